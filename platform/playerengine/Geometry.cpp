@@ -1,0 +1,1 @@
+#include "playerengine/Geometry.h"

@@ -1,0 +1,222 @@
+// Geometry types of the player engine and their basic integer arithmetic.
+//
+// Units and conventions:
+//  - Coordinates are 32-bit signed integers. Callers choose the unit: twips
+//    for movie and stage data, or shape units (twips shifted left by 8 bits,
+//    1/256 twip) inside shapes. The y axis points down.
+//  - SFIXED is 16.16 fixed point: 0x10000 is 1.0. Matrix coefficients,
+//    curve parameters t (0 the start, 0x8000 the middle, 0x10000 the end) and
+//    angles (degrees, measured from +x towards +y; a full turn is 0x1680000)
+//    are SFIXED.
+//  - An SRECT is empty when its xmin is 0x80000000 (rectEmptyValue);
+//    emptying a rectangle sets all four fields to that value. Functions that
+//    unite rectangles skip empty operands.
+//  - Fixed-point products are rounded to nearest, half up:
+//    FixedMul(a, b) = (a * b + 0x8000) >> 16 in 64-bit arithmetic.
+//  - A MATRIX maps (x, y) to (a*x + c*y + tx, b*x + d*y + ty), with a, b,
+//    c, d in 16.16 and tx, ty in the coordinate unit of the point.
+#pragma once
+
+#include <cstdint>
+
+using SFIXED = int32_t;   // 16.16 fixed point
+using SCOORD = int32_t;   // a coordinate in twips or shape units
+
+inline constexpr SFIXED fixed1 = 0x10000;                           // 1.0
+inline constexpr SCOORD rectEmptyValue = static_cast<SCOORD>(0x80000000u);
+inline constexpr SCOORD coordHuge = 0x3fffffff;                       // extent of RectSetHuge
+
+struct SPOINT {
+    SCOORD x;
+    SCOORD y;
+};
+
+inline bool operator==(const SPOINT& p, const SPOINT& q) { return p.x == q.x && p.y == q.y; }
+inline bool operator!=(const SPOINT& p, const SPOINT& q) { return !(p == q); }
+
+struct SRECT {
+    SCOORD xmin;
+    SCOORD xmax;
+    SCOORD ymin;
+    SCOORD ymax;
+};
+
+struct MATRIX {
+    SFIXED a;   // x scale
+    SFIXED b;   // y from x (rotate/skew)
+    SFIXED c;   // x from y (rotate/skew)
+    SFIXED d;   // y scale
+    SCOORD tx;
+    SCOORD ty;
+};
+
+// A quadratic curve segment: start anchor, off-curve control point and end
+// anchor. isLine is nonzero for a straight segment (the control point then
+// lies on the line, normally at its middle). The byte after isLine is free
+// for callers (the shape code keeps join marks there) and is copied along
+// with the curve by every curve function.
+struct CURVE {
+    SPOINT anchor1;
+    SPOINT control;
+    SPOINT anchor2;
+    uint8_t isLine;
+    uint8_t userFlags;
+    uint16_t reserved;
+};
+
+// A colour: stored in memory as blue, green, red, alpha bytes, so that
+// `all` reads 0xAARRGGBB.
+union SRGB {
+    struct {
+        uint8_t blue;
+        uint8_t green;
+        uint8_t red;
+        uint8_t alpha;
+    } rgb;
+    uint32_t all;
+};
+
+// A colour transform: each channel c becomes (c * mult) / 256 + add, clamped
+// to 0..255. Multipliers are in 1/256 (256 is unchanged), additions in colour
+// units. `flags` caches which terms differ from the identity; it is zero for
+// the identity transform and only for it (CalcFlags).
+struct ColorTransform {
+    enum : int32_t { needMultiply = 0x1, needAdd = 0x2 };
+
+    int32_t flags;
+    int16_t aa, ab;   // alpha multiplier, alpha addition
+    int16_t ra, rb;   // red
+    int16_t ga, gb;   // green
+    int16_t ba, bb;   // blue
+
+    void Clear();                                   // the identity, flags 0
+    void CalcFlags();                               // recompute flags from the terms
+    void Apply(SRGB* color) const;                  // transform one colour in place
+    SRGB Apply(SRGB color) const;
+    // This transform becomes `inner` followed by this one (this applied last).
+    void Concat(const ColorTransform& inner);
+};
+
+// A 4x4 single-precision matrix for 3D placement, row-vector convention:
+// a point (x, y, z, 1) times the matrix; elements 12, 13 and 14 are the
+// translation x, y and z (twips).
+struct Matrix3D {
+    float m[16];
+
+    Matrix3D() { init(1.0f); }
+    explicit Matrix3D(const MATRIX& mat);         // lifts a 2D matrix (z untouched)
+
+    void init(float s);                            // diagonal s, s, s, 1; zeros elsewhere
+    bool isIdentity() const;
+    void move(float x, float y, float z);         // adds a translation after the transform
+    void scale(float sx, float sy, float sz);     // scales after the transform
+    // out = a then b (out may alias either operand).
+    static void mulInPlace(Matrix3D& out, const Matrix3D& a, const Matrix3D& b);
+    bool nearEqual(const Matrix3D& other) const;  // all but 3, 7, 11, 15 within 1e-5
+    bool EqualNonTranslational(const Matrix3D& other) const;  // 3x3 part within 1e-5
+    void apply(float x, float y, float z, float* ox, float* oy, float* oz) const;
+};
+
+// ---------------------------------------------------------------------------
+// Fixed point.
+
+// (a * b + 0x8000) >> 16 in 64-bit arithmetic, truncated to 32 bits.
+SFIXED FixedMul(SFIXED a, SFIXED b);
+// The quotient a / b in 16.16, rounded half away from zero:
+// (|a| * 2^17 / |b| + 1) >> 1 with the sign of a * b; saturates to
+// 0x7fffffff (0x80000000 when negative) when b is 0 or the quotient does not fit.
+SFIXED FixedDiv(SFIXED a, SFIXED b);
+// The value of `v` rounded to the nearest multiple of `m` (halves away from
+// zero); `v` unchanged when m is 0.
+SCOORD FixedNearestMultiple(SCOORD v, SCOORD m);
+
+// Angles in 16.16 degrees; results of the trigonometric functions in 16.16.
+SFIXED _FPSin(SFIXED degrees);
+SFIXED _FPCos(SFIXED degrees);
+// Angle of the vector (x, y) in 16.16 degrees, in [0, 360); 0 for (0, 0).
+SFIXED _FPATan2(SCOORD y, SCOORD x);
+// cos(angle) * v, rounded to nearest.
+SCOORD _QXCos(SCOORD v, SFIXED degrees);
+
+// ---------------------------------------------------------------------------
+// Points.
+
+void PointSet(SCOORD x, SCOORD y, SPOINT* out);
+// Euclidean distance, rounded to nearest.
+SCOORD PointDistance(const SPOINT* p, const SPOINT* q);
+// An approximation of the distance that needs no square root (within about
+// 4% of the exact one): max + min * 3/8 of |dx|, |dy|.
+SCOORD PointFastDistance(const SPOINT* p, const SPOINT* q);
+// Length of the vector (x, y), rounded to nearest.
+SCOORD PointLength(const SPOINT* v);
+// Distance of p from the segment ab; `out` (when not null) receives the
+// nearest point of the segment.
+SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOINT* out);
+// Angle of the direction from p to q, 16.16 degrees in [0, 360).
+SFIXED PointAngle(const SPOINT* p, const SPOINT* q);
+// The point at `length` from `center` in direction `angle`.
+void PointPolar(const SPOINT* center, SCOORD length, SFIXED angle, SPOINT* out);
+// Scales the vector v to `length`; (0, 0) stays (0, 0).
+void PointNormalize(SPOINT* v, SCOORD length);
+// The midpoint of p and q (each coordinate (a + b) >> 1, or (a >> 1) + (b >> 1)
+// when both values of either axis are at least 2^30 in magnitude).
+void PointAverage(const SPOINT* p, const SPOINT* q, SPOINT* out);
+// Arithmetic shift of both coordinates: left for positive n, right for negative n.
+void PointShift(SPOINT* p, int n);
+
+// ---------------------------------------------------------------------------
+// Rectangles.
+
+void RectSetEmpty(SRECT* r);
+bool RectIsEmpty(const SRECT* r);
+void RectSet(SCOORD xmin, SCOORD ymin, SCOORD xmax, SCOORD ymax, SRECT* r);
+void RectSetPoint(const SPOINT* p, SRECT* r);                     // zero size at p
+void RectSetPoint2(const SPOINT* p, const SPOINT* q, SRECT* r);   // spanned by two points
+void RectSetHuge(SRECT* r);                                        // +-coordHuge on both axes
+// out = union of a and b; empty operands are skipped. out may alias a or b.
+void RectUnion(const SRECT* a, const SRECT* b, SRECT* out);
+void RectUnionPoint(const SPOINT* p, SRECT* r);
+// Moves every side inwards by d (negative d grows); an empty rectangle stays empty.
+void RectInset(SCOORD d, SRECT* r);
+void RectShift(SRECT* r, int n);                                   // as PointShift, empty stays empty
+void RectOffset(SCOORD dx, SCOORD dy, SRECT* r);
+// True when the closed rectangles share at least one point; false if either is empty.
+bool RectTestIntersect(const SRECT* a, const SRECT* b);
+// out = intersection; empty when they do not meet. Returns whether they meet.
+bool RectIntersect(const SRECT* a, const SRECT* b, SRECT* out);
+bool RectPointIn(const SRECT* r, const SPOINT* p);                 // closed rectangle
+bool RectEqual(const SRECT* a, const SRECT* b);
+// Point i of r: 0 (xmin, ymax), 1 (xmax, ymax), 2 (xmax, ymin), 3 (xmin, ymin),
+// 4 to 7 the middles of the sides in the same order (4 between 0 and 1, ...,
+// 7 between 3 and 0), 8 the centre.
+void RectGetPoint(const SRECT* r, int i, SPOINT* out);
+void RectCenter(const SRECT* r, SPOINT* out);
+// Gap between two rectangles: the distance of their nearest points, 0 when
+// they meet; coordHuge when either is empty.
+SCOORD RectDistance(const SRECT* a, const SRECT* b);
+
+// ---------------------------------------------------------------------------
+// Matrices.
+
+void MatrixIdentity(MATRIX* m);
+bool MatrixIsIdentity(const MATRIX* m);
+bool MatrixEqual(const MATRIX* a, const MATRIX* b);
+// out = a then b: MatrixTransformPoint(out, p) = b(a(p)). out may alias a or b.
+void MatrixConcat(const MATRIX* a, const MATRIX* b, MATRIX* out);
+// out = the inverse of m; returns false (and the identity) when m is singular.
+bool MatrixInvert(const MATRIX* m, MATRIX* out);
+void MatrixTransformPoint(const MATRIX* m, const SPOINT* p, SPOINT* out);
+void MatrixDeltaTransformPoint(const MATRIX* m, const SPOINT* p, SPOINT* out);   // no translation
+// Bounds of the transformed corners of r; empty stays empty.
+void MatrixTransformRect(const MATRIX* m, const SRECT* r, SRECT* out);
+// A line thickness under m: the thickness times the mean of the two axis
+// scales, sqrt((a*a + b*b + c*c + d*d) / 2).
+SCOORD MatrixTransformThickness(const MATRIX* m, SCOORD thickness);
+// The matrix that maps rectangle `from` onto rectangle `to` (scale and translate).
+void MatrixMap(const SRECT* from, const SRECT* to, MATRIX* m);
+// m becomes m followed by a translation.
+void MatrixTranslate(MATRIX* m, SCOORD dx, SCOORD dy);
+// m becomes m followed by a rotation by `angle` about the origin.
+void MatrixRotate(MATRIX* m, SFIXED angle);
+// m becomes m followed by a scale.
+void MatrixScale(MATRIX* m, SFIXED sx, SFIXED sy);
