@@ -1,0 +1,94 @@
+// Path and file-name text.
+//
+// Paths are UTF-16 texts whose components are separated by "/"; splitting also
+// accepts "\" so that paths written on other systems (documents, settings
+// files) resolve the same way. A path that begins with two "\" is a UNC path:
+// its first component names a server. Nothing here touches the file system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The path separator of this system: "/".
+std::u16string GetPathDivider();
+
+// Keeps the text up to and including its last "/"; a text whose last "/" is
+// its first character becomes "/"; a text without "/" is left unchanged.
+void GetPathFromFileName(std::u16string& path);
+
+// Replaces a path by its last component (extension kept); "/" and "\" separate.
+void GetBaseFileName(std::u16string& path);
+
+// The text after the last "." when that "." follows the last "/" and "\"; else "".
+std::u16string GetFileExtension(const std::u16string& name);
+
+// The text without its extension and the "." before it, when it has an
+// extension and that "." is not the first character; else unchanged.
+std::u16string RemoveFileExtension(const std::u16string& name);
+
+// Splits a path into its folder (with trailing "/", as GetPathFromFileName),
+// its file name without extension and its extension (without the dot).
+void GetFileNameComponents(const char16_t* path, std::u16string& folder, std::u16string& name,
+                           std::u16string& extension);
+
+// Exactly "..", or beginning with "../" or "..\"; false for null or "".
+bool IsRelativePath(const char16_t* path);
+// Exactly ".", or beginning with "./" or ".\"; false for null or "".
+bool IsCurrentDirPath(const char16_t* path);
+// Not empty and beginning with "/" (drive and UNC paths are not absolute).
+bool IsAbsolutePath(const std::u16string& path);
+
+// Empties `components` and fills it with the components of `path`: a leading
+// separator gives an empty first component, a trailing one adds nothing, "."
+// and ".." are kept. Returns true for a UNC path (its two leading "\" skipped).
+bool PathToStack(std::vector<std::u16string>& components, const std::u16string& path);
+
+// Resolves `path` against the folder of the file `base` ("." skipped, ".."
+// removes one component; a ".." with nothing left to remove gives "").
+// An empty path leaves *result untouched; an empty base or an absolute path
+// gives the path itself.
+void CreateFullPath(std::u16string* result, const std::u16string& base, const std::u16string& path);
+
+// Expresses `target` relative to the folder of the file `base` ("./" or
+// "../" steps, components compared with ASCII letters folded). An empty
+// target leaves *result untouched; an empty base gives the target.
+void CreateRelativePath(std::u16string* result, const std::u16string& base, const std::u16string& target);
+
+// *result = the first (components of base - count) components of base, each
+// followed by "/", then name ("//" first for a UNC base). False, *result
+// untouched, when count exceeds the number of components.
+bool AppendToPath(std::u16string* result, const std::u16string& base, const std::u16string& name, int count);
+
+// Trims blanks at both ends, then replaces every `ch` by `with`.
+void MakeURLString(std::u16string* text, char16_t ch, const char16_t* with);
+
+namespace SketchUtilities {
+
+// The path with its "." and ".." components resolved. A ".." never climbs
+// above the root of an absolute path; leading ".." of a relative path stay.
+std::u16string ResolveRelativeComponentsOfPath(const std::u16string& path);
+
+// Makes `name` usable as a file name (or, with "/" kept, as a library path
+// of such names). Only names of 1 to 249 units are changed; for others the
+// result is false and the name is left as it is.
+//  encode false: removes '"' [ ] : ; = , * ? < > | & "\" and control
+//   characters, a "/" directly after a "." that follows a name character, and
+//   a final "."; a blank at either end of a "/"-separated part becomes "&#32;".
+//  encode true: every such character becomes a "&#N;" reference instead.
+//  Either way a part "." or ".." has its dots written as "&#46;", so the
+//  result never climbs out of the folder it is placed in.
+bool MakeValidFilename(std::u16string& name, bool encode);
+
+// True when `name` has 1 to 249 units, none of the characters of the
+// localised list "$$$/private/IDS_TEMPLATE_BAD_FILE_CHARS" and no separator
+// or control character whatever that list says.
+bool IsValidFilename(const std::u16string& name);
+
+// Whether `name` ends with `ext`, letter case ignored.
+bool DoesFileHaveExt(const std::u16string& name, const std::u16string& ext);
+// The text from the last "." is ".jsks", letter case ignored.
+bool IsJsksFile(const std::u16string& path);
+// The text from the last "." is ".jsks", ".as", ".txt", ".asc" or ".xml", any case.
+bool IsScriptFile(const std::u16string& path);
+
+}  // namespace SketchUtilities
