@@ -1,0 +1,168 @@
+#include "Utility/StringUtilities.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+char16_t Fold(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    if (c >= 0xD800 && c <= 0xDFFF)
+        return c;
+    UChar32 f = u_foldCase(c, U_FOLD_CASE_DEFAULT);
+    return f <= 0xFFFF ? char16_t(f) : c;
+}
+
+}  // namespace
+
+int NaturalOrderStringCompare(const std::u16string& a, const std::u16string& b)
+{
+    size_t i = 0, j = 0;
+    const size_t na = a.size(), nb = b.size();
+    while (i < na && j < nb) {
+        if (IsDigit(a[i]) && IsDigit(b[j])) {
+            while (i < na && a[i] == u'0')
+                ++i;
+            while (j < nb && b[j] == u'0')
+                ++j;
+            size_t ei = i, ej = j;
+            while (ei < na && IsDigit(a[ei]))
+                ++ei;
+            while (ej < nb && IsDigit(b[ej]))
+                ++ej;
+            size_t la = ei - i, lb = ej - j;
+            if (la != lb)
+                return la < lb ? -1 : 1;
+            for (size_t k = 0; k < la; ++k)
+                if (a[i + k] != b[j + k])
+                    return a[i + k] < b[j + k] ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        char16_t ca = a[i], cb = b[j];
+        if ((ca == u'_') != (cb == u'_'))
+            return ca == u'_' ? -1 : 1;
+        char16_t fa = Fold(ca), fb = Fold(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < na)
+        return 1;
+    if (j < nb)
+        return -1;
+    return 0;
+}
+
+void SortStringArray(std::vector<std::u16string>& list)
+{
+    std::stable_sort(list.begin(), list.end(),
+                     [](const std::u16string& x, const std::u16string& y) { return NaturalOrderStringCompare(x, y) < 0; });
+}
+
+namespace SketchUtilities {
+
+std::u16string EscapeString(const std::u16string& text, bool escapeDoubleQuote)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (char16_t c : text) {
+        switch (c) {
+        case u'\b': out += u"\\b"; break;
+        case u'\t': out += u"\\t"; break;
+        case u'\n': out += u"\\n"; break;
+        case u'\f': out += u"\\f"; break;
+        case u'\r': out += u"\\r"; break;
+        case u'\\': out += u"\\\\"; break;
+        case u'"':
+            if (escapeDoubleQuote)
+                out += u"\\\"";
+            else
+                out += c;
+            break;
+        default:
+            if (c < 32) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02XX", unsigned(c));
+                for (char* p = buf; *p; ++p)
+                    out.push_back(char16_t(*p));
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    return out;
+}
+
+bool IsPlainASCII(const char16_t* text)
+{
+    if (!text)
+        return true;
+    for (; *text; ++text)
+        if (*text >= 128)
+            return false;
+    return true;
+}
+
+std::u16string ConvertToIdentifier(const std::u16string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    std::u16string out;
+    if (i == text.size())
+        return out;
+    char16_t first = text[i++];
+    if (IsIdentifierStart(first)) {
+        out.push_back(first);
+    } else if (IsIdentifierPart(first)) {
+        out.push_back(u'_');
+        out.push_back(first);
+    } else {
+        out.push_back(u'_');
+    }
+    for (; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (IsIdentifierPart(c))
+            out.push_back(c);
+        else if (c != u' ')
+            out.push_back(u'_');
+    }
+    return out;
+}
+
+std::u16string ConvertToClassName(const std::u16string& text)
+{
+    std::u16string t = text;
+    const size_t n = t.size();
+    if (n >= 5 && t[n - 4] == u'.')
+        t.resize(n - 4);
+    else if (n >= 6 && t[n - 5] == u'.')
+        t.resize(n - 5);
+    return ConvertToIdentifier(t);
+}
+
+void GetPackageAndClassNames(const std::u16string& fullName, std::u16string& package, std::u16string& name)
+{
+    size_t dot = fullName.rfind(u'.');
+    if (dot == std::u16string::npos) {
+        package.clear();
+        name = fullName;
+    } else {
+        package = fullName.substr(0, dot);
+        name = fullName.substr(dot + 1);
+    }
+}
+
+}  // namespace SketchUtilities

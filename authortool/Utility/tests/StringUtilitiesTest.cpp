@@ -1,0 +1,124 @@
+#include "Utility/StringUtilities.h"
+
+#include "TestText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NaturalOrder, PairsTable)
+{
+    struct Case {
+        const char16_t* a;
+        const char16_t* b;
+        int expected;
+    } cases[] = {
+        {u"Symbol 2", u"Symbol 10", -1},
+        {u"Symbol 10", u"Symbol 2", 1},
+        {u"frame007", u"frame7", 0},
+        {u"frame007a", u"frame7b", -1},
+        {u"a100", u"a99", 1},
+        {u"a_b", u"aab", -1},
+        {u"_z", u"0", -1},
+        {u"ABC", u"abc", 0},
+        {u"abc", u"ABD", -1},
+        {u"", u"a", -1},
+        {u"layer", u"layer 1", -1},
+        {u"x00", u"x0", 0},
+        {u"12345678901234567890", u"12345678901234567891", -1},
+        {u"\u00c9t\u00e9", u"\u00e9T\u00c9", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.a) + " vs " + U8(c.b));
+        EXPECT_EQ(NaturalOrderStringCompare(c.a, c.b), c.expected);
+        EXPECT_EQ(NaturalOrderStringCompare(c.b, c.a), -c.expected);
+    }
+}
+
+TEST(NaturalOrder, SortStringArray)
+{
+    std::vector<std::u16string> list{u"Scene 10", u"scene 2", u"Scene 1", u"_first", u"Scene"};
+    SortStringArray(list);
+    std::vector<std::u16string> expected{u"_first", u"Scene", u"Scene 1", u"scene 2", u"Scene 10"};
+    EXPECT_EQ(list, expected);
+}
+
+TEST(StringUtilities, EscapeStringTable)
+{
+    struct Case {
+        std::u16string in;
+        bool quote;
+        const char16_t* out;
+    } cases[] = {
+        {u"a\"b", true, u"a\\\"b"},
+        {u"a\"b", false, u"a\"b"},
+        {u"\b\t\n\f\r\\", false, u"\\b\\t\\n\\f\\r\\\\"},
+        {std::u16string(u"\x01\x1f", 2), false, u"\\x01X\\x1FX"},
+        {u"\u00e9 ok", true, u"\u00e9 ok"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(U8(c.in));
+        EXPECT_EQ(SketchUtilities::EscapeString(c.in, c.quote), c.out);
+    }
+}
+
+TEST(StringUtilities, IsPlainASCII)
+{
+    EXPECT_TRUE(SketchUtilities::IsPlainASCII(u""));
+    EXPECT_TRUE(SketchUtilities::IsPlainASCII(nullptr));
+    EXPECT_TRUE(SketchUtilities::IsPlainASCII(u"abc\x7f"));
+    EXPECT_FALSE(SketchUtilities::IsPlainASCII(u"caf\u00e9"));
+}
+
+TEST(StringUtilities, IdentifierTables)
+{
+    for (char16_t c : std::u16string(u"$_aZ\u00e9\u0436\u65e5"))
+        EXPECT_TRUE(IsIdentifierStart(c)) << int(c);
+    for (char16_t c : std::u16string(u"09\u0301"))
+        EXPECT_TRUE(IsIdentifierPart(c) && !IsIdentifierStart(c)) << int(c);
+    for (char16_t c : std::u16string(u" .-+@\u3000"))
+        EXPECT_FALSE(IsIdentifierPart(c)) << int(c);
+    for (int c = 0; c < 0x10000; ++c) {
+        if (IsIdentifierStart(char16_t(c))) {
+            ASSERT_TRUE(IsIdentifierPart(char16_t(c))) << c;
+        }
+    }
+}
+
+TEST(StringUtilities, ConvertToIdentifierTable)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"  my clip", u"myclip"}, {u"9lives", u"_9lives"}, {u"a.b-c", u"a_b_c"},
+        {u"   ", u""},             {u"", u""},              {u"-x", u"_x"},
+        {u"\u00e9t\u00e9", u"\u00e9t\u00e9"},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(U8(in));
+        EXPECT_EQ(SketchUtilities::ConvertToIdentifier(in), out);
+    }
+}
+
+TEST(StringUtilities, ConvertToClassNameTable)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"Ball.png", u"Ball"}, {u"Ball.jpeg", u"Ball"}, {u"a.png", u"a"},
+        {u".png", u"_png"},     {u"My Clip", u"MyClip"}, {u"x.y", u"x_y"},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(U8(in));
+        EXPECT_EQ(SketchUtilities::ConvertToClassName(in), out);
+    }
+}
+
+TEST(StringUtilities, PackageAndClassNames)
+{
+    std::u16string pkg = u"x", cls;
+    SketchUtilities::GetPackageAndClassNames(u"com.example.Ball", pkg, cls);
+    EXPECT_EQ(pkg, u"com.example");
+    EXPECT_EQ(cls, u"Ball");
+    SketchUtilities::GetPackageAndClassNames(u"Ball", pkg, cls);
+    EXPECT_EQ(pkg, u"");
+    EXPECT_EQ(cls, u"Ball");
+}
+
+}  // namespace
