@@ -1,1 +1,725 @@
 #include "playerengine/Geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Rounds a double to the nearest integer (halves away from zero) and clamps
+// it to the 32-bit range.
+int32_t RoundToInt32(double v)
+{
+    double r = std::round(v);
+    if (r >= 2147483647.0)
+        return INT32_MAX;
+    if (r <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
+
+// Truncates a 64-bit value to 32 bits (two's complement wrap).
+int32_t Wrap32(int64_t v)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
+
+// 16.16 rounding of a 64-bit product sum: (v + 0x8000) >> 16.
+int64_t RoundShift16(int64_t v)
+{
+    return (v + 0x8000) >> 16;
+}
+
+// Rounded integer square root of a 128-bit value: the integer nearest sqrt(n).
+uint64_t SqrtRound(unsigned __int128 n)
+{
+    uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(n)));
+    // Correct the floating estimate to floor(sqrt(n)).
+    while (static_cast<unsigned __int128>(r) * r > n)
+        --r;
+    while (static_cast<unsigned __int128>(r + 1) * (r + 1) <= n)
+        ++r;
+    // Round: r + 0.5 <= sqrt(n)  <=>  r*r + r + 0.25 <= n  <=>  n - r*r > r.
+    if (n - static_cast<unsigned __int128>(r) * r > r)
+        ++r;
+    return r;
+}
+
+// Division of a 128-bit numerator rounded to nearest, halves away from zero.
+__int128 DivRound(__int128 num, __int128 den)
+{
+    bool negative = (num < 0) != (den < 0);
+    __int128 n = num < 0 ? -num : num;
+    __int128 d = den < 0 ? -den : den;
+    __int128 q = (2 * n + d) / (2 * d);
+    return negative ? -q : q;
+}
+
+int32_t Clamp32(__int128 v)
+{
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+SCOORD Midpoint(SCOORD a, SCOORD b, bool halves)
+{
+    return halves ? (a >> 1) + (b >> 1) : Wrap32((static_cast<int64_t>(a) + b) >> 1);
+}
+
+bool BothLarge(SCOORD a, SCOORD b)
+{
+    auto large = [](SCOORD v) { return v >= 0x40000000 || v <= -0x40000000; };
+    return large(a) && large(b);
+}
+
+uint8_t ClampChannel(int32_t v)
+{
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Fixed point.
+
+SFIXED FixedMul(SFIXED a, SFIXED b)
+{
+    return Wrap32(RoundShift16(static_cast<int64_t>(a) * b));
+}
+
+SFIXED FixedDiv(SFIXED a, SFIXED b)
+{
+    bool negative = (a < 0) != (b < 0);
+    if (b == 0)
+        return negative ? INT32_MIN : INT32_MAX;
+    uint64_t ua = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(a)));
+    uint64_t ub = static_cast<uint64_t>(std::llabs(static_cast<int64_t>(b)));
+    uint64_t q = ((ua << 17) / ub + 1) >> 1;
+    if (negative) {
+        if (q > 0x80000000ull)
+            return INT32_MIN;
+        return static_cast<SFIXED>(-static_cast<int64_t>(q));
+    }
+    if (q > 0x7fffffffull)
+        return INT32_MAX;
+    return static_cast<SFIXED>(q);
+}
+
+SCOORD FixedNearestMultiple(SCOORD v, SCOORD m)
+{
+    if (m == 0)
+        return v;
+    __int128 q = DivRound(v, m);
+    return Clamp32(q * m);
+}
+
+SFIXED _FPSin(SFIXED degrees)
+{
+    return RoundToInt32(std::sin(degrees / 65536.0 * pi / 180.0) * 65536.0);
+}
+
+SFIXED _FPCos(SFIXED degrees)
+{
+    return RoundToInt32(std::cos(degrees / 65536.0 * pi / 180.0) * 65536.0);
+}
+
+SFIXED _QXCos(SFIXED degrees)
+{
+    return _FPCos(degrees);
+}
+
+SFIXED _FPATan2(SCOORD y, SCOORD x)
+{
+    if (x == 0 && y == 0)
+        return 0;
+    SFIXED a = RoundToInt32(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / pi * 65536.0);
+    // atan2 gives (-180, 180]; a rounding that lands on -180 is folded back.
+    if (a <= -0xb40000)
+        a = 0xb40000;
+    return a;
+}
+
+// ---------------------------------------------------------------------------
+// Points.
+
+void PointSet(SCOORD x, SCOORD y, SPOINT* out)
+{
+    out->x = x;
+    out->y = y;
+}
+
+static SCOORD VectorLength(int64_t dx, int64_t dy)
+{
+    unsigned __int128 n = static_cast<unsigned __int128>(static_cast<__int128>(dx) * dx)
+        + static_cast<unsigned __int128>(static_cast<__int128>(dy) * dy);
+    uint64_t r = SqrtRound(n);
+    return r > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(r);
+}
+
+SCOORD PointDistance(const SPOINT* p, const SPOINT* q)
+{
+    return VectorLength(static_cast<int64_t>(q->x) - p->x, static_cast<int64_t>(q->y) - p->y);
+}
+
+SCOORD PointLength(const SPOINT* v)
+{
+    return VectorLength(v->x, v->y);
+}
+
+SCOORD PointFastDistance(const SPOINT* p, const SPOINT* q)
+{
+    int64_t dx = std::llabs(static_cast<int64_t>(q->x) - p->x);
+    int64_t dy = std::llabs(static_cast<int64_t>(q->y) - p->y);
+    int64_t hi = std::max(dx, dy);
+    int64_t lo = std::min(dx, dy);
+    // 123/128 of the larger and 51/128 of the smaller component: within 4 %.
+    int64_t d = (hi * 123 + lo * 51 + 64) >> 7;
+    return d > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(d);
+}
+
+SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOINT* out)
+{
+    int64_t vx = static_cast<int64_t>(b->x) - a->x;
+    int64_t vy = static_cast<int64_t>(b->y) - a->y;
+    int64_t wx = static_cast<int64_t>(p->x) - a->x;
+    int64_t wy = static_cast<int64_t>(p->y) - a->y;
+    __int128 len2 = static_cast<__int128>(vx) * vx + static_cast<__int128>(vy) * vy;
+    __int128 dot = static_cast<__int128>(wx) * vx + static_cast<__int128>(wy) * vy;
+    SPOINT nearest;
+    if (len2 == 0 || dot <= 0) {
+        nearest = *a;
+    } else if (dot >= len2) {
+        nearest = *b;
+    } else {
+        nearest.x = Clamp32(a->x + DivRound(dot * vx, len2));
+        nearest.y = Clamp32(a->y + DivRound(dot * vy, len2));
+    }
+    if (out)
+        *out = nearest;
+    if (len2 != 0 && dot > 0 && dot < len2) {
+        // The exact perpendicular distance |w x v| / |v|, rounded.
+        __int128 cross = static_cast<__int128>(wx) * vy - static_cast<__int128>(wy) * vx;
+        if (cross < 0)
+            cross = -cross;
+        long double d = static_cast<long double>(cross) / std::sqrt(static_cast<long double>(len2));
+        return RoundToInt32(static_cast<double>(d));
+    }
+    return PointDistance(p, &nearest);
+}
+
+SFIXED PointAngle(const SPOINT* p, const SPOINT* center)
+{
+    int64_t dx = static_cast<int64_t>(p->x) - center->x;
+    int64_t dy = static_cast<int64_t>(p->y) - center->y;
+    if (dx == 0 && dy == 0)
+        return 0;
+    SFIXED a = RoundToInt32(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / pi * 65536.0);
+    if (a <= -0xb40000)
+        a = 0xb40000;
+    return a;
+}
+
+void PointPolar(SCOORD radius, SFIXED angle, const SPOINT* center, SPOINT* out)
+{
+    double r = angle / 65536.0 * pi / 180.0;
+    out->x = Clamp32(static_cast<__int128>(center->x) + RoundToInt32(radius * std::cos(r)));
+    out->y = Clamp32(static_cast<__int128>(center->y) + RoundToInt32(radius * std::sin(r)));
+}
+
+void PointScale(SPOINT* p, SFIXED factor)
+{
+    p->x = Clamp32(RoundShift16(static_cast<int64_t>(p->x) * factor));
+    p->y = Clamp32(RoundShift16(static_cast<int64_t>(p->y) * factor));
+}
+
+void PointNormalize(SPOINT* v, SCOORD length)
+{
+    __int128 len2 = static_cast<__int128>(v->x) * v->x + static_cast<__int128>(v->y) * v->y;
+    if (len2 == 0)
+        return;
+    long double len = std::sqrt(static_cast<long double>(len2));
+    v->x = RoundToInt32(static_cast<double>(v->x * static_cast<long double>(length) / len));
+    v->y = RoundToInt32(static_cast<double>(v->y * static_cast<long double>(length) / len));
+}
+
+void PointAverage(const SPOINT* p, const SPOINT* q, SPOINT* out)
+{
+    bool halves = BothLarge(p->x, q->x) || BothLarge(p->y, q->y);
+    SPOINT r;
+    r.x = Midpoint(p->x, q->x, halves);
+    r.y = Midpoint(p->y, q->y, halves);
+    *out = r;
+}
+
+void PointAverage(const SPOINT* p, const SPOINT* q, SFIXED t, SPOINT* out)
+{
+    SPOINT r;
+    r.x = Clamp32(p->x + RoundShift16((static_cast<int64_t>(q->x) - p->x) * t));
+    r.y = Clamp32(p->y + RoundShift16((static_cast<int64_t>(q->y) - p->y) * t));
+    *out = r;
+}
+
+void PointShift(SPOINT* p, int n)
+{
+    if (n >= 0) {
+        p->x = Wrap32(static_cast<int64_t>(p->x) * (int64_t{1} << n));
+        p->y = Wrap32(static_cast<int64_t>(p->y) * (int64_t{1} << n));
+    } else {
+        p->x >>= -n;
+        p->y >>= -n;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles.
+
+void RectSetEmpty(SRECT* r)
+{
+    r->xmin = r->xmax = r->ymin = r->ymax = rectEmptyValue;
+}
+
+bool RectIsEmpty(const SRECT* r)
+{
+    return r->xmin == rectEmptyValue;
+}
+
+void RectSet(SCOORD xmin, SCOORD ymin, SCOORD xmax, SCOORD ymax, SRECT* r)
+{
+    r->xmin = std::min(xmin, xmax);
+    r->xmax = std::max(xmin, xmax);
+    r->ymin = std::min(ymin, ymax);
+    r->ymax = std::max(ymin, ymax);
+}
+
+void RectSetPoint(const SPOINT* p, SRECT* r)
+{
+    r->xmin = r->xmax = p->x;
+    r->ymin = r->ymax = p->y;
+}
+
+void RectSetPoint2(const SPOINT* p, const SPOINT* q, SRECT* r)
+{
+    RectSet(p->x, p->y, q->x, q->y, r);
+}
+
+void RectSetHuge(SRECT* r)
+{
+    r->xmin = r->ymin = -coordHuge;
+    r->xmax = r->ymax = coordHuge;
+}
+
+void RectUnion(const SRECT* a, const SRECT* b, SRECT* out)
+{
+    if (RectIsEmpty(a)) {
+        *out = *b;
+    } else if (RectIsEmpty(b)) {
+        *out = *a;
+    } else {
+        SRECT r;
+        r.xmin = std::min(a->xmin, b->xmin);
+        r.xmax = std::max(a->xmax, b->xmax);
+        r.ymin = std::min(a->ymin, b->ymin);
+        r.ymax = std::max(a->ymax, b->ymax);
+        *out = r;
+    }
+}
+
+void RectUnionPoint(const SPOINT* p, SRECT* r)
+{
+    if (RectIsEmpty(r)) {
+        RectSetPoint(p, r);
+        return;
+    }
+    r->xmin = std::min(r->xmin, p->x);
+    r->xmax = std::max(r->xmax, p->x);
+    r->ymin = std::min(r->ymin, p->y);
+    r->ymax = std::max(r->ymax, p->y);
+}
+
+void RectInset(SCOORD d, SRECT* r)
+{
+    if (RectIsEmpty(r))
+        return;
+    r->xmin = Clamp32(static_cast<__int128>(r->xmin) + d);
+    r->xmax = Clamp32(static_cast<__int128>(r->xmax) - d);
+    r->ymin = Clamp32(static_cast<__int128>(r->ymin) + d);
+    r->ymax = Clamp32(static_cast<__int128>(r->ymax) - d);
+    if (r->xmin == rectEmptyValue)   // grown onto the empty marker: keep it a rectangle
+        r->xmin = rectEmptyValue + 1;
+}
+
+void RectShift(SRECT* r, int n)
+{
+    if (RectIsEmpty(r))
+        return;
+    SPOINT lo{r->xmin, r->ymin};
+    SPOINT hi{r->xmax, r->ymax};
+    PointShift(&lo, n);
+    PointShift(&hi, n);
+    r->xmin = lo.x;
+    r->ymin = lo.y;
+    r->xmax = hi.x;
+    r->ymax = hi.y;
+}
+
+void RectOffset(SCOORD dx, SCOORD dy, SRECT* r)
+{
+    if (RectIsEmpty(r))
+        return;
+    r->xmin += dx;
+    r->xmax += dx;
+    r->ymin += dy;
+    r->ymax += dy;
+}
+
+bool RectTestIntersect(const SRECT* a, const SRECT* b)
+{
+    if (RectIsEmpty(a) || RectIsEmpty(b))
+        return false;
+    return a->xmin <= b->xmax && b->xmin <= a->xmax && a->ymin <= b->ymax && b->ymin <= a->ymax;
+}
+
+bool RectIntersect(const SRECT* a, const SRECT* b, SRECT* out)
+{
+    if (!RectTestIntersect(a, b)) {
+        RectSetEmpty(out);
+        return false;
+    }
+    SRECT r;
+    r.xmin = std::max(a->xmin, b->xmin);
+    r.xmax = std::min(a->xmax, b->xmax);
+    r.ymin = std::max(a->ymin, b->ymin);
+    r.ymax = std::min(a->ymax, b->ymax);
+    *out = r;
+    return true;
+}
+
+bool RectPointIn(const SRECT* r, const SPOINT* p)
+{
+    if (RectIsEmpty(r))
+        return false;
+    return p->x >= r->xmin && p->x <= r->xmax && p->y >= r->ymin && p->y <= r->ymax;
+}
+
+bool RectEqual(const SRECT* a, const SRECT* b)
+{
+    if (RectIsEmpty(a) || RectIsEmpty(b))
+        return RectIsEmpty(a) && RectIsEmpty(b);
+    return a->xmin == b->xmin && a->xmax == b->xmax && a->ymin == b->ymin && a->ymax == b->ymax;
+}
+
+void RectGetPoint(const SRECT* r, int i, SPOINT* out)
+{
+    SPOINT c;
+    RectCenter(r, &c);
+    switch (i) {
+    case 0: *out = {r->xmin, r->ymax}; break;
+    case 1: *out = {r->xmax, r->ymax}; break;
+    case 2: *out = {r->xmax, r->ymin}; break;
+    case 3: *out = {r->xmin, r->ymin}; break;
+    case 4: *out = {c.x, r->ymax}; break;
+    case 5: *out = {r->xmax, c.y}; break;
+    case 6: *out = {c.x, r->ymin}; break;
+    case 7: *out = {r->xmin, c.y}; break;
+    default: *out = c; break;
+    }
+}
+
+void RectCenter(const SRECT* r, SPOINT* out)
+{
+    SPOINT lo{r->xmin, r->ymin};
+    SPOINT hi{r->xmax, r->ymax};
+    PointAverage(&lo, &hi, out);
+}
+
+SCOORD RectDistance(const SRECT* a, const SRECT* b)
+{
+    if (RectIsEmpty(a) || RectIsEmpty(b))
+        return INT32_MAX;
+    int64_t dx = std::max<int64_t>({0, static_cast<int64_t>(b->xmin) - a->xmax, static_cast<int64_t>(a->xmin) - b->xmax});
+    int64_t dy = std::max<int64_t>({0, static_cast<int64_t>(b->ymin) - a->ymax, static_cast<int64_t>(a->ymin) - b->ymax});
+    return VectorLength(dx, dy);
+}
+
+// ---------------------------------------------------------------------------
+// Matrices.
+
+void MatrixIdentity(MATRIX* m)
+{
+    m->a = m->d = fixed1;
+    m->b = m->c = 0;
+    m->tx = m->ty = 0;
+}
+
+bool MatrixIsIdentity(const MATRIX* m)
+{
+    return m->a == fixed1 && m->d == fixed1 && m->b == 0 && m->c == 0 && m->tx == 0 && m->ty == 0;
+}
+
+bool MatrixEqual(const MATRIX* a, const MATRIX* b)
+{
+    return a->a == b->a && a->b == b->b && a->c == b->c && a->d == b->d && a->tx == b->tx && a->ty == b->ty;
+}
+
+void MatrixConcat(const MATRIX* a, const MATRIX* b, MATRIX* out)
+{
+    // Each term is the exact 64-bit sum of products, rounded once.
+    MATRIX r;
+    r.a = Wrap32(RoundShift16(static_cast<int64_t>(a->a) * b->a + static_cast<int64_t>(a->b) * b->c));
+    r.b = Wrap32(RoundShift16(static_cast<int64_t>(a->a) * b->b + static_cast<int64_t>(a->b) * b->d));
+    r.c = Wrap32(RoundShift16(static_cast<int64_t>(a->c) * b->a + static_cast<int64_t>(a->d) * b->c));
+    r.d = Wrap32(RoundShift16(static_cast<int64_t>(a->c) * b->b + static_cast<int64_t>(a->d) * b->d));
+    r.tx = Wrap32(RoundShift16(static_cast<int64_t>(a->tx) * b->a + static_cast<int64_t>(a->ty) * b->c) + b->tx);
+    r.ty = Wrap32(RoundShift16(static_cast<int64_t>(a->tx) * b->b + static_cast<int64_t>(a->ty) * b->d) + b->ty);
+    *out = r;
+}
+
+bool MatrixInvert(const MATRIX* m, MATRIX* out)
+{
+    // det in 32.32; each coefficient of the inverse is (cofactor << 32) / det in 16.16.
+    __int128 det = static_cast<__int128>(m->a) * m->d - static_cast<__int128>(m->b) * m->c;
+    if (det == 0) {
+        MatrixIdentity(out);
+        return false;
+    }
+    MATRIX r;
+    const __int128 one = static_cast<__int128>(1) << 32;
+    r.a = Clamp32(DivRound(static_cast<__int128>(m->d) * one, det));
+    r.b = Clamp32(DivRound(-static_cast<__int128>(m->b) * one, det));
+    r.c = Clamp32(DivRound(-static_cast<__int128>(m->c) * one, det));
+    r.d = Clamp32(DivRound(static_cast<__int128>(m->a) * one, det));
+    // tx' = (c*ty - d*tx) / det, ty' = (b*tx - a*ty) / det, in twips.
+    __int128 ntx = static_cast<__int128>(m->c) * m->ty - static_cast<__int128>(m->d) * m->tx;
+    __int128 nty = static_cast<__int128>(m->b) * m->tx - static_cast<__int128>(m->a) * m->ty;
+    r.tx = Clamp32(DivRound(ntx * 65536, det));
+    r.ty = Clamp32(DivRound(nty * 65536, det));
+    *out = r;
+    return true;
+}
+
+void MatrixTransformPoint(const MATRIX* m, const SPOINT* p, SPOINT* out)
+{
+    SPOINT r;
+    r.x = Wrap32(RoundShift16(static_cast<int64_t>(m->a) * p->x + static_cast<int64_t>(m->c) * p->y) + m->tx);
+    r.y = Wrap32(RoundShift16(static_cast<int64_t>(m->b) * p->x + static_cast<int64_t>(m->d) * p->y) + m->ty);
+    *out = r;
+}
+
+void MatrixDeltaTransformPoint(const MATRIX* m, const SPOINT* p, SPOINT* out)
+{
+    SPOINT r;
+    r.x = Wrap32(RoundShift16(static_cast<int64_t>(m->a) * p->x + static_cast<int64_t>(m->c) * p->y));
+    r.y = Wrap32(RoundShift16(static_cast<int64_t>(m->b) * p->x + static_cast<int64_t>(m->d) * p->y));
+    *out = r;
+}
+
+void MatrixTransformRect(const MATRIX* m, const SRECT* r, SRECT* out)
+{
+    if (RectIsEmpty(r)) {
+        RectSetEmpty(out);
+        return;
+    }
+    SRECT result;
+    RectSetEmpty(&result);
+    for (int i = 0; i < 4; ++i) {
+        SPOINT corner;
+        SPOINT mapped;
+        RectGetPoint(r, i, &corner);
+        MatrixTransformPoint(m, &corner, &mapped);
+        RectUnionPoint(&mapped, &result);
+    }
+    *out = result;
+}
+
+SCOORD MatrixTransformThickness(const MATRIX* m, SCOORD thickness)
+{
+    double a = m->a / 65536.0, b = m->b / 65536.0, c = m->c / 65536.0, d = m->d / 65536.0;
+    double scale = std::sqrt((a * a + b * b + c * c + d * d) / 2.0);
+    return RoundToInt32(thickness * scale);
+}
+
+void MatrixMap(const SRECT* from, const SRECT* to, MATRIX* m)
+{
+    int64_t fw = static_cast<int64_t>(from->xmax) - from->xmin;
+    int64_t fh = static_cast<int64_t>(from->ymax) - from->ymin;
+    int64_t tw = static_cast<int64_t>(to->xmax) - to->xmin;
+    int64_t th = static_cast<int64_t>(to->ymax) - to->ymin;
+    m->b = m->c = 0;
+    m->a = fw == 0 ? fixed1 : Clamp32(DivRound(static_cast<__int128>(tw) * 65536, fw));
+    m->d = fh == 0 ? fixed1 : Clamp32(DivRound(static_cast<__int128>(th) * 65536, fh));
+    m->tx = Wrap32(to->xmin - RoundShift16(static_cast<int64_t>(m->a) * from->xmin));
+    m->ty = Wrap32(to->ymin - RoundShift16(static_cast<int64_t>(m->d) * from->ymin));
+}
+
+void MatrixTranslate(MATRIX* m, SCOORD dx, SCOORD dy)
+{
+    m->tx = Wrap32(static_cast<int64_t>(m->tx) + dx);
+    m->ty = Wrap32(static_cast<int64_t>(m->ty) + dy);
+}
+
+void MatrixRotate(MATRIX* m, SFIXED angle)
+{
+    SFIXED cs = _FPCos(angle);
+    SFIXED sn = _FPSin(angle);
+    MATRIX rot{cs, sn, -sn, cs, 0, 0};
+    MatrixConcat(m, &rot, m);
+}
+
+void MatrixScale(MATRIX* m, SFIXED sx, SFIXED sy)
+{
+    MATRIX s{sx, 0, 0, sy, 0, 0};
+    MatrixConcat(m, &s, m);
+}
+
+// ---------------------------------------------------------------------------
+// Colour transforms.
+
+void ColorTransform::Clear()
+{
+    flags = 0;
+    aa = ra = ga = ba = 256;
+    ab = rb = gb = bb = 0;
+}
+
+void ColorTransform::CalcFlags()
+{
+    flags = 0;
+    if (aa != 256 || ra != 256 || ga != 256 || ba != 256)
+        flags |= needMultiply;
+    if (ab != 0 || rb != 0 || gb != 0 || bb != 0)
+        flags |= needAdd;
+}
+
+SRGB ColorTransform::Apply(SRGB color) const
+{
+    if (flags == 0)
+        return color;
+    SRGB r;
+    r.rgb.alpha = ClampChannel(((color.rgb.alpha * aa) >> 8) + ab);
+    r.rgb.red = ClampChannel(((color.rgb.red * ra) >> 8) + rb);
+    r.rgb.green = ClampChannel(((color.rgb.green * ga) >> 8) + gb);
+    r.rgb.blue = ClampChannel(((color.rgb.blue * ba) >> 8) + bb);
+    return r;
+}
+
+void ColorTransform::Apply(SRGB* color) const
+{
+    *color = Apply(*color);
+}
+
+void ColorTransform::Concat(const ColorTransform& inner)
+{
+    auto mul = [](int16_t outer, int16_t in) {
+        return static_cast<int16_t>(std::clamp((static_cast<int32_t>(outer) * in) >> 8, -32768, 32767));
+    };
+    auto add = [](int16_t outerMul, int16_t outerAdd, int16_t inAdd) {
+        return static_cast<int16_t>(std::clamp(((static_cast<int32_t>(inAdd) * outerMul) >> 8) + outerAdd, -32768, 32767));
+    };
+    ab = add(aa, ab, inner.ab);
+    rb = add(ra, rb, inner.rb);
+    gb = add(ga, gb, inner.gb);
+    bb = add(ba, bb, inner.bb);
+    aa = mul(aa, inner.aa);
+    ra = mul(ra, inner.ra);
+    ga = mul(ga, inner.ga);
+    ba = mul(ba, inner.ba);
+    CalcFlags();
+}
+
+// ---------------------------------------------------------------------------
+// 3D matrices.
+
+Matrix3D::Matrix3D(const MATRIX& mat)
+{
+    init(1.0f);
+    m[0] = static_cast<float>(mat.a / 65536.0);
+    m[1] = static_cast<float>(mat.b / 65536.0);
+    m[4] = static_cast<float>(mat.c / 65536.0);
+    m[5] = static_cast<float>(mat.d / 65536.0);
+    m[12] = static_cast<float>(mat.tx);
+    m[13] = static_cast<float>(mat.ty);
+}
+
+void Matrix3D::init(float s)
+{
+    for (float& v : m)
+        v = 0.0f;
+    m[0] = m[5] = m[10] = s;
+    m[15] = 1.0f;
+}
+
+bool Matrix3D::isIdentity() const
+{
+    for (int i = 0; i < 16; ++i) {
+        float want = (i % 5 == 0) ? 1.0f : 0.0f;
+        if (m[i] != want)
+            return false;
+    }
+    return true;
+}
+
+void Matrix3D::move(float x, float y, float z)
+{
+    m[12] += x;
+    m[13] += y;
+    m[14] += z;
+}
+
+void Matrix3D::scale(float sx, float sy, float sz)
+{
+    for (int row = 0; row < 4; ++row) {
+        m[row * 4 + 0] *= sx;
+        m[row * 4 + 1] *= sy;
+        m[row * 4 + 2] *= sz;
+    }
+}
+
+void Matrix3D::mulInPlace(Matrix3D& out, const Matrix3D& a, const Matrix3D& b)
+{
+    float r[16];
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 0; col < 4; ++col) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[row * 4 + k] * b.m[k * 4 + col];
+            r[row * 4 + col] = s;
+        }
+    }
+    for (int i = 0; i < 16; ++i)
+        out.m[i] = r[i];
+}
+
+bool Matrix3D::nearEqual(const Matrix3D& other) const
+{
+    static const int elements[] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+    for (int i : elements) {
+        if (!(std::fabs(m[i] - other.m[i]) < 1e-5f))
+            return false;
+    }
+    return true;
+}
+
+bool Matrix3D::EqualNonTranslational(const Matrix3D& other) const
+{
+    static const int elements[] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+    for (int i : elements) {
+        if (!(std::fabs(m[i] - other.m[i]) < 1e-5f))
+            return false;
+    }
+    return true;
+}
+
+void Matrix3D::apply(float x, float y, float z, float* ox, float* oy, float* oz) const
+{
+    float w = x * m[3] + y * m[7] + z * m[11] + m[15];
+    if (w == 0.0f)
+        w = 1.0f;
+    *ox = (x * m[0] + y * m[4] + z * m[8] + m[12]) / w;
+    *oy = (x * m[1] + y * m[5] + z * m[9] + m[13]) / w;
+    *oz = (x * m[2] + y * m[6] + z * m[10] + m[14]) / w;
+}

@@ -24,7 +24,9 @@ using SCOORD = int32_t;   // a coordinate in twips or shape units
 
 inline constexpr SFIXED fixed1 = 0x10000;                           // 1.0
 inline constexpr SCOORD rectEmptyValue = static_cast<SCOORD>(0x80000000u);
-inline constexpr SCOORD coordHuge = 0x3fffffff;                       // extent of RectSetHuge
+// Extent of RectSetHuge: room to shift a huge twips rectangle into shape
+// units (8 bits left) without overflow.
+inline constexpr SCOORD coordHuge = 0x3fffff;
 
 struct SPOINT {
     SCOORD x;
@@ -133,10 +135,10 @@ SCOORD FixedNearestMultiple(SCOORD v, SCOORD m);
 // Angles in 16.16 degrees; results of the trigonometric functions in 16.16.
 SFIXED _FPSin(SFIXED degrees);
 SFIXED _FPCos(SFIXED degrees);
-// Angle of the vector (x, y) in 16.16 degrees, in [0, 360); 0 for (0, 0).
+// Angle of the vector (x, y) in 16.16 degrees, in (-180, 180]; 0 for (0, 0).
 SFIXED _FPATan2(SCOORD y, SCOORD x);
-// cos(angle) * v, rounded to nearest.
-SCOORD _QXCos(SCOORD v, SFIXED degrees);
+// The cosine of a 16.16 angle in degrees as 16.16 (same values as _FPCos).
+SFIXED _QXCos(SFIXED degrees);
 
 // ---------------------------------------------------------------------------
 // Points.
@@ -151,16 +153,21 @@ SCOORD PointFastDistance(const SPOINT* p, const SPOINT* q);
 SCOORD PointLength(const SPOINT* v);
 // Distance of p from the segment ab; `out` (when not null) receives the
 // nearest point of the segment.
-SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOINT* out);
-// Angle of the direction from p to q, 16.16 degrees in [0, 360).
-SFIXED PointAngle(const SPOINT* p, const SPOINT* q);
-// The point at `length` from `center` in direction `angle`.
-void PointPolar(const SPOINT* center, SCOORD length, SFIXED angle, SPOINT* out);
+SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOINT* out = nullptr);
+// Direction of p seen from `center`: the angle of (p - center) in 16.16
+// degrees, in (-180, 180] (the sense of atan2(dy, dx)); 0 when p is the centre.
+SFIXED PointAngle(const SPOINT* p, const SPOINT* center);
+// The point at `radius` from `center` in direction `angle` (rounded to nearest).
+void PointPolar(SCOORD radius, SFIXED angle, const SPOINT* center, SPOINT* out);
+// p scaled by a 16.16 factor, rounded to nearest.
+void PointScale(SPOINT* p, SFIXED factor);
 // Scales the vector v to `length`; (0, 0) stays (0, 0).
 void PointNormalize(SPOINT* v, SCOORD length);
 // The midpoint of p and q (each coordinate (a + b) >> 1, or (a >> 1) + (b >> 1)
 // when both values of either axis are at least 2^30 in magnitude).
 void PointAverage(const SPOINT* p, const SPOINT* q, SPOINT* out);
+// The point the fraction t (16.16) of the way from p to q: p + (q - p) * t, rounded.
+void PointAverage(const SPOINT* p, const SPOINT* q, SFIXED t, SPOINT* out);
 // Arithmetic shift of both coordinates: left for positive n, right for negative n.
 void PointShift(SPOINT* p, int n);
 
@@ -192,7 +199,7 @@ bool RectEqual(const SRECT* a, const SRECT* b);
 void RectGetPoint(const SRECT* r, int i, SPOINT* out);
 void RectCenter(const SRECT* r, SPOINT* out);
 // Gap between two rectangles: the distance of their nearest points, 0 when
-// they meet; coordHuge when either is empty.
+// they meet; 0x7fffffff when either is empty.
 SCOORD RectDistance(const SRECT* a, const SRECT* b);
 
 // ---------------------------------------------------------------------------
