@@ -1,0 +1,193 @@
+// CArchive: the class library's binary archive over a CFile.
+//
+// Fixed-width values are written little-endian with no tag or length:
+// 1 byte (uint8_t, int8_t), 2 (uint16_t, int16_t), 4 (uint32_t, int32_t,
+// float), 8 (uint64_t, int64_t, double). bool and long are left out on
+// purpose: say the width.
+//
+// Objects. WriteObject writes a tag word, then for a first write the
+// object's own record (its Serialize):
+//   0x0000                   null pointer
+//   0xFFFF, schema word, name length word, ASCII name
+//                            first use of a class, then the object's record
+//   0x8000 | i               class number i (i < 0x7FFF), then the record
+//   i  (1 <= i < 0x7FFF)     the object numbered i, written before
+//   0x7FFF, dword d          the long form of the last two: d = 0x80000000 | i
+//                            for a class, d = i for an object
+// Classes and objects take numbers from one counter that starts at 1, in the
+// order of their first write; an object takes its number before its record is
+// written, so a record may refer back to the object that contains it.
+//
+// Texts. A CString is always written as UTF-16: 0xFF 0xFFFE, then a length
+// in code units (a byte below 0xFF, else 0xFF and a word below 0xFFFE, else
+// 0xFF 0xFFFF and a dword), then the code units little-endian. Reading also
+// takes the 8-bit form (the same length without the FF FE FF marker, then one
+// byte per character, taken as Latin-1).
+//
+// Counts (WriteCount): a word below 0xFFFF, else 0xFFFF and a dword.
+//
+// Every failure raises CArchiveException (AfxThrowArchiveException).
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "mivrel/Object.h"
+#include "mivrel/String.h"
+
+class CDocument;
+class CFile;
+
+class CArchive
+{
+public:
+    enum Mode : unsigned { store = 0, load = 1, bNoFlushOnDelete = 2 };
+
+    // Told of every object the archive creates while loading, right after
+    // its creation and before its record is read. With a hook installed the
+    // archive never deletes what it created: the hook's owner keeps the
+    // objects a failed read leaves behind. Without one, a failed read deletes
+    // the object whose record failed (objects already handed to a finished
+    // record belong to that record's object).
+    using CreatedObjectHook = void (*)(CObject* object, void* context);
+
+    static constexpr int kDefaultMaxDepth = 512;
+
+    CArchive(CFile* file, unsigned mode, int bufferSize = 4096, void* buffer = nullptr);
+    // Flushes a storing archive that was not closed (unless bNoFlushOnDelete).
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    bool IsLoading() const { return m_loading; }
+    bool IsStoring() const { return !m_loading; }
+    CFile* GetFile() const { return m_file; }
+
+    // The document being saved or read; null for clipboard and scratch archives.
+    CDocument* m_pDocument = nullptr;
+    CDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(CDocument* document) { m_pDocument = document; }
+
+    // Writes what is buffered to the file (storing).
+    void Flush();
+    // Flushes and detaches from the file; the file stays open.
+    void Close();
+    // Detaches without writing anything further; raises nothing.
+    void Abort();
+
+    // Raw bytes. Read returns the count read, short only at the end of data.
+    size_t Read(void* buffer, size_t count);
+    void Write(const void* buffer, size_t count);
+    // Reads exactly `count` bytes or raises endOfFile.
+    void ReadExact(void* buffer, size_t count);
+
+    CArchive& operator<<(uint8_t v);
+    CArchive& operator<<(int8_t v) { return *this << static_cast<uint8_t>(v); }
+    CArchive& operator<<(uint16_t v);
+    CArchive& operator<<(int16_t v) { return *this << static_cast<uint16_t>(v); }
+    CArchive& operator<<(uint32_t v);
+    CArchive& operator<<(int32_t v) { return *this << static_cast<uint32_t>(v); }
+    CArchive& operator<<(uint64_t v);
+    CArchive& operator<<(int64_t v) { return *this << static_cast<uint64_t>(v); }
+    CArchive& operator<<(float v);
+    CArchive& operator<<(double v);
+    CArchive& operator<<(const CString& s);
+    CArchive& operator<<(const CObject* object) { WriteObject(object); return *this; }
+    CArchive& operator<<(bool) = delete;
+    CArchive& operator<<(char) = delete;
+
+    CArchive& operator>>(uint8_t& v);
+    CArchive& operator>>(int8_t& v);
+    CArchive& operator>>(uint16_t& v);
+    CArchive& operator>>(int16_t& v);
+    CArchive& operator>>(uint32_t& v);
+    CArchive& operator>>(int32_t& v);
+    CArchive& operator>>(uint64_t& v);
+    CArchive& operator>>(int64_t& v);
+    CArchive& operator>>(float& v);
+    CArchive& operator>>(double& v);
+    CArchive& operator>>(CString& s);
+    CArchive& operator>>(bool&) = delete;
+    CArchive& operator>>(char&) = delete;
+
+    // Objects (see the tag scheme above). ReadObject returns null at the null
+    // tag, raises badClass when the stored class is unknown, cannot be
+    // created or is not derived from `expected` (null: any CObject). Once an
+    // object read has failed, further object reads of the archive fail too.
+    void WriteObject(const CObject* object);
+    CObject* ReadObject(const CRuntimeClass* expected);
+
+    // A class reference alone: the tag word (and the class record at its
+    // first use).
+    void WriteClass(const CRuntimeClass* runtimeClass);
+    const CRuntimeClass* ReadClass(const CRuntimeClass* expected = nullptr, unsigned* schema = nullptr);
+
+    // The schema stored with the class of the object being read, for its
+    // Serialize; (unsigned)-1 outside a read.
+    unsigned GetObjectSchema() const;
+    void SetObjectSchema(unsigned schema);
+
+    void WriteCount(size_t count);
+    size_t ReadCount();
+
+    // The length prefix of a text, for writers of other text forms. `wide`
+    // writes (or read back) the UTF-16 marker FF FE FF before the length.
+    void WriteStringLength(size_t length, bool wide);
+    size_t ReadStringLength(bool& wide);
+
+    void SetCreatedObjectHook(CreatedObjectHook hook, void* context);
+    // Deepest nesting of objects inside object records; deeper raises tooDeep.
+    void SetMaxDepth(int depth) { m_maxDepth = depth; }
+
+private:
+    struct LoadEntry
+    {
+        CObject* object = nullptr;
+        const CRuntimeClass* runtimeClass = nullptr;
+        unsigned schema = 0;
+        bool dead = false;
+    };
+    struct StoreMaps;
+
+    void CheckStoring() const;
+    void CheckLoading() const;
+    void FillBuffer(size_t wanted);
+    void FlushBuffer();
+    [[noreturn]] void Fail(int cause) const;
+    uint32_t NextIndex();
+    // Reads a tag and resolves it: a class (with its schema) or an object.
+    const CRuntimeClass* ReadClassOrObject(const CRuntimeClass* expected, unsigned* schema,
+        CObject** object, bool* isNull);
+
+    CFile* m_file;
+    bool m_loading;
+    bool m_noFlushOnDelete;
+    bool m_closed = false;
+    std::vector<uint8_t> m_buffer;
+    size_t m_bufferPos = 0;   // next byte to read / first free byte when storing
+    size_t m_bufferEnd = 0;   // end of valid data when loading
+    bool m_eof = false;
+    bool m_failed = false;  // an object read failed; no further object reads
+
+    uint32_t m_mapCount = 1;
+    std::unique_ptr<StoreMaps> m_store;
+    std::vector<LoadEntry> m_loadArray;
+    std::vector<unsigned> m_schemaStack;
+    int m_depth = 0;
+    int m_maxDepth = kDefaultMaxDepth;
+    CreatedObjectHook m_hook = nullptr;
+    void* m_hookContext = nullptr;
+};
+
+// Typed extraction of an object pointer: `ar >> pPage` reads an object that
+// must be a CPicPage (or derived), or null.
+template <class T>
+    requires std::derived_from<T, CObject>
+CArchive& operator>>(CArchive& ar, T*& object)
+{
+    object = static_cast<T*>(ar.ReadObject(RUNTIME_CLASS(T)));
+    return ar;
+}
