@@ -21,8 +21,12 @@
 //
 // Reading is strict and safe: no network, no external entities or DTDs, no
 // entity declarations at all, nesting bounded (kMaxNestingDepth), text must
-// be well-formed UTF-8, integers must fit in 64 bits and reals must be
-// finite. Any fault raises PropListError and leaves the target list as it was.
+// be well-formed UTF-8, integers must fit in 64 bits, reals must be numbers
+// ("nan", "inf" and "-inf" stand for the special values) and dates must be
+// real dates of the years 0 to 9999. Any fault raises PropListError and
+// leaves the target list as it was. Writing refuses (PropListError) text
+// that XML cannot hold: ill-formed UTF-8 and control characters other than
+// tab, line feed and carriage return.
 
 #pragma once
 
