@@ -1,0 +1,58 @@
+// Feeds arbitrary bytes to both XML readers.
+#include "Utility/XmlParsing.h"
+#include "Utility/XmlReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+class Nested : public AbstractSubParseHandler {
+public:
+    int depth = 0;
+    std::size_t text = 0;
+    AbstractSubParseHandler* StartElement(const std::u16string& name, const xmlparser::Attributes& attrs) override
+    {
+        (void)xmlparser::GetIntAttribute(attrs, u"n", 0);
+        (void)xmlparser::GetBoolAttribute(attrs, u"b", false);
+        if (name.size() % 3 == 0)
+            return new Nested;
+        ++depth;
+        return this;
+    }
+    bool EndElement(const std::u16string&) override { return depth-- == 0; }
+    void Characters(const std::u16string& t) override { text += t.size(); }
+};
+
+class Root : public GenericXMLParseHandler {
+public:
+    void StartElement(const std::u16string& name, const xmlparser::Attributes& attrs) override
+    {
+        if (!GetCurrentHandler())
+            SetCurrentHandler(new Nested);
+        GenericXMLParseHandler::StartElement(name, attrs);
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Root root;
+    std::u16string error;
+    xmlparser::ParseXMLBuffer(reinterpret_cast<const char*>(data), size, root, &error);
+
+    std::string text(reinterpret_cast<const char*>(data), size);
+    CXmlReader reader;
+    if (reader.LoadXmlBuffer(text.c_str())) {
+        if (CXmlNode* node = reader.GetRootNode()) {
+            (void)node->GetContent();
+            (void)node->GetChildNode(u"a", 0);
+        }
+        (void)reader.GetTotalElements(u"a");
+        std::u16string formatted;
+        reader.GetFormattedXml(formatted);
+    }
+    return 0;
+}
