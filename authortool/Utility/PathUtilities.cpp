@@ -42,55 +42,60 @@ std::u16string LowerText(const std::u16string& s)
 
 }  // namespace
 
-std::u16string GetPathDivider()
+CString GetPathDivider()
 {
-    return u"/";
+    return CString(u"/");
 }
 
-void GetPathFromFileName(std::u16string& path)
+void GetPathFromFileName(CString& text)
 {
+    std::u16string path = text.Str();
     size_t pos = path.rfind(u'/');
     if (pos == std::u16string::npos)
         return;
     path.resize(pos == 0 ? 1 : pos + 1);
+    text = CString(path);
 }
 
-void GetBaseFileName(std::u16string& path)
+void GetBaseFileName(CString& text)
 {
+    std::u16string path = text.Str();
     size_t pos = LastSeparator(path);
     if (pos != std::u16string::npos)
         path.erase(0, pos + 1);
+    text = CString(path);
 }
 
-std::u16string GetFileExtension(const std::u16string& name)
+CString GetFileExtension(const CString& text)
 {
+    const std::u16string& name = text.Str();
     size_t dot = name.rfind(u'.');
     if (dot == std::u16string::npos)
-        return {};
+        return CString();
     size_t sep = LastSeparator(name);
     if (sep != std::u16string::npos && sep > dot)
-        return {};
-    return name.substr(dot + 1);
+        return CString();
+    return CString(name.substr(dot + 1));
 }
 
-std::u16string RemoveFileExtension(const std::u16string& name)
+CString RemoveFileExtension(const CString& text)
 {
+    const std::u16string& name = text.Str();
     size_t dot = name.rfind(u'.');
     if (dot == std::u16string::npos || dot == 0)
-        return name;
+        return text;
     size_t sep = LastSeparator(name);
     if (sep != std::u16string::npos && sep > dot)
-        return name;
-    return name.substr(0, dot);
+        return text;
+    return CString(name.substr(0, dot));
 }
 
-void GetFileNameComponents(const char16_t* path, std::u16string& folder, std::u16string& name,
-                           std::u16string& extension)
+void GetFileNameComponents(const char16_t* path, CString& folder, CString& name, CString& extension)
 {
     std::u16string p = path ? std::u16string(path) : std::u16string();
     size_t sep = LastSeparator(p);
-    folder = sep == std::u16string::npos ? std::u16string() : p.substr(0, sep + 1);
-    std::u16string file = sep == std::u16string::npos ? p : p.substr(sep + 1);
+    folder = CString(sep == std::u16string::npos ? std::u16string() : p.substr(0, sep + 1));
+    CString file(sep == std::u16string::npos ? p : p.substr(sep + 1));
     extension = GetFileExtension(file);
     name = RemoveFileExtension(file);
 }
@@ -100,7 +105,7 @@ bool IsRelativePath(const char16_t* path)
     if (!path || !path[0])
         return false;
     std::u16string_view p(path);
-    if (p == u"..")
+    if (p.compare(u"..") == 0)
         return true;
     return p.size() >= 3 && p[0] == u'.' && p[1] == u'.' && IsSeparator(p[2]);
 }
@@ -110,14 +115,14 @@ bool IsCurrentDirPath(const char16_t* path)
     if (!path || !path[0])
         return false;
     std::u16string_view p(path);
-    if (p == u".")
+    if (p.compare(u".") == 0)
         return true;
     return p.size() >= 2 && p[0] == u'.' && IsSeparator(p[1]);
 }
 
-bool IsAbsolutePath(const std::u16string& path)
+bool IsAbsolutePath(const CString& path)
 {
-    return !path.empty() && path[0] == u'/';
+    return !path.IsEmpty() && path.GetAt(0) == u'/';
 }
 
 bool PathToStack(std::vector<std::u16string>& components, const std::u16string& path)
@@ -143,14 +148,18 @@ bool PathToStack(std::vector<std::u16string>& components, const std::u16string& 
     return unc;
 }
 
-void CreateFullPath(std::u16string* result, const std::u16string& base, const std::u16string& path)
+void CreateFullPath(CString* out, const CString& baseText, const CString& pathText)
 {
-    if (!result || path.empty())
+    const std::u16string& base = baseText.Str();
+    const std::u16string& path = pathText.Str();
+    if (!out || path.empty())
         return;
-    if (base.empty() || IsAbsolutePath(path)) {
-        *result = path;
+    if (base.empty() || IsAbsolutePath(pathText)) {
+        *out = pathText;
         return;
     }
+    std::u16string text;
+    std::u16string* result = &text;
     std::vector<std::u16string> stack, steps;
     bool unc = PathToStack(stack, base);
     if (!stack.empty())
@@ -161,37 +170,44 @@ void CreateFullPath(std::u16string* result, const std::u16string& base, const st
         if (c == u".")
             continue;
         if (c == u"..") {
-            if (stack.empty())
-                return;  // climbed past the top: no path
+            if (stack.empty()) {
+                out->Empty();  // climbed past the top: no path
+                return;
+            }
             stack.pop_back();
             continue;
         }
         stack.push_back(c);
     }
-    if (stack.empty())
-        return;
-    if (unc)
-        *result = u"//";
-    for (size_t i = 0; i < stack.size(); ++i) {
-        if (i)
-            *result += u'/';
-        *result += stack[i];
+    if (!stack.empty()) {
+        if (unc)
+            *result = u"//";
+        for (size_t i = 0; i < stack.size(); ++i) {
+            if (i)
+                *result += u'/';
+            *result += stack[i];
+        }
     }
+    *out = CString(text);
 }
 
-void CreateRelativePath(std::u16string* result, const std::u16string& base, const std::u16string& target)
+void CreateRelativePath(CString* out, const CString& baseText, const CString& targetText)
 {
-    if (!result || target.empty())
+    const std::u16string& base = baseText.Str();
+    const std::u16string& target = targetText.Str();
+    if (!out || target.empty())
         return;
     if (base.empty()) {
-        *result = target;
+        *out = targetText;
         return;
     }
+    std::u16string text;
+    std::u16string* result = &text;
     std::vector<std::u16string> b, t;
     bool bUnc = PathToStack(b, base);
     bool tUnc = PathToStack(t, target);
     if (bUnc != tUnc) {
-        *result = target;
+        *out = targetText;
         return;
     }
     const bool unc = bUnc;
@@ -199,7 +215,7 @@ void CreateRelativePath(std::u16string* result, const std::u16string& base, cons
     while (n < b.size() && n < t.size() && SameComponent(b[n], t[n]))
         ++n;
     if (n == 0 || (n == 1 && unc && t.size() == 1)) {
-        *result = target;
+        *out = targetText;
         return;
     }
     result->clear();
@@ -234,12 +250,13 @@ void CreateRelativePath(std::u16string* result, const std::u16string& base, cons
     }
     if (!result->empty())
         result->pop_back();
+    *out = CString(text);
 }
 
-bool AppendToPath(std::u16string* result, const std::u16string& base, const std::u16string& name, int count)
+bool AppendToPath(CString* result, const CString& base, const CString& name, int count)
 {
     std::vector<std::u16string> stack;
-    bool unc = PathToStack(stack, base);
+    bool unc = PathToStack(stack, base.Str());
     if (count < 0 || static_cast<size_t>(count) > stack.size())
         return false;
     if (!result)
@@ -249,15 +266,17 @@ bool AppendToPath(std::u16string* result, const std::u16string& base, const std:
         out += stack[i];
         out += u'/';
     }
-    out += name;
-    *result = out;
+    out += name.Str();
+    *result = CString(out);
     return true;
 }
 
-void MakeURLString(std::u16string* text, char16_t ch, const char16_t* with)
+void MakeURLString(CString* textOut, char16_t ch, const char16_t* with)
 {
-    if (!text)
+    if (!textOut)
         return;
+    std::u16string value = textOut->Str();
+    std::u16string* text = &value;
     size_t b = text->find_first_not_of(u" \t");
     if (b == std::u16string::npos) {
         text->clear();
@@ -273,13 +292,14 @@ void MakeURLString(std::u16string* text, char16_t ch, const char16_t* with)
         else
             out.push_back(c);
     }
-    *text = out;
+    *textOut = CString(out);
 }
 
 namespace SketchUtilities {
 
-std::u16string ResolveRelativeComponentsOfPath(const std::u16string& path)
+CString ResolveRelativeComponentsOfPath(const CString& pathText)
 {
+    const std::u16string& path = pathText.Str();
     if (path.empty())
         return path;
     std::vector<std::u16string> parts;
@@ -311,7 +331,7 @@ std::u16string ResolveRelativeComponentsOfPath(const std::u16string& path)
         r = u".";
     else if (IsSeparator(path.back()) && r.back() != u'/')
         r += u'/';
-    return r;
+    return CString(r);
 }
 
 namespace {
@@ -335,8 +355,9 @@ std::u16string Reference(char16_t c)
 
 }  // namespace
 
-bool MakeValidFilename(std::u16string& name, bool encode)
+bool MakeValidFilename(CString& nameText, bool encode)
 {
+    const std::u16string name = nameText.Str();
     if (name.empty() || name.size() > 249)
         return false;
     // Pass 1: characters that no name may hold.
@@ -387,12 +408,13 @@ bool MakeValidFilename(std::u16string& name, bool encode)
         out += u'/';
         start = slash + 1;
     }
-    name = out;
+    nameText = CString(out);
     return true;
 }
 
-bool IsValidFilename(const std::u16string& name)
+bool IsValidFilename(const CString& nameText)
 {
+    const std::u16string& name = nameText.Str();
     if (name.empty() || name.size() > 249)
         return false;
     std::u16string bad = LoadLocalizedText("$$$/private/IDS_TEMPLATE_BAD_FILE_CHARS=./\\[]:;=,*?<>|");
@@ -405,21 +427,25 @@ bool IsValidFilename(const std::u16string& name)
     return name != u"." && name != u"..";
 }
 
-bool DoesFileHaveExt(const std::u16string& name, const std::u16string& ext)
+bool DoesFileHaveExt(const CString& nameText, const CString& extText)
 {
+    const std::u16string& name = nameText.Str();
+    const std::u16string& ext = extText.Str();
     if (ext.size() > name.size())
         return false;
     return LowerText(name.substr(name.size() - ext.size())) == LowerText(ext);
 }
 
-bool IsJsksFile(const std::u16string& path)
+bool IsJsksFile(const CString& pathText)
 {
+    const std::u16string& path = pathText.Str();
     size_t dot = path.rfind(u'.');
     return dot != std::u16string::npos && LowerText(path.substr(dot)) == u".jsks";
 }
 
-bool IsScriptFile(const std::u16string& path)
+bool IsScriptFile(const CString& pathText)
 {
+    const std::u16string& path = pathText.Str();
     size_t dot = path.rfind(u'.');
     if (dot == std::u16string::npos)
         return false;

@@ -9,34 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "mivrel/String.h"
+
 // The path separator of this system: "/".
-std::u16string GetPathDivider();
+CString GetPathDivider();
 
 // Keeps the text up to and including its last "/"; a text whose last "/" is
 // its first character becomes "/"; a text without "/" is left unchanged.
-void GetPathFromFileName(std::u16string& path);
+void GetPathFromFileName(CString& path);
 
 // Replaces a path by its last component (extension kept); "/" and "\" separate.
-void GetBaseFileName(std::u16string& path);
+void GetBaseFileName(CString& path);
 
 // The text after the last "." when that "." follows the last "/" and "\"; else "".
-std::u16string GetFileExtension(const std::u16string& name);
+CString GetFileExtension(const CString& name);
 
 // The text without its extension and the "." before it, when it has an
 // extension and that "." is not the first character; else unchanged.
-std::u16string RemoveFileExtension(const std::u16string& name);
+CString RemoveFileExtension(const CString& name);
 
 // Splits a path into its folder (with trailing "/", as GetPathFromFileName),
 // its file name without extension and its extension (without the dot).
-void GetFileNameComponents(const char16_t* path, std::u16string& folder, std::u16string& name,
-                           std::u16string& extension);
+void GetFileNameComponents(const char16_t* path, CString& folder, CString& name, CString& extension);
 
 // Exactly "..", or beginning with "../" or "..\"; false for null or "".
 bool IsRelativePath(const char16_t* path);
 // Exactly ".", or beginning with "./" or ".\"; false for null or "".
 bool IsCurrentDirPath(const char16_t* path);
 // Not empty and beginning with "/" (drive and UNC paths are not absolute).
-bool IsAbsolutePath(const std::u16string& path);
+bool IsAbsolutePath(const CString& path);
 
 // Empties `components` and fills it with the components of `path`: a leading
 // separator gives an empty first component, a trailing one adds nothing, "."
@@ -47,26 +48,26 @@ bool PathToStack(std::vector<std::u16string>& components, const std::u16string& 
 // removes one component; a ".." with nothing left to remove gives "").
 // An empty path leaves *result untouched; an empty base or an absolute path
 // gives the path itself.
-void CreateFullPath(std::u16string* result, const std::u16string& base, const std::u16string& path);
+void CreateFullPath(CString* result, const CString& base, const CString& path);
 
 // Expresses `target` relative to the folder of the file `base` ("./" or
 // "../" steps, components compared with ASCII letters folded). An empty
 // target leaves *result untouched; an empty base gives the target.
-void CreateRelativePath(std::u16string* result, const std::u16string& base, const std::u16string& target);
+void CreateRelativePath(CString* result, const CString& base, const CString& target);
 
 // *result = the first (components of base - count) components of base, each
 // followed by "/", then name ("//" first for a UNC base). False, *result
 // untouched, when count exceeds the number of components.
-bool AppendToPath(std::u16string* result, const std::u16string& base, const std::u16string& name, int count);
+bool AppendToPath(CString* result, const CString& base, const CString& name, int count);
 
 // Trims blanks at both ends, then replaces every `ch` by `with`.
-void MakeURLString(std::u16string* text, char16_t ch, const char16_t* with);
+void MakeURLString(CString* text, char16_t ch, const char16_t* with);
 
 namespace SketchUtilities {
 
 // The path with its "." and ".." components resolved. A ".." never climbs
 // above the root of an absolute path; leading ".." of a relative path stay.
-std::u16string ResolveRelativeComponentsOfPath(const std::u16string& path);
+CString ResolveRelativeComponentsOfPath(const CString& path);
 
 // Makes `name` usable as a file name (or, with "/" kept, as a library path
 // of such names). Only names of 1 to 249 units are changed; for others the
@@ -77,18 +78,18 @@ std::u16string ResolveRelativeComponentsOfPath(const std::u16string& path);
 //  encode true: every such character becomes a "&#N;" reference instead.
 //  Either way a part "." or ".." has its dots written as "&#46;", so the
 //  result never climbs out of the folder it is placed in.
-bool MakeValidFilename(std::u16string& name, bool encode);
+bool MakeValidFilename(CString& name, bool encode);
 
 // True when `name` has 1 to 249 units, none of the characters of the
 // localised list "$$$/private/IDS_TEMPLATE_BAD_FILE_CHARS" and no separator
 // or control character whatever that list says.
-bool IsValidFilename(const std::u16string& name);
+bool IsValidFilename(const CString& name);
 
 // Whether `name` ends with `ext`, letter case ignored.
-bool DoesFileHaveExt(const std::u16string& name, const std::u16string& ext);
+bool DoesFileHaveExt(const CString& name, const CString& ext);
 // The text from the last "." is ".jsks", letter case ignored.
-bool IsJsksFile(const std::u16string& path);
+bool IsJsksFile(const CString& path);
 // The text from the last "." is ".jsks", ".as", ".txt", ".asc" or ".xml", any case.
-bool IsScriptFile(const std::u16string& path);
+bool IsScriptFile(const CString& path);
 
 }  // namespace SketchUtilities

@@ -29,11 +29,11 @@ TEST(PathUtilities, CreateFullPathTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(U8(c.base) + " + " + U8(c.path));
-        std::u16string out = u"untouched";
+        CString out = u"untouched";
         CreateFullPath(&out, c.base, c.path);
         EXPECT_EQ(out, c.expected);
     }
-    std::u16string out = u"untouched";
+    CString out = u"untouched";
     CreateFullPath(&out, u"/foo/bar", u"");
     EXPECT_EQ(out, u"untouched");
 }
@@ -54,11 +54,11 @@ TEST(PathUtilities, CreateRelativePathTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(U8(c.base) + " -> " + U8(c.path));
-        std::u16string out = u"untouched";
+        CString out = u"untouched";
         CreateRelativePath(&out, c.base, c.path);
         EXPECT_EQ(out, c.expected);
     }
-    std::u16string out = u"untouched";
+    CString out = u"untouched";
     CreateRelativePath(&out, u"/foo", u"");
     EXPECT_EQ(out, u"untouched");
 }
@@ -91,7 +91,7 @@ TEST(PathUtilities, PathToStackTable)
 
 TEST(PathUtilities, AppendToPath)
 {
-    std::u16string out = u"untouched";
+    CString out = u"untouched";
     EXPECT_TRUE(AppendToPath(&out, u"/a/b/c", u"x", 1));
     EXPECT_EQ(out, u"/a/b/x");
     EXPECT_TRUE(AppendToPath(&out, u"/a/b/c", u"x", 0));
@@ -144,7 +144,7 @@ TEST(PathUtilities, NamePiecesTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(U8(c.path));
-        std::u16string folder = c.path, base = c.path;
+        CString folder = c.path, base = c.path;
         GetPathFromFileName(folder);
         GetBaseFileName(base);
         EXPECT_EQ(folder, c.folder);
@@ -152,7 +152,7 @@ TEST(PathUtilities, NamePiecesTable)
         EXPECT_EQ(GetFileExtension(c.path), c.ext);
         EXPECT_EQ(RemoveFileExtension(c.path), c.noExt);
     }
-    std::u16string folder, name, ext;
+    CString folder, name, ext;
     GetFileNameComponents(u"/a/b/movie.ksa", folder, name, ext);
     EXPECT_EQ(folder, u"/a/b/");
     EXPECT_EQ(name, u"movie");
@@ -196,15 +196,15 @@ TEST(PathUtilities, MakeValidFilenameTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(U8(c.in));
-        std::u16string name = c.in;
+        CString name(c.in);
         EXPECT_EQ(SketchUtilities::MakeValidFilename(name, c.encode), c.ok);
         EXPECT_EQ(name, c.out);
     }
-    std::u16string tooLong(250, u'a');
-    std::u16string copy = tooLong;
+    CString tooLong(u'a', 250);
+    CString copy = tooLong;
     EXPECT_FALSE(SketchUtilities::MakeValidFilename(copy, false));
     EXPECT_EQ(copy, tooLong);
-    std::u16string longest(249, u'a');
+    CString longest(u'a', 249);
     EXPECT_TRUE(SketchUtilities::MakeValidFilename(longest, false));
 }
 
@@ -236,7 +236,7 @@ TEST(PathUtilities, ExtensionTests)
 
 TEST(PathUtilities, MakeURLString)
 {
-    std::u16string s = u"  my file name  ";
+    CString s = u"  my file name  ";
     MakeURLString(&s, u' ', u"%20");
     EXPECT_EQ(s, u"my%20file%20name");
 }
