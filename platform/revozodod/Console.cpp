@@ -24,7 +24,7 @@ Registry& TheRegistry()
     return registry;
 }
 
-bool IsBlank(char16_t c)
+bool IsConsoleBlank(char16_t c)
 {
     return c == u' ' || c == u'\t';
 }
@@ -92,13 +92,13 @@ bool CommandRegistry::ExecuteCommand(const UTF16String& name, const UTF16String&
 bool CommandRegistry::ExecuteCommandLine(const UTF16String& line, UTF16OutputStream& out)
 {
     std::size_t start = 0;
-    while (start < line.size() && IsBlank(line[start]))
+    while (start < line.size() && IsConsoleBlank(line[start]))
         ++start;
     std::size_t end = start;
-    while (end < line.size() && !IsBlank(line[end]))
+    while (end < line.size() && !IsConsoleBlank(line[end]))
         ++end;
     std::size_t args = end;
-    while (args < line.size() && IsBlank(line[args]))
+    while (args < line.size() && IsConsoleBlank(line[args]))
         ++args;
     return ExecuteCommand(line.substr(start, end - start), line.substr(args), out);
 }

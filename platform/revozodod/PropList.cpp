@@ -632,7 +632,27 @@ xmlParserInputPtr RefuseExternalEntity(void*, const xmlChar*, const xmlChar*)
 
 void IgnoreExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 
-bool IsBlank(const xmlChar* text)
+void DropGenericMessage(void*, const char*, ...) {}
+
+// Keeps the XML library's context-free messages (encoding failures) off the
+// standard error stream while a list is read; the error comes back through
+// the parser context instead. The handler is per thread in the library.
+class QuietGenericErrors {
+public:
+    QuietGenericErrors() : m_handler(xmlGenericError), m_context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, DropGenericMessage);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(m_context, m_handler); }
+    QuietGenericErrors(const QuietGenericErrors&) = delete;
+    QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
+
+private:
+    xmlGenericErrorFunc m_handler;
+    void* m_context;
+};
+
+bool IsBlankText(const xmlChar* text)
 {
     if (!text)
         return true;
@@ -669,7 +689,7 @@ std::vector<const xmlNode*> ElementChildren(const xmlNode* node)
             children.push_back(c);
             break;
         case XML_TEXT_NODE:
-            if (!IsBlank(c->content))
+            if (!IsBlankText(c->content))
                 Fail(node, "text between elements");
             break;
         case XML_COMMENT_NODE:
@@ -806,6 +826,7 @@ PropList ReadDocument(std::string_view xmlText)
 
     static const bool initialised = (xmlInitParser(), true);
     (void)initialised;
+    QuietGenericErrors quiet;
     xmlParserCtxtPtr parser = xmlNewParserCtxt();
     if (!parser)
         ThrowPropListError("Property list: out of memory");

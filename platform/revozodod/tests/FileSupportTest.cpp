@@ -12,13 +12,9 @@ using namespace revozodod;
 using namespace revozodod::filesupport;
 using revozodod::testing::ScopedEnv;
 using revozodod::testing::ScratchFolder;
+using revozodod::testing::U;
 
 namespace {
-
-UTF16String U(const std::filesystem::path& p)
-{
-    return utility::UTF8to16(p.string());
-}
 
 void WriteText(const UTF16String& path, const std::string& text)
 {

@@ -14,13 +14,9 @@
 using namespace revozodod;
 using namespace revozodod::proplist;
 using revozodod::testing::ScratchFolder;
+using revozodod::testing::U;
 
 namespace {
-
-UTF16String U(const std::filesystem::path& p)
-{
-    return utility::UTF8to16(p.string());
-}
 
 std::string ReadText(const std::filesystem::path& p)
 {

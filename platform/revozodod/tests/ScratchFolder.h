@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "revozodod/UTF.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +24,12 @@ inline std::filesystem::path ScratchFolder()
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
+}
+
+// A path as the library's UTF-16 text.
+inline UTF16String U(const std::filesystem::path& p)
+{
+    return utility::UTF8to16(p.string());
 }
 
 // Sets an environment variable for the life of the object, then restores it.
