@@ -1,6 +1,7 @@
 #include "revozodod/PropList.h"
 
 #include "revozodod/Errors.h"
+#include "revozodod/FileSupport.h"
 #include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -389,6 +390,24 @@ TEST(PropList, SaveFailureIsReported)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
         ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+TEST(PropList, PreferenceSectionLandsUnderTheMovedHomeRoot)
+{
+    const auto root = ScratchFolder();
+    revozodod::testing::ScopedEnv home("KESTO_HOME_ROOT", root.string().c_str());
+    using revozodod::filesupport::Dir;
+    using revozodod::filesupport::File;
+    const File section(Dir::PrefDir(), u"Settings.xml");
+    section.Create(false);
+    PropList list;
+    list.SetValue("Shortcuts", true);
+    SavePropList(section.FullPath(), list);
+    const auto expected = root / ".config/KestoPro/Preferences/Settings.xml";
+    EXPECT_EQ(section.FullPath(), U(expected));
+    PropList read;
+    EXPECT_TRUE(LoadPropList(U(expected), read));
+    EXPECT_EQ(read, list);
 }
 
 TEST(PropList, CopiesAreIndependent)
