@@ -333,3 +333,24 @@ private:
 unsigned FHashString(const char16_t* text, std::size_t length, bool caseSensitive);
 // Equal texts: unit by unit when case-sensitive, else ignoring case.
 bool FEqualStrings(const char16_t* a, std::size_t na, const char16_t* b, std::size_t nb, bool caseSensitive);
+
+#include "mivrel/String.h"
+
+template <>
+inline unsigned FHashKey<CString>(CString key, bool caseSensitive)
+{
+    return FHashString(key.GetString(), std::size_t(key.GetLength()), caseSensitive);
+}
+template <>
+inline unsigned FHashKey<const CString&>(const CString& key, bool caseSensitive)
+{
+    return FHashString(key.GetString(), std::size_t(key.GetLength()), caseSensitive);
+}
+// Case-sensitive: same length and units; otherwise CString::CompareNoCase.
+template <>
+inline bool FCompareElements<CString, CString>(const CString* a, const CString* b, bool caseSensitive)
+{
+    if (caseSensitive)
+        return a->GetLength() == b->GetLength() && a->Str() == b->Str();
+    return a->CompareNoCase(b->GetString()) == 0;
+}

@@ -1,5 +1,7 @@
 #include "Utility/Hashing.h"
 
+#include "mivrel/Archive.h"
+
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/uuid.hpp>
 #include <crypt.h>
@@ -24,7 +26,7 @@ void To64(std::u16string& out, unsigned long v, int n)
 
 namespace SketchUtilities {
 
-std::u16string MD5HashData(const unsigned char* data, unsigned long size)
+CString MD5HashData(const unsigned char* data, unsigned long size)
 {
     MD5_CTX ctx;
     MD5Init(&ctx);
@@ -38,7 +40,7 @@ std::u16string MD5HashData(const unsigned char* data, unsigned long size)
     for (const auto& g : groups)
         To64(out, (static_cast<unsigned long>(d[g[0]]) << 16) | (static_cast<unsigned long>(d[g[1]]) << 8) | d[g[2]], 4);
     To64(out, d[11], 2);
-    return out;
+    return CString(out);
 }
 
 }  // namespace SketchUtilities
@@ -77,7 +79,19 @@ bool KestoUUID::GenerateUUID()
     }
 }
 
-std::u16string KestoUUID::ToText() const
+void KestoUUID::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << uint8_t(0);
+        ar.Write(bytes.data(), bytes.size());
+    } else {
+        uint8_t ignored;
+        ar >> ignored;
+        ar.ReadExact(bytes.data(), bytes.size());
+    }
+}
+
+CString KestoUUID::ToText() const
 {
     static const char hex[] = "0123456789abcdef";
     std::u16string out;
@@ -87,5 +101,5 @@ std::u16string KestoUUID::ToText() const
         out.push_back(char16_t(hex[bytes[i] >> 4]));
         out.push_back(char16_t(hex[bytes[i] & 15]));
     }
-    return out;
+    return CString(out);
 }

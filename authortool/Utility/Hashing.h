@@ -5,13 +5,17 @@
 #include <cstdint>
 #include <string>
 
+#include "mivrel/String.h"
+
+class CArchive;
+
 namespace SketchUtilities {
 
 // The MD5 digest (RFC 1321) of the bytes as 22 characters of the crypt
 // alphabet "./0-9A-Za-z", 6 bits a character, least significant first, with
 // the digest bytes grouped as MD5-crypt writes its result: (0,6,12), (1,7,13),
 // (2,8,14), (3,9,15), (4,10,5) four characters each, then byte 11 as two.
-std::u16string MD5HashData(const unsigned char* data, unsigned long size);
+CString MD5HashData(const unsigned char* data, unsigned long size);
 
 }  // namespace SketchUtilities
 
@@ -30,7 +34,10 @@ public:
     bool operator==(const KestoUUID& other) const { return bytes == other.bytes; }
     bool operator!=(const KestoUUID& other) const { return !(*this == other); }
     // The 36-character text form, lower-case hexadecimal in groups 8-4-4-4-12.
-    std::u16string ToText() const;
+    CString ToText() const;
+    // Storing: one byte 0, then the 16 bytes; loading skips one byte, then
+    // reads the 16 bytes.
+    void Serialize(CArchive& ar);
 
     std::array<std::uint8_t, 16> bytes{};
 };

@@ -24,8 +24,10 @@ char16_t Fold(char16_t c)
 
 }  // namespace
 
-int NaturalOrderStringCompare(const std::u16string& a, const std::u16string& b)
+int NaturalOrderStringCompare(const CString& textA, const CString& textB)
 {
+    const std::u16string& a = textA.Str();
+    const std::u16string& b = textB.Str();
     size_t i = 0, j = 0;
     const size_t na = a.size(), nb = b.size();
     while (i < na && j < nb) {
@@ -65,16 +67,27 @@ int NaturalOrderStringCompare(const std::u16string& a, const std::u16string& b)
     return 0;
 }
 
-void SortStringArray(std::vector<std::u16string>& list)
+void SortStringArray(std::vector<CString>& list)
 {
     std::stable_sort(list.begin(), list.end(),
-                     [](const std::u16string& x, const std::u16string& y) { return NaturalOrderStringCompare(x, y) < 0; });
+                     [](const CString& x, const CString& y) { return NaturalOrderStringCompare(x, y) < 0; });
+}
+
+int CompareIntlStrings(const char16_t* a, const char16_t* b)
+{
+    return CString(a ? a : u"").CompareNoCase(b ? b : u"");
+}
+
+bool CStringComparer::Compare(const CString& a, const CString& b) const
+{
+    return a.CompareNoCase(b) < 0;
 }
 
 namespace SketchUtilities {
 
-std::u16string EscapeString(const std::u16string& text, bool escapeDoubleQuote)
+CString EscapeString(const CString& source, bool escapeDoubleQuote)
 {
+    const std::u16string& text = source.Str();
     std::u16string out;
     out.reserve(text.size());
     for (char16_t c : text) {
@@ -102,7 +115,7 @@ std::u16string EscapeString(const std::u16string& text, bool escapeDoubleQuote)
             }
         }
     }
-    return out;
+    return CString(out);
 }
 
 bool IsPlainASCII(const char16_t* text)
@@ -115,14 +128,15 @@ bool IsPlainASCII(const char16_t* text)
     return true;
 }
 
-std::u16string ConvertToIdentifier(const std::u16string& text)
+CString ConvertToIdentifier(const CString& source)
 {
+    const std::u16string& text = source.Str();
     size_t i = 0;
     while (i < text.size() && text[i] == u' ')
         ++i;
     std::u16string out;
     if (i == text.size())
-        return out;
+        return CString();
     char16_t first = text[i++];
     if (IsIdentifierStart(first)) {
         out.push_back(first);
@@ -139,30 +153,37 @@ std::u16string ConvertToIdentifier(const std::u16string& text)
         else if (c != u' ')
             out.push_back(u'_');
     }
-    return out;
+    return CString(out);
 }
 
-std::u16string ConvertToClassName(const std::u16string& text)
+CString ConvertToClassName(const CString& text)
 {
-    std::u16string t = text;
+    std::u16string t = text.Str();
     const size_t n = t.size();
     if (n >= 5 && t[n - 4] == u'.')
         t.resize(n - 4);
     else if (n >= 6 && t[n - 5] == u'.')
         t.resize(n - 5);
-    return ConvertToIdentifier(t);
+    return ConvertToIdentifier(CString(t));
 }
 
-void GetPackageAndClassNames(const std::u16string& fullName, std::u16string& package, std::u16string& name)
+void GetPackageAndClassNames(const CString& fullName, CString& package, CString& name)
 {
-    size_t dot = fullName.rfind(u'.');
-    if (dot == std::u16string::npos) {
-        package.clear();
+    int dot = fullName.ReverseFind(u'.');
+    if (dot < 0) {
+        package.Empty();
         name = fullName;
     } else {
-        package = fullName.substr(0, dot);
-        name = fullName.substr(dot + 1);
+        package = fullName.Left(dot);
+        name = fullName.Mid(dot + 1);
     }
+}
+
+void ReplaceCharsInCString(CString& text, CString from, CString to)
+{
+    if (from.IsEmpty())
+        return;
+    text.Replace(from.GetString(), to.GetString());
 }
 
 }  // namespace SketchUtilities

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "mivrel/String.h"
+
 // Bit tables of the UTF-16 units that may start (resp. continue) a script
 // identifier: bit c % 8 of byte c / 8. Start: "$", "_" and the letters
 // (Lu, Ll, Lt, Lm, Lo) and letter numbers (Nl) of Unicode 3.1; part adds
@@ -19,10 +21,25 @@ inline bool IsIdentifierPart(char16_t c) { return (g_isIdPart_lookup[c >> 3] >> 
 // significant digits is larger), "_" sorts before every other character,
 // letter case is ignored (simple case folding, unit by unit), and a text
 // that is a prefix of the other sorts first.
-int NaturalOrderStringCompare(const std::u16string& a, const std::u16string& b);
+int NaturalOrderStringCompare(const CString& a, const CString& b);
 
 // Sorts in natural order.
-void SortStringArray(std::vector<std::u16string>& list);
+void SortStringArray(std::vector<CString>& list);
+
+// Compares ignoring letter case (CString::CompareNoCase): <0, 0 or >0.
+int CompareIntlStrings(const char16_t* a, const char16_t* b);
+
+// A copyable "sorts before" test, ignoring letter case, bound to a locale
+// name (kept; the comparison is the same for every locale).
+class CStringComparer {
+public:
+    explicit CStringComparer(const CString& locale = CString()) : m_locale(locale) {}
+    bool Compare(const CString& a, const CString& b) const;
+    bool operator()(const CString& a, const CString& b) const { return Compare(a, b); }
+
+private:
+    CString m_locale;
+};
 
 namespace SketchUtilities {
 
@@ -30,7 +47,7 @@ namespace SketchUtilities {
 // feed, form feed and carriage return as \b \t \n \f \r, "\" doubled, '"' as
 // \" when `escapeDoubleQuote`, every other unit below 32 as "\x", two
 // upper-case hexadecimal digits and "X".
-std::u16string EscapeString(const std::u16string& text, bool escapeDoubleQuote);
+CString EscapeString(const CString& text, bool escapeDoubleQuote);
 
 // Every unit below 128 (null and "" give true).
 bool IsPlainASCII(const char16_t* text);
@@ -40,13 +57,16 @@ bool IsPlainASCII(const char16_t* text);
 // a "_" before it when it may only continue one, else replaced by "_"; later
 // characters kept when they may continue an identifier, dropped when blank,
 // else replaced by "_".
-std::u16string ConvertToIdentifier(const std::u16string& text);
+CString ConvertToIdentifier(const CString& text);
 
 // Cuts a 3- or 4-letter extension ("x.abc", "x.abcd" at lengths of at least
 // 5 and 6), then ConvertToIdentifier.
-std::u16string ConvertToClassName(const std::u16string& text);
+CString ConvertToClassName(const CString& text);
 
 // Splits a dotted class path at its last "."; without a dot the package is "".
-void GetPackageAndClassNames(const std::u16string& fullName, std::u16string& package, std::u16string& name);
+void GetPackageAndClassNames(const CString& fullName, CString& package, CString& name);
+
+// Replaces every occurrence of `from` by `to`.
+void ReplaceCharsInCString(CString& text, CString from, CString to);
 
 }  // namespace SketchUtilities

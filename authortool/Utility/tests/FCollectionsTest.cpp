@@ -140,3 +140,33 @@ TEST(FMap, CaseFlagForStringKeys)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FMap, CStringKeysAsTheCompilerTablesUseThem)
+{
+    FMap<CString, CString, int, int> keywords;  // case-sensitive
+    keywords[CString(u"break")] = 1;
+    keywords[CString(u"Break")] = 2;
+    EXPECT_EQ(keywords.GetCount(), 2);
+
+    FMap<CString, CString, int, int> functions;
+    functions.SetCaseSensitive(false);
+    functions[CString(u"getTimer")] = 7;
+    int v = 0;
+    EXPECT_TRUE(functions.Lookup(CString(u"GETTIMER"), v));
+    EXPECT_EQ(v, 7);
+    unsigned bucket = 0;
+    functions.GetAssocAt(CString(u"gettimer"), bucket);
+    EXPECT_EQ(bucket, FHashString(u"gettimer", 8, true) % 17);
+
+    FMap<int, int, CString, CString> names;
+    names[3] = CString(u"three");
+    CString out;
+    EXPECT_TRUE(names.Lookup(3, out));
+    EXPECT_EQ(out, u"three");
+    EXPECT_TRUE(names.RemoveKey(3));
+    EXPECT_EQ(names.GetCount(), 0);
+}
+
+}  // namespace

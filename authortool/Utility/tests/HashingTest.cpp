@@ -1,5 +1,9 @@
 #include "Utility/Hashing.h"
 
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
 #include "TestText.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +37,7 @@ TEST(Hashing, MD5HashDataDiffersAndRepeats)
     const unsigned char a[] = "The quick brown fox jumps over the lazy dog";
     const unsigned char b[] = "The quick brown fox jumps over the lazy cog";
     auto ha = SketchUtilities::MD5HashData(a, sizeof a - 1);
-    EXPECT_EQ(ha.size(), 22u);
+    EXPECT_EQ(ha.GetLength(), 22);
     EXPECT_EQ(ha, SketchUtilities::MD5HashData(a, sizeof a - 1));
     EXPECT_NE(ha, SketchUtilities::MD5HashData(b, sizeof b - 1));
 }
@@ -57,14 +61,50 @@ TEST(Hashing, UuidsAreNewAndTextIs36)
     EXPECT_NE(a, b);
     std::array<std::uint8_t, 16> zero{};
     EXPECT_NE(a.bytes, zero);
-    auto text = a.ToText();
-    ASSERT_EQ(text.size(), 36u);
+    CString text = a.ToText();
+    ASSERT_EQ(text.GetLength(), 36);
     for (int dash : {8, 13, 18, 23})
         EXPECT_EQ(text[dash], u'-');
     KestoUUID c = a;
     EXPECT_EQ(c, a);
     EXPECT_TRUE(c.GenerateUUID());
     EXPECT_NE(c, a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Hashing, UuidArchiveForm)
+{
+    KestoUUID id;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        id.Serialize(ar);
+        ar.Close();
+    }
+    ASSERT_EQ(file.GetLength(), 17u);
+    EXPECT_EQ(file.GetData()[0], 0);
+    EXPECT_EQ(file.GetData()[1], id.bytes[0]);
+    file.SeekToBegin();
+    KestoUUID back;
+    {
+        CArchive ar(&file, CArchive::load);
+        back.Serialize(ar);
+    }
+    EXPECT_EQ(back, id);
+
+    CMemFile shortFile;
+    shortFile.Write("\0abc", 4);
+    shortFile.SeekToBegin();
+    CArchive ar(&shortFile, CArchive::load);
+    try {
+        back.Serialize(ar);
+        ADD_FAILURE() << "short read accepted";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+    }
 }
 
 }  // namespace

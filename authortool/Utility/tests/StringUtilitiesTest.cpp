@@ -37,9 +37,9 @@ TEST(NaturalOrder, PairsTable)
 
 TEST(NaturalOrder, SortStringArray)
 {
-    std::vector<std::u16string> list{u"Scene 10", u"scene 2", u"Scene 1", u"_first", u"Scene"};
+    std::vector<CString> list{u"Scene 10", u"scene 2", u"Scene 1", u"_first", u"Scene"};
     SortStringArray(list);
-    std::vector<std::u16string> expected{u"_first", u"Scene", u"Scene 1", u"scene 2", u"Scene 10"};
+    std::vector<CString> expected{u"_first", u"Scene", u"Scene 1", u"scene 2", u"Scene 10"};
     EXPECT_EQ(list, expected);
 }
 
@@ -110,9 +110,21 @@ TEST(StringUtilities, ConvertToClassNameTable)
     }
 }
 
+TEST(StringUtilities, CaseInsensitiveComparisons)
+{
+    EXPECT_EQ(CompareIntlStrings(u"Apple", u"apple"), 0);
+    EXPECT_LT(CompareIntlStrings(u"apple", u"Banana"), 0);
+    CStringComparer cmp(u"fr_FR");
+    EXPECT_TRUE(cmp(u"apple", u"Banana"));
+    EXPECT_FALSE(cmp(u"Banana", u"apple"));
+    CString text = u"a--b--c";
+    SketchUtilities::ReplaceCharsInCString(text, u"--", u"+");
+    EXPECT_EQ(text, u"a+b+c");
+}
+
 TEST(StringUtilities, PackageAndClassNames)
 {
-    std::u16string pkg = u"x", cls;
+    CString pkg = u"x", cls;
     SketchUtilities::GetPackageAndClassNames(u"com.example.Ball", pkg, cls);
     EXPECT_EQ(pkg, u"com.example");
     EXPECT_EQ(cls, u"Ball");
