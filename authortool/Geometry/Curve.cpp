@@ -1,0 +1,1057 @@
+#include "Geometry/Curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+struct DPoint {
+    double x;
+    double y;
+};
+
+DPoint operator+(DPoint a, DPoint b) { return {a.x + b.x, a.y + b.y}; }
+DPoint operator-(DPoint a, DPoint b) { return {a.x - b.x, a.y - b.y}; }
+DPoint operator*(double s, DPoint a) { return {s * a.x, s * a.y}; }
+double Dot(DPoint a, DPoint b) { return a.x * b.x + a.y * b.y; }
+double Cross(DPoint a, DPoint b) { return a.x * b.y - a.y * b.x; }
+double Length(DPoint a) { return std::sqrt(Dot(a, a)); }
+
+DPoint ToD(const SPOINT& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+
+// A quadratic curve in doubles; a straight curve has its control point on
+// the midpoint of its anchors.
+struct DQuad {
+    DPoint p0, p1, p2;
+
+    DPoint At(double t) const
+    {
+        double s = 1.0 - t;
+        return s * s * p0 + 2.0 * s * t * p1 + t * t * p2;
+    }
+    DPoint Deriv(double t) const { return 2.0 * ((1.0 - t) * (p1 - p0) + t * (p2 - p1)); }
+    DPoint Second() const { return 2.0 * (p0 - 2.0 * p1 + p2); }
+    void Split(double t, DQuad* a, DQuad* b) const
+    {
+        DPoint q0 = p0 + t * (p1 - p0);
+        DPoint q1 = p1 + t * (p2 - p1);
+        DPoint m = q0 + t * (q1 - q0);
+        *a = {p0, q0, m};
+        *b = {m, q1, p2};
+    }
+    void Box(double* xmin, double* xmax, double* ymin, double* ymax) const
+    {
+        *xmin = std::min({p0.x, p1.x, p2.x});
+        *xmax = std::max({p0.x, p1.x, p2.x});
+        *ymin = std::min({p0.y, p1.y, p2.y});
+        *ymax = std::max({p0.y, p1.y, p2.y});
+    }
+};
+
+DQuad ToD(const CURVE& c)
+{
+    DQuad q{ToD(c.anchor1), ToD(c.control), ToD(c.anchor2)};
+    if (c.isLine)
+        q.p1 = 0.5 * (q.p0 + q.p2);
+    return q;
+}
+
+int64_t Lerp(int64_t a, int64_t b, SFIXED t)
+{
+    return a + (((b - a) * t + 0x8000) >> 16);
+}
+
+SCOORD Clamp32(double v)
+{
+    double r = std::round(v);
+    if (r >= 2147483647.0)
+        return INT32_MAX;
+    if (r <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<SCOORD>(r);
+}
+
+SCOORD Clamp32(int64_t v)
+{
+    return static_cast<SCOORD>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+SFIXED ToFixedT(double t)
+{
+    t = std::clamp(t, 0.0, 1.0);
+    return static_cast<SFIXED>(std::lround(t * 65536.0));
+}
+
+SFIXED AngleOf(double dx, double dy)
+{
+    if (dx == 0.0 && dy == 0.0)
+        return 0;
+    SFIXED a = Clamp32(std::atan2(dy, dx) * 180.0 / 3.14159265358979323846 * 65536.0);
+    return a <= -0xb40000 ? 0xb40000 : a;
+}
+
+SPOINT ToS(DPoint p)
+{
+    return {Clamp32(p.x), Clamp32(p.y)};
+}
+
+// True when the curve is straight: flagged, or its control point lies on the
+// chord between its anchors.
+bool IsStraight(const CURVE& c)
+{
+    if (c.isLine)
+        return true;
+    int64_t ax = static_cast<int64_t>(c.control.x) - c.anchor1.x;
+    int64_t ay = static_cast<int64_t>(c.control.y) - c.anchor1.y;
+    int64_t bx = static_cast<int64_t>(c.anchor2.x) - c.anchor1.x;
+    int64_t by = static_cast<int64_t>(c.anchor2.y) - c.anchor1.y;
+    __int128 cross = static_cast<__int128>(ax) * by - static_cast<__int128>(ay) * bx;
+    if (cross != 0)
+        return false;
+    __int128 dot = static_cast<__int128>(ax) * bx + static_cast<__int128>(ay) * by;
+    __int128 len2 = static_cast<__int128>(bx) * bx + static_cast<__int128>(by) * by;
+    return dot >= 0 && dot <= len2;
+}
+
+// Parameter of the point of q nearest to p (double search): the ends and
+// every root of the derivative of the squared distance, found by sign
+// changes over fixed steps and bisection.
+double NearestT(const DQuad& q, DPoint p)
+{
+    auto g = [&](double t) { return Dot(q.At(t) - p, q.Deriv(t)); };
+    double bestT = 0.0;
+    double best = Dot(q.p0 - p, q.p0 - p);
+    auto consider = [&](double t) {
+        DPoint d = q.At(t) - p;
+        double dd = Dot(d, d);
+        if (dd < best) {
+            best = dd;
+            bestT = t;
+        }
+    };
+    consider(1.0);
+    const int steps = 64;
+    double prevT = 0.0;
+    double prev = g(0.0);
+    for (int i = 1; i <= steps; ++i) {
+        double t = static_cast<double>(i) / steps;
+        double cur = g(t);
+        if (prev < 0.0 && cur >= 0.0) {
+            double lo = prevT, hi = t;
+            for (int k = 0; k < 60; ++k) {
+                double mid = 0.5 * (lo + hi);
+                if (g(mid) < 0.0)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            consider(0.5 * (lo + hi));
+        }
+        prevT = t;
+        prev = cur;
+    }
+    return bestT;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Building and moving curves.
+
+void CurveSet(const SPOINT* anchor1, const SPOINT* control, const SPOINT* anchor2, CURVE* out)
+{
+    CURVE c{};
+    c.anchor1 = *anchor1;
+    c.control = *control;
+    c.anchor2 = *anchor2;
+    *out = c;
+}
+
+void CurveSetLine(const SPOINT* anchor1, const SPOINT* anchor2, CURVE* out)
+{
+    CURVE c{};
+    c.anchor1 = *anchor1;
+    c.anchor2 = *anchor2;
+    PointAverage(anchor1, anchor2, &c.control);
+    c.isLine = 1;
+    *out = c;
+}
+
+bool CurveEqual(const CURVE* a, const CURVE* b)
+{
+    return a->anchor1 == b->anchor1 && a->control == b->control && a->anchor2 == b->anchor2
+        && (a->isLine != 0) == (b->isLine != 0);
+}
+
+void CurveReverse(CURVE* c)
+{
+    std::swap(c->anchor1, c->anchor2);
+}
+
+void CurveReverse(const CURVE* c, CURVE* out)
+{
+    CURVE r = *c;
+    CurveReverse(&r);
+    *out = r;
+}
+
+void CurveShift(CURVE* c, int n)
+{
+    PointShift(&c->anchor1, n);
+    PointShift(&c->control, n);
+    PointShift(&c->anchor2, n);
+}
+
+void CurveShift(const CURVE* c, int n, CURVE* out)
+{
+    CURVE r = *c;
+    CurveShift(&r, n);
+    *out = r;
+}
+
+void CurveTransform(CURVE* c, const MATRIX* m)
+{
+    MatrixTransformPoint(m, &c->anchor1, &c->anchor1);
+    MatrixTransformPoint(m, &c->anchor2, &c->anchor2);
+    if (c->isLine)
+        PointAverage(&c->anchor1, &c->anchor2, &c->control);
+    else
+        MatrixTransformPoint(m, &c->control, &c->control);
+}
+
+// ---------------------------------------------------------------------------
+// Measuring.
+
+void CurveBounds(const CURVE* c, SRECT* out)
+{
+    RectSetPoint(&c->anchor1, out);
+    RectUnionPoint(&c->anchor2, out);
+    RectUnionPoint(&c->control, out);
+}
+
+void CurveTightBounds(const CURVE* c, SRECT* out)
+{
+    RectSetPoint(&c->anchor1, out);
+    RectUnionPoint(&c->anchor2, out);
+    if (c->isLine)
+        return;
+    // Along each axis the curve turns inside its span only when the control
+    // value lies outside the anchors' values; the turning value is then
+    // (p0 * p2 - p1 * p1) / (p0 - 2 * p1 + p2), rounded outwards.
+    auto extend = [](int64_t p0, int64_t p1, int64_t p2, SCOORD* lo, SCOORD* hi) {
+        if (p1 >= *lo && p1 <= *hi)
+            return;
+        __int128 num = static_cast<__int128>(p0) * p2 - static_cast<__int128>(p1) * p1;
+        __int128 den = p0 - 2 * p1 + p2;
+        if (den < 0) {
+            num = -num;
+            den = -den;
+        }
+        __int128 fl = num / den;
+        if (num % den != 0 && num < 0)
+            --fl;   // floor
+        __int128 ce = fl + ((num % den != 0) ? 1 : 0);
+        if (p1 > *hi)
+            *hi = Clamp32(static_cast<int64_t>(std::min<__int128>(ce, p1)));
+        else
+            *lo = Clamp32(static_cast<int64_t>(std::max<__int128>(fl, p1)));
+    };
+    extend(c->anchor1.x, c->control.x, c->anchor2.x, &out->xmin, &out->xmax);
+    extend(c->anchor1.y, c->control.y, c->anchor2.y, &out->ymin, &out->ymax);
+}
+
+SCOORD CurveLength(const CURVE* c)
+{
+    if (IsStraight(*c))
+        return PointDistance(&c->anchor1, &c->anchor2);
+    // Closed form of the arc length of a quadratic.
+    DQuad q = ToD(*c);
+    DPoint a = q.p0 - 2.0 * q.p1 + q.p2;
+    DPoint b = 2.0 * (q.p1 - q.p0);
+    double A = 4.0 * Dot(a, a);
+    double B = 4.0 * Dot(a, b);
+    double C = Dot(b, b);
+    if (A < 1e-12)
+        return Clamp32(std::sqrt(C));
+    double sabc = 2.0 * std::sqrt(A + B + C);
+    double a2 = std::sqrt(A);
+    double a32 = 2.0 * A * a2;
+    double c2 = 2.0 * std::sqrt(C);
+    double ba = B / a2;
+    double logArg = (2.0 * a2 + ba + sabc) / (ba + c2);
+    double len;
+    if (!(logArg > 0.0) || !std::isfinite(logArg)) {
+        // The control point lies behind an anchor on the chord line: sum the legs numerically.
+        len = 0.0;
+        DPoint prev = q.p0;
+        for (int i = 1; i <= 256; ++i) {
+            DPoint cur = q.At(i / 256.0);
+            len += Length(cur - prev);
+            prev = cur;
+        }
+    } else {
+        len = (a32 * sabc + a2 * B * (sabc - c2) + (4.0 * C * A - B * B) * std::log(logArg)) / (4.0 * a32);
+    }
+    return Clamp32(len);
+}
+
+void CurveCalcPoint(const CURVE* c, SFIXED t, SPOINT* out)
+{
+    // The exact value of the curve at t, rounded once (halves up).
+    const __int128 tt = t, ss = 0x10000 - static_cast<__int128>(t);
+    auto eval = [&](int64_t p0, int64_t p1, int64_t p2) -> SCOORD {
+        __int128 num = p0 * ss * ss + 2 * p1 * ss * tt + p2 * tt * tt;
+        __int128 v = (num + (static_cast<__int128>(1) << 31)) >> 32;
+        return Clamp32(static_cast<int64_t>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX)));
+    };
+    if (c->isLine) {
+        out->x = Clamp32(Lerp(c->anchor1.x, c->anchor2.x, t));
+        out->y = Clamp32(Lerp(c->anchor1.y, c->anchor2.y, t));
+        return;
+    }
+    SPOINT r{eval(c->anchor1.x, c->control.x, c->anchor2.x), eval(c->anchor1.y, c->control.y, c->anchor2.y)};
+    *out = r;
+}
+
+void CurveDivide(const CURVE* c, SFIXED t, CURVE* first, CURVE* second)
+{
+    const CURVE src = *c;
+    SPOINT a{Clamp32(Lerp(src.anchor1.x, src.control.x, t)), Clamp32(Lerp(src.anchor1.y, src.control.y, t))};
+    SPOINT b{Clamp32(Lerp(src.control.x, src.anchor2.x, t)), Clamp32(Lerp(src.control.y, src.anchor2.y, t))};
+    SPOINT m;
+    CurveCalcPoint(&src, t, &m);
+    CURVE f = src, s = src;
+    f.anchor2 = m;
+    s.anchor1 = m;
+    if (src.isLine) {
+        PointAverage(&f.anchor1, &f.anchor2, &f.control);
+        PointAverage(&s.anchor1, &s.anchor2, &s.control);
+    } else {
+        f.control = a;
+        s.control = b;
+    }
+    *first = f;
+    *second = s;
+}
+
+SFIXED CurveNearestPoint(const CURVE* c, const SPOINT* p, SCOORD max, SPOINT* out)
+{
+    SFIXED t = ToFixedT(NearestT(ToD(*c), ToD(*p)));
+    SPOINT at;
+    CurveCalcPoint(c, t, &at);
+    if (out)
+        *out = at;
+    return PointDistance(p, &at) > max ? -1 : t;
+}
+
+SFIXED CurveTangentAngle(const CURVE* c, SFIXED t)
+{
+    // 2 * ((1 - t)(p1 - p0) + t(p2 - p1)), exact in 64 bits (scaled by 2^16).
+    int64_t s = 0x10000 - static_cast<int64_t>(t);
+    int64_t dx = (static_cast<int64_t>(c->control.x) - c->anchor1.x) * s + (static_cast<int64_t>(c->anchor2.x) - c->control.x) * t;
+    int64_t dy = (static_cast<int64_t>(c->control.y) - c->anchor1.y) * s + (static_cast<int64_t>(c->anchor2.y) - c->control.y) * t;
+    if (c->isLine || (dx == 0 && dy == 0)) {
+        dx = static_cast<int64_t>(c->anchor2.x) - c->anchor1.x;
+        dy = static_cast<int64_t>(c->anchor2.y) - c->anchor1.y;
+    }
+    return AngleOf(static_cast<double>(dx), static_cast<double>(dy));
+}
+
+// ---------------------------------------------------------------------------
+// Crossings.
+
+namespace {
+
+struct SectCandidate {
+    double s;
+    double u;
+    double err;
+};
+
+// Exact crossing of two straight curves.
+void LineLineSects(const CURVE& a, const CURVE& b, std::vector<SectCandidate>* out)
+{
+    int64_t px = a.anchor1.x, py = a.anchor1.y;
+    int64_t rx = static_cast<int64_t>(a.anchor2.x) - px, ry = static_cast<int64_t>(a.anchor2.y) - py;
+    int64_t qx = b.anchor1.x, qy = b.anchor1.y;
+    int64_t sx = static_cast<int64_t>(b.anchor2.x) - qx, sy = static_cast<int64_t>(b.anchor2.y) - qy;
+    __int128 denom = static_cast<__int128>(rx) * sy - static_cast<__int128>(ry) * sx;
+    int64_t wx = qx - px, wy = qy - py;
+    __int128 nA = static_cast<__int128>(wx) * sy - static_cast<__int128>(wy) * sx;
+    __int128 nB = static_cast<__int128>(wx) * ry - static_cast<__int128>(wy) * rx;
+    if (denom != 0) {
+        if (denom < 0) {
+            denom = -denom;
+            nA = -nA;
+            nB = -nB;
+        }
+        if (nA < 0 || nA > denom || nB < 0 || nB > denom)
+            return;
+        out->push_back({static_cast<double>(nA) / static_cast<double>(denom),
+                        static_cast<double>(nB) / static_cast<double>(denom), 0.0});
+        return;
+    }
+    if (nA != 0)
+        return;   // parallel, apart
+    // Collinear: the ends of the overlap.
+    __int128 rr = static_cast<__int128>(rx) * rx + static_cast<__int128>(ry) * ry;
+    __int128 ss = static_cast<__int128>(sx) * sx + static_cast<__int128>(sy) * sy;
+    auto onA = [&](int64_t x, int64_t y, double* t) {
+        if (rr == 0)
+            return x == px && y == py ? (*t = 0.0, true) : false;
+        __int128 d = static_cast<__int128>(x - px) * rx + static_cast<__int128>(y - py) * ry;
+        if (d < 0 || d > rr)
+            return false;
+        *t = static_cast<double>(d) / static_cast<double>(rr);
+        return true;
+    };
+    auto onB = [&](int64_t x, int64_t y, double* t) {
+        if (ss == 0)
+            return x == qx && y == qy ? (*t = 0.0, true) : false;
+        __int128 d = static_cast<__int128>(x - qx) * sx + static_cast<__int128>(y - qy) * sy;
+        if (d < 0 || d > ss)
+            return false;
+        *t = static_cast<double>(d) / static_cast<double>(ss);
+        return true;
+    };
+    double t1, t2;
+    if (onA(qx, qy, &t1))
+        out->push_back({t1, 0.0, 0.0});
+    if (onA(qx + sx, qy + sy, &t1))
+        out->push_back({t1, 1.0, 0.0});
+    if (onB(px, py, &t2))
+        out->push_back({0.0, t2, 0.0});
+    if (onB(px + rx, py + ry, &t2))
+        out->push_back({1.0, t2, 0.0});
+}
+
+struct SectSearch {
+    double leaf;              // box size at which the search stops
+    long budget;              // pairs left to examine (bounds overlapping curves)
+    std::vector<SectCandidate> found;
+
+    void Run(const DQuad& a, double s0, double s1, const DQuad& b, double u0, double u1, int depth)
+    {
+        if (--budget < 0)
+            return;
+        double ax0, ax1, ay0, ay1, bx0, bx1, by0, by1;
+        a.Box(&ax0, &ax1, &ay0, &ay1);
+        b.Box(&bx0, &bx1, &by0, &by1);
+        if (ax0 > bx1 || bx0 > ax1 || ay0 > by1 || by0 > ay1)
+            return;
+        double sizeA = std::max(ax1 - ax0, ay1 - ay0);
+        double sizeB = std::max(bx1 - bx0, by1 - by0);
+        if ((sizeA <= leaf && sizeB <= leaf) || depth >= 48) {
+            found.push_back({0.5 * (s0 + s1), 0.5 * (u0 + u1), -1.0});
+            return;
+        }
+        double sm = 0.5 * (s0 + s1), um = 0.5 * (u0 + u1);
+        if (sizeA > leaf && sizeB > leaf) {
+            DQuad a1, a2, b1, b2;
+            a.Split(0.5, &a1, &a2);
+            b.Split(0.5, &b1, &b2);
+            Run(a1, s0, sm, b1, u0, um, depth + 1);
+            Run(a1, s0, sm, b2, um, u1, depth + 1);
+            Run(a2, sm, s1, b1, u0, um, depth + 1);
+            Run(a2, sm, s1, b2, um, u1, depth + 1);
+        } else if (sizeA > leaf) {
+            DQuad a1, a2;
+            a.Split(0.5, &a1, &a2);
+            Run(a1, s0, sm, b, u0, u1, depth + 1);
+            Run(a2, sm, s1, b, u0, u1, depth + 1);
+        } else {
+            DQuad b1, b2;
+            b.Split(0.5, &b1, &b2);
+            Run(a, s0, s1, b1, u0, um, depth + 1);
+            Run(a, s0, s1, b2, um, u1, depth + 1);
+        }
+    }
+};
+
+// Newton steps on A(s) - B(u) = 0 from a candidate; keeps the candidate when
+// the steps do not settle inside both spans.
+void Refine(const DQuad& a, const DQuad& b, SectCandidate* c)
+{
+    double s = c->s, u = c->u;
+    for (int i = 0; i < 12; ++i) {
+        DPoint f = a.At(s) - b.At(u);
+        DPoint da = a.Deriv(s);
+        DPoint db = b.Deriv(u);
+        double det = -da.x * db.y + da.y * db.x;   // Jacobian [da, -db]
+        if (std::fabs(det) < 1e-12)
+            break;
+        double ds = (-f.x * -db.y - -f.y * -db.x) / det;
+        double du = (da.x * -f.y - da.y * -f.x) / det;
+        double ns = s + ds, nu = u + du;
+        if (ns < -1e-9 || ns > 1 + 1e-9 || nu < -1e-9 || nu > 1 + 1e-9)
+            break;
+        s = std::clamp(ns, 0.0, 1.0);
+        u = std::clamp(nu, 0.0, 1.0);
+        if (std::fabs(ds) < 1e-12 && std::fabs(du) < 1e-12)
+            break;
+    }
+    DPoint f0 = a.At(c->s) - b.At(c->u);
+    DPoint f1 = a.At(s) - b.At(u);
+    if (Dot(f1, f1) <= Dot(f0, f0)) {
+        c->s = s;
+        c->u = u;
+        c->err = Length(f1);
+    } else {
+        c->err = Length(f0);
+    }
+}
+
+} // namespace
+
+int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* list, SCOORD precision)
+{
+    list->count = 0;
+    SRECT ra, rb;
+    CurveBounds(a, &ra);
+    CurveBounds(b, &rb);
+    if (!RectTestIntersect(&ra, &rb))
+        return 0;
+
+    const double leaf = precision > 0 ? static_cast<double>(precision) : 1.0;
+    std::vector<SectCandidate> cands;
+    const DQuad qa = ToD(*a), qb = ToD(*b);
+    bool sameAnchors = a->anchor1 == b->anchor1 && a->anchor2 == b->anchor2;
+    bool reversedAnchors = a->anchor1 == b->anchor2 && a->anchor2 == b->anchor1;
+    bool exact = true;   // exact crossings need no grouping
+    if (IsStraight(*a) && IsStraight(*b)) {
+        LineLineSects(*a, *b, &cands);
+    } else if ((sameAnchors || reversedAnchors) && a->control == b->control) {
+        // One curve twice: it overlaps itself from end to end.
+        cands.push_back({0.0, sameAnchors ? 0.0 : 1.0, 0.0});
+        cands.push_back({1.0, sameAnchors ? 1.0 : 0.0, 0.0});
+    } else {
+        exact = false;
+        SectSearch search{leaf, 20000, {}};
+        search.Run(qa, 0.0, 1.0, qb, 0.0, 1.0, 0);
+        cands = std::move(search.found);
+        for (SectCandidate& c : cands)
+            Refine(qa, qb, &c);
+        // The anchors themselves, where they meet exactly.
+        const SPOINT* ea[2] = {&a->anchor1, &a->anchor2};
+        const SPOINT* eb[2] = {&b->anchor1, &b->anchor2};
+        for (int i = 0; i < 2; ++i) {
+            for (int j = 0; j < 2; ++j) {
+                if (*ea[i] == *eb[j])
+                    cands.push_back({static_cast<double>(i), static_cast<double>(j), 0.0});
+            }
+        }
+    }
+    if (cands.empty())
+        return 0;
+
+    // Group candidates that lie within the precision of each other along a;
+    // a group that stretches farther is an overlap and gives both its ends.
+    std::sort(cands.begin(), cands.end(), [](const SectCandidate& x, const SectCandidate& y) {
+        return x.s < y.s || (x.s == y.s && x.u < y.u);
+    });
+    std::vector<SectCandidate> result;
+    const double join = 2.0 * leaf + 1.0;
+    size_t i = 0;
+    if (exact) {
+        result = cands;
+        i = cands.size();
+    }
+    while (i < cands.size()) {
+        size_t j = i;
+        while (j + 1 < cands.size() && Length(qa.At(cands[j + 1].s) - qa.At(cands[j].s)) <= join)
+            ++j;
+        const SectCandidate& first = cands[i];
+        const SectCandidate& last = cands[j];
+        if (Length(qa.At(last.s) - qa.At(first.s)) > 2.0 * join) {
+            result.push_back(first);
+            result.push_back(last);
+        } else {
+            // The best of the group: exact anchors first, then the smallest gap.
+            const SectCandidate* best = &cands[i];
+            for (size_t k = i; k <= j; ++k) {
+                const SectCandidate& c = cands[k];
+                bool cAnchor = (c.s == 0.0 || c.s == 1.0) && (c.u == 0.0 || c.u == 1.0) && c.err == 0.0;
+                bool bAnchor = (best->s == 0.0 || best->s == 1.0) && (best->u == 0.0 || best->u == 1.0) && best->err == 0.0;
+                if ((cAnchor && !bAnchor) || (cAnchor == bAnchor && c.err < best->err))
+                    best = &c;
+            }
+            result.push_back(*best);
+        }
+        i = j + 1;
+    }
+
+    for (const SectCandidate& c : result) {
+        if (list->count == CURVE_SECT_LIST::maxSects)
+            break;
+        CURVE_SECT& out = list->sect[list->count];
+        out.t1 = ToFixedT(c.s);
+        out.t2 = ToFixedT(c.u);
+        out.flags = 0;
+        bool endA = out.t1 == 0 || out.t1 == 0x10000;
+        bool endB = out.t2 == 0 || out.t2 == 0x10000;
+        if (endA && endB) {
+            const SPOINT& pa = out.t1 == 0 ? a->anchor1 : a->anchor2;
+            const SPOINT& pb = out.t2 == 0 ? b->anchor1 : b->anchor2;
+            if (pa == pb)
+                out.flags |= CURVE_SECT_LIST::sectAnchors;
+        }
+        // A crossing may repeat after rounding; keep it once.
+        if (list->count > 0) {
+            const CURVE_SECT& prev = list->sect[list->count - 1];
+            if (prev.t1 == out.t1 && prev.t2 == out.t2)
+                continue;
+        }
+        ++list->count;
+    }
+    return list->count;
+}
+
+int CurveXRaySect(const CURVE* c, const SPOINT* p, int flags)
+{
+    (void)flags;
+    const int64_t px = p->x, py = p->y;
+    if (IsStraight(*c)) {
+        int64_t x0 = c->anchor1.x, y0 = c->anchor1.y, x1 = c->anchor2.x, y1 = c->anchor2.y;
+        if ((y0 <= py) == (y1 <= py))
+            return 0;
+        // x of the crossing > px  <=>  (x0 - px)(y1 - y0) + (py - y0)(x1 - x0) has the sign of (y1 - y0).
+        __int128 v = static_cast<__int128>(x0 - px) * (y1 - y0) + static_cast<__int128>(py - y0) * (x1 - x0);
+        return ((y1 > y0) ? v > 0 : v < 0) ? 1 : 0;
+    }
+    const DQuad q = ToD(*c);
+    const double y0 = q.p0.y, y1 = q.p1.y, y2 = q.p2.y;
+    const double fy = static_cast<double>(py);
+    // Pieces monotone in y: split where the curve turns in y.
+    double cuts[3] = {0.0, 1.0, 1.0};
+    int nPieces = 1;
+    double den = y0 - 2.0 * y1 + y2;
+    if (den != 0.0) {
+        double te = (y0 - y1) / den;
+        if (te > 0.0 && te < 1.0) {
+            cuts[1] = te;
+            cuts[2] = 1.0;
+            nPieces = 2;
+        }
+    }
+    int count = 0;
+    for (int k = 0; k < nPieces; ++k) {
+        double ta = cuts[k], tb = cuts[k + 1];
+        double ya = (ta == 0.0) ? y0 : q.At(ta).y;
+        double yb = (tb == 1.0) ? y2 : q.At(tb).y;
+        if ((ya <= fy) == (yb <= fy))
+            continue;
+        // y(t) = fy on [ta, tb]: bisection on the monotone piece.
+        double lo = ta, hi = tb;
+        bool rising = yb > ya;
+        for (int i = 0; i < 64; ++i) {
+            double mid = 0.5 * (lo + hi);
+            double ym = q.At(mid).y;
+            if ((ym <= fy) == rising)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        double x = q.At(0.5 * (lo + hi)).x;
+        if (x > static_cast<double>(px))
+            ++count;
+    }
+    return count;
+}
+
+void CurveExtrema(const CURVE* c, SPOINT* out)
+{
+    auto axis = [](int64_t p0, int64_t p1, int64_t p2) -> SCOORD {
+        int64_t den = p0 - 2 * p1 + p2;
+        if (den == 0)
+            return static_cast<SCOORD>(p0);
+        double t = static_cast<double>(p0 - p1) / static_cast<double>(den);
+        if (!(t > 0.0 && t < 1.0))
+            return static_cast<SCOORD>(p0);
+        double s = 1.0 - t;
+        return Clamp32(s * s * p0 + 2.0 * s * t * p1 + t * t * p2);
+    };
+    if (c->isLine) {
+        *out = c->anchor1;
+        return;
+    }
+    out->x = axis(c->anchor1.x, c->control.x, c->anchor2.x);
+    out->y = axis(c->anchor1.y, c->control.y, c->anchor2.y);
+}
+
+bool CurveTestLine(const CURVE* c, SCOORD tol)
+{
+    if (c->isLine)
+        return true;
+    // The curve strays from its chord by half the control point's distance from it.
+    SCOORD d = PointNearestLine(&c->anchor1, &c->anchor2, &c->control);
+    return static_cast<int64_t>(d) <= 2 * static_cast<int64_t>(tol);
+}
+
+void CurveSimplify(CURVE* c)
+{
+    if (IsStraight(*c)) {
+        c->isLine = 1;
+        PointAverage(&c->anchor1, &c->anchor2, &c->control);
+    }
+}
+
+bool CurveMap2To1(const CURVE* a, const CURVE* b, SCOORD tol, CURVE* out)
+{
+    if (a->anchor2 != b->anchor1)
+        return false;
+    CURVE joined{};
+    if (IsStraight(*a) && IsStraight(*b)) {
+        CurveSetLine(&a->anchor1, &b->anchor2, &joined);
+    } else {
+        DPoint p0 = ToD(a->anchor1), p2 = ToD(b->anchor2);
+        DPoint d0 = ToD(a->isLine ? a->anchor2 : a->control) - p0;
+        if (d0.x == 0 && d0.y == 0)
+            d0 = ToD(a->anchor2) - p0;
+        DPoint d1 = ToD(b->isLine ? b->anchor1 : b->control) - p2;
+        if (d1.x == 0 && d1.y == 0)
+            d1 = ToD(b->anchor1) - p2;
+        double den = Cross(d0, d1);
+        if (std::fabs(den) < 1e-9)
+            return false;
+        double k = Cross(p2 - p0, d1) / den;
+        if (!(k > 0.0))
+            return false;
+        DPoint ctrl = p0 + k * d0;
+        SPOINT sc = ToS(ctrl);
+        CurveSet(&a->anchor1, &sc, &b->anchor2, &joined);
+    }
+    // Every sampled point of both curves must lie within tol of the joined curve.
+    const CURVE* parts[2] = {a, b};
+    for (const CURVE* part : parts) {
+        for (int i = 0; i <= 8; ++i) {
+            SPOINT p;
+            CurveCalcPoint(part, i * 0x2000, &p);
+            if (CurveNearestPoint(&joined, &p, tol, nullptr) < 0)
+                return false;
+        }
+    }
+    joined.userFlags = a->userFlags;
+    *out = joined;
+    return true;
+}
+
+void CurveAdjust(CURVE* c, const SPOINT* start, const SPOINT* end)
+{
+    if (c->isLine) {
+        uint8_t user = c->userFlags;
+        CurveSetLine(start, end, c);
+        c->userFlags = user;
+        return;
+    }
+    DPoint d0 = ToD(c->control) - ToD(c->anchor1);
+    DPoint d1 = ToD(c->control) - ToD(c->anchor2);
+    DPoint s = ToD(*start), e = ToD(*end);
+    double den = Cross(d0, d1);
+    bool placed = false;
+    if (std::fabs(den) > 1e-9) {
+        double k = Cross(e - s, d1) / den;
+        DPoint ctrl = s + k * d0;
+        double chord = std::max(Length(e - s), 1.0);
+        if (k > 0.0 && Length(ctrl - 0.5 * (s + e)) <= 4.0 * chord) {
+            c->control = ToS(ctrl);
+            placed = true;
+        }
+    }
+    if (!placed) {
+        DPoint move = 0.5 * ((s - ToD(c->anchor1)) + (e - ToD(c->anchor2)));
+        c->control = ToS(ToD(c->control) + move);
+    }
+    c->anchor1 = *start;
+    c->anchor2 = *end;
+}
+
+bool CurveIsExtreme(const CURVE* c)
+{
+    if (IsStraight(*c))
+        return false;
+    DPoint d0 = ToD(c->control) - ToD(c->anchor1);
+    DPoint d1 = ToD(c->anchor2) - ToD(c->control);
+    double l0 = Length(d0), l1 = Length(d1);
+    if (l0 == 0.0 || l1 == 0.0)
+        return false;
+    return Dot(d0, d1) < 0.70710678 * l0 * l1;   // turns by more than 45 degrees
+}
+
+SCOORD CurveFlatness(const CURVE* c)
+{
+    if (c->isLine)
+        return 0;
+    int64_t dx = static_cast<int64_t>(c->anchor1.x) - 2 * static_cast<int64_t>(c->control.x) + c->anchor2.x;
+    int64_t dy = static_cast<int64_t>(c->anchor1.y) - 2 * static_cast<int64_t>(c->control.y) + c->anchor2.y;
+    return Clamp32(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / 4.0);
+}
+
+SCOORD CurveFitPoints(const SPOINT* points, int n, const SPOINT* tangentPoint, CURVE* out)
+{
+    if (n <= 0) {
+        *out = CURVE{};
+        return 0;
+    }
+    if (n < 3) {
+        CurveSetLine(&points[0], &points[n - 1], out);
+        return 0;
+    }
+    std::vector<double> u(static_cast<size_t>(n), 0.0);
+    for (int i = 1; i < n; ++i)
+        u[i] = u[i - 1] + Length(ToD(points[i]) - ToD(points[i - 1]));
+    if (u[n - 1] <= 0.0) {
+        CurveSetLine(&points[0], &points[n - 1], out);
+        return 0;
+    }
+    for (double& v : u)
+        v /= u[n - 1];
+    const DPoint p0 = ToD(points[0]), p2 = ToD(points[n - 1]);
+    const DPoint d = tangentPoint ? p0 - ToD(*tangentPoint) : DPoint{0.0, 0.0};
+    // Least squares for the control point at the parameters u_i: r_i is what
+    // the control point's term must supply at u_i, w_i its weight.
+    auto fit = [&](const std::vector<double>& params) {
+        double sww = 0.0, num = 0.0;
+        DPoint swr{0.0, 0.0};
+        for (int i = 0; i < n; ++i) {
+            double s = 1.0 - params[i];
+            double w = 2.0 * s * params[i];
+            DPoint r = ToD(points[i]) - s * s * p0 - params[i] * params[i] * p2;
+            sww += w * w;
+            swr = swr + w * r;
+            num += w * Dot(d, r - w * p0);
+        }
+        if (sww <= 0.0)
+            return 0.5 * (p0 + p2);
+        if (Dot(d, d) > 0.0)
+            return p0 + (num / (Dot(d, d) * sww)) * d;
+        return (1.0 / sww) * swr;
+    };
+    auto error = [&](const DQuad& q) {
+        double e = 0.0;
+        for (int i = 0; i < n; ++i)
+            e = std::max(e, Length(q.At(NearestT(q, ToD(points[i]))) - ToD(points[i])));
+        return e;
+    };
+    // Start from chord-length parameters, then move each parameter to the
+    // nearest point of the last fit while that improves the fit.
+    DPoint ctrl = fit(u);
+    DQuad q{p0, ctrl, p2};
+    double bestErr = error(q);
+    for (int pass = 0; pass < 8 && bestErr > 0.5; ++pass) {
+        std::vector<double> nu(u);
+        for (int i = 1; i < n - 1; ++i)
+            nu[i] = NearestT(q, ToD(points[i]));
+        DPoint c2 = fit(nu);
+        DQuad q2{p0, c2, p2};
+        double e2 = error(q2);
+        if (e2 >= bestErr)
+            break;
+        u = nu;
+        ctrl = c2;
+        q = q2;
+        bestErr = e2;
+    }
+    SPOINT sc = ToS(ctrl);
+    CurveSet(&points[0], &sc, &points[n - 1], out);
+    SCOORD err = 0;
+    for (int i = 0; i < n; ++i) {
+        SPOINT near;
+        CurveNearestPoint(out, &points[i], INT32_MAX, &near);
+        err = std::max(err, PointDistance(&points[i], &near));
+    }
+    return err;
+}
+
+SCOORD CurveNearestApproach(const CURVE* a, const CURVE* b, SCOORD searchDist, SFIXED precision, SFIXED* t1,
+                            SFIXED* t2)
+{
+    const DQuad qa = ToD(*a), qb = ToD(*b);
+    const double step = std::max(precision, 1) / 65536.0;
+    double best = static_cast<double>(searchDist);
+    double bestS = -1.0, bestU = -1.0;
+    long budget = 20000;
+    // Branch and bound over pairs of pieces: a pair is searched only when the
+    // gap between their boxes is below the best distance so far.
+    auto run = [&](auto&& self, const DQuad& pa, double s0, double s1, const DQuad& pb, double u0, double u1) -> void {
+        if (--budget < 0)
+            return;
+        double ax0, ax1, ay0, ay1, bx0, bx1, by0, by1;
+        pa.Box(&ax0, &ax1, &ay0, &ay1);
+        pb.Box(&bx0, &bx1, &by0, &by1);
+        double gx = std::max({0.0, bx0 - ax1, ax0 - bx1});
+        double gy = std::max({0.0, by0 - ay1, ay0 - by1});
+        if (std::sqrt(gx * gx + gy * gy) >= best)
+            return;
+        double sm = 0.5 * (s0 + s1), um = 0.5 * (u0 + u1);
+        double d = Length(pa.At(0.5) - pb.At(0.5));
+        if (d < best) {
+            best = d;
+            bestS = sm;
+            bestU = um;
+        }
+        if (s1 - s0 <= step && u1 - u0 <= step)
+            return;
+        DQuad a1, a2, b1, b2;
+        pa.Split(0.5, &a1, &a2);
+        pb.Split(0.5, &b1, &b2);
+        self(self, a1, s0, sm, b1, u0, um);
+        self(self, a1, s0, sm, b2, um, u1);
+        self(self, a2, sm, s1, b1, u0, um);
+        self(self, a2, sm, s1, b2, um, u1);
+    };
+    run(run, qa, 0.0, 1.0, qb, 0.0, 1.0);
+    // The ends of both curves against the other curve.
+    for (int end = 0; end < 2; ++end) {
+        DPoint pa = end ? qa.p2 : qa.p0;
+        double u = NearestT(qb, pa);
+        double d = Length(qb.At(u) - pa);
+        if (d < best) {
+            best = d;
+            bestS = end;
+            bestU = u;
+        }
+        DPoint pb = end ? qb.p2 : qb.p0;
+        double s = NearestT(qa, pb);
+        d = Length(qa.At(s) - pb);
+        if (d < best) {
+            best = d;
+            bestS = s;
+            bestU = end;
+        }
+    }
+    if (bestS < 0.0)
+        return searchDist;
+    *t1 = ToFixedT(bestS);
+    *t2 = ToFixedT(bestU);
+    SPOINT pa, pb;
+    CurveCalcPoint(a, *t1, &pa);
+    CurveCalcPoint(b, *t2, &pb);
+    return std::min(PointDistance(&pa, &pb), searchDist);
+}
+
+// ---------------------------------------------------------------------------
+// Cubic curves.
+
+void CubicDivide(const SPOINT cubic[4], SFIXED w, SPOINT first[4], SPOINT second[4])
+{
+    // Every point of the de Casteljau steps is computed exactly from the
+    // original points and rounded once (halves up), so the halves meet at the
+    // rounded point of the cubic.
+    const __int128 t = 0x10000 - static_cast<__int128>(w);
+    const __int128 s = w;
+    auto round = [](__int128 num, int bits) {
+        __int128 v = (num + (static_cast<__int128>(1) << (bits - 1))) >> bits;
+        return static_cast<SCOORD>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX));
+    };
+    auto level1 = [&](int64_t a, int64_t b) { return round(a * s + b * t, 16); };
+    auto level2 = [&](int64_t a, int64_t b, int64_t c) { return round(a * s * s + 2 * b * s * t + c * t * t, 32); };
+    auto level3 = [&](int64_t a, int64_t b, int64_t c, int64_t d) {
+        return round(a * s * s * s + 3 * b * s * s * t + 3 * c * s * t * t + d * t * t * t, 48);
+    };
+    const SPOINT p0 = cubic[0], p1 = cubic[1], p2 = cubic[2], p3 = cubic[3];
+    SPOINT m{level3(p0.x, p1.x, p2.x, p3.x), level3(p0.y, p1.y, p2.y, p3.y)};
+    SPOINT f1{level1(p0.x, p1.x), level1(p0.y, p1.y)};
+    SPOINT f2{level2(p0.x, p1.x, p2.x), level2(p0.y, p1.y, p2.y)};
+    SPOINT s1{level2(p1.x, p2.x, p3.x), level2(p1.y, p2.y, p3.y)};
+    SPOINT s2{level1(p2.x, p3.x), level1(p2.y, p3.y)};
+    first[0] = p0;
+    first[1] = f1;
+    first[2] = f2;
+    first[3] = m;
+    second[0] = m;
+    second[1] = s1;
+    second[2] = s2;
+    second[3] = p3;
+}
+
+namespace {
+
+DPoint CubicAt(const DPoint c[4], double t)
+{
+    double s = 1.0 - t;
+    return s * s * s * c[0] + 3.0 * s * s * t * c[1] + 3.0 * s * t * t * c[2] + t * t * t * c[3];
+}
+
+} // namespace
+
+SFIXED CubicNearestPoint(const SPOINT cubic[4], const SPOINT* p, SPOINT* out)
+{
+    DPoint c[4] = {ToD(cubic[0]), ToD(cubic[1]), ToD(cubic[2]), ToD(cubic[3])};
+    DPoint q = ToD(*p);
+    auto dist2 = [&](double t) {
+        DPoint d = CubicAt(c, t) - q;
+        return Dot(d, d);
+    };
+    const int steps = 128;
+    int bestI = 0;
+    double best = dist2(0.0);
+    for (int i = 1; i <= steps; ++i) {
+        double d = dist2(static_cast<double>(i) / steps);
+        if (d < best) {
+            best = d;
+            bestI = i;
+        }
+    }
+    // Golden-section refinement around the best sample.
+    double lo = std::max(0, bestI - 1) / static_cast<double>(steps);
+    double hi = std::min(steps, bestI + 1) / static_cast<double>(steps);
+    const double g = 0.6180339887498949;
+    double x1 = hi - g * (hi - lo), x2 = lo + g * (hi - lo);
+    double f1 = dist2(x1), f2 = dist2(x2);
+    for (int i = 0; i < 60; ++i) {
+        if (f1 < f2) {
+            hi = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = hi - g * (hi - lo);
+            f1 = dist2(x1);
+        } else {
+            lo = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = lo + g * (hi - lo);
+            f2 = dist2(x2);
+        }
+    }
+    double t = 0.5 * (lo + hi);
+    if (dist2(bestI / static_cast<double>(steps)) < dist2(t))
+        t = bestI / static_cast<double>(steps);
+    if (out)
+        *out = ToS(CubicAt(c, t));
+    return ToFixedT(t);
+}
+
+int CubicToQuadratic(const SPOINT cubic[4], CURVE* out, int maxCurves, SCOORD accuracy)
+{
+    if (maxCurves <= 0)
+        return 0;
+    DPoint c[4] = {ToD(cubic[0]), ToD(cubic[1]), ToD(cubic[2]), ToD(cubic[3])};
+    // A single quadratic with control (3 (P1 + P2) - (P0 + P3)) / 4 strays from
+    // the cubic by at most sqrt(3) / 36 |P3 - 3 P2 + 3 P1 - P0|; n equal pieces
+    // cut that by n^3.
+    double err = std::sqrt(3.0) / 36.0 * Length(c[3] - 3.0 * c[2] + 3.0 * c[1] - c[0]);
+    double acc = std::max<double>(accuracy, 1);
+    int n = 1;
+    while (n < maxCurves && err / (static_cast<double>(n) * n * n) > acc)
+        ++n;
+    SPOINT prevEnd = cubic[0];
+    for (int i = 0; i < n; ++i) {
+        double t0 = static_cast<double>(i) / n, t1 = static_cast<double>(i + 1) / n;
+        // The piece's own control points: derivative 3 (P1 - P0) scaled to the piece.
+        auto deriv = [&](double t) {
+            double s = 1.0 - t;
+            return 3.0 * s * s * (c[1] - c[0]) + 6.0 * s * t * (c[2] - c[1]) + 3.0 * t * t * (c[3] - c[2]);
+        };
+        double h = t1 - t0;
+        DPoint q0 = CubicAt(c, t0), q3 = CubicAt(c, t1);
+        DPoint q1 = q0 + (h / 3.0) * deriv(t0);
+        DPoint q2 = q3 - (h / 3.0) * deriv(t1);
+        DPoint ctrl = 0.25 * (3.0 * (q1 + q2) - (q0 + q3));
+        SPOINT end = (i == n - 1) ? cubic[3] : ToS(q3);
+        SPOINT sc = ToS(ctrl);
+        CurveSet(&prevEnd, &sc, &end, &out[i]);
+        prevEnd = end;
+    }
+    return n;
+}

@@ -1,0 +1,158 @@
+#include "Geometry/Memory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+long gAllocationsBeforeFailure = -1;   // negative: no fault injected
+
+// Every block carries its size in front, so that SResize can zero the part
+// it adds.
+struct BlockHeader {
+    long size;
+    long pad;   // keeps the payload 16-byte aligned
+};
+
+BlockHeader* HeaderOf(void* block)
+{
+    return static_cast<BlockHeader*>(block) - 1;
+}
+
+} // namespace
+
+void MemoryFailAfter(long n)
+{
+    gAllocationsBeforeFailure = n;
+}
+
+bool MemoryTakeAllocation()
+{
+    if (gAllocationsBeforeFailure < 0)
+        return false;
+    if (gAllocationsBeforeFailure == 0)
+        return true;
+    --gAllocationsBeforeFailure;
+    return false;
+}
+
+int SAlloc(long size, void** block)
+{
+    if (size < 0)
+        return memFullErr;
+    if (size == 0) {
+        *block = nullptr;
+        return 0;
+    }
+    if (MemoryTakeAllocation())
+        return memFullErr;
+    auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + static_cast<size_t>(size)));
+    if (!h)
+        return memFullErr;
+    h->size = size;
+    *block = h + 1;
+    return 0;
+}
+
+int SResize(long size, void** block)
+{
+    if (size < 0)
+        return memFullErr;
+    if (!*block)
+        return SAlloc(size, block);
+    if (size == 0) {
+        SFree(*block);
+        *block = nullptr;
+        return 0;
+    }
+    BlockHeader* old = HeaderOf(*block);
+    if (size == old->size)
+        return 0;
+    if (size > old->size && MemoryTakeAllocation())
+        return memFullErr;
+    long oldSize = old->size;
+    auto* h = static_cast<BlockHeader*>(std::realloc(old, sizeof(BlockHeader) + static_cast<size_t>(size)));
+    if (!h)
+        return memFullErr;
+    if (size > oldSize)
+        std::memset(reinterpret_cast<char*>(h + 1) + oldSize, 0, static_cast<size_t>(size - oldSize));
+    h->size = size;
+    *block = h + 1;
+    return 0;
+}
+
+void SFree(void* block)
+{
+    if (block)
+        std::free(HeaderOf(block));
+}
+
+struct ChunkAlloc::Chunk {
+    Chunk* next;
+    uint32_t tag;
+    // items follow, aligned to max_align_t
+};
+
+ChunkAlloc::ChunkAlloc(size_t itemSize, int perChunk, int flags, uint32_t tag)
+    : itemSize_(std::max(itemSize, sizeof(FreeItem))), perChunk_(std::max(perChunk, 1)), flags_(flags), tag_(tag)
+{
+    // Items keep the alignment of the widest scalar.
+    const size_t align = alignof(std::max_align_t);
+    itemSize_ = (itemSize_ + align - 1) / align * align;
+}
+
+ChunkAlloc::~ChunkAlloc()
+{
+    while (chunks_) {
+        Chunk* next = chunks_->next;
+        std::free(chunks_);
+        chunks_ = next;
+    }
+}
+
+bool ChunkAlloc::AddChunk()
+{
+    const size_t headerSize = (sizeof(Chunk) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    auto* chunk = static_cast<Chunk*>(std::malloc(headerSize + itemSize_ * static_cast<size_t>(perChunk_)));
+    if (!chunk)
+        return false;
+    chunk->next = chunks_;
+    chunk->tag = tag_;
+    chunks_ = chunk;
+    char* items = reinterpret_cast<char*>(chunk) + headerSize;
+    // Thread the items onto the free list so that the first item is handed out first.
+    for (int i = perChunk_ - 1; i >= 0; --i) {
+        auto* f = reinterpret_cast<FreeItem*>(items + itemSize_ * static_cast<size_t>(i));
+        f->next = freeList_;
+        freeList_ = f;
+    }
+    return true;
+}
+
+void* ChunkAlloc::Alloc()
+{
+    if (limit_ >= 0 && inUse_ >= limit_)
+        return nullptr;
+    if (MemoryTakeAllocation())
+        return nullptr;
+    if (!freeList_ && !AddChunk())
+        return nullptr;
+    FreeItem* item = freeList_;
+    freeList_ = item->next;
+    ++inUse_;
+    if (flags_ & chunkZeroFill)
+        std::memset(item, 0, itemSize_);
+    return item;
+}
+
+void ChunkAlloc::Free(void* item)
+{
+    if (!item)
+        return;
+    auto* f = static_cast<FreeItem*>(item);
+    f->next = freeList_;
+    freeList_ = f;
+    --inUse_;
+}

@@ -1,0 +1,99 @@
+// Memory of the geometry code: growable blocks (SAlloc, SResize, SFree) and
+// fixed-size block pools (ChunkAlloc), one pool per record kind.
+//
+// Results: the block functions return 0 on success and memFullErr (a
+// negative value) on failure, leaving the caller's block as it was; a pool's
+// Alloc returns null when it is exhausted. Nothing throws.
+//
+// Tests inject exhaustion with MemoryFailAfter(n): after n more successful
+// allocations (blocks and pool items alike) every allocation fails until
+// MemoryFailAfter(-1) lifts the fault. A pool can also be capped with
+// ChunkAlloc::SetLimit. The pools and the fault counter are process-wide
+// state of the main thread and are not guarded.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr int memFullErr = -1;
+
+// A new block of `size` bytes (zero-filled) into *block; size 0 gives null.
+int SAlloc(long size, void** block);
+// Resizes *block to `size` bytes, keeping its contents (new bytes zero);
+// *block may be null. Size 0 frees the block and sets null.
+int SResize(long size, void** block);
+void SFree(void* block);
+
+template <class T>
+int SAlloc(long size, T** block)
+{
+    void* p = *block;
+    int err = SAlloc(size, &p);
+    if (err == 0)
+        *block = static_cast<T*>(p);
+    return err;
+}
+
+template <class T>
+int SResize(long size, T** block)
+{
+    void* p = *block;
+    int err = SResize(size, &p);
+    if (err == 0)
+        *block = static_cast<T*>(p);
+    return err;
+}
+
+// Fault injection: after `n` more successful allocations every allocation
+// fails; a negative n lifts the fault.
+void MemoryFailAfter(long n);
+// True when the next allocation is to fail (and counts it as made otherwise).
+bool MemoryTakeAllocation();
+
+// Lifts any injected fault when it goes out of scope.
+class ScopedMemoryFailure {
+public:
+    explicit ScopedMemoryFailure(long afterAllocations) { MemoryFailAfter(afterAllocations); }
+    ~ScopedMemoryFailure() { MemoryFailAfter(-1); }
+    ScopedMemoryFailure(const ScopedMemoryFailure&) = delete;
+    ScopedMemoryFailure& operator=(const ScopedMemoryFailure&) = delete;
+};
+
+// A pool of items of one size, taken from chunks of `perChunk` items.
+// Freed items are reused last-in first-out. With flag chunkZeroFill every
+// item comes zero-filled. The tag marks the pool's chunks for debugging.
+class ChunkAlloc {
+public:
+    enum : int { chunkZeroFill = 0x1 };
+
+    ChunkAlloc(size_t itemSize, int perChunk, int flags, uint32_t tag);
+    ~ChunkAlloc();
+    ChunkAlloc(const ChunkAlloc&) = delete;
+    ChunkAlloc& operator=(const ChunkAlloc&) = delete;
+
+    void* Alloc();            // null when exhausted
+    void Free(void* item);    // null is ignored
+
+    size_t ItemSize() const { return itemSize_; }
+    uint32_t Tag() const { return tag_; }
+    long InUse() const { return inUse_; }
+    // At most `maxItems` items in use at once (negative: no limit).
+    void SetLimit(long maxItems) { limit_ = maxItems; }
+
+private:
+    struct Chunk;
+    struct FreeItem {
+        FreeItem* next;
+    };
+
+    bool AddChunk();
+
+    size_t itemSize_;
+    int perChunk_;
+    int flags_;
+    uint32_t tag_;
+    Chunk* chunks_ = nullptr;
+    FreeItem* freeList_ = nullptr;
+    long inUse_ = 0;
+    long limit_ = -1;
+};

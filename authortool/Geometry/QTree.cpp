@@ -1,0 +1,289 @@
+#include "Geometry/QTree.h"
+
+#include "Geometry/Memory.h"
+
+namespace {
+
+constexpr uint16_t qtreeSplitCount = 9;   // the ninth item of list 0 splits a node
+
+ChunkAlloc& NodePool()
+{
+    static ChunkAlloc pool(sizeof(QTREE_NODE), 256, ChunkAlloc::chunkZeroFill, 0x51545245);   // 'QTRE'
+    return pool;
+}
+
+QTREE_NODE* NewNode(QTREE* tree, QTREE_NODE* parent, int index, const SRECT& box)
+{
+    auto* node = static_cast<QTREE_NODE*>(NodePool().Alloc());
+    if (!node)
+        return nullptr;
+    node->parent = parent;
+    node->box = box;
+    node->level = parent ? static_cast<uint8_t>(parent->level + 1) : 0;
+    node->index = static_cast<uint8_t>(index);
+    ++tree->nodeCount;
+    return node;
+}
+
+void FreeNodes(QTREE* tree, QTREE_NODE* node)
+{
+    if (!node)
+        return;
+    for (QTREE_NODE* c : node->child)
+        FreeNodes(tree, c);
+    NodePool().Free(node);
+    --tree->nodeCount;
+}
+
+SCOORD MiddleOf(SCOORD lo, SCOORD hi)
+{
+    return static_cast<SCOORD>(lo + ((static_cast<int64_t>(hi) - lo) >> 1));
+}
+
+SRECT ChildBox(const SRECT& box, int index)
+{
+    SCOORD mx = MiddleOf(box.xmin, box.xmax);
+    SCOORD my = MiddleOf(box.ymin, box.ymax);
+    SRECT r;
+    r.xmin = (index & 1) ? mx : box.xmin;
+    r.xmax = (index & 1) ? box.xmax : mx;
+    r.ymin = (index & 2) ? my : box.ymin;
+    r.ymax = (index & 2) ? box.ymax : my;
+    return r;
+}
+
+bool Contains(const SRECT& box, const SRECT& r)
+{
+    return r.xmin >= box.xmin && r.xmax <= box.xmax && r.ymin >= box.ymin && r.ymax <= box.ymax;
+}
+
+// The child index whose box holds r, or -1 when r straddles a middle line or
+// lies (partly) outside the box.
+int ChildIndexFor(const SRECT& box, const SRECT& r)
+{
+    if (RectIsEmpty(&r) || !Contains(box, r))
+        return -1;
+    SCOORD mx = MiddleOf(box.xmin, box.xmax);
+    SCOORD my = MiddleOf(box.ymin, box.ymax);
+    int index = 0;
+    if (r.xmax <= mx)
+        index = 0;
+    else if (r.xmin > mx)
+        index = 1;
+    else
+        return -1;
+    if (r.ymax <= my)
+        return index;
+    if (r.ymin > my)
+        return index | 2;
+    return -1;
+}
+
+bool CanSplit(const QTREE* tree, const QTREE_NODE* node)
+{
+    return !(node->flags & (QTREE_NODE::nodeSplit | QTREE_NODE::nodeNoSplit)) && node->level + 1 < tree->depth
+        && tree->boundsProc[0] && tree->boundsProc[1];
+}
+
+void PushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
+{
+    link->next = node->list[list];
+    link->back = &node->list[list];
+    if (link->next)
+        static_cast<QTREE_LINK*>(link->next)->back = &link->next;
+    node->list[list] = link;
+}
+
+bool Visits(const QTREE_ITER* iter, const QTREE_NODE* node)
+{
+    // The root may hold items outside the tree's bounds: it is always visited.
+    return iter->allNodes || !node->parent || RectTestIntersect(&node->box, &iter->rect);
+}
+
+// The node after `node` in pre-order among those the iteration visits.
+QTREE_NODE* NextNode(const QTREE_ITER* iter, QTREE_NODE* node)
+{
+    for (QTREE_NODE* c : node->child) {
+        if (c && Visits(iter, c))
+            return c;
+    }
+    while (node->parent) {
+        QTREE_NODE* parent = node->parent;
+        for (int i = node->index + 1; i < 4; ++i) {
+            QTREE_NODE* c = parent->child[i];
+            if (c && Visits(iter, c))
+                return c;
+        }
+        node = parent;
+    }
+    return nullptr;
+}
+
+bool SimplifyNode(QTREE* tree, QTREE_NODE* node)
+{
+    bool hasChild = false;
+    for (QTREE_NODE*& c : node->child) {
+        if (c && SimplifyNode(tree, c)) {
+            NodePool().Free(c);
+            --tree->nodeCount;
+            c = nullptr;
+        }
+        hasChild = hasChild || c;
+    }
+    return node->parent && !hasChild && !node->list[0] && !node->list[1];
+}
+
+} // namespace
+
+QTREE::~QTREE()
+{
+    QTreeFree(this);
+}
+
+int QTreeInit(QTREE* tree, const SRECT* bounds, int depth)
+{
+    QTreeFree(tree);
+    tree->bounds = *bounds;
+    tree->depth = static_cast<int16_t>(depth < 1 ? 1 : depth);
+    tree->root = NewNode(tree, nullptr, 0, *bounds);
+    return tree->root ? 0 : memFullErr;
+}
+
+void QTreeFree(QTREE* tree)
+{
+    FreeNodes(tree, tree->root);
+    tree->root = nullptr;
+}
+
+void QTreeSetBoundsProc(QTREE* tree, unsigned char list, QTREE_BOUNDS_PROC proc)
+{
+    tree->boundsProc[list & 1] = proc;
+}
+
+QTREE_NODE* QTreeFind(QTREE* tree, const SRECT* r, int create)
+{
+    QTREE_NODE* node = tree->root;
+    while (node && (node->flags & QTREE_NODE::nodeSplit)) {
+        int index = ChildIndexFor(node->box, *r);
+        if (index < 0)
+            return node;
+        QTREE_NODE* child = node->child[index];
+        if (!child) {
+            if (!create)
+                return nullptr;
+            child = NewNode(tree, node, index, ChildBox(node->box, index));
+            if (!child)
+                return nullptr;
+            node->child[index] = child;
+        }
+        node = child;
+    }
+    return node;
+}
+
+void QTreeSimplify(QTREE* tree)
+{
+    if (tree->root)
+        SimplifyNode(tree, tree->root);
+}
+
+void QTreeIterInit(QTREE_ITER* iter, QTREE* tree, unsigned char list, const SRECT* r)
+{
+    iter->tree = tree;
+    iter->node = tree->root;
+    iter->list = list;
+    iter->allNodes = r == nullptr;
+    if (r)
+        iter->rect = *r;
+    else
+        RectSetEmpty(&iter->rect);
+    iter->link = tree->root ? tree->root->list[list] : nullptr;
+}
+
+void* QTreeIterNext(QTREE_ITER* iter)
+{
+    while (iter->node) {
+        iter->node = NextNode(iter, iter->node);
+        if (iter->node && iter->node->list[iter->list]) {
+            iter->link = iter->node->list[iter->list];
+            return iter->link;
+        }
+    }
+    iter->link = nullptr;
+    return nullptr;
+}
+
+int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds)
+{
+    QTREE_NODE* node = QTreeFind(tree, bounds, 1);
+    if (!node)
+        return memFullErr;
+    PushHead(node, list, link);
+    if (list != 0)
+        return 0;
+    ++node->edgeCount;
+    if (node->edgeCount < qtreeSplitCount || !CanSplit(tree, node))
+        return 0;
+
+    // Make all four children first, so that a split never stops half-way.
+    QTREE_NODE* made[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (node->child[i])
+            continue;
+        made[i] = NewNode(tree, node, i, ChildBox(node->box, i));
+        if (!made[i]) {
+            for (QTREE_NODE* m : made) {
+                if (m) {
+                    NodePool().Free(m);
+                    --tree->nodeCount;
+                }
+            }
+            return 0;   // the node stays unsplit; the item is in place
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (made[i])
+            node->child[i] = made[i];
+    }
+
+    void* edges = node->list[0];
+    void* vertices = node->list[1];
+    node->list[0] = node->list[1] = nullptr;
+    node->edgeCount = 0;
+    node->flags |= QTREE_NODE::nodeSplit;
+
+    int result = 0;
+    while (edges) {
+        auto* e = static_cast<QTREE_LINK*>(edges);
+        edges = e->next;
+        SRECT r;
+        tree->boundsProc[0](e, 0, &r);
+        if (QTreeAddLink(tree, 0, e, &r) != 0) {
+            PushHead(node, 0, e);   // contained in this node: keep it here
+            ++node->edgeCount;
+            result = memFullErr;
+        }
+    }
+    while (vertices) {
+        auto* v = static_cast<QTREE_LINK*>(vertices);
+        vertices = v->next;
+        SRECT r;
+        tree->boundsProc[1](v, 1, &r);
+        QTREE_NODE* target = QTreeFind(tree, &r, 1);
+        PushHead(target ? target : node, 1, v);
+        if (!target)
+            result = memFullErr;
+    }
+    return result;
+}
+
+void QTreeRemoveLink(QTREE_LINK* link)
+{
+    if (!link->back)
+        return;
+    *link->back = link->next;
+    if (link->next)
+        static_cast<QTREE_LINK*>(link->next)->back = link->back;
+    link->next = nullptr;
+    link->back = nullptr;
+}
