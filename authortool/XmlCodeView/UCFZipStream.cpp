@@ -298,6 +298,9 @@ ZipPkgStreamBuf::ZipPkgStreamBuf(ZipPkgFile* file, openmode mode, bool raw) : fF
         if (central->fLocalHeaderOffset < 0 || compressed < 0 || !source ||
             (source->isSeekable() && compressed > FileLength(*source) - start))
             ThrowPackageException(kErrDecompressing);
+        // Stored content is its stored bytes: sizes that disagree are a lying header.
+        if (!raw && method == kMethodStored && central->fUncompressedSize != compressed)
+            ThrowPackageException(kErrDecompressing);
         fSize = raw ? compressed : file->getSize64();
         fData.init(source, start, start + compressed, method, mode);
         if (method == kMethodDeflated)
