@@ -16,7 +16,11 @@
 //                            for a class, d = i for an object
 // Classes and objects take numbers from one counter that starts at 1, in the
 // order of their first write; an object takes its number before its record is
-// written, so a record may refer back to the object that contains it.
+// written, so a record may refer back to the object that contains it. A
+// damaged stream can therefore hand the same object (even the one being read)
+// to several records: classes that own what they read keep the created-object
+// hook's list (or guard against taking an object twice) rather than trust
+// the stream's shape.
 //
 // Texts. A CString is always written as UTF-16: 0xFF 0xFFFE, then a length
 // in code units (a byte below 0xFF, else 0xFF and a word below 0xFFFE, else
