@@ -1,0 +1,196 @@
+// The SWF writers.
+//
+// Recorder writes little-endian integers, bit-packed SWF records and raw
+// blocks into an attached seekable file through a 512-byte buffer, and
+// brackets each tag with a header whose length it patches when the tag ends.
+// With no file attached it only counts the bytes.
+//
+// ScriptRecorder adds the file as a whole: the header ("FWS", "CWS" or "ZWS",
+// version, file length, stage RECT, 8.8 frame rate, frame count), sprite
+// timelines, the movie-level tags, the display-list tags and, at Close, the
+// length patch and the compression of the body with zlib or LZMA.
+//
+// All integers are little-endian; coordinates are twips; MATRIX a, b, c, d
+// are 16.16 fixed point; colour-transform multipliers are 8.8 (256 = 1.0).
+#pragma once
+
+#include "playerengine/Geometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class CFile;
+class ScriptRecorder;
+
+// Receives the text trace of the tags written while tracing is on.
+class SwfTraceSink {
+ public:
+  virtual ~SwfTraceSink() = default;
+  virtual void Dump(const char* format, ...) = 0;
+};
+
+// A sound envelope as the SOUNDINFO record takes it: levels run 0..32768,
+// positions are in 44.1 kHz samples. The record holds at most 255 points.
+struct SoundEnvelope {
+  struct Point {
+    uint32_t position;
+    uint16_t left;
+    uint16_t right;
+  };
+  std::vector<Point> points;
+};
+
+class Recorder {
+ public:
+  Recorder();
+  virtual ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Buffer and positions.
+  void Attach(CFile* file);  // drops anything pending: attach before writing
+  CFile* GetFile() const { return file; }
+  int GetPos() const;
+  void SetPos(int position);
+  void Flush();
+  void PutByte(unsigned char value);
+  void PutWord(unsigned short value);
+  void PutDWord(unsigned int value);
+  void PutData(const void* data, int length);
+
+  // Tags. The caller picks the header form at StartTag; a short-header tag
+  // whose body grows past 62 bytes is rewritten with the long form when it ends.
+  void StartTag(int code, signed char isLong);
+  void FinishTag();
+  // Drops the open tag and everything written since its start.
+  void AbandonTag();
+  int OpenTagCode() const { return tagCode; }
+
+  // Bits, most significant first. Every bit run starts with InitBits and ends
+  // with FlushBits.
+  void InitBits();
+  void PutBits(int value, int count);
+  void FlushBits();
+  static int CountBits(unsigned int value);
+  static int CheckMag(int value, int minimum);
+
+  // Records.
+  void PutRect(const SRECT* rect);
+  void PutMatrix(const MATRIX* matrix);
+  void PutColor(SRGB color, signed char withAlpha);
+  void PutColorTransform(const ColorTransform* cx, signed char withAlpha);
+  void PutSoundInfo(const SoundEnvelope* envelope, int inPoint, int outPoint, int loopCount, int syncFlags);
+  void PutString(const char* text);
+  void PutString(const char16_t* text, bool unused = false);
+
+  // Outline mode: every colour written is outlineColor.
+  bool outlineOnly = false;
+  SRGB outlineColor{};
+  bool dumpTags = false;
+  SwfTraceSink* dumpTarget = nullptr;
+
+ protected:
+  static constexpr int kBufferSize = 512;
+
+  CFile* file = nullptr;
+  int countedBytes = 0;
+  unsigned char buffer[kBufferSize];
+  int bufferLength = 0;
+  int bitBuffer = 0;
+  int bitsFree = 8;
+  int tagCode = 0;
+  int tagStart = 0;
+  bool tagLong = false;
+
+ private:
+  void Reserve(int count);
+  void PromoteToLongHeader(int bodyLength);
+};
+
+// 0 none, 1 zlib, 2 LZMA.
+enum SwfCompressionType : int32_t { kSwfCompressionNone = 0, kSwfCompressionZlib = 1, kSwfCompressionLZMA = 2 };
+
+// The filter list of a placed object as the display-list tags use it.
+class SwfFilterList {
+ public:
+  virtual ~SwfFilterList() = default;
+  virtual int GetEnabledEffectSize() const = 0;
+  // Writes the FILTER record of every enabled effect, in list order.
+  virtual void WriteEnabledFilters(ScriptRecorder& recorder) const = 0;
+  // Whether `other` (null: no list) describes the same effects.
+  virtual bool IsEqual(const SwfFilterList* other) const = 0;
+};
+
+// The persistent data of a placed object, written at the end of PlaceObject4.
+class SwfPersistentData {
+ public:
+  virtual ~SwfPersistentData() = default;
+  virtual bool HasWritableKeys() const = 0;
+  virtual void WritePersistentDataIfNeeded(ScriptRecorder* recorder) const = 0;
+};
+
+class ScriptRecorder : public Recorder {
+ public:
+  ScriptRecorder();
+  ~ScriptRecorder() override;
+
+  // The file header of a new movie. LZMA needs version 13 or later (else
+  // zlib), zlib version 6 or later (else none).
+  void Create(const SRECT* stage, int frameRate, unsigned char version, SwfCompressionType compression);
+  // Rewrites the stage rectangle and, when frameRate > 0, the frame rate of a
+  // file already begun, moving what follows when the RECT changes size.
+  void SetHeaderData(const SRECT* stage, int frameRate);
+  // Starts a timeline inside an enclosing tag: a frame-count placeholder only.
+  void CreateSprite(unsigned char version, int frameRate);
+
+  void ShowFrame();
+  void SetBackgroundColor(SRGB color);
+  void Protect(const char16_t* digest, bool unused);
+  void Protect(const char* digest);
+  void EnableTelementy(const char* digest);  // 32 raw digest bytes, or none
+  void WriteFrameLabel(const char16_t* label, bool unused = false);
+  void WriteFrameLabelAndBookmark(const char16_t* label, bool unused = false);
+
+  // Ends the file (length patch, frame count, compression) or the sprite.
+  void Close();
+  void CompressScript();
+
+  static void* lzmaAlloc(void* unused, size_t size);
+  static void lzmaFree(void* unused, void* address);
+
+  // Display list.
+  void PlaceObject(unsigned short id, unsigned short depth, const MATRIX* matrix, const ColorTransform* cx);
+  void RemoveObject(unsigned short id, unsigned short depth);
+  void RemoveObject2(unsigned short depth);
+  // A new placement as PlaceObject2, PlaceObject3 or PlaceObject4. With clip
+  // actions the tag stays open: the caller writes CLIPACTIONS and FinishTag.
+  void PlaceObject2or3(unsigned short depth, unsigned short id, const MATRIX* matrix, const ColorTransform* cx,
+                       int ratio, const char16_t* name, int clipDepth, signed char hasClipActions,
+                       const SwfFilterList* filters, int blendMode, signed char cacheAsBitmap,
+                       const char16_t* className, signed char hasImage, bool visible, bool hasVisible,
+                       const SRGB* background, const SwfPersistentData* persistentData);
+  // A change of a placed object: only what changed is written; nothing at all
+  // when nothing changed.
+  void MoveObject(unsigned short depth, unsigned short oldId, unsigned short newId, const MATRIX* oldMatrix,
+                  const MATRIX* newMatrix, const ColorTransform* oldColor, const ColorTransform* newColor,
+                  int oldRatio, int newRatio, const SwfFilterList* oldFilters, const SwfFilterList* newFilters,
+                  int oldBlend, int newBlend, signed char oldCache, signed char newCache, bool oldVisible,
+                  bool newVisible, const SRGB* oldBackground, const SRGB* newBackground);
+
+  SwfCompressionType compression = kSwfCompressionNone;
+  int lengthPos = -1;
+  int bodyPos = -1;
+  int rectSize = -1;
+  int frameCountPos = -1;
+  int backgroundPos = -1;
+  int frameCount = 0;
+  int version = 0;
+  int frameRate = 0;
+  int jpegQuality = 40;
+  bool jpegDeblocking = false;
+
+ private:
+  void WriteBackgroundTag(SRGB color);
+  void MarkUncompressed();
+};
