@@ -296,6 +296,40 @@ SCOORD CurveLength(const CURVE* c)
     return Clamp32(len);
 }
 
+SFIXED CurveFindLength(const CURVE* c, SCOORD length)
+{
+    if (length <= 0)
+        return 0;
+    const DQuad q = ToD(*c);
+    // Length from 0 to t by 8-point Gauss-Legendre quadrature of the speed,
+    // on two halves of [0, t].
+    static const double nodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+    static const double weights[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+    auto lengthTo = [&](double t) {
+        double sum = 0.0;
+        for (int half = 0; half < 2; ++half) {
+            double a = half * t / 2.0, b = (half + 1) * t / 2.0;
+            double mid = 0.5 * (a + b), rad = 0.5 * (b - a);
+            for (int i = 0; i < 4; ++i) {
+                sum += weights[i] * rad * Length(q.Deriv(mid - rad * nodes[i]));
+                sum += weights[i] * rad * Length(q.Deriv(mid + rad * nodes[i]));
+            }
+        }
+        return sum;
+    };
+    if (lengthTo(1.0) <= length)
+        return 0x10000;
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 40; ++i) {
+        double mid = 0.5 * (lo + hi);
+        if (lengthTo(mid) < length)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return ToFixedT(0.5 * (lo + hi));
+}
+
 void CurveCalcPoint(const CURVE* c, SFIXED t, SPOINT* out)
 {
     // The exact value of the curve at t, rounded once (halves up).

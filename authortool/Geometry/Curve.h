@@ -55,6 +55,9 @@ void CurveBounds(const CURVE* c, SRECT* out);
 void CurveTightBounds(const CURVE* c, SRECT* out);
 // Arc length, rounded to nearest.
 SCOORD CurveLength(const CURVE* c);
+// The parameter at which the length along the curve from its start reaches
+// `length` (0 for a length of 0 or less, 0x10000 beyond the curve's length).
+SFIXED CurveFindLength(const CURVE* c, SCOORD length);
 // The point at parameter t.
 void CurveCalcPoint(const CURVE* c, SFIXED t, SPOINT* out);
 // Splits c at t into the part before (first) and after (second); they meet

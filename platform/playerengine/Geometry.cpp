@@ -237,6 +237,12 @@ void PointScale(SPOINT* p, SFIXED factor)
     p->y = Clamp32(RoundShift16(static_cast<int64_t>(p->y) * factor));
 }
 
+SCOORD PointFastLength(const SPOINT* v)
+{
+    const SPOINT origin{0, 0};
+    return PointFastDistance(&origin, v);
+}
+
 void PointNormalize(SPOINT* v, SCOORD length)
 {
     __int128 len2 = static_cast<__int128>(v->x) * v->x + static_cast<__int128>(v->y) * v->y;
@@ -437,6 +443,24 @@ void RectCenter(const SRECT* r, SPOINT* out)
     PointAverage(&lo, &hi, out);
 }
 
+int RectOppositePoint(int i)
+{
+    if (i >= 0 && i < 4)
+        return (i + 2) % 4;
+    if (i >= 4 && i < 8)
+        return 4 + (i - 4 + 2) % 4;
+    return 8;
+}
+
+SCOORD RectSize(const SRECT* r)
+{
+    if (RectIsEmpty(r))
+        return 0;
+    int64_t w = static_cast<int64_t>(r->xmax) - r->xmin;
+    int64_t h = static_cast<int64_t>(r->ymax) - r->ymin;
+    return Clamp32(std::max(w, h));
+}
+
 SCOORD RectDistance(const SRECT* a, const SRECT* b)
 {
     if (RectIsEmpty(a) || RectIsEmpty(b))
@@ -554,6 +578,65 @@ void MatrixMap(const SRECT* from, const SRECT* to, MATRIX* m)
     m->d = fh == 0 ? fixed1 : Clamp32(DivRound(static_cast<__int128>(th) * 65536, fh));
     m->tx = Wrap32(to->xmin - RoundShift16(static_cast<int64_t>(m->a) * from->xmin));
     m->ty = Wrap32(to->ymin - RoundShift16(static_cast<int64_t>(m->d) * from->ymin));
+}
+
+void MatrixMapAspect(const SRECT* from, const SRECT* to, MATRIX* m)
+{
+    int64_t fw = static_cast<int64_t>(from->xmax) - from->xmin;
+    int64_t fh = static_cast<int64_t>(from->ymax) - from->ymin;
+    int64_t tw = static_cast<int64_t>(to->xmax) - to->xmin;
+    int64_t th = static_cast<int64_t>(to->ymax) - to->ymin;
+    SFIXED sx = fw == 0 ? INT32_MAX : Clamp32(DivRound(static_cast<__int128>(tw) * 65536, fw));
+    SFIXED sy = fh == 0 ? INT32_MAX : Clamp32(DivRound(static_cast<__int128>(th) * 65536, fh));
+    SFIXED s = std::min(sx, sy);
+    if (s == INT32_MAX)
+        s = fixed1;
+    m->a = m->d = s;
+    m->b = m->c = 0;
+    // Centre of `from` onto the centre of `to`.
+    SPOINT fc, tc;
+    RectCenter(from, &fc);
+    RectCenter(to, &tc);
+    m->tx = Wrap32(tc.x - RoundShift16(static_cast<int64_t>(s) * fc.x));
+    m->ty = Wrap32(tc.y - RoundShift16(static_cast<int64_t>(s) * fc.y));
+}
+
+void MatrixDecompose(const MATRIX* m, SPOINT* scale, SPOINT* angles)
+{
+    if (scale) {
+        scale->x = VectorLength(m->a, m->b);
+        scale->y = VectorLength(m->c, m->d);
+    }
+    if (angles) {
+        angles->x = _FPATan2(m->b, m->a);
+        angles->y = _FPATan2(static_cast<SCOORD>(-static_cast<int64_t>(m->c) > INT32_MAX ? INT32_MAX : -static_cast<int64_t>(m->c)), m->d);
+    }
+}
+
+bool MatrixIsScaled(const MATRIX* m)
+{
+    SPOINT scale;
+    MatrixDecompose(m, &scale, nullptr);
+    return std::abs(scale.x - fixed1) > 1 || std::abs(scale.y - fixed1) > 1;
+}
+
+bool MatrixIsRotated(const MATRIX* m)
+{
+    return m->b != 0 || m->a < 0;
+}
+
+bool MatrixIsFlipped(const MATRIX* m)
+{
+    return static_cast<int64_t>(m->a) * m->d - static_cast<int64_t>(m->b) * m->c < 0;
+}
+
+bool MatrixIsSkewed(const MATRIX* m, double tolerance)
+{
+    double ax = m->a, ay = m->b, bx = m->c, by = m->d;
+    double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
+    if (la == 0.0 || lb == 0.0)
+        return false;
+    return std::fabs((ax * bx + ay * by) / (la * lb)) > tolerance;
 }
 
 void MatrixTranslate(MATRIX* m, SCOORD dx, SCOORD dy)

@@ -161,6 +161,8 @@ SFIXED PointAngle(const SPOINT* p, const SPOINT* center);
 void PointPolar(SCOORD radius, SFIXED angle, const SPOINT* center, SPOINT* out);
 // p scaled by a 16.16 factor, rounded to nearest.
 void PointScale(SPOINT* p, SFIXED factor);
+// PointFastDistance of the vector v from the origin.
+SCOORD PointFastLength(const SPOINT* v);
 // Scales the vector v to `length`; (0, 0) stays (0, 0).
 void PointNormalize(SPOINT* v, SCOORD length);
 // The midpoint of p and q (each coordinate (a + b) >> 1, or (a >> 1) + (b >> 1)
@@ -198,6 +200,11 @@ bool RectEqual(const SRECT* a, const SRECT* b);
 // 7 between 3 and 0), 8 the centre.
 void RectGetPoint(const SRECT* r, int i, SPOINT* out);
 void RectCenter(const SRECT* r, SPOINT* out);
+// The index (for RectGetPoint) of the point opposite point i: the diagonally
+// opposite corner, the middle of the opposite side, the centre for the centre.
+int RectOppositePoint(int i);
+// The size of a rectangle: the larger of its width and height; 0 when empty.
+SCOORD RectSize(const SRECT* r);
 // Gap between two rectangles: the distance of their nearest points, 0 when
 // they meet; 0x7fffffff when either is empty.
 SCOORD RectDistance(const SRECT* a, const SRECT* b);
@@ -221,6 +228,22 @@ void MatrixTransformRect(const MATRIX* m, const SRECT* r, SRECT* out);
 SCOORD MatrixTransformThickness(const MATRIX* m, SCOORD thickness);
 // The matrix that maps rectangle `from` onto rectangle `to` (scale and translate).
 void MatrixMap(const SRECT* from, const SRECT* to, MATRIX* m);
+// Like MatrixMap with one scale for both axes (the smaller of the two), the
+// mapped rectangle centred in `to`.
+void MatrixMapAspect(const SRECT* from, const SRECT* to, MATRIX* m);
+// Scales and angles of the two axes, all 16.16: scale x = length of (a, b),
+// scale y = length of (c, d), angle x = atan2(b, a), angle y = atan2(-c, d)
+// (degrees). Either output may be null.
+void MatrixDecompose(const MATRIX* m, SPOINT* scale, SPOINT* angles);
+// A scale other than 1.0 on either axis (beyond one unit of 16.16).
+bool MatrixIsScaled(const MATRIX* m);
+// The x axis turned away from +x (b is not 0, or a is negative).
+bool MatrixIsRotated(const MATRIX* m);
+// The matrix mirrors (negative determinant).
+bool MatrixIsFlipped(const MATRIX* m);
+// The two axes are not perpendicular: the cosine of the angle between
+// (a, b) and (c, d) exceeds `tolerance` in magnitude.
+bool MatrixIsSkewed(const MATRIX* m, double tolerance);
 // m becomes m followed by a translation.
 void MatrixTranslate(MATRIX* m, SCOORD dx, SCOORD dy);
 // m becomes m followed by a rotation by `angle` about the origin.

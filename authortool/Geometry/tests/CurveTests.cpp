@@ -347,6 +347,25 @@ TEST(Curves, Length)
     }
 }
 
+TEST(Curves, FindLength)
+{
+    const CURVE line = Line(0, 0, 300, 400);
+    struct Case { CURVE c; SCOORD length; SFIXED t; };
+    const Case cases[] = {{line, 0, 0}, {line, -5, 0}, {line, 250, 0x8000}, {line, 100, 0x3333}, {line, 600, 0x10000}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(CurveFindLength(&c.c, c.length), c.t, 1);
+    // Along the arch: the parameter found splits off a first part of that length.
+    const CURVE big = Quad(0, 0, 5000, 10000, 10000, 0);
+    for (SCOORD len : {1000, 7000, 12000}) {
+        SFIXED t = CurveFindLength(&big, len);
+        CURVE first, second;
+        CurveDivide(&big, t, &first, &second);
+        EXPECT_NEAR(CurveLength(&first), len, 2);
+    }
+    // By symmetry, half the length is at the middle.
+    EXPECT_NEAR(CurveFindLength(&big, CurveLength(&big) / 2), 0x8000, 8);   // a unit of length is 6.5 units of t there
+}
+
 TEST(Curves, JoinAdjustFit)
 {
     const CURVE big = Quad(0, 0, 5000, 10000, 10000, 0);

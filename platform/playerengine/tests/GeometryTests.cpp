@@ -499,3 +499,48 @@ TEST(Matrices3D, LiftMultiplyCompare)
     e.m[15] = 2.0f;   // element 15 is not compared
     EXPECT_TRUE(e.nearEqual(id));
 }
+
+TEST(Matrices, DecomposeAndPredicates)
+{
+    struct Case { MATRIX m; SPOINT scale, angles; bool scaled, rotated, flipped, skewed; };
+    const Case cases[] = {
+        {Mat(1, 0, 0, 1, 5, 5), {F(1), F(1)}, {0, 0}, false, false, false, false},
+        {Mat(2, 0, 0, 0.5, 0, 0), {F(2), F(0.5)}, {0, 0}, true, false, false, false},
+        {Mat(0, 1, -1, 0, 0, 0), {F(1), F(1)}, {F(90), F(90)}, false, true, false, false},
+        {Mat(-1, 0, 0, 1, 0, 0), {F(1), F(1)}, {F(180), 0}, false, true, true, false},
+        {Mat(1, 0, 0.5, 1, 0, 0), {F(1), 73271}, {0, F(-26.56505117707799)}, true, false, false, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Case& c = cases[i];
+        SPOINT scale, angles;
+        MatrixDecompose(&c.m, &scale, &angles);
+        EXPECT_EQ(scale, c.scale);
+        EXPECT_NEAR(angles.x, c.angles.x, 1);
+        EXPECT_NEAR(angles.y, c.angles.y, 1);
+        EXPECT_EQ(MatrixIsScaled(&c.m), c.scaled);
+        EXPECT_EQ(MatrixIsRotated(&c.m), c.rotated);
+        EXPECT_EQ(MatrixIsFlipped(&c.m), c.flipped);
+        EXPECT_EQ(MatrixIsSkewed(&c.m, 0.001), c.skewed);
+    }
+}
+
+TEST(Rects, SizeOppositeAspect)
+{
+    const SRECT r = Rect(0, 100, 0, 40);
+    EXPECT_EQ(RectSize(&r), 100);
+    SRECT e;
+    RectSetEmpty(&e);
+    EXPECT_EQ(RectSize(&e), 0);
+    const int opposite[9] = {2, 3, 0, 1, 6, 7, 4, 5, 8};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(RectOppositePoint(i), opposite[i]);
+
+    // 100 by 40 into 50 by 50: scale 0.5, centred vertically.
+    const SRECT to = Rect(0, 50, 0, 50);
+    MATRIX m;
+    MatrixMapAspect(&r, &to, &m);
+    SRECT mapped;
+    MatrixTransformRect(&m, &r, &mapped);
+    ExpectRect(mapped, 0, 50, 15, 35);
+}
