@@ -438,9 +438,25 @@ void ZipPkgFile::write()
         }
         in->close();
     }
-    fTempFile.remove();
+    // The temporary copy stays until the update ends: a cancelled update must
+    // not lose content written before it.
+    fWrittenFromTempCopy = fTempFile.exists();
     fPending = false;
     out->close();
+}
+
+void ZipPkgFile::endUpdate()
+{
+    ZipPkgEntry::endUpdate();
+    if (fWrittenFromTempCopy)
+        fTempFile.remove();
+    fWrittenFromTempCopy = false;
+}
+
+void ZipPkgFile::cancelUpdate()
+{
+    ZipPkgEntry::cancelUpdate();
+    fWrittenFromTempCopy = false;
 }
 
 void ZipPkgFile::createTempFile()

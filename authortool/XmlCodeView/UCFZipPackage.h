@@ -289,6 +289,8 @@ public:
     void setProperty(UCFPropertyName name, const std::string& value) override;
 
     void write() override;
+    void endUpdate() override;
+    void cancelUpdate() override;
     void createTempFile();
     void streamClosed(ZipPkgStream* stream);
     void closeOpenStreams();
@@ -299,6 +301,7 @@ private:
     void initFileMethod();
 
     bool fOpenedForWriting = false;
+    bool fWrittenFromTempCopy = false;  // the update in progress copied the temporary copy
     std::list<ZipPkgStream*> fOpenStreams;
     MyTempFile fTempFile;
 };

@@ -298,6 +298,10 @@ ZipPkgStreamBuf::ZipPkgStreamBuf(ZipPkgFile* file, openmode mode, bool raw) : fF
         if (central->fLocalHeaderOffset < 0 || compressed < 0 || !source ||
             (source->isSeekable() && compressed > FileLength(*source) - start))
             ThrowPackageException(kErrDecompressing);
+        // The data is read as its own header says it is stored, whatever
+        // method the entry would use for its next write.
+        if (!raw)
+            method = central->method() != 0 ? kMethodDeflated : kMethodStored;
         // Stored content is its stored bytes: sizes that disagree are a lying header.
         if (!raw && method == kMethodStored && central->fUncompressedSize != compressed)
             ThrowPackageException(kErrDecompressing);
