@@ -42,6 +42,11 @@ double ArgAsDouble(const FormatArg& a)
     }
 }
 
+bool IsNumber(const FormatArg* a)
+{
+    return a && (a->kind == FormatArg::kSigned || a->kind == FormatArg::kUnsigned || a->kind == FormatArg::kDouble);
+}
+
 void AppendAscii(std::u16string& out, const char* text)
 {
     for (; *text; ++text)
@@ -139,7 +144,7 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         case u'd':
         case u'i':
             a = take();
-            if (a) {
+            if (IsNumber(a)) {
                 spec += "lld";
                 snprintf(buf, sizeof buf, spec.c_str(), ArgAsSigned(*a));
                 AppendAscii(out, buf);
@@ -150,7 +155,7 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         case u'X':
         case u'o':
             a = take();
-            if (a) {
+            if (IsNumber(a)) {
                 spec += "ll";
                 spec.push_back(static_cast<char>(conv));
                 snprintf(buf, sizeof buf, spec.c_str(), ArgAsUnsigned(*a, bits));
@@ -166,7 +171,7 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         case u'a':
         case u'A':
             a = take();
-            if (a) {
+            if (IsNumber(a)) {
                 spec.push_back(static_cast<char>(conv));
                 snprintf(buf, sizeof buf, spec.c_str(), ArgAsDouble(*a));
                 AppendAscii(out, buf);
