@@ -6,37 +6,37 @@
 
 namespace {
 
-struct DPoint {
+struct CvPoint {
     double x;
     double y;
 };
 
-DPoint operator+(DPoint a, DPoint b) { return {a.x + b.x, a.y + b.y}; }
-DPoint operator-(DPoint a, DPoint b) { return {a.x - b.x, a.y - b.y}; }
-DPoint operator*(double s, DPoint a) { return {s * a.x, s * a.y}; }
-double Dot(DPoint a, DPoint b) { return a.x * b.x + a.y * b.y; }
-double Cross(DPoint a, DPoint b) { return a.x * b.y - a.y * b.x; }
-double Length(DPoint a) { return std::sqrt(Dot(a, a)); }
+CvPoint operator+(CvPoint a, CvPoint b) { return {a.x + b.x, a.y + b.y}; }
+CvPoint operator-(CvPoint a, CvPoint b) { return {a.x - b.x, a.y - b.y}; }
+CvPoint operator*(double s, CvPoint a) { return {s * a.x, s * a.y}; }
+double CvDot(CvPoint a, CvPoint b) { return a.x * b.x + a.y * b.y; }
+double CvCross(CvPoint a, CvPoint b) { return a.x * b.y - a.y * b.x; }
+double CvLength(CvPoint a) { return std::sqrt(CvDot(a, a)); }
 
-DPoint ToD(const SPOINT& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+CvPoint CvToD(const SPOINT& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
 
 // A quadratic curve in doubles; a straight curve has its control point on
 // the midpoint of its anchors.
-struct DQuad {
-    DPoint p0, p1, p2;
+struct CvQuad {
+    CvPoint p0, p1, p2;
 
-    DPoint At(double t) const
+    CvPoint At(double t) const
     {
         double s = 1.0 - t;
         return s * s * p0 + 2.0 * s * t * p1 + t * t * p2;
     }
-    DPoint Deriv(double t) const { return 2.0 * ((1.0 - t) * (p1 - p0) + t * (p2 - p1)); }
-    DPoint Second() const { return 2.0 * (p0 - 2.0 * p1 + p2); }
-    void Split(double t, DQuad* a, DQuad* b) const
+    CvPoint Deriv(double t) const { return 2.0 * ((1.0 - t) * (p1 - p0) + t * (p2 - p1)); }
+    CvPoint Second() const { return 2.0 * (p0 - 2.0 * p1 + p2); }
+    void Split(double t, CvQuad* a, CvQuad* b) const
     {
-        DPoint q0 = p0 + t * (p1 - p0);
-        DPoint q1 = p1 + t * (p2 - p1);
-        DPoint m = q0 + t * (q1 - q0);
+        CvPoint q0 = p0 + t * (p1 - p0);
+        CvPoint q1 = p1 + t * (p2 - p1);
+        CvPoint m = q0 + t * (q1 - q0);
         *a = {p0, q0, m};
         *b = {m, q1, p2};
     }
@@ -49,20 +49,20 @@ struct DQuad {
     }
 };
 
-DQuad ToD(const CURVE& c)
+CvQuad CvToD(const CURVE& c)
 {
-    DQuad q{ToD(c.anchor1), ToD(c.control), ToD(c.anchor2)};
+    CvQuad q{CvToD(c.anchor1), CvToD(c.control), CvToD(c.anchor2)};
     if (c.isLine)
         q.p1 = 0.5 * (q.p0 + q.p2);
     return q;
 }
 
-int64_t Lerp(int64_t a, int64_t b, SFIXED t)
+int64_t CvLerp(int64_t a, int64_t b, SFIXED t)
 {
     return a + (((b - a) * t + 0x8000) >> 16);
 }
 
-SCOORD Clamp32(double v)
+SCOORD CvClamp(double v)
 {
     double r = std::round(v);
     if (r >= 2147483647.0)
@@ -72,33 +72,33 @@ SCOORD Clamp32(double v)
     return static_cast<SCOORD>(r);
 }
 
-SCOORD Clamp32(int64_t v)
+SCOORD CvClamp(int64_t v)
 {
     return static_cast<SCOORD>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-SFIXED ToFixedT(double t)
+SFIXED CvFixedT(double t)
 {
     t = std::clamp(t, 0.0, 1.0);
     return static_cast<SFIXED>(std::lround(t * 65536.0));
 }
 
-SFIXED AngleOf(double dx, double dy)
+SFIXED CvAngle(double dx, double dy)
 {
     if (dx == 0.0 && dy == 0.0)
         return 0;
-    SFIXED a = Clamp32(std::atan2(dy, dx) * 180.0 / 3.14159265358979323846 * 65536.0);
+    SFIXED a = CvClamp(std::atan2(dy, dx) * 180.0 / 3.14159265358979323846 * 65536.0);
     return a <= -0xb40000 ? 0xb40000 : a;
 }
 
-SPOINT ToS(DPoint p)
+SPOINT CvToS(CvPoint p)
 {
-    return {Clamp32(p.x), Clamp32(p.y)};
+    return {CvClamp(p.x), CvClamp(p.y)};
 }
 
 // True when the curve is straight: flagged, or its control point lies on the
 // chord between its anchors.
-bool IsStraight(const CURVE& c)
+bool CvIsStraight(const CURVE& c)
 {
     if (c.isLine)
         return true;
@@ -117,14 +117,14 @@ bool IsStraight(const CURVE& c)
 // Parameter of the point of q nearest to p (double search): the ends and
 // every root of the derivative of the squared distance, found by sign
 // changes over fixed steps and bisection.
-double NearestT(const DQuad& q, DPoint p)
+double CvNearestT(const CvQuad& q, CvPoint p)
 {
-    auto g = [&](double t) { return Dot(q.At(t) - p, q.Deriv(t)); };
+    auto g = [&](double t) { return CvDot(q.At(t) - p, q.Deriv(t)); };
     double bestT = 0.0;
-    double best = Dot(q.p0 - p, q.p0 - p);
+    double best = CvDot(q.p0 - p, q.p0 - p);
     auto consider = [&](double t) {
-        DPoint d = q.At(t) - p;
-        double dd = Dot(d, d);
+        CvPoint d = q.At(t) - p;
+        double dd = CvDot(d, d);
         if (dd < best) {
             best = dd;
             bestT = t;
@@ -253,9 +253,9 @@ void CurveTightBounds(const CURVE* c, SRECT* out)
             --fl;   // floor
         __int128 ce = fl + ((num % den != 0) ? 1 : 0);
         if (p1 > *hi)
-            *hi = Clamp32(static_cast<int64_t>(std::min<__int128>(ce, p1)));
+            *hi = CvClamp(static_cast<int64_t>(std::min<__int128>(ce, p1)));
         else
-            *lo = Clamp32(static_cast<int64_t>(std::max<__int128>(fl, p1)));
+            *lo = CvClamp(static_cast<int64_t>(std::max<__int128>(fl, p1)));
     };
     extend(c->anchor1.x, c->control.x, c->anchor2.x, &out->xmin, &out->xmax);
     extend(c->anchor1.y, c->control.y, c->anchor2.y, &out->ymin, &out->ymax);
@@ -263,17 +263,17 @@ void CurveTightBounds(const CURVE* c, SRECT* out)
 
 SCOORD CurveLength(const CURVE* c)
 {
-    if (IsStraight(*c))
+    if (CvIsStraight(*c))
         return PointDistance(&c->anchor1, &c->anchor2);
     // Closed form of the arc length of a quadratic.
-    DQuad q = ToD(*c);
-    DPoint a = q.p0 - 2.0 * q.p1 + q.p2;
-    DPoint b = 2.0 * (q.p1 - q.p0);
-    double A = 4.0 * Dot(a, a);
-    double B = 4.0 * Dot(a, b);
-    double C = Dot(b, b);
+    CvQuad q = CvToD(*c);
+    CvPoint a = q.p0 - 2.0 * q.p1 + q.p2;
+    CvPoint b = 2.0 * (q.p1 - q.p0);
+    double A = 4.0 * CvDot(a, a);
+    double B = 4.0 * CvDot(a, b);
+    double C = CvDot(b, b);
     if (A < 1e-12)
-        return Clamp32(std::sqrt(C));
+        return CvClamp(std::sqrt(C));
     double sabc = 2.0 * std::sqrt(A + B + C);
     double a2 = std::sqrt(A);
     double a32 = 2.0 * A * a2;
@@ -284,23 +284,23 @@ SCOORD CurveLength(const CURVE* c)
     if (!(logArg > 0.0) || !std::isfinite(logArg)) {
         // The control point lies behind an anchor on the chord line: sum the legs numerically.
         len = 0.0;
-        DPoint prev = q.p0;
+        CvPoint prev = q.p0;
         for (int i = 1; i <= 256; ++i) {
-            DPoint cur = q.At(i / 256.0);
-            len += Length(cur - prev);
+            CvPoint cur = q.At(i / 256.0);
+            len += CvLength(cur - prev);
             prev = cur;
         }
     } else {
         len = (a32 * sabc + a2 * B * (sabc - c2) + (4.0 * C * A - B * B) * std::log(logArg)) / (4.0 * a32);
     }
-    return Clamp32(len);
+    return CvClamp(len);
 }
 
 SFIXED CurveFindLength(const CURVE* c, SCOORD length)
 {
     if (length <= 0)
         return 0;
-    const DQuad q = ToD(*c);
+    const CvQuad q = CvToD(*c);
     // Length from 0 to t by 8-point Gauss-Legendre quadrature of the speed,
     // on two halves of [0, t].
     static const double nodes[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
@@ -311,8 +311,8 @@ SFIXED CurveFindLength(const CURVE* c, SCOORD length)
             double a = half * t / 2.0, b = (half + 1) * t / 2.0;
             double mid = 0.5 * (a + b), rad = 0.5 * (b - a);
             for (int i = 0; i < 4; ++i) {
-                sum += weights[i] * rad * Length(q.Deriv(mid - rad * nodes[i]));
-                sum += weights[i] * rad * Length(q.Deriv(mid + rad * nodes[i]));
+                sum += weights[i] * rad * CvLength(q.Deriv(mid - rad * nodes[i]));
+                sum += weights[i] * rad * CvLength(q.Deriv(mid + rad * nodes[i]));
             }
         }
         return sum;
@@ -327,7 +327,7 @@ SFIXED CurveFindLength(const CURVE* c, SCOORD length)
         else
             hi = mid;
     }
-    return ToFixedT(0.5 * (lo + hi));
+    return CvFixedT(0.5 * (lo + hi));
 }
 
 void CurveCalcPoint(const CURVE* c, SFIXED t, SPOINT* out)
@@ -337,11 +337,11 @@ void CurveCalcPoint(const CURVE* c, SFIXED t, SPOINT* out)
     auto eval = [&](int64_t p0, int64_t p1, int64_t p2) -> SCOORD {
         __int128 num = p0 * ss * ss + 2 * p1 * ss * tt + p2 * tt * tt;
         __int128 v = (num + (static_cast<__int128>(1) << 31)) >> 32;
-        return Clamp32(static_cast<int64_t>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX)));
+        return CvClamp(static_cast<int64_t>(std::clamp<__int128>(v, INT32_MIN, INT32_MAX)));
     };
     if (c->isLine) {
-        out->x = Clamp32(Lerp(c->anchor1.x, c->anchor2.x, t));
-        out->y = Clamp32(Lerp(c->anchor1.y, c->anchor2.y, t));
+        out->x = CvClamp(CvLerp(c->anchor1.x, c->anchor2.x, t));
+        out->y = CvClamp(CvLerp(c->anchor1.y, c->anchor2.y, t));
         return;
     }
     SPOINT r{eval(c->anchor1.x, c->control.x, c->anchor2.x), eval(c->anchor1.y, c->control.y, c->anchor2.y)};
@@ -351,8 +351,8 @@ void CurveCalcPoint(const CURVE* c, SFIXED t, SPOINT* out)
 void CurveDivide(const CURVE* c, SFIXED t, CURVE* first, CURVE* second)
 {
     const CURVE src = *c;
-    SPOINT a{Clamp32(Lerp(src.anchor1.x, src.control.x, t)), Clamp32(Lerp(src.anchor1.y, src.control.y, t))};
-    SPOINT b{Clamp32(Lerp(src.control.x, src.anchor2.x, t)), Clamp32(Lerp(src.control.y, src.anchor2.y, t))};
+    SPOINT a{CvClamp(CvLerp(src.anchor1.x, src.control.x, t)), CvClamp(CvLerp(src.anchor1.y, src.control.y, t))};
+    SPOINT b{CvClamp(CvLerp(src.control.x, src.anchor2.x, t)), CvClamp(CvLerp(src.control.y, src.anchor2.y, t))};
     SPOINT m;
     CurveCalcPoint(&src, t, &m);
     CURVE f = src, s = src;
@@ -371,7 +371,7 @@ void CurveDivide(const CURVE* c, SFIXED t, CURVE* first, CURVE* second)
 
 SFIXED CurveNearestPoint(const CURVE* c, const SPOINT* p, SCOORD max, SPOINT* out)
 {
-    SFIXED t = ToFixedT(NearestT(ToD(*c), ToD(*p)));
+    SFIXED t = CvFixedT(CvNearestT(CvToD(*c), CvToD(*p)));
     SPOINT at;
     CurveCalcPoint(c, t, &at);
     if (out)
@@ -389,7 +389,7 @@ SFIXED CurveTangentAngle(const CURVE* c, SFIXED t)
         dx = static_cast<int64_t>(c->anchor2.x) - c->anchor1.x;
         dy = static_cast<int64_t>(c->anchor2.y) - c->anchor1.y;
     }
-    return AngleOf(static_cast<double>(dx), static_cast<double>(dy));
+    return CvAngle(static_cast<double>(dx), static_cast<double>(dy));
 }
 
 // ---------------------------------------------------------------------------
@@ -397,14 +397,14 @@ SFIXED CurveTangentAngle(const CURVE* c, SFIXED t)
 
 namespace {
 
-struct SectCandidate {
+struct CvSect {
     double s;
     double u;
     double err;
 };
 
 // Exact crossing of two straight curves.
-void LineLineSects(const CURVE& a, const CURVE& b, std::vector<SectCandidate>* out)
+void CvLineLineSects(const CURVE& a, const CURVE& b, std::vector<CvSect>* out)
 {
     int64_t px = a.anchor1.x, py = a.anchor1.y;
     int64_t rx = static_cast<int64_t>(a.anchor2.x) - px, ry = static_cast<int64_t>(a.anchor2.y) - py;
@@ -460,12 +460,12 @@ void LineLineSects(const CURVE& a, const CURVE& b, std::vector<SectCandidate>* o
         out->push_back({1.0, t2, 0.0});
 }
 
-struct SectSearch {
+struct CvSectSearch {
     double leaf;              // box size at which the search stops
     long budget;              // pairs left to examine (bounds overlapping curves)
-    std::vector<SectCandidate> found;
+    std::vector<CvSect> found;
 
-    void Run(const DQuad& a, double s0, double s1, const DQuad& b, double u0, double u1, int depth)
+    void Run(const CvQuad& a, double s0, double s1, const CvQuad& b, double u0, double u1, int depth)
     {
         if (--budget < 0)
             return;
@@ -482,7 +482,7 @@ struct SectSearch {
         }
         double sm = 0.5 * (s0 + s1), um = 0.5 * (u0 + u1);
         if (sizeA > leaf && sizeB > leaf) {
-            DQuad a1, a2, b1, b2;
+            CvQuad a1, a2, b1, b2;
             a.Split(0.5, &a1, &a2);
             b.Split(0.5, &b1, &b2);
             Run(a1, s0, sm, b1, u0, um, depth + 1);
@@ -490,12 +490,12 @@ struct SectSearch {
             Run(a2, sm, s1, b1, u0, um, depth + 1);
             Run(a2, sm, s1, b2, um, u1, depth + 1);
         } else if (sizeA > leaf) {
-            DQuad a1, a2;
+            CvQuad a1, a2;
             a.Split(0.5, &a1, &a2);
             Run(a1, s0, sm, b, u0, u1, depth + 1);
             Run(a2, sm, s1, b, u0, u1, depth + 1);
         } else {
-            DQuad b1, b2;
+            CvQuad b1, b2;
             b.Split(0.5, &b1, &b2);
             Run(a, s0, s1, b1, u0, um, depth + 1);
             Run(a, s0, s1, b2, um, u1, depth + 1);
@@ -505,13 +505,13 @@ struct SectSearch {
 
 // Newton steps on A(s) - B(u) = 0 from a candidate; keeps the candidate when
 // the steps do not settle inside both spans.
-void Refine(const DQuad& a, const DQuad& b, SectCandidate* c)
+void CvRefine(const CvQuad& a, const CvQuad& b, CvSect* c)
 {
     double s = c->s, u = c->u;
     for (int i = 0; i < 12; ++i) {
-        DPoint f = a.At(s) - b.At(u);
-        DPoint da = a.Deriv(s);
-        DPoint db = b.Deriv(u);
+        CvPoint f = a.At(s) - b.At(u);
+        CvPoint da = a.Deriv(s);
+        CvPoint db = b.Deriv(u);
         double det = -da.x * db.y + da.y * db.x;   // Jacobian [da, -db]
         if (std::fabs(det) < 1e-12)
             break;
@@ -525,14 +525,14 @@ void Refine(const DQuad& a, const DQuad& b, SectCandidate* c)
         if (std::fabs(ds) < 1e-12 && std::fabs(du) < 1e-12)
             break;
     }
-    DPoint f0 = a.At(c->s) - b.At(c->u);
-    DPoint f1 = a.At(s) - b.At(u);
-    if (Dot(f1, f1) <= Dot(f0, f0)) {
+    CvPoint f0 = a.At(c->s) - b.At(c->u);
+    CvPoint f1 = a.At(s) - b.At(u);
+    if (CvDot(f1, f1) <= CvDot(f0, f0)) {
         c->s = s;
         c->u = u;
-        c->err = Length(f1);
+        c->err = CvLength(f1);
     } else {
-        c->err = Length(f0);
+        c->err = CvLength(f0);
     }
 }
 
@@ -548,24 +548,24 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
         return 0;
 
     const double leaf = precision > 0 ? static_cast<double>(precision) : 1.0;
-    std::vector<SectCandidate> cands;
-    const DQuad qa = ToD(*a), qb = ToD(*b);
+    std::vector<CvSect> cands;
+    const CvQuad qa = CvToD(*a), qb = CvToD(*b);
     bool sameAnchors = a->anchor1 == b->anchor1 && a->anchor2 == b->anchor2;
     bool reversedAnchors = a->anchor1 == b->anchor2 && a->anchor2 == b->anchor1;
     bool exact = true;   // exact crossings need no grouping
-    if (IsStraight(*a) && IsStraight(*b)) {
-        LineLineSects(*a, *b, &cands);
+    if (CvIsStraight(*a) && CvIsStraight(*b)) {
+        CvLineLineSects(*a, *b, &cands);
     } else if ((sameAnchors || reversedAnchors) && a->control == b->control) {
         // One curve twice: it overlaps itself from end to end.
         cands.push_back({0.0, sameAnchors ? 0.0 : 1.0, 0.0});
         cands.push_back({1.0, sameAnchors ? 1.0 : 0.0, 0.0});
     } else {
         exact = false;
-        SectSearch search{leaf, 20000, {}};
+        CvSectSearch search{leaf, 20000, {}};
         search.Run(qa, 0.0, 1.0, qb, 0.0, 1.0, 0);
         cands = std::move(search.found);
-        for (SectCandidate& c : cands)
-            Refine(qa, qb, &c);
+        for (CvSect& c : cands)
+            CvRefine(qa, qb, &c);
         // The anchors themselves, where they meet exactly.
         const SPOINT* ea[2] = {&a->anchor1, &a->anchor2};
         const SPOINT* eb[2] = {&b->anchor1, &b->anchor2};
@@ -581,10 +581,10 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
 
     // Group candidates that lie within the precision of each other along a;
     // a group that stretches farther is an overlap and gives both its ends.
-    std::sort(cands.begin(), cands.end(), [](const SectCandidate& x, const SectCandidate& y) {
+    std::sort(cands.begin(), cands.end(), [](const CvSect& x, const CvSect& y) {
         return x.s < y.s || (x.s == y.s && x.u < y.u);
     });
-    std::vector<SectCandidate> result;
+    std::vector<CvSect> result;
     const double join = 2.0 * leaf + 1.0;
     size_t i = 0;
     if (exact) {
@@ -593,18 +593,18 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
     }
     while (i < cands.size()) {
         size_t j = i;
-        while (j + 1 < cands.size() && Length(qa.At(cands[j + 1].s) - qa.At(cands[j].s)) <= join)
+        while (j + 1 < cands.size() && CvLength(qa.At(cands[j + 1].s) - qa.At(cands[j].s)) <= join)
             ++j;
-        const SectCandidate& first = cands[i];
-        const SectCandidate& last = cands[j];
-        if (Length(qa.At(last.s) - qa.At(first.s)) > 2.0 * join) {
+        const CvSect& first = cands[i];
+        const CvSect& last = cands[j];
+        if (CvLength(qa.At(last.s) - qa.At(first.s)) > 2.0 * join) {
             result.push_back(first);
             result.push_back(last);
         } else {
             // The best of the group: exact anchors first, then the smallest gap.
-            const SectCandidate* best = &cands[i];
+            const CvSect* best = &cands[i];
             for (size_t k = i; k <= j; ++k) {
-                const SectCandidate& c = cands[k];
+                const CvSect& c = cands[k];
                 bool cAnchor = (c.s == 0.0 || c.s == 1.0) && (c.u == 0.0 || c.u == 1.0) && c.err == 0.0;
                 bool bAnchor = (best->s == 0.0 || best->s == 1.0) && (best->u == 0.0 || best->u == 1.0) && best->err == 0.0;
                 if ((cAnchor && !bAnchor) || (cAnchor == bAnchor && c.err < best->err))
@@ -615,12 +615,12 @@ int CurveIntersectionPoints(const CURVE* a, const CURVE* b, CURVE_SECT_LIST* lis
         i = j + 1;
     }
 
-    for (const SectCandidate& c : result) {
+    for (const CvSect& c : result) {
         if (list->count == CURVE_SECT_LIST::maxSects)
             break;
         CURVE_SECT& out = list->sect[list->count];
-        out.t1 = ToFixedT(c.s);
-        out.t2 = ToFixedT(c.u);
+        out.t1 = CvFixedT(c.s);
+        out.t2 = CvFixedT(c.u);
         out.flags = 0;
         bool endA = out.t1 == 0 || out.t1 == 0x10000;
         bool endB = out.t2 == 0 || out.t2 == 0x10000;
@@ -645,7 +645,7 @@ int CurveXRaySect(const CURVE* c, const SPOINT* p, int flags)
 {
     (void)flags;
     const int64_t px = p->x, py = p->y;
-    if (IsStraight(*c)) {
+    if (CvIsStraight(*c)) {
         int64_t x0 = c->anchor1.x, y0 = c->anchor1.y, x1 = c->anchor2.x, y1 = c->anchor2.y;
         if ((y0 <= py) == (y1 <= py))
             return 0;
@@ -653,7 +653,7 @@ int CurveXRaySect(const CURVE* c, const SPOINT* p, int flags)
         __int128 v = static_cast<__int128>(x0 - px) * (y1 - y0) + static_cast<__int128>(py - y0) * (x1 - x0);
         return ((y1 > y0) ? v > 0 : v < 0) ? 1 : 0;
     }
-    const DQuad q = ToD(*c);
+    const CvQuad q = CvToD(*c);
     const double y0 = q.p0.y, y1 = q.p1.y, y2 = q.p2.y;
     const double fy = static_cast<double>(py);
     // Pieces monotone in y: split where the curve turns in y.
@@ -703,7 +703,7 @@ void CurveExtrema(const CURVE* c, SPOINT* out)
         if (!(t > 0.0 && t < 1.0))
             return static_cast<SCOORD>(p0);
         double s = 1.0 - t;
-        return Clamp32(s * s * p0 + 2.0 * s * t * p1 + t * t * p2);
+        return CvClamp(s * s * p0 + 2.0 * s * t * p1 + t * t * p2);
     };
     if (c->isLine) {
         *out = c->anchor1;
@@ -724,7 +724,7 @@ bool CurveTestLine(const CURVE* c, SCOORD tol)
 
 void CurveSimplify(CURVE* c)
 {
-    if (IsStraight(*c)) {
+    if (CvIsStraight(*c)) {
         c->isLine = 1;
         PointAverage(&c->anchor1, &c->anchor2, &c->control);
     }
@@ -735,24 +735,24 @@ bool CurveMap2To1(const CURVE* a, const CURVE* b, SCOORD tol, CURVE* out)
     if (a->anchor2 != b->anchor1)
         return false;
     CURVE joined{};
-    if (IsStraight(*a) && IsStraight(*b)) {
+    if (CvIsStraight(*a) && CvIsStraight(*b)) {
         CurveSetLine(&a->anchor1, &b->anchor2, &joined);
     } else {
-        DPoint p0 = ToD(a->anchor1), p2 = ToD(b->anchor2);
-        DPoint d0 = ToD(a->isLine ? a->anchor2 : a->control) - p0;
+        CvPoint p0 = CvToD(a->anchor1), p2 = CvToD(b->anchor2);
+        CvPoint d0 = CvToD(a->isLine ? a->anchor2 : a->control) - p0;
         if (d0.x == 0 && d0.y == 0)
-            d0 = ToD(a->anchor2) - p0;
-        DPoint d1 = ToD(b->isLine ? b->anchor1 : b->control) - p2;
+            d0 = CvToD(a->anchor2) - p0;
+        CvPoint d1 = CvToD(b->isLine ? b->anchor1 : b->control) - p2;
         if (d1.x == 0 && d1.y == 0)
-            d1 = ToD(b->anchor1) - p2;
-        double den = Cross(d0, d1);
+            d1 = CvToD(b->anchor1) - p2;
+        double den = CvCross(d0, d1);
         if (std::fabs(den) < 1e-9)
             return false;
-        double k = Cross(p2 - p0, d1) / den;
+        double k = CvCross(p2 - p0, d1) / den;
         if (!(k > 0.0))
             return false;
-        DPoint ctrl = p0 + k * d0;
-        SPOINT sc = ToS(ctrl);
+        CvPoint ctrl = p0 + k * d0;
+        SPOINT sc = CvToS(ctrl);
         CurveSet(&a->anchor1, &sc, &b->anchor2, &joined);
     }
     // Every sampled point of both curves must lie within tol of the joined curve.
@@ -778,23 +778,23 @@ void CurveAdjust(CURVE* c, const SPOINT* start, const SPOINT* end)
         c->userFlags = user;
         return;
     }
-    DPoint d0 = ToD(c->control) - ToD(c->anchor1);
-    DPoint d1 = ToD(c->control) - ToD(c->anchor2);
-    DPoint s = ToD(*start), e = ToD(*end);
-    double den = Cross(d0, d1);
+    CvPoint d0 = CvToD(c->control) - CvToD(c->anchor1);
+    CvPoint d1 = CvToD(c->control) - CvToD(c->anchor2);
+    CvPoint s = CvToD(*start), e = CvToD(*end);
+    double den = CvCross(d0, d1);
     bool placed = false;
     if (std::fabs(den) > 1e-9) {
-        double k = Cross(e - s, d1) / den;
-        DPoint ctrl = s + k * d0;
-        double chord = std::max(Length(e - s), 1.0);
-        if (k > 0.0 && Length(ctrl - 0.5 * (s + e)) <= 4.0 * chord) {
-            c->control = ToS(ctrl);
+        double k = CvCross(e - s, d1) / den;
+        CvPoint ctrl = s + k * d0;
+        double chord = std::max(CvLength(e - s), 1.0);
+        if (k > 0.0 && CvLength(ctrl - 0.5 * (s + e)) <= 4.0 * chord) {
+            c->control = CvToS(ctrl);
             placed = true;
         }
     }
     if (!placed) {
-        DPoint move = 0.5 * ((s - ToD(c->anchor1)) + (e - ToD(c->anchor2)));
-        c->control = ToS(ToD(c->control) + move);
+        CvPoint move = 0.5 * ((s - CvToD(c->anchor1)) + (e - CvToD(c->anchor2)));
+        c->control = CvToS(CvToD(c->control) + move);
     }
     c->anchor1 = *start;
     c->anchor2 = *end;
@@ -802,14 +802,14 @@ void CurveAdjust(CURVE* c, const SPOINT* start, const SPOINT* end)
 
 bool CurveIsExtreme(const CURVE* c)
 {
-    if (IsStraight(*c))
+    if (CvIsStraight(*c))
         return false;
-    DPoint d0 = ToD(c->control) - ToD(c->anchor1);
-    DPoint d1 = ToD(c->anchor2) - ToD(c->control);
-    double l0 = Length(d0), l1 = Length(d1);
+    CvPoint d0 = CvToD(c->control) - CvToD(c->anchor1);
+    CvPoint d1 = CvToD(c->anchor2) - CvToD(c->control);
+    double l0 = CvLength(d0), l1 = CvLength(d1);
     if (l0 == 0.0 || l1 == 0.0)
         return false;
-    return Dot(d0, d1) < 0.70710678 * l0 * l1;   // turns by more than 45 degrees
+    return CvDot(d0, d1) < 0.70710678 * l0 * l1;   // turns by more than 45 degrees
 }
 
 SCOORD CurveFlatness(const CURVE* c)
@@ -818,7 +818,7 @@ SCOORD CurveFlatness(const CURVE* c)
         return 0;
     int64_t dx = static_cast<int64_t>(c->anchor1.x) - 2 * static_cast<int64_t>(c->control.x) + c->anchor2.x;
     int64_t dy = static_cast<int64_t>(c->anchor1.y) - 2 * static_cast<int64_t>(c->control.y) + c->anchor2.y;
-    return Clamp32(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / 4.0);
+    return CvClamp(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) / 4.0);
 }
 
 SCOORD CurveFitPoints(const SPOINT* points, int n, const SPOINT* tangentPoint, CURVE* out)
@@ -833,51 +833,51 @@ SCOORD CurveFitPoints(const SPOINT* points, int n, const SPOINT* tangentPoint, C
     }
     std::vector<double> u(static_cast<size_t>(n), 0.0);
     for (int i = 1; i < n; ++i)
-        u[i] = u[i - 1] + Length(ToD(points[i]) - ToD(points[i - 1]));
+        u[i] = u[i - 1] + CvLength(CvToD(points[i]) - CvToD(points[i - 1]));
     if (u[n - 1] <= 0.0) {
         CurveSetLine(&points[0], &points[n - 1], out);
         return 0;
     }
     for (double& v : u)
         v /= u[n - 1];
-    const DPoint p0 = ToD(points[0]), p2 = ToD(points[n - 1]);
-    const DPoint d = tangentPoint ? p0 - ToD(*tangentPoint) : DPoint{0.0, 0.0};
+    const CvPoint p0 = CvToD(points[0]), p2 = CvToD(points[n - 1]);
+    const CvPoint d = tangentPoint ? p0 - CvToD(*tangentPoint) : CvPoint{0.0, 0.0};
     // Least squares for the control point at the parameters u_i: r_i is what
     // the control point's term must supply at u_i, w_i its weight.
     auto fit = [&](const std::vector<double>& params) {
         double sww = 0.0, num = 0.0;
-        DPoint swr{0.0, 0.0};
+        CvPoint swr{0.0, 0.0};
         for (int i = 0; i < n; ++i) {
             double s = 1.0 - params[i];
             double w = 2.0 * s * params[i];
-            DPoint r = ToD(points[i]) - s * s * p0 - params[i] * params[i] * p2;
+            CvPoint r = CvToD(points[i]) - s * s * p0 - params[i] * params[i] * p2;
             sww += w * w;
             swr = swr + w * r;
-            num += w * Dot(d, r - w * p0);
+            num += w * CvDot(d, r - w * p0);
         }
         if (sww <= 0.0)
             return 0.5 * (p0 + p2);
-        if (Dot(d, d) > 0.0)
-            return p0 + (num / (Dot(d, d) * sww)) * d;
+        if (CvDot(d, d) > 0.0)
+            return p0 + (num / (CvDot(d, d) * sww)) * d;
         return (1.0 / sww) * swr;
     };
-    auto error = [&](const DQuad& q) {
+    auto error = [&](const CvQuad& q) {
         double e = 0.0;
         for (int i = 0; i < n; ++i)
-            e = std::max(e, Length(q.At(NearestT(q, ToD(points[i]))) - ToD(points[i])));
+            e = std::max(e, CvLength(q.At(CvNearestT(q, CvToD(points[i]))) - CvToD(points[i])));
         return e;
     };
     // Start from chord-length parameters, then move each parameter to the
     // nearest point of the last fit while that improves the fit.
-    DPoint ctrl = fit(u);
-    DQuad q{p0, ctrl, p2};
+    CvPoint ctrl = fit(u);
+    CvQuad q{p0, ctrl, p2};
     double bestErr = error(q);
     for (int pass = 0; pass < 8 && bestErr > 0.5; ++pass) {
         std::vector<double> nu(u);
         for (int i = 1; i < n - 1; ++i)
-            nu[i] = NearestT(q, ToD(points[i]));
-        DPoint c2 = fit(nu);
-        DQuad q2{p0, c2, p2};
+            nu[i] = CvNearestT(q, CvToD(points[i]));
+        CvPoint c2 = fit(nu);
+        CvQuad q2{p0, c2, p2};
         double e2 = error(q2);
         if (e2 >= bestErr)
             break;
@@ -886,7 +886,7 @@ SCOORD CurveFitPoints(const SPOINT* points, int n, const SPOINT* tangentPoint, C
         q = q2;
         bestErr = e2;
     }
-    SPOINT sc = ToS(ctrl);
+    SPOINT sc = CvToS(ctrl);
     CurveSet(&points[0], &sc, &points[n - 1], out);
     SCOORD err = 0;
     for (int i = 0; i < n; ++i) {
@@ -900,14 +900,14 @@ SCOORD CurveFitPoints(const SPOINT* points, int n, const SPOINT* tangentPoint, C
 SCOORD CurveNearestApproach(const CURVE* a, const CURVE* b, SCOORD searchDist, SFIXED precision, SFIXED* t1,
                             SFIXED* t2)
 {
-    const DQuad qa = ToD(*a), qb = ToD(*b);
+    const CvQuad qa = CvToD(*a), qb = CvToD(*b);
     const double step = std::max(precision, 1) / 65536.0;
     double best = static_cast<double>(searchDist);
     double bestS = -1.0, bestU = -1.0;
     long budget = 20000;
     // Branch and bound over pairs of pieces: a pair is searched only when the
     // gap between their boxes is below the best distance so far.
-    auto run = [&](auto&& self, const DQuad& pa, double s0, double s1, const DQuad& pb, double u0, double u1) -> void {
+    auto run = [&](auto&& self, const CvQuad& pa, double s0, double s1, const CvQuad& pb, double u0, double u1) -> void {
         if (--budget < 0)
             return;
         double ax0, ax1, ay0, ay1, bx0, bx1, by0, by1;
@@ -918,7 +918,7 @@ SCOORD CurveNearestApproach(const CURVE* a, const CURVE* b, SCOORD searchDist, S
         if (std::sqrt(gx * gx + gy * gy) >= best)
             return;
         double sm = 0.5 * (s0 + s1), um = 0.5 * (u0 + u1);
-        double d = Length(pa.At(0.5) - pb.At(0.5));
+        double d = CvLength(pa.At(0.5) - pb.At(0.5));
         if (d < best) {
             best = d;
             bestS = sm;
@@ -926,7 +926,7 @@ SCOORD CurveNearestApproach(const CURVE* a, const CURVE* b, SCOORD searchDist, S
         }
         if (s1 - s0 <= step && u1 - u0 <= step)
             return;
-        DQuad a1, a2, b1, b2;
+        CvQuad a1, a2, b1, b2;
         pa.Split(0.5, &a1, &a2);
         pb.Split(0.5, &b1, &b2);
         self(self, a1, s0, sm, b1, u0, um);
@@ -937,17 +937,17 @@ SCOORD CurveNearestApproach(const CURVE* a, const CURVE* b, SCOORD searchDist, S
     run(run, qa, 0.0, 1.0, qb, 0.0, 1.0);
     // The ends of both curves against the other curve.
     for (int end = 0; end < 2; ++end) {
-        DPoint pa = end ? qa.p2 : qa.p0;
-        double u = NearestT(qb, pa);
-        double d = Length(qb.At(u) - pa);
+        CvPoint pa = end ? qa.p2 : qa.p0;
+        double u = CvNearestT(qb, pa);
+        double d = CvLength(qb.At(u) - pa);
         if (d < best) {
             best = d;
             bestS = end;
             bestU = u;
         }
-        DPoint pb = end ? qb.p2 : qb.p0;
-        double s = NearestT(qa, pb);
-        d = Length(qa.At(s) - pb);
+        CvPoint pb = end ? qb.p2 : qb.p0;
+        double s = CvNearestT(qa, pb);
+        d = CvLength(qa.At(s) - pb);
         if (d < best) {
             best = d;
             bestS = s;
@@ -956,8 +956,8 @@ SCOORD CurveNearestApproach(const CURVE* a, const CURVE* b, SCOORD searchDist, S
     }
     if (bestS < 0.0)
         return searchDist;
-    *t1 = ToFixedT(bestS);
-    *t2 = ToFixedT(bestU);
+    *t1 = CvFixedT(bestS);
+    *t2 = CvFixedT(bestU);
     SPOINT pa, pb;
     CurveCalcPoint(a, *t1, &pa);
     CurveCalcPoint(b, *t2, &pb);
@@ -1001,7 +1001,7 @@ void CubicDivide(const SPOINT cubic[4], SFIXED w, SPOINT first[4], SPOINT second
 
 namespace {
 
-DPoint CubicAt(const DPoint c[4], double t)
+CvPoint CvCubicAt(const CvPoint c[4], double t)
 {
     double s = 1.0 - t;
     return s * s * s * c[0] + 3.0 * s * s * t * c[1] + 3.0 * s * t * t * c[2] + t * t * t * c[3];
@@ -1011,11 +1011,11 @@ DPoint CubicAt(const DPoint c[4], double t)
 
 SFIXED CubicNearestPoint(const SPOINT cubic[4], const SPOINT* p, SPOINT* out)
 {
-    DPoint c[4] = {ToD(cubic[0]), ToD(cubic[1]), ToD(cubic[2]), ToD(cubic[3])};
-    DPoint q = ToD(*p);
+    CvPoint c[4] = {CvToD(cubic[0]), CvToD(cubic[1]), CvToD(cubic[2]), CvToD(cubic[3])};
+    CvPoint q = CvToD(*p);
     auto dist2 = [&](double t) {
-        DPoint d = CubicAt(c, t) - q;
-        return Dot(d, d);
+        CvPoint d = CvCubicAt(c, t) - q;
+        return CvDot(d, d);
     };
     const int steps = 128;
     int bestI = 0;
@@ -1052,19 +1052,19 @@ SFIXED CubicNearestPoint(const SPOINT cubic[4], const SPOINT* p, SPOINT* out)
     if (dist2(bestI / static_cast<double>(steps)) < dist2(t))
         t = bestI / static_cast<double>(steps);
     if (out)
-        *out = ToS(CubicAt(c, t));
-    return ToFixedT(t);
+        *out = CvToS(CvCubicAt(c, t));
+    return CvFixedT(t);
 }
 
 int CubicToQuadratic(const SPOINT cubic[4], CURVE* out, int maxCurves, SCOORD accuracy)
 {
     if (maxCurves <= 0)
         return 0;
-    DPoint c[4] = {ToD(cubic[0]), ToD(cubic[1]), ToD(cubic[2]), ToD(cubic[3])};
+    CvPoint c[4] = {CvToD(cubic[0]), CvToD(cubic[1]), CvToD(cubic[2]), CvToD(cubic[3])};
     // A single quadratic with control (3 (P1 + P2) - (P0 + P3)) / 4 strays from
     // the cubic by at most sqrt(3) / 36 |P3 - 3 P2 + 3 P1 - P0|; n equal pieces
     // cut that by n^3.
-    double err = std::sqrt(3.0) / 36.0 * Length(c[3] - 3.0 * c[2] + 3.0 * c[1] - c[0]);
+    double err = std::sqrt(3.0) / 36.0 * CvLength(c[3] - 3.0 * c[2] + 3.0 * c[1] - c[0]);
     double acc = std::max<double>(accuracy, 1);
     int n = 1;
     while (n < maxCurves && err / (static_cast<double>(n) * n * n) > acc)
@@ -1078,12 +1078,12 @@ int CubicToQuadratic(const SPOINT cubic[4], CURVE* out, int maxCurves, SCOORD ac
             return 3.0 * s * s * (c[1] - c[0]) + 6.0 * s * t * (c[2] - c[1]) + 3.0 * t * t * (c[3] - c[2]);
         };
         double h = t1 - t0;
-        DPoint q0 = CubicAt(c, t0), q3 = CubicAt(c, t1);
-        DPoint q1 = q0 + (h / 3.0) * deriv(t0);
-        DPoint q2 = q3 - (h / 3.0) * deriv(t1);
-        DPoint ctrl = 0.25 * (3.0 * (q1 + q2) - (q0 + q3));
-        SPOINT end = (i == n - 1) ? cubic[3] : ToS(q3);
-        SPOINT sc = ToS(ctrl);
+        CvPoint q0 = CvCubicAt(c, t0), q3 = CvCubicAt(c, t1);
+        CvPoint q1 = q0 + (h / 3.0) * deriv(t0);
+        CvPoint q2 = q3 - (h / 3.0) * deriv(t1);
+        CvPoint ctrl = 0.25 * (3.0 * (q1 + q2) - (q0 + q3));
+        SPOINT end = (i == n - 1) ? cubic[3] : CvToS(q3);
+        SPOINT sc = CvToS(ctrl);
         CurveSet(&prevEnd, &sc, &end, &out[i]);
         prevEnd = end;
     }

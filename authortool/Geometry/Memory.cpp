@@ -11,14 +11,14 @@ long gAllocationsBeforeFailure = -1;   // negative: no fault injected
 
 // Every block carries its size in front, so that SResize can zero the part
 // it adds.
-struct BlockHeader {
+struct SBlockHeader {
     long size;
     long pad;   // keeps the payload 16-byte aligned
 };
 
-BlockHeader* HeaderOf(void* block)
+SBlockHeader* SBlockHeaderOf(void* block)
 {
-    return static_cast<BlockHeader*>(block) - 1;
+    return static_cast<SBlockHeader*>(block) - 1;
 }
 
 } // namespace
@@ -48,7 +48,7 @@ int SAlloc(long size, void** block)
     }
     if (MemoryTakeAllocation())
         return memFullErr;
-    auto* h = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader) + static_cast<size_t>(size)));
+    auto* h = static_cast<SBlockHeader*>(std::calloc(1, sizeof(SBlockHeader) + static_cast<size_t>(size)));
     if (!h)
         return memFullErr;
     h->size = size;
@@ -67,13 +67,13 @@ int SResize(long size, void** block)
         *block = nullptr;
         return 0;
     }
-    BlockHeader* old = HeaderOf(*block);
+    SBlockHeader* old = SBlockHeaderOf(*block);
     if (size == old->size)
         return 0;
     if (size > old->size && MemoryTakeAllocation())
         return memFullErr;
     long oldSize = old->size;
-    auto* h = static_cast<BlockHeader*>(std::realloc(old, sizeof(BlockHeader) + static_cast<size_t>(size)));
+    auto* h = static_cast<SBlockHeader*>(std::realloc(old, sizeof(SBlockHeader) + static_cast<size_t>(size)));
     if (!h)
         return memFullErr;
     if (size > oldSize)
@@ -86,7 +86,7 @@ int SResize(long size, void** block)
 void SFree(void* block)
 {
     if (block)
-        std::free(HeaderOf(block));
+        std::free(SBlockHeaderOf(block));
 }
 
 struct ChunkAlloc::Chunk {

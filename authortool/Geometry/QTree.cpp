@@ -6,15 +6,15 @@ namespace {
 
 constexpr uint16_t qtreeSplitCount = 9;   // the ninth item of list 0 splits a node
 
-ChunkAlloc& NodePool()
+ChunkAlloc& QtNodePool()
 {
     static ChunkAlloc pool(sizeof(QTREE_NODE), 256, ChunkAlloc::chunkZeroFill, 0x51545245);   // 'QTRE'
     return pool;
 }
 
-QTREE_NODE* NewNode(QTREE* tree, QTREE_NODE* parent, int index, const SRECT& box)
+QTREE_NODE* QtNewNode(QTREE* tree, QTREE_NODE* parent, int index, const SRECT& box)
 {
-    auto* node = static_cast<QTREE_NODE*>(NodePool().Alloc());
+    auto* node = static_cast<QTREE_NODE*>(QtNodePool().Alloc());
     if (!node)
         return nullptr;
     node->parent = parent;
@@ -25,25 +25,25 @@ QTREE_NODE* NewNode(QTREE* tree, QTREE_NODE* parent, int index, const SRECT& box
     return node;
 }
 
-void FreeNodes(QTREE* tree, QTREE_NODE* node)
+void QtFreeNodes(QTREE* tree, QTREE_NODE* node)
 {
     if (!node)
         return;
     for (QTREE_NODE* c : node->child)
-        FreeNodes(tree, c);
-    NodePool().Free(node);
+        QtFreeNodes(tree, c);
+    QtNodePool().Free(node);
     --tree->nodeCount;
 }
 
-SCOORD MiddleOf(SCOORD lo, SCOORD hi)
+SCOORD QtMiddle(SCOORD lo, SCOORD hi)
 {
     return static_cast<SCOORD>(lo + ((static_cast<int64_t>(hi) - lo) >> 1));
 }
 
-SRECT ChildBox(const SRECT& box, int index)
+SRECT QtChildBox(const SRECT& box, int index)
 {
-    SCOORD mx = MiddleOf(box.xmin, box.xmax);
-    SCOORD my = MiddleOf(box.ymin, box.ymax);
+    SCOORD mx = QtMiddle(box.xmin, box.xmax);
+    SCOORD my = QtMiddle(box.ymin, box.ymax);
     SRECT r;
     r.xmin = (index & 1) ? mx : box.xmin;
     r.xmax = (index & 1) ? box.xmax : mx;
@@ -52,19 +52,19 @@ SRECT ChildBox(const SRECT& box, int index)
     return r;
 }
 
-bool Contains(const SRECT& box, const SRECT& r)
+bool QtContains(const SRECT& box, const SRECT& r)
 {
     return r.xmin >= box.xmin && r.xmax <= box.xmax && r.ymin >= box.ymin && r.ymax <= box.ymax;
 }
 
 // The child index whose box holds r, or -1 when r straddles a middle line or
 // lies (partly) outside the box.
-int ChildIndexFor(const SRECT& box, const SRECT& r)
+int QtChildIndexFor(const SRECT& box, const SRECT& r)
 {
-    if (RectIsEmpty(&r) || !Contains(box, r))
+    if (RectIsEmpty(&r) || !QtContains(box, r))
         return -1;
-    SCOORD mx = MiddleOf(box.xmin, box.xmax);
-    SCOORD my = MiddleOf(box.ymin, box.ymax);
+    SCOORD mx = QtMiddle(box.xmin, box.xmax);
+    SCOORD my = QtMiddle(box.ymin, box.ymax);
     int index = 0;
     if (r.xmax <= mx)
         index = 0;
@@ -79,13 +79,13 @@ int ChildIndexFor(const SRECT& box, const SRECT& r)
     return -1;
 }
 
-bool CanSplit(const QTREE* tree, const QTREE_NODE* node)
+bool QtCanSplit(const QTREE* tree, const QTREE_NODE* node)
 {
     return !(node->flags & (QTREE_NODE::nodeSplit | QTREE_NODE::nodeNoSplit)) && node->level + 1 < tree->depth
         && tree->boundsProc[0] && tree->boundsProc[1];
 }
 
-void PushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
+void QtPushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
 {
     link->next = node->list[list];
     link->back = &node->list[list];
@@ -94,24 +94,24 @@ void PushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
     node->list[list] = link;
 }
 
-bool Visits(const QTREE_ITER* iter, const QTREE_NODE* node)
+bool QtVisits(const QTREE_ITER* iter, const QTREE_NODE* node)
 {
     // The root may hold items outside the tree's bounds: it is always visited.
     return iter->allNodes || !node->parent || RectTestIntersect(&node->box, &iter->rect);
 }
 
 // The node after `node` in pre-order among those the iteration visits.
-QTREE_NODE* NextNode(const QTREE_ITER* iter, QTREE_NODE* node)
+QTREE_NODE* QtNextNode(const QTREE_ITER* iter, QTREE_NODE* node)
 {
     for (QTREE_NODE* c : node->child) {
-        if (c && Visits(iter, c))
+        if (c && QtVisits(iter, c))
             return c;
     }
     while (node->parent) {
         QTREE_NODE* parent = node->parent;
         for (int i = node->index + 1; i < 4; ++i) {
             QTREE_NODE* c = parent->child[i];
-            if (c && Visits(iter, c))
+            if (c && QtVisits(iter, c))
                 return c;
         }
         node = parent;
@@ -119,12 +119,12 @@ QTREE_NODE* NextNode(const QTREE_ITER* iter, QTREE_NODE* node)
     return nullptr;
 }
 
-bool SimplifyNode(QTREE* tree, QTREE_NODE* node)
+bool QtSimplifyNode(QTREE* tree, QTREE_NODE* node)
 {
     bool hasChild = false;
     for (QTREE_NODE*& c : node->child) {
-        if (c && SimplifyNode(tree, c)) {
-            NodePool().Free(c);
+        if (c && QtSimplifyNode(tree, c)) {
+            QtNodePool().Free(c);
             --tree->nodeCount;
             c = nullptr;
         }
@@ -145,13 +145,13 @@ int QTreeInit(QTREE* tree, const SRECT* bounds, int depth)
     QTreeFree(tree);
     tree->bounds = *bounds;
     tree->depth = static_cast<int16_t>(depth < 1 ? 1 : depth);
-    tree->root = NewNode(tree, nullptr, 0, *bounds);
+    tree->root = QtNewNode(tree, nullptr, 0, *bounds);
     return tree->root ? 0 : memFullErr;
 }
 
 void QTreeFree(QTREE* tree)
 {
-    FreeNodes(tree, tree->root);
+    QtFreeNodes(tree, tree->root);
     tree->root = nullptr;
 }
 
@@ -164,14 +164,14 @@ QTREE_NODE* QTreeFind(QTREE* tree, const SRECT* r, int create)
 {
     QTREE_NODE* node = tree->root;
     while (node && (node->flags & QTREE_NODE::nodeSplit)) {
-        int index = ChildIndexFor(node->box, *r);
+        int index = QtChildIndexFor(node->box, *r);
         if (index < 0)
             return node;
         QTREE_NODE* child = node->child[index];
         if (!child) {
             if (!create)
                 return nullptr;
-            child = NewNode(tree, node, index, ChildBox(node->box, index));
+            child = QtNewNode(tree, node, index, QtChildBox(node->box, index));
             if (!child)
                 return nullptr;
             node->child[index] = child;
@@ -184,7 +184,7 @@ QTREE_NODE* QTreeFind(QTREE* tree, const SRECT* r, int create)
 void QTreeSimplify(QTREE* tree)
 {
     if (tree->root)
-        SimplifyNode(tree, tree->root);
+        QtSimplifyNode(tree, tree->root);
 }
 
 void QTreeIterInit(QTREE_ITER* iter, QTREE* tree, unsigned char list, const SRECT* r)
@@ -203,7 +203,7 @@ void QTreeIterInit(QTREE_ITER* iter, QTREE* tree, unsigned char list, const SREC
 void* QTreeIterNext(QTREE_ITER* iter)
 {
     while (iter->node) {
-        iter->node = NextNode(iter, iter->node);
+        iter->node = QtNextNode(iter, iter->node);
         if (iter->node && iter->node->list[iter->list]) {
             iter->link = iter->node->list[iter->list];
             return iter->link;
@@ -218,11 +218,11 @@ int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
     QTREE_NODE* node = QTreeFind(tree, bounds, 1);
     if (!node)
         return memFullErr;
-    PushHead(node, list, link);
+    QtPushHead(node, list, link);
     if (list != 0)
         return 0;
     ++node->edgeCount;
-    if (node->edgeCount < qtreeSplitCount || !CanSplit(tree, node))
+    if (node->edgeCount < qtreeSplitCount || !QtCanSplit(tree, node))
         return 0;
 
     // Make all four children first, so that a split never stops half-way.
@@ -230,11 +230,11 @@ int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
     for (int i = 0; i < 4; ++i) {
         if (node->child[i])
             continue;
-        made[i] = NewNode(tree, node, i, ChildBox(node->box, i));
+        made[i] = QtNewNode(tree, node, i, QtChildBox(node->box, i));
         if (!made[i]) {
             for (QTREE_NODE* m : made) {
                 if (m) {
-                    NodePool().Free(m);
+                    QtNodePool().Free(m);
                     --tree->nodeCount;
                 }
             }
@@ -259,7 +259,7 @@ int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
         SRECT r;
         tree->boundsProc[0](e, 0, &r);
         if (QTreeAddLink(tree, 0, e, &r) != 0) {
-            PushHead(node, 0, e);   // contained in this node: keep it here
+            QtPushHead(node, 0, e);   // contained in this node: keep it here
             ++node->edgeCount;
             result = memFullErr;
         }
@@ -270,7 +270,7 @@ int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
         SRECT r;
         tree->boundsProc[1](v, 1, &r);
         QTREE_NODE* target = QTreeFind(tree, &r, 1);
-        PushHead(target ? target : node, 1, v);
+        QtPushHead(target ? target : node, 1, v);
         if (!target)
             result = memFullErr;
     }

@@ -497,3 +497,132 @@ TEST(Cubics, DivideNearestToQuadratic)
     }
     EXPECT_EQ(CubicToQuadratic(s, out, 2, 1), 2);   // the limit wins over the accuracy
 }
+
+namespace {
+
+struct Rng {
+    uint32_t state;
+    SCOORD Next(SCOORD range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
+    }
+    CURVE Curve(SCOORD range)
+    {
+        SPOINT a{Next(range), Next(range)}, b{Next(range), Next(range)}, e{Next(range), Next(range)};
+        CURVE c;
+        if (Next(4) == 0)
+            CurveSetLine(&a, &e, &c);
+        else
+            CurveSet(&a, &b, &e, &c);
+        return c;
+    }
+};
+
+struct Seg {
+    double x0, y0, x1, y1, t0, t1;
+};
+
+std::vector<Seg> Polyline(const CURVE& c, int n)
+{
+    std::vector<Seg> segs;
+    auto at = [&](double t, double* x, double* y) {
+        double s = 1 - t;
+        double cx = c.isLine ? 0.5 * (c.anchor1.x + c.anchor2.x) : c.control.x;
+        double cy = c.isLine ? 0.5 * (c.anchor1.y + c.anchor2.y) : c.control.y;
+        *x = s * s * c.anchor1.x + 2 * s * t * cx + t * t * c.anchor2.x;
+        *y = s * s * c.anchor1.y + 2 * s * t * cy + t * t * c.anchor2.y;
+    };
+    double px, py;
+    at(0, &px, &py);
+    for (int i = 1; i <= n; ++i) {
+        double x, y;
+        at(static_cast<double>(i) / n, &x, &y);
+        segs.push_back({px, py, x, y, static_cast<double>(i - 1) / n, static_cast<double>(i) / n});
+        px = x;
+        py = y;
+    }
+    return segs;
+}
+
+} // namespace
+
+// The crossings found agree with a plain reference: the crossings of fine
+// polylines along the two curves.
+TEST(CurvesRandom, IntersectionsAgreeWithPolylines)
+{
+    Rng rng{99};
+    int compared = 0;
+    for (int k = 0; k < 300; ++k) {
+        CURVE a = rng.Curve(100000), b = rng.Curve(100000);
+        CURVE_SECT_LIST list;
+        int n = CurveIntersectionPoints(&a, &b, &list, 32);
+        // Every reported crossing is a meeting of the two curves.
+        for (int i = 0; i < n; ++i) {
+            SPOINT pa, pb;
+            CurveCalcPoint(&a, list.sect[i].t1, &pa);
+            CurveCalcPoint(&b, list.sect[i].t2, &pb);
+            EXPECT_LE(PointDistance(&pa, &pb), 64) << k;
+            if (i > 0) {
+                EXPECT_GE(list.sect[i].t1, list.sect[i - 1].t1);
+            }
+        }
+        // Every clean polyline crossing is reported near its place.
+        std::vector<Seg> sa = Polyline(a, 400), sb = Polyline(b, 400);
+        std::vector<double> ref;
+        for (const Seg& p : sa) {
+            for (const Seg& q : sb) {
+                double rx = p.x1 - p.x0, ry = p.y1 - p.y0, sx = q.x1 - q.x0, sy = q.y1 - q.y0;
+                double den = rx * sy - ry * sx;
+                if (den == 0)
+                    continue;
+                double wx = q.x0 - p.x0, wy = q.y0 - p.y0;
+                double u = (wx * sy - wy * sx) / den, v = (wx * ry - wy * rx) / den;
+                if (u > 0.01 && u < 0.99 && v > 0.01 && v < 0.99)
+                    ref.push_back(p.t0 + u * (p.t1 - p.t0));
+            }
+        }
+        for (double t : ref) {
+            bool found = false;
+            for (int i = 0; i < n; ++i)
+                found = found || std::fabs(list.sect[i].t1 / 65536.0 - t) < 0.01;
+            EXPECT_TRUE(found) << "pair " << k << " t " << t;
+            ++compared;
+        }
+        if (ref.size() <= 4) {
+            EXPECT_GE(n, static_cast<int>(ref.size())) << k;
+        }
+    }
+    EXPECT_GT(compared, 50);
+}
+
+// Ray crossings agree with the crossings of a fine polyline for points that
+// keep clear of the curve and of the horizontal through its turning point.
+TEST(CurvesRandom, RayCrossingsAgreeWithPolylines)
+{
+    Rng rng{5};
+    int checked = 0;
+    for (int k = 0; k < 200; ++k) {
+        CURVE c = rng.Curve(10000);
+        std::vector<Seg> segs = Polyline(c, 2000);
+        for (int j = 0; j < 20; ++j) {
+            SPOINT p{rng.Next(12000) - 1000, rng.Next(12000) - 1000};
+            if (CurveNearestPoint(&c, &p, 30, nullptr) >= 0)
+                continue;
+            SPOINT e;
+            CurveExtrema(&c, &e);
+            if (std::abs(e.y - p.y) < 30 || std::abs(c.anchor1.y - p.y) < 2 || std::abs(c.anchor2.y - p.y) < 2)
+                continue;
+            int ref = 0;
+            for (const Seg& s : segs) {
+                if ((s.y0 <= p.y) == (s.y1 <= p.y))
+                    continue;
+                double x = s.x0 + (p.y - s.y0) * (s.x1 - s.x0) / (s.y1 - s.y0);
+                ref += x > p.x;
+            }
+            EXPECT_EQ(CurveXRaySect(&c, &p, 0), ref) << k << " " << p.x << "," << p.y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}

@@ -249,3 +249,95 @@ TEST_F(QTreeTest, ExhaustedNodePool)
     }
     EXPECT_EQ(Walk(&tree, 0).size(), 9u);
 }
+
+namespace {
+
+struct Rng {
+    uint32_t state;
+    SCOORD Next(SCOORD range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
+    }
+};
+
+// Checks where every item lives: in the node QTreeFind gives for its
+// rectangle, in a box that contains the rectangle (the root takes the rest).
+void CheckPlacement(QTREE* tree, QTREE_NODE* node, unsigned char list, int* count)
+{
+    for (void* p = node->list[list]; p; p = static_cast<QTREE_LINK*>(p)->next) {
+        const SRECT& r = static_cast<Item*>(p)->r;
+        if (node->parent) {
+            EXPECT_TRUE(r.xmin >= node->box.xmin && r.xmax <= node->box.xmax && r.ymin >= node->box.ymin
+                        && r.ymax <= node->box.ymax);
+        }
+        if (list == 1) {
+            EXPECT_EQ(QTreeFind(tree, &r, 0), node);
+        }
+        ++*count;
+    }
+    for (QTREE_NODE* c : node->child) {
+        if (c) {
+            EXPECT_EQ(c->parent, node);
+            CheckPlacement(tree, c, list, count);
+        }
+    }
+}
+
+} // namespace
+
+// Random insertions and removals against a plain list: a rectangle walk
+// meets every item whose rectangle meets the probe, and each item once.
+TEST(QTreeRandom, WalksAgreeWithAPlainList)
+{
+    QTREE tree;
+    const SRECT bounds{0, 100000, 0, 80000};
+    ASSERT_EQ(QTreeInit(&tree, &bounds, 5), 0);
+    QTreeSetBoundsProc(&tree, 0, ItemBounds);
+    QTreeSetBoundsProc(&tree, 1, ItemBounds);
+    Rng rng{7};
+    std::vector<Item> items(3000);
+    std::vector<bool> in(items.size(), false);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOORD x = rng.Next(110000) - 5000, y = rng.Next(90000) - 5000;   // some outside the bounds
+        bool vertex = i % 3 == 0;
+        SCOORD w = vertex ? 0 : rng.Next(i % 7 == 0 ? 40000 : 2000);
+        SCOORD h = vertex ? 0 : rng.Next(2000);
+        items[i] = Item{{nullptr, nullptr}, {x, x + w, y, y + h}, static_cast<int>(i)};
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!in[i] && rng.Next(3) != 0) {
+                ASSERT_EQ(QTreeAddLink(&tree, i % 3 == 0 ? 1 : 0, &items[i].link, &items[i].r), 0);
+                in[i] = true;
+            } else if (in[i] && rng.Next(4) == 0) {
+                QTreeRemoveLink(&items[i].link);
+                in[i] = false;
+            }
+        }
+        if (round == 1)
+            QTreeSimplify(&tree);
+        for (unsigned char list = 0; list < 2; ++list) {
+            int placed = 0;
+            CheckPlacement(&tree, tree.root, list, &placed);
+            int expected = 0;
+            for (size_t i = 0; i < items.size(); ++i)
+                expected += in[i] && ((i % 3 == 0) == (list == 1));
+            EXPECT_EQ(placed, expected);
+            for (int probe = 0; probe < 40; ++probe) {
+                SCOORD x = rng.Next(100000), y = rng.Next(80000);
+                SRECT r{x, x + rng.Next(9000), y, y + rng.Next(9000)};
+                std::vector<int> walked = Walk(&tree, list, &r);
+                std::vector<int> seen(items.size(), 0);
+                for (int id : walked)
+                    ++seen[static_cast<size_t>(id)];
+                for (size_t i = 0; i < items.size(); ++i) {
+                    EXPECT_LE(seen[i], 1);
+                    if (in[i] && ((i % 3 == 0) == (list == 1)) && RectTestIntersect(&items[i].r, &r)) {
+                        EXPECT_EQ(seen[i], 1) << "item " << i;
+                    }
+                }
+            }
+        }
+    }
+}
