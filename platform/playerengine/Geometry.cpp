@@ -6,11 +6,11 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
+constexpr double geoPi = 3.14159265358979323846;
 
 // Rounds a double to the nearest integer (halves away from zero) and clamps
 // it to the 32-bit range.
-int32_t RoundToInt32(double v)
+int32_t GeoRoundToInt32(double v)
 {
     double r = std::round(v);
     if (r >= 2147483647.0)
@@ -21,19 +21,19 @@ int32_t RoundToInt32(double v)
 }
 
 // Truncates a 64-bit value to 32 bits (two's complement wrap).
-int32_t Wrap32(int64_t v)
+int32_t GeoWrap32(int64_t v)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
 }
 
 // 16.16 rounding of a 64-bit product sum: (v + 0x8000) >> 16.
-int64_t RoundShift16(int64_t v)
+int64_t GeoRoundShift16(int64_t v)
 {
     return (v + 0x8000) >> 16;
 }
 
 // Rounded integer square root of a 128-bit value: the integer nearest sqrt(n).
-uint64_t SqrtRound(unsigned __int128 n)
+uint64_t GeoSqrtRound(unsigned __int128 n)
 {
     uint64_t r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(n)));
     // Correct the floating estimate to floor(sqrt(n)).
@@ -48,7 +48,7 @@ uint64_t SqrtRound(unsigned __int128 n)
 }
 
 // Division of a 128-bit numerator rounded to nearest, halves away from zero.
-__int128 DivRound(__int128 num, __int128 den)
+__int128 GeoDivRound(__int128 num, __int128 den)
 {
     bool negative = (num < 0) != (den < 0);
     __int128 n = num < 0 ? -num : num;
@@ -57,7 +57,7 @@ __int128 DivRound(__int128 num, __int128 den)
     return negative ? -q : q;
 }
 
-int32_t Clamp32(__int128 v)
+int32_t GeoClamp32(__int128 v)
 {
     if (v > INT32_MAX)
         return INT32_MAX;
@@ -66,18 +66,18 @@ int32_t Clamp32(__int128 v)
     return static_cast<int32_t>(v);
 }
 
-SCOORD Midpoint(SCOORD a, SCOORD b, bool halves)
+SCOORD GeoMidpoint(SCOORD a, SCOORD b, bool halves)
 {
-    return halves ? (a >> 1) + (b >> 1) : Wrap32((static_cast<int64_t>(a) + b) >> 1);
+    return halves ? (a >> 1) + (b >> 1) : GeoWrap32((static_cast<int64_t>(a) + b) >> 1);
 }
 
-bool BothLarge(SCOORD a, SCOORD b)
+bool GeoBothLarge(SCOORD a, SCOORD b)
 {
     auto large = [](SCOORD v) { return v >= 0x40000000 || v <= -0x40000000; };
     return large(a) && large(b);
 }
 
-uint8_t ClampChannel(int32_t v)
+uint8_t GeoClampChannel(int32_t v)
 {
     return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
@@ -89,7 +89,7 @@ uint8_t ClampChannel(int32_t v)
 
 SFIXED FixedMul(SFIXED a, SFIXED b)
 {
-    return Wrap32(RoundShift16(static_cast<int64_t>(a) * b));
+    return GeoWrap32(GeoRoundShift16(static_cast<int64_t>(a) * b));
 }
 
 SFIXED FixedDiv(SFIXED a, SFIXED b)
@@ -114,18 +114,18 @@ SCOORD FixedNearestMultiple(SCOORD v, SCOORD m)
 {
     if (m == 0)
         return v;
-    __int128 q = DivRound(v, m);
-    return Clamp32(q * m);
+    __int128 q = GeoDivRound(v, m);
+    return GeoClamp32(q * m);
 }
 
 SFIXED _FPSin(SFIXED degrees)
 {
-    return RoundToInt32(std::sin(degrees / 65536.0 * pi / 180.0) * 65536.0);
+    return GeoRoundToInt32(std::sin(degrees / 65536.0 * geoPi / 180.0) * 65536.0);
 }
 
 SFIXED _FPCos(SFIXED degrees)
 {
-    return RoundToInt32(std::cos(degrees / 65536.0 * pi / 180.0) * 65536.0);
+    return GeoRoundToInt32(std::cos(degrees / 65536.0 * geoPi / 180.0) * 65536.0);
 }
 
 SFIXED _QXCos(SFIXED degrees)
@@ -137,7 +137,7 @@ SFIXED _FPATan2(SCOORD y, SCOORD x)
 {
     if (x == 0 && y == 0)
         return 0;
-    SFIXED a = RoundToInt32(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / pi * 65536.0);
+    SFIXED a = GeoRoundToInt32(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / geoPi * 65536.0);
     // atan2 gives (-180, 180]; a rounding that lands on -180 is folded back.
     if (a <= -0xb40000)
         a = 0xb40000;
@@ -153,22 +153,22 @@ void PointSet(SCOORD x, SCOORD y, SPOINT* out)
     out->y = y;
 }
 
-static SCOORD VectorLength(int64_t dx, int64_t dy)
+static SCOORD GeoVectorLength(int64_t dx, int64_t dy)
 {
     unsigned __int128 n = static_cast<unsigned __int128>(static_cast<__int128>(dx) * dx)
         + static_cast<unsigned __int128>(static_cast<__int128>(dy) * dy);
-    uint64_t r = SqrtRound(n);
+    uint64_t r = GeoSqrtRound(n);
     return r > INT32_MAX ? INT32_MAX : static_cast<SCOORD>(r);
 }
 
 SCOORD PointDistance(const SPOINT* p, const SPOINT* q)
 {
-    return VectorLength(static_cast<int64_t>(q->x) - p->x, static_cast<int64_t>(q->y) - p->y);
+    return GeoVectorLength(static_cast<int64_t>(q->x) - p->x, static_cast<int64_t>(q->y) - p->y);
 }
 
 SCOORD PointLength(const SPOINT* v)
 {
-    return VectorLength(v->x, v->y);
+    return GeoVectorLength(v->x, v->y);
 }
 
 SCOORD PointFastDistance(const SPOINT* p, const SPOINT* q)
@@ -196,8 +196,8 @@ SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOIN
     } else if (dot >= len2) {
         nearest = *b;
     } else {
-        nearest.x = Clamp32(a->x + DivRound(dot * vx, len2));
-        nearest.y = Clamp32(a->y + DivRound(dot * vy, len2));
+        nearest.x = GeoClamp32(a->x + GeoDivRound(dot * vx, len2));
+        nearest.y = GeoClamp32(a->y + GeoDivRound(dot * vy, len2));
     }
     if (out)
         *out = nearest;
@@ -207,7 +207,7 @@ SCOORD PointNearestLine(const SPOINT* a, const SPOINT* b, const SPOINT* p, SPOIN
         if (cross < 0)
             cross = -cross;
         long double d = static_cast<long double>(cross) / std::sqrt(static_cast<long double>(len2));
-        return RoundToInt32(static_cast<double>(d));
+        return GeoRoundToInt32(static_cast<double>(d));
     }
     return PointDistance(p, &nearest);
 }
@@ -218,7 +218,7 @@ SFIXED PointAngle(const SPOINT* p, const SPOINT* center)
     int64_t dy = static_cast<int64_t>(p->y) - center->y;
     if (dx == 0 && dy == 0)
         return 0;
-    SFIXED a = RoundToInt32(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / pi * 65536.0);
+    SFIXED a = GeoRoundToInt32(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) * 180.0 / geoPi * 65536.0);
     if (a <= -0xb40000)
         a = 0xb40000;
     return a;
@@ -226,15 +226,15 @@ SFIXED PointAngle(const SPOINT* p, const SPOINT* center)
 
 void PointPolar(SCOORD radius, SFIXED angle, const SPOINT* center, SPOINT* out)
 {
-    double r = angle / 65536.0 * pi / 180.0;
-    out->x = Clamp32(static_cast<__int128>(center->x) + RoundToInt32(radius * std::cos(r)));
-    out->y = Clamp32(static_cast<__int128>(center->y) + RoundToInt32(radius * std::sin(r)));
+    double r = angle / 65536.0 * geoPi / 180.0;
+    out->x = GeoClamp32(static_cast<__int128>(center->x) + GeoRoundToInt32(radius * std::cos(r)));
+    out->y = GeoClamp32(static_cast<__int128>(center->y) + GeoRoundToInt32(radius * std::sin(r)));
 }
 
 void PointScale(SPOINT* p, SFIXED factor)
 {
-    p->x = Clamp32(RoundShift16(static_cast<int64_t>(p->x) * factor));
-    p->y = Clamp32(RoundShift16(static_cast<int64_t>(p->y) * factor));
+    p->x = GeoClamp32(GeoRoundShift16(static_cast<int64_t>(p->x) * factor));
+    p->y = GeoClamp32(GeoRoundShift16(static_cast<int64_t>(p->y) * factor));
 }
 
 SCOORD PointFastLength(const SPOINT* v)
@@ -249,32 +249,32 @@ void PointNormalize(SPOINT* v, SCOORD length)
     if (len2 == 0)
         return;
     long double len = std::sqrt(static_cast<long double>(len2));
-    v->x = RoundToInt32(static_cast<double>(v->x * static_cast<long double>(length) / len));
-    v->y = RoundToInt32(static_cast<double>(v->y * static_cast<long double>(length) / len));
+    v->x = GeoRoundToInt32(static_cast<double>(v->x * static_cast<long double>(length) / len));
+    v->y = GeoRoundToInt32(static_cast<double>(v->y * static_cast<long double>(length) / len));
 }
 
 void PointAverage(const SPOINT* p, const SPOINT* q, SPOINT* out)
 {
-    bool halves = BothLarge(p->x, q->x) || BothLarge(p->y, q->y);
+    bool halves = GeoBothLarge(p->x, q->x) || GeoBothLarge(p->y, q->y);
     SPOINT r;
-    r.x = Midpoint(p->x, q->x, halves);
-    r.y = Midpoint(p->y, q->y, halves);
+    r.x = GeoMidpoint(p->x, q->x, halves);
+    r.y = GeoMidpoint(p->y, q->y, halves);
     *out = r;
 }
 
 void PointAverage(const SPOINT* p, const SPOINT* q, SFIXED t, SPOINT* out)
 {
     SPOINT r;
-    r.x = Clamp32(p->x + RoundShift16((static_cast<int64_t>(q->x) - p->x) * t));
-    r.y = Clamp32(p->y + RoundShift16((static_cast<int64_t>(q->y) - p->y) * t));
+    r.x = GeoClamp32(p->x + GeoRoundShift16((static_cast<int64_t>(q->x) - p->x) * t));
+    r.y = GeoClamp32(p->y + GeoRoundShift16((static_cast<int64_t>(q->y) - p->y) * t));
     *out = r;
 }
 
 void PointShift(SPOINT* p, int n)
 {
     if (n >= 0) {
-        p->x = Wrap32(static_cast<int64_t>(p->x) * (int64_t{1} << n));
-        p->y = Wrap32(static_cast<int64_t>(p->y) * (int64_t{1} << n));
+        p->x = GeoWrap32(static_cast<int64_t>(p->x) * (int64_t{1} << n));
+        p->y = GeoWrap32(static_cast<int64_t>(p->y) * (int64_t{1} << n));
     } else {
         p->x >>= -n;
         p->y >>= -n;
@@ -351,10 +351,10 @@ void RectInset(SCOORD d, SRECT* r)
 {
     if (RectIsEmpty(r))
         return;
-    r->xmin = Clamp32(static_cast<__int128>(r->xmin) + d);
-    r->xmax = Clamp32(static_cast<__int128>(r->xmax) - d);
-    r->ymin = Clamp32(static_cast<__int128>(r->ymin) + d);
-    r->ymax = Clamp32(static_cast<__int128>(r->ymax) - d);
+    r->xmin = GeoClamp32(static_cast<__int128>(r->xmin) + d);
+    r->xmax = GeoClamp32(static_cast<__int128>(r->xmax) - d);
+    r->ymin = GeoClamp32(static_cast<__int128>(r->ymin) + d);
+    r->ymax = GeoClamp32(static_cast<__int128>(r->ymax) - d);
     if (r->xmin == rectEmptyValue)   // grown onto the empty marker: keep it a rectangle
         r->xmin = rectEmptyValue + 1;
 }
@@ -458,7 +458,7 @@ SCOORD RectSize(const SRECT* r)
         return 0;
     int64_t w = static_cast<int64_t>(r->xmax) - r->xmin;
     int64_t h = static_cast<int64_t>(r->ymax) - r->ymin;
-    return Clamp32(std::max(w, h));
+    return GeoClamp32(std::max(w, h));
 }
 
 SCOORD RectDistance(const SRECT* a, const SRECT* b)
@@ -467,7 +467,7 @@ SCOORD RectDistance(const SRECT* a, const SRECT* b)
         return INT32_MAX;
     int64_t dx = std::max<int64_t>({0, static_cast<int64_t>(b->xmin) - a->xmax, static_cast<int64_t>(a->xmin) - b->xmax});
     int64_t dy = std::max<int64_t>({0, static_cast<int64_t>(b->ymin) - a->ymax, static_cast<int64_t>(a->ymin) - b->ymax});
-    return VectorLength(dx, dy);
+    return GeoVectorLength(dx, dy);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,12 +494,12 @@ void MatrixConcat(const MATRIX* a, const MATRIX* b, MATRIX* out)
 {
     // Each term is the exact 64-bit sum of products, rounded once.
     MATRIX r;
-    r.a = Wrap32(RoundShift16(static_cast<int64_t>(a->a) * b->a + static_cast<int64_t>(a->b) * b->c));
-    r.b = Wrap32(RoundShift16(static_cast<int64_t>(a->a) * b->b + static_cast<int64_t>(a->b) * b->d));
-    r.c = Wrap32(RoundShift16(static_cast<int64_t>(a->c) * b->a + static_cast<int64_t>(a->d) * b->c));
-    r.d = Wrap32(RoundShift16(static_cast<int64_t>(a->c) * b->b + static_cast<int64_t>(a->d) * b->d));
-    r.tx = Wrap32(RoundShift16(static_cast<int64_t>(a->tx) * b->a + static_cast<int64_t>(a->ty) * b->c) + b->tx);
-    r.ty = Wrap32(RoundShift16(static_cast<int64_t>(a->tx) * b->b + static_cast<int64_t>(a->ty) * b->d) + b->ty);
+    r.a = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(a->a) * b->a + static_cast<int64_t>(a->b) * b->c));
+    r.b = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(a->a) * b->b + static_cast<int64_t>(a->b) * b->d));
+    r.c = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(a->c) * b->a + static_cast<int64_t>(a->d) * b->c));
+    r.d = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(a->c) * b->b + static_cast<int64_t>(a->d) * b->d));
+    r.tx = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(a->tx) * b->a + static_cast<int64_t>(a->ty) * b->c) + b->tx);
+    r.ty = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(a->tx) * b->b + static_cast<int64_t>(a->ty) * b->d) + b->ty);
     *out = r;
 }
 
@@ -513,15 +513,15 @@ bool MatrixInvert(const MATRIX* m, MATRIX* out)
     }
     MATRIX r;
     const __int128 one = static_cast<__int128>(1) << 32;
-    r.a = Clamp32(DivRound(static_cast<__int128>(m->d) * one, det));
-    r.b = Clamp32(DivRound(-static_cast<__int128>(m->b) * one, det));
-    r.c = Clamp32(DivRound(-static_cast<__int128>(m->c) * one, det));
-    r.d = Clamp32(DivRound(static_cast<__int128>(m->a) * one, det));
+    r.a = GeoClamp32(GeoDivRound(static_cast<__int128>(m->d) * one, det));
+    r.b = GeoClamp32(GeoDivRound(-static_cast<__int128>(m->b) * one, det));
+    r.c = GeoClamp32(GeoDivRound(-static_cast<__int128>(m->c) * one, det));
+    r.d = GeoClamp32(GeoDivRound(static_cast<__int128>(m->a) * one, det));
     // tx' = (c*ty - d*tx) / det, ty' = (b*tx - a*ty) / det, in twips.
     __int128 ntx = static_cast<__int128>(m->c) * m->ty - static_cast<__int128>(m->d) * m->tx;
     __int128 nty = static_cast<__int128>(m->b) * m->tx - static_cast<__int128>(m->a) * m->ty;
-    r.tx = Clamp32(DivRound(ntx * 65536, det));
-    r.ty = Clamp32(DivRound(nty * 65536, det));
+    r.tx = GeoClamp32(GeoDivRound(ntx * 65536, det));
+    r.ty = GeoClamp32(GeoDivRound(nty * 65536, det));
     *out = r;
     return true;
 }
@@ -529,16 +529,16 @@ bool MatrixInvert(const MATRIX* m, MATRIX* out)
 void MatrixTransformPoint(const MATRIX* m, const SPOINT* p, SPOINT* out)
 {
     SPOINT r;
-    r.x = Wrap32(RoundShift16(static_cast<int64_t>(m->a) * p->x + static_cast<int64_t>(m->c) * p->y) + m->tx);
-    r.y = Wrap32(RoundShift16(static_cast<int64_t>(m->b) * p->x + static_cast<int64_t>(m->d) * p->y) + m->ty);
+    r.x = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(m->a) * p->x + static_cast<int64_t>(m->c) * p->y) + m->tx);
+    r.y = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(m->b) * p->x + static_cast<int64_t>(m->d) * p->y) + m->ty);
     *out = r;
 }
 
 void MatrixDeltaTransformPoint(const MATRIX* m, const SPOINT* p, SPOINT* out)
 {
     SPOINT r;
-    r.x = Wrap32(RoundShift16(static_cast<int64_t>(m->a) * p->x + static_cast<int64_t>(m->c) * p->y));
-    r.y = Wrap32(RoundShift16(static_cast<int64_t>(m->b) * p->x + static_cast<int64_t>(m->d) * p->y));
+    r.x = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(m->a) * p->x + static_cast<int64_t>(m->c) * p->y));
+    r.y = GeoWrap32(GeoRoundShift16(static_cast<int64_t>(m->b) * p->x + static_cast<int64_t>(m->d) * p->y));
     *out = r;
 }
 
@@ -564,7 +564,7 @@ SCOORD MatrixTransformThickness(const MATRIX* m, SCOORD thickness)
 {
     double a = m->a / 65536.0, b = m->b / 65536.0, c = m->c / 65536.0, d = m->d / 65536.0;
     double scale = std::sqrt((a * a + b * b + c * c + d * d) / 2.0);
-    return RoundToInt32(thickness * scale);
+    return GeoRoundToInt32(thickness * scale);
 }
 
 void MatrixMap(const SRECT* from, const SRECT* to, MATRIX* m)
@@ -574,10 +574,10 @@ void MatrixMap(const SRECT* from, const SRECT* to, MATRIX* m)
     int64_t tw = static_cast<int64_t>(to->xmax) - to->xmin;
     int64_t th = static_cast<int64_t>(to->ymax) - to->ymin;
     m->b = m->c = 0;
-    m->a = fw == 0 ? fixed1 : Clamp32(DivRound(static_cast<__int128>(tw) * 65536, fw));
-    m->d = fh == 0 ? fixed1 : Clamp32(DivRound(static_cast<__int128>(th) * 65536, fh));
-    m->tx = Wrap32(to->xmin - RoundShift16(static_cast<int64_t>(m->a) * from->xmin));
-    m->ty = Wrap32(to->ymin - RoundShift16(static_cast<int64_t>(m->d) * from->ymin));
+    m->a = fw == 0 ? fixed1 : GeoClamp32(GeoDivRound(static_cast<__int128>(tw) * 65536, fw));
+    m->d = fh == 0 ? fixed1 : GeoClamp32(GeoDivRound(static_cast<__int128>(th) * 65536, fh));
+    m->tx = GeoWrap32(to->xmin - GeoRoundShift16(static_cast<int64_t>(m->a) * from->xmin));
+    m->ty = GeoWrap32(to->ymin - GeoRoundShift16(static_cast<int64_t>(m->d) * from->ymin));
 }
 
 void MatrixMapAspect(const SRECT* from, const SRECT* to, MATRIX* m)
@@ -586,8 +586,8 @@ void MatrixMapAspect(const SRECT* from, const SRECT* to, MATRIX* m)
     int64_t fh = static_cast<int64_t>(from->ymax) - from->ymin;
     int64_t tw = static_cast<int64_t>(to->xmax) - to->xmin;
     int64_t th = static_cast<int64_t>(to->ymax) - to->ymin;
-    SFIXED sx = fw == 0 ? INT32_MAX : Clamp32(DivRound(static_cast<__int128>(tw) * 65536, fw));
-    SFIXED sy = fh == 0 ? INT32_MAX : Clamp32(DivRound(static_cast<__int128>(th) * 65536, fh));
+    SFIXED sx = fw == 0 ? INT32_MAX : GeoClamp32(GeoDivRound(static_cast<__int128>(tw) * 65536, fw));
+    SFIXED sy = fh == 0 ? INT32_MAX : GeoClamp32(GeoDivRound(static_cast<__int128>(th) * 65536, fh));
     SFIXED s = std::min(sx, sy);
     if (s == INT32_MAX)
         s = fixed1;
@@ -597,15 +597,15 @@ void MatrixMapAspect(const SRECT* from, const SRECT* to, MATRIX* m)
     SPOINT fc, tc;
     RectCenter(from, &fc);
     RectCenter(to, &tc);
-    m->tx = Wrap32(tc.x - RoundShift16(static_cast<int64_t>(s) * fc.x));
-    m->ty = Wrap32(tc.y - RoundShift16(static_cast<int64_t>(s) * fc.y));
+    m->tx = GeoWrap32(tc.x - GeoRoundShift16(static_cast<int64_t>(s) * fc.x));
+    m->ty = GeoWrap32(tc.y - GeoRoundShift16(static_cast<int64_t>(s) * fc.y));
 }
 
 void MatrixDecompose(const MATRIX* m, SPOINT* scale, SPOINT* angles)
 {
     if (scale) {
-        scale->x = VectorLength(m->a, m->b);
-        scale->y = VectorLength(m->c, m->d);
+        scale->x = GeoVectorLength(m->a, m->b);
+        scale->y = GeoVectorLength(m->c, m->d);
     }
     if (angles) {
         angles->x = _FPATan2(m->b, m->a);
@@ -641,8 +641,8 @@ bool MatrixIsSkewed(const MATRIX* m, double tolerance)
 
 void MatrixTranslate(MATRIX* m, SCOORD dx, SCOORD dy)
 {
-    m->tx = Wrap32(static_cast<int64_t>(m->tx) + dx);
-    m->ty = Wrap32(static_cast<int64_t>(m->ty) + dy);
+    m->tx = GeoWrap32(static_cast<int64_t>(m->tx) + dx);
+    m->ty = GeoWrap32(static_cast<int64_t>(m->ty) + dy);
 }
 
 void MatrixRotate(MATRIX* m, SFIXED angle)
@@ -683,10 +683,10 @@ SRGB ColorTransform::Apply(SRGB color) const
     if (flags == 0)
         return color;
     SRGB r;
-    r.rgb.alpha = ClampChannel(((color.rgb.alpha * aa) >> 8) + ab);
-    r.rgb.red = ClampChannel(((color.rgb.red * ra) >> 8) + rb);
-    r.rgb.green = ClampChannel(((color.rgb.green * ga) >> 8) + gb);
-    r.rgb.blue = ClampChannel(((color.rgb.blue * ba) >> 8) + bb);
+    r.rgb.alpha = GeoClampChannel(((color.rgb.alpha * aa) >> 8) + ab);
+    r.rgb.red = GeoClampChannel(((color.rgb.red * ra) >> 8) + rb);
+    r.rgb.green = GeoClampChannel(((color.rgb.green * ga) >> 8) + gb);
+    r.rgb.blue = GeoClampChannel(((color.rgb.blue * ba) >> 8) + bb);
     return r;
 }
 
