@@ -1,5 +1,7 @@
 #include "SWFExport/SwfMovie.h"
 
+#include "revozodod/UTF.h"
+
 #include <algorithm>
 
 CSwfTag::CSwfTag(CSwf* swf, unsigned char code, TAGTYPE type, unsigned char* data, uint32_t length,
@@ -131,46 +133,6 @@ CSwfTag* CSwf::AddAsset(uint16_t id, const std::u16string& name) {
 
 void ConvertToWideString(const char* utf8, std::u16string& out) {
   out.clear();
-  if (!utf8)
-    return;
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(utf8);
-  while (*s) {
-    uint32_t c = *s;
-    int extra = 0;
-    uint32_t minimum = 0;
-    if (c < 0x80) {
-      extra = 0;
-    } else if ((c & 0xE0) == 0xC0) {
-      c &= 0x1F, extra = 1, minimum = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-      c &= 0x0F, extra = 2, minimum = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-      c &= 0x07, extra = 3, minimum = 0x10000;
-    } else {
-      out.push_back(0xFFFD);
-      ++s;
-      continue;
-    }
-    ++s;
-    bool ok = true;
-    for (int i = 0; i < extra; ++i) {
-      if ((*s & 0xC0) != 0x80) {
-        ok = false;
-        break;
-      }
-      c = (c << 6) | (*s & 0x3F);
-      ++s;
-    }
-    if (!ok || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      continue;
-    }
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
-  }
+  if (utf8)
+    revozodod::utility::UTF8to16(std::string_view(utf8), out);
 }

@@ -1,9 +1,12 @@
 #include "SWFExport/SwfReader.h"
 
+#include "mivrel/File.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -251,6 +254,21 @@ static std::unique_ptr<CSwfTagDefineShape::StyleNode> ParseShapeRecord(unsigned 
 }
 
 CSwfReader::CSwfReader() : CSwfParser(nullptr, 0) {}
+
+std::unique_ptr<CSwf> CSwfReader::Read(CFile& file, bool parseTags) {
+  uint64_t length = file.GetLength();
+  uint64_t position = file.GetPosition();
+  if (position >= length)
+    return Read(nullptr, 0, parseTags);
+  std::vector<unsigned char> bytes;
+  try {
+    bytes.resize(static_cast<size_t>(length - position));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  bytes.resize(file.Read(bytes.data(), bytes.size()));
+  return Read(bytes.data(), bytes.size(), parseTags);
+}
 
 std::unique_ptr<CSwf> CSwfReader::Read(const unsigned char* file, size_t length, bool parseTags) {
   Reset(nullptr, 0);

@@ -18,12 +18,16 @@
 #include <cstdint>
 #include <memory>
 
+class CFile;
+
 class CSwfReader : public CSwfParser {
  public:
   CSwfReader();
 
   // Reads the file image; with `parseTags` the tags are read too.
   std::unique_ptr<CSwf> Read(const unsigned char* file, size_t length, bool parseTags);
+  // Reads the file from its current position to its end.
+  std::unique_ptr<CSwf> Read(CFile& file, bool parseTags);
 
   // Most bytes an inflated body may have; a larger header length is refused
   // (header-only movie) rather than allocated.

@@ -143,6 +143,22 @@ TEST(DisplayList, NewPlacements) {
   }
 }
 
+TEST(DisplayList, PersistentDataGivesPlaceObject4) {
+  struct Data : SwfPersistentData {
+    bool keys;
+    explicit Data(bool k) : keys(k) {}
+    bool HasWritableKeys() const override { return keys; }
+    void WritePersistentDataIfNeeded(ScriptRecorder* r) const override { r->PutWord(0xBEEF); }
+  };
+  Data with(true);
+  Data without(false);
+  Place p;
+  p.persistent = &with;
+  EXPECT_EQ(ToHex(Written(10, [&](ScriptRecorder& r) { p.Write(r); })), "BF 17 08 00 00 00 02 00 01 00 05 00 EF BE");
+  p.persistent = &without;
+  EXPECT_EQ(ToHex(Written(10, [&](ScriptRecorder& r) { p.Write(r); })), "85 06 02 01 00 05 00");
+}
+
 TEST(DisplayList, ClipActionsLeaveTheTagOpen) {
   CMemFile file;
   ScriptRecorder r;

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -165,6 +168,30 @@ TEST(Recorder, OutlineModeWritesTheOutlineColour) {
     r.PutColor(c, 1);
   });
   EXPECT_EQ(ToHex(b), "44 55 66 44 55 66 FF");
+}
+
+TEST(Recorder, TraceOfTheTagsWritten) {
+  struct Sink : SwfTraceSink {
+    std::string text;
+    void Dump(const char* format, ...) override {
+      char buf[256];
+      va_list args;
+      va_start(args, format);
+      std::vsnprintf(buf, sizeof buf, format, args);
+      va_end(args);
+      text += buf;
+    }
+  } sink;
+  Written([&](ScriptRecorder& r) {
+    r.dumpTags = true;
+    r.dumpTarget = &sink;
+    r.PutByte(0);
+    r.ShowFrame();
+    r.RemoveObject2(3);
+  });
+  EXPECT_EQ(sink.text,
+            "<SwfTag code=1 pos=1 len=0 >\n</SwfTag>\n"
+            "<SwfTag code=28 pos=3 len=2 >\n</SwfTag>\n");
 }
 
 TEST(Recorder, CountBits) {

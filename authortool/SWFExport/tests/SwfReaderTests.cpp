@@ -3,6 +3,8 @@
 #include "SWFExport/SwfReader.h"
 #include "SwfTestSupport.h"
 
+#include "mivrel/File.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -255,6 +257,35 @@ TEST(SwfReader, ShapeStylesUpToTheFirstNewStylesRecord) {
   ASSERT_TRUE(shape->m_styles->next);
   EXPECT_EQ(shape->m_styles->next->fillStyles.size(), 1u);
   EXPECT_EQ(shape->m_styles->next->fillStyles[0].green, 0xFF);
+}
+
+TEST(SwfReader, ReadsAMemoryFileFromItsPosition) {
+  Bytes movie = SampleMovie();
+  CMemFile file;
+  Bytes junk = Hex("01 02 03");
+  file.Write(junk.data(), junk.size());
+  file.Write(movie.data(), movie.size());
+  file.Seek(3, CFile::begin);
+  CSwfReader reader;
+  auto swf = reader.Read(file, true);
+  ASSERT_TRUE(swf);
+  EXPECT_EQ(swf->m_tags.size(), 16u);
+}
+
+TEST(SwfReader, ExportedNamesAreUtf8) {
+  auto swf = ReadMovie(Movie(Cat({
+      Tag(87, Cat({Word(7), Hex("00 00 00 00")})),
+      Tag(76, Cat({Word(1), Word(7), Hex("C3 A9 74 C3 A9 00")})),  // SymbolClass "\u00e9t\u00e9"
+      kEnd,
+  })));
+  ASSERT_TRUE(swf);
+  EXPECT_EQ(swf->m_namesByID[7], u"\u00e9t\u00e9");
+  // The name's sum (its bytes and terminator as words, the odd last byte left
+  // out) is added to the checksum of the tag it names.
+  Bytes cleared = Tag(87, Cat({Word(0), Hex("00 00 00 00")}));
+  uint16_t expected = static_cast<uint16_t>(SwfChecksum(cleared.data(), static_cast<uint32_t>(cleared.size())) +
+                                            0xA9C3 + 0xC374 + 0x00A9);
+  EXPECT_EQ(swf->m_tags[0]->m_checksum, expected);
 }
 
 // ---------------------------------------------------------------------------
