@@ -2,6 +2,8 @@
 
 #include "Utility/UtfText_p.h"
 
+#include "revozodod/Locale.h"
+
 #include <atomic>
 #include <cstring>
 
@@ -43,12 +45,15 @@ std::u16string LoadLocalizedText(const char* key)
         return ExpandCarets(kesto::utility_internal::Utf8ToUtf16(text));
     size_t eq = text.find('=');
     std::string_view name = text.substr(0, eq);
-    std::string_view def = eq == std::string_view::npos ? std::string_view() : text.substr(eq + 1);
     if (const Localizer* loc = g_localizer.load()) {
         if (auto found = loc->Lookup(name))
             return ExpandCarets(*found);
     }
-    return ExpandCarets(kesto::utility_internal::Utf8ToUtf16(def));
+    // The core library's localiser: the application's dictionary once it is
+    // installed there, else the default text after the first "=".
+    if (eq == std::string_view::npos)
+        return {};  // a key without default text
+    return ExpandCarets(revozodod::config::Localizer::Get().GetLocalizedString(key));
 }
 
 std::u16string ReplacePlaceholders(std::u16string_view pattern, const std::u16string* const values[10])

@@ -1,9 +1,10 @@
 // Localised texts by key.
 //
-// A key is 8-bit text "$$$/<path>/<NAME>=<default text>". The installed
-// localiser (the string dictionary, installed at start-up) is asked for the
-// part before the first "="; when none is installed or it has no entry, the
-// default text after that "=" is used. In either text "^n" is a line break and
+// A key is 8-bit text "$$$/<path>/<NAME>=<default text>". A localiser
+// installed here is asked first for the part before the first "="; without
+// one, or when it has no entry, the core library's localiser answers (the
+// string dictionary once the application installs it there, else the default
+// text after the first "="). In either text "^n" is a line break and
 // "^Q" a quotation mark. A text that does not begin with "$$$/" is no key and
 // stands for itself.
 #pragma once
