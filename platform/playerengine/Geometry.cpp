@@ -806,3 +806,144 @@ void Matrix3D::apply(float x, float y, float z, float* ox, float* oy, float* oz)
     *oy = (x * m[1] + y * m[5] + z * m[9] + m[13]) / w;
     *oz = (x * m[2] + y * m[6] + z * m[10] + m[14]) / w;
 }
+
+namespace {
+
+// The rotation matrix about one axis, row-vector convention.
+Matrix3D GeoAxisRotation(int axis, float radians)
+{
+    Matrix3D r;
+    float c = std::cos(radians), s = std::sin(radians);
+    int i = axis == 0 ? 1 : (axis == 1 ? 2 : 0);   // the axis turned from
+    int j = axis == 0 ? 2 : (axis == 1 ? 0 : 1);   // the axis turned towards
+    r.m[i * 4 + i] = c;
+    r.m[i * 4 + j] = s;
+    r.m[j * 4 + i] = -s;
+    r.m[j * 4 + j] = c;
+    return r;
+}
+
+} // namespace
+
+void Matrix3D::rotateAxis(int axis, float radians)
+{
+    mulInPlace(*this, *this, GeoAxisRotation(axis, radians));
+}
+
+void Matrix3D::preRotateAboutAxis(int axis, float radians)
+{
+    mulInPlace(*this, GeoAxisRotation(axis, radians), *this);
+}
+
+bool Matrix3D::invert()
+{
+    double a[4][8];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = m[r * 4 + c];
+            a[r][c + 4] = r == c ? 1.0 : 0.0;
+        }
+    }
+    for (int col = 0; col < 4; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 4; ++r) {
+            if (std::fabs(a[r][col]) > std::fabs(a[pivot][col]))
+                pivot = r;
+        }
+        if (std::fabs(a[pivot][col]) < 1e-12)
+            return false;
+        for (int c = 0; c < 8; ++c)
+            std::swap(a[col][c], a[pivot][c]);
+        double inv = 1.0 / a[col][col];
+        for (int c = 0; c < 8; ++c)
+            a[col][c] *= inv;
+        for (int r = 0; r < 4; ++r) {
+            if (r == col)
+                continue;
+            double f = a[r][col];
+            for (int c = 0; c < 8; ++c)
+                a[r][c] -= f * a[col][c];
+        }
+    }
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c)
+            m[r * 4 + c] = static_cast<float>(a[r][c + 4]);
+    }
+    return true;
+}
+
+void Matrix3D::decomposeTRS(float translation[4], float rotation[4], float scale[4]) const
+{
+    translation[0] = m[12];
+    translation[1] = m[13];
+    translation[2] = m[14];
+    double rows[3][3];
+    double len[3];
+    for (int r = 0; r < 3; ++r) {
+        len[r] = std::sqrt(static_cast<double>(m[r * 4]) * m[r * 4] + static_cast<double>(m[r * 4 + 1]) * m[r * 4 + 1]
+                           + static_cast<double>(m[r * 4 + 2]) * m[r * 4 + 2]);
+        for (int c = 0; c < 3; ++c)
+            rows[r][c] = len[r] > 0.0 ? m[r * 4 + c] / len[r] : (r == c ? 1.0 : 0.0);
+    }
+    // A mirrored matrix keeps a proper rotation with a negative x scale.
+    double det = rows[0][0] * (rows[1][1] * rows[2][2] - rows[1][2] * rows[2][1])
+        - rows[0][1] * (rows[1][0] * rows[2][2] - rows[1][2] * rows[2][0])
+        + rows[0][2] * (rows[1][0] * rows[2][1] - rows[1][1] * rows[2][0]);
+    if (det < 0.0) {
+        len[0] = -len[0];
+        for (double& v : rows[0])
+            v = -v;
+    }
+    for (int i = 0; i < 3; ++i)
+        scale[i] = static_cast<float>(len[i]);
+    // rows = Rx * Ry * Rz: row 0 is (cy cz, cy sz, -sy), row 1 ends in sx cy, row 2 in cx cy.
+    double sy = std::clamp(-rows[0][2], -1.0, 1.0);
+    double y = std::asin(sy);
+    double x, z;
+    if (std::fabs(std::cos(y)) > 1e-6) {
+        x = std::atan2(rows[1][2], rows[2][2]);
+        z = std::atan2(rows[0][1], rows[0][0]);
+    } else {
+        // Locked: put all of the turn about x.
+        z = 0.0;
+        x = std::atan2(rows[1][0] * sy, rows[1][1]);
+    }
+    rotation[0] = static_cast<float>(x);
+    rotation[1] = static_cast<float>(y);
+    rotation[2] = static_cast<float>(z);
+}
+
+void Matrix3D::recomposeTRS(const float translation[4], const float rotation[4], const float scale[4])
+{
+    init(1.0f);
+    m[0] = scale[0];
+    m[5] = scale[1];
+    m[10] = scale[2];
+    rotateAxis(0, rotation[0]);
+    rotateAxis(1, rotation[1]);
+    rotateAxis(2, rotation[2]);
+    m[12] = translation[0];
+    m[13] = translation[1];
+    m[14] = translation[2];
+}
+
+void Matrix3D::interpolateTo(const Matrix3D& end, float s)
+{
+    float t0[4] = {}, r0[4] = {}, s0[4] = {}, t1[4] = {}, r1[4] = {}, s1[4] = {};
+    decomposeTRS(t0, r0, s0);
+    end.decomposeTRS(t1, r1, s1);
+    float t[4] = {}, r[4] = {}, sc[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        t[i] = t0[i] + (t1[i] - t0[i]) * s;
+        sc[i] = s0[i] + (s1[i] - s0[i]) * s;
+        // Turn the short way round.
+        float d = r1[i] - r0[i];
+        const float twoPi = static_cast<float>(2.0 * geoPi);
+        while (d > static_cast<float>(geoPi))
+            d -= twoPi;
+        while (d < -static_cast<float>(geoPi))
+            d += twoPi;
+        r[i] = r0[i] + d * s;
+    }
+    recomposeTRS(t, r, sc);
+}

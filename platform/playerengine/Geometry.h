@@ -117,6 +117,21 @@ struct Matrix3D {
     bool nearEqual(const Matrix3D& other) const;  // all but 3, 7, 11, 15 within 1e-5
     bool EqualNonTranslational(const Matrix3D& other) const;  // 3x3 part within 1e-5
     void apply(float x, float y, float z, float* ox, float* oy, float* oz) const;
+
+    // Rotations by `radians` about axis 0 (x), 1 (y) or 2 (z), turning +x
+    // towards +y about z, +y towards +z about x and +z towards +x about y.
+    void rotateAxis(int axis, float radians);           // after the transform
+    void preRotateAboutAxis(int axis, float radians);   // before the transform
+    bool invert();                                       // false (unchanged) when singular
+    // Splits the matrix into scale, then rotations about x, y and z (radians,
+    // in that order, as rotateAxis 0, 1, 2 on a scaled identity), then the
+    // translation. Arrays of four; element 3 is left alone.
+    void decomposeTRS(float translation[4], float rotation[4], float scale[4]) const;
+    // Builds the matrix from such parts.
+    void recomposeTRS(const float translation[4], const float rotation[4], const float scale[4]);
+    // The matrix the fraction s (0 to 1) of the way to `end`: translation,
+    // rotation angles and scales interpolated linearly.
+    void interpolateTo(const Matrix3D& end, float s);
 };
 
 // ---------------------------------------------------------------------------

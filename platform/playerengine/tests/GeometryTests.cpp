@@ -544,3 +544,87 @@ TEST(Rects, SizeOppositeAspect)
     MatrixTransformRect(&m, &r, &mapped);
     ExpectRect(mapped, 0, 50, 15, 35);
 }
+
+TEST(Matrices3D, RotateInvertDecompose)
+{
+    const float quarter = 1.5707963f;
+    struct Case { int axis; float in[3]; float out[3]; };
+    const Case cases[] = {
+        {2, {1, 0, 0}, {0, 1, 0}},   // about z: +x towards +y, as MatrixRotate
+        {0, {0, 1, 0}, {0, 0, 1}},   // about x: +y towards +z
+        {1, {0, 0, 1}, {1, 0, 0}},   // about y: +z towards +x
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.axis);
+        Matrix3D r;
+        r.rotateAxis(c.axis, quarter);
+        float x, y, z;
+        r.apply(c.in[0], c.in[1], c.in[2], &x, &y, &z);
+        EXPECT_NEAR(x, c.out[0], 1e-6);
+        EXPECT_NEAR(y, c.out[1], 1e-6);
+        EXPECT_NEAR(z, c.out[2], 1e-6);
+    }
+    // The 3D rotation about z agrees with the 2D one lifted.
+    MATRIX m2;
+    MatrixIdentity(&m2);
+    MatrixRotate(&m2, F(30));
+    Matrix3D lifted(m2), turned;
+    turned.rotateAxis(2, 30.0f * 3.1415927f / 180.0f);
+    EXPECT_TRUE(lifted.nearEqual(turned));
+
+    // Before and after: a move then a turn differs from a turn then a move.
+    Matrix3D after, before;
+    after.move(10, 0, 0);
+    after.rotateAxis(2, quarter);
+    before.move(10, 0, 0);
+    before.preRotateAboutAxis(2, quarter);
+    float x, y, z;
+    after.apply(0, 0, 0, &x, &y, &z);
+    EXPECT_NEAR(x, 0, 1e-4);
+    EXPECT_NEAR(y, 10, 1e-4);
+    before.apply(0, 0, 0, &x, &y, &z);
+    EXPECT_NEAR(x, 10, 1e-4);
+    EXPECT_NEAR(y, 0, 1e-4);
+
+    Matrix3D full;
+    full.scale(2, 3, 4);
+    full.rotateAxis(0, 0.3f);
+    full.rotateAxis(1, -0.5f);
+    full.rotateAxis(2, 1.1f);
+    full.move(100, -200, 50);
+    Matrix3D inv = full, prod;
+    ASSERT_TRUE(inv.invert());
+    Matrix3D::mulInPlace(prod, full, inv);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(prod.m[i], (i % 5 == 0) ? 1.0f : 0.0f, 1e-4) << i;
+    Matrix3D flat;
+    flat.init(0.0f);
+    EXPECT_FALSE(flat.invert());
+
+    float t[4] = {}, r[4] = {}, s[4] = {};
+    full.decomposeTRS(t, r, s);
+    EXPECT_NEAR(s[0], 2, 1e-4);
+    EXPECT_NEAR(s[1], 3, 1e-4);
+    EXPECT_NEAR(s[2], 4, 1e-4);
+    EXPECT_NEAR(r[0], 0.3, 1e-4);
+    EXPECT_NEAR(r[1], -0.5, 1e-4);
+    EXPECT_NEAR(r[2], 1.1, 1e-4);
+    EXPECT_FLOAT_EQ(t[0], 100);
+    Matrix3D again;
+    again.recomposeTRS(t, r, s);
+    EXPECT_TRUE(again.nearEqual(full));
+
+    // Halfway between the identity and a quarter turn about z, moved by 40.
+    Matrix3D end;
+    end.rotateAxis(2, quarter);
+    end.move(40, 0, 0);
+    Matrix3D mid;
+    mid.interpolateTo(end, 0.5f);
+    Matrix3D want;
+    want.rotateAxis(2, quarter / 2);
+    want.move(20, 0, 0);
+    EXPECT_TRUE(mid.nearEqual(want));
+    Matrix3D whole;
+    whole.interpolateTo(end, 1.0f);
+    EXPECT_TRUE(whole.nearEqual(end));
+}
