@@ -286,9 +286,9 @@ bool CInputScript::DumpMovie(std::vector<uint8_t>&& movie, char const* inputName
     } else {
         compress = std::make_unique<CompressInfo>();
         compress->algorithm = algorithm;
-        // At most fileLength bytes of the body are used.
-        const size_t bodySize = std::min<uint64_t>(movie.size() - 8, fileLength);
-        compressedBody.assign(movie.begin() + 8, movie.begin() + 8 + bodySize);
+        // The whole body is used: a small or incompressible movie can have a
+        // compressed body longer than its uncompressed length.
+        compressedBody.assign(movie.begin() + 8, movie.end());
         data.assign(movie.begin(), movie.begin() + 8);
         std::vector<uint8_t>().swap(movie);
         const bool ok = algorithm == 0 ? compress->InflateZlib(compressedBody, data, fileLength - 8u)
@@ -542,7 +542,8 @@ void CInputScript::ParseShowFrame(char* indent, unsigned frameIndex)
         dumpstr(output, "<fileOffset location=\"0x%04llx\" value=\"0x%02x\" />\n",
                 static_cast<unsigned long long>(position), value);
     }
-    dumpstr(output, "</tagShowFrame>\n");
+    // The closing element belongs to the skeleton, so brief dumps stay well formed.
+    dumpxmlstr(output, "</tagShowFrame>\n");
 }
 
 void CInputScript::ParseTags(signed char isSprite, unsigned depth)
