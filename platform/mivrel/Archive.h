@@ -2,8 +2,9 @@
 //
 // Fixed-width values are written little-endian with no tag or length:
 // 1 byte (uint8_t, int8_t), 2 (uint16_t, int16_t), 4 (uint32_t, int32_t,
-// float), 8 (uint64_t, int64_t, double). bool and long are left out on
-// purpose: say the width.
+// float), 8 (uint64_t, int64_t, double). bool and char are refused on
+// purpose: say the width. Note that long and size_t are 64-bit here and go
+// through the 8-byte forms.
 //
 // Objects. WriteObject writes a tag word, then for a first write the
 // object's own record (its Serialize):
@@ -60,6 +61,8 @@ public:
 
     static constexpr int kDefaultMaxDepth = 512;
 
+    // The archive keeps its own buffer of bufferSize bytes (at least 128);
+    // a caller's buffer is not used.
     CArchive(CFile* file, unsigned mode, int bufferSize = 4096, void* buffer = nullptr);
     // Flushes a storing archive that was not closed (unless bNoFlushOnDelete).
     ~CArchive();

@@ -80,9 +80,19 @@ public:
     // Closes without raising anything.
     virtual void Abort();
 
+    // A second file object on the same open file; raises
+    // CNotSupportedException where the medium cannot do it.
+    virtual CFile* Duplicate() const;
+    // Advisory locks of a byte range; raise CFileException on conflict.
+    virtual void LockRange(uint64_t position, uint64_t count);
+    virtual void UnlockRange(uint64_t position, uint64_t count);
+
     virtual bool GetStatus(CFileStatus& status) const;
     CString GetFilePath() const { return m_path; }
+    void SetFilePath(const char16_t* path) { m_path = CString(path); }
+    // The last component of the path, and the same without its extension.
     CString GetFileName() const;
+    CString GetFileTitle() const;
 
     static bool GetStatus(const char16_t* path, CFileStatus& status);
     static void Rename(const char16_t* oldPath, const char16_t* newPath);
@@ -118,6 +128,9 @@ public:
     size_t Read(void* buffer, size_t count) override;
     void Write(const void* buffer, size_t count) override;
     uint64_t Seek(int64_t offset, int origin) override;
+    CFile* Duplicate() const override;
+    void LockRange(uint64_t position, uint64_t count) override;
+    void UnlockRange(uint64_t position, uint64_t count) override;
     uint64_t GetPosition() const override { return m_position; }
     uint64_t GetLength() const override { return m_length; }
     void SetLength(uint64_t length) override;

@@ -9,6 +9,35 @@
 
 #include "mivrel/String.h"
 
+// A length of time in whole seconds.
+class CTimeSpan
+{
+public:
+    CTimeSpan() = default;
+    CTimeSpan(int64_t seconds) : m_span(seconds) {}
+    CTimeSpan(int64_t days, int hours, int minutes, int seconds)
+        : m_span(((days * 24 + hours) * 60 + minutes) * 60 + seconds)
+    {
+    }
+
+    int64_t GetTimeSpan() const { return m_span; }
+    int64_t GetDays() const { return m_span / 86400; }
+    int64_t GetTotalHours() const { return m_span / 3600; }
+    int64_t GetTotalMinutes() const { return m_span / 60; }
+    int64_t GetTotalSeconds() const { return m_span; }
+    int GetHours() const { return static_cast<int>(m_span / 3600 % 24); }
+    int GetMinutes() const { return static_cast<int>(m_span / 60 % 60); }
+    int GetSeconds() const { return static_cast<int>(m_span % 60); }
+
+    CTimeSpan operator+(CTimeSpan other) const { return CTimeSpan(m_span + other.m_span); }
+    CTimeSpan operator-(CTimeSpan other) const { return CTimeSpan(m_span - other.m_span); }
+    friend auto operator<=>(const CTimeSpan&, const CTimeSpan&) = default;
+    friend bool operator==(const CTimeSpan&, const CTimeSpan&) = default;
+
+private:
+    int64_t m_span = 0;
+};
+
 class CTime
 {
 public:
@@ -51,11 +80,11 @@ public:
     CString Format(const char16_t* format) const;
     CString FormatGmt(const char16_t* format) const;
 
-    CTime operator+(int64_t seconds) const { return CTime(m_time + seconds); }
-    CTime operator-(int64_t seconds) const { return CTime(m_time - seconds); }
-    int64_t operator-(const CTime& other) const { return m_time - other.m_time; }
-    CTime& operator+=(int64_t seconds) { m_time += seconds; return *this; }
-    CTime& operator-=(int64_t seconds) { m_time -= seconds; return *this; }
+    CTime operator+(CTimeSpan span) const { return CTime(m_time + span.GetTimeSpan()); }
+    CTime operator-(CTimeSpan span) const { return CTime(m_time - span.GetTimeSpan()); }
+    CTimeSpan operator-(const CTime& other) const { return CTimeSpan(m_time - other.m_time); }
+    CTime& operator+=(CTimeSpan span) { m_time += span.GetTimeSpan(); return *this; }
+    CTime& operator-=(CTimeSpan span) { m_time -= span.GetTimeSpan(); return *this; }
     friend auto operator<=>(const CTime&, const CTime&) = default;
     friend bool operator==(const CTime&, const CTime&) = default;
 

@@ -208,6 +208,57 @@ CString CFile::GetFileName() const
     return slash < 0 ? m_path : m_path.Mid(slash + 1);
 }
 
+CString CFile::GetFileTitle() const
+{
+    CString name = GetFileName();
+    int dot = name.ReverseFind(u'.');
+    return dot <= 0 ? name : name.Left(dot);
+}
+
+CFile* CFile::Duplicate() const
+{
+    if (m_fd < 0)
+        AfxThrowFileException(CFileException::invalidFile, EBADF, m_path);
+    int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        ThrowErrno(errno);
+    auto* copy = new CFile;
+    copy->m_fd = fd;
+    copy->m_path = m_path;
+    return copy;
+}
+
+namespace {
+
+void LockFileRange(int fd, short type, uint64_t position, uint64_t count, const CString& path)
+{
+    if (fd < 0)
+        AfxThrowFileException(CFileException::invalidFile, EBADF, path);
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(position);
+    lock.l_len = static_cast<off_t>(count);
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+        int e = errno;
+        AfxThrowFileException(e == EACCES || e == EAGAIN ? CFileException::lockViolation
+                                                         : CFileException::CauseFromErrno(e),
+            e, path);
+    }
+}
+
+} // namespace
+
+void CFile::LockRange(uint64_t position, uint64_t count)
+{
+    LockFileRange(m_fd, F_WRLCK, position, count, m_path);
+}
+
+void CFile::UnlockRange(uint64_t position, uint64_t count)
+{
+    LockFileRange(m_fd, F_UNLCK, position, count, m_path);
+}
+
 bool CFile::GetStatus(const char16_t* path, CFileStatus& status)
 {
     struct stat st;

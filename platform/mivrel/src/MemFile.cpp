@@ -58,6 +58,21 @@ bool CMemFile::Open(const char16_t*, unsigned, CFileException*)
     AfxThrowNotSupportedException();
 }
 
+CFile* CMemFile::Duplicate() const
+{
+    AfxThrowNotSupportedException();
+}
+
+void CMemFile::LockRange(uint64_t, uint64_t)
+{
+    AfxThrowNotSupportedException();
+}
+
+void CMemFile::UnlockRange(uint64_t, uint64_t)
+{
+    AfxThrowNotSupportedException();
+}
+
 void CMemFile::Grow(size_t needed)
 {
     if (needed <= m_capacity)

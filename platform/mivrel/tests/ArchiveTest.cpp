@@ -73,7 +73,7 @@ TEST_F(ArchiveTest, FixedWidthValuesAreLittleEndianWithoutTags)
     }
 }
 
-TEST_F(ArchiveTest, ObjectTagsFollowTheClassicScheme)
+TEST_F(ArchiveTest, ObjectTagsNumberClassesAndObjectsFromOneCounter)
 {
     TestNode first;
     first.value = 7;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ TEST_F(FileTest, WriteReadSeekAndStatus)
         file.Write("hello world", 11);
         EXPECT_EQ(file.GetLength(), 11u);
         EXPECT_EQ(file.GetFileName(), u"n\u00e4me.bin");
+        EXPECT_EQ(file.GetFileTitle(), u"n\u00e4me");
         file.Close();
         EXPECT_FALSE(file.IsOpen());
     }
@@ -48,6 +50,14 @@ TEST_F(FileTest, WriteReadSeekAndStatus)
     EXPECT_THROW(file.Seek(-10, CFile::begin), CFileException);
     file.SetLength(5);
     EXPECT_EQ(file.GetLength(), 5u);
+    {
+        // A duplicate shares the open file and its position.
+        std::unique_ptr<CFile> twin(file.Duplicate());
+        EXPECT_EQ(twin->Seek(1, CFile::begin), 1u);
+        EXPECT_EQ(file.GetPosition(), 1u);
+        file.LockRange(0, 2);
+        file.UnlockRange(0, 2);
+    }
     CFileStatus status;
     ASSERT_TRUE(file.GetStatus(status));
     EXPECT_EQ(status.m_size, 5u);

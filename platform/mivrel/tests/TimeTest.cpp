@@ -76,10 +76,15 @@ TEST_F(TimeTest, ZeroFieldsMeanNever)
 TEST_F(TimeTest, ArithmeticOrderAndFormat)
 {
     CTime a(2001, 2, 3, 4, 5, 6);
-    CTime b = a + 60;
-    EXPECT_EQ(b - a, 60);
+    CTime b = a + CTimeSpan(1, 2, 3, 4);
+    EXPECT_EQ((b - a).GetTotalSeconds(), 93784);
+    EXPECT_EQ((b - a).GetDays(), 1);
+    EXPECT_EQ((b - a).GetHours(), 2);
+    EXPECT_EQ((b - a).GetMinutes(), 3);
+    EXPECT_EQ((b - a).GetSeconds(), 4);
+    EXPECT_GT(b - a, CTimeSpan(0, 0, 0, 2));
     EXPECT_LT(a, b);
-    EXPECT_EQ(b - 60, a);
+    EXPECT_EQ(b - CTimeSpan(93784), a);
     EXPECT_EQ(a.Format(u"%Y-%m-%d %H:%M:%S"), u"2001-02-03 04:05:06");
     EXPECT_EQ(a.FormatGmt(u"%H:%M"), u"04:05");
     EXPECT_GT(CTime::GetCurrentTime().GetTime(), a.GetTime());
