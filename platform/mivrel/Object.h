@@ -106,23 +106,21 @@ constexpr std::array<char, N + 10> RegisteredName(const char (&name)[N])
     return out;
 }
 
-template <class T>
-CObject* Create()
-{
-    return new T;
-}
-
 } // namespace mivrel::detail
 
+// The macros are used inside the class's own namespace; the class is
+// registered under its unqualified name. A dynamically creatable class may
+// keep its default constructor protected: its CreateObject is a member.
 #define DECLARE_DYNAMIC(class_name)                                  \
 public:                                                              \
     static const CRuntimeClass s_runtimeClass;                       \
-    const CRuntimeClass* GetRuntimeClass() const override;           \
-                                                                     \
-private:
+    const CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name) DECLARE_DYNAMIC(class_name)
-#define DECLARE_SERIAL(class_name) DECLARE_DYNAMIC(class_name)
+#define DECLARE_DYNCREATE(class_name) \
+    DECLARE_DYNAMIC(class_name)       \
+    static CObject* CreateObject();
+
+#define DECLARE_SERIAL(class_name) DECLARE_DYNCREATE(class_name)
 
 #define MIVREL_IMPLEMENT_CLASS(class_name, base_name, schema, create)                        \
     namespace {                                                                              \
@@ -136,12 +134,20 @@ private:
         return RUNTIME_CLASS(class_name);                                                    \
     }
 
+#define MIVREL_IMPLEMENT_CREATE(class_name) \
+    CObject* class_name::CreateObject()     \
+    {                                       \
+        return new class_name;              \
+    }
+
 #define IMPLEMENT_DYNAMIC(class_name, base_name) \
     MIVREL_IMPLEMENT_CLASS(class_name, base_name, CRuntimeClass::kNoSchema, nullptr)
-#define IMPLEMENT_DYNCREATE(class_name, base_name) \
-    MIVREL_IMPLEMENT_CLASS(class_name, base_name, CRuntimeClass::kNoSchema, &::mivrel::detail::Create<class_name>)
+#define IMPLEMENT_DYNCREATE(class_name, base_name)  \
+    MIVREL_IMPLEMENT_CREATE(class_name)             \
+    MIVREL_IMPLEMENT_CLASS(class_name, base_name, CRuntimeClass::kNoSchema, &class_name::CreateObject)
 #define IMPLEMENT_SERIAL(class_name, base_name, schema) \
-    MIVREL_IMPLEMENT_CLASS(class_name, base_name, (schema), &::mivrel::detail::Create<class_name>)
+    MIVREL_IMPLEMENT_CREATE(class_name)                 \
+    MIVREL_IMPLEMENT_CLASS(class_name, base_name, (schema), &class_name::CreateObject)
 
 // Typed cast through the class records: null when `object` is null or not
 // of class T.

@@ -133,11 +133,11 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         if (conv == 0)
             break;
 
-        std::string spec = "%" + flags;
+        std::string narrowFormat = "%" + flags;
         if (width >= 0)
-            spec += std::to_string(width);
+            narrowFormat += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+            narrowFormat += "." + std::to_string(precision);
         char buf[4200 + 64];
         const FormatArg* a = nullptr;
         switch (conv) {
@@ -145,8 +145,8 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         case u'i':
             a = take();
             if (IsNumber(a)) {
-                spec += "lld";
-                snprintf(buf, sizeof buf, spec.c_str(), ArgAsSigned(*a));
+                narrowFormat += "lld";
+                snprintf(buf, sizeof buf, narrowFormat.c_str(), ArgAsSigned(*a));
                 AppendAscii(out, buf);
             }
             break;
@@ -156,9 +156,9 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         case u'o':
             a = take();
             if (IsNumber(a)) {
-                spec += "ll";
-                spec.push_back(static_cast<char>(conv));
-                snprintf(buf, sizeof buf, spec.c_str(), ArgAsUnsigned(*a, bits));
+                narrowFormat += "ll";
+                narrowFormat.push_back(static_cast<char>(conv));
+                snprintf(buf, sizeof buf, narrowFormat.c_str(), ArgAsUnsigned(*a, bits));
                 AppendAscii(out, buf);
             }
             break;
@@ -172,8 +172,8 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         case u'A':
             a = take();
             if (IsNumber(a)) {
-                spec.push_back(static_cast<char>(conv));
-                snprintf(buf, sizeof buf, spec.c_str(), ArgAsDouble(*a));
+                narrowFormat.push_back(static_cast<char>(conv));
+                snprintf(buf, sizeof buf, narrowFormat.c_str(), ArgAsDouble(*a));
                 AppendAscii(out, buf);
             }
             break;
@@ -202,8 +202,8 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         case u'p':
             a = take();
             if (a) {
-                spec += "p";
-                snprintf(buf, sizeof buf, spec.c_str(), a->kind == FormatArg::kPointer ? a->p : nullptr);
+                narrowFormat += "p";
+                snprintf(buf, sizeof buf, narrowFormat.c_str(), a->kind == FormatArg::kPointer ? a->p : nullptr);
                 AppendAscii(out, buf);
             }
             break;

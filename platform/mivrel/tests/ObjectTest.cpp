@@ -20,6 +20,15 @@ class LocalClass : public CObject
 };
 IMPLEMENT_SERIAL(LocalClass, CObject, 2)
 
+// Created only through its class record.
+class HiddenConstructor : public CObject
+{
+    DECLARE_DYNCREATE(HiddenConstructor)
+protected:
+    HiddenConstructor() = default;
+};
+IMPLEMENT_DYNCREATE(HiddenConstructor, CObject)
+
 // Another class record under the same registered name.
 const CRuntimeClass kLocalClassTwin = {"LocalClass", "10LocalClass", 1, nullptr, RUNTIME_CLASS(CObject)};
 
@@ -83,6 +92,10 @@ TEST(ObjectTest, CreationThroughTheRegistry)
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->IsKindOf(RUNTIME_CLASS(TestNode)));
     EXPECT_EQ(RUNTIME_CLASS(TestAbstract)->CreateObject(), nullptr);
+    std::unique_ptr<CObject> hidden(RUNTIME_CLASS(HiddenConstructor)->CreateObject());
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_TRUE(hidden->IsKindOf(RUNTIME_CLASS(HiddenConstructor)));
+    EXPECT_FALSE(hidden->IsSerializable());
     EXPECT_EQ(CRuntimeClass::FromName("TestNode"), nullptr) << "the plain name is not the registered one";
     EXPECT_EQ(CRuntimeClass::FromName(static_cast<const char*>(nullptr)), nullptr);
     // The library's own serialisable classes need no registration.
