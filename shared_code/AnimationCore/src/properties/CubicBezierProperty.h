@@ -1,0 +1,79 @@
+#pragma once
+// The numeric curve property: keyframes hold Bezier points, so the value between
+// two keyframes follows the cubic segment shaped by the first keyframe's next
+// handle and the second's previous handle. Callers mostly read and write it as a
+// plain number over time; edits keep the curve's shape where they can.
+//
+// Graph data (the graph editor's form) is a flat list of x, y pairs: the first
+// keyframe's anchor and next handle, every middle keyframe's previous handle,
+// anchor and next handle, the last keyframe's previous handle and anchor; x is the
+// time in seconds over the motion's duration less one frame, y the value.
+
+#include "AnimationCore/src/TimeMap/TimeMap.h"
+#include "AnimationCore/src/properties/KeyframedProperty.h"
+
+#include <vector>
+
+namespace AnimationCore::Properties {
+
+using CubicBezierBase = KeyframedAnimationProperty<Keyframe::CubicBezierKeyframeCollection,
+                                                   Keyframe::CubicBezierKeyframe, DataTypes::CubicBezierPoint>;
+
+class CubicBezierProperty final : public CubicBezierBase {
+public:
+    CubicBezierProperty();
+    ~CubicBezierProperty() override;
+
+    void GetPropertyTypeString(UTF16String& out) const override;
+
+    bool GetSimpleValueAtTime(const CRationalTime& time, double& value, bool rawTime) const;
+    bool SetSimpleValueAtTime(const CRationalTime& time, double value, bool onlyIfChanged);
+    bool GetSimpleValues(const CRationalTime& from, const CRationalTime& to, const CRationalTime& step,
+                         std::vector<double>& values) const;
+    bool GetSimpleValues(const CRationalTime& from, const CRationalTime& to, const CRationalTime& step,
+                         UTF16String& text) const;
+
+    bool GetValidMinValue(double& value) const;
+    bool GetValidMaxValue(double& value) const;
+    void SetValidMinValue(double value);
+    void SetValidMaxValue(double value);
+    void LegalizeValue(DataTypes::CubicBezierPoint& point) const override;
+    void Reset(double value);
+
+    bool IsSingleValue() const override;
+    bool IsSimpleLinear(double& first, double& last) const;
+
+    bool InsertKeyframe(const CRationalTime& time) override;
+    void PullKeyframeHandlesIn(const CRationalTime& time, bool previous, bool next);
+    void PullKeyframeHandlesOut(const CRationalTime& time, bool previous, bool next);
+    void ScaleValues(double factor);
+    void EnforceHandleRestrictions();
+    bool ReverseKeyframes() override;
+    bool ScaleKeyframeTimes(CRationalTime factor) override;
+    bool MoveKeyframes(const CRationalTime& start, const CRationalTime& end, const CRationalTime& offset,
+                       bool removeSource) override;
+    bool InterpolateValue(const Keyframe::CubicBezierKeyframe& before, const Keyframe::CubicBezierKeyframe& after,
+                          const CRationalTime& time, DataTypes::CubicBezierPoint& point) const override;
+    bool InterpolateHelper(const Keyframe::CubicBezierKeyframe& before, const Keyframe::CubicBezierKeyframe& after,
+                           const CRationalTime& time, DataTypes::CubicBezierPoint& point,
+                           DataTypes::PropertyCurvePoint& beforeNext,
+                           DataTypes::PropertyCurvePoint& afterPrevious) const;
+
+    bool CanCopyGraphData() const override;
+    bool CanPasteGraphData() const override;
+    bool GetGraphData(std::vector<double>& data) const override;
+    bool SetGraphData(std::vector<double>& data, bool scaleByHundred) override;
+    void PreProcessTimeThroughTimeMap(CRationalTime& time) const override;
+    void PostProcessTimeThroughTimeMap(CRationalTime& time) const override;
+    CRationalTime RunTimeThroughSpatialTimeMaps(const CRationalTime& time) const;
+    void SetInternalTimeMaps(const std::vector<Easing::TimeMap>& maps);
+    void ClearInternalTimeMaps();
+
+private:
+    // Writes a point through the family's value setter.
+    bool StorePoint(const CRationalTime& time, const DataTypes::CubicBezierPoint& point);
+
+    std::vector<Easing::TimeMap> m_internalTimeMaps;
+};
+
+} // namespace AnimationCore::Properties

@@ -1,0 +1,156 @@
+#include "AnimationCore/src/utilities/RationalTime.h"
+
+#include "AnimationCore/src/utilities/GeneralUtilities.h"
+
+#include <cmath>
+#include <limits>
+
+namespace AnimationCore::Utilities {
+
+namespace {
+
+constexpr std::int64_t kTicksPerFrame = 1000;
+
+std::int64_t SaturateWide(__int128 v)
+{
+    if (v > static_cast<__int128>(std::numeric_limits<std::int64_t>::max()))
+        return std::numeric_limits<std::int64_t>::max();
+    if (v < static_cast<__int128>(std::numeric_limits<std::int64_t>::min()))
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+// Truncates toward zero; NaN gives 0 and values beyond 64 bits saturate.
+std::int64_t TruncateToTicks(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9223372036854775807.0)
+        return std::numeric_limits<std::int64_t>::max();
+    if (v <= -9223372036854775808.0)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(v);
+}
+
+std::uint64_t NonZeroScale(std::uint64_t scale)
+{
+    return scale == 0 ? 1 : scale;
+}
+
+// Sum (sign +1) or difference (sign -1) in the left operand's scale.
+CRationalTime Combine(const CRationalTime& left, const CRationalTime& right, int sign)
+{
+    const std::uint64_t a_scale = left.GetScale();
+    const std::uint64_t b_scale = right.GetScale();
+    if (a_scale == 0 || b_scale == 0)
+        return CRationalTime(0, 1);
+    if (a_scale == b_scale) {
+        const __int128 v = static_cast<__int128>(left.GetValue()) +
+                           sign * static_cast<__int128>(right.GetValue());
+        return CRationalTime(SaturateWide(v), a_scale);
+    }
+    const __int128 a = static_cast<__int128>(left.GetValue()) * static_cast<__int128>(b_scale);
+    const __int128 b = static_cast<__int128>(right.GetValue()) * static_cast<__int128>(a_scale);
+    // Both products are below 2^127 in magnitude; their sum or difference fits when
+    // halved first is not needed because each is below 2^126 for 63-bit operands.
+    const __int128 v = (sign > 0 ? a + b : a - b) / static_cast<__int128>(b_scale);
+    return CRationalTime(SaturateWide(v), a_scale);
+}
+
+} // namespace
+
+CRationalTime::CRationalTime(std::int64_t value, std::uint64_t scale)
+    : m_value(value), m_scale(NonZeroScale(scale))
+{
+}
+
+double CRationalTime::GetTime() const
+{
+    if (m_scale == 0)
+        return 0.0;
+    return static_cast<double>(m_value) / static_cast<double>(m_scale);
+}
+
+void CRationalTime::GetTime(std::int64_t& frames, std::int64_t& ticks) const
+{
+    if (m_value == 0 || m_scale == 0) {
+        frames = 0;
+        ticks = 0;
+        return;
+    }
+    frames = m_value / kTicksPerFrame;
+    ticks = m_value % kTicksPerFrame;
+}
+
+CRationalTime CRationalTime::operator+(const CRationalTime& other) const
+{
+    return Combine(*this, other, +1);
+}
+
+CRationalTime CRationalTime::operator-(const CRationalTime& other) const
+{
+    return Combine(*this, other, -1);
+}
+
+CRationalTime& CRationalTime::operator+=(const CRationalTime& other)
+{
+    *this = Combine(*this, other, +1);
+    return *this;
+}
+
+CRationalTime& CRationalTime::operator-=(const CRationalTime& other)
+{
+    *this = Combine(*this, other, -1);
+    return *this;
+}
+
+CRationalTime CRationalTime::operator/(const CRationalTime& other) const
+{
+    const std::uint64_t scale = NonZeroScale(m_scale);
+    if (other.m_value == 0)
+        return CRationalTime(0, scale);
+    const double v = static_cast<double>(other.m_scale) * static_cast<double>(m_value) /
+                     static_cast<double>(other.m_value);
+    return CRationalTime(TruncateToTicks(v), scale);
+}
+
+CRationalTime& CRationalTime::operator*=(const CRationalTime& other)
+{
+    m_scale = NonZeroScale(m_scale);
+    if (other.m_scale == 0) {
+        m_value = 0;
+        return *this;
+    }
+    const double v = static_cast<double>(m_value) * static_cast<double>(other.m_value) /
+                     static_cast<double>(other.m_scale);
+    m_value = TruncateToTicks(v);
+    return *this;
+}
+
+CRationalTime CRationalTime::operator*(double factor) const
+{
+    return CRationalTime(TruncateToTicks(static_cast<double>(m_value) * factor + 0.5), m_scale);
+}
+
+CRationalTime CRationalTime::operator*(std::int64_t factor) const
+{
+    return CRationalTime(SaturateWide(static_cast<__int128>(m_value) * factor), m_scale);
+}
+
+CRationalTime& CRationalTime::operator*=(std::int64_t factor)
+{
+    *this = *this * factor;
+    return *this;
+}
+
+bool CRationalTime::operator<(const CRationalTime& other) const
+{
+    return FloatingPointCompare(GetTime(), other.GetTime()) == -1;
+}
+
+bool CRationalTime::operator>(const CRationalTime& other) const
+{
+    return FloatingPointCompare(GetTime(), other.GetTime()) == 1;
+}
+
+} // namespace AnimationCore::Utilities

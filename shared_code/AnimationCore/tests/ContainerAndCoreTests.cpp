@@ -1,0 +1,281 @@
+#include "AnimationCore/src/properties/CubicBezierProperty.h"
+#include "AnimationCore/src/properties/PropertyTypes.h"
+#include "support/TestMotion.h"
+
+#include <gtest/gtest.h>
+
+using namespace AnimationCore;
+using namespace AnimationCore::Properties;
+using AnimationCore::Utilities::CRationalTime;
+
+namespace {
+
+constexpr std::uint64_t kScale = 24000;
+
+CRationalTime F(std::int64_t frame)
+{
+    return CRationalTime(frame * 1000, kScale);
+}
+
+std::vector<UTF16String> ChildIds(const CPropertyContainer& c)
+{
+    std::vector<UTF16String> ids;
+    for (unsigned int i = 0; i < c.GetTotalChildContainers(); ++i)
+        ids.push_back(c.GetChildContainer(i)->GetId());
+    return ids;
+}
+
+class CountingHost : public Core::AnimationCoreHost {
+public:
+    std::uint64_t GetTimeStamp() override { return stamp; }
+    std::uint64_t stamp = 0;
+};
+
+class Factory : public Core::CPropertyFactory {
+public:
+    std::unique_ptr<AnimationPropertyBase> AllocateProperty(const UTF16String& id) override
+    {
+        if (id == u"known")
+            return std::make_unique<KeyframedIntProperty>();
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST(PropertyContainer, AddingProperties)
+{
+    Testing::TestMotion motion;
+    CPropertyContainer& head = motion.GetHeadContainer();
+    EXPECT_TRUE(head.AddProperty(u"a", u"Constant_Int"));
+    EXPECT_FALSE(head.AddProperty(u"a", u"Constant_Int"));
+    EXPECT_FALSE(head.AddProperty(u"b", u"No_Such_Kind"));
+    EXPECT_FALSE(head.AddProperty(u"known", u"")); // no factory yet
+    Factory factory;
+    motion.SetPropertyFactory(&factory);
+    EXPECT_TRUE(head.AddProperty(u"known", u""));
+    EXPECT_FALSE(head.GetProperty(u"known")->GetIsUserProperty());
+    EXPECT_TRUE(head.GetProperty(u"a")->GetIsUserProperty());
+    EXPECT_FALSE(head.AddPropertyAfterId(u"c", u"missing", u"Constant_Int"));
+    EXPECT_TRUE(head.AddPropertyAfterId(u"c", u"a", u"Cubic_Bezier"));
+    EXPECT_EQ(head.GetProperty(1u)->GetId(), u"c");
+    EXPECT_NE(head.GetPropertyAsCubicBezier(u"c"), nullptr);
+    EXPECT_EQ(head.GetPropertyAsCubicBezier(u"a"), nullptr);
+    EXPECT_TRUE(head.RemoveProperty(u"c"));
+    EXPECT_FALSE(head.RemoveProperty(u"c"));
+
+    CPropertyContainer loose;
+    EXPECT_FALSE(loose.AddProperty(u"x", u"Constant_Int"));
+}
+
+TEST(PropertyContainer, MovingChildren)
+{
+    struct Case {
+        unsigned int from, to;
+        bool ok;
+        std::vector<UTF16String> result;
+    } cases[] = {
+        {0, 2, true, {u"B", u"A", u"C"}},
+        {0, 3, true, {u"B", u"C", u"A"}},
+        {2, 0, true, {u"C", u"A", u"B"}},
+        {0, 4, false, {u"A", u"B", u"C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << "->" << c.to);
+        CPropertyContainer parent;
+        for (const char16_t* id : {u"A", u"B", u"C"})
+            parent.AddPropertyContainer(id);
+        EXPECT_EQ(parent.MovePropertyContainer(c.from, c.to), c.ok);
+        EXPECT_EQ(ChildIds(parent), c.result);
+    }
+    CPropertyContainer parent;
+    parent.AddPropertyContainer(u"A");
+    parent.AddPropertyContainer(u"B");
+    unsigned int index = 7;
+    parent.InsertPropertyContainer(u"Z", index);
+    EXPECT_EQ(index, 2u);
+}
+
+TEST(PropertyContainer, FlattenedNumbering)
+{
+    Testing::TestMotion motion;
+    CPropertyContainer& head = motion.GetHeadContainer();
+    CPropertyContainer* a = head.AddPropertyContainer(u"A");
+    CPropertyContainer* b = head.AddPropertyContainer(u"B");
+    for (const char16_t* id : {u"a1", u"a2", u"a3"})
+        a->AddProperty(id, u"Constant_Int");
+    for (const char16_t* id : {u"b1", u"b2"})
+        b->AddProperty(id, u"Constant_Int");
+    EXPECT_EQ(head.GetTotalChildren(), 7u);
+    EXPECT_EQ(head.GetPropertyFromPropIndex(0, 5), nullptr);
+    EXPECT_EQ(head.GetPropertyFromPropIndex(0, 7)->GetId(), u"b2");
+    EXPECT_EQ(head.GetPropertyFromPropIndex(0, 2)->GetId(), u"a1");
+    EXPECT_EQ(head.GetChildContainerFromIndex(0, 5), b);
+    EXPECT_EQ(head.GetChildContainerFromIndex(0, 3), nullptr);
+    EXPECT_EQ(head.GetChildContainerFromIndex(0, 0), &head);
+    head.AddProperty(u"own", u"Constant_Int");
+    EXPECT_EQ(head.GetPropertyFromPropIndex(0, 8)->GetId(), u"own");
+    EXPECT_EQ(motion.GetProperty(6u)->GetId(), u"b2");
+    EXPECT_EQ(motion.GetPropertyContainer(0u), a);
+}
+
+TEST(PropertyContainer, MatchingIgnoresContainerIds)
+{
+    Testing::TestMotion m1, m2;
+    m1.GetHeadContainer().AddPropertyContainer(u"one")->AddProperty(u"p", u"Cubic_Bezier");
+    m2.GetHeadContainer().AddPropertyContainer(u"two")->AddProperty(u"p", u"Cubic_Bezier");
+    EXPECT_TRUE(m1.GetHeadContainer().PropertyContainerMatches(m2.GetHeadContainer()));
+    m2.GetHeadContainer().GetChildContainer(0)->AddProperty(u"q", u"Cubic_Bezier");
+    EXPECT_FALSE(m1.GetHeadContainer().PropertyContainerMatches(m2.GetHeadContainer()));
+    EXPECT_FALSE(m1.GetHeadContainer().AppendProperties(m2.GetHeadContainer(), F(5)));
+    EXPECT_FALSE(m1.AppendAnimation(&m2));
+    EXPECT_FALSE(m1.AppendAnimation(nullptr));
+}
+
+TEST(AnimationCore, NewMotion)
+{
+    Testing::TestMotion motion;
+    EXPECT_EQ(motion.GetTimeScale(), 2400u);
+    EXPECT_EQ(motion.GetDuration(), CRationalTime(0, 2400));
+    EXPECT_EQ(motion.GetTotalTimeMaps(), 0u);
+    EXPECT_EQ(motion.GetHeadContainer().GetId(), u"headContainer");
+    EXPECT_FALSE(motion.HasChanges());
+}
+
+TEST(AnimationCore, TimeScaleRelabelsTicks)
+{
+    Testing::TestMotion motion;
+    motion.SetDuration(CRationalTime(48000, 2400), false);
+    motion.ClearHasChanges();
+    motion.SetTimeScale(24000);
+    EXPECT_EQ(motion.GetDuration(), CRationalTime(48000, 24000));
+    EXPECT_TRUE(motion.HasChanges());
+    motion.ClearHasChanges();
+    motion.SetTimeScale(0);
+    motion.SetTimeScale(24000);
+    EXPECT_FALSE(motion.HasChanges());
+}
+
+TEST(AnimationCore, DurationScalesAndTrimsKeyframes)
+{
+    for (bool scale : {true, false}) {
+        Testing::TestMotion motion;
+        motion.SetTimeScale(kScale);
+        motion.SetDuration(F(48), false);
+        CPropertyContainer* group = motion.GetHeadContainer().AddPropertyContainer(u"g");
+        group->AddProperty(u"p", u"Keyframed_Int");
+        auto* p = dynamic_cast<KeyframedIntProperty*>(group->GetProperty(u"p"));
+        p->SetValueAtTime(F(0), 1, false);
+        p->SetValueAtTime(F(47), 2, false);
+        motion.SetDuration(F(96), scale);
+        CRationalTime t;
+        ASSERT_TRUE(p->GetKeyframeTime(1, t));
+        EXPECT_EQ(t, scale ? F(95) : F(47));
+        ASSERT_TRUE(p->GetKeyframeTime(0, t));
+        EXPECT_EQ(t, F(0));
+        motion.SetDuration(F(1), true);
+        EXPECT_EQ(p->GetTotalKeyframes(), 1u);
+    }
+    Testing::TestMotion motion;
+    motion.SetDuration(CRationalTime(5000, 2400), false);
+    motion.SetDuration(CRationalTime(6000, 24000), false); // other scale: ignored
+    motion.SetDuration(CRationalTime(0, 2400), false);     // zero: ignored
+    EXPECT_EQ(motion.GetDuration(), CRationalTime(5000, 2400));
+}
+
+TEST(AnimationCore, ChangeStamps)
+{
+    Testing::TestMotion motion;
+    motion.SetHasChanges();
+    motion.SetHasChanges();
+    motion.SetHasChanges();
+    EXPECT_EQ(motion.GetChangeStamp(), 3u);
+    EXPECT_EQ(motion.GetTimeStamp(), 0u);
+    CountingHost host;
+    host.stamp = 100;
+    motion.SetHost(&host);
+    motion.SetHasChanges();
+    EXPECT_EQ(motion.GetChangeStamp(), 100u);
+    host.stamp = 50; // a host going back never moves the stamp back
+    motion.SetHasChanges();
+    EXPECT_EQ(motion.GetChangeStamp(), 101u);
+}
+
+TEST(AnimationCore, TimeMapsAndPaths)
+{
+    Testing::TestMotion motion;
+    unsigned int index = 99;
+    EXPECT_FALSE(motion.AddSimpleTimeMap(static_cast<Core::SimpleEaseTypes>(16), true, 0, index));
+    ASSERT_TRUE(motion.AddSimpleTimeMap(Core::kSimpleEaseQuadratic, false, 20, index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(motion.GetTimeMapConst(0)->GetType(), Easing::TimeMap::kEaseQuadratic);
+    EXPECT_EQ(motion.GetTimeMapConst(0)->GetStrength(), 20);
+    CRationalTime out;
+    EXPECT_FALSE(motion.GetPropertyTime(1, CRationalTime(7, 2400), out));
+    EXPECT_EQ(out, CRationalTime(7, 2400));
+    EXPECT_TRUE(motion.SetTimeMapStrength(0, 70));
+    EXPECT_EQ(motion.GetTimeMapConst(0)->GetStrength(), 70);
+
+    CPropertyContainer* group = motion.GetHeadContainer().AddPropertyContainer(u"Basic_Motion");
+    group->AddPropertyContainer(u"inner")->AddProperty(u"deep", u"Cubic_Bezier");
+    group->AddProperty(u"Motion_X", u"Cubic_Bezier");
+    motion.GetHeadContainer().AddProperty(u"top", u"Cubic_Bezier");
+    EXPECT_EQ(motion.GetPropertyFromPath(u"Basic_Motion\\Motion_X")->GetId(), u"Motion_X");
+    EXPECT_EQ(motion.GetPropertyFromPath(u"Basic_Motion\\inner\\deep")->GetId(), u"deep");
+    EXPECT_EQ(motion.GetPropertyFromPath(u"top"), nullptr);
+    EXPECT_EQ(motion.GetPropertyFromPath(u""), nullptr);
+    EXPECT_EQ(motion.GetPropertyFromPath(u"Basic_Motion\\missing"), nullptr);
+
+    motion.ApplyTimeMapToAllProperties(0);
+    EXPECT_TRUE(motion.AreAllPropertiesUsingTimeMap(0));
+    EXPECT_TRUE(motion.AllPropertiesHaveTimeMap());
+    EXPECT_FALSE(motion.AreAllPropertiesUsingTimeMap(1));
+}
+
+TEST(AnimationCore, AllocatingProperties)
+{
+    Testing::TestMotion motion;
+    EXPECT_EQ(motion.AllocateProperty(u"x", u""), nullptr);
+    Factory factory;
+    EXPECT_FALSE(motion.SetPropertyFactory(nullptr));
+    motion.SetPropertyFactory(&factory);
+    EXPECT_EQ(motion.AllocateProperty(u"known", u"Not_A_Kind"), nullptr);
+    const char16_t* kinds[] = {u"Keyframed_Int",   u"Keyframed_UInt",    u"Keyframed_Double",
+                               u"Keyframed_Float", u"Keyframed_Bool",    u"Keyframed_Color",
+                               u"Keyframed_Gradient", u"Cubic_Bezier",   u"Constant_Int",
+                               u"Constant_UInt",   u"Constant_Double",   u"Constant_Float",
+                               u"Constant_Bool",   u"Constant_Color",    u"Constant_Gradient"};
+    for (const char16_t* kind : kinds) {
+        SCOPED_TRACE(testing::Message() << UTF16String(kind).size());
+        auto p = motion.AllocateProperty(u"id", kind);
+        ASSERT_NE(p, nullptr);
+        UTF16String type;
+        p->GetPropertyTypeString(type);
+        EXPECT_EQ(type, kind);
+        EXPECT_EQ(p->GetCorePtr(), &motion);
+        EXPECT_EQ(p->GetId(), u"id");
+    }
+}
+
+TEST(AnimationCore, AppendingAnotherMotion)
+{
+    Testing::TestMotion a, b;
+    for (Testing::TestMotion* m : {&a, &b}) {
+        m->SetTimeScale(kScale);
+        m->SetDuration(F(10), false);
+        m->GetHeadContainer().AddPropertyContainer(u"g")->AddProperty(u"x", u"Cubic_Bezier");
+    }
+    auto* x = a.GetHeadContainer().GetChildContainer(0)->GetPropertyAsCubicBezier(u"x");
+    auto* y = b.GetHeadContainer().GetChildContainer(0)->GetPropertyAsCubicBezier(u"x");
+    x->Reset(0.0);
+    x->SetSimpleValueAtTime(F(9), 9.0, false);
+    y->Reset(9.0);
+    y->SetSimpleValueAtTime(F(9), 20.0, false);
+    ASSERT_TRUE(a.CanAppendAnimation(&b));
+    ASSERT_TRUE(a.AppendAnimation(&b));
+    double v = 0;
+    ASSERT_TRUE(x->GetSimpleValueAtTime(F(19), v, false));
+    EXPECT_DOUBLE_EQ(v, 20.0);
+    ASSERT_TRUE(x->GetSimpleValueAtTime(F(10), v, false));
+    EXPECT_DOUBLE_EQ(v, 9.0);
+}

@@ -1,0 +1,559 @@
+#include "AnimationCore/src/properties/CubicBezierProperty.h"
+#include "AnimationCore/src/properties/PropertyTypes.h"
+#include "support/TestMotion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+using namespace AnimationCore;
+using namespace AnimationCore::Properties;
+using AnimationCore::DataTypes::BasicRGBAColor;
+using AnimationCore::DataTypes::CubicBezierPoint;
+using AnimationCore::Utilities::CRationalTime;
+
+namespace {
+
+constexpr std::uint64_t kScale = 24000;
+
+CRationalTime F(std::int64_t frame)
+{
+    return CRationalTime(frame * 1000, kScale);
+}
+
+// A motion at 24 fps of the given frames holding one property of kind P.
+template <class P>
+struct Fixture {
+    explicit Fixture(std::int64_t frames = 31)
+    {
+        motion.SetTimeScale(kScale);
+        motion.SetDuration(F(frames), false);
+        auto* group = motion.GetHeadContainer().AddPropertyContainer(u"group");
+        const UTF16String type = [] {
+            UTF16String t;
+            P().GetPropertyTypeString(t);
+            return t;
+        }();
+        EXPECT_TRUE(group->AddProperty(u"p", type));
+        property = dynamic_cast<P*>(group->GetProperty(u"p"));
+    }
+    Testing::TestMotion motion;
+    P* property = nullptr;
+};
+
+BasicRGBAColor Gray(int v)
+{
+    BasicRGBAColor c;
+    c.SetColor(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v), 255);
+    return c;
+}
+
+// A Bezier property reading 0 at frame 0 and 100 at frame 10 with handles in.
+Fixture<CubicBezierProperty>* Linear0To100(Fixture<CubicBezierProperty>& f)
+{
+    f.property->Reset(0.0);
+    CubicBezierPoint p;
+    p.previous.time = p.anchor.time = p.next.time = CRationalTime(0, kScale);
+    p.previous.value = p.anchor.value = p.next.value = 100.0;
+    EXPECT_TRUE(f.property->AddKeyframe(F(10), p));
+    return &f;
+}
+
+double ValueAt(const CubicBezierProperty& p, CRationalTime t)
+{
+    double v = std::nan("");
+    EXPECT_TRUE(p.GetSimpleValueAtTime(t, v, false)) << t.GetValue();
+    return v;
+}
+
+} // namespace
+
+TEST(PropertyBase, NewPropertyDefaults)
+{
+    KeyframedDoubleProperty p;
+    EXPECT_EQ(p.GetTimeMapIndex(), -1);
+    EXPECT_TRUE(p.GetIsVisible());
+    EXPECT_TRUE(p.GetIsEnabled());
+    EXPECT_FALSE(p.GetIsReadOnly());
+    EXPECT_FALSE(p.GetIsUserProperty());
+    CRationalTime out;
+    p.GetTimeAsAffectedByTimeMap(F(3), out);
+    EXPECT_EQ(out, F(3));
+    p.SetCorePointer(nullptr);
+    EXPECT_EQ(p.GetCorePtr(), nullptr);
+    p.SetId(u"Motion_X");
+    EXPECT_TRUE(p.MatchesId(u"Motion_X"));
+    EXPECT_FALSE(p.MatchesId(u"motion_x"));
+    EXPECT_FALSE(p.MatchesId(u"Motion"));
+    UTF16String type = u"something long";
+    p.GetPropertyTypeString(type);
+    EXPECT_EQ(type, u"Keyframed_Double");
+}
+
+TEST(KeyframedProperty, NumbersHoldTheirValuesUntilTheNextKeyframe)
+{
+    Fixture<KeyframedDoubleProperty> f;
+    ASSERT_TRUE(f.property->SetValueAtTime(F(0), 1.0, false));
+    ASSERT_TRUE(f.property->SetValueAtTime(F(10), 3.0, false));
+    double v = 0;
+    EXPECT_TRUE(f.property->GetValueAtTime(F(5), v, false));
+    EXPECT_EQ(v, 1.0);
+    EXPECT_TRUE(f.property->GetValueAtTime(F(20), v, false));
+    EXPECT_EQ(v, 3.0);
+
+    for (bool tweenable : {false, true}) {
+        Fixture<KeyframedDoubleProperty> g;
+        g.property->SetIsTweenable(tweenable);
+        g.property->SetValueAtTime(F(5), 2.0, false);
+        EXPECT_FALSE(g.property->GetValueAtTime(F(2), v, false)) << tweenable;
+    }
+}
+
+TEST(KeyframedProperty, ColoursInterpolate)
+{
+    Fixture<BasicColorProperty> f;
+    BasicRGBAColor c;
+    EXPECT_FALSE(f.property->GetValueAtTime(F(5), c, false));
+    f.property->SetValueAtTime(F(0), Gray(0), false);
+    f.property->SetValueAtTime(F(10), Gray(200), false);
+    struct Case {
+        std::int64_t frame;
+        int gray;
+    } cases[] = {{0, 0}, {5, 100}, {10, 200}, {15, 200}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.frame);
+        ASSERT_TRUE(f.property->GetValueAtTime(F(k.frame), c, false));
+        EXPECT_EQ(c, Gray(k.gray));
+    }
+    // Exactly at a keyframe the family answers the keyframe; the kind itself refuses.
+    Keyframe::TypedKeyframe<BasicRGBAColor> a(Gray(0), F(0)), b(Gray(200), F(10));
+    EXPECT_FALSE(f.property->InterpolateValue(a, b, F(10), c));
+}
+
+TEST(KeyframedProperty, EaseAndRawTime)
+{
+    Fixture<BasicColorProperty> f(11);
+    f.property->SetValueAtTime(F(0), Gray(0), false);
+    f.property->SetValueAtTime(F(10), Gray(100), false);
+    unsigned int index = 0;
+    ASSERT_TRUE(f.motion.AddSimpleTimeMap(Core::kSimpleEaseQuadratic, true, 0, index));
+    f.property->SetTimeMapIndex(static_cast<int>(index));
+    BasicRGBAColor c;
+    ASSERT_TRUE(f.property->GetValueAtTime(F(5), c, false));
+    EXPECT_EQ(c, Gray(62)); // tick 5000 reads at 6250
+    ASSERT_TRUE(f.property->GetValueAtTime(F(5), c, true));
+    EXPECT_EQ(c, Gray(50));
+    f.property->SetIgnoreTimeMap(true);
+    ASSERT_TRUE(f.property->GetValueAtTime(F(5), c, false));
+    EXPECT_EQ(c, Gray(50));
+}
+
+TEST(KeyframedProperty, SettingValues)
+{
+    Fixture<KeyframedIntProperty> f;
+    f.property->SetValidMaxValue(100);
+    ASSERT_TRUE(f.property->SetValueAtTime(F(0), 250, false));
+    int v = 0;
+    f.property->GetValueAtTime(F(0), v, false);
+    EXPECT_EQ(v, 100);
+
+    const std::uint64_t stamp = f.motion.GetChangeStamp();
+    EXPECT_TRUE(f.property->SetValueAtTime(F(0), 100, true)); // unchanged: nothing written
+    EXPECT_GT(f.motion.GetChangeStamp(), stamp);              // but marked
+    EXPECT_EQ(f.property->GetTotalKeyframes(), 1u);
+
+    f.property->SetIsReadOnly(true);
+    const std::uint64_t before = f.motion.GetChangeStamp();
+    EXPECT_FALSE(f.property->SetValueAtTime(F(3), 5, false));
+    EXPECT_EQ(f.motion.GetChangeStamp(), before);
+}
+
+TEST(KeyframedProperty, InsertingAndRemovingKeyframes)
+{
+    Fixture<KeyframedIntProperty> f;
+    f.property->SetValueAtTime(F(0), 7, false);
+    EXPECT_FALSE(f.property->InsertKeyframe(F(0)));
+    EXPECT_TRUE(f.property->InsertKeyframe(F(4)));
+    int v = 0;
+    f.property->GetValueAtTime(F(4), v, false);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(f.property->GetTotalKeyframes(), 2u);
+
+    f.property->SetValueAtTime(CRationalTime(4500, kScale), 8, false);
+    // The whole-frame form removes frame 4's ticks, keeps time zero and answers false.
+    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(F(4), true));
+    EXPECT_EQ(f.property->GetTotalKeyframes(), 1u);
+    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(F(0), true));
+    EXPECT_EQ(f.property->GetTotalKeyframes(), 1u);
+    f.property->InsertKeyframe(F(9));
+    EXPECT_TRUE(f.property->RemoveKeyframeAtTime(F(9), false));
+    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(F(9), false));
+}
+
+TEST(KeyframedProperty, OffsettingAndScalingTimes)
+{
+    auto frames = [](const KeyframedIntProperty& p) {
+        std::vector<std::int64_t> out;
+        for (unsigned int i = 0; i < p.GetTotalKeyframes(); ++i) {
+            CRationalTime t;
+            p.GetKeyframeTime(i, t);
+            out.push_back(t.GetValue() / 1000);
+        }
+        return out;
+    };
+    struct Case {
+        std::vector<std::int64_t> before;
+        std::int64_t from, offset;
+        std::vector<std::int64_t> after;
+    } cases[] = {{{0, 1, 2}, 1, 2, {0, 3, 4}}, {{0, 2, 3}, 2, -1, {0, 1, 2}}};
+    for (const Case& c : cases) {
+        Fixture<KeyframedIntProperty> f;
+        for (std::int64_t fr : c.before)
+            f.property->SetValueAtTime(F(fr), static_cast<int>(fr), false);
+        EXPECT_TRUE(f.property->OffsetKeyframeTimes(F(c.from), F(c.offset)));
+        EXPECT_EQ(frames(*f.property), c.after);
+    }
+    Fixture<KeyframedIntProperty> f;
+    for (std::int64_t fr : {0, 1, 2})
+        f.property->SetValueAtTime(F(fr), 0, false);
+    EXPECT_TRUE(f.property->ScaleKeyframeTimes(CRationalTime(12000, kScale)));
+    EXPECT_EQ(frames(*f.property), (std::vector<std::int64_t>{0, 1, 2}));
+}
+
+TEST(KeyframedProperty, TrimmingIgnoresReadOnly)
+{
+    Fixture<KeyframedIntProperty> f;
+    for (std::int64_t fr : {0, 5, 9})
+        f.property->SetValueAtTime(F(fr), 1, false);
+    f.property->SetIsReadOnly(true);
+    EXPECT_TRUE(f.property->TrimKeyframesAfterTime(F(5)));
+    EXPECT_EQ(f.property->GetTotalKeyframes(), 2u);
+}
+
+TEST(KeyframedProperty, Sampling)
+{
+    Fixture<KeyframedBoolProperty> f(101);
+    f.property->SetValueAtTime(F(0), true, false);
+    f.property->SetValueAtTime(F(2), false, false);
+    UTF16String text = u"x:";
+    EXPECT_TRUE(f.property->GetValues(F(0), F(100), F(1), text));
+    EXPECT_EQ(text, u"x:1,1,0");
+
+    Fixture<KeyframedIntProperty> g(101);
+    g.property->SetValueAtTime(F(0), 1, false);
+    g.property->SetValueAtTime(F(10), 2, false);
+    std::vector<int> values;
+    EXPECT_TRUE(g.property->GetValues(F(0), F(100), F(1), values));
+    EXPECT_EQ(values.size(), 11u);
+    g.property->SetTimeMapIndex(0);
+    EXPECT_TRUE(g.property->GetValues(F(0), F(100), F(1), values));
+    EXPECT_EQ(values.size(), 101u);
+    // A step that is not positive samples nothing instead of looping forever.
+    EXPECT_FALSE(g.property->GetValues(F(0), F(100), F(0), values));
+}
+
+TEST(KeyframedProperty, AppendingNeedsAMotionAndTheSameKind)
+{
+    KeyframedIntProperty loose;
+    KeyframedIntProperty other;
+    EXPECT_FALSE(loose.AppendKeyframes(&other, F(10)));
+    Fixture<KeyframedIntProperty> f;
+    KeyframedDoubleProperty wrongKind;
+    EXPECT_FALSE(f.property->AppendKeyframes(&wrongKind, F(10)));
+}
+
+TEST(ConstantProperty, ClampingOnSetAndRead)
+{
+    Fixture<ConstantUIntProperty> f;
+    f.property->SetValidMinValue(1);
+    f.property->SetValidMaxValue(100);
+    unsigned int v = 0;
+    f.property->SetValue(0);
+    EXPECT_TRUE(f.property->GetValue(v));
+    EXPECT_EQ(v, 1u);
+    f.property->SetValue(500);
+    f.property->GetValue(v);
+    EXPECT_EQ(v, 100u);
+
+    Fixture<ConstantUIntProperty> big;
+    big.property->SetValidMinValue(10);
+    big.property->SetValue(4294967295u);
+    big.property->GetValue(v);
+    EXPECT_EQ(v, 4294967295u);
+
+    Fixture<ConstantIntProperty> crossed;
+    crossed.property->SetValidMinValue(10);
+    crossed.property->SetValidMaxValue(5);
+    crossed.property->SetValue(7);
+    int i = 0;
+    crossed.property->GetValue(i);
+    EXPECT_EQ(i, 5);
+
+    Fixture<ConstantDoubleProperty> d;
+    d.property->SetValue(50.0);
+    d.property->SetValidMaxValue(10.0);
+    double dv = 0;
+    d.property->GetValue(dv);
+    EXPECT_EQ(dv, 10.0);
+    EXPECT_EQ(d.property->StoredValue(), 50.0);
+    d.property->Reset(500.0);
+    EXPECT_EQ(d.property->StoredValue(), 500.0);
+    d.property->SetValidMinValue(0.0);
+    d.property->SetValue(std::nan(""));
+    d.property->GetValue(dv);
+    EXPECT_TRUE(std::isnan(dv));
+}
+
+TEST(ConstantProperty, HasNoKeyframes)
+{
+    ConstantBoolProperty p;
+    EXPECT_FALSE(p.InsertKeyframe(F(0)));
+    EXPECT_FALSE(p.RemoveKeyframeAtTime(F(0), false));
+    EXPECT_FALSE(p.KeyframeExistsAtTime(F(0), false));
+    EXPECT_EQ(p.GetTotalKeyframes(), 0u);
+    EXPECT_TRUE(p.ReverseKeyframes());
+    EXPECT_TRUE(p.ChangeTimeScale(24000));
+    p.Reset(true); // no motion: nothing happens
+    bool v = true;
+    p.GetValue(v);
+    EXPECT_FALSE(v);
+    p.SetIsReadOnly(true);
+    EXPECT_FALSE(p.SetValue(true));
+}
+
+TEST(ConstantVersusKeyframed, SameValueOverTime)
+{
+    Fixture<ConstantDoubleProperty> constant;
+    Fixture<KeyframedDoubleProperty> keyframed;
+    constant.property->SetValue(4.0);
+    keyframed.property->SetValueAtTime(F(0), 4.0, false);
+    for (std::int64_t frame : {0, 7, 30}) {
+        double a = 0, b = 0;
+        constant.property->GetValue(a);
+        ASSERT_TRUE(keyframed.property->GetValueAtTime(F(frame), b, false));
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_EQ(constant.property->GetTotalKeyframes(), 0u);
+    EXPECT_EQ(keyframed.property->GetTotalKeyframes(), 1u);
+    EXPECT_TRUE(keyframed.property->IsSingleValue());
+}
+
+// ---------------------------------------------------------------- cubic Bezier
+
+TEST(CubicBezierProperty, StraightSegmentEndsAndMidpoint)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(0)), 0.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 50.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(10)), 100.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(20)), 100.0);
+    double v = 0;
+    EXPECT_FALSE(f.property->GetSimpleValueAtTime(CRationalTime(-1000, kScale), v, false));
+    double first = 0, last = 0;
+    EXPECT_TRUE(f.property->IsSimpleLinear(first, last));
+    EXPECT_EQ(last, 100.0);
+}
+
+TEST(CubicBezierProperty, CurvedSegmentOnTheStraightLine)
+{
+    Fixture<CubicBezierProperty> f;
+    f.property->Reset(0.0);
+    CubicBezierPoint* p0 = &f.property->GetKeyframePtr(0)->Value();
+    p0->next.time = CRationalTime(10000, kScale);
+    p0->next.value = 30.0;
+    CubicBezierPoint p;
+    p.previous.time = CRationalTime(-10000, kScale);
+    p.previous.value = 60.0;
+    p.anchor.time = p.next.time = CRationalTime(0, kScale);
+    p.anchor.value = p.next.value = 90.0;
+    ASSERT_TRUE(f.property->AddKeyframe(F(30), p));
+    for (std::int64_t frame : {3, 15, 22}) {
+        SCOPED_TRACE(frame);
+        EXPECT_NEAR(ValueAt(*f.property, F(frame)), 3.0 * frame, 1e-9);
+    }
+}
+
+TEST(CubicBezierProperty, QuadraticEaseGolden)
+{
+    // 11 frames, 0 to 100 over frames 0..10, Quadratic strength 50: frame 5 reads
+    // tick 6250, value 62.5.
+    Fixture<CubicBezierProperty> f(11);
+    Linear0To100(f);
+    unsigned int index = 0;
+    ASSERT_TRUE(f.motion.AddSimpleTimeMap(Core::kSimpleEaseQuadratic, true, 0, index));
+    f.property->SetTimeMapIndex(static_cast<int>(index));
+    CRationalTime mapped;
+    f.property->GetTimeAsAffectedByTimeMap(F(5), mapped);
+    EXPECT_EQ(mapped, CRationalTime(6250, kScale));
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 62.5);
+}
+
+TEST(CubicBezierProperty, SettingValuesKeepsTheCurve)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    ASSERT_TRUE(f.property->SetSimpleValueAtTime(F(5), 80.0, false));
+    ASSERT_EQ(f.property->GetTotalKeyframes(), 3u);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 80.0);
+    for (unsigned int i = 0; i < 3; ++i) {
+        const auto* k = f.property->GetKeyframePtr(i);
+        EXPECT_TRUE(k->PreviousHandleIsIn() && k->NextHandleIsIn()) << i;
+    }
+    // After the last keyframe: appends; before the first: refused.
+    EXPECT_TRUE(f.property->SetSimpleValueAtTime(F(20), 5.0, false));
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(20)), 5.0);
+    EXPECT_FALSE(f.property->SetSimpleValueAtTime(CRationalTime(-1000, kScale), 1.0, false));
+    f.property->SetValidMaxValue(50.0);
+    f.property->SetSimpleValueAtTime(F(10), 75.0, false);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(10)), 50.0);
+    const unsigned int count = f.property->GetTotalKeyframes();
+    EXPECT_TRUE(f.property->SetSimpleValueAtTime(F(7), ValueAt(*f.property, F(7)), true));
+    EXPECT_EQ(f.property->GetTotalKeyframes(), count);
+}
+
+TEST(CubicBezierProperty, InsertingInACurvedSegmentKeepsItsShape)
+{
+    Fixture<CubicBezierProperty> f;
+    f.property->Reset(0.0);
+    f.property->GetKeyframePtr(0)->Value().next.time = CRationalTime(8000, kScale);
+    f.property->GetKeyframePtr(0)->Value().next.value = 70.0;
+    CubicBezierPoint p;
+    p.previous.time = CRationalTime(-3000, kScale);
+    p.previous.value = 95.0;
+    p.anchor.time = p.next.time = CRationalTime(0, kScale);
+    p.anchor.value = p.next.value = 100.0;
+    f.property->AddKeyframe(F(20), p);
+    std::vector<double> before;
+    for (std::int64_t ticks = 500; ticks < 20000; ticks += 1500)
+        before.push_back(ValueAt(*f.property, CRationalTime(ticks, kScale)));
+    ASSERT_TRUE(f.property->InsertKeyframe(F(7)));
+    EXPECT_FALSE(f.property->InsertKeyframe(F(7)));
+    std::size_t i = 0;
+    for (std::int64_t ticks = 500; ticks < 20000; ticks += 1500, ++i) {
+        SCOPED_TRACE(ticks);
+        EXPECT_NEAR(ValueAt(*f.property, CRationalTime(ticks, kScale)), before[i], 0.02);
+    }
+}
+
+TEST(CubicBezierProperty, PullingHandlesOut)
+{
+    Fixture<CubicBezierProperty> f;
+    f.property->Reset(0.0);
+    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    const CubicBezierPoint& p = f.property->GetKeyframePtr(1)->Value();
+    EXPECT_EQ(p.previous.time.GetValue(), -3329);
+    EXPECT_EQ(p.next.time.GetValue(), 6660);
+    EXPECT_EQ(p.previous.value, p.anchor.value);
+    f.property->PullKeyframeHandlesOut(F(0), true, false);
+    EXPECT_TRUE(f.property->GetKeyframePtr(0)->PreviousHandleIsIn());
+}
+
+TEST(CubicBezierProperty, MovingKeepsHandlesWithinNeighbours)
+{
+    Fixture<CubicBezierProperty> f;
+    f.property->Reset(0.0);
+    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    ASSERT_TRUE(f.property->MoveKeyframes(F(30), F(30), F(-18), true));
+    const auto* k = f.property->GetKeyframePtr(1);
+    const auto* next = f.property->GetKeyframePtr(2);
+    EXPECT_EQ(next->GetTime(), F(12));
+    EXPECT_LE((k->GetTime() + k->Value().next.time).GetValue(), next->GetTime().GetValue());
+}
+
+TEST(CubicBezierProperty, ReversingTwiceRestores)
+{
+    Fixture<CubicBezierProperty> f;
+    f.property->Reset(0.0);
+    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    std::vector<CubicBezierPoint> original;
+    for (unsigned int i = 0; i < 3; ++i)
+        original.push_back(f.property->GetKeyframePtr(i)->Value());
+    ASSERT_TRUE(f.property->ReverseKeyframes());
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(0)), 30.0);
+    ASSERT_TRUE(f.property->ReverseKeyframes());
+    for (unsigned int i = 0; i < 3; ++i)
+        EXPECT_FALSE(f.property->GetKeyframePtr(i)->Value() != original[i]) << i;
+    f.property->SetIsReadOnly(true);
+    EXPECT_FALSE(f.property->ReverseKeyframes());
+}
+
+TEST(CubicBezierProperty, GraphDataRoundTrip)
+{
+    Fixture<CubicBezierProperty> f;
+    f.property->Reset(0.0);
+    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    std::vector<double> data;
+    ASSERT_TRUE(f.property->GetGraphData(data));
+    EXPECT_EQ(data.size(), 14u);
+    std::vector<CubicBezierPoint> original;
+    for (unsigned int i = 0; i < 3; ++i)
+        original.push_back(f.property->GetKeyframePtr(i)->Value());
+    ASSERT_TRUE(f.property->SetGraphData(data, false));
+    ASSERT_EQ(f.property->GetTotalKeyframes(), 3u);
+    for (unsigned int i = 0; i < 3; ++i) {
+        const CubicBezierPoint& p = f.property->GetKeyframePtr(i)->Value();
+        EXPECT_NEAR(p.anchor.value, original[i].anchor.value, 1e-9);
+        EXPECT_NEAR(static_cast<double>(p.previous.time.GetValue()),
+                    static_cast<double>(original[i].previous.time.GetValue()), 1.0);
+        EXPECT_NEAR(static_cast<double>(p.next.time.GetValue()),
+                    static_cast<double>(original[i].next.time.GetValue()), 1.0);
+    }
+}
+
+TEST(CubicBezierProperty, GraphDataIsValidatedBeforeTheCurveIsTouched)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    std::vector<double> ten(10, 0.5);
+    EXPECT_FALSE(f.property->SetGraphData(ten, false));
+    EXPECT_EQ(f.property->GetTotalKeyframes(), 2u);
+    // A crossed range makes the rescaling refuse: the old curve must survive.
+    f.property->SetValidMinValue(50.0);
+    f.property->SetValidMaxValue(10.0);
+    std::vector<double> eight{0, 1, 0.3, 2, 0.6, 3, 1, 4};
+    EXPECT_FALSE(f.property->SetGraphData(eight, false));
+    ASSERT_EQ(f.property->GetTotalKeyframes(), 2u);
+    EXPECT_EQ(f.property->GetKeyframePtr(1)->Value().anchor.value, 100.0);
+}
+
+TEST(CubicBezierProperty, GraphDataOfTwoKeyframes)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    std::vector<double> eight{0, 1, 0.3, 2, 0.6, 3, 1, 4};
+    ASSERT_TRUE(f.property->SetGraphData(eight, false));
+    EXPECT_EQ(f.property->GetTotalKeyframes(), 2u);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(30)), 4.0);
+}
+
+TEST(CubicBezierProperty, SpatialTimeMapsRemapInsideTheirSegment)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    Easing::TimeMap map;
+    map.SetType(Easing::TimeMap::kEaseQuadratic);
+    f.property->SetInternalTimeMaps({map});
+    // Segment 0..10 lasts 11 frames with the extra frame: 5000 maps to 6250.
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 62.5);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(10)), 100.0);
+    f.property->ClearInternalTimeMaps();
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 50.0);
+}
+
+TEST(CubicBezierProperty, TimesAtAnotherScaleFindNoKeyframe)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    double v = 0;
+    EXPECT_FALSE(f.property->GetSimpleValueAtTime(CRationalTime(20000, 48000), v, true));
+}
