@@ -25,7 +25,8 @@
 //
 // Texts. A CString is always written as UTF-16: 0xFF 0xFFFE, then a length
 // in code units (a byte below 0xFF, else 0xFF and a word below 0xFFFE, else
-// 0xFF 0xFFFF and a dword), then the code units little-endian. Reading also
+// 0xFF 0xFFFF and a dword below 0xFFFFFFFF, else that dword and a 64-bit
+// length), then the code units little-endian. Reading also
 // takes the 8-bit form (the same length without the FF FE FF marker, then one
 // byte per character, taken as Latin-1).
 //
@@ -56,7 +57,8 @@ public:
     // archive never deletes what it created: the hook's owner keeps the
     // objects a failed read leaves behind. Without one, a failed read deletes
     // the object whose record failed (objects already handed to a finished
-    // record belong to that record's object).
+    // record belong to that record's object); that is sound only for streams
+    // shaped like the ownership tree, so readers of documents install a hook.
     using CreatedObjectHook = void (*)(CObject* object, void* context);
 
     static constexpr int kDefaultMaxDepth = 512;
