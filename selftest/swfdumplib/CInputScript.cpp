@@ -75,6 +75,43 @@ bool CompressInfo::InflateZlib(const std::vector<uint8_t>& in, std::vector<uint8
     return ok;
 }
 
+namespace {
+
+constexpr uint64_t kFirstLzmaDictionary = 16u << 20;
+
+// One raw LZMA1 decode of `input` (after its 9 header bytes) with the
+// dictionary cut to `dictionaryCap`. Returns the liblzma result that ended it.
+lzma_ret DecodeLzma(const std::vector<uint8_t>& in, size_t inputSize, std::vector<uint8_t>& out, size_t base,
+                    uint64_t limit, uint64_t dictionaryCap, uint64_t& produced)
+{
+    produced = 0;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
+    if (lzma_properties_decode(&filters[0], nullptr, in.data() + 4, 5) != LZMA_OK) return LZMA_OPTIONS_ERROR;
+    auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+    options->dict_size = static_cast<uint32_t>(
+        std::max<uint64_t>(LZMA_DICT_SIZE_MIN, std::min<uint64_t>(options->dict_size, dictionaryCap)));
+    lzma_stream strm = LZMA_STREAM_INIT;
+    const lzma_ret init = lzma_raw_decoder(&strm, filters);
+    free(filters[0].options);
+    if (init != LZMA_OK) return init;
+    strm.next_in = in.data() + 9;
+    strm.avail_in = inputSize;
+    lzma_ret result = LZMA_OK;
+    while (produced < limit) {
+        const size_t room = GrowOutput(out, base, produced, limit, in.size());
+        strm.next_out = out.data() + base + produced;
+        strm.avail_out = room;
+        result = lzma_code(&strm, LZMA_RUN);
+        produced += room - strm.avail_out;
+        if (result != LZMA_OK) break;
+        if (strm.avail_in == 0 && strm.avail_out > 0) break;
+    }
+    lzma_end(&strm);
+    return result;
+}
+
+} // namespace
+
 bool CompressInfo::InflateLZMA(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, uint64_t limit)
 {
     const size_t base = out.size();
@@ -89,43 +126,22 @@ bool CompressInfo::InflateLZMA(const std::vector<uint8_t>& in, std::vector<uint8
         failure = "LZMA compressed length is not positive";
         return false;
     }
-    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
-    if (lzma_properties_decode(&filters[0], nullptr, in.data() + 4, 5) != LZMA_OK) {
-        failure = "LZMA properties are invalid";
-        return false;
-    }
-    // The dictionary never needs to exceed the output it can hold.
-    auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-    options->dict_size = static_cast<uint32_t>(
-        std::max<uint64_t>(LZMA_DICT_SIZE_MIN, std::min<uint64_t>(options->dict_size, limit)));
-    lzma_stream strm = LZMA_STREAM_INIT;
-    const lzma_ret init = lzma_raw_decoder(&strm, filters);
-    free(filters[0].options);
-    if (init != LZMA_OK) {
-        failure = "LZMA decoder could not start";
-        return false;
-    }
-    strm.next_in = in.data() + 9;
-    strm.avail_in = std::min<size_t>(in.size() - 9, static_cast<size_t>(compressedLength));
+    const size_t inputSize = std::min<size_t>(in.size() - 9, static_cast<size_t>(compressedLength));
+    // The dictionary never needs to exceed the output. A first pass keeps it
+    // small, so a damaged header cannot make it claim gigabytes; a movie whose
+    // output outgrows that dictionary is decoded again with the full one.
     uint64_t produced = 0;
-    bool ok = true;
-    while (produced < limit) {
-        const size_t room = GrowOutput(out, base, produced, limit, in.size());
-        strm.next_out = out.data() + base + produced;
-        strm.avail_out = room;
-        const lzma_ret ret = lzma_code(&strm, LZMA_RUN);
-        produced += room - strm.avail_out;
-        if (ret == LZMA_STREAM_END || ret == LZMA_BUF_ERROR) break;
-        if (ret != LZMA_OK) {
-            failure = "LZMA body is damaged";
-            ok = false;
-            break;
-        }
-        if (strm.avail_in == 0 && strm.avail_out > 0) break;
+    lzma_ret ret = DecodeLzma(in, inputSize, out, base, limit, std::min(limit, kFirstLzmaDictionary), produced);
+    if (ret == LZMA_DATA_ERROR && produced >= kFirstLzmaDictionary) {
+        out.resize(base);
+        ret = DecodeLzma(in, inputSize, out, base, limit, limit, produced);
     }
-    lzma_end(&strm);
     out.resize(base + produced);
-    return ok;
+    if (ret == LZMA_OK || ret == LZMA_STREAM_END || ret == LZMA_BUF_ERROR) return true;
+    failure = ret == LZMA_OPTIONS_ERROR ? "LZMA properties are invalid"
+        : ret == LZMA_MEM_ERROR         ? "LZMA decoder could not start"
+                                        : "LZMA body is damaged";
+    return false;
 }
 
 CInputScript::CInputScript()

@@ -42,7 +42,11 @@ void CInputScript::ParseDefineFont(char* indent)
     if (!optFullTagData) {
         dumpstr(output, "%s\t[Glyphs skipped]\n", indent);
     } else {
-        for (int i = 0; i < count; ++i) {
+        // Only glyphs whose offsets lie within the tag are walked: a damaged
+        // count cannot make one small tag print thousands of glyphs.
+        const int64_t inTag = tagEnd > tableStart ? static_cast<int64_t>((tagEnd - tableStart) / 2) : 0;
+        const int printable = static_cast<int>(std::min<int64_t>(count, inTag));
+        for (int i = 0; i < printable; ++i) {
             position = tableStart + offsets[i];
             ResetBits();
             const unsigned bits = ReadU8();
@@ -99,7 +103,10 @@ void CInputScript::ParseDefineFont2_3(char* indent, bool isFont3)
         if (!optFullTagData) {
             dumpstr(output, "%s\t[Glyphs skipped]\n", indent);
         } else {
-            for (unsigned i = 0; i < glyphs; ++i) {
+            const uint64_t entry = wideOffsets ? 4 : 2;
+            const uint64_t inTag = tagEnd > tableStart ? (tagEnd - tableStart) / entry : 0;
+            const unsigned printable = static_cast<unsigned>(std::min<uint64_t>(glyphs, inTag));
+            for (unsigned i = 0; i < printable; ++i) {
                 dumpstr(output, "\n\t%s>>> Glyph:%d offset %lu", indent, int(i), static_cast<unsigned long>(offsets[i]));
                 position = tableStart + offsets[i];
                 ResetBits();
