@@ -1,6 +1,7 @@
 #include "AnimationCore/src/datatypes/ColorTypes.h"
 #include "AnimationCore/src/properties/CubicBezierProperty.h"
 #include "AnimationCore/src/properties/PropertyTypes.h"
+#include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "AnimationCore/src/xml/XercesXmlReaderWrapper.h"
 #include "AnimationCore/src/xml/XmlValueText.h"
 #include "support/TestMotion.h"
@@ -8,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 
@@ -401,4 +405,44 @@ TEST(MotionXml, BufferIsReadOnlyToItsLength)
     XML::CAnimCoreXmlReader reader;
     ASSERT_TRUE(reader.Initialize(false));
     EXPECT_TRUE(reader.LoadXmlBuffer(text.data(), 4));
+}
+
+TEST(MotionXmlChecks, ValidityAndStructure)
+{
+    Testing::TestMotion a, b;
+    BuildRichMotion(a);
+    BuildRichMotion(b);
+    auto* x = b.GetHeadContainer().GetChildContainer(0)->GetPropertyAsCubicBezier(u"Motion_X");
+    x->SetSimpleValueAtTime(CRationalTime(3000, 29970), 777.0, false);
+    UTF16String textA, textB;
+    ASSERT_TRUE(a.GetXmlDescription(textA));
+    ASSERT_TRUE(b.GetXmlDescription(textB));
+    EXPECT_TRUE(Utilities::StringIsValidMotionXML(textA));
+    EXPECT_FALSE(Utilities::StringIsValidMotionXML(u"<Other/>"));
+    EXPECT_FALSE(Utilities::StringIsValidMotionXML(u"<AnimationCore>"));
+    EXPECT_TRUE(Utilities::MotionXMLStringsHaveSameProperties(textA, textB));
+
+    b.GetHeadContainer().GetChildContainer(2)->AddPropertyContainer(u"Glow");
+    ASSERT_TRUE(b.GetXmlDescription(textB));
+    EXPECT_FALSE(Utilities::MotionXMLStringsHaveSameProperties(textA, textB));
+    unsigned int index = 0;
+    a.AddSimpleTimeMap(Core::kSimpleEaseCubic, true, 0, index);
+    ASSERT_TRUE(a.GetXmlDescription(textA));
+    EXPECT_FALSE(Utilities::MotionXMLStringsHaveSameProperties(textA, textA + u"x"));
+}
+
+TEST(MotionXmlChecks, Files)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::filesystem::path folder =
+        root ? std::filesystem::path(root) : std::filesystem::temp_directory_path() / "AnimationCore_tests";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path good = folder / "motion.xml";
+    const std::filesystem::path bad = folder / "other.xml";
+    std::ofstream(good) << "<AnimationCore TimeScale=\"24000\"/>";
+    std::ofstream(bad) << "<AnimationCore><";
+    EXPECT_TRUE(Utilities::FileIsValidMotionXML(Widen(good.string())));
+    EXPECT_FALSE(Utilities::FileIsValidMotionXML(Widen(bad.string())));
+    EXPECT_FALSE(Utilities::FileIsValidMotionXML(Widen((folder / "missing.xml").string())));
+    EXPECT_FALSE(Utilities::FileIsValidMotionXML(u"http://127.0.0.1:9/motion.xml"));
 }

@@ -205,10 +205,18 @@ CAnimCoreXmlNode* CAnimCoreXmlNode::GetChildNode(unsigned int index)
 {
     if (!m_node)
         return nullptr;
+    DOMNode* child = m_node->getFirstChild();
     unsigned int i = 0;
-    for (DOMNode* child = m_node->getFirstChild(); child; child = child->getNextSibling(), ++i)
-        if (i == index)
+    if (m_lastAny && index >= m_lastAnyIndex) {
+        child = m_lastAny;
+        i = m_lastAnyIndex;
+    }
+    for (; child; child = child->getNextSibling(), ++i)
+        if (i == index) {
+            m_lastAny = child;
+            m_lastAnyIndex = index;
             return m_reader->MakeNode(child);
+        }
     return nullptr;
 }
 
@@ -497,7 +505,13 @@ bool CAnimCoreXmlReader::LoadXmlFile(const XMLCh* path, const XMLCh* schema, con
 {
     if (!m_initialised || !path || !m_parser)
         return false;
-    return Load([&] { m_parser->parse(path); }, schema, schemaNamespace);
+    // Always a local file: a path is never taken as a URL to fetch.
+    return Load(
+        [&] {
+            LocalFileInputSource source(path);
+            m_parser->parse(source);
+        },
+        schema, schemaNamespace);
 }
 
 bool CAnimCoreXmlReader::LoadXmlBuffer(const XMLCh* text, std::size_t length, const XMLCh* schema,

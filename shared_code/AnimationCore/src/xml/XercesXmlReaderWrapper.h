@@ -81,6 +81,8 @@ private:
     XERCES_CPP_NAMESPACE::DOMNode* m_lastChild = nullptr;
     unsigned int m_lastIndex = 0;
     UTF16String m_lastName;
+    XERCES_CPP_NAMESPACE::DOMNode* m_lastAny = nullptr;
+    unsigned int m_lastAnyIndex = 0;
 };
 
 class CAnimCoreXmlReader {
