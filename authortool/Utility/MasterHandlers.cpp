@@ -1,5 +1,7 @@
 #include "Utility/MasterHandlers.h"
 
+#include "Utility/DialogHandler.h"
+
 #include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 
@@ -249,6 +251,27 @@ StRelativeProgressScope::~StRelativeProgressScope()
 {
     if (m_indicator)
         m_indicator->_PopRelativeScope();
+}
+
+}  // namespace kestoprocore::ui
+
+namespace kestoprocore::ui {
+
+namespace {
+KestoDialogHandler g_defaultDialogs;
+KestoDialogHandler* g_dialogs = nullptr;
+}  // namespace
+
+KestoDialogHandler* InstallMasterKestoDialogHandler(KestoDialogHandler* handler)
+{
+    KestoDialogHandler* previous = g_dialogs;
+    g_dialogs = handler;
+    return previous;
+}
+
+KestoDialogHandler* GetMasterKestoDialogHandler()
+{
+    return g_dialogs ? g_dialogs : &g_defaultDialogs;
 }
 
 }  // namespace kestoprocore::ui

@@ -1,6 +1,7 @@
 #include "Utility/MasterHandlers.h"
 
 #include "Utility/TraceHost.h"
+#include "Utility/DialogHandler.h"
 
 #include "TestText.h"
 
@@ -90,6 +91,27 @@ TEST(DefaultHandlers, DoNothing)
     EXPECT_FALSE(toolmanager::GetMasterToolManagerHandler()->TheGestureIsActive());
     EXPECT_EQ(toolmanager::GetMasterToolManagerHandler()->TheGestureGetInsidePicFrame(), nullptr);
     EXPECT_EQ(hvexecute::GetMasterHVExecuteHandler()->HandleHVExecute(u"1+1", nullptr), u"");
+
+    ui::KestoDialogHandler* dialogs = ui::GetMasterKestoDialogHandler();
+    ASSERT_NE(dialogs, nullptr);
+    EXPECT_EQ(dialogs->DoMissingLibraryPathsAlert(CString(u"x")), 1);
+    EXPECT_EQ(dialogs->DoPlyxSDKWarningIlskDialog(CString(), CString(), CString(), CString()), 1);
+    EXPECT_EQ(dialogs->DoTarvelWarningDialog(CString(), CString(), CString(), CString(), 0, false, false, false,
+                                             CString(), false), 0);
+    EXPECT_TRUE(dialogs->GetDontShowMeAgainState("$$$/IDS_X=x"));
+    bool keep = true, replace = false, toFolder = true;
+    EXPECT_EQ(dialogs->DoResolveLibraryConflictAlert(keep, replace, toFolder, false, 1, 3), 1);
+    EXPECT_FALSE(keep);
+    EXPECT_TRUE(replace);
+    EXPECT_FALSE(toFolder);
+    EXPECT_FALSE(dialogs->DoExportPNGDialog(nullptr, nullptr));
+
+    struct Asking : ui::KestoDialogHandler {
+        bool GetDontShowMeAgainState(const char*) override { return false; }
+    } asking;
+    EXPECT_EQ(ui::InstallMasterKestoDialogHandler(&asking), nullptr);
+    EXPECT_FALSE(ui::GetMasterKestoDialogHandler()->GetDontShowMeAgainState("k"));
+    ui::InstallMasterKestoDialogHandler(nullptr);
 }
 
 TEST_F(HandlerFixture, TraceHostLinesClearAndFiles)
