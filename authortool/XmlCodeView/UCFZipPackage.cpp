@@ -745,6 +745,7 @@ void ZipPackage::beginUpdate()
     fUpdateOpenMode = fOpenMode;
     fOutputFile = fPackageFile;
     startUpdate();
+    fInPlaceStartLength = fOutputFile->isSeekable() ? FileLength(*fOutputFile) : -1;
 
     bool wasModified = fModified;
     if (fCentralDir) {
@@ -788,6 +789,7 @@ void ZipPackage::beginUpdate(const std::shared_ptr<IPkgFSFileName>& name, openmo
     fUpdateOpenMode = mode;
     fNewTarget = true;
     startUpdate();
+    fInPlaceStartLength = -1;
 
     bool wasModified = fModified;
     if (fCentralDir) {
@@ -811,6 +813,7 @@ void ZipPackage::doUNSAFEUpdateInPlace()
     fOutputFile = fPackageFile;
     startUpdate();
     fDirectWriteHappened = true;
+    fInPlaceStartLength = -1;
     int64_t oldDirectoryOffset = fCentralDir ? fCentralDir->getDirectoryOffset() : 0;
     if (fCentralDir) {
         std::vector<std::shared_ptr<ZpCentralDirEntry>> records = fCentralDir->entries();
@@ -851,16 +854,24 @@ void ZipPackage::endUpdate()
     fUpdateInProgress = false;
 
     if (fDirectWriteHappened && fOutputFile) {
-        if (fOutputFile->isSeekable())
-            fOutputFile->seek(0, 2);
-        int64_t directoryOffset = fOutputFile->tell();
-        fNewCentralDir->setDirectoryOffset(directoryOffset);
-        for (const auto& header : fNewCentralDir->entries())
-            header->writeCDH(*fOutputFile, this);
-        // The directory size is what was written, extra blocks made or dropped included.
-        fNewCentralDir->setDirectorySize(fOutputFile->tell() - directoryOffset);
-        fNewCentralDir->writeECD(*fOutputFile, this);
-        fOutputFile->flush();
+        try {
+            if (fOutputFile->isSeekable())
+                fOutputFile->seek(0, 2);
+            int64_t directoryOffset = fOutputFile->tell();
+            fNewCentralDir->setDirectoryOffset(directoryOffset);
+            for (const auto& header : fNewCentralDir->entries())
+                header->writeCDH(*fOutputFile, this);
+            // The directory size is what was written, extra blocks made or dropped included.
+            fNewCentralDir->setDirectorySize(fOutputFile->tell() - directoryOffset);
+            fNewCentralDir->writeECD(*fOutputFile, this);
+            fOutputFile->flush();
+        } catch (...) {
+            // An update in place that cannot finish leaves the file as it was.
+            restoreInPlaceLength();
+            fNewTarget = false;
+            throw;
+        }
+        fInPlaceStartLength = -1;
         fModified = false;
         fPackageFile = fOutputFile;
         fOutputFile.reset();
@@ -902,6 +913,23 @@ void ZipPackage::cancelUpdate()
     fUpdateList.clear();
     fNewCentralDir.reset();
     fPropertyMgr->updateCancelled();
+    restoreInPlaceLength();
+}
+
+void ZipPackage::restoreInPlaceLength()
+{
+    if (fInPlaceStartLength < 0 || !fOutputFile)
+        return;
+    int64_t length = fInPlaceStartLength;
+    fInPlaceStartLength = -1;
+    try {
+        fOutputFile->flush();
+    } catch (...) {
+    }
+    try {
+        fOutputFile->truncate(length);
+    } catch (...) {
+    }
 }
 
 void ZipPackage::saveAs(const std::string& path, openmode mode)

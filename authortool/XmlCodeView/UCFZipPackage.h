@@ -126,6 +126,7 @@ private:
     friend class ZipPkgEntryIteratorImpl;
 
     void startUpdate();
+    void restoreInPlaceLength();
     void writeEntryUnlessDeleted(const SPRefType<IPkgEntry>& entry);
     void closeOpenStreams();
 
@@ -142,6 +143,9 @@ private:
     std::unique_ptr<ZpCentralDir> fNewCentralDir;
     bool fMimetypeWritten = false;
     int32_t fConformance = 0;
+    // Length of the package file when an update in place began, -1 otherwise:
+    // a failed or cancelled update cuts the file back to it.
+    int64_t fInPlaceStartLength = -1;
 };
 
 // Walks the central directory's records, then the pending list.

@@ -320,6 +320,39 @@ TEST(UCFPackage, CancelledUpdateForgetsWhatItMade)
     EXPECT_EQ(reopened->entryExists("during.txt"), 0);
 }
 
+TEST(UCFPackage, CancelledUpdateInPlaceLeavesTheFileAsItWas)
+{
+    std::string path = ScratchFolder() + "/p.zip";
+    std::string before = MakePackage(path, {{"a.txt", "alpha"}});
+    auto package = Factory().openPackage(path, ios_base::in | ios_base::out);
+    package->beginUpdate();
+    WriteEntry(*package, "b.txt", std::string(100000, 'b'));
+    package->cancelUpdate();
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(package->entryExists("b.txt"), 0);
+    EXPECT_EQ(ReadEntry(*package, "a.txt"), "alpha");
+    package->close();
+    EXPECT_EQ(Walk(*Factory().openPackage(path, ios_base::in)), (std::vector<std::string>{"mimetype", "a.txt"}));
+}
+
+TEST(UCFPackage, UnsafeUpdateInPlaceOverwritesTheOldDirectory)
+{
+    std::string path = ScratchFolder() + "/p.zip";
+    std::string before = MakePackage(path, {{"a.txt", "alpha"}, {"b.txt", "beta"}});
+    auto package = Factory().openPackage(path, ios_base::in | ios_base::out);
+    WriteEntry(*package, "c.txt", "gamma");
+    package->doUNSAFEUpdateInPlace();
+    package->close();
+    std::string after = ReadFileBytes(path);
+    size_t oldDirectory = before.find(std::string("PK\x01\x02", 4));
+    EXPECT_EQ(after.substr(0, oldDirectory), before.substr(0, oldDirectory));
+    EXPECT_LT(after.size(), before.size() + 120) << "the old directory was overwritten, not kept";
+    auto reopened = Factory().openPackage(path, ios_base::in);
+    EXPECT_EQ(Walk(*reopened), (std::vector<std::string>{"mimetype", "a.txt", "b.txt", "c.txt"}));
+    EXPECT_EQ(ReadEntry(*reopened, "b.txt"), "beta");
+    EXPECT_EQ(ReadEntry(*reopened, "c.txt"), "gamma");
+}
+
 TEST(UCFPackage, UpdateOfReadOnlyPackageFailsInTheFileLayer)
 {
     std::string path = ScratchFolder() + "/p.zip";
