@@ -187,3 +187,51 @@ TEST(CustomEaseCurve, SnappingMergesAnchorsOnOneFrame)
     EXPECT_EQ(curve.points.front().anchor.x, 0.0);
     EXPECT_EQ(curve.points.back().anchor.x, 1.0);
 }
+
+#include "AnimationCore/src/xml/XercesXmlReaderWrapper.h"
+
+namespace {
+
+bool ReadTimeMap(const UTF16String& text, TimeMap& map)
+{
+    AnimationCore::XML::CAnimCoreXmlReader reader;
+    EXPECT_TRUE(reader.Initialize(false));
+    EXPECT_TRUE(reader.LoadXmlBuffer(text.data(), text.size()));
+    return map.ReadXml(*reader.GetRootNode(), 1);
+}
+
+} // namespace
+
+TEST(TimeMapXml, CustomPointsAreSortedAndStrengthIsTakenAsWritten)
+{
+    TimeMap map;
+    ASSERT_TRUE(ReadTimeMap(u"<TimeMap type=\"Custom\" strength=\"5\">"
+                            u"<CustomTimeMapPoint previous=\"0.9,1\" anchor=\"1,1\" next=\"1,1\"/>"
+                            u"<CustomTimeMapPoint previous=\"0,0\" anchor=\"0,0\" next=\"0.2,0.2\"/>"
+                            u"<CustomTimeMapPoint previous=\"0.4,0.5\" anchor=\"0.5,1.5\" next=\"0.6,1.7\"/>"
+                            u"</TimeMap>",
+                            map));
+    EXPECT_TRUE(map.IsCustom());
+    EXPECT_EQ(map.GetStrength(), 5);
+    const auto& points = map.GetCustomCurve().points;
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[0].anchor.x, 0.0);
+    EXPECT_EQ(points[1].anchor.x, 0.5);
+    EXPECT_EQ(points[1].anchor.y, 1.0); // moved down into the square with its handles
+    EXPECT_NEAR(points[1].next.y, 1.2, 1e-12);
+    EXPECT_EQ(points[2].anchor.x, 1.0);
+
+    TimeMap none;
+    none.SetCustomCurveFromLinearPoints(std::vector<EasePoint>{{0, 0}, {0.5, 0.9}, {1, 1}}.data(), 3);
+    EXPECT_FALSE(ReadTimeMap(u"<TimeMap type=\"Custom\" strength=\"0\"/>", none));
+    EXPECT_EQ(none.GetCustomCurve().points.size(), 3u);
+
+    TimeMap strong;
+    ASSERT_TRUE(ReadTimeMap(u"<TimeMap type=\"SquareWave\" strength=\"500\"/>", strong));
+    EXPECT_EQ(strong.GetStrength(), 500);
+    strong.SetStrength(400);
+    EXPECT_EQ(strong.GetStrength(), 100);
+    TimeMap unknown;
+    ASSERT_TRUE(ReadTimeMap(u"<TimeMap type=\"Wobble\" strength=\"20\"/>", unknown));
+    EXPECT_EQ(unknown.GetType(), TimeMap::kEaseQuadratic);
+}

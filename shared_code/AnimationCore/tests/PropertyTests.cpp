@@ -557,3 +557,84 @@ TEST(CubicBezierProperty, TimesAtAnotherScaleFindNoKeyframe)
     double v = 0;
     EXPECT_FALSE(f.property->GetSimpleValueAtTime(CRationalTime(20000, 48000), v, true));
 }
+
+TEST(CubicBezierProperty, TrimmingPullsTheNewLastNextHandleIn)
+{
+    Fixture<CubicBezierProperty> f;
+    f.property->Reset(0.0);
+    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    EXPECT_FALSE(f.property->SetKeyframeIsRoving(F(10), true)); // roving not supported
+    ASSERT_TRUE(f.property->TrimKeyframesAfterTime(F(20)));
+    ASSERT_EQ(f.property->GetTotalKeyframes(), 2u);
+    EXPECT_TRUE(f.property->GetKeyframePtr(1)->NextHandleIsIn());
+    EXPECT_FALSE(f.property->GetKeyframePtr(1)->PreviousHandleIsIn());
+}
+
+TEST(CubicBezierProperty, HandleRestrictionsAtTheEnds)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    CubicBezierPoint& first = f.property->GetKeyframePtr(0)->Value();
+    first.previous.time = CRationalTime(-500, kScale);
+    first.previous.value = 7.0;
+    first.next.time = CRationalTime(-200, kScale); // wrong side
+    first.next.value = 3.0;
+    CubicBezierPoint& last = f.property->GetKeyframePtr(1)->Value();
+    last.next.time = CRationalTime(900, kScale);
+    last.previous.time = CRationalTime(-25000, kScale); // beyond the neighbour
+    last.previous.value = 50.0;
+    f.property->EnforceHandleRestrictions();
+    EXPECT_TRUE(f.property->GetKeyframePtr(0)->PreviousHandleIsIn());
+    EXPECT_EQ(first.next.time.GetValue(), 0);
+    EXPECT_TRUE(f.property->GetKeyframePtr(1)->NextHandleIsIn());
+    EXPECT_EQ(last.previous.time.GetValue(), -10000);
+}
+
+TEST(CubicBezierProperty, SampledAnchorsAsText)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    UTF16String text;
+    EXPECT_TRUE(f.property->GetSimpleValues(F(0), F(10), F(5), text));
+    EXPECT_EQ(text, u"0,50,100");
+    std::vector<double> values;
+    EXPECT_TRUE(f.property->GetSimpleValues(F(0), F(10), F(5), values));
+    EXPECT_EQ(values, (std::vector<double>{0, 50, 100}));
+    EXPECT_FALSE(f.property->IsSingleValue());
+    f.property->ScaleValues(0.0);
+    EXPECT_TRUE(f.property->IsSingleValue());
+}
+
+TEST(KeyframedProperty, ReadingWithoutAMotionAppliesOnlyTheFlags)
+{
+    const UTF16String text =
+        u"<Property id=\"p\" visible=\"0\" readonly=\"1\" TimeMapIndex=\"3\"><Keyframe roving=\"0\" timevalue=\"0\" "
+        u"value=\"4\"/></Property>";
+    XML::CAnimCoreXmlReader reader;
+    ASSERT_TRUE(reader.Initialize(false));
+    ASSERT_TRUE(reader.LoadXmlBuffer(text.data(), text.size()));
+    KeyframedIntProperty p;
+    EXPECT_FALSE(p.ReadXml(*reader.GetRootNode(), 1));
+    EXPECT_FALSE(p.GetIsVisible());
+    EXPECT_TRUE(p.GetIsReadOnly());
+    EXPECT_EQ(p.GetTimeMapIndex(), 3);
+    EXPECT_EQ(p.GetTotalKeyframes(), 0u);
+}
+
+TEST(AnimationCoreTimeScale, KeyframesStayOnTheirFrames)
+{
+    Fixture<CubicBezierProperty> f;
+    Linear0To100(f);
+    f.property->PullKeyframeHandlesOut(F(10), true, false);
+    f.motion.SetTimeScale(30000);
+    CRationalTime t;
+    ASSERT_TRUE(f.property->GetKeyframeTime(1, t));
+    EXPECT_EQ(t, CRationalTime(10000, 30000));
+    EXPECT_EQ(f.property->GetKeyframePtr(1)->Value().previous.time.GetScale(), 30000u);
+    double v = 0;
+    ASSERT_TRUE(f.property->GetSimpleValueAtTime(CRationalTime(10000, 30000), v, false));
+    EXPECT_EQ(v, 100.0);
+    EXPECT_EQ(f.motion.GetDuration(), CRationalTime(31000, 30000));
+}
