@@ -383,7 +383,12 @@ uint32_t CInputScript::ReadBits(int n)
     uint32_t value = 0;
     for (int i = 0; i < n; ++i) {
         if (bitCount == 0) {
-            bitBuffer = position < data.size() ? data[position++] : 0;
+            if (position < data.size()) {
+                bitBuffer = data[position++];
+            } else {
+                bitBuffer = 0;
+                bitsPastEnd = true;
+            }
             bitCount = 8;
         }
         --bitCount;

@@ -199,6 +199,7 @@ private:
     void PrintSoundInfoAttributes();
     void ExtractTo(bool abc);
 
+    bool bitsPastEnd = false; // the bit reader has supplied zero bits past the data
     bool ownsOutput = false;
     bool extendedShapeStyles = false; // new styles read in the LINESTYLE2 form
     bool outputFailed = false;

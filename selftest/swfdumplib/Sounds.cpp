@@ -144,9 +144,10 @@ void CInputScript::AdpcmDecompress(int64_t count, bool stereo, bool sixteenBit, 
     const int channels = stereo ? 2 : 1;
     int value[2] = {0, 0};
     int index[2] = {0, 0};
+    bitsPastEnd = false;
     for (int64_t i = 0; i < count; ++i) {
         // A sound cut short by the end of the data ends there.
-        if (position >= data.size() && bitCount == 0) break;
+        if (bitsPastEnd) break;
         const uint32_t counter = adpcmSampleCounter;
         if (counter % 4096 == 0) {
             for (int ch = 0; ch < channels; ++ch) {

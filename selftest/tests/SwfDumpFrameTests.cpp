@@ -367,5 +367,27 @@ TEST(SwfDumpFrame, HugeLosslessHeaderAllocatesOnlyWhatInflates)
     EXPECT_EQ("", XmlProblem(dump));
 }
 
+TEST(SwfDumpFrame, HostileCountsStopAtTheData)
+{
+    struct Case {
+        const char* name;
+        std::string tags;
+        const char* fragment;
+    } cases[] = {
+        {"ADPCM sound of 4 billion samples", Tag(14, "01 00 12 FF FF FF FF 80 00 00 70 80"),
+         "NumberOfSamples:-1 (0xffffffff)\n4-bit ADPCM 16-bit mono initial sample:0 index:0\n"},
+        {"asset list claiming 65535 entries", Tag(56, "FF FF 01 00 61 00"), "<asset id=\"1\" name=\"a\"/>\n</tagExportAssets>"},
+        {"font claiming 32767 glyphs", Tag(10, "01 00 FE FF 10 00"), "\tnumber of glyphs: 32767\n"},
+        {"scene list claiming 4 billion scenes", Tag(86, "FF FF FF FF 0F 00 61 00"), "<scenes count=\"4294967295\">"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dump = Dump(Movie(10, c.tags), {"-a"});
+        EXPECT_NE(std::string::npos, dump.find(c.fragment)) << dump;
+        EXPECT_LT(dump.size(), 4096u);
+        EXPECT_EQ("", XmlProblem(dump));
+    }
+}
+
 } // namespace
 } // namespace swfdumptest
