@@ -467,6 +467,47 @@ TEST(UCFPackage, EmptyEntryIsStoredWithSizeZero)
     EXPECT_EQ(ReadEntry(*package, "empty.txt"), "");
 }
 
+TEST(UCFPackage, SecondWriteOutsideAnUpdateStartsEmpty)
+{
+    std::string path = ScratchFolder() + "/p.zip";
+    auto package = Factory().openPackage(path, ios_base::in | ios_base::out | ios_base::trunc);
+    package->setMIMEType("x/y");
+    WriteEntry(*package, "a.txt", "first, longer content");
+    WriteEntry(*package, "a.txt", "second");
+    EXPECT_EQ(ReadEntry(*package, "a.txt"), "second");
+    EXPECT_EQ(package->getFile("a.txt", true)->getSize64(), 6);
+    package->beginUpdate();
+    package->endUpdate();
+    EXPECT_EQ(ReadEntry(*package, "a.txt"), "second");
+}
+
+TEST(UCFPackage, AnnouncedHugeSizeReservesZip64LocalBlock)
+{
+    std::string path = ScratchFolder() + "/p.zip";
+    {
+        auto package = Factory().openPackage(path, ios_base::out | ios_base::trunc);
+        package->setMIMEType("x/y");
+        package->beginUpdate();
+        auto file = package->getFile("big.bin", false);
+        file->setExpectedSize(int64_t(1) << 32);
+        auto out = file->open(ios_base::out);
+        *out << "small after all";
+        out->close();
+        package->endUpdate();
+        package->close();
+    }
+    std::string bytes = ReadFileBytes(path);
+    size_t local = bytes.find(std::string("PK\x03\x04", 4), 4);
+    ASSERT_NE(local, std::string::npos);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[local + 28]), 20) << "a 0x0001 block of 16 bytes";
+    auto reopened = Factory().openPackage(path, ios_base::in);
+    EXPECT_EQ(ReadEntry(*reopened, "big.bin"), "small after all");
+    if (ProgramAvailable("unzip")) {
+        std::string output;
+        EXPECT_EQ(RunCommand("unzip -t " + ShellQuote(path), &output), 0) << output;
+    }
+}
+
 TEST(UCFPackage, StreamsReadSeekAndPutBack)
 {
     std::string path = ScratchFolder() + "/p.zip";
