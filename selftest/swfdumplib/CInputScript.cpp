@@ -228,7 +228,7 @@ bool CInputScript::ParseFile(char const* inputPath, char const* outputPath)
     const size_t got = want ? std::fread(movie.data() + 8, 1, want, in) : 0;
     movie.resize(8 + got);
     std::fclose(in);
-    const bool ok = DumpMovie(std::move(movie), inputPath);
+    const bool ok = DumpMovie(std::move(movie));
     CloseOutput();
     return ok;
 }
@@ -244,12 +244,12 @@ bool CInputScript::ParseMemory(const uint8_t* bytes, size_t size, FILE* out)
         return false;
     }
     std::vector<uint8_t> movie(bytes, bytes + size);
-    const bool ok = DumpMovie(std::move(movie), "(memory)");
+    const bool ok = DumpMovie(std::move(movie));
     output = nullptr;
     return ok;
 }
 
-bool CInputScript::DumpMovie(std::vector<uint8_t>&& movie, char const* inputName)
+bool CInputScript::DumpMovie(std::vector<uint8_t>&& movie)
 {
     dumpxmlstr(output, "<?xml version=\"1.0\"?>\n");
     dumpxmlstr(output, "<!-- ********************************************************** -->\n");
@@ -326,7 +326,6 @@ bool CInputScript::DumpMovie(std::vector<uint8_t>&& movie, char const* inputName
         dumpxmlstr(output, "ERROR: %s; dumping the %llu bytes that could be read\n",
                    XmlSafe(failure, XmlPlace::Text).c_str(), static_cast<unsigned long long>(data.size()));
     }
-    (void)inputName;
 
     firstTagPosition = position;
     std::fflush(stdout);

@@ -185,7 +185,7 @@ public:
     static constexpr unsigned kMaxSpriteDepth = 64;
 
 private:
-    bool DumpMovie(std::vector<uint8_t>&& movie, char const* inputName);
+    bool DumpMovie(std::vector<uint8_t>&& movie);
     void CloseOutput();
     void FreeBuffers();
     uint64_t DataEnd() const { return data.size(); }

@@ -157,6 +157,12 @@ TEST(SwfDumpFrame, FilesThatAreNoMovie)
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, RunSwfDump({"swfdump", dir + "/missing.swf"}));
     EXPECT_EQ("ERROR: Can't open file " + dir + "/missing.swf\n", testing::internal::GetCapturedStdout());
+
+    WriteFile(dir + "/movie.swf", Movie(10, ""));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0, RunSwfDump({"swfdump", dir + "/movie.swf", dir + "/no/such/folder/out.xml"}));
+    EXPECT_EQ("ERROR: Can't write to text file " + dir + "/no/such/folder/out.xml\n",
+              testing::internal::GetCapturedStdout());
 }
 
 TEST(SwfDumpFrame, CommandLine)
