@@ -235,3 +235,19 @@ TEST(TimeMapXml, CustomPointsAreSortedAndStrengthIsTakenAsWritten)
     ASSERT_TRUE(ReadTimeMap(u"<TimeMap type=\"Wobble\" strength=\"20\"/>", unknown));
     EXPECT_EQ(unknown.GetType(), TimeMap::kEaseQuadratic);
 }
+
+TEST(TimeMapXml, AHostileBounceStrengthStaysCheap)
+{
+    TimeMap map;
+    ASSERT_TRUE(ReadTimeMap(u"<TimeMap type=\"Bounce\" strength=\"2147483647\"/>", map));
+    CRationalTime out;
+    ASSERT_TRUE(map.GetPropertyTime(T(5000), T(11000), out));
+    EXPECT_GE(out.GetValue(), 0);
+    EXPECT_LE(out.GetValue(), 10000);
+    TimeMap reference;
+    reference.SetType(TimeMap::kEaseBounce);
+    reference.SetStrength(100);
+    CRationalTime expected;
+    reference.GetPropertyTime(T(5000), T(11000), expected);
+    EXPECT_EQ(out, expected);
+}

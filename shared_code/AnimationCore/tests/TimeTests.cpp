@@ -171,3 +171,16 @@ TEST(GeneralUtilities, Tokenizer)
     EXPECT_FALSE(ParseTokenizedString(u"", u",", tokens));
     EXPECT_TRUE(tokens.empty());
 }
+
+TEST(TimeUtilities, SnappingNearTheEndsOfTheRangeSaturates)
+{
+    CRationalTime high(std::numeric_limits<std::int64_t>::max() - 3, 24000);
+    SnapTimeToFrameBoundry(high);
+    EXPECT_EQ(high.GetValue(), std::numeric_limits<std::int64_t>::max());
+    CRationalTime low(std::numeric_limits<std::int64_t>::min() + 3, 24000);
+    SnapTimeToFrameBoundry(low);
+    EXPECT_EQ(low.GetValue() % 1000, 0);
+    CRationalTime negative(-1500, 24000);
+    SnapTimeToFrameBoundry(negative);
+    EXPECT_EQ(negative.GetValue(), -1000);
+}

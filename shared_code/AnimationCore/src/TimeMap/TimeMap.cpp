@@ -249,9 +249,13 @@ void CustomEaseCurve::SnapPointsToFrameBoundaries(const CRationalTime& duration)
     if (!changed)
         return;
     ReorderPoints();
-    for (std::size_t i = points.size() - 1; i >= 1; --i)
-        if (Cmp(points[i].anchor.x, points[i - 1].anchor.x) == 0)
-            points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));
+    // Drop every point whose anchor x equals its predecessor's, in one pass.
+    std::vector<CubicBezierEasePoint> kept;
+    kept.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        if (i == 0 || Cmp(points[i].anchor.x, points[i - 1].anchor.x) != 0)
+            kept.push_back(points[i]);
+    points.swap(kept);
     EnforceHandleRestrctions();
 }
 
@@ -347,7 +351,11 @@ bool TimeMap::GetPropertyTime(CRationalTime time, CRationalTime duration, CRatio
         break;
     case kEaseBounce: case kEaseBounceIn: {
         const double input = s < 0 ? 1.0 - n : n;
-        const unsigned int bounces = static_cast<unsigned int>(std::abs(static_cast<long long>(s)));
+        // A strength read from a document may lie outside the range; the bounce
+        // count is held to the range's 100 so that a hostile strength cannot ask
+        // for billions of bounces.
+        const unsigned int bounces =
+            static_cast<unsigned int>(std::min<long long>(std::abs(static_cast<long long>(s)), 100));
         const unsigned int frames = GetTotalFramesForDuration(duration);
         const bool snap = frames != 0 && bounces >= 2 && (frames > 20 || frames > 3ull * bounces);
         const double step = snap && frames > 1 ? 1.0 / (frames - 1) : 0.01;

@@ -89,8 +89,13 @@ void SnapTimeToFrameBoundry(CRationalTime& time)
 {
     if (time.GetValue() == 0 || time.GetScale() == 0)
         return;
-    const double frames = std::trunc(static_cast<double>(time.GetValue()) / 1000.0 + 0.5);
-    time.SetValue(static_cast<std::int64_t>(frames) * 1000);
+    // trunc(value / 1000 + 0.5) frames, in exact integer arithmetic: halves go up,
+    // and times near the ends of the 64-bit range saturate instead of overflowing.
+    const __int128 frames = (static_cast<__int128>(time.GetValue()) + 500) / 1000;
+    const __int128 ticks = frames * 1000;
+    const __int128 maxTicks = std::numeric_limits<std::int64_t>::max();
+    const __int128 minTicks = std::numeric_limits<std::int64_t>::min();
+    time.SetValue(static_cast<std::int64_t>(ticks > maxTicks ? maxTicks : ticks < minTicks ? minTicks : ticks));
 }
 
 bool GetDurationScaleFactor(const CRationalTime& oldDuration, const CRationalTime& newDuration,
