@@ -107,12 +107,12 @@ std::u16string LocaleFolder()
     return locale.empty() ? u"en_US" : locale;
 }
 
-fs::path ToPath(const CString& p)
+fs::path ConfigFsPath(const CString& p)
 {
     return fs::path(p.ToUtf8());
 }
 
-CString FromPath(const fs::path& p)
+CString ConfigFromFsPath(const fs::path& p)
 {
     return CString::FromUtf8(p.string());
 }
@@ -154,7 +154,7 @@ CString GetConfigurationPath(bool create, ConfigPathType kind, bool)
     folder += u'/';
     if (create) {
         std::error_code ec;
-        fs::create_directories(ToPath(folder), ec);
+        fs::create_directories(ConfigFsPath(folder), ec);
     }
     return folder;
 }
@@ -171,7 +171,7 @@ CString GetConfigurationPath(const char* subFolderKey, bool create, ConfigPathTy
     CString path = sub.empty() ? folder : folder + CString(sub) + u"/";
     if (create) {
         std::error_code ec;
-        fs::create_directories(ToPath(path), ec);
+        fs::create_directories(ConfigFsPath(path), ec);
     }
     return path;
 }
@@ -317,7 +317,7 @@ void ParseLocalizedNameXML(std::map<CString, CString>& names, const CString& fol
 {
     CString file = Join(folder, u"names.xml");
     std::error_code ec;
-    if (file.IsEmpty() || !fs::is_regular_file(ToPath(file), ec))
+    if (file.IsEmpty() || !fs::is_regular_file(ConfigFsPath(file), ec))
         return;
     NamesHandler handler(names, sourceAttr.Str(), targetAttr.Str());
     if (!xmlparser::ParseXMLFile(file.Str(), handler))
@@ -331,7 +331,7 @@ bool CopyFirstRunConfiguration()
     if (shipped.IsEmpty() || user.IsEmpty() || !IsFolder(shipped))
         return false;
     auto read = [](const CString& p) {
-        std::ifstream in(ToPath(p), std::ios::binary);
+        std::ifstream in(ConfigFsPath(p), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
     const char16_t* marker = u"firstrun.marker";
@@ -367,7 +367,7 @@ ConfigurationFileList::ConfigurationFileList(const CString& subFolder, bool crea
     if (create) {
         for (const auto& f : m_folders) {
             std::error_code ec;
-            fs::create_directories(ToPath(f), ec);
+            fs::create_directories(ConfigFsPath(f), ec);
         }
     }
 }
@@ -379,10 +379,10 @@ void ConfigurationFileList::ReadFiles(const CString& extension, std::vector<CStr
     std::u16string want = u"." + extension.Str();
     for (const auto& folder : m_folders) {
         std::error_code ec;
-        for (fs::directory_iterator it(ToPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(ConfigFsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
             if (!it->is_regular_file(ec))
                 continue;
-            CString name = FromPath(it->path().filename());
+            CString name = ConfigFromFsPath(it->path().filename());
             if (name.GetLength() <= int(want.size()) || !SketchUtilities::DoesFileHaveExt(name, CString(want)))
                 continue;
             CString title = name.Left(name.GetLength() - int(want.size()));
@@ -402,7 +402,7 @@ bool ConfigurationFileList::DoesFileExist(const CString& nameWithExtension, CStr
     for (const auto& folder : m_folders) {
         CString candidate = folder + nameWithExtension;
         std::error_code ec;
-        if (fs::is_regular_file(ToPath(candidate), ec)) {
+        if (fs::is_regular_file(ConfigFsPath(candidate), ec)) {
             path = candidate;
             return true;
         }
@@ -426,15 +426,15 @@ void ConfigurationFileList::ReadFolders(std::vector<CString>& all, std::vector<C
     std::map<CString, CString> names;
     for (const auto& folder : m_folders) {
         std::error_code ec;
-        for (fs::directory_iterator it(ToPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(ConfigFsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
             if (!it->is_directory(ec))
                 continue;  // follows links: a link to a folder counts
             fs::path p = it->path();
             if (it->is_symlink(ec))
-                p = ToPath(SketchUtilities::ResolveShortcut(FromPath(p)));
-            CString full = FromPath(p);
+                p = ConfigFsPath(SketchUtilities::ResolveShortcut(ConfigFromFsPath(p)));
+            CString full = ConfigFromFsPath(p);
             all.push_back(full);
-            names[FromPath(it->path().filename())] = full;
+            names[ConfigFromFsPath(it->path().filename())] = full;
         }
     }
     for (const auto& [name, path] : names)
@@ -444,18 +444,18 @@ void ConfigurationFileList::ReadFolders(std::vector<CString>& all, std::vector<C
 int ConfigurationFileList::ReadXksFilesFromPath(const CString& folder, std::vector<CString>& out) const
 {
     std::error_code ec;
-    fs::path root = ToPath(folder);
+    fs::path root = ConfigFsPath(folder);
     std::vector<CString> packages;
     for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->is_regular_file(ec)) {
-            CString p = FromPath(it->path());
+            CString p = ConfigFromFsPath(it->path());
             if (SketchUtilities::IsKsaFile(p))
                 out.push_back(p);
         } else if (it->is_directory(ec)) {
             fs::path d = it->path();
             fs::path xks = d / (d.filename().string() + ".xks");
             if (fs::is_regular_file(d / "DOMDocument.xml", ec) && fs::is_regular_file(xks, ec))
-                packages.push_back(FromPath(xks));
+                packages.push_back(ConfigFromFsPath(xks));
         }
     }
     out.insert(out.end(), packages.begin(), packages.end());

@@ -99,6 +99,17 @@ unsigned short UTFMap::WideWordToMBWord(int codePage, unsigned short ch, bool)
     return 0;
 }
 
+int UTFMap::GetLanguageEnum(int charset)
+{
+    switch (charset) {
+    case 128: return 2;
+    case 129: return 3;
+    case 134: return 4;
+    case 136: return 5;
+    default: return 1;
+    }
+}
+
 void UTFMap::SwapUTF16Bytes(unsigned short* text, int count)
 {
     if (!text)

@@ -38,6 +38,10 @@ public:
     // One character in a code page (-1: the system's) as a 16-bit value:
     // one byte as itself, two as first * 256 + second; 0 without a form.
     static unsigned short WideWordToMBWord(int codePage, unsigned short ch, bool);
+    // The SWF language code of a font character set: 128 gives 2 (Japanese),
+    // 129 gives 3 (Korean), 134 gives 4 (Simplified Chinese), 136 gives 5
+    // (Traditional Chinese), any other 1 (Latin).
+    static int GetLanguageEnum(int charset);
     // Swaps the two bytes of `count` units in place.
     static void SwapUTF16Bytes(unsigned short* text, int count);
     // Reads a multibyte action text (MBCString form) and converts it.

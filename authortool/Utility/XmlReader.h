@@ -63,3 +63,18 @@ private:
     std::map<_xmlNode*, std::unique_ptr<CXmlNode>> m_nodes;
     std::u16string m_error;
 };
+
+// Parses a UTF-16 text into a document whose elements the caller walks
+// (namespaces and schemas are not processed).
+class CXMLParser {
+public:
+    explicit CXMLParser(const std::u16string& text) : m_text(text) {}
+    // False when the text is not well-formed or is refused.
+    bool ParseBuffer() { return m_reader.LoadXmlBuffer(m_text.c_str()); }
+    // The parsed document (its GetRootNode is the document element).
+    CXmlReader* getDOMDocument() { return &m_reader; }
+
+private:
+    std::u16string m_text;
+    CXmlReader m_reader;
+};

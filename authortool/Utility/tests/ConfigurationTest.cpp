@@ -300,6 +300,8 @@ TEST(Language, PickerAndIds)
     EXPECT_EQ(UTFMap::WideWordToMBWord(932, 0x3042, false), 0x82A0);
     EXPECT_EQ(UTFMap::WideWordToMBWord(1252, 'A', false), 'A');
     EXPECT_EQ(UTFMap::WideWordToMBWord(1252, 0x3042, false), 0);
+    EXPECT_EQ(UTFMap::GetLanguageEnum(128), 2);
+    EXPECT_EQ(UTFMap::GetLanguageEnum(0), 1);
 }
 
 }  // namespace

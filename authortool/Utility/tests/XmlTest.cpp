@@ -205,4 +205,16 @@ TEST(XmlReader, ElementsByNameAndNodes)
     EXPECT_EQ(r.GetRootNode()->GetElementAttrValue(u"a"), u"\u00e9");
 }
 
+TEST(XmlReader, ParserGivesTheDocument)
+{
+    CXMLParser parser(u"<fonts><font name=\"A\"/></fonts>");
+    ASSERT_TRUE(parser.ParseBuffer());
+    CXmlNode* root = parser.getDOMDocument()->GetRootNode();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetChildNode(u"font", 0)->GetElementAttrValue(u"name"), u"A");
+    CXMLParser broken(u"<fonts>");
+    EXPECT_FALSE(broken.ParseBuffer());
+    EXPECT_EQ(broken.getDOMDocument()->GetRootNode(), nullptr);
+}
+
 }  // namespace
