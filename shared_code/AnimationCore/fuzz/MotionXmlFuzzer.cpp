@@ -3,8 +3,11 @@
 // the reader has normalised the motion (the first keyframe at time zero, eases
 // sorted) writing and reading must give back the same bytes.
 
+#include "AnimationCore/src/properties/CubicBezierProperty.h"
+#include "AnimationCore/src/properties/PropertyTypes.h"
 #include "AnimationCore/tests/support/TestMotion.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +28,36 @@ UTF16String RoundTrip(const UTF16String& text)
     return out;
 }
 
+// Reads every eased time and every curve and colour at the first frames: evaluation
+// of what a document holds must not crash either.
+void Evaluate(AnimationCore::Testing::TestMotion& motion)
+{
+    using AnimationCore::Utilities::CRationalTime;
+    const std::uint64_t scale = motion.GetTimeScale();
+    for (std::int64_t frame = -1; frame < 40; ++frame) {
+        const CRationalTime t(frame * 1000 + (frame % 3) * 333, scale);
+        for (unsigned int i = 0; i < motion.GetTotalTimeMaps(); ++i) {
+            CRationalTime out;
+            motion.GetPropertyTime(i, t, out);
+        }
+        const unsigned int entries = std::min(motion.GetHeadContainer().GetTotalChildren(), 4096u);
+        for (unsigned int i = 0; i < entries; ++i) {
+            auto* property = motion.GetProperty(i);
+            if (!property)
+                continue; // a container
+            double value = 0.0;
+            if (auto* curve = dynamic_cast<AnimationCore::Properties::CubicBezierProperty*>(property))
+                curve->GetSimpleValueAtTime(t, value, false);
+            AnimationCore::DataTypes::BasicRGBAColor color;
+            if (auto* tint = dynamic_cast<AnimationCore::Properties::BasicColorProperty*>(property))
+                tint->GetValueAtTime(t, color, false);
+            AnimationCore::DataTypes::BasicColorGradient gradient;
+            if (auto* ramp = dynamic_cast<AnimationCore::Properties::BasicGradientProperty*>(property))
+                ramp->GetValueAtTime(t, gradient, false);
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -35,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AnimationCore::Testing::TestMotion motion;
     if (!motion.SetXmlDescription(text, true))
         return 0;
+    Evaluate(motion);
     UTF16String first;
     if (!motion.GetXmlDescription(first))
         std::abort();
