@@ -221,14 +221,16 @@ void CInputScript::PrintSoundInfoAttributes()
     // The opening element is part of the skeleton, so it is closed even in brief mode.
     dumpxmlstr(output, ">\n");
     if (flags & 0x08) {
-        dumpstr(output, "<envelope ");
+        // One element per point: an element cannot repeat an attribute name.
         const unsigned points = ReadU8();
+        if (points == 0) dumpstr(output, "<envelope />\n");
         for (unsigned i = 0; i < points && InTag(); ++i) {
+            dumpstr(output, "<envelope ");
             dumpstr(output, "mark44=\"%u\" ", ReadU32());
             dumpstr(output, "left=\"%u\" ", unsigned(ReadU16()));
             dumpstr(output, "right=\"%u\" ", unsigned(ReadU16()));
+            dumpstr(output, "/>\n");
         }
-        dumpstr(output, "/>\n");
     }
 }
 

@@ -144,6 +144,10 @@ TEST(SwfDumpTags, DisplayListTags)
          Tag(15, "04 00 0D 64 00 00 00 03 00 01 05 00 00 00 00 80 00 00"),
          "<tagStartSound id=\"4\" code=\"13 \" inpoint=\"100\" loops=\"0x3\" >\n"
          "<envelope mark44=\"5\" left=\"32768\" right=\"0\" />\n</tagStartSound>\n"},
+        {"StartSound envelope of two points", {"-t"},
+         Tag(15, "04 00 08 02 05 00 00 00 00 80 00 00 06 00 00 00 00 00 00 80"),
+         "<tagStartSound id=\"4\" code=\"8  \" >\n<envelope mark44=\"5\" left=\"32768\" right=\"0\" />\n"
+         "<envelope mark44=\"6\" left=\"0\" right=\"32768\" />\n</tagStartSound>\n"},
         {"StartSound in brief mode stays an element", {"-t", "-b"},
          Tag(15, "04 00 0D 64 00 00 00 03 00 01 05 00 00 00 00 80 00 00"),
          "<tagStartSound id=\"4\" >\n</tagStartSound>\n"},
