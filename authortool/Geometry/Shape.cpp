@@ -1,0 +1,593 @@
+#include "Geometry/Shape.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+
+#include <cstddef>
+
+int32_t shapeTime = 0;
+
+namespace {
+
+// Default extent of a shape: 12960 by 15840 twips in shape units.
+constexpr SRECT shapeDefaultBounds = {0, 0x32a000, 0, 0x3de000};
+constexpr int shapeTreeDepth = 5;
+
+// The two vertices last found by ShapeMergeVertex, for attaching the ends
+// of consecutive connected edges without a tree search.
+struct ShapeVertexCache {
+    SHAPE* shape = nullptr;
+    SHAPE_VERTEX* vertex[2] = {nullptr, nullptr};
+    int replace = 0;
+};
+
+ShapeVertexCache vertexCache;
+
+void ShapeEdgeBoundsProc(void* item, unsigned char, SRECT* out)
+{
+    CurveTightBounds(&static_cast<SHAPE_EDGE*>(item)->curve, out);
+}
+
+void ShapeVertexBoundsProc(void* item, unsigned char, SRECT* out)
+{
+    RectSetPoint(&static_cast<SHAPE_VERTEX*>(item)->pt, out);
+}
+
+void ShapePushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
+{
+    link->next = node->list[list];
+    link->back = &node->list[list];
+    if (link->next)
+        static_cast<QTREE_LINK*>(link->next)->back = &link->next;
+    node->list[list] = link;
+}
+
+SHAPE_EDGE_HALF* ShapeRingSuccessor(SHAPE_EDGE_HALF* half)
+{
+    return half->next ? half->next : half->vertex->halves;
+}
+
+// The next half-edge of the boundary walk after `half`: the one following
+// its partner in the ring of the partner's vertex; null when the partner is
+// not attached.
+SHAPE_EDGE_HALF* ShapeLoopNext(SHAPE_EDGE_HALF* half)
+{
+    SHAPE_EDGE_HALF* partner = HalfPartner(half);
+    if (!partner->vertex)
+        return nullptr;
+    return ShapeRingSuccessor(partner);
+}
+
+// Takes a half-edge out of its vertex ring (a sorted vertex first loses its
+// flag and its contours).
+void ShapeDetachHalf(SHAPE_EDGE_HALF* half)
+{
+    SHAPE_VERTEX* v = half->vertex;
+    if (!v)
+        return;
+    if (v->flags & SHAPE_VERTEX::vertexSorted)
+        ShapeVertexRingChanged(v);
+    for (SHAPE_EDGE_HALF** p = &v->halves; *p; p = &(*p)->next) {
+        if (*p == half) {
+            *p = half->next;
+            break;
+        }
+    }
+    half->next = nullptr;
+    half->vertex = nullptr;
+}
+
+// Dissolves the hole links of the linked outline through `start`: the walk
+// follows the boundary and jumps along every link it meets, clearing it.
+void ShapeDissolveHoleLinks(SHAPE_EDGE_HALF* start)
+{
+    int32_t stamp = ++shapeTime;
+    SHAPE_EDGE_HALF* h = start;
+    while (h) {
+        if (h->visit == stamp) {
+            h->holeLink = nullptr;
+            break;
+        }
+        h->visit = stamp;
+        if (h->contour)
+            h->contour->flags &= static_cast<uint16_t>(~SHAPE_CONTOUR::contourHoleLinks);
+        SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
+        if (next && next->holeLink) {
+            SHAPE_EDGE_HALF* target = next->holeLink;
+            next->holeLink = nullptr;
+            next = target;
+        }
+        h = next;
+    }
+}
+
+void ShapeContourFreeTree(SHAPE_CONTOUR* c)
+{
+    while (c) {
+        SHAPE_CONTOUR* next = c->next;
+        ShapeContourFreeTree(c->children);
+        ShapeContourPool().Free(c);
+        c = next;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Pools.
+
+ChunkAlloc& ShapeEdgePool()
+{
+    static ChunkAlloc pool(sizeof(SHAPE_EDGE), 842, ChunkAlloc::chunkZeroFill, 0x45444745);   // 'EDGE'
+    return pool;
+}
+
+ChunkAlloc& ShapeVertexPool()
+{
+    static ChunkAlloc pool(sizeof(SHAPE_VERTEX), 1600, ChunkAlloc::chunkZeroFill, 0x56525458);   // 'VRTX'
+    return pool;
+}
+
+ChunkAlloc& ShapeContourPool()
+{
+    static ChunkAlloc pool(sizeof(SHAPE_CONTOUR), 400, ChunkAlloc::chunkZeroFill, 0x434e5452);   // 'CNTR'
+    return pool;
+}
+
+ChunkAlloc& ShapeAreaPool()
+{
+    static ChunkAlloc pool(sizeof(SHAPE_AREA), 1000, ChunkAlloc::chunkZeroFill, 0x41524541);   // 'AREA'
+    return pool;
+}
+
+ChunkAlloc& ShapeUndoChunkPool()
+{
+    static ChunkAlloc pool(sizeof(SHAPE_UNDO_BLOCK), 98, ChunkAlloc::chunkZeroFill, 0x554e444f);   // 'UNDO'
+    return pool;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and freeing.
+
+SHAPE::SHAPE()
+    : contours(nullptr), areas(nullptr), changeProc(nullptr), changeContext(nullptr), dirtyRect{}, changedRect{},
+      contourRect{}, flags(0), editStamp(0), undo(nullptr), fills(nullptr), nFills(0), lastFill(0), lines(nullptr),
+      nLines(0), lastLine(0), nEdges(0), bezierList(nullptr)
+{
+}
+
+SHAPE::~SHAPE()
+{
+    if (qtree.root)
+        ShapeFree(this);
+    delete bezierList;
+    bezierList = nullptr;
+}
+
+int ShapeInit(SHAPE* shape, const SRECT* bounds)
+{
+    shape->contours = nullptr;
+    shape->areas = nullptr;
+    shape->changeProc = nullptr;
+    shape->changeContext = nullptr;
+    shape->flags = 0;
+    shape->undo = nullptr;
+    shape->fills = nullptr;
+    shape->nFills = shape->lastFill = 0;
+    shape->lines = nullptr;
+    shape->nLines = shape->lastLine = 0;
+    shape->nEdges = 0;
+    shape->bezierList = nullptr;
+    shape->editStamp = 1;
+    RectSetEmpty(&shape->dirtyRect);
+    RectSetEmpty(&shape->changedRect);
+    RectSetEmpty(&shape->contourRect);
+    vertexCache.shape = nullptr;
+    int err = QTreeInit(&shape->qtree, bounds ? bounds : &shapeDefaultBounds, shapeTreeDepth);
+    QTreeSetBoundsProc(&shape->qtree, 0, ShapeEdgeBoundsProc);
+    QTreeSetBoundsProc(&shape->qtree, 1, ShapeVertexBoundsProc);
+    return err;
+}
+
+void ShapeFree(SHAPE* shape)
+{
+    ShapeContourFreeAll(shape);
+    for (unsigned char list = 0; list < 2; ++list) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, list, nullptr);
+        for (void* item = iter.link;;) {
+            while (item) {
+                void* next = static_cast<QTREE_LINK*>(item)->next;
+                (list == 0 ? ShapeEdgePool() : ShapeVertexPool()).Free(item);
+                item = next;
+            }
+            item = QTreeIterNext(&iter);
+            if (!item)
+                break;
+        }
+    }
+    QTreeFree(&shape->qtree);
+    if (vertexCache.shape == shape)
+        vertexCache.shape = nullptr;
+    for (uint16_t i = 0; i < shape->nFills; ++i) {
+        if (shape->fills[i].style & SHAPE_FILL::fillBitmapBit)
+            ShapeMediaRelease(shape->fills[i].media);
+    }
+    SFree(shape->fills);
+    SFree(shape->lines);
+    shape->fills = nullptr;
+    shape->lines = nullptr;
+    shape->nFills = shape->lastFill = shape->nLines = shape->lastLine = 0;
+    shape->nEdges = 0;
+    delete shape->bezierList;
+    shape->bezierList = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Edges.
+
+int ShapeEdgeCreate(const CURVE* curve, SHAPE_EDGE** out)
+{
+    auto* edge = static_cast<SHAPE_EDGE*>(ShapeEdgePool().Alloc());
+    *out = edge;
+    if (!edge)
+        return memFullErr;
+    edge->curve = *curve;
+    edge->half[0].flags = 0;
+    edge->half[1].flags = SHAPE_EDGE_HALF::halfOne;
+    return 0;
+}
+
+int ShapeEdgeAdd(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    ShapeChange(shape);
+    SRECT t;
+    CurveTightBounds(&edge->curve, &t);
+    int err = QTreeAddLink(&shape->qtree, 0, &edge->link, &t);
+    if (!edge->link.back)
+        return err != 0 ? err : memFullErr;   // no node for it: the edge stays out of the tree
+    // A split that ran short of nodes keeps its items in the splitting node:
+    // the edge is in the tree either way.
+    edge->flags |= SHAPE_EDGE::edgeChanged;
+    edge->undoStamp = static_cast<int16_t>(shape->editStamp);
+    edge->redoStamp = 0;
+    ++shape->nEdges;
+    RectUnion(&shape->changedRect, &t, &shape->changedRect);
+    RectUnion(&shape->contourRect, &t, &shape->contourRect);
+    return 0;
+}
+
+int ShapeMergeSplitEdge(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    int err = ShapeEdgeAdd(shape, edge);
+    if (err != 0)
+        return err;
+    ShapeMergeVertex(shape, &edge->half[0]);
+    ShapeMergeVertex(shape, &edge->half[1]);
+    return 0;
+}
+
+void ShapeEdgeRemove(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    if (!edge->link.back)
+        return;
+    if (!(edge->flags & SHAPE_EDGE::edgeChanged)) {
+        ShapeChange(shape);
+        if (shape->undo)
+            ShapeUndoSaveEdge(shape->undo, edge);
+        ShapeEdgeAddBounds(shape, edge, &shape->dirtyRect);
+    }
+    SRECT b;
+    CurveBounds(&edge->curve, &b);
+    RectUnion(&shape->changedRect, &b, &shape->changedRect);
+    ShapeDetachHalf(&edge->half[0]);
+    ShapeDetachHalf(&edge->half[1]);
+    --shape->nEdges;
+    QTreeRemoveLink(&edge->link);
+}
+
+void ShapeEdgeFree(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    ShapeEdgeRemove(shape, edge);
+    ShapeEdgePool().Free(edge);
+}
+
+void ShapeEdgeChange(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    if (!(edge->flags & SHAPE_EDGE::edgeChanged)) {
+        ShapeChange(shape);
+        if (shape->undo)
+            ShapeUndoSaveEdge(shape->undo, edge);
+        ShapeEdgeAddBounds(shape, edge, &shape->dirtyRect);
+        edge->flags |= SHAPE_EDGE::edgeChanged;
+    }
+    SRECT b;
+    CurveBounds(&edge->curve, &b);
+    RectUnion(&shape->changedRect, &b, &shape->changedRect);
+}
+
+void ShapeChange(SHAPE* shape)
+{
+    if (shape->flags & SHAPE::shapeChangeNotified)
+        return;
+    if (shape->changeProc)
+        shape->changeProc(shape->changeContext);
+    shape->flags |= SHAPE::shapeChangeNotified;
+    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+}
+
+void ShapeEdgeAddBounds(SHAPE* shape, const SHAPE_EDGE* edge, SRECT* r)
+{
+    SRECT b;
+    CurveBounds(&edge->curve, &b);
+    uint16_t index = edge->line & styleIndexMask;
+    if (index != 0) {
+        SHAPE_LINE line;
+        ShapeGetLine(shape, index, &line);
+        SCOORD extent = ShapeLineExtent(&line);
+        RectInset(-static_cast<SCOORD>(static_cast<uint32_t>(extent) << shapeUnitShift), &b);
+    }
+    RectUnion(r, &b, r);
+}
+
+// ---------------------------------------------------------------------------
+// Half-edges, vertices and rings.
+
+SHAPE_EDGE* HalfEdge(SHAPE_EDGE_HALF* half)
+{
+    SHAPE_EDGE_HALF* first = half - (half->flags & SHAPE_EDGE_HALF::halfOne);
+    return reinterpret_cast<SHAPE_EDGE*>(reinterpret_cast<char*>(first) - offsetof(SHAPE_EDGE, half));
+}
+
+SHAPE_EDGE_HALF* HalfPartner(SHAPE_EDGE_HALF* half)
+{
+    return (half->flags & SHAPE_EDGE_HALF::halfOne) ? half - 1 : half + 1;
+}
+
+void HalfStartPoint(const SHAPE_EDGE_HALF* half, SPOINT* out)
+{
+    const SHAPE_EDGE* edge = HalfEdge(const_cast<SHAPE_EDGE_HALF*>(half));
+    *out = (half->flags & SHAPE_EDGE_HALF::halfOne) ? edge->curve.anchor2 : edge->curve.anchor1;
+}
+
+void HalfDirectedCurve(const SHAPE_EDGE_HALF* half, CURVE* out)
+{
+    const SHAPE_EDGE* edge = HalfEdge(const_cast<SHAPE_EDGE_HALF*>(half));
+    if (half->flags & SHAPE_EDGE_HALF::halfOne)
+        CurveReverse(&edge->curve, out);
+    else
+        *out = edge->curve;
+}
+
+SHAPE_EDGE_HALF* ShapeEdgeHalfPrev(SHAPE_EDGE_HALF* half)
+{
+    if (!half->vertex)
+        return nullptr;
+    SHAPE_EDGE_HALF* h = half;
+    for (;;) {
+        SHAPE_EDGE_HALF* next = ShapeRingSuccessor(h);
+        if (next == half)
+            return h;
+        h = next;
+    }
+}
+
+void ShapeVertexRingChanged(SHAPE_VERTEX* vertex)
+{
+    vertex->flags &= static_cast<uint16_t>(~SHAPE_VERTEX::vertexSorted);
+    for (SHAPE_EDGE_HALF* h = vertex->halves; h; h = h->next) {
+        if (h->contour)
+            ShapeContourFree(h->contour);
+    }
+}
+
+int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
+{
+    SPOINT p;
+    HalfStartPoint(half, &p);
+    SHAPE_VERTEX* v = nullptr;
+    if (vertexCache.shape == shape) {
+        for (SHAPE_VERTEX* cached : vertexCache.vertex) {
+            if (cached && cached->pt == p) {
+                v = cached;
+                break;
+            }
+        }
+    }
+    if (!v) {
+        SRECT r;
+        RectSetPoint(&p, &r);
+        QTREE_NODE* node = QTreeFind(&shape->qtree, &r, 1);
+        if (!node)
+            return memFullErr;
+        for (auto* link = static_cast<QTREE_LINK*>(node->list[1]); link; link = static_cast<QTREE_LINK*>(link->next)) {
+            auto* candidate = reinterpret_cast<SHAPE_VERTEX*>(link);
+            if (candidate->pt == p) {
+                v = candidate;
+                break;
+            }
+        }
+        if (!v) {
+            v = static_cast<SHAPE_VERTEX*>(ShapeVertexPool().Alloc());
+            if (!v)
+                return memFullErr;
+            v->pt = p;
+            ShapePushHead(node, 1, &v->link);
+        }
+        if (vertexCache.shape != shape) {
+            vertexCache.shape = shape;
+            vertexCache.vertex[0] = vertexCache.vertex[1] = v;
+            vertexCache.replace = 0;
+        } else {
+            vertexCache.vertex[vertexCache.replace] = v;
+            vertexCache.replace ^= 1;
+        }
+    }
+    if (v->flags & SHAPE_VERTEX::vertexSorted)
+        ShapeVertexRingChanged(v);
+    half->vertex = v;
+    half->next = v->halves;
+    v->halves = half;
+    return 0;
+}
+
+void ShapeVertexFree(SHAPE_VERTEX* vertex)
+{
+    if (vertex->flags & SHAPE_VERTEX::vertexSorted)
+        ShapeVertexRingChanged(vertex);
+    for (SHAPE_EDGE_HALF* h = vertex->halves; h;) {
+        SHAPE_EDGE_HALF* next = h->next;
+        h->vertex = nullptr;
+        h->next = nullptr;
+        h = next;
+    }
+    vertex->halves = nullptr;
+    QTreeRemoveLink(&vertex->link);
+    vertexCache.shape = nullptr;
+    ShapeVertexPool().Free(vertex);
+}
+
+// ---------------------------------------------------------------------------
+// Contours (the cache the contour code builds).
+
+void ShapeContourFree(SHAPE_CONTOUR* contour)
+{
+    SHAPE* shape = contour->shape;
+    if (shape)
+        RectUnion(&shape->contourRect, &contour->bounds, &shape->contourRect);
+
+    // The loop's half-edges forget the contour.
+    SHAPE_EDGE_HALF* h = contour->firstHalf;
+    while (h && h->contour == contour) {
+        if (h->holeLink)
+            ShapeDissolveHoleLinks(h);
+        h->contour = nullptr;
+        h = ShapeLoopNext(h);
+    }
+
+    // Children become siblings, appended after the last of the chain.
+    if (SHAPE_CONTOUR* child = contour->children) {
+        child->parent = nullptr;
+        SHAPE_CONTOUR* last = contour;
+        while (last->next)
+            last = last->next;
+        last->next = child;
+        child->prev = last;
+        contour->children = nullptr;
+    }
+
+    // Leave the sibling chain.
+    if (contour->prev) {
+        contour->prev->next = contour->next;
+    } else if (contour->parent) {
+        contour->parent->children = contour->next;
+    } else if (shape && shape->contours == contour) {
+        shape->contours = contour->next;
+    }
+    if (contour->next) {
+        contour->next->prev = contour->prev;
+        if (!contour->prev)
+            contour->next->parent = contour->parent;
+    }
+    ShapeContourPool().Free(contour);
+}
+
+void ShapeContourFreeAll(SHAPE* shape)
+{
+    ShapeContourFreeTree(shape->contours);
+    shape->contours = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Iteration.
+
+SHAPE_EDGE* ShapeEdgeIterNext(QTREE_ITER* iter)
+{
+    for (;;) {
+        if (iter->link) {
+            auto* edge = static_cast<SHAPE_EDGE*>(iter->link);
+            // At the head of its node's list no edge handed out before it is
+            // still in the node: start the count afresh.
+            if (iter->node && iter->node->list[0] == edge)
+                iter->node->edgeCount = 0;
+            iter->link = edge->link.next;
+            if (iter->node)
+                ++iter->node->edgeCount;
+            return edge;
+        }
+        if (!QTreeIterNext(iter))
+            return nullptr;
+    }
+}
+
+SHAPE_VERTEX* ShapeVertexIterNext(QTREE_ITER* iter)
+{
+    for (;;) {
+        if (iter->link) {
+            auto* vertex = static_cast<SHAPE_VERTEX*>(iter->link);
+            iter->link = vertex->link.next;
+            return vertex;
+        }
+        if (!QTreeIterNext(iter))
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Grid.
+
+namespace {
+
+SCOORD GridSnap(SCOORD v)
+{
+    return static_cast<SCOORD>(static_cast<uint32_t>(v + int64_t{shapeGrid / 2}) & ~static_cast<uint32_t>(shapeGrid - 1));
+}
+
+} // namespace
+
+void GridPoint(SPOINT* pt)
+{
+    pt->x = GridSnap(pt->x);
+    pt->y = GridSnap(pt->y);
+}
+
+void GridCurve(CURVE* curve)
+{
+    SPOINT a = curve->anchor1;
+    SPOINT b = curve->anchor2;
+    GridPoint(&a);
+    GridPoint(&b);
+    if (curve->isLine) {
+        PointAverage(&a, &b, &curve->control);
+    } else {
+        int64_t dx = (int64_t{a.x} - curve->anchor1.x) + (int64_t{b.x} - curve->anchor2.x);
+        int64_t dy = (int64_t{a.y} - curve->anchor1.y) + (int64_t{b.y} - curve->anchor2.y);
+        curve->control.x = static_cast<SCOORD>(curve->control.x + (dx >> 1));
+        curve->control.y = static_cast<SCOORD>(curve->control.y + (dy >> 1));
+    }
+    curve->anchor1 = a;
+    curve->anchor2 = b;
+}
+
+// ---------------------------------------------------------------------------
+// Cubic curve hooks.
+
+int ShapeBezierInvalidate(SHAPE* shape, long n)
+{
+    if (!shape || !shape->bezierList)
+        return 0;
+    if (n < 0)
+        shape->bezierList->RevalidateCurveList(-1, shape, 1);
+    else
+        shape->bezierList->InvalidateCurveList(n);
+    return 0;
+}
+
+int ShapeBezierRevalidate(SHAPE* shape, long n)
+{
+    if (!shape || !shape->bezierList)
+        return 0;
+    shape->bezierList->RevalidateCurveList(n, shape, 1);
+    return 0;
+}

@@ -1,0 +1,91 @@
+// Edits of a shape and the record of the edges they touched.
+#include "Geometry/Shape.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Memory.h"
+
+namespace {
+
+constexpr long shapeUndoMaxCurves = 1000;   // larger curve lists are not copied for undo
+
+ShapeUndoDisabledProc gUndoDisabled = nullptr;
+
+} // namespace
+
+void ShapeSetUndoDisabledProc(ShapeUndoDisabledProc proc)
+{
+    gUndoDisabled = proc;
+}
+
+int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape)
+{
+    undo->shape = shape;
+    undo->blocks = nullptr;
+    if (!shape) {
+        undo->bezierCopy = nullptr;
+        return 0;
+    }
+    undo->editStamp = shape->editStamp;
+    shape->undo = undo;
+    undo->bezierCopy = nullptr;
+    if (shape->bezierList && shape->bezierList->GetNumCurves() < shapeUndoMaxCurves) {
+        undo->bezierCopy = new CBezierCurveList;
+        undo->bezierCopy->Copy(shape->bezierList);
+    }
+    return 0;
+}
+
+int ShapeUndoSaveEdge(SHAPE_UNDO* undo, SHAPE_EDGE* edge)
+{
+    if (gUndoDisabled && gUndoDisabled())
+        return 0;
+    SHAPE_UNDO_BLOCK* block = undo->blocks;
+    if (!block || block->count >= SHAPE_UNDO_BLOCK::blockEdges) {
+        block = static_cast<SHAPE_UNDO_BLOCK*>(ShapeUndoChunkPool().Alloc());
+        if (!block)
+            return memFullErr;
+        block->next = undo->blocks;
+        block->count = 0;
+        undo->blocks = block;
+    }
+    SHAPE_UNDO_EDGE& entry = block->edges[block->count++];
+    entry.curve = edge->curve;
+    entry.fill0 = edge->half[0].fill;
+    entry.fill1 = edge->half[1].fill;
+    entry.line = edge->line;
+    entry.styleBit = (edge->flags & SHAPE_EDGE::edgeStyleBit) ? 1 : 0;
+    int16_t& stamp = undo->redoSide ? edge->redoStamp : edge->undoStamp;
+    entry.stamp = static_cast<uint16_t>(stamp);
+    stamp = static_cast<int16_t>(undo->editStamp);
+    return 0;
+}
+
+int ShapeUndoFree(SHAPE_UNDO* undo)
+{
+    while (SHAPE_UNDO_BLOCK* block = undo->blocks) {
+        undo->blocks = block->next;
+        ShapeUndoChunkPool().Free(block);
+    }
+    delete undo->bezierCopy;
+    undo->bezierCopy = nullptr;
+    return 0;
+}
+
+int ShapeCalcUpdate(SHAPE* shape, SRECT* out)
+{
+    *out = shape->dirtyRect;
+    RectSetEmpty(&shape->dirtyRect);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+        if (edge->flags & SHAPE_EDGE::edgeChanged) {
+            ShapeEdgeAddBounds(shape, edge, out);
+            edge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeChanged);
+        }
+    }
+    RectShift(out, -shapeUnitShift);
+    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeChangeNotified);
+    shape->undo = nullptr;
+    ++shape->editStamp;
+    return 0;
+}

@@ -1,0 +1,574 @@
+#include "Geometry/Shape.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+CURVE Line(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
+{
+    SPOINT a = {x1, y1};
+    SPOINT b = {x2, y2};
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    return c;
+}
+
+int RingLength(const SHAPE_VERTEX* v)
+{
+    int n = 0;
+    for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next)
+        ++n;
+    return n;
+}
+
+bool RingHolds(const SHAPE_VERTEX* v, const SHAPE_EDGE_HALF* half)
+{
+    for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next) {
+        if (h == half)
+            return true;
+    }
+    return false;
+}
+
+std::vector<SHAPE_EDGE*> Edges(SHAPE* shape, const SRECT* r = nullptr)
+{
+    std::vector<SHAPE_EDGE*> edges;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, r);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        edges.push_back(e);
+    return edges;
+}
+
+std::vector<SHAPE_VERTEX*> Vertices(SHAPE* shape)
+{
+    std::vector<SHAPE_VERTEX*> vertices;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter))
+        vertices.push_back(v);
+    return vertices;
+}
+
+// The invariants every operation must keep, also when it fails half-way.
+// Returns a description of the first broken one, empty when all hold.
+std::string CheckConsistent(SHAPE* shape)
+{
+    std::vector<SHAPE_EDGE*> edges = Edges(shape);
+    if (static_cast<int32_t>(edges.size()) != shape->nEdges)
+        return "nEdges " + std::to_string(shape->nEdges) + " but " + std::to_string(edges.size()) + " in the tree";
+    for (SHAPE_EDGE* e : edges) {
+        for (int h = 0; h < 2; ++h) {
+            SHAPE_EDGE_HALF* half = &e->half[h];
+            if ((half->flags & SHAPE_EDGE_HALF::halfOne) != h)
+                return "half flags";
+            if (HalfEdge(half) != e || HalfPartner(HalfPartner(half)) != half)
+                return "half-edge does not lead back to its edge";
+            if (!half->vertex)
+                continue;
+            SPOINT p;
+            HalfStartPoint(half, &p);
+            if (half->vertex->pt != p)
+                return "half-edge attached to a vertex elsewhere";
+            if (!RingHolds(half->vertex, half))
+                return "half-edge missing from its vertex ring";
+        }
+    }
+    std::set<SPOINT*> seen;
+    for (SHAPE_VERTEX* v : Vertices(shape)) {
+        SRECT r;
+        RectSetPoint(&v->pt, &r);
+        QTREE_NODE* node = QTreeFind(&shape->qtree, &r, 0);
+        bool found = false;
+        for (void* p = node ? node->list[1] : nullptr; p; p = static_cast<QTREE_LINK*>(p)->next)
+            found = found || p == v;
+        if (!found)
+            return "vertex not in the node of its point";
+        for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next) {
+            if (h->vertex != v)
+                return "ring holds a half-edge of another vertex";
+        }
+    }
+    return {};
+}
+
+class ShapeTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        edgesInUse_ = ShapeEdgePool().InUse();
+        verticesInUse_ = ShapeVertexPool().InUse();
+        ASSERT_EQ(ShapeInit(&shape_, nullptr), 0);
+    }
+
+    void TearDown() override
+    {
+        MemoryFailAfter(-1);
+        ShapeFree(&shape_);
+        EXPECT_EQ(ShapeEdgePool().InUse(), edgesInUse_) << "edges leaked";
+        EXPECT_EQ(ShapeVertexPool().InUse(), verticesInUse_) << "vertices leaked";
+    }
+
+    SHAPE_EDGE* AddEdge(const CURVE& c)
+    {
+        SHAPE_EDGE* e = nullptr;
+        EXPECT_EQ(ShapeEdgeCreate(&c, &e), 0);
+        EXPECT_EQ(ShapeMergeSplitEdge(&shape_, e), 0);
+        return e;
+    }
+
+    SHAPE shape_;
+    long edgesInUse_ = 0;
+    long verticesInUse_ = 0;
+};
+
+} // namespace
+
+TEST(GridPoint, RoundsHalfUpToTheHalfTwipGrid)
+{
+    const struct {
+        SCOORD in, out;
+    } cases[] = {
+        {0, 0},     {63, 0},      {64, 128},     {-64, 0},     {-65, -128}, {127, 128},
+        {191, 128}, {192, 256},   {-128, -128},  {-192, -128}, {-193, -256},
+        {0x7fffff00, static_cast<SCOORD>(0x7fffff00)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        SPOINT p = {c.in, c.in};
+        GridPoint(&p);
+        EXPECT_EQ(p.x, c.out);
+        EXPECT_EQ(p.y, c.out);
+    }
+}
+
+TEST(GridPoint, CurveMovesItsControlPointWithTheAnchors)
+{
+    SPOINT a = {100, 10}, ctl = {1000, 1000}, b = {2000, 300};
+    CURVE c;
+    CurveSet(&a, &ctl, &b, &c);
+    GridCurve(&c);
+    // Anchors: (128, 0) and (2048, 256); moves (28, -10) and (48, -44).
+    EXPECT_EQ(c.anchor1, (SPOINT{128, 0}));
+    EXPECT_EQ(c.anchor2, (SPOINT{2048, 256}));
+    EXPECT_EQ(c.control, (SPOINT{1000 + (28 + 48) / 2, 1000 + (-10 - 44) / 2}));
+
+    CURVE line = Line(100, 10, 2000, 300);
+    GridCurve(&line);
+    EXPECT_EQ(line.control, (SPOINT{(128 + 2048) / 2, (0 + 256) / 2}));
+
+    // Huge coordinates take the midpoint from halves.
+    CURVE huge = Line(0x7fff0000, 0, 0x7ffff000, 0);
+    GridCurve(&huge);
+    EXPECT_GT(huge.control.x, 0x7fff0000);
+    EXPECT_LT(huge.control.x, 0x7ffff000);
+}
+
+TEST_F(ShapeTest, InitGivesTheDefaultExtentAndFirstEditStamp)
+{
+    EXPECT_EQ(shape_.qtree.bounds.xmin, 0);
+    EXPECT_EQ(shape_.qtree.bounds.xmax, 3317760);
+    EXPECT_EQ(shape_.qtree.bounds.ymin, 0);
+    EXPECT_EQ(shape_.qtree.bounds.ymax, 4055040);
+    EXPECT_EQ(shape_.editStamp, 1);
+    EXPECT_TRUE(RectIsEmpty(&shape_.dirtyRect));
+    EXPECT_TRUE(RectIsEmpty(&shape_.changedRect));
+    EXPECT_TRUE(RectIsEmpty(&shape_.contourRect));
+    EXPECT_EQ(shape_.nEdges, 0);
+    EXPECT_EQ(shape_.flags, 0);
+
+    SRECT update;
+    ASSERT_EQ(ShapeCalcUpdate(&shape_, &update), 0);
+    EXPECT_TRUE(RectIsEmpty(&update));
+    EXPECT_EQ(shape_.editStamp, 2);
+
+    SHAPE other;
+    const SRECT bounds = {-1000, 1000, -2000, 2000};
+    ASSERT_EQ(ShapeInit(&other, &bounds), 0);
+    EXPECT_TRUE(RectEqual(&other.qtree.bounds, &bounds));
+    ShapeFree(&other);
+}
+
+TEST_F(ShapeTest, ChangeNotifiesOncePerEdit)
+{
+    int calls = 0;
+    shape_.changeProc = [](void* context) { ++*static_cast<int*>(context); };
+    shape_.changeContext = &calls;
+    shape_.flags |= SHAPE::shapeSelectionValid;
+    ShapeChange(&shape_);
+    ShapeChange(&shape_);
+    AddEdge(Line(0, 0, 1280, 0));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(shape_.flags & SHAPE::shapeSelectionValid);
+
+    SRECT update;
+    ShapeCalcUpdate(&shape_, &update);
+    EXPECT_FALSE(shape_.flags & SHAPE::shapeChangeNotified);
+    AddEdge(Line(0, 0, 0, 1280));
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ShapeTest, AddedEdgesCarryTheEditStampAndGrowTheRectangles)
+{
+    SHAPE_EDGE* e = AddEdge(Line(256, 512, 2560, 5120));
+    EXPECT_EQ(shape_.nEdges, 1);
+    EXPECT_TRUE(e->flags & SHAPE_EDGE::edgeChanged);
+    EXPECT_EQ(e->undoStamp, 1);
+    EXPECT_EQ(e->redoStamp, 0);
+    EXPECT_EQ(e->curveId, 0);
+    const SRECT expected = {256, 2560, 512, 5120};
+    EXPECT_TRUE(RectEqual(&shape_.changedRect, &expected));
+    EXPECT_TRUE(RectEqual(&shape_.contourRect, &expected));
+
+    SRECT update;
+    ShapeCalcUpdate(&shape_, &update);
+    EXPECT_FALSE(e->flags & SHAPE_EDGE::edgeChanged);
+    const SRECT twips = {1, 10, 2, 20};
+    EXPECT_TRUE(RectEqual(&update, &twips));
+
+    SHAPE_EDGE* f = AddEdge(Line(0, 0, 1280, 0));
+    EXPECT_EQ(f->undoStamp, 2);
+}
+
+TEST_F(ShapeTest, RemovingAnEdgeInNoTreeChangesNothing)
+{
+    CURVE c = Line(0, 0, 1280, 1280);
+    SHAPE_EDGE* e = nullptr;
+    ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
+    ShapeEdgeRemove(&shape_, e);
+    EXPECT_EQ(shape_.nEdges, 0);
+    EXPECT_TRUE(RectIsEmpty(&shape_.changedRect));
+    EXPECT_TRUE(RectIsEmpty(&shape_.dirtyRect));
+    EXPECT_FALSE(shape_.flags & SHAPE::shapeChangeNotified);
+    ShapeEdgeFree(&shape_, e);
+}
+
+TEST_F(ShapeTest, EdgesMeetingAtAPointShareOneVertex)
+{
+    SHAPE_EDGE* a = AddEdge(Line(0, 0, 1280, 0));
+    SHAPE_EDGE* b = AddEdge(Line(1280, 0, 1280, 1280));
+    SHAPE_EDGE* c = AddEdge(Line(2560, 2560, 1280, 0));   // ends at the shared point
+    ASSERT_NE(a->half[1].vertex, nullptr);
+    EXPECT_EQ(a->half[1].vertex, b->half[0].vertex);
+    EXPECT_EQ(a->half[1].vertex, c->half[1].vertex);
+    SHAPE_VERTEX* shared = a->half[1].vertex;
+    EXPECT_EQ(RingLength(shared), 3);
+    EXPECT_TRUE(RingHolds(shared, &a->half[1]));
+    EXPECT_TRUE(RingHolds(shared, &b->half[0]));
+    EXPECT_TRUE(RingHolds(shared, &c->half[1]));
+    EXPECT_EQ(Vertices(&shape_).size(), 4u);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+
+    // The ring is cyclic: the half before the first is the last.
+    SHAPE_EDGE_HALF* first = shared->halves;
+    SHAPE_EDGE_HALF* prev = ShapeEdgeHalfPrev(first);
+    EXPECT_EQ(prev->next, nullptr);
+    EXPECT_EQ(ShapeEdgeHalfPrev(first->next), first);
+
+    CURVE directed;
+    HalfDirectedCurve(&c->half[1], &directed);
+    EXPECT_EQ(directed.anchor1, (SPOINT{1280, 0}));
+    EXPECT_EQ(directed.anchor2, (SPOINT{2560, 2560}));
+
+    // Removing one edge takes its half-edges out of the rings; the vertex stays.
+    ShapeEdgeFree(&shape_, b);
+    EXPECT_EQ(RingLength(shared), 2);
+    EXPECT_FALSE(RingHolds(shared, &b->half[0]));
+    EXPECT_EQ(shape_.nEdges, 2);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+}
+
+TEST_F(ShapeTest, NinthEdgeInAnUnsplitNodePushesEverythingDown)
+{
+    // Eight short edges, each inside one quarter of the root.
+    const SCOORD x0 = 1000 * 128, y0 = 1000 * 128;
+    std::vector<SHAPE_EDGE*> edges;
+    for (int i = 0; i < 8; ++i)
+        edges.push_back(AddEdge(Line(x0 + i * 1280, y0, x0 + i * 1280 + 640, y0 + 640)));
+    QTREE_NODE* root = shape_.qtree.root;
+    EXPECT_FALSE(root->flags & QTREE_NODE::nodeSplit);
+    EXPECT_EQ(root->edgeCount, 8);
+    EXPECT_NE(root->list[1], nullptr);
+
+    // A ninth edge straddling the middle stays in the root; the others go down.
+    const SCOORD midX = shape_.qtree.bounds.xmax / 2;
+    SHAPE_EDGE* straddler = AddEdge(Line(midX - 1280, y0, midX + 1280, y0));
+    EXPECT_TRUE(root->flags & QTREE_NODE::nodeSplit);
+    EXPECT_EQ(root->list[0], straddler);
+    EXPECT_EQ(straddler->link.next, nullptr);
+    EXPECT_EQ(root->list[1], nullptr);   // every vertex lies inside a quarter
+    for (SHAPE_EDGE* e : edges)
+        EXPECT_NE(e->link.back, &root->list[0]);
+    EXPECT_EQ(Edges(&shape_).size(), 9u);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+
+    // New vertices go straight to the node of their point.
+    SHAPE_EDGE* late = AddEdge(Line(x0, y0 + 12800, x0 + 128, y0 + 12800));
+    EXPECT_EQ(root->list[1], nullptr);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+    (void)late;
+}
+
+TEST_F(ShapeTest, UnsplittableNodeKeepsAnyNumberOfEdges)
+{
+    shape_.qtree.root->flags |= QTREE_NODE::nodeNoSplit;
+    for (int i = 0; i < 20; ++i)
+        AddEdge(Line(i * 1280, 0, i * 1280 + 640, 640));
+    EXPECT_FALSE(shape_.qtree.root->flags & QTREE_NODE::nodeSplit);
+    EXPECT_EQ(shape_.qtree.root->edgeCount, 20);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+}
+
+TEST_F(ShapeTest, EdgeWalkRecountsNodesAfterRemovals)
+{
+    std::vector<SHAPE_EDGE*> edges;
+    for (int i = 0; i < 6; ++i)
+        edges.push_back(AddEdge(Line(i * 1280, 0, i * 1280 + 640, 640)));
+    // Removing the current edge during a walk is allowed.
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape_.qtree, 0, nullptr);
+    int visited = 0;
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        ++visited;
+        if (e == edges[2] || e == edges[5])
+            ShapeEdgeFree(&shape_, e);
+    }
+    EXPECT_EQ(visited, 6);
+    EXPECT_EQ(Edges(&shape_).size(), 4u);
+    EXPECT_EQ(shape_.qtree.root->edgeCount, 4);
+    ShapeEdgeFree(&shape_, edges[0]);
+    EXPECT_EQ(shape_.qtree.root->edgeCount, 4);   // removal does not count down
+    Edges(&shape_);
+    EXPECT_EQ(shape_.qtree.root->edgeCount, 3);   // a full walk does
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+}
+
+TEST_F(ShapeTest, ChangeSavesOldExtentsOncePerEdit)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 40;   // reaches 20 twips beyond the curve
+    line.fill.color.all = 0xff000000;
+    SHAPE_EDGE* e = AddEdge(Line(2560, 2560, 5120, 2560));
+    e->line = ShapeFindLine(&shape_, &line);
+    ASSERT_EQ(e->line, 1);
+    SRECT update;
+    ShapeCalcUpdate(&shape_, &update);
+
+    SHAPE_UNDO undo = {};
+    ShapeUndoInit(&undo, &shape_);
+    ShapeEdgeChange(&shape_, e);
+    e->curve = Line(2560, 2560, 7680, 2560);
+    ShapeEdgeChange(&shape_, e);   // second change of the same edit: nothing saved
+    ASSERT_NE(undo.blocks, nullptr);
+    EXPECT_EQ(undo.blocks->count, 1);
+    EXPECT_EQ(undo.blocks->edges[0].curve.anchor2.x, 5120);
+    EXPECT_EQ(undo.blocks->edges[0].stamp, 1);
+    EXPECT_EQ(e->undoStamp, 2);
+    const SRECT old = {2560 - 20 * 256, 5120 + 20 * 256, 2560 - 20 * 256, 2560 + 20 * 256};
+    EXPECT_TRUE(RectEqual(&shape_.dirtyRect, &old));
+
+    ShapeCalcUpdate(&shape_, &update);
+    const SRECT redraw = {10 - 20, 30 + 20, 10 - 20, 10 + 20};
+    EXPECT_TRUE(RectEqual(&update, &redraw));
+    EXPECT_EQ(shape_.undo, nullptr);
+    ShapeUndoFree(&undo);
+}
+
+TEST_F(ShapeTest, ThirtyThirdSavedEdgeOpensASecondBlock)
+{
+    std::vector<SHAPE_EDGE*> edges;
+    for (int i = 0; i < 33; ++i)
+        edges.push_back(AddEdge(Line(i * 1280, 0, i * 1280 + 640, 640)));
+    SRECT update;
+    ShapeCalcUpdate(&shape_, &update);
+    SHAPE_UNDO undo = {};
+    ShapeUndoInit(&undo, &shape_);
+    for (SHAPE_EDGE* e : edges)
+        ShapeEdgeFree(&shape_, e);
+    ASSERT_NE(undo.blocks, nullptr);
+    EXPECT_EQ(undo.blocks->count, 1);
+    ASSERT_NE(undo.blocks->next, nullptr);
+    EXPECT_EQ(undo.blocks->next->count, 32);
+    ShapeUndoFree(&undo);
+    EXPECT_EQ(undo.blocks, nullptr);
+}
+
+TEST_F(ShapeTest, DisabledUndoSavesNothing)
+{
+    SHAPE_EDGE* e = AddEdge(Line(0, 0, 1280, 0));
+    SRECT update;
+    ShapeCalcUpdate(&shape_, &update);
+    SHAPE_UNDO undo = {};
+    ShapeUndoInit(&undo, &shape_);
+    ShapeSetUndoDisabledProc([] { return true; });
+    ShapeEdgeChange(&shape_, e);
+    ShapeSetUndoDisabledProc(nullptr);
+    EXPECT_EQ(undo.blocks, nullptr);
+    EXPECT_EQ(e->undoStamp, 1);
+    ShapeUndoFree(&undo);
+}
+
+TEST_F(ShapeTest, ExhaustedEdgePoolReportsAndLeavesNoEdge)
+{
+    CURVE c = Line(0, 0, 1280, 0);
+    SHAPE_EDGE* e = reinterpret_cast<SHAPE_EDGE*>(&c);
+    ShapeEdgePool().SetLimit(ShapeEdgePool().InUse());
+    EXPECT_EQ(ShapeEdgeCreate(&c, &e), memFullErr);
+    ShapeEdgePool().SetLimit(-1);
+    EXPECT_EQ(e, nullptr);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+}
+
+TEST_F(ShapeTest, ExhaustedVertexPoolLeavesTheHalfEdgeUnattached)
+{
+    CURVE c = Line(0, 0, 1280, 0);
+    SHAPE_EDGE* e = nullptr;
+    ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
+    ShapeVertexPool().SetLimit(ShapeVertexPool().InUse());
+    EXPECT_EQ(ShapeMergeSplitEdge(&shape_, e), 0);   // attachment failures are not reported here
+    EXPECT_EQ(ShapeMergeVertex(&shape_, &e->half[0]), memFullErr);
+    ShapeVertexPool().SetLimit(-1);
+    EXPECT_EQ(e->half[0].vertex, nullptr);
+    EXPECT_EQ(e->half[1].vertex, nullptr);
+    EXPECT_EQ(shape_.nEdges, 1);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+    // Once memory is back the ends attach normally.
+    EXPECT_EQ(ShapeMergeVertex(&shape_, &e->half[0]), 0);
+    EXPECT_EQ(ShapeMergeVertex(&shape_, &e->half[1]), 0);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
+}
+
+// Builds a small drawing with every allocating operation of the model, the
+// n-th allocation failing: whatever fails is reported, and the shape stays
+// consistent and frees cleanly.
+TEST_F(ShapeTest, ExhaustionAtEveryAllocationKeepsTheShapeConsistent)
+{
+    long undoInUse = ShapeUndoChunkPool().InUse();
+    bool completedWithoutFault = false;
+    long n = 0;
+    for (; n < 200 && !completedWithoutFault; ++n) {
+        SCOPED_TRACE(n);
+        SHAPE shape;
+        SHAPE_UNDO undo = {};
+        int failures = 0;
+        {
+            ScopedMemoryFailure fault(n);
+            if (ShapeInit(&shape, nullptr) != 0) {
+                ++failures;
+            } else {
+                SHAPE_FILL fill = {};
+                fill.color.all = 0xff336699;
+                int err = 0;
+                uint16_t f = ShapeFindFill(&shape, &fill, &err);
+                if (f == 0) {
+                    EXPECT_EQ(err, memFullErr);
+                    EXPECT_EQ(shape.nFills, 0);
+                    ++failures;
+                }
+                SHAPE_LINE line;
+                ShapeEmptyLine(&line);
+                line.thickness = 20;
+                line.fill.color.all = 0xff000000;
+                uint16_t l = ShapeFindLine(&shape, &line, &err);
+                if (l == 0) {
+                    EXPECT_EQ(err, memFullErr);
+                    EXPECT_EQ(shape.nLines, 0);
+                    ++failures;
+                }
+                std::vector<SHAPE_EDGE*> added;
+                for (int i = 0; i < 12; ++i) {
+                    CURVE c = Line(i * 2560, 0, (i + 1) * 2560, 2560 * (i % 3));
+                    SHAPE_EDGE* e = nullptr;
+                    if (ShapeEdgeCreate(&c, &e) != 0) {
+                        EXPECT_EQ(e, nullptr);
+                        ++failures;
+                        continue;
+                    }
+                    e->line = l;
+                    e->half[0].fill = f;
+                    if (ShapeEdgeAdd(&shape, e) != 0) {
+                        EXPECT_EQ(e->link.back, nullptr);
+                        ShapeEdgePool().Free(e);
+                        ++failures;
+                        continue;
+                    }
+                    for (SHAPE_EDGE_HALF& h : e->half) {
+                        if (ShapeMergeVertex(&shape, &h) != 0) {
+                            EXPECT_EQ(h.vertex, nullptr);
+                            ++failures;
+                        }
+                    }
+                    added.push_back(e);
+                }
+                SRECT update;
+                ShapeCalcUpdate(&shape, &update);
+                ShapeUndoInit(&undo, &shape);
+                for (size_t i = 0; i < added.size(); i += 2) {
+                    SHAPE_EDGE* e = added[i];
+                    SHAPE_UNDO_BLOCK* before = undo.blocks;
+                    int count = before ? before->count : 0;
+                    ShapeEdgeFree(&shape, e);
+                    if (undo.blocks == before && (before ? before->count : 0) == count)
+                        ++failures;   // the save failed; the edge went anyway
+                }
+            }
+            EXPECT_EQ(CheckConsistent(&shape), "");
+        }
+        if (shape.qtree.root) {
+            std::vector<SHAPE_EDGE*> left = Edges(&shape);
+            EXPECT_EQ(static_cast<int32_t>(left.size()), shape.nEdges);
+        }
+        ShapeUndoFree(&undo);
+        ShapeFree(&shape);
+        completedWithoutFault = failures == 0;
+    }
+    EXPECT_TRUE(completedWithoutFault) << "the drawing needs more than 200 allocations";
+    EXPECT_GT(n, 20) << "the faults were not injected";
+    EXPECT_EQ(ShapeUndoChunkPool().InUse(), undoInUse);
+}
+
+TEST_F(ShapeTest, FreeReleasesBitmapMediaAndTheCurveList)
+{
+    static int refs = 0;
+    refs = 0;
+    ShapeSetMediaRefProcs([](CMediaElem*) { ++refs; }, [](CMediaElem*) { --refs; });
+    SHAPE_FILL bitmap = {};
+    bitmap.style = SHAPE_FILL::fillBitmap;
+    bitmap.media = reinterpret_cast<CMediaElem*>(&bitmap);   // any distinct address
+    EXPECT_EQ(ShapeFindFill(&shape_, &bitmap), 1);
+    EXPECT_EQ(ShapeFindFill(&shape_, &bitmap), 1);
+    EXPECT_EQ(refs, 1);
+    shape_.bezierList = new CBezierCurveList;
+    shape_.bezierList->shape = &shape_;
+    ShapeFree(&shape_);
+    EXPECT_EQ(refs, 0);
+    EXPECT_EQ(shape_.bezierList, nullptr);
+    EXPECT_EQ(shape_.nFills, 0);
+    ShapeSetMediaRefProcs(nullptr, nullptr);
+    ASSERT_EQ(ShapeInit(&shape_, nullptr), 0);
+}
+
+TEST_F(ShapeTest, CurveHooksReachTheList)
+{
+    EXPECT_EQ(ShapeBezierInvalidate(nullptr, 1), 0);
+    EXPECT_EQ(ShapeBezierInvalidate(&shape_, 1), 0);   // no list: nothing
+    shape_.bezierList = new CBezierCurveList;
+    ShapeBezierInvalidate(&shape_, 1);
+    EXPECT_EQ(shape_.bezierList->listFlags, CBezierCurveList::listInvalid | CBezierCurveList::listInvalidOdd);
+    ShapeBezierInvalidate(&shape_, 2);
+    EXPECT_EQ(shape_.bezierList->listFlags, CBezierCurveList::listInvalid);
+    ShapeBezierInvalidate(&shape_, -1);   // drops the invalidation
+    EXPECT_EQ(shape_.bezierList->listFlags, 0);
+    ShapeBezierInvalidate(&shape_, 3);
+    ShapeBezierRevalidate(&shape_, 1);
+    EXPECT_EQ(shape_.bezierList->listFlags & CBezierCurveList::listInvalid, 0);
+}
