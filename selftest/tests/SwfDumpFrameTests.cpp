@@ -4,10 +4,10 @@
 
 #include "selftest/swfdumplib/SwfDump.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <unistd.h>
 
 namespace swfdumptest {
@@ -38,6 +38,19 @@ int RunSwfDump(std::vector<std::string> args)
     std::vector<const char*> argv;
     for (const auto& a : args) argv.push_back(a.c_str());
     return swfdumplib::SwfDump(static_cast<int>(argv.size()), argv.data());
+}
+
+// The number in the first "Extracted as <base>_<n><ext>" line, or -1.
+int ExtractedNumber(const std::string& dump, const std::string& base, const std::string& ext)
+{
+    const std::string lead = "Extracted as " + base + "_";
+    for (size_t at = dump.find(lead); at != std::string::npos; at = dump.find(lead, at + 1)) {
+        size_t end = at + lead.size();
+        while (end < dump.size() && std::isdigit(static_cast<unsigned char>(dump[end]))) ++end;
+        if (end > at + lead.size() && dump.compare(end, ext.size() + 1, ext + "\n") == 0)
+            return std::stoi(dump.substr(at + lead.size(), end - at - lead.size()));
+    }
+    return -1;
 }
 
 // Runs the rest of a test inside another current folder.
@@ -244,11 +257,10 @@ TEST(SwfDumpFrame, ExtractedFilesAreCreatedExclusively)
 
     ASSERT_EQ(0, RunSwfDump({"swfdump", "-c", "-d", "anim.SWF", "first.xml"}));
     const std::string first = ReadFile("first.xml");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(first, m, std::regex("Extracted as anim_([0-9]+)\\.abc\n")));
-    const int abc = std::stoi(m[1]);
-    ASSERT_TRUE(std::regex_search(first, m, std::regex("Extracted as anim_([0-9]+)\\.swf\n")));
-    const int bin = std::stoi(m[1]);
+    const int abc = ExtractedNumber(first, "anim", ".abc");
+    const int bin = ExtractedNumber(first, "anim", ".swf");
+    ASSERT_GT(abc, 0);
+    ASSERT_GT(bin, 0);
     EXPECT_EQ(std::string("\xAA\xBB"), ReadFile("anim_" + std::to_string(abc) + ".abc"));
     EXPECT_EQ(std::string("\x01\x02\x03"), ReadFile("anim_" + std::to_string(bin) + ".swf"));
     EXPECT_EQ("", XmlProblem(first));
@@ -279,9 +291,9 @@ TEST(SwfDumpFrame, BaseNameOfTheInput)
     WriteFile("dir\\sub/clip.swf", movie);
     WriteFile("a.swf5", movie);
     ASSERT_EQ(0, RunSwfDump({"swfdump", "-c", "dir\\sub/clip.swf", "out1.xml"}));
-    EXPECT_TRUE(std::regex_search(ReadFile("out1.xml"), std::regex("Extracted as clip_[0-9]+\\.abc\n")));
+    EXPECT_GT(ExtractedNumber(ReadFile("out1.xml"), "clip", ".abc"), 0);
     ASSERT_EQ(0, RunSwfDump({"swfdump", "-c", "a.swf5", "out2.xml"}));
-    EXPECT_TRUE(std::regex_search(ReadFile("out2.xml"), std::regex("Extracted as unnamed_[0-9]+\\.abc\n")));
+    EXPECT_GT(ExtractedNumber(ReadFile("out2.xml"), "unnamed", ".abc"), 0);
 }
 
 TEST(SwfDumpFrame, DeepSpriteNestingIsBoundedAndIndentStopsAt32Tabs)
