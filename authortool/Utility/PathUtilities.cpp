@@ -295,6 +295,80 @@ void MakeURLString(CString* textOut, char16_t ch, const char16_t* with)
     *textOut = CString(out);
 }
 
+CString MacToUnix(const char16_t* path)
+{
+    std::u16string p = path ? std::u16string(path) : std::u16string();
+    if (p.empty())
+        return CString();
+    std::vector<std::u16string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t colon = p.find(u':', start);
+        parts.push_back(p.substr(start, colon == std::u16string::npos ? std::u16string::npos : colon - start));
+        if (colon == std::u16string::npos)
+            break;
+        start = colon + 1;
+    }
+    bool relative = p[0] == u':' || p.find(u':') == std::u16string::npos;
+    bool trailing = p.back() == u':';
+    if (trailing)
+        parts.pop_back();
+    size_t first = p[0] == u':' ? 1 : 0;
+    std::u16string out = relative ? u"" : u"/";
+    bool any = false;
+    for (size_t i = first; i < parts.size(); ++i) {
+        std::u16string name = parts[i];
+        if (name.empty()) {
+            name = u"..";
+        } else {
+            for (auto& c : name)
+                if (c == u'/')
+                    c = u':';
+        }
+        if (any)
+            out += u'/';
+        out += name;
+        any = true;
+    }
+    if (trailing && any)
+        out += u'/';
+    return CString(out);
+}
+
+CString UnixToMac(const char16_t* path)
+{
+    std::u16string p = path ? std::u16string(path) : std::u16string();
+    if (p.empty())
+        return CString();
+    bool absolute = p[0] == u'/';
+    std::vector<std::u16string> parts;
+    size_t start = absolute ? 1 : 0;
+    while (start <= p.size()) {
+        size_t slash = p.find(u'/', start);
+        parts.push_back(p.substr(start, slash == std::u16string::npos ? std::u16string::npos : slash - start));
+        if (slash == std::u16string::npos)
+            break;
+        start = slash + 1;
+    }
+    std::u16string out = absolute ? u"" : u":";
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::u16string name = parts[i];
+        if (name == u"." || (name.empty() && i + 1 < parts.size()))
+            continue;
+        if (name == u"..") {
+            out += u":";
+            continue;
+        }
+        for (auto& c : name)
+            if (c == u':')
+                c = u'/';
+        out += name;
+        if (i + 1 < parts.size())
+            out += u':';
+    }
+    return CString(out);
+}
+
 namespace SketchUtilities {
 
 CString ResolveRelativeComponentsOfPath(const CString& pathText)

@@ -63,6 +63,14 @@ bool AppendToPath(CString* result, const CString& base, const CString& name, int
 // Trims blanks at both ends, then replaces every `ch` by `with`.
 void MakeURLString(CString* text, char16_t ch, const char16_t* with);
 
+// Classic colon-separated paths. On this system the first component of an
+// absolute colon path names a top-level folder: "Disk:Users:me" is
+// "/Disk/Users/me". A leading ":" makes the path relative, each further
+// empty component climbs one folder ("::" is ".."), a trailing ":" keeps a
+// trailing "/", and a "/" inside a name is written ":" (and back).
+CString MacToUnix(const char16_t* path);
+CString UnixToMac(const char16_t* path);
+
 namespace SketchUtilities {
 
 // The path with its "." and ".." components resolved. A ".." never climbs

@@ -67,10 +67,14 @@ int NaturalOrderStringCompare(const CString& textA, const CString& textB)
     return 0;
 }
 
+bool NaturalOrderStringCompareForStdSort(const CString& a, const CString& b)
+{
+    return NaturalOrderStringCompare(a, b) < 0;
+}
+
 void SortStringArray(std::vector<CString>& list)
 {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const CString& x, const CString& y) { return NaturalOrderStringCompare(x, y) < 0; });
+    std::stable_sort(list.begin(), list.end(), NaturalOrderStringCompareForStdSort);
 }
 
 int CompareIntlStrings(const char16_t* a, const char16_t* b)

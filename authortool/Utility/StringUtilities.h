@@ -23,6 +23,9 @@ inline bool IsIdentifierPart(char16_t c) { return (g_isIdPart_lookup[c >> 3] >> 
 // that is a prefix of the other sorts first.
 int NaturalOrderStringCompare(const CString& a, const CString& b);
 
+// NaturalOrderStringCompare(a, b) < 0, for sorting.
+bool NaturalOrderStringCompareForStdSort(const CString& a, const CString& b);
+
 // Sorts in natural order.
 void SortStringArray(std::vector<CString>& list);
 

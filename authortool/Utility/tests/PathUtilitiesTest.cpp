@@ -234,6 +234,32 @@ TEST(PathUtilities, ExtensionTests)
     EXPECT_FALSE(SketchUtilities::IsScriptFile(u"a.ksa"));
 }
 
+TEST(PathUtilities, ColonPathsTable)
+{
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"Disk:Users:me:file.txt", u"/Disk/Users/me/file.txt"},
+        {u"Disk:Users:", u"/Disk/Users/"},
+        {u":rel:file", u"rel/file"},
+        {u"::up:file", u"../up/file"},
+        {u"file", u"file"},
+        {u"Disk:a/b", u"/Disk/a:b"},
+    };
+    for (const auto& [mac, posix] : cases) {
+        SCOPED_TRACE(U8(mac));
+        EXPECT_EQ(MacToUnix(mac), posix);
+    }
+    EXPECT_EQ(MacToUnix(u""), u"");
+    EXPECT_EQ(UnixToMac(u"/Disk/Users/me/file.txt"), u"Disk:Users:me:file.txt");
+    EXPECT_EQ(UnixToMac(u"/Disk/Users/"), u"Disk:Users:");
+    EXPECT_EQ(UnixToMac(u"/Disk/a:b"), u"Disk:a/b");
+    for (const auto& [mac, posix] : cases) {
+        if (mac[0] != u':' && std::u16string(mac).find(u':') != std::u16string::npos) {
+            SCOPED_TRACE(U8(mac));
+            EXPECT_EQ(UnixToMac(MacToUnix(mac).GetString()), mac);
+        }
+    }
+}
+
 TEST(PathUtilities, MakeURLString)
 {
     CString s = u"  my file name  ";
