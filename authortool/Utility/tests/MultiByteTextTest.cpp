@@ -66,8 +66,9 @@ TEST(CUTFConversion, WideToMultiByteTable)
         EXPECT_EQ(buf[n], 0);
         std::vector<char16_t> back(64);
         int units = CUTFConversion::MBCharToWideChar(buf, n, back.data(), 64, c.codePage);
-        if (n > 0 && (std::u16string(c.text) != u"\u65e5" || c.codePage != 1252))
+        if (n > 0 && (std::u16string(c.text) != u"\u65e5" || c.codePage != 1252)) {
             EXPECT_EQ(std::u16string(back.data(), size_t(units)), c.text);
+        }
     }
 }
 
@@ -128,8 +129,9 @@ TEST(MBCString, ArchiveFormAtEveryPrefixSize)
         auto bytes = Bytes(file);
         ASSERT_EQ(bytes.size(), prefix.size() + c.length);
         EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + std::ptrdiff_t(prefix.size())), prefix);
-        if (c.length)
+        if (c.length) {
             EXPECT_EQ(bytes.back(), 0xE9);
+        }
 
         // The narrow form reads back.
         file.SeekToBegin();

@@ -62,8 +62,9 @@ TEST(Units, ParseTable)
         SCOPED_TRACE(U8(c.text));
         double twips = -1;
         EXPECT_EQ(GetDistanceWithUnits(c.unit, c.text, twips), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_DOUBLE_EQ(twips, c.twips);
+        }
     }
 }
 
