@@ -234,7 +234,7 @@ ZipPkgFile::MyTempFile::~MyTempFile()
 
 void ZipPkgFile::MyTempFile::create(HiddenState state)
 {
-    std::shared_ptr<IPkgFSFile> file = fPackage->getFileSystem()->createTempFile();
+    std::shared_ptr<IPkgFSFile> file = fFileSystem->createTempFile();
     try {
         fName = file->getName();
     } catch (...) {
@@ -248,7 +248,7 @@ void ZipPkgFile::MyTempFile::create(HiddenState state)
 std::shared_ptr<IPkgFSFile> ZipPkgFile::MyTempFile::getTempFSFilePtr(bool force)
 {
     if (fName && !fHandle)
-        fHandle = fPackage->getFileSystem()->reopenTempFileByName(fName, std::ios_base::in | std::ios_base::out);
+        fHandle = fFileSystem->reopenTempFileByName(fName, std::ios_base::in | std::ios_base::out);
     if (fState == kHidden && !force)
         return nullptr;
     return fHandle;
@@ -266,7 +266,7 @@ void ZipPkgFile::MyTempFile::remove()
         } catch (...) {
         }
     }
-    fPackage->getFileSystem()->deleteTempFileByName(fName);
+    fFileSystem->deleteTempFileByName(fName);
     fName.reset();
 }
 
@@ -506,9 +506,19 @@ void ZipPkgFile::streamClosed(ZipPkgStream* stream)
 
 void ZipPkgFile::closeOpenStreams()
 {
+    // Every stream is closed; the first failure is reported afterwards.
+    std::exception_ptr first;
     std::list<ZipPkgStream*> streams = fOpenStreams;
-    for (ZipPkgStream* stream : streams)
-        stream->close();
+    for (ZipPkgStream* stream : streams) {
+        try {
+            stream->close();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
 }
 
 void ZipPkgFile::remove()

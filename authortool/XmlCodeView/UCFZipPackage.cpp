@@ -332,11 +332,17 @@ ZipPackage::ZipPackage(const std::shared_ptr<IPkgFSFile>& file, const IPkgPolici
 
 ZipPackage::~ZipPackage()
 {
-    // Streams still open on entries are closed while the package they write
-    // through still exists.
-    try {
-        closeOpenStreams();
-    } catch (...) {
+    // Streams still open on entries are closed, and temporary copies removed,
+    // while the package they work through still exists: a client may hold an
+    // entry or a stream longer than the package.
+    for (auto& [path, entry] : fOpenEntries) {
+        if (auto* file = dynamic_cast<ZipPkgFile*>(entry.get())) {
+            try {
+                file->closeOpenStreams();
+            } catch (...) {
+            }
+            file->removeTempFile();
+        }
     }
     fNewCentralDir.reset();
     fOutputFile.reset();
@@ -386,14 +392,6 @@ void ZipPackage::init()
         fCentralDir = std::make_unique<ZpCentralDir>(true);
         fOpen = true;
         fRootDirectory = getDirectory("/", false);
-    }
-}
-
-void ZipPackage::closeOpenStreams()
-{
-    for (auto& [path, entry] : fOpenEntries) {
-        if (auto* file = dynamic_cast<ZipPkgFile*>(entry.get()))
-            file->closeOpenStreams();
     }
 }
 

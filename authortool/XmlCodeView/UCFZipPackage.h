@@ -128,7 +128,6 @@ private:
     void startUpdate();
     void restoreInPlaceLength();
     void writeEntryUnlessDeleted(const SPRefType<IPkgEntry>& entry);
-    void closeOpenStreams();
 
     std::unique_ptr<ZpCentralDir> fCentralDir;
     SPRefType<IPkgDirectory> fRootDirectory;
@@ -255,7 +254,8 @@ public:
     class MyTempFile {
     public:
         enum HiddenState : int32_t { kVisible = 0, kHidden = 1 };
-        explicit MyTempFile(BasePackage* package) : fPackage(package) {}
+        // Keeps the package's file system, which outlives the package.
+        explicit MyTempFile(BasePackage* package) : fFileSystem(package->getFileSystem()) {}
         ~MyTempFile();
         void create(HiddenState state);
         std::shared_ptr<IPkgFSFile> getTempFSFilePtr(bool force);
@@ -266,7 +266,7 @@ public:
         void setState(HiddenState state) { fState = state; }
 
     private:
-        BasePackage* fPackage;
+        IPkgFileSystem* fFileSystem;
         HiddenState fState = kVisible;
         std::shared_ptr<IPkgFSFile> fHandle;
         std::shared_ptr<IPkgFSFileName> fName;

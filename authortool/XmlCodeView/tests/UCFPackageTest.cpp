@@ -508,6 +508,27 @@ TEST(UCFPackage, AnnouncedHugeSizeReservesZip64LocalBlock)
     }
 }
 
+TEST(UCFPackage, EntriesAndStreamsMayOutliveTheirPackage)
+{
+    std::string path = ScratchFolder() + "/p.zip";
+    MakePackage(path, {{"a.txt", std::string(5000, 'a')}});
+    SPRefType<IPkgFile> file;
+    std::shared_ptr<IPkgStream> stream;
+    std::string copyName;
+    {
+        auto package = Factory().openPackage(path, ios_base::in);
+        file = package->getFile("a.txt", true);
+        stream = file->open(ios_base::in);
+        stream->seekg(0, ios_base::end);  // makes a temporary copy
+        copyName = dynamic_cast<ZipPkgFile*>(file.get())->tempFile().getTempFSFilePtr(true)->getName()->getName();
+        EXPECT_TRUE(fs::exists(copyName));
+    }
+    EXPECT_FALSE(fs::exists(copyName)) << "the package removes its temporary copies";
+    EXPECT_EQ(stream->rdbuf(), nullptr) << "the package closed the stream";
+    stream.reset();
+    file.reset();
+}
+
 TEST(UCFPackage, StreamsReadSeekAndPutBack)
 {
     std::string path = ScratchFolder() + "/p.zip";
