@@ -87,6 +87,14 @@ bool CopyFile(const CString& src, const CString& dst, LogStream* log)
         return false;
     std::error_code ec;
     fs::path to = ToPath(dst);
+    if (fs::is_directory(ToPath(src), ec)) {
+        // A folder is copied with its whole content.
+        fs::create_directories(to, ec);
+        fs::copy(ToPath(src), to,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing | fs::copy_options::copy_symlinks,
+                 ec);
+        return !ec;
+    }
     // Into a temporary sibling first, so a failed copy leaves the old file.
     fs::path tmp = to;
     tmp += ".kesto-copy";

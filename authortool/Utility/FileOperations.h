@@ -24,7 +24,8 @@ bool FileExists(const CString& path);
 bool IsFolder(const CString& path);
 
 // Copies the file to `dst` (dst's folder, dst's name), replacing what is
-// there; a log first gets "[copy]" and the destination.
+// there (a folder is copied with its whole content); a log first gets
+// "[copy]" and the destination.
 bool CopyFile(const CString& src, const CString& dst, LogStream* log = nullptr);
 // Deletes the file: "" or a missing file does nothing; a read-only file only
 // with `unlock` (made writable first). True when the file was deleted.

@@ -193,6 +193,9 @@ TEST_F(ConfigFixture, FileOperations)
     EXPECT_EQ(log.str(), u"[copy]" + P("f/b.txt").Str() + u"\n");
     EXPECT_FALSE(CopyFile(P("f/missing.txt"), P("f/b.txt")));
     EXPECT_TRUE(FileExists(P("f/b.txt")));
+    Write("tree/x/y.txt", "y");
+    EXPECT_TRUE(CopyFile(P("tree"), P("tree2")));
+    EXPECT_TRUE(FileExists(P("tree2/x/y.txt")));
 
     EXPECT_FALSE(MoveFile(P("f/a.txt"), P("f/b.txt")));
     EXPECT_TRUE(MoveFile(P("f/a.txt"), P("f/c.txt")));
