@@ -10,11 +10,11 @@ using AnimationCore::Utilities::CRationalTime;
 
 namespace {
 
-constexpr std::uint64_t kScale = 24000;
+constexpr std::uint64_t kCoreScale = 24000;
 
-CRationalTime F(std::int64_t frame)
+CRationalTime CoreFrame(std::int64_t frame)
 {
-    return CRationalTime(frame * 1000, kScale);
+    return CRationalTime(frame * 1000, kCoreScale);
 }
 
 std::vector<UTF16String> ChildIds(const CPropertyContainer& c)
@@ -127,7 +127,7 @@ TEST(PropertyContainer, MatchingIgnoresContainerIds)
     EXPECT_TRUE(m1.GetHeadContainer().PropertyContainerMatches(m2.GetHeadContainer()));
     m2.GetHeadContainer().GetChildContainer(0)->AddProperty(u"q", u"Cubic_Bezier");
     EXPECT_FALSE(m1.GetHeadContainer().PropertyContainerMatches(m2.GetHeadContainer()));
-    EXPECT_FALSE(m1.GetHeadContainer().AppendProperties(m2.GetHeadContainer(), F(5)));
+    EXPECT_FALSE(m1.GetHeadContainer().AppendProperties(m2.GetHeadContainer(), CoreFrame(5)));
     EXPECT_FALSE(m1.AppendAnimation(&m2));
     EXPECT_FALSE(m1.AppendAnimation(nullptr));
 }
@@ -160,20 +160,20 @@ TEST(AnimationCore, DurationScalesAndTrimsKeyframes)
 {
     for (bool scale : {true, false}) {
         Testing::TestMotion motion;
-        motion.SetTimeScale(kScale);
-        motion.SetDuration(F(48), false);
+        motion.SetTimeScale(kCoreScale);
+        motion.SetDuration(CoreFrame(48), false);
         CPropertyContainer* group = motion.GetHeadContainer().AddPropertyContainer(u"g");
         group->AddProperty(u"p", u"Keyframed_Int");
         auto* p = dynamic_cast<KeyframedIntProperty*>(group->GetProperty(u"p"));
-        p->SetValueAtTime(F(0), 1, false);
-        p->SetValueAtTime(F(47), 2, false);
-        motion.SetDuration(F(96), scale);
+        p->SetValueAtTime(CoreFrame(0), 1, false);
+        p->SetValueAtTime(CoreFrame(47), 2, false);
+        motion.SetDuration(CoreFrame(96), scale);
         CRationalTime t;
         ASSERT_TRUE(p->GetKeyframeTime(1, t));
-        EXPECT_EQ(t, scale ? F(95) : F(47));
+        EXPECT_EQ(t, scale ? CoreFrame(95) : CoreFrame(47));
         ASSERT_TRUE(p->GetKeyframeTime(0, t));
-        EXPECT_EQ(t, F(0));
-        motion.SetDuration(F(1), true);
+        EXPECT_EQ(t, CoreFrame(0));
+        motion.SetDuration(CoreFrame(1), true);
         EXPECT_EQ(p->GetTotalKeyframes(), 1u);
     }
     Testing::TestMotion motion;
@@ -261,21 +261,21 @@ TEST(AnimationCore, AppendingAnotherMotion)
 {
     Testing::TestMotion a, b;
     for (Testing::TestMotion* m : {&a, &b}) {
-        m->SetTimeScale(kScale);
-        m->SetDuration(F(10), false);
+        m->SetTimeScale(kCoreScale);
+        m->SetDuration(CoreFrame(10), false);
         m->GetHeadContainer().AddPropertyContainer(u"g")->AddProperty(u"x", u"Cubic_Bezier");
     }
     auto* x = a.GetHeadContainer().GetChildContainer(0)->GetPropertyAsCubicBezier(u"x");
     auto* y = b.GetHeadContainer().GetChildContainer(0)->GetPropertyAsCubicBezier(u"x");
     x->Reset(0.0);
-    x->SetSimpleValueAtTime(F(9), 9.0, false);
+    x->SetSimpleValueAtTime(CoreFrame(9), 9.0, false);
     y->Reset(9.0);
-    y->SetSimpleValueAtTime(F(9), 20.0, false);
+    y->SetSimpleValueAtTime(CoreFrame(9), 20.0, false);
     ASSERT_TRUE(a.CanAppendAnimation(&b));
     ASSERT_TRUE(a.AppendAnimation(&b));
     double v = 0;
-    ASSERT_TRUE(x->GetSimpleValueAtTime(F(19), v, false));
+    ASSERT_TRUE(x->GetSimpleValueAtTime(CoreFrame(19), v, false));
     EXPECT_DOUBLE_EQ(v, 20.0);
-    ASSERT_TRUE(x->GetSimpleValueAtTime(F(10), v, false));
+    ASSERT_TRUE(x->GetSimpleValueAtTime(CoreFrame(10), v, false));
     EXPECT_DOUBLE_EQ(v, 9.0);
 }

@@ -10,7 +10,7 @@ using namespace AnimationCore::Utilities;
 
 namespace {
 
-CRationalTime T(std::int64_t ticks)
+CRationalTime EaseTicks(std::int64_t ticks)
 {
     return CRationalTime(ticks, 24000);
 }
@@ -70,33 +70,33 @@ TEST(TimeMap, QuadraticStrength50Over11Frames)
     map.SetType(TimeMap::kEaseQuadratic);
     EXPECT_EQ(map.GetStrength(), 50);
     CRationalTime out;
-    ASSERT_TRUE(map.GetPropertyTime(T(5000), T(11000), out));
-    EXPECT_EQ(out, T(6250));
+    ASSERT_TRUE(map.GetPropertyTime(EaseTicks(5000), EaseTicks(11000), out));
+    EXPECT_EQ(out, EaseTicks(6250));
 }
 
 TEST(TimeMap, PassThroughAndEnds)
 {
     TimeMap linear;
     CRationalTime out;
-    EXPECT_TRUE(linear.GetPropertyTime(T(1234), T(11000), out));
-    EXPECT_EQ(out, T(1234));
+    EXPECT_TRUE(linear.GetPropertyTime(EaseTicks(1234), EaseTicks(11000), out));
+    EXPECT_EQ(out, EaseTicks(1234));
     TimeMap zero;
     zero.SetType(TimeMap::kEaseCubic);
     zero.SetStrength(0);
-    EXPECT_TRUE(zero.GetPropertyTime(T(1234), T(11000), out));
-    EXPECT_EQ(out, T(1234));
+    EXPECT_TRUE(zero.GetPropertyTime(EaseTicks(1234), EaseTicks(11000), out));
+    EXPECT_EQ(out, EaseTicks(1234));
 
     TimeMap quad;
     quad.SetType(TimeMap::kEaseQuadratic);
     // At or after the duration: like time 0; between the last frame and the end:
     // like the last frame.
-    EXPECT_TRUE(quad.GetPropertyTime(T(11000), T(11000), out));
-    EXPECT_EQ(out, T(0));
-    EXPECT_TRUE(quad.GetPropertyTime(T(10500), T(11000), out));
-    EXPECT_EQ(out, T(10000));
+    EXPECT_TRUE(quad.GetPropertyTime(EaseTicks(11000), EaseTicks(11000), out));
+    EXPECT_EQ(out, EaseTicks(0));
+    EXPECT_TRUE(quad.GetPropertyTime(EaseTicks(10500), EaseTicks(11000), out));
+    EXPECT_EQ(out, EaseTicks(10000));
     // A one-frame motion maps every time to 0.
-    EXPECT_TRUE(quad.GetPropertyTime(T(500), T(1000), out));
-    EXPECT_EQ(out, T(0));
+    EXPECT_TRUE(quad.GetPropertyTime(EaseTicks(500), EaseTicks(1000), out));
+    EXPECT_EQ(out, EaseTicks(0));
 }
 
 TEST(TimeMap, TypeChangesInstallRanges)
@@ -181,7 +181,7 @@ TEST(CustomEaseCurve, SnappingMergesAnchorsOnOneFrame)
     ASSERT_TRUE(curve.SetCurve(points, 10));
     ASSERT_EQ(curve.points.size(), 4u);
     // 11 frames: the span is 10 frames, so 0.32 and 0.34 both snap to frame 3 (0.3).
-    curve.SnapPointsToFrameBoundaries(T(11000));
+    curve.SnapPointsToFrameBoundaries(EaseTicks(11000));
     ASSERT_EQ(curve.points.size(), 3u);
     EXPECT_NEAR(curve.points[1].anchor.x, 0.3, 1e-9);
     EXPECT_EQ(curve.points.front().anchor.x, 0.0);
@@ -241,13 +241,13 @@ TEST(TimeMapXml, AHostileBounceStrengthStaysCheap)
     TimeMap map;
     ASSERT_TRUE(ReadTimeMap(u"<TimeMap type=\"Bounce\" strength=\"2147483647\"/>", map));
     CRationalTime out;
-    ASSERT_TRUE(map.GetPropertyTime(T(5000), T(11000), out));
+    ASSERT_TRUE(map.GetPropertyTime(EaseTicks(5000), EaseTicks(11000), out));
     EXPECT_GE(out.GetValue(), 0);
     EXPECT_LE(out.GetValue(), 10000);
     TimeMap reference;
     reference.SetType(TimeMap::kEaseBounce);
     reference.SetStrength(100);
     CRationalTime expected;
-    reference.GetPropertyTime(T(5000), T(11000), expected);
+    reference.GetPropertyTime(EaseTicks(5000), EaseTicks(11000), expected);
     EXPECT_EQ(out, expected);
 }

@@ -9,7 +9,7 @@ namespace {
 
 using Collection = TypedKeyframeCollection<int>;
 
-CRationalTime F(std::int64_t frame)
+CRationalTime KeyFrameTime(std::int64_t frame)
 {
     return CRationalTime(frame * 1000, 24000);
 }
@@ -40,7 +40,7 @@ Collection Make(std::initializer_list<std::int64_t> frames)
     Collection c;
     int v = 0;
     for (std::int64_t f : frames)
-        c.AddKeyframe(v++, F(f), false);
+        c.AddKeyframe(v++, KeyFrameTime(f), false);
     return c;
 }
 
@@ -49,17 +49,17 @@ Collection Make(std::initializer_list<std::int64_t> frames)
 TEST(KeyframeCollection, AddingKeepsTimeOrderAndRefusesOccupiedTimes)
 {
     Collection c;
-    EXPECT_TRUE(c.AddKeyframe(1, F(0), true));
-    EXPECT_FALSE(c.IsKeyframeRoving(F(0))); // time zero into an empty collection never roves
-    EXPECT_TRUE(c.AddKeyframe(3, F(30), false));
-    EXPECT_TRUE(c.AddKeyframe(2, F(10), true));
-    EXPECT_TRUE(c.IsKeyframeRoving(F(10)));
-    EXPECT_FALSE(c.AddKeyframe(9, F(10), false));
+    EXPECT_TRUE(c.AddKeyframe(1, KeyFrameTime(0), true));
+    EXPECT_FALSE(c.IsKeyframeRoving(KeyFrameTime(0))); // time zero into an empty collection never roves
+    EXPECT_TRUE(c.AddKeyframe(3, KeyFrameTime(30), false));
+    EXPECT_TRUE(c.AddKeyframe(2, KeyFrameTime(10), true));
+    EXPECT_TRUE(c.IsKeyframeRoving(KeyFrameTime(10)));
+    EXPECT_FALSE(c.AddKeyframe(9, KeyFrameTime(10), false));
     int v = 0;
-    EXPECT_TRUE(c.GetKeyframeValue(F(10), v));
+    EXPECT_TRUE(c.GetKeyframeValue(KeyFrameTime(10), v));
     EXPECT_EQ(v, 2);
-    EXPECT_TRUE(c.AddKeyframe(4, F(40), false));
-    EXPECT_TRUE(c.AddKeyframe(5, F(5), false));
+    EXPECT_TRUE(c.AddKeyframe(4, KeyFrameTime(40), false));
+    EXPECT_TRUE(c.AddKeyframe(5, KeyFrameTime(5), false));
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{0, 5, 10, 30, 40}));
     EXPECT_EQ(Values(c), (std::vector<int>{1, 5, 2, 3, 4}));
 }
@@ -67,9 +67,9 @@ TEST(KeyframeCollection, AddingKeepsTimeOrderAndRefusesOccupiedTimes)
 TEST(KeyframeCollection, FirstKeyframeAtNonZeroTimeIsFoundByTheBinarySearch)
 {
     Collection c = Make({1, 2, 3, 4, 5});
-    EXPECT_TRUE(c.KeyframeExistsAtTime(F(1), false));
-    EXPECT_FALSE(c.AddKeyframe(7, F(1), false));
-    EXPECT_TRUE(c.KeyframeExistsAtTime(F(3), false));
+    EXPECT_TRUE(c.KeyframeExistsAtTime(KeyFrameTime(1), false));
+    EXPECT_FALSE(c.AddKeyframe(7, KeyFrameTime(1), false));
+    EXPECT_TRUE(c.KeyframeExistsAtTime(KeyFrameTime(3), false));
     EXPECT_FALSE(c.KeyframeExistsAtTime(CRationalTime(3000, 24001), false));
 }
 
@@ -98,18 +98,18 @@ TEST(KeyframeCollection, LinearAndBinarySearchesAgree)
 TEST(KeyframeCollection, ExistenceQueries)
 {
     Collection one = Make({0});
-    EXPECT_FALSE(one.KeyframeExistsAfterTime(F(0)));
+    EXPECT_FALSE(one.KeyframeExistsAfterTime(KeyFrameTime(0)));
     Collection two = Make({0, 50});
-    EXPECT_TRUE(two.KeyframeExistsAfterTime(F(0)));
-    EXPECT_FALSE(two.KeyframeExistsBeforeTime(F(0)));
-    EXPECT_TRUE(two.KeyframeExistsBeforeTime(F(60)));
-    EXPECT_FALSE(two.KeyframeExistsAfterTime(F(50)));
+    EXPECT_TRUE(two.KeyframeExistsAfterTime(KeyFrameTime(0)));
+    EXPECT_FALSE(two.KeyframeExistsBeforeTime(KeyFrameTime(0)));
+    EXPECT_TRUE(two.KeyframeExistsBeforeTime(KeyFrameTime(60)));
+    EXPECT_FALSE(two.KeyframeExistsAfterTime(KeyFrameTime(50)));
     EXPECT_TRUE(two.KeyframeExistsAfterTime(CRationalTime(-5, 24000)));
     Collection roving;
-    roving.AddKeyframe(0, F(0), false);
-    roving.AddKeyframe(1, F(5), true);
-    EXPECT_FALSE(roving.KeyframeExistsAtTime(F(5), true));
-    EXPECT_TRUE(roving.KeyframeExistsAtTime(F(5), false));
+    roving.AddKeyframe(0, KeyFrameTime(0), false);
+    roving.AddKeyframe(1, KeyFrameTime(5), true);
+    EXPECT_FALSE(roving.KeyframeExistsAtTime(KeyFrameTime(5), true));
+    EXPECT_TRUE(roving.KeyframeExistsAtTime(KeyFrameTime(5), false));
 }
 
 TEST(KeyframeCollection, NeighboursOfATime)
@@ -141,19 +141,19 @@ TEST(KeyframeCollection, NeighboursOfATime)
         }
     }
     Collection single = Make({0});
-    EXPECT_TRUE(single.GetKeyframesBeforeAndAfter(F(0), before, after, hasBefore, hasAfter));
+    EXPECT_TRUE(single.GetKeyframesBeforeAndAfter(KeyFrameTime(0), before, after, hasBefore, hasAfter));
     EXPECT_FALSE(hasBefore || hasAfter);
     Collection empty;
-    EXPECT_FALSE(empty.GetKeyframesBeforeAndAfter(F(3), before, after, hasBefore, hasAfter));
+    EXPECT_FALSE(empty.GetKeyframesBeforeAndAfter(KeyFrameTime(3), before, after, hasBefore, hasAfter));
 }
 
 TEST(KeyframeCollection, Removal)
 {
     Collection c = Make({0, 1, 2, 3});
-    EXPECT_TRUE(c.RemoveKeyframesInRange(F(0), F(2), false));
+    EXPECT_TRUE(c.RemoveKeyframesInRange(KeyFrameTime(0), KeyFrameTime(2), false));
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{0, 3}));
     c = Make({0, 1, 2, 3});
-    c.RemoveKeyframesInRange(F(0), F(2), true);
+    c.RemoveKeyframesInRange(KeyFrameTime(0), KeyFrameTime(2), true);
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{3}));
 
     c = Make({0, 1, 2});
@@ -166,25 +166,25 @@ TEST(KeyframeCollection, Removal)
     EXPECT_FALSE(c.RemoveKeyframe(Collection::Position{4}));
     EXPECT_TRUE(c.RemoveKeyframeByIndex(0));
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{1, 2}));
-    EXPECT_FALSE(c.RemoveKeyframe(F(7)));
-    EXPECT_TRUE(c.RemoveKeyframe(F(2)));
+    EXPECT_FALSE(c.RemoveKeyframe(KeyFrameTime(7)));
+    EXPECT_TRUE(c.RemoveKeyframe(KeyFrameTime(2)));
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{1}));
 }
 
 TEST(KeyframeCollection, MovingOneKeyframe)
 {
     Collection c = Make({0, 10, 20});
-    EXPECT_TRUE(c.MoveKeyframe(F(10), F(10), true, true));
-    EXPECT_FALSE(c.MoveKeyframe(F(10), F(20), true, true));
+    EXPECT_TRUE(c.MoveKeyframe(KeyFrameTime(10), KeyFrameTime(10), true, true));
+    EXPECT_FALSE(c.MoveKeyframe(KeyFrameTime(10), KeyFrameTime(20), true, true));
     EXPECT_EQ(Values(c), (std::vector<int>{0, 1, 2}));
-    EXPECT_FALSE(c.MoveKeyframe(F(11), F(12), true, false));
-    EXPECT_TRUE(c.MoveKeyframe(F(10), F(20), true, false));
+    EXPECT_FALSE(c.MoveKeyframe(KeyFrameTime(11), KeyFrameTime(12), true, false));
+    EXPECT_TRUE(c.MoveKeyframe(KeyFrameTime(10), KeyFrameTime(20), true, false));
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{0, 20}));
     EXPECT_EQ(Values(c), (std::vector<int>{0, 1}));
     // Without resort the array may be out of order until it is sorted.
     c = Make({0, 10, 20});
     c.binaryKeyframeSearches = false;
-    EXPECT_TRUE(c.MoveKeyframe(F(10), F(30), false, true));
+    EXPECT_TRUE(c.MoveKeyframe(KeyFrameTime(10), KeyFrameTime(30), false, true));
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{0, 30, 20}));
     c.EnsureProperTimeOrder();
     c.binaryKeyframeSearches = true;
@@ -195,13 +195,13 @@ TEST(KeyframeCollection, MovingARangeCopiesWithoutRemovingTheSource)
 {
     Collection c = Make({0, 2, 4});
     c.SelectAllKeyframes(true);
-    EXPECT_TRUE(c.MoveKeyframes(F(0), F(2), F(10), false));
+    EXPECT_TRUE(c.MoveKeyframes(KeyFrameTime(0), KeyFrameTime(2), KeyFrameTime(10), false));
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{0, 2, 4, 10, 12}));
-    EXPECT_FALSE(c.IsKeyframeSelected(F(10)));
-    EXPECT_TRUE(c.IsKeyframeSelected(F(2)));
+    EXPECT_FALSE(c.IsKeyframeSelected(KeyFrameTime(10)));
+    EXPECT_TRUE(c.IsKeyframeSelected(KeyFrameTime(2)));
 
     c = Make({0, 2, 4});
-    EXPECT_TRUE(c.MoveKeyframes(F(0), F(2), F(10), true));
+    EXPECT_TRUE(c.MoveKeyframes(KeyFrameTime(0), KeyFrameTime(2), KeyFrameTime(10), true));
     // The keyframe at time zero stays; the range arrives 10 frames later.
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{0, 4, 10, 12}));
 }
@@ -209,9 +209,9 @@ TEST(KeyframeCollection, MovingARangeCopiesWithoutRemovingTheSource)
 TEST(KeyframeCollection, ReversalAndTimeScale)
 {
     Collection c;
-    c.AddKeyframe(1, F(0), false);
-    c.AddKeyframe(2, F(10), false);
-    c.AddKeyframe(3, F(30), false);
+    c.AddKeyframe(1, KeyFrameTime(0), false);
+    c.AddKeyframe(2, KeyFrameTime(10), false);
+    c.AddKeyframe(3, KeyFrameTime(30), false);
     EXPECT_TRUE(c.ReverseKeyframes());
     EXPECT_EQ(Frames(c), (std::vector<std::int64_t>{0, 20, 30}));
     EXPECT_EQ(Values(c), (std::vector<int>{3, 2, 1}));
@@ -234,17 +234,17 @@ TEST(KeyframeCollection, IterationAndRanges)
     EXPECT_EQ(backwards, (std::vector<int>{2, 1, 0}));
     CRationalTime first, last;
     EXPECT_FALSE(c.GetTimeRangeOfKeyframes(first, last, true));
-    c.SelectKeyframe(F(5), true);
+    c.SelectKeyframe(KeyFrameTime(5), true);
     EXPECT_TRUE(c.GetTimeRangeOfKeyframes(first, last, true));
-    EXPECT_EQ(first, F(5));
-    EXPECT_EQ(last, F(5));
+    EXPECT_EQ(first, KeyFrameTime(5));
+    EXPECT_EQ(last, KeyFrameTime(5));
     EXPECT_EQ(c.GetNumSelectedKeyframes(), 1u);
 }
 
 TEST(CubicBezierKeyframe, TimeScaleRelabelsHandles)
 {
     CubicBezierKeyframe k;
-    k.SetTime(F(3));
+    k.SetTime(KeyFrameTime(3));
     k.Value().next.time = CRationalTime(400, 24000);
     k.SetTimeScale(48000);
     EXPECT_EQ(k.GetTime(), CRationalTime(3000, 48000));
@@ -254,8 +254,8 @@ TEST(CubicBezierKeyframe, TimeScaleRelabelsHandles)
     EXPECT_EQ(k.Value().next.time.GetScale(), 48000u);
 
     CubicBezierKeyframeCollection c;
-    c.AddKeyframe(k.Value(), F(0), false);
+    c.AddKeyframe(k.Value(), KeyFrameTime(0), false);
     CubicBezierKeyframe found;
-    EXPECT_TRUE(c.GetKeyframeAtTime(F(0), found));
+    EXPECT_TRUE(c.GetKeyframeAtTime(KeyFrameTime(0), found));
     EXPECT_FALSE(c.GetKeyframeAtTime(CRationalTime(0, 48000), found));
 }

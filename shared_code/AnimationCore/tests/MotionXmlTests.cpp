@@ -24,11 +24,11 @@ using AnimationCore::Utilities::CRationalTime;
 
 namespace {
 
-constexpr std::uint64_t kScale = 24000;
+constexpr std::uint64_t kXmlScale = 24000;
 
-CRationalTime F(std::int64_t frame)
+CRationalTime XmlFrame(std::int64_t frame)
 {
-    return CRationalTime(frame * 1000, kScale);
+    return CRationalTime(frame * 1000, kXmlScale);
 }
 
 std::string Narrow(const UTF16String& s)
@@ -240,7 +240,7 @@ TEST(MotionXml, ElementReadersSkipWhatTheyCannotRead)
         "</Property>"
         "</PropertyContainer></PropertyContainer></AnimationCore>";
     Testing::TestMotion m;
-    m.SetTimeScale(kScale);
+    m.SetTimeScale(kXmlScale);
     ASSERT_TRUE(m.SetXmlDescription(Widen(xml), false)) << Narrow(m.GetLastXmlError());
     ASSERT_EQ(m.GetTotalTimeMaps(), 1u);
     EXPECT_EQ(m.GetTimeMapConst(0)->GetType(), Easing::TimeMap::kEaseQuadratic); // no type reads as Quadratic
@@ -253,14 +253,14 @@ TEST(MotionXml, ElementReadersSkipWhatTheyCannotRead)
     ASSERT_EQ(x->GetTotalKeyframes(), 2u);
     CRationalTime t;
     x->GetKeyframeTime(0, t);
-    EXPECT_EQ(t, F(0)); // the first keyframe is put at time zero
+    EXPECT_EQ(t, XmlFrame(0)); // the first keyframe is put at time zero
     x->GetKeyframeTime(1, t);
-    EXPECT_EQ(t, F(10));
+    EXPECT_EQ(t, XmlFrame(10));
     // The malformed anchor kept the value the scratch keyframe had.
     Keyframe::CubicBezierKeyframe k;
     x->GetKeyframe(1, k);
     EXPECT_EQ(k.Value().next.value, 4.0);
-    EXPECT_EQ(k.Value().anchor.time.GetScale(), kScale);
+    EXPECT_EQ(k.Value().anchor.time.GetScale(), kXmlScale);
     auto* grad = g->GetPropertyAsGradient(u"grad");
     ASSERT_NE(grad, nullptr);
     EXPECT_EQ(grad->GetTotalKeyframes(), 1u); // the invalid gradient keyframe is skipped

@@ -15,11 +15,11 @@ using AnimationCore::Utilities::CRationalTime;
 
 namespace {
 
-constexpr std::uint64_t kScale = 24000;
+constexpr std::uint64_t kPropScale = 24000;
 
-CRationalTime F(std::int64_t frame)
+CRationalTime PropFrame(std::int64_t frame)
 {
-    return CRationalTime(frame * 1000, kScale);
+    return CRationalTime(frame * 1000, kPropScale);
 }
 
 // A motion at 24 fps of the given frames holding one property of kind P.
@@ -27,8 +27,8 @@ template <class P>
 struct Fixture {
     explicit Fixture(std::int64_t frames = 31)
     {
-        motion.SetTimeScale(kScale);
-        motion.SetDuration(F(frames), false);
+        motion.SetTimeScale(kPropScale);
+        motion.SetDuration(PropFrame(frames), false);
         auto* group = motion.GetHeadContainer().AddPropertyContainer(u"group");
         const UTF16String type = [] {
             UTF16String t;
@@ -54,9 +54,9 @@ Fixture<CubicBezierProperty>* Linear0To100(Fixture<CubicBezierProperty>& f)
 {
     f.property->Reset(0.0);
     CubicBezierPoint p;
-    p.previous.time = p.anchor.time = p.next.time = CRationalTime(0, kScale);
+    p.previous.time = p.anchor.time = p.next.time = CRationalTime(0, kPropScale);
     p.previous.value = p.anchor.value = p.next.value = 100.0;
-    EXPECT_TRUE(f.property->AddKeyframe(F(10), p));
+    EXPECT_TRUE(f.property->AddKeyframe(PropFrame(10), p));
     return &f;
 }
 
@@ -78,8 +78,8 @@ TEST(PropertyBase, NewPropertyDefaults)
     EXPECT_FALSE(p.GetIsReadOnly());
     EXPECT_FALSE(p.GetIsUserProperty());
     CRationalTime out;
-    p.GetTimeAsAffectedByTimeMap(F(3), out);
-    EXPECT_EQ(out, F(3));
+    p.GetTimeAsAffectedByTimeMap(PropFrame(3), out);
+    EXPECT_EQ(out, PropFrame(3));
     p.SetCorePointer(nullptr);
     EXPECT_EQ(p.GetCorePtr(), nullptr);
     p.SetId(u"Motion_X");
@@ -94,19 +94,19 @@ TEST(PropertyBase, NewPropertyDefaults)
 TEST(KeyframedProperty, NumbersHoldTheirValuesUntilTheNextKeyframe)
 {
     Fixture<KeyframedDoubleProperty> f;
-    ASSERT_TRUE(f.property->SetValueAtTime(F(0), 1.0, false));
-    ASSERT_TRUE(f.property->SetValueAtTime(F(10), 3.0, false));
+    ASSERT_TRUE(f.property->SetValueAtTime(PropFrame(0), 1.0, false));
+    ASSERT_TRUE(f.property->SetValueAtTime(PropFrame(10), 3.0, false));
     double v = 0;
-    EXPECT_TRUE(f.property->GetValueAtTime(F(5), v, false));
+    EXPECT_TRUE(f.property->GetValueAtTime(PropFrame(5), v, false));
     EXPECT_EQ(v, 1.0);
-    EXPECT_TRUE(f.property->GetValueAtTime(F(20), v, false));
+    EXPECT_TRUE(f.property->GetValueAtTime(PropFrame(20), v, false));
     EXPECT_EQ(v, 3.0);
 
     for (bool tweenable : {false, true}) {
         Fixture<KeyframedDoubleProperty> g;
         g.property->SetIsTweenable(tweenable);
-        g.property->SetValueAtTime(F(5), 2.0, false);
-        EXPECT_FALSE(g.property->GetValueAtTime(F(2), v, false)) << tweenable;
+        g.property->SetValueAtTime(PropFrame(5), 2.0, false);
+        EXPECT_FALSE(g.property->GetValueAtTime(PropFrame(2), v, false)) << tweenable;
     }
 }
 
@@ -114,38 +114,38 @@ TEST(KeyframedProperty, ColoursInterpolate)
 {
     Fixture<BasicColorProperty> f;
     BasicRGBAColor c;
-    EXPECT_FALSE(f.property->GetValueAtTime(F(5), c, false));
-    f.property->SetValueAtTime(F(0), Gray(0), false);
-    f.property->SetValueAtTime(F(10), Gray(200), false);
+    EXPECT_FALSE(f.property->GetValueAtTime(PropFrame(5), c, false));
+    f.property->SetValueAtTime(PropFrame(0), Gray(0), false);
+    f.property->SetValueAtTime(PropFrame(10), Gray(200), false);
     struct Case {
         std::int64_t frame;
         int gray;
     } cases[] = {{0, 0}, {5, 100}, {10, 200}, {15, 200}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.frame);
-        ASSERT_TRUE(f.property->GetValueAtTime(F(k.frame), c, false));
+        ASSERT_TRUE(f.property->GetValueAtTime(PropFrame(k.frame), c, false));
         EXPECT_EQ(c, Gray(k.gray));
     }
     // Exactly at a keyframe the family answers the keyframe; the kind itself refuses.
-    Keyframe::TypedKeyframe<BasicRGBAColor> a(Gray(0), F(0)), b(Gray(200), F(10));
-    EXPECT_FALSE(f.property->InterpolateValue(a, b, F(10), c));
+    Keyframe::TypedKeyframe<BasicRGBAColor> a(Gray(0), PropFrame(0)), b(Gray(200), PropFrame(10));
+    EXPECT_FALSE(f.property->InterpolateValue(a, b, PropFrame(10), c));
 }
 
 TEST(KeyframedProperty, EaseAndRawTime)
 {
     Fixture<BasicColorProperty> f(11);
-    f.property->SetValueAtTime(F(0), Gray(0), false);
-    f.property->SetValueAtTime(F(10), Gray(100), false);
+    f.property->SetValueAtTime(PropFrame(0), Gray(0), false);
+    f.property->SetValueAtTime(PropFrame(10), Gray(100), false);
     unsigned int index = 0;
     ASSERT_TRUE(f.motion.AddSimpleTimeMap(Core::kSimpleEaseQuadratic, true, 0, index));
     f.property->SetTimeMapIndex(static_cast<int>(index));
     BasicRGBAColor c;
-    ASSERT_TRUE(f.property->GetValueAtTime(F(5), c, false));
+    ASSERT_TRUE(f.property->GetValueAtTime(PropFrame(5), c, false));
     EXPECT_EQ(c, Gray(62)); // tick 5000 reads at 6250
-    ASSERT_TRUE(f.property->GetValueAtTime(F(5), c, true));
+    ASSERT_TRUE(f.property->GetValueAtTime(PropFrame(5), c, true));
     EXPECT_EQ(c, Gray(50));
     f.property->SetIgnoreTimeMap(true);
-    ASSERT_TRUE(f.property->GetValueAtTime(F(5), c, false));
+    ASSERT_TRUE(f.property->GetValueAtTime(PropFrame(5), c, false));
     EXPECT_EQ(c, Gray(50));
 }
 
@@ -153,42 +153,42 @@ TEST(KeyframedProperty, SettingValues)
 {
     Fixture<KeyframedIntProperty> f;
     f.property->SetValidMaxValue(100);
-    ASSERT_TRUE(f.property->SetValueAtTime(F(0), 250, false));
+    ASSERT_TRUE(f.property->SetValueAtTime(PropFrame(0), 250, false));
     int v = 0;
-    f.property->GetValueAtTime(F(0), v, false);
+    f.property->GetValueAtTime(PropFrame(0), v, false);
     EXPECT_EQ(v, 100);
 
     const std::uint64_t stamp = f.motion.GetChangeStamp();
-    EXPECT_TRUE(f.property->SetValueAtTime(F(0), 100, true)); // unchanged: nothing written
+    EXPECT_TRUE(f.property->SetValueAtTime(PropFrame(0), 100, true)); // unchanged: nothing written
     EXPECT_GT(f.motion.GetChangeStamp(), stamp);              // but marked
     EXPECT_EQ(f.property->GetTotalKeyframes(), 1u);
 
     f.property->SetIsReadOnly(true);
     const std::uint64_t before = f.motion.GetChangeStamp();
-    EXPECT_FALSE(f.property->SetValueAtTime(F(3), 5, false));
+    EXPECT_FALSE(f.property->SetValueAtTime(PropFrame(3), 5, false));
     EXPECT_EQ(f.motion.GetChangeStamp(), before);
 }
 
 TEST(KeyframedProperty, InsertingAndRemovingKeyframes)
 {
     Fixture<KeyframedIntProperty> f;
-    f.property->SetValueAtTime(F(0), 7, false);
-    EXPECT_FALSE(f.property->InsertKeyframe(F(0)));
-    EXPECT_TRUE(f.property->InsertKeyframe(F(4)));
+    f.property->SetValueAtTime(PropFrame(0), 7, false);
+    EXPECT_FALSE(f.property->InsertKeyframe(PropFrame(0)));
+    EXPECT_TRUE(f.property->InsertKeyframe(PropFrame(4)));
     int v = 0;
-    f.property->GetValueAtTime(F(4), v, false);
+    f.property->GetValueAtTime(PropFrame(4), v, false);
     EXPECT_EQ(v, 7);
     EXPECT_EQ(f.property->GetTotalKeyframes(), 2u);
 
-    f.property->SetValueAtTime(CRationalTime(4500, kScale), 8, false);
+    f.property->SetValueAtTime(CRationalTime(4500, kPropScale), 8, false);
     // The whole-frame form removes frame 4's ticks, keeps time zero and answers false.
-    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(F(4), true));
+    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(PropFrame(4), true));
     EXPECT_EQ(f.property->GetTotalKeyframes(), 1u);
-    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(F(0), true));
+    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(PropFrame(0), true));
     EXPECT_EQ(f.property->GetTotalKeyframes(), 1u);
-    f.property->InsertKeyframe(F(9));
-    EXPECT_TRUE(f.property->RemoveKeyframeAtTime(F(9), false));
-    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(F(9), false));
+    f.property->InsertKeyframe(PropFrame(9));
+    EXPECT_TRUE(f.property->RemoveKeyframeAtTime(PropFrame(9), false));
+    EXPECT_FALSE(f.property->RemoveKeyframeAtTime(PropFrame(9), false));
 }
 
 TEST(KeyframedProperty, OffsettingAndScalingTimes)
@@ -210,14 +210,14 @@ TEST(KeyframedProperty, OffsettingAndScalingTimes)
     for (const Case& c : cases) {
         Fixture<KeyframedIntProperty> f;
         for (std::int64_t fr : c.before)
-            f.property->SetValueAtTime(F(fr), static_cast<int>(fr), false);
-        EXPECT_TRUE(f.property->OffsetKeyframeTimes(F(c.from), F(c.offset)));
+            f.property->SetValueAtTime(PropFrame(fr), static_cast<int>(fr), false);
+        EXPECT_TRUE(f.property->OffsetKeyframeTimes(PropFrame(c.from), PropFrame(c.offset)));
         EXPECT_EQ(frames(*f.property), c.after);
     }
     Fixture<KeyframedIntProperty> f;
     for (std::int64_t fr : {0, 1, 2})
-        f.property->SetValueAtTime(F(fr), 0, false);
-    EXPECT_TRUE(f.property->ScaleKeyframeTimes(CRationalTime(12000, kScale)));
+        f.property->SetValueAtTime(PropFrame(fr), 0, false);
+    EXPECT_TRUE(f.property->ScaleKeyframeTimes(CRationalTime(12000, kPropScale)));
     EXPECT_EQ(frames(*f.property), (std::vector<std::int64_t>{0, 1, 2}));
 }
 
@@ -225,42 +225,42 @@ TEST(KeyframedProperty, TrimmingIgnoresReadOnly)
 {
     Fixture<KeyframedIntProperty> f;
     for (std::int64_t fr : {0, 5, 9})
-        f.property->SetValueAtTime(F(fr), 1, false);
+        f.property->SetValueAtTime(PropFrame(fr), 1, false);
     f.property->SetIsReadOnly(true);
-    EXPECT_TRUE(f.property->TrimKeyframesAfterTime(F(5)));
+    EXPECT_TRUE(f.property->TrimKeyframesAfterTime(PropFrame(5)));
     EXPECT_EQ(f.property->GetTotalKeyframes(), 2u);
 }
 
 TEST(KeyframedProperty, Sampling)
 {
     Fixture<KeyframedBoolProperty> f(101);
-    f.property->SetValueAtTime(F(0), true, false);
-    f.property->SetValueAtTime(F(2), false, false);
+    f.property->SetValueAtTime(PropFrame(0), true, false);
+    f.property->SetValueAtTime(PropFrame(2), false, false);
     UTF16String text = u"x:";
-    EXPECT_TRUE(f.property->GetValues(F(0), F(100), F(1), text));
+    EXPECT_TRUE(f.property->GetValues(PropFrame(0), PropFrame(100), PropFrame(1), text));
     EXPECT_EQ(text, u"x:1,1,0");
 
     Fixture<KeyframedIntProperty> g(101);
-    g.property->SetValueAtTime(F(0), 1, false);
-    g.property->SetValueAtTime(F(10), 2, false);
+    g.property->SetValueAtTime(PropFrame(0), 1, false);
+    g.property->SetValueAtTime(PropFrame(10), 2, false);
     std::vector<int> values;
-    EXPECT_TRUE(g.property->GetValues(F(0), F(100), F(1), values));
+    EXPECT_TRUE(g.property->GetValues(PropFrame(0), PropFrame(100), PropFrame(1), values));
     EXPECT_EQ(values.size(), 11u);
     g.property->SetTimeMapIndex(0);
-    EXPECT_TRUE(g.property->GetValues(F(0), F(100), F(1), values));
+    EXPECT_TRUE(g.property->GetValues(PropFrame(0), PropFrame(100), PropFrame(1), values));
     EXPECT_EQ(values.size(), 101u);
     // A step that is not positive samples nothing instead of looping forever.
-    EXPECT_FALSE(g.property->GetValues(F(0), F(100), F(0), values));
+    EXPECT_FALSE(g.property->GetValues(PropFrame(0), PropFrame(100), PropFrame(0), values));
 }
 
 TEST(KeyframedProperty, AppendingNeedsAMotionAndTheSameKind)
 {
     KeyframedIntProperty loose;
     KeyframedIntProperty other;
-    EXPECT_FALSE(loose.AppendKeyframes(&other, F(10)));
+    EXPECT_FALSE(loose.AppendKeyframes(&other, PropFrame(10)));
     Fixture<KeyframedIntProperty> f;
     KeyframedDoubleProperty wrongKind;
-    EXPECT_FALSE(f.property->AppendKeyframes(&wrongKind, F(10)));
+    EXPECT_FALSE(f.property->AppendKeyframes(&wrongKind, PropFrame(10)));
 }
 
 TEST(ConstantProperty, ClampingOnSetAndRead)
@@ -308,9 +308,9 @@ TEST(ConstantProperty, ClampingOnSetAndRead)
 TEST(ConstantProperty, HasNoKeyframes)
 {
     ConstantBoolProperty p;
-    EXPECT_FALSE(p.InsertKeyframe(F(0)));
-    EXPECT_FALSE(p.RemoveKeyframeAtTime(F(0), false));
-    EXPECT_FALSE(p.KeyframeExistsAtTime(F(0), false));
+    EXPECT_FALSE(p.InsertKeyframe(PropFrame(0)));
+    EXPECT_FALSE(p.RemoveKeyframeAtTime(PropFrame(0), false));
+    EXPECT_FALSE(p.KeyframeExistsAtTime(PropFrame(0), false));
     EXPECT_EQ(p.GetTotalKeyframes(), 0u);
     EXPECT_TRUE(p.ReverseKeyframes());
     EXPECT_TRUE(p.ChangeTimeScale(24000));
@@ -327,11 +327,11 @@ TEST(ConstantVersusKeyframed, SameValueOverTime)
     Fixture<ConstantDoubleProperty> constant;
     Fixture<KeyframedDoubleProperty> keyframed;
     constant.property->SetValue(4.0);
-    keyframed.property->SetValueAtTime(F(0), 4.0, false);
+    keyframed.property->SetValueAtTime(PropFrame(0), 4.0, false);
     for (std::int64_t frame : {0, 7, 30}) {
         double a = 0, b = 0;
         constant.property->GetValue(a);
-        ASSERT_TRUE(keyframed.property->GetValueAtTime(F(frame), b, false));
+        ASSERT_TRUE(keyframed.property->GetValueAtTime(PropFrame(frame), b, false));
         EXPECT_EQ(a, b);
     }
     EXPECT_EQ(constant.property->GetTotalKeyframes(), 0u);
@@ -345,12 +345,12 @@ TEST(CubicBezierProperty, StraightSegmentEndsAndMidpoint)
 {
     Fixture<CubicBezierProperty> f;
     Linear0To100(f);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(0)), 0.0);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 50.0);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(10)), 100.0);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(20)), 100.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(0)), 0.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(5)), 50.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(10)), 100.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(20)), 100.0);
     double v = 0;
-    EXPECT_FALSE(f.property->GetSimpleValueAtTime(CRationalTime(-1000, kScale), v, false));
+    EXPECT_FALSE(f.property->GetSimpleValueAtTime(CRationalTime(-1000, kPropScale), v, false));
     double first = 0, last = 0;
     EXPECT_TRUE(f.property->IsSimpleLinear(first, last));
     EXPECT_EQ(last, 100.0);
@@ -361,17 +361,17 @@ TEST(CubicBezierProperty, CurvedSegmentOnTheStraightLine)
     Fixture<CubicBezierProperty> f;
     f.property->Reset(0.0);
     CubicBezierPoint* p0 = &f.property->GetKeyframePtr(0)->Value();
-    p0->next.time = CRationalTime(10000, kScale);
+    p0->next.time = CRationalTime(10000, kPropScale);
     p0->next.value = 30.0;
     CubicBezierPoint p;
-    p.previous.time = CRationalTime(-10000, kScale);
+    p.previous.time = CRationalTime(-10000, kPropScale);
     p.previous.value = 60.0;
-    p.anchor.time = p.next.time = CRationalTime(0, kScale);
+    p.anchor.time = p.next.time = CRationalTime(0, kPropScale);
     p.anchor.value = p.next.value = 90.0;
-    ASSERT_TRUE(f.property->AddKeyframe(F(30), p));
+    ASSERT_TRUE(f.property->AddKeyframe(PropFrame(30), p));
     for (std::int64_t frame : {3, 15, 22}) {
         SCOPED_TRACE(frame);
-        EXPECT_NEAR(ValueAt(*f.property, F(frame)), 3.0 * frame, 1e-9);
+        EXPECT_NEAR(ValueAt(*f.property, PropFrame(frame)), 3.0 * frame, 1e-9);
     }
 }
 
@@ -385,31 +385,31 @@ TEST(CubicBezierProperty, QuadraticEaseGolden)
     ASSERT_TRUE(f.motion.AddSimpleTimeMap(Core::kSimpleEaseQuadratic, true, 0, index));
     f.property->SetTimeMapIndex(static_cast<int>(index));
     CRationalTime mapped;
-    f.property->GetTimeAsAffectedByTimeMap(F(5), mapped);
-    EXPECT_EQ(mapped, CRationalTime(6250, kScale));
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 62.5);
+    f.property->GetTimeAsAffectedByTimeMap(PropFrame(5), mapped);
+    EXPECT_EQ(mapped, CRationalTime(6250, kPropScale));
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(5)), 62.5);
 }
 
 TEST(CubicBezierProperty, SettingValuesKeepsTheCurve)
 {
     Fixture<CubicBezierProperty> f;
     Linear0To100(f);
-    ASSERT_TRUE(f.property->SetSimpleValueAtTime(F(5), 80.0, false));
+    ASSERT_TRUE(f.property->SetSimpleValueAtTime(PropFrame(5), 80.0, false));
     ASSERT_EQ(f.property->GetTotalKeyframes(), 3u);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 80.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(5)), 80.0);
     for (unsigned int i = 0; i < 3; ++i) {
         const auto* k = f.property->GetKeyframePtr(i);
         EXPECT_TRUE(k->PreviousHandleIsIn() && k->NextHandleIsIn()) << i;
     }
     // After the last keyframe: appends; before the first: refused.
-    EXPECT_TRUE(f.property->SetSimpleValueAtTime(F(20), 5.0, false));
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(20)), 5.0);
-    EXPECT_FALSE(f.property->SetSimpleValueAtTime(CRationalTime(-1000, kScale), 1.0, false));
+    EXPECT_TRUE(f.property->SetSimpleValueAtTime(PropFrame(20), 5.0, false));
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(20)), 5.0);
+    EXPECT_FALSE(f.property->SetSimpleValueAtTime(CRationalTime(-1000, kPropScale), 1.0, false));
     f.property->SetValidMaxValue(50.0);
-    f.property->SetSimpleValueAtTime(F(10), 75.0, false);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(10)), 50.0);
+    f.property->SetSimpleValueAtTime(PropFrame(10), 75.0, false);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(10)), 50.0);
     const unsigned int count = f.property->GetTotalKeyframes();
-    EXPECT_TRUE(f.property->SetSimpleValueAtTime(F(7), ValueAt(*f.property, F(7)), true));
+    EXPECT_TRUE(f.property->SetSimpleValueAtTime(PropFrame(7), ValueAt(*f.property, PropFrame(7)), true));
     EXPECT_EQ(f.property->GetTotalKeyframes(), count);
 }
 
@@ -417,23 +417,23 @@ TEST(CubicBezierProperty, InsertingInACurvedSegmentKeepsItsShape)
 {
     Fixture<CubicBezierProperty> f;
     f.property->Reset(0.0);
-    f.property->GetKeyframePtr(0)->Value().next.time = CRationalTime(8000, kScale);
+    f.property->GetKeyframePtr(0)->Value().next.time = CRationalTime(8000, kPropScale);
     f.property->GetKeyframePtr(0)->Value().next.value = 70.0;
     CubicBezierPoint p;
-    p.previous.time = CRationalTime(-3000, kScale);
+    p.previous.time = CRationalTime(-3000, kPropScale);
     p.previous.value = 95.0;
-    p.anchor.time = p.next.time = CRationalTime(0, kScale);
+    p.anchor.time = p.next.time = CRationalTime(0, kPropScale);
     p.anchor.value = p.next.value = 100.0;
-    f.property->AddKeyframe(F(20), p);
+    f.property->AddKeyframe(PropFrame(20), p);
     std::vector<double> before;
     for (std::int64_t ticks = 500; ticks < 20000; ticks += 1500)
-        before.push_back(ValueAt(*f.property, CRationalTime(ticks, kScale)));
-    ASSERT_TRUE(f.property->InsertKeyframe(F(7)));
-    EXPECT_FALSE(f.property->InsertKeyframe(F(7)));
+        before.push_back(ValueAt(*f.property, CRationalTime(ticks, kPropScale)));
+    ASSERT_TRUE(f.property->InsertKeyframe(PropFrame(7)));
+    EXPECT_FALSE(f.property->InsertKeyframe(PropFrame(7)));
     std::size_t i = 0;
     for (std::int64_t ticks = 500; ticks < 20000; ticks += 1500, ++i) {
         SCOPED_TRACE(ticks);
-        EXPECT_NEAR(ValueAt(*f.property, CRationalTime(ticks, kScale)), before[i], 0.02);
+        EXPECT_NEAR(ValueAt(*f.property, CRationalTime(ticks, kPropScale)), before[i], 0.02);
     }
 }
 
@@ -441,14 +441,14 @@ TEST(CubicBezierProperty, PullingHandlesOut)
 {
     Fixture<CubicBezierProperty> f;
     f.property->Reset(0.0);
-    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
-    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
-    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    f.property->SetSimpleValueAtTime(PropFrame(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(PropFrame(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(PropFrame(10), true, true);
     const CubicBezierPoint& p = f.property->GetKeyframePtr(1)->Value();
     EXPECT_EQ(p.previous.time.GetValue(), -3329);
     EXPECT_EQ(p.next.time.GetValue(), 6660);
     EXPECT_EQ(p.previous.value, p.anchor.value);
-    f.property->PullKeyframeHandlesOut(F(0), true, false);
+    f.property->PullKeyframeHandlesOut(PropFrame(0), true, false);
     EXPECT_TRUE(f.property->GetKeyframePtr(0)->PreviousHandleIsIn());
 }
 
@@ -456,13 +456,13 @@ TEST(CubicBezierProperty, MovingKeepsHandlesWithinNeighbours)
 {
     Fixture<CubicBezierProperty> f;
     f.property->Reset(0.0);
-    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
-    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
-    f.property->PullKeyframeHandlesOut(F(10), true, true);
-    ASSERT_TRUE(f.property->MoveKeyframes(F(30), F(30), F(-18), true));
+    f.property->SetSimpleValueAtTime(PropFrame(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(PropFrame(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(PropFrame(10), true, true);
+    ASSERT_TRUE(f.property->MoveKeyframes(PropFrame(30), PropFrame(30), PropFrame(-18), true));
     const auto* k = f.property->GetKeyframePtr(1);
     const auto* next = f.property->GetKeyframePtr(2);
-    EXPECT_EQ(next->GetTime(), F(12));
+    EXPECT_EQ(next->GetTime(), PropFrame(12));
     EXPECT_LE((k->GetTime() + k->Value().next.time).GetValue(), next->GetTime().GetValue());
 }
 
@@ -470,14 +470,14 @@ TEST(CubicBezierProperty, ReversingTwiceRestores)
 {
     Fixture<CubicBezierProperty> f;
     f.property->Reset(0.0);
-    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
-    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
-    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    f.property->SetSimpleValueAtTime(PropFrame(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(PropFrame(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(PropFrame(10), true, true);
     std::vector<CubicBezierPoint> original;
     for (unsigned int i = 0; i < 3; ++i)
         original.push_back(f.property->GetKeyframePtr(i)->Value());
     ASSERT_TRUE(f.property->ReverseKeyframes());
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(0)), 30.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(0)), 30.0);
     ASSERT_TRUE(f.property->ReverseKeyframes());
     for (unsigned int i = 0; i < 3; ++i)
         EXPECT_FALSE(f.property->GetKeyframePtr(i)->Value() != original[i]) << i;
@@ -489,9 +489,9 @@ TEST(CubicBezierProperty, GraphDataRoundTrip)
 {
     Fixture<CubicBezierProperty> f;
     f.property->Reset(0.0);
-    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
-    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
-    f.property->PullKeyframeHandlesOut(F(10), true, true);
+    f.property->SetSimpleValueAtTime(PropFrame(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(PropFrame(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(PropFrame(10), true, true);
     std::vector<double> data;
     ASSERT_TRUE(f.property->GetGraphData(data));
     EXPECT_EQ(data.size(), 14u);
@@ -533,7 +533,7 @@ TEST(CubicBezierProperty, GraphDataOfTwoKeyframes)
     std::vector<double> eight{0, 1, 0.3, 2, 0.6, 3, 1, 4};
     ASSERT_TRUE(f.property->SetGraphData(eight, false));
     EXPECT_EQ(f.property->GetTotalKeyframes(), 2u);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(30)), 4.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(30)), 4.0);
 }
 
 TEST(CubicBezierProperty, SpatialTimeMapsRemapInsideTheirSegment)
@@ -544,10 +544,10 @@ TEST(CubicBezierProperty, SpatialTimeMapsRemapInsideTheirSegment)
     map.SetType(Easing::TimeMap::kEaseQuadratic);
     f.property->SetInternalTimeMaps({map});
     // Segment 0..10 lasts 11 frames with the extra frame: 5000 maps to 6250.
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 62.5);
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(10)), 100.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(5)), 62.5);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(10)), 100.0);
     f.property->ClearInternalTimeMaps();
-    EXPECT_DOUBLE_EQ(ValueAt(*f.property, F(5)), 50.0);
+    EXPECT_DOUBLE_EQ(ValueAt(*f.property, PropFrame(5)), 50.0);
 }
 
 TEST(CubicBezierProperty, TimesAtAnotherScaleFindNoKeyframe)
@@ -562,11 +562,11 @@ TEST(CubicBezierProperty, TrimmingPullsTheNewLastNextHandleIn)
 {
     Fixture<CubicBezierProperty> f;
     f.property->Reset(0.0);
-    f.property->SetSimpleValueAtTime(F(10), 10.0, false);
-    f.property->SetSimpleValueAtTime(F(30), 30.0, false);
-    f.property->PullKeyframeHandlesOut(F(10), true, true);
-    EXPECT_FALSE(f.property->SetKeyframeIsRoving(F(10), true)); // roving not supported
-    ASSERT_TRUE(f.property->TrimKeyframesAfterTime(F(20)));
+    f.property->SetSimpleValueAtTime(PropFrame(10), 10.0, false);
+    f.property->SetSimpleValueAtTime(PropFrame(30), 30.0, false);
+    f.property->PullKeyframeHandlesOut(PropFrame(10), true, true);
+    EXPECT_FALSE(f.property->SetKeyframeIsRoving(PropFrame(10), true)); // roving not supported
+    ASSERT_TRUE(f.property->TrimKeyframesAfterTime(PropFrame(20)));
     ASSERT_EQ(f.property->GetTotalKeyframes(), 2u);
     EXPECT_TRUE(f.property->GetKeyframePtr(1)->NextHandleIsIn());
     EXPECT_FALSE(f.property->GetKeyframePtr(1)->PreviousHandleIsIn());
@@ -577,13 +577,13 @@ TEST(CubicBezierProperty, HandleRestrictionsAtTheEnds)
     Fixture<CubicBezierProperty> f;
     Linear0To100(f);
     CubicBezierPoint& first = f.property->GetKeyframePtr(0)->Value();
-    first.previous.time = CRationalTime(-500, kScale);
+    first.previous.time = CRationalTime(-500, kPropScale);
     first.previous.value = 7.0;
-    first.next.time = CRationalTime(-200, kScale); // wrong side
+    first.next.time = CRationalTime(-200, kPropScale); // wrong side
     first.next.value = 3.0;
     CubicBezierPoint& last = f.property->GetKeyframePtr(1)->Value();
-    last.next.time = CRationalTime(900, kScale);
-    last.previous.time = CRationalTime(-25000, kScale); // beyond the neighbour
+    last.next.time = CRationalTime(900, kPropScale);
+    last.previous.time = CRationalTime(-25000, kPropScale); // beyond the neighbour
     last.previous.value = 50.0;
     f.property->EnforceHandleRestrictions();
     EXPECT_TRUE(f.property->GetKeyframePtr(0)->PreviousHandleIsIn());
@@ -597,10 +597,10 @@ TEST(CubicBezierProperty, SampledAnchorsAsText)
     Fixture<CubicBezierProperty> f;
     Linear0To100(f);
     UTF16String text;
-    EXPECT_TRUE(f.property->GetSimpleValues(F(0), F(10), F(5), text));
+    EXPECT_TRUE(f.property->GetSimpleValues(PropFrame(0), PropFrame(10), PropFrame(5), text));
     EXPECT_EQ(text, u"0,50,100");
     std::vector<double> values;
-    EXPECT_TRUE(f.property->GetSimpleValues(F(0), F(10), F(5), values));
+    EXPECT_TRUE(f.property->GetSimpleValues(PropFrame(0), PropFrame(10), PropFrame(5), values));
     EXPECT_EQ(values, (std::vector<double>{0, 50, 100}));
     EXPECT_FALSE(f.property->IsSingleValue());
     f.property->ScaleValues(0.0);
@@ -627,7 +627,7 @@ TEST(AnimationCoreTimeScale, KeyframesStayOnTheirFrames)
 {
     Fixture<CubicBezierProperty> f;
     Linear0To100(f);
-    f.property->PullKeyframeHandlesOut(F(10), true, false);
+    f.property->PullKeyframeHandlesOut(PropFrame(10), true, false);
     f.motion.SetTimeScale(30000);
     CRationalTime t;
     ASSERT_TRUE(f.property->GetKeyframeTime(1, t));

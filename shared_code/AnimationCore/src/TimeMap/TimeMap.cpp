@@ -52,12 +52,12 @@ const char16_t* NameOf(TimeMap::TimeMapEaseTypes type)
     return nullptr;
 }
 
-int Cmp(double a, double b)
+int CompareCurveX(double a, double b)
 {
     return FloatingPointCompare2(a, b, kCurveTolerance);
 }
 
-double Clamp01(double v)
+double ClampToUnit(double v)
 {
     return std::clamp(v, 0.0, 1.0);
 }
@@ -70,14 +70,14 @@ void MoveIntoUnitSquare(CubicBezierEasePoint& point)
         point.previous.y += d;
         point.next.y += d;
         point.anchor.y = 0.0;
-        point.anchor.x = Clamp01(point.anchor.x);
+        point.anchor.x = ClampToUnit(point.anchor.x);
     }
     if (FloatingPointCompare(point.anchor.y, 1.0) > 0) {
         const double d = point.anchor.y - 1.0;
         point.previous.y -= d;
         point.next.y -= d;
         point.anchor.y = 1.0;
-        point.anchor.x = Clamp01(point.anchor.x);
+        point.anchor.x = ClampToUnit(point.anchor.x);
     }
 }
 
@@ -103,14 +103,14 @@ bool CustomEaseCurve::BinarySearchHelper2(double x, unsigned int& first, unsigne
     if (points.size() < 2)
         return false;
     const unsigned int last = static_cast<unsigned int>(points.size() - 1);
-    if (Cmp(x, 0.0) == 0) {
+    if (CompareCurveX(x, 0.0) == 0) {
         first = 0;
         second = 1;
         isAtStart = true;
         isOnAnchor = false;
         return true;
     }
-    if (Cmp(x, 1.0) == 0) {
+    if (CompareCurveX(x, 1.0) == 0) {
         first = last - 1;
         second = last;
         isAtStart = false;
@@ -119,12 +119,12 @@ bool CustomEaseCurve::BinarySearchHelper2(double x, unsigned int& first, unsigne
     }
     isAtStart = false;
     isOnAnchor = false;
-    if (!(Cmp(x, points.front().anchor.x) > 0 && Cmp(x, points.back().anchor.x) <= 0))
+    if (!(CompareCurveX(x, points.front().anchor.x) > 0 && CompareCurveX(x, points.back().anchor.x) <= 0))
         return false;
     unsigned int lo = 0, hi = last;
     while (hi - lo > 1) {
         const unsigned int mid = (lo + hi) / 2;
-        const int c = Cmp(points[mid].anchor.x, x);
+        const int c = CompareCurveX(points[mid].anchor.x, x);
         if (c > 0) {
             hi = mid;
         } else if (c == 0) {
@@ -148,9 +148,9 @@ bool CustomEaseCurve::GetValue(double x, double& y) const
     const CubicBezierEasePoint& a = points[first];
     const CubicBezierEasePoint& b = points[second];
     double result = 0.0;
-    if (Cmp(x, a.anchor.x) == 0) {
+    if (CompareCurveX(x, a.anchor.x) == 0) {
         result = a.anchor.y;
-    } else if (Cmp(x, b.anchor.x) == 0) {
+    } else if (CompareCurveX(x, b.anchor.x) == 0) {
         result = b.anchor.y;
     } else {
         double s = 0.0;
@@ -162,7 +162,7 @@ bool CustomEaseCurve::GetValue(double x, double& y) const
             return false;
     }
     if (!IsNormalizedValue(result))
-        result = Clamp01(result);
+        result = ClampToUnit(result);
     y = result;
     return true;
 }
@@ -173,8 +173,8 @@ bool CustomEaseCurve::SetCurve(const EasePoint* list, unsigned int count)
         return false;
     points.clear();
     auto clampAnchor = [](EasePoint p) {
-        p.x = Clamp01(p.x);
-        p.y = Clamp01(p.y);
+        p.x = ClampToUnit(p.x);
+        p.y = ClampToUnit(p.y);
         return p;
     };
     CubicBezierEasePoint first;
@@ -213,15 +213,15 @@ void CustomEaseCurve::EnforceHandleRestrctions()
 {
     for (std::size_t i = 0; i < points.size(); ++i) {
         CubicBezierEasePoint& p = points[i];
-        p.anchor.x = Clamp01(p.anchor.x);
-        p.anchor.y = Clamp01(p.anchor.y);
-        if (Cmp(p.previous.x, p.anchor.x) > 0)
+        p.anchor.x = ClampToUnit(p.anchor.x);
+        p.anchor.y = ClampToUnit(p.anchor.y);
+        if (CompareCurveX(p.previous.x, p.anchor.x) > 0)
             p.previous.x = p.anchor.x;
-        if (Cmp(p.next.x, p.anchor.x) < 0)
+        if (CompareCurveX(p.next.x, p.anchor.x) < 0)
             p.next.x = p.anchor.x;
-        if (i > 0 && Cmp(p.previous.x, points[i - 1].anchor.x) < 0)
+        if (i > 0 && CompareCurveX(p.previous.x, points[i - 1].anchor.x) < 0)
             p.previous.x = points[i - 1].anchor.x;
-        if (i + 1 < points.size() && Cmp(p.next.x, points[i + 1].anchor.x) > 0)
+        if (i + 1 < points.size() && CompareCurveX(p.next.x, points[i + 1].anchor.x) > 0)
             p.next.x = points[i + 1].anchor.x;
     }
 }
@@ -242,8 +242,8 @@ void CustomEaseCurve::SnapPointsToFrameBoundaries(const CRationalTime& duration)
         const double d = GetNormalizedTimeForFrameTime(snapped, duration) - p.anchor.x;
         p.previous.x += d;
         p.next.x += d;
-        p.anchor.x = Clamp01(p.anchor.x + d);
-        p.anchor.y = Clamp01(p.anchor.y);
+        p.anchor.x = ClampToUnit(p.anchor.x + d);
+        p.anchor.y = ClampToUnit(p.anchor.y);
         changed = true;
     }
     if (!changed)
@@ -253,7 +253,7 @@ void CustomEaseCurve::SnapPointsToFrameBoundaries(const CRationalTime& duration)
     std::vector<CubicBezierEasePoint> kept;
     kept.reserve(points.size());
     for (std::size_t i = 0; i < points.size(); ++i)
-        if (i == 0 || Cmp(points[i].anchor.x, points[i - 1].anchor.x) != 0)
+        if (i == 0 || CompareCurveX(points[i].anchor.x, points[i - 1].anchor.x) != 0)
             kept.push_back(points[i]);
     points.swap(kept);
     EnforceHandleRestrctions();

@@ -12,8 +12,8 @@ namespace AnimationCore::Utilities {
 namespace {
 
 // pi and 2*pi as single-precision constants widened to double.
-constexpr double kPiF = 3.1415927410125732;
-constexpr double kTwoPiF = 6.2831854820251465;
+constexpr double kEasePi = 3.1415927410125732;
+constexpr double kEaseTwoPi = 6.2831854820251465;
 
 // The fixed pseudo-random levels of the random square wave.
 constexpr double kRandomLevels[101] = {
@@ -33,12 +33,12 @@ constexpr double kRandomLevels[101] = {
     0.451967945, 0.207118896, 0.549250521, 0.041526206, 0.727309874, 0.357899991, 0.079003207,
     0.984247309, 0.43160479,  0.110524275};
 
-bool OutsideUnit(double t)
+bool OutsideEaseRange(double t)
 {
     return FloatingPointSign(t) < 0 || FloatingPointCompare(t, 1.0) > 0;
 }
 
-double Clamp01(double v)
+double ClampEaseValue(double v)
 {
     return std::clamp(v, 0.0, 1.0);
 }
@@ -94,7 +94,7 @@ unsigned int StepIndex(unsigned int steps, double t, double& fraction)
 
 double GetSimpleEaseValue(int strength, unsigned int power, double t)
 {
-    if (strength == 0 || OutsideUnit(t) || power < 2 || strength < -100 || strength > 100)
+    if (strength == 0 || OutsideEaseRange(t) || power < 2 || strength < -100 || strength > 100)
         return t;
     if (strength < 0)
         return t - (t - std::pow(t, power)) * (-strength / 100.0);
@@ -104,7 +104,7 @@ double GetSimpleEaseValue(int strength, unsigned int power, double t)
 
 double GetDualEaseValue(int strength, unsigned int power, double t)
 {
-    if (strength == 0 || OutsideUnit(t) || power < 2 || strength < -100 || strength > 100)
+    if (strength == 0 || OutsideEaseRange(t) || power < 2 || strength < -100 || strength > 100)
         return t;
     const int cmp = FloatingPointCompare(t, 0.5);
     if (cmp < 0)
@@ -116,60 +116,60 @@ double GetDualEaseValue(int strength, unsigned int power, double t)
 
 double GetBounceValue(unsigned int bounces, double t, bool snapToFrames, double frameStep)
 {
-    if (bounces == 0 || OutsideUnit(t))
+    if (bounces == 0 || OutsideEaseRange(t))
         return t;
     unsigned int i = 0;
     double l = 0.0;
     if (!FindBounce(bounces, t, snapToFrames, frameStep, i, l))
         return 0.0;
-    return Clamp01(std::exp(-static_cast<double>(i)) * 4.0 * l * (1.0 - l));
+    return ClampEaseValue(std::exp(-static_cast<double>(i)) * 4.0 * l * (1.0 - l));
 }
 
 double GetBounceInValue(unsigned int bounces, double t, bool snapToFrames, double frameStep)
 {
-    if (bounces == 0 || OutsideUnit(t))
+    if (bounces == 0 || OutsideEaseRange(t))
         return t;
     unsigned int i = 0;
     double l = 0.0;
     if (!FindBounce(bounces, t, snapToFrames, frameStep, i, l))
         return 1.0;
     if (i == 0)
-        return Clamp01(l * l);
+        return ClampEaseValue(l * l);
     const double f = FloatingPointCompare(l, 0.5) > 0 ? 2.0 * l - 1.0 : 1.0 - 2.0 * l;
     const double e = std::exp(-static_cast<double>(i));
-    return Clamp01((1.0 - e) + f * f * e);
+    return ClampEaseValue((1.0 - e) + f * f * e);
 }
 
 double GetDampedSineValue(unsigned int cycles, double t, double restLevel)
 {
-    if (cycles == 0 || OutsideUnit(t))
+    if (cycles == 0 || OutsideEaseRange(t))
         return t;
     const double a = 0.4 / cycles;
     if (!(FloatingPointCompare(t, a) > 0))
-        return Clamp01(std::sin((t / a) * kPiF * 0.5));
+        return ClampEaseValue(std::sin((t / a) * kEasePi * 0.5));
     const double u = (t - a) / (1.0 - a);
-    return Clamp01(std::cos(cycles * kTwoPiF * u) * std::exp(-u * cycles) * (1.0 - restLevel) + restLevel);
+    return ClampEaseValue(std::cos(cycles * kEaseTwoPi * u) * std::exp(-u * cycles) * (1.0 - restLevel) + restLevel);
 }
 
 double GetSineValue(unsigned int halfCycles, double t)
 {
-    if (halfCycles == 0 || OutsideUnit(t))
+    if (halfCycles == 0 || OutsideEaseRange(t))
         return t;
-    return Clamp01((std::cos(halfCycles * (2.0 * t * kPiF) * 0.5 + kPiF) + 1.0) * 0.5);
+    return ClampEaseValue((std::cos(halfCycles * (2.0 * t * kEasePi) * 0.5 + kEasePi) + 1.0) * 0.5);
 }
 
 double GetSawtoothWaveValue(unsigned int steps, double t)
 {
-    if (steps == 0 || OutsideUnit(t))
+    if (steps == 0 || OutsideEaseRange(t))
         return t;
     double f = 0.0;
     const unsigned int k = StepIndex(steps, t, f);
-    return Clamp01(k % 2 == 0 ? f : 1.0 - f);
+    return ClampEaseValue(k % 2 == 0 ? f : 1.0 - f);
 }
 
 double GetSquareWaveValue(unsigned int steps, double t)
 {
-    if (steps == 0 || OutsideUnit(t))
+    if (steps == 0 || OutsideEaseRange(t))
         return t;
     double f = 0.0;
     return StepIndex(steps, t, f) % 2 == 0 ? 0.0 : 1.0;
@@ -177,7 +177,7 @@ double GetSquareWaveValue(unsigned int steps, double t)
 
 double GetPseudoRandomSquareWaveValue(unsigned int steps, double t)
 {
-    if (steps == 0 || OutsideUnit(t))
+    if (steps == 0 || OutsideEaseRange(t))
         return t;
     double f = 0.0;
     const unsigned int k = StepIndex(steps, t, f);
@@ -185,16 +185,16 @@ double GetPseudoRandomSquareWaveValue(unsigned int steps, double t)
         return 0.0;
     if (FloatingPointCompare(t, 1.0) == 0)
         return 0.0;
-    return Clamp01(kRandomLevels[k % 101]);
+    return ClampEaseValue(kRandomLevels[k % 101]);
 }
 
 double GetDampedWaveValue(int cycles, double t)
 {
-    if (cycles == 0 || OutsideUnit(t))
+    if (cycles == 0 || OutsideEaseRange(t))
         return t;
     const double a = cycles > 0 ? 1.0 - t : t;
     const double c = std::fabs(static_cast<double>(cycles));
-    return Clamp01((std::cos(c * (2.0 * t * kPiF) + kPiF) * a * a + 1.0) * 0.5);
+    return ClampEaseValue((std::cos(c * (2.0 * t * kEasePi) + kEasePi) * a * a + 1.0) * 0.5);
 }
 
 } // namespace AnimationCore::Utilities
