@@ -310,6 +310,10 @@ int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape);
 // Saves the edge's current state into the record and stamps it with the
 // record's edit; memFullErr when the undo pool is exhausted.
 int ShapeUndoSaveEdge(SHAPE_UNDO* undo, SHAPE_EDGE* edge);
+// Restores the recorded state as an edit of its own: removes the edges the
+// recorded edit stamped and recreates the saved ones (without cutting).
+// memFullErr, after the edges recreated so far, when the edge pool runs out.
+int ShapeUndoApply(SHAPE_UNDO* undo);
 int ShapeUndoFree(SHAPE_UNDO* undo);
 // While the query answers true nothing is saved (the undo system installs it).
 using ShapeUndoDisabledProc = bool (*)();

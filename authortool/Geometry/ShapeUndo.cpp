@@ -60,6 +60,69 @@ int ShapeUndoSaveEdge(SHAPE_UNDO* undo, SHAPE_EDGE* edge)
     return 0;
 }
 
+int ShapeUndoApply(SHAPE_UNDO* undo)
+{
+    SHAPE* shape = undo->shape;
+    if (!shape)
+        return 0;
+    const uint16_t stamp = undo->editStamp;
+    ShapeChange(shape);
+    if (shape->undo)
+        shape->undo->editStamp = stamp;
+
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+        int16_t edgeStamp = undo->redoSide ? edge->redoStamp : edge->undoStamp;
+        if (static_cast<uint16_t>(edgeStamp) == stamp)
+            ShapeEdgeFree(shape, edge);
+    }
+
+    int result = 0;
+    for (SHAPE_UNDO_BLOCK* block = undo->blocks; block && result == 0; block = block->next) {
+        for (uint16_t i = 0; i < block->count; ++i) {
+            const SHAPE_UNDO_EDGE& saved = block->edges[i];
+            SHAPE_EDGE* edge = nullptr;
+            if (ShapeEdgeCreate(&saved.curve, &edge) != 0) {
+                result = memFullErr;
+                break;
+            }
+            edge->half[0].fill = saved.fill0;
+            edge->half[1].fill = saved.fill1;
+            edge->line = saved.line;
+            if (saved.styleBit)
+                edge->flags |= SHAPE_EDGE::edgeStyleBit;
+            if (ShapeEdgeAdd(shape, edge) != 0) {
+                ShapeEdgePool().Free(edge);
+                result = memFullErr;
+                break;
+            }
+            ShapeMergeVertex(shape, &edge->half[0]);
+            ShapeMergeVertex(shape, &edge->half[1]);
+            if (undo->redoSide) {
+                edge->undoStamp = static_cast<int16_t>(stamp);
+                edge->redoStamp = static_cast<int16_t>(saved.stamp);
+            } else {
+                edge->undoStamp = static_cast<int16_t>(saved.stamp);
+                edge->redoStamp = static_cast<int16_t>(stamp);
+            }
+        }
+    }
+
+    if (undo->bezierCopy) {
+        delete shape->bezierList;
+        shape->bezierList = new CBezierCurveList;
+        shape->bezierList->Copy(undo->bezierCopy);
+        shape->bezierList->shape = shape;
+        shape->bezierList->newestCreatedCurveWasDeleted = true;
+    }
+    if (shape->bezierList) {
+        shape->bezierList->InvalidateCurveList(0);
+        shape->bezierList->RevalidateCurveList(2, shape, 1);
+    }
+    return result;
+}
+
 int ShapeUndoFree(SHAPE_UNDO* undo)
 {
     while (SHAPE_UNDO_BLOCK* block = undo->blocks) {

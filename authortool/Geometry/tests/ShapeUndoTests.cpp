@@ -1,0 +1,201 @@
+#include "Geometry/Shape.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+CURVE Line(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
+{
+    SPOINT a = {x1, y1};
+    SPOINT b = {x2, y2};
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    return c;
+}
+
+// The shape's edges as comparable text: anchors, side fills, line, style bit.
+std::multiset<std::string> Describe(SHAPE* shape)
+{
+    std::multiset<std::string> out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        out.insert(std::to_string(e->curve.anchor1.x) + "," + std::to_string(e->curve.anchor1.y) + "-"
+                   + std::to_string(e->curve.anchor2.x) + "," + std::to_string(e->curve.anchor2.y) + " f"
+                   + std::to_string(e->half[0].fill) + "/" + std::to_string(e->half[1].fill) + " l"
+                   + std::to_string(e->line) + ((e->flags & SHAPE_EDGE::edgeStyleBit) ? " s" : ""));
+        EXPECT_NE(e->half[0].vertex, nullptr);
+        EXPECT_NE(e->half[1].vertex, nullptr);
+    }
+    return out;
+}
+
+class ShapeUndoTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(ShapeInit(&shape_, nullptr), 0); }
+    void TearDown() override { ShapeFree(&shape_); }
+
+    SHAPE_EDGE* Add(const CURVE& c, uint16_t fill0 = 0, uint16_t line = 0)
+    {
+        SHAPE_EDGE* e = nullptr;
+        EXPECT_EQ(ShapeEdgeCreate(&c, &e), 0);
+        e->half[0].fill = fill0;
+        e->line = line;
+        EXPECT_EQ(ShapeMergeSplitEdge(&shape_, e), 0);
+        return e;
+    }
+
+    void EndEdit()
+    {
+        SRECT r;
+        ShapeCalcUpdate(&shape_, &r);
+    }
+
+    SHAPE shape_;
+};
+
+} // namespace
+
+TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
+{
+    SHAPE_EDGE* a = Add(Line(0, 0, 2560, 0), 1, 1);
+    SHAPE_EDGE* b = Add(Line(2560, 0, 2560, 2560), 2, 1);
+    EndEdit();
+    const auto before = Describe(&shape_);
+
+    SHAPE_UNDO edit = {};
+    ShapeUndoInit(&edit, &shape_);
+    ShapeEdgeChange(&shape_, a);
+    a->half[0].fill = 5;
+    a->flags |= SHAPE_EDGE::edgeStyleBit;
+    ShapeEdgeFree(&shape_, b);
+    Add(Line(0, 0, 0, 2560), 3, 0);
+    EndEdit();
+    const auto after = Describe(&shape_);
+    ASSERT_NE(before, after);
+
+    // Undo: a record for the redo side, then the edit's record applied.
+    SHAPE_UNDO redo = {};
+    ShapeUndoInit(&redo, &shape_);
+    redo.redoSide = 1;
+    ASSERT_EQ(ShapeUndoApply(&edit), 0);
+    EndEdit();
+    EXPECT_EQ(Describe(&shape_), before);
+
+    SHAPE_UNDO undoAgain = {};
+    ShapeUndoInit(&undoAgain, &shape_);
+    ASSERT_EQ(ShapeUndoApply(&redo), 0);
+    EndEdit();
+    EXPECT_EQ(Describe(&shape_), after);
+
+    // And back once more through the record the redo made.
+    SHAPE_UNDO redoAgain = {};
+    ShapeUndoInit(&redoAgain, &shape_);
+    redoAgain.redoSide = 1;
+    ASSERT_EQ(ShapeUndoApply(&undoAgain), 0);
+    EndEdit();
+    EXPECT_EQ(Describe(&shape_), before);
+
+    for (SHAPE_UNDO* u : {&edit, &redo, &undoAgain, &redoAgain})
+        ShapeUndoFree(u);
+}
+
+TEST_F(ShapeUndoTest, UndoingAnAddOnlyEditRemovesExactlyTheAddedEdges)
+{
+    Add(Line(0, 0, 2560, 0));
+    EndEdit();
+    const auto before = Describe(&shape_);
+    SHAPE_UNDO edit = {};
+    ShapeUndoInit(&edit, &shape_);
+    Add(Line(2560, 0, 5120, 0));
+    Add(Line(5120, 0, 5120, 5120));
+    EndEdit();
+    EXPECT_EQ(edit.blocks, nullptr);   // adding saves nothing
+    EXPECT_EQ(shape_.nEdges, 3);
+
+    SHAPE_UNDO redo = {};
+    ShapeUndoInit(&redo, &shape_);
+    redo.redoSide = 1;
+    ASSERT_EQ(ShapeUndoApply(&edit), 0);
+    EndEdit();
+    EXPECT_EQ(Describe(&shape_), before);
+    EXPECT_EQ(shape_.nEdges, 1);
+    ShapeUndoFree(&edit);
+    ShapeUndoFree(&redo);
+}
+
+TEST_F(ShapeUndoTest, ManySavedEdgesComeBackAndExhaustionIsReported)
+{
+    std::vector<SHAPE_EDGE*> edges;
+    for (int i = 0; i < 40; ++i)
+        edges.push_back(Add(Line(i * 2560, 0, i * 2560 + 1280, 1280), static_cast<uint16_t>(i + 1)));
+    EndEdit();
+    const auto before = Describe(&shape_);
+    SHAPE_UNDO edit = {};
+    ShapeUndoInit(&edit, &shape_);
+    for (SHAPE_EDGE* e : edges)
+        ShapeEdgeFree(&shape_, e);
+    EndEdit();
+    ASSERT_NE(edit.blocks, nullptr);
+    EXPECT_EQ(edit.blocks->count, 8);   // the newest block is the second one
+    EXPECT_EQ(shape_.nEdges, 0);
+
+    {
+        SHAPE_UNDO redo = {};
+        ShapeUndoInit(&redo, &shape_);
+        ShapeEdgePool().SetLimit(ShapeEdgePool().InUse() + 5);
+        EXPECT_EQ(ShapeUndoApply(&edit), memFullErr);
+        ShapeEdgePool().SetLimit(-1);
+        EndEdit();
+        EXPECT_EQ(shape_.nEdges, 5);
+        // The newest block comes back first, in the order it was saved:
+        // the edges removed last (fills 33 to 37).
+        std::set<uint16_t> fills;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape_.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            fills.insert(e->half[0].fill);
+        EXPECT_EQ(fills, (std::set<uint16_t>{33, 34, 35, 36, 37}));
+        ShapeUndoFree(&redo);
+    }
+    ShapeUndoFree(&edit);
+}
+
+TEST_F(ShapeUndoTest, CurveListIsCopiedAndRestoredMarkedForRebuilding)
+{
+    shape_.bezierList = new CBezierCurveList;
+    shape_.bezierList->shape = &shape_;
+    SPOINT four[4] = {{0, 0}, {10, 10}, {20, 10}, {30, 0}};
+    auto* def = new CBezierCurveDef;
+    def->SetNewCurveBCPS(four);
+    shape_.bezierList->InsertBezierCurveAt(def, -1);
+
+    SHAPE_UNDO edit = {};
+    ShapeUndoInit(&edit, &shape_);
+    ASSERT_NE(edit.bezierCopy, nullptr);
+    EXPECT_EQ(edit.bezierCopy->GetNumCurves(), 1);
+    shape_.bezierList->DeleteAllBezierCurves();
+    EndEdit();
+
+    SHAPE_UNDO redo = {};
+    ShapeUndoInit(&redo, &shape_);
+    ASSERT_EQ(ShapeUndoApply(&edit), 0);
+    EndEdit();
+    ASSERT_NE(shape_.bezierList, nullptr);
+    EXPECT_EQ(shape_.bezierList->GetNumCurves(), 1);
+    EXPECT_EQ(shape_.bezierList->shape, &shape_);
+    EXPECT_TRUE(shape_.bezierList->newestCreatedCurveWasDeleted);
+    EXPECT_EQ(shape_.bezierList->GetCurveSegment(0)->bcps[3].pt, (SPOINT{30, 0}));
+    ShapeUndoFree(&edit);
+    ShapeUndoFree(&redo);
+}
