@@ -311,3 +311,44 @@ TEST(UCFRecords, NamesUpTo65535Bytes)
         EXPECT_EQ(e.getErrorCode(), 22);
     }
 }
+
+TEST(UCFRecords, ShortZip64BlockKeepsSaturatedValues)
+{
+    std::vector<ZipEntrySpec> entries = {{"mimetype", "x/y"}, {"a", "payload"}, {"b", "payload"}};
+    entries[1].uncompressed = 0xFFFFFFFF;
+    entries[1].extra = FromHex("01 00 04 00  11 22 33 44");  // too short for the 8-byte size
+    entries[2].uncompressed = 0xFFFFFFFF;
+    entries[2].extra = FromHex("01 00 08 00  07 00 00 00 00 00 00 00");
+    std::shared_ptr<IPackage> package;
+    ASSERT_EQ(OpenCode(BuildZip(entries), &package), 0);
+    EXPECT_EQ(package->getFile("a", true)->getSize64(), 0xFFFFFFFFll);
+    EXPECT_EQ(package->getFile("b", true)->getSize64(), 7);
+}
+
+TEST(UCFRecords, EmptyTypeAndCreatorPropertyDropsTheBlock)
+{
+    std::vector<ZipEntrySpec> entries = {{"mimetype", "x/y"}, {"a", "1"}, {"b", "2"}};
+    entries[1].extra = FromHex("05 27 0C 00") + "ZPIT" + FromHex("11 22 33 44 55 66 77 88") +
+                       FromHex("CA FE 02 00 AB CD");  // an unknown block travels as it stands
+    entries[2].extra = entries[1].extra;
+    std::string folder = ScratchFolder();
+    std::string source = folder + "/source.zip";
+    WriteFileBytes(source, BuildZip(entries));
+    {
+        auto package = ZipPackageFactory::getInstance()->openPackage(source, std::ios_base::in);
+        package->getFile("a", true)->setProperty(kZipPropTypeCreator, "");
+        package->saveAs(folder + "/saved.zip", std::ios_base::out | std::ios_base::trunc);
+    }
+    std::shared_ptr<IPackage> saved =
+        ZipPackageFactory::getInstance()->openPackage(folder + "/saved.zip", std::ios_base::in);
+    EXPECT_EQ(saved->getFile("a", true)->getProperty(kZipPropTypeCreator), "");
+    EXPECT_EQ(saved->getFile("b", true)->getProperty(kZipPropTypeCreator), "1122334455667788");
+    auto a = std::dynamic_pointer_cast<ZipPkgFile>(saved->getFile("a", true));
+    auto b = std::dynamic_pointer_cast<ZipPkgFile>(saved->getFile("b", true));
+    EXPECT_EQ(a->centralHeader()->fExtra, FromHex("CA FE 02 00 AB CD"));
+    EXPECT_EQ(b->centralHeader()->extraLength(), 22);
+    if (ProgramAvailable("unzip")) {
+        std::string output;
+        EXPECT_EQ(RunCommand("unzip -t " + ShellQuote(folder + "/saved.zip"), &output), 0) << output;
+    }
+}
