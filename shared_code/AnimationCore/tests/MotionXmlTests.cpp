@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -219,6 +221,34 @@ TEST(MotionXml, WritingIsReentrant)
     EXPECT_EQ(alone2, again2);
 }
 
+// A motion whose metadata writer writes another motion in the middle of its own
+// write: with one writer shared by all motions, the inner write would replace the
+// outer document.
+class NestingMotion : public Testing::TestMotion {
+public:
+    void WriteXmlMetadata(XML::CAnimCoreXmlWriter& writer, XML::DOMElement* element) const override
+    {
+        Testing::TestMotion::WriteXmlMetadata(writer, element);
+        UTF16String inner;
+        innerOk = other.GetXmlDescription(inner);
+    }
+    Testing::TestMotion other;
+    mutable bool innerOk = false;
+};
+
+TEST(MotionXml, AWriteInsideAWriteLeavesTheOuterDocumentWhole)
+{
+    NestingMotion outer;
+    BuildRichMotion(outer);
+    Testing::TestMotion plain;
+    BuildRichMotion(plain);
+    UTF16String expected, actual;
+    ASSERT_TRUE(plain.GetXmlDescription(expected));
+    ASSERT_TRUE(outer.GetXmlDescription(actual));
+    EXPECT_TRUE(outer.innerOk);
+    EXPECT_EQ(actual, expected);
+}
+
 TEST(MotionXml, ElementReadersSkipWhatTheyCannotRead)
 {
     const std::string xml =
@@ -395,6 +425,18 @@ TEST(MotionXml, ReaderNodes)
     // Well-formed but not motion XML: the load succeeds, the motion reader reads nothing.
     const UTF16String other = u"<Other/>";
     EXPECT_TRUE(reader.LoadXmlBuffer(other.data(), other.size()));
+}
+
+TEST(MotionXml, ExactlySizedBufferIsNotOverread)
+{
+    // No terminator after the text: a read past its end shows under AddressSanitizer.
+    const UTF16String text = u"<AnimationCore TimeScale=\"24000\"/>";
+    auto exact = std::make_unique<char16_t[]>(text.size());
+    std::copy(text.begin(), text.end(), exact.get());
+    XML::CAnimCoreXmlReader reader;
+    ASSERT_TRUE(reader.Initialize(false));
+    EXPECT_TRUE(reader.LoadXmlBuffer(exact.get(), text.size()));
+    EXPECT_EQ(reader.GetRootNode()->GetName(), u"AnimationCore");
 }
 
 TEST(MotionXml, BufferIsReadOnlyToItsLength)
