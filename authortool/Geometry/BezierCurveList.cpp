@@ -1,6 +1,7 @@
 #include "Geometry/BezierCurveList.h"
 
 #include "Geometry/Curve.h"
+#include "Geometry/Shape.h"
 
 #include <cmath>
 
@@ -69,6 +70,23 @@ int BezierConvertStep(const SPOINT p[4], CURVE* out, int depth, SCOORD tolerance
     int n = BezierConvertStep(first, out, depth + 1, bezierInnerTolerance);
     return n + BezierConvertStep(second, out + n, depth + 1, bezierInnerTolerance);
 }
+
+// The exact match of a quadratic piece of a curve's path (twips) and a
+// shape edge: after both are simplified, equal control points or both
+// straight, and equal ends in the same order or crossed.
+bool BezierPieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge)
+{
+    CURVE p = piece;
+    CURVE e;
+    CurveShift(&edge->curve, -shapeUnitShift, &e);
+    CurveSimplify(&p);
+    CurveSimplify(&e);
+    if (!(p.isLine && e.isLine) && p.control != e.control)
+        return false;
+    return (p.anchor1 == e.anchor1 && p.anchor2 == e.anchor2) || (p.anchor1 == e.anchor2 && p.anchor2 == e.anchor1);
+}
+
+constexpr SCOORD bezierRemoveSlack = 512;   // shape units around a piece searched for its edge
 
 } // namespace
 
@@ -485,4 +503,76 @@ bool CBezierCurveList::RevalidateCurveList(long mode, SHAPE* target, int8_t)
 
 void CBezierCurveList::SplitAt(CURVE*, CURVE*, CURVE*)
 {
+}
+
+bool CBezierCurveList::RemoveEdgesForCurve(long i, SHAPE* target)
+{
+    CBezierCurveDef* def = GetCurveSegment(i);
+    if (!def || !target || !def->GetPath())
+        return false;
+    bool removed = false;
+    PATH_STEPPER stepper;
+    PathInitStepper(&def->path, &stepper);
+    CURVE piece;
+    while (PathStep(&stepper, &piece)) {
+        CURVE shifted;
+        CurveShift(&piece, shapeUnitShift, &shifted);
+        SRECT r;
+        CurveBounds(&shifted, &r);
+        RectInset(-bezierRemoveSlack, &r);
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &target->qtree, 0, &r);
+        while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+            if (BezierPieceMatchesEdge(piece, edge)) {
+                ShapeEdgeFree(target, edge);
+                removed = true;
+                break;
+            }
+        }
+    }
+    return removed;
+}
+
+int CBezierCurveList::FindConnections(const SPOINT* pt, int* indices, int* ends, int max, int radius) const
+{
+    if (!shape || !pt)
+        return 0;
+    SRECT r;
+    RectSetPoint(pt, &r);
+    RectInset(-radius, &r);
+    SHAPE_VERTEX* nearest = nullptr;
+    SCOORD best = radius;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 1, &r);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+        if (!RectPointIn(&r, &v->pt))
+            continue;
+        SCOORD d = PointFastDistance(&v->pt, pt);
+        if (d < best) {
+            best = d;
+            nearest = v;
+        }
+    }
+    if (!nearest)
+        return 0;
+    int count = 0;
+    for (SHAPE_EDGE_HALF* h = nearest->halves; h && count < max; h = h->next) {
+        const SHAPE_EDGE* edge = HalfEdge(h);
+        const CBezierCurveDef* def = GetCurveSegment(edge->curveId);
+        if (!def)
+            continue;
+        int end;
+        if (nearest->pt == def->shapeStart)
+            end = 0;
+        else if (nearest->pt == def->shapeEnd)
+            end = 3;
+        else
+            continue;
+        if (indices)
+            indices[count] = edge->curveId;
+        if (ends)
+            ends[count] = end;
+        ++count;
+    }
+    return count;
 }

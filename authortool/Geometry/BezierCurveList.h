@@ -150,6 +150,15 @@ public:
     // The pen tools follow an edge split with their cubic; this list keeps
     // its curves whole.
     void SplitAt(CURVE* whole, CURVE* first, CURVE* second);
+    // Removes from the shape, for each piece of curve i's path, the first
+    // edge that matches the piece exactly (either direction); true when one
+    // was removed. The removed edges go back to their pool.
+    bool RemoveEdgesForCurve(long i, SHAPE* target);
+    // The vertex of the owner shape nearest to pt (shape units) within
+    // radius; for each half-edge leaving it whose edge's curveId names a
+    // curve of the list starting (0) or ending (3) there, the curve's index
+    // and end kind, at most max entries. Returns the number of entries.
+    int FindConnections(const SPOINT* pt, int* indices, int* ends, int max, int radius) const;
 
     std::vector<CBezierCurveDef*> curves;   // owned
     SHAPE* shape = nullptr;                 // not owned
