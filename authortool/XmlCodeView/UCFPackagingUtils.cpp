@@ -230,12 +230,18 @@ bool UCFPackagingUtils::createUCFPackage(const CString& packagePath, const std::
         package->beginUpdate();
         result = true;
         for (size_t i = 0; i < filePaths.size(); ++i) {
+            // The package carries its own "mimetype" entry, written first; a file
+            // of that name (a package unpacked earlier) would replace it by a
+            // copy that no longer leads the file.
+            std::string name = entryNames[i].ToUtf8();
+            if (!name.empty() && pkg::zip::ZipPackageFactory::getInstance()->canonicalize(name, false) == "mimetype")
+                continue;
             std::ifstream source(filePaths[i].ToUtf8(), std::ios::binary);
             if (!source) {
                 result = false;
                 break;
             }
-            pkg::SPRefType<pkg::IPkgFile> entry = package->getFile(entryNames[i].ToUtf8(), false);
+            pkg::SPRefType<pkg::IPkgFile> entry = package->getFile(name, false);
             std::shared_ptr<pkg::IPkgStream> out = entry->open(ios_base::out | ios_base::trunc | ios_base::binary);
             char buffer[kCopyBlock];
             for (;;) {

@@ -89,6 +89,25 @@ TEST(UCFPackagingUtils, FolderPacksAndUnpacksToTheSameTree)
     EXPECT_NE(text.Find(u"</DOMDocument>"), -1);
 }
 
+TEST(UCFPackagingUtils, RepackingAnUnpackedFolderKeepsThePackageConforming)
+{
+    std::string scratch = ScratchFolder();
+    MakeSampleTree(scratch + "/in");
+    ASSERT_TRUE(UCFPackagingUtils::CreatePackageFile(U(scratch + "/one.ksa"), U(scratch + "/in")));
+    ASSERT_TRUE(UCFPackagingUtils::ExtractPackageFile(U(scratch + "/one.ksa"), U(scratch + "/unpacked")));
+    ASSERT_TRUE(UCFPackagingUtils::CreatePackageFile(U(scratch + "/two.ksa"), U(scratch + "/unpacked")));
+    auto package = pkg::zip::ZipPackageFactory::getInstance()->openPackage(scratch + "/two.ksa", std::ios_base::in);
+    EXPECT_EQ(package->checkConformance(), 0);
+    EXPECT_EQ(package->getMIMEType(), "application/vnd.corvane.xks");
+    std::vector<CString> first;
+    std::vector<CString> second;
+    ASSERT_TRUE(UCFPackagingUtils::GetPackageListing(U(scratch + "/one.ksa"), first));
+    ASSERT_TRUE(UCFPackagingUtils::GetPackageListing(U(scratch + "/two.ksa"), second));
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i].ToUtf8(), second[i].ToUtf8());
+}
+
 TEST(UCFPackagingUtils, PackagesPassTheSystemZipTools)
 {
     if (!ProgramAvailable("unzip") || !ProgramAvailable("zipinfo"))
