@@ -20,6 +20,7 @@
 #include <xercesc/util/XMLString.hpp>
 
 #include <limits>
+#include <utility>
 
 XERCES_CPP_NAMESPACE_USE
 
@@ -31,6 +32,12 @@ namespace {
 struct MotionXmlRefusal {
     UTF16String reason;
 };
+
+// Every refusal of a document is raised here; the load catches it and reports it.
+[[noreturn]] void RaiseMotionXmlRefusal(UTF16String reason)
+{
+    throw MotionXmlRefusal{std::move(reason)};
+}
 
 UTF16String PositionText(XMLFileLoc line, XMLFileLoc column)
 {
@@ -117,7 +124,7 @@ public:
             !m_allowedSchema.empty() && id->getSystemId() &&
             m_allowedSchema == UTF16String(id->getSystemId()))
             return new LocalFileInputSource(m_allowedSchema.c_str());
-        throw MotionXmlRefusal{u"external entities are not loaded"};
+        RaiseMotionXmlRefusal(u"external entities are not loaded");
     }
     UTF16String m_allowedSchema;
 };
@@ -136,14 +143,14 @@ public:
     void doctypeDecl(const DTDElementDecl&, const XMLCh* const, const XMLCh* const, const bool,
                      const bool) override
     {
-        throw MotionXmlRefusal{u"document type declarations are not allowed" + Where()};
+        RaiseMotionXmlRefusal(u"document type declarations are not allowed" + Where());
     }
     void startElement(const XMLElementDecl& decl, const unsigned int urlId, const XMLCh* const prefix,
                       const RefVectorOf<XMLAttr>& attrs, const XMLSize_t attrCount,
                       const bool isEmpty, const bool isRoot) override
     {
         if (++m_depth > kMaxElementDepth)
-            throw MotionXmlRefusal{u"elements are nested too deeply" + Where()};
+            RaiseMotionXmlRefusal(u"elements are nested too deeply" + Where());
         // For an empty element the base reports the end itself, through endElement.
         XercesDOMParser::startElement(decl, urlId, prefix, attrs, attrCount, isEmpty, isRoot);
     }
