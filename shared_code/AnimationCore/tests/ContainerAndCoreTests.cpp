@@ -279,3 +279,58 @@ TEST(AnimationCore, AppendingAnotherMotion)
     ASSERT_TRUE(x->GetSimpleValueAtTime(CoreFrame(10), v, false));
     EXPECT_DOUBLE_EQ(v, 9.0);
 }
+
+TEST(PropertyContainer, SubtreeKeyframeOperations)
+{
+    Testing::TestMotion motion;
+    motion.SetTimeScale(kCoreScale);
+    motion.SetDuration(CoreFrame(40), false);
+    CountingHost host;
+    motion.SetHost(&host);
+    CPropertyContainer& head = motion.GetHeadContainer();
+    CPropertyContainer* group = head.AddPropertyContainer(u"g");
+    group->AddProperty(u"moving", u"Cubic_Bezier");
+    group->AddProperty(u"still", u"Cubic_Bezier");
+    group->AddProperty(u"flag", u"Constant_Bool");
+    auto* moving = group->GetPropertyAsCubicBezier(u"moving");
+    auto* still = group->GetPropertyAsCubicBezier(u"still");
+    moving->Reset(0.0);
+    moving->SetSimpleValueAtTime(CoreFrame(20), 20.0, false);
+    still->Reset(5.0);
+
+    // Only properties that change after the time get a pinning keyframe.
+    group->LockChangingPropertiesValuesAtTime(CoreFrame(10));
+    EXPECT_EQ(moving->GetTotalKeyframes(), 3u);
+    EXPECT_EQ(still->GetTotalKeyframes(), 1u);
+
+    const int recalcs = motion.recalcCount;
+    EXPECT_TRUE(head.OffsetKeyframeTimes(CoreFrame(5), CoreFrame(2), true, false, true));
+    EXPECT_EQ(motion.recalcCount, recalcs + 2); // once for each container of the walk
+    CRationalTime t;
+    moving->GetKeyframeTime(2, t);
+    EXPECT_EQ(t, CoreFrame(22));
+
+    head.RemoveKeyframesOnAllProperties(CoreFrame(1), CoreFrame(15), true, false);
+    EXPECT_EQ(moving->GetTotalKeyframes(), 2u);
+
+    // An ease strength change touches exactly the properties that use it.
+    unsigned int index = 0;
+    motion.AddSimpleTimeMap(Core::kSimpleEaseCubic, true, 0, index);
+    moving->SetTimeMapIndex(0);
+    host.stamp = 5000;
+    bool touched = false;
+    head.TimeMapChangeNotify(0, touched);
+    EXPECT_TRUE(touched);
+    EXPECT_EQ(moving->GetLastChangeTime(), 5000u);
+    EXPECT_NE(still->GetLastChangeTime(), 5000u);
+    head.TimeMapChangeNotify(1, touched);
+    EXPECT_FALSE(touched);
+
+    EXPECT_TRUE(head.AllPropertiesAreEnabled());
+    group->SetPropertiesEnabled(false);
+    EXPECT_FALSE(group->AllPropertiesAreEnabled());
+
+    double first = 0, last = 0;
+    moving->PullKeyframeHandlesOut(CoreFrame(22), true, false);
+    EXPECT_FALSE(moving->IsSimpleLinear(first, last));
+}
