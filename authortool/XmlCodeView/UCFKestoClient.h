@@ -10,7 +10,7 @@
 
 #include "XmlCodeView/UCFPkgBase.h"
 
-#include <iostream>
+#include <istream>
 
 namespace pkg {
 
