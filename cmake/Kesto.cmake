@@ -54,7 +54,7 @@ function(kesto_test name)
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
-  target_link_libraries(${name} PRIVATE ${A_DEPENDS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_DEPENDS} kesto_test_main)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS "${A_AREA}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTO_TEST_ROOT=${CMAKE_BINARY_DIR}/testroot/${name}")
