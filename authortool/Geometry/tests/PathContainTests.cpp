@@ -1,6 +1,7 @@
 #include "Geometry/Path.h"
 
 #include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +172,36 @@ TEST(PathContainIndex, CachedAndPlainAnswersAgree)
         CURVE c = Line(p.x, p.y, p.x + jitter(random), p.y + jitter(random));
         ASSERT_EQ(PathCurveIn(&plain, &c), PathCurveIn(&cached, &c)) << p.x << "," << p.y;
     }
+}
+
+TEST(PathContainIndex, ExhaustionWhileCachingLeavesThePathPlain)
+{
+    PATH path;
+    for (int i = 0; i < 120; ++i) {
+        SPOINT p = {i * 100, (i % 2) * 3000 + (i % 7) * 100};
+        ASSERT_EQ(PathAddPoint(&path, &p, 0, 0, 0), 0);
+    }
+    const SPOINT probe = {5050, 1500};
+    const int8_t expected = PathPointIn(&path, &probe);
+    bool cached = false;
+    long n = 0;
+    for (; n < 100 && !cached; ++n) {
+        SCOPED_TRACE(n);
+        int err;
+        {
+            ScopedMemoryFailure fault(n);
+            err = PathCacheTree(&path);
+        }
+        if (err != 0) {
+            EXPECT_EQ(err, memFullErr);
+            EXPECT_EQ(path.tree, nullptr);
+        } else {
+            cached = true;
+            ASSERT_NE(path.tree, nullptr);
+            EXPECT_EQ(path.tree->nCurves, 119);
+        }
+        EXPECT_EQ(PathPointIn(&path, &probe), expected);
+    }
+    EXPECT_TRUE(cached);
+    EXPECT_GT(n, 3);   // the index needs several allocations: each failure was met
 }
