@@ -36,7 +36,7 @@ enum ConfigPathType {
 // argument has no effect.
 CString GetConfigurationPath(bool create, ConfigPathType kind, bool unused = true);
 // The same folder followed by the localised name of `subFolderKey` and "/"
-// (the folder itself for a null key). Parts of the name that would climb
+// (the folder itself for a null key). Components of the name that would climb
 // ("..", ".") are dropped.
 CString GetConfigurationPath(const char* subFolderKey, bool create, ConfigPathType kind, bool unused = true);
 
