@@ -1,0 +1,461 @@
+#include "ObjectStore/PicObj.h"
+
+#include <algorithm>
+
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicObjUndo.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/standin/Undo.h"
+#include "mivrel/Collections.h"
+
+IMPLEMENT_SERIAL(CPicObj, CObject, 1)
+
+namespace {
+
+// The end of the lost list (and the value of an empty list): not null, so
+// that a listed object's link is never null.
+CPicObj* LostListEnd()
+{
+    return reinterpret_cast<CPicObj*>(uintptr_t{1});
+}
+
+// Restores a flag or pointer when the scope ends, also on exceptions.
+template <class T>
+class RestoreOnExit
+{
+public:
+    RestoreOnExit(T& variable, T value) : m_variable(variable), m_saved(variable) { m_variable = value; }
+    ~RestoreOnExit() { m_variable = m_saved; }
+    RestoreOnExit(const RestoreOnExit&) = delete;
+    RestoreOnExit& operator=(const RestoreOnExit&) = delete;
+
+private:
+    T& m_variable;
+    T m_saved;
+};
+
+
+
+} // namespace
+
+const KsaSchemaTable CPicObj::verArray = ksaschemas::kPicObj;
+CSketchDoc* CPicObj::sDeleteContext = nullptr;
+bool CPicObj::sInvalidateUpdatesZuzorArod = true;
+bool CPicObj::sTransformUpdatesZuzorArod = true;
+CPicObj* CPicObj::sTheLostList = LostListEnd();
+
+CPicObj::CPicObj(bool recordUndo) : m_center{rectEmptyValue, rectEmptyValue}
+{
+    MatrixIdentity(&m_keyMatrix);
+    if (recordUndo)
+        SaveUndo(kUndoCreated, nullptr);
+}
+
+CPicObj::~CPicObj()
+{
+    CSketchDoc* owner = OwnerDoc();
+    RestoreOnExit<CSketchDoc*> context(sDeleteContext, sDeleteContext ? sDeleteContext : owner);
+
+    if (!(m_stateBits & kReleasedFromStage)) {
+        m_stateBits |= kReleasedFromStage;
+        if (CSketchDoc* doc = sDeleteContext ? sDeleteContext : owner)
+            doc->GetStagePlayerManager().DeleteObject(this);
+    }
+
+    m_unlinkBroadcaster.BroadcastMessage(UnlinkPicObjMessage{this});
+
+    if (m_parent) {
+        if (m_next)
+            m_next->m_prev = m_prev;
+        else if (m_parent->m_lastChild == this)
+            m_parent->m_lastChild = m_prev;
+        if (m_prev)
+            m_prev->m_next = m_next;
+        else if (m_parent->m_firstChild == this)
+            m_parent->m_firstChild = m_next;
+    }
+    m_next = nullptr;
+    m_prev = nullptr;
+    m_parent = nullptr;
+
+    // Each child unlinks itself, moving the last-child pointer back.
+    while (m_lastChild)
+        delete m_lastChild;
+
+    if (m_lostNext)
+        RemoveFromLostList();
+    // An object deleted some other way must not stay on a pending list.
+    if (sDeleteContext)
+        sDeleteContext->GetPendingDeletions().Remove(this);
+}
+
+void CPicObj::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPicObj(this);
+}
+
+void CPicObj::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPicObj(this);
+}
+
+// ---------------------------------------------------------------------------
+// Owner queries
+
+const CPicObj* CPicObj::Root() const
+{
+    const CPicObj* node = this;
+    while (node->m_parent)
+        node = node->m_parent;
+    return node;
+}
+
+CDocumentPage* CPicObj::OwnerPage() const
+{
+    const CPicObj* root = Root();
+    if (!root->IsPicPage())
+        return nullptr;
+    const CPicPage* page = root->GetCPicPagePtr();
+    return page ? page->GetOwner() : nullptr;
+}
+
+CSketchDoc* CPicObj::OwnerDoc() const
+{
+    CDocumentPage* page = OwnerPage();
+    return page ? page->GetSketchDoc() : nullptr;
+}
+
+CPicLayer* CPicObj::OwnerLayer() const
+{
+    for (CPicObj* node = m_parent; node; node = node->m_parent)
+        if (CPicLayer* layer = node->GetCPicLayerPtr())
+            return layer;
+    return nullptr;
+}
+
+CStagePlayer* CPicObj::GetStagePlayer() const
+{
+    CSketchDoc* doc = OwnerDoc();
+    return doc ? doc->GetStagePlayer() : nullptr;
+}
+
+CPicFrame* CPicObj::GetFrameFromPicObj()
+{
+    if (!IsTweenable())
+        return GetCPicFramePtr();
+    for (CPicObj* node = m_parent; node; node = node->m_parent)
+        if (CPicFrame* frame = node->GetCPicFramePtr())
+            return frame;
+    return nullptr;
+}
+
+int CPicObj::IsTabOrderOn()
+{
+    CSketchDoc* doc = OwnerDoc();
+    return doc ? doc->GetTabOrderMode() : 1;
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+void CPicObj::SaveUndo(int kind, CSketchDoc* doc)
+{
+    CUndoTransaction* transaction = CUndoTransaction::theUndo;
+    if (!transaction || CUndoTransaction::m_undoDisabled)
+        return;
+    if (!doc)
+        doc = OwnerDoc();
+    if (!doc)
+        doc = transaction->GetDocument();
+    if (!doc || doc != transaction->GetDocument())
+        return;
+    Invalidate(kInvalidateChildren);
+    m_stateBits |= kUndoSaved;
+    if (IsMotionObjectPath() && !IsRecordingPathEdits())
+        return;
+    transaction->AddItem(new CPicObjUndoItem(doc, this, kind));
+}
+
+// ---------------------------------------------------------------------------
+// Children
+
+void CPicObj::AddChild(CPicObj* child, int position, CPicObj* sibling)
+{
+    if (!child || child == this)
+        return;
+    if (child->m_parent)
+        child->Orphan();
+    if ((position == kAfterSibling || position == kBeforeSibling) && (!sibling || sibling->m_parent != this))
+        position = kLast;
+
+    CSketchDoc* doc = OwnerDoc();
+    child->SaveUndo(kUndoStateChange, doc);
+    child->SetParent(this);
+    switch (position) {
+    case kFirst:
+        child->m_next = m_firstChild;
+        child->m_prev = nullptr;
+        break;
+    case kAfterSibling:
+        child->m_next = sibling->m_next;
+        child->m_prev = sibling;
+        break;
+    case kBeforeSibling:
+        child->m_next = sibling;
+        child->m_prev = sibling->m_prev;
+        break;
+    default:
+        child->m_next = nullptr;
+        child->m_prev = m_lastChild;
+        break;
+    }
+
+    if (child->m_next) {
+        child->m_next->SaveUndo(kUndoStateChange, doc);
+        child->m_next->m_prev = child;
+    } else {
+        SaveUndo(kUndoStateChange, doc);
+        m_lastChild = child;
+    }
+    if (child->m_prev) {
+        child->m_prev->SaveUndo(kUndoStateChange, doc);
+        child->m_prev->m_next = child;
+    } else {
+        SaveUndo(kUndoStateChange, doc);
+        m_firstChild = child;
+    }
+    ChildAdded(child);
+}
+
+void CPicObj::ChildAdded(CPicObj* child)
+{
+    child->Invalidate(kInvalidateAdded);
+    if (CSketchDoc* doc = OwnerDoc())
+        doc->GetStagePlayerManager().CacheObjectAdded(child);
+}
+
+void CPicObj::Orphan()
+{
+    CPicObj* parent = m_parent;
+    if (!parent)
+        return;
+    CDocumentPage* docPage = OwnerPage();
+    CSketchDoc* doc = docPage ? docPage->GetSketchDoc() : nullptr;
+    CStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
+
+    SaveUndo(kUndoStateChange, doc);
+    parent->ChildRemoved(this);
+
+    if (m_next) {
+        m_next->SaveUndo(kUndoStateChange, doc);
+        m_next->m_prev = m_prev;
+    } else if (parent->m_lastChild == this) {
+        parent->SaveUndo(kUndoStateChange, doc);
+        parent->m_lastChild = m_prev;
+    }
+    if (m_prev) {
+        m_prev->SaveUndo(kUndoStateChange, doc);
+        m_prev->m_next = m_next;
+    } else if (parent->m_firstChild == this) {
+        parent->SaveUndo(kUndoStateChange, doc);
+        parent->m_firstChild = m_next;
+    }
+    m_next = nullptr;
+    m_prev = nullptr;
+    SetParent(nullptr);
+
+    if (docPage && player) {
+        SRECT rect;
+        RectSetEmpty(&rect);
+        if (CPicPage* content = docPage->GetContent())
+            content->GetFrame(&rect, 0);
+        if (RectIsEmpty(&rect))
+            player->CacheDirtySymbol(docPage);
+    }
+}
+
+void CPicObj::ChildRemoved(CPicObj* child)
+{
+    child->Invalidate(kInvalidateSelf);
+    child->CalcUpdateSelf();
+    child->m_invalidateBroadcaster.BroadcastMessage(ObjectInvalidateMessage{&child->m_update, child});
+    m_update.Add(&child->m_update);
+    child->m_update.Clear();
+    child->m_stateBits &= static_cast<uint8_t>(~kUndoSaved);
+}
+
+void CPicObj::NotifyClear()
+{
+    m_clearedBroadcaster.BroadcastMessage(ObjectClearedMessage{this});
+}
+
+void CPicObj::Clear()
+{
+    if (!(m_noChildWalk & 1)) {
+        CPicObj* child = m_lastChild;
+        while (child) {
+            CPicObj* previous = child->m_prev;
+            child->Clear();
+            child = previous;
+        }
+    }
+
+    NotifyClear();
+    SaveUndo(kUndoCleared);
+
+    CSketchDoc* doc = OwnerDoc();
+    const bool transactionOpen = CUndoTransaction::theUndo != nullptr;
+    if (!doc) {
+        Orphan();
+        Invalidate(kInvalidateSelf);
+        if (!transactionOpen)
+            OnDelete();  // deletes this object
+        return;
+    }
+    if (!transactionOpen)
+        OnDelete();  // still attached: goes onto the pending-deletion list
+    Orphan();
+    Invalidate(kInvalidateSelf);
+    if (m_stagePlayerId > 0)
+        if (CStagePlayer* player = doc->GetStagePlayer())
+            player->GetMemoryManager().RemoveStagePlayerIDMappingForPicObj(this);
+    m_stagePlayerId = -1;
+}
+
+void CPicObj::OnDelete()
+{
+    if (CSketchDoc* doc = OwnerDoc())
+        doc->GetPendingDeletions().Add(this);
+    else
+        delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Tree walks
+
+bool CPicObj::GetSerializeWarning(int version, CStringArray& warnings)
+{
+    bool any = false;
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        any = child->GetSerializeWarning(version, warnings) || any;
+    return any;
+}
+
+bool CPicObj::SwapMedia(CSketchDoc* doc, bool flag)
+{
+    bool result = false;
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        result = child->SwapMedia(doc, flag);
+    return result;
+}
+
+bool CPicObj::GetObjectsInTree(CObArray* objects)
+{
+    objects->Add(this);
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->GetObjectsInTree(objects);
+    return true;
+}
+
+bool CPicObj::CheckCycle(CDocumentPage* page)
+{
+    for (CPicObj* child = m_lastChild; child; child = child->m_prev)
+        if (child->CheckCycle(page))
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Selection and lock state
+
+void CPicObj::Select(bool select, bool quiet)
+{
+    if (IsLocked())
+        select = false;
+    if (select == IsSelected())
+        return;
+    RestoreOnExit<bool> noStageNotice(sInvalidateUpdatesZuzorArod, false);
+    if (!quiet) {
+        SaveUndo(kUndoStateChange);
+        Invalidate(kInvalidateSelf);
+    }
+    SetSelected(select);
+}
+
+void CPicObj::SetSelected(bool selected)
+{
+    if (selected)
+        m_stateBits |= kSelected;
+    else
+        m_stateBits &= static_cast<uint8_t>(~kSelected);
+}
+
+void CPicObj::Lock(bool locked, bool secondary)
+{
+    const uint8_t wanted = static_cast<uint8_t>((locked ? kLocked : 0) | (secondary ? kSecondaryLock : 0));
+    if ((m_stateBits & (kLocked | kSecondaryLock)) == wanted)
+        return;
+    SaveUndo(kUndoStateChange);
+    Invalidate(kInvalidateSelf);
+    m_stateBits = static_cast<uint8_t>((m_stateBits & ~(kLocked | kSecondaryLock)) | wanted);
+    if (locked)
+        m_stateBits &= static_cast<uint8_t>(~kSelected);
+}
+
+void CPicObj::SetFloater(bool floater)
+{
+    if (IsFloater() == floater)
+        return;
+    SaveUndo(kUndoStateChange);
+    Invalidate(kInvalidateSelf);
+    if (floater)
+        m_stateBits |= kFloater;
+    else
+        m_stateBits &= static_cast<uint8_t>(~kFloater);
+}
+
+// ---------------------------------------------------------------------------
+// The lost list
+
+void CPicObj::AddToLostList()
+{
+    if (m_lostNext)
+        return;
+    m_lostNext = sTheLostList;
+    sTheLostList = this;
+}
+
+void CPicObj::RemoveFromLostList()
+{
+    for (CPicObj** link = &sTheLostList; *link != LostListEnd(); link = &(*link)->m_lostNext) {
+        if (*link == this) {
+            *link = m_lostNext;
+            break;
+        }
+    }
+    m_lostNext = nullptr;
+}
+
+void CPicObj::FreeLostList(bool deleteObjects)
+{
+    if (deleteObjects) {
+        // Each object takes itself (and its listed descendants) off the list.
+        while (sTheLostList != LostListEnd())
+            delete sTheLostList;
+        return;
+    }
+    CPicObj* object = sTheLostList;
+    while (object != LostListEnd()) {
+        CPicObj* next = object->m_lostNext;
+        object->m_lostNext = nullptr;
+        object = next;
+    }
+    sTheLostList = LostListEnd();
+}
+
+bool CPicObj::IsLostListEmpty()
+{
+    return sTheLostList == LostListEnd();
+}

@@ -1,0 +1,329 @@
+// CPicObj: the node of a document's object tree and the base class of every
+// page, layer, keyframe and stage object.
+//
+// A page is the root; its children are layers, theirs keyframes, and the
+// children of a keyframe are the objects on the stage, which may hold
+// children of their own. Siblings form a doubly linked list whose ends are
+// the parent's first and last child; every child's parent is the node whose
+// list holds it; a detached object has no parent and no siblings. The tree
+// owns its nodes: deleting a node deletes its children.
+//
+// Every change of links and state bits first records the object in the open
+// undo transaction of its document (SaveUndo), then marks it for redraw
+// (Invalidate). Objects removed by an edit (Clear) live on in their undo
+// records and are deleted when the history drops them; objects created by
+// the binary reader stay on the lost list until the next transaction
+// boundary, so that a failed read can free them.
+//
+// Coordinates are twips in the parent's space; a point is unset when both
+// coordinates are 0x80000000.
+#pragma once
+
+#include <cstdint>
+
+#include "ObjectStore/KestoObject.h"
+#include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/standin/Inspectable.h"
+#include "orrin/Messaging.h"
+#include "playerengine/Geometry.h"
+
+class CArchive;
+class CDocumentPage;
+class CLibraryItem;
+class CObArray;
+class CSketchDoc;
+class CStagePlayer;
+class CStringArray;
+class ConnectionAcceptor;
+class ConnectionInitiator;
+class GraphicEffectInstance;
+class StageDisplayObject;
+class ThreeDInstance;
+
+namespace ksadocmodel {
+class IBreakApartManager;
+}
+
+class CPicObj : public CKestoObject, public CPIInspectable
+{
+    DECLARE_SERIAL(CPicObj)
+public:
+    // The three change messages of one object.
+    struct UnlinkPicObjMessage
+    {
+        CPicObj* object;  // the object being destroyed
+    };
+    struct ObjectClearedMessage
+    {
+        CPicObj* object;  // the object being removed by an edit
+    };
+    struct ObjectInvalidateMessage
+    {
+        CPicUpdate* update;  // the object's update record being collected
+        CPicObj* object;
+    };
+    using UnlinkBroadcaster = orrin::messaging::Broadcaster<const UnlinkPicObjMessage&>;
+    using ClearedBroadcaster = orrin::messaging::Broadcaster<const ObjectClearedMessage&>;
+    using InvalidateBroadcaster = orrin::messaging::Broadcaster<const ObjectInvalidateMessage&>;
+
+    // Bits of the state byte.
+    enum StateBit : uint8_t {
+        kSelected = 0x01,
+        kLocked = 0x02,
+        kSecondaryLock = 0x04,
+        kFloater = 0x08,
+        kSelfChanged = 0x10,
+        kChildrenChanged = 0x20,
+        kReleasedFromStage = 0x40,
+        kUndoSaved = 0x80,
+    };
+    // Bits of the resolve byte.
+    enum ResolveBit : uint8_t {
+        kNeedsResolve = 0x01,
+        kStageDragging = 0x02,
+    };
+    // Where AddChild puts the child.
+    enum ChildPosition {
+        kLast = 0,
+        kFirst = 1,
+        kAfterSibling = 2,
+        kBeforeSibling = 3,
+    };
+    // Kinds of undo records.
+    enum UndoKind {
+        kUndoStateChange = 0,
+        kUndoCreated = 1,
+        kUndoCleared = 2,
+    };
+    // Kinds of invalidation.
+    enum InvalidateKind {
+        kInvalidateSelf = 1,
+        kInvalidateChildren = 2,
+        kInvalidateAdded = 3,
+    };
+    // The property-inspector type id of the base node.
+    static constexpr int kPIID = 21;
+
+    // A detached object; with recordUndo it is recorded as created in the
+    // open undo transaction.
+    explicit CPicObj(bool recordUndo = true);
+    CPicObj(const CPicObj&) = delete;
+    CPicObj& operator=(const CPicObj&) = delete;
+    ~CPicObj() override;
+
+    // Visitors and casts.
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CPicObj* GetCPicObjPtr() override { return this; }
+    using IAcceptVisitor::GetCPicObjPtr;
+    bool IsPicObj() const override { return true; }
+
+    // Kind queries, answered by the derived classes.
+    virtual bool IsPicPage() const { return false; }
+    virtual bool IsPicShape() const { return false; }
+    virtual bool IsPicFrame() const { return false; }
+    virtual bool IsPicLayer() const { return false; }
+    virtual bool IsPicSymbol() const { return false; }
+    virtual bool IsPicButton() const { return false; }
+    virtual bool IsPicSprite() const { return false; }
+    virtual bool IsPicSwf() const { return false; }
+    virtual bool IsPicText() const { return false; }
+    virtual bool IsPicOval() const { return false; }
+    virtual bool IsPicRect() const { return false; }
+    virtual bool IsPicBitmap() const { return false; }
+    virtual bool IsPicSound() const { return false; }
+    virtual bool IsPicFont() const { return false; }
+    virtual bool IsPicASObj() const { return false; }
+    virtual bool IsPicVeldsparText() const { return false; }
+    virtual bool IsPicVideoStream() const { return false; }
+
+    // Stores the parent pointer, nothing else.
+    virtual void SetParent(CPicObj* parent) { m_parent = parent; }
+    virtual bool IsTweenable() { return false; }
+    virtual bool IsIKContainer() { return false; }
+
+    // Tells the cleared-listeners that the object is being removed.
+    virtual void NotifyClear();
+    // Deferred deletion: an object in a document goes onto the document's
+    // pending-deletion list; any other object is deleted at once.
+    virtual void OnDelete();
+    // Asks every child for what saving for an older version would lose;
+    // true when any child answered true.
+    virtual bool GetSerializeWarning(int version, CStringArray& warnings);
+    virtual bool AllowSerialize(CArchive& ar) { return true; }
+    virtual bool SwapMedia(CSketchDoc* doc, bool flag);
+    // Appends the object, then each child's tree (pre-order).
+    virtual bool GetObjectsInTree(CObArray* objects);
+
+    // Bounds (see PicUpdate.h for the records).
+    virtual void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true);
+    virtual void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix);
+    virtual bool HasFilterInside();
+    virtual void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* origin);
+    virtual bool Has3DInside(bool a, bool b);
+    virtual void GetShapeBounds(CPicBounds* bounds);
+    virtual void ClearHiddenLayerBitMap();
+    virtual bool HasHiddenLayer();
+    virtual void GetRawBounds(CPicBounds* bounds);
+    virtual bool HasTransformableChildObjects();
+
+    virtual void Transform(MATRIX* matrix, bool a = false, bool b = false, bool c = false);
+    virtual void PreTransform(MATRIX* matrix);
+    // Selects or deselects; a locked object cannot be selected. Quiet changes
+    // only the bit.
+    virtual void Select(bool select, bool quiet);
+    virtual int BreakApart(int mode, ksadocmodel::IBreakApartManager* manager) { return 0; }
+    int BreakApartTest() { return BreakApart(-32000, nullptr); }
+
+    virtual void GetCenter(SPOINT* point);
+    virtual void ResetCenter();
+
+    virtual int CalcLocalFrameNum(int frame);
+    virtual int NextChange(int frame);
+
+    // Removes the object from the document as an undoable edit.
+    virtual void Clear();
+
+    virtual void Invalidate(int kind);
+    virtual void InlineGraphicChanged(CPicObj* object) {}
+    virtual void InvalidateAdjustBounds(SRECT& rect) {}
+    virtual void CalcUpdateSelf();
+    virtual void Resolve();
+
+    virtual int GetMatrix(MATRIX* matrix);
+    virtual int SetMatrix(MATRIX* matrix) { return 0; }
+
+    // Detaches the object from its parent (nothing for a detached object).
+    virtual void Orphan();
+    virtual void ChildAdded(CPicObj* child);
+    virtual void ChildRemoved(CPicObj* child);
+    virtual void PreRemoveChild(CPicObj* child) {}
+    virtual CLibraryItem* FindInLibrary() { return nullptr; }
+    // Whether placing this tree into `page` would make a symbol contain itself.
+    virtual bool CheckCycle(CDocumentPage* page);
+
+    virtual bool IsComponent() const { return false; }
+    virtual bool IsScreenObj() const { return false; }
+    virtual bool IsMotionObjectPath() { return false; }
+    // A motion path records undo only while the transform tools edit it
+    // directly; they set its edit-recording flag around those edits.
+    virtual bool IsRecordingPathEdits() { return false; }
+    int GetPIID() override { return kPIID; }
+    // The owner document's tab-order mode; 1 outside a document.
+    virtual int IsTabOrderOn();
+    virtual bool UpdateSelf(CStagePlayer* player) { return true; }
+
+    // Records the object's links and state bits in the open undo transaction
+    // of `doc` (or of the object's document), if one is open.
+    void SaveUndo(int kind, CSketchDoc* doc = nullptr);
+
+    // Adds a detached object under this node at `position` (ChildPosition;
+    // the sibling is used by kAfterSibling and kBeforeSibling).
+    void AddChild(CPicObj* child, int position = kLast, CPicObj* sibling = nullptr);
+
+    // Owner queries; all null outside a document.
+    CDocumentPage* OwnerPage() const;
+    CSketchDoc* OwnerDoc() const;
+    CPicLayer* OwnerLayer() const;
+    CStagePlayer* GetStagePlayer() const;
+    CPicFrame* GetFrameFromPicObj();
+
+    // The lost list of objects made by the binary reader.
+    void AddToLostList();
+    bool IsOnLostList() const { return m_lostNext != nullptr; }
+    // Empties the list; with deleteObjects the objects on it are deleted.
+    static void FreeLostList(bool deleteObjects);
+    static bool IsLostListEmpty();
+
+    // Transformation point and bounds helpers.
+    void GetXformCenter(SPOINT* point, MATRIX* matrix = nullptr);
+    void SetXformCenter(const SPOINT* point, MATRIX* matrix = nullptr);
+    void SetCenter(const SPOINT* point);
+    bool HasCenter() const;
+    const SPOINT& GetStoredCenter() const { return m_center; }
+    void GetExtents(SRECT* rect);
+    void GetFrame(SRECT* rect, int frame);
+    int InvalidateFlag(int bits);
+    void CalcUpdate(CPicUpdate* update);
+    bool FrameEqual(int a, int b);
+
+    // Selection and lock state.
+    bool IsSelected() const { return (m_stateBits & kSelected) != 0; }
+    bool IsLocked() const { return (m_stateBits & kLocked) != 0; }
+    bool IsFloater() const { return (m_stateBits & kFloater) != 0; }
+    // Sets or clears the selected bit only.
+    void SetSelected(bool selected);
+    void Lock(bool locked, bool secondary);
+    void SetFloater(bool floater);
+
+    // Links.
+    CPicObj* GetParent() const { return m_parent; }
+    CPicObj* GetNext() const { return m_next; }
+    CPicObj* GetPrev() const { return m_prev; }
+    CPicObj* GetFirstChild() const { return m_firstChild; }
+    CPicObj* GetLastChild() const { return m_lastChild; }
+
+    uint8_t GetStateBits() const { return m_stateBits; }
+    uint8_t GetResolveBits() const { return m_resolveBits; }
+    CPicUpdate& GetUpdate() { return m_update; }
+    int64_t GetStagePlayerId() const { return m_stagePlayerId; }
+    void SetStagePlayerId(int64_t id) { m_stagePlayerId = id; }
+
+    UnlinkBroadcaster& GetUnlinkBroadcaster() { return m_unlinkBroadcaster; }
+    ClearedBroadcaster& GetClearedBroadcaster() { return m_clearedBroadcaster; }
+    InvalidateBroadcaster& GetInvalidateBroadcaster() { return m_invalidateBroadcaster; }
+
+    // Schemas of the object record (see KsaVersion.h).
+    static const KsaSchemaTable verArray;
+
+    // The document whose live stage forgets objects while they are destroyed;
+    // null outside a deletion.
+    static CSketchDoc* sDeleteContext;
+    static bool sInvalidateUpdatesZuzorArod;
+    static bool sTransformUpdatesZuzorArod;
+
+protected:
+    friend class CPicObjUndoItem;
+
+    // The root of the tree holding this object.
+    const CPicObj* Root() const;
+    // True when the object belongs to a document.
+    bool InDocument() const { return OwnerDoc() != nullptr; }
+    // Whether update areas are collected for this object.
+    bool CollectsUpdates() const;
+    // Marks the object and its ancestors up to the first marked one.
+    void MarkNeedsResolve();
+    void RemoveFromLostList();
+
+    UnlinkBroadcaster m_unlinkBroadcaster;
+    ClearedBroadcaster m_clearedBroadcaster;
+    InvalidateBroadcaster m_invalidateBroadcaster;
+    CPicObj* m_next = nullptr;
+    CPicObj* m_prev = nullptr;
+    CPicObj* m_lastChild = nullptr;
+    CPicObj* m_firstChild = nullptr;
+    CPicObj* m_parent = nullptr;
+    CPicUpdate m_update;
+    uint8_t m_stateBits = 0;
+    uint8_t m_resolveBits = 0;
+    SPOINT m_center;
+    uint8_t m_objectBits = 0;
+    CPicObj* m_lostNext = nullptr;
+    MATRIX m_keyMatrix;
+    bool m_keyMatrixValid = false;
+    // Set and owned by derived classes.
+    GraphicEffectInstance* m_effects = nullptr;
+    ThreeDInstance* m_threeD = nullptr;
+    ConnectionAcceptor* m_acceptor = nullptr;
+    ConnectionInitiator* m_initiator = nullptr;
+    // Bit 0 makes Clear, Transform, GetBounds and GetRawBounds leave the
+    // children alone.
+    uint8_t m_noChildWalk = 0;
+    StageDisplayObject* m_activeDisplay = nullptr;
+    int64_t m_stagePlayerId = -1;
+
+    // Head of the lost list; kLostListEnd marks its end and the empty list,
+    // so that a listed object's link is never null.
+    static CPicObj* sTheLostList;
+};

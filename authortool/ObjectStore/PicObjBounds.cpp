@@ -1,0 +1,381 @@
+// Bounds, transformation point, invalidation and update collection of
+// CPicObj.
+#include "ObjectStore/PicObj.h"
+
+#include <algorithm>
+
+#include "ObjectStore/standin/SketchDoc.h"
+
+namespace {
+
+bool IsPointRect(const SRECT& r)
+{
+    return r.xmin == r.xmax && r.ymin == r.ymax;
+}
+
+// How far a changed object's area is grown so that its selection feedback is
+// redrawn too.
+constexpr SCOORD kUpdateMargin = 6;
+
+} // namespace
+
+bool CPicObj::HasCenter() const
+{
+    return !(m_center.x == rectEmptyValue && m_center.y == rectEmptyValue);
+}
+
+void CPicObj::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
+{
+    if (!(m_noChildWalk & 1))
+        for (CPicObj* child = m_firstChild; child; child = child->m_next)
+            child->GetBounds(bounds, noCenters, true);
+    if (!HasCenter() || !bounds->m_includeCenters || noCenters || bounds->m_skipEmpty)
+        return;
+    SRECT point;
+    RectSetPoint(&m_center, &point);
+    bounds->Add(&point);
+}
+
+void CPicObj::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->GetEffectBounds(bounds, matrix);
+}
+
+bool CPicObj::HasFilterInside()
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        if (child->HasFilterInside())
+            return true;
+    return false;
+}
+
+void CPicObj::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* origin)
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->GetPerspectiveBounds(bounds, matrix, origin);
+}
+
+bool CPicObj::Has3DInside(bool a, bool b)
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        if (child->Has3DInside(a, b))
+            return true;
+    return false;
+}
+
+void CPicObj::GetShapeBounds(CPicBounds* bounds)
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->GetShapeBounds(bounds);
+}
+
+void CPicObj::ClearHiddenLayerBitMap()
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->ClearHiddenLayerBitMap();
+}
+
+bool CPicObj::HasHiddenLayer()
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        if (child->HasHiddenLayer())
+            return true;
+    return false;
+}
+
+void CPicObj::GetRawBounds(CPicBounds* bounds)
+{
+    if (!(m_noChildWalk & 1)) {
+        MATRIX matrix;
+        GetMatrix(&matrix);
+        MATRIX inverse;
+        if (!MatrixInvert(&matrix, &inverse))
+            MatrixIdentity(&inverse);
+        for (CPicObj* child = m_firstChild; child; child = child->m_next) {
+            CPicBounds childBounds;
+            childBounds.m_includeCenters = bounds->m_includeCenters;
+            childBounds.m_firstFrame = bounds->m_firstFrame;
+            childBounds.m_lastFrame = bounds->m_lastFrame;
+            childBounds.m_windowFirst = bounds->m_windowFirst;
+            childBounds.m_windowLast = bounds->m_windowLast;
+            child->GetBounds(&childBounds, false, true);
+            SRECT local;
+            MatrixTransformRect(&inverse, &childBounds.m_rect, &local);
+            bounds->Add(&local, childBounds.m_firstFrame, childBounds.m_lastFrame);
+        }
+    }
+    if (HasCenter() && bounds->m_includeCenters) {
+        SPOINT point;
+        GetXformCenter(&point, nullptr);
+        SRECT rect;
+        RectSetPoint(&point, &rect);
+        bounds->Add(&rect);
+    }
+}
+
+bool CPicObj::HasTransformableChildObjects()
+{
+    CPicBounds bounds;
+    for (CPicObj* child = m_firstChild; child; child = child->m_next) {
+        child->GetBounds(&bounds, false, true);
+        if (!bounds.IsEmpty())
+            return true;
+    }
+    return false;
+}
+
+int CPicObj::GetMatrix(MATRIX* matrix)
+{
+    MatrixIdentity(matrix);
+    return 0;
+}
+
+void CPicObj::GetExtents(SRECT* rect)
+{
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    *rect = bounds.m_rect;
+}
+
+void CPicObj::GetFrame(SRECT* rect, int frame)
+{
+    CPicBounds bounds;
+    if (frame != kLastFrame) {
+        bounds.m_windowFirst = frame;
+        bounds.m_windowLast = frame;
+    }
+    GetBounds(&bounds, true, true);
+    *rect = bounds.m_rect;
+}
+
+// ---------------------------------------------------------------------------
+// Transformation point
+
+void CPicObj::GetCenter(SPOINT* point)
+{
+    if (HasCenter()) {
+        *point = m_center;
+        return;
+    }
+    CPicBounds bounds;
+    GetBounds(&bounds, true, true);
+    RectGetPoint(&bounds.m_rect, 8, point);
+}
+
+void CPicObj::GetXformCenter(SPOINT* point, MATRIX* matrix)
+{
+    if (!HasCenter()) {
+        CPicBounds bounds;
+        GetRawBounds(&bounds);
+        RectGetPoint(&bounds.m_rect, 8, point);
+        return;
+    }
+    GetCenter(point);
+    MATRIX own;
+    GetMatrix(&own);
+    if (matrix)
+        *matrix = own;
+    MATRIX inverse;
+    if (MatrixInvert(&own, &inverse))
+        MatrixTransformPoint(&inverse, point, point);
+}
+
+void CPicObj::SetCenter(const SPOINT* point)
+{
+    const SPOINT value = point ? *point : SPOINT{rectEmptyValue, rectEmptyValue};
+    if (value == m_center)
+        return;
+    SaveUndo(kUndoStateChange);
+    Invalidate(kInvalidateSelf);
+    m_center = value;
+}
+
+void CPicObj::SetXformCenter(const SPOINT* point, MATRIX* matrix)
+{
+    if (!point) {
+        ResetCenter();
+        return;
+    }
+    MATRIX own;
+    GetMatrix(&own);
+    if (matrix)
+        *matrix = own;
+    SPOINT mapped;
+    MatrixTransformPoint(&own, point, &mapped);
+    SetCenter(&mapped);
+}
+
+void CPicObj::ResetCenter()
+{
+    SetCenter(nullptr);
+}
+
+void CPicObj::Transform(MATRIX* matrix, bool a, bool b, bool c)
+{
+    if (!(m_noChildWalk & 1))
+        for (CPicObj* child = m_firstChild; child; child = child->m_next)
+            child->Transform(matrix, a, b, c);
+    if (HasCenter()) {
+        SaveUndo(kUndoStateChange);
+        SPOINT mapped;
+        MatrixTransformPoint(matrix, &m_center, &mapped);
+        m_center = mapped;
+    }
+}
+
+void CPicObj::PreTransform(MATRIX* matrix)
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->PreTransform(matrix);
+    if (!HasCenter())
+        return;
+    SaveUndo(kUndoStateChange);
+    MATRIX own;
+    GetMatrix(&own);
+    MATRIX inverse;
+    if (!MatrixInvert(&own, &inverse))
+        MatrixIdentity(&inverse);
+    SPOINT local, moved, mapped;
+    MatrixTransformPoint(&inverse, &m_center, &local);
+    MatrixTransformPoint(matrix, &local, &moved);
+    MatrixTransformPoint(&own, &moved, &mapped);
+    m_center = mapped;
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+int CPicObj::CalcLocalFrameNum(int frame)
+{
+    return m_parent ? m_parent->CalcLocalFrameNum(frame) : frame;
+}
+
+int CPicObj::NextChange(int frame)
+{
+    int next = kLastFrame;
+    for (CPicObj* child = m_firstChild; child; child = child->m_next) {
+        const int answer = child->NextChange(frame);
+        if (answer <= frame + 1)
+            return answer;
+        next = std::min(next, answer);
+    }
+    return next;
+}
+
+bool CPicObj::FrameEqual(int a, int b)
+{
+    return NextChange(std::min(a, b)) > std::max(a, b);
+}
+
+// ---------------------------------------------------------------------------
+// Invalidation and update collection
+
+bool CPicObj::CollectsUpdates() const
+{
+    if (!m_parent)
+        return false;
+    if (CSketchDoc* doc = OwnerDoc())
+        return doc->IsCollectingUpdates();
+    return true;
+}
+
+void CPicObj::MarkNeedsResolve()
+{
+    for (CPicObj* node = this; node && !(node->m_resolveBits & kNeedsResolve); node = node->m_parent)
+        node->m_resolveBits |= kNeedsResolve;
+}
+
+void CPicObj::Invalidate(int kind)
+{
+    const bool collect = CollectsUpdates();
+    switch (kind) {
+    case kInvalidateAdded:
+        m_stateBits |= kSelfChanged;
+        if (collect)
+            m_update.Clear();
+        if (m_parent)
+            m_parent->Invalidate(kInvalidateChildren);
+        break;
+    case kInvalidateChildren:
+        if (!(m_stateBits & kChildrenChanged)) {
+            m_stateBits |= kChildrenChanged;
+            if (IsSelected() && m_firstChild)
+                Invalidate(kInvalidateSelf);
+            else if (m_parent)
+                m_parent->Invalidate(kInvalidateChildren);
+        }
+        break;
+    case kInvalidateSelf:
+        if (!(m_stateBits & kSelfChanged)) {
+            if (collect) {
+                CPicBounds bounds;
+                GetBounds(&bounds, true, true);
+                SRECT rect = bounds.m_rect;
+                InvalidateAdjustBounds(rect);
+                m_update.Add(&rect);
+            }
+            m_stateBits |= kSelfChanged;
+            if (m_parent)
+                m_parent->Invalidate(kInvalidateChildren);
+            m_stateBits |= kChildrenChanged;
+        }
+        if (sInvalidateUpdatesZuzorArod)
+            if (CSketchDoc* doc = OwnerDoc())
+                doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+        break;
+    default:
+        return;
+    }
+    MarkNeedsResolve();
+}
+
+int CPicObj::InvalidateFlag(int bits)
+{
+    if (!(m_stateBits & kChildrenChanged))
+        Invalidate(kInvalidateChildren);
+    m_update.AddFlags(static_cast<uint16_t>(bits));
+    return bits;
+}
+
+void CPicObj::CalcUpdateSelf()
+{
+    if (m_stateBits & kChildrenChanged) {
+        for (CPicObj* child = m_firstChild; child; child = child->m_next) {
+            child->CalcUpdateSelf();
+            child->m_invalidateBroadcaster.BroadcastMessage(ObjectInvalidateMessage{&child->m_update, child});
+            m_update.Add(&child->m_update);
+            child->m_update.Clear();
+            child->m_stateBits &= static_cast<uint8_t>(~kUndoSaved);
+        }
+        m_stateBits &= static_cast<uint8_t>(~kChildrenChanged);
+    }
+    if (m_stateBits & kSelfChanged) {
+        CPicBounds bounds;
+        GetBounds(&bounds, true, true);
+        SRECT rect = bounds.m_rect;
+        if (!RectIsEmpty(&rect) && !IsPointRect(rect))
+            RectInset(-kUpdateMargin, &rect);
+        m_update.Add(&rect);
+        m_stateBits &= static_cast<uint8_t>(~kSelfChanged);
+    }
+}
+
+void CPicObj::CalcUpdate(CPicUpdate* update)
+{
+    CalcUpdateSelf();
+    m_invalidateBroadcaster.BroadcastMessage(ObjectInvalidateMessage{&m_update, this});
+    if (update)
+        update->Add(&m_update);
+    m_update.Clear();
+    m_stateBits &= static_cast<uint8_t>(~kUndoSaved);
+}
+
+void CPicObj::Resolve()
+{
+    if (!(m_resolveBits & kNeedsResolve))
+        return;
+    m_resolveBits &= static_cast<uint8_t>(~kNeedsResolve);
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->Resolve();
+}

@@ -1,0 +1,61 @@
+#include "ObjectStore/standin/SketchDoc.h"
+
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/Undo.h"
+
+IMPLEMENT_DYNAMIC(CDocument, CObject)
+IMPLEMENT_DYNAMIC(CSketchDoc, CDocument)
+
+void CDocument::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCDocument(this);
+}
+
+void CDocument::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCDocument(this);
+}
+
+CSketchDoc::CSketchDoc(int type) : m_type(type)
+{
+}
+
+CSketchDoc::~CSketchDoc()
+{
+    if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDocument() == this)
+        CUndoTransaction::theUndo = nullptr;
+    FreeTransactions(0);
+}
+
+void CSketchDoc::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCSketchDoc(this);
+}
+
+void CSketchDoc::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCSketchDoc(this);
+}
+
+void CSketchDoc::FreeTransactions(int count)
+{
+    DeleteTransactions(m_undo, count);
+    DeleteTransactions(m_redo, 0);
+    if (CUndoTransaction::theUndo && count != 0)
+        return;
+    DeletePendingObjects();
+}
+
+void CSketchDoc::DeletePendingObjects()
+{
+    CSketchDoc* previous = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = this;
+    // An object deleted with an ancestor leaves the list by itself, so the
+    // list is taken one object at a time.
+    while (!m_pendingDeletions.empty()) {
+        CPicObj* object = m_pendingDeletions.front();
+        m_pendingDeletions.erase(m_pendingDeletions.begin());
+        delete object;
+    }
+    CPicObj::sDeleteContext = previous;
+}

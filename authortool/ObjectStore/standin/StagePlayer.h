@@ -1,0 +1,51 @@
+// Stand-in for the live stage of a document, holding what the object tree
+// tells it. The stage subsystem replaces this header's content; callers keep
+// including it. The stand-in keeps a log of what it was told.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CDocumentPage;
+class CPicObj;
+
+class StageMemoryManager
+{
+public:
+    // Forgets the object's live-stage identifier when it has a positive one.
+    void RemoveStagePlayerIDMappingForPicObj(CPicObj* object);
+
+    std::vector<CPicObj*> m_forgotten;
+};
+
+class CStagePlayer
+{
+public:
+    StageMemoryManager& GetMemoryManager() { return m_memoryManager; }
+    // Marks a symbol page for redrawing in the live stage.
+    void CacheDirtySymbol(CDocumentPage* page) { m_dirtySymbols.push_back(page); }
+
+    std::vector<CDocumentPage*> m_dirtySymbols;
+
+private:
+    StageMemoryManager m_memoryManager;
+};
+
+class CStagePlayerManager
+{
+public:
+    // Queues a changed object for the live stage's next update; false when
+    // the live stage is not collecting changes.
+    bool CacheChangedObjects(CPicObj* object, bool changed);
+    // Records the owner page of an object that was added.
+    void CacheObjectAdded(CPicObj* object);
+    // Forgets an object that is being destroyed.
+    void DeleteObject(CPicObj* object);
+    // Marks the selection as changed (null: the selection was dropped).
+    void SelectObject(CPicObj* object, bool selected);
+
+    std::vector<CPicObj*> m_changed;
+    std::vector<CPicObj*> m_added;
+    std::vector<CPicObj*> m_deleted;
+    std::vector<CPicObj*> m_selected;
+};

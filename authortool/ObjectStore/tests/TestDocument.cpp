@@ -1,0 +1,169 @@
+#include "TestDocument.h"
+
+#include <gtest/gtest.h>
+
+TestDocument::TestDocument()
+{
+    page = new CPicPage;
+    page->SetOwner(&docPage);
+    docPage.SetContent(page);
+    layer = new Probe("layer", nullptr, false);
+    keyframe = new Probe("keyframe", nullptr, false);
+    page->AddChild(layer);
+    layer->AddChild(keyframe);
+    Collect();
+}
+
+TestDocument::~TestDocument()
+{
+    if (CUndoTransaction::theUndo)
+        End();
+    DropHistory();
+    CPicObj::sDeleteContext = &doc;
+    delete page;
+    CPicObj::sDeleteContext = nullptr;
+}
+
+void TestDocument::Begin()
+{
+    ASSERT_EQ(CUndoTransaction::theUndo, nullptr);
+    auto* transaction = new CUndoTransaction(&docPage);
+    transaction->m_kind = 256;
+    CUndoTransaction::theUndo = transaction;
+    CUndoTransaction::theCurrentPage = &docPage;
+    CPicObj::FreeLostList(false);
+}
+
+void TestDocument::End()
+{
+    CUndoTransaction* transaction = CUndoTransaction::theUndo;
+    ASSERT_NE(transaction, nullptr);
+    CUndoTransaction::theUndo = nullptr;
+    CUndoTransaction::theCurrentPage = nullptr;
+    CPicObj::FreeLostList(false);
+    Collect();
+    if (transaction->IsEmpty()) {
+        delete transaction;
+        return;
+    }
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    DeleteTransactions(redo, 0);
+    doc.SetCurrentRedo(redo);
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    Push(transaction, undo);
+    doc.SetCurrentUndo(undo);
+}
+
+void TestDocument::Undo()
+{
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    CUndoTransaction* step = Pop(undo);
+    doc.SetCurrentUndo(undo);
+    ASSERT_NE(step, nullptr);
+    auto* recording = new CUndoTransaction(&docPage);
+    recording->m_kind = 1;
+    CUndoTransaction::theUndo = recording;
+    step->Apply();
+    CUndoTransaction::theUndo = nullptr;
+    delete step;
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    Push(recording, redo);
+    doc.SetCurrentRedo(redo);
+    Collect();
+}
+
+void TestDocument::Redo()
+{
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    CUndoTransaction* step = Pop(redo);
+    doc.SetCurrentRedo(redo);
+    ASSERT_NE(step, nullptr);
+    auto* recording = new CUndoTransaction(&docPage);
+    recording->m_kind = 2;
+    CUndoTransaction::theUndo = recording;
+    step->Apply();
+    CUndoTransaction::theUndo = nullptr;
+    delete step;
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    Push(recording, undo);
+    doc.SetCurrentUndo(undo);
+    Collect();
+}
+
+void TestDocument::Abort()
+{
+    CUndoTransaction* transaction = CUndoTransaction::theUndo;
+    ASSERT_NE(transaction, nullptr);
+    CUndoTransaction::theUndo = nullptr;
+    CUndoTransaction::theCurrentPage = nullptr;
+    transaction->Apply();
+    delete transaction;
+    CPicObj::FreeLostList(true);
+    Collect();
+}
+
+int TestDocument::UndoCount() const
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+int TestDocument::RedoCount() const
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc.GetCurrentRedo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+void TestDocument::Collect()
+{
+    lastUpdate.Clear();
+    page->Resolve();
+    page->CalcUpdate(&lastUpdate);
+}
+
+void TestDocument::Push(CUndoTransaction* transaction, CUndoTransaction*& head)
+{
+    transaction->m_older = head;
+    transaction->m_newer = nullptr;
+    if (head)
+        head->m_newer = transaction;
+    head = transaction;
+}
+
+CUndoTransaction* TestDocument::Pop(CUndoTransaction*& head)
+{
+    CUndoTransaction* step = head;
+    if (!step)
+        return nullptr;
+    head = step->m_older;
+    if (head)
+        head->m_newer = nullptr;
+    step->m_older = nullptr;
+    return step;
+}
+
+std::string ChildOrder(const CPicObj* parent)
+{
+    std::string order;
+    const CPicObj* previous = nullptr;
+    for (const CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext()) {
+        EXPECT_EQ(child->GetParent(), parent);
+        EXPECT_EQ(child->GetPrev(), previous);
+        const auto* probe = dynamic_cast<const Probe*>(child);
+        if (!order.empty())
+            order += ' ';
+        order += probe ? probe->Name() : std::string("?");
+        previous = child;
+    }
+    EXPECT_EQ(parent->GetLastChild(), previous);
+    return order;
+}
+
+bool IsDetached(const CPicObj* object)
+{
+    return !object->GetParent() && !object->GetNext() && !object->GetPrev();
+}
