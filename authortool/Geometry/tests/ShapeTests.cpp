@@ -572,3 +572,69 @@ TEST_F(ShapeTest, CurveHooksReachTheList)
     ShapeBezierRevalidate(&shape_, 1);
     EXPECT_EQ(shape_.bezierList->listFlags & CBezierCurveList::listInvalid, 0);
 }
+
+// Contours are a cache: a change of a vertex ring frees every contour that
+// passes through the vertex, and their nested contours move up a level.
+TEST_F(ShapeTest, RingChangeFreesTheContoursThroughTheVertex)
+{
+    const SCOORD s = 12800;
+    SHAPE_EDGE* e[4] = {AddEdge(Line(0, 0, s, 0)), AddEdge(Line(s, 0, s, s)), AddEdge(Line(s, s, 0, s)),
+                        AddEdge(Line(0, s, 0, 0))};
+    SHAPE_EDGE* apart = AddEdge(Line(5 * s, 5 * s, 6 * s, 5 * s));
+    for (SHAPE_VERTEX* v : Vertices(&shape_))
+        v->flags |= SHAPE_VERTEX::vertexSorted;
+    RectSetEmpty(&shape_.contourRect);
+
+    auto newContour = [&](SHAPE_EDGE_HALF* first, SRECT bounds) {
+        auto* c = static_cast<SHAPE_CONTOUR*>(ShapeContourPool().Alloc());
+        c->shape = &shape_;
+        c->firstHalf = first;
+        c->bounds = bounds;
+        return c;
+    };
+    const SRECT square = {0, s, 0, s};
+    const SRECT far = {5 * s, 6 * s, 5 * s, 5 * s};
+    SHAPE_CONTOUR* outer = newContour(&e[0]->half[1], square);   // the loop around the outside
+    SHAPE_CONTOUR* inner = newContour(&e[0]->half[0], square);   // the face inside
+    SHAPE_CONTOUR* island = newContour(&apart->half[0], far);    // nested in inner, for the test
+    SHAPE_CONTOUR* other = newContour(&apart->half[1], far);
+    for (SHAPE_EDGE* edge : e) {
+        edge->half[0].contour = inner;
+        edge->half[1].contour = outer;
+    }
+    apart->half[0].contour = island;
+    apart->half[1].contour = other;
+    shape_.contours = outer;
+    outer->next = other;
+    other->prev = outer;
+    outer->children = inner;
+    inner->parent = outer;
+    inner->children = island;
+    island->parent = inner;
+    e[0]->half[0].holeLink = &apart->half[0];   // a hole link that must be dissolved
+    inner->flags |= SHAPE_CONTOUR::contourHoleLinks;
+    const long contoursInUse = ShapeContourPool().InUse();
+
+    // An edge attached at the square's corner (s, 0).
+    AddEdge(Line(s, 0, 2 * s, 0));
+    EXPECT_EQ(ShapeContourPool().InUse(), contoursInUse - 2);
+    for (SHAPE_EDGE* edge : e) {
+        EXPECT_EQ(edge->half[0].contour, nullptr);
+        EXPECT_EQ(edge->half[1].contour, nullptr);
+    }
+    EXPECT_EQ(e[0]->half[0].holeLink, nullptr);
+    EXPECT_EQ(apart->half[0].contour, island);
+    // The top level now holds the untouched contour and the island.
+    ASSERT_EQ(shape_.contours, other);
+    EXPECT_EQ(other->prev, nullptr);
+    EXPECT_EQ(other->next, island);
+    EXPECT_EQ(island->prev, other);
+    EXPECT_EQ(island->parent, nullptr);
+    EXPECT_EQ(island->next, nullptr);
+    SRECT grown = square;
+    grown.xmax = 2 * s;
+    EXPECT_TRUE(RectEqual(&shape_.contourRect, &grown));   // the freed loops and the new edge
+    SHAPE_VERTEX* corner = e[0]->half[1].vertex;
+    EXPECT_FALSE(corner->flags & SHAPE_VERTEX::vertexSorted);
+    EXPECT_TRUE(e[2]->half[0].vertex->flags & SHAPE_VERTEX::vertexSorted);
+}
