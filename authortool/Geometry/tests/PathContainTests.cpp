@@ -24,7 +24,7 @@ void Square(PATH* path, SCOORD x0, SCOORD y0, SCOORD size, bool closed = true)
         Polyline(path, {{x0, y0}, {x0 + size, y0}, {x0 + size, y0 + size}, {x0, y0 + size}});
 }
 
-CURVE Line(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
+CURVE ContainLine(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
 {
     SPOINT a = {x1, y1};
     SPOINT b = {x2, y2};
@@ -77,12 +77,12 @@ TEST_P(PathContain, CurvesAgainstAnOutline)
         CURVE curve;
         int expected;
     } cases[] = {
-        {"crosses the outline", Line(50, 10, 150, 10), pathCrossing},
+        {"crosses the outline", ContainLine(50, 10, 150, 10), pathCrossing},
         // The closing segment is never intersected: only the start decides.
-        {"crosses the closing segment only", Line(80, 50, 20, 50), pathInside},
-        {"wholly inside", Line(60, 10, 90, 40), pathInside},
-        {"outside within the bounds", Line(5, 60, 30, 95), pathOutside},
-        {"far outside", Line(500, 500, 600, 600), pathOutside},
+        {"crosses the closing segment only", ContainLine(80, 50, 20, 50), pathInside},
+        {"wholly inside", ContainLine(60, 10, 90, 40), pathInside},
+        {"outside within the bounds", ContainLine(5, 60, 30, 95), pathOutside},
+        {"far outside", ContainLine(500, 500, 600, 600), pathOutside},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -169,7 +169,7 @@ TEST(PathContainIndex, CachedAndPlainAnswersAgree)
     for (int i = 0; i < 3000; ++i) {
         SPOINT p = {x(random), y(random)};
         ASSERT_EQ(PathPointIn(&plain, &p), PathPointIn(&cached, &p)) << p.x << "," << p.y;
-        CURVE c = Line(p.x, p.y, p.x + jitter(random), p.y + jitter(random));
+        CURVE c = ContainLine(p.x, p.y, p.x + jitter(random), p.y + jitter(random));
         ASSERT_EQ(PathCurveIn(&plain, &c), PathCurveIn(&cached, &c)) << p.x << "," << p.y;
     }
 }

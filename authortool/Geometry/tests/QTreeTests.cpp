@@ -252,7 +252,7 @@ TEST_F(QTreeTest, ExhaustedNodePool)
 
 namespace {
 
-struct Rng {
+struct QTreeRng {
     uint32_t state;
     SCOORD Next(SCOORD range)
     {
@@ -295,7 +295,7 @@ TEST(QTreeRandom, WalksAgreeWithAPlainList)
     ASSERT_EQ(QTreeInit(&tree, &bounds, 5), 0);
     QTreeSetBoundsProc(&tree, 0, ItemBounds);
     QTreeSetBoundsProc(&tree, 1, ItemBounds);
-    Rng rng{7};
+    QTreeRng rng{7};
     std::vector<Item> items(3000);
     std::vector<bool> in(items.size(), false);
     for (size_t i = 0; i < items.size(); ++i) {

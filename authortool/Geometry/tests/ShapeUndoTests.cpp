@@ -14,7 +14,7 @@
 
 namespace {
 
-CURVE Line(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
+CURVE UndoLine(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
 {
     SPOINT a = {x1, y1};
     SPOINT b = {x2, y2};
@@ -68,8 +68,8 @@ protected:
 
 TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
 {
-    SHAPE_EDGE* a = Add(Line(0, 0, 2560, 0), 1, 1);
-    SHAPE_EDGE* b = Add(Line(2560, 0, 2560, 2560), 2, 1);
+    SHAPE_EDGE* a = Add(UndoLine(0, 0, 2560, 0), 1, 1);
+    SHAPE_EDGE* b = Add(UndoLine(2560, 0, 2560, 2560), 2, 1);
     EndEdit();
     const auto before = Describe(&shape_);
 
@@ -79,7 +79,7 @@ TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
     a->half[0].fill = 5;
     a->flags |= SHAPE_EDGE::edgeStyleBit;
     ShapeEdgeFree(&shape_, b);
-    Add(Line(0, 0, 0, 2560), 3, 0);
+    Add(UndoLine(0, 0, 0, 2560), 3, 0);
     EndEdit();
     const auto after = Describe(&shape_);
     ASSERT_NE(before, after);
@@ -112,13 +112,13 @@ TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
 
 TEST_F(ShapeUndoTest, UndoingAnAddOnlyEditRemovesExactlyTheAddedEdges)
 {
-    Add(Line(0, 0, 2560, 0));
+    Add(UndoLine(0, 0, 2560, 0));
     EndEdit();
     const auto before = Describe(&shape_);
     SHAPE_UNDO edit = {};
     ShapeUndoInit(&edit, &shape_);
-    Add(Line(2560, 0, 5120, 0));
-    Add(Line(5120, 0, 5120, 5120));
+    Add(UndoLine(2560, 0, 5120, 0));
+    Add(UndoLine(5120, 0, 5120, 5120));
     EndEdit();
     EXPECT_EQ(edit.blocks, nullptr);   // adding saves nothing
     EXPECT_EQ(shape_.nEdges, 3);
@@ -138,7 +138,7 @@ TEST_F(ShapeUndoTest, ManySavedEdgesComeBackAndExhaustionIsReported)
 {
     std::vector<SHAPE_EDGE*> edges;
     for (int i = 0; i < 40; ++i)
-        edges.push_back(Add(Line(i * 2560, 0, i * 2560 + 1280, 1280), static_cast<uint16_t>(i + 1)));
+        edges.push_back(Add(UndoLine(i * 2560, 0, i * 2560 + 1280, 1280), static_cast<uint16_t>(i + 1)));
     EndEdit();
     const auto before = Describe(&shape_);
     SHAPE_UNDO edit = {};
