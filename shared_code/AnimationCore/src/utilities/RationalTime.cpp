@@ -51,8 +51,8 @@ CRationalTime Combine(const CRationalTime& left, const CRationalTime& right, int
     }
     const __int128 a = static_cast<__int128>(left.GetValue()) * static_cast<__int128>(b_scale);
     const __int128 b = static_cast<__int128>(right.GetValue()) * static_cast<__int128>(a_scale);
-    // Both products are below 2^127 in magnitude; their sum or difference fits when
-    // halved first is not needed because each is below 2^126 for 63-bit operands.
+    // Each product of a 64-bit value and a 64-bit scale is below 2^127 in
+    // magnitude, and so is their sum: 128 bits hold the cross products exactly.
     const __int128 v = (sign > 0 ? a + b : a - b) / static_cast<__int128>(b_scale);
     return CRationalTime(SaturateWide(v), a_scale);
 }
