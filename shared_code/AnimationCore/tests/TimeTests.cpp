@@ -184,3 +184,29 @@ TEST(TimeUtilities, SnappingNearTheEndsOfTheRangeSaturates)
     SnapTimeToFrameBoundry(negative);
     EXPECT_EQ(negative.GetValue(), -1000);
 }
+
+TEST(RationalTime, MixedScaleArithmeticMatchesTheCrossProductFormula)
+{
+    // The reference: (a*B +- b*A) / B truncated toward zero, on small numbers.
+    for (std::int64_t a = -20; a <= 20; ++a)
+        for (std::int64_t b = -20; b <= 20; b += 3)
+            for (std::uint64_t sa = 1; sa <= 7; ++sa)
+                for (std::uint64_t sb = 1; sb <= 7; ++sb) {
+                    if (sa == sb)
+                        continue;
+                    const std::int64_t A = static_cast<std::int64_t>(sa), B = static_cast<std::int64_t>(sb);
+                    const CRationalTime left(a, sa), right(b, sb);
+                    ASSERT_EQ((left + right).GetValue(), (a * B + b * A) / B) << a << " " << b << " " << sa << " " << sb;
+                    ASSERT_EQ((left - right).GetValue(), (a * B - b * A) / B) << a << " " << b << " " << sa << " " << sb;
+                }
+}
+
+TEST(RationalTime, ExtremeScalesSaturateWithoutOverflow)
+{
+    const std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    const std::uint64_t huge = std::numeric_limits<std::uint64_t>::max();
+    EXPECT_EQ((CRationalTime(min, huge) + CRationalTime(min, huge - 1)).GetValue(), min);
+    // min + 2^63 / (2^64 - 1) is min + 0.5 and a little: truncated toward zero.
+    EXPECT_EQ((CRationalTime(min, 1) - CRationalTime(min, huge)).GetValue(), min + 1);
+    EXPECT_EQ((CRationalTime(0, huge) - CRationalTime(min, 1)).GetValue(), std::numeric_limits<std::int64_t>::max());
+}

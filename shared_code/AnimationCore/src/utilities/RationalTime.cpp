@@ -49,11 +49,23 @@ CRationalTime Combine(const CRationalTime& left, const CRationalTime& right, int
                            sign * static_cast<__int128>(right.GetValue());
         return CRationalTime(SaturateWide(v), a_scale);
     }
-    const __int128 a = static_cast<__int128>(left.GetValue()) * static_cast<__int128>(b_scale);
-    const __int128 b = static_cast<__int128>(right.GetValue()) * static_cast<__int128>(a_scale);
-    // Each product of a 64-bit value and a 64-bit scale is below 2^127 in
-    // magnitude, and so is their sum: 128 bits hold the cross products exactly.
-    const __int128 v = (sign > 0 ? a + b : a - b) / static_cast<__int128>(b_scale);
+    // (a*B +- b*A) / B, truncated toward zero, computed as a +- (b*A) / B with the
+    // remainder's sign correcting the truncation, so that no intermediate needs
+    // more than 128 bits (b*A is below 2^127 in magnitude).
+    const __int128 b = sign > 0 ? static_cast<__int128>(right.GetValue()) : -static_cast<__int128>(right.GetValue());
+    const __int128 product = b * static_cast<__int128>(a_scale);
+    __int128 quotient = product / static_cast<__int128>(b_scale);
+    const __int128 remainder = product % static_cast<__int128>(b_scale);
+    // Beyond 2^100 the result saturates whatever a is; bounding keeps the sum exact.
+    const __int128 limit = static_cast<__int128>(1) << 100;
+    quotient = quotient > limit ? limit : quotient < -limit ? -limit : quotient;
+    __int128 v = static_cast<__int128>(left.GetValue()) + quotient;
+    if (remainder != 0) {
+        if (v > 0 && remainder < 0)
+            --v;
+        else if (v < 0 && remainder > 0)
+            ++v;
+    }
     return CRationalTime(SaturateWide(v), a_scale);
 }
 
