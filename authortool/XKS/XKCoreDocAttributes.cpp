@@ -1,0 +1,1 @@
+#include "XKS/XKCoreDocAttributes.h"

@@ -1,0 +1,39 @@
+#include "wadrel/QELTError.h"
+
+#include <cstring>
+
+namespace xqelt {
+
+static_assert(offsetof(QELTError, m_type) == 8);
+static_assert(offsetof(QELTError, m_number) == 16);
+static_assert(offsetof(QELTError, m_severity) == 40);
+static_assert(offsetof(QELTError, m_message) == 48);
+static_assert(sizeof(QELTError) == 8 + 12 * 8);
+
+QELTError::QELTError(int64_t kind, int64_t number, int64_t severity, const char* message)
+    : m_type(kind), m_number(number), m_severity(severity), m_message(message)
+{
+}
+
+QELTError::~QELTError() = default;
+
+void QELTError::reset()
+{
+    m_type = 0;
+    m_number = 0;
+    m_line = 0;
+    m_column = 0;
+    m_severity = 0;
+    m_message = nullptr;
+    for (int64_t& word : m_extra)
+        word = 0;
+}
+
+void QELTError::set(int64_t kind, int64_t number, int64_t severity)
+{
+    m_type = kind;
+    m_number = number;
+    m_severity = severity;
+}
+
+}  // namespace xqelt
