@@ -58,11 +58,7 @@ CPicObj::~CPicObj()
     CSketchDoc* owner = OwnerDoc();
     RestoreOnExit<CSketchDoc*> context(sDeleteContext, sDeleteContext ? sDeleteContext : owner);
 
-    if (!(m_stateBits & kReleasedFromStage)) {
-        m_stateBits |= kReleasedFromStage;
-        if (CSketchDoc* doc = sDeleteContext ? sDeleteContext : owner)
-            doc->GetStagePlayerManager().DeleteObject(this);
-    }
+    CleanUpInStagePlayerForDestructor();
 
     m_unlinkBroadcaster.BroadcastMessage(UnlinkPicObjMessage{this});
 
@@ -89,6 +85,15 @@ CPicObj::~CPicObj()
     // An object deleted some other way must not stay on a pending list.
     if (sDeleteContext)
         sDeleteContext->GetPendingDeletions().Remove(this);
+}
+
+void CPicObj::CleanUpInStagePlayerForDestructor()
+{
+    if (m_stateBits & kReleasedFromStage)
+        return;
+    m_stateBits |= kReleasedFromStage;
+    if (CSketchDoc* doc = sDeleteContext ? sDeleteContext : OwnerDoc())
+        doc->GetStagePlayerManager().DeleteObject(this);
 }
 
 void CPicObj::Accept(ksadocmodel::IVisitor& visitor)

@@ -229,6 +229,11 @@ public:
     CStagePlayer* GetStagePlayer() const;
     CPicFrame* GetFrameFromPicObj();
 
+    // Releases the object from the live stage once (also the first step of
+    // destruction): the delete context's live-stage manager (or the owner
+    // document's) forgets it.
+    void CleanUpInStagePlayerForDestructor();
+
     // The lost list of objects made by the binary reader.
     void AddToLostList();
     bool IsOnLostList() const { return m_lostNext != nullptr; }

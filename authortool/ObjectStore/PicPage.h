@@ -11,6 +11,9 @@ class CPicPage : public CPicObj
     DECLARE_SERIAL(CPicPage)
 public:
     CPicPage();
+    // Leaves the live stage first, then tells the owner that its content is
+    // gone.
+    ~CPicPage() override;
 
     void Accept(ksadocmodel::IVisitor& visitor) override;
     void Accept(ksadocmodel::IConstVisitor& visitor) const override;

@@ -1,6 +1,7 @@
 // Document versions, schema tables and strings inside records.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct SchemaTableCase
     // 11, 115, 120, 130.
     std::vector<int> written;
 };
+
+void PrintTo(const SchemaTableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const int kVersions[] = {4, 5, 6, 7, 8, 9, 10, 11, 115, 120, 130};
 

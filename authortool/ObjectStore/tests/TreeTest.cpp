@@ -1,7 +1,9 @@
 // Tree links, ownership, owner queries and walks of CPicObj.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ struct AddCase
     std::vector<AddStep> steps;
     const char* order;
 };
+
+void PrintTo(const AddCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class AddChildOrder : public ::testing::TestWithParam<AddCase>
 {
@@ -258,6 +265,26 @@ TEST(TreeTest, ClassRecords)
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CPicObj)));
     delete made;
+}
+
+} // namespace
+
+namespace {
+
+TEST(TreeTest, DeletedContentPageLeavesItsOwnerAndTheLiveStage)
+{
+    CSketchDoc doc;
+    CDocumentPage docPage(&doc);
+    auto* page = new CPicPage;
+    page->SetOwner(&docPage);
+    docPage.SetContent(page);
+    auto* child = new Probe("child", nullptr, false);
+    page->AddChild(child);
+    delete page;
+    EXPECT_EQ(docPage.GetContent(), nullptr);
+    const auto& deleted = doc.GetStagePlayerManager().m_deleted;
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), static_cast<CPicObj*>(page)), deleted.end());
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), static_cast<CPicObj*>(child)), deleted.end());
 }
 
 } // namespace
