@@ -242,6 +242,42 @@ TEST_F(InvalidateTest, CollectionBroadcastsEachChangedObjectsRecord)
     EXPECT_EQ(t.lastUpdate.GetFlags(), 0x40);
 }
 
+TEST_F(InvalidateTest, RemovedChildLeavesItsAreaWithTheParent)
+{
+    Probe* p = AddProbe(t.keyframe, Rect(1000, 1100, 0, 100));
+    t.Begin();
+    t.End();
+    t.Begin();
+    p->Orphan();
+    t.End();
+    EXPECT_TRUE(SameRect(t.lastUpdate.GetBounds(), Rect(994, 1106, -6, 106)));
+    EXPECT_EQ(p->GetStateBits() & CPicObj::kUndoSaved, 0);
+    delete p;
+}
+
+TEST_F(InvalidateTest, SelectedGroupRedrawsWholeWhenAChildChanges)
+{
+    Probe* group = AddProbe(t.keyframe, EmptyRect());
+    Probe* member = AddProbe(group, Rect(0, 10, 0, 10));
+    group->Select(true, true);
+    t.Begin();
+    t.End();
+    group->m_boundsCalls = 0;
+    member->Invalidate(CPicObj::kInvalidateSelf);
+    EXPECT_EQ(group->m_boundsCalls, 1);  // the group invalidated itself
+    EXPECT_TRUE(group->GetStateBits() & CPicObj::kSelfChanged);
+
+    Probe* plain = AddProbe(t.keyframe, EmptyRect());
+    Probe* inner = AddProbe(plain, Rect(0, 10, 0, 10));
+    t.Begin();
+    t.End();
+    plain->m_boundsCalls = 0;
+    inner->Invalidate(CPicObj::kInvalidateSelf);
+    EXPECT_EQ(plain->m_boundsCalls, 0);  // not selected: only told of its children
+    EXPECT_TRUE(plain->GetStateBits() & CPicObj::kChildrenChanged);
+    EXPECT_FALSE(plain->GetStateBits() & CPicObj::kSelfChanged);
+}
+
 TEST_F(InvalidateTest, TransformationPoint)
 {
     Probe* p = AddProbe(t.keyframe, Rect(0, 100, 0, 40));
