@@ -1,0 +1,314 @@
+// Clean-up after an edit: fill normalisation, meaningless edges, dangling
+// ends, joinable segments, and the join flags of stroke drawing.
+#include "Geometry/ShapeMerge.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+std::vector<SHAPE_EDGE*> CleanEdgesIn(SHAPE* shape, const SRECT* rect)
+{
+    std::vector<SHAPE_EDGE*> edges;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, rect);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        edges.push_back(e);
+    return edges;
+}
+
+// Adds a piece of a cut edge with both ends attached; frees it on failure.
+int CleanAddPiece(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    int err = ShapeMergeSplitEdge(shape, edge);
+    if (err == 0 && (!edge->half[0].vertex || !edge->half[1].vertex)) {
+        ShapeEdgeRemove(shape, edge);
+        err = memFullErr;
+    }
+    if (err != 0)
+        ShapeEdgePool().Free(edge);
+    return err;
+}
+
+// A dangling end at vertex v through half h.
+int CleanDanglingEnd(SHAPE* shape, SHAPE_VERTEX* v, SHAPE_EDGE_HALF* h, SCOORD minLength, SCOORD snapDist)
+{
+    SHAPE_EDGE* e = HalfEdge(h);
+    if (PointDistance(&e->curve.anchor1, &e->curve.anchor2) < minLength) {
+        ShapeEdgeFree(shape, e);
+        return 0;
+    }
+    SPOINT vp = v->pt;
+    SHAPE_EDGE* e2 = ShapeNearestEdge(shape, &vp, snapDist, e, nullptr);
+    if (!e2)
+        return 0;
+    SFIXED t = CurveNearestPoint(&e2->curve, &vp, snapDist, nullptr);
+    if (t < 0)
+        return 0;
+    CURVE first, second;
+    CurveDivide(&e2->curve, t, &first, &second);
+    SPOINT p = first.anchor2;
+    GridPoint(&p);
+    if (p != e2->curve.anchor1 && p != e2->curve.anchor2) {
+        first.anchor2 = p;
+        second.anchor1 = p;
+        SHAPE_EDGE* n = nullptr;
+        if (ShapeEdgeCreate(&second, &n) != 0)
+            return memFullErr;
+        ShapeEdgeCopyStyle(e2, n);
+        n->curveId = e2->curveId;
+        ShapeEdgeRemove(shape, e2);
+        e2->curve = first;
+        if (int err = CleanAddPiece(shape, e2)) {
+            ShapeEdgePool().Free(n);
+            return err;
+        }
+        if (int err = CleanAddPiece(shape, n))
+            return err;
+    }
+    bool atStart = !(h->flags & SHAPE_EDGE_HALF::halfOne);
+    ShapeEdgeRemove(shape, e);
+    if (atStart)
+        e->curve.anchor1 = p;
+    else
+        e->curve.anchor2 = p;
+    if (e->curve.isLine) {
+        SPOINT a = e->curve.anchor1, b = e->curve.anchor2;
+        uint8_t user = e->curve.userFlags;
+        CurveSetLine(&a, &b, &e->curve);
+        e->curve.userFlags = user;
+    }
+    return ShapeMergeEdge(shape, e, 0, 3);
+}
+
+// Two straight segments through a vertex of degree two.
+int CleanJoinPair(SHAPE* shape, SHAPE_EDGE_HALF* h, SHAPE_EDGE_HALF* h2, SCOORD joinTol)
+{
+    SHAPE_EDGE* e = HalfEdge(h);
+    SHAPE_EDGE* e2 = HalfEdge(h2);
+    if (e == e2 || e->line != e2->line || !e->curve.isLine || !e2->curve.isLine)
+        return 0;
+    if ((e->flags & SHAPE_EDGE::edgeStyleBit) && (e2->flags & SHAPE_EDGE::edgeStyleBit))
+        return 0;
+    CURVE a = e->curve, b = e2->curve;
+    if (!(h->flags & SHAPE_EDGE_HALF::halfOne))
+        CurveReverse(&a);
+    if (h2->flags & SHAPE_EDGE_HALF::halfOne)
+        CurveReverse(&b);
+    SCOORD tol = joinTol;
+    tol = std::min(tol, CurveLength(&a) / 16);
+    tol = std::min(tol, CurveLength(&b) / 16);
+    CURVE joined;
+    if (!CurveMap2To1(&a, &b, tol, &joined))
+        return 0;
+    if (!(h->flags & SHAPE_EDGE_HALF::halfOne))
+        CurveReverse(&joined);
+    SHAPE_EDGE* n = nullptr;
+    if (ShapeEdgeCreate(&joined, &n) != 0)
+        return memFullErr;
+    ShapeEdgeCopyStyle(e, n);
+    n->curveId = e->curveId;
+    ShapeEdgeFree(shape, e);
+    ShapeEdgeFree(shape, e2);
+    return ShapeMergeEdge(shape, n, 0, 3);
+}
+
+} // namespace
+
+int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect)
+{
+    for (SHAPE_EDGE* e : CleanEdgesIn(shape, rect)) {
+        if (!(e->line & styleIndexMask) && e->half[0].fill == e->half[1].fill)
+            ShapeEdgeFree(shape, e);
+    }
+    return 0;
+}
+
+SHAPE_EDGE* ShapeNearestEdge(SHAPE* shape, const SPOINT* p, SCOORD maxDist, SHAPE_EDGE* exclude, SPOINT* out)
+{
+    SRECT r;
+    RectSetPoint(p, &r);
+    RectInset(-maxDist, &r);
+    SCOORD best = maxDist;
+    SHAPE_EDGE* found = nullptr;
+    SPOINT bestPt = {0, 0};
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &r);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (e == exclude)
+            continue;
+        SPOINT pt;
+        if (CurveNearestPoint(&e->curve, p, best, &pt) < 0)
+            continue;
+        SCOORD d = PointDistance(&pt, p);
+        if (d < best) {
+            best = d;
+            found = e;
+            bestPt = pt;
+        }
+    }
+    if (found && out) {
+        *out = bestPt;
+        PointShift(out, -shapeUnitShift);
+    }
+    return found;
+}
+
+int ShapeCleanUp(SHAPE* shape, SCOORD minLength, SCOORD snapDist, SCOORD joinTol, const SRECT* rect)
+{
+    std::vector<SHAPE_VERTEX*> vertices;
+    {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 1, rect);
+        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter))
+            vertices.push_back(v);
+    }
+    // Repairs add and remove edges but free no vertex, so the vertices
+    // collected stay valid.
+    for (SHAPE_VERTEX* v : vertices) {
+        SHAPE_EDGE_HALF* h = v->halves;
+        if (!h)
+            continue;
+        int err = 0;
+        if (!h->next)
+            err = CleanDanglingEnd(shape, v, h, minLength, snapDist);
+        else if (!h->next->next)
+            err = CleanJoinPair(shape, h, h->next, joinTol);
+        if (err != 0)
+            return err;
+    }
+    return 0;
+}
+
+void ShapeSimplify(SHAPE* shape)
+{
+    ShapeMergeSelf(shape);
+    if (!RectIsEmpty(&shape->changedRect)) {
+        ShapeBuildContours(shape);
+        ShapeBuildContours(shape);
+        SHAPE_CONTOUR_ITER iter;
+        ShapeContourIterInit(&iter, shape);
+        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+            uint16_t target = (c->flags & SHAPE_CONTOUR::contourEnclosesFill) ? c->fill
+                              : iter.parent                                   ? iter.parent->fill
+                                                                              : 0;
+            if (!(c->flags & SHAPE_CONTOUR::contourFillAssigned) || c->fill != target) {
+                c->fill = target;
+                c->flags |= SHAPE_CONTOUR::contourFillAssigned;
+                SHAPE_EDGE_HALF* start = c->firstHalf;
+                SHAPE_EDGE_HALF* h = start;
+                int32_t guard = c->nHalves;
+                do {
+                    if (h->fill != target) {
+                        ShapeEdgeChange(shape, HalfEdge(h));
+                        h->fill = target;
+                    }
+                    SHAPE_EDGE_HALF* partner = HalfPartner(h);
+                    h = partner->vertex ? (partner->next ? partner->next : partner->vertex->halves) : nullptr;
+                } while (h && h != start && --guard > 0);
+            }
+        }
+        SRECT changed = shape->changedRect;
+        ShapeRemoveMeaningless(shape, &changed);
+        ShapeCleanUp(shape, 1280, 1280, 1280, &changed);
+        ShapeSortVerticies(shape);
+        RectSetEmpty(&shape->changedRect);
+        if (shape->bezierList)
+            shape->bezierList->InvalidateCurveList(0);
+    }
+    std::vector<SHAPE_VERTEX*> empty;
+    {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+            if (!v->halves)
+                empty.push_back(v);
+        }
+    }
+    for (SHAPE_VERTEX* v : empty)
+        ShapeVertexFree(v);
+    QTreeSimplify(&shape->qtree);
+    CheckShapeMultipleJoin(shape);
+}
+
+// ---------------------------------------------------------------------------
+// Join flags. Edges without a stroke are passed over wherever they lie in
+// the tree, so the flags do not depend on the order of the edges.
+
+namespace {
+
+SCOORD JoinLineWidth(SHAPE* shape, uint16_t line)
+{
+    uint16_t index = line & styleIndexMask;
+    if (index == 0 || index > shape->nLines)
+        return 0;
+    SHAPE_LINE rec;
+    ShapeGetLine(shape, index, &rec);
+    return rec.thickness;
+}
+
+bool JoinNear(const SPOINT& a, const SPOINT& b, SCOORD w)
+{
+    return std::llabs(int64_t{a.x} - b.x) <= w && std::llabs(int64_t{a.y} - b.y) <= w;
+}
+
+} // namespace
+
+bool IsMultipleJoinPoint(SHAPE* shape, const SPOINT* pt)
+{
+    if (!shape)
+        return false;
+    // Only anchors within the widest stroke of the point count: the nodes
+    // meeting that square hold every edge that can.
+    SCOORD widest = 0;
+    for (uint16_t i = 0; i < shape->nLines; ++i)
+        widest = std::max<SCOORD>(widest, shape->lines[i].thickness);
+    SRECT r;
+    RectSetPoint(pt, &r);
+    RectInset(-widest, &r);
+    int count = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &r);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (e->line == 0)
+            continue;
+        SCOORD w = JoinLineWidth(shape, e->line);
+        if (JoinNear(e->curve.anchor1, *pt, w))
+            ++count;
+        if (JoinNear(e->curve.anchor2, *pt, w))
+            ++count;
+        if (count > 2)
+            return true;
+    }
+    return false;
+}
+
+void CheckShapeMultipleJoin(SHAPE* shape)
+{
+    if (!shape)
+        return;
+    std::vector<SHAPE_EDGE*> edges = CleanEdgesIn(shape, nullptr);
+    for (SHAPE_EDGE* e : edges)
+        e->curve.userFlags &= static_cast<uint8_t>(~(SHAPE_EDGE::joinStart | SHAPE_EDGE::joinEnd));
+    bool anyCap = false;
+    for (uint16_t i = 0; i < shape->nLines; ++i) {
+        if (shape->lines[i].capType != 1)
+            anyCap = true;
+    }
+    if (!anyCap)
+        return;
+    for (SHAPE_EDGE* e : edges) {
+        uint16_t index = e->line & styleIndexMask;
+        if (index == 0 || index > shape->nLines || shape->lines[index - 1].capType == 1)
+            continue;
+        if (!(e->curve.userFlags & SHAPE_EDGE::joinStart) && IsMultipleJoinPoint(shape, &e->curve.anchor1))
+            e->curve.userFlags |= SHAPE_EDGE::joinStart;
+        if (!(e->curve.userFlags & SHAPE_EDGE::joinEnd) && IsMultipleJoinPoint(shape, &e->curve.anchor2))
+            e->curve.userFlags |= SHAPE_EDGE::joinEnd;
+    }
+}

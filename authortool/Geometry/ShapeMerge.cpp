@@ -1,0 +1,715 @@
+#include "Geometry/ShapeMerge.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+#include "Geometry/Path.h"
+#include "Geometry/Spin.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+namespace {
+
+constexpr SCOORD mergeStraightTol = 128;
+constexpr SCOORD mergeCoincidentTol = 1024;
+constexpr SFIXED mergeTangentTol = 0x10000;
+constexpr SFIXED mergeFullTurn = 0x1680000;
+constexpr SCOORD mergeSectPrecision = 32;
+// A safety net against a cut that keeps coming back: far more rescans than
+// any edge can have crossings.
+constexpr int mergeMaxRescans = 100000;
+
+bool mergeScanCache = true;
+
+// Edges that the cutting code took out of the tree since the outermost
+// insertion began: tested-without-crossing marks of those edges are stale.
+std::vector<SHAPE_EDGE*> mergeCutLog;
+int mergeDepth = 0;
+
+struct MergeDepthGuard {
+    MergeDepthGuard() { ++mergeDepth; }
+    ~MergeDepthGuard()
+    {
+        if (--mergeDepth == 0)
+            mergeCutLog.clear();
+    }
+};
+
+bool MergeSameAnchor(const SPOINT& p, const CURVE& c)
+{
+    return p == c.anchor1 || p == c.anchor2;
+}
+
+void MergeSetLine(CURVE* c)
+{
+    uint8_t user = c->userFlags;
+    SPOINT a = c->anchor1, b = c->anchor2;
+    CurveSetLine(&a, &b, c);
+    c->userFlags = user;
+}
+
+void MergeTellSplit(SHAPE* shape, const CURVE& whole, const CURVE& first, const CURVE& second)
+{
+    if (!shape->bezierList)
+        return;
+    CURVE w = whole, f = first, s = second;
+    shape->bezierList->SplitAt(&w, &f, &s);
+}
+
+// Attaches both halves of an edge that was just put into the tree; on a
+// failure the edge leaves the tree again so that no edge is left without its
+// vertices.
+int MergeAttach(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    int err = ShapeMergeVertex(shape, &edge->half[0]);
+    if (err == 0)
+        err = ShapeMergeVertex(shape, &edge->half[1]);
+    if (err != 0)
+        ShapeEdgeRemove(shape, edge);
+    return err;
+}
+
+// Puts the edge in the tree with both ends attached; frees it on failure.
+int MergeAddWhole(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    int err = ShapeEdgeAdd(shape, edge);
+    if (err == 0)
+        err = MergeAttach(shape, edge);
+    if (err != 0)
+        ShapeEdgePool().Free(edge);
+    return err;
+}
+
+// Fuses the new edge `e` into the coincident existing edge `e2`.
+void MergeFuse(SHAPE* shape, SHAPE_EDGE* e, SHAPE_EDGE* e2, uint32_t mergeId, uint16_t mode)
+{
+    ShapeEdgeChange(shape, e2);
+    if (SHAPE_VERTEX* v = e2->half[1].vertex)
+        ShapeVertexRingChanged(v);
+
+    if ((mode & 1) && (e->line & styleIndexMask))
+        e2->line = static_cast<uint16_t>((e->line & styleIndexMask) | (e2->line & styleSelectBit));
+    else
+        e2->line |= e->line & styleSelectBit;
+
+    bool same = e->curve.anchor1 == e2->curve.anchor1;
+    SHAPE_EDGE_HALF* pairs[2][2] = {{&e2->half[same ? 0 : 1], &e->half[0]}, {&e2->half[same ? 1 : 0], &e->half[1]}};
+    for (auto& pair : pairs) {
+        SHAPE_EDGE_HALF* h = pair[0];
+        SHAPE_EDGE_HALF* n = pair[1];
+        if (!(mode & 2) && (h->fill & styleIndexMask)) {
+            h->fill |= n->fill & styleSelectBit;
+        } else if (!(n->fill & styleIndexMask)) {
+            h->fill |= n->fill & styleSelectBit;
+        } else {
+            if (h->vertex)
+                ShapeVertexRingChanged(h->vertex);
+            h->fill = static_cast<uint16_t>((n->fill & styleIndexMask) | (h->fill & styleSelectBit));
+        }
+    }
+    e2->half[0].visit = static_cast<int32_t>(mergeId);
+    ShapeEdgePool().Free(e);
+}
+
+SHAPE_EDGE* MergeNewPiece(const SHAPE_EDGE* from, const CURVE& curve)
+{
+    SHAPE_EDGE* n = nullptr;
+    if (ShapeEdgeCreate(&curve, &n) != 0)
+        return nullptr;
+    ShapeEdgeCopyStyle(from, n);
+    n->curveId = from->curveId;
+    return n;
+}
+
+} // namespace
+
+void ShapeMergeSetScanCache(bool on)
+{
+    mergeScanCache = on;
+}
+
+int ShapeMergeEdge(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode)
+{
+    MergeDepthGuard depth;
+    Spin();
+    GridCurve(&e->curve);
+    CURVE& c = e->curve;
+    if (std::abs(int64_t{c.anchor1.x} - c.anchor2.x) <= mergeStraightTol &&
+        std::abs(int64_t{c.anchor1.y} - c.anchor2.y) <= mergeStraightTol) {
+        if (c.anchor1 == c.anchor2) {
+            ShapeEdgePool().Free(e);
+            return 0;
+        }
+        MergeSetLine(&c);
+    }
+    if (!c.isLine && (PointNearestLine(&c.anchor1, &c.control, &c.anchor2) < mergeStraightTol + 1 ||
+                      PointNearestLine(&c.anchor2, &c.control, &c.anchor1) <= mergeStraightTol))
+        MergeSetLine(&c);
+
+    if (shape->flags & SHAPE::shapePlainAdd)
+        return MergeAddWhole(shape, e);
+
+    SRECT r;
+    CurveTightBounds(&c, &r);
+    e->half[0].visit = static_cast<int32_t>(mergeId);
+
+    // Existing edges tested against e without a crossing that counts, while
+    // they stay untouched.
+    std::unordered_set<SHAPE_EDGE*> tested;
+    int rescans = 0;
+
+rescan:
+    {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, &r);
+        while (SHAPE_EDGE* e2 = ShapeEdgeIterNext(&iter)) {
+            if (mergeId != 0 && static_cast<uint32_t>(e2->half[0].visit) == mergeId)
+                continue;
+            if (mergeScanCache && tested.count(e2))
+                continue;
+            SRECT r2;
+            CurveBounds(&e2->curve, &r2);
+            if (!RectTestIntersect(&r, &r2))
+                continue;
+            const CURVE& c2 = e2->curve;
+            if (r.xmin >= r2.xmax || r2.xmin >= r.xmax || r.ymin >= r2.ymax || r2.ymin >= r.ymax) {
+                int shared = (MergeSameAnchor(c2.anchor1, c) ? 1 : 0) + (MergeSameAnchor(c2.anchor2, c) ? 1 : 0);
+                if (shared == 1)
+                    continue;
+            }
+            CURVE_SECT_LIST sects;
+            if (CurveIntersectionPoints(&c, &c2, &sects, mergeSectPrecision) == 0) {
+                if (mergeScanCache)
+                    tested.insert(e2);
+                continue;
+            }
+            if (sects.count > 1 && ((c2.anchor1 == c.anchor1 && c2.anchor2 == c.anchor2) ||
+                                    (c2.anchor1 == c.anchor2 && c2.anchor2 == c.anchor1))) {
+                SPOINT m1, m2;
+                CurveCalcPoint(&c, 0x8000, &m1);
+                CurveCalcPoint(&c2, 0x8000, &m2);
+                bool near = std::abs(int64_t{m1.x} - m2.x) <= mergeCoincidentTol &&
+                            std::abs(int64_t{m1.y} - m2.y) <= mergeCoincidentTol;
+                if (near || (CurveTestLine(&c2, mergeCoincidentTol) && CurveTestLine(&c, mergeCoincidentTol))) {
+                    MergeFuse(shape, e, e2, mergeId, mode);
+                    return 0;
+                }
+            }
+            for (int i = 0; i < sects.count; ++i) {
+                CURVE first2, second2;
+                CurveDivide(&c2, sects.sect[i].t2, &first2, &second2);
+                SPOINT p = first2.anchor2;
+                GridPoint(&p);
+                bool cutE2 = !MergeSameAnchor(p, c2);
+                bool cutE = !MergeSameAnchor(p, c);
+                if (cutE2) {
+                    first2.anchor2 = p;
+                    second2.anchor1 = p;
+                    SHAPE_EDGE* n2 = MergeNewPiece(e2, second2);
+                    if (!n2) {
+                        ShapeEdgePool().Free(e);
+                        return memFullErr;
+                    }
+                    CURVE old = c2;
+                    ShapeEdgeRemove(shape, e2);
+                    mergeCutLog.push_back(e2);
+                    e2->curve = first2;
+                    MergeTellSplit(shape, old, first2, second2);
+                    size_t logStart = mergeCutLog.size();
+                    int err = ShapeMergeEdge(shape, e2, 0, static_cast<uint16_t>(mode ^ 3));
+                    if (err == 0)
+                        err = ShapeMergeEdge(shape, n2, 0, static_cast<uint16_t>(mode ^ 3));
+                    else
+                        ShapeEdgePool().Free(n2);
+                    if (err != 0) {
+                        ShapeEdgePool().Free(e);
+                        return err;
+                    }
+                    if (mergeScanCache) {
+                        for (size_t k = logStart; k < mergeCutLog.size(); ++k)
+                            tested.erase(mergeCutLog[k]);
+                    }
+                }
+                if (cutE) {
+                    SFIXED t1 = sects.sect[i].t1;
+                    CURVE first, second;
+                    CurveDivide(&c, t1, &first, &second);
+                    first.anchor2 = p;
+                    second.anchor1 = p;
+                    if (t1 >= 0x10000) {
+                        second.control = p;
+                        second.anchor2 = p;
+                    }
+                    if (t1 <= 0) {
+                        first.anchor1 = p;
+                        first.control = p;
+                    }
+                    SHAPE_EDGE* n = MergeNewPiece(e, second);
+                    if (!n) {
+                        ShapeEdgePool().Free(e);
+                        return memFullErr;
+                    }
+                    n->half[0].visit = e->half[0].visit;
+                    MergeTellSplit(shape, c, first, second);
+                    e->curve = first;
+                    int err = ShapeMergeEdge(shape, e, mergeId, mode);
+                    int err2 = ShapeMergeEdge(shape, n, mergeId, mode);
+                    return err != 0 ? err : err2;
+                }
+                if (cutE2) {
+                    if (++rescans > mergeMaxRescans)
+                        break;
+                    goto rescan;
+                }
+            }
+            if (mergeScanCache && sects.count > 0)
+                tested.insert(e2);
+        }
+    }
+    return MergeAddWhole(shape, e);
+}
+
+int ShapeAddPathWithMode(SHAPE* shape, PATH* path, uint16_t line, uint16_t fill0, uint16_t fill1, uint16_t mode)
+{
+    PATH_STEPPER stepper;
+    PathInitStepper(path, &stepper);
+    CURVE c;
+    while (PathStep(&stepper, &c)) {
+        CurveShift(&c, shapeUnitShift);
+        SHAPE_EDGE* e = nullptr;
+        if (ShapeEdgeCreate(&c, &e) != 0)
+            return memFullErr;
+        e->line = line;
+        e->half[0].fill = fill0;
+        e->half[1].fill = fill1;
+        e->flags = static_cast<uint16_t>(mode & SHAPE_EDGE::edgeStyleBit);
+        int err = ShapeMergeEdge(shape, e, 0, mode);
+        if (err != 0)
+            return err;
+    }
+    return 0;
+}
+
+int ShapeAddPath(SHAPE* shape, PATH* path, uint16_t line, uint16_t fill0, uint16_t fill1)
+{
+    PATH_STEPPER stepper;
+    PathInitStepper(path, &stepper);
+    CURVE c;
+    while (PathStep(&stepper, &c)) {
+        CurveShift(&c, shapeUnitShift);
+        SHAPE_EDGE* e = nullptr;
+        if (ShapeEdgeCreate(&c, &e) != 0)
+            return memFullErr;
+        e->line = line;
+        e->half[0].fill = fill0;
+        e->half[1].fill = fill1;
+        e->flags = 0;
+        int err = ShapeMergeEdge(shape, e, 0, 3);
+        if (err != 0)
+            return err;
+    }
+    return 0;
+}
+
+int ShapeCoverEdge(SHAPE* shape, SHAPE_EDGE* edge, signed char replace, signed char dropLine, uint16_t fill)
+{
+    if (!(fill & styleIndexMask))
+        return 0;
+    if (dropLine && (edge->line & styleIndexMask)) {
+        ShapeEdgeChange(shape, edge);
+        edge->line = 0;
+    }
+    for (SHAPE_EDGE_HALF& h : edge->half) {
+        if (!replace && (h.fill & styleIndexMask))
+            continue;
+        if (h.fill != fill) {
+            ShapeEdgeChange(shape, edge);
+            if (h.contour)
+                ShapeContourFree(h.contour);
+            h.fill = fill;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// Frees the areas of a shape when the merge that built them ends, however it ends.
+struct MergeAreaGuard {
+    SHAPE* shape;
+    ~MergeAreaGuard() { ShapeFreeAreas(shape); }
+};
+
+uint16_t MergeMapContourFill(SHAPE* from, uint16_t fill, SHAPE* to)
+{
+    uint16_t index = fill & styleIndexMask;
+    if (index == 0 || index > styleMaxIndex)
+        return fill;
+    return ShapeMapFill(from, fill, to);
+}
+
+} // namespace
+
+int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode)
+{
+    bool listChanged = false;
+    if (from->bezierList) {
+        if (!to->bezierList) {
+            to->bezierList = new CBezierCurveList;
+            to->bezierList->Copy(from->bezierList);
+            listChanged = true;
+        } else if (to->bezierList->GetNumCurves() <= 1999) {
+            to->bezierList->AppendBezierCurveList(from->bezierList);
+            listChanged = true;
+        }
+    }
+
+    // Snapshot of from's edges: copies inserted into `to` never touch them,
+    // but taking them first keeps the walk independent of `to`.
+    std::vector<SHAPE_EDGE*> source;
+    {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &from->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            source.push_back(e);
+    }
+
+    if (to->nEdges == 0 || mode == 8) {
+        for (SHAPE_EDGE* e : source) {
+            SHAPE_EDGE* copy = nullptr;
+            if (ShapeEdgeCreate(&e->curve, &copy) != 0)
+                break;
+            ShapeEdgeCopyStyleDiffShape(from, e, to, copy);
+            copy->curveId = e->curveId;
+            int err = to->nEdges != 0 ? ShapeMergeEdge(to, copy, 0, 3) : MergeAddWhole(to, copy);
+            if (err != 0)
+                break;
+        }
+    } else {
+        SRECT b;
+        ShapeBounds(from, 0, &b, nullptr);
+        RectInset(-1280, &b);
+        uint32_t mergeId = static_cast<uint32_t>(++shapeTime);
+        MergeAreaGuard areaGuard{to};
+        ShapeBuildAreas(to);
+        for (SHAPE_EDGE* e : source) {
+            SHAPE_EDGE* copy = nullptr;
+            if (ShapeEdgeCreate(&e->curve, &copy) != 0)
+                break;
+            ShapeEdgeCopyStyleDiffShape(from, e, to, copy);
+            copy->curveId = e->curveId;
+            copy->half[0].area = copy->half[1].area = nullptr;
+            if (ShapeMergeEdge(to, copy, mergeId, mode) != 0)
+                break;
+        }
+        ShapeBuildContours(from);
+        std::vector<SHAPE_EDGE*> covered;
+        {
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &to->qtree, 0, &b);
+            while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+                covered.push_back(e);
+        }
+        for (SHAPE_EDGE* e : covered) {
+            SPOINT m;
+            CurveCalcPoint(&e->curve, 0x8000, &m);
+            if (static_cast<uint32_t>(e->half[0].visit) != mergeId) {
+                if (SHAPE_CONTOUR* k = ShapeDoFindContour(from->contours, &m)) {
+                    uint16_t fill = MergeMapContourFill(from, k->fill, to);
+                    ShapeCoverEdge(to, e, (mode & 2) ? 1 : 0, (mode & 1) ? 1 : 0, fill);
+                }
+            }
+            if (!e->half[0].area) {
+                if (SHAPE_AREA* a = ShapeFindArea(to, &m))
+                    ShapeCoverEdge(to, e, (mode & 2) ? 0 : 1, (mode & 1) ? 0 : 1, a->fill);
+            }
+        }
+    }
+    if (listChanged)
+        to->bezierList->RevalidateCurveList(2, to, 1);
+    return 0;
+}
+
+int ShapeMergeSelf(SHAPE* shape)
+{
+    if (!(shape->flags & SHAPE::shapeNeedsMerge))
+        return 0;
+    std::vector<SHAPE_EDGE*> moved;
+    {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            if (e->flags & SHAPE_EDGE::edgeMoved)
+                moved.push_back(e);
+        }
+    }
+    for (SHAPE_EDGE* e : moved)
+        ShapeEdgeRemove(shape, e);
+    {
+        std::vector<SHAPE_VERTEX*> empty;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+            if (!v->halves)
+                empty.push_back(v);
+        }
+        for (SHAPE_VERTEX* v : empty)
+            ShapeVertexFree(v);
+    }
+    int result = 0;
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
+        SHAPE_EDGE* e = *it;
+        e->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeMoved);
+        if (e->flags & SHAPE_EDGE::edgeSwapFills) {
+            std::swap(e->half[0].fill, e->half[1].fill);
+            e->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeSwapFills);
+        }
+        int err = ShapeMergeEdge(shape, e, 0, 3);
+        if (err != 0 && result == 0)
+            result = err;
+    }
+    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeNeedsMerge);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Vertex sorting.
+
+int ShapeAngleCompare(const SHAPE_SORT_INDEX* a, const SHAPE_SORT_INDEX* b)
+{
+    if (a->angle < b->angle)
+        return -1;
+    if (a->angle > b->angle)
+        return 1;
+    return 0;
+}
+
+namespace {
+
+SFIXED SortHalfAngle(const SHAPE_EDGE_HALF* h)
+{
+    CURVE c;
+    HalfDirectedCurve(h, &c);
+    return CurveTangentAngle(&c, 0);
+}
+
+SFIXED SortAngleDiff(SFIXED a, SFIXED b)
+{
+    int64_t d = std::abs(int64_t{a} - b);
+    if (d > mergeFullTurn / 2)
+        d = mergeFullTurn - d;
+    return static_cast<SFIXED>(d);
+}
+
+bool SortIsSmooth(const SHAPE_VERTEX* v)
+{
+    SHAPE_EDGE_HALF* h1 = v->halves;
+    SHAPE_EDGE_HALF* h2 = h1->next;
+    const SHAPE_EDGE* e1 = HalfEdge(h1);
+    const SHAPE_EDGE* e2 = HalfEdge(h2);
+    if (e1->curve.isLine || e2->curve.isLine)
+        return false;
+    return PointNearestLine(&e1->curve.control, &e2->curve.control, &v->pt) < 512;
+}
+
+} // namespace
+
+int ShapeSortVerticies(SHAPE* shape)
+{
+    std::vector<SHAPE_SORT_INDEX> ring;
+    std::vector<SHAPE_VERTEX*> pending;
+    for (int counter = 5; counter >= 0; --counter) {
+        bool changed = false;
+        pending.clear();
+        {
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+            while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+                if (!(v->flags & SHAPE_VERTEX::vertexSorted))
+                    pending.push_back(v);
+            }
+        }
+        // Resolving a tangency only adds vertices and edges: the vertices
+        // collected stay valid through the pass.
+        for (SHAPE_VERTEX* v : pending) {
+            if (v->flags & SHAPE_VERTEX::vertexSorted)
+                continue;
+            ring.clear();
+            for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next)
+                ring.push_back({h, 0});
+            size_t n = ring.size();
+            SHAPE_EDGE_HALF* tangentA = nullptr;
+            SHAPE_EDGE_HALF* tangentB = nullptr;
+            if (n == 2) {
+                ring[0].angle = SortHalfAngle(ring[0].half);
+                ring[1].angle = SortHalfAngle(ring[1].half);
+                if (counter != 0 && SortAngleDiff(ring[0].angle, ring[1].angle) <= mergeTangentTol) {
+                    tangentA = ring[0].half;
+                    tangentB = ring[1].half;
+                }
+            } else if (n >= 3) {
+                for (SHAPE_SORT_INDEX& s : ring)
+                    s.angle = SortHalfAngle(s.half);
+                std::stable_sort(ring.begin(), ring.end(), [](const SHAPE_SORT_INDEX& a, const SHAPE_SORT_INDEX& b) {
+                    return ShapeAngleCompare(&a, &b) < 0;
+                });
+                if (counter != 0) {
+                    for (size_t i = 0; i < n; ++i) {
+                        size_t j = i + 1 < n ? i + 1 : 0;
+                        int64_t next = ring[j].angle + (j == 0 ? int64_t{mergeFullTurn} : 0);
+                        if (next - ring[i].angle <= mergeTangentTol) {
+                            tangentA = ring[i].half;
+                            tangentB = ring[j].half;
+                            break;
+                        }
+                    }
+                }
+                if (!tangentA) {
+                    v->halves = ring[0].half;
+                    for (size_t i = 0; i + 1 < n; ++i)
+                        ring[i].half->next = ring[i + 1].half;
+                    ring[n - 1].half->next = nullptr;
+                }
+            }
+            if (tangentA) {
+                changed = true;
+                if (!(shape->flags & SHAPE::shapePlainAdd))
+                    ShapeResolveTangency(shape, tangentA, tangentB);
+                continue;
+            }
+            uint16_t count = static_cast<uint16_t>(n < 4 ? n : 4);
+            uint16_t flags = static_cast<uint16_t>(SHAPE_VERTEX::vertexSorted | (count << SHAPE_VERTEX::vertexCountShift));
+            if (n == 2 && SortIsSmooth(v))
+                flags |= SHAPE_VERTEX::vertexSmooth;
+            v->flags = static_cast<uint16_t>((v->flags & ~(SHAPE_VERTEX::vertexSorted | SHAPE_VERTEX::vertexSmooth |
+                                                            SHAPE_VERTEX::vertexCountMask)) |
+                                             flags);
+        }
+        if (!changed)
+            break;
+    }
+    return 0;
+}
+
+int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b)
+{
+    SHAPE_EDGE* ea = HalfEdge(a);
+    SHAPE_EDGE* eb = HalfEdge(b);
+    SHAPE_EDGE_HALF* s = a;
+    SHAPE_EDGE_HALF* l = b;
+    if (CurveLength(&eb->curve) < CurveLength(&ea->curve))
+        std::swap(s, l);
+    SHAPE_EDGE* es = HalfEdge(s);
+    SHAPE_EDGE* el = HalfEdge(l);
+    CURVE shortC, longC;
+    HalfDirectedCurve(s, &shortC);
+    HalfDirectedCurve(l, &longC);
+
+    SFIXED t = 0x10000;
+    SFIXED step = 0x10000;
+    CURVE sHead, sRest, lHead, lRest, joint;
+    for (;;) {
+        CurveDivide(&shortC, t, &sHead, &sRest);
+        SFIXED u = CurveNearestPoint(&longC, &sHead.anchor2, 0x7fffffff, nullptr);
+        if (u < 0)
+            u = 0;
+        CurveDivide(&longC, u, &lHead, &lRest);
+        SPOINT control, end;
+        PointAverage(&sHead.control, &lHead.control, &control);
+        PointAverage(&sHead.anchor2, &lHead.anchor2, &end);
+        GridPoint(&end);
+        CurveSet(&shortC.anchor1, &control, &end, &joint);
+        joint.userFlags = 0;
+        CurveSimplify(&joint);
+        sRest.anchor1 = end;
+        lRest.anchor1 = end;
+        SFIXED diff = static_cast<SFIXED>(std::abs(int64_t{CurveTangentAngle(&sRest, 0)} - CurveTangentAngle(&lRest, 0)));
+        if (diff > 0xb40000)
+            diff = mergeFullTurn - diff;
+        step >>= 1;
+        if (diff <= 0xffff) {
+            if (t == 0x10000)
+                break;
+            t += step;
+        } else {
+            if (diff < 0x20001)
+                break;
+            t -= step;
+        }
+        if (step <= 4)
+            break;
+    }
+    if (shape->bezierList) {
+        MergeTellSplit(shape, shortC, sHead, sRest);
+        MergeTellSplit(shape, longC, lHead, lRest);
+    }
+
+    SHAPE_EDGE* je = nullptr;
+    if (ShapeEdgeCreate(&joint, &je) != 0)
+        return memFullErr;
+    auto width = [shape](uint16_t line) -> int {
+        if (!(line & styleIndexMask))
+            return 0;
+        SHAPE_LINE rec;
+        ShapeGetLine(shape, line, &rec);
+        return rec.thickness;
+    };
+    je->line = width(es->line) > width(el->line) ? es->line : el->line;
+
+    ShapeEdgeRemove(shape, es);
+    es->curve = sRest;
+    if (s->flags & SHAPE_EDGE_HALF::halfOne)
+        CurveReverse(&es->curve);
+    if (el != es) {
+        ShapeEdgeRemove(shape, el);
+        el->curve = lRest;
+        if (l->flags & SHAPE_EDGE_HALF::halfOne)
+            CurveReverse(&el->curve);
+    }
+    int err = ShapeMergeEdge(shape, es, 0, 0);
+    if (el != es) {
+        int err2 = ShapeMergeEdge(shape, el, 0, 0);
+        if (err == 0)
+            err = err2;
+    }
+    int err3 = ShapeMergeEdge(shape, je, 0, 0);
+    return err != 0 ? err : err3;
+}
+
+// ---------------------------------------------------------------------------
+// Bounds.
+
+int ShapeBounds(SHAPE* shape, uint16_t selectedOnly, SRECT* tight, SRECT* withStrokes)
+{
+    if (tight)
+        RectSetEmpty(tight);
+    if (withStrokes)
+        RectSetEmpty(withStrokes);
+    int32_t lastLine = -1;
+    SCOORD extent = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (selectedOnly && !((e->line | e->half[0].fill | e->half[1].fill) & styleSelectBit))
+            continue;
+        SRECT t;
+        CurveTightBounds(&e->curve, &t);
+        if (tight)
+            RectUnion(tight, &t, tight);
+        if (withStrokes) {
+            if (e->line & styleIndexMask) {
+                if (e->line != lastLine) {
+                    SHAPE_LINE line;
+                    ShapeGetLine(shape, e->line, &line);
+                    extent = ShapeLineExtent(&line);
+                    lastLine = e->line;
+                }
+                RectInset(-static_cast<SCOORD>(static_cast<uint32_t>(extent) << shapeUnitShift), &t);
+            }
+            RectUnion(withStrokes, &t, withStrokes);
+        }
+    }
+    return 0;
+}

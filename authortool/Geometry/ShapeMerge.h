@@ -1,0 +1,119 @@
+// Keeping a shape planar: edge insertion with cutting and fusing, vertex
+// ring sorting, contours (the faces' boundary loops) and areas, and the
+// clean-up that brings a shape back to canonical form after an edit.
+//
+// Merging: every edge that enters a shape goes through ShapeMergeEdge,
+// which cuts the new edge and every edge it crosses at the crossings
+// (snapped to the half-twip grid), fuses coincident edges, and lets the
+// priority mode decide whose line and fills survive:
+//   bit 0  the inserted edge's line replaces the existing one,
+//   bit 1  its fills replace the existing ones,
+//   bit 2  (ShapeAddPathWithMode) the style bit of the new edges.
+// Mode 3 lets the new edge win, mode 0 the shape. Edges inserted with the
+// same non-zero merge id are not cut against each other.
+//
+// Contours are a cache built where contourRect says they are missing; they
+// form a tree by nesting. Areas exist only during an operation that must
+// know which face held a point before the operation changed the shape.
+//
+// All functions return 0 on success and a negative value (memFullErr for
+// an exhausted pool) on failure; none throws.
+#pragma once
+
+#include "Geometry/Shape.h"
+
+#include <vector>
+
+struct PATH;
+
+// ---------------------------------------------------------------------------
+// Edge insertion and merging.
+
+// A half-edge with its tangent angle (16.16 degrees) for sorting a ring.
+struct SHAPE_SORT_INDEX {
+    SHAPE_EDGE_HALF* half;
+    SFIXED angle;
+};
+
+// Inserts an allocated edge that is in no tree; the shape takes the edge
+// (it may be cut, fused or freed). On a negative result the edge being
+// inserted has been freed; edges inserted or cut before the failure stay and
+// the shape remains a valid planar map.
+int ShapeMergeEdge(SHAPE* shape, SHAPE_EDGE* edge, uint32_t mergeId, uint16_t mode);
+// The path's quadratic curves (twips) as edges with the given styles,
+// inserted with merge id 0 and mode 3 (the mode's bit 2 giving the style bit
+// for ShapeAddPathWithMode). Stops at the first failure and returns it.
+int ShapeAddPath(SHAPE* shape, PATH* path, uint16_t line, uint16_t fill0, uint16_t fill1);
+int ShapeAddPathWithMode(SHAPE* shape, PATH* path, uint16_t line, uint16_t fill0, uint16_t fill1, uint16_t mode);
+// Merges every edge of `from` into `to`, mapping styles, with fill transfer
+// between the two (see ShapeCoverEdge). `from`'s edges are not changed.
+int ShapeMerge(SHAPE* from, SHAPE* to, uint16_t mode);
+// Re-inserts the moved edges (edge flag edgeMoved) when shapeNeedsMerge is set.
+int ShapeMergeSelf(SHAPE* shape);
+// Sorts the rings of all unsorted vertices by angle and separates tangent
+// half-edges (at most five resolving passes).
+int ShapeSortVerticies(SHAPE* shape);
+int ShapeResolveTangency(SHAPE* shape, SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b);
+int ShapeAngleCompare(const SHAPE_SORT_INDEX* a, const SHAPE_SORT_INDEX* b);
+// Gives an edge's empty (or, with replace, every) side the fill, and drops
+// its line with dropLine. Nothing for a fill without index.
+int ShapeCoverEdge(SHAPE* shape, SHAPE_EDGE* edge, signed char replace, signed char dropLine, uint16_t fill);
+
+// The scan of ShapeMergeEdge remembers, for the edge being inserted, which
+// existing edges it has already tested without a crossing, so that a cut of
+// an existing edge does not make it test every edge again. The plain scan
+// (false) tests everything again after each such cut; both give the same
+// shape. For tests and measurements.
+void ShapeMergeSetScanCache(bool on);
+
+// ---------------------------------------------------------------------------
+// Contours and areas.
+
+// A pre-order walk of the contour tree: parent before children, children
+// before following siblings. The stack grows as deep as the tree is.
+struct SHAPE_CONTOUR_ITER {
+    SHAPE_CONTOUR* current = nullptr;
+    SHAPE_CONTOUR* parent = nullptr;     // of the current contour; null at the top level
+    SHAPE_CONTOUR* next = nullptr;
+    std::vector<SHAPE_CONTOUR*> stack;   // contours whose children are being walked
+};
+
+int ShapeBuildContours(SHAPE* shape);
+int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* half, SHAPE_CONTOUR** out);
+// Places a contour under `parent` (null: the top level of the contour's
+// shape) or deeper.
+void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* contour);
+int ShapeContoursTouch(SHAPE_CONTOUR* a, SHAPE_CONTOUR* b);
+int ShapeContourPointIn(SHAPE_CONTOUR* contour, const SPOINT* p);
+SHAPE_CONTOUR* ShapeDoFindContour(SHAPE_CONTOUR* list, const SPOINT* p);
+// Builds the contours and returns the innermost one holding p (shape units).
+SHAPE_CONTOUR* ShapeFindContour(SHAPE* shape, const SPOINT* p);
+void ShapeContourIterInit(SHAPE_CONTOUR_ITER* iter, SHAPE* shape);
+SHAPE_CONTOUR* ShapeContourIterNext(SHAPE_CONTOUR_ITER* iter);
+int ShapeContourSetFill(SHAPE* shape, SHAPE_CONTOUR* contour, uint16_t fill);
+int ShapeChangeFill(SHAPE* shape, uint16_t from, uint16_t to);
+int ShapeBuildAreas(SHAPE* shape);
+int ShapeFreeAreas(SHAPE* shape);
+SHAPE_AREA* ShapeFindArea(SHAPE* shape, const SPOINT* p);
+
+// ---------------------------------------------------------------------------
+// Clean-up and simplification.
+
+// Brings the shape back to canonical form after an edit: re-merges moved
+// edges, normalises fills per face, removes meaningless edges, repairs
+// dangling ends and joinable segments, sorts rings, frees empty vertices,
+// trims the tree and refreshes the join flags.
+void ShapeSimplify(SHAPE* shape);
+int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect);
+int ShapeCleanUp(SHAPE* shape, SCOORD minLength, SCOORD snapDist, SCOORD joinTol, const SRECT* rect);
+SHAPE_EDGE* ShapeNearestEdge(SHAPE* shape, const SPOINT* p, SCOORD maxDist, SHAPE_EDGE* exclude, SPOINT* out);
+void CheckShapeMultipleJoin(SHAPE* shape);
+// Whether more than two stroke ends meet at the point.
+bool IsMultipleJoinPoint(SHAPE* shape, const SPOINT* pt);
+
+// ---------------------------------------------------------------------------
+// Bounds.
+
+// Tight bounds and bounds with strokes (either may be null) in shape units,
+// of every edge or only of the selected ones.
+int ShapeBounds(SHAPE* shape, uint16_t selectedOnly, SRECT* tight, SRECT* withStrokes);

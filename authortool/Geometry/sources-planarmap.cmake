@@ -1,0 +1,34 @@
+# Planar map engine: edge merging, vertex sorting, contours and areas,
+# clean-up and bounds.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeMerge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeContour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeCleanUp.cpp
+)
+
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
+  kesto_test(kesto_Geometry_planar_tests
+    SOURCES
+      tests/PlanarMapTests.cpp
+      tests/PlanarMapCheck.cpp
+    DEPENDS kesto_Geometry
+  )
+endif()
+
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/fuzz/PlanarMapFuzz.cpp)
+  kesto_fuzzer(kesto_Geometry_planar_fuzz
+    SOURCES
+      fuzz/PlanarMapFuzz.cpp
+      tests/PlanarMapCheck.cpp
+    DEPENDS kesto_Geometry
+    CORPUS fuzz/corpus/planarmap
+  )
+endif()
+
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/bench/PlanarMapBench.cpp)
+  kesto_benchmark(kesto_Geometry_planar_bench
+    SOURCES
+      bench/PlanarMapBench.cpp
+    DEPENDS kesto_Geometry
+  )
+endif()

@@ -1,0 +1,778 @@
+#include "Geometry/ShapeMerge.h"
+
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+#include "Geometry/Path.h"
+#include "PlanarMapCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr SCOORD T = 256;   // one twip in shape units
+
+// A shape with `fills` solid fills and `lines` solid lines in its tables.
+struct TestShape {
+    SHAPE s;
+    explicit TestShape(int fills = 3, int lines = 2, uint8_t capType = 1)
+    {
+        ShapeInit(&s, nullptr);
+        for (int i = 0; i < fills; ++i) {
+            SHAPE_FILL f{};
+            f.color.all = 0xff000010u + static_cast<uint32_t>(i);
+            ShapeFindFill(&s, &f);
+        }
+        for (int i = 0; i < lines; ++i) {
+            SHAPE_LINE l;
+            ShapeEmptyLine(&l);
+            l.thickness = static_cast<int16_t>(20 * (i + 1));
+            l.capType = capType;
+            l.fill.color.all = 0xff000000u + static_cast<uint32_t>(i + 1);
+            ShapeFindLine(&s, &l);
+        }
+    }
+    ~TestShape() { ShapeFree(&s); }
+    SHAPE* operator->() { return &s; }
+    SHAPE* get() { return &s; }
+};
+
+CURVE LineTw(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
+{
+    SPOINT a = {x1 * T, y1 * T};
+    SPOINT b = {x2 * T, y2 * T};
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    return c;
+}
+
+int Insert(SHAPE* s, const CURVE& c, uint16_t line, uint16_t fill0, uint16_t fill1, uint16_t mode = 3,
+           uint32_t mergeId = 0)
+{
+    SHAPE_EDGE* e = nullptr;
+    int err = ShapeEdgeCreate(&c, &e);
+    if (err != 0)
+        return err;
+    e->line = line;
+    e->half[0].fill = fill0;
+    e->half[1].fill = fill1;
+    return ShapeMergeEdge(s, e, mergeId, mode);
+}
+
+// A square in twips, its inside filled with `fill`: running right along the
+// top, the inside is on the side of half 1.
+void Square(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill, uint16_t line = 0)
+{
+    ASSERT_EQ(0, Insert(s, LineTw(x0, y0, x1, y0), line, 0, fill));
+    ASSERT_EQ(0, Insert(s, LineTw(x1, y0, x1, y1), line, 0, fill));
+    ASSERT_EQ(0, Insert(s, LineTw(x1, y1, x0, y1), line, 0, fill));
+    ASSERT_EQ(0, Insert(s, LineTw(x0, y1, x0, y0), line, 0, fill));
+}
+
+std::vector<SHAPE_EDGE*> Edges(SHAPE* s)
+{
+    std::vector<SHAPE_EDGE*> out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        out.push_back(e);
+    return out;
+}
+
+int CountVertices(SHAPE* s, bool nonEmptyOnly = true)
+{
+    int n = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter))
+        n += (!nonEmptyOnly || v->halves) ? 1 : 0;
+    return n;
+}
+
+SHAPE_VERTEX* VertexAt(SHAPE* s, SCOORD x, SCOORD y)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+        if (v->pt.x == x && v->pt.y == y)
+            return v;
+    }
+    return nullptr;
+}
+
+uint16_t FillAt(SHAPE* s, SCOORD xTw, SCOORD yTw)
+{
+    SPOINT p = {xTw * T, yTw * T};
+    SHAPE_CONTOUR* c = ShapeFindContour(s, &p);
+    return c ? c->fill : 0;
+}
+
+// The edges as sorted tuples of anchors and styles, for comparing shapes.
+using EdgeKey = std::tuple<SCOORD, SCOORD, SCOORD, SCOORD, uint16_t, uint16_t, uint16_t>;
+std::multiset<EdgeKey> EdgeKeys(SHAPE* s)
+{
+    std::multiset<EdgeKey> keys;
+    for (SHAPE_EDGE* e : Edges(s)) {
+        SPOINT a = e->curve.anchor1, b = e->curve.anchor2;
+        uint16_t f0 = e->half[0].fill, f1 = e->half[1].fill;
+        if (std::tie(b.x, b.y) < std::tie(a.x, a.y)) {
+            std::swap(a, b);
+            std::swap(f0, f1);
+        }
+        keys.insert({a.x, a.y, b.x, b.y, e->line, f0, f1});
+    }
+    return keys;
+}
+
+struct Lcg {
+    uint32_t state;
+    SCOORD Next(SCOORD range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
+    }
+};
+
+class PlanarMapTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        MemoryFailAfter(-1);
+        ShapeMergeSetScanCache(true);
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Edge insertion.
+
+TEST_F(PlanarMapTest, CrossingEdgesCutIntoFourAroundASortedVertex)
+{
+    TestShape s;
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 100, 50), 1, 0, 0));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 0, 50, 100), 1, 0, 0));
+    EXPECT_EQ(4, s->nEdges);
+    EXPECT_EQ(5, CountVertices(s.get()));
+    ShapeSortVerticies(s.get());
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+
+    SHAPE_VERTEX* centre = VertexAt(s.get(), 12800, 12800);
+    ASSERT_NE(nullptr, centre);
+    EXPECT_TRUE(centre->flags & SHAPE_VERTEX::vertexSorted);
+    EXPECT_EQ(4, (centre->flags & SHAPE_VERTEX::vertexCountMask) >> SHAPE_VERTEX::vertexCountShift);
+    // Going round the ring from the half leaving at 0 degrees: 90, 180, 270.
+    std::vector<SFIXED> angles;
+    for (SHAPE_EDGE_HALF* h = centre->halves; h; h = h->next) {
+        CURVE c;
+        HalfDirectedCurve(h, &c);
+        angles.push_back((CurveTangentAngle(&c, 0) + 0x1680000) % 0x1680000);
+    }
+    ASSERT_EQ(4u, angles.size());
+    auto zero = std::find(angles.begin(), angles.end(), 0);
+    ASSERT_NE(angles.end(), zero);
+    std::rotate(angles.begin(), zero, angles.end());
+    EXPECT_EQ((std::vector<SFIXED>{0, 0x5a0000, 0xb40000, 0x10e0000}), angles);
+}
+
+TEST_F(PlanarMapTest, SameEdgeTwiceFusesByMode)
+{
+    struct Case {
+        uint16_t mode;
+        uint16_t line;
+        uint16_t fill0;
+        uint16_t fill1;
+    };
+    // The first edge: line 1, fills 1 and 0; the second: line 2, fills 2 and
+    // 3, the second one's half 0 selected.
+    const Case cases[] = {
+        {3, 2, 2, 3},                        // the new edge wins
+        {0, 1, 1 | styleSelectBit, 3},       // the shape wins; empty sides and selection bits are taken
+        {1, 2, 1 | styleSelectBit, 3},       // only the line
+        {2, 1, 2, 3},                        // only the fills
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TestShape s;
+        ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 1, 0));
+        ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 2, 2 | styleSelectBit, 3, c.mode));
+        ASSERT_EQ(1, s->nEdges);
+        SHAPE_EDGE* e = Edges(s.get())[0];
+        EXPECT_EQ(c.line, e->line);
+        EXPECT_EQ(c.fill0 | (c.mode & 2 ? styleSelectBit : 0), e->half[0].fill | (c.mode & 2 ? styleSelectBit : 0));
+        EXPECT_EQ(c.fill1, e->half[1].fill);
+        EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+    }
+}
+
+TEST_F(PlanarMapTest, ReversedDuplicatePairsOppositeHalves)
+{
+    TestShape s;
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 1, 0));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 0, 0, 0), 1, 0, 2, 3));
+    ASSERT_EQ(1, s->nEdges);
+    SHAPE_EDGE* e = Edges(s.get())[0];
+    // The new half 1 runs along the old half 0.
+    EXPECT_EQ(2, e->half[0].fill);
+    EXPECT_EQ(0, e->half[1].fill);
+}
+
+TEST_F(PlanarMapTest, EdgeSnappingToOnePointLeavesTheShapeUnchanged)
+{
+    TestShape s;
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    CURVE tiny;
+    SPOINT a = {5000, 5000}, b = {5040, 4990};
+    CurveSetLine(&a, &b, &tiny);
+    long before = ShapeEdgePool().InUse();
+    ASSERT_EQ(0, Insert(s.get(), tiny, 1, 1, 1));
+    EXPECT_EQ(1, s->nEdges);
+    EXPECT_EQ(2, CountVertices(s.get()));
+    EXPECT_EQ(before, ShapeEdgePool().InUse());
+}
+
+TEST_F(PlanarMapTest, NearlyDegenerateCurvesBecomeStraight)
+{
+    TestShape s;
+    CURVE c;
+    SPOINT a = {0, 0}, ctl = {50 * T, 3 * T}, b = {100, 40};
+    CurveSet(&a, &ctl, &b, &c);   // anchors within 128 of each other
+    ASSERT_EQ(0, Insert(s.get(), c, 1, 0, 0));
+    ASSERT_EQ(1, s->nEdges);
+    EXPECT_TRUE(Edges(s.get())[0]->curve.isLine);
+}
+
+TEST_F(PlanarMapTest, CrossingOnAnAnchorSplitsOnlyTheOtherEdge)
+{
+    TestShape s;
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 100, 50), 1, 0, 0));
+    // Ends on the middle of the first edge: a T junction.
+    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 0, 50, 50), 1, 0, 0));
+    EXPECT_EQ(3, s->nEdges);
+    EXPECT_EQ(4, CountVertices(s.get()));
+    // Starts on an existing vertex and crosses nothing else.
+    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 50, 50, 100), 1, 0, 0));
+    EXPECT_EQ(4, s->nEdges);
+    EXPECT_EQ(5, CountVertices(s.get()));
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+}
+
+TEST_F(PlanarMapTest, CurvesCrossingTwiceAreCutAtBothPoints)
+{
+    TestShape s;
+    CURVE arch;
+    SPOINT a = {0, 100 * T}, ctl = {100 * T, -100 * T}, b = {200 * T, 100 * T};
+    CurveSet(&a, &ctl, &b, &arch);
+    ASSERT_EQ(0, Insert(s.get(), arch, 1, 0, 0));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(-10, 30, 210, 30), 1, 0, 0));
+    EXPECT_EQ(6, s->nEdges);
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
+}
+
+TEST_F(PlanarMapTest, PathsEnterAsEdgesWithTheirStyles)
+{
+    TestShape s;
+    PATH path;
+    PathInit(&path);
+    SRECT r = {0, 100, 0, 100};
+    ASSERT_EQ(0, PathMakeRect(&path, &r));
+    ASSERT_EQ(0, ShapeAddPathWithMode(s.get(), &path, 1, 0, 2, 4 | 3));
+    EXPECT_EQ(4, s->nEdges);
+    for (SHAPE_EDGE* e : Edges(s.get())) {
+        EXPECT_EQ(1, e->line);
+        EXPECT_TRUE(e->flags & SHAPE_EDGE::edgeStyleBit);
+    }
+    PathFree(&path);
+}
+
+// ---------------------------------------------------------------------------
+// Merging shapes.
+
+TEST_F(PlanarMapTest, OverlappingSquaresMergeCutSimplifyAndKeepTheirFills)
+{
+    TestShape a, b;
+    Square(a.get(), 0, 0, 100, 100, 1, 1);
+    Square(b.get(), 50, 50, 150, 150, 2, 1);
+    ASSERT_EQ(1, FillAt(a.get(), 50, 50));
+    ASSERT_EQ(2, FillAt(b.get(), 100, 100));
+
+    ASSERT_EQ(0, ShapeMerge(b.get(), a.get(), 3));
+    EXPECT_EQ(12, a->nEdges);
+    EXPECT_EQ(10, CountVertices(a.get()));
+    EXPECT_EQ("", PlanarMapCheck(a.get(), {true, true}));
+    EXPECT_EQ(nullptr, a->areas);
+
+    ShapeSimplify(a.get());
+    EXPECT_EQ(10, a->nEdges);
+    EXPECT_EQ(9, CountVertices(a.get(), false));
+    EXPECT_EQ("", PlanarMapCheck(a.get(), {true, true}));
+
+    EXPECT_EQ(1, FillAt(a.get(), 25, 25));
+    EXPECT_EQ(2, FillAt(a.get(), 75, 75));
+    EXPECT_EQ(2, FillAt(a.get(), 125, 125));
+    EXPECT_EQ(0, FillAt(a.get(), 200, 200) & styleIndexMask);
+    // The incoming square dropped the strokes under it.
+    for (SHAPE_EDGE* e : Edges(a.get())) {
+        SPOINT m;
+        CurveCalcPoint(&e->curve, 0x8000, &m);
+        if (m.x > 50 * T && m.x < 100 * T && m.y > 50 * T && m.y < 100 * T)
+            ADD_FAILURE() << "edge left inside the covering square";
+    }
+}
+
+TEST_F(PlanarMapTest, MergeWithModeZeroKeepsTheShapeOnTop)
+{
+    TestShape a, b;
+    Square(a.get(), 0, 0, 100, 100, 1);
+    Square(b.get(), 50, 50, 150, 150, 2);
+    ASSERT_EQ(0, ShapeMerge(b.get(), a.get(), 0));
+    ShapeSimplify(a.get());
+    EXPECT_EQ(1, FillAt(a.get(), 25, 25));
+    EXPECT_EQ(1, FillAt(a.get(), 75, 75));
+    EXPECT_EQ(2, FillAt(a.get(), 125, 125));
+    EXPECT_EQ("", PlanarMapCheck(a.get(), {true, true}));
+}
+
+TEST_F(PlanarMapTest, HardCasesMergeWithoutLosingFill)
+{
+    struct Case {
+        const char* name;
+        SCOORD bx0, by0, bx1, by1;
+        int edges;
+        int vertices;
+        SCOORD px, py;   // a point of B's square that must show fill 2
+    };
+    const Case cases[] = {
+        {"identical", 0, 0, 100, 100, 4, 4, 50, 50},
+        {"touching at a corner", 100, 100, 200, 200, 8, 7, 150, 150},
+        {"sharing an edge", 100, 0, 200, 100, 7, 6, 150, 50},
+        {"sharing part of an edge", 100, 50, 200, 150, 9, 8, 150, 100},
+        {"inside, sharing a corner", 0, 0, 50, 50, 8, 7, 25, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestShape a, b;
+        Square(a.get(), 0, 0, 100, 100, 1, 1);
+        Square(b.get(), c.bx0, c.by0, c.bx1, c.by1, 2, 1);
+        ASSERT_EQ(0, ShapeMerge(b.get(), a.get(), 3));
+        ShapeSimplify(a.get());
+        EXPECT_EQ("", PlanarMapCheck(a.get(), {true, true}));
+        EXPECT_EQ(c.edges, a->nEdges);
+        EXPECT_EQ(c.vertices, CountVertices(a.get(), false));
+        EXPECT_EQ(2, FillAt(a.get(), c.px, c.py));
+        if (c.bx0 >= 100)
+            EXPECT_EQ(1, FillAt(a.get(), 50, 50));
+        EXPECT_EQ(0, FillAt(a.get(), 300, 300) & styleIndexMask);
+    }
+}
+
+TEST_F(PlanarMapTest, MergeIntoAnEmptyShapeCopies)
+{
+    TestShape a, b;
+    Square(b.get(), 0, 0, 100, 100, 2, 1);
+    ASSERT_EQ(0, ShapeMerge(b.get(), a.get(), 3));
+    EXPECT_EQ(4, a->nEdges);
+    EXPECT_EQ(2, FillAt(a.get(), 50, 50));
+    EXPECT_EQ(4, b->nEdges);
+}
+
+TEST_F(PlanarMapTest, MergeSelfExchangesFillsOfMirroredEdgesOnce)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 100, 100, 1);
+    for (SHAPE_EDGE* e : Edges(s.get())) {
+        ShapeEdgeChange(s.get(), e);
+        // A mirror about x = 50 twips.
+        for (SPOINT* p : {&e->curve.anchor1, &e->curve.control, &e->curve.anchor2})
+            p->x = 100 * T - p->x;
+        e->flags |= SHAPE_EDGE::edgeMoved | SHAPE_EDGE::edgeSwapFills;
+    }
+    s->flags |= SHAPE::shapeNeedsMerge;
+    ASSERT_EQ(0, ShapeMergeSelf(s.get()));
+    EXPECT_FALSE(s->flags & SHAPE::shapeNeedsMerge);
+    ShapeSimplify(s.get());
+    EXPECT_EQ(4, s->nEdges);
+    EXPECT_EQ(1, FillAt(s.get(), 50, 50));
+    EXPECT_EQ(0, FillAt(s.get(), 150, 50) & styleIndexMask);
+    for (SHAPE_EDGE* e : Edges(s.get()))
+        EXPECT_FALSE(e->flags & (SHAPE_EDGE::edgeMoved | SHAPE_EDGE::edgeSwapFills));
+}
+
+// ---------------------------------------------------------------------------
+// Sorting.
+
+TEST_F(PlanarMapTest, RingsLongerThanTheOldSortArraySort)
+{
+    TestShape s;
+    const int n = 300;
+    for (int i = 0; i < n; ++i) {
+        SPOINT centre = {0, 0};
+        SPOINT end;
+        PointPolar(4000 * T, static_cast<SFIXED>(int64_t{0x1680000} * i / n), &centre, &end);
+        GridPoint(&end);
+        CURVE c;
+        CurveSetLine(&centre, &end, &c);
+        ASSERT_EQ(0, Insert(s.get(), c, 1, 0, 0));
+    }
+    ASSERT_EQ(n, s->nEdges);
+    ShapeSortVerticies(s.get());
+    SHAPE_VERTEX* centre = VertexAt(s.get(), 0, 0);
+    ASSERT_NE(nullptr, centre);
+    EXPECT_TRUE(centre->flags & SHAPE_VERTEX::vertexSorted);
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {false, true}));
+    int ring = 0;
+    for (SHAPE_EDGE_HALF* h = centre->halves; h; h = h->next)
+        ++ring;
+    EXPECT_EQ(n, ring);
+}
+
+TEST_F(PlanarMapTest, TangentEdgesAreSeparated)
+{
+    TestShape s;
+    CURVE c1, c2;
+    SPOINT o = {0, 0}, ctl1 = {100 * T, 0}, e1 = {200 * T, 60 * T}, ctl2 = {100 * T, 0}, e2 = {200 * T, -60 * T};
+    CurveSet(&o, &ctl1, &e1, &c1);
+    CurveSet(&o, &ctl2, &e2, &c2);
+    ASSERT_EQ(0, Insert(s.get(), c1, 1, 0, 0));
+    ASSERT_EQ(0, Insert(s.get(), c2, 1, 0, 0));
+    ASSERT_EQ(2, s->nEdges);
+    ShapeSortVerticies(s.get());
+    // A joint edge now runs from the common point to where they part.
+    EXPECT_EQ(3, s->nEdges);
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {false, true}));
+    SHAPE_VERTEX* o2 = VertexAt(s.get(), 0, 0);
+    ASSERT_NE(nullptr, o2);
+    EXPECT_EQ(nullptr, o2->halves->next);
+}
+
+// ---------------------------------------------------------------------------
+// Contours and areas.
+
+TEST_F(PlanarMapTest, FilledSquareHasOutsideAndInsideLoops)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 100, 100, 1);
+    ASSERT_EQ(0, ShapeBuildContours(s.get()));
+    SHAPE_CONTOUR* outside = s->contours;
+    ASSERT_NE(nullptr, outside);
+    EXPECT_EQ(nullptr, outside->next);
+    EXPECT_FALSE(outside->flags & SHAPE_CONTOUR::contourEnclosesFill);
+    SHAPE_CONTOUR* inside = outside->children;
+    ASSERT_NE(nullptr, inside);
+    EXPECT_TRUE(inside->flags & SHAPE_CONTOUR::contourEnclosesFill);
+    EXPECT_EQ(1, inside->fill);
+    EXPECT_EQ(outside, inside->parent);
+    EXPECT_EQ(4, inside->nHalves);
+    EXPECT_TRUE(RectIsEmpty(&s->contourRect));
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+}
+
+TEST_F(PlanarMapTest, OpenStrokeIsOneDegenerateContour)
+{
+    TestShape s;
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 0, 100, 100), 1, 0, 0));
+    ASSERT_EQ(0, ShapeBuildContours(s.get()));
+    ASSERT_NE(nullptr, s->contours);
+    EXPECT_EQ(nullptr, s->contours->next);
+    EXPECT_TRUE(s->contours->flags & SHAPE_CONTOUR::contourDegenerate);
+    EXPECT_FALSE(s->contours->flags & SHAPE_CONTOUR::contourEnclosesFill);
+    SPOINT p = {90 * T, 10 * T};
+    EXPECT_EQ(nullptr, ShapeFindContour(s.get(), &p));
+}
+
+TEST_F(PlanarMapTest, HoleNestsUnderTheLoopAroundIt)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 300, 300, 1);
+    // The hole's inside has fill 2, its outside borders the square's fill.
+    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 100, 200, 100), 0, 1, 2));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 100, 200, 200), 0, 1, 2));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 200, 100, 200), 0, 1, 2));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 200, 100, 100), 0, 1, 2));
+    SPOINT in = {150 * T, 150 * T};
+    SHAPE_CONTOUR* hole = ShapeFindContour(s.get(), &in);
+    ASSERT_NE(nullptr, hole);
+    EXPECT_EQ(2, hole->fill);
+    SHAPE_CONTOUR* around = hole->parent;
+    ASSERT_NE(nullptr, around);
+    EXPECT_FALSE(around->flags & SHAPE_CONTOUR::contourEnclosesFill);
+    ASSERT_NE(nullptr, around->parent);
+    EXPECT_TRUE(around->parent->flags & SHAPE_CONTOUR::contourEnclosesFill);
+    EXPECT_EQ(1, FillAt(s.get(), 50, 50));
+}
+
+TEST_F(PlanarMapTest, MostFrequentFillWinsTheContour)
+{
+    TestShape s;
+    // Inside fills met from the first half: 2, 3, 3, 2 (a tie: 2 was met first) and 3, 3, 2, 2.
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 0, 0, 2));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 0, 100, 100), 0, 0, 3));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 100, 0, 100), 0, 0, 3));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 100, 0, 50), 0, 0, 3));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 0, 0), 0, 0, 2));
+    EXPECT_EQ(3, FillAt(s.get(), 50, 50));
+}
+
+TEST_F(PlanarMapTest, ChangeFillRemovesAFillEverywhere)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 100, 100, 3);
+    Square(s.get(), 200, 0, 300, 100, 3 | styleSelectBit);
+    ASSERT_EQ(0, ShapeChangeFill(s.get(), 3, 0));
+    for (SHAPE_EDGE* e : Edges(s.get())) {
+        EXPECT_EQ(0, e->half[0].fill);
+        EXPECT_EQ(0, e->half[1].fill);
+    }
+}
+
+TEST_F(PlanarMapTest, ContourSetFillFillsTheHolesToo)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 300, 300, 1);
+    Square(s.get(), 100, 100, 200, 200, 0);
+    SPOINT p = {50 * T, 50 * T};
+    SHAPE_CONTOUR* c = ShapeFindContour(s.get(), &p);
+    ASSERT_NE(nullptr, c);
+    ASSERT_EQ(0, ShapeContourSetFill(s.get(), c, 2));
+    EXPECT_EQ(2, c->fill);
+    EXPECT_TRUE(c->flags & SHAPE_CONTOUR::contourFillAssigned);
+    // The loop around the hole borders the same face.
+    int withFill = 0;
+    for (SHAPE_EDGE* e : Edges(s.get()))
+        withFill += (e->half[0].fill == 2) + (e->half[1].fill == 2);
+    EXPECT_EQ(8, withFill);
+}
+
+TEST_F(PlanarMapTest, AreasAnswerWhichFaceHeldAPoint)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 100, 100, 1);
+    Square(s.get(), 200, 0, 300, 100, 2);
+    ASSERT_EQ(0, ShapeBuildAreas(s.get()));
+    SPOINT p1 = {50 * T, 50 * T}, p2 = {250 * T, 50 * T}, out = {150 * T, 50 * T};
+    SHAPE_AREA* a1 = ShapeFindArea(s.get(), &p1);
+    SHAPE_AREA* a2 = ShapeFindArea(s.get(), &p2);
+    SHAPE_AREA* root = ShapeFindArea(s.get(), &out);
+    ASSERT_NE(nullptr, a1);
+    ASSERT_NE(nullptr, a2);
+    ASSERT_NE(nullptr, root);
+    EXPECT_EQ(1, a1->fill);
+    EXPECT_EQ(2, a2->fill);
+    EXPECT_EQ(0, root->level);
+    ShapeFreeAreas(s.get());
+    EXPECT_EQ(nullptr, s->areas);
+    for (SHAPE_EDGE* e : Edges(s.get()))
+        EXPECT_EQ(nullptr, e->half[0].area);
+}
+
+TEST_F(PlanarMapTest, DeepNestingIsWalkedCompletely)
+{
+    // 210 nested squares: a tree deeper than 400 levels of contours.
+    TestShape s(1, 1);
+    const int n = 210;
+    for (int i = 0; i < n; ++i)
+        Square(s.get(), 10 * i, 10 * i, 10000 - 10 * i, 10000 - 10 * i, 0, 1);
+    SHAPE_CONTOUR_ITER iter;
+    ShapeContourIterInit(&iter, s.get());
+    int count = 0;
+    size_t deepest = 0;
+    while (ShapeContourIterNext(&iter)) {
+        ++count;
+        deepest = std::max(deepest, iter.stack.size());
+    }
+    EXPECT_EQ(2 * n, count);
+    EXPECT_GE(deepest, static_cast<size_t>(2 * n - 1));
+    SPOINT p = {5000 * T, 5000 * T};
+    SHAPE_CONTOUR* inner = ShapeFindContour(s.get(), &p);
+    ASSERT_NE(nullptr, inner);
+    EXPECT_EQ(nullptr, inner->children);
+}
+
+// ---------------------------------------------------------------------------
+// Clean-up.
+
+TEST_F(PlanarMapTest, MeaninglessEdgesAreRemoved)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 100, 100, 1);
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 100, 50), 0, 1, 1));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 0, 50, 50), 0, 1, 1 | styleSelectBit));
+    ASSERT_EQ(10, s->nEdges);
+    ASSERT_EQ(0, ShapeRemoveMeaningless(s.get(), nullptr));
+    // The middle line went; the piece whose sides differ in the selection bit stayed.
+    EXPECT_EQ(8, s->nEdges);
+    // Simplifying gives the face one fill, drops that piece too and joins
+    // the straight pieces left at vertices of degree two.
+    ShapeSimplify(s.get());
+    EXPECT_EQ(4, s->nEdges);
+    EXPECT_EQ(1, FillAt(s.get(), 50, 50));
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+}
+
+TEST_F(PlanarMapTest, CleanUpDropsShortDanglesAndSnapsNearEnds)
+{
+    TestShape s;
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 200, 203, 200), 1, 0, 0));   // 3 twips, alone
+    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 100, 50, 3), 1, 0, 0));       // ends 3 twips short
+    ShapeSimplify(s.get());
+    EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+    EXPECT_EQ(nullptr, VertexAt(s.get(), 200 * T, 200 * T));
+    SHAPE_VERTEX* joint = VertexAt(s.get(), 50 * T, 0);
+    ASSERT_NE(nullptr, joint);
+    int ring = 0;
+    for (SHAPE_EDGE_HALF* h = joint->halves; h; h = h->next)
+        ++ring;
+    EXPECT_EQ(3, ring);
+}
+
+TEST_F(PlanarMapTest, CleanUpJoinsAlmostStraightSegments)
+{
+    struct Case {
+        SCOORD midY;
+        uint16_t flags1, flags2;
+        int edges;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 1},                                                  // nearly straight
+        {60, 0, 0, 2},                                                 // a corner
+        {1, SHAPE_EDGE::edgeStyleBit, SHAPE_EDGE::edgeStyleBit, 2},    // both carry the style bit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.midY);
+        TestShape s;
+        SHAPE_EDGE* e1 = nullptr;
+        SHAPE_EDGE* e2 = nullptr;
+        CURVE l1 = LineTw(0, 0, 100, c.midY), l2 = LineTw(100, c.midY, 200, 0);
+        ASSERT_EQ(0, ShapeEdgeCreate(&l1, &e1));
+        ASSERT_EQ(0, ShapeEdgeCreate(&l2, &e2));
+        e1->line = e2->line = 1;
+        e1->flags = c.flags1;
+        e2->flags = c.flags2;
+        ASSERT_EQ(0, ShapeMergeEdge(s.get(), e1, 0, 3));
+        ASSERT_EQ(0, ShapeMergeEdge(s.get(), e2, 0, 3));
+        ShapeSimplify(s.get());
+        EXPECT_EQ(c.edges, s->nEdges);
+    }
+}
+
+TEST_F(PlanarMapTest, JoinFlagsDoNotDependOnTheOrderOfEdges)
+{
+    // Three square-capped strokes meet at (100, 100); unstroked edges lie
+    // before and after them in the tree.
+    const CURVE strokes[] = {LineTw(0, 100, 100, 100), LineTw(100, 100, 200, 100), LineTw(100, 100, 100, 0)};
+    const CURVE plain[] = {LineTw(300, 300, 400, 300), LineTw(10, 300, 50, 350)};
+    for (int order = 0; order < 2; ++order) {
+        SCOPED_TRACE(order);
+        TestShape s(1, 1, 2);
+        if (order == 0) {
+            for (const CURVE& c : plain)
+                ASSERT_EQ(0, Insert(s.get(), c, 0, 1, 0));
+        }
+        for (const CURVE& c : strokes)
+            ASSERT_EQ(0, Insert(s.get(), c, 1, 0, 0));
+        if (order == 1) {
+            for (const CURVE& c : plain)
+                ASSERT_EQ(0, Insert(s.get(), c, 0, 1, 0));
+        }
+        CheckShapeMultipleJoin(s.get());
+        int flagged = 0;
+        for (SHAPE_EDGE* e : Edges(s.get())) {
+            if (e->line == 0) {
+                EXPECT_EQ(0, e->curve.userFlags & 3);
+                continue;
+            }
+            SPOINT centre = {100 * T, 100 * T};
+            bool startHere = e->curve.anchor1 == centre;
+            EXPECT_EQ(startHere, (e->curve.userFlags & SHAPE_EDGE::joinStart) != 0);
+            EXPECT_EQ(!startHere, (e->curve.userFlags & SHAPE_EDGE::joinEnd) != 0);
+            ++flagged;
+        }
+        EXPECT_EQ(3, flagged);
+    }
+}
+
+TEST_F(PlanarMapTest, BoundsWithStrokesGrowByHalfTheWidth)
+{
+    TestShape s(1, 2);
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 2, 0, 0));   // 40 twips wide
+    SRECT tight, wide;
+    ASSERT_EQ(0, ShapeBounds(s.get(), 0, &tight, &wide));
+    EXPECT_EQ(0, tight.xmin);
+    EXPECT_EQ(100 * T, tight.xmax);
+    EXPECT_EQ(-20 * T, wide.xmin);
+    EXPECT_EQ(20 * T, wide.ymax);
+    ASSERT_EQ(0, ShapeBounds(s.get(), 1, &tight, &wide));
+    EXPECT_TRUE(RectIsEmpty(&tight));
+    EXPECT_TRUE(RectIsEmpty(&wide));
+}
+
+// ---------------------------------------------------------------------------
+// The fast scan against the plain one, and exhausted pools.
+
+TEST_F(PlanarMapTest, RememberedScanGivesTheSameShapeAsThePlainScan)
+{
+    for (uint32_t seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(seed);
+        std::multiset<EdgeKey> keys[2];
+        for (int cache = 0; cache < 2; ++cache) {
+            ShapeMergeSetScanCache(cache != 0);
+            TestShape s;
+            Lcg rng{seed};
+            for (int i = 0; i < 40; ++i) {
+                CURVE c = LineTw(rng.Next(2000), rng.Next(2000), rng.Next(2000), rng.Next(2000));
+                if (i % 3 == 0) {
+                    c.isLine = 0;
+                    c.control = {rng.Next(2000) * T, rng.Next(2000) * T};
+                }
+                ASSERT_EQ(0, Insert(s.get(), c, 1, static_cast<uint16_t>(i % 3), 0));
+            }
+            // Then lines through the existing vertices, which cut edges without being cut.
+            std::vector<SPOINT> pts;
+            QTREE_ITER iter;
+            QTreeIterInit(&iter, &s->qtree, 1, nullptr);
+            while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter))
+                pts.push_back(v->pt);
+            for (size_t i = 0; i + 1 < pts.size() && i < 20; i += 2) {
+                CURVE c;
+                CurveSetLine(&pts[i], &pts[i + 1], &c);
+                ASSERT_EQ(0, Insert(s.get(), c, 2, 0, 0));
+            }
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {false, false}));
+            keys[cache] = EdgeKeys(s.get());
+        }
+        EXPECT_EQ(keys[0], keys[1]);
+    }
+}
+
+TEST_F(PlanarMapTest, ExhaustedPoolsLeaveAValidShapeAndLeakNothing)
+{
+    for (long failAfter = 0; failAfter < 40; ++failAfter) {
+        SCOPED_TRACE(failAfter);
+        long edgesBefore = ShapeEdgePool().InUse();
+        long verticesBefore = ShapeVertexPool().InUse();
+        {
+            TestShape s;
+            Square(s.get(), 0, 0, 100, 100, 1, 1);
+            int result = 0;
+            {
+                ScopedMemoryFailure fail(failAfter);
+                for (int i = 0; i < 6 && result == 0; ++i)
+                    result = Insert(s.get(), LineTw(-20 + 7 * i, -10, 50 + 20 * i, 130), 1, 2, 0);
+                if (result == 0)
+                    ShapeSimplify(s.get());
+            }
+            EXPECT_TRUE(result == 0 || result == memFullErr);
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
+            ShapeSimplify(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
+        }
+        EXPECT_EQ(edgesBefore, ShapeEdgePool().InUse());
+        EXPECT_EQ(verticesBefore, ShapeVertexPool().InUse());
+    }
+}
+
+} // namespace
