@@ -1,0 +1,633 @@
+#include "shell/App.h"
+
+#include "orrin/Menus.h"
+#include "orrin/Timers.h"
+#include "shell/Messages.h"
+#include "shell/ResourceManager.h"
+#include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
+#include "revozodod/UTF.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+
+std::uint32_t appInitTime = 0;
+
+namespace kestopro {
+
+using orrin::uisupport::CommandRegistry;
+using orrin::uisupport::CommandRouter;
+using orrin::uisupport::EnablementParms;
+using orrin::uisupport::Menu;
+using orrin::uisupport::MenuItem;
+using orrin::uisupport::Timer;
+using revozodod::filesupport::File;
+using revozodod::utility::UTF16to8;
+using revozodod::utility::UTF8to16;
+
+static App* s_app = nullptr;
+
+App::App(double launchTimeStamp)
+    : m_initHooks("start-up", InitializationSteps()),
+      m_initAppHooks("InitApplication", InitApplicationSteps()),
+      m_termHooks("TerminateApplication", TerminationSteps()),
+      m_report(&std::cout),
+      m_commands(std::make_unique<AppCommandHandler>()),
+      m_menuParser(std::make_unique<orrin::uisupport::UI_XMLMenuParser>())
+{
+    if (!s_app)
+        s_app = this;
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    m_launchTime = launchTimeStamp > 0 && launchTimeStamp < now ? now - launchTimeStamp : now;
+
+    m_windowListFirst = orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(kWindowListSize);
+    CommandRouter::Get().AutoDisableUserCmds(kFirstUserCommandID);
+    CommandRouter::Get().SetApplicationHandler(m_commands.get());
+    SetRecentFilesLimit(kRecentFilesLimit);
+
+    m_secondTimer = std::make_unique<Timer>([this] {
+        if (m_messagePump)
+            m_messagePump();
+    });
+    m_minuteTimer = std::make_unique<Timer>([this] { OnMinuteTimer(); });
+    RegisterOwnHooks();
+}
+
+App::~App()
+{
+    StopTimers();
+    m_activeDocument = nullptr;
+    while (!GetDocuments().empty())
+        RemoveDocument(GetDocuments().back().get());
+    if (CommandRouter::Get().GetApplicationHandler() == m_commands.get())
+        CommandRouter::Get().SetApplicationHandler(nullptr);
+    if (s_app == this)
+        s_app = nullptr;
+}
+
+App* App::GetApp()
+{
+    return s_app;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down
+
+void App::RegisterOwnHooks()
+{
+    m_initHooks.Register("ResourceManager", [this] {
+        if (!m_resources)
+            m_resources = std::make_unique<ResourceManager>(ResourceManager::FindResourceFolder());
+    });
+    m_initHooks.Register("InitApplication", [this] { InitApplication(); });
+    // Handlers are bound by command id, so the application's own are bound
+    // once the registry is loaded; hooks added to this step later run after
+    // these two and may look names up too.
+    m_initHooks.Register("RegisterApplicationCommands", [this] { RegisterApplicationCommands(); });
+    m_initHooks.Register("RegisterApplicationCommands", [this] { SetupCommandHandlers(); });
+    m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
+    m_termHooks.Register("StopTimers", [this] { StopTimers(); });
+}
+
+void App::SetResourceManager(std::unique_ptr<ResourceManager> resources)
+{
+    m_resources = std::move(resources);
+}
+
+void App::Initialize()
+{
+    if (m_initialized)
+        return;
+    m_initHooks.Run(true);
+    LoadMenus();
+    m_initialized = true;
+    UpdateMenusForActiveDoc();
+    if (GetUIFront())
+        GetUIFront()->ShowMainWindow(u"Kesto Pro", m_menuBar);
+}
+
+void App::InitApplication()
+{
+    m_initAppHooks.Run(true);
+}
+
+void App::TerminateApplication()
+{
+    if (m_terminated)
+        return;
+    m_terminated = true;
+    try {
+        m_termHooks.Run(false);
+    } catch (const std::exception& e) {
+        std::cerr << "kestopro: a shut-down step failed: " << e.what() << "\n";
+    }
+}
+
+void App::RegisterApplicationCommands()
+{
+    std::optional<std::string> text = m_resources ? m_resources->GetText("CommandRegistry", "xml") : std::nullopt;
+    if (!text)
+        orrin::uisupport::ThrowResourceError("the resource \"CommandRegistry\" is missing");
+    CommandRegistry::Get().LoadFromXml(*text, "CommandRegistry");
+}
+
+void App::LoadMenus()
+{
+    m_menuBar.clear();
+    for (const char* name : {"OrrinMainMenu", "MainMenu"}) {
+        std::optional<std::string> text = m_resources ? m_resources->GetText(name, "xml") : std::nullopt;
+        if (!text)
+            orrin::uisupport::ThrowResourceError(std::string("the resource \"") + name + "\" is missing");
+        m_menuParser->LoadMenus(*text, name, CommandRegistry::Get());
+        // The menus of the bar are the submenus of the resource's own menu.
+        if (auto bar = m_menuParser->GetMenuForID(UTF8to16(name))) {
+            for (int i = 0; i < bar->GetItemCount(); ++i) {
+                if (bar->GetItem(i).submenu)
+                    m_menuBar.push_back(bar->GetItem(i).submenu);
+            }
+        }
+    }
+    auto window = GetMenu(u"WindowMenu");
+    m_windowMenuFixedItems = window ? window->GetItemCount() : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Command line, idle time, timers, quit
+
+void App::ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16string>& arguments)
+{
+    if (arguments.size() >= 2 && arguments[1].rfind(u"UnitTest", 0) == 0) {
+        m_testRunMode = 1;
+        if (m_unitTestRunner)
+            m_unitTestRunner(arguments);
+        else
+            *m_report << "No built-in test suites are available.\n";
+        return;
+    }
+    std::vector<std::u16string> files;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::u16string& argument = arguments[i];
+        if (argument == u"-AlwaysRunJSKS") {
+            m_launchMode = kLaunchModeAlwaysRunJSKS;
+        } else if (argument == u"-SilkTest") {
+            m_launchMode = kLaunchModeSilkTest;
+            m_testRunMode = 2;
+        } else if (argument == u"--quit-after-load") {
+            m_quitAfterLoad = true;
+        } else if (!argument.empty() && argument[0] == u'-') {
+            std::cerr << "kestopro: ignoring unknown option " << UTF16to8(argument) << "\n";
+        } else if (!argument.empty()) {
+            files.push_back(argument);
+        }
+    }
+    for (const std::u16string& path : files)
+        PostToEventLoop([this, path] { OpenFromCommandLine(path); });
+    if (m_quitAfterLoad) {
+        PostToEventLoop([this] {
+            ReportWindowMenu();
+            QuitApp();
+        });
+    }
+    RunEventLoop();
+}
+
+void App::OpenFromCommandLine(const std::u16string& path)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(UTF16to8(path)), error);
+    if (error)
+        absolute = std::filesystem::path(UTF16to8(path));
+    File file(UTF8to16(absolute.lexically_normal().string()));
+    try {
+        OpenDocument(&file);
+        if (m_quitAfterLoad)
+            *m_report << "Opened " << UTF16to8(file.FullPath()) << "\n";
+    } catch (const std::exception& e) {
+        m_exitStatus = 1;
+        std::cerr << "kestopro: " << e.what() << "\n";
+        if (!m_quitAfterLoad)
+            SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(),
+                                               alertstyle::kOk | alertstyle::kIconStop, true);
+    }
+}
+
+void App::ReportWindowMenu()
+{
+    *m_report << "Window menu:\n";
+    auto window = GetMenu(u"WindowMenu");
+    if (window && m_windowMenuFixedItems >= 0) {
+        for (int i = m_windowMenuFixedItems; i < window->GetItemCount(); ++i) {
+            const MenuItem& item = window->GetItem(i);
+            if (item.kind == MenuItem::Kind::kCommand)
+                *m_report << "  " << UTF16to8(item.text) << (item.checked ? " (active)" : "") << "\n";
+        }
+    }
+    m_report->flush();
+}
+
+void App::DoIdle()
+{
+    // The start page would open on the first pass.
+    m_firstIdle = false;
+    DocumentApplication::DoIdle();
+}
+
+bool App::DoAppCanQuit()
+{
+    return CloseAllOpenDocuments(true);
+}
+
+void App::StartTimers()
+{
+    m_secondTimer->Start(1000);
+    m_minuteTimer->Start(60000);
+}
+
+void App::StopTimers()
+{
+    if (m_secondTimer)
+        m_secondTimer->Stop();
+    if (m_minuteTimer)
+        m_minuteTimer->Stop();
+}
+
+void App::OnMinuteTimer()
+{
+    ++m_minutes;
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    for (BaseDocument* document : documents) {
+        if (m_minutes % m_autoRecoverInterval == document->GetAutoRecoverPhase())
+            document->DoAutoRecover();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Commands and menus
+
+std::int32_t App::CommandID(const char* name) const
+{
+    return CommandRegistry::Get().CommandIDForName(revozodod::utility::AsciiToUTF16(name));
+}
+
+bool App::HasActiveDocumentCommand(EnablementParms& parms) const
+{
+    parms.enabled = m_activeDocument != nullptr;
+    return true;
+}
+
+void App::SetupCommandHandlers()
+{
+    AppCommandHandler& commands = *m_commands;
+    auto always = [](EnablementParms& parms) {
+        parms.enabled = true;
+        return true;
+    };
+    auto withActive = [this](EnablementParms& parms) { return HasActiveDocumentCommand(parms); };
+    auto withAny = [this](EnablementParms& parms) {
+        parms.enabled = HasOpenDocument();
+        return true;
+    };
+    auto reportOpenError = [](const std::exception& e) {
+        SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(), alertstyle::kOk | alertstyle::kIconStop,
+                                           true);
+    };
+    auto registerNamed = [&](const char* name, AppCommandHandler::HandlerFunction handler,
+                             AppCommandHandler::EnablerFunction enabler) {
+        if (const std::int32_t id = CommandID(name))
+            commands.RegisterCommandFunctions(id, std::move(handler), std::move(enabler));
+    };
+
+    registerNamed(
+        "File.New",
+        [this](std::int32_t) {
+            OpenDocument(nullptr);
+            return true;
+        },
+        always);
+    registerNamed(
+        "File.Open",
+        [this, reportOpenError](std::int32_t) {
+            if (!m_openChooser)
+                return true;
+            for (const std::u16string& path : m_openChooser()) {
+                File file(path);
+                try {
+                    OpenDocument(&file);
+                } catch (const std::exception& e) {
+                    reportOpenError(e);
+                }
+            }
+            return true;
+        },
+        [this](EnablementParms& parms) {
+            parms.enabled = static_cast<bool>(m_openChooser);
+            return true;
+        });
+    registerNamed(
+        "File.Close",
+        [this](std::int32_t) {
+            if (m_activeDocument)
+                CloseSpecificDocument(m_activeDocument, false);
+            return true;
+        },
+        withActive);
+    registerNamed(
+        "File.CloseAll",
+        [this](std::int32_t) {
+            CloseAllOpenDocuments(true);
+            return true;
+        },
+        withAny);
+    registerNamed(
+        "File.Save",
+        [this](std::int32_t) {
+            if (m_activeDocument)
+                m_activeDocument->Save();
+            return true;
+        },
+        withActive);
+    registerNamed(
+        "File.SaveAll",
+        [this](std::int32_t) {
+            SaveAllOpenDocuments();
+            return true;
+        },
+        withAny);
+    registerNamed(
+        "File.Quit",
+        [this](std::int32_t) {
+            QuitApp();
+            return true;
+        },
+        always);
+
+    commands.RegisterCommandRangeFunctions(
+        kFirstRecentFileCommandID, kLastRecentFileCommandID,
+        [this, reportOpenError](std::int32_t id) {
+            std::vector<std::u16string> recent;
+            GetRecentFilesList(recent);
+            const std::size_t index = static_cast<std::size_t>(id - kFirstRecentFileCommandID);
+            if (index < recent.size()) {
+                File file(recent[index]);
+                try {
+                    OpenDocument(&file);
+                } catch (const std::exception& e) {
+                    RemoveRecentFile(recent[index]);
+                    UpdateRecentFilesMenu();
+                    reportOpenError(e);
+                }
+            }
+            return true;
+        },
+        [this](EnablementParms& parms) {
+            std::vector<std::u16string> recent;
+            GetRecentFilesList(recent);
+            parms.enabled = static_cast<std::size_t>(parms.commandID - kFirstRecentFileCommandID) < recent.size();
+            return true;
+        });
+
+    commands.RegisterCommandRangeFunctions(
+        m_windowListFirst, m_windowListFirst + kWindowListSize - 1,
+        [this](std::int32_t id) {
+            std::vector<BaseDocument*> documents;
+            GetAllOpenDocuments(documents);
+            const std::size_t index = static_cast<std::size_t>(id - m_windowListFirst);
+            if (index < documents.size())
+                documents[index]->BringDocumentToFocus();
+            return true;
+        },
+        [this](EnablementParms& parms) {
+            std::vector<BaseDocument*> documents;
+            GetAllOpenDocuments(documents);
+            const std::size_t index = static_cast<std::size_t>(parms.commandID - m_windowListFirst);
+            parms.enabled = index < documents.size();
+            parms.checked = parms.enabled && documents[index] == m_activeDocument;
+            return true;
+        });
+}
+
+std::shared_ptr<Menu> App::GetMenu(const std::u16string& id) const
+{
+    return m_menuParser->GetMenuForID(id);
+}
+
+void App::UpdateDocumentsWindowMenu()
+{
+    auto window = GetMenu(u"WindowMenu");
+    if (!window || m_windowMenuFixedItems < 0)
+        return;
+    window->RemoveItemsFrom(m_windowMenuFixedItems);
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    if (documents.empty())
+        return;
+    if (m_windowMenuFixedItems > 0)
+        window->AppendSeparator();
+    const std::size_t shown = std::min<std::size_t>(documents.size(), kWindowListSize);
+    for (std::size_t i = 0; i < shown; ++i) {
+        window->AppendItem(documents[i]->GetTitle(), m_windowListFirst + static_cast<std::int32_t>(i));
+        window->CheckItem(window->GetItemCount() - 1, documents[i] == m_activeDocument);
+    }
+}
+
+void App::UpdateRecentFilesMenu()
+{
+    auto recentMenu = GetMenu(u"RecentFilesMenu");
+    if (!recentMenu)
+        return;
+    recentMenu->RemoveItemsFrom(0);
+    std::vector<std::u16string> recent;
+    GetRecentFilesList(recent);
+    for (std::size_t i = 0; i < recent.size() && i < kRecentFilesLimit; ++i)
+        recentMenu->AppendItem(recent[i], kFirstRecentFileCommandID + static_cast<std::int32_t>(i));
+}
+
+void App::UpdateMenusForActiveDoc()
+{
+    UpdateDocumentsWindowMenu();
+    UpdateRecentFilesMenu();
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+std::u16string App::GetNextDefaultTitle()
+{
+    CStringZ title;
+    title.ReplaceInString("$$$/IDS_UNTITLED_DOCUMENT=Untitled-@0", ++m_untitledCount);
+    return title.Str();
+}
+
+BaseDocument* App::OpenDocument(File* file, bool)
+{
+    std::unique_ptr<BaseDocument> document;
+    if (!file) {
+        document = m_documentKinds.Create(DocumentKind::kDrawing, nullptr, GetNextDefaultTitle());
+    } else {
+        if (BaseDocument* open = GetBaseDocumentIfOpen(*file)) {
+            open->BringDocumentToFocus();
+            return open;
+        }
+        document = m_documentKinds.Create(DocumentKindForPath(file->FullPath()), file, std::u16string());
+        AddRecentFile(file->FullPath());
+    }
+    document->SetAutoRecoverPhase(m_minutes % m_autoRecoverInterval);
+    BaseDocument* added = document.get();
+    AddDocument(std::move(document));
+    SetActiveDocument(added);
+    return added;
+}
+
+BaseDocument* App::AsBaseDocument(orrin::document::DocumentInterface* document) const
+{
+    for (const auto& open : GetDocuments()) {
+        if (open.get() == document)
+            return static_cast<BaseDocument*>(open.get());
+    }
+    return nullptr;
+}
+
+BaseDocument* App::GetActiveKsDocument() const
+{
+    return m_activeDocument && m_activeDocument->IsKsDocument() ? m_activeDocument : nullptr;
+}
+
+void App::SetActiveDocument(BaseDocument* document)
+{
+    if (document && !AsBaseDocument(document))
+        return;
+    if (document != m_activeDocument) {
+        m_activeDocument = document;
+        NotifyDocumentViewActivationChanged(document ? &document->GetView() : nullptr);
+    }
+    UpdateMenusForActiveDoc();
+}
+
+bool App::SetActiveWindow(BaseDocument* document)
+{
+    if (!document || !AsBaseDocument(document))
+        return false;
+    SetActiveDocument(document);
+    return true;
+}
+
+void App::GetAllOpenDocuments(std::vector<BaseDocument*>& out) const
+{
+    out.clear();
+    for (const auto& document : GetDocuments())
+        out.push_back(static_cast<BaseDocument*>(document.get()));
+}
+
+BaseDocument* App::GetBaseDocumentIfOpen(const File& file) const
+{
+    for (const auto& document : GetDocuments()) {
+        auto* base = static_cast<BaseDocument*>(document.get());
+        if (base->DoIsFileBacked() && base->GetPathName() == file.FullPath())
+            return base;
+    }
+    return nullptr;
+}
+
+bool App::IsDocumentAlreadyOpen(const std::u16string& path, const BaseDocument* except) const
+{
+    for (const auto& document : GetDocuments()) {
+        auto* base = static_cast<BaseDocument*>(document.get());
+        if (base != except && base->DoIsFileBacked() && CString(base->GetPathName()).CompareNoCase(path.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool App::AreAnyDocumentsOpen(bool modifiedOnly) const
+{
+    if (!modifiedOnly)
+        return HasOpenDocument();
+    for (const auto& document : GetDocuments()) {
+        if (document->DoIsDirty() || !document->DoIsFileBacked())
+            return true;
+    }
+    return false;
+}
+
+bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bool force)
+{
+    BaseDocument* base = AsBaseDocument(document);
+    if (!base)
+        return false;
+    if (!force && !base->CanClose())
+        return false;
+    if (base->IsKsDocument())
+        messaging::GetUnlinkKsDocumentMessageBroadcaster().BroadcastMessage(messaging::UnlinkKsDocumentMessage{base});
+    base->OnCloseDocument();
+    const bool wasActive = base == m_activeDocument;
+    if (wasActive)
+        m_activeDocument = nullptr;
+    RemoveDocument(base); // destroyed here
+    if (wasActive) {
+        // Another document comes to the front, or no view is active any more.
+        if (GetDocuments().empty())
+            NotifyDocumentViewActivationChanged(nullptr);
+        else
+            SetActiveDocument(static_cast<BaseDocument*>(GetDocuments().back().get()));
+    }
+    UpdateMenusForActiveDoc();
+    return true;
+}
+
+bool App::CloseAllOpenDocuments(bool prompt)
+{
+    if (!prompt) {
+        for (const auto& document : GetDocuments())
+            document->SetDirty(false);
+    }
+    bool allClosed = true;
+    while (!GetDocuments().empty()) {
+        auto* last = static_cast<BaseDocument*>(GetDocuments().back().get());
+        last->BringDocumentToFocus();
+        if (!CloseSpecificDocument(last, false)) {
+            allClosed = false;
+            break;
+        }
+    }
+    UpdateMenusForActiveDoc();
+    return allClosed;
+}
+
+void App::SaveAllOpenDocuments()
+{
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    for (BaseDocument* document : documents)
+        document->Save();
+    UpdateMenusForActiveDoc();
+}
+
+std::optional<File> App::GetSaveFileNameFromDialog(BaseDocument& document)
+{
+    return m_saveChooser ? m_saveChooser(document) : std::nullopt;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void App::RegisterForDocumentViewActivationChangedMessage(
+    orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener)
+{
+    m_viewActivation.AddListener(listener);
+}
+
+void App::UnregisterForDocumentViewActivationChangedMessage(
+    orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener)
+{
+    m_viewActivation.RemoveListener(listener);
+}
+
+void App::NotifyDocumentViewActivationChanged(DocumentView* view)
+{
+    m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(view));
+}
+
+} // namespace kestopro

@@ -1,0 +1,213 @@
+// The application object: start-up and shut-down as ordered tables of named
+// hooks, the command line, idle time and timers, the application's commands
+// and menus, and the open documents.
+//
+// One App lives on main's stack. It runs on a user interface front (the
+// toolkit's, or orrin's HeadlessFront in tests) and never talks to the
+// toolkit itself.
+#pragma once
+
+#include "orrin/AppBase.h"
+#include "orrin/Commands.h"
+#include "orrin/Messaging.h"
+#include "revozodod/FileSupport.h"
+#include "shell/Documents.h"
+#include "shell/HookTable.h"
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orrin::uisupport {
+class Menu;
+class Timer;
+class UI_XMLMenuParser;
+} // namespace orrin::uisupport
+
+// Milliseconds from the start of main to the end of the shell's start-up.
+extern std::uint32_t appInitTime;
+
+namespace kestopro {
+
+class ResourceManager;
+
+using AppCommandHandler = orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler>;
+
+// Fixed command id ranges.
+constexpr std::int32_t kFirstUserCommandID = 33300;
+constexpr std::int32_t kFirstRecentFileCommandID = 33800;
+constexpr std::int32_t kLastRecentFileCommandID = 33810;
+constexpr std::size_t kRecentFilesLimit = 10;
+constexpr std::int32_t kWindowListSize = 100;
+
+// Launch modes set by the command line.
+constexpr int kLaunchModeNormal = 0;
+constexpr int kLaunchModeAlwaysRunJSKS = 1;
+constexpr int kLaunchModeSilkTest = 2;
+
+class App : public orrin::app::DocumentApplication {
+public:
+    // `launchTimeStamp` is the number of seconds since the launch began (0
+    // when unknown). Reserves the synthetic ids, disables unanswered user
+    // commands from 33300, limits the recent files to 10 and registers the
+    // application's own start-up and shut-down hooks.
+    explicit App(double launchTimeStamp = 0);
+    ~App() override;
+
+    static App* GetApp();
+
+    // ---- start-up and shut-down
+    HookTable& GetInitializationHooks() { return m_initHooks; }
+    HookTable& GetInitApplicationHooks() { return m_initAppHooks; }
+    HookTable& GetTerminationHooks() { return m_termHooks; }
+    // Command names map to ids once the step "RegisterApplicationCommands"
+    // has loaded the registry: handlers that are bound by name belong in a
+    // hook of that step (they run after the application's own).
+    // The shell's start-up: runs the initialisation table (InitApplication
+    // is one of its steps), then builds the menus from "OrrinMainMenu" and
+    // "MainMenu" and shows the main window. Raises on a failed step.
+    void Initialize();
+    void InitApplication();
+    // Stops the timers and runs the termination table; runs once.
+    void TerminateApplication();
+    bool IsTerminated() const { return m_terminated; }
+    // The launch time (seconds since the epoch) given by main's time stamp.
+    double GetLaunchTime() const { return m_launchTime; }
+
+    // ---- the command line and the main loop
+    // arguments[0] is the program. "UnitTest..." as arguments[1] runs the
+    // built-in tests and returns without an event loop; otherwise
+    // "-AlwaysRunJSKS" and "-SilkTest" set the launch mode,
+    // "--quit-after-load" makes the run non-interactive, other arguments not
+    // beginning with "-" are documents to open (what open-file events bring
+    // on other systems), and the event loop runs.
+    void ProcessCommandLineParamsAndRunEventLoop(const std::vector<std::u16string>& arguments);
+    int GetLaunchMode() const { return m_launchMode; }
+    int GetTestRunMode() const { return m_testRunMode; }
+    bool GetQuitAfterLoad() const { return m_quitAfterLoad; }
+    // The built-in test runner of "UnitTest" runs (none until the harness exists).
+    using UnitTestRunner = std::function<void(const std::vector<std::u16string>&)>;
+    void SetUnitTestRunner(UnitTestRunner runner) { m_unitTestRunner = std::move(runner); }
+    // Where the non-interactive run reports (standard output by default).
+    void SetReportStream(std::ostream* stream) { m_report = stream; }
+    // 0, or 1 when a document given on the command line could not be opened.
+    int GetExitStatus() const { return m_exitStatus; }
+
+    void DoIdle() override;
+    // Closes the documents last to first, each with its save prompt; a
+    // cancel stops the quit.
+    bool DoAppCanQuit() override;
+
+    // The one-second timer's work (the inter-application message pump).
+    void SetInterAppMessagePump(std::function<void()> pump) { m_messagePump = std::move(pump); }
+    // Minutes counted by the 60-second timer; every auto-recovery interval
+    // (10 minutes) after its phase, each document is asked to recover.
+    int GetMinuteCount() const { return m_minutes; }
+    void SetAutoRecoverIntervalMinutes(int minutes) { m_autoRecoverInterval = minutes > 0 ? minutes : 10; }
+
+    // ---- commands and menus
+    AppCommandHandler& GetCommandHandler() { return *m_commands; }
+    std::int32_t CommandID(const char* name) const;
+    std::shared_ptr<orrin::uisupport::Menu> GetMenu(const std::u16string& id) const;
+    std::shared_ptr<orrin::uisupport::Menu> GetGotoMenu() const { return GetMenu(u"GotoMenu"); }
+    std::shared_ptr<orrin::uisupport::Menu> GetWSMenu() const { return GetMenu(u"WSMenu"); }
+    const std::vector<std::shared_ptr<orrin::uisupport::Menu>>& GetMenuBar() const { return m_menuBar; }
+    void UpdateDocumentsWindowMenu();
+    void UpdateRecentFilesMenu();
+    void UpdateMenusForActiveDoc();
+    std::int32_t GetFirstWindowListCommandID() const { return m_windowListFirst; }
+
+    ResourceManager* GetResourceManager() const { return m_resources.get(); }
+    void SetResourceManager(std::unique_ptr<ResourceManager> resources);
+
+    // ---- documents
+    // Opens the file (a null file makes a new untitled drawing document), or
+    // brings it to the front when it is open already; the document becomes
+    // the active one. Raises DocumentOpenError. The flag has no effect.
+    BaseDocument* OpenDocument(revozodod::filesupport::File* file, bool unused = false);
+    std::u16string GetNextDefaultTitle();
+    BaseDocument* GetActiveDocument() const { return m_activeDocument; }
+    BaseDocument* GetActiveKsDocument() const;
+    void SetActiveDocument(BaseDocument* document);
+    bool SetActiveWindow(BaseDocument* document);
+    // Open documents in the order of the Window menu.
+    void GetAllOpenDocuments(std::vector<BaseDocument*>& out) const;
+    BaseDocument* GetBaseDocumentIfOpen(const revozodod::filesupport::File& file) const;
+    bool IsDocumentAlreadyOpen(const std::u16string& path, const BaseDocument* except) const;
+    bool AreAnyDocumentsOpen(bool modifiedOnly) const;
+    // Without force a refusal of the document keeps it open (false).
+    bool CloseSpecificDocument(orrin::document::DocumentInterface* document, bool force);
+    // prompt false first marks every document unmodified. Closes last to
+    // first; the first refusal stops. True when all are closed.
+    bool CloseAllOpenDocuments(bool prompt);
+    void SaveAllOpenDocuments();
+    // Asks for a file to save an untitled document as; none by default.
+    using SaveFileChooser = std::function<std::optional<revozodod::filesupport::File>(BaseDocument&)>;
+    void SetSaveFileChooser(SaveFileChooser chooser) { m_saveChooser = std::move(chooser); }
+    std::optional<revozodod::filesupport::File> GetSaveFileNameFromDialog(BaseDocument& document);
+    // Asks for files to open (File > Open); none by default.
+    using OpenFileChooser = std::function<std::vector<std::u16string>()>;
+    void SetOpenFileChooser(OpenFileChooser chooser) { m_openChooser = std::move(chooser); }
+    DocumentKindRegistry& GetDocumentKinds() { return m_documentKinds; }
+
+    // ---- messages
+    void RegisterForDocumentViewActivationChangedMessage(
+        orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener);
+    void UnregisterForDocumentViewActivationChangedMessage(
+        orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener);
+    void NotifyDocumentViewActivationChanged(DocumentView* view);
+
+private:
+    void RegisterOwnHooks();
+    void RegisterApplicationCommands();
+    void SetupCommandHandlers();
+    void LoadMenus();
+    void StartTimers();
+    void StopTimers();
+    void OnMinuteTimer();
+    void OpenFromCommandLine(const std::u16string& path);
+    void ReportWindowMenu();
+    BaseDocument* AsBaseDocument(orrin::document::DocumentInterface* document) const;
+    bool HasActiveDocumentCommand(orrin::uisupport::EnablementParms& parms) const;
+
+    HookTable m_initHooks;
+    HookTable m_initAppHooks;
+    HookTable m_termHooks;
+    double m_launchTime = 0;
+    bool m_initialized = false;
+    bool m_terminated = false;
+    bool m_firstIdle = true;
+
+    int m_launchMode = kLaunchModeNormal;
+    int m_testRunMode = 0;
+    bool m_quitAfterLoad = false;
+    int m_exitStatus = 0;
+    UnitTestRunner m_unitTestRunner;
+    std::ostream* m_report;
+
+    std::unique_ptr<AppCommandHandler> m_commands;
+    std::unique_ptr<ResourceManager> m_resources;
+    std::unique_ptr<orrin::uisupport::UI_XMLMenuParser> m_menuParser;
+    std::vector<std::shared_ptr<orrin::uisupport::Menu>> m_menuBar;
+    int m_windowMenuFixedItems = -1;
+    std::int32_t m_windowListFirst = 0;
+
+    std::unique_ptr<orrin::uisupport::Timer> m_secondTimer;
+    std::unique_ptr<orrin::uisupport::Timer> m_minuteTimer;
+    std::function<void()> m_messagePump;
+    int m_minutes = 0;
+    int m_autoRecoverInterval = 10;
+
+    DocumentKindRegistry m_documentKinds;
+    BaseDocument* m_activeDocument = nullptr;
+    int m_untitledCount = 0;
+    SaveFileChooser m_saveChooser;
+    OpenFileChooser m_openChooser;
+    orrin::messaging::Broadcaster<DocumentViewActivationChangedMessage const&> m_viewActivation;
+};
+
+} // namespace kestopro

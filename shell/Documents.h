@@ -1,0 +1,153 @@
+// Documents of the application: the base of every open document, its view,
+// the kinds of documents and the choice of a kind by file extension.
+//
+// Until the document layer exists, every kind is an empty stand-in: it opens
+// any existing file or folder, holds nothing, and writes nothing. The
+// document layer replaces the stand-ins through DocumentKindRegistry.
+#pragma once
+
+#include "orrin/AppBase.h"
+#include "revozodod/FileSupport.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+class CSketchView;
+
+namespace kestopro {
+
+class BaseDocument;
+
+// A document could not be opened; the message names the file and the reason.
+class DocumentOpenError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void ThrowDocumentOpenError(const std::u16string& path, const std::string& reason);
+
+// The view of a document in its tab.
+class DocumentView {
+public:
+    explicit DocumentView(BaseDocument& document) : m_document(document) {}
+    virtual ~DocumentView() = default;
+    BaseDocument& GetDocument() const { return m_document; }
+    virtual bool IsKsDocumentView() const;
+    virtual bool IsTextDocumentView() const;
+
+private:
+    BaseDocument& m_document;
+};
+
+// Sent when another document view becomes the active one (null: none).
+class DocumentViewActivationChangedMessage {
+public:
+    explicit DocumentViewActivationChangedMessage(DocumentView* view) : m_view(view) {}
+    DocumentView* GetView() const { return m_view; }
+    // The stage view of a drawing document's view; null while documents
+    // have no stage views.
+    CSketchView* GetSketchView() const { return nullptr; }
+
+private:
+    DocumentView* m_view;
+};
+
+class BaseDocument : public orrin::document::DocumentInterface {
+public:
+    // A document of the file, or an untitled one with the title.
+    BaseDocument(std::optional<revozodod::filesupport::File> file, std::u16string untitledTitle);
+    ~BaseDocument() override;
+
+    virtual bool IsKsDocument() const { return false; }
+    virtual bool IsASDocument() const { return false; }
+    virtual bool IsSwfDocument() const { return false; }
+    virtual bool IsJSKSDocument() const { return false; }
+    virtual bool IsGenericTextDocument() const { return false; }
+    bool IsTextDocument() const { return IsASDocument() || IsJSKSDocument() || IsGenericTextDocument(); }
+
+    // The file's name with its extension, or the untitled title.
+    std::u16string GetTitle() const override;
+    // The title with "*" while modified.
+    virtual std::u16string GetModifiedTitle() const;
+    // The full path, or "" for an untitled document.
+    virtual std::u16string GetPathName() const;
+    virtual void SetFile(const revozodod::filesupport::File& file);
+    bool DoIsFileBacked() const override { return m_file.has_value(); }
+
+    // A modified document asks the user "Save changes ...?" through the
+    // master alert handler: Yes saves (a failed save keeps the document
+    // open), No closes without saving, Cancel (or no answer) keeps it open.
+    bool CanClose() override;
+    // A file-backed document writes its file; an untitled one asks for a
+    // file name first (none given: false).
+    bool Save() override;
+    // Writes the document as that file and takes the file as its own.
+    virtual bool SaveAsFile(const revozodod::filesupport::File& file);
+    // Makes this the active document.
+    virtual void BringDocumentToFocus();
+    // Called every auto-recovery interval while the document is open.
+    virtual void DoAutoRecover() {}
+
+    DocumentView& GetView() { return *m_view; }
+
+    // The minute count of the application's minute timer when the document
+    // was opened; auto-recovery runs on that phase.
+    int GetAutoRecoverPhase() const { return m_autoRecoverPhase; }
+    void SetAutoRecoverPhase(int phase) { m_autoRecoverPhase = phase; }
+
+protected:
+    // Writes the document to its file; the stand-in kinds can only "write"
+    // an unmodified document (the file holds it already).
+    virtual bool Write(const revozodod::filesupport::File& file) { return !DoIsDirty(); }
+
+private:
+    std::optional<revozodod::filesupport::File> m_file;
+    std::u16string m_untitledTitle;
+    std::unique_ptr<DocumentView> m_view;
+    int m_autoRecoverPhase = 0;
+};
+
+enum class DocumentKind { kDrawing, kSwf, kActionScript, kJsks, kText };
+
+// The kind for a file, by its extension compared exactly: ".swf" a movie,
+// ".as" an ActionScript file, ".jsks" a script, ".xml", ".ini" and ".txt"
+// plain text, anything else a drawing document.
+DocumentKind DocumentKindForPath(const std::u16string& path);
+
+// The empty stand-in of every kind.
+class StandInDocument : public BaseDocument {
+public:
+    StandInDocument(DocumentKind kind, std::optional<revozodod::filesupport::File> file,
+                    std::u16string untitledTitle);
+    DocumentKind GetKind() const { return m_kind; }
+    bool IsKsDocument() const override { return m_kind == DocumentKind::kDrawing; }
+    bool IsASDocument() const override { return m_kind == DocumentKind::kActionScript; }
+    bool IsSwfDocument() const override { return m_kind == DocumentKind::kSwf; }
+    bool IsJSKSDocument() const override { return m_kind == DocumentKind::kJsks; }
+    bool IsGenericTextDocument() const override { return m_kind == DocumentKind::kText; }
+
+private:
+    DocumentKind m_kind;
+};
+
+// The factories of the document kinds. A factory gets the file to open, or
+// null and a title for a new untitled document; it raises
+// DocumentOpenError when the file cannot be opened.
+class DocumentKindRegistry {
+public:
+    using Factory = std::function<std::unique_ptr<BaseDocument>(const revozodod::filesupport::File* file,
+                                                               const std::u16string& untitledTitle)>;
+    // Starts with the stand-in of every kind.
+    DocumentKindRegistry();
+    // Replaces the kind's factory.
+    void SetFactory(DocumentKind kind, Factory factory);
+    std::unique_ptr<BaseDocument> Create(DocumentKind kind, const revozodod::filesupport::File* file,
+                                         const std::u16string& untitledTitle) const;
+
+private:
+    Factory m_factories[5];
+};
+
+} // namespace kestopro

@@ -1,0 +1,434 @@
+#include "shell/App.h"
+
+#include "ShellTestSupport.h"
+#include "orrin/Commands.h"
+#include "orrin/Menus.h"
+#include "orrin/Timers.h"
+#include "revozodod/UTF.h"
+#include "shell/Messages.h"
+#include "shell/ResourceManager.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestopro;
+using kestotest::AppFixture;
+using orrin::uisupport::CommandRouter;
+using orrin::uisupport::EnablementParms;
+using orrin::uisupport::ManualTimerBackend;
+using revozodod::filesupport::File;
+using revozodod::utility::UTF8to16;
+
+namespace {
+
+std::u16string U16(const std::filesystem::path& path)
+{
+    return UTF8to16(path.string());
+}
+
+using AppTest = AppFixture;
+
+TEST_F(AppTest, ConstructionReservesIdsAndLimits)
+{
+    EXPECT_EQ(App::GetApp(), app.get());
+    EXPECT_GE(app->GetFirstWindowListCommandID(), orrin::uisupport::kFirstSyntheticCommandID);
+    EXPECT_EQ(CommandRouter::Get().GetAutoDisableFrom(), 33300);
+    EXPECT_EQ(app->GetRecentFilesLimit(), 10u);
+    // A second application's synthetic ids do not overlap the first's.
+    App other;
+    EXPECT_GE(other.GetFirstWindowListCommandID(), app->GetFirstWindowListCommandID() + kWindowListSize);
+}
+
+TEST_F(AppTest, StartUpShowsTheMainWindowWithTheMenus)
+{
+    ASSERT_TRUE(front.WasMainWindowShown());
+    EXPECT_EQ(front.GetMainWindowTitle(), u"Kesto Pro");
+    std::vector<std::u16string> titles;
+    for (const auto& menu : front.GetMenuBar())
+        titles.push_back(menu->GetTitle());
+    EXPECT_EQ(titles, (std::vector<std::u16string>{u"Kesto Pro", u"File", u"Edit", u"View", u"Insert", u"Modify",
+                                                    u"Text", u"Commands", u"Control", u"Debug", u"Window", u"Help"}));
+    // Every command the menus name is known to the registry.
+    std::vector<std::shared_ptr<orrin::uisupport::Menu>> stack(front.GetMenuBar());
+    int items = 0;
+    while (!stack.empty()) {
+        auto menu = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < menu->GetItemCount(); ++i) {
+            const auto& item = menu->GetItem(i);
+            if (item.submenu)
+                stack.push_back(item.submenu);
+            else if (item.kind == orrin::uisupport::MenuItem::Kind::kCommand && !item.commandName.empty()) {
+                ++items;
+                EXPECT_NE(item.commandID, 0) << revozodod::utility::UTF16to8(item.commandName);
+            }
+        }
+    }
+    EXPECT_GT(items, 250);
+    for (const char* name : {"Edit.DeselectAll", "File.CloseAll", "File.New", "File.Publish", "Modify.BreakApart",
+                             "Window.Library", "Control.Play", "Control.Rewind", "Control.StepBackwardOneFrame",
+                             "Control.StepForwardOneFrame", "Control.GoToEnd", "Goto.Scene", "Window.CodeSnippets",
+                             "Window.Quendry", "Kestopro.FontMapping"}) {
+        const int id = app->CommandID(name);
+        EXPECT_GT(id, 0) << name;
+        EXPECT_LT(id, 33300) << name;
+    }
+    // The Goto menu keeps its six fixed items, the scene item last.
+    auto go = app->GetGotoMenu();
+    ASSERT_TRUE(go);
+    ASSERT_EQ(go->GetItemCount(), 6);
+    EXPECT_EQ(go->GetItemCommand(5), app->CommandID("Goto.Scene"));
+    EXPECT_TRUE(app->GetMenu(u"TextSizeMenu"));
+    EXPECT_TRUE(app->GetMenu(u"FontMenu"));
+    EXPECT_TRUE(app->GetWSMenu());
+}
+
+TEST_F(AppTest, FileNewMakesUntitledDocumentsThatTheWindowMenuLists)
+{
+    struct Activations : orrin::messaging::Listener<DocumentViewActivationChangedMessage const&> {
+        std::vector<std::u16string> seen;
+        void ListenToMessage(DocumentViewActivationChangedMessage const& m) override
+        {
+            seen.push_back(m.GetView() ? m.GetView()->GetDocument().GetTitle() : u"(none)");
+        }
+    } activations;
+    app->RegisterForDocumentViewActivationChangedMessage(activations);
+
+    EXPECT_TRUE(RunCommand("File.New"));
+    EXPECT_TRUE(RunCommand("File.New"));
+    EXPECT_EQ(WindowListTitles(), (std::vector<std::u16string>{u"Untitled-1", u"Untitled-2"}));
+    ASSERT_TRUE(app->GetActiveDocument());
+    EXPECT_EQ(app->GetActiveDocument()->GetTitle(), u"Untitled-2");
+    EXPECT_EQ(app->GetActiveKsDocument(), app->GetActiveDocument());
+
+    // The window list's enabler checks the active document; choosing an item activates it.
+    const int first = app->GetFirstWindowListCommandID();
+    for (int i = 0; i < 3; ++i) {
+        EnablementParms parms;
+        parms.commandID = first + i;
+        EXPECT_TRUE(CommandRouter::Get().UpdateEnablement(parms));
+        EXPECT_EQ(parms.enabled, i < 2);
+        EXPECT_EQ(parms.checked, i == 1);
+    }
+    EXPECT_TRUE(CommandRouter::Get().HandleCommand(first));
+    EXPECT_EQ(app->GetActiveDocument()->GetTitle(), u"Untitled-1");
+
+    // File > Close closes the active one; the other comes to the front.
+    EXPECT_TRUE(RunCommand("File.Close"));
+    EXPECT_EQ(WindowListTitles(), (std::vector<std::u16string>{u"Untitled-2"}));
+    EXPECT_TRUE(RunCommand("File.Close"));
+    EXPECT_TRUE(WindowListTitles().empty());
+    EXPECT_EQ(app->GetActiveDocument(), nullptr);
+    EXPECT_EQ(activations.seen, (std::vector<std::u16string>{u"Untitled-1", u"Untitled-2", u"Untitled-1",
+                                                              u"Untitled-2", u"(none)"}));
+    // Titles keep counting.
+    EXPECT_TRUE(RunCommand("File.New"));
+    EXPECT_EQ(WindowListTitles(), (std::vector<std::u16string>{u"Untitled-3"}));
+    app->UnregisterForDocumentViewActivationChangedMessage(activations);
+}
+
+TEST_F(AppTest, DocumentCommandsAreDisabledWithoutDocuments)
+{
+    for (const char* name : {"File.Close", "File.CloseAll", "File.Save", "File.SaveAll", "File.New"}) {
+        SCOPED_TRACE(name);
+        EnablementParms parms;
+        parms.commandID = app->CommandID(name);
+        parms.enabled = true;
+        EXPECT_TRUE(CommandRouter::Get().UpdateEnablement(parms));
+        EXPECT_EQ(parms.enabled, std::string(name) == "File.New");
+    }
+    // A command nobody answers keeps its state below 33300.
+    EnablementParms parms;
+    parms.commandID = app->CommandID("Modify.BreakApart");
+    parms.enabled = true;
+    EXPECT_FALSE(CommandRouter::Get().UpdateEnablement(parms));
+    EXPECT_TRUE(parms.enabled);
+}
+
+TEST_F(AppTest, OpenDocumentByExtensionOnceAndRecentFiles)
+{
+    const auto folder = kestotest::ScratchFolder("open");
+    const auto script = kestotest::MakeFile(folder / "tool.jsks");
+    const auto movie = kestotest::MakeFile(folder / "movie.swf");
+    std::filesystem::create_directories(folder / "Scene.xks");
+
+    File scriptFile(U16(script));
+    BaseDocument* first = app->OpenDocument(&scriptFile);
+    EXPECT_TRUE(first->IsJSKSDocument());
+    File movieFile(U16(movie));
+    EXPECT_TRUE(app->OpenDocument(&movieFile)->IsSwfDocument());
+    File sceneFile(U16(folder / "Scene.xks"));
+    EXPECT_TRUE(app->OpenDocument(&sceneFile)->IsKsDocument());
+    // Opening an open file brings it to the front.
+    EXPECT_EQ(app->OpenDocument(&scriptFile), first);
+    EXPECT_EQ(app->GetActiveDocument(), first);
+    EXPECT_EQ(app->GetDocuments().size(), 3u);
+    EXPECT_TRUE(app->IsDocumentAlreadyOpen(U16(folder / "SCENE.xks"), nullptr));
+    EXPECT_FALSE(app->IsDocumentAlreadyOpen(U16(folder / "Scene.xks"), app->GetBaseDocumentIfOpen(sceneFile)));
+
+    File missing(U16(folder / "gone.xks"));
+    EXPECT_THROW(app->OpenDocument(&missing), DocumentOpenError);
+    EXPECT_EQ(app->GetDocuments().size(), 3u);
+
+    // The recent-files menu lists the paths, newest first, on ids 33800 up.
+    auto recent = app->GetMenu(u"RecentFilesMenu");
+    ASSERT_TRUE(recent);
+    ASSERT_EQ(recent->GetItemCount(), 3);
+    EXPECT_EQ(recent->GetItemText(0), U16(folder / "Scene.xks"));
+    EXPECT_EQ(recent->GetItemCommand(0), 33800);
+    EXPECT_EQ(recent->GetItemCommand(2), 33802);
+    ASSERT_TRUE(app->CloseAllOpenDocuments(true));
+    EXPECT_TRUE(CommandRouter::Get().HandleCommand(33802));
+    ASSERT_TRUE(app->GetActiveDocument());
+    EXPECT_EQ(app->GetActiveDocument()->GetPathName(), U16(script));
+    EnablementParms parms;
+    parms.commandID = 33810;
+    EXPECT_TRUE(CommandRouter::Get().UpdateEnablement(parms));
+    EXPECT_FALSE(parms.enabled);
+}
+
+TEST_F(AppTest, RecentFilesKeepTen)
+{
+    const auto folder = kestotest::ScratchFolder("recent");
+    for (int i = 0; i < 12; ++i) {
+        File file(U16(kestotest::MakeFile(folder / ("f" + std::to_string(i) + ".xks"))));
+        app->OpenDocument(&file);
+    }
+    auto recent = app->GetMenu(u"RecentFilesMenu");
+    ASSERT_EQ(recent->GetItemCount(), 10);
+    EXPECT_EQ(recent->GetItemText(0), U16(folder / "f11.xks"));
+    EXPECT_EQ(recent->GetItemCommand(9), 33809);
+}
+
+// Documents whose close question and save the test scripts.
+class ScriptedDocument : public StandInDocument {
+public:
+    ScriptedDocument(std::u16string title, std::vector<std::string>& log)
+        : StandInDocument(DocumentKind::kDrawing, std::nullopt, title), m_log(log)
+    {
+    }
+    void OnCloseDocument() override { m_log.push_back("closed " + revozodod::utility::UTF16to8(GetTitle())); }
+
+private:
+    std::vector<std::string>& m_log;
+};
+
+class CloseAllTest : public AppFixture {
+protected:
+    void Open(const char16_t* title, bool dirty)
+    {
+        auto* document =
+            static_cast<BaseDocument*>(app->AddDocument(std::make_unique<ScriptedDocument>(title, log)));
+        document->SetDirty(dirty);
+        app->SetActiveDocument(document);
+    }
+    std::vector<std::string> log;
+    kestotest::ScriptedAlertHandler alerts;
+};
+
+TEST_F(CloseAllTest, ClosesLastToFirstAndStopsAtTheFirstRefusal)
+{
+    Open(u"A", true);
+    Open(u"B", true);
+    Open(u"C", true);
+    Open(u"D", false);
+    // D closes without a question, C is told "No", B "Cancel": A is never asked.
+    alerts.answers = {alertstyle::kAnswerNo, alertstyle::kAnswerCancel};
+    EXPECT_FALSE(app->CloseAllOpenDocuments(true));
+    EXPECT_EQ(log, (std::vector<std::string>{"closed D", "closed C"}));
+    EXPECT_EQ(alerts.texts, (std::vector<std::u16string>{u"Save changes to \"C\" before closing?",
+                                                          u"Save changes to \"B\" before closing?"}));
+    EXPECT_EQ(WindowListTitles(), (std::vector<std::u16string>{u"A", u"B"}));
+    // The refusing document is the one in front.
+    EXPECT_EQ(app->GetActiveDocument()->GetTitle(), u"B");
+}
+
+TEST_F(CloseAllTest, WithoutPromptEverythingIsDroppedUnasked)
+{
+    Open(u"A", true);
+    Open(u"B", true);
+    EXPECT_TRUE(app->CloseAllOpenDocuments(false));
+    EXPECT_EQ(log, (std::vector<std::string>{"closed B", "closed A"}));
+    EXPECT_TRUE(alerts.texts.empty());
+    EXPECT_FALSE(app->HasOpenDocument());
+}
+
+TEST_F(CloseAllTest, AnUntitledDocumentThatCannotBeSavedStaysOpen)
+{
+    Open(u"A", true);
+    alerts.answers = {alertstyle::kAnswerYes}; // save, but no file name is given
+    EXPECT_FALSE(app->CloseSpecificDocument(app->GetActiveDocument(), false));
+    EXPECT_TRUE(app->HasOpenDocument());
+    EXPECT_TRUE(app->AreAnyDocumentsOpen(true));
+    EXPECT_TRUE(app->CloseSpecificDocument(app->GetActiveDocument(), true));
+    EXPECT_FALSE(app->AreAnyDocumentsOpen(false));
+}
+
+TEST_F(CloseAllTest, SaveAllAsksEachDocumentAndFileClosesOnlyTheActive)
+{
+    const auto folder = kestotest::ScratchFolder("saveall");
+    int chooserCalls = 0;
+    app->SetSaveFileChooser([&](BaseDocument&) -> std::optional<File> {
+        ++chooserCalls;
+        return std::nullopt;
+    });
+    Open(u"A", true);
+    Open(u"B", false);
+    app->SaveAllOpenDocuments();
+    EXPECT_EQ(chooserCalls, 2); // both are untitled
+    EXPECT_TRUE(app->GetDocuments()[0]->DoIsDirty());
+}
+
+TEST_F(CloseAllTest, QuitAsksTheDocumentsAndACancelStopsIt)
+{
+    Open(u"A", true);
+    Open(u"B", false);
+    alerts.answers = {alertstyle::kAnswerCancel};
+    EXPECT_FALSE(app->DoAppCanQuit());
+    EXPECT_EQ(log, (std::vector<std::string>{"closed B"}));
+    alerts.answers = {alertstyle::kAnswerNo};
+    EXPECT_TRUE(app->DoAppCanQuit());
+    EXPECT_FALSE(app->HasOpenDocument());
+}
+
+TEST_F(AppTest, UnlinkMessageWhenADrawingDocumentCloses)
+{
+    struct Unlinks : orrin::messaging::Listener<messaging::UnlinkKsDocumentMessage const&> {
+        std::vector<BaseDocument*> seen;
+        void ListenToMessage(messaging::UnlinkKsDocumentMessage const& m) override { seen.push_back(m.document); }
+    } unlinks;
+    unlinks.ListenTo(messaging::GetUnlinkKsDocumentMessageBroadcaster());
+    BaseDocument* document = app->OpenDocument(nullptr);
+    EXPECT_TRUE(app->CloseSpecificDocument(document, false));
+    EXPECT_EQ(unlinks.seen, std::vector<BaseDocument*>{document});
+}
+
+TEST_F(AppTest, CommandLineModes)
+{
+    const auto folder = kestotest::ScratchFolder("cmdline");
+    std::filesystem::create_directories(folder / "Welcome.xks");
+    const std::u16string welcome = U16(folder / "Welcome.xks");
+    const struct {
+        const char* what;
+        std::vector<std::u16string> arguments;
+        bool unitTests;
+        int loopRuns;
+        int launchMode;
+        int testRunMode;
+        std::vector<std::u16string> opened;
+        int exitStatus;
+    } cases[] = {
+        {"unit tests", {u"kestopro", u"UnitTest", u"-path", u"/media", u"launch"}, true, 0, 0, 1, {}, 0},
+        {"unit tests, any suffix", {u"kestopro", u"UnitTestsAll"}, true, 0, 0, 1, {}, 0},
+                // Only the first argument selects the test run: here "UnitTest" is a
+        // document, and there is no such file.
+        {"not first", {u"kestopro", u"-SilkTest", u"UnitTest"}, false, 1, 2, 2, {}, 1},
+        {"always run scripts", {u"kestopro", u"-AlwaysRunJSKS"}, false, 1, 1, 0, {}, 0},
+        {"automation test", {u"kestopro", u"-SilkTest"}, false, 1, 2, 2, {}, 0},
+        {"a document", {u"kestopro", welcome}, false, 1, 0, 0, {u"Welcome.xks"}, 0},
+        {"quit after load: quitting closed it", {u"kestopro", welcome, u"--quit-after-load"}, false, 1, 0, 0, {}, 0},
+        {"unknown option ignored", {u"kestopro", u"-Unknown"}, false, 1, 0, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        orrin::app::HeadlessFront caseFront;
+        App caseApp;
+        std::ostringstream out;
+        caseApp.SetUIFront(&caseFront);
+        caseApp.SetReportStream(&out);
+        caseApp.Initialize();
+        std::vector<std::u16string> runnerArguments;
+        caseApp.SetUnitTestRunner([&](const std::vector<std::u16string>& a) { runnerArguments = a; });
+        caseApp.ProcessCommandLineParamsAndRunEventLoop(c.arguments);
+        EXPECT_EQ(runnerArguments, c.unitTests ? c.arguments : std::vector<std::u16string>{});
+        EXPECT_EQ(caseFront.GetLoopRuns(), c.loopRuns);
+        EXPECT_EQ(caseApp.GetLaunchMode(), c.launchMode);
+        EXPECT_EQ(caseApp.GetTestRunMode(), c.testRunMode);
+        std::vector<std::u16string> opened;
+        for (const auto& d : caseApp.GetDocuments())
+            opened.push_back(d->GetTitle());
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(caseApp.GetExitStatus(), c.exitStatus);
+    }
+}
+
+TEST_F(AppTest, QuitAfterLoadReportsTheWindowMenuAndQuitsInOrder)
+{
+    const auto folder = kestotest::ScratchFolder("quitafterload");
+    std::filesystem::create_directories(folder / "Welcome.xks");
+    kestotest::MakeFile(folder / "notes.txt");
+    std::vector<std::string> log;
+    for (const char* step : {"ScriptHost", "FontManager", "JavaVirtualMachine"})
+        app->GetTerminationHooks().Register(step, [&log, step] { log.push_back(step); });
+    app->GetTerminationHooks().Register("UnregisterConsoleCommands", [&] {
+        log.push_back(ManualTimerBackend::Get().GetRunningCount() == 0 ? "timers stopped" : "timers running");
+    });
+    app->ProcessCommandLineParamsAndRunEventLoop(
+        {u"kestopro", u"--quit-after-load", U16(folder / "Welcome.xks"), U16(folder / "notes.txt")});
+    EXPECT_FALSE(app->HasOpenDocument()); // quitting closed them
+    EXPECT_EQ(report.str(), "Opened " + (folder / "Welcome.xks").string() + "\nOpened " +
+                                (folder / "notes.txt").string() + "\nWindow menu:\n  Welcome.xks\n  notes.txt (active)\n");
+    app->TerminateApplication();
+    app->TerminateApplication(); // once only
+    EXPECT_EQ(log, (std::vector<std::string>{"timers stopped", "FontManager", "ScriptHost", "JavaVirtualMachine"}));
+}
+
+TEST_F(AppTest, RelativePathsOnTheCommandLineOpenAsAbsolutePaths)
+{
+    const auto folder = kestotest::ScratchFolder("relative");
+    kestotest::MakeFile(folder / "a.xks");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    app->ProcessCommandLineParamsAndRunEventLoop({u"kestopro", u"./sub/../a.xks"});
+    std::filesystem::current_path(cwd);
+    ASSERT_EQ(app->GetDocuments().size(), 1u);
+    EXPECT_EQ(static_cast<BaseDocument*>(app->GetDocuments()[0].get())->GetPathName(), U16(folder / "a.xks"));
+}
+
+TEST_F(AppTest, OneSecondAndMinuteTimers)
+{
+    int pumps = 0;
+    app->SetInterAppMessagePump([&] { ++pumps; });
+    struct Recovering : StandInDocument {
+        using StandInDocument::StandInDocument;
+        int recovered = 0;
+        void DoAutoRecover() override { ++recovered; }
+    };
+    app->SetAutoRecoverIntervalMinutes(3);
+    ManualTimerBackend::Get().Advance(60000); // minute 1
+    auto* document = static_cast<Recovering*>(app->AddDocument(
+        std::make_unique<Recovering>(DocumentKind::kDrawing, std::nullopt, u"r")));
+    document->SetAutoRecoverPhase(app->GetMinuteCount() % 3);
+    ManualTimerBackend::Get().Advance(6 * 60000); // minutes 2..7
+    EXPECT_EQ(pumps, 7 * 60);
+    EXPECT_EQ(app->GetMinuteCount(), 7);
+    EXPECT_EQ(document->recovered, 2); // minutes 4 and 7
+    app->TerminateApplication();
+    ManualTimerBackend::Get().Advance(120000);
+    EXPECT_EQ(pumps, 7 * 60);
+}
+
+TEST_F(AppTest, StartUpRunsItsStepsInOrder)
+{
+    App fresh;
+    std::vector<std::string> log;
+    auto& init = fresh.GetInitializationHooks();
+    auto& initApp = fresh.GetInitApplicationHooks();
+    init.Register("RegisterApplicationCommands", [&] { log.push_back("commands"); });
+    initApp.Register("AutoRecoverReopen", [&] { log.push_back("auto-recover"); });
+    initApp.Register("TraceHandler", [&] { log.push_back("trace"); });
+    init.Register("Preferences", [&] { log.push_back("preferences"); });
+    init.Register("ErrorManager", [&] { log.push_back("errors"); });
+    fresh.Initialize();
+    EXPECT_EQ(log, (std::vector<std::string>{"errors", "preferences", "trace", "auto-recover", "commands"}));
+    fresh.Initialize(); // once only
+    EXPECT_EQ(log.size(), 5u);
+}
+
+TEST_F(AppTest, MissingResourcesStopStartUp)
+{
+    App fresh;
+    fresh.SetResourceManager(std::make_unique<ResourceManager>(kestotest::ScratchFolder("noresources")));
+    EXPECT_THROW(fresh.Initialize(), orrin::uisupport::ResourceError);
+}
+
+} // namespace

@@ -1,0 +1,45 @@
+#include "shell/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestopro;
+
+namespace {
+
+TEST(CommandLineTest, ArgumentsAreConvertedFromUtf8)
+{
+    const char* argv[] = {"/opt/kestopro", "Gr\xC3\xBC\xC3\x9F" "e.xks", "-SilkTest"};
+    const auto arguments = ArgumentsFromCommandLine(3, argv);
+    EXPECT_EQ(arguments, (std::vector<std::u16string>{u"/opt/kestopro", u"Grüße.xks", u"-SilkTest"}));
+}
+
+TEST(CommandLineTest, LaunchTimeStampIsTakenOnlyWhenItIsOne)
+{
+    const double now = 1000;
+    const struct {
+        std::vector<std::u16string> in;
+        double stamp;
+        std::vector<std::u16string> out;
+    } cases[] = {
+        {{u"k", u"12"}, 12, {u"k"}},
+        {{u"k", u"2.5", u"a.xks"}, 2.5, {u"k", u"a.xks"}},
+        {{u"k", u"0"}, 0, {u"k"}},
+        // A launch time that would not be positive leaves the argument.
+        {{u"k", u"1000"}, 0, {u"k", u"1000"}},
+        {{u"k", u"5000"}, 0, {u"k", u"5000"}},
+        // Only a whole number counts.
+        {{u"k", u"3d.xks"}, 0, {u"k", u"3d.xks"}},
+        {{u"k", u"1.2.3"}, 0, {u"k", u"1.2.3"}},
+        {{u"k", u"UnitTest", u"12"}, 0, {u"k", u"UnitTest", u"12"}},
+        {{u"k"}, 0, {u"k"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.in.size() > 1 ? std::string(c.in[1].begin(), c.in[1].end()) : ""));
+        auto arguments = c.in;
+        const double stamp = TakeLaunchTimeStamp(arguments, now);
+        EXPECT_DOUBLE_EQ(stamp, c.stamp);
+        EXPECT_EQ(arguments, c.out);
+    }
+}
+
+} // namespace

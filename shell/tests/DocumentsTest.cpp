@@ -1,0 +1,135 @@
+#include "shell/Documents.h"
+
+#include "ShellTestSupport.h"
+#include "revozodod/UTF.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestopro;
+using revozodod::filesupport::File;
+
+namespace {
+
+TEST(DocumentKindTest, ExtensionTable)
+{
+    const struct {
+        const char16_t* path;
+        DocumentKind kind;
+    } cases[] = {
+        {u"/d/movie.swf", DocumentKind::kSwf},
+        {u"/d/Main.as", DocumentKind::kActionScript},
+        {u"/d/tool.jsks", DocumentKind::kJsks},
+        {u"/d/notes.txt", DocumentKind::kText},
+        {u"/d/settings.ini", DocumentKind::kText},
+        {u"/d/data.xml", DocumentKind::kText},
+        {u"/d/scene.xks", DocumentKind::kDrawing},
+        {u"/d/old.ksa", DocumentKind::kDrawing},
+        {u"/d/noextension", DocumentKind::kDrawing},
+        // Extensions compare exactly.
+        {u"/d/MOVIE.SWF", DocumentKind::kDrawing},
+        {u"/d/notes.Txt", DocumentKind::kDrawing},
+        {u"/d/archive.swf.xks", DocumentKind::kDrawing},
+        {u"/d/.as", DocumentKind::kDrawing},
+        {u"/d.as/file", DocumentKind::kDrawing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(revozodod::utility::UTF16to8(c.path));
+        EXPECT_EQ(DocumentKindForPath(c.path), c.kind);
+    }
+}
+
+TEST(DocumentKindTest, StandInsOpenExistingFilesAndDrawingFolders)
+{
+    const auto folder = kestotest::ScratchFolder("standins");
+    const auto text = kestotest::MakeFile(folder / "notes.txt");
+    std::filesystem::create_directories(folder / "Welcome.xks");
+    std::filesystem::create_directories(folder / "folder.txt");
+    DocumentKindRegistry kinds;
+
+    File textFile(revozodod::utility::UTF8to16(text.string()));
+    auto document = kinds.Create(DocumentKind::kText, &textFile, u"");
+    EXPECT_TRUE(document->IsGenericTextDocument());
+    EXPECT_TRUE(document->IsTextDocument());
+    EXPECT_FALSE(document->IsKsDocument());
+    EXPECT_EQ(document->GetTitle(), u"notes.txt");
+    EXPECT_EQ(document->GetPathName(), textFile.FullPath());
+    EXPECT_TRUE(document->DoIsFileBacked());
+
+    File drawingFolder(revozodod::utility::UTF8to16((folder / "Welcome.xks").string()));
+    auto drawing = kinds.Create(DocumentKind::kDrawing, &drawingFolder, u"");
+    EXPECT_TRUE(drawing->IsKsDocument());
+    EXPECT_TRUE(drawing->GetView().IsKsDocumentView());
+    EXPECT_EQ(drawing->GetTitle(), u"Welcome.xks");
+
+    File missing(revozodod::utility::UTF8to16((folder / "missing.xks").string()));
+    EXPECT_THROW(kinds.Create(DocumentKind::kDrawing, &missing, u""), DocumentOpenError);
+    File textFolder(revozodod::utility::UTF8to16((folder / "folder.txt").string()));
+    EXPECT_THROW(kinds.Create(DocumentKind::kText, &textFolder, u""), DocumentOpenError);
+
+    auto untitled = kinds.Create(DocumentKind::kDrawing, nullptr, u"Untitled-7");
+    EXPECT_EQ(untitled->GetTitle(), u"Untitled-7");
+    EXPECT_FALSE(untitled->DoIsFileBacked());
+
+    // A later kind replaces the stand-in.
+    kinds.SetFactory(DocumentKind::kText, [](const File*, const std::u16string&) -> std::unique_ptr<BaseDocument> {
+        return std::make_unique<StandInDocument>(DocumentKind::kJsks, std::nullopt, u"replaced");
+    });
+    EXPECT_EQ(kinds.Create(DocumentKind::kText, &textFile, u"")->GetTitle(), u"replaced");
+}
+
+TEST(BaseDocumentTest, CloseQuestionOfAModifiedDocument)
+{
+    struct SavingDocument : StandInDocument {
+        SavingDocument() : StandInDocument(DocumentKind::kDrawing, File(u"/d/a.xks"), u"") {}
+        bool writes = true;
+        int writesAsked = 0;
+        bool Write(const File&) override
+        {
+            ++writesAsked;
+            return writes;
+        }
+    };
+    const struct {
+        const char* what;
+        bool dirty;
+        int answer;
+        bool writes;
+        bool canClose;
+        int prompts;
+        int saves;
+    } cases[] = {
+        {"clean: no question", false, 0, true, true, 0, 0},
+        {"yes saves", true, alertstyle::kAnswerYes, true, true, 1, 1},
+        {"yes with a failed save stays", true, alertstyle::kAnswerYes, false, false, 1, 1},
+        {"no drops the changes", true, alertstyle::kAnswerNo, true, true, 1, 0},
+        {"cancel stays", true, alertstyle::kAnswerCancel, true, false, 1, 0},
+        {"no answer stays", true, 0, true, false, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kestotest::ScriptedAlertHandler alerts;
+        alerts.answers = {c.answer};
+        SavingDocument document;
+        document.writes = c.writes;
+        document.SetDirty(c.dirty);
+        EXPECT_EQ(document.CanClose(), c.canClose);
+        EXPECT_EQ(static_cast<int>(alerts.texts.size()), c.prompts);
+        EXPECT_EQ(document.writesAsked, c.saves);
+        if (c.prompts) {
+            EXPECT_EQ(alerts.texts[0], u"Save changes to \"a.xks\" before closing?");
+        }
+        EXPECT_EQ(document.DoIsDirty(), c.dirty && !(c.saves && c.writes));
+    }
+}
+
+TEST(BaseDocumentTest, StandInsCannotWriteChanges)
+{
+    StandInDocument document(DocumentKind::kDrawing, File(u"/d/a.xks"), u"");
+    EXPECT_TRUE(document.Save()); // nothing changed: the file holds it already
+    document.SetDirty(true);
+    EXPECT_FALSE(document.Save());
+    EXPECT_TRUE(document.DoIsDirty());
+    EXPECT_EQ(document.GetModifiedTitle(), u"a.xks*");
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#include "ShellTestSupport.h"
+
+#include "orrin/Commands.h"
+#include "orrin/IdleTasks.h"
+#include "orrin/Menus.h"
+#include "orrin/Timers.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace kestotest {
+
+ScriptedAlertHandler::ScriptedAlertHandler()
+    : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this))
+{
+}
+
+ScriptedAlertHandler::~ScriptedAlertHandler()
+{
+    kestoprocore::alerts::InstallMasterAlertHandler(m_previous);
+}
+
+int ScriptedAlertHandler::ShowAlert(const std::u16string& text, const std::u16string&, unsigned)
+{
+    texts.push_back(text);
+    if (answers.empty())
+        return 0;
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+std::filesystem::path ScratchFolder(const std::string& name)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    std::filesystem::path folder =
+        (root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path() / "kesto_shell_tests") /
+        name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& content)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+void AppFixture::SetUp()
+{
+    orrin::uisupport::ManualTimerBackend::Get().Reset();
+    orrin::uisupport::IdleTaskQueue::Get().Clear();
+    app = std::make_unique<kestopro::App>();
+    app->SetUIFront(&front);
+    app->SetReportStream(&report);
+    app->Initialize();
+}
+
+void AppFixture::TearDown()
+{
+    app.reset();
+    orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr);
+    orrin::uisupport::ManualTimerBackend::Get().Reset();
+}
+
+std::vector<std::u16string> AppFixture::WindowListTitles() const
+{
+    std::vector<std::u16string> titles;
+    auto window = app->GetMenu(u"WindowMenu");
+    if (!window)
+        return titles;
+    for (int i = 0; i < window->GetItemCount(); ++i) {
+        const auto& item = window->GetItem(i);
+        if (item.kind == orrin::uisupport::MenuItem::Kind::kCommand &&
+            item.commandID >= app->GetFirstWindowListCommandID() &&
+            item.commandID < app->GetFirstWindowListCommandID() + kestopro::kWindowListSize)
+            titles.push_back(item.text);
+    }
+    return titles;
+}
+
+bool AppFixture::RunCommand(const char* name)
+{
+    const int id = app->CommandID(name);
+    EXPECT_NE(id, 0) << name;
+    return orrin::uisupport::CommandRouter::Get().HandleCommand(id);
+}
+
+} // namespace kestotest

@@ -1,0 +1,54 @@
+// Test support for the shell: a scripted alert double, a scratch folder and
+// an initialised application on the headless front.
+#pragma once
+
+#include "orrin/AppBase.h"
+#include "shell/App.h"
+#include "Utility/MasterHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kestotest {
+
+// Answers alerts from a script of answers (0, "not shown", once the script
+// runs out) and records each text.
+class ScriptedAlertHandler : public kestoprocore::alerts::AlertHandler {
+public:
+    ScriptedAlertHandler();
+    ~ScriptedAlertHandler() override;
+    std::deque<int> answers;
+    std::vector<std::u16string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override;
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+// A fresh scratch folder under KESTO_TEST_ROOT (or the system's temporary folder).
+std::filesystem::path ScratchFolder(const std::string& name);
+// Creates a small file and returns its path.
+std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& content = "x");
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The texts of the Window menu's document items.
+    std::vector<std::u16string> WindowListTitles() const;
+    bool RunCommand(const char* name);
+
+    orrin::app::HeadlessFront front;
+    std::unique_ptr<kestopro::App> app;
+    std::ostringstream report;
+};
+
+} // namespace kestotest
