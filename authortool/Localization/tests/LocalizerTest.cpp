@@ -117,3 +117,45 @@ TEST_F(LocalizerTest, InstalledLocalizerAnswersCStringZ)
 }
 
 }  // namespace
+
+namespace {
+
+// Each entry of the shipped English dictionary gives the text that the
+// code's default gives without a dictionary.
+TEST(ShippedDictionary, EnglishEntriesMatchTheirDefaults)
+{
+    std::string path = std::string(KESTO_SHIPPED_LOCALE_DIR) + "/en_US/ks_dictionary.dat";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    Quarrow::Dictionary english;
+    english.Read(&in);
+    ASSERT_TRUE(english.IsValid());
+    EXPECT_GT(english.NumKeys(), 0u);
+
+    std::ifstream lines(path);
+    Quarrow::Dictionary none;
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        std::string literal = line;
+        if (literal.front() == '"') {
+            literal = literal.substr(1, literal.size() - 2);
+            std::string unescaped;
+            for (std::size_t i = 0; i < literal.size(); ++i) {
+                if (literal[i] == '\\' && i + 1 < literal.size() && literal[i + 1] == '"')
+                    continue;
+                unescaped += literal[i];
+            }
+            literal = unescaped;
+        }
+        SCOPED_TRACE(literal);
+        std::string key = literal.substr(0, literal.find('='));
+        EXPECT_EQ(english.Lookup(key.c_str()).Text(), none.Lookup(literal.c_str()).Text());
+        ++checked;
+    }
+    EXPECT_EQ(std::size_t(checked), english.NumKeys());
+}
+
+}  // namespace

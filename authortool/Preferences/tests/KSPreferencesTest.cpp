@@ -202,3 +202,31 @@ TEST_F(KSPreferencesTest, UseAfterTerminationReloadsFromTheUserFolder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KSPreferencesTest, ShippedSectionsOfTheApplicationRead)
+{
+    // The application's "preferences" folder as installed.
+    Dir source(revozodod::utility::UTF8to16(KESTO_SHIPPED_PREFERENCES_DIR));
+    ShippedDir().Create();
+    int count = 0;
+    for (auto it = source.BeginFiles(); it != source.EndFiles(); ++it) {
+        PropList list;
+        SCOPED_TRACE(revozodod::utility::UTF16to8(it->GetName()));
+        EXPECT_TRUE(revozodod::proplist::LoadPropList(it->FullPath(), list, true));
+        EXPECT_FALSE(list.IsEmpty());
+        revozodod::proplist::SavePropList(File(ShippedDir(), it->GetName()).FullPath(), list);
+        ++count;
+    }
+    ASSERT_GE(count, 2);
+    kestoprocore::InitPreferences();
+    EXPECT_FALSE(KSPreferences::GetProfileBool(u"Settings", u"Shortcuts", true));
+    EXPECT_FALSE(KSPreferences::GetProfileBool(u"Application", u"EnglishFontNames", true));
+    EXPECT_FALSE(File(UserDir(), u"Settings.xml").Exists());
+    EXPECT_TRUE(kestoprocore::TerminatePreferences());
+    EXPECT_TRUE(File(UserDir(), u"Settings.xml").Exists());
+    EXPECT_TRUE(File(UserDir(), u"Application.xml").Exists());
+}
+
+}  // namespace
