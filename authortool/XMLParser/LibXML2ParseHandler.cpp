@@ -209,8 +209,10 @@ struct LibXML2ParseHandler::Callbacks {
             return;
         NamespaceMap declared = std::move(self->m_namespaces.back());
         self->m_namespaces.pop_back();
-        for (const auto& [p, u] : declared)
-            Client(self, [&](AbstractParseHandler& c) { c.EndPrefixMapping(p); });
+        for (const auto& mapping : declared) {
+            const std::u16string& prefix = mapping.first;
+            Client(self, [&](AbstractParseHandler& c) { c.EndPrefixMapping(prefix); });
+        }
     }
 };
 
