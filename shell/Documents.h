@@ -98,9 +98,13 @@ public:
     void SetAutoRecoverPhase(int phase) { m_autoRecoverPhase = phase; }
 
 protected:
-    // Writes the document to its file; the stand-in kinds can only "write"
-    // an unmodified document (the file holds it already).
-    virtual bool Write(const revozodod::filesupport::File& file) { return !DoIsDirty(); }
+    // Writes the document to the file. The stand-in kinds write nothing:
+    // they succeed only for an unmodified document's own file, which holds
+    // the document already.
+    virtual bool Write(const revozodod::filesupport::File& file)
+    {
+        return !DoIsDirty() && DoIsFileBacked() && file.FullPath() == GetPathName();
+    }
 
 private:
     std::optional<revozodod::filesupport::File> m_file;

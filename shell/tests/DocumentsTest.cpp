@@ -130,6 +130,11 @@ TEST(BaseDocumentTest, StandInsCannotWriteChanges)
     EXPECT_FALSE(document.Save());
     EXPECT_TRUE(document.DoIsDirty());
     EXPECT_EQ(document.GetModifiedTitle(), u"a.xks*");
+    // Nor can they be saved as another file, or saved at all while untitled.
+    StandInDocument untitled(DocumentKind::kDrawing, std::nullopt, u"Untitled-1");
+    EXPECT_FALSE(untitled.SaveAsFile(File(u"/d/b.xks")));
+    EXPECT_FALSE(untitled.DoIsFileBacked());
+    EXPECT_FALSE(untitled.Save());
 }
 
 } // namespace

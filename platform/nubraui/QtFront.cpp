@@ -1,0 +1,268 @@
+#include "nubraui/QtFront.h"
+
+#include "orrin/Commands.h"
+#include "orrin/Menus.h"
+#include "orrin/Timers.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
+
+#include <map>
+
+namespace nubraui {
+
+using orrin::uisupport::CommandRouter;
+using orrin::uisupport::EnablementParms;
+using orrin::uisupport::Menu;
+using orrin::uisupport::MenuItem;
+
+static QString ToQString(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Menu texts show "&" as it stands; Qt would take it for a mnemonic.
+static QString MenuText(const std::u16string& text)
+{
+    return ToQString(text).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+Toolkit::Toolkit(int& argc, char** argv)
+{
+    if (!QApplication::instance())
+        m_application = std::make_unique<QApplication>(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+Toolkit::~Toolkit() = default;
+
+namespace {
+
+// The shell's timers on QTimer.
+class QtTimerBackend : public orrin::uisupport::TimerBackend {
+public:
+    ~QtTimerBackend() override
+    {
+        for (auto& [timer, qtimer] : m_timers)
+            delete qtimer;
+    }
+    void StartTimer(orrin::uisupport::Timer& timer) override
+    {
+        StopTimer(timer);
+        auto* qtimer = new QTimer();
+        qtimer->setSingleShot(!timer.IsRepeating());
+        qtimer->setInterval(static_cast<int>(std::min<std::uint32_t>(timer.GetInterval(), 0x7FFFFFFF)));
+        orrin::uisupport::Timer* target = &timer;
+        QObject::connect(qtimer, &QTimer::timeout, qtimer, [this, target, qtimer] {
+            auto it = m_timers.find(target);
+            if (it != m_timers.end() && it->second == qtimer)
+                target->Fire();
+        });
+        m_timers[&timer] = qtimer;
+        qtimer->start();
+    }
+    void StopTimer(orrin::uisupport::Timer& timer) override
+    {
+        auto it = m_timers.find(&timer);
+        if (it == m_timers.end())
+            return;
+        QTimer* qtimer = it->second;
+        m_timers.erase(it);
+        qtimer->stop();
+        // The timer may be stopped from its own timeout.
+        qtimer->deleteLater();
+    }
+
+private:
+    std::map<orrin::uisupport::Timer*, QTimer*> m_timers;
+};
+
+class MainWindow : public QMainWindow {
+public:
+    void closeEvent(QCloseEvent* event) override
+    {
+        // Closing the window asks the application to quit, in order.
+        event->ignore();
+        if (auto* app = orrin::app::AppBase::GetAppBase())
+            app->QuitApp();
+    }
+};
+
+// Notes that events arrived since the last idle pass.
+class ActivityFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Timer || !m_ignoreTimers)
+            m_active = true;
+        return QObject::eventFilter(watched, event);
+    }
+    bool m_active = true;
+    bool m_ignoreTimers = false;
+};
+
+} // namespace
+
+struct QtFront::Impl {
+    QtTimerBackend timers;
+    std::unique_ptr<MainWindow> window;
+    std::vector<std::shared_ptr<Menu>> menuBar;
+    QObject context; // receiver of posted calls
+    QPointer<QEventLoop> loop;
+    ActivityFilter activity;
+    bool exitRequested = false;
+    bool idlePending = false;
+
+    void Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model);
+    void Choose(std::int32_t commandID);
+};
+
+void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
+{
+    for (QMenu* child : qmenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+        child->deleteLater();
+    qmenu->clear();
+    for (int i = 0; i < model->GetItemCount(); ++i) {
+        const MenuItem& item = model->GetItem(i);
+        switch (item.kind) {
+        case MenuItem::Kind::kSeparator:
+            qmenu->addSeparator();
+            break;
+        case MenuItem::Kind::kSubmenu: {
+            auto* sub = new QMenu(MenuText(item.text), qmenu);
+            std::shared_ptr<Menu> subModel = item.submenu;
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub, subModel] { Fill(sub, subModel); });
+            // Fill now so that the submenu's items (and their shortcuts) exist.
+            Fill(sub, subModel);
+            qmenu->addMenu(sub);
+            break;
+        }
+        case MenuItem::Kind::kCommand: {
+            EnablementParms parms;
+            parms.commandID = item.commandID;
+            parms.checked = item.checked;
+            parms.enabled = item.enabled;
+            parms.itemText = item.text;
+            if (item.commandID != 0)
+                CommandRouter::Get().UpdateEnablement(parms);
+            QAction* action = qmenu->addAction(MenuText(parms.itemText));
+            action->setEnabled(parms.enabled && item.commandID != 0);
+            if (parms.checked) {
+                action->setCheckable(true);
+                action->setChecked(true);
+            }
+            if (!item.shortcut.empty())
+                action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+            const std::int32_t id = item.commandID;
+            QObject::connect(action, &QAction::triggered, &context, [this, id] {
+                QMetaObject::invokeMethod(&context, [this, id] { Choose(id); }, Qt::QueuedConnection);
+            });
+            break;
+        }
+        }
+    }
+}
+
+void QtFront::Impl::Choose(std::int32_t commandID)
+{
+    EnablementParms parms;
+    parms.commandID = commandID;
+    parms.enabled = true;
+    CommandRouter::Get().UpdateEnablement(parms);
+    if (parms.enabled)
+        CommandRouter::Get().HandleCommand(commandID);
+}
+
+QtFront::QtFront() : m_impl(std::make_unique<Impl>())
+{
+    orrin::uisupport::InstallTimerBackend(&m_impl->timers);
+}
+
+QtFront::~QtFront()
+{
+    if (&orrin::uisupport::GetTimerBackend() == &m_impl->timers)
+        orrin::uisupport::InstallTimerBackend(nullptr);
+}
+
+void QtFront::ShowMainWindow(const std::u16string& title, const std::vector<std::shared_ptr<Menu>>& menuBar)
+{
+    if (!m_impl->window) {
+        m_impl->window = std::make_unique<MainWindow>();
+        m_impl->window->resize(1024, 700);
+    }
+    QMainWindow* window = m_impl->window.get();
+    window->setWindowTitle(ToQString(title));
+    window->menuBar()->clear();
+    m_impl->menuBar = menuBar;
+    for (const auto& model : menuBar) {
+        QMenu* qmenu = window->menuBar()->addMenu(MenuText(model->GetTitle()));
+        QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [impl = m_impl.get(), qmenu, model] {
+            impl->Fill(qmenu, model);
+        });
+        m_impl->Fill(qmenu, model);
+    }
+    window->show();
+}
+
+QMainWindow* QtFront::GetMainWindow() const
+{
+    return m_impl->window.get();
+}
+
+void QtFront::RunEventLoop(orrin::app::AppBase& app)
+{
+    Impl& impl = *m_impl;
+    if (impl.exitRequested) {
+        impl.exitRequested = false;
+        return;
+    }
+    QEventLoop loop;
+    impl.loop = &loop;
+    QCoreApplication::instance()->installEventFilter(&impl.activity);
+    impl.activity.m_active = true;
+    // Idle time: when the loop is about to wait and something happened since
+    // the last pass, run one idle pass as a posted call.
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    auto connection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &impl.context, [&] {
+        if (!impl.activity.m_active || impl.idlePending)
+            return;
+        impl.idlePending = true;
+        QMetaObject::invokeMethod(
+            &impl.context,
+            [&] {
+                app.DoIdle();
+                impl.idlePending = false;
+                impl.activity.m_active = false;
+            },
+            Qt::QueuedConnection);
+    });
+    loop.exec();
+    QObject::disconnect(connection);
+    QCoreApplication::instance()->removeEventFilter(&impl.activity);
+    impl.loop = nullptr;
+    impl.exitRequested = false;
+}
+
+void QtFront::Post(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(&m_impl->context, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
+}
+
+void QtFront::ExitEventLoop()
+{
+    if (m_impl->loop)
+        m_impl->loop->quit();
+    else
+        m_impl->exitRequested = true;
+}
+
+} // namespace nubraui

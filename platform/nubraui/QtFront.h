@@ -1,0 +1,59 @@
+// The user interface front on Qt 6 Widgets: the main window with a menu bar
+// built from orrin's menu model, the event loop with idle time, posted calls
+// and the shell's timers on Qt's timers.
+//
+// Menus are filled each time they open: every item asks the shell's command
+// chain for its enabled state, check mark and text. Choosing an item posts
+// its command id to the chain once the menu has closed; an item that has
+// meanwhile become disabled does nothing.
+//
+// A QApplication must exist before a QtFront is made (Toolkit makes one).
+#pragma once
+
+#include "orrin/AppBase.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMainWindow;
+class QApplication;
+
+namespace nubraui {
+
+// Owns the toolkit's application object.
+class Toolkit {
+public:
+    Toolkit(int& argc, char** argv);
+    Toolkit(const Toolkit&) = delete;
+    Toolkit& operator=(const Toolkit&) = delete;
+    ~Toolkit();
+
+private:
+    std::unique_ptr<QApplication> m_application;
+};
+
+class QtFront : public orrin::app::UIFront {
+public:
+    // Installs Qt's timers as the shell's timer backend while it lives.
+    QtFront();
+    QtFront(const QtFront&) = delete;
+    QtFront& operator=(const QtFront&) = delete;
+    ~QtFront() override;
+
+    void ShowMainWindow(const std::u16string& title,
+                        const std::vector<std::shared_ptr<orrin::uisupport::Menu>>& menuBar) override;
+    void RunEventLoop(orrin::app::AppBase& app) override;
+    void Post(std::function<void()> call) override;
+    void ExitEventLoop() override;
+
+    // Null until ShowMainWindow.
+    QMainWindow* GetMainWindow() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace nubraui

@@ -1,0 +1,149 @@
+#include "nubraui/QtFront.h"
+
+#include "orrin/Commands.h"
+#include "orrin/IdleTasks.h"
+#include "orrin/Menus.h"
+#include "orrin/Timers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace orrin::uisupport;
+
+namespace {
+
+// One toolkit for the whole run, gone before the process's exit handlers.
+class ToolkitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_toolkit = std::make_unique<nubraui::Toolkit>(m_argc, m_argv); }
+    void TearDown() override { m_toolkit.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[16] = "nubraui_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<nubraui::Toolkit> m_toolkit;
+};
+[[maybe_unused]] ::testing::Environment* const s_toolkit =
+    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+class QtFrontTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CommandRouter::Get().Reset();
+        IdleTaskQueue::Get().Clear();
+    }
+    orrin::app::DocumentApplication app;
+};
+
+TEST_F(QtFrontTest, ShellTimersAndIdleRunOnQtsEventLoop)
+{
+    nubraui::QtFront front;
+    app.SetUIFront(&front);
+    std::vector<std::string> log;
+    Timer repeating([&] {
+        log.push_back("tick");
+        if (log.size() == 3)
+            IdleTaskQueue::Get().Post([&] {
+                log.push_back("idle");
+                app.QuitApp();
+            });
+    });
+    repeating.Start(1);
+    app.PostToEventLoop([&] { log.push_back("posted"); });
+    app.RunEventLoop();
+    repeating.Stop();
+    // "posted", two ticks, then the idle pass the second tick queued (more
+    // ticks may come between).
+    ASSERT_GE(log.size(), 4u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log.front(), "posted");
+    EXPECT_EQ(log.back(), "idle");
+    EXPECT_EQ(std::count(log.begin(), log.end(), "idle"), 1);
+    // Stopped timers are gone from the backend; a one-shot timer fires once.
+    int once = 0;
+    Timer single([&] {
+        ++once;
+        app.QuitApp();
+    });
+    single.Start(1, false);
+    app.RunEventLoop();
+    EXPECT_EQ(once, 1);
+    EXPECT_FALSE(single.IsRunning());
+}
+
+TEST_F(QtFrontTest, MenuBarFollowsTheModelAndAsksEnablersWhenAMenuOpens)
+{
+    CommandRegistry registry;
+    registry.RegisterCommand(u"File.New", 100);
+    registry.RegisterCommand(u"File.Close", 101);
+    UI_XMLMenuParser parser;
+    parser.LoadMenus(R"(<MenuResource><Menu id="Bar">
+        <Menu id="FileMenu" title="File &amp; More">
+          <Item command="File.New" title="New" shortcut="Ctrl+N"/>
+          <Item command="File.Close" title="Close"/>
+          <Separator/>
+          <Item command="File.Unknown" title="Unknown"/>
+          <Menu id="Sub" title="Sub"><Item command="File.New" title="Again"/></Menu>
+        </Menu></Menu></MenuResource>)",
+                     "test", registry);
+    CommandDispatcher<CommandHandler> handler;
+    int created = 0;
+    handler.RegisterCommandFunctions(
+        100, [&](int) { ++created; return true; },
+        [](EnablementParms& p) { p.enabled = true; return true; });
+    bool closeEnabled = false;
+    handler.RegisterCommandFunctions(
+        101, [](int) { return true; },
+        [&](EnablementParms& p) {
+            p.enabled = closeEnabled;
+            p.checked = closeEnabled;
+            p.itemText = closeEnabled ? u"Close Untitled-1" : u"Close";
+            return true;
+        });
+    CommandRouter::Get().SetApplicationHandler(&handler);
+
+    nubraui::QtFront front;
+    app.SetUIFront(&front);
+    auto bar = parser.GetMenuForID(u"Bar");
+    front.ShowMainWindow(u"Kesto Pro", {bar->GetItem(0).submenu});
+    QMainWindow* window = front.GetMainWindow();
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kesto Pro"));
+    ASSERT_EQ(window->menuBar()->actions().size(), 1);
+    QMenu* file = window->menuBar()->actions()[0]->menu();
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->title(), QStringLiteral("File && More"));
+
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (QAction* a : file->actions())
+            out.push_back(a->isSeparator() ? "-" : a->text().toStdString() + (a->isEnabled() ? "" : " (off)") +
+                                                       (a->isChecked() ? " (on)" : ""));
+        return out;
+    };
+    Q_EMIT file->aboutToShow();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"New", "Close (off)", "-", "Unknown (off)", "Sub"}));
+    EXPECT_EQ(file->actions()[0]->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    closeEnabled = true;
+    Q_EMIT file->aboutToShow();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"New", "Close Untitled-1 (on)", "-", "Unknown (off)", "Sub"}));
+
+    // Choosing an item reaches the handler once the loop runs.
+    file->actions()[0]->trigger();
+    EXPECT_EQ(created, 0);
+    app.PostToEventLoop([&] { app.PostToEventLoop([&] { app.QuitApp(); }); });
+    app.RunEventLoop();
+    EXPECT_EQ(created, 1);
+}
+
+} // namespace

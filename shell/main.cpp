@@ -1,0 +1,97 @@
+// kestopro: starts the application on the Qt front, runs the command line
+// or the event loop, and shuts down in order.
+#include "nubraui/QtFront.h"
+#include "shell/App.h"
+#include "shell/CommandLine.h"
+#include "Utility/MasterHandlers.h"
+#include "revozodod/UTF.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+
+namespace {
+
+// Message boxes of the master alert handler.
+class MessageBoxAlertHandler : public kestoprocore::alerts::AlertHandler {
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override
+    {
+        auto toQ = [](const std::u16string& s) {
+            return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+        };
+        QMessageBox box;
+        box.setWindowTitle(title.empty() ? QStringLiteral("Kesto Pro") : toQ(title));
+        box.setText(toQ(text));
+        switch (flags & alertstyle::kIconMask) {
+        case alertstyle::kIconStop: box.setIcon(QMessageBox::Critical); break;
+        case alertstyle::kIconQuestion: box.setIcon(QMessageBox::Question); break;
+        case alertstyle::kIconWarning: box.setIcon(QMessageBox::Warning); break;
+        default: break;
+        }
+        switch (flags & alertstyle::kButtonMask) {
+        case alertstyle::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+        case alertstyle::kYesNoCancel:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            break;
+        case alertstyle::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+        default: box.setStandardButtons(QMessageBox::Ok); break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Ok: return alertstyle::kAnswerOk;
+        case QMessageBox::Yes: return alertstyle::kAnswerYes;
+        case QMessageBox::No: return alertstyle::kAnswerNo;
+        default: return alertstyle::kAnswerCancel;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto start = std::chrono::steady_clock::now();
+    // The toolkit takes its own options (such as -platform) off the command line first.
+    nubraui::Toolkit toolkit(argc, argv);
+    std::vector<std::u16string> arguments = kestopro::ArgumentsFromCommandLine(argc, argv);
+    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double stamp = kestopro::TakeLaunchTimeStamp(arguments, now);
+    const bool interactive =
+        std::find(arguments.begin(), arguments.end(), u"--quit-after-load") == arguments.end();
+
+    nubraui::QtFront front;
+    kestopro::App app(stamp);
+    app.SetUIFront(&front);
+    MessageBoxAlertHandler alerts;
+    if (interactive)
+        kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+    app.SetOpenFileChooser([&front] {
+        std::vector<std::u16string> paths;
+        for (const QString& path : QFileDialog::getOpenFileNames(front.GetMainWindow(), QStringLiteral("Open")))
+            paths.push_back(path.toStdU16String());
+        return paths;
+    });
+
+    try {
+        app.Initialize();
+    } catch (const std::exception& e) {
+        std::cerr << "kestopro: start-up failed: " << e.what() << "\n";
+        kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+        return 1;
+    }
+    appInitTime = static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+
+    if (arguments.size() > 1)
+        app.ProcessCommandLineParamsAndRunEventLoop(arguments);
+    else
+        app.RunEventLoop();
+    app.TerminateApplication();
+    kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+    return app.GetExitStatus();
+}
