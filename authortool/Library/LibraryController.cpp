@@ -1,0 +1,416 @@
+#include "Library/LibraryController.h"
+
+#include <algorithm>
+
+#include "Library/LibraryTransaction.h"
+#include "Library/LinkageProps.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/standin/LibraryDocument.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/Undo.h"
+#include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/StringUtilities.h"
+#include "mivrel/Exceptions.h"
+
+namespace {
+
+SymbolDuplicator& TheSymbolDuplicator()
+{
+    static SymbolDuplicator duplicator = nullptr;
+    return duplicator;
+}
+
+CString LowerName(const CLibraryItem* item)
+{
+    CString name;
+    item->GetNameForLibrary(name);
+    name.MakeLower();
+    return name;
+}
+
+// A scene page is listed nowhere: only symbols are library items.
+bool IsScene(const CLibraryItem* item)
+{
+    return item->IsLibraryDocumentPage() && item->IsScenePage();
+}
+
+}  // namespace
+
+void SetSymbolDuplicator(SymbolDuplicator duplicator)
+{
+    TheSymbolDuplicator() = duplicator;
+}
+
+CLibraryController::CLibraryController() = default;
+
+CLibraryController::~CLibraryController()
+{
+    if (m_doc) {
+        CLibraryDocumentState* state = GetLibraryDocumentState(m_doc);
+        if (state->controller == this)
+            state->controller = nullptr;
+    }
+}
+
+void CLibraryController::SetDocument(CSketchDoc* doc)
+{
+    if (m_doc && m_doc != doc) {
+        CLibraryDocumentState* old = GetLibraryDocumentState(m_doc);
+        if (old->controller == this)
+            old->controller = nullptr;
+    }
+    m_doc = doc;
+    if (!doc)
+        return;
+    GetLibraryDocumentState(doc)->controller = this;
+    m_items.clear();
+    BuildFolderList(m_items);
+}
+
+void CLibraryController::FileInCache(CLibraryItem* item, const CString& name)
+{
+    CString key = name;
+    key.MakeLower();
+    std::vector<CLibraryItem*>& list = m_cache[key];
+    if (std::find(list.begin(), list.end(), item) == list.end())
+        list.push_back(item);
+}
+
+void CLibraryController::DropFromCache(CLibraryItem* item, const CString& name)
+{
+    CString key = name;
+    key.MakeLower();
+    auto entry = m_cache.find(key);
+    if (entry == m_cache.end())
+        return;
+    auto& list = entry->second;
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+    if (list.empty())
+        m_cache.erase(entry);
+}
+
+void CLibraryController::Add(CLibraryItem* item)
+{
+    if (!item || IsScene(item))
+        return;
+    if (!m_items.Contains(item))
+        m_items.push_back(item);
+    CString name;
+    item->GetNameForLibrary(name);
+    FileInCache(item, name);
+}
+
+void CLibraryController::Remove(CLibraryItem* item)
+{
+    if (!item)
+        return;
+    CString name;
+    item->GetNameForLibrary(name);
+    DropFromCache(item, name);
+    if (IsScene(item))
+        return;
+    auto it = std::find(m_items.begin(), m_items.end(), item);
+    if (it != m_items.end())
+        m_items.erase(it);
+    if (m_broadcast)
+        m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{false});
+}
+
+void CLibraryController::InvalidateItemList(bool resyncNow)
+{
+    if (m_broadcast)
+        m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{resyncNow});
+}
+
+CLibraryItem* CLibraryController::Find(const CString& key, LibraryItemQualifier& qualifier) const
+{
+    if (key.IsEmpty())
+        return nullptr;
+    auto entry = m_cache.find(key);
+    if (entry == m_cache.end())
+        return nullptr;
+    return qualifier.qualify(entry->second.cbegin(), entry->second.cend());
+}
+
+void CLibraryController::RenameInCache(CLibraryItem* item, const CString& newName)
+{
+    if (!item)
+        return;
+    CString name;
+    item->GetNameForLibrary(name);
+    DropFromCache(item, name);
+    FileInCache(item, newName);
+}
+
+void CLibraryController::RenameInCache(CLibraryItem* item, const unsigned short* newName)
+{
+    CString name;
+    if (newName) {
+        for (const unsigned short* p = newName; *p; ++p)
+            name += static_cast<char16_t>(*p);
+    }
+    RenameInCache(item, name);
+}
+
+CLibraryItem* CLibraryController::GetLibraryItemFromPath(const CString& path) const
+{
+    if (!path.IsEmpty())
+        return m_items.GetItemWithPath(path);
+    CLibraryItem* selected = nullptr;
+    for (CLibraryItem* item : m_items) {
+        if (!item->IsSelected())
+            continue;
+        if (selected)
+            return nullptr;
+        selected = item;
+    }
+    // The document's first scene stands in for no selection; scenes are
+    // the document layer's and not listed here.
+    return selected;
+}
+
+int CLibraryController::GetItemType(const CString& path, CString& name) const
+{
+    name = u"undefined";
+    CLibraryItem* item = m_items.GetItemWithPath(path);
+    if (!item)
+        return 0;
+    if (item->IsLibraryFolder()) {
+        name = u"folder";
+        return 5;
+    }
+    if (item->IsCompiledClip()) {
+        name = u"compiled clip";
+        return 11;
+    }
+    if (item->IsLibraryFont()) {
+        name = u"font";
+        return 6;
+    }
+    // Symbol and media kinds answer through their own classes.
+    return 0;
+}
+
+TVectorOfLibraryItems* CLibraryController::GetFolders() const
+{
+    CLibraryDocumentState* state = GetLibraryDocumentState(m_doc);
+    return state ? &state->folders : nullptr;
+}
+
+void CLibraryController::BuildFolderList(TVectorOfLibraryItems& out) const
+{
+    if (TVectorOfLibraryItems* folders = GetFolders()) {
+        for (CLibraryItem* folder : *folders) {
+            if (folder->GetParentID() != kTrashFolderID)
+                out.push_back(folder);
+        }
+    }
+}
+
+void CLibraryController::SelectAll(bool selected)
+{
+    for (CLibraryItem* item : m_items)
+        item->Select(selected);
+}
+
+void CLibraryController::Select(const TVectorOfLibraryItems& items)
+{
+    for (CLibraryItem* item : m_items) {
+        const bool selected = items.Contains(item);
+        if (item->IsSelected() != selected) {
+            item->SaveUndo(0);
+            item->Select(selected);
+        }
+    }
+}
+
+void CLibraryController::Select(const TLibraryItemID& id, bool selected)
+{
+    if (CLibraryItem* item = m_items.GetItemWithID(id))
+        item->Select(selected);
+}
+
+bool CLibraryController::Select(const CString& path, bool selected)
+{
+    CLibraryItem* item = m_items.GetItemWithPath(path);
+    if (!item)
+        return false;
+    item->Select(selected);
+    return true;
+}
+
+bool CLibraryController::HasSelection() const
+{
+    return std::any_of(m_items.begin(), m_items.end(), [](CLibraryItem* i) { return i->IsSelected(); });
+}
+
+void CLibraryController::ExtractSelection(TVectorOfLibraryItems& out, bool inclusive) const
+{
+    out.clear();
+    for (CLibraryItem* item : m_items) {
+        if (item->IsSelected())
+            out.push_back(item);
+    }
+    if (inclusive)
+        BuildInclusiveList(out);
+}
+
+bool CLibraryController::GetCurSelParentFolderID(TLibraryItemID& id) const
+{
+    id = kNoParentID;
+    CLibraryItem* selected = nullptr;
+    for (CLibraryItem* item : m_items) {
+        if (!item->IsSelected())
+            continue;
+        if (selected)
+            return false;
+        selected = item;
+    }
+    if (!selected)
+        return false;
+    id = selected->CanBeParent() ? selected->GetID() : selected->GetParentID();
+    return true;
+}
+
+void CLibraryController::BuildInclusiveList(TVectorOfLibraryItems& list) const
+{
+    if (list.empty())
+        return;
+    TVectorOfLibraryItems folders;
+    TVectorOfLibraryItems others;
+    for (CLibraryItem* item : list)
+        (item->CanBeParent() ? folders : others).push_back(item);
+    const TVectorOfLibraryItems all = m_items;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        TVectorOfLibraryItems below;
+        all.GetAllDescendants(folders[i], below);
+        for (CLibraryItem* item : below) {
+            TVectorOfLibraryItems& set = item->CanBeParent() ? folders : others;
+            if (!set.Contains(item))
+                set.push_back(item);
+        }
+    }
+    // Leaf folders first: repeatedly take the first folder that holds none
+    // of the remaining folders.
+    TVectorOfLibraryItems ordered;
+    while (!folders.empty()) {
+        auto leaf = std::find_if(folders.begin(), folders.end(), [&](CLibraryItem* folder) {
+            return std::none_of(folders.begin(), folders.end(), [&](CLibraryItem* other) {
+                return other != folder && other->GetParentID() == folder->GetID();
+            });
+        });
+        // A loop of folders has no leaf: take them in order.
+        if (leaf == folders.end())
+            leaf = folders.begin();
+        ordered.push_back(*leaf);
+        folders.erase(leaf);
+    }
+    list = ordered;
+    list.insert(list.end(), others.begin(), others.end());
+}
+
+void CLibraryController::DeleteInclusive(TVectorOfLibraryItems& list)
+{
+    const bool fewItems = list.size() < 30;
+    for (CLibraryItem* item : list)
+        item->PreLoadInstances();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        (*it)->DeleteInstances(fewItems);
+        (*it)->Delete();
+    }
+}
+
+bool CLibraryController::DeleteSelectedItems(bool noPrompt, bool keepUndo)
+{
+    TVectorOfLibraryItems list;
+    ExtractSelection(list, true);
+    const bool docLevel = m_doc ? m_doc->UndoModeIsDocLevel() : true;
+    if (!noPrompt) {
+        if (!docLevel) {
+            const int answer = SketchUtilities::DisplayMessageBox(
+                "$$$/IDS_LIB_DELETECONFIRMATION_NO_UNDO=Are you sure you want to delete the "
+                "selected items? ^nYou cannot undo this action and your current undo history will "
+                "be cleared.",
+                0x24, false);
+            if (answer != 6)
+                return false;
+        }
+        if (list.size() > 30) {
+            CString text(LoadLocalizedText(docLevel
+                    ? "$$$/IDS_LIB_LOTSOFITEMS_NO_UNDO=Do you really want to delete @0 "
+                      "items?^nYou cannot undo this action and your current undo history will be "
+                      "cleared."
+                    : "$$$/IDS_LIB_LOTSOFITEMS=Do you really want to delete @0 items?")
+                              .c_str());
+            CString count;
+            count.Format(u"%d", static_cast<int>(list.size()));
+            text.Replace(u"@0", count.GetString());
+            const int answer = SketchUtilities::DisplayMessageBox(text.GetString(), 0x24, false);
+            if (answer == 2 || answer == 7)
+                return false;
+            keepUndo = false;
+        }
+    }
+    {
+        CLibraryTransaction transaction(m_doc, kEditDeleteLibraryItem);
+        const bool broadcast = m_broadcast;
+        m_broadcast = false;
+        try {
+            DeleteInclusive(list);
+        } catch (const CException&) {
+            transaction.Abort();
+        }
+        m_broadcast = broadcast;
+    }
+    const bool freed = !keepUndo || !docLevel;
+    if (freed && m_doc)
+        m_doc->FreeTransactions(0);
+    if (m_broadcast)
+        m_itemListBroadcaster.BroadcastMessage(InvalidateItemListMessage{freed});
+    return true;
+}
+
+bool CLibraryController::DeleteItem(const CString& path)
+{
+    if (path.IsEmpty())
+        return DeleteSelectedItems(false, true);
+    CLibraryItem* item = m_items.GetItemWithPath(path);
+    return item ? DeleteItem(item) : false;
+}
+
+bool CLibraryController::DeleteItem(CLibraryItem* item)
+{
+    if (!item)
+        return false;
+    if (item->CanBeParent()) {
+        TVectorOfLibraryItems list(item);
+        BuildInclusiveList(list);
+        DeleteInclusive(list);
+    } else {
+        item->DeleteInstances(true);
+        item->Delete();
+    }
+    return true;
+}
+
+CLibraryItem* CLibraryController::DuplicateItem(CLibraryItem* item)
+{
+    if (!item || !item->IsLibraryDocumentPage() || !TheSymbolDuplicator())
+        return nullptr;
+    CString name;
+    m_items.GenerateNameForDupe(item, name, false);
+    return TheSymbolDuplicator()(item, name);
+}
+
+void CLibraryController::ItemChanged(CLibraryItem* item, bool contentChanged, bool renamed)
+{
+    m_itemChangedBroadcaster.BroadcastMessage(LibraryItemChangedMessage{item, contentChanged, renamed});
+}
+
+bool CLibraryController::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)
+{
+    return NaturalOrderStringCompare(a->GetLinkageProps()->GetSourceInfo()->GetFilePath(),
+               b->GetLinkageProps()->GetSourceInfo()->GetFilePath())
+        > 0;
+}

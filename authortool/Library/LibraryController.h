@@ -1,0 +1,130 @@
+// CLibraryController: the per-document index of the library. It keeps the
+// flat list of every library item of the document outside the trash and a
+// cache from lower-cased leaf names to items, and offers look-up by
+// identifier, name and path, selection, deletion and duplication. It owns no
+// item: the items call Add and Remove as they enter or leave the library.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "Library/LibraryItem.h"
+#include "orrin/Messaging.h"
+
+class CSketchDoc;
+
+struct InvalidateItemListMessage
+{
+    bool resyncNow;
+};
+
+struct LibraryItemChangedMessage
+{
+    CLibraryItem* item;
+    bool contentChanged;
+    bool renamedOrRedefined;
+};
+
+struct SelectAndRevealItemInLibraryMessage
+{
+    CLibraryItem* item;
+};
+
+class CLibraryController
+{
+public:
+    // Edit types of the transactions opened here.
+    static const int kEditCut = 22;
+    static const int kEditDeleteLibraryItem = 202;
+
+    class LibraryItemQualifier
+    {
+    public:
+        virtual CLibraryItem* qualify(std::vector<CLibraryItem*>::const_iterator first,
+            std::vector<CLibraryItem*>::const_iterator last) = 0;
+        virtual ~LibraryItemQualifier() = default;
+    };
+    using LibraryItemLookupCache = std::map<CString, std::vector<CLibraryItem*>>;
+
+    CLibraryController();
+    CLibraryController(const CLibraryController&) = delete;
+    CLibraryController& operator=(const CLibraryController&) = delete;
+    virtual ~CLibraryController();
+
+    // Binds the controller to the document and refills the list with the
+    // document's folders outside the trash; the document adds its other
+    // items through Add.
+    void SetDocument(CSketchDoc* doc);
+    CSketchDoc* GetDocument() const { return m_doc; }
+
+    // Appends the item unless present (scene pages are ignored) and files it
+    // in the cache. Adding twice is harmless.
+    void Add(CLibraryItem* item);
+    void Remove(CLibraryItem* item);
+    void InvalidateItemList(bool resyncNow);
+
+    const TVectorOfLibraryItems& GetItems() const { return m_items; }
+
+    // Cache look-up; the key must be lower-cased by the caller.
+    CLibraryItem* Find(const CString& key, LibraryItemQualifier& qualifier) const;
+    // The first item with the identifier, or null.
+    CLibraryItem* FindByID(const TLibraryItemID& id) const { return m_items.GetItemWithID(id); }
+    // Files the item under its new name; called before the name changes.
+    void RenameInCache(CLibraryItem* item, const CString& newName);
+    void RenameInCache(CLibraryItem* item, const unsigned short* newName);
+
+    bool ItemExists(const CString& path) const { return m_items.GetItemWithPath(path) != nullptr; }
+    // The item at the path; with an empty path, the single selected item.
+    CLibraryItem* GetLibraryItemFromPath(const CString& path) const;
+    // Item kind code and script name ("folder", "undefined", ...).
+    int GetItemType(const CString& path, CString& name) const;
+
+    TVectorOfLibraryItems* GetFolders() const;
+    void BuildFolderList(TVectorOfLibraryItems& out) const;
+    void StoreLibraryID(int id) { m_libraryId = id; }
+    int GetLibraryID() const { return m_libraryId; }
+
+    // Selection.
+    void SelectAll(bool selected);
+    void Select(const TVectorOfLibraryItems& items);
+    void Select(const TLibraryItemID& id, bool selected);
+    bool Select(const CString& path, bool selected);
+    bool HasSelection() const;
+    void ExtractSelection(TVectorOfLibraryItems& out, bool inclusive) const;
+    bool GetCurSelParentFolderID(TLibraryItemID& id) const;
+    // The list with every folder's descendants added, folders first, leaf
+    // folders before their parents.
+    void BuildInclusiveList(TVectorOfLibraryItems& list) const;
+
+    // Deletion and duplication.
+    bool DeleteSelectedItems(bool noPrompt, bool keepUndo);
+    bool DeleteItem(const CString& path);
+    bool DeleteItem(CLibraryItem* item);
+    CLibraryItem* DuplicateItem(CLibraryItem* item);
+
+    void ItemChanged(CLibraryItem* item, bool contentChanged, bool renamed);
+    static bool LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b);
+
+    orrin::messaging::Broadcaster<InvalidateItemListMessage const&> m_itemListBroadcaster;
+    orrin::messaging::Broadcaster<LibraryItemChangedMessage const&> m_itemChangedBroadcaster;
+    orrin::messaging::Broadcaster<SelectAndRevealItemInLibraryMessage const&> m_revealBroadcaster;
+
+    const LibraryItemLookupCache& GetCache() const { return m_cache; }
+
+private:
+    void FileInCache(CLibraryItem* item, const CString& name);
+    void DropFromCache(CLibraryItem* item, const CString& name);
+    void DeleteInclusive(TVectorOfLibraryItems& list);
+
+    TVectorOfLibraryItems m_items;
+    bool m_broadcast = true;
+    LibraryItemLookupCache m_cache;
+    int m_libraryId = 0;
+    CSketchDoc* m_doc = nullptr;
+};
+
+// The duplication of a symbol page belongs to the document layer, which
+// installs it here: it makes a copy of the page named `name`, adopts it into
+// the document (recording its undo) and returns its library item.
+using SymbolDuplicator = CLibraryItem* (*)(CLibraryItem* page, const CString& name);
+void SetSymbolDuplicator(SymbolDuplicator duplicator);

@@ -1,0 +1,57 @@
+#include "Library/LibraryTransaction.h"
+
+#include "Library/standin/LibraryDocument.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/Undo.h"
+
+CLibraryTransaction::CLibraryTransaction(CSketchDoc* doc, int kind) : m_doc(doc)
+{
+    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
+    CDocumentPage* page = state ? state->undoContext : nullptr;
+    m_block = std::make_unique<TransactionBlock>(page);
+    if (!doc || CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
+        return;
+    m_transaction = new CUndoTransaction(page);
+    m_transaction->m_doc = doc;
+    m_transaction->m_kind = kind;
+    CUndoTransaction::theUndo = m_transaction;
+}
+
+CLibraryTransaction::~CLibraryTransaction()
+{
+    if (m_transaction) {
+        if (CUndoTransaction::theUndo == m_transaction)
+            CUndoTransaction::theUndo = nullptr;
+        FileLibraryTransaction(m_doc, m_transaction);
+    }
+}
+
+void CLibraryTransaction::Abort()
+{
+    if (!m_transaction)
+        return;
+    if (CUndoTransaction::theUndo == m_transaction)
+        CUndoTransaction::theUndo = nullptr;
+    // Replaying the recorded items with nothing open restores the state
+    // from before the edit and records nothing.
+    m_transaction->Apply();
+    delete m_transaction;
+    m_transaction = nullptr;
+}
+
+void FileLibraryTransaction(CSketchDoc* doc, CUndoTransaction* transaction)
+{
+    if (!doc || transaction->IsEmpty()) {
+        delete transaction;
+        return;
+    }
+    CUndoTransaction* redo = doc->GetCurrentRedo();
+    DeleteTransactions(redo, 0);
+    doc->SetCurrentRedo(redo);
+    CUndoTransaction* undo = doc->GetCurrentUndo();
+    transaction->m_older = undo;
+    transaction->m_newer = nullptr;
+    if (undo)
+        undo->m_newer = transaction;
+    doc->SetCurrentUndo(transaction);
+}

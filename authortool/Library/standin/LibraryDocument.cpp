@@ -1,0 +1,64 @@
+#include "Library/standin/LibraryDocument.h"
+
+#include <map>
+#include <memory>
+
+namespace {
+
+std::map<CSketchDoc*, std::unique_ptr<CLibraryDocumentState>>& LibraryDocumentStates()
+{
+    static std::map<CSketchDoc*, std::unique_ptr<CLibraryDocumentState>> states;
+    return states;
+}
+
+}  // namespace
+
+CLibraryDocumentState* GetLibraryDocumentState(CSketchDoc* doc)
+{
+    if (!doc)
+        return nullptr;
+    auto& slot = LibraryDocumentStates()[doc];
+    if (!slot)
+        slot = std::make_unique<CLibraryDocumentState>();
+    return slot.get();
+}
+
+void ForgetLibraryDocument(CSketchDoc* doc)
+{
+    LibraryDocumentStates().erase(doc);
+}
+
+CLibraryController* GetLibraryController(CSketchDoc* doc)
+{
+    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
+    return state ? state->controller : nullptr;
+}
+
+int GetASVersion(CSketchDoc* doc)
+{
+    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
+    return state ? state->asVersion : 0;
+}
+
+CString GetExportURL(CSketchDoc* doc)
+{
+    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
+    return state ? state->sharedLibURL : CString();
+}
+
+void SetSharedLibURL(CSketchDoc* doc, const CString& url)
+{
+    if (CLibraryDocumentState* state = GetLibraryDocumentState(doc))
+        state->sharedLibURL = url;
+}
+
+void DestroyAwaitingLibraryItems(CSketchDoc* doc)
+{
+    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
+    if (!state)
+        return;
+    TVectorOfLibraryItems items;
+    items.swap(state->awaitingDestruction);
+    for (CLibraryItem* item : items)
+        item->Destroy();
+}

@@ -1,0 +1,37 @@
+// What the library needs of its drawing document, kept beside the document
+// until the document layer carries it: the library controller, the script
+// version, the shared library URL, the list of folders, the items awaiting
+// destruction, the page in whose name library edits are recorded, and the
+// document's file path. The state of a document is made on first use and
+// dropped with ForgetLibraryDocument.
+#pragma once
+
+#include "Library/LibraryItem.h"
+#include "mivrel/String.h"
+
+class CDocumentPage;
+class CLibraryController;
+class CSketchDoc;
+
+struct CLibraryDocumentState
+{
+    CLibraryController* controller = nullptr;  // not owned
+    int asVersion = 3;
+    CString sharedLibURL;
+    TVectorOfLibraryItems folders;  // every folder of the document, trash included
+    TVectorOfLibraryItems awaitingDestruction;
+    CDocumentPage* undoContext = nullptr;  // not owned
+    CString documentPath;
+};
+
+// Null document: null.
+CLibraryDocumentState* GetLibraryDocumentState(CSketchDoc* doc);
+void ForgetLibraryDocument(CSketchDoc* doc);
+
+CLibraryController* GetLibraryController(CSketchDoc* doc);
+int GetASVersion(CSketchDoc* doc);
+CString GetExportURL(CSketchDoc* doc);
+void SetSharedLibURL(CSketchDoc* doc, const CString& url);
+
+// Destroys (slot Destroy) every item awaiting destruction, once each.
+void DestroyAwaitingLibraryItems(CSketchDoc* doc);
