@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <unordered_set>
 
 namespace {
@@ -26,16 +27,76 @@ bool mergeScanCache = true;
 // Edges that the cutting code took out of the tree since the outermost
 // insertion began: tested-without-crossing marks of those edges are stale.
 std::vector<SHAPE_EDGE*> mergeCutLog;
+// Edges put into the tree since the outermost insertion began.
+std::vector<SHAPE_EDGE*> mergeAddLog;
 int mergeDepth = 0;
 
 struct MergeDepthGuard {
     MergeDepthGuard() { ++mergeDepth; }
     ~MergeDepthGuard()
     {
-        if (--mergeDepth == 0)
+        if (--mergeDepth == 0) {
             mergeCutLog.clear();
+            mergeAddLog.clear();
+        }
     }
 };
+
+// The edges an insertion may meet: those whose bounds meet its rectangle
+// grown by a margin, so that the pieces of a cut edge (whose ends move to
+// the grid by at most half a grid step) find theirs among them together
+// with the edges added to the tree since.
+struct MergeScope {
+    const std::vector<SHAPE_EDGE*>* candidates;
+    size_t addMark;
+};
+constexpr SCOORD mergeScopeMargin = 2 * shapeGrid;
+
+bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r)
+{
+    SRECT r2;
+    CurveBounds(&e2->curve, &r2);
+    return RectTestIntersect(&r, &r2);
+}
+
+void MergeGather(SHAPE* shape, const SRECT& r, const MergeScope* inherit, std::vector<SHAPE_EDGE*>* out,
+                 size_t* addMark)
+{
+    *addMark = mergeAddLog.size();
+    SRECT grown = r;
+    RectInset(-mergeScopeMargin, &grown);
+    std::vector<SHAPE_EDGE*> gathered;
+    if (!mergeScanCache || !inherit) {
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, &r);
+        while (SHAPE_EDGE* e2 = ShapeEdgeIterNext(&iter)) {
+            if (MergeBoundsMeet(e2, mergeScanCache ? grown : r))
+                gathered.push_back(e2);
+        }
+    } else {
+        std::unordered_set<SHAPE_EDGE*> seen;
+        auto take = [&](SHAPE_EDGE* e2) {
+            if (e2->link.back && MergeBoundsMeet(e2, grown) && seen.insert(e2).second)
+                gathered.push_back(e2);
+        };
+        for (SHAPE_EDGE* e2 : *inherit->candidates)
+            take(e2);
+        for (size_t k = inherit->addMark; k < mergeAddLog.size(); ++k)
+            take(mergeAddLog[k]);
+    }
+    // A fixed order that depends on the geometry alone, not on the order of
+    // the tree's lists, so that cuts happen in the same order however the
+    // edges were gathered.
+    std::sort(gathered.begin(), gathered.end(), [](const SHAPE_EDGE* a, const SHAPE_EDGE* b) {
+        const CURVE& p = a->curve;
+        const CURVE& q = b->curve;
+        return std::tie(p.anchor1.x, p.anchor1.y, p.anchor2.x, p.anchor2.y, p.control.x, p.control.y, a->line,
+                        a->half[0].fill, a->half[1].fill) < std::tie(q.anchor1.x, q.anchor1.y, q.anchor2.x,
+                                                                     q.anchor2.y, q.control.x, q.control.y, b->line,
+                                                                     b->half[0].fill, b->half[1].fill);
+    });
+    out->swap(gathered);
+}
 
 bool MergeSameAnchor(const SPOINT& p, const CURVE& c)
 {
@@ -79,6 +140,8 @@ int MergeAddWhole(SHAPE* shape, SHAPE_EDGE* edge)
         err = MergeAttach(shape, edge);
     if (err != 0)
         ShapeEdgePool().Free(edge);
+    else if (mergeDepth > 0)
+        mergeAddLog.push_back(edge);
     return err;
 }
 
@@ -130,7 +193,20 @@ void ShapeMergeSetScanCache(bool on)
     mergeScanCache = on;
 }
 
+namespace {
+
+int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit);
+
+} // namespace
+
 int ShapeMergeEdge(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode)
+{
+    return MergeEdgeIn(shape, e, mergeId, mode, nullptr);
+}
+
+namespace {
+
+int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit)
 {
     MergeDepthGuard depth;
     Spin();
@@ -158,13 +234,14 @@ int ShapeMergeEdge(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode)
     // Existing edges tested against e without a crossing that counts, while
     // they stay untouched.
     std::unordered_set<SHAPE_EDGE*> tested;
+    std::vector<SHAPE_EDGE*> candidates;
+    size_t addMark = 0;
+    MergeGather(shape, r, inherit, &candidates, &addMark);
     int rescans = 0;
 
 rescan:
     {
-        QTREE_ITER iter;
-        QTreeIterInit(&iter, &shape->qtree, 0, &r);
-        while (SHAPE_EDGE* e2 = ShapeEdgeIterNext(&iter)) {
+        for (SHAPE_EDGE* e2 : candidates) {
             if (mergeId != 0 && static_cast<uint32_t>(e2->half[0].visit) == mergeId)
                 continue;
             if (mergeScanCache && tested.count(e2))
@@ -254,13 +331,18 @@ rescan:
                     n->half[0].visit = e->half[0].visit;
                     MergeTellSplit(shape, c, first, second);
                     e->curve = first;
-                    int err = ShapeMergeEdge(shape, e, mergeId, mode);
-                    int err2 = ShapeMergeEdge(shape, n, mergeId, mode);
+                    MergeScope scope{&candidates, addMark};
+                    int err = MergeEdgeIn(shape, e, mergeId, mode, &scope);
+                    int err2 = MergeEdgeIn(shape, n, mergeId, mode, &scope);
                     return err != 0 ? err : err2;
                 }
                 if (cutE2) {
                     if (++rescans > mergeMaxRescans)
                         break;
+                    MergeScope scope{&candidates, addMark};
+                    std::vector<SHAPE_EDGE*> again;
+                    MergeGather(shape, r, mergeScanCache ? &scope : nullptr, &again, &addMark);
+                    candidates.swap(again);
                     goto rescan;
                 }
             }
@@ -270,6 +352,8 @@ rescan:
     }
     return MergeAddWhole(shape, e);
 }
+
+} // namespace
 
 int ShapeAddPathWithMode(SHAPE* shape, PATH* path, uint16_t line, uint16_t fill0, uint16_t fill1, uint16_t mode)
 {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -126,6 +128,18 @@ std::multiset<EdgeKey> EdgeKeys(SHAPE* s)
         keys.insert({a.x, a.y, b.x, b.y, e->line, f0, f1});
     }
     return keys;
+}
+
+std::string Describe(const std::vector<EdgeKey>& keys)
+{
+    std::string out;
+    for (const EdgeKey& k : keys) {
+        out += "(" + std::to_string(std::get<0>(k)) + "," + std::to_string(std::get<1>(k)) + ")-(" +
+               std::to_string(std::get<2>(k)) + "," + std::to_string(std::get<3>(k)) + ") l" +
+               std::to_string(std::get<4>(k)) + " f" + std::to_string(std::get<5>(k)) + "/" +
+               std::to_string(std::get<6>(k)) + " ";
+    }
+    return out;
 }
 
 struct Lcg {
@@ -744,7 +758,10 @@ TEST_F(PlanarMapTest, RememberedScanGivesTheSameShapeAsThePlainScan)
             EXPECT_EQ("", PlanarMapCheck(s.get(), {false, false}));
             keys[cache] = EdgeKeys(s.get());
         }
-        EXPECT_EQ(keys[0], keys[1]);
+        std::vector<EdgeKey> onlyPlain, onlyFast;
+        std::set_difference(keys[0].begin(), keys[0].end(), keys[1].begin(), keys[1].end(), std::back_inserter(onlyPlain));
+        std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(), std::back_inserter(onlyFast));
+        EXPECT_TRUE(onlyPlain.empty() && onlyFast.empty()) << Describe(onlyPlain) << " | " << Describe(onlyFast);
     }
 }
 

@@ -1,0 +1,141 @@
+// Cost of keeping a shape planar: long random lines merged into one shape,
+// one line through many parallel lines, contours of a grid of squares, each
+// followed by ShapeSimplify. N doubles from run to run; the counters give
+// the resulting edges and the time per edge.
+#include "Geometry/Curve.h"
+#include "Geometry/ShapeMerge.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr SCOORD twip = 256;
+constexpr SCOORD stageW = 12000;   // twips
+constexpr SCOORD stageH = 12000;
+
+struct Lcg {
+    uint32_t state = 2024;
+    SCOORD Next(SCOORD range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
+    }
+};
+
+void AddLine(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t f0, uint16_t f1)
+{
+    SPOINT a = {x1 * twip, y1 * twip}, b = {x2 * twip, y2 * twip};
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    SHAPE_EDGE* e = nullptr;
+    if (ShapeEdgeCreate(&c, &e) != 0)
+        return;
+    e->line = line;
+    e->half[0].fill = f0;
+    e->half[1].fill = f1;
+    ShapeMergeEdge(s, e, 0, 3);
+}
+
+void InitStyles(SHAPE* s)
+{
+    ShapeInit(s, nullptr);
+    SHAPE_FILL f{};
+    f.color.all = 0xff336699u;
+    ShapeFindFill(s, &f);
+    SHAPE_LINE l;
+    ShapeEmptyLine(&l);
+    l.thickness = 20;
+    ShapeFindLine(s, &l);
+}
+
+// N lines from the left quarter of the stage to the right quarter: each one
+// meets a large share of the others.
+void BM_RandomLongLines(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    int64_t edges = 0;
+    for (auto _ : state) {
+        SHAPE s;
+        InitStyles(&s);
+        Lcg rng;
+        for (int i = 0; i < n; ++i)
+            AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
+                    0);
+        ShapeSimplify(&s);
+        edges = s.nEdges;
+        ShapeFree(&s);
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+    state.counters["ns_per_edge"] = benchmark::Counter(static_cast<double>(edges) * 1e-9,
+                                                       benchmark::Counter::kIsIterationInvariantRate |
+                                                           benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RandomLongLines)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// One horizontal line through N parallel vertical lines (the insertion and
+// the clean-up after it are timed, not the building of the parallels).
+void BM_LineThroughParallels(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    int64_t edges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SHAPE s;
+        InitStyles(&s);
+        for (int i = 0; i < n; ++i) {
+            SCOORD x = 100 + i * (stageW - 200) / n;
+            AddLine(&s, x, 100, x, stageH - 100, 1, 0, 0);
+        }
+        ShapeSimplify(&s);
+        state.ResumeTiming();
+        AddLine(&s, 50, stageH / 2 + 3, stageW - 50, stageH / 2 - 7, 1, 0, 0);
+        ShapeSimplify(&s);
+        state.PauseTiming();
+        edges = s.nEdges;
+        ShapeFree(&s);
+        state.ResumeTiming();
+    }
+    state.counters["edges"] = static_cast<double>(edges);
+}
+BENCHMARK(BM_LineThroughParallels)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// A grid of N by N filled squares built from long lines; the contours of the
+// whole grid are traced from scratch, then the shape is simplified.
+void BM_GridContours(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const SCOORD cell = (stageW - 200) / n;
+    SHAPE s;
+    InitStyles(&s);
+    for (int i = 0; i <= n; ++i) {
+        AddLine(&s, 100 + i * cell, 100, 100 + i * cell, 100 + n * cell, 1, 1, 1);
+        AddLine(&s, 100, 100 + i * cell, 100 + n * cell, 100 + i * cell, 1, 1, 1);
+    }
+    ShapeSimplify(&s);
+    int64_t contours = 0;
+    for (auto _ : state) {
+        ShapeContourFreeAll(&s);
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &s.qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+            e->half[0].contour = e->half[1].contour = nullptr;
+        RectSetHuge(&s.contourRect);
+        RectShift(&s.contourRect, shapeUnitShift);
+        ShapeBuildContours(&s);
+        RectUnion(&s.changedRect, &s.contourRect, &s.changedRect);
+        ShapeSimplify(&s);
+        SHAPE_CONTOUR_ITER it;
+        ShapeContourIterInit(&it, &s);
+        contours = 0;
+        while (ShapeContourIterNext(&it))
+            ++contours;
+    }
+    state.counters["edges"] = static_cast<double>(s.nEdges);
+    state.counters["contours"] = static_cast<double>(contours);
+    ShapeFree(&s);
+}
+BENCHMARK(BM_GridContours)->Arg(50)->Unit(benchmark::kMillisecond);
+
+} // namespace
