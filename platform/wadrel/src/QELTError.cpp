@@ -4,10 +4,7 @@
 
 namespace xqelt {
 
-static_assert(offsetof(QELTError, m_type) == 8);
-static_assert(offsetof(QELTError, m_number) == 16);
-static_assert(offsetof(QELTError, m_severity) == 40);
-static_assert(offsetof(QELTError, m_message) == 48);
+// The words sit behind the object's table pointer (checked by the tests).
 static_assert(sizeof(QELTError) == 8 + 12 * 8);
 
 QELTError::QELTError(int64_t kind, int64_t number, int64_t severity, const char* message)

@@ -1,0 +1,640 @@
+// The reader behind the parse word of interface 4: a streaming parse of one
+// XML file that calls the client's reader table, event by event, in
+// document order.
+//
+// The parse loads no document type declaration (one is refused), resolves
+// no entity but the five predefined ones and never reaches the network. It
+// keeps at most kMaxDepth elements open and refuses values and content
+// beyond the limits of WadrelEventIO.h. Any failure stops the parse with an
+// error record that names the file, the line and the element.
+#include "wadrel/WadrelEventIO.h"
+
+#include "events/WadrelEventDescs_p.h"
+#include "events/WadrelXmlText_p.h"
+#include "wadrel/QELTError.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace wadrel::events {
+
+namespace {
+
+// Reader error numbers (kind 1).
+constexpr int64_t kErrBadValue = 15;  // an invalid attribute value; words 8 and 9 hold name and value
+constexpr int64_t kErrTooDeep = 20;
+constexpr int64_t kErrTooLarge = 21;
+constexpr int64_t kErrDoctype = 22;
+constexpr int64_t kErrMisplaced = 24;
+constexpr int64_t kErrTable = 26;
+
+struct ErrorStore {
+    xqelt::QELTError record;
+    std::string message;
+    std::string name;
+    std::string value;
+};
+thread_local ErrorStore tErrors;
+
+struct Attr {
+    std::string_view name;
+    std::string_view value;
+};
+
+enum class FrameType { Property, Event, Prototype, Markup, Carrier };
+
+struct Frame {
+    FrameType type = FrameType::Event;
+    int number = 0;  // start event; for containers the kind
+    std::string element;
+    // End events with parameters: the attributes of their carrier element.
+    std::vector<std::pair<std::string, std::string>> endAttrs;
+    bool haveEndAttrs = false;
+    std::string prototypeName;
+    std::string prototypeNamespace;
+    bool hasNamespace = false;
+};
+
+class XmlReader {
+public:
+    XmlReader(const WadrelWord* table, void* client, const char* fileName)
+        : m_table(table), m_client(client), m_fileName(fileName != nullptr ? fileName : "XML")
+    {
+    }
+
+    xqelt::QELTError* parse(const char* data, size_t size);
+
+    static void OnStart(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri,
+                        int nbNamespaces, const xmlChar** namespaces, int nbAttributes, int nbDefaulted,
+                        const xmlChar** attributes);
+    static void OnEnd(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri);
+    static void OnCharacters(void* ctx, const xmlChar* ch, int len);
+    static void OnCData(void* ctx, const xmlChar* ch, int len);
+    static void OnDoctype(void* ctx, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
+    static xmlEntityPtr OnGetEntity(void* ctx, const xmlChar* name);
+    static void OnError(void* ctx, xmlErrorPtr error);
+
+private:
+    void start(std::string_view element, const std::vector<Attr>& attrs);
+    void end();
+    void text(const char* ch, size_t len, bool cdata);
+    bool flush();
+    bool call(int number, const CArg* cells);
+    bool build(const EventDesc& d, int firstParam, const std::vector<Attr>& attrs, std::string_view element);
+    bool failReader(int64_t number, const std::string& what);
+    bool failValue(std::string_view element, std::string_view name, std::string_view value);
+    int line() const { return m_ctxt != nullptr ? xmlSAX2GetLineNumber(m_ctxt) : 0; }
+    bool stopped() const { return m_result != nullptr; }
+
+    const WadrelWord* m_table;
+    void* m_client;
+    std::string m_fileName;
+    xmlParserCtxtPtr m_ctxt = nullptr;
+    xqelt::QELTError* m_result = nullptr;
+    std::vector<Frame> m_frames;
+    std::string m_pending;
+    bool m_pendingCData = false;
+    std::string m_markup;
+    // Storage of one call's arguments.
+    std::array<CArg, 128> m_cells{};
+    std::vector<std::string> m_texts;
+    std::vector<RealRecord> m_reals;
+    std::vector<std::array<double, 16>> m_matrices;
+    std::vector<int32_t> m_coords;
+    std::vector<Attr> m_attrs;
+    std::string m_parserMessage;
+    int m_parserCode = 0;
+    int m_parserLine = 0;
+};
+
+bool XmlReader::failReader(int64_t number, const std::string& what)
+{
+    if (stopped()) {
+        return false;
+    }
+    ErrorStore& s = tErrors;
+    const int ln = line();
+    s.message = m_fileName + " line " + std::to_string(ln) + ": " + what;
+    s.record.reset();
+    s.record.set(xqelt::kQELTErrorReader, number, xqelt::kQELTSeverityError);
+    s.record.m_line = ln;
+    s.record.m_message = s.message.c_str();
+    m_result = &s.record;
+    xmlStopParser(m_ctxt);
+    return false;
+}
+
+bool XmlReader::failValue(std::string_view element, std::string_view name, std::string_view value)
+{
+    ErrorStore& s = tErrors;
+    const std::string shown(value.substr(0, 64));
+    failReader(kErrBadValue, "element <" + std::string(element) + ">: attribute \"" + std::string(name) +
+                                 "\" has the invalid value \"" + shown + (value.size() > 64 ? "...\"" : "\""));
+    if (m_result == &s.record) {
+        s.name = std::string(name);
+        s.value = shown;
+        s.record.m_extra[1] = static_cast<int64_t>(reinterpret_cast<intptr_t>(s.name.c_str()));
+        s.record.m_extra[2] = static_cast<int64_t>(reinterpret_cast<intptr_t>(s.value.c_str()));
+    }
+    return false;
+}
+
+bool XmlReader::call(int number, const CArg* cells)
+{
+    const WadrelWord word = m_table[number];
+    if (word == nullptr) {
+        return true;
+    }
+    if (xqelt::QELTError* e = InvokerFor(number)(word, m_client, cells)) {
+        m_result = e;
+        xmlStopParser(m_ctxt);
+        return false;
+    }
+    return true;
+}
+
+bool ParseColour(std::string_view v, int64_t rgb[3])
+{
+    if (!v.empty() && v.front() == '#') {
+        v.remove_prefix(1);
+    }
+    if (v.empty() || v.size() > 6) {
+        return false;
+    }
+    uint32_t value = 0;
+    for (char c : v) {
+        int d = 0;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        value = value * 16 + uint32_t(d);
+    }
+    rgb[0] = (value >> 16) & 0xFF;
+    rgb[1] = (value >> 8) & 0xFF;
+    rgb[2] = value & 0xFF;
+    return true;
+}
+
+bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<Attr>& attrs, std::string_view element)
+{
+    m_texts.assign(size_t(d.paramCount), std::string());
+    m_reals.assign(size_t(d.paramCount), RealRecord());
+    m_matrices.resize(size_t(d.paramCount));
+    m_coords.assign(size_t(d.paramCount), 0);
+    for (int i = firstParam; i < d.paramCount; ++i) {
+        const ParamDesc& p = d.params[i];
+        CArg& cell = m_cells[size_t(i)];
+        cell = CArg{};
+        const Attr* found = nullptr;
+        if (p.kind != ParamKind::Green && p.kind != ParamKind::Blue) {
+            for (const Attr& a : attrs) {
+                if (a.name == p.name) {
+                    found = &a;
+                    break;
+                }
+            }
+        }
+        const std::string_view v = found != nullptr ? found->value : std::string_view();
+        auto bad = [&] { return failValue(element, p.name, v); };
+        switch (p.kind) {
+        case ParamKind::Int:
+        case ParamKind::UInt:
+        case ParamKind::Length:
+            cell.i = p.absent;
+            if (found != nullptr) {
+                const bool isUnsigned = p.kind == ParamKind::UInt;
+                if (!ParseInteger(v, isUnsigned ? 0 : INT32_MIN, isUnsigned ? UINT32_MAX : INT32_MAX, cell.i)) {
+                    return bad();
+                }
+            }
+            break;
+        case ParamKind::Bool:
+        case ParamKind::Bool8:
+            cell.i = p.absent;
+            if (found != nullptr) {
+                if (v == "true") {
+                    cell.i = 1;
+                } else if (v == "false") {
+                    cell.i = 0;
+                } else if (!ParseInteger(v, p.kind == ParamKind::Bool8 ? 0 : INT32_MIN,
+                                         p.kind == ParamKind::Bool8 ? 255 : INT32_MAX, cell.i)) {
+                    return bad();
+                }
+            }
+            break;
+        case ParamKind::FontRendering:
+        case ParamKind::LineType:
+        case ParamKind::Orientation:
+        case ParamKind::Alignment:
+        case ParamKind::CharPosition:
+            cell.i = p.absent;
+            if (found != nullptr && !ValueForWord(p.kind, v, cell.i) &&
+                !ParseInteger(v, INT32_MIN, INT32_MAX, cell.i)) {
+                return bad();
+            }
+            break;
+        case ParamKind::Red: {
+            int64_t rgb[3] = {0, 0, 0};
+            if (found != nullptr && !ParseColour(v, rgb)) {
+                return bad();
+            }
+            m_cells[size_t(i)].i = rgb[0];
+            m_cells[size_t(i) + 1] = CArg{rgb[1], nullptr};
+            m_cells[size_t(i) + 2] = CArg{rgb[2], nullptr};
+            i += 2;
+            break;
+        }
+        case ParamKind::Green:
+        case ParamKind::Blue:
+            break;
+        case ParamKind::Real: {
+            RealRecord& r = m_reals[size_t(i)];
+            r.value = double(p.absent);
+            if (found != nullptr) {
+                if (!ParseReal(v, r.value)) {
+                    return bad();
+                }
+                // The record keeps the number's text, so that it is written
+                // back with the same spelling.
+                m_texts[size_t(i)].assign(v);
+                r.text = m_texts[size_t(i)].c_str();
+            }
+            cell.p = &r;
+            break;
+        }
+        case ParamKind::Text:
+            if (found != nullptr) {
+                m_texts[size_t(i)].assign(v);
+                cell.p = m_texts[size_t(i)].c_str();
+            }
+            break;
+        case ParamKind::Matrix3D:
+            if (found != nullptr) {
+                std::array<double, 16>& m = m_matrices[size_t(i)];
+                std::string_view rest = v;
+                for (int k = 0; k < 16; ++k) {
+                    const size_t space = rest.find(' ');
+                    const std::string_view item = rest.substr(0, space);
+                    if ((k < 15) == (space == std::string_view::npos) || !ParseReal(item, m[size_t(k)])) {
+                        return bad();
+                    }
+                    rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+                }
+                cell.p = m.data();
+            }
+            break;
+        case ParamKind::OptCoord:
+            if (found != nullptr) {
+                int64_t c = 0;
+                if (!ParseInteger(v, INT32_MIN, INT32_MAX, c)) {
+                    return bad();
+                }
+                m_coords[size_t(i)] = int32_t(c);
+                cell.p = &m_coords[size_t(i)];
+            }
+            break;
+        case ParamKind::IgnoredText:
+        case ParamKind::Pointer:
+        case ParamKind::PrivAttrs:
+            break;
+        }
+    }
+    return true;
+}
+
+bool XmlReader::flush()
+{
+    if (m_pending.empty()) {
+        return true;
+    }
+    CArg cells[2];
+    cells[0].p = m_pending.c_str();
+    cells[1].i = int64_t(m_pending.size());
+    const bool ok = call(m_pendingCData ? 109 : 108, cells);
+    m_pending.clear();
+    return ok;
+}
+
+void XmlReader::text(const char* ch, size_t len, bool cdata)
+{
+    if (stopped() || m_frames.empty()) {
+        return;
+    }
+    const Frame& top = m_frames.back();
+    if (top.type == FrameType::Carrier) {
+        return;
+    }
+    std::string& target = top.type == FrameType::Markup ? m_markup : m_pending;
+    if (top.type != FrameType::Markup && !m_pending.empty() && m_pendingCData != cdata) {
+        if (!flush()) {
+            return;
+        }
+    }
+    if (target.size() + len > kMaxContentBytes) {
+        failReader(kErrTooLarge, "element <" + top.element + ">: character data beyond " +
+                                     std::to_string(kMaxContentBytes) + " bytes");
+        return;
+    }
+    if (top.type != FrameType::Markup) {
+        m_pendingCData = cdata;
+    }
+    target.append(ch, len);
+}
+
+void XmlReader::start(std::string_view element, const std::vector<Attr>& attrs)
+{
+    if (!flush()) {
+        return;
+    }
+    if (m_frames.size() >= size_t(kMaxDepth)) {
+        failReader(kErrTooDeep, "element <" + std::string(element) + ">: more than " + std::to_string(kMaxDepth) +
+                                    " nested elements");
+        return;
+    }
+    for (const Attr& a : attrs) {
+        if (a.value.size() > kMaxAttributeBytes) {
+            failReader(kErrTooLarge, "element <" + std::string(element) + ">: attribute \"" + std::string(a.name) +
+                                         "\" is longer than " + std::to_string(kMaxAttributeBytes) + " bytes");
+            return;
+        }
+    }
+    Frame f;
+    f.element = std::string(element);
+    if (!m_frames.empty()) {
+        Frame& top = m_frames.back();
+        if (top.type == FrameType::Markup || top.type == FrameType::Carrier) {
+            failReader(kErrMisplaced, "element <" + f.element + "> inside <" + top.element + ">");
+            return;
+        }
+        // The parameters of an end event, written as the last child of the
+        // element that the end closes.
+        const bool cubicEnd = top.type == FrameType::Event && top.number == 14 && element == "endCubicEdge";
+        const bool prototypeEnd = top.type == FrameType::Prototype && element == "endPrototypeElement";
+        if (cubicEnd || prototypeEnd) {
+            top.endAttrs.clear();
+            for (const Attr& a : attrs) {
+                top.endAttrs.emplace_back(std::string(a.name), std::string(a.value));
+            }
+            top.haveEndAttrs = true;
+            f.type = FrameType::Carrier;
+            m_frames.push_back(std::move(f));
+            return;
+        }
+    }
+    if (element == kMarkupElement) {
+        f.type = FrameType::Markup;
+        m_markup.clear();
+        m_frames.push_back(std::move(f));
+        return;
+    }
+    int32_t kind = 0;
+    if (PropertyKindOf(element, kind)) {
+        f.type = FrameType::Property;
+        f.number = kind;
+        m_frames.push_back(std::move(f));
+        CArg cell;
+        cell.i = kind;
+        call(5, &cell);
+        return;
+    }
+    const std::vector<int>& candidates = EventsForElement(element);
+    if (!candidates.empty()) {
+        int number = candidates.back();
+        for (size_t c = 0; c + 1 < candidates.size() && number == candidates.back(); ++c) {
+            for (const std::string& extra : XmlOf(candidates[c]).extraNames) {
+                for (const Attr& a : attrs) {
+                    if (a.name == extra) {
+                        number = candidates[c];
+                    }
+                }
+            }
+        }
+        const EventDesc& d = *EventByNumber(number);
+        if (!build(d, 0, attrs, element)) {
+            return;
+        }
+        if (d.kind == EventKind::Start) {
+            f.type = FrameType::Event;
+            f.number = number;
+            m_frames.push_back(std::move(f));
+        } else {
+            // A leaf: its end comes without a call.
+            f.type = FrameType::Carrier;
+            m_frames.push_back(std::move(f));
+        }
+        call(number, m_cells.data());
+        return;
+    }
+    // Any other element is a prototype element passed on by its name.
+    const EventDesc& d = *EventByNumber(194);
+    if (!build(d, 1, attrs, element)) {
+        return;
+    }
+    f.type = FrameType::Prototype;
+    f.prototypeName = f.element;
+    m_cells[0].p = f.prototypeName.c_str();
+    if (m_cells[3].p != nullptr) {
+        f.prototypeNamespace = static_cast<const char*>(m_cells[3].p);
+        f.hasNamespace = true;
+    }
+    m_frames.push_back(std::move(f));
+    m_cells[0].p = m_frames.back().prototypeName.c_str();
+    call(194, m_cells.data());
+}
+
+void XmlReader::end()
+{
+    if (stopped() || m_frames.empty()) {
+        return;
+    }
+    Frame& top = m_frames.back();
+    if (top.type != FrameType::Markup && top.type != FrameType::Carrier && !flush()) {
+        return;
+    }
+    Frame f = std::move(m_frames.back());
+    m_frames.pop_back();
+    switch (f.type) {
+    case FrameType::Carrier:
+        return;
+    case FrameType::Markup: {
+        CArg cells[2];
+        cells[0].p = m_markup.c_str();
+        cells[1].i = int64_t(m_markup.size());
+        call(112, cells);
+        return;
+    }
+    case FrameType::Property: {
+        CArg cell;
+        cell.i = f.number;
+        call(6, &cell);
+        return;
+    }
+    case FrameType::Event:
+    case FrameType::Prototype: {
+        const int endNumber = f.type == FrameType::Prototype ? 195 : XmlOf(f.number).endNumber;
+        const EventDesc& d = *EventByNumber(endNumber);
+        if (d.paramCount == 0) {
+            call(endNumber, m_cells.data());
+            return;
+        }
+        std::vector<Attr> attrs;
+        for (const auto& [name, value] : f.endAttrs) {
+            attrs.push_back(Attr{name, value});
+        }
+        if (!build(d, 0, attrs, f.element)) {
+            return;
+        }
+        if (f.type == FrameType::Prototype && !f.haveEndAttrs) {
+            // Without a carrier the end names the element and namespace of its start.
+            m_cells[0].p = f.prototypeName.c_str();
+            m_cells[2].p = f.hasNamespace ? f.prototypeNamespace.c_str() : nullptr;
+        }
+        call(endNumber, m_cells.data());
+        return;
+    }
+    }
+}
+
+void XmlReader::OnStart(void* ctx, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**,
+                        int nbAttributes, int, const xmlChar** attributes)
+{
+    auto* self = static_cast<XmlReader*>(ctx);
+    if (self->stopped()) {
+        return;
+    }
+    self->m_attrs.clear();
+    for (int i = 0; i < nbAttributes; ++i) {
+        const xmlChar** a = attributes + 5 * i;
+        const auto* value = reinterpret_cast<const char*>(a[3]);
+        const auto* valueEnd = reinterpret_cast<const char*>(a[4]);
+        self->m_attrs.push_back(Attr{reinterpret_cast<const char*>(a[0]), std::string_view(value, size_t(valueEnd - value))});
+    }
+    self->start(reinterpret_cast<const char*>(localname), self->m_attrs);
+}
+
+void XmlReader::OnEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    static_cast<XmlReader*>(ctx)->end();
+}
+
+void XmlReader::OnCharacters(void* ctx, const xmlChar* ch, int len)
+{
+    static_cast<XmlReader*>(ctx)->text(reinterpret_cast<const char*>(ch), size_t(len), false);
+}
+
+void XmlReader::OnCData(void* ctx, const xmlChar* ch, int len)
+{
+    static_cast<XmlReader*>(ctx)->text(reinterpret_cast<const char*>(ch), size_t(len), true);
+}
+
+void XmlReader::OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    static_cast<XmlReader*>(ctx)->failReader(kErrDoctype, "a document type declaration is not allowed");
+}
+
+xmlEntityPtr XmlReader::OnGetEntity(void*, const xmlChar* name)
+{
+    return xmlGetPredefinedEntity(name);
+}
+
+void XmlReader::OnError(void* ctx, xmlErrorPtr error)
+{
+    auto* self = static_cast<XmlReader*>(ctx);
+    if (error == nullptr || error->level < XML_ERR_ERROR || self->m_parserCode != 0) {
+        return;
+    }
+    self->m_parserCode = error->code != 0 ? error->code : -1;
+    self->m_parserLine = error->line;
+    std::string message = error->message != nullptr ? error->message : "malformed XML";
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    self->m_parserMessage = message;
+}
+
+xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
+{
+    ErrorStore& s = tErrors;
+    auto readerError = [&](int64_t number, const std::string& what) {
+        s.message = m_fileName + ": " + what;
+        s.record.reset();
+        s.record.set(xqelt::kQELTErrorReader, number, xqelt::kQELTSeverityError);
+        s.record.m_message = s.message.c_str();
+        return &s.record;
+    };
+    if (m_table == nullptr || reinterpret_cast<uintptr_t>(m_table[0]) < uintptr_t(kTableLength)) {
+        return readerError(kErrTable, "the reader table is shorter than " + std::to_string(kTableLength) + " words");
+    }
+    if (size > kMaxFileBytes) {
+        return readerError(kErrTooLarge, "the file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+    }
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof(sax));
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &XmlReader::OnStart;
+    sax.endElementNs = &XmlReader::OnEnd;
+    sax.characters = &XmlReader::OnCharacters;
+    sax.ignorableWhitespace = &XmlReader::OnCharacters;
+    sax.cdataBlock = &XmlReader::OnCData;
+    sax.internalSubset = &XmlReader::OnDoctype;
+    sax.getEntity = &XmlReader::OnGetEntity;
+    sax.serror = &XmlReader::OnError;
+    m_ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, m_fileName.c_str());
+    if (m_ctxt == nullptr) {
+        return readerError(kErrTable, "the parser could not be made");
+    }
+    // Attribute values come decoded only when references are replaced; the
+    // only entities there are the five predefined ones, since a document
+    // type declaration stops the parse and getEntity answers no other.
+    xmlCtxtUseOptions(m_ctxt, XML_PARSE_NONET | XML_PARSE_NOENT);
+    constexpr size_t kChunk = 1 << 20;
+    size_t offset = 0;
+    do {
+        const size_t n = std::min(kChunk, size - offset);
+        const bool last = offset + n == size;
+        xmlParseChunk(m_ctxt, data + offset, int(n), last ? 1 : 0);
+        offset += n;
+    } while (offset < size && m_result == nullptr && m_parserCode == 0);
+    const bool wellFormed = m_ctxt->wellFormed != 0;
+    xmlFreeParserCtxt(m_ctxt);
+    m_ctxt = nullptr;
+    if (m_result != nullptr) {
+        return m_result;
+    }
+    if (m_parserCode != 0 || !wellFormed) {
+        s.message = m_fileName + " line " + std::to_string(m_parserLine) + ": " +
+                    (m_parserMessage.empty() ? std::string("malformed XML") : m_parserMessage);
+        if (!m_frames.empty()) {
+            s.message += " (in element <" + m_frames.back().element + ">)";
+        }
+        s.record.reset();
+        s.record.set(xqelt::kQELTErrorXMLParser, m_parserCode, xqelt::kQELTSeverityError);
+        s.record.m_line = m_parserLine;
+        s.record.m_message = s.message.c_str();
+        return &s.record;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+xqelt::QELTError* ParseXml(const char* data, size_t size, const WadrelWord* readerTable, void* client,
+                           const char* fileName)
+{
+    XmlReader reader(readerTable, client, fileName);
+    return reader.parse(data, size);
+}
+
+}  // namespace wadrel::events

@@ -1,0 +1,163 @@
+#include "events/WadrelXmlText_p.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace wadrel::events {
+
+void AppendReal(std::string& out, double value)
+{
+    if (std::isnan(value)) {
+        out += std::signbit(value) ? "-NaN" : "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-Infinity" : "Infinity";
+        return;
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    out.append(buffer, result.ptr);
+}
+
+bool ParseReal(std::string_view text, double& value)
+{
+    if (text == "NaN") {
+        value = std::nan("");
+        return true;
+    }
+    if (text == "-NaN") {
+        value = -std::nan("");
+        return true;
+    }
+    if (text == "Infinity") {
+        value = HUGE_VAL;
+        return true;
+    }
+    if (text == "-Infinity") {
+        value = -HUGE_VAL;
+        return true;
+    }
+    if (text.empty() || text.size() > 400) {
+        return false;
+    }
+    // Only plain decimal forms: no "inf", "nan" or hexadecimal spellings.
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+            return false;
+        }
+    }
+    const char* first = text.data();
+    const char* last = first + text.size();
+    auto result = std::from_chars(first, last, value, std::chars_format::general);
+    return result.ec == std::errc() && result.ptr == last;
+}
+
+bool TextMatchesReal(const char* text, double value)
+{
+    double parsed = 0;
+    if (text == nullptr || !ParseReal(text, parsed)) {
+        return false;
+    }
+    if (std::isnan(value) || std::isnan(parsed)) {
+        return std::isnan(value) && std::isnan(parsed) && std::signbit(value) == std::signbit(parsed);
+    }
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, &value, 8);
+    std::memcpy(&b, &parsed, 8);
+    return a == b;
+}
+
+bool ParseInteger(std::string_view text, int64_t lo, int64_t hi, int64_t& value)
+{
+    if (text.empty() || text.size() > 20) {
+        return false;
+    }
+    const char* first = text.data();
+    const char* last = first + text.size();
+    int64_t v = 0;
+    auto result = std::from_chars(first, last, v, 10);
+    if (result.ec != std::errc() || result.ptr != last || v < lo || v > hi) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool IsXmlText(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+                return false;
+            }
+            ++p;
+            continue;
+        }
+        int n = 0;
+        uint32_t cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            n = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            n = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            n = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= n) {
+            return false;
+        }
+        for (int i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) {
+            return false;
+        }
+        p += n + 1;
+    }
+    return true;
+}
+
+void AppendEscapedAttribute(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c; break;
+        }
+    }
+}
+
+void AppendEscapedContent(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c; break;
+        }
+    }
+}
+
+}  // namespace wadrel::events

@@ -1,0 +1,441 @@
+// The writer object behind interface 6: every event call appends its XML.
+//
+// Elements are written without white space between them, so that character
+// data reads back exactly as it was written. Elements of start events are
+// always closed by an end tag, leaves by "/>". An end that does not close the element
+// that is open, content outside any element and texts that XML cannot carry
+// are refused with a writer error, so that the text stays well formed.
+#include "wadrel/WadrelEventIO.h"
+
+#include "events/WadrelEventDescs_p.h"
+#include "events/WadrelXmlText_p.h"
+#include "wadrel/QELTError.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace wadrel::events {
+
+namespace {
+
+// Writer error numbers.
+constexpr int64_t kErrUnmatchedEnd = 11;
+constexpr int64_t kErrBadText = 12;
+constexpr int64_t kErrBadName = 13;
+constexpr int64_t kErrMisplaced = 14;
+
+struct Open {
+    std::string element;
+    int startNumber = 0;  // 0 for containers
+    int32_t propertyKind = 0;
+    std::string text1;  // prototype elements: the start's element name and namespace
+    std::string text3;
+    bool hasText3 = false;
+};
+
+class XmlWriter {
+public:
+    xqelt::QELTError* write(int number, const CArg* args);
+    xqelt::QELTError* finish();
+
+    std::string m_text;
+    std::string m_target;  // container path the text goes to when the writer finishes
+    int32_t m_method = 0;
+
+private:
+    xqelt::QELTError* fail(int64_t number, const std::string& message);
+    void closePendingTag();
+    bool appendAttributes(const EventDesc& d, const EventXml& x, const CArg* args, int firstParam);
+    bool appendAttribute(const ParamDesc& p, const CArg* args, int& i, bool always);
+    xqelt::QELTError* content(int number, const CArg* args);
+
+    std::vector<Open> m_open;
+    bool m_pendingTag = false;  // the last start tag still lacks its ">"
+    bool m_rootClosed = false;
+    xqelt::QELTError m_error;
+    std::string m_message;
+    std::string m_badParam;
+};
+
+xqelt::QELTError* XmlWriter::fail(int64_t number, const std::string& message)
+{
+    m_message = "XKS writer: " + message;
+    m_error.reset();
+    m_error.set(xqelt::kQELTErrorWriter, number, xqelt::kQELTSeverityError);
+    m_error.m_message = m_message.c_str();
+    return &m_error;
+}
+
+void XmlWriter::closePendingTag()
+{
+    if (m_pendingTag) {
+        m_text += '>';
+        m_pendingTag = false;
+    }
+}
+
+bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bool always)
+{
+    const CArg& a = args[i];
+    auto attr = [&](const char* name) {
+        m_text += ' ';
+        m_text += name;
+        m_text += "=\"";
+    };
+    switch (p.kind) {
+    case ParamKind::Int:
+    case ParamKind::UInt:
+    case ParamKind::Length:
+        attr(p.name);
+        m_text += std::to_string(p.kind == ParamKind::UInt ? int64_t(uint32_t(a.i)) : int64_t(int32_t(a.i)));
+        break;
+    case ParamKind::Bool:
+    case ParamKind::Bool8: {
+        const int64_t v = p.kind == ParamKind::Bool8 ? int64_t(uint8_t(a.i)) : int64_t(int32_t(a.i));
+        attr(p.name);
+        m_text += v == 1 ? "true" : v == 0 ? "false" : std::to_string(v);
+        break;
+    }
+    case ParamKind::FontRendering:
+    case ParamKind::LineType:
+    case ParamKind::Orientation:
+    case ParamKind::Alignment:
+    case ParamKind::CharPosition: {
+        attr(p.name);
+        const char* word = WordFor(p.kind, int32_t(a.i));
+        m_text += word != nullptr ? std::string(word) : std::to_string(int32_t(a.i));
+        break;
+    }
+    case ParamKind::Red: {
+        static const char kHex[] = "0123456789ABCDEF";
+        attr(p.name);
+        m_text += '#';
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = uint8_t(args[i + c].i);
+            m_text += kHex[v >> 4];
+            m_text += kHex[v & 15];
+        }
+        i += 2;
+        break;
+    }
+    case ParamKind::Green:
+    case ParamKind::Blue:
+        break;  // written with the red part
+    case ParamKind::Real: {
+        const auto* r = static_cast<const RealRecord*>(a.p);
+        const double v = r != nullptr ? r->value : 0.0;
+        attr(p.name);
+        // The number's own text keeps its spelling when it still reads back
+        // to the value; otherwise the shortest exact form of the value.
+        if (r != nullptr && r->hasText() && TextMatchesReal(r->text, v)) {
+            m_text += r->text;
+        } else {
+            AppendReal(m_text, v);
+        }
+        break;
+    }
+    case ParamKind::Text: {
+        const char* t = static_cast<const char*>(a.p);
+        if (t == nullptr && !always) {
+            break;
+        }
+        const std::string_view s = t != nullptr ? std::string_view(t) : std::string_view();
+        if (!IsXmlText(s)) {
+            m_badParam = p.name;
+            return false;
+        }
+        attr(p.name);
+        AppendEscapedAttribute(m_text, s);
+        break;
+    }
+    case ParamKind::Matrix3D: {
+        const auto* m = static_cast<const double*>(a.p);
+        if (m == nullptr) {
+            break;
+        }
+        attr(p.name);
+        for (int k = 0; k < 16; ++k) {
+            if (k > 0) {
+                m_text += ' ';
+            }
+            AppendReal(m_text, m[k]);
+        }
+        break;
+    }
+    case ParamKind::OptCoord: {
+        const auto* c = static_cast<const int32_t*>(a.p);
+        if (c == nullptr) {
+            break;
+        }
+        attr(p.name);
+        m_text += std::to_string(*c);
+        break;
+    }
+    case ParamKind::IgnoredText:
+    case ParamKind::Pointer:
+    case ParamKind::PrivAttrs:
+        break;
+    }
+    return true;
+}
+
+bool XmlWriter::appendAttributes(const EventDesc& d, const EventXml& x, const CArg* args, int firstParam)
+{
+    for (int i = firstParam; i < d.paramCount; ++i) {
+        const size_t before = m_text.size();
+        if (!appendAttribute(d.params[i], args, i, x.alwaysWrite[i])) {
+            return false;
+        }
+        if (m_text.size() != before) {
+            m_text += '"';
+        }
+    }
+    return true;
+}
+
+xqelt::QELTError* XmlWriter::content(int number, const CArg* args)
+{
+    const char* t = static_cast<const char*>(args[0].p);
+    int64_t length = int32_t(args[1].i);
+    if (t == nullptr) {
+        length = 0;
+    } else if (length < 0) {
+        length = int64_t(std::strlen(t));
+    }
+    const std::string_view s(t != nullptr ? t : "", size_t(length));
+    const EventDesc& d = *EventByNumber(number);
+    if (m_open.empty()) {
+        return fail(kErrMisplaced, std::string(d.name) + " outside any element");
+    }
+    if (!IsXmlText(s)) {
+        return fail(kErrBadText, std::string(d.name) + ": the text holds characters XML cannot carry");
+    }
+    closePendingTag();
+    if (number == 109) {
+        // A CDATA section cannot hold "]]>": it is split between two sections,
+        // which the reader joins again.
+        m_text += "<![CDATA[";
+        size_t from = 0;
+        for (size_t at = s.find("]]>"); at != std::string_view::npos; at = s.find("]]>", at + 1)) {
+            m_text.append(s.substr(from, at + 2 - from));
+            m_text += "]]><![CDATA[";
+            from = at + 2;
+        }
+        m_text.append(s.substr(from));
+        m_text += "]]>";
+    } else if (number == 112) {
+        m_text += '<';
+        m_text += kMarkupElement;
+        m_text += '>';
+        AppendEscapedContent(m_text, s);
+        m_text += "</";
+        m_text += kMarkupElement;
+        m_text += '>';
+    } else {
+        AppendEscapedContent(m_text, s);
+    }
+    return nullptr;
+}
+
+xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
+{
+    const EventDesc* dp = EventByNumber(number);
+    if (dp == nullptr) {
+        return fail(kErrMisplaced, "unknown event " + std::to_string(number));
+    }
+    const EventDesc& d = *dp;
+    const EventXml& x = XmlOf(number);
+    auto openElement = [&](const std::string& name) -> xqelt::QELTError* {
+        if (m_open.empty() && m_rootClosed) {
+            return fail(kErrMisplaced, std::string(d.name) + " after the end of the document element");
+        }
+        if (m_text.empty()) {
+            m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        }
+        closePendingTag();
+        m_text += '<';
+        m_text += name;
+        return nullptr;
+    };
+    switch (d.kind) {
+    case EventKind::Control:
+        return nullptr;
+    case EventKind::Content:
+        return content(number, args);
+    case EventKind::Property: {
+        Open o;
+        o.element = PropertyElement(int32_t(args[0].i));
+        o.propertyKind = int32_t(args[0].i);
+        if (auto* e = openElement(o.element)) {
+            return e;
+        }
+        m_text += '>';
+        m_open.push_back(std::move(o));
+        return nullptr;
+    }
+    case EventKind::Start:
+    case EventKind::Leaf: {
+        std::string element = x.element;
+        int first = 0;
+        Open o;
+        if (number == 194) {
+            const char* name = static_cast<const char*>(args[0].p);
+            if (name == nullptr || !IsXmlName(name)) {
+                return fail(kErrBadName, "startPrototypeElement: the element name is not an XML name");
+            }
+            element = name;
+            o.text1 = name;
+            first = 1;
+            if (const char* ns = static_cast<const char*>(args[3].p)) {
+                o.text3 = ns;
+                o.hasText3 = true;
+            }
+        }
+        const size_t mark = m_text.size();
+        const bool pendingBefore = m_pendingTag;
+        if (auto* e = openElement(element)) {
+            return e;
+        }
+        if (!appendAttributes(d, x, args, first)) {
+            m_text.resize(mark);
+            m_pendingTag = pendingBefore;
+            return fail(kErrBadText, std::string(d.name) + ": the text of \"" + m_badParam +
+                                         "\" holds characters XML cannot carry");
+        }
+        if (d.kind == EventKind::Leaf) {
+            m_text += "/>";
+            if (m_open.empty()) {
+                m_rootClosed = true;
+            }
+            return nullptr;
+        }
+        m_text += '>';
+        o.element = std::move(element);
+        o.startNumber = number;
+        m_open.push_back(std::move(o));
+        return nullptr;
+    }
+    case EventKind::PropertyEnd:
+    case EventKind::End: {
+        if (m_open.empty()) {
+            return fail(kErrUnmatchedEnd, std::string(d.name) + " without an open element");
+        }
+        Open& top = m_open.back();
+        const bool matches = d.kind == EventKind::PropertyEnd
+                                 ? top.startNumber == 0 && top.propertyKind == int32_t(args[0].i)
+                                 : top.startNumber != 0 && XmlOf(top.startNumber).endNumber == number;
+        if (!matches) {
+            return fail(kErrUnmatchedEnd, std::string(d.name) + " does not close the open element <" +
+                                              top.element + ">");
+        }
+        // An end with parameters of its own writes them as a last child,
+        // unless they are what the reader would give it anyway.
+        bool carrier = false;
+        if (number == 15) {
+            carrier = args[0].p != nullptr || args[1].p != nullptr;
+        } else if (number == 195) {
+            auto same = [](const char* a, bool has, const std::string& b) {
+                return has ? (a != nullptr && b == a) : a == nullptr;
+            };
+            carrier = !same(static_cast<const char*>(args[0].p), true, top.text1) || args[1].p != nullptr ||
+                      !same(static_cast<const char*>(args[2].p), top.hasText3, top.text3);
+        }
+        if (carrier) {
+            closePendingTag();
+            const size_t mark = m_text.size();
+            m_text += '<';
+            m_text += EndCarrierElement(d);
+            if (!appendAttributes(d, x, args, 0)) {
+                m_text.resize(mark);
+                return fail(kErrBadText, std::string(d.name) + ": the text of \"" + m_badParam +
+                                             "\" holds characters XML cannot carry");
+            }
+            m_text += "/>";
+        }
+        if (m_pendingTag) {
+            m_text += "/>";
+            m_pendingTag = false;
+        } else {
+            m_text += "</";
+            m_text += top.element;
+            m_text += '>';
+        }
+        m_open.pop_back();
+        if (m_open.empty()) {
+            m_rootClosed = true;
+        }
+        return nullptr;
+    }
+    }
+    return nullptr;
+}
+
+xqelt::QELTError* XmlWriter::finish()
+{
+    if (!m_open.empty()) {
+        return fail(kErrUnmatchedEnd, "the element <" + m_open.back().element + "> was never closed");
+    }
+    return nullptr;
+}
+
+struct WriterSink {
+    static xqelt::QELTError* handle(void* writer, int number, const CArg* args)
+    {
+        if (writer == nullptr) {
+            return nullptr;
+        }
+        if (number == 2) {
+            // Word 2 releases the writer.
+            delete static_cast<XmlWriter*>(writer);
+            return nullptr;
+        }
+        return static_cast<XmlWriter*>(writer)->write(number, args);
+    }
+};
+
+}  // namespace
+
+const WadrelWord* XmlWriterTable()
+{
+    static const auto* table = [] {
+        static WadrelWord words[kTableLength];
+        FillPackingTable<WriterSink>(words);
+        return words;
+    }();
+    return table;
+}
+
+void* NewXmlWriter()
+{
+    return new XmlWriter();
+}
+
+const std::string& XmlWriterText(const void* writer)
+{
+    return static_cast<const XmlWriter*>(writer)->m_text;
+}
+
+xqelt::QELTError* FinishXmlWriter(void* writer)
+{
+    return static_cast<XmlWriter*>(writer)->finish();
+}
+
+void SetXmlWriterTarget(void* writer, const std::string& path, int32_t method)
+{
+    static_cast<XmlWriter*>(writer)->m_target = path;
+    static_cast<XmlWriter*>(writer)->m_method = method;
+}
+
+const std::string& XmlWriterTarget(const void* writer, int32_t& method)
+{
+    method = static_cast<const XmlWriter*>(writer)->m_method;
+    return static_cast<const XmlWriter*>(writer)->m_target;
+}
+
+void DeleteXmlWriter(void* writer)
+{
+    delete static_cast<XmlWriter*>(writer);
+}
+
+}  // namespace wadrel::events
