@@ -184,6 +184,18 @@ TEST_F(KSPreferencesTest, FailedWriteReportsFailureAndKeepsTheOldFile)
     EXPECT_FALSE(kestoprocore::TerminatePreferences());
     EXPECT_TRUE(File(user, u"Settings.xml").Exists());
 
+    // A section whose save fails leaves the file of the last good save.
+    KSPreferences::WriteProfileInt(u"Pencil", u"Mode", 2);
+    ASSERT_TRUE(KSPreferences::GetInstanceBySection(u"Pencil")->WriteXML());
+    KSPreferences::WriteProfileString(u"Pencil", u"Label", u"bell \x07 cannot be stored");
+    EXPECT_FALSE(KSPreferences::GetInstanceBySection(u"Pencil")->WriteXML());
+    PropList pencil = LoadFile(user, u"Pencil");
+    std::int32_t mode = 0;
+    EXPECT_TRUE(pencil.GetValue("Mode", mode));
+    EXPECT_EQ(mode, 2);
+    EXPECT_FALSE(pencil.HasKey("Label"));
+    KSPreferences::GetInstanceBySection(u"Pencil")->m_propList.Remove("Label");
+
     // An empty section is no failure: nothing to write.
     blocking.Delete();
     EXPECT_FALSE(KSPreferences::GetInstanceBySection(u"Blank")->WriteXML());
