@@ -10,10 +10,16 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <iostream>
+#include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +57,38 @@ protected:
     }
 };
 
+// SIGINT and SIGTERM ask the application to quit in order: the handler
+// only writes a byte to a pipe that the event loop watches.
+int s_signalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(s_signalPipe[1], &byte, 1);
+}
+
+std::unique_ptr<QSocketNotifier> WatchQuitSignals(kestopro::App& app)
+{
+    if (pipe(s_signalPipe) != 0)
+        return nullptr;
+    for (int fd : s_signalPipe)
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    auto notifier = std::make_unique<QSocketNotifier>(s_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [&app] {
+        char bytes[16];
+        while (read(s_signalPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        app.QuitApp();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    return notifier;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,6 +122,7 @@ int main(int argc, char** argv)
         kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
         return 1;
     }
+    const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 
