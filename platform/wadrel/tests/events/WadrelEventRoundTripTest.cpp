@@ -2,6 +2,7 @@
 // back, reaches the reader with the same values; writing is deterministic;
 // the writer refuses what would break the XML.
 #include "tests/events/EventRecorder.h"
+#include "wadrel/WadrelTables.h"
 
 #include <gtest/gtest.h>
 
@@ -479,6 +480,32 @@ TEST(WadrelEventRoundTrip, ParameterNamesAreUniqueWithinAnEvent)
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace wadrel::events::testing
+
+namespace wadrel::events::testing {
+namespace {
+
+TEST(WadrelEventEntries, TheLibraryHandsOutTheWriterTableAndTheParseWords)
+{
+    const WadrelWord* table = nullptr;
+    ASSERT_EQ(Wadrel_GetAPI(kAPIXKSWriter, &table), 0);
+    EXPECT_EQ(table, XmlWriterTable());
+    const WadrelWord* fileTable = nullptr;
+    ASSERT_EQ(Wadrel_GetAPI(kAPIFile, &fileTable), 0);
+    // Without a container the words answer an error instead of crashing.
+    using ParseFn = xqelt::QELTError* (*)(void*, const WadrelWord*, const char*, void*);
+    using CreateFn = xqelt::QELTError* (*)(void*, const char*, int32_t, int32_t, void**, void*);
+    void* writer = nullptr;
+    xqelt::QELTError* e = WordAs<ParseFn>(fileTable[file::kParseXMLFile])(nullptr, RecorderTable(), "DOMDocument.xml",
+                                                                        nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(std::string(e->m_message).find("XKS reader"), std::string::npos);
+    e = WordAs<CreateFn>(fileTable[file::kCreateWriter])(nullptr, "DOMDocument.xml", 0, 1, &writer, nullptr);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(writer, nullptr);
 }
 
 }  // namespace
