@@ -21,14 +21,6 @@ SymbolDuplicator& TheSymbolDuplicator()
     return duplicator;
 }
 
-CString LowerName(const CLibraryItem* item)
-{
-    CString name;
-    item->GetNameForLibrary(name);
-    name.MakeLower();
-    return name;
-}
-
 // A scene page is listed nowhere: only symbols are library items.
 bool IsScene(const CLibraryItem* item)
 {

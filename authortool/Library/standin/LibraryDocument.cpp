@@ -1,5 +1,6 @@
 #include "Library/standin/LibraryDocument.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -50,6 +51,19 @@ void SetSharedLibURL(CSketchDoc* doc, const CString& url)
 {
     if (CLibraryDocumentState* state = GetLibraryDocumentState(doc))
         state->sharedLibURL = url;
+}
+
+void DeleteXKSFolderOnNextSave(CSketchDoc* doc, bool add, const CString& path)
+{
+    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
+    if (!state)
+        return;
+    auto& queue = state->xksFoldersToDelete;
+    auto it = std::find(queue.begin(), queue.end(), path);
+    if (add && it == queue.end())
+        queue.push_back(path);
+    else if (!add && it != queue.end())
+        queue.erase(it);
 }
 
 void DestroyAwaitingLibraryItems(CSketchDoc* doc)

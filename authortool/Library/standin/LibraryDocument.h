@@ -7,6 +7,8 @@
 #pragma once
 
 #include "Library/LibraryItem.h"
+#include <vector>
+
 #include "mivrel/String.h"
 
 class CDocumentPage;
@@ -22,6 +24,11 @@ struct CLibraryDocumentState
     TVectorOfLibraryItems awaitingDestruction;
     CDocumentPage* undoContext = nullptr;  // not owned
     CString documentPath;
+    // Library paths whose LIBRARY directories go at the next save.
+    std::vector<CString> xksFoldersToDelete;
+    // True when the document was last read or written in the form it is
+    // saved in now; otherwise every folder's directory is added afresh.
+    bool xksFormInStep = false;
 };
 
 // Null document: null.
@@ -32,6 +39,9 @@ CLibraryController* GetLibraryController(CSketchDoc* doc);
 int GetASVersion(CSketchDoc* doc);
 CString GetExportURL(CSketchDoc* doc);
 void SetSharedLibURL(CSketchDoc* doc, const CString& url);
+
+// Queues (add true) or unqueues the directory of a library path.
+void DeleteXKSFolderOnNextSave(CSketchDoc* doc, bool add, const CString& path);
 
 // Destroys (slot Destroy) every item awaiting destruction, once each.
 void DestroyAwaitingLibraryItems(CSketchDoc* doc);

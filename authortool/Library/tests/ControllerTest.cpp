@@ -1,0 +1,402 @@
+// The library controller's index after every edit: moves between folders,
+// renames, deletion and duplication with undo and redo, selection.
+#include <gtest/gtest.h>
+
+#include "Library/LibraryXKS.h"
+#include "Library/standin/LibraryDocument.h"
+#include "LibraryTestSupport.h"
+
+namespace {
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    LibraryDoc t;
+};
+
+TEST_F(ControllerTest, MovingBetweenFoldersKeepsIdentifiers)
+{
+    CLibraryFolder* a = t.AddFolder("A");
+    CLibraryFolder* b = t.AddFolder("B");
+    TestItem* x = t.AddItem("x", a);
+    const TLibraryItemID id = x->GetID();
+    EXPECT_EQ(t.PathOf(x), "A/x");
+
+    x->SetParentID(b->GetID());
+    EXPECT_EQ(x->GetID(), id);
+    EXPECT_EQ(t.PathOf(x), "B/x");
+    EXPECT_EQ(t.controller.GetLibraryItemFromPath(CString(u"A/x")), nullptr);
+    t.ExpectIndexed({a, b, x});
+
+    // A folder moved into another keeps its identifier and its content.
+    b->SetParentID(a->GetID());
+    EXPECT_EQ(t.PathOf(x), "A/B/x");
+    EXPECT_EQ(x->GetID(), id);
+    EXPECT_TRUE(t.controller.GetItems().IsAParent(x, a));
+    t.ExpectIndexed({a, b, x});
+}
+
+TEST_F(ControllerTest, RenamingAFolderGivesItANewIdentityItsChildrenFollow)
+{
+    CLibraryFolder* a = t.AddFolder("A");
+    CLibraryFolder* inner = t.AddFolder("Inner", a);
+    TestItem* x = t.AddItem("x", a);
+    const TLibraryItemID old = a->GetID();
+    const TLibraryItemID innerId = inner->GetID();
+
+    a->SetLibraryItemName(CString(u"A"));  // the same name: nothing
+    EXPECT_EQ(a->GetID(), old);
+
+    a->SetLibraryItemName(CString(u"a"));  // exact comparison: a rename
+    EXPECT_NE(a->GetID(), old);
+    EXPECT_EQ(x->GetParentID(), a->GetID());
+    EXPECT_EQ(inner->GetParentID(), a->GetID());
+    EXPECT_EQ(inner->GetID(), innerId);
+    EXPECT_EQ(t.PathOf(x), "a/x");
+    t.ExpectIndexed({a, inner, x});
+    // The old directory goes at the next save, the new one does not.
+    const auto& queue = GetLibraryDocumentState(&t.doc)->xksFoldersToDelete;
+    EXPECT_EQ(queue, std::vector<CString>{CString(u"A")});
+}
+
+TEST_F(ControllerTest, DeleteAndUndoRestoreTheIndex)
+{
+    CLibraryFolder* f = t.AddFolder("F");
+    TestItem* x = t.AddItem("x", f);
+    TestItem* y = t.AddItem("y");
+    x->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    x->GetLinkageProps()->SetIdentifier(CString(u"XId"));
+    const TLibraryItemID xid = x->GetID();
+
+    y->Delete();  // opens its own transaction
+    EXPECT_EQ(y->GetParentID(), kTrashFolderID);
+    EXPECT_EQ(t.UndoCount(), 1);
+    t.ExpectIndexed({f, x});
+
+    t.Undo();
+    EXPECT_EQ(y->GetParentID(), kNoParentID);
+    t.ExpectIndexed({f, x, y});
+    t.Redo();
+    t.ExpectIndexed({f, x});
+    t.Undo();
+    t.ExpectIndexed({f, x, y});
+
+    // Deleting a folder through the controller takes its content along, in
+    // one step that undo brings back whole.
+    t.Begin();
+    EXPECT_TRUE(t.controller.DeleteItem(CString(u"F")));
+    t.End();
+    t.ExpectIndexed({y});
+    EXPECT_EQ(x->GetParentID(), kTrashFolderID);
+    EXPECT_TRUE(GetLibraryDocumentState(&t.doc)->folders.empty());
+    t.Undo();
+    t.ExpectIndexed({y, f, x});
+    EXPECT_EQ(x->GetParentID(), f->GetID());
+    EXPECT_EQ(x->GetID(), xid);
+    EXPECT_EQ(Utf8(x->Linkage().GetIdentifier()), "XId");
+    EXPECT_EQ(GetLibraryDocumentState(&t.doc)->folders.size(), 1u);
+    EXPECT_EQ(t.PathOf(x), "F/x");
+    t.Redo();
+    t.ExpectIndexed({y});
+    t.Undo();
+    t.ExpectIndexed({y, f, x});
+}
+
+TEST_F(ControllerTest, DeleteSelectedItemsDeletesFoldersOutermostFirstAfterTheirContent)
+{
+    CLibraryFolder* outer = t.AddFolder("Outer");
+    CLibraryFolder* inner = t.AddFolder("Inner", outer);
+    TestItem* deep = t.AddItem("deep", inner);
+    TestItem* loose = t.AddItem("loose");
+    TestItem* kept = t.AddItem("kept");
+    outer->Select(true);
+    loose->Select(true);
+
+    TVectorOfLibraryItems inclusive;
+    t.controller.ExtractSelection(inclusive, true);
+    // Leaf folders first, then the other items.
+    EXPECT_EQ(inclusive, (TVectorOfLibraryItems(inner) |= TVectorOfLibraryItems(outer) |=
+                             TVectorOfLibraryItems(loose) |= TVectorOfLibraryItems(deep)));
+
+    int invalidations = 0;
+    bool lastResync = false;
+    struct Counter : orrin::messaging::Listener<InvalidateItemListMessage const&>
+    {
+        int* count;
+        bool* last;
+        void ListenToMessage(InvalidateItemListMessage const& m) override
+        {
+            ++*count;
+            *last = m.resyncNow;
+        }
+    } counter;
+    counter.count = &invalidations;
+    counter.last = &lastResync;
+    counter.ListenTo(t.controller.m_itemListBroadcaster);
+
+    EXPECT_TRUE(t.controller.DeleteSelectedItems(true, true));
+    EXPECT_EQ(invalidations, 1);  // none while deleting, one at the end
+    EXPECT_FALSE(lastResync);
+    EXPECT_EQ(t.UndoCount(), 1);
+    t.ExpectIndexed({kept});
+    EXPECT_EQ(deep->m_deleteInstancesArgs, std::vector<bool>{true});
+
+    t.Undo();
+    t.ExpectIndexed({kept, outer, inner, deep, loose});
+    EXPECT_EQ(t.PathOf(deep), "Outer/Inner/deep");
+    EXPECT_TRUE(outer->IsSelected());
+    t.Redo();
+    t.ExpectIndexed({kept});
+
+    // Without keeping undo the history goes, and the items in the trash are
+    // handed to the document for destruction.
+    t.Undo();
+    kept->Select(false);
+    t.controller.SelectAll(false);
+    loose->Select(true);
+    EXPECT_TRUE(t.controller.DeleteSelectedItems(true, false));
+    EXPECT_EQ(t.UndoCount(), 0);
+    EXPECT_TRUE(lastResync);
+    const auto& awaiting = GetLibraryDocumentState(&t.doc)->awaitingDestruction;
+    EXPECT_EQ(awaiting, TVectorOfLibraryItems(loose));
+    DestroyAwaitingLibraryItems(&t.doc);
+    EXPECT_EQ(loose->m_destroyed, 1);
+}
+
+TEST_F(ControllerTest, DeletingThirtyItemsOrMoreKeepsInstances)
+{
+    std::vector<TestItem*> items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back(t.AddItem(("i" + std::to_string(i)).c_str()));
+    t.controller.SelectAll(true);
+    EXPECT_TRUE(t.controller.DeleteSelectedItems(true, true));
+    EXPECT_EQ(items[0]->m_deleteInstancesArgs, std::vector<bool>{false});
+    t.ExpectIndexed({});
+}
+
+CLibraryItem* DuplicateForTest(CLibraryItem* page, const CString& name);
+LibraryDoc* g_duplicateDoc = nullptr;
+
+CLibraryItem* DuplicateForTest(CLibraryItem* page, const CString& name)
+{
+    LibraryDoc& t = *g_duplicateDoc;
+    CLibraryItem* parent = t.controller.FindByID(page->GetParentID());
+    TestItem* copy = t.AddItem(name.ToUtf8().c_str(), parent, true);
+    copy->SaveUndo(1);
+    return copy;
+}
+
+TEST_F(ControllerTest, DuplicateNamesTheCopyAndUndoesAndRedoes)
+{
+    g_duplicateDoc = &t;
+    SetSymbolDuplicator(&DuplicateForTest);
+    CLibraryFolder* f = t.AddFolder("F");
+    TestItem* symbol = t.AddItem("Symbol 1", f, true);
+    TestItem* plain = t.AddItem("Sound");
+
+    EXPECT_EQ(t.controller.DuplicateItem(plain), nullptr);  // only symbols
+    t.Begin();
+    CLibraryItem* copy = t.controller.DuplicateItem(symbol);
+    t.End();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(t.PathOf(copy), "F/Symbol 1 copy");
+    EXPECT_NE(copy->GetID(), symbol->GetID());
+    t.ExpectIndexed({f, symbol, plain, copy});
+
+    t.Undo();
+    EXPECT_EQ(copy->GetParentID(), kTrashFolderID);
+    t.ExpectIndexed({f, symbol, plain});
+    t.Redo();
+    EXPECT_EQ(copy->GetParentID(), f->GetID());
+    t.ExpectIndexed({f, symbol, plain, copy});
+    EXPECT_EQ(t.controller.GetLibraryItemFromPath(CString(u"F/Symbol 1 copy")), copy);
+
+    t.Begin();
+    CLibraryItem* second = t.controller.DuplicateItem(symbol);
+    t.End();
+    EXPECT_EQ(t.PathOf(second), "F/Symbol 1 copy 2");
+    SetSymbolDuplicator(nullptr);
+    g_duplicateDoc = nullptr;
+}
+
+TEST_F(ControllerTest, SelectionAndLookUps)
+{
+    CLibraryFolder* f = t.AddFolder("F");
+    TestItem* x = t.AddItem("x", f);
+    TestItem* y = t.AddItem("y");
+    TLibraryItemID parent;
+    EXPECT_FALSE(t.controller.GetCurSelParentFolderID(parent));
+    x->Select(true);
+    EXPECT_TRUE(t.controller.GetCurSelParentFolderID(parent));
+    EXPECT_EQ(parent, f->GetID());
+    EXPECT_EQ(t.controller.GetLibraryItemFromPath(CString()), x);
+    y->Select(true);
+    EXPECT_FALSE(t.controller.GetCurSelParentFolderID(parent));
+    EXPECT_EQ(parent, kNoParentID);
+    EXPECT_EQ(t.controller.GetLibraryItemFromPath(CString()), nullptr);
+
+    t.controller.SelectAll(false);
+    EXPECT_TRUE(t.controller.Select(CString(u"F"), true));
+    EXPECT_FALSE(t.controller.Select(CString(u"G"), true));
+    EXPECT_TRUE(t.controller.GetCurSelParentFolderID(parent));
+    EXPECT_EQ(parent, f->GetID());  // a folder stands for itself
+
+    // Selection changes through the list record undo.
+    t.Begin();
+    t.controller.Select(TVectorOfLibraryItems(y));
+    t.End();
+    EXPECT_TRUE(y->IsSelected());
+    EXPECT_FALSE(f->IsSelected());
+    t.Undo();
+    EXPECT_FALSE(y->IsSelected());
+    EXPECT_TRUE(f->IsSelected());
+
+    CString kind;
+    EXPECT_EQ(t.controller.GetItemType(CString(u"F"), kind), 5);
+    EXPECT_EQ(Utf8(kind), "folder");
+    EXPECT_EQ(t.controller.GetItemType(CString(u"missing"), kind), 0);
+    EXPECT_EQ(Utf8(kind), "undefined");
+    EXPECT_TRUE(t.controller.ItemExists(CString(u"F/x")));
+
+    // Adding twice is harmless; a mixed-case key finds nothing.
+    t.controller.Add(x);
+    t.ExpectIndexed({f, x, y});
+    struct Any : CLibraryController::LibraryItemQualifier
+    {
+        CLibraryItem* qualify(std::vector<CLibraryItem*>::const_iterator first,
+            std::vector<CLibraryItem*>::const_iterator last) override
+        {
+            return first != last ? *first : nullptr;
+        }
+    } any;
+    EXPECT_EQ(t.controller.Find(CString(u"X"), any), nullptr);
+    EXPECT_EQ(t.controller.Find(CString(u"x"), any), x);
+    EXPECT_EQ(t.controller.Find(CString(), any), nullptr);
+}
+
+// The folder item's XKS values and the LIBRARY directory kept in step.
+struct Recorder : libxks::IXKSHandler, libxks::CXKSFile
+{
+    std::vector<std::string> calls;
+    std::vector<std::string> existing;
+    libxks::XKSError warning{1, "careful"};
+    libxks::XKSError fatal{3, "broken"};
+    bool failMove = false;
+
+    libxks::XKSError* startDOMFolderItem(const libxks::CXKSDOMItem& item, bool expanded) override
+    {
+        calls.push_back(std::string("folder ") + item.name + " " + item.itemID
+            + (expanded ? " open" : " closed") + (item.linkageExportInFirstFrame ? " first" : "")
+            + (item.linkageIdentifier ? " id" : ""));
+        return nullptr;
+    }
+    libxks::XKSError* endDOMFolderItem() override
+    {
+        calls.push_back("end");
+        return nullptr;
+    }
+    libxks::XKSError* addFolder(const char* path) override
+    {
+        calls.push_back(std::string("add ") + path);
+        existing.push_back(path);
+        return nullptr;
+    }
+    libxks::XKSError* findFolderItem(const char* path, bool* found) override
+    {
+        *found = std::find(existing.begin(), existing.end(), path) != existing.end();
+        return nullptr;
+    }
+    libxks::XKSError* moveFolder(const char* from, const char* to) override
+    {
+        calls.push_back(std::string("move ") + from + " " + to);
+        existing.push_back(to);
+        return failMove ? &fatal : &warning;
+    }
+};
+
+TEST_F(ControllerTest, FolderWritesItsItemAndMovesItsDirectory)
+{
+    CLibraryFolder* a = t.AddFolder("A");
+    CLibraryFolder* inner = t.AddFolder("A", a);
+    TestItem* x = t.AddItem("x", inner);
+    x->SetSavedXksLibraryPath(CString(u"A/A/x"));
+    a->SetExpanded(1);
+    GetLibraryDocumentState(&t.doc)->xksFormInStep = true;
+    Recorder r;
+
+    EXPECT_TRUE(a->WriteXKS(&r, &r));
+    const std::string id = Utf8(a->GetID().ToString(true));
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"folder A " + id + " open first", "end", "add A/"}));
+    EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "A");
+
+    // Unchanged: nothing happens to the file.
+    r.calls.clear();
+    EXPECT_TRUE(a->WriteXKS(&r, &r));
+    EXPECT_EQ(r.calls.size(), 2u);
+
+    // Renamed: the directory moves and only the leading part of the saved
+    // paths inside changes.
+    a->SetLibraryItemName(CString(u"B"));
+    r.calls.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(a->WriteXKS(&r, &r));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "XKS Writer - Warning - careful\n\n");
+    EXPECT_EQ(r.calls.back(), "move A/ B/");
+    EXPECT_EQ(Utf8(x->GetSavedXksLibraryPath()), "B/A/x");
+    EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "B");
+
+    // A document not in step adds the directory afresh.
+    GetLibraryDocumentState(&t.doc)->xksFormInStep = false;
+    r.calls.clear();
+    EXPECT_TRUE(a->WriteXKS(&r, &r));
+    EXPECT_EQ(r.calls.back(), "add B/");
+}
+
+TEST_F(ControllerTest, FolderDirectoryMovesNeverLeaveTheLibrary)
+{
+    CLibraryFolder* a = t.AddFolder("B");
+    TestItem* x = t.AddItem("x", a);
+    x->SetSavedXksLibraryPath(CString(u"A/x"));
+    GetLibraryDocumentState(&t.doc)->xksFormInStep = true;
+    Recorder r;
+    r.existing = {"B/"};
+
+    // A saved path read from a document that would climb out is not kept.
+    for (const char* hostile : {"../../etc", "A/../..", "/abs", "A//B", "A\\..\\x", ".", "A/./B"}) {
+        SCOPED_TRACE(hostile);
+        libxks::CXKSDOMItem record;
+        record.name = hostile;
+        a->ReadXKS(record, false);
+        EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "");
+    }
+    libxks::CXKSDOMItem good;
+    good.name = "A";
+    a->ReadXKS(good, true);
+    EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "A");
+    EXPECT_EQ(a->IsExpanded(), 1);
+
+    r.existing = {"B/", "A/"};
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(a->WriteXKS(&r, &r));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "XKS Writer - Warning - careful\n\n");
+    EXPECT_EQ(r.calls.back(), "move A/ B/");
+    EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "B");
+    EXPECT_EQ(Utf8(x->GetSavedXksLibraryPath()), "B/x");
+
+    // A folder named like a climb is written as a name, never as a climb.
+    a->SetLibraryItemName(CString(u".."));
+    r.calls.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(a->WriteXKS(&r, &r));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r.calls.back(), "move B/ .&#46;/");
+
+    // An error of severity 3 is printed and thrown.
+    r.failMove = true;
+    a->SetLibraryItemName(CString(u"C"));
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(a->WriteXKS(&r, &r), libxks::XKSError*);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "XKS Writer - Error - broken\n\n");
+}
+
+}  // namespace

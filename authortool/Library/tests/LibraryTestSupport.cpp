@@ -1,0 +1,254 @@
+#include "LibraryTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Library/standin/LibraryDocument.h"
+
+void TestItem::SetLibraryItemName(const CString& name)
+{
+    if (CLibraryController* controller = GetLibraryController(GetDocument()))
+        controller->RenameInCache(this, name);
+    m_name = name;
+    m_modified = CTime(int64_t(999999));
+}
+
+LibraryDoc::LibraryDoc()
+{
+    controller.SetDocument(&doc);
+}
+
+LibraryDoc::~LibraryDoc()
+{
+    if (CUndoTransaction::theUndo)
+        End();
+    DropHistory();
+    CLibraryDocumentState* state = GetLibraryDocumentState(&doc);
+    state->awaitingDestruction.clear();
+    state->controller = nullptr;
+    owned.clear();
+    ForgetLibraryDocument(&doc);
+}
+
+TestItem* LibraryDoc::AddItem(const char* name, CLibraryItem* parent, bool symbolPage)
+{
+    auto* item = new TestItem(CString(name), symbolPage);
+    owned.emplace_back(item);
+    item->SetDocument(&doc);
+    item->SetParentIDDirect(parent ? parent->GetID() : kNoParentID);
+    controller.Add(item);
+    return item;
+}
+
+CLibraryFolder* LibraryDoc::AddFolder(const char* name, CLibraryItem* parent)
+{
+    auto* folder = new CLibraryFolder(CString(name));
+    owned.emplace_back(folder);
+    folder->SetDocument(&doc);
+    folder->SetParentIDDirect(parent ? parent->GetID() : kNoParentID);
+    GetLibraryDocumentState(&doc)->folders.push_back(folder);
+    controller.Add(folder);
+    return folder;
+}
+
+namespace {
+
+void Push(CUndoTransaction* transaction, CUndoTransaction*& head)
+{
+    transaction->m_older = head;
+    transaction->m_newer = nullptr;
+    if (head)
+        head->m_newer = transaction;
+    head = transaction;
+}
+
+CUndoTransaction* Pop(CUndoTransaction*& head)
+{
+    CUndoTransaction* step = head;
+    if (step) {
+        head = step->m_older;
+        if (head)
+            head->m_newer = nullptr;
+        step->m_older = nullptr;
+    }
+    return step;
+}
+
+}  // namespace
+
+void LibraryDoc::Begin()
+{
+    ASSERT_EQ(CUndoTransaction::theUndo, nullptr);
+    auto* transaction = new CUndoTransaction(nullptr);
+    transaction->m_doc = &doc;
+    CUndoTransaction::theUndo = transaction;
+}
+
+void LibraryDoc::End()
+{
+    CUndoTransaction* transaction = CUndoTransaction::theUndo;
+    ASSERT_NE(transaction, nullptr);
+    CUndoTransaction::theUndo = nullptr;
+    if (transaction->IsEmpty()) {
+        delete transaction;
+        return;
+    }
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    DeleteTransactions(redo, 0);
+    doc.SetCurrentRedo(redo);
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    Push(transaction, undo);
+    doc.SetCurrentUndo(undo);
+}
+
+void LibraryDoc::Undo()
+{
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    CUndoTransaction* step = Pop(undo);
+    doc.SetCurrentUndo(undo);
+    ASSERT_NE(step, nullptr);
+    auto* recording = new CUndoTransaction(nullptr);
+    recording->m_doc = &doc;
+    CUndoTransaction::theUndo = recording;
+    step->Apply();
+    CUndoTransaction::theUndo = nullptr;
+    delete step;
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    Push(recording, redo);
+    doc.SetCurrentRedo(redo);
+}
+
+void LibraryDoc::Redo()
+{
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    CUndoTransaction* step = Pop(redo);
+    doc.SetCurrentRedo(redo);
+    ASSERT_NE(step, nullptr);
+    auto* recording = new CUndoTransaction(nullptr);
+    recording->m_doc = &doc;
+    CUndoTransaction::theUndo = recording;
+    step->Apply();
+    CUndoTransaction::theUndo = nullptr;
+    delete step;
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    Push(recording, undo);
+    doc.SetCurrentUndo(undo);
+}
+
+int LibraryDoc::UndoCount() const
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+int LibraryDoc::RedoCount() const
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc.GetCurrentRedo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+void LibraryDoc::DropHistory()
+{
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    DeleteTransactions(undo, 0);
+    doc.SetCurrentUndo(undo);
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    DeleteTransactions(redo, 0);
+    doc.SetCurrentRedo(redo);
+}
+
+std::string LibraryDoc::PathOf(const CLibraryItem* item) const
+{
+    CString path;
+    controller.GetItems().GetPath(item, path, 0);
+    return Utf8(path);
+}
+
+namespace {
+
+class FirstOf : public CLibraryController::LibraryItemQualifier
+{
+public:
+    explicit FirstOf(CLibraryItem* wanted) : m_wanted(wanted) {}
+    CLibraryItem* qualify(std::vector<CLibraryItem*>::const_iterator first,
+        std::vector<CLibraryItem*>::const_iterator last) override
+    {
+        for (; first != last; ++first) {
+            if (*first == m_wanted)
+                return *first;
+        }
+        return nullptr;
+    }
+
+private:
+    CLibraryItem* m_wanted;
+};
+
+}  // namespace
+
+void LibraryDoc::ExpectIndexed(const std::vector<CLibraryItem*>& listed) const
+{
+    EXPECT_EQ(controller.GetItems().size(), listed.size());
+    for (CLibraryItem* item : listed) {
+        CString name;
+        item->GetNameForLibrary(name);
+        SCOPED_TRACE(Utf8(name));
+        EXPECT_TRUE(controller.GetItems().Contains(item));
+        EXPECT_EQ(controller.FindByID(item->GetID()), item);
+        CString path;
+        EXPECT_TRUE(item->GetLibraryPath(path));
+        EXPECT_EQ(controller.GetLibraryItemFromPath(path), item);
+        CString key = name;
+        key.MakeLower();
+        FirstOf qualifier(item);
+        EXPECT_EQ(controller.Find(key, qualifier), item);
+    }
+    // The cache holds nothing beyond the listed items.
+    size_t cached = 0;
+    for (const auto& entry : controller.GetCache())
+        cached += entry.second.size();
+    EXPECT_EQ(cached, listed.size());
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+std::vector<uint8_t> Bytes(const std::string& hex)
+{
+    std::vector<uint8_t> out;
+    int high = -1;
+    for (char c : hex) {
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
+            continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(static_cast<uint8_t>(high << 4 | v));
+            high = -1;
+        }
+    }
+    return out;
+}
+
+std::string Utf8(const CString& text)
+{
+    return text.ToUtf8();
+}
