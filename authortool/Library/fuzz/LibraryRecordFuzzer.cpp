@@ -1,0 +1,45 @@
+// Reads library records from untrusted bytes. The first byte chooses the
+// record: 0 a folder list (version, count, folder records), anything else
+// one folder record (its name, then the common item record with identifiers,
+// linkage and source record). Damaged data must end in the archive
+// exception, never in a crash or a leak.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Library/LibraryFolder.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    if (data[0] == 0) {
+        TVectorOfLibraryFolders folders;
+        try {
+            folders.Serialize(ar);
+        } catch (CArchiveException&) {
+        }
+        for (CLibraryFolder* folder : folders) {
+            CString path;
+            folders.GetPath(folder, path);
+        }
+        for (CLibraryFolder* folder : folders)
+            delete folder;
+        return 0;
+    }
+    CLibraryFolder folder{CString()};
+    try {
+        folder.Serialize(ar);
+    } catch (CArchiveException&) {
+    }
+    CString path;
+    folder.GetXksLibraryPath(path);
+    return 0;
+}
