@@ -159,6 +159,25 @@ QELTError* FileAddFolder(void* h, const char* path, wadr::IKSItem** out, int32_t
     return nullptr;
 }
 
+// Removes a folder with everything the document knows below it; true when
+// nothing of it is left.
+bool RemoveTree(Document& document, const std::string& folder)
+{
+    Storage& storage = document.storage();
+    std::vector<std::string> below = document.entriesBelow(folder);
+    for (const std::string& path : below) {
+        if (path.back() != '/' && storage.exists(path) == wadr::kEntryTypeFile)
+            storage.remove(path);
+    }
+    storage.removeDirectory(folder);
+    bool gone = storage.exists(folder) == wadr::kEntryTypeNone;
+    for (const std::string& path : below)
+        gone = gone && storage.exists(path) == wadr::kEntryTypeNone;
+    if (gone)
+        document.noteRemoved(folder);
+    return gone;
+}
+
 QELTError* FileDeleteFolder(void* h, wadr::IKSItem* item)
 {
     if (!h || !item)
@@ -169,9 +188,8 @@ QELTError* FileDeleteFolder(void* h, wadr::IKSItem* item)
     auto* own = static_cast<Item*>(item);
     if (!own->isFolder())
         return LibraryError(xqelt::kQELTErrorWriter, kErrBadArgument, "The item is not a folder.");
-    if (!document->storage().removeDirectory(own->fullPath()))
+    if (!RemoveTree(*document, own->fullPath()))
         return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be removed.");
-    document->noteRemoved(own->fullPath());
     return nullptr;
 }
 
@@ -243,9 +261,8 @@ QELTError* FileMoveFolder(void* h, wadr::IKSItem* item, const char* newPath, int
     // The copy is complete before the old folder goes.
     if (!CopyTree(*document, own->fullPath(), target))
         return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be moved.");
-    if (!document->storage().removeDirectory(own->fullPath()))
+    if (!RemoveTree(*document, own->fullPath()))
         return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The old folder could not be removed.");
-    document->noteRemoved(own->fullPath());
     return nullptr;
 }
 

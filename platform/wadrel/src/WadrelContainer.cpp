@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace wadrel::lib {
@@ -96,6 +97,8 @@ public:
     std::unique_ptr<InStream> openRead(const std::string& path, QELTError*& error) override
     {
         try {
+            if (!fPackage)
+                throw std::runtime_error("closed");
             if (fPackage->entryExists(path) != pkg::kEntryFile) {
                 error = LibraryError(xqelt::kQELTErrorReader, kErrNotFound, "The file is not in the document.");
                 return nullptr;
@@ -111,6 +114,8 @@ public:
                                          QELTError*& error) override
     {
         try {
+            if (!fPackage)
+                throw std::runtime_error("closed");
             pkg::SPRefType<pkg::IPkgFile> file = fPackage->getFile(path, false);
             file->setCompressionMethod(method == wadr::kCompressionDeflated ? pkg::kMethodDeflated
                                                                              : pkg::kMethodStored);
@@ -135,7 +140,7 @@ public:
     wadr::CustomContainerEntryType exists(const std::string& path) override
     {
         try {
-            int32_t type = fPackage->entryExists(path);
+            int32_t type = live()->entryExists(path);
             if (type == pkg::kEntryFile)
                 return wadr::kEntryTypeFile;
             if (type == pkg::kEntryDirectory)
@@ -148,7 +153,7 @@ public:
     bool size(const std::string& path, uint64_t& size) override
     {
         try {
-            int64_t value = fPackage->getFile(path, true)->getSize64();
+            int64_t value = live()->getFile(path, true)->getSize64();
             size = value < 0 ? 0 : static_cast<uint64_t>(value);
             return true;
         } catch (const std::exception&) {
@@ -159,7 +164,7 @@ public:
     bool crc(const std::string& path, uint32_t& crc) override
     {
         try {
-            crc = fPackage->getFile(path, true)->getCRC32();
+            crc = live()->getFile(path, true)->getCRC32();
             return true;
         } catch (const std::exception&) {
             return false;
@@ -169,7 +174,7 @@ public:
     bool remove(const std::string& path) override
     {
         try {
-            fPackage->getFile(path, true)->remove();
+            live()->getFile(path, true)->remove();
             return true;
         } catch (const std::exception&) {
             return false;
@@ -188,16 +193,16 @@ public:
                 if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
                     continue;
                 if (type == wadr::kEntryTypeFile)
-                    fPackage->getFile(name, true)->remove();
+                    live()->getFile(name, true)->remove();
             }
             for (const auto& [name, type] : entries) {
                 if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
                     continue;
                 if (type == wadr::kEntryTypeDirectory)
-                    fPackage->getDirectory(name, true)->remove();
+                    live()->getDirectory(name, true)->remove();
             }
-            if (fPackage->entryExists(prefix) == pkg::kEntryDirectory)
-                fPackage->getDirectory(prefix, true)->remove();
+            if (live()->entryExists(prefix) == pkg::kEntryDirectory)
+                live()->getDirectory(prefix, true)->remove();
             return true;
         } catch (const std::exception&) {
             return false;
@@ -207,8 +212,8 @@ public:
     bool makeDirectory(const std::string& path) override
     {
         try {
-            if (fPackage->entryExists(path) != pkg::kEntryDirectory)
-                fPackage->getDirectory(path, false)->create();
+            if (live()->entryExists(path) != pkg::kEntryDirectory)
+                live()->getDirectory(path, false)->create();
             return true;
         } catch (const std::exception&) {
             return false;
@@ -234,6 +239,8 @@ public:
 
     QELTError* saveAs(const std::string& target) override
     {
+        if (!fPackage)
+            return LibraryError(xqelt::kQELTErrorWriter, kErrSaveFailed, "The document is already saved.");
         if (!fNameFaithful)
             return LibraryError(xqelt::kQELTErrorWriter, kErrSaveFailed,
                                 "The file system cannot keep a new document apart from the one being updated.");
@@ -243,11 +250,13 @@ public:
             fPackage->close();
             fPackage.reset();
         } catch (const std::exception&) {
-            try {
-                fPackage->closeWithoutSave();
-            } catch (...) {
+            // The document stays open as it was; only the unfinished copy goes.
+            if (fPackage) {
+                try {
+                    fPackage->cancelUpdate();
+                } catch (...) {
+                }
             }
-            fPackage.reset();
             discardSibling();
             return LibraryError(xqelt::kQELTErrorWriter, kErrSaveFailed, "The document could not be saved.");
         }
@@ -284,6 +293,13 @@ public:
     }
 
 private:
+    pkg::IPackage* live()
+    {
+        if (!fPackage)
+            throw std::runtime_error("closed");
+        return fPackage.get();
+    }
+
     // Whether the file system keeps files apart by name: asking it for a
     // file that does not exist gives nothing. (A file system that answers
     // every name with the same file cannot hold a new document beside an

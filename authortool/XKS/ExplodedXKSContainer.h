@@ -1,0 +1,104 @@
+// The folder container: a document that is an ordinary folder on disk whose
+// path is the container id; every entry is a file or folder below it.
+// Entry states are made lazily, only for the paths the library asks for.
+// No entry path leaves the folder: paths are checked, and no symbolic link
+// below the folder is followed.
+#pragma once
+
+#include "XKS/CCustomContainer.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace wadr {
+
+class ExplodedXKSContainerFactory;
+
+struct ExplodedXKSContainerEntryImpl {
+    ~ExplodedXKSContainerEntryImpl();
+    void closeFile();
+
+    std::string name;
+    CustomContainerEntryType type = kEntryTypeNone;
+    bool saveAs = false;
+    bool removed = false;
+    uint32_t stamp = 0;
+    std::string fullPath;
+    std::string containerPath;
+    FILE* file = nullptr;
+};
+
+class ExplodedXKSContainerImpl {
+public:
+    ExplodedXKSContainerImpl(ExplodedXKSContainerFactory* factory, std::string id)
+        : m_id(std::move(id)), m_factory(factory)
+    {
+    }
+    void open(CWadrel_Container_OpenMode mode);
+
+    int32_t m_handleCount = 0;
+    std::map<std::string, std::shared_ptr<ExplodedXKSContainerEntryImpl>> m_entries;
+    std::string m_id;
+    std::string m_mimeType;
+    bool m_open = false;
+    CWadrel_Container_OpenMode m_mode = kContainerRead;
+    bool m_cursorValid = false;
+    std::string m_cursor;  // the last name handed out by the walk
+    ExplodedXKSContainerFactory* m_factory;
+};
+
+class ExplodedXKSContainerEntry : public ICustomContainerEntry {
+public:
+    explicit ExplodedXKSContainerEntry(std::shared_ptr<ExplodedXKSContainerEntryImpl> impl) : m_impl(std::move(impl)) {}
+    int32_t getType(CustomContainerEntryType& type) override;
+    int32_t getName(const char*& name) override;
+    int32_t remove() override;
+    int32_t create() override;
+    int32_t getSize(uint64_t& size) override;
+    int32_t getCompressedSize(uint64_t& size) override;
+    int32_t setCompression(CustomContainerEntryCompression) override { return kCCOK; }
+    int32_t getModDateTime(uint32_t& stamp) override;
+    int32_t openInputStream(xqelt::IQELTInputStream*& stream) override;
+    int32_t openOutputStream(xqelt::IQELTOutputStream*& stream, const uint32_t* modStamp, bool flag) override;
+
+private:
+    std::shared_ptr<ExplodedXKSContainerEntryImpl> m_impl;
+};
+
+class ExplodedXKSContainer : public CCustomContainer {
+public:
+    explicit ExplodedXKSContainer(std::shared_ptr<ExplodedXKSContainerImpl> impl);
+    ~ExplodedXKSContainer() override;
+
+    int32_t getContainerID(const void*& id) override;
+    int32_t saveAs(const void* id) override;
+    int32_t close() override;
+    int32_t getMIMEType(const char*& type) override;
+    int32_t setMIMEType(const char* type) override;
+    int32_t entryExists(const char* path, CustomContainerEntryType& type) override;
+    int32_t getDirectory(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
+    int32_t getFile(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
+    int32_t getFirstEntry(ICustomContainerEntry*& entry) override;
+    int32_t getNextEntry(ICustomContainerEntry*& entry) override;
+
+private:
+    std::shared_ptr<ExplodedXKSContainerImpl> m_impl;
+};
+
+class ExplodedXKSContainerFactory : public ICustomContainerFactory {
+public:
+    ~ExplodedXKSContainerFactory() override;
+    int32_t openCustomContainer(const void* id, CWadrel_Container_OpenMode mode, ICustomContainer*& container,
+                                xqelt::QELTAllocator* allocator) override;
+    void dumpContainers(FILE* out) override;
+    void deleteContainer(const void* id);
+
+private:
+    std::map<std::string, std::shared_ptr<ExplodedXKSContainerImpl>> m_containers;
+};
+
+ICustomContainerFactory* getExplodedXKSContainerFactory();
+
+}  // namespace wadr

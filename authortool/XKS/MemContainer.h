@@ -1,0 +1,104 @@
+// The memory container: every entry is a byte array held in the process.
+// The document layer keeps clipboard documents in it, writing one in mode 1
+// and reading it back in mode 0 as often as needed.
+#pragma once
+
+#include "XKS/CCustomContainer.h"
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wadr {
+
+class MemContainerFactory;
+
+struct MemContainerEntryImpl {
+    std::string name;
+    CustomContainerEntryType type = kEntryTypeNone;
+    bool saveAs = false;
+    bool removed = false;
+    bool streamOpen = false;
+    uint64_t cursor = 0;
+    std::vector<uint8_t> data;  // its size is the entry's size
+};
+
+class MemContainerImpl {
+public:
+    MemContainerImpl(MemContainerFactory* factory, std::string id) : m_id(std::move(id)), m_factory(factory) {}
+
+    int32_t m_handleCount = 0;
+    // The container owns its entries; handles and streams only refer to them.
+    std::map<std::string, std::unique_ptr<MemContainerEntryImpl>> m_entries;
+    std::string m_id;
+    std::string m_mimeType;
+    bool m_open = false;
+    CWadrel_Container_OpenMode m_mode = kContainerRead;
+    bool m_cursorValid = false;
+    std::string m_cursor;
+    MemContainerFactory* m_factory;
+};
+
+class MemContainerEntry : public ICustomContainerEntry {
+public:
+    MemContainerEntry(std::shared_ptr<MemContainerImpl> owner, MemContainerEntryImpl* impl)
+        : m_owner(std::move(owner)), m_impl(impl)
+    {
+    }
+    int32_t getType(CustomContainerEntryType& type) override;
+    int32_t getName(const char*& name) override;
+    int32_t remove() override;
+    int32_t create() override;
+    int32_t getSize(uint64_t& size) override;
+    int32_t getCompressedSize(uint64_t& size) override;
+    int32_t setCompression(CustomContainerEntryCompression) override { return kCCOK; }
+    int32_t openInputStream(xqelt::IQELTInputStream*& stream) override;
+    int32_t openOutputStream(xqelt::IQELTOutputStream*& stream, const uint32_t* modStamp, bool flag) override;
+
+private:
+    std::shared_ptr<MemContainerImpl> m_owner;  // keeps the entry alive
+    MemContainerEntryImpl* m_impl;
+};
+
+class MemContainer : public CCustomContainer {
+public:
+    explicit MemContainer(std::shared_ptr<MemContainerImpl> impl);
+    ~MemContainer() override;
+
+    int32_t getContainerID(const void*& id) override;
+    int32_t saveAs(const void* id) override;
+    int32_t close() override;
+    int32_t getMIMEType(const char*& type) override;
+    int32_t setMIMEType(const char* type) override;
+    int32_t entryExists(const char* path, CustomContainerEntryType& type) override;
+    int32_t getDirectory(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
+    int32_t getFile(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
+    int32_t getFirstEntry(ICustomContainerEntry*& entry) override;
+    int32_t getNextEntry(ICustomContainerEntry*& entry) override;
+    // A memory container names no folder on disk: moving and copying work
+    // on its own entries.
+    int32_t moveDirectory(const char* from, const char* to) override;
+    int32_t copyDirectory(const char* from, const char* to, bool flag) override;
+
+private:
+    int32_t getEntry(const char* path, CustomContainerEntryType type, ICustomContainerEntry*& entry, bool mustExist);
+
+    std::shared_ptr<MemContainerImpl> m_impl;
+};
+
+class MemContainerFactory : public ICustomContainerFactory {
+public:
+    int32_t openCustomContainer(const void* id, CWadrel_Container_OpenMode mode, ICustomContainer*& container,
+                                xqelt::QELTAllocator* allocator) override;
+    void dumpContainers(FILE* out) override;
+    void deleteContainer(const void* id);
+
+private:
+    std::map<std::string, std::shared_ptr<MemContainerImpl>> m_containers;
+};
+
+ICustomContainerFactory* getMemContainerFactory();
+
+}  // namespace wadr

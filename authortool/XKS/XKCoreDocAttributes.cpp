@@ -1,1 +1,0 @@
-#include "XKS/XKCoreDocAttributes.h"
