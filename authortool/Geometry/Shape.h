@@ -134,6 +134,7 @@ struct SHAPE_UNDO_BLOCK {
     SHAPE_UNDO_EDGE edges[blockEdges];
     SHAPE_UNDO_BLOCK* next;      // the next older block
     uint16_t count;
+    uint16_t fromHeap;           // nonzero: taken from the heap when the pool was exhausted
 };
 
 struct SHAPE_UNDO {
@@ -308,7 +309,9 @@ void ShapeEdgeCopyStyleDiffShape(SHAPE* fromShape, const SHAPE_EDGE* from, SHAPE
 // Opens an undo record for the shape's current edit.
 int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape);
 // Saves the edge's current state into the record and stamps it with the
-// record's edit; memFullErr when the undo pool is exhausted.
+// record's edit. When the undo pool is exhausted the block comes from the
+// heap, so that no changed edge goes unsaved; memFullErr only when the heap
+// is exhausted too.
 int ShapeUndoSaveEdge(SHAPE_UNDO* undo, SHAPE_EDGE* edge);
 // Restores the recorded state as an edit of its own: removes the edges the
 // recorded edit stamped and recreates the saved ones (without cutting).

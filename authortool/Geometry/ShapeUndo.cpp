@@ -4,6 +4,8 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Memory.h"
 
+#include <new>
+
 namespace {
 
 constexpr long shapeUndoMaxCurves = 1000;   // larger curve lists are not copied for undo
@@ -42,10 +44,18 @@ int ShapeUndoSaveEdge(SHAPE_UNDO* undo, SHAPE_EDGE* edge)
     SHAPE_UNDO_BLOCK* block = undo->blocks;
     if (!block || block->count >= SHAPE_UNDO_BLOCK::blockEdges) {
         block = static_cast<SHAPE_UNDO_BLOCK*>(ShapeUndoChunkPool().Alloc());
-        if (!block)
-            return memFullErr;
+        uint16_t fromHeap = 0;
+        if (!block) {
+            // The caller changes the edge whatever we answer: an edge left
+            // unsaved would be lost to undo, so the heap stands in.
+            block = new (std::nothrow) SHAPE_UNDO_BLOCK();
+            if (!block)
+                return memFullErr;
+            fromHeap = 1;
+        }
         block->next = undo->blocks;
         block->count = 0;
+        block->fromHeap = fromHeap;
         undo->blocks = block;
     }
     SHAPE_UNDO_EDGE& entry = block->edges[block->count++];
@@ -127,7 +137,10 @@ int ShapeUndoFree(SHAPE_UNDO* undo)
 {
     while (SHAPE_UNDO_BLOCK* block = undo->blocks) {
         undo->blocks = block->next;
-        ShapeUndoChunkPool().Free(block);
+        if (block->fromHeap)
+            delete block;
+        else
+            ShapeUndoChunkPool().Free(block);
     }
     delete undo->bezierCopy;
     undo->bezierCopy = nullptr;

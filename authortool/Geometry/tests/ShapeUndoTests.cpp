@@ -199,3 +199,43 @@ TEST_F(ShapeUndoTest, CurveListIsCopiedAndRestoredMarkedForRebuilding)
     ShapeUndoFree(&edit);
     ShapeUndoFree(&redo);
 }
+
+TEST_F(ShapeUndoTest, ExhaustedUndoPoolStillSavesEveryChangedEdge)
+{
+    std::vector<SHAPE_EDGE*> edges;
+    for (int i = 0; i < 40; ++i)
+        edges.push_back(Add(UndoLine(i * 2560, 0, i * 2560 + 1280, 1280), static_cast<uint16_t>(i + 1)));
+    EndEdit();
+    const auto before = Describe(&shape_);
+
+    SHAPE_UNDO edit = {};
+    ShapeUndoInit(&edit, &shape_);
+    ShapeUndoChunkPool().SetLimit(ShapeUndoChunkPool().InUse());   // no block left in the pool
+    for (SHAPE_EDGE* e : edges) {
+        ShapeEdgeChange(&shape_, e);
+        e->half[0].fill = 99;
+    }
+    ShapeUndoChunkPool().SetLimit(-1);
+    EndEdit();
+    ASSERT_NE(edit.blocks, nullptr);
+    EXPECT_EQ(edit.blocks->fromHeap, 1);
+    const auto after = Describe(&shape_);
+    ASSERT_NE(before, after);
+
+    SHAPE_UNDO redo = {};
+    ShapeUndoInit(&redo, &shape_);
+    redo.redoSide = 1;
+    EXPECT_EQ(ShapeUndoApply(&edit), 0);
+    EndEdit();
+    EXPECT_EQ(Describe(&shape_), before);
+
+    SHAPE_UNDO again = {};
+    ShapeUndoInit(&again, &shape_);
+    EXPECT_EQ(ShapeUndoApply(&redo), 0);
+    EndEdit();
+    EXPECT_EQ(Describe(&shape_), after);
+
+    ShapeUndoFree(&again);
+    ShapeUndoFree(&redo);
+    ShapeUndoFree(&edit);   // heap blocks go back to the heap, pool blocks to the pool
+}
