@@ -1,0 +1,154 @@
+#include "FakePage.h"
+
+#include "History/UndoPage.h"
+
+namespace undopage {
+
+CSketchDoc* GetDocument(CDocumentPage* page)
+{
+    return page->doc;
+}
+
+void AddRef(CDocumentPage* page)
+{
+    ++page->refs;
+}
+
+void Release(CDocumentPage* page)
+{
+    --page->refs;
+}
+
+int BeginTransaction(CDocumentPage* page, int kind, const TransactionDescriptor& descriptor)
+{
+    return page->Begin(kind, descriptor);
+}
+
+void EndTransaction(CDocumentPage* page, int)
+{
+    page->End();
+}
+
+void AbortTransaction(CDocumentPage* page, CException*)
+{
+    page->Abort();
+}
+
+} // namespace undopage
+
+CDocumentPage::~CDocumentPage()
+{
+    DeleteTransactions(undoList, 0);
+    DeleteTransactions(redoList, 0);
+}
+
+void CDocumentPage::Push(CUndoTransaction*& list, CUndoTransaction* t)
+{
+    t->m_older = list;
+    t->m_newer = nullptr;
+    if (list)
+        list->m_newer = t;
+    list = t;
+}
+
+CUndoTransaction* CDocumentPage::Pop(CUndoTransaction*& list)
+{
+    CUndoTransaction* t = list;
+    if (!t)
+        return nullptr;
+    list = t->m_older;
+    if (list)
+        list->m_newer = nullptr;
+    t->m_older = nullptr;
+    return t;
+}
+
+int CDocumentPage::Begin(int kind, const TransactionDescriptor& descriptor)
+{
+    if (CUndoTransaction::m_undoDisabled)
+        return 0;
+    if (level++ > 0 || kind == 3)
+        return open ? open->m_id : 0;
+    open = new CUndoTransaction(this);
+    open->m_kind = kind;
+    open->m_descriptor = descriptor;
+    CUndoTransaction::theUndo = open;
+    CUndoTransaction::theCurrentPage = this;
+    return open->m_id;
+}
+
+void CDocumentPage::End()
+{
+    if (CUndoTransaction::m_undoDisabled || level == 0)
+        return;
+    if (--level > 0 || !open)
+        return;
+    CUndoTransaction* t = open;
+    open = nullptr;
+    CUndoTransaction::theUndo = nullptr;
+    CUndoTransaction::theCurrentPage = nullptr;
+    if (t->m_kind == 1) {
+        Push(redoList, t);
+        return;
+    }
+    if (t->m_kind == 256 && t->IsEmpty() && !redoList &&
+        !(undoList && undoList->m_descriptor.IsPhantomEdit())) {
+        delete t;
+        return;
+    }
+    if (t->m_kind & 0x100)
+        DeleteTransactions(redoList, 0);
+    Push(undoList, t);
+}
+
+void CDocumentPage::Abort()
+{
+    if (level == 0 || !open)
+        return;
+    CUndoTransaction* t = open;
+    open = nullptr;
+    level = 0;
+    CUndoTransaction::theUndo = nullptr;
+    t->Apply();
+    delete t;
+}
+
+bool CDocumentPage::Undo()
+{
+    CUndoTransaction* t = Pop(undoList);
+    if (!t)
+        return false;
+    Begin(1, t->m_descriptor);
+    t->Apply();
+    End();
+    delete t;
+    return true;
+}
+
+bool CDocumentPage::Redo()
+{
+    CUndoTransaction* t = Pop(redoList);
+    if (!t)
+        return false;
+    Begin(2, t->m_descriptor);
+    t->Apply();
+    End();
+    delete t;
+    return true;
+}
+
+int CDocumentPage::UndoCount() const
+{
+    int n = 0;
+    for (CUndoTransaction* t = undoList; t; t = t->m_older)
+        ++n;
+    return n;
+}
+
+int CDocumentPage::RedoCount() const
+{
+    int n = 0;
+    for (CUndoTransaction* t = redoList; t; t = t->m_older)
+        ++n;
+    return n;
+}
