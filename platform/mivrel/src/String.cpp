@@ -5,97 +5,19 @@
 
 #include <unicode/uchar.h>
 
+#include "revozodod/UTF.h"
+
 namespace mivrel {
 
+// Text conversion is the core library's; the class library only forwards.
 std::u16string Utf8ToUtf16(std::string_view in)
 {
-    std::u16string out;
-    out.reserve(in.size());
-    size_t i = 0;
-    const size_t n = in.size();
-    while (i < n) {
-        auto b0 = static_cast<unsigned char>(in[i]);
-        char32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (b0 < 0x80) {
-            cp = b0;
-        } else {
-            size_t need = 0;
-            char32_t min = 0;
-            if ((b0 & 0xE0) == 0xC0) {
-                need = 1;
-                cp = b0 & 0x1F;
-                min = 0x80;
-            } else if ((b0 & 0xF0) == 0xE0) {
-                need = 2;
-                cp = b0 & 0x0F;
-                min = 0x800;
-            } else if ((b0 & 0xF8) == 0xF0) {
-                need = 3;
-                cp = b0 & 0x07;
-                min = 0x10000;
-            }
-            if (need == 0) {
-                cp = 0xFFFD;
-            } else {
-                size_t k = 1;
-                for (; k <= need && i + k < n; ++k) {
-                    auto b = static_cast<unsigned char>(in[i + k]);
-                    if ((b & 0xC0) != 0x80)
-                        break;
-                    cp = (cp << 6) | (b & 0x3F);
-                }
-                if (k <= need) {
-                    cp = 0xFFFD;
-                    len = k;
-                } else {
-                    len = need + 1;
-                    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                        cp = 0xFFFD;
-                }
-            }
-        }
-        i += len;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
+    return revozodod::utility::UTF8to16(in);
 }
 
 std::string Utf16ToUtf8(std::u16string_view in)
 {
-    std::string out;
-    out.reserve(in.size());
-    for (size_t i = 0; i < in.size(); ++i) {
-        char32_t cp = in[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
+    return revozodod::utility::UTF16to8(in);
 }
 
 } // namespace mivrel

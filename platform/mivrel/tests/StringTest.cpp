@@ -29,8 +29,9 @@ TEST(StringTest, Utf8ConversionsRoundTripAndMendMalformedInput)
         {"\xF0\x9F\x98\x80", u"\U0001F600", "\xF0\x9F\x98\x80"},
         {"a\xFFz", u"a\uFFFDz", "a\xEF\xBF\xBDz"},                 // invalid byte
         {"\xC3", u"\uFFFD", "\xEF\xBF\xBD"},                        // cut sequence
-        {"\xC0\xAF", u"\uFFFD", "\xEF\xBF\xBD"},                    // overlong
-        {"\xED\xA0\x80", u"\uFFFD", "\xEF\xBF\xBD"},                // encoded surrogate
+        // Bytes that can start no valid sequence each become one U+FFFD.
+        {"\xC0\xAF", u"\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD"},                        // overlong
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // encoded surrogate
         {"\xE4\xB8z", u"\uFFFDz", "\xEF\xBF\xBDz"},                 // sequence cut by ASCII
     };
     for (const Case& c : cases) {
