@@ -142,6 +142,12 @@ SHAPE_EDGE* ShapeNearestEdge(SHAPE* shape, const SPOINT* p, SCOORD maxDist, SHAP
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
         if (e == exclude)
             continue;
+        // No point of the curve lies nearer than its bounds.
+        SRECT b;
+        CurveBounds(&e->curve, &b);
+        RectInset(-best, &b);
+        if (!RectPointIn(&b, p))
+            continue;
         SPOINT pt;
         if (CurveNearestPoint(&e->curve, p, best, &pt) < 0)
             continue;

@@ -46,17 +46,82 @@ struct MergeDepthGuard {
 // grown by a margin, so that the pieces of a cut edge (whose ends move to
 // the grid by at most half a grid step) find theirs among them together
 // with the edges added to the tree since.
+//
+// The pieces of one inserted edge also share the record of the edges found
+// far from it (no crossing, and no closer than mergeFarDist): a piece lies
+// within a grid step of the edge it was cut from, so such an edge cannot
+// meet the piece either and need not be tested again.
+struct MergeTested {
+    std::unordered_set<SHAPE_EDGE*> edges;
+    std::vector<SHAPE_EDGE*> trail;   // insertion order, to take back what one piece learnt
+
+    void Insert(SHAPE_EDGE* e)
+    {
+        if (edges.insert(e).second)
+            trail.push_back(e);
+    }
+    // Forgets what was learnt since `mark` (about another piece).
+    void Rewind(size_t mark)
+    {
+        for (size_t k = mark; k < trail.size(); ++k)
+            edges.erase(trail[k]);
+        trail.resize(mark);
+    }
+};
+
 struct MergeScope {
     const std::vector<SHAPE_EDGE*>* candidates;
     size_t addMark;
+    MergeTested* tested;
 };
 constexpr SCOORD mergeScopeMargin = 2 * shapeGrid;
+constexpr SCOORD mergeFarDist = 4 * shapeGrid;
+
+// CurveBounds without the calls: the scan computes it for every edge it passes.
+void MergeCurveBox(const CURVE& c, SRECT* out)
+{
+    out->xmin = std::min({c.anchor1.x, c.control.x, c.anchor2.x});
+    out->xmax = std::max({c.anchor1.x, c.control.x, c.anchor2.x});
+    out->ymin = std::min({c.anchor1.y, c.control.y, c.anchor2.y});
+    out->ymax = std::max({c.anchor1.y, c.control.y, c.anchor2.y});
+}
 
 bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r)
 {
     SRECT r2;
-    CurveBounds(&e2->curve, &r2);
-    return RectTestIntersect(&r, &r2);
+    MergeCurveBox(e2->curve, &r2);
+    return r.xmin <= r2.xmax && r2.xmin <= r.xmax && r.ymin <= r2.ymax && r2.ymin <= r.ymax;
+}
+
+// Whether two curves that do not cross stay farther apart than mergeFarDist.
+bool MergeFarApart(const CURVE& a, const CURVE& b)
+{
+    SRECT ra, rb;
+    MergeCurveBox(a, &ra);
+    MergeCurveBox(b, &rb);
+    RectInset(-mergeFarDist, &ra);
+    if (!RectTestIntersect(&ra, &rb))
+        return true;
+    if (a.isLine && b.isLine) {
+        // Segments that do not cross are nearest at an end of one of them.
+        return PointNearestLine(&a.anchor1, &a.anchor2, &b.anchor1) > mergeFarDist &&
+               PointNearestLine(&a.anchor1, &a.anchor2, &b.anchor2) > mergeFarDist &&
+               PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor1) > mergeFarDist &&
+               PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor2) > mergeFarDist;
+    }
+    SFIXED t1 = 0, t2 = 0;
+    return CurveNearestApproach(&a, &b, mergeFarDist + 1, 0x100, &t1, &t2) > mergeFarDist;
+}
+
+// A fixed order that depends on the geometry alone, not on the order of the
+// tree's lists, so that cuts happen in the same order however the edges
+// were gathered.
+bool MergeOrder(const SHAPE_EDGE* a, const SHAPE_EDGE* b)
+{
+    const CURVE& p = a->curve;
+    const CURVE& q = b->curve;
+    return std::tie(p.anchor1.x, p.anchor1.y, p.anchor2.x, p.anchor2.y, p.control.x, p.control.y) <
+           std::tie(q.anchor1.x, q.anchor1.y, q.anchor2.x, q.anchor2.y, q.control.x, q.control.y);
 }
 
 void MergeGather(SHAPE* shape, const SRECT& r, const MergeScope* inherit, std::vector<SHAPE_EDGE*>* out,
@@ -68,33 +133,36 @@ void MergeGather(SHAPE* shape, const SRECT& r, const MergeScope* inherit, std::v
     std::vector<SHAPE_EDGE*> gathered;
     if (!mergeScanCache || !inherit) {
         QTREE_ITER iter;
-        QTreeIterInit(&iter, &shape->qtree, 0, &r);
+        QTreeIterInit(&iter, &shape->qtree, 0, mergeScanCache ? &grown : &r);
         while (SHAPE_EDGE* e2 = ShapeEdgeIterNext(&iter)) {
             if (MergeBoundsMeet(e2, mergeScanCache ? grown : r))
                 gathered.push_back(e2);
         }
+        std::sort(gathered.begin(), gathered.end(), MergeOrder);
     } else {
-        std::unordered_set<SHAPE_EDGE*> seen;
-        auto take = [&](SHAPE_EDGE* e2) {
-            if (e2->link.back && MergeBoundsMeet(e2, grown) && seen.insert(e2).second)
-                gathered.push_back(e2);
-        };
-        for (SHAPE_EDGE* e2 : *inherit->candidates)
-            take(e2);
-        for (size_t k = inherit->addMark; k < mergeAddLog.size(); ++k)
-            take(mergeAddLog[k]);
+        // Edges added since the candidates were gathered (cut edges come
+        // back among them with their new curves), then the candidates that
+        // are still in the tree unchanged: both lists stay in order.
+        std::vector<SHAPE_EDGE*> byAddress;
+        for (size_t k = inherit->addMark; k < mergeAddLog.size(); ++k) {
+            SHAPE_EDGE* e2 = mergeAddLog[k];
+            if (e2->link.back && MergeBoundsMeet(e2, grown))
+                byAddress.push_back(e2);
+        }
+        std::sort(byAddress.begin(), byAddress.end());
+        byAddress.erase(std::unique(byAddress.begin(), byAddress.end()), byAddress.end());
+        std::vector<SHAPE_EDGE*> added(byAddress);
+        std::sort(added.begin(), added.end(), MergeOrder);
+        std::vector<SHAPE_EDGE*> kept;
+        kept.reserve(inherit->candidates->size());
+        for (SHAPE_EDGE* e2 : *inherit->candidates) {
+            if (e2->link.back && MergeBoundsMeet(e2, grown) &&
+                !std::binary_search(byAddress.begin(), byAddress.end(), e2))
+                kept.push_back(e2);
+        }
+        gathered.resize(kept.size() + added.size());
+        std::merge(kept.begin(), kept.end(), added.begin(), added.end(), gathered.begin(), MergeOrder);
     }
-    // A fixed order that depends on the geometry alone, not on the order of
-    // the tree's lists, so that cuts happen in the same order however the
-    // edges were gathered.
-    std::sort(gathered.begin(), gathered.end(), [](const SHAPE_EDGE* a, const SHAPE_EDGE* b) {
-        const CURVE& p = a->curve;
-        const CURVE& q = b->curve;
-        return std::tie(p.anchor1.x, p.anchor1.y, p.anchor2.x, p.anchor2.y, p.control.x, p.control.y, a->line,
-                        a->half[0].fill, a->half[1].fill) < std::tie(q.anchor1.x, q.anchor1.y, q.anchor2.x,
-                                                                     q.anchor2.y, q.control.x, q.control.y, b->line,
-                                                                     b->half[0].fill, b->half[1].fill);
-    });
     out->swap(gathered);
 }
 
@@ -233,7 +301,8 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
 
     // Existing edges tested against e without a crossing that counts, while
     // they stay untouched.
-    std::unordered_set<SHAPE_EDGE*> tested;
+    MergeTested ownTested;
+    MergeTested& tested = inherit && inherit->tested ? *inherit->tested : ownTested;
     std::vector<SHAPE_EDGE*> candidates;
     size_t addMark = 0;
     MergeGather(shape, r, inherit, &candidates, &addMark);
@@ -244,10 +313,10 @@ rescan:
         for (SHAPE_EDGE* e2 : candidates) {
             if (mergeId != 0 && static_cast<uint32_t>(e2->half[0].visit) == mergeId)
                 continue;
-            if (mergeScanCache && tested.count(e2))
+            if (mergeScanCache && tested.edges.count(e2))
                 continue;
             SRECT r2;
-            CurveBounds(&e2->curve, &r2);
+            MergeCurveBox(e2->curve, &r2);
             if (!RectTestIntersect(&r, &r2))
                 continue;
             const CURVE& c2 = e2->curve;
@@ -258,8 +327,8 @@ rescan:
             }
             CURVE_SECT_LIST sects;
             if (CurveIntersectionPoints(&c, &c2, &sects, mergeSectPrecision) == 0) {
-                if (mergeScanCache)
-                    tested.insert(e2);
+                if (mergeScanCache && MergeFarApart(c, c2))
+                    tested.Insert(e2);
                 continue;
             }
             if (sects.count > 1 && ((c2.anchor1 == c.anchor1 && c2.anchor2 == c.anchor2) ||
@@ -306,7 +375,7 @@ rescan:
                     }
                     if (mergeScanCache) {
                         for (size_t k = logStart; k < mergeCutLog.size(); ++k)
-                            tested.erase(mergeCutLog[k]);
+                            tested.edges.erase(mergeCutLog[k]);
                     }
                 }
                 if (cutE) {
@@ -331,23 +400,23 @@ rescan:
                     n->half[0].visit = e->half[0].visit;
                     MergeTellSplit(shape, c, first, second);
                     e->curve = first;
-                    MergeScope scope{&candidates, addMark};
+                    MergeScope scope{&candidates, addMark, &tested};
+                    size_t mark = tested.trail.size();
                     int err = MergeEdgeIn(shape, e, mergeId, mode, &scope);
+                    tested.Rewind(mark);
                     int err2 = MergeEdgeIn(shape, n, mergeId, mode, &scope);
                     return err != 0 ? err : err2;
                 }
                 if (cutE2) {
                     if (++rescans > mergeMaxRescans)
                         break;
-                    MergeScope scope{&candidates, addMark};
+                    MergeScope scope{&candidates, addMark, nullptr};
                     std::vector<SHAPE_EDGE*> again;
                     MergeGather(shape, r, mergeScanCache ? &scope : nullptr, &again, &addMark);
                     candidates.swap(again);
                     goto rescan;
                 }
             }
-            if (mergeScanCache && sects.count > 0)
-                tested.insert(e2);
         }
     }
     return MergeAddWhole(shape, e);

@@ -72,7 +72,7 @@ void BM_RandomLongLines(benchmark::State& state)
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RandomLongLines)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomLongLines)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 // One horizontal line through N parallel vertical lines (the insertion and
 // the clean-up after it are timed, not the building of the parallels).

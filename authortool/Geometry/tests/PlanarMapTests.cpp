@@ -755,7 +755,7 @@ TEST_F(PlanarMapTest, RememberedScanGivesTheSameShapeAsThePlainScan)
                 CurveSetLine(&pts[i], &pts[i + 1], &c);
                 ASSERT_EQ(0, Insert(s.get(), c, 2, 0, 0));
             }
-            EXPECT_EQ("", PlanarMapCheck(s.get(), {false, false}));
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
             keys[cache] = EdgeKeys(s.get());
         }
         std::vector<EdgeKey> onlyPlain, onlyFast;
