@@ -1,0 +1,270 @@
+// The folder and memory containers as the library sees them.
+#include "XKS/ExplodedXKSContainer.h"
+#include "XKS/MemContainer.h"
+#include "XKS/WadrelClient.h"
+#include "XKSTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+using namespace wadr;
+using namespace xkstest;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+using ContainerPtr = std::unique_ptr<ICustomContainer>;
+using EntryPtr = std::unique_ptr<ICustomContainerEntry>;
+
+ContainerPtr Open(ICustomContainerFactory* factory, const std::string& id, CWadrel_Container_OpenMode mode,
+                  int32_t expected = kCCOK)
+{
+    ICustomContainer* container = nullptr;
+    EXPECT_EQ(factory->openCustomContainer(id.c_str(), mode, container, nullptr), expected) << id;
+    return ContainerPtr(container);
+}
+
+void Write(ICustomContainer& container, const char* path, const std::string& bytes)
+{
+    ICustomContainerEntry* raw = nullptr;
+    ASSERT_EQ(container.getFile(path, raw, false), kCCOK);
+    EntryPtr entry(raw);
+    xqelt::IQELTOutputStream* out = nullptr;
+    ASSERT_EQ(entry->openOutputStream(out, nullptr, false), kCCOK);
+    EXPECT_EQ(out->writeBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), bytes.size());
+    delete out;
+}
+
+std::vector<std::string> Walk(ICustomContainer& container)
+{
+    std::vector<std::string> names;
+    ICustomContainerEntry* raw = nullptr;
+    EXPECT_EQ(container.getFirstEntry(raw), kCCOK);
+    while (raw) {
+        EntryPtr entry(raw);
+        const char* name = nullptr;
+        entry->getName(name);
+        names.push_back(name);
+        raw = nullptr;
+        EXPECT_EQ(container.getNextEntry(raw), kCCOK);
+    }
+    return names;
+}
+
+TEST(FolderContainer, OpensExistingFoldersAndMakesNewOnes)
+{
+    std::string folder = ScratchFolder("c") + "/Doc";
+    Open(getExplodedXKSContainerFactory(), folder, kContainerRead, kCCFailure);
+    ContainerPtr made = Open(getExplodedXKSContainerFactory(), folder, kContainerNew);
+    EXPECT_TRUE(stdfs::is_directory(folder));
+    Open(getExplodedXKSContainerFactory(), folder, kContainerNew, kCCFailure);  // still open
+    EXPECT_EQ(made->close(), kCCOK);
+    ContainerPtr again = Open(getExplodedXKSContainerFactory(), folder, kContainerNew);
+    EXPECT_EQ(again->close(), kCCOK);
+}
+
+TEST(FolderContainer, EntriesMakeTheirFoldersAndAnswerWithTheRightCodes)
+{
+    std::string folder = ScratchFolder("c") + "/Doc";
+    ContainerPtr container = Open(getExplodedXKSContainerFactory(), folder, kContainerNew);
+    ICustomContainerEntry* raw = nullptr;
+    ASSERT_EQ(container->getFile("LIBRARY/Symbol 1.xml", raw, false), kCCOK);
+    EntryPtr file(raw);
+    EXPECT_TRUE(stdfs::is_directory(folder + "/LIBRARY"));
+    EXPECT_FALSE(stdfs::exists(folder + "/LIBRARY/Symbol 1.xml"));
+    EXPECT_EQ(container->getFile("LIBRARY/missing.xml", raw, true), kCCNotFound);
+    EXPECT_EQ(container->getDirectory("LIBRARY/Symbol 1.xml", raw, false), kCCWrongType);
+
+    xqelt::IQELTOutputStream* out = nullptr;
+    ASSERT_EQ(file->openOutputStream(out, nullptr, false), kCCOK);
+    out->writeBytes(reinterpret_cast<const uint8_t*>("abc"), 3);
+    xqelt::IQELTInputStream* in = nullptr;
+    EXPECT_EQ(file->openInputStream(in), kCCStreamOpen);
+    delete out;
+    ASSERT_EQ(file->openInputStream(in), kCCOK);
+    xqelt::IQELTInputStream* second = nullptr;
+    EXPECT_EQ(file->openInputStream(second), kCCStreamOpen);
+    EXPECT_EQ(ReadStream(*in), "abc");
+    delete in;
+
+    // Removed: gone from the walk, the disk decides existence, the same path revives it.
+    EXPECT_EQ(file->remove(), kCCOK);
+    EXPECT_FALSE(stdfs::exists(folder + "/LIBRARY/Symbol 1.xml"));
+    EXPECT_EQ(Walk(*container), (std::vector<std::string>{"LIBRARY"}));
+    WriteDiskFile(folder + "/LIBRARY/Symbol 1.xml", "on disk");
+    CustomContainerEntryType type = kEntryTypeNone;
+    EXPECT_EQ(container->entryExists("LIBRARY/Symbol 1.xml", type), kCCOK);
+    EXPECT_EQ(type, kEntryTypeFile);
+    ASSERT_EQ(container->getFile("LIBRARY/Symbol 1.xml", raw, true), kCCOK);
+    EntryPtr revived(raw);
+    uint64_t size = 0;
+    EXPECT_EQ(revived->getSize(size), kCCOK);
+    EXPECT_EQ(size, 7u);
+    uint32_t crc = 0;
+    EXPECT_EQ(revived->getCRC32(crc), kCCNoCRC);
+    container->close();
+}
+
+TEST(FolderContainer, AFailedWriteNeverReplacesTheFileOnDisk)
+{
+    std::string folder = ScratchFolder("c") + "/Doc";
+    ContainerPtr container = Open(getExplodedXKSContainerFactory(), folder, kContainerNew);
+    Write(*container, "bin/data.dat", "old bytes");
+    ICustomContainerEntry* raw = nullptr;
+    ASSERT_EQ(container->getFile("bin/data.dat", raw, true), kCCOK);
+    EntryPtr entry(raw);
+    xqelt::IQELTOutputStream* out = nullptr;
+    ASSERT_EQ(entry->openOutputStream(out, nullptr, false), kCCOK);
+    out->writeBytes(reinterpret_cast<const uint8_t*>("new"), 3);
+    EXPECT_EQ(ReadDiskFile(folder + "/bin/data.dat"), "old bytes");  // not truncated while writing
+    delete out;
+    EXPECT_EQ(ReadDiskFile(folder + "/bin/data.dat"), "new");
+    container->close();
+}
+
+TEST(FolderContainer, HostileEntryPathsAreRefused)
+{
+    std::string scratch = ScratchFolder("c");
+    std::string folder = scratch + "/Doc";
+    ContainerPtr container = Open(getExplodedXKSContainerFactory(), folder, kContainerNew);
+    const char* hostile[] = {"../x", "/tmp/x", "LIBRARY/../../x", "LIBRARY\\..\\..\\x", "&#046&#046&#047x", ""};
+    for (const char* path : hostile) {
+        SCOPED_TRACE(path);
+        ICustomContainerEntry* raw = nullptr;
+        EXPECT_EQ(container->getFile(path, raw, false), kCCFailure);
+        EXPECT_EQ(container->getDirectory(path, raw, false), kCCFailure);
+        EXPECT_EQ(raw, nullptr);
+        CustomContainerEntryType type = kEntryTypeFile;
+        container->entryExists(path, type);
+        EXPECT_EQ(type, kEntryTypeNone);
+    }
+    EXPECT_EQ(container->moveDirectory("../..", "x"), kCCFailure);
+    EXPECT_EQ(container->copyDirectory("LIBRARY", "../stolen", false), kCCFailure);
+    EXPECT_FALSE(stdfs::exists(scratch + "/stolen"));
+    container->close();
+}
+
+TEST(FolderContainer, DeletingADirectoryKeepsSiblingsWhoseNamesShareItsStart)
+{
+    std::string folder = ScratchFolder("c") + "/Doc";
+    ContainerPtr container = Open(getExplodedXKSContainerFactory(), folder, kContainerNew);
+    Write(*container, "a/x.xml", "1");
+    Write(*container, "ab/y.xml", "2");
+    EXPECT_EQ(container->deleteDirectory("a"), kCCOK);
+    EXPECT_FALSE(stdfs::exists(folder + "/a"));
+    EXPECT_EQ(ReadDiskFile(folder + "/ab/y.xml"), "2");
+    EXPECT_EQ(Walk(*container), (std::vector<std::string>{"ab", "ab/y.xml"}));
+    EXPECT_EQ(container->deleteDirectory("never"), kCCNotFound);
+    container->close();
+}
+
+TEST(FolderContainer, SaveAsCopiesEveryKnownEntryToTheNewFolder)
+{
+    std::string scratch = ScratchFolder("c");
+    ContainerPtr container = Open(getExplodedXKSContainerFactory(), scratch + "/Old", kContainerNew);
+    Write(*container, "LIBRARY/a/S.xml", "<s/>");
+    Write(*container, "bin/M.dat", "bytes");
+    EXPECT_EQ(container->saveAs((scratch + "/New").c_str()), kCCOK);
+    EXPECT_EQ(ReadDiskFile(scratch + "/New/LIBRARY/a/S.xml"), "<s/>");
+    EXPECT_EQ(ReadDiskFile(scratch + "/New/bin/M.dat"), "bytes");
+    EXPECT_EQ(ReadDiskFile(scratch + "/Old/bin/M.dat"), "bytes");
+    container->close();
+}
+
+TEST(FolderContainer, DumpNamesTheMonthsOfHeldStamps)
+{
+    const struct {
+        int month;
+        const char* name;
+    } cases[] = {{1, "January"}, {12, "December"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = ScratchFolder(c.name) + "/Doc";
+        ContainerPtr container = Open(getExplodedXKSContainerFactory(), folder, kContainerNew);
+        ICustomContainerEntry* raw = nullptr;
+        ASSERT_EQ(container->getFile("bin/M.dat", raw, false), kCCOK);
+        EntryPtr entry(raw);
+        uint32_t stamp = 0;
+        ASSERT_EQ(CXKSFile::EncodeModDateTime(stamp, 2024, c.month, 5, 10, 20, 30), 0);
+        xqelt::IQELTOutputStream* out = nullptr;
+        ASSERT_EQ(entry->openOutputStream(out, &stamp, false), kCCOK);
+        char* text = nullptr;
+        size_t length = 0;
+        FILE* memory = open_memstream(&text, &length);
+        getExplodedXKSContainerFactory()->dumpContainers(memory);
+        std::fclose(memory);
+        std::string dump(text, length);
+        std::free(text);
+        EXPECT_NE(dump.find(std::string("ModDate: ") + c.name + " 5, 2024  10:20:30"), std::string::npos) << dump;
+        EXPECT_EQ(dump.rfind("BEGIN dumpContainers\n", 0), 0u);
+        delete out;
+        container->close();
+    }
+}
+
+TEST(MemoryContainer, AWrittenDocumentReadsBackAsOftenAsNeeded)
+{
+    ContainerPtr container = Open(getMemContainerFactory(), "mem/doc", kContainerNew);
+    ICustomContainerEntry* raw = nullptr;
+    ASSERT_EQ(container->getFile("a.dat", raw, false), kCCOK);
+    EntryPtr entry(raw);
+    xqelt::IQELTOutputStream* out = nullptr;
+    ASSERT_EQ(entry->openOutputStream(out, nullptr, false), kCCOK);
+    out->writeBytes(reinterpret_cast<const uint8_t*>("abc"), 3);
+    out->writeBytes(reinterpret_cast<const uint8_t*>("de"), 2);
+    delete out;
+    entry.reset();
+    container->close();
+    container.reset();
+
+    Open(getMemContainerFactory(), "mem/unknown", kContainerRead, kCCFailure);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ContainerPtr reader = Open(getMemContainerFactory(), "mem/doc", kContainerRead);
+        ASSERT_EQ(reader->getFile("a.dat", raw, true), kCCOK);
+        EntryPtr read(raw);
+        uint64_t size = 0;
+        EXPECT_EQ(read->getSize(size), kCCOK);
+        EXPECT_EQ(size, 5u);
+        xqelt::IQELTInputStream* in = nullptr;
+        ASSERT_EQ(read->openInputStream(in), kCCOK);
+        xqelt::IQELTInputStream* second = nullptr;
+        EXPECT_EQ(read->openInputStream(second), kCCStreamOpen);
+        uint8_t buffer[4];
+        EXPECT_EQ(in->readBytes(buffer, 4), 4u);
+        EXPECT_EQ(in->readBytes(buffer, 4), 1u);
+        EXPECT_EQ(buffer[0], 'e');
+        delete in;
+        uint32_t stamp = 0;
+        EXPECT_EQ(read->getModDateTime(stamp), kCCNoModDate);
+        reader->close();
+    }
+}
+
+TEST(MemoryContainer, ASecondWriteReplacesTheBytes)
+{
+    ContainerPtr container = Open(getMemContainerFactory(), "mem/rewrite", kContainerNew);
+    Write(*container, "a.dat", "first version");
+    Write(*container, "a.dat", "second");
+    ICustomContainerEntry* raw = nullptr;
+    ASSERT_EQ(container->getFile("a.dat", raw, true), kCCOK);
+    EntryPtr entry(raw);
+    xqelt::IQELTInputStream* in = nullptr;
+    ASSERT_EQ(entry->openInputStream(in), kCCOK);
+    EXPECT_EQ(ReadStream(*in), "second");
+    delete in;
+    container->close();
+}
+
+TEST(ContainerException, NamesItsCodes)
+{
+    EXPECT_STREQ(ccException(0).what(), "No error");
+    EXPECT_STREQ(ccException(3).what(), "Entry could not be found in container");
+    EXPECT_STREQ(ccException(5).what(), "File stream already open");
+    EXPECT_STREQ(ccException(7).what(), "Unknown error");
+}
+
+}  // namespace
