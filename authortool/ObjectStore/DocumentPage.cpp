@@ -1,9 +1,90 @@
 #include "ObjectStore/DocumentPage.h"
 
+#include <cstring>
+
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/Undo.h"
+#include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "mivrel/Exceptions.h"
+
 IMPLEMENT_DYNAMIC(CDocumentPage, CKestoObject)
 
-CDocumentPage::CDocumentPage(CSketchDoc* doc) : m_doc(doc)
+bool CDocumentPage::suppressIncrementModTime = false;
+int CDocumentPage::g_lastAddRefErr = 0;
+
+namespace {
+
+// Load state shared by all pages (loading a page loads the symbols it uses).
+int g_loadDepth = 0;
+int g_loadError = 0;
+
+constexpr const char* kLoadFailedKey =
+    "$$$/IDS_LOADPAGE_MEM=Could not open this scene or item, possibly due to a damaged file or not enough "
+    "available memory.";
+
+// Restores a value when the scope ends, also on exceptions.
+template <class T>
+class ScopedValue
 {
+public:
+    ScopedValue(T& variable, T value) : m_variable(variable), m_saved(variable) { m_variable = value; }
+    ~ScopedValue() { m_variable = m_saved; }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
+
+private:
+    T& m_variable;
+    T m_saved;
+};
+
+CString Localized(const char* key)
+{
+    return CString(LoadLocalizedText(key));
+}
+
+CString NumberedName(const char* key, unsigned number)
+{
+    CString value;
+    value.Format(u"%u", number);
+    const std::u16string text = value.Str();
+    const std::u16string* values[10] = {&text};
+    return CString(ReplacePlaceholders(LoadLocalizedText(key), values));
+}
+
+void PushTransaction(CUndoTransaction* transaction, CUndoTransaction* head)
+{
+    transaction->m_older = head;
+    transaction->m_newer = nullptr;
+    if (head)
+        head->m_newer = transaction;
+}
+
+// Unlinks the head of a list; returns the new head.
+CUndoTransaction* Unlink(CUndoTransaction* head)
+{
+    CUndoTransaction* older = head->m_older;
+    if (older)
+        older->m_newer = nullptr;
+    head->m_older = nullptr;
+    head->m_newer = nullptr;
+    return older;
+}
+
+} // namespace
+
+CDocumentPage::CDocumentPage(CSketchDoc* doc) : m_doc(doc), m_modTime(std::time(nullptr))
+{
+}
+
+CDocumentPage::~CDocumentPage()
+{
+    DeleteContent();
+    ksadocmodel::messaging::GetDocPageDestructedMessageBroadcaster().BroadcastMessage({m_doc});
 }
 
 void CDocumentPage::Accept(ksadocmodel::IVisitor& visitor)
@@ -14,4 +95,698 @@ void CDocumentPage::Accept(ksadocmodel::IVisitor& visitor)
 void CDocumentPage::Accept(ksadocmodel::IConstVisitor& visitor) const
 {
     visitor.VisitCDocumentPage(this);
+}
+
+void CDocumentPage::SetContent(CPicPage* content)
+{
+    m_content = content;
+    if (content)
+        content->SetOwner(this);
+}
+
+// ---------------------------------------------------------------------------
+// Names and kinds
+
+void CDocumentPage::SetLabel(const char16_t* name)
+{
+    if (m_name.Compare(name) == 0)
+        return;
+    m_name = name;
+    if (m_doc) {
+        if (IsSymbol())
+            m_doc->UpdateSymbols();
+        else
+            m_doc->UpdatePages();
+    }
+    SetModDateForLibrary(std::time(nullptr));
+}
+
+void CDocumentPage::SetSymbolType(int type)
+{
+    if (type == m_symbolType)
+        return;
+    m_symbolType = static_cast<uint8_t>(type);
+    if (m_doc) {
+        if (IsSymbol())
+            m_doc->UpdateSymbols();
+        else
+            m_doc->UpdatePages();
+    }
+    SetModDateForLibrary(std::time(nullptr));
+}
+
+void CDocumentPage::GetKindForLibrary(CString& kind, bool plain) const
+{
+    const char* key = nullptr;
+    if (m_symbolType == kScreen)
+        key = "$$$/IDS_SCREEN=Screen";
+    else if (m_symbolType == kMovieClip && m_plyxComponent)
+        key = "$$$/IDS_PLYX_COMPONENT_INFO=Plyx Component";
+    else if (m_symbolType == kMovieClip && m_spriteSubclass)
+        key = "$$$/IDS_SPRITE_SYMBOL_INFO=Sprite";
+    else if (m_symbolType == kMovieClip)
+        key = "$$$/IDS_ANIMATION_INFO=Movie Clip";
+    else if (m_symbolType == kButton)
+        key = "$$$/IDS_BUTTON_INFO_WIN=Button";
+    else
+        key = "$$$/IDS_GRAPHIC_INFO=Graphic";
+    if (plain) {
+        const char* text = std::strchr(key, '=');
+        kind = CString(text + 1);
+    } else {
+        kind = Localized(key);
+    }
+}
+
+int CDocumentPage::GetBitmapIndexForLibrary() const
+{
+    switch (m_symbolType) {
+    case kButton:
+        return 3;
+    case kMovieClip:
+        if (m_plyxComponent)
+            return 14;
+        if (m_spriteSubclass)
+            return 15;
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+bool CDocumentPage::IsPlayable() const
+{
+    return m_symbolType <= kMovieClip && m_content && m_content->GetNumFrames(true) > 1;
+}
+
+time_t CDocumentPage::GetModDateForLibrary()
+{
+    if (m_modDatePending) {
+        m_modDatePending = false;
+        AddRef();
+        const time_t time = m_modTime;
+        Release();
+        return time;
+    }
+    return m_modTime;
+}
+
+void CDocumentPage::SetModDateForLibrary(time_t time)
+{
+    m_modTime = time;
+    m_modified = true;
+    if (m_doc)
+        m_doc->SetModifiedFlag(true, true);
+}
+
+CDocumentPage::ViewMarks& CDocumentPage::Marks(CSketchView* view)
+{
+    for (auto it = m_marks.begin(); it != m_marks.end(); ++it) {
+        if (it->view == view) {
+            m_marks.splice(m_marks.begin(), m_marks, it);
+            return m_marks.front();
+        }
+    }
+    m_marks.push_front(ViewMarks{view});
+    return m_marks.front();
+}
+
+// ---------------------------------------------------------------------------
+// Content queries
+
+bool CDocumentPage::IsEmpty() const
+{
+    if (!m_content)
+        return true;
+    for (CPicObj* row = m_content->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!layer)
+            continue;
+        for (CPicObj* f = layer->FindFrame(0); f; f = f->GetNext())
+            if (f->GetFirstChild())
+                return false;
+    }
+    return true;
+}
+
+bool CDocumentPage::IsMultiFrame() const
+{
+    if (!m_content)
+        return false;
+    for (CPicObj* row = m_content->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        CPicFrame* first = layer ? layer->FindFrame(0) : nullptr;
+        if (first && first->GetNext())
+            return true;
+    }
+    return false;
+}
+
+int CDocumentPage::PreviewReductionLevel(const SRECT& bounds)
+{
+    if (RectIsEmpty(&bounds))
+        return 0;
+    const int64_t width = int64_t{bounds.xmax} - bounds.xmin;
+    const int64_t height = int64_t{bounds.ymax} - bounds.ymin;
+    if (width <= 19999 && height <= 19999)
+        return 0;
+    int level = 0;
+    int64_t pixels = width / 20;
+    for (;;) {
+        ++level;
+        const bool last = pixels <= 2001;
+        pixels /= 2;
+        if (last)
+            break;
+    }
+    return level;
+}
+
+// ---------------------------------------------------------------------------
+// Creation and content lifetime
+
+void CDocumentPage::CreateEmpty(CSketchDoc* doc, bool symbol)
+{
+    m_doc = doc;
+    const auto seconds = static_cast<unsigned>(std::time(nullptr));
+    if (doc) {
+        uint16_t& counter = symbol ? doc->NextSymbolNumber() : doc->NextSceneNumber();
+        const unsigned number = counter++;
+        if (symbol) {
+            m_symbolNumber = number;
+            m_streamName.Format(u"S %u %u", number, seconds);
+            m_name = NumberedName("$$$/IDS_DOC_SYMBOL_S55=Symbol @0", number);
+        } else {
+            m_streamName.Format(u"P %u %u", number, seconds);
+            m_name = NumberedName("$$$/IDS_DOC_PAGE=Scene @0", number);
+        }
+    }
+    ++m_refCount;
+    m_modified = true;
+}
+
+void CDocumentPage::Create(CSketchDoc* doc, bool symbol)
+{
+    CreateEmpty(doc, symbol);
+    ScopedValue<CUndoTransaction*> noUndo(CUndoTransaction::theUndo, nullptr);
+    auto* content = new CPicPage;
+    SetContent(content);
+    auto* layer = new CPicLayer;
+    CString name;
+    name.Format(u"%s %d", Localized("$$$/IDS_LAYER=Layer"), content->NextLayerID()++);
+    layer->SetName(name, true);
+    content->AddChild(layer);
+    layer->Create();
+    layer->SetCurrent();
+}
+
+void CDocumentPage::ReportLoadFailure()
+{
+    g_loadError = 1;
+    g_lastAddRefErr = 1;
+}
+
+void CDocumentPage::AddRef()
+{
+    ++m_refCount;
+    if (m_content && (!m_delayLoad || m_includeHref.IsEmpty())) {
+        if (m_needsUpdate && (!m_doc || m_doc->WantsImmediateUpdates())) {
+            m_needsUpdate = false;
+            m_content->Resolve();
+            m_content->CalcUpdate(nullptr);
+        }
+        return;
+    }
+    if (!m_doc)
+        return;
+
+    ScopedValue<CUndoTransaction*> noUndo(CUndoTransaction::theUndo, nullptr);
+    ScopedValue<CDocumentPage*> noPage(CUndoTransaction::theCurrentPage, nullptr);
+    ScopedValue<int> depth(g_loadDepth, g_loadDepth + 1);
+    try {
+        try {
+            m_doc->ReadPage(this);
+            m_contentDamaged = false;
+        } catch (const CArchiveException&) {
+            // The stored page could not be read. It must not look like an
+            // empty page that a save would write over the stored one.
+            DeleteContent();
+            m_contentDamaged = true;
+            ReportLoadFailure();
+        } catch (const CFileException&) {
+            DeleteContent();
+            m_contentDamaged = true;
+            ReportLoadFailure();
+        } catch (const CUserException&) {
+            throw;
+        } catch (const CException&) {
+            if (!g_loadError) {
+                m_doc->FlushPages();
+                m_doc->FlushSymbols();
+                m_doc->FlushMedia();
+                try {
+                    m_doc->ReadPage(this);
+                    m_contentDamaged = false;
+                } catch (const CException&) {
+                    DeleteContent();
+                    m_contentDamaged = true;
+                    ReportLoadFailure();
+                }
+            } else {
+                DeleteContent();
+                m_contentDamaged = true;
+            }
+        }
+        if (g_loadDepth == 1 && g_loadError) {
+            SketchUtilities::DisplayMessageBox(kLoadFailedKey, alertstyle::kOk, false);
+            g_loadError = 0;
+        }
+    } catch (const CUserException&) {
+        g_loadError = 0;
+        throw;
+    } catch (const CException&) {
+        g_loadError = 0;
+    }
+}
+
+void CDocumentPage::Release()
+{
+    --m_refCount;
+    if (!m_doc || !m_doc->KeepPagesLoaded())
+        Flush();
+}
+
+void CDocumentPage::DeleteContent()
+{
+    if (!m_content)
+        return;
+    CPicPage* content = m_content;
+    m_content = nullptr;
+    content->SetOwner(nullptr);
+    CSketchDoc* const previous = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = m_doc;
+    delete content;
+    CPicObj::sDeleteContext = previous;
+    if (!m_includeHref.IsEmpty())
+        m_delayLoad = true;
+}
+
+void CDocumentPage::Flush()
+{
+    if (m_refCount != 0 || !m_content)
+        return;
+    const bool folderFormat = m_doc && m_doc->IsFolderFormat();
+    if (folderFormat && !IsSymbol())
+        return;
+    if (m_modified) {
+        if (folderFormat || !m_doc || m_doc->IsReadOnly())
+            return;
+        // A page whose stored content could not be read keeps its content in
+        // memory rather than replace the stored page.
+        if (m_contentDamaged)
+            return;
+        m_doc->WritePage(this);
+        DeleteContent();
+        return;
+    }
+    if (folderFormat && m_includeHref.IsEmpty())
+        return;
+    DeleteContent();
+}
+
+void CDocumentPage::FreeContents()
+{
+    DeleteContent();
+}
+
+void CDocumentPage::PreLoadInstances()
+{
+    AddRef();
+    Release();
+}
+
+// ---------------------------------------------------------------------------
+// Transactions
+
+int CDocumentPage::BeginTransaction(int type, const TransactionDescriptor& descriptor)
+{
+    if (m_temporary || !m_doc || CUndoTransaction::m_undoDisabled)
+        return -1;
+    if (descriptor.ModifiesDocument()) {
+        m_modified = true;
+        m_doc->SetModifiedFlag(true, true);
+    }
+    m_doc->GetStagePlayerManager().AllowRefresh(false, false, false);
+    return BeginDocTransaction(type, descriptor);
+}
+
+void CDocumentPage::EndTransaction(int)
+{
+    if (m_temporary || !m_doc || CUndoTransaction::m_undoDisabled)
+        return;
+    EndDocTransaction();
+    m_doc->GetStagePlayerManager().AllowRefresh(true, true, true);
+}
+
+void CDocumentPage::AbortTransaction(CException* e)
+{
+    if (m_doc)
+        m_doc->GetStagePlayerManager().AllowRefresh(true, true, true);
+    AbortDocTransaction(e);
+}
+
+void CDocumentPage::Undo()
+{
+    if (m_temporary || !m_doc)
+        return;
+    DocUndo();
+}
+
+void CDocumentPage::Redo()
+{
+    if (m_temporary || !m_doc)
+        return;
+    DocRedo();
+}
+
+void CDocumentPage::CollectUpdate()
+{
+    if (!m_content)
+        return;
+    m_content->Resolve();
+    CPicUpdate update;
+    m_content->CalcUpdate(&update);
+}
+
+int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& descriptor)
+{
+    if (m_temporary)
+        return -1;
+    // An edit of content that is not loaded (or that could not be read) has
+    // nothing to act on.
+    if ((!m_content && m_doc->GetFirstPage() != this) || m_contentDamaged)
+        AfxThrowMemoryException();
+
+    CUndoTransaction* const open = CUndoTransaction::theUndo;
+    if (m_depth++ > 0) {
+        if (type == kTransType261)
+            m_type261 = true;
+        return open ? open->m_id : -1;
+    }
+
+    TransactionDescriptor desc = descriptor;
+    ++m_transactionCount;
+    CUndoTransaction::theCurrentPage = this;
+    m_currentEditType = desc.GetEditType();
+    CPicObj::FreeLostList(false);
+    m_type261 = type == kTransType261;
+
+    if (type == kTransNothing)
+        return open ? open->m_id : -1;
+
+    // A transaction of another page is suspended while this page records.
+    if (open && open->GetPage() && open->GetPage() != this) {
+        desc.SetType(edittype::kModifyDocument);
+        if (!m_deferredPage) {
+            CDocumentPage* other = open->GetPage();
+            m_deferredDescriptor = std::make_unique<TransactionDescriptor>(open->m_descriptor);
+            open->m_descriptor.SetType(edittype::kModifyDocument);
+            other->SaveUndo();
+            other->EndTransaction();
+            m_deferredPage = other;
+            CUndoTransaction::theCurrentPage = this;
+        }
+    }
+
+    CUndoTransaction* head = m_doc->GetCurrentUndo();
+    if ((type & 0xFF) != 0 && (type & kTransEdit) != 0 && head && !m_doc->GetCurrentRedo() &&
+        head->m_kind == type &&
+        (desc.IsSameType(head->m_descriptor) || head->m_descriptor.IsMergeable(desc)) &&
+        !desc.MergeException(head->m_descriptor)) {
+        CUndoTransaction::theUndo = head;
+        head->m_descriptor.Merge(desc);
+        ksadocmodel::messaging::GetMergeTransactionMessageBroadcaster().BroadcastMessage({this, head});
+        return head->m_id;
+    }
+
+    auto* transaction = new CUndoTransaction(this);
+    CUndoTransaction::theUndo = transaction;
+    transaction->m_kind = type;
+    if (type & kTransEdit)
+        m_doc->FreeTransactions(m_doc->GetUndoItemLimit());
+
+    if (type == kTransUndo) {
+        PushTransaction(transaction, m_doc->GetCurrentRedo());
+        m_doc->SetCurrentRedo(transaction);
+    } else {
+        if (desc.GetEditType() == edittype::kSelectionChange)
+            if (CUndoTransaction* h = m_doc->GetCurrentUndo())
+                h->m_descriptor.Seal();
+        PushTransaction(transaction, m_doc->GetCurrentUndo());
+        m_doc->SetCurrentUndo(transaction);
+        if (type != kTransRedo)
+            IncrementModTime();
+    }
+    transaction->m_descriptor = desc;
+    if (desc.GetEditType() == edittype::kRedo)
+        transaction->m_descriptor.SetHasBeenUndone();
+    if (desc.GetEditType() == edittype::kSelectionChange)
+        transaction->m_descriptor.Seal();
+    ksadocmodel::messaging::GetCreateTransactionMessageBroadcaster().BroadcastMessage({this, transaction});
+    return transaction->m_id;
+}
+
+void CDocumentPage::EndDocTransaction()
+{
+    if (m_temporary)
+        return;
+    if (m_depth == 1)
+        ksadocmodel::messaging::GetCompleteTransactionMessageBroadcaster().BroadcastMessage(
+            {this, CUndoTransaction::theUndo});
+    if (m_depth == 0) {
+        if (m_deferredPage) {
+            CDocumentPage* deferred = m_deferredPage;
+            const TransactionDescriptor descriptor = *m_deferredDescriptor;
+            m_deferredDescriptor.reset();
+            m_deferredPage = nullptr;
+            deferred->BeginTransaction(kTransEdit, descriptor);
+            deferred->SaveUndo();
+        }
+        return;
+    }
+    if (--m_depth > 0)
+        return;
+
+    CollectUpdate();
+    const bool modifies = TransactionDescriptor(m_currentEditType).ModifiesDocument();
+    if (modifies) {
+        m_doc->SetModifiedFlag(true, true);
+        m_modified = true;
+    }
+    if (m_selectionChangedPending) {
+        m_selectionChangedPending = false;
+        ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().BroadcastMessage({});
+    }
+    ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({});
+
+    CUndoTransaction* head = m_doc->GetCurrentUndo();
+    if (head && head == CUndoTransaction::theUndo && head->m_kind == kTransEdit && head->IsEmpty() &&
+        !m_doc->GetCurrentRedo() && !(head->m_older && head->m_older->m_descriptor.IsPhantomEdit())) {
+        m_doc->SetCurrentUndo(Unlink(head));
+        delete head;
+        if (!m_undoTimes.empty()) {
+            m_modTime = m_undoTimes.back();
+            m_undoTimes.pop_back();
+        }
+    }
+
+    CUndoTransaction::theCurrentPage = nullptr;
+    CUndoTransaction::theUndo = nullptr;
+    CPicObj::FreeLostList(false);
+    m_doc->SetTransactionEnded(true);
+    m_currentEditType = 0;
+
+    if (m_deferredPage) {
+        CDocumentPage* deferred = m_deferredPage;
+        const TransactionDescriptor descriptor = *m_deferredDescriptor;
+        m_deferredDescriptor.reset();
+        m_deferredPage = nullptr;
+        deferred->BeginTransaction(kTransEdit, descriptor);
+    } else {
+        ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
+    }
+}
+
+void CDocumentPage::AbortDocTransaction(CException* e)
+{
+    if (m_depth > 0)
+        --m_depth;
+    if (m_depth > 0) {
+        if (m_doc)
+            m_doc->GetStagePlayerManager().AllowRefresh(true, true, true);
+        throw e;
+    }
+    if (CUndoTransaction* transaction = CUndoTransaction::theUndo) {
+        CUndoTransaction::theUndo = nullptr;
+        CUndoTransaction::theCurrentPage = nullptr;
+        CollectUpdate();
+        if (m_doc && m_doc->GetCurrentUndo() == transaction)
+            m_doc->SetCurrentUndo(Unlink(transaction));
+        else if (m_doc && m_doc->GetCurrentRedo() == transaction)
+            m_doc->SetCurrentRedo(Unlink(transaction));
+        ksadocmodel::messaging::PreApplyUndoRedoMessage pre{this, transaction};
+        ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
+        transaction->Apply();
+        ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({this, transaction});
+        delete transaction;
+    }
+    CPicObj::FreeLostList(true);
+    CUndoTransaction::theUndo = nullptr;
+    CUndoTransaction::theCurrentPage = nullptr;
+    CollectUpdate();
+    m_currentEditType = 0;
+
+    if (!e)
+        return;
+    if (dynamic_cast<CMemoryException*>(e))
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_TRANS_NO_MEM=There is not enough memory to complete the operation.^nTo increase available "
+            "memory, close other open documents or applications.",
+            alertstyle::kIconWarning, false);
+    else if (dynamic_cast<CNotSupportedException*>(e))
+        SketchUtilities::DisplayMessageBox(e->GetErrorMessage().GetString(), alertstyle::kIconWarning, false);
+    else
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_TRANS_ERR=Could not complete operation because of an unknown error.",
+            alertstyle::kIconWarning, false);
+}
+
+void CDocumentPage::DocUndo()
+{
+    CUndoTransaction* step = m_doc->GetCurrentUndo();
+    if (!step)
+        return;
+    m_doc->SetCurrentUndo(Unlink(step));
+    const TransactionDescriptor undone = step->m_descriptor;
+    if (CDocumentPage* page = step->GetPage()) {
+        TransactionBlock block(page);
+        block.BeginTransaction(kTransUndo, TransactionDescriptor(edittype::kUndo));
+        ksadocmodel::messaging::PreApplyUndoRedoMessage pre{page, step};
+        ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
+        step->Apply();
+        ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({page, step});
+        block.EndTransaction();
+    }
+    if (CUndoTransaction* head = m_doc->GetCurrentUndo())
+        head->m_descriptor.SetHasBeenUndone();
+    if (CUndoTransaction* redo = m_doc->GetCurrentRedo()) {
+        redo->m_descriptor = undone;
+        redo->m_descriptor.SetHasBeenUndone();
+    }
+    {
+        ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, m_doc);
+        delete step;
+    }
+    ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
+    m_redoTimes.push_back(m_modTime);
+    if (!m_undoTimes.empty()) {
+        m_modTime = m_undoTimes.back();
+        m_undoTimes.pop_back();
+    }
+    m_doc->UpdateSymbols();
+}
+
+void CDocumentPage::DocRedo()
+{
+    CUndoTransaction* step = m_doc->GetCurrentRedo();
+    if (!step)
+        return;
+    m_doc->SetCurrentRedo(Unlink(step));
+    const TransactionDescriptor redone = step->m_descriptor;
+    CDocumentPage* target = step->GetPage() ? step->GetPage() : this;
+    {
+        TransactionBlock block(target);
+        block.BeginTransaction(kTransRedo, TransactionDescriptor(edittype::kRedo));
+        ksadocmodel::messaging::PreApplyUndoRedoMessage pre{target, step};
+        ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
+        step->Apply();
+        ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({target, step});
+        block.EndTransaction();
+    }
+    if (CUndoTransaction* head = m_doc->GetCurrentUndo())
+        head->m_descriptor = redone;
+    {
+        ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, m_doc);
+        delete step;
+    }
+    ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
+    m_undoTimes.push_back(m_modTime);
+    if (!m_redoTimes.empty()) {
+        m_modTime = m_redoTimes.back();
+        m_redoTimes.pop_back();
+    }
+    m_doc->UpdateSymbols();
+}
+
+void CDocumentPage::IncrementModTime()
+{
+    m_undoTimes.push_back(m_modTime);
+    const bool modifies = TransactionDescriptor(m_currentEditType).ModifiesDocument();
+    if (modifies && !suppressIncrementModTime)
+        m_modTime = std::time(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The page's own undo record
+
+class CDocumentPageUndoItem : public CUndoItem
+{
+public:
+    explicit CDocumentPageUndoItem(CDocumentPage* page)
+        : m_page(page), m_symbolType(page->m_symbolType), m_previous(page->m_prevPage),
+          m_scale9(page->m_scale9), m_scale9Rect(page->m_scale9Rect), m_hasXformPoint(page->m_hasXformPoint),
+          m_xformPoint(page->m_xformPoint), m_plyxComponent(page->m_plyxComponent),
+          m_spriteSubclass(page->m_spriteSubclass)
+    {
+    }
+
+    void Apply() override
+    {
+        CDocumentPage* p = m_page;
+        if (!p->m_doc)
+            return;
+        p->SaveUndo();
+        if (p->m_symbolType != m_symbolType) {
+            p->m_symbolType = m_symbolType;
+            if (p->IsSymbol())
+                p->m_doc->UpdateSymbols();
+            else
+                p->m_doc->UpdatePages();
+            p->m_modTime = std::time(nullptr);
+        }
+        p->m_hasXformPoint = m_hasXformPoint;
+        p->m_xformPoint = m_xformPoint;
+        p->m_plyxComponent = m_plyxComponent;
+        p->m_spriteSubclass = m_spriteSubclass;
+        p->m_scale9 = m_scale9;
+        p->m_scale9Rect = m_scale9Rect;
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({});
+    }
+
+private:
+    CDocumentPage* m_page;
+    uint8_t m_symbolType;
+    CDocumentPage* m_previous;
+    int32_t m_scale9;
+    SRECT m_scale9Rect;
+    uint8_t m_hasXformPoint;
+    SPOINT m_xformPoint;
+    bool m_plyxComponent;
+    bool m_spriteSubclass;
+};
+
+void CDocumentPage::SaveUndo()
+{
+    if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
+        CUndoTransaction::theUndo->AddItem(new CDocumentPageUndoItem(this));
 }

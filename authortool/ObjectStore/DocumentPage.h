@@ -1,18 +1,55 @@
-// CDocumentPage: one scene of a document or one symbol of its library. This
-// holds what the object tree needs of it: its document and its content page;
-// the timeline work adds the rest (library item, records, transactions).
+// CDocumentPage: one scene of a document or one symbol of its library. It
+// owns the page's timeline content (a CPicPage), which is loaded on first use
+// (AddRef) and may be dropped again (Flush), and it carries everything about
+// the page that must exist while the content is not loaded: its name and
+// kind, its instances, its scale-9 grid, its modification time, the per-view
+// timeline marks and its transaction state.
+//
+// A scene has symbol number 0 and lives in the document's scene list; a
+// symbol has a non-zero symbol number and lives in the symbol list.
+//
+// Every edit runs inside a transaction begun on the page being edited.
+// Undo is document-wide: the document keeps one undo list and one redo list
+// for the transactions of all its pages.
 #pragma once
 
-#include "ObjectStore/KestoObject.h"
+#include <cstdint>
+#include <ctime>
+#include <list>
+#include <memory>
+#include <vector>
 
+#include "ObjectStore/KestoObject.h"
+#include "ObjectStore/standin/TransactionDescriptor.h"
+#include "mivrel/String.h"
+#include "playerengine/Geometry.h"
+
+class CException;
 class CPicPage;
 class CSketchDoc;
+class CSketchView;
 
 class CDocumentPage : public CKestoObject
 {
     DECLARE_DYNAMIC(CDocumentPage)
 public:
+    // Symbol types.
+    enum SymbolType : uint8_t {
+        kGraphic = 0,
+        kButton = 1,
+        kMovieClip = 2,
+        kScreen = 4,
+    };
+    // Transaction types (see BeginTransaction).
+    static constexpr int kTransUndo = 1;
+    static constexpr int kTransRedo = 2;
+    static constexpr int kTransNothing = 3;
+    static constexpr int kTransEdit = 0x100;
+    static constexpr int kTransType261 = 261;
+
     explicit CDocumentPage(CSketchDoc* doc = nullptr);
+    // Deletes the content with the page's document as the deletion context.
+    ~CDocumentPage() override;
 
     void Accept(ksadocmodel::IVisitor& visitor) override;
     void Accept(ksadocmodel::IConstVisitor& visitor) const override;
@@ -22,11 +59,191 @@ public:
 
     CSketchDoc* GetSketchDoc() const { return m_doc; }
     void SetSketchDoc(CSketchDoc* doc) { m_doc = doc; }
-    // The timeline content; null while not loaded. Not owned here yet.
+    // The timeline content; null while not loaded. Owned.
     CPicPage* GetContent() const { return m_content; }
-    void SetContent(CPicPage* content) { m_content = content; }
+    // Takes the content (the previous one, if another, is not deleted here).
+    void SetContent(CPicPage* content);
+
+    // Name, kind and identity.
+    const CString& GetName() const { return m_name; }
+    void GetNameForLibrary(CString& name) const { name = m_name; }
+    void SetLabel(const char16_t* name);
+    void SetLibraryItemName(const CString& name) { SetLabel(name); }
+    int GetSymbolType() const { return m_symbolType; }
+    void SetSymbolType(int type);
+    uint32_t GetSymbolNumber() const { return m_symbolNumber; }
+    void SetSymbolNumber(uint32_t number) { m_symbolNumber = number; }
+    bool IsSymbol() const { return m_symbolNumber != 0; }
+    const CString& GetStreamName() const { return m_streamName; }
+    void SetStreamName(const CString& name) { m_streamName = name; }
+    // The kind text for the library, plain (English) or localised.
+    void GetKindForLibrary(CString& kind, bool plain) const;
+    int GetBitmapIndexForLibrary() const;
+    int GetWantType() const { return m_symbolType == kScreen ? 16 : 2; }
+    bool IsPlyxComponent() const { return m_plyxComponent; }
+    void SetIsPlyxComponent(bool on) { m_plyxComponent = on; }
+    bool IsSpriteSubclass() const { return m_spriteSubclass; }
+    void SetIsSpriteSubclass(bool on) { m_spriteSubclass = on; }
+    bool IsPlayable() const;
+    void DoPlay() { m_playing = true; }
+    void DoStopPlay() { m_playing = false; }
+    bool IsPlaying() const { return m_playing; }
+    uint32_t GetUniqueId() { return ++m_lastUniqueId; }
+    uint32_t GetLastUniqueIdUsed() const { return m_lastUniqueId; }
+    void SetLastUniqueIdUsed(uint32_t id) { m_lastUniqueId = id; }
+    uint32_t GetBindingId() { return ++m_bindingId; }
+    const CString& GetTemplateName() const { return m_templateName; }
+    void SetTemplateName(const CString& name) { m_templateName = name; }
+    const CString& GetTemplateVersion() const { return m_templateVersion; }
+    void SetTemplateVersion(const CString& version) { m_templateVersion = version; }
+    void SetCenter(int center) { m_center = center; }
+    int GetCenter() const { return m_center; }
+
+    // Modification state.
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+    bool NeedsUpdate() const { return m_needsUpdate; }
+    void SetNeedsUpdate(bool needs) { m_needsUpdate = needs; }
+    bool IsTemporary() const { return m_temporary; }
+    void SetTemporary(bool temporary) { m_temporary = temporary; }
+    time_t GetModDateForLibrary();
+    void SetModDateForLibrary(time_t time);
+    static bool suppressIncrementModTime;
+
+    // Scale-9 grid and transformation point.
+    bool GetScale9() const { return m_scale9 != 0; }
+    void SetScale9(bool on) { m_scale9 = on ? 1 : 0; }
+    bool GetScale9Rect(SRECT& rect) const
+    {
+        rect = m_scale9Rect;
+        return true;
+    }
+    void SetScale9Rect(const SRECT& rect) { m_scale9Rect = rect; }
+    bool ShouldUseScale9Preview() const { return m_scale9 && m_symbolType == kMovieClip; }
+
+    // Per-view timeline marks; a view's record is made on first use.
+    int GetFrameMarkStart(CSketchView* view) { return Marks(view).markStart; }
+    int GetFrameMarkEnd(CSketchView* view) { return Marks(view).markEnd; }
+    int GetLoopStartFrame(CSketchView* view) { return Marks(view).loopStart; }
+    int GetLoopEndFrame(CSketchView* view) { return Marks(view).loopEnd; }
+    int GetEditFrame(CSketchView* view) { return Marks(view).editFrame; }
+    void SetFrameMarkStart(CSketchView* view, int f) { Marks(view).markStart = f; }
+    void SetFrameMarkEnd(CSketchView* view, int f) { Marks(view).markEnd = f; }
+    void SetLoopStartFrame(CSketchView* view, int f) { Marks(view).loopStart = f; }
+    void SetLoopEndFrame(CSketchView* view, int f) { Marks(view).loopEnd = f; }
+    void SetEditFrame(CSketchView* view, int f) { Marks(view).editFrame = f; }
+
+    // Content queries.
+    bool IsEmpty() const;
+    bool IsMultiFrame() const;
+
+    // The reduction level of a library preview of content with these bounds
+    // (twips): each level halves the rendered size.
+    static int PreviewReductionLevel(const SRECT& bounds);
+
+    // Creation and content lifetime.
+    void CreateEmpty(CSketchDoc* doc, bool symbol);
+    void Create(CSketchDoc* doc, bool symbol);
+    void AddRef();
+    void Release();
+    void Flush();
+    void FreeContents();
+    void PreLoadInstances();
+    int GetRefCount() const { return m_refCount; }
+    // True when reading the page's stored content failed: the content held
+    // now is not the stored page, so it is never written over it.
+    bool IsContentDamaged() const { return m_contentDamaged; }
+    // Whether the document may write the content into the page's stream.
+    bool CanWriteContent() const { return m_content && !m_contentDamaged; }
+    // Set to 1 when a load failed; callers read and clear it.
+    static int g_lastAddRefErr;
+
+    // Transactions.
+    int BeginTransaction(int type, const TransactionDescriptor& descriptor);
+    void EndTransaction(int unused = 0);
+    void AbortTransaction(CException* e);
+    void Undo();
+    void Redo();
+    int GetTransactionDepth() const { return m_depth; }
+    int GetTransactionCount() const { return m_transactionCount; }
+    bool HasType261() const { return m_type261; }
+    void SetSelectionChangedNotificationState() { m_selectionChangedPending = true; }
+    void IncrementModTime();
+    // Records the page's properties (symbol type, scale-9 grid,
+    // transformation point, component flags, scene order) for undo.
+    void SaveUndo();
+
+    // Links of the document's scene or symbol list.
+    CDocumentPage* GetNextPage() const { return m_nextPage; }
+    CDocumentPage* GetPrevPage() const { return m_prevPage; }
+    void SetNextPage(CDocumentPage* page) { m_nextPage = page; }
+    void SetPrevPage(CDocumentPage* page) { m_prevPage = page; }
 
 private:
+    friend class CDocumentPageUndoItem;
+
+    struct ViewMarks
+    {
+        CSketchView* view;
+        int markStart = -2;
+        int markEnd = 2;
+        int loopStart = 0;
+        int loopEnd = 0;
+        int editFrame = 0;
+    };
+    ViewMarks& Marks(CSketchView* view);
+
+    int BeginDocTransaction(int type, const TransactionDescriptor& descriptor);
+    void EndDocTransaction();
+    void AbortDocTransaction(CException* e);
+    void DocUndo();
+    void DocRedo();
+    void CollectUpdate();
+    void DeleteContent();
+    void ReportLoadFailure();
+
     CSketchDoc* m_doc;
+    std::list<ViewMarks> m_marks;  // most recently used first
+    CDocumentPage* m_nextPage = nullptr;
+    CDocumentPage* m_prevPage = nullptr;
     CPicPage* m_content = nullptr;
+    CString m_streamName;
+    CString m_name;
+    bool m_modified = false;
+    bool m_needsUpdate = false;
+    uint8_t m_symbolType = kGraphic;
+    uint32_t m_symbolNumber = 0;
+    uint8_t m_hasXformPoint = 0;
+    SPOINT m_xformPoint{0, 0};
+    bool m_temporary = false;
+    bool m_streamWritten = false;
+    int32_t m_scale9 = 0;
+    SRECT m_scale9Rect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    int32_t m_refCount = 0;
+    int32_t m_center = -1;
+    bool m_delayLoad = false;
+    CString m_includeHref;
+    bool m_modDatePending = false;
+    bool m_contentDamaged = false;
+
+    // Transaction state.
+    int32_t m_depth = 0;
+    int32_t m_transactionCount = 0;
+    int m_currentEditType = 0;
+    bool m_type261 = false;
+    CDocumentPage* m_deferredPage = nullptr;
+    std::unique_ptr<TransactionDescriptor> m_deferredDescriptor;
+    TransactionDescriptor m_descriptor;
+    time_t m_modTime;
+    std::vector<time_t> m_undoTimes;
+    std::vector<time_t> m_redoTimes;
+    bool m_selectionChangedPending = false;
+
+    CString m_templateName;
+    CString m_templateVersion;
+    uint32_t m_lastUniqueId = 0;
+    uint32_t m_bindingId = 0;
+    bool m_playing = false;
+    bool m_plyxComponent = false;
+    bool m_spriteSubclass = false;
 };

@@ -1,10 +1,16 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 
 void ObjectStoreClassInit()
 {
     AfxClassInit(RUNTIME_CLASS(CPicObj));
     AfxClassInit(RUNTIME_CLASS(CPicPage));
+    AfxClassInit(RUNTIME_CLASS(CPicShape));
+    AfxClassInit(RUNTIME_CLASS(CPicLayer));
+    AfxClassInit(RUNTIME_CLASS(CPicFrame));
 }

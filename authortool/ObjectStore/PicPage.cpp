@@ -1,6 +1,10 @@
 #include "ObjectStore/PicPage.h"
 
+#include <algorithm>
+
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)
 
@@ -31,4 +35,186 @@ void CPicPage::Accept(ksadocmodel::IVisitor& visitor)
 void CPicPage::Accept(ksadocmodel::IConstVisitor& visitor) const
 {
     visitor.VisitCPicPage(this);
+}
+
+namespace {
+
+CPicLayer* LayerOf(CPicObj* object)
+{
+    return object ? object->GetCPicLayerPtr() : nullptr;
+}
+
+} // namespace
+
+void CPicPage::Invalidate(int kind)
+{
+    InvalNumFrames();
+    CPicObj::Invalidate(kind);
+}
+
+void CPicPage::InvalNumFrames()
+{
+    m_numFrames = -1;
+    m_numFramesNoGuides = -1;
+}
+
+void CPicPage::CountFrames()
+{
+    m_numFrames = 1;
+    m_numFramesNoGuides = 1;
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer)
+            continue;
+        const int count = layer->GetNumFrames();
+        m_numFrames = std::max(m_numFrames, count);
+        if (layer->GetLayerType() != CPicLayer::guideType)
+            m_numFramesNoGuides = std::max(m_numFramesNoGuides, count);
+    }
+}
+
+int CPicPage::GetNumFrames(bool allLayers)
+{
+    if (m_numFrames < 0 || m_numFramesNoGuides < 0)
+        CountFrames();
+    return allLayers ? m_numFrames : m_numFramesNoGuides;
+}
+
+void CPicPage::SetCurrentFrame(int frame)
+{
+    const int count = GetNumFrames(true);
+    if (frame >= count)
+        frame = count - 1;
+    if (frame < 0)
+        frame = 0;
+    m_currentFrame = frame;
+}
+
+CPicLayer* CPicPage::GetCurrentLayer() const
+{
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev())
+        if (CPicLayer* layer = LayerOf(row); layer && layer->IsCurrent())
+            return layer;
+    return nullptr;
+}
+
+CPicLayer* CPicPage::GetLayerFromIndex(int index) const
+{
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer || layer->IsScreenLayer())
+            continue;
+        if (index-- == 0)
+            return layer;
+    }
+    return nullptr;
+}
+
+int CPicPage::GetNumLayers() const
+{
+    int count = 0;
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev())
+        if (CPicLayer* layer = LayerOf(row); layer && !layer->IsScreenLayer())
+            ++count;
+    return count;
+}
+
+int CPicPage::FrameFromLabel(const char16_t* label, CPicFrame** keyframe)
+{
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer)
+            continue;
+        int frameNumber = 1;
+        for (CPicObj* child = layer->GetFirstChild(); child; child = child->GetNext()) {
+            CPicFrame* frame = child->GetCPicFramePtr();
+            if (!frame)
+                continue;
+            if (frame->HasLabel() && frame->GetLabelType() == CPicFrame::kLabelName &&
+                frame->GetLabel().CompareNoCase(label) == 0) {
+                if (keyframe)
+                    *keyframe = frame;
+                return frameNumber;
+            }
+            frameNumber += frame->GetDuration();
+        }
+    }
+    if (keyframe)
+        *keyframe = nullptr;
+    return -1;
+}
+
+bool CPicPage::IsEmptyFrame(int frame)
+{
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer || layer->IsGuide() || layer->IsHidden())
+            continue;
+        CPicFrame* key = layer->FindFrame(frame);
+        if (key && (key->HasShapeEdges() || key->GetFirstChild()))
+            return false;
+    }
+    return true;
+}
+
+void CPicPage::CalcUpdateSelf()
+{
+    if ((m_stateBits & kChildrenChanged) || m_numFrames < 0 || m_numFramesNoGuides < 0) {
+        CPicObj::CalcUpdateSelf();
+        CountFrames();
+    }
+    m_stateBits &= static_cast<uint8_t>(~kSelfChanged);
+}
+
+void CPicPage::ChildAdded(CPicObj* child)
+{
+    InvalidateFlag(3);
+    InvalNumFrames();
+    CPicObj::ChildAdded(child);
+}
+
+void CPicPage::ChildRemoved(CPicObj* child)
+{
+    InvalidateFlag(3);
+    InvalNumFrames();
+    CPicObj::ChildRemoved(child);
+}
+
+bool CPicPage::GetObjectsInTree(CObArray* objects)
+{
+    for (CPicObj* row = GetFirstChild(); row; row = row->GetNext())
+        row->GetObjectsInTree(objects);
+    return true;
+}
+
+CMaskedLayerIter::CMaskedLayerIter(CPicPage* page, CPicLayer* mask)
+    : m_row(page ? page->GetLastChild() : nullptr), m_mask(mask)
+{
+}
+
+CPicLayer* CMaskedLayerIter::Next()
+{
+    while (m_row) {
+        CPicLayer* layer = LayerOf(m_row);
+        m_row = m_row->GetPrev();
+        if (layer && layer->ClippedBy() == m_mask)
+            return layer;
+    }
+    return nullptr;
+}
+
+CGuidedLayerIter::CGuidedLayerIter(CPicPage* page, CPicLayer* guide)
+    : m_row(page ? page->GetLastChild() : nullptr), m_guide(guide)
+{
+}
+
+CPicLayer* CGuidedLayerIter::Next()
+{
+    while (m_row) {
+        CPicLayer* layer = LayerOf(m_row);
+        m_row = m_row->GetPrev();
+        if (layer && layer->GetGuide() == m_guide)
+            return layer;
+    }
+    return nullptr;
 }

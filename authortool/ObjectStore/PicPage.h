@@ -1,10 +1,14 @@
 // CPicPage: the root of one timeline (a scene's or a symbol's content). Its
-// children are the layers, bottom row first. This holds what the object tree
-// needs of the page: the owning document page; the timeline work adds the
-// rest of the page.
+// children are the layers, bottom row first: the first child is the bottom
+// row, the last child the top row (timeline index 0). The page caches the
+// frame count of its longest layer and keeps the playhead.
 #pragma once
 
+#include <cstdint>
+
 #include "ObjectStore/PicObj.h"
+
+class CPicFrame;
 
 class CPicPage : public CPicObj
 {
@@ -21,10 +25,73 @@ public:
     using IAcceptVisitor::GetCPicPagePtr;
     bool IsPicPage() const override { return true; }
 
+    void Invalidate(int kind) override;
+    void CalcUpdateSelf() override;
+    void ChildAdded(CPicObj* child) override;
+    void ChildRemoved(CPicObj* child) override;
+    bool GetObjectsInTree(CObArray* objects) override;
+
     // The scene or symbol that owns this page; not owned.
     CDocumentPage* GetOwner() const { return m_owner; }
     void SetOwner(CDocumentPage* owner) { m_owner = owner; }
 
+    // The frame count of the longest layer (allLayers) or of the longest
+    // layer that is not a guide; 1 without layers.
+    int GetNumFrames(bool allLayers = true);
+    void InvalNumFrames();
+
+    // The playhead, kept inside the timeline.
+    int GetCurrentFrame() const { return m_currentFrame; }
+    void SetCurrentFrame(int frame);
+
+    // The first current layer from the top, or null.
+    CPicLayer* GetCurrentLayer() const;
+    // The i-th layer from the top (screen layers are not counted), or null.
+    CPicLayer* GetLayerFromIndex(int index) const;
+    int GetNumLayers() const;
+
+    // The 1-based first frame of the first keyframe (layers from the top,
+    // keyframes in time order) whose name label equals `label` ignoring
+    // case; -1 and a null keyframe when there is none.
+    int FrameFromLabel(const char16_t* label, CPicFrame** keyframe);
+    // True when no visible layer that is not a guide shows anything at the
+    // frame.
+    bool IsEmptyFrame(int frame);
+
+    int& NextLayerID() { return m_nextLayerID; }
+    int& NextFolderID() { return m_nextFolderID; }
+
 private:
+    void CountFrames();
+
+    int32_t m_numFrames = 1;
+    int32_t m_numFramesNoGuides = 1;
+    int32_t m_nextLayerID = 1;
+    int32_t m_nextFolderID = 1;
     CDocumentPage* m_owner = nullptr;
+    int32_t m_currentFrame = 0;
+};
+
+// The layers masked by one mask, from the top row down.
+class CMaskedLayerIter
+{
+public:
+    CMaskedLayerIter(CPicPage* page, CPicLayer* mask);
+    CPicLayer* Next();
+
+private:
+    CPicObj* m_row;
+    CPicLayer* m_mask;
+};
+
+// The layers guided by one guide, from the top row down.
+class CGuidedLayerIter
+{
+public:
+    CGuidedLayerIter(CPicPage* page, CPicLayer* guide);
+    CPicLayer* Next();
+
+private:
+    CPicObj* m_row;
+    CPicLayer* m_guide;
 };

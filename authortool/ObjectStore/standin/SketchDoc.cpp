@@ -1,6 +1,8 @@
 #include "ObjectStore/standin/SketchDoc.h"
 
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/Undo.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
@@ -58,4 +60,17 @@ void CSketchDoc::DeletePendingObjects()
         delete object;
     }
     CPicObj::sDeleteContext = previous;
+}
+
+void CSketchDoc::ReadPage(CDocumentPage* page)
+{
+    page->FreeContents();
+    auto* content = new CPicPage;
+    page->SetContent(content);
+    page->SetModified(false);
+}
+
+void CSketchDoc::WritePage(CDocumentPage* page)
+{
+    page->SetModified(false);
 }

@@ -5,10 +5,13 @@
 // keep including it.
 #pragma once
 
+#include <cstdint>
+
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
 
+class CDocumentPage;
 class CUndoTransaction;
 
 // The class library's document.
@@ -70,6 +73,46 @@ public:
     int GetTabOrderMode() const { return m_tabOrderMode; }
     void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
 
+    // Page storage. ReadPage gives the page its content read from the
+    // document's storage and raises the class library's exceptions on
+    // failure; WritePage writes the page's content into its stream. The
+    // stand-in stores nothing: ReadPage gives an empty content page.
+    virtual void ReadPage(CDocumentPage* page);
+    virtual void WritePage(CDocumentPage* page);
+    // Frees unreferenced content (the memory sweeps).
+    virtual void FlushPages() {}
+    virtual void FlushSymbols() {}
+    virtual void FlushMedia() {}
+
+    // The scene list's head, and the counters that number new scenes and
+    // symbols.
+    CDocumentPage* GetFirstPage() const { return m_firstPage; }
+    void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
+    CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }
+    void SetFirstSymbol(CDocumentPage* page) { m_firstSymbol = page; }
+    uint16_t& NextSceneNumber() { return m_nextScene; }
+    uint16_t& NextSymbolNumber() { return m_nextSymbol; }
+    virtual void UpdatePages() {}
+    virtual void UpdateSymbols() {}
+
+    // State flags of the document.
+    bool KeepPagesLoaded() const { return m_keepPagesLoaded; }
+    void SetKeepPagesLoaded(bool keep) { m_keepPagesLoaded = keep; }
+    bool WantsImmediateUpdates() const { return m_immediateUpdates; }
+    void SetImmediateUpdates(bool immediate) { m_immediateUpdates = immediate; }
+    bool IsFolderFormat() const { return m_folderFormat; }
+    void SetFolderFormat(bool folder) { m_folderFormat = folder; }
+    bool IsReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool SkipsMotionRecalc() const { return m_skipMotionRecalc; }
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified, bool /*notify*/) { m_modified = modified; }
+    bool TransactionEnded() const { return m_transactionEnded; }
+    void SetTransactionEnded(bool ended) { m_transactionEnded = ended; }
+    // The number of undo steps kept (the application's "Undo Items").
+    int GetUndoItemLimit() const { return m_undoItemLimit; }
+    void SetUndoItemLimit(int limit) { m_undoItemLimit = limit; }
+
 private:
     void DeletePendingObjects();
 
@@ -82,4 +125,16 @@ private:
     CStagePlayerManager m_stagePlayerManager;
     CStagePlayer* m_stagePlayer = nullptr;
     int m_tabOrderMode = 0;
+    CDocumentPage* m_firstPage = nullptr;
+    CDocumentPage* m_firstSymbol = nullptr;
+    uint16_t m_nextScene = 1;
+    uint16_t m_nextSymbol = 1;
+    bool m_keepPagesLoaded = true;
+    bool m_immediateUpdates = true;
+    bool m_folderFormat = false;
+    bool m_readOnly = false;
+    bool m_skipMotionRecalc = false;
+    bool m_modified = false;
+    bool m_transactionEnded = false;
+    int m_undoItemLimit = 100;
 };

@@ -43,9 +43,15 @@ public:
     void DeleteObject(CPicObj* object);
     // Marks the selection as changed (null: the selection was dropped).
     void SelectObject(CPicObj* object, bool selected);
+    // Queues a layer whose drawing state changed.
+    void CacheChangedLayer(CPicObj* layer) { m_changedLayers.push_back(layer); }
+    // Holds (false) or allows (true) the live stage's refreshes; holds nest.
+    void AllowRefresh(bool allow, bool /*refresh*/, bool /*flush*/) { m_refreshHolds += allow ? -1 : 1; }
 
     std::vector<CPicObj*> m_changed;
     std::vector<CPicObj*> m_added;
     std::vector<CPicObj*> m_deleted;
     std::vector<CPicObj*> m_selected;
+    std::vector<CPicObj*> m_changedLayers;
+    int m_refreshHolds = 0;
 };

@@ -72,6 +72,32 @@ TransactionBlock::TransactionBlock(CDocumentPage* page)
 
 TransactionBlock::~TransactionBlock()
 {
+    if (m_open)
+        EndTransaction();
     s_curTransactionBlock = m_previous;
     m_deferClose.reset();
+}
+
+int TransactionBlock::BeginTransaction(int type, const TransactionDescriptor& descriptor)
+{
+    if (!m_page)
+        return -1;
+    const int id = m_page->BeginTransaction(type, descriptor);
+    m_open = true;
+    return id;
+}
+
+void TransactionBlock::EndTransaction()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    m_page->EndTransaction(0);
+}
+
+void TransactionBlock::AbortTransaction(CException* e)
+{
+    m_open = false;
+    if (m_page)
+        m_page->AbortTransaction(e);
 }

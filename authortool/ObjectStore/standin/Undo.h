@@ -10,7 +10,10 @@
 
 #include <memory>
 
+#include "ObjectStore/standin/TransactionDescriptor.h"
+
 class CDocumentPage;
+class CException;
 class CSketchDoc;
 
 namespace ksadocmodel {
@@ -53,6 +56,7 @@ public:
     CUndoTransaction* m_newer = nullptr;
     CUndoItem* m_items = nullptr;
     int m_kind = 0;
+    TransactionDescriptor m_descriptor;
     bool m_holdsMedia = false;
     int m_id = 0;
     CDocumentPage* m_page = nullptr;
@@ -85,9 +89,17 @@ public:
     static TransactionBlock* GetCurrentTransBlock() { return s_curTransactionBlock; }
     CDocumentPage* GetPage() const { return m_page; }
 
+    // Opens the page's transaction (nested blocks join the open one); the
+    // block ends it when it ends, unless ended or aborted before.
+    int BeginTransaction(int type, const TransactionDescriptor& descriptor);
+    void EndTransaction();
+    // Rolls the edit back (see CDocumentPage::AbortTransaction).
+    void AbortTransaction(CException* e);
+
 private:
     CDocumentPage* m_page;
     TransactionBlock* m_previous;
+    bool m_open = false;
     std::unique_ptr<ksadocmodel::DeferClose> m_deferClose;
 
     static TransactionBlock* s_curTransactionBlock;

@@ -1,0 +1,284 @@
+#include "ObjectStore/PicFrame.h"
+
+#include <algorithm>
+
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/SketchDoc.h"
+
+IMPLEMENT_SERIAL(CPicFrame, CPicShape, 1)
+
+CPicFrame::CPicFrame() : CPicShape(true)
+{
+}
+
+CPicFrame::~CPicFrame()
+{
+    CleanUpInStagePlayerForDestructor();
+}
+
+void CPicFrame::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPicFrame(this);
+}
+
+void CPicFrame::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPicFrame(this);
+}
+
+CPicLayer* CPicFrame::Layer() const
+{
+    return m_parent ? m_parent->GetCPicLayerPtr() : nullptr;
+}
+
+int CPicFrame::FrameNum()
+{
+    if (CPicLayer* layer = Layer())
+        layer->UpdateFrames();
+    else
+        m_frameNum = 0;
+    return m_frameNum;
+}
+
+bool CPicFrame::IsFrameIndexWithinSpan(unsigned index)
+{
+    const auto first = static_cast<unsigned>(FrameNum());
+    return index >= first && index <= first + static_cast<unsigned>(m_duration) - 1;
+}
+
+int CPicFrame::CalcLocalFrameNum(int frame)
+{
+    CPicLayer* layer = Layer();
+    if (!layer)
+        return frame;
+    return layer->CalcLocalFrameNum(frame) - FrameNum();
+}
+
+int CPicFrame::GetPlayheadFrame() const
+{
+    CPicLayer* layer = Layer();
+    CPicPage* page = layer ? layer->Page() : nullptr;
+    return page ? page->GetCurrentFrame() : 0;
+}
+
+void CPicFrame::CalcUpdateSelf()
+{
+    CPicShape::CalcUpdateSelf();
+    m_frameEmpty = !GetFirstChild() && !HasShapeEdges();
+    m_undoSaved = false;
+}
+
+bool CPicFrame::IsBlankKeyFrame() const
+{
+    // Actions, sounds and extents belong to the frame's later parts; a frame
+    // without them is blank when it shows nothing and has no label.
+    return m_frameEmpty && !GetFirstChild() && !HasShapeEdges() && m_label.IsEmpty();
+}
+
+int CPicFrame::GetNumObjectsInFrame() const
+{
+    int count = 0;
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        ++count;
+    return count;
+}
+
+void CPicFrame::SaveUndo()
+{
+    if (m_undoSaved || !CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
+        return;
+    CUndoTransaction::theUndo->AddItem(new CPicFrameUndoItem(this));
+    m_undoId = CUndoTransaction::theUndoId;
+    m_undoSaved = true;
+}
+
+void CPicFrame::SetDuration(int n, bool keepMotionPath)
+{
+    if (n == m_duration)
+        return;
+    CPicObj::Invalidate(kInvalidateSelf);
+    InvalidateBetween();
+    SaveUndo();
+    m_duration = n;
+    if (CPicLayer* layer = Layer()) {
+        layer->FrameChanged();
+        layer->InvalFrames();
+        layer->UpdateFrames();
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheChangedLayer(layer);
+    }
+}
+
+void CPicFrame::SetMorphType(int type)
+{
+    if (type == m_morphType)
+        return;
+    SaveUndo();
+    InvalidateBetween();
+    m_morphType = static_cast<uint8_t>(type);
+    m_morphDirty = true;
+}
+
+int32_t CPicFrame::NormalizeKeyMode(int32_t word)
+{
+    switch (word & 0xFF) {
+    case kClassicTween:
+    case kShapeTween:
+        return (word | kAutoKeyframe) & ~kBetweenSelectable;
+    case kStatic:
+    case kMotionSpan:
+        return (word | kBetweenSelectable) & ~kAutoKeyframe;
+    default:
+        return word;
+    }
+}
+
+void CPicFrame::StoreKeyMode(int32_t word)
+{
+    const int oldType = GetSpanType();
+    m_keyMode = NormalizeKeyMode(word);
+    if (oldType != kStatic && GetSpanType() == kStatic) {
+        m_acceleration = 0;
+        m_hasCustomEase = false;
+        m_useSingleEaseCurve = true;
+        m_rotateKind = 0;
+        m_rotateTimes = 0;
+    }
+}
+
+void CPicFrame::SetKeyMode(int32_t word)
+{
+    if (word == m_keyMode)
+        return;
+    Invalidate(kInvalidateSelf);
+    InvalidateBetween();
+    InvalidateFlag(2);
+    SaveUndo();
+    StoreKeyMode(word);
+    if (CSketchDoc* doc = OwnerDoc()) {
+        if (CPicLayer* layer = Layer())
+            doc->GetStagePlayerManager().CacheChangedLayer(layer);
+    }
+}
+
+void CPicFrame::SetLabel(const CString& text, int type)
+{
+    if (text == m_label && type == m_labelType)
+        return;
+    CPicObj::Invalidate(kInvalidateSelf);
+    if (CPicLayer* layer = Layer()) {
+        layer->FrameChanged();
+        layer->InvalFrames();
+    }
+    SaveUndo();
+    m_label = text;
+    m_labelType = static_cast<uint8_t>(type);
+}
+
+void CPicFrame::SetRotation(int kind, int times)
+{
+    if (kind == m_rotateKind && times == m_rotateTimes)
+        return;
+    Invalidate(kInvalidateSelf);
+    InvalidateBetween();
+    InvalidateFlag(2);
+    SaveUndo();
+    m_rotateKind = static_cast<uint8_t>(kind);
+    m_rotateTimes = static_cast<uint16_t>(times);
+}
+
+void CPicFrame::SetBookmark(bool bookmark)
+{
+    if (bookmark == m_bookmark)
+        return;
+    CPicObj::Invalidate(kInvalidateSelf);
+    SaveUndo();
+    m_bookmark = bookmark;
+}
+
+void CPicFrame::SetAcceleration(int acceleration)
+{
+    const int type = GetSpanType();
+    if (type != kClassicTween && type != kShapeTween)
+        return;
+    if (acceleration != m_acceleration) {
+        SaveUndo();
+        InvalidateBetween();
+        m_acceleration = static_cast<int8_t>(acceleration);
+    }
+    if (type == kClassicTween) {
+        m_hasCustomEase = false;
+        m_useSingleEaseCurve = true;
+    }
+}
+
+void CPicFrame::SetToStatic()
+{
+    SetKeyMode((m_keyMode & ~0x6FF) | 0x600);
+}
+
+void CPicFrame::SetTypePrefixedLabel(const CString& text)
+{
+    const int length = text.GetLength();
+    if (length >= 2 && text[0] == u'/' && text[1] == u'/') {
+        const bool name = length > 3 && text[2] == u'/' && text[3] == u'/';
+        SetLabel(text.Mid(2), name ? kLabelName : kLabelComment);
+    } else {
+        SetLabel(text, kLabelName);
+    }
+}
+
+void CPicFrame::GetTypePrefixedLabel(CString& out) const
+{
+    const bool slashes = m_label.GetLength() >= 2 && m_label[0] == u'/' && m_label[1] == u'/';
+    if (m_labelType == kLabelComment)
+        out = (slashes ? CString(u"// ") : CString(u"//")) + m_label;
+    else if (slashes)
+        out = CString(u"//") + m_label;
+    else
+        out = m_label;
+}
+
+CPicFrameUndoItem::CPicFrameUndoItem(CPicFrame* frame)
+    : m_frame(frame), m_duration(frame->m_duration), m_keyMode(frame->m_keyMode),
+      m_acceleration(frame->m_acceleration), m_useSingleEaseCurve(frame->m_useSingleEaseCurve),
+      m_hasCustomEase(frame->m_hasCustomEase), m_morphType(frame->m_morphType), m_label(frame->m_label),
+      m_labelType(frame->m_labelType), m_rotateKind(frame->m_rotateKind), m_rotateTimes(frame->m_rotateTimes),
+      m_bookmark(frame->m_bookmark)
+{
+}
+
+void CPicFrameUndoItem::Apply()
+{
+    CPicFrame* f = m_frame;
+    f->SaveUndo();
+    f->CPicObj::Invalidate(CPicObj::kInvalidateSelf);
+    f->InvalidateFlag(2);
+    f->InvalidateBetween();
+    const bool durationChanged = f->m_duration != m_duration;
+    f->m_duration = m_duration;
+    f->m_keyMode = m_keyMode;
+    f->m_acceleration = m_acceleration;
+    f->m_useSingleEaseCurve = m_useSingleEaseCurve;
+    f->m_hasCustomEase = m_hasCustomEase;
+    f->m_morphType = m_morphType;
+    f->m_morphDirty = true;
+    f->m_label = m_label;
+    f->m_labelType = m_labelType;
+    f->m_rotateKind = m_rotateKind;
+    f->m_rotateTimes = m_rotateTimes;
+    f->m_bookmark = m_bookmark;
+    if (CPicLayer* layer = f->Layer()) {
+        layer->FrameChanged();
+        layer->InvalFrames();
+        if (durationChanged)
+            layer->UpdateFrames();
+    }
+}
+
+void TVectorOfPicFrame::Add(CPicFrame* frame)
+{
+    if (frame && std::find(begin(), end(), frame) == end())
+        push_back(frame);
+}

@@ -1,0 +1,227 @@
+// CPicLayer: one row of a timeline. Its parent is a page, its children are
+// keyframes in timeline order, each covering a span of frames; the spans are
+// contiguous from frame 0. A layer has a kind (normal, guide, folder, mask),
+// may belong to a parent layer (a guided layer to its guide, a masked layer
+// to its mask, any layer to a folder), and carries the row's display state.
+//
+// The page keeps its layers bottom row first, so a layer's previous sibling
+// is the row below it; a layer's descendants are always the rows directly
+// below it.
+//
+// Every change first records the layer's attributes for undo (once between
+// two collections of its update record), then posts change flags: 1 when the
+// row changed, 2 when its frames changed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/Undo.h"
+#include "mivrel/String.h"
+
+class CPicFrame;
+class CPicPage;
+class CStagePlayerManager;
+
+class CPicLayer : public CPicObj
+{
+    DECLARE_SERIAL(CPicLayer)
+public:
+    // Layer kinds (value 2 is not used in memory).
+    enum LayerType : int32_t {
+        normalType = 0,
+        guideType = 1,
+        folderType = 3,
+        maskType = 4,
+    };
+    // User-facing types.
+    enum LayerUIType : int {
+        normalLayerIndex = 0,
+        guideLayerIndex = 1,
+        guidedLayerIndex = 2,
+        maskLayerIndex = 3,
+        maskedLayerIndex = 4,
+        folderLayerIndex = 5,
+    };
+    // Change flags posted on the update record.
+    static constexpr int kRowChanged = 1;
+    static constexpr int kFramesChanged = 2;
+    static constexpr uint32_t kDefaultColor = 0xFFFF0000;
+
+    struct frameCache
+    {
+        int32_t start;  // first frame of the span
+        int32_t end;    // one past the last frame
+        CPicFrame* frame;
+    };
+
+    CPicLayer();
+    ~CPicLayer() override;
+
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CPicLayer* GetCPicLayerPtr() override { return this; }
+    using IAcceptVisitor::GetCPicLayerPtr;
+    bool IsPicLayer() const override { return true; }
+
+    // Object-tree operations that act through the keyframes.
+    bool GetObjectsInTree(CObArray* objects) override;
+    bool HasFilterInside() override;
+    bool HasHiddenLayer() override;
+    void ClearHiddenLayerBitMap() override;
+    void Transform(MATRIX* matrix, bool a = false, bool b = false, bool c = false) override;
+    int NextChange(int frame) override;
+    void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
+    void GetRawBounds(CPicBounds* bounds) override;
+    void CalcUpdateSelf() override;
+    void ChildAdded(CPicObj* child) override;
+    void ChildRemoved(CPicObj* child) override;
+    void Clear() override;
+    bool UpdateSelf(CStagePlayer*) override { return true; }
+
+    // Queries.
+    CPicPage* Page() const;
+    const CString& GetName() const { return m_name; }
+    bool IsAutoNamed() const { return m_autoNamed; }
+    int GetLayerType() const { return m_layerType; }
+    bool IsClipper() const { return m_layerType == maskType; }
+    bool IsFolder() const { return m_layerType == folderType; }
+    bool IsGuide() const { return m_layerType == guideType; }
+    bool IsContainer() const { return IsClipper() || IsFolder() || IsGuide(); }
+    bool IsTweenLayer() const { return m_animationType == 1; }
+    bool IsPoseLayer() const { return m_animationType == 2; }
+    int GetAnimationType() const { return m_animationType; }
+    bool IsScreenLayer() const { return false; }
+    bool IsCurrent() const { return m_current; }
+    bool IsHidden() const { return m_hidden; }
+    bool IsLayerLocked() const { return m_locked; }
+    CPicLayer* GetParentLayer() const { return m_parentLayer; }
+    CPicLayer* GetGuide() const;
+    CPicLayer* GetParentFolder() const;
+    CPicLayer* ClippedBy() const;
+    bool IsAttachedToGuide() const { return GetGuide() != nullptr; }
+    bool IsAttachedToMask() const { return ClippedBy() != nullptr; }
+    bool IsMotionGuide() const;
+    bool IsFolderOpen() const;
+    bool InOpenFolder() const;
+    bool IsAncestor(const CPicLayer* layer) const;
+    bool IsDescendent(const CPicLayer* layer) const;
+    int CountParents() const;
+    int GetLayerUIType() const;
+    uint32_t GetLayerColor() const { return m_layerColor; }
+    int OutlineViewMode() const { return m_outlineView & 0xFF; }
+    int GetHeightMultiplier() const;
+    int GetRawHeightMultiplier() const { return m_heightMultiplier; }
+    int GetHeight() const;
+    const std::vector<int32_t>& GetPoseList() const { return m_poseList; }
+    void SetPoseList(std::vector<int32_t> list) { m_poseList = std::move(list); }
+
+    // State changes, each recorded for undo.
+    void SetName(const CString& text, bool autoNamed);
+    void SetLayerColor(uint32_t color);
+    void SetHeight(int height);
+    void SetHeightMultiplier(int multiplier);
+    void SetOutlineViewMode(bool on);
+    void SetHidden(bool hide, bool record);
+    void SetLocked(bool lock, bool record);
+    void SetCurrent();
+    void SetActive();
+    void SetFolderOpen(bool open);
+    void OnStateChange();
+    void SaveUndo();
+
+    // Kinds and parents.
+    void SetClipLayer(bool on);
+    void SetClipper(bool on, bool maskBelow);
+    bool SetGuide(bool on);
+    void AttachGuide(CPicLayer* guide);
+    void AttachMask(CPicLayer* mask);
+    void Detach();
+    void DetachGuide();
+    void DetachMask();
+    void DetachChildren();
+    void SetNormal();
+    void SetFolder();
+    void SetParentFolder(CPicLayer* folder);
+    bool CanHaveParent(const CPicLayer* candidate) const;
+    CPicLayer* FindOpenAncestor();
+    void SetToTweenLayer();
+    void SetAnimationType(int type);
+    // Appends one new empty keyframe.
+    CPicFrame* Create();
+
+    // Frames.
+    int GetNumFrames();
+    void UpdateFrames();
+    void InvalFrames();
+    CPicFrame* FindFrame(int frame, int* offset = nullptr);
+    void InsertFrames(int at, int count);
+    void InsertFrameAt(CPicFrame* frame, int at);
+    bool SeparateFrame(int at, bool makeKey, bool splitEase);
+    void RemoveFrames(int at, int count);
+    void DeleteFrames(int at, int count, bool removeIfBlank);
+    void FrameChanged();
+    void GuideChanged(int first, int last);
+    const std::vector<frameCache>& GetFrameCache() const { return m_frameCache; }
+
+private:
+    friend class CPicLayerUndoItem;
+
+    // The layer's document's live-stage manager, or null.
+    CStagePlayerManager* StageManager() const;
+    void TellStage(int which);
+    void ApplyToDescendants(int which, bool value, bool record);
+    bool SetStateValue(int which, bool value, bool record);
+    void InvalidateBetweenAll();
+    void InvalFramesOfAncestors();
+    void ShortenFrame(CPicFrame* frame, int by);
+    CPicFrame* NewBlankFrame(int duration);
+
+    CString m_name;
+    bool m_current = false;
+    bool m_hidden = false;
+    bool m_locked = false;
+    bool m_open = true;
+    bool m_autoNamed = false;
+    uint32_t m_layerColor = kDefaultColor;
+    int32_t m_outlineView = 0;
+    int32_t m_height = -1;
+    int32_t m_heightMultiplier = 1;
+    int32_t m_lastFrameAsked = -2;
+    CPicFrame* m_lastFrameFound = nullptr;
+    int32_t m_lastFrameOffset = 0;
+    std::vector<frameCache> m_frameCache;
+    int32_t m_layerType = normalType;
+    CPicLayer* m_parentLayer = nullptr;
+    int32_t m_numFrames = 0;
+    std::vector<int32_t> m_poseList;
+    bool m_undoSaved = false;
+    int32_t m_pendingParentIndex = -1;
+    bool m_repairSpans = false;
+    int32_t m_animationType = 0;
+};
+
+// The undo record of a layer's attributes (not its frames, its current flag
+// or its pose list).
+class CPicLayerUndoItem : public CUndoItem
+{
+public:
+    explicit CPicLayerUndoItem(CPicLayer* layer);
+    void Apply() override;
+
+private:
+    CPicLayer* m_layer;
+    CString m_name;
+    uint32_t m_layerColor;
+    int32_t m_height;
+    int32_t m_heightMultiplier;
+    int32_t m_layerType;
+    CPicLayer* m_parentLayer;
+    bool m_open;
+    uint8_t m_outlineView;
+    bool m_locked;
+    bool m_hidden;
+    bool m_autoNamed;
+    int32_t m_animationType;
+};

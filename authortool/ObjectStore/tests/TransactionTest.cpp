@@ -1,0 +1,250 @@
+// Page transactions: one undo list and one redo list per document, merging
+// of repeated edits, empty edits vanishing, nesting, aborts, transactions of
+// two pages, and the page's own undo record.
+#include <gtest/gtest.h>
+
+#include "TimelineFixture.h"
+#include "mivrel/Exceptions.h"
+
+namespace {
+
+class TransactionTest : public ::testing::Test
+{
+protected:
+    TransactionTest() { layer = t.AddLayer({3}, u"layer"); }
+
+    RecordingAlerts alerts;
+    TimelineDocument t;
+    CPicLayer* layer;
+};
+
+TEST_F(TransactionTest, RepeatedMergeableEditsBecomeOneStep)
+{
+    const struct
+    {
+        int type;
+        int steps;
+    } cases[] = {{0x101, 1}, {0x100, 2}, {0x105, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        t.doc.FreeTransactions(0);
+        layer->SetName(u"start", false);
+        t.Begin(c.type, 40);
+        layer->SetName(u"one", false);
+        t.End();
+        t.Begin(c.type, 40);
+        layer->SetName(u"two", false);
+        t.End();
+        EXPECT_EQ(t.UndoCount(), c.steps);
+        t.scene.Undo();
+        EXPECT_EQ(layer->GetName(), CString(c.steps == 1 ? u"start" : u"one"));
+    }
+}
+
+TEST_F(TransactionTest, DifferentEditTypesAndRedoStopMerging)
+{
+    t.Begin(0x101, 40);
+    layer->SetName(u"one", false);
+    t.End();
+    t.Begin(0x101, 41);
+    layer->SetName(u"two", false);
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 2);
+
+    t.scene.Undo();
+    EXPECT_EQ(t.RedoCount(), 1);
+    // While a redo step exists the next edit does not merge into the head.
+    t.Begin(0x101, 40);
+    layer->SetName(u"three", false);
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 2);
+    EXPECT_EQ(t.RedoCount(), 0);
+}
+
+TEST_F(TransactionTest, SelectionChangeSealsTheStepBeforeIt)
+{
+    t.Begin(0x101, 40);
+    layer->SetName(u"one", false);
+    t.End();
+    t.Begin(0x100, edittype::kSelectionChange);
+    layer->SetLocked(true, true);
+    t.End();
+    t.Begin(0x101, 40);
+    layer->SetName(u"two", false);
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 3);
+}
+
+TEST_F(TransactionTest, EmptyEditVanishesUnlessAPhantomEditLiesBelow)
+{
+    t.Begin();
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 0);
+
+    t.Begin(0x100, edittype::kSelectionChange);
+    layer->SetLocked(true, true);
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 1);
+    t.Begin();
+    t.End();
+    EXPECT_EQ(t.UndoCount(), 2);
+}
+
+TEST_F(TransactionTest, NestedBeginJoinsTheOpenTransaction)
+{
+    const int outer = t.scene.BeginTransaction(0x100, TransactionDescriptor(edittype::kUndefined));
+    EXPECT_GT(outer, 0);
+    const int inner = t.scene.BeginTransaction(0x100, TransactionDescriptor(edittype::kUndefined));
+    EXPECT_EQ(inner, outer);
+    EXPECT_EQ(t.scene.GetTransactionDepth(), 2);
+    layer->SetName(u"nested", false);
+    t.scene.EndTransaction();
+    EXPECT_NE(CUndoTransaction::theUndo, nullptr);
+    layer->SetLayerColor(0xFF0000FF);
+    t.scene.EndTransaction();
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
+    EXPECT_EQ(t.UndoCount(), 1);
+    EXPECT_EQ(t.scene.GetTransactionCount(), 1);
+
+    t.scene.Undo();
+    EXPECT_EQ(layer->GetName(), CString(u"layer"));
+    EXPECT_EQ(layer->GetLayerColor(), 0xFFFF0000u);
+}
+
+TEST_F(TransactionTest, TypeThreeRecordsNothing)
+{
+    EXPECT_EQ(t.scene.BeginTransaction(CDocumentPage::kTransNothing, TransactionDescriptor()), -1);
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
+    layer->SetName(u"unrecorded", false);
+    t.scene.EndTransaction();
+    EXPECT_EQ(t.UndoCount(), 0);
+    EXPECT_EQ(t.scene.GetTransactionDepth(), 0);
+}
+
+TEST_F(TransactionTest, AbortInsideANestedTransactionRollsBackAtTheOuterLevel)
+{
+    t.Begin();
+    layer->SetName(u"doomed", false);
+    auto* added = new CPicLayer;
+    t.content->AddChild(added);
+    bool passedOut = false;
+    CMemoryException failure;
+    try {
+        t.Begin();
+        t.scene.AbortTransaction(&failure);
+    } catch (CException* e) {
+        EXPECT_EQ(e, &failure);
+        passedOut = true;
+        t.scene.AbortTransaction(e);
+    }
+    EXPECT_TRUE(passedOut);
+    EXPECT_EQ(t.scene.GetTransactionDepth(), 0);
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
+    EXPECT_EQ(layer->GetName(), CString(u"layer"));
+    EXPECT_EQ(t.content->GetNumLayers(), 1);
+    EXPECT_EQ(t.UndoCount(), 0);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"not enough memory"), std::u16string::npos);
+    t.doc.FreeTransactions(0);
+}
+
+TEST_F(TransactionTest, AbortWithAnUnknownErrorSaysSo)
+{
+    t.Begin();
+    layer->SetName(u"doomed", false);
+    CUserException error;
+    t.scene.AbortTransaction(&error);
+    EXPECT_EQ(layer->GetName(), CString(u"layer"));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"unknown error"), std::u16string::npos);
+}
+
+TEST_F(TransactionTest, SecondPageSuspendsAndResumesTheFirst)
+{
+    CDocumentPage symbol(&t.doc);
+    symbol.SetSymbolNumber(1);
+    symbol.SetContent(new CPicPage);
+    auto* other = new CPicLayer;
+    symbol.GetContent()->AddChild(other);
+
+    t.Begin(0x100, 40);
+    layer->SetName(u"scene edit", false);
+    symbol.BeginTransaction(0x100, TransactionDescriptor(41));
+    EXPECT_EQ(CUndoTransaction::theCurrentPage, &symbol);
+    other->SetName(u"symbol edit", false);
+    // Both steps now count as document edits.
+    ASSERT_EQ(t.UndoCount(), 2);
+    EXPECT_EQ(t.doc.GetCurrentUndo()->m_descriptor.GetEditType(), edittype::kModifyDocument);
+    EXPECT_EQ(t.doc.GetCurrentUndo()->m_older->m_descriptor.GetEditType(), edittype::kModifyDocument);
+    symbol.EndTransaction();
+
+    // The scene's transaction runs again with its own descriptor.
+    EXPECT_EQ(CUndoTransaction::theCurrentPage, &t.scene);
+    ASSERT_NE(CUndoTransaction::theUndo, nullptr);
+    EXPECT_EQ(CUndoTransaction::theUndo->m_descriptor.GetEditType(), 40);
+    layer->SetLayerColor(0xFF00FF00);
+    t.End();
+    EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
+    EXPECT_EQ(t.scene.GetTransactionDepth(), 0);
+    EXPECT_EQ(t.UndoCount(), 3);
+
+    t.scene.Undo();
+    EXPECT_EQ(layer->GetLayerColor(), 0xFFFF0000u);
+    t.scene.Undo();
+    EXPECT_EQ(other->GetName(), CString(u""));
+    t.scene.Undo();
+    EXPECT_EQ(layer->GetName(), CString(u"layer"));
+    t.doc.FreeTransactions(0);
+}
+
+TEST_F(TransactionTest, PageUndoRecordSwapsTheSymbolTypeBack)
+{
+    t.Begin();
+    t.scene.SaveUndo();
+    t.scene.SetSymbolType(CDocumentPage::kMovieClip);
+    t.End();
+    t.scene.Undo();
+    EXPECT_EQ(t.scene.GetSymbolType(), CDocumentPage::kGraphic);
+    t.scene.Redo();
+    EXPECT_EQ(t.scene.GetSymbolType(), CDocumentPage::kMovieClip);
+}
+
+TEST_F(TransactionTest, ModificationTimeFollowsUndoAndRedo)
+{
+    t.scene.SetModDateForLibrary(1000);
+    t.Begin();
+    layer->SetName(u"edit", false);
+    t.End();
+    EXPECT_GT(t.scene.GetModDateForLibrary(), 1000);
+    t.scene.Undo();
+    EXPECT_EQ(t.scene.GetModDateForLibrary(), 1000);
+    t.scene.Redo();
+    EXPECT_GT(t.scene.GetModDateForLibrary(), 1000);
+}
+
+TEST_F(TransactionTest, UndoWithAnEmptyTimeStackKeepsTheTime)
+{
+    // A step recorded as a redo pushes no time, so undoing it finds the
+    // stack empty.
+    t.scene.SetModDateForLibrary(2000);
+    t.Begin(CDocumentPage::kTransRedo, 40);
+    layer->SetName(u"again", false);
+    t.End();
+    EXPECT_EQ(t.scene.GetModDateForLibrary(), 2000);
+    t.scene.Undo();
+    EXPECT_EQ(layer->GetName(), CString(u"layer"));
+    EXPECT_EQ(t.scene.GetModDateForLibrary(), 2000);
+}
+
+TEST_F(TransactionTest, UndoLimitTrimsTheHistory)
+{
+    t.doc.SetUndoItemLimit(2);
+    for (const char16_t* name : {u"a", u"b", u"c", u"d"}) {
+        t.Begin();
+        layer->SetName(name, false);
+        t.End();
+    }
+    EXPECT_EQ(t.UndoCount(), 3);  // the limit, then the new step
+}
+
+} // namespace
