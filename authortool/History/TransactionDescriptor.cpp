@@ -373,15 +373,16 @@ CString TransactionDescriptor::NumberText(double value) const
     const uint32_t flags = GetFlags();
     const int digits = (flags & kEditFlagTwoDecimals) ? 2 : (flags & kEditFlagSixDecimals) ? 6 : 1;
     const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
-    std::string text(buf, r.ptr);
     // Trailing zeros of the fraction go, and the point with them.
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    if (text == "-0" || text.empty())
-        text = "0";
-    return CString(text.c_str());
+    char* end = r.ptr;
+    while (end > buf && end[-1] == '0')
+        --end;
+    if (end > buf && end[-1] == '.')
+        --end;
+    const std::string_view text(buf, static_cast<size_t>(end - buf));
+    if (text.empty() || text == "-0")
+        return Ascii("0");
+    return CString::FromUtf8(text);
 }
 
 CString TransactionDescriptor::GetStringForSCOORD(int32_t twips) const

@@ -143,6 +143,8 @@ struct SoundSettingsValues {
 class TransactionDescriptor
 {
 public:
+    static constexpr uint32_t kModifiesDocument = kEditFlagModifiesDocument;
+
     TransactionDescriptor();
     explicit TransactionDescriptor(EDIT_TYPE type);
     TransactionDescriptor(const TransactionDescriptor&) = default;

@@ -6,43 +6,43 @@ namespace undopage {
 
 CSketchDoc* GetDocument(CDocumentPage* page)
 {
-    return page->doc;
+    return FakePage::From(page)->doc;
 }
 
 void AddRef(CDocumentPage* page)
 {
-    ++page->refs;
+    ++FakePage::From(page)->refs;
 }
 
 void Release(CDocumentPage* page)
 {
-    --page->refs;
+    --FakePage::From(page)->refs;
 }
 
 int BeginTransaction(CDocumentPage* page, int kind, const TransactionDescriptor& descriptor)
 {
-    return page->Begin(kind, descriptor);
+    return FakePage::From(page)->Begin(kind, descriptor);
 }
 
 void EndTransaction(CDocumentPage* page, int)
 {
-    page->End();
+    FakePage::From(page)->End();
 }
 
 void AbortTransaction(CDocumentPage* page, CException*)
 {
-    page->Abort();
+    FakePage::From(page)->Abort();
 }
 
 } // namespace undopage
 
-CDocumentPage::~CDocumentPage()
+FakePage::~FakePage()
 {
     DeleteTransactions(undoList, 0);
     DeleteTransactions(redoList, 0);
 }
 
-void CDocumentPage::Push(CUndoTransaction*& list, CUndoTransaction* t)
+void FakePage::Push(CUndoTransaction*& list, CUndoTransaction* t)
 {
     t->m_older = list;
     t->m_newer = nullptr;
@@ -51,7 +51,7 @@ void CDocumentPage::Push(CUndoTransaction*& list, CUndoTransaction* t)
     list = t;
 }
 
-CUndoTransaction* CDocumentPage::Pop(CUndoTransaction*& list)
+CUndoTransaction* FakePage::Pop(CUndoTransaction*& list)
 {
     CUndoTransaction* t = list;
     if (!t)
@@ -63,21 +63,21 @@ CUndoTransaction* CDocumentPage::Pop(CUndoTransaction*& list)
     return t;
 }
 
-int CDocumentPage::Begin(int kind, const TransactionDescriptor& descriptor)
+int FakePage::Begin(int kind, const TransactionDescriptor& descriptor)
 {
     if (CUndoTransaction::m_undoDisabled)
         return 0;
     if (level++ > 0 || kind == 3)
         return open ? open->m_id : 0;
-    open = new CUndoTransaction(this);
+    open = new CUndoTransaction(Page());
     open->m_kind = kind;
     open->m_descriptor = descriptor;
     CUndoTransaction::theUndo = open;
-    CUndoTransaction::theCurrentPage = this;
+    CUndoTransaction::theCurrentPage = Page();
     return open->m_id;
 }
 
-void CDocumentPage::End()
+void FakePage::End()
 {
     if (CUndoTransaction::m_undoDisabled || level == 0)
         return;
@@ -101,7 +101,7 @@ void CDocumentPage::End()
     Push(undoList, t);
 }
 
-void CDocumentPage::Abort()
+void FakePage::Abort()
 {
     if (level == 0 || !open)
         return;
@@ -113,7 +113,7 @@ void CDocumentPage::Abort()
     delete t;
 }
 
-bool CDocumentPage::Undo()
+bool FakePage::Undo()
 {
     CUndoTransaction* t = Pop(undoList);
     if (!t)
@@ -125,7 +125,7 @@ bool CDocumentPage::Undo()
     return true;
 }
 
-bool CDocumentPage::Redo()
+bool FakePage::Redo()
 {
     CUndoTransaction* t = Pop(redoList);
     if (!t)
@@ -137,7 +137,7 @@ bool CDocumentPage::Redo()
     return true;
 }
 
-int CDocumentPage::UndoCount() const
+int FakePage::UndoCount() const
 {
     int n = 0;
     for (CUndoTransaction* t = undoList; t; t = t->m_older)
@@ -145,7 +145,7 @@ int CDocumentPage::UndoCount() const
     return n;
 }
 
-int CDocumentPage::RedoCount() const
+int FakePage::RedoCount() const
 {
     int n = 0;
     for (CUndoTransaction* t = redoList; t; t = t->m_older)

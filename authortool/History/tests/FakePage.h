@@ -7,11 +7,17 @@
 
 class CSketchDoc;
 
-class CDocumentPage
+// The undo code sees it as an opaque CDocumentPage pointer (Page()).
+class FakePage
 {
 public:
-    CDocumentPage() = default;
-    ~CDocumentPage();
+    FakePage() = default;
+    ~FakePage();
+    FakePage(const FakePage&) = delete;
+    FakePage& operator=(const FakePage&) = delete;
+
+    CDocumentPage* Page() { return reinterpret_cast<CDocumentPage*>(this); }
+    static FakePage* From(CDocumentPage* page) { return reinterpret_cast<FakePage*>(page); }
 
     int Begin(int kind, const TransactionDescriptor& descriptor);
     void End();

@@ -138,7 +138,7 @@ protected:
         EXPECT_EQ(CUndoTransaction::theUndo, nullptr);
         EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), nullptr);
     }
-    CDocumentPage page;
+    FakePage page;
 };
 
 } // namespace
@@ -156,7 +156,7 @@ TEST_F(UndoTest, UndoRestoresEdgesAndMatrixAndRedoTheEditedOnes)
     const MATRIX matrixBefore = holder.matrix;
 
     {
-        TransactionBlock block(&page);
+        TransactionBlock block(page.Page());
         TransactionBlock::GetCurrentTransBlock()->BeginTransaction(256, TransactionDescriptor(15));
         holder.SaveUndo();
         holder.SaveUndo();   // once per transaction
@@ -199,7 +199,7 @@ TEST_F(UndoTest, AnEditThatOnlyAddsEdgesSavesNothingAndUndoRemovesThem)
     holder.EndEdit();
     const auto before = Edges(&holder.shape);
     {
-        TransactionBlock block(&page);
+        TransactionBlock block(page.Page());
         block.BeginTransaction(256, TransactionDescriptor(148));
         holder.SaveUndo();
         AddEdge(&holder.shape, Line(0, 5120, 2560, 5120), 3);
@@ -217,7 +217,7 @@ TEST_F(UndoTest, AnObjectSavedTwiceEndsInItsFirstSavedState)
     Value value;
     value.v = 1;
     {
-        TransactionBlock block(&page);
+        TransactionBlock block(page.Page());
         block.BeginTransaction(256, TransactionDescriptor(30));
         value.SaveUndo();
         value.v = 2;
@@ -328,10 +328,10 @@ TEST_F(UndoTest, BlocksNestAndTheMediaMarkFollowsTheStep)
 {
     EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), nullptr);
     {
-        TransactionBlock outer(&page);
+        TransactionBlock outer(page.Page());
         EXPECT_EQ(page.refs, 0);
         {
-            TransactionBlock inner(&page);
+            TransactionBlock inner(page.Page());
             EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), &inner);
         }
         EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), &outer);
@@ -355,7 +355,7 @@ TEST_F(UndoTest, UsageEventsForEditsThatAskForThem)
         events.push_back(std::string(category) + ":" + name.ToUtf8());
     });
     {
-        TransactionBlock block(&page);
+        TransactionBlock block(page.Page());
         block.BeginTransaction(256, TransactionDescriptor(34));
         block.EndTransaction();
         block.BeginTransaction(256, TransactionDescriptor(11));   // Select None logs nothing
