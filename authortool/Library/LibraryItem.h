@@ -190,6 +190,9 @@ public:
     // 7 May 1999, local time: modification dates at or before it are not shown.
     static const CTime& EarliestValidModDate();
 
+    // The symbol type of a symbol page (-1 for other items); set by pages.
+    int GetLibrarySymbolType() const { return m_symbolType; }
+    void SetLibrarySymbolType(int type) { m_symbolType = type; }
     // A document page that is a scene, not a symbol: never listed.
     bool IsScenePage() const { return m_isScene; }
     // Compiled clips are passed over by the linkage identifier check.
@@ -213,6 +216,7 @@ protected:
     CString m_swcKey;
     bool m_isCompiledClip = false;
     bool m_isScene = false;
+    int m_symbolType = -1;
 };
 
 // An ordered list of library items (not owned), in insertion order.
