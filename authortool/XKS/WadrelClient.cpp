@@ -135,6 +135,82 @@ QELTError* CWadrel::CloseXKS(CXKSFile* file, const char* savePath, const char* n
     return disagreement ? disagreement : error;
 }
 
+// --- CKSXmlTree --------------------------------------------------------------------
+
+WadrelWord CKSXmlTree::sInterface[kXmlTreeTableLength];
+bool CKSXmlTree::sIsInited = false;
+xqelt::QELTAllocator* CKSXmlTree::sAllocator = nullptr;
+
+CKSXmlTree::CKSXmlTree(void* handle) : m_interface(sInterface), m_handle(handle), m_allocator(sAllocator)
+{
+    sAllocator = nullptr;
+    if (!sIsInited) {
+        CopyInterface(kAPIXmlTree, sInterface, kXmlTreeTableLength);
+        sIsInited = true;
+    }
+}
+
+CKSXmlTree::~CKSXmlTree()
+{
+    if (auto release = WordAs<xmltree::ReleaseFn>(m_interface[xmltree::kRelease]))
+        release(m_handle);
+}
+
+QELTError* CKSXmlTree::getTagCount(int& count)
+{
+    int32_t value = 0;
+    QELTError* error = WordAs<xmltree::TagCountFn>(m_interface[xmltree::kTagCount])(m_handle, &value);
+    if (!error)
+        count = value;
+    return error;
+}
+
+int32_t CKSXmlTree::AddAttribute(void* tree, const char* name, const char* value)
+{
+    try {
+        auto* self = static_cast<CKSXmlTree*>(tree);
+        if (self->m_filling && name)
+            self->m_filling->emplace(name, value ? value : "");
+    } catch (...) {
+    }
+    return 0;
+}
+
+QELTError* CKSXmlTree::getTagByIndex(int index, const char*& name, const char*& value, int& attributeCount,
+                                     std::map<std::string, std::string>& attributes)
+{
+    int32_t count = 0;
+    m_filling = &attributes;
+    QELTError* error = WordAs<xmltree::TagByIndexFn>(m_interface[xmltree::kTagByIndex])(
+        m_handle, index, &name, &value, &count, this, &CKSXmlTree::AddAttribute);
+    m_filling = nullptr;
+    attributeCount = count;
+    return error;
+}
+
+QELTError* CKSXmlTree::getValueAsBoolean(const char* key, bool& value)
+{
+    int32_t raw = 0;
+    QELTError* error = WordAs<xmltree::ValueAsBooleanFn>(m_interface[xmltree::kValueAsBoolean])(m_handle, key, &raw);
+    if (!error)
+        value = raw == 1;
+    return error;
+}
+
+QELTError* CKSXmlTree::getValueAsInteger(const char* key, int& value)
+{
+    int32_t raw = 0;
+    QELTError* error = WordAs<xmltree::ValueAsIntegerFn>(m_interface[xmltree::kValueAsInteger])(m_handle, key, &raw);
+    if (!error)
+        value = raw;
+    return error;
+}
+
+QELTError* CKSXmlTree::getValueAsDouble(const char* key, double& value)
+{
+    return WordAs<xmltree::ValueAsDoubleFn>(m_interface[xmltree::kValueAsDouble])(m_handle, key, &value);
+}
+
 // --- CXKSFile ----------------------------------------------------------------------
 
 CXKSFile::CXKSFile(void* handle, CWadrel_Container_OpenMode mode)
@@ -307,6 +383,24 @@ QELTError* CXKSFile::openReadReserved(CXKS_Reserved_Files kind, xqelt::IQELTInpu
     QELTError* error =
         WordAs<file::OpenReadReservedFn>(entry(file::kOpenReadReserved))(m_handle, kind, &stream, &table);
     return wrapInput(error, stream, table, out);
+}
+
+QELTError* CXKSFile::parseReservedFile(CXKS_Reserved_Files kind, CKSXmlTree*& out)
+{
+    void* tree = nullptr;
+    QELTError* error = WordAs<file::ParseReservedFileFn>(entry(file::kParseReservedFile))(m_handle, kind, &tree);
+    if (error)
+        return error;
+    try {
+        CKSXmlTree::sAllocator = m_allocator;
+        out = new CKSXmlTree(tree);
+    } catch (...) {
+        sQELTError.reset();
+        sQELTError.m_type = xqelt::kQELTErrorImport;
+        sQELTError.m_number = 9;
+        return &sQELTError;
+    }
+    return nullptr;
 }
 
 QELTError* CXKSFile::openWriteReserved(CXKS_Reserved_Files kind, xqelt::IQELTOutputStream*& out,

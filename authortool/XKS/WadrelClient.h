@@ -10,6 +10,8 @@
 #include "wadrel/WadrelStorage.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 namespace wadr {
 
@@ -25,6 +27,35 @@ public:
     virtual bool found(int kind, uint64_t a, uint64_t b, const char* path) = 0;
     virtual bool missing(int kind, uint64_t a, uint64_t b, const char* path) = 0;
     virtual bool external(int kind, uint64_t a, uint64_t b, const char* path) = 0;
+};
+
+// A reserved XML file read as tags and values (interface 13).
+class CKSXmlTree {
+public:
+    explicit CKSXmlTree(void* handle);
+    virtual ~CKSXmlTree();
+    CKSXmlTree(const CKSXmlTree&) = delete;
+    CKSXmlTree& operator=(const CKSXmlTree&) = delete;
+
+    virtual xqelt::QELTError* getTagCount(int& count);
+    virtual xqelt::QELTError* getTagByIndex(int index, const char*& name, const char*& value, int& attributeCount,
+                                            std::map<std::string, std::string>& attributes);
+    virtual xqelt::QELTError* getValueAsBoolean(const char* key, bool& value);
+    virtual xqelt::QELTError* getValueAsInteger(const char* key, int& value);
+    virtual xqelt::QELTError* getValueAsDouble(const char* key, double& value);
+
+    static WadrelWord sInterface[wadrel::kXmlTreeTableLength];
+    static bool sIsInited;
+    static xqelt::QELTAllocator* sAllocator;
+
+    // Fills the map being filled; an existing name keeps its first value.
+    static int32_t AddAttribute(void* tree, const char* name, const char* value);
+
+private:
+    const WadrelWord* m_interface;
+    void* m_handle;
+    xqelt::QELTAllocator* m_allocator;
+    std::map<std::string, std::string>* m_filling = nullptr;
 };
 
 class CXKSFile {
@@ -67,6 +98,7 @@ public:
     virtual xqelt::QELTError* openWriteAsset(IKSItem* item, xqelt::IQELTOutputStream*& out,
                                              CXKS_CompressionMethod method, const uint32_t* modStamp, bool flag);
     virtual xqelt::QELTError* openReadReserved(CXKS_Reserved_Files kind, xqelt::IQELTInputStream*& out);
+    virtual xqelt::QELTError* parseReservedFile(CXKS_Reserved_Files kind, CKSXmlTree*& out);
     virtual xqelt::QELTError* openWriteReserved(CXKS_Reserved_Files kind, xqelt::IQELTOutputStream*& out,
                                                 CXKS_CompressionMethod method, const uint32_t* modStamp);
     virtual xqelt::QELTError* checkReferences(IXKSRefCheck* check, const char* path);

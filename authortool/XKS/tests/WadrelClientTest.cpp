@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+
 using namespace wadr;
 
 namespace {
@@ -118,6 +121,93 @@ TEST(WadrelClient, ParseAndWriterOperationsAnswerARecordWithoutTheEventCode)
     EXPECT_EQ(error->m_severity, 3);
     EXPECT_EQ(handler, nullptr);
     EXPECT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReservedFileTree, ReadsTagsValuesAndAttributesOfAReservedFile)
+{
+    CXKSFile* file = nullptr;
+    ASSERT_EQ(CWadrel::OpenXKSCustom("client/tree", kContainerNew, file, getMemContainerFactory(), nullptr, nullptr),
+              nullptr);
+    const std::string xml =
+        "<?xml version=\"1.0\"?><profiles><profile name=\"Default\" name2=\"x\" version=\"1.0\">"
+        "<Vector><Version>32</Version><Compress>true</Compress><Quality>0.75</Quality></Vector>"
+        "</profile></profiles>";
+    xqelt::IQELTOutputStream* out = nullptr;
+    ASSERT_EQ(file->openWriteReserved(kReservedPublishSettings, out, kCompressionStored, nullptr), nullptr);
+    out->writeBytes(reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+    delete out;
+    ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+    ASSERT_EQ(CWadrel::OpenXKSCustom("client/tree", kContainerRead, file, getMemContainerFactory(), nullptr, nullptr),
+              nullptr);
+
+    CKSXmlTree* tree = nullptr;
+    ASSERT_EQ(file->parseReservedFile(kReservedPublishSettings, tree), nullptr);
+    ASSERT_NE(tree, nullptr);
+    int count = 0;
+    ASSERT_EQ(tree->getTagCount(count), nullptr);
+    EXPECT_EQ(count, 6);
+    const char* name = nullptr;
+    const char* value = nullptr;
+    int attributeCount = 0;
+    std::map<std::string, std::string> attributes;
+    ASSERT_EQ(tree->getTagByIndex(1, name, value, attributeCount, attributes), nullptr);
+    EXPECT_STREQ(name, "profile");
+    EXPECT_EQ(attributeCount, 3);
+    EXPECT_EQ(attributes["name"], "Default");
+    int version = 0;
+    ASSERT_EQ(tree->getValueAsInteger("Version", version), nullptr);
+    EXPECT_EQ(version, 32);
+    bool compress = false;
+    ASSERT_EQ(tree->getValueAsBoolean("Compress", compress), nullptr);
+    EXPECT_TRUE(compress);
+    double quality = 0;
+    ASSERT_EQ(tree->getValueAsDouble("Quality", quality), nullptr);
+    EXPECT_DOUBLE_EQ(quality, 0.75);
+    EXPECT_NE(tree->getValueAsInteger("Missing", version), nullptr);
+    EXPECT_NE(tree->getTagByIndex(99, name, value, attributeCount, attributes), nullptr);
+    delete tree;
+
+    CKSXmlTree* none = nullptr;
+    EXPECT_NE(file->parseReservedFile(kReservedMetadata, none), nullptr);  // not in the document
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST(ReservedFileTree, MalformedAndEntityLadenFilesAreRefusedOrLeftUnexpanded)
+{
+    const std::string bad[] = {"<a><b></a>", "",
+                               "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><a><v>&e;</v></a>"};
+    for (const std::string& xml : bad) {
+        SCOPED_TRACE(xml);
+        CXKSFile* file = nullptr;
+        ASSERT_EQ(CWadrel::OpenXKSCustom("client/bad-tree", kContainerNew, file, getMemContainerFactory(), nullptr,
+                                         nullptr),
+                  nullptr);
+        xqelt::IQELTOutputStream* out = nullptr;
+        ASSERT_EQ(file->openWriteReserved(kReservedMetadata, out, kCompressionStored, nullptr), nullptr);
+        out->writeBytes(reinterpret_cast<const uint8_t*>(xml.data()), xml.size());
+        delete out;
+        CKSXmlTree* tree = nullptr;
+        xqelt::QELTError* error = file->parseReservedFile(kReservedMetadata, tree);
+        if (!error) {
+            std::unique_ptr<CKSXmlTree> owned(tree);
+            int count = 0;
+            ASSERT_EQ(tree->getTagCount(count), nullptr);
+            for (int i = 0; i < count; ++i) {
+                const char* name = nullptr;
+                const char* value = nullptr;
+                int n = 0;
+                std::map<std::string, std::string> attributes;
+                ASSERT_EQ(tree->getTagByIndex(i, name, value, n, attributes), nullptr);
+                EXPECT_EQ(std::string(value).find("root:"), std::string::npos);
+            }
+        }
+        EXPECT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+    }
 }
 
 }  // namespace

@@ -404,6 +404,15 @@ QELTError* FileOpenWriteReserved(void* h, int32_t kind, void** stream, const Wad
     return OpenWritePath(DocumentOf(h), name, method, modStamp, stream, table);
 }
 
+QELTError* FileParseReservedFile(void* h, int32_t kind, void** tree)
+{
+    const char* name = ReservedName(kind);
+    if (!h || !tree || !name)
+        return BadArgument();
+    *tree = nullptr;
+    return ParseReservedTree(DocumentOf(h)->storage(), name, tree);
+}
+
 // Pre-parse: the attributes of the first element of an XML text.
 void DecodeEntities(std::string& text)
 {
@@ -576,6 +585,7 @@ void BuildTables()
     sFileTable[file::kOpenReadReserved] = AsWord(&FileOpenReadReserved);
     sFileTable[file::kOpenWriteReserved] = AsWord(&FileOpenWriteReserved);
     sFileTable[file::kPreParseVersion] = AsWord(&FilePreParseVersion);
+    sFileTable[file::kParseReservedFile] = AsWord(&FileParseReservedFile);
 
     TableRegistry registry{sFileTable, &SetExtraTable};
     InstallEventEntries(registry);
@@ -603,6 +613,9 @@ extern "C" int32_t Wadrel_GetAPI(int32_t id, const WadrelWord** table)
         return wadrel::kStatusOK;
     case wadrel::kAPIFile:
         *table = sFileTable;
+        return wadrel::kStatusOK;
+    case wadrel::kAPIXmlTree:
+        *table = XmlTreeTable();
         return wadrel::kStatusOK;
     default:
         break;

@@ -120,4 +120,8 @@ private:
 
 bool ComputeCRC(Storage& storage, const std::string& path, uint32_t& crc);
 
+// Interface 13 and the trees it reads.
+const WadrelWord* XmlTreeTable();
+xqelt::QELTError* ParseReservedTree(Container& container, const std::string& path, void** tree);
+
 }  // namespace wadrel::lib
