@@ -626,6 +626,21 @@ CPicLayer* CPicLayer::FindOpenAncestor()
     return nullptr;
 }
 
+bool CPicLayer::CanBecomTweenLayer(const CPicFrame* frame) const
+{
+    if (GetGuide())
+        return false;
+    if (m_layerType != normalType && m_layerType != guideType && m_layerType != maskType)
+        return true;
+    for (CPicObj* child = m_firstChild; child; child = child->GetNext()) {
+        CPicFrame* other = AsFrame(child);
+        if (other && other != frame && !other->IsFrameEmpty() && other->GetSpanType() != 0 &&
+            !other->IsMotionObject())
+            return false;
+    }
+    return true;
+}
+
 void CPicLayer::SetToTweenLayer()
 {
     InvalidateFlag(kRowChanged);

@@ -146,6 +146,9 @@ public:
     void SetParentFolder(CPicLayer* folder);
     bool CanHaveParent(const CPicLayer* candidate) const;
     CPicLayer* FindOpenAncestor();
+    // Whether the layer can take motion-tween spans beside its keyframes
+    // (`frame` is passed over).
+    bool CanBecomTweenLayer(const CPicFrame* frame) const;
     void SetToTweenLayer();
     void SetAnimationType(int type);
     // Appends one new empty keyframe.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicObj.h"
 
 class CPicFrame;
@@ -58,6 +59,9 @@ public:
     // frame.
     bool IsEmptyFrame(int frame);
 
+    // The frames and layers selected in this page's timeline.
+    CFrameSelectionList& GetFrameSelection() { return m_frameSelection; }
+
     int& NextLayerID() { return m_nextLayerID; }
     int& NextFolderID() { return m_nextFolderID; }
 
@@ -70,6 +74,7 @@ private:
     int32_t m_nextFolderID = 1;
     CDocumentPage* m_owner = nullptr;
     int32_t m_currentFrame = 0;
+    CFrameSelectionList m_frameSelection;
 };
 
 // The layers masked by one mask, from the top row down.
