@@ -8,10 +8,11 @@ namespace tarvel::utils {
 
 namespace {
 
-// Knows no font: every look-up fails and names stand for themselves.
+// Until a font engine is installed every named font counts as present and
+// names stand for themselves, so a stored editor font is kept as it is.
 class NoFontEngine : public EditorFontEngine {
 public:
-    bool FindFont(const CString&) override { return false; }
+    bool FindFont(const CString& name) override { return !name.IsEmpty(); }
     CString GetMenuName(const CString& name, bool) override { return name; }
     int GetStyle(const CString&) override { return 0; }
     CString GetPostScriptName(const CString& name, bool, bool) override { return name; }

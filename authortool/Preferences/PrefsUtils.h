@@ -3,7 +3,8 @@
 // "Editor Font Size" (points), with a monospaced default chosen by locale.
 //
 // Fonts are found through EditorFontEngine; until a font engine is
-// installed, no font is known and the default font's name is used as it is.
+// installed, every named font counts as present and names (menu and
+// PostScript alike) stand for themselves, so no stored font is replaced.
 #pragma once
 
 #include "mivrel/String.h"

@@ -142,3 +142,19 @@ TEST_F(PrefsUtilsTest, FontSizeDefaultsByLanguage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PrefsUtilsTest, WithoutFontEngineTheStoredFontIsKept)
+{
+    PrefsUtils::SetFontEngine(nullptr);
+    KSPreferences::WriteProfileString(u"ActionsInspector", u"Editor Font", u"DejaVu Sans Mono");
+    bool bold = true;
+    EXPECT_EQ(PrefsUtils::GetFontName(false, &bold).Str(), u"DejaVu Sans Mono");
+    EXPECT_FALSE(bold);
+    EXPECT_EQ(KSPreferences::GetProfileString(u"ActionsInspector", u"Editor Font", u"").Str(), u"DejaVu Sans Mono");
+    EXPECT_EQ(PrefsUtils::GetPSFontName(true).Str(), u"Monaco");
+    EXPECT_EQ(PrefsUtils::GetPSFontStyle(CString(u"DejaVu Sans Mono")), 0);
+}
+
+}  // namespace
