@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Library/LibraryFolder.h"
 #include "Library/LibraryTransaction.h"
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
@@ -11,6 +12,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/StringUtilities.h"
+#include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 
 namespace {
@@ -405,4 +407,64 @@ bool CLibraryController::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b
     return NaturalOrderStringCompare(a->GetLinkageProps()->GetSourceInfo()->GetFilePath(),
                b->GetLinkageProps()->GetSourceInfo()->GetFilePath())
         > 0;
+}
+
+void CLibraryController::SaveAndClearSelectedLibraryItems(TVectorOfLibraryItems& saved)
+{
+    ExtractSelection(saved, false);
+    for (CLibraryItem* item : saved)
+        item->Select(false);
+}
+
+void CLibraryController::RestoreSelectedLibraryItems(TVectorOfLibraryItems& saved)
+{
+    SelectAll(false);
+    for (CLibraryItem* item : saved)
+        item->Select(true);
+}
+
+void CLibraryController::DeleteAllFolders()
+{
+    TVectorOfLibraryItems* folders = GetFolders();
+    if (!folders)
+        return;
+    while (!folders->empty()) {
+        CLibraryItem* folder = folders->front();
+        folders->erase(folders->begin());
+        Remove(folder);
+        folder->Destroy();
+    }
+}
+
+void CLibraryController::SerializeFolders(CArchive& ar)
+{
+    TVectorOfLibraryItems* folders = GetFolders();
+    if (!folders)
+        return;
+    TVectorOfLibraryFolders list;
+    if (ar.IsStoring()) {
+        for (CLibraryItem* item : *folders) {
+            if (item->IsLibraryFolder())
+                list.push_back(static_cast<CLibraryFolder*>(item));
+        }
+        list.Serialize(ar);
+        return;
+    }
+    // Folders read before a failure are adopted as well, so that nothing
+    // read is lost or leaked.
+    auto adopt = [&] {
+        for (CLibraryFolder* folder : list) {
+            folder->SetDocument(m_doc);
+            folders->push_back(folder);
+            if (folder->GetParentID() != kTrashFolderID)
+                Add(folder);
+        }
+    };
+    try {
+        list.Serialize(ar);
+    } catch (...) {
+        adopt();
+        throw;
+    }
+    adopt();
 }

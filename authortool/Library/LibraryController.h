@@ -92,6 +92,10 @@ public:
     bool HasSelection() const;
     void ExtractSelection(TVectorOfLibraryItems& out, bool inclusive) const;
     bool GetCurSelParentFolderID(TLibraryItemID& id) const;
+    // Hands the selection to `saved` and deselects it; Restore selects the
+    // saved items again instead of the present selection.
+    void SaveAndClearSelectedLibraryItems(TVectorOfLibraryItems& saved);
+    void RestoreSelectedLibraryItems(TVectorOfLibraryItems& saved);
     // The list with every folder's descendants added, folders first, leaf
     // folders before their parents.
     void BuildInclusiveList(TVectorOfLibraryItems& list) const;
@@ -101,6 +105,15 @@ public:
     bool DeleteItem(const CString& path);
     bool DeleteItem(CLibraryItem* item);
     CLibraryItem* DuplicateItem(CLibraryItem* item);
+    // Takes every folder out of the document's list and destroys it (when
+    // the document empties itself).
+    void DeleteAllFolders();
+    // The document's folder list record. Folders read join the document's
+    // list, and the library unless they sit in the trash; they belong to
+    // the document.
+    void SerializeFolders(CArchive& ar);
+    // Stored folder names are the names folders report: nothing to do.
+    void FixUpMacFolders(bool) {}
 
     void ItemChanged(CLibraryItem* item, bool contentChanged, bool renamed);
     static bool LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b);

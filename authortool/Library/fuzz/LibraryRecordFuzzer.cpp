@@ -1,6 +1,6 @@
 // Reads library records from untrusted bytes. The first byte chooses the
-// record: 0 a folder list (version, count, folder records), anything else
-// one folder record (its name, then the common item record with identifiers,
+// record: 0 a folder list (version, count, folder records), 2 a list of item
+// references (clipboard copies), anything else one folder record (its name, then the common item record with identifiers,
 // linkage and source record). Damaged data must end in the archive
 // exception, never in a crash or a leak.
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Library/LibraryFolder.h"
+#include "Library/LibraryItemRef.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -32,6 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         for (CLibraryFolder* folder : folders)
             delete folder;
+        return 0;
+    }
+    if (data[0] == 2) {
+        TVectorOfLibraryItemRefs refs;
+        try {
+            refs.Serialize(ar);
+        } catch (CArchiveException&) {
+        }
+        for (CLibraryItemRef* ref : refs) {
+            CString path;
+            refs.GetPath(ref, path);
+        }
+        for (CLibraryItemRef* ref : refs)
+            delete ref;
         return 0;
     }
     CLibraryFolder folder{CString()};

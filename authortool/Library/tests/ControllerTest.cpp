@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Library/LibraryXKS.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
 #include "Library/standin/LibraryDocument.h"
 #include "LibraryTestSupport.h"
 
@@ -272,6 +274,79 @@ TEST_F(ControllerTest, SelectionAndLookUps)
     EXPECT_EQ(t.controller.Find(CString(u"X"), any), nullptr);
     EXPECT_EQ(t.controller.Find(CString(u"x"), any), x);
     EXPECT_EQ(t.controller.Find(CString(), any), nullptr);
+}
+
+TEST_F(ControllerTest, FolderListMovesBetweenDocuments)
+{
+    CLibraryFolder* a = t.AddFolder("A");
+    CLibraryFolder* b = t.AddFolder("B", a);
+    CLibraryFolder* gone = t.AddFolder("Gone");
+    gone->SetParentIDDirect(kTrashFolderID);
+    const auto bytes = StoreThrough(&t.doc, [&](CArchive& ar) { t.controller.SerializeFolders(ar); });
+
+    LibraryDoc other;
+    LoadThrough(&other.doc, bytes, [&](CArchive& ar) { other.controller.SerializeFolders(ar); });
+    const TVectorOfLibraryItems& read = other.controller.GetItems();
+    ASSERT_EQ(read.size(), 2u);
+    for (CLibraryItem* folder : read)
+        other.owned.emplace_back(folder);
+    EXPECT_EQ(read[0]->GetID(), a->GetID());
+    EXPECT_EQ(read[1]->GetID(), b->GetID());
+    EXPECT_EQ(read[1]->GetDocument(), &other.doc);
+    EXPECT_EQ(other.PathOf(read[1]), "A/B");
+    other.ExpectIndexed({read[0], read[1]});
+
+    // A damaged list keeps the folders read before the damage.
+    LibraryDoc third;
+    auto cut = bytes;
+    cut.resize(cut.size() - 3);
+    EXPECT_THROW(LoadThrough(&third.doc, cut, [&](CArchive& ar) { third.controller.SerializeFolders(ar); }),
+        CArchiveException);
+    ASSERT_EQ(third.controller.GetItems().size(), 1u);
+    third.owned.emplace_back(third.controller.GetItems()[0]);
+    EXPECT_EQ(GetLibraryDocumentState(&third.doc)->folders.size(), 1u);
+}
+
+struct DestroyCount : CLibraryFolder
+{
+    explicit DestroyCount(int* count) : CLibraryFolder(CString(u"d")), m_count(count) {}
+    void Destroy() override
+    {
+        ++*m_count;
+        delete this;
+    }
+    int* m_count;
+};
+
+TEST_F(ControllerTest, DeleteAllFoldersDestroysEachOnce)
+{
+    int destroyed = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto* folder = new DestroyCount(&destroyed);
+        folder->SetDocument(&t.doc);
+        GetLibraryDocumentState(&t.doc)->folders.push_back(folder);
+        t.controller.Add(folder);
+    }
+    TestItem* x = t.AddItem("x");
+    t.controller.DeleteAllFolders();
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_TRUE(GetLibraryDocumentState(&t.doc)->folders.empty());
+    t.ExpectIndexed({x});
+}
+
+TEST_F(ControllerTest, SavedSelectionComesBack)
+{
+    TestItem* x = t.AddItem("x");
+    TestItem* y = t.AddItem("y");
+    x->Select(true);
+    TVectorOfLibraryItems saved;
+    t.controller.SaveAndClearSelectedLibraryItems(saved);
+    EXPECT_EQ(saved, TVectorOfLibraryItems(x));
+    EXPECT_FALSE(t.controller.HasSelection());
+    y->Select(true);
+    t.controller.RestoreSelectedLibraryItems(saved);
+    EXPECT_TRUE(x->IsSelected());
+    EXPECT_FALSE(y->IsSelected());
 }
 
 // The folder item's XKS values and the LIBRARY directory kept in step.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Library/standin/LibraryDocument.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
 
 void TestItem::SetLibraryItemName(const CString& name)
 {
@@ -251,4 +255,28 @@ std::vector<uint8_t> Bytes(const std::string& hex)
 std::string Utf8(const CString& text)
 {
     return text.ToUtf8();
+}
+
+std::vector<uint8_t> StoreThrough(CSketchDoc* doc, const std::function<void(CArchive&)>& write)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_pDocument = doc;
+        write(ar);
+        ar.Close();
+    }
+    const size_t length = static_cast<size_t>(file.GetLength());
+    uint8_t* data = file.Detach();
+    std::vector<uint8_t> bytes(data, data + length);
+    std::free(data);
+    return bytes;
+}
+
+void LoadThrough(CSketchDoc* doc, std::vector<uint8_t> bytes, const std::function<void(CArchive&)>& read)
+{
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    ar.m_pDocument = doc;
+    read(ar);
 }

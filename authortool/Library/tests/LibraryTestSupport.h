@@ -3,6 +3,7 @@
 // kept the way the document keeps it, and byte helpers for binary records.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
+
+class CArchive;
 
 class TestItem : public CLibraryItem
 {
@@ -91,3 +94,8 @@ std::string Hex(const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> Bytes(const std::string& hex);
 
 std::string Utf8(const CString& text);
+
+// The bytes `write` stores through an archive of the document (may be null).
+std::vector<uint8_t> StoreThrough(CSketchDoc* doc, const std::function<void(CArchive&)>& write);
+// Reads the bytes with `read` through an archive of the document.
+void LoadThrough(CSketchDoc* doc, std::vector<uint8_t> bytes, const std::function<void(CArchive&)>& read);

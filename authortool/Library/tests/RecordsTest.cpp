@@ -184,7 +184,7 @@ TEST(LibraryItemRecordTest, OlderAndNewerSchemas)
     }
 }
 
-TEST(LinkageRecordTest, SchemaTwoAddsFirstFrameAndReadsTheSourceRecord)
+TEST(LinkageSchemaTest, SchemaTwoAddsFirstFrameAndReadsTheSourceRecord)
 {
     CLinkageProps read;
     const auto bytes = Bytes(
