@@ -1,5 +1,6 @@
 #include "History/Undo.h"
 
+#include "Geometry/Shape.h"
 #include "Geometry/Spin.h"
 #include "History/UndoPage.h"
 #include "ksadocmodel/src/DeferClose.h"
@@ -8,6 +9,18 @@ CUndoTransaction* CUndoTransaction::theUndo = nullptr;
 CDocumentPage* CUndoTransaction::theCurrentPage = nullptr;
 int CUndoTransaction::theUndoId = 0;
 bool CUndoTransaction::m_undoDisabled = false;
+
+namespace {
+
+// Shapes save no edges while recording is off.
+bool UndoIsDisabled()
+{
+    return CUndoTransaction::m_undoDisabled;
+}
+
+const bool gShapeUndoHooked = (ShapeSetUndoDisabledProc(&UndoIsDisabled), true);
+
+} // namespace
 
 CUndoTransaction::CUndoTransaction(CDocumentPage* page)
     : m_id(++theUndoId), m_page(page), m_doc(page ? undopage::GetDocument(page) : nullptr)

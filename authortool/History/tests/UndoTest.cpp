@@ -364,3 +364,22 @@ TEST_F(UndoTest, UsageEventsForEditsThatAskForThem)
     TransactionBlock::SetUsageLogProc(nullptr);
     EXPECT_EQ(events, std::vector<std::string>{"Command:Break Apart"});
 }
+
+TEST_F(UndoTest, ShapesSaveNothingWhileRecordingIsOff)
+{
+    ShapeHolder holder;
+    SHAPE_EDGE* e = AddEdge(&holder.shape, Line(0, 0, 2560, 0), 1);
+    holder.EndEdit();
+    SHAPE_UNDO record = {};
+    ShapeUndoInit(&record, &holder.shape);
+    CUndoTransaction::m_undoDisabled = true;
+    ShapeEdgeChange(&holder.shape, e);
+    CUndoTransaction::m_undoDisabled = false;
+    holder.EndEdit();
+    EXPECT_EQ(record.blocks, nullptr);
+    ShapeUndoInit(&record, &holder.shape);
+    ShapeEdgeChange(&holder.shape, e);
+    holder.EndEdit();
+    EXPECT_NE(record.blocks, nullptr);
+    ShapeUndoFree(&record);
+}
