@@ -55,9 +55,11 @@ function(kesto_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} kesto_test_main)
+  # The test main gives every case its own scratch folder (KESTO_TEST_ROOT) and
+  # runs Qt offscreen; see testing/TestMain.cpp.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${A_AREA}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTO_TEST_ROOT=${CMAKE_BINARY_DIR}/testroot/${name}")
+    PROPERTIES LABELS "${A_AREA}")
 endfunction()
 
 # A fuzz target defines LLVMFuzzerTestOneInput. With KESTO_FUZZ it is a libFuzzer

@@ -1,9 +1,11 @@
 // Test entry point for every unit-test executable.
 //
 // CTest runs each test case in a process of its own, many at once. Each case gets
-// a scratch folder of its own: KESTO_TEST_ROOT, set by CTest for the executable, is
-// narrowed to <root>/<Suite.Case> (created empty) before the case starts, so cases
-// that clean their folder never disturb one another.
+// a scratch folder of its own, <root>/<Suite.Case>, created empty before the case
+// starts, so cases that clean their folder never disturb one another. The root is
+// KESTO_TEST_ROOT when the caller sets it, otherwise testroot/<executable> beside
+// the executable. HOME and the XDG folders point into the case's folder, so no
+// test can reach the user's real home folder, and Qt runs offscreen.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -30,6 +32,12 @@ public:
         std::filesystem::remove_all(dir, ec);
         std::filesystem::create_directories(dir, ec);
         setenv("KESTO_TEST_ROOT", dir.c_str(), 1);
+        const std::filesystem::path home = dir / "home";
+        std::filesystem::create_directories(home, ec);
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
     }
 
 private:
@@ -41,8 +49,17 @@ private:
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleMock(&argc, argv);
-    if (const char* base = std::getenv("KESTO_TEST_ROOT"); base && *base) {
-        ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchFolderPerTest(base));
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    std::string base;
+    if (const char* given = std::getenv("KESTO_TEST_ROOT"); given && *given) {
+        base = given;
+    } else {
+        std::error_code ec;
+        std::filesystem::path exe = std::filesystem::canonical("/proc/self/exe", ec);
+        if (ec)
+            exe = std::filesystem::absolute(argv[0]);
+        base = (exe.parent_path() / "testroot" / exe.filename()).string();
     }
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ScratchFolderPerTest(base));
     return RUN_ALL_TESTS();
 }
