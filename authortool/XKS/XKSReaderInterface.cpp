@@ -17,9 +17,9 @@ QELTError kXKSUnknownQELTError;
 
 namespace {
 
-using Dispatch = QELTError* (*)(IXKSHandler*, const CArg*);
+using ReaderDispatch = QELTError* (*)(IXKSHandler*, const CArg*);
 
-QELTError* Nothing(IXKSHandler*, const CArg*)
+QELTError* ReadNothing(IXKSHandler*, const CArg*)
 {
     return nullptr;
 }
@@ -280,9 +280,9 @@ QELTError* ReadPrototypeElement(IXKSHandler* h, const CArg* cells)
     return h->startPrototypeElement(c.text(1), &attrs, c.text(3), c.text(4));
 }
 
-std::array<Dispatch, 222> MakeDispatch()
+std::array<ReaderDispatch, 222> MakeDispatch()
 {
-    std::array<Dispatch, 222> d{};
+    std::array<ReaderDispatch, 222> d{};
 #define XKS_READ_FLAT(op, number) d[number] = &detail::ReadFlat<number, &IXKSHandler::op>;
     XKS_FLAT_OPS(XKS_READ_FLAT)
     XKS_READ_FLAT(handleError, 1)
@@ -293,7 +293,7 @@ std::array<Dispatch, 222> MakeDispatch()
     XKS_READ_FLAT(addExternal, 191)
 #undef XKS_READ_FLAT
     for (int n : {139, 145, 159, 192}) {
-        d[size_t(n)] = &Nothing;  // the second step of an add event
+        d[size_t(n)] = &ReadNothing;  // the second step of an add event
     }
     d[18] = &ReadLineEdge;
     d[19] = &ReadQuadEdge;
@@ -323,7 +323,7 @@ std::array<Dispatch, 222> MakeDispatch()
     return d;
 }
 
-const std::array<Dispatch, 222> kDispatch = MakeDispatch();
+const std::array<ReaderDispatch, 222> kDispatch = MakeDispatch();
 
 struct ReaderSink {
     static QELTError* handle(void* client, int number, const CArg* cells)
@@ -348,7 +348,7 @@ const WadrelWord* GetZXKS_READER_Interface()
     static const WadrelWord* table = [] {
         static WadrelWord words[222];
         wadrel::events::FillPackingTable<ReaderSink>(words);
-        for (const Dispatch& d : kDispatch) {
+        for (const ReaderDispatch& d : kDispatch) {
             (void)d;
         }
         return words;

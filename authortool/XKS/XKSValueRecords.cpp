@@ -8,9 +8,9 @@ WadrelWord CWDPrivAttrs::sInterface[9] = {};
 bool CWDPrivAttrs::sIsInited = false;
 
 namespace {
-constexpr int kPrivAttrsWords = 9;
-using CreateFn = int32_t (*)(void** handle);
-using ReleaseFn = int32_t (*)(void* handle);
+constexpr int kPrivAttrsTableWords = 9;
+using PrivAttrsCreateFn = int32_t (*)(void** handle);
+using PrivAttrsReleaseFn = int32_t (*)(void* handle);
 }  // namespace
 
 bool CWDPrivAttrs::InitInterface()
@@ -20,10 +20,10 @@ bool CWDPrivAttrs::InitInterface()
     }
     const WadrelWord* table = nullptr;
     if (Wadrel_GetAPI(wadrel::kAPIPrivAttrs, &table) != 0 || table == nullptr ||
-        reinterpret_cast<uintptr_t>(table[0]) < uintptr_t(kPrivAttrsWords)) {
+        reinterpret_cast<uintptr_t>(table[0]) < uintptr_t(kPrivAttrsTableWords)) {
         return false;
     }
-    for (int i = 0; i < kPrivAttrsWords; ++i) {
+    for (int i = 0; i < kPrivAttrsTableWords; ++i) {
         sInterface[i] = table[i];
     }
     sIsInited = true;
@@ -36,7 +36,7 @@ CWDPrivAttrs::CWDPrivAttrs()
     if (!InitInterface()) {
         return;
     }
-    if (wadrel::WordAs<CreateFn>(sInterface[2])(&m_handle) == 0) {
+    if (wadrel::WordAs<PrivAttrsCreateFn>(sInterface[2])(&m_handle) == 0) {
         m_created = true;
     }
 }
@@ -49,7 +49,7 @@ CWDPrivAttrs::CWDPrivAttrs(Borrowed, void* handle) : m_handle(handle)
 CWDPrivAttrs::~CWDPrivAttrs()
 {
     if (m_created) {
-        wadrel::WordAs<ReleaseFn>(sInterface[1])(m_handle);
+        wadrel::WordAs<PrivAttrsReleaseFn>(sInterface[1])(m_handle);
     }
 }
 

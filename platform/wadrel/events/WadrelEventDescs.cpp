@@ -73,7 +73,7 @@ constexpr std::array<Invoker, kTableLength> MakeInvokers(std::integer_sequence<i
 constexpr std::array<Invoker, kTableLength> kInvokers =
     MakeInvokers(std::make_integer_sequence<int, kTableLength - 1>{});
 
-struct Tables {
+struct EventTables {
     std::array<EventXml, kTableLength> xml;
     std::map<std::string, std::vector<int>, std::less<>> byElement;
 };
@@ -115,10 +115,10 @@ std::string EndNameOf(std::string_view start)
     return "end" + std::string(rest);
 }
 
-const Tables& TheTables()
+const EventTables& TheTables()
 {
-    static const Tables tables = [] {
-        Tables t;
+    static const EventTables tables = [] {
+        EventTables t;
         std::map<std::string, int> byName;
         for (const EventDesc& d : kEvents) {
             byName[d.name] = d.number;
@@ -179,13 +179,13 @@ const Tables& TheTables()
     return tables;
 }
 
-struct PropertyName {
+struct PropertyNameEntry {
     int32_t kind;
     const char* name;
 };
 // Container kinds whose elements carry a name of their own; every other
 // kind is written as "property" followed by its number.
-constexpr PropertyName kPropertyNames[] = {
+constexpr PropertyNameEntry kPropertyNames[] = {
     {4, "characters"},   {10, "elements"},        {13, "fills"},           {15, "filters"},
     {16, "folders"},     {17, "fonts"},           {18, "frames"},          {20, "layers"},
     {21, "matrix"},      {22, "media"},           {29, "persistentData"},  {31, "stroke"},
@@ -193,12 +193,12 @@ constexpr PropertyName kPropertyNames[] = {
     {42, "timelines"},   {43, "transformationPoint"}, {55, "publishHistory"},
 };
 
-struct WordEntry {
+struct EventWordEntry {
     ParamKind kind;
     int64_t value;
     const char* word;
 };
-constexpr WordEntry kWords[] = {
+constexpr EventWordEntry kWords[] = {
     {ParamKind::FontRendering, 0, "device"},
     {ParamKind::FontRendering, 1, "bitmap"},
     {ParamKind::FontRendering, 2, "standard"},
@@ -253,7 +253,7 @@ const std::vector<int>& EventsForElement(std::string_view element)
 
 std::string PropertyElement(int32_t kind)
 {
-    for (const PropertyName& p : kPropertyNames) {
+    for (const PropertyNameEntry& p : kPropertyNames) {
         if (p.kind == kind) {
             return p.name;
         }
@@ -263,7 +263,7 @@ std::string PropertyElement(int32_t kind)
 
 bool PropertyKindOf(std::string_view element, int32_t& kind)
 {
-    for (const PropertyName& p : kPropertyNames) {
+    for (const PropertyNameEntry& p : kPropertyNames) {
         if (element == p.name) {
             kind = p.kind;
             return true;
@@ -294,7 +294,7 @@ bool PropertyKindOf(std::string_view element, int32_t& kind)
         return false;
     }
     // Kinds that have a name of their own are only read under that name.
-    for (const PropertyName& p : kPropertyNames) {
+    for (const PropertyNameEntry& p : kPropertyNames) {
         if (p.kind == v) {
             return false;
         }
@@ -305,7 +305,7 @@ bool PropertyKindOf(std::string_view element, int32_t& kind)
 
 const char* WordFor(ParamKind kind, int64_t value)
 {
-    for (const WordEntry& w : kWords) {
+    for (const EventWordEntry& w : kWords) {
         if (w.kind == kind && w.value == value) {
             return w.word;
         }
@@ -315,7 +315,7 @@ const char* WordFor(ParamKind kind, int64_t value)
 
 bool ValueForWord(ParamKind kind, std::string_view word, int64_t& value)
 {
-    for (const WordEntry& w : kWords) {
+    for (const EventWordEntry& w : kWords) {
         if (w.kind == kind && word == w.word) {
             value = w.value;
             return true;

@@ -18,10 +18,10 @@ namespace {
 using xqelt::QELTError;
 
 // Errors of these words (kind 2 writer, kind 1 reader, kind 4 unclassified).
-constexpr int64_t kErrNoContainer = 1;
-constexpr int64_t kErrBadPath = 16;
-constexpr int64_t kErrReadOnly = 10;
-constexpr int64_t kErrStorage = 17;
+constexpr int64_t kEntryErrNoContainer = 1;
+constexpr int64_t kEntryErrBadPath = 16;
+constexpr int64_t kEntryErrReadOnly = 10;
+constexpr int64_t kEntryErrStorage = 17;
 
 struct EntryErrors {
     QELTError record;
@@ -29,7 +29,7 @@ struct EntryErrors {
 };
 thread_local EntryErrors tEntryErrors;
 
-QELTError* Fail(int64_t kind, int64_t number, const std::string& message)
+QELTError* EntryFail(int64_t kind, int64_t number, const std::string& message)
 {
     EntryErrors& e = tEntryErrors;
     e.message = message;
@@ -43,10 +43,10 @@ QELTError* ParseXMLFileWord(void* handle, const WadrelWord* readerTable, const c
 {
     Container* c = ContainerOf(handle);
     if (c == nullptr) {
-        return Fail(xqelt::kQELTErrorUnclassified, kErrNoContainer, "XKS reader: no container");
+        return EntryFail(xqelt::kQELTErrorUnclassified, kEntryErrNoContainer, "XKS reader: no container");
     }
     if (path == nullptr || !IsSafeContainerPath(path)) {
-        return Fail(xqelt::kQELTErrorReader, kErrBadPath, "XKS reader: the path is not inside the container");
+        return EntryFail(xqelt::kQELTErrorReader, kEntryErrBadPath, "XKS reader: the path is not inside the container");
     }
     QELTError* error = nullptr;
     std::unique_ptr<InStream> in = c->openRead(path, error);
@@ -54,7 +54,7 @@ QELTError* ParseXMLFileWord(void* handle, const WadrelWord* readerTable, const c
         return error;
     }
     if (!in) {
-        return Fail(xqelt::kQELTErrorReader, kErrStorage, std::string("XKS reader: cannot open ") + path);
+        return EntryFail(xqelt::kQELTErrorReader, kEntryErrStorage, std::string("XKS reader: cannot open ") + path);
     }
     std::string data;
     uint8_t buffer[65536];
@@ -64,7 +64,7 @@ QELTError* ParseXMLFileWord(void* handle, const WadrelWord* readerTable, const c
             break;
         }
         if (data.size() + n > events::kMaxFileBytes) {
-            return Fail(xqelt::kQELTErrorReader, 21, std::string("XKS reader: ") + path + " is too large");
+            return EntryFail(xqelt::kQELTErrorReader, 21, std::string("XKS reader: ") + path + " is too large");
         }
         data.append(reinterpret_cast<const char*>(buffer), n);
     }
@@ -75,13 +75,13 @@ QELTError* CreateWriterWord(void* handle, const char* path, int32_t, int32_t met
 {
     Container* c = ContainerOf(handle);
     if (c == nullptr || writer == nullptr) {
-        return Fail(xqelt::kQELTErrorUnclassified, kErrNoContainer, "XKS writer: no container");
+        return EntryFail(xqelt::kQELTErrorUnclassified, kEntryErrNoContainer, "XKS writer: no container");
     }
     if (c->mode() == wadr::kContainerRead) {
-        return Fail(xqelt::kQELTErrorWriter, kErrReadOnly, "XKS writer: the container is open for reading");
+        return EntryFail(xqelt::kQELTErrorWriter, kEntryErrReadOnly, "XKS writer: the container is open for reading");
     }
     if (path == nullptr || !IsSafeContainerPath(path)) {
-        return Fail(xqelt::kQELTErrorWriter, kErrBadPath, "XKS writer: the path is not inside the container");
+        return EntryFail(xqelt::kQELTErrorWriter, kEntryErrBadPath, "XKS writer: the path is not inside the container");
     }
     *writer = events::NewXmlWriter();
     events::SetXmlWriterTarget(*writer, path, method);
@@ -95,7 +95,7 @@ QELTError* FinishWriterWord(void* handle, void* writer, void*, void*)
 {
     Container* c = ContainerOf(handle);
     if (c == nullptr || writer == nullptr) {
-        return Fail(xqelt::kQELTErrorUnclassified, kErrNoContainer, "XKS writer: no container");
+        return EntryFail(xqelt::kQELTErrorUnclassified, kEntryErrNoContainer, "XKS writer: no container");
     }
     if (QELTError* e = events::FinishXmlWriter(writer)) {
         return e;
@@ -110,7 +110,7 @@ QELTError* FinishWriterWord(void* handle, void* writer, void*, void*)
     const std::string& text = events::XmlWriterText(writer);
     if (!out || out->write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != text.size() ||
         !out->finish()) {
-        return Fail(xqelt::kQELTErrorWriter, kErrStorage, "XKS writer: cannot write " + path);
+        return EntryFail(xqelt::kQELTErrorWriter, kEntryErrStorage, "XKS writer: cannot write " + path);
     }
     return nullptr;
 }

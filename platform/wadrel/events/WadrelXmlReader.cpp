@@ -27,30 +27,30 @@ namespace wadrel::events {
 namespace {
 
 // Reader error numbers (kind 1).
-constexpr int64_t kErrBadValue = 15;  // an invalid attribute value; words 8 and 9 hold name and value
-constexpr int64_t kErrTooDeep = 20;
-constexpr int64_t kErrTooLarge = 21;
-constexpr int64_t kErrDoctype = 22;
-constexpr int64_t kErrMisplaced = 24;
-constexpr int64_t kErrTable = 26;
+constexpr int64_t kReaderErrBadValue = 15;  // an invalid attribute value; words 8 and 9 hold name and value
+constexpr int64_t kReaderErrTooDeep = 20;
+constexpr int64_t kReaderErrTooLarge = 21;
+constexpr int64_t kReaderErrDoctype = 22;
+constexpr int64_t kReaderErrMisplaced = 24;
+constexpr int64_t kReaderErrTable = 26;
 
-struct ErrorStore {
+struct ReaderErrorStore {
     xqelt::QELTError record;
     std::string message;
     std::string name;
     std::string value;
 };
-thread_local ErrorStore tErrors;
+thread_local ReaderErrorStore tReaderErrors;
 
-struct Attr {
+struct ReaderAttr {
     std::string_view name;
     std::string_view value;
 };
 
-enum class FrameType { Property, Event, Prototype, Markup, Carrier };
+enum class ReaderFrameType { Property, Event, Prototype, Markup, Carrier };
 
-struct Frame {
-    FrameType type = FrameType::Event;
+struct ReaderFrame {
+    ReaderFrameType type = ReaderFrameType::Event;
     int number = 0;  // start event; for containers the kind
     std::string element;
     // End events with parameters: the attributes of their carrier element.
@@ -81,12 +81,12 @@ public:
     static void OnError(void* ctx, xmlErrorPtr error);
 
 private:
-    void start(std::string_view element, const std::vector<Attr>& attrs);
+    void start(std::string_view element, const std::vector<ReaderAttr>& attrs);
     void end();
     void text(const char* ch, size_t len, bool cdata);
     bool flush();
     bool call(int number, const CArg* cells);
-    bool build(const EventDesc& d, int firstParam, const std::vector<Attr>& attrs, std::string_view element);
+    bool build(const EventDesc& d, int firstParam, const std::vector<ReaderAttr>& attrs, std::string_view element);
     bool failReader(int64_t number, const std::string& what);
     bool failValue(std::string_view element, std::string_view name, std::string_view value);
     int line() const { return m_ctxt != nullptr ? xmlSAX2GetLineNumber(m_ctxt) : 0; }
@@ -97,7 +97,7 @@ private:
     std::string m_fileName;
     xmlParserCtxtPtr m_ctxt = nullptr;
     xqelt::QELTError* m_result = nullptr;
-    std::vector<Frame> m_frames;
+    std::vector<ReaderFrame> m_frames;
     std::string m_pending;
     bool m_pendingCData = false;
     std::string m_markup;
@@ -107,7 +107,7 @@ private:
     std::vector<RealRecord> m_reals;
     std::vector<std::array<double, 16>> m_matrices;
     std::vector<int32_t> m_coords;
-    std::vector<Attr> m_attrs;
+    std::vector<ReaderAttr> m_attrs;
     std::string m_parserMessage;
     int m_parserCode = 0;
     int m_parserLine = 0;
@@ -118,7 +118,7 @@ bool XmlReader::failReader(int64_t number, const std::string& what)
     if (stopped()) {
         return false;
     }
-    ErrorStore& s = tErrors;
+    ReaderErrorStore& s = tReaderErrors;
     const int ln = line();
     s.message = m_fileName + " line " + std::to_string(ln) + ": " + what;
     s.record.reset();
@@ -132,9 +132,9 @@ bool XmlReader::failReader(int64_t number, const std::string& what)
 
 bool XmlReader::failValue(std::string_view element, std::string_view name, std::string_view value)
 {
-    ErrorStore& s = tErrors;
+    ReaderErrorStore& s = tReaderErrors;
     const std::string shown(value.substr(0, 64));
-    failReader(kErrBadValue, "element <" + std::string(element) + ">: attribute \"" + std::string(name) +
+    failReader(kReaderErrBadValue, "element <" + std::string(element) + ">: attribute \"" + std::string(name) +
                                  "\" has the invalid value \"" + shown + (value.size() > 64 ? "...\"" : "\""));
     if (m_result == &s.record) {
         s.name = std::string(name);
@@ -159,7 +159,7 @@ bool XmlReader::call(int number, const CArg* cells)
     return true;
 }
 
-bool ParseColour(std::string_view v, int64_t rgb[3])
+bool ParseColourValue(std::string_view v, int64_t rgb[3])
 {
     if (!v.empty() && v.front() == '#') {
         v.remove_prefix(1);
@@ -187,7 +187,7 @@ bool ParseColour(std::string_view v, int64_t rgb[3])
     return true;
 }
 
-bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<Attr>& attrs, std::string_view element)
+bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<ReaderAttr>& attrs, std::string_view element)
 {
     m_texts.assign(size_t(d.paramCount), std::string());
     m_reals.assign(size_t(d.paramCount), RealRecord());
@@ -197,9 +197,9 @@ bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<Attr
         const ParamDesc& p = d.params[i];
         CArg& cell = m_cells[size_t(i)];
         cell = CArg{};
-        const Attr* found = nullptr;
+        const ReaderAttr* found = nullptr;
         if (p.kind != ParamKind::Green && p.kind != ParamKind::Blue) {
-            for (const Attr& a : attrs) {
+            for (const ReaderAttr& a : attrs) {
                 if (a.name == p.name) {
                     found = &a;
                     break;
@@ -247,7 +247,7 @@ bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<Attr
             break;
         case ParamKind::Red: {
             int64_t rgb[3] = {0, 0, 0};
-            if (found != nullptr && !ParseColour(v, rgb)) {
+            if (found != nullptr && !ParseColourValue(v, rgb)) {
                 return bad();
             }
             m_cells[size_t(i)].i = rgb[0];
@@ -332,76 +332,76 @@ void XmlReader::text(const char* ch, size_t len, bool cdata)
     if (stopped() || m_frames.empty()) {
         return;
     }
-    const Frame& top = m_frames.back();
-    if (top.type == FrameType::Carrier) {
+    const ReaderFrame& top = m_frames.back();
+    if (top.type == ReaderFrameType::Carrier) {
         return;
     }
-    std::string& target = top.type == FrameType::Markup ? m_markup : m_pending;
-    if (top.type != FrameType::Markup && !m_pending.empty() && m_pendingCData != cdata) {
+    std::string& target = top.type == ReaderFrameType::Markup ? m_markup : m_pending;
+    if (top.type != ReaderFrameType::Markup && !m_pending.empty() && m_pendingCData != cdata) {
         if (!flush()) {
             return;
         }
     }
     if (target.size() + len > kMaxContentBytes) {
-        failReader(kErrTooLarge, "element <" + top.element + ">: character data beyond " +
+        failReader(kReaderErrTooLarge, "element <" + top.element + ">: character data beyond " +
                                      std::to_string(kMaxContentBytes) + " bytes");
         return;
     }
-    if (top.type != FrameType::Markup) {
+    if (top.type != ReaderFrameType::Markup) {
         m_pendingCData = cdata;
     }
     target.append(ch, len);
 }
 
-void XmlReader::start(std::string_view element, const std::vector<Attr>& attrs)
+void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& attrs)
 {
     if (!flush()) {
         return;
     }
     if (m_frames.size() >= size_t(kMaxDepth)) {
-        failReader(kErrTooDeep, "element <" + std::string(element) + ">: more than " + std::to_string(kMaxDepth) +
+        failReader(kReaderErrTooDeep, "element <" + std::string(element) + ">: more than " + std::to_string(kMaxDepth) +
                                     " nested elements");
         return;
     }
-    for (const Attr& a : attrs) {
+    for (const ReaderAttr& a : attrs) {
         if (a.value.size() > kMaxAttributeBytes) {
-            failReader(kErrTooLarge, "element <" + std::string(element) + ">: attribute \"" + std::string(a.name) +
+            failReader(kReaderErrTooLarge, "element <" + std::string(element) + ">: attribute \"" + std::string(a.name) +
                                          "\" is longer than " + std::to_string(kMaxAttributeBytes) + " bytes");
             return;
         }
     }
-    Frame f;
+    ReaderFrame f;
     f.element = std::string(element);
     if (!m_frames.empty()) {
-        Frame& top = m_frames.back();
-        if (top.type == FrameType::Markup || top.type == FrameType::Carrier) {
-            failReader(kErrMisplaced, "element <" + f.element + "> inside <" + top.element + ">");
+        ReaderFrame& top = m_frames.back();
+        if (top.type == ReaderFrameType::Markup || top.type == ReaderFrameType::Carrier) {
+            failReader(kReaderErrMisplaced, "element <" + f.element + "> inside <" + top.element + ">");
             return;
         }
         // The parameters of an end event, written as the last child of the
         // element that the end closes.
-        const bool cubicEnd = top.type == FrameType::Event && top.number == 14 && element == "endCubicEdge";
-        const bool prototypeEnd = top.type == FrameType::Prototype && element == "endPrototypeElement";
+        const bool cubicEnd = top.type == ReaderFrameType::Event && top.number == 14 && element == "endCubicEdge";
+        const bool prototypeEnd = top.type == ReaderFrameType::Prototype && element == "endPrototypeElement";
         if (cubicEnd || prototypeEnd) {
             top.endAttrs.clear();
-            for (const Attr& a : attrs) {
+            for (const ReaderAttr& a : attrs) {
                 top.endAttrs.emplace_back(std::string(a.name), std::string(a.value));
             }
             top.haveEndAttrs = true;
-            f.type = FrameType::Carrier;
+            f.type = ReaderFrameType::Carrier;
             m_frames.push_back(std::move(f));
             return;
         }
     }
     if (element == kMarkupElement) {
-        f.type = FrameType::Markup;
+        f.type = ReaderFrameType::Markup;
         m_markup.clear();
         m_frames.push_back(std::move(f));
         return;
     }
     int32_t kind = 0;
     if (PropertyKindOf(element, kind)) {
-        f.type = FrameType::Property;
+        f.type = ReaderFrameType::Property;
         f.number = kind;
         m_frames.push_back(std::move(f));
         CArg cell;
@@ -414,7 +414,7 @@ void XmlReader::start(std::string_view element, const std::vector<Attr>& attrs)
         int number = candidates.back();
         for (size_t c = 0; c + 1 < candidates.size() && number == candidates.back(); ++c) {
             for (const std::string& extra : XmlOf(candidates[c]).extraNames) {
-                for (const Attr& a : attrs) {
+                for (const ReaderAttr& a : attrs) {
                     if (a.name == extra) {
                         number = candidates[c];
                     }
@@ -426,12 +426,12 @@ void XmlReader::start(std::string_view element, const std::vector<Attr>& attrs)
             return;
         }
         if (d.kind == EventKind::Start) {
-            f.type = FrameType::Event;
+            f.type = ReaderFrameType::Event;
             f.number = number;
             m_frames.push_back(std::move(f));
         } else {
             // A leaf: its end comes without a call.
-            f.type = FrameType::Carrier;
+            f.type = ReaderFrameType::Carrier;
             m_frames.push_back(std::move(f));
         }
         call(number, m_cells.data());
@@ -442,7 +442,7 @@ void XmlReader::start(std::string_view element, const std::vector<Attr>& attrs)
     if (!build(d, 1, attrs, element)) {
         return;
     }
-    f.type = FrameType::Prototype;
+    f.type = ReaderFrameType::Prototype;
     f.prototypeName = f.element;
     m_cells[0].p = f.prototypeName.c_str();
     if (m_cells[3].p != nullptr) {
@@ -459,44 +459,44 @@ void XmlReader::end()
     if (stopped() || m_frames.empty()) {
         return;
     }
-    Frame& top = m_frames.back();
-    if (top.type != FrameType::Markup && top.type != FrameType::Carrier && !flush()) {
+    ReaderFrame& top = m_frames.back();
+    if (top.type != ReaderFrameType::Markup && top.type != ReaderFrameType::Carrier && !flush()) {
         return;
     }
-    Frame f = std::move(m_frames.back());
+    ReaderFrame f = std::move(m_frames.back());
     m_frames.pop_back();
     switch (f.type) {
-    case FrameType::Carrier:
+    case ReaderFrameType::Carrier:
         return;
-    case FrameType::Markup: {
+    case ReaderFrameType::Markup: {
         CArg cells[2];
         cells[0].p = m_markup.c_str();
         cells[1].i = int64_t(m_markup.size());
         call(112, cells);
         return;
     }
-    case FrameType::Property: {
+    case ReaderFrameType::Property: {
         CArg cell;
         cell.i = f.number;
         call(6, &cell);
         return;
     }
-    case FrameType::Event:
-    case FrameType::Prototype: {
-        const int endNumber = f.type == FrameType::Prototype ? 195 : XmlOf(f.number).endNumber;
+    case ReaderFrameType::Event:
+    case ReaderFrameType::Prototype: {
+        const int endNumber = f.type == ReaderFrameType::Prototype ? 195 : XmlOf(f.number).endNumber;
         const EventDesc& d = *EventByNumber(endNumber);
         if (d.paramCount == 0) {
             call(endNumber, m_cells.data());
             return;
         }
-        std::vector<Attr> attrs;
+        std::vector<ReaderAttr> attrs;
         for (const auto& [name, value] : f.endAttrs) {
-            attrs.push_back(Attr{name, value});
+            attrs.push_back(ReaderAttr{name, value});
         }
         if (!build(d, 0, attrs, f.element)) {
             return;
         }
-        if (f.type == FrameType::Prototype && !f.haveEndAttrs) {
+        if (f.type == ReaderFrameType::Prototype && !f.haveEndAttrs) {
             // Without a carrier the end names the element and namespace of its start.
             m_cells[0].p = f.prototypeName.c_str();
             m_cells[2].p = f.hasNamespace ? f.prototypeNamespace.c_str() : nullptr;
@@ -519,7 +519,7 @@ void XmlReader::OnStart(void* ctx, const xmlChar* localname, const xmlChar*, con
         const xmlChar** a = attributes + 5 * i;
         const auto* value = reinterpret_cast<const char*>(a[3]);
         const auto* valueEnd = reinterpret_cast<const char*>(a[4]);
-        self->m_attrs.push_back(Attr{reinterpret_cast<const char*>(a[0]), std::string_view(value, size_t(valueEnd - value))});
+        self->m_attrs.push_back(ReaderAttr{reinterpret_cast<const char*>(a[0]), std::string_view(value, size_t(valueEnd - value))});
     }
     self->start(reinterpret_cast<const char*>(localname), self->m_attrs);
 }
@@ -541,7 +541,7 @@ void XmlReader::OnCData(void* ctx, const xmlChar* ch, int len)
 
 void XmlReader::OnDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
 {
-    static_cast<XmlReader*>(ctx)->failReader(kErrDoctype, "a document type declaration is not allowed");
+    static_cast<XmlReader*>(ctx)->failReader(kReaderErrDoctype, "a document type declaration is not allowed");
 }
 
 xmlEntityPtr XmlReader::OnGetEntity(void*, const xmlChar* name)
@@ -566,7 +566,7 @@ void XmlReader::OnError(void* ctx, xmlErrorPtr error)
 
 xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
 {
-    ErrorStore& s = tErrors;
+    ReaderErrorStore& s = tReaderErrors;
     auto readerError = [&](int64_t number, const std::string& what) {
         s.message = m_fileName + ": " + what;
         s.record.reset();
@@ -575,10 +575,10 @@ xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
         return &s.record;
     };
     if (m_table == nullptr || reinterpret_cast<uintptr_t>(m_table[0]) < uintptr_t(kTableLength)) {
-        return readerError(kErrTable, "the reader table is shorter than " + std::to_string(kTableLength) + " words");
+        return readerError(kReaderErrTable, "the reader table is shorter than " + std::to_string(kTableLength) + " words");
     }
     if (size > kMaxFileBytes) {
-        return readerError(kErrTooLarge, "the file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
+        return readerError(kReaderErrTooLarge, "the file is larger than " + std::to_string(kMaxFileBytes) + " bytes");
     }
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof(sax));
@@ -593,7 +593,7 @@ xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
     sax.serror = &XmlReader::OnError;
     m_ctxt = xmlCreatePushParserCtxt(&sax, this, nullptr, 0, m_fileName.c_str());
     if (m_ctxt == nullptr) {
-        return readerError(kErrTable, "the parser could not be made");
+        return readerError(kReaderErrTable, "the parser could not be made");
     }
     // Attribute values come decoded only when references are replaced; the
     // only entities there are the five predefined ones, since a document

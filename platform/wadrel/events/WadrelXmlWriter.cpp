@@ -20,12 +20,12 @@ namespace wadrel::events {
 namespace {
 
 // Writer error numbers.
-constexpr int64_t kErrUnmatchedEnd = 11;
-constexpr int64_t kErrBadText = 12;
-constexpr int64_t kErrBadName = 13;
-constexpr int64_t kErrMisplaced = 14;
+constexpr int64_t kWriterErrUnmatchedEnd = 11;
+constexpr int64_t kWriterErrBadText = 12;
+constexpr int64_t kWriterErrBadName = 13;
+constexpr int64_t kWriterErrMisplaced = 14;
 
-struct Open {
+struct OpenElement {
     std::string element;
     int startNumber = 0;  // 0 for containers
     int32_t propertyKind = 0;
@@ -50,7 +50,7 @@ private:
     bool appendAttribute(const ParamDesc& p, const CArg* args, int& i, bool always);
     xqelt::QELTError* content(int number, const CArg* args);
 
-    std::vector<Open> m_open;
+    std::vector<OpenElement> m_open;
     bool m_pendingTag = false;  // the last start tag still lacks its ">"
     bool m_rootClosed = false;
     xqelt::QELTError m_error;
@@ -206,10 +206,10 @@ xqelt::QELTError* XmlWriter::content(int number, const CArg* args)
     const std::string_view s(t != nullptr ? t : "", size_t(length));
     const EventDesc& d = *EventByNumber(number);
     if (m_open.empty()) {
-        return fail(kErrMisplaced, std::string(d.name) + " outside any element");
+        return fail(kWriterErrMisplaced, std::string(d.name) + " outside any element");
     }
     if (!IsXmlText(s)) {
-        return fail(kErrBadText, std::string(d.name) + ": the text holds characters XML cannot carry");
+        return fail(kWriterErrBadText, std::string(d.name) + ": the text holds characters XML cannot carry");
     }
     closePendingTag();
     if (number == 109) {
@@ -242,13 +242,13 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
 {
     const EventDesc* dp = EventByNumber(number);
     if (dp == nullptr) {
-        return fail(kErrMisplaced, "unknown event " + std::to_string(number));
+        return fail(kWriterErrMisplaced, "unknown event " + std::to_string(number));
     }
     const EventDesc& d = *dp;
     const EventXml& x = XmlOf(number);
     auto openElement = [&](const std::string& name) -> xqelt::QELTError* {
         if (m_open.empty() && m_rootClosed) {
-            return fail(kErrMisplaced, std::string(d.name) + " after the end of the document element");
+            return fail(kWriterErrMisplaced, std::string(d.name) + " after the end of the document element");
         }
         if (m_text.empty()) {
             m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -264,7 +264,7 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
     case EventKind::Content:
         return content(number, args);
     case EventKind::Property: {
-        Open o;
+        OpenElement o;
         o.element = PropertyElement(int32_t(args[0].i));
         o.propertyKind = int32_t(args[0].i);
         if (auto* e = openElement(o.element)) {
@@ -278,11 +278,11 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
     case EventKind::Leaf: {
         std::string element = x.element;
         int first = 0;
-        Open o;
+        OpenElement o;
         if (number == 194) {
             const char* name = static_cast<const char*>(args[0].p);
             if (name == nullptr || !IsXmlName(name)) {
-                return fail(kErrBadName, "startPrototypeElement: the element name is not an XML name");
+                return fail(kWriterErrBadName, "startPrototypeElement: the element name is not an XML name");
             }
             element = name;
             o.text1 = name;
@@ -300,7 +300,7 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
         if (!appendAttributes(d, x, args, first)) {
             m_text.resize(mark);
             m_pendingTag = pendingBefore;
-            return fail(kErrBadText, std::string(d.name) + ": the text of \"" + m_badParam +
+            return fail(kWriterErrBadText, std::string(d.name) + ": the text of \"" + m_badParam +
                                          "\" holds characters XML cannot carry");
         }
         if (d.kind == EventKind::Leaf) {
@@ -319,14 +319,14 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
     case EventKind::PropertyEnd:
     case EventKind::End: {
         if (m_open.empty()) {
-            return fail(kErrUnmatchedEnd, std::string(d.name) + " without an open element");
+            return fail(kWriterErrUnmatchedEnd, std::string(d.name) + " without an open element");
         }
-        Open& top = m_open.back();
+        OpenElement& top = m_open.back();
         const bool matches = d.kind == EventKind::PropertyEnd
                                  ? top.startNumber == 0 && top.propertyKind == int32_t(args[0].i)
                                  : top.startNumber != 0 && XmlOf(top.startNumber).endNumber == number;
         if (!matches) {
-            return fail(kErrUnmatchedEnd, std::string(d.name) + " does not close the open element <" +
+            return fail(kWriterErrUnmatchedEnd, std::string(d.name) + " does not close the open element <" +
                                               top.element + ">");
         }
         // An end with parameters of its own writes them as a last child,
@@ -348,7 +348,7 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
             m_text += EndCarrierElement(d);
             if (!appendAttributes(d, x, args, 0)) {
                 m_text.resize(mark);
-                return fail(kErrBadText, std::string(d.name) + ": the text of \"" + m_badParam +
+                return fail(kWriterErrBadText, std::string(d.name) + ": the text of \"" + m_badParam +
                                              "\" holds characters XML cannot carry");
             }
             m_text += "/>";
@@ -374,12 +374,12 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
 xqelt::QELTError* XmlWriter::finish()
 {
     if (!m_open.empty()) {
-        return fail(kErrUnmatchedEnd, "the element <" + m_open.back().element + "> was never closed");
+        return fail(kWriterErrUnmatchedEnd, "the element <" + m_open.back().element + "> was never closed");
     }
     return nullptr;
 }
 
-struct WriterSink {
+struct XmlWriterSink {
     static xqelt::QELTError* handle(void* writer, int number, const CArg* args)
     {
         if (writer == nullptr) {
@@ -400,7 +400,7 @@ const WadrelWord* XmlWriterTable()
 {
     static const auto* table = [] {
         static WadrelWord words[kTableLength];
-        FillPackingTable<WriterSink>(words);
+        FillPackingTable<XmlWriterSink>(words);
         return words;
     }();
     return table;
