@@ -109,8 +109,9 @@ bool MergeFarApart(const CURVE& a, const CURVE& b)
                PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor1) > mergeFarDist &&
                PointNearestLine(&b.anchor1, &b.anchor2, &a.anchor2) > mergeFarDist;
     }
-    SFIXED t1 = 0, t2 = 0;
-    return CurveNearestApproach(&a, &b, mergeFarDist + 1, 0x100, &t1, &t2) > mergeFarDist;
+    // Curves are tested again by every piece: measuring their distance
+    // costs more than the test it would save.
+    return false;
 }
 
 // A fixed order that depends on the geometry alone, not on the order of the

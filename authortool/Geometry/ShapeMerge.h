@@ -117,3 +117,18 @@ bool IsMultipleJoinPoint(SHAPE* shape, const SPOINT* pt);
 // Tight bounds and bounds with strokes (either may be null) in shape units,
 // of every edge or only of the selected ones.
 int ShapeBounds(SHAPE* shape, uint16_t selectedOnly, SRECT* tight, SRECT* withStrokes);
+
+// ---------------------------------------------------------------------------
+// Transforms. Both move vertices and curves in place without cutting and
+// flag the moved edges (edgeMoved, shapeNeedsMerge); a mirroring map also
+// flags them to exchange their side fills (edgeSwapFills). ShapeMergeSelf,
+// which ShapeSimplify calls first, re-inserts them.
+
+struct FMATRIX;
+
+// An affine map (a, b, c, d 16.16; tx, ty twips). Gradient and bitmap fills
+// move with the artwork when transformFills is set; the paint of such
+// strokes always moves.
+int ShapeTransform(SHAPE* shape, const MATRIX* m, bool transformFills);
+// A projective map; styles keep their matrices.
+int ShapeProjectiveTransform(SHAPE* shape, const FMATRIX* m);

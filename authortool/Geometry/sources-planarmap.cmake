@@ -4,6 +4,8 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeMerge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeContour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeCleanUp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeTransform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FMatrix.cpp
 )
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
@@ -11,6 +13,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
     SOURCES
       tests/PlanarMapTests.cpp
       tests/PlanarMapCheck.cpp
+      tests/ShapeTransformTests.cpp
     DEPENDS kesto_Geometry
   )
 endif()

@@ -92,7 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AddStyles(&shape);
     AddStyles(&other);
     int step = 0;
-    while (in.More() && step < 80) {
+    // Dense random art makes quadratic numbers of pieces: keep each input
+    // to a few hundred edges so that a run stays quick.
+    constexpr int32_t maxEdges = 300;
+    while (in.More() && step < 80 && shape.nEdges < maxEdges && other.nEdges < maxEdges) {
         ++step;
         switch (in.Byte() % 6) {
         case 0:
