@@ -6,6 +6,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeCleanUp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeTransform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FMatrix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeFeatures.cpp
 )
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
@@ -14,6 +15,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
       tests/PlanarMapTests.cpp
       tests/PlanarMapCheck.cpp
       tests/ShapeTransformTests.cpp
+      tests/ShapeFeaturesTests.cpp
     DEPENDS kesto_Geometry
   )
 endif()
