@@ -7,6 +7,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -533,7 +534,7 @@ int CDocumentPage::BeginDocTransaction(int type, const TransactionDescriptor& de
     CUndoTransaction::theUndo = transaction;
     transaction->m_kind = type;
     if (type & kTransEdit)
-        m_doc->FreeTransactions(m_doc->GetUndoItemLimit());
+        m_doc->FreeTransactions(kestoprocore::KSPreferences::GetProfileInt(u"Application", u"Undo Items", 100));
 
     if (type == kTransUndo) {
         PushTransaction(transaction, m_doc->GetCurrentRedo());

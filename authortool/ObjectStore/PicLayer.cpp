@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
@@ -1018,6 +1019,43 @@ void CPicLayer::Transform(MATRIX* matrix, bool a, bool b, bool c)
 {
     for (CPicObj* child = m_firstChild; child; child = child->GetNext())
         child->Transform(matrix, a, b, c);
+}
+
+bool CPicLayer::HitTest(CPicHitTest* probe)
+{
+    CPicFrame* key = FindFrame(probe->frame);
+    return key ? key->HitTest(probe) : false;
+}
+
+int CPicLayer::PathCompare(PATH* path, int frame, bool flag)
+{
+    CPicFrame* key = FindFrame(frame);
+    return key ? key->PathCompare(path, frame, flag) : 1;
+}
+
+void CPicLayer::Snap(SnapRecord* record)
+{
+    if (CPicFrame* key = FindFrame(record->frame))
+        key->Snap(record);
+}
+
+void CPicLayer::Draw(CDraw* draw)
+{
+    const bool announce = (draw->GetFlags() & CDraw::kWantsLayers) != 0;
+    if (announce)
+        draw->BeginLayer(m_name);
+    if (CPicFrame* key = FindFrame(draw->GetFrame()))
+        key->Draw(draw);
+    if (announce)
+        draw->EndLayer();
+}
+
+void CPicLayer::DrawMovie(IMovieBuilder* builder)
+{
+    const int id = builder->CreateNewLayerID(this);
+    if (CPicFrame* key = FindFrame(builder->FrameNum()))
+        key->DrawMovie(builder);
+    builder->RestoreLayerID(id);
 }
 
 int CPicLayer::NextChange(int frame)

@@ -74,6 +74,11 @@ public:
     int NextChange(int frame) override;
     void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
     void GetRawBounds(CPicBounds* bounds) override;
+    bool HitTest(CPicHitTest* probe) override;
+    int PathCompare(PATH* path, int frame, bool flag) override;
+    void Snap(SnapRecord* record) override;
+    void Draw(CDraw* draw) override;
+    void DrawMovie(IMovieBuilder* builder) override;
     void CalcUpdateSelf() override;
     void ChildAdded(CPicObj* child) override;
     void ChildRemoved(CPicObj* child) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjUndo.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
@@ -382,11 +383,21 @@ void CPicObj::Select(bool select, bool quiet)
     if (select == IsSelected())
         return;
     RestoreOnExit<bool> noStageNotice(sInvalidateUpdatesZuzorArod, false);
-    if (!quiet) {
-        SaveUndo(kUndoStateChange);
-        Invalidate(kInvalidateSelf);
+    if (quiet) {
+        SetSelected(select);
+        return;
     }
+    SaveUndo(kUndoStateChange);
+    Invalidate(kInvalidateSelf);
     SetSelected(select);
+    // Selecting an object makes its layer the current one.
+    CPicLayer* layer = nullptr;
+    for (CPicObj* a = m_parent; a && !layer; a = a->m_parent)
+        layer = a->GetCPicLayerPtr();
+    if (select && layer && !layer->IsCurrent() && !layer->IsScreenLayer())
+        layer->SetCurrent();
+    if (CDocumentPage* page = OwnerPage())
+        page->SetSelectionChangedNotificationState();
 }
 
 void CPicObj::SetSelected(bool selected)

@@ -29,6 +29,11 @@
 #include "playerengine/Geometry.h"
 
 class CArchive;
+class CDraw;
+class CPicHitTest;
+class IMovieBuilder;
+struct PATH;
+struct SnapRecord;
 class CDocumentPage;
 class CLibraryItem;
 class CObArray;
@@ -173,6 +178,13 @@ public:
     // Selects or deselects; a locked object cannot be selected. Quiet changes
     // only the bit.
     virtual void Select(bool select, bool quiet);
+    // Hit testing, lasso comparison, snapping and drawing walk the children
+    // (hit tests and lassos from the topmost child down).
+    virtual bool HitTest(CPicHitTest* probe);
+    virtual int PathCompare(PATH* path, int frame, bool flag);
+    virtual void Snap(SnapRecord* record);
+    virtual void Draw(CDraw* draw);
+    virtual void DrawMovie(IMovieBuilder* builder);
     virtual int BreakApart(int mode, ksadocmodel::IBreakApartManager* manager) { return 0; }
     int BreakApartTest() { return BreakApart(-32000, nullptr); }
 
@@ -261,6 +273,22 @@ public:
     void SetSelected(bool selected);
     void Lock(bool locked, bool secondary);
     void SetFloater(bool floater);
+    // A shape that is no floater and whose children are all floater shapes.
+    bool IsFloaterGroup() const;
+    bool GetMultiPicObj() const;
+    // The highlight category (1 floater group, 3 other multi-object, 2
+    // shape, 4 symbol instance, 0 anything else), stored as the drawing
+    // code's selection kind; then the colour for it.
+    int GetHiliteCategory() const;
+    uint32_t GetHiliteColor() const;
+    void DrawHighlightRect(CDraw* draw, SRECT* rect, bool flag);
+    void DrawCenterPoint(CDraw* draw);
+    void DrawRegPoint(CDraw* draw);
+    // The transform that snaps `source` to the object's bounds.
+    void GetSnapTransform(bool active, SPOINT* point, int* mode, CPicBounds* source, MATRIX* out);
+    // The preference that makes lassos ignore partly touched masked and guide
+    // layers.
+    static bool ContactSensitiveSelection();
 
     // Links.
     CPicObj* GetParent() const { return m_parent; }
@@ -270,6 +298,8 @@ public:
     CPicObj* GetLastChild() const { return m_lastChild; }
 
     uint8_t GetStateBits() const { return m_stateBits; }
+    uint8_t GetObjectBits() const { return m_objectBits; }
+    void SetObjectBits(uint8_t bits) { m_objectBits = bits; }
     uint8_t GetResolveBits() const { return m_resolveBits; }
     CPicUpdate& GetUpdate() { return m_update; }
     int64_t GetStagePlayerId() const { return m_stagePlayerId; }

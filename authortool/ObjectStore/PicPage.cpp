@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/standin/SketchDoc.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)
 
@@ -185,6 +187,101 @@ bool CPicPage::GetObjectsInTree(CObArray* objects)
     for (CPicObj* row = GetFirstChild(); row; row = row->GetNext())
         row->GetObjectsInTree(objects);
     return true;
+}
+
+bool CPicPage::ExportsHiddenLayers() const
+{
+    CSketchDoc* doc = OwnerDoc();
+    return !doc || doc->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1) != 0;
+}
+
+bool CPicPage::HitTest(CPicHitTest* probe)
+{
+    for (CPicObj* row = GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer || layer->IsGuide() || (layer->IsHidden() && !ExportsHiddenLayers()))
+            continue;
+        if (probe->layersWithoutMasking) {
+            if (layer->HitTest(probe))
+                return true;
+            continue;
+        }
+        if (layer->IsClipper())
+            continue;
+        if (!layer->HitTest(probe))
+            continue;
+        CPicLayer* mask = layer->ClippedBy();
+        if (!mask)
+            return true;
+        CPicBounds maskBounds;
+        maskBounds.m_windowFirst = maskBounds.m_windowLast = probe->frame;
+        mask->GetBounds(&maskBounds, true, true);
+        if (RectIsEmpty(&maskBounds.m_rect) || mask->HitTest(probe))
+            return true;
+    }
+    return false;
+}
+
+void CPicPage::Snap(SnapRecord* record)
+{
+    for (CPicObj* row = GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = LayerOf(row);
+        if (layer && !layer->IsGuide() && !layer->IsClipper())
+            layer->Snap(record);
+    }
+}
+
+void CPicPage::Draw(CDraw* draw)
+{
+    for (CPicObj* row = GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer || layer->IsGuide() || layer->IsClipper())
+            continue;
+        if (layer->IsHidden() && !ExportsHiddenLayers())
+            continue;
+        CPicLayer* mask = layer->ClippedBy();
+        if (!mask) {
+            layer->Draw(draw);
+        } else if (draw->GetFlags() & CDraw::kCanClip) {
+            draw->DefineClip();
+            mask->Draw(draw);
+            draw->BeginClip();
+            layer->Draw(draw);
+            draw->EndClip();
+        } else {
+            // Without clipping each masked layer draws its mask again over
+            // itself.
+            layer->Draw(draw);
+            mask->Draw(draw);
+        }
+    }
+}
+
+void CPicPage::DrawMovie(IMovieBuilder* builder)
+{
+    CPicLayer* openClip = nullptr;
+    for (CPicObj* row = GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = LayerOf(row);
+        if (!layer || layer->IsGuide() || layer->IsClipper())
+            continue;
+        if (layer->IsHidden() && !ExportsHiddenLayers())
+            continue;
+        CPicLayer* mask = layer->ClippedBy();
+        if (mask != openClip) {
+            if (openClip)
+                builder->EndClip();
+            openClip = nullptr;
+            if (mask && (!mask->IsHidden() || ExportsHiddenLayers())) {
+                builder->DefineClip();
+                mask->DrawMovie(builder);
+                builder->BeginClip();
+                openClip = mask;
+            }
+        }
+        layer->DrawMovie(builder);
+    }
+    if (openClip)
+        builder->EndClip();
 }
 
 CMaskedLayerIter::CMaskedLayerIter(CPicPage* page, CPicLayer* mask)

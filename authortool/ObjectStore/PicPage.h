@@ -31,6 +31,14 @@ public:
     void ChildAdded(CPicObj* child) override;
     void ChildRemoved(CPicObj* child) override;
     bool GetObjectsInTree(CObArray* objects) override;
+    bool HitTest(CPicHitTest* probe) override;
+    void Snap(SnapRecord* record) override;
+    void Draw(CDraw* draw) override;
+    void DrawMovie(IMovieBuilder* builder) override;
+
+    // Whether hidden layers are drawn, exported and hit (the document's
+    // publish setting; on without a document).
+    bool ExportsHiddenLayers() const;
 
     // The scene or symbol that owns this page; not owned.
     CDocumentPage* GetOwner() const { return m_owner; }

@@ -1,5 +1,7 @@
 #include "ObjectStore/standin/SketchDoc.h"
 
+#include <string_view>
+
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
@@ -73,4 +75,12 @@ void CSketchDoc::ReadPage(CDocumentPage* page)
 void CSketchDoc::WritePage(CDocumentPage* page)
 {
     page->SetModified(false);
+}
+
+int CSketchDoc::GetPublishProfileInt(const char16_t* section, const char16_t* key, int def) const
+{
+    if (std::u16string_view(section) == std::u16string_view(u"Vector") &&
+        std::u16string_view(key) == std::u16string_view(u"Invisible Layer"))
+        return m_invisibleLayer;
+    return def;
 }

@@ -95,6 +95,12 @@ public:
     virtual void UpdatePages() {}
     virtual void UpdateSymbols() {}
 
+    // The document's publish settings: the stand-in keeps the one the
+    // object tree reads, "Vector" / "Invisible Layer" (1: hidden layers are
+    // drawn and exported).
+    int GetPublishProfileInt(const char16_t* section, const char16_t* key, int def) const;
+    void SetInvisibleLayerSetting(int value) { m_invisibleLayer = value; }
+
     // State flags of the document.
     bool KeepPagesLoaded() const { return m_keepPagesLoaded; }
     void SetKeepPagesLoaded(bool keep) { m_keepPagesLoaded = keep; }
@@ -109,9 +115,6 @@ public:
     void SetModifiedFlag(bool modified, bool /*notify*/) { m_modified = modified; }
     bool TransactionEnded() const { return m_transactionEnded; }
     void SetTransactionEnded(bool ended) { m_transactionEnded = ended; }
-    // The number of undo steps kept (the application's "Undo Items").
-    int GetUndoItemLimit() const { return m_undoItemLimit; }
-    void SetUndoItemLimit(int limit) { m_undoItemLimit = limit; }
 
 private:
     void DeletePendingObjects();
@@ -136,5 +139,5 @@ private:
     bool m_skipMotionRecalc = false;
     bool m_modified = false;
     bool m_transactionEnded = false;
-    int m_undoItemLimit = 100;
+    int m_invisibleLayer = 1;
 };

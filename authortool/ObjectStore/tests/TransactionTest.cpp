@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineFixture.h"
+#include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"
 
 namespace {
@@ -238,12 +239,13 @@ TEST_F(TransactionTest, UndoWithAnEmptyTimeStackKeepsTheTime)
 
 TEST_F(TransactionTest, UndoLimitTrimsTheHistory)
 {
-    t.doc.SetUndoItemLimit(2);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Undo Items", 2);
     for (const char16_t* name : {u"a", u"b", u"c", u"d"}) {
         t.Begin();
         layer->SetName(name, false);
         t.End();
     }
+    kestoprocore::KSPreferences::WriteProfileInt(u"Application", u"Undo Items", 100);
     EXPECT_EQ(t.UndoCount(), 3);  // the limit, then the new step
 }
 
