@@ -8,3 +8,8 @@ target_sources(kesto_XKS PRIVATE
 kesto_test(kesto_XKS_events_tests
   SOURCES tests/events/XKSHandlerRoundTripTest.cpp tests/events/XKSReaderRecipeTest.cpp
   DEPENDS kesto_XKS)
+
+kesto_fuzzer(kesto_XKS_events_fuzzer
+  SOURCES fuzz/events/XKSReaderFuzzer.cpp
+  DEPENDS kesto_XKS
+  CORPUS fuzz/events/corpus)
