@@ -1,0 +1,110 @@
+// The parse and writer operations of an open document: a parse hands the
+// reader table and the handler to the library (word 3 of interface 4); a
+// writer is made by the library (word 4) and wrapped in a writer handler,
+// and finishing it writes the file into the container (word 5). The text-flow
+// and second writer vocabularies are not offered by this library: their
+// operations answer the record of an unavailable interface.
+#include "XKS/WadrelClient.h"
+
+#include "XKS/XKSReaderInterface.h"
+#include "XKS/XKSWriterHandler.h"
+#include "wadrel/WadrelTables.h"
+
+namespace wadr {
+
+using xqelt::QELTError;
+
+namespace {
+
+using EventsParseFn = QELTError* (*)(void* handle, const WadrelWord* readerTable, const char* path, void* client);
+using EventsCreateWriterFn = QELTError* (*)(void* handle, const char* path, int32_t flag, int32_t method, void** writer,
+                                      xqelt::QELTAllocator* allocator);
+using EventsFinishWriterFn = QELTError* (*)(void* handle, void* writer, xqelt::QELTAllocator* allocator, void* handler);
+
+QELTError* EventsFileError(int64_t number)
+{
+    CXKSFile::sQELTError.reset();
+    CXKSFile::sQELTError.set(xqelt::kQELTErrorUnclassified, number, xqelt::kQELTSeverityError);
+    return &CXKSFile::sQELTError;
+}
+
+QELTError* EventsUnavailable()
+{
+    return EventsFileError(3);
+}
+
+}  // namespace
+
+QELTError* CXKSFile::parseXMLFile(IXKSHandler* handler, const char* path)
+{
+    return wadrel::WordAs<EventsParseFn>(entry(wadrel::file::kParseXMLFile))(handle(), GetZXKS_READER_Interface(), path,
+                                                                        handler);
+}
+
+QELTError* CXKSFile::createWriterXML(IXKSHandler*& out, bool flag, const char* path, CXKS_CompressionMethod method)
+{
+    if (mode() == kContainerRead) {
+        return EventsFileError(10);
+    }
+    void* writer = nullptr;
+    if (QELTError* e = wadrel::WordAs<EventsCreateWriterFn>(entry(wadrel::file::kCreateWriter))(
+            handle(), path, flag ? 1 : 0, int32_t(method), &writer, allocator())) {
+        return e;
+    }
+    if (ZXKSWriterHandler::initialize() != 0) {
+        return EventsFileError(3);
+    }
+    out = new ZXKSWriterHandler(allocator(), writer, false);
+    ZXKSWriterHandler::sAllocator = nullptr;
+    return nullptr;
+}
+
+QELTError* CXKSFile::deleteXMLWriter(IXKSHandler*& handler)
+{
+    auto* writer = dynamic_cast<ZXKSWriterHandler*>(handler);
+    if (writer == nullptr) {
+        return handler == nullptr ? nullptr : EventsFileError(4);
+    }
+    if (writer->writer() != nullptr && !writer->shared()) {
+        if (QELTError* e = wadrel::WordAs<EventsFinishWriterFn>(entry(wadrel::file::kDeleteWriter))(
+                handle(), writer->writer(), allocator(), writer)) {
+            return e;
+        }
+    }
+    ZXKSWriterHandler::sAllocator = allocator();
+    delete writer;
+    handler = nullptr;
+    return nullptr;
+}
+
+QELTError* CXKSFile::createWriterXML(IJSXHandler*&, bool, const char*, CXKS_CompressionMethod)
+{
+    return EventsUnavailable();
+}
+QELTError* CXKSFile::deleteXMLWriter(IJSXHandler*&)
+{
+    return EventsUnavailable();
+}
+QELTError* CXKSFile::parseXKSWithVeldspar(IXKSHandler*, IVeldsparHandler*, const char*)
+{
+    return EventsUnavailable();
+}
+QELTError* CXKSFile::createXKSWriterWithVeldspar(IXKSHandler*&, IVeldsparHandler*&, bool, const char*,
+                                                 CXKS_CompressionMethod)
+{
+    return EventsUnavailable();
+}
+QELTError* CXKSFile::parseVeldsparStream(IVeldsparHandler*, xqelt::IQELTInputStream*)
+{
+    return EventsUnavailable();
+}
+QELTError* CXKSFile::createVeldsparStreamWriter(xqelt::IQELTOutputStream*, IVeldsparHandler*&, bool)
+{
+    return EventsUnavailable();
+}
+QELTError* CXKSFile::deleteXMLWriter(IVeldsparHandler*&)
+{
+    return EventsUnavailable();
+}
+
+}  // namespace wadr
