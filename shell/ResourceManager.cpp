@@ -34,7 +34,7 @@ static bool IsSafeName(const std::string& name)
         return false;
     return std::all_of(name.begin(), name.end(), [](unsigned char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.';
+               c == '.' || c == '@';
     });
 }
 

@@ -19,7 +19,7 @@ public:
     // beside the program when it exists, else the source tree's.
     static std::filesystem::path FindResourceFolder();
 
-    // Names are letters, digits, "_" and "-" (and inner dots); types are
+    // Names are letters, digits, "_", "-" and "@" (and inner dots); types are
     // lower-case letters and digits. Any other name, a missing resource or
     // one larger than 16 MB reads as absent (false).
     bool GetBinary(const std::string& name, const std::string& type, std::vector<std::uint8_t>& out) const;
