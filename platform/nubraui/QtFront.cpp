@@ -185,6 +185,14 @@ void QtFront::Impl::Choose(std::int32_t commandID)
 QtFront::QtFront() : m_impl(std::make_unique<Impl>())
 {
     orrin::uisupport::InstallTimerBackend(&m_impl->timers);
+    // The application coming to the front (0) or going to the back (1).
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::applicationStateChanged, &m_impl->context,
+                         [](Qt::ApplicationState state) {
+                             if (auto* app = orrin::app::AppBase::GetAppBase())
+                                 app->NotifyAppActivation(state == Qt::ApplicationActive ? 0 : 1);
+                         });
+    }
 }
 
 QtFront::~QtFront()

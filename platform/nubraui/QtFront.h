@@ -36,7 +36,8 @@ private:
 
 class QtFront : public orrin::app::UIFront {
 public:
-    // Installs Qt's timers as the shell's timer backend while it lives.
+    // Installs Qt's timers as the shell's timer backend while it lives, and
+    // tells the application when it comes to the front or goes to the back.
     QtFront();
     QtFront(const QtFront&) = delete;
     QtFront& operator=(const QtFront&) = delete;

@@ -81,6 +81,24 @@ TEST_F(QtFrontTest, ShellTimersAndIdleRunOnQtsEventLoop)
     EXPECT_FALSE(single.IsRunning());
 }
 
+TEST_F(QtFrontTest, ApplicationStateBecomesActivationMessages)
+{
+    struct Activation : orrin::messaging::Listener<orrin::app::AppActivationMessage const&> {
+        std::vector<int> seen;
+        void ListenToMessage(orrin::app::AppActivationMessage const& m) override
+        {
+            seen.push_back(m.GetActivateStatus());
+        }
+    } listener;
+    nubraui::QtFront front;
+    listener.ListenTo(app.GetAppActivationNotifier());
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    ASSERT_TRUE(gui);
+    Q_EMIT gui->applicationStateChanged(Qt::ApplicationActive);
+    Q_EMIT gui->applicationStateChanged(Qt::ApplicationInactive);
+    EXPECT_EQ(listener.seen, (std::vector<int>{0, 1}));
+}
+
 TEST_F(QtFrontTest, MenuBarFollowsTheModelAndAsksEnablersWhenAMenuOpens)
 {
     CommandRegistry registry;
