@@ -17,6 +17,20 @@ WadrelWord Count(uintptr_t n)
     return reinterpret_cast<WadrelWord>(n);
 }
 
+// The library calls every entry with its object as a plain pointer: the
+// table holds a thunk of exactly that form for each typed entry.
+template <auto F>
+struct Thunk;
+template <class T, class... A, int32_t (*F)(T*, A...)>
+struct Thunk<F> {
+    static int32_t call(void* object, A... args) { return F(static_cast<T*>(object), args...); }
+};
+template <auto F>
+WadrelWord Entry()
+{
+    return AsWord(&Thunk<F>::call);
+}
+
 }  // namespace
 
 // --- library streams seen as program streams --------------------------------
@@ -560,91 +574,91 @@ int32_t WXKSRefCheck_external(void* check, int32_t kind, uint64_t a, uint64_t b,
 
 const WadrelWord WQELTInputStream_Interface[10] = {
     Count(9),
-    AsWord(&WWadrelInput_DeleteClientInputStream),
-    AsWord(&WWadrelInput_readBytes),
-    AsWord(&WWadrelInput_curPos),
-    AsWord(&WWadrelInput_getPublicID),
-    AsWord(&WWadrelInput_getSystemID),
-    AsWord(&WWadrelInput_isPositionable),
-    AsWord(&WWadrelInput_setPos),
-    AsWord(&WWadrelInput_progressInBytes),
-    AsWord(&WWadrelInput_abort),
+    Entry<&WWadrelInput_DeleteClientInputStream>(),
+    Entry<&WWadrelInput_readBytes>(),
+    Entry<&WWadrelInput_curPos>(),
+    Entry<&WWadrelInput_getPublicID>(),
+    Entry<&WWadrelInput_getSystemID>(),
+    Entry<&WWadrelInput_isPositionable>(),
+    Entry<&WWadrelInput_setPos>(),
+    Entry<&WWadrelInput_progressInBytes>(),
+    Entry<&WWadrelInput_abort>(),
 };
 
 const WadrelWord WQELTOutputStream_Interface[7] = {
     Count(6),
-    AsWord(&WWadrelInput_DeleteClientOutputStream),
-    AsWord(&WWadrelOutput_writeBytes),
-    AsWord(&WWadrelOutput_flush),
-    AsWord(&WWadrelOutput_getPublicID),
-    AsWord(&WWadrelOutput_getSystemID),
-    AsWord(&WWadrelOutput_abort),
+    Entry<&WWadrelInput_DeleteClientOutputStream>(),
+    Entry<&WWadrelOutput_writeBytes>(),
+    Entry<&WWadrelOutput_flush>(),
+    Entry<&WWadrelOutput_getPublicID>(),
+    Entry<&WWadrelOutput_getSystemID>(),
+    Entry<&WWadrelOutput_abort>(),
 };
 
 const WadrelWord WQELTFile_Interface[13] = {
     Count(12),
-    AsWord(&WQELTFile_Delete),
-    AsWord(&WQELTFile_getMode),
-    AsWord(&WQELTFile_close),
-    AsWord(&WQELTFile_read),
-    AsWord(&WQELTFile_write),
-    AsWord(&WQELTFile_seek),
-    AsWord(&WQELTFile_tell),
-    AsWord(&WQELTFile_flush),
-    AsWord(&WQELTFile_truncate),
-    AsWord(&WQELTFile_getFileSystem),
-    AsWord(&WQELTFile_getName),
-    AsWord(&WQELTFile_getCapabilities),
+    Entry<&WQELTFile_Delete>(),
+    Entry<&WQELTFile_getMode>(),
+    Entry<&WQELTFile_close>(),
+    Entry<&WQELTFile_read>(),
+    Entry<&WQELTFile_write>(),
+    Entry<&WQELTFile_seek>(),
+    Entry<&WQELTFile_tell>(),
+    Entry<&WQELTFile_flush>(),
+    Entry<&WQELTFile_truncate>(),
+    Entry<&WQELTFile_getFileSystem>(),
+    Entry<&WQELTFile_getName>(),
+    Entry<&WQELTFile_getCapabilities>(),
 };
 
 const WadrelWord WQELTFileSystem_Interface[6] = {
     Count(5),
-    AsWord(&WQELTFileSystem_Delete),
-    AsWord(&WQELTFileSystem_openFile),
-    AsWord(&WQELTFileSystem_createTempFile),
-    AsWord(&WQELTFileSystem_reopenTempFileByName),
-    AsWord(&WQELTFileSystem_deleteTempFileByName),
+    Entry<&WQELTFileSystem_Delete>(),
+    Entry<&WQELTFileSystem_openFile>(),
+    Entry<&WQELTFileSystem_createTempFile>(),
+    Entry<&WQELTFileSystem_reopenTempFileByName>(),
+    Entry<&WQELTFileSystem_deleteTempFileByName>(),
 };
 
 const WadrelWord WCustomContainer_Interface[15] = {
     Count(14),
-    AsWord(&WCustomContainer_Delete),
-    AsWord(&WCustomContainer_getContainerID),
-    AsWord(&WCustomContainer_saveAS),
-    AsWord(&WCustomContainer_close),
-    AsWord(&WCustomContainer_getMIMEType),
-    AsWord(&WCustomContainer_setMIMEType),
-    AsWord(&WCustomContainer_entryExists),
-    AsWord(&WCustomContainer_getDirectory),
-    AsWord(&WCustomContainer_getFile),
-    AsWord(&WCustomContainer_getFirstEntry),
-    AsWord(&WCustomContainer_getNextEntry),
-    AsWord(&WCustomContainer_deleteDirectory),
-    AsWord(&WCustomContainer_moveDirectory),
-    AsWord(&WCustomContainer_copyDirectory),
+    Entry<&WCustomContainer_Delete>(),
+    Entry<&WCustomContainer_getContainerID>(),
+    Entry<&WCustomContainer_saveAS>(),
+    Entry<&WCustomContainer_close>(),
+    Entry<&WCustomContainer_getMIMEType>(),
+    Entry<&WCustomContainer_setMIMEType>(),
+    Entry<&WCustomContainer_entryExists>(),
+    Entry<&WCustomContainer_getDirectory>(),
+    Entry<&WCustomContainer_getFile>(),
+    Entry<&WCustomContainer_getFirstEntry>(),
+    Entry<&WCustomContainer_getNextEntry>(),
+    Entry<&WCustomContainer_deleteDirectory>(),
+    Entry<&WCustomContainer_moveDirectory>(),
+    Entry<&WCustomContainer_copyDirectory>(),
 };
 
 const WadrelWord WCustomContainerEntry_Interface[13] = {
     Count(12),
-    AsWord(&WCustomContainerEntry_Delete),
-    AsWord(&WCustomContainerEntry_getType),
-    AsWord(&WCustomContainerEntry_getName),
-    AsWord(&WCustomContainerEntry_remove),
-    AsWord(&WCustomContainerEntry_create),
-    AsWord(&WCustomContainerEntry_getSize),
-    AsWord(&WCustomContainerEntry_getCompressedSize),
-    AsWord(&WCustomContainerEntry_setCompression),
-    AsWord(&WCustomContainerEntry_openInputStream),
-    AsWord(&WCustomContainerEntry_openOutputStream),
-    AsWord(&WCustomContainerEntry_getModDateTime),
-    AsWord(&WCustomContainerEntry_getCRC32),
+    Entry<&WCustomContainerEntry_Delete>(),
+    Entry<&WCustomContainerEntry_getType>(),
+    Entry<&WCustomContainerEntry_getName>(),
+    Entry<&WCustomContainerEntry_remove>(),
+    Entry<&WCustomContainerEntry_create>(),
+    Entry<&WCustomContainerEntry_getSize>(),
+    Entry<&WCustomContainerEntry_getCompressedSize>(),
+    Entry<&WCustomContainerEntry_setCompression>(),
+    Entry<&WCustomContainerEntry_openInputStream>(),
+    Entry<&WCustomContainerEntry_openOutputStream>(),
+    Entry<&WCustomContainerEntry_getModDateTime>(),
+    Entry<&WCustomContainerEntry_getCRC32>(),
 };
 
 const WadrelWord WXKSRefCheck_Interface[4] = {
     Count(3),
-    AsWord(&WXKSRefCheck_found),
-    AsWord(&WXKSRefCheck_missing),
-    AsWord(&WXKSRefCheck_external),
+    Entry<&WXKSRefCheck_found>(),
+    Entry<&WXKSRefCheck_missing>(),
+    Entry<&WXKSRefCheck_external>(),
 };
 
 }  // namespace wadr

@@ -132,8 +132,31 @@ TEST(ProgramTables, CountsFollowWordZeroAndEntryOrderPutsStreamsBeforeDates)
     EXPECT_EQ(reinterpret_cast<uintptr_t>(WQELTFileSystem_Interface[0]), 5u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(WCustomContainer_Interface[0]), 14u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(WCustomContainerEntry_Interface[0]), 12u);
-    EXPECT_EQ(WCustomContainerEntry_Interface[9], wadrel::AsWord(&WCustomContainerEntry_openInputStream));
-    EXPECT_EQ(WCustomContainerEntry_Interface[11], wadrel::AsWord(&WCustomContainerEntry_getModDateTime));
+    // Entry 9 opens an input stream; entry 11 gives the date (the stream openers come first).
+    struct Entry : ICustomContainerEntry {
+        int32_t getType(CustomContainerEntryType&) override { return 0; }
+        int32_t getName(const char*&) override { return 0; }
+        int32_t remove() override { return 0; }
+        int32_t create() override { return 0; }
+        int32_t getSize(uint64_t&) override { return 0; }
+        int32_t getCompressedSize(uint64_t&) override { return 0; }
+        int32_t setCompression(CustomContainerEntryCompression) override { return 0; }
+        int32_t getModDateTime(uint32_t& stamp) override
+        {
+            stamp = 77;
+            return 0;
+        }
+        int32_t openInputStream(xqelt::IQELTInputStream*&) override { return 42; }
+        int32_t openOutputStream(xqelt::IQELTOutputStream*&, const uint32_t*, bool) override { return 43; }
+    } entry;
+    void* stream = nullptr;
+    const WadrelWord* table = nullptr;
+    EXPECT_EQ(wadrel::WordAs<wadrel::centry::OpenInFn>(WCustomContainerEntry_Interface[9])(&entry, &stream, &table), 42);
+    EXPECT_EQ(stream, nullptr);
+    uint32_t stamp = 0;
+    EXPECT_EQ(wadrel::WordAs<wadrel::centry::GetModDateFn>(WCustomContainerEntry_Interface[11])(&entry, &stamp), 0);
+    EXPECT_EQ(stamp, 77u);
+    EXPECT_EQ(wadrel::WordAs<wadrel::centry::GetCRCFn>(WCustomContainerEntry_Interface[12])(&entry, &stamp), 8);
 }
 
 }  // namespace

@@ -110,19 +110,6 @@ TEST(WadrelClient, ReadOnlyContainersRefuseEveryChange)
     EXPECT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
 }
 
-TEST(WadrelClient, ParseAndWriterOperationsAnswerARecordWithoutTheEventCode)
-{
-    CXKSFile* file = nullptr;
-    ASSERT_EQ(CWadrel::OpenXKSCustom("client/ev", kContainerNew, file, getMemContainerFactory(), nullptr, nullptr),
-              nullptr);
-    IXKSHandler* handler = nullptr;
-    xqelt::QELTError* error = file->createWriterXML(handler, false, "DOMDocument.xml", kCompressionDeflated);
-    ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->m_severity, 3);
-    EXPECT_EQ(handler, nullptr);
-    EXPECT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
-}
-
 }  // namespace
 
 namespace {

@@ -29,6 +29,12 @@ QELTError* NotAvailable()
                         "This operation is not available in this library.");
 }
 
+// Nothing the library meets crosses back into the program as an exception.
+QELTError* Unexpected()
+{
+    return LibraryError(xqelt::kQELTErrorUnclassified, kErrInputOutput, "The operation failed unexpectedly.");
+}
+
 QELTError* BadArgument()
 {
     return LibraryError(xqelt::kQELTErrorUnclassified, kErrBadArgument, "A required argument is missing.");
@@ -95,68 +101,95 @@ QELTError* FinishOpen(std::unique_ptr<Storage> storage, int32_t mode, const char
     return nullptr;
 }
 
+// The reference checks need the document's XML, which this library does not
+// scan: they answer "not available" in their own form.
+QELTError* CheckNotAvailable(void*, void*, const char*, const WadrelWord*)
+{
+    return NotAvailable();
+}
+
 // Interface 1 ------------------------------------------------------------
 
 QELTError* ContainersOpen(const char* path, int32_t mode, void** handle, void* fileSystem, const char* docName,
                           const WadrelWord* fileSystemTable)
 {
-    if (!path || !*path || !handle || !fileSystem || !fileSystemTable)
-        return BadArgument();
-    if (!ValidMode(mode))
-        return LibraryError(xqelt::kQELTErrorUnclassified, kErrBadMode, "The open mode is not known.");
-    QELTError* error = nullptr;
-    std::unique_ptr<Storage> storage = OpenPackageStorage(path, mode, TableObject{fileSystem, fileSystemTable}, error);
-    if (!storage)
-        return error;
-    return FinishOpen(std::move(storage), mode, docName, handle);
+    try {
+        if (!path || !*path || !handle || !fileSystem || !fileSystemTable)
+            return BadArgument();
+        if (!ValidMode(mode))
+            return LibraryError(xqelt::kQELTErrorUnclassified, kErrBadMode, "The open mode is not known.");
+        QELTError* error = nullptr;
+        std::unique_ptr<Storage> storage = OpenPackageStorage(path, mode, TableObject{fileSystem, fileSystemTable}, error);
+        if (!storage)
+            return error;
+        return FinishOpen(std::move(storage), mode, docName, handle);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* ContainersSaveAs(void* handle, const char* savePath, const char* newDocName, const char* oldDocName)
 {
-    if (!handle)
-        return BadArgument();
-    return DocumentOf(handle)->saveAs(savePath, newDocName, oldDocName);
+    try {
+        if (!handle)
+            return BadArgument();
+        return DocumentOf(handle)->saveAs(savePath, newDocName, oldDocName);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* ContainersClose(void* handle)
 {
-    if (!handle)
-        return BadArgument();
-    std::unique_ptr<Document> document(DocumentOf(handle));
-    return document->close();
+    try {
+        if (!handle)
+            return BadArgument();
+        std::unique_ptr<Document> document(DocumentOf(handle));
+        return document->close();
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* ContainersOpenCustom(void* container, const WadrelWord* containerTable, int32_t mode, void** handle,
                                 const char* docName)
 {
-    if (!container || !containerTable || !handle)
-        return BadArgument();
-    if (!ValidMode(mode))
-        return LibraryError(xqelt::kQELTErrorUnclassified, kErrBadMode, "The open mode is not known.");
-    QELTError* error = nullptr;
-    std::unique_ptr<Storage> storage = OpenCustomStorage(TableObject{container, containerTable}, mode, error);
-    if (!storage)
-        return error;
-    return FinishOpen(std::move(storage), mode, docName, handle);
+    try {
+        if (!container || !containerTable || !handle)
+            return BadArgument();
+        if (!ValidMode(mode))
+            return LibraryError(xqelt::kQELTErrorUnclassified, kErrBadMode, "The open mode is not known.");
+        QELTError* error = nullptr;
+        std::unique_ptr<Storage> storage = OpenCustomStorage(TableObject{container, containerTable}, mode, error);
+        if (!storage)
+            return error;
+        return FinishOpen(std::move(storage), mode, docName, handle);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 // Interface 4 ------------------------------------------------------------
 
 QELTError* FileAddFolder(void* h, const char* path, wadr::IKSItem** out, int32_t root)
 {
-    if (!h || !out)
-        return BadArgument();
-    Document* document = DocumentOf(h);
-    if (document->mode() == wadr::kContainerRead)
-        return ReadOnly();
-    std::string full = RootedPath(root, path, true);
-    if (full.empty())
-        return RefusedPath();
-    if (!document->storage().makeDirectory(full))
-        return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be made.");
-    document->noteWritten(full);
-    *out = document->item(full, full.substr(full.find('/') + 1), true);
-    return nullptr;
+    try {
+        if (!h || !out)
+            return BadArgument();
+        Document* document = DocumentOf(h);
+        if (document->mode() == wadr::kContainerRead)
+            return ReadOnly();
+        std::string full = RootedPath(root, path, true);
+        if (full.empty())
+            return RefusedPath();
+        if (!document->storage().makeDirectory(full))
+            return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be made.");
+        document->noteWritten(full);
+        *out = document->item(full, full.substr(full.find('/') + 1), true);
+        return nullptr;
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 // Removes a folder with everything the document knows below it; true when
@@ -180,17 +213,21 @@ bool RemoveTree(Document& document, const std::string& folder)
 
 QELTError* FileDeleteFolder(void* h, wadr::IKSItem* item)
 {
-    if (!h || !item)
-        return BadArgument();
-    Document* document = DocumentOf(h);
-    if (document->mode() == wadr::kContainerRead)
-        return ReadOnly();
-    auto* own = static_cast<Item*>(item);
-    if (!own->isFolder())
-        return LibraryError(xqelt::kQELTErrorWriter, kErrBadArgument, "The item is not a folder.");
-    if (!RemoveTree(*document, own->fullPath()))
-        return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be removed.");
-    return nullptr;
+    try {
+        if (!h || !item)
+            return BadArgument();
+        Document* document = DocumentOf(h);
+        if (document->mode() == wadr::kContainerRead)
+            return ReadOnly();
+        auto* own = static_cast<Item*>(item);
+        if (!own->isFolder())
+            return LibraryError(xqelt::kQELTErrorWriter, kErrBadArgument, "The item is not a folder.");
+        if (!RemoveTree(*document, own->fullPath()))
+            return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be removed.");
+        return nullptr;
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 // Copies every file below one folder to another; false at the first failure.
@@ -232,91 +269,107 @@ bool CopyTree(Document& document, const std::string& from, const std::string& to
 QELTError* FileCopyFolder(void* h, wadr::IKSItem* item, const char* path, wadr::IKSItem** out, int32_t,
                           int32_t root)
 {
-    if (!h || !item || !out)
-        return BadArgument();
-    Document* document = DocumentOf(h);
-    if (document->mode() == wadr::kContainerRead)
-        return ReadOnly();
-    auto* own = static_cast<Item*>(item);
-    std::string target = RootedPath(root, path, true);
-    if (target.empty() || !own->isFolder())
-        return RefusedPath();
-    if (!CopyTree(*document, own->fullPath(), target))
-        return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be copied.");
-    *out = document->item(target, target.substr(target.find('/') + 1), true);
-    return nullptr;
+    try {
+        if (!h || !item || !out)
+            return BadArgument();
+        Document* document = DocumentOf(h);
+        if (document->mode() == wadr::kContainerRead)
+            return ReadOnly();
+        auto* own = static_cast<Item*>(item);
+        std::string target = RootedPath(root, path, true);
+        if (target.empty() || !own->isFolder())
+            return RefusedPath();
+        if (!CopyTree(*document, own->fullPath(), target))
+            return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be copied.");
+        *out = document->item(target, target.substr(target.find('/') + 1), true);
+        return nullptr;
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileMoveFolder(void* h, wadr::IKSItem* item, const char* newPath, int32_t root)
 {
-    if (!h || !item)
-        return BadArgument();
-    Document* document = DocumentOf(h);
-    if (document->mode() == wadr::kContainerRead)
-        return ReadOnly();
-    auto* own = static_cast<Item*>(item);
-    std::string target = RootedPath(root, newPath, true);
-    if (target.empty() || !own->isFolder())
-        return RefusedPath();
-    // The copy is complete before the old folder goes.
-    if (!CopyTree(*document, own->fullPath(), target))
-        return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be moved.");
-    if (!RemoveTree(*document, own->fullPath()))
-        return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The old folder could not be removed.");
-    return nullptr;
+    try {
+        if (!h || !item)
+            return BadArgument();
+        Document* document = DocumentOf(h);
+        if (document->mode() == wadr::kContainerRead)
+            return ReadOnly();
+        auto* own = static_cast<Item*>(item);
+        std::string target = RootedPath(root, newPath, true);
+        if (target.empty() || !own->isFolder())
+            return RefusedPath();
+        // The copy is complete before the old folder goes.
+        if (!CopyTree(*document, own->fullPath(), target))
+            return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The folder could not be moved.");
+        if (!RemoveTree(*document, own->fullPath()))
+            return LibraryError(xqelt::kQELTErrorWriter, kErrInputOutput, "The old folder could not be removed.");
+        return nullptr;
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileNextFolderItem(void* h, wadr::IKSItem* item, wadr::IKSItem** next, int32_t root)
 {
-    if (!h || !next)
-        return BadArgument();
-    Document* document = DocumentOf(h);
-    const char* prefix = root == wadr::kRootLibrary ? names::kLibraryRoot : root == wadr::kRootBin ? names::kBinRoot : nullptr;
-    if (!prefix)
-        return BadArgument();
-    std::vector<std::string> entries = document->entriesBelow(prefix);
-    auto it = entries.begin();
-    if (item) {
-        const std::string& current = static_cast<Item*>(item)->fullPath();
-        it = std::upper_bound(entries.begin(), entries.end(), current);
+    try {
+        if (!h || !next)
+            return BadArgument();
+        Document* document = DocumentOf(h);
+        const char* prefix = root == wadr::kRootLibrary ? names::kLibraryRoot : root == wadr::kRootBin ? names::kBinRoot : nullptr;
+        if (!prefix)
+            return BadArgument();
+        std::vector<std::string> entries = document->entriesBelow(prefix);
+        auto it = entries.begin();
+        if (item) {
+            const std::string& current = static_cast<Item*>(item)->fullPath();
+            it = std::upper_bound(entries.begin(), entries.end(), current);
+        }
+        *next = nullptr;
+        if (it != entries.end()) {
+            bool folder = it->back() == '/';
+            *next = document->item(*it, it->substr(std::strlen(prefix)), folder);
+        }
+        return nullptr;
+    } catch (...) {
+        return Unexpected();
     }
-    *next = nullptr;
-    if (it != entries.end()) {
-        bool folder = it->back() == '/';
-        *next = document->item(*it, it->substr(std::strlen(prefix)), folder);
-    }
-    return nullptr;
 }
 
 QELTError* FileFindFolderItem(void* h, const char* path, wadr::IKSItem** out, int32_t root)
 {
-    if (!h || !out || !path)
-        return BadArgument();
-    *out = nullptr;
-    Document* document = DocumentOf(h);
-    size_t length = std::strlen(path);
-    bool folder = length > 0 && path[length - 1] == '/';
-    std::string full = RootedPath(root, path, folder);
-    if (full.empty())
-        return RefusedPath();
-    wadr::CustomContainerEntryType type = document->storage().exists(full);
-    if (type == wadr::kEntryTypeNone && !folder) {
-        // A folder named without its trailing "/".
-        if (document->storage().exists(full + "/") == wadr::kEntryTypeDirectory ||
-            document->known().count(full + "/")) {
-            full += '/';
-            type = wadr::kEntryTypeDirectory;
+    try {
+        if (!h || !out || !path)
+            return BadArgument();
+        *out = nullptr;
+        Document* document = DocumentOf(h);
+        size_t length = std::strlen(path);
+        bool folder = length > 0 && path[length - 1] == '/';
+        std::string full = RootedPath(root, path, folder);
+        if (full.empty())
+            return RefusedPath();
+        wadr::CustomContainerEntryType type = document->storage().exists(full);
+        if (type == wadr::kEntryTypeNone && !folder) {
+            // A folder named without its trailing "/".
+            if (document->storage().exists(full + "/") == wadr::kEntryTypeDirectory ||
+                document->known().count(full + "/")) {
+                full += '/';
+                type = wadr::kEntryTypeDirectory;
+            }
         }
-    }
-    if (type == wadr::kEntryTypeNone && document->known().count(full))
-        type = folder ? wadr::kEntryTypeDirectory : wadr::kEntryTypeFile;
-    if (type == wadr::kEntryTypeNone)
+        if (type == wadr::kEntryTypeNone && document->known().count(full))
+            type = folder ? wadr::kEntryTypeDirectory : wadr::kEntryTypeFile;
+        if (type == wadr::kEntryTypeNone)
+            return nullptr;
+        bool isFolder = type == wadr::kEntryTypeDirectory;
+        if (isFolder && full.back() != '/')
+            full += '/';
+        *out = document->item(full, full.substr(full.find('/') + 1), isFolder);
         return nullptr;
-    bool isFolder = type == wadr::kEntryTypeDirectory;
-    if (isFolder && full.back() != '/')
-        full += '/';
-    *out = document->item(full, full.substr(full.find('/') + 1), isFolder);
-    return nullptr;
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* OpenReadPath(Document* document, const std::string& full, void** stream, const WadrelWord** table)
@@ -347,70 +400,98 @@ QELTError* OpenWritePath(Document* document, const std::string& full, int32_t me
 
 QELTError* FileOpenReadAsset(void* h, const char* path, void** stream, const WadrelWord** table, int32_t root)
 {
-    if (!h || !stream || !table)
-        return BadArgument();
-    std::string full = RootedPath(root, path, false);
-    if (full.empty())
-        return RefusedPath();
-    return OpenReadPath(DocumentOf(h), full, stream, table);
+    try {
+        if (!h || !stream || !table)
+            return BadArgument();
+        std::string full = RootedPath(root, path, false);
+        if (full.empty())
+            return RefusedPath();
+        return OpenReadPath(DocumentOf(h), full, stream, table);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileOpenReadAssetItem(void* h, wadr::IKSItem* item, void** stream, const WadrelWord** table)
 {
-    if (!h || !item || !stream || !table)
-        return BadArgument();
-    auto* own = static_cast<Item*>(item);
-    if (own->isFolder())
-        return LibraryError(xqelt::kQELTErrorReader, kErrBadArgument, "A folder has no content to read.");
-    return OpenReadPath(DocumentOf(h), own->fullPath(), stream, table);
+    try {
+        if (!h || !item || !stream || !table)
+            return BadArgument();
+        auto* own = static_cast<Item*>(item);
+        if (own->isFolder())
+            return LibraryError(xqelt::kQELTErrorReader, kErrBadArgument, "A folder has no content to read.");
+        return OpenReadPath(DocumentOf(h), own->fullPath(), stream, table);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileOpenWriteAsset(void* h, const char* path, void** stream, const WadrelWord** table, const char*,
                               int32_t, int32_t method, int32_t root, const uint32_t* modStamp, int32_t)
 {
-    if (!h || !stream || !table)
-        return BadArgument();
-    std::string full = RootedPath(root, path, false);
-    if (full.empty())
-        return RefusedPath();
-    return OpenWritePath(DocumentOf(h), full, method, modStamp, stream, table);
+    try {
+        if (!h || !stream || !table)
+            return BadArgument();
+        std::string full = RootedPath(root, path, false);
+        if (full.empty())
+            return RefusedPath();
+        return OpenWritePath(DocumentOf(h), full, method, modStamp, stream, table);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileOpenWriteAssetItem(void* h, wadr::IKSItem* item, void** stream, const WadrelWord** table,
                                   int32_t method, const uint32_t* modStamp, int32_t)
 {
-    if (!h || !item || !stream || !table)
-        return BadArgument();
-    auto* own = static_cast<Item*>(item);
-    if (own->isFolder())
-        return LibraryError(xqelt::kQELTErrorWriter, kErrBadArgument, "A folder has no content to write.");
-    return OpenWritePath(DocumentOf(h), own->fullPath(), method, modStamp, stream, table);
+    try {
+        if (!h || !item || !stream || !table)
+            return BadArgument();
+        auto* own = static_cast<Item*>(item);
+        if (own->isFolder())
+            return LibraryError(xqelt::kQELTErrorWriter, kErrBadArgument, "A folder has no content to write.");
+        return OpenWritePath(DocumentOf(h), own->fullPath(), method, modStamp, stream, table);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileOpenReadReserved(void* h, int32_t kind, void** stream, const WadrelWord** table)
 {
-    const char* name = ReservedName(kind);
-    if (!h || !stream || !table || !name)
-        return BadArgument();
-    return OpenReadPath(DocumentOf(h), name, stream, table);
+    try {
+        const char* name = ReservedName(kind);
+        if (!h || !stream || !table || !name)
+            return BadArgument();
+        return OpenReadPath(DocumentOf(h), name, stream, table);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileOpenWriteReserved(void* h, int32_t kind, void** stream, const WadrelWord** table, int32_t method,
                                  const uint32_t* modStamp)
 {
-    const char* name = ReservedName(kind);
-    if (!h || !stream || !table || !name)
-        return BadArgument();
-    return OpenWritePath(DocumentOf(h), name, method, modStamp, stream, table);
+    try {
+        const char* name = ReservedName(kind);
+        if (!h || !stream || !table || !name)
+            return BadArgument();
+        return OpenWritePath(DocumentOf(h), name, method, modStamp, stream, table);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 QELTError* FileParseReservedFile(void* h, int32_t kind, void** tree)
 {
-    const char* name = ReservedName(kind);
-    if (!h || !tree || !name)
-        return BadArgument();
-    *tree = nullptr;
-    return ParseReservedTree(DocumentOf(h)->storage(), name, tree);
+    try {
+        const char* name = ReservedName(kind);
+        if (!h || !tree || !name)
+            return BadArgument();
+        *tree = nullptr;
+        return ParseReservedTree(DocumentOf(h)->storage(), name, tree);
+    } catch (...) {
+        return Unexpected();
+    }
 }
 
 // Pre-parse: the attributes of the first element of an XML text.
@@ -499,47 +580,51 @@ QELTError* FilePreParseVersion(void* h, const char* path, const char** version, 
                                const char** platform, const char** creator, int32_t* major, int32_t* minor,
                                int32_t* build)
 {
-    if (!h || !version || !application || !platform || !creator || !major || !minor || !build)
-        return BadArgument();
-    Document* document = DocumentOf(h);
-    std::string file = path && *path ? std::string(path) : std::string(names::kMainXML);
-    if (!IsSafeContainerPath(file))
-        return RefusedPath();
-    std::string head;
-    QELTError* error = nullptr;
-    if (std::unique_ptr<InStream> in = document->storage().openRead(file, error)) {
-        // The root element opens the file; a bounded head is enough.
-        uint8_t buffer[16384];
-        while (head.size() < (256u << 10)) {
-            size_t got = in->read(buffer, sizeof buffer);
-            if (got == 0)
-                break;
-            head.append(reinterpret_cast<const char*>(buffer), got);
+    try {
+        if (!h || !version || !application || !platform || !creator || !major || !minor || !build)
+            return BadArgument();
+        Document* document = DocumentOf(h);
+        std::string file = path && *path ? std::string(path) : std::string(names::kMainXML);
+        if (!IsSafeContainerPath(file))
+            return RefusedPath();
+        std::string head;
+        QELTError* error = nullptr;
+        if (std::unique_ptr<InStream> in = document->storage().openRead(file, error)) {
+            // The root element opens the file; a bounded head is enough.
+            uint8_t buffer[16384];
+            while (head.size() < (256u << 10)) {
+                size_t got = in->read(buffer, sizeof buffer);
+                if (got == 0)
+                    break;
+                head.append(reinterpret_cast<const char*>(buffer), got);
+            }
         }
+        std::map<std::string, std::string> attributes = RootAttributes(head);
+        auto text = [&](const char* name) {
+            auto it = attributes.find(name);
+            return it == attributes.end() ? std::string() : it->second;
+        };
+        auto number = [&](const char* name) {
+            std::string value = text(name);
+            char* end = nullptr;
+            long n = std::strtol(value.c_str(), &end, 10);
+            return static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n);
+        };
+        document->fVersion = text(names::kAttrFormatVersion);
+        document->fApplication = text(names::kAttrApplication);
+        document->fPlatform = text(names::kAttrPlatform);
+        document->fCreator = text(names::kAttrCreator);
+        *version = document->fVersion.c_str();
+        *application = document->fApplication.c_str();
+        *platform = document->fPlatform.c_str();
+        *creator = document->fCreator.c_str();
+        *major = number(names::kAttrMajor);
+        *minor = number(names::kAttrMinor);
+        *build = number(names::kAttrBuild);
+        return nullptr;
+    } catch (...) {
+        return Unexpected();
     }
-    std::map<std::string, std::string> attributes = RootAttributes(head);
-    auto text = [&](const char* name) {
-        auto it = attributes.find(name);
-        return it == attributes.end() ? std::string() : it->second;
-    };
-    auto number = [&](const char* name) {
-        std::string value = text(name);
-        char* end = nullptr;
-        long n = std::strtol(value.c_str(), &end, 10);
-        return static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : n);
-    };
-    document->fVersion = text(names::kAttrFormatVersion);
-    document->fApplication = text(names::kAttrApplication);
-    document->fPlatform = text(names::kAttrPlatform);
-    document->fCreator = text(names::kAttrCreator);
-    *version = document->fVersion.c_str();
-    *application = document->fApplication.c_str();
-    *platform = document->fPlatform.c_str();
-    *creator = document->fCreator.c_str();
-    *major = number(names::kAttrMajor);
-    *minor = number(names::kAttrMinor);
-    *build = number(names::kAttrBuild);
-    return nullptr;
 }
 
 // Tables ----------------------------------------------------------------
@@ -586,6 +671,8 @@ void BuildTables()
     sFileTable[file::kOpenWriteReserved] = AsWord(&FileOpenWriteReserved);
     sFileTable[file::kPreParseVersion] = AsWord(&FilePreParseVersion);
     sFileTable[file::kParseReservedFile] = AsWord(&FileParseReservedFile);
+    sFileTable[file::kCheckReferences] = AsWord(&CheckNotAvailable);
+    sFileTable[file::kCheckAssets] = AsWord(&CheckNotAvailable);
 
     TableRegistry registry{sFileTable, &SetExtraTable};
     InstallEventEntries(registry);

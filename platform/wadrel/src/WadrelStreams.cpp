@@ -215,8 +215,17 @@ public:
     }
     size_t read(uint8_t* buffer, size_t length) override
     {
-        fStream->read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(length));
-        std::streamsize got = fStream->gcount();
+        // A damaged entry reads as its end.
+        std::streamsize got = 0;
+        try {
+            if (fFailed)
+                return 0;
+            fStream->read(reinterpret_cast<char*>(buffer), static_cast<std::streamsize>(length));
+            got = fStream->gcount();
+        } catch (...) {
+            fFailed = true;
+            got = fStream->gcount();
+        }
         fPosition += static_cast<uint64_t>(got > 0 ? got : 0);
         return got > 0 ? static_cast<size_t>(got) : 0;
     }
@@ -225,6 +234,7 @@ public:
 private:
     std::shared_ptr<pkg::IPkgStream> fStream;
     uint64_t fPosition = 0;
+    bool fFailed = false;
 };
 
 class PackageOutStream : public OutStream {
@@ -241,22 +251,33 @@ public:
     {
         if (!fStream)
             return 0;
-        fStream->write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(length));
-        return fStream->good() ? length : 0;
+        try {
+            fStream->write(reinterpret_cast<const char*>(buffer), static_cast<std::streamsize>(length));
+            return fStream->good() ? length : 0;
+        } catch (...) {
+            return 0;
+        }
     }
     void flush() override
     {
-        if (fStream)
-            fStream->flush();
+        try {
+            if (fStream)
+                fStream->flush();
+        } catch (...) {
+        }
     }
     bool finish() override
     {
         if (!fStream)
             return true;
         std::shared_ptr<pkg::IPkgStream> stream = std::move(fStream);
-        bool good = stream->good();
-        stream->close();
-        return good;
+        try {
+            bool good = stream->good();
+            stream->close();
+            return good;
+        } catch (...) {
+            return false;
+        }
     }
 
 private:
