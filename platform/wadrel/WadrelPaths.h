@@ -10,7 +10,7 @@
 namespace wadrel {
 
 // A relative path of "/"-separated segments that stays inside its container:
-// not empty, no leading "/" or "\", no "\" at all, no drive or scheme colon,
+// not empty, no leading "/" or "\", no "\" at all, no leading drive letter,
 // no empty, "." or ".." segment (a single trailing "/" is allowed when
 // `folder` is set), no control characters; and the same holds for the text
 // after decoding the character references and percent escapes of "." "/"

@@ -61,9 +61,12 @@ bool IsSafePlain(std::string_view path, bool folder)
     }
     for (char c : path) {
         unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == '\\' || c == ':')
+        if (u < 0x20 || u == 0x7F || c == '\\')
             return false;
     }
+    // A drive letter makes a path absolute elsewhere; a colon inside a name is an ordinary character here.
+    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+        return false;
     return true;
 }
 

@@ -30,6 +30,8 @@ TEST(WadrelPaths, RefusesEveryPathThatLeavesTheContainer)
         {"\\etc\\passwd", false, false},
         {"a\\..\\x", false, false},
         {"C:/x", false, false},
+        {"c:x", false, false},
+        {"Sym: 1.xml", false, true},
         {"a/\x01b", false, false},
         {"&#046&#046&#047x", false, false},
         {"&#46;&#46;/x", false, false},
