@@ -528,3 +528,32 @@ TEST(FolderOnDisk, VersionPreParseReadsTheRootElementOfTheMainFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PackageInMemory, TheClipboardPackageIsAZipWithTheStoredMimetypeFirst)
+{
+    InMemoryPKG_QELTFileSystem fs;
+    std::unique_ptr<xqelt::IQELTFile> main(fs.openFile("kestoMemoryFile.ksa", xqelt::kQELTOpenWrite));
+    ASSERT_NE(main, nullptr);
+    CXKSFile* file = nullptr;
+    ASSERT_EQ(CWadrel::OpenXKS(main->getName(), kContainerNew, file, &fs, nullptr, nullptr), nullptr);
+    main.reset();
+    WriteAsset(*file, "Symbol 1.xml", "<symbol/>", kRootLibrary);
+    ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(fs.tempFileCount(), 0u);
+    const char* data = nullptr;
+    unsigned long size = 0;
+    ASSERT_TRUE(fs.mainFile().getFileData(data, size));
+    std::string bytes(data, size);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\x03\x04", 4));
+    EXPECT_EQ(bytes[8], 0);
+    EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+    std::string path = ScratchFolder("mem") + "/clip.ksa";
+    WriteDiskFile(path, bytes);
+    std::string command = "unzip -tq '" + path + "' > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
