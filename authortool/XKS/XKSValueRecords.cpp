@@ -1,5 +1,6 @@
 #include "XKS/XKSValueRecords.h"
 
+#include "wadrel/WadrelPrivAttrs.h"
 #include "wadrel/WadrelTables.h"
 
 namespace wadr {
@@ -44,6 +45,22 @@ CWDPrivAttrs::CWDPrivAttrs()
 CWDPrivAttrs::CWDPrivAttrs(Borrowed, void* handle) : m_handle(handle)
 {
     m_error.set(xqelt::kQELTErrorWriter, 1, xqelt::kQELTSeverityError);
+}
+
+const char* CWDPrivAttrs::getValue(const char* name) const
+{
+    const char* value = nullptr;
+    if (m_handle == nullptr || !sIsInited ||
+        wadrel::WordAs<wadrel::privattrs::GetFn>(sInterface[wadrel::privattrs::kGet])(m_handle, name, &value) != 0) {
+        return nullptr;
+    }
+    return value;
+}
+
+bool CWDPrivAttrs::setValue(const char* name, const char* value)
+{
+    return m_handle != nullptr && sIsInited &&
+           wadrel::WordAs<wadrel::privattrs::SetFn>(sInterface[wadrel::privattrs::kSet])(m_handle, name, value) == 0;
 }
 
 CWDPrivAttrs::~CWDPrivAttrs()

@@ -102,6 +102,10 @@ public:
     CWDPrivAttrs& operator=(const CWDPrivAttrs&) = delete;
 
     void* handle() const { return m_handle; }
+    // The value of an attribute of the set, null when it has none.
+    const char* getValue(const char* name) const;
+    // Sets an attribute; false without a set.
+    bool setValue(const char* name, const char* value);
 
     static WadrelWord sInterface[9];
     static bool sIsInited;

@@ -7,7 +7,8 @@ target_sources(wadrel PRIVATE
   events/WadrelXmlText.cpp
   events/WadrelXmlWriter.cpp
   events/WadrelXmlReader.cpp
-  events/WadrelEventEntries.cpp)
+  events/WadrelEventEntries.cpp
+  events/WadrelPrivAttrs.cpp)
 target_include_directories(wadrel PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(wadrel PRIVATE PkgConfig::WADREL_LIBXML2)
 set(WADREL_HAS_EVENT_ENTRIES TRUE)

@@ -7,6 +7,7 @@
 #include "wadrel/QELTError.h"
 #include "wadrel/WadrelEventIO.h"
 #include "wadrel/WadrelPaths.h"
+#include "wadrel/WadrelPrivAttrs.h"
 #include "wadrel/WadrelTables.h"
 
 #include <string>
@@ -123,6 +124,7 @@ void InstallEventEntries(TableRegistry& registry)
     registry.fileTable[file::kCreateWriter] = AsWord(&CreateWriterWord);
     registry.fileTable[file::kDeleteWriter] = AsWord(&FinishWriterWord);
     registry.setTable(kAPIXKSWriter, events::XmlWriterTable());
+    registry.setTable(kAPIPrivAttrs, privattrs::Table());
 }
 
 }  // namespace wadrel::lib

@@ -12,6 +12,7 @@
 #include "events/WadrelEventDescs_p.h"
 #include "events/WadrelXmlText_p.h"
 #include "wadrel/QELTError.h"
+#include "wadrel/WadrelPrivAttrs.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
@@ -442,6 +443,19 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
     if (!build(d, 1, attrs, element)) {
         return;
     }
+    // Its other attributes travel in a private set that lives for the call.
+    void* set = nullptr;
+    const WadrelWord* t = privattrs::Table();
+    for (const ReaderAttr& a : attrs) {
+        if (a.name != "prototypeText" && a.name != "namespaceURI") {
+            if (set == nullptr) {
+                reinterpret_cast<privattrs::CreateFn>(const_cast<void*>(t[privattrs::kCreate]))(&set);
+            }
+            reinterpret_cast<privattrs::SetFn>(const_cast<void*>(t[privattrs::kSet]))(
+                set, std::string(a.name).c_str(), std::string(a.value).c_str());
+        }
+    }
+    m_cells[1].p = set;
     f.type = ReaderFrameType::Prototype;
     f.prototypeName = f.element;
     m_cells[0].p = f.prototypeName.c_str();
@@ -452,6 +466,7 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
     m_frames.push_back(std::move(f));
     m_cells[0].p = m_frames.back().prototypeName.c_str();
     call(194, m_cells.data());
+    reinterpret_cast<privattrs::ReleaseFn>(const_cast<void*>(t[privattrs::kRelease]))(set);
 }
 
 void XmlReader::end()

@@ -10,6 +10,7 @@
 #include "events/WadrelEventDescs_p.h"
 #include "events/WadrelXmlText_p.h"
 #include "wadrel/QELTError.h"
+#include "wadrel/WadrelPrivAttrs.h"
 
 #include <cstring>
 #include <string>
@@ -172,9 +173,36 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
         m_text += std::to_string(*c);
         break;
     }
+    case ParamKind::PrivAttrs: {
+        // The attributes of a private set, each under its own name.
+        void* set = const_cast<void*>(a.p);
+        if (set == nullptr) {
+            break;
+        }
+        const WadrelWord* t = privattrs::Table();
+        int32_t count = 0;
+        reinterpret_cast<privattrs::CountFn>(const_cast<void*>(t[privattrs::kCount]))(set, &count);
+        for (int32_t k = 0; k < count; ++k) {
+            const char* name = nullptr;
+            const char* value = nullptr;
+            reinterpret_cast<privattrs::AtFn>(const_cast<void*>(t[privattrs::kAt]))(set, k, &name, &value);
+            const std::string_view n = name != nullptr ? name : "";
+            const std::string_view v = value != nullptr ? value : "";
+            if (!IsXmlName(n) || n == "elementName" || n == "prototypeText" || n == "namespaceURI" ||
+                !IsXmlText(v)) {
+                m_badParam = std::string(n);
+                return false;
+            }
+            m_text += ' ';
+            m_text += n;
+            m_text += "=\"";
+            AppendEscapedAttribute(m_text, v);
+            m_text += '"';
+        }
+        break;
+    }
     case ParamKind::IgnoredText:
     case ParamKind::Pointer:
-    case ParamKind::PrivAttrs:
         break;
     }
     return true;
@@ -187,7 +215,8 @@ bool XmlWriter::appendAttributes(const EventDesc& d, const EventXml& x, const CA
         if (!appendAttribute(d.params[i], args, i, x.alwaysWrite[i])) {
             return false;
         }
-        if (m_text.size() != before) {
+        // Each value is closed here; a private set closes its own values.
+        if (m_text.size() != before && d.params[i].kind != ParamKind::PrivAttrs) {
             m_text += '"';
         }
     }

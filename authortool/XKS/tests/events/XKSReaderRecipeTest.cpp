@@ -4,6 +4,7 @@
 #include "XKS/XKSReaderInterface.h"
 #include "XKS/XKSWriterHandler.h"
 #include "XKS/tests/events/XKSHandlerLog.h"
+#include "wadrel/WadrelEventIO.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +342,55 @@ TEST_F(XKSWriterRecipe, AFlagSendsOnlyItsLowestBit)
     ASSERT_EQ(w.startBitmapFill("f", three), nullptr);
     EXPECT_EQ(gCaptured[0].ints[1], 0);
     EXPECT_EQ(gCaptured[1].ints[1], 1);
+}
+
+}  // namespace
+}  // namespace wadr::testing
+
+namespace wadr::testing {
+namespace {
+
+class PrototypeHandler : public LogHandler {
+public:
+    QELTErrorPtr startPrototypeElement(CStr name, const CWDPrivAttrs* attrs, CStr, CStr ns) override
+    {
+        element = name;
+        href = attrs != nullptr && attrs->getValue("hrefDataBindingsFile") != nullptr
+                   ? attrs->getValue("hrefDataBindingsFile")
+                   : "(none)";
+        space = ns != nullptr ? ns : "(none)";
+        return nullptr;
+    }
+    std::string element, href, space;
+};
+
+TEST(XKSPrivateAttributes, APrototypeElementCarriesItsAttributeSet)
+{
+    ASSERT_EQ(ZXKSWriterHandler::initialize(), 0);
+    void* w = wadrel::events::NewXmlWriter();
+    std::string text;
+    {
+        ZXKSWriterHandler writer(nullptr, w);
+        CWDPrivAttrs attrs;
+        ASSERT_NE(attrs.handle(), nullptr);
+        ASSERT_TRUE(attrs.setValue("hrefDataBindingsFile", "bindings & <data>.xml"));
+        EXPECT_STREQ(attrs.getValue("hrefDataBindingsFile"), "bindings & <data>.xml");
+        EXPECT_EQ(attrs.getValue("other"), nullptr);
+        ASSERT_EQ(writer.startPrototypeElement("sceneDataBindingXML", &attrs, nullptr, "urn:k"), nullptr);
+        ASSERT_EQ(writer.endPrototypeElement("sceneDataBindingXML", nullptr, "urn:k"), nullptr);
+        CWDPrivAttrs bad;
+        ASSERT_TRUE(bad.setValue("not a name", "x"));
+        EXPECT_NE(writer.startPrototypeElement("p", &bad, nullptr, nullptr), nullptr);
+        text = wadrel::events::XmlWriterText(w);
+    }
+    PrototypeHandler read;
+    xqelt::QELTError* e =
+        wadrel::events::ParseXml(text.data(), text.size(), GetZXKS_READER_Interface(), &read, "t.xml");
+    ASSERT_EQ(e, nullptr) << e->m_message << "\n" << text;
+    EXPECT_EQ(read.element, "sceneDataBindingXML");
+    EXPECT_EQ(read.href, "bindings & <data>.xml");
+    EXPECT_EQ(read.space, "urn:k");
+    EXPECT_EQ(read.lines.back(), "endPrototypeElement: \"sceneDataBindingXML\" null \"urn:k\" ");
 }
 
 }  // namespace
