@@ -132,3 +132,20 @@ struct FMATRIX;
 int ShapeTransform(SHAPE* shape, const MATRIX* m, bool transformFills);
 // A projective map; styles keep their matrices.
 int ShapeProjectiveTransform(SHAPE* shape, const FMATRIX* m);
+
+// ---------------------------------------------------------------------------
+// Fill paths. One closed path around a face and through each of its holes,
+// joined by pairs of hole links between the nearest vertices.
+
+struct SHAPE_CALC_FILL {
+    SHAPE_CONTOUR* contour;      // the hole
+    int32_t dist;                // best vertex distance so far, shape units
+    SHAPE_EDGE_HALF* outerHalf;  // the linked side's half-edge at that distance
+    SHAPE_EDGE_HALF* innerHalf;  // the hole's half-edge at that distance
+};
+
+// Builds the links when needed and appends the contour's fill path (twips).
+int ShapeContourMakeFill(SHAPE_CONTOUR* contour, PATH* path);
+void ShapeCalcFillCompare(SHAPE_CALC_FILL* candidates, uint16_t n, SHAPE_CONTOUR* linked, SHAPE_EDGE_HALF* used);
+// Larger distances first.
+int ShapeCalcCompare(const SHAPE_CALC_FILL* a, const SHAPE_CALC_FILL* b);

@@ -7,6 +7,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeTransform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FMatrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeFeatures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeFillPath.cpp
 )
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)

@@ -606,6 +606,71 @@ TEST_F(PlanarMapTest, DeepNestingIsWalkedCompletely)
 }
 
 // ---------------------------------------------------------------------------
+// Fill paths.
+
+TEST_F(PlanarMapTest, FillPathRunsAroundTheOutlineAndThroughEachHole)
+{
+    struct Case {
+        const char* name;
+        int holes;
+        int curves;
+    };
+    const Case cases[] = {{"no hole", 0, 4}, {"one hole", 1, 10}, {"two holes", 2, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestShape s;
+        Square(s.get(), 0, 0, 1000, 1000, 1);
+        if (c.holes >= 1)
+            Square(s.get(), 100, 100, 300, 300, 0);
+        if (c.holes >= 2)
+            Square(s.get(), 600, 600, 800, 800, 0);
+        ShapeSimplify(s.get());
+        SPOINT p = {50 * T, 500 * T};
+        SHAPE_CONTOUR* face = ShapeFindContour(s.get(), &p);
+        ASSERT_NE(nullptr, face);
+        ASSERT_EQ(1, face->fill);
+        PATH path;
+        PathInit(&path);
+        ASSERT_EQ(0, ShapeContourMakeFill(face, &path));
+        EXPECT_TRUE(face->flags & SHAPE_CONTOUR::contourHoleLinks);
+        // The outline, each hole's four sides, and a link there and back per
+        // hole (the last way back may be the path's own closing).
+        int32_t sides = c.curves - 2 * c.holes;
+        EXPECT_GE(PathNCurves(&path), sides + c.holes);
+        EXPECT_LE(PathNCurves(&path), c.curves);
+        int32_t first = PathNCurves(&path);
+        // The path holds the face: inside the outline, outside the holes.
+        SPOINT in = {50, 500}, hole = {200, 200};
+        EXPECT_EQ(1, PathPointIn(&path, &in));
+        if (c.holes >= 1)
+            EXPECT_EQ(0, PathPointIn(&path, &hole));
+        PathFree(&path);
+        // A second call reuses the links and gives the same path.
+        PATH again;
+        PathInit(&again);
+        ASSERT_EQ(0, ShapeContourMakeFill(face, &again));
+        EXPECT_EQ(first, PathNCurves(&again));
+        PathFree(&again);
+    }
+}
+
+TEST_F(PlanarMapTest, FillPathOfALoopWithoutFillIsItsOwnLoop)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 1000, 1000, 0, 1);
+    Square(s.get(), 100, 100, 300, 300, 0, 1);
+    ShapeSimplify(s.get());
+    SPOINT p = {50 * T, 500 * T};
+    SHAPE_CONTOUR* face = ShapeFindContour(s.get(), &p);
+    ASSERT_NE(nullptr, face);
+    PATH path;
+    PathInit(&path);
+    ASSERT_EQ(0, ShapeContourMakeFill(face, &path));
+    EXPECT_EQ(4, PathNCurves(&path));
+    PathFree(&path);
+}
+
+// ---------------------------------------------------------------------------
 // Clean-up.
 
 TEST_F(PlanarMapTest, MeaninglessEdgesAreRemoved)
