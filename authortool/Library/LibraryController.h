@@ -50,6 +50,10 @@ public:
     CLibraryController(const CLibraryController&) = delete;
     CLibraryController& operator=(const CLibraryController&) = delete;
     virtual ~CLibraryController();
+    // The script interface's library object of this document and its slot
+    // (a garbage-collection root of the script engine); null until made.
+    virtual void* GetJavaScriptLibraryRoot() { return m_scriptRoot; }
+    virtual void** GetJavaScriptLibraryRootPtr() { return &m_scriptRoot; }
 
     // Binds the controller to the document and refills the list with the
     // document's folders outside the trash; the document adds its other
@@ -134,6 +138,7 @@ private:
     LibraryItemLookupCache m_cache;
     int m_libraryId = 0;
     CSketchDoc* m_doc = nullptr;
+    void* m_scriptRoot = nullptr;
 };
 
 // The duplication of a symbol page belongs to the document layer, which

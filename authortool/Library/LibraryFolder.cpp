@@ -25,33 +25,13 @@ CString FolderText(const char* key)
 std::string FolderPathForFile(CString path, bool encoded = false)
 {
     if (!encoded)
-        SketchUtilities::MakeValidFilename(path, true);
+        MakeSafeXksLibraryPath(path);
     if (path.IsEmpty() || path[path.GetLength() - 1] != u'/')
         path += u"/";
     return path.ToUtf8();
 }
 
 }  // namespace
-
-bool IsSafeLibraryPath(const CString& path)
-{
-    if (path.IsEmpty())
-        return false;
-    int start = 0;
-    for (;;) {
-        const int slash = path.Find(u'/', start);
-        const CString part = slash < 0 ? path.Mid(start) : path.Mid(start, slash - start);
-        if (part.IsEmpty() || part == u"." || part == u"..")
-            return false;
-        for (int i = 0; i < part.GetLength(); ++i) {
-            if (part[i] < 0x20 || part[i] == u'\\' || part[i] == 0x7F)
-                return false;
-        }
-        if (slash < 0)
-            return true;
-        start = slash + 1;
-    }
-}
 
 CLibraryFolder::CLibraryFolder() : m_name(FolderText("$$$/IDS_LIB_NEWFOLDERNAME=untitled folder @0"))
 {

@@ -98,8 +98,3 @@ public:
     // are appended, owned by the caller, with the archive's document.
     void Serialize(CArchive& ar);
 };
-
-// True when a library path read from a document can stand for a relative
-// path below the LIBRARY directory: not empty, no empty, "." or ".." part,
-// no leading "/", no "\" and no control character.
-bool IsSafeLibraryPath(const CString& path);

@@ -117,6 +117,8 @@ bool CLibraryItem::GetSerializeWarning(int version, CStringArray& warnings)
 CLibraryItem::~CLibraryItem()
 {
     SetJSLibItemData(nullptr);
+    m_id = TLibraryItemID();
+    m_parentId = TLibraryItemID();
 }
 
 const CTime& CLibraryItem::EarliestValidModDate()
@@ -221,8 +223,54 @@ bool CLibraryItem::GetLibraryPath(CString& out) const
 CString CLibraryItem::GetXksLibraryPath(CString& out)
 {
     GetLibraryPath(out);
-    SketchUtilities::MakeValidFilename(out, true);
+    MakeSafeXksLibraryPath(out);
     return out;
+}
+
+bool IsSafeLibraryPath(const CString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    int start = 0;
+    for (;;) {
+        const int slash = path.Find(u'/', start);
+        const CString part = slash < 0 ? path.Mid(start) : path.Mid(start, slash - start);
+        if (part.IsEmpty() || part == u"." || part == u"..")
+            return false;
+        for (int i = 0; i < part.GetLength(); ++i) {
+            if (part[i] < 0x20 || part[i] == u'\\' || part[i] == 0x7F)
+                return false;
+        }
+        if (slash < 0)
+            return true;
+        start = slash + 1;
+    }
+}
+
+void MakeSafeXksLibraryPath(CString& path)
+{
+    if (path.IsEmpty() || SketchUtilities::MakeValidFilename(path, true))
+        return;
+    // The whole path is too long to be made valid at once: each name is made
+    // valid on its own (cut to the longest name that can be), so that no
+    // name of the result can climb out of the LIBRARY directory.
+    CString result;
+    int start = 0;
+    for (;;) {
+        const int slash = path.Find(u'/', start);
+        CString part = slash < 0 ? path.Mid(start) : path.Mid(start, slash - start);
+        if (part.GetLength() > kMaxFileNameLength)
+            part = part.Left(kMaxFileNameLength);
+        if (part.IsEmpty())
+            part = u"_";
+        SketchUtilities::MakeValidFilename(part, true);
+        result += part;
+        if (slash < 0)
+            break;
+        result += u"/";
+        start = slash + 1;
+    }
+    path = result;
 }
 
 const char* CLibraryItem::GetXksLibraryPathHref(std::string& storage)
@@ -235,7 +283,10 @@ const char* CLibraryItem::GetXksLibraryPathHref(std::string& storage)
 
 void CLibraryItem::SetSavedXksLibraryPathAsHref(const char* href)
 {
-    m_savedLibraryPath = href ? CString::FromUtf8(href) : CString();
+    // The saved path comes from a document and later names files to move
+    // or delete: a path that could leave the LIBRARY directory is not kept.
+    const CString path = href ? CString::FromUtf8(href) : CString();
+    m_savedLibraryPath = IsSafeLibraryPath(path) ? path : CString();
 }
 
 void CLibraryItem::Delete()

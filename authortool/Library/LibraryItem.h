@@ -144,8 +144,8 @@ public:
     // Records the library state (mode 0 change, 1 added, 2 deleted) into the
     // open transaction of the item's document.
     virtual void SaveUndo(int mode);
-    // The library path made a valid relative file path (for the LIBRARY
-    // folder of a document folder).
+    // The library path made a valid relative file path below the LIBRARY
+    // directory of a document folder (MakeSafeXksLibraryPath).
     virtual CString GetXksLibraryPath(CString& out);
     virtual void CanWriteModifiedItemToXKS(const unsigned short* path, std::vector<CString>* names) {}
     virtual void AssumeNewIdentity();
@@ -170,6 +170,7 @@ public:
 
     const CString& GetSavedXksLibraryPath() const { return m_savedLibraryPath; }
     void SetSavedXksLibraryPath(const CString& path) { m_savedLibraryPath = path; }
+    // From UTF-8; a path that IsSafeLibraryPath refuses is not kept.
     void SetSavedXksLibraryPathAsHref(const char* href);
     // The XKS library path in UTF-8, kept in `storage`; returns its text.
     const char* GetXksLibraryPathHref(std::string& storage);
@@ -218,6 +219,20 @@ protected:
     bool m_isScene = false;
     int m_symbolType = -1;
 };
+
+// The longest file name that MakeValidFilename accepts.
+const int kMaxFileNameLength = 249;
+
+// Makes a library path a relative file path below the LIBRARY directory:
+// every "/"-separated name is made a valid file name ("&#N;" references for
+// characters a file name cannot hold, dots of "." and ".." names encoded),
+// also when the whole path is longer than one file name may be.
+void MakeSafeXksLibraryPath(CString& path);
+
+// True when a library path read from a document can stand for a relative
+// path below the LIBRARY directory: not empty, no empty, "." or ".." name,
+// no leading "/", no "\" and no control character.
+bool IsSafeLibraryPath(const CString& path);
 
 // An ordered list of library items (not owned), in insertion order.
 class TVectorOfLibraryItems : public std::vector<CLibraryItem*>

@@ -66,6 +66,18 @@ void DeleteXKSFolderOnNextSave(CSketchDoc* doc, bool add, const CString& path)
         queue.erase(it);
 }
 
+std::vector<CString> XKSFolderPathsToDelete(CSketchDoc* doc)
+{
+    std::vector<CString> paths;
+    if (CLibraryDocumentState* state = GetLibraryDocumentState(doc)) {
+        for (CString path : state->xksFoldersToDelete) {
+            MakeSafeXksLibraryPath(path);
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
 void DestroyAwaitingLibraryItems(CSketchDoc* doc)
 {
     CLibraryDocumentState* state = GetLibraryDocumentState(doc);

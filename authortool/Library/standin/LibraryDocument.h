@@ -43,5 +43,9 @@ void SetSharedLibURL(CSketchDoc* doc, const CString& url);
 // Queues (add true) or unqueues the directory of a library path.
 void DeleteXKSFolderOnNextSave(CSketchDoc* doc, bool add, const CString& path);
 
+// The queued directories as relative file paths below the LIBRARY
+// directory (MakeSafeXksLibraryPath): what the writer deletes.
+std::vector<CString> XKSFolderPathsToDelete(CSketchDoc* doc);
+
 // Destroys (slot Destroy) every item awaiting destruction, once each.
 void DestroyAwaitingLibraryItems(CSketchDoc* doc);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Library/LibraryXKS.h"
+#include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "Library/standin/LibraryDocument.h"
@@ -174,6 +175,82 @@ TEST_F(ControllerTest, DeletingThirtyItemsOrMoreKeepsInstances)
     EXPECT_TRUE(t.controller.DeleteSelectedItems(true, true));
     EXPECT_EQ(items[0]->m_deleteInstancesArgs, std::vector<bool>{false});
     t.ExpectIndexed({});
+}
+
+// Answers every question with a fixed button and keeps the texts.
+class AnsweringAlerts : public kestoprocore::alerts::AlertHandler
+{
+public:
+    explicit AnsweringAlerts(int answer) : m_answer(answer)
+    {
+        m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this);
+    }
+    ~AnsweringAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+
+    std::vector<std::string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text.c_str()).ToUtf8());
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    kestoprocore::alerts::AlertHandler* m_previous = nullptr;
+};
+
+TEST_F(ControllerTest, ManyItemsAskBeforeDeletingAndThenDropTheHistory)
+{
+    struct Case
+    {
+        int count;
+        int answer;
+        bool asked;
+        bool deleted;
+    } cases[] = {
+        {30, 7, false, true},   // thirty: no question
+        {31, 6, true, true},    // yes
+        {31, 7, true, false},   // no
+        {31, 2, true, false},   // cancel
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " answer " + std::to_string(c.answer));
+        LibraryDoc d;
+        for (int i = 0; i < c.count - 1; ++i)  // and "before": count items
+            d.AddItem(("i" + std::to_string(i)).c_str());
+        d.Begin();
+        d.AddItem("before")->SaveUndo(0);
+        d.End();
+        d.controller.SelectAll(true);
+        AnsweringAlerts alerts(c.answer);
+        EXPECT_EQ(d.controller.DeleteSelectedItems(false, true), c.deleted);
+        EXPECT_EQ(alerts.texts.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(alerts.texts[0],
+                "Do you really want to delete " + std::to_string(c.count)
+                    + " items?\nYou cannot undo this action and your current undo history will be cleared.");
+        }
+        EXPECT_EQ(d.controller.GetItems().empty(), c.deleted);
+        // Yes to the question drops the history, the deletion's step with it.
+        EXPECT_EQ(d.UndoCount(), c.asked ? (c.deleted ? 0 : 1) : 2);
+    }
+}
+
+TEST_F(ControllerTest, TakenNamesAreReportedWhenAsked)
+{
+    t.AddItem("Clip");
+    AnsweringAlerts alerts(1);
+    CString name(u"clip");
+    EXPECT_FALSE(TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, kNoParentID, t.controller.GetItems(), true, nullptr));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("clip"), std::string::npos);
+    EXPECT_NE(alerts.texts[0].find("is already taken. Please use a different name."), std::string::npos);
+    CString value(u"x");
+    t.controller.GetItems()[0]->GetLinkageProps()->SetIdentifier(CString(u"X"));
+    EXPECT_FALSE(TVectorOfLibraryItems::LinkageIDIsOK(value, t.controller.GetItems(), true, nullptr, false));
+    EXPECT_EQ(alerts.texts.back(), "You must specify a unique identifier to export or import this symbol.");
 }
 
 CLibraryItem* DuplicateForTest(CLibraryItem* page, const CString& name);
@@ -472,6 +549,66 @@ TEST_F(ControllerTest, FolderDirectoryMovesNeverLeaveTheLibrary)
     testing::internal::CaptureStdout();
     EXPECT_THROW(a->WriteXKS(&r, &r), libxks::XKSError*);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "XKS Writer - Error - broken\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+bool HasClimbingName(const std::string& path)
+{
+    size_t start = 0;
+    for (;;) {
+        const size_t slash = path.find('/', start);
+        const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == ".." || part == "." || part.empty())
+            return true;
+        if (slash == std::string::npos)
+            return false;
+        start = slash + 1;
+    }
+}
+
+TEST(LibraryPathSafetyTest, NamesFromDocumentsNeverClimbOutOfTheLibrary)
+{
+    LibraryDoc t;
+    // Folder names as a damaged or hostile document may carry them.
+    CLibraryItem* parent = nullptr;
+    for (const char* name : {"..", "../../etc", ".", "a\\..\\b"}) {
+        SCOPED_TRACE(name);
+        CLibraryFolder* folder = t.AddFolder(name, parent);
+        CString path;
+        folder->GetXksLibraryPath(path);
+        EXPECT_FALSE(HasClimbingName(Utf8(path))) << Utf8(path);
+        parent = folder;
+    }
+    // A path longer than one file name may be is made safe name by name.
+    CLibraryItem* deep = nullptr;
+    for (int i = 0; i < 150; ++i)
+        deep = t.AddFolder("..", deep);
+    CString longPath;
+    deep->GetXksLibraryPath(longPath);
+    EXPECT_GT(longPath.GetLength(), 249);
+    EXPECT_FALSE(HasClimbingName(Utf8(longPath)));
+
+    // Saved paths read from a document are kept only when they are safe.
+    TestItem* x = t.AddItem("x");
+    for (const char* href : {"../x", "a/../../x", "/etc/x", "a//x", "a\\x", "", "a/./x"}) {
+        SCOPED_TRACE(href);
+        x->SetSavedXksLibraryPathAsHref("keep/me");
+        x->SetSavedXksLibraryPathAsHref(href);
+        EXPECT_EQ(Utf8(x->GetSavedXksLibraryPath()), "");
+    }
+    x->SetSavedXksLibraryPathAsHref("Folder/x y");
+    EXPECT_EQ(Utf8(x->GetSavedXksLibraryPath()), "Folder/x y");
+
+    // Directories queued for deletion are handed out as safe file paths.
+    DeleteXKSFolderOnNextSave(&t.doc, true, CString(u"../.."));
+    DeleteXKSFolderOnNextSave(&t.doc, true, CString(u"A/B"));
+    const std::vector<CString> doomed = XKSFolderPathsToDelete(&t.doc);
+    ASSERT_EQ(doomed.size(), 2u);
+    EXPECT_FALSE(HasClimbingName(Utf8(doomed[0])));
+    EXPECT_EQ(Utf8(doomed[1]), "A/B");
 }
 
 }  // namespace
