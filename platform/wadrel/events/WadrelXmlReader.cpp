@@ -17,6 +17,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
+#include <libxml/xmlerror.h>
 
 #include <array>
 #include <cstring>
@@ -579,8 +580,28 @@ void XmlReader::OnError(void* ctx, xmlErrorPtr error)
     self->m_parserMessage = message;
 }
 
+// libxml2 reports some problems (input encoding errors) outside the parser
+// context; they reach the record through the parser's own error, so the
+// library stays quiet on the standard error stream.
+void QuietGenericError(void*, const char*, ...) {}
+
+// Installs QuietGenericError on this thread for the life of a parse.
+class QuietGenericErrors {
+public:
+    QuietGenericErrors() : m_func(xmlGenericError), m_context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, &QuietGenericError);
+    }
+    ~QuietGenericErrors() { xmlSetGenericErrorFunc(m_context, m_func); }
+
+private:
+    xmlGenericErrorFunc m_func;
+    void* m_context;
+};
+
 xqelt::QELTError* XmlReader::parse(const char* data, size_t size)
 {
+    const QuietGenericErrors quiet;
     ReaderErrorStore& s = tReaderErrors;
     auto readerError = [&](int64_t number, const std::string& what) {
         s.message = m_fileName + ": " + what;

@@ -183,6 +183,7 @@ TEST(WadrelEventReader, DamagedFilesFailWithTheElementAndLine)
         {"an undeclared entity", "<a>\n&e;</a>", 0, 0, 2, "line 2"},
         {"an unclosed element", "<a>\n<DOMLayer>\n</a>", 0, 0, 3, "line 3"},
         {"not XML", "\x01\x02garbage", 0, 0, 1, "line 1"},
+        {"broken UTF-8", "<a>\n\xC3(</a>", 0, 0, 2, "line 2"},
         {"an empty file", "", 0, 0, 1, "test.xml"},
     };
     for (const Damaged& c : cases) {
