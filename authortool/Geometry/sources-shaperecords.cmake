@@ -1,0 +1,23 @@
+# Shape records of the binary document format.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeRecords.cpp
+)
+
+kesto_test(kesto_Geometry_records_tests
+  SOURCES
+    tests/ShapeRecordsTests.cpp
+  DEPENDS kesto_Geometry
+)
+
+kesto_fuzzer(kesto_Geometry_records_fuzz
+  SOURCES
+    fuzz/ShapeRecordsFuzz.cpp
+  DEPENDS kesto_Geometry
+  CORPUS fuzz/corpus/shaperecords
+)
+
+kesto_benchmark(kesto_Geometry_records_bench
+  SOURCES
+    bench/ShapeRecordsBench.cpp
+  DEPENDS kesto_Geometry
+)

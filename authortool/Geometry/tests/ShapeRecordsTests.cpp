@@ -1,0 +1,462 @@
+#include "Geometry/ShapeRecords.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes RecHex(const char* text)
+{
+    Bytes out;
+    unsigned v;
+    int n;
+    while (std::sscanf(text, " %2x%n", &v, &n) == 1) {
+        out.push_back(static_cast<uint8_t>(v));
+        text += n;
+    }
+    return out;
+}
+
+std::string RecToHex(const Bytes& b)
+{
+    std::string s;
+    char buf[4];
+    for (uint8_t v : b) {
+        std::snprintf(buf, sizeof buf, "%02x ", v);
+        s += buf;
+    }
+    return s;
+}
+
+Bytes SaveShape(SHAPE* shape, int version)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        EXPECT_EQ(ShapeSave(shape, ar, version), 0);
+        ar.Close();
+    }
+    const uint8_t* d = file.GetData();
+    return Bytes(d, d + file.GetLength());
+}
+
+int RestoreShape(SHAPE* shape, const Bytes& bytes, int version)
+{
+    CMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    return ShapeRestore(shape, ar, version);
+}
+
+// Restores and answers the archive exception's cause, or -1 without one.
+int RestoreCause(const Bytes& bytes, int version)
+{
+    SHAPE shape;
+    ShapeInit(&shape, nullptr);
+    int cause = -1;
+    try {
+        RestoreShape(&shape, bytes, version);
+    } catch (const CArchiveException& e) {
+        cause = e.m_cause;
+    }
+    ShapeFree(&shape);
+    return cause;
+}
+
+SHAPE_EDGE* AddEdge(SHAPE* shape, SPOINT a, SPOINT b, uint16_t line, uint16_t f0, uint16_t f1, const SPOINT* control = nullptr)
+{
+    CURVE c;
+    if (control)
+        CurveSet(&a, control, &b, &c);
+    else
+        CurveSetLine(&a, &b, &c);
+    SHAPE_EDGE* e = nullptr;
+    EXPECT_EQ(ShapeEdgeCreate(&c, &e), 0);
+    e->line = line;
+    e->half[0].fill = f0;
+    e->half[1].fill = f1;
+    EXPECT_EQ(ShapeMergeSplitEdge(shape, e), 0);
+    return e;
+}
+
+SHAPE_LINE SolidLine(int16_t twips, uint32_t argb)
+{
+    SHAPE_LINE l;
+    ShapeEmptyLine(&l);
+    l.thickness = twips;
+    l.fill.color.all = argb;
+    l.miterLimit = 0x300;
+    return l;
+}
+
+SHAPE_FILL SolidFill(uint32_t argb)
+{
+    SHAPE_FILL f{};
+    f.color.all = argb;
+    return f;
+}
+
+// The edges as text independent of direction and table numbering: each in
+// the direction of its smaller anchor, with the fills and line it shows.
+std::multiset<std::string> EdgeSet(SHAPE* shape, bool withStyleBit = true)
+{
+    std::multiset<std::string> out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        CURVE c = e->curve;
+        uint16_t f0 = e->half[0].fill, f1 = e->half[1].fill;
+        if (c.anchor2.x < c.anchor1.x || (c.anchor2.x == c.anchor1.x && c.anchor2.y < c.anchor1.y)) {
+            CurveReverse(&c);
+            std::swap(f0, f1);
+        }
+        auto fillText = [shape](uint16_t i) {
+            SHAPE_FILL f;
+            ShapeGetFill(shape, i, &f);
+            return std::to_string(i & styleSelectBit) + ":" + std::to_string(f.color.all) + "/" + std::to_string(f.style)
+                + "/" + std::to_string(f.gradCount);
+        };
+        SHAPE_LINE l;
+        ShapeGetLine(shape, e->line, &l);
+        std::string s = std::to_string(c.anchor1.x) + "," + std::to_string(c.anchor1.y) + " "
+            + (c.isLine ? std::string("-") : std::to_string(c.control.x) + "," + std::to_string(c.control.y)) + " "
+            + std::to_string(c.anchor2.x) + "," + std::to_string(c.anchor2.y) + " F" + fillText(f0) + " " + fillText(f1)
+            + " L" + std::to_string(e->line & styleSelectBit) + ":" + std::to_string(l.thickness) + "/"
+            + std::to_string(l.fill.color.all) + "/" + std::to_string(l.style) + "/" + std::to_string(l.param1);
+        if (withStyleBit && (e->flags & SHAPE_EDGE::edgeStyleBit))
+            s += " s";
+        out.insert(s);
+        EXPECT_NE(e->half[0].vertex, nullptr);
+        EXPECT_NE(e->half[1].vertex, nullptr);
+    }
+    return out;
+}
+
+struct ShapeHolder {
+    SHAPE shape;
+    ShapeHolder() { ShapeInit(&shape, nullptr); }
+    ~ShapeHolder() { ShapeFree(&shape); }
+};
+
+// A square filled on its inside with a curved side, a gradient, a dashed
+// stroke, a selected fill, a style bit and a detached curved stroke.
+void BuildSample(SHAPE* s)
+{
+    SHAPE_FILL red = SolidFill(0xffff0000);
+    SHAPE_FILL grad{};
+    grad.style = SHAPE_FILL::fillRadialGradient;
+    grad.matrix = MATRIX{fixed1 * 2, 0, 0, fixed1, 100, -200};
+    grad.gradCount = 3;
+    grad.focalPoint = -128;
+    grad.gradFlags = SHAPE_FILL::gradReflect | SHAPE_FILL::gradLinearRGB;
+    grad.posArray[0] = 0;
+    grad.posArray[1] = 128;
+    grad.posArray[2] = 255;
+    grad.colorArray[0].all = 0xff00ff00;
+    grad.colorArray[1].all = 0x80112233;
+    grad.colorArray[2].all = 0xff0000ff;
+    const uint16_t fRed = ShapeFindFill(s, &red);
+    const uint16_t fGrad = ShapeFindFill(s, &grad);
+    SHAPE_LINE black = SolidLine(20, 0xff000000);
+    SHAPE_LINE dashed = SolidLine(40, 0xff336699);
+    dashed.style = SHAPE_LINE::lineDashed;
+    dashed.param1 = 30;
+    dashed.param2 = 12;
+    const uint16_t lBlack = ShapeFindLine(s, &black);
+    const uint16_t lDashed = ShapeFindLine(s, &dashed);
+
+    const SPOINT p0{0, 0}, p1{25600, 0}, p2{25600, 25600}, p3{0, 25600};
+    const SPOINT bulge{12800, 38400};
+    AddEdge(s, p0, p1, lBlack, 0, fRed);
+    AddEdge(s, p1, p2, lDashed, 0, static_cast<uint16_t>(fRed | styleSelectBit));
+    AddEdge(s, p2, p3, lBlack, 0, fRed, &bulge)->flags |= 0;
+    SHAPE_EDGE* e = AddEdge(s, p3, p0, 0, 0, fGrad);
+    e->flags |= SHAPE_EDGE::edgeStyleBit;
+    // Far away, large deltas of every class.
+    const SPOINT q0{4096000, 4096000}, q1{4096000 + 38400, 4096000 - 640}, q2{4096000 + 38400 + 32767 * 128, 4096000};
+    AddEdge(s, q0, q1, static_cast<uint16_t>(lDashed | styleSelectBit), 0, 0);
+    const SPOINT qc{q1.x + 1000001, q1.y + 7};
+    AddEdge(s, q1, q2, lBlack, 0, 0, &qc);
+}
+
+TEST(ShapeRecords, OneStraightEdgeAtSchemaFourGivesTheKnownBytes)
+{
+    ShapeHolder h;
+    SHAPE_LINE line = SolidLine(20, 0xff000000);   // round cap and join from the empty line
+    ASSERT_EQ(ShapeFindLine(&h.shape, &line), 1);
+    AddEdge(&h.shape, SPOINT{0, 0}, SPOINT{25600, 0}, 1, 0, 0);
+    const Bytes expected = RecHex(
+        "05 01000000"            // format, edge count
+        "0000"                   // no fills
+        "0100"                   // one line
+        "000000ff 1400 0000 0000" // colour word, 20 twips, solid style words
+        "00 00 01 01 0003"       // hinting, scale, round cap, round join, miter 3.0
+        "000000ff 00 00"         // the stroke fill: opaque black solid
+        "d0 01 00 00 0064 0000"  // styles in bytes (line 1), anchor delta class 1
+        "00"                     // style bit
+        "00"                     // end of edges
+        "00000000");             // no cubic curves
+    EXPECT_EQ(RecToHex(SaveShape(&h.shape, 2)), RecToHex(expected));
+}
+
+TEST(ShapeRecords, DeltaSizeClasses)
+{
+    struct Case { int64_t dx, dy; int cls; };
+    const Case cases[] = {
+        {0, 0, 0},          {1, -1, 1},          {32767, -32767, 1}, {32767, -32768, 2},
+        {38400, -640, 3},   {-32768 * 128, 0, 2}, {0x3fff80, 128, 3}, {0x400000, 0, 2},
+        {40000, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
+        EXPECT_EQ(ShapeDeltaClass(c.dx, c.dy), c.cls);
+    }
+}
+
+TEST(ShapeRecords, UnusedStylesAreDroppedAndTheRestRenumbered)
+{
+    ShapeHolder h;
+    for (uint32_t c : {0xff000001u, 0xff000002u, 0xff000003u}) {
+        SHAPE_FILL f = SolidFill(c);
+        ShapeFindFill(&h.shape, &f);
+        SHAPE_LINE l = SolidLine(20, c);
+        ShapeFindLine(&h.shape, &l);
+    }
+    AddEdge(&h.shape, SPOINT{0, 0}, SPOINT{1280, 0}, static_cast<uint16_t>(3 | styleSelectBit), 2, 0);
+    AddEdge(&h.shape, SPOINT{1280, 0}, SPOINT{1280, 1280}, 3, 0, 2);
+    // An index beyond the table is stored unchanged.
+    AddEdge(&h.shape, SPOINT{0, 5120}, SPOINT{1280, 5120}, 0, 40, 0);
+    const auto before = EdgeSet(&h.shape);
+    const Bytes bytes = SaveShape(&h.shape, 4);
+
+    ShapeHolder back;
+    ASSERT_EQ(RestoreShape(&back.shape, bytes, 4), 0);
+    ASSERT_EQ(back.shape.nFills, 1);
+    ASSERT_EQ(back.shape.nLines, 1);
+    EXPECT_EQ(back.shape.fills[0].color.all, 0xff000002u);
+    EXPECT_EQ(back.shape.lines[0].fill.color.all, 0xff000003u);
+    std::set<uint16_t> lines, fills;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &back.shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        lines.insert(e->line);
+        fills.insert(e->half[0].fill);
+        fills.insert(e->half[1].fill);
+    }
+    EXPECT_EQ(lines, (std::set<uint16_t>{0, 1, static_cast<uint16_t>(1 | styleSelectBit)}));
+    EXPECT_EQ(fills, (std::set<uint16_t>{0, 1, 40}));
+    EXPECT_EQ(EdgeSet(&back.shape), before);
+}
+
+TEST(ShapeRecords, EveryVersionReadsBackAnEqualEdgeSet)
+{
+    for (int v = 0; v <= shapeRecordMaxVersion; ++v) {
+        SCOPED_TRACE(v);
+        ShapeHolder h;
+        BuildSample(&h.shape);
+        const Bytes bytes = SaveShape(&h.shape, v);
+        ShapeHolder back;
+        ASSERT_EQ(RestoreShape(&back.shape, bytes, v), 0);
+        EXPECT_EQ(EdgeSet(&back.shape, v >= 2), EdgeSet(&h.shape, v >= 2));
+        EXPECT_EQ(back.shape.nEdges, h.shape.nEdges);
+        // The gradient keeps its extended fields from version 1 on.
+        bool gradient = false;
+        for (uint16_t i = 0; i < back.shape.nFills; ++i) {
+            const SHAPE_FILL& f = back.shape.fills[i];
+            if (f.style != SHAPE_FILL::fillRadialGradient)
+                continue;
+            gradient = true;
+            EXPECT_EQ(f.matrix.a, fixed1 * 2);
+            EXPECT_EQ(f.matrix.ty, -200);
+            EXPECT_EQ(f.colorArray[1].all, 0x80112233u);
+            EXPECT_EQ(f.focalPoint, v >= 1 ? -128 : 0);
+            EXPECT_EQ(f.gradFlags, v >= 1 ? (SHAPE_FILL::gradReflect | SHAPE_FILL::gradLinearRGB) : 0);
+        }
+        EXPECT_TRUE(gradient);
+        // Saving the restored shape again gives the same edge set once more.
+        ShapeHolder again;
+        ASSERT_EQ(RestoreShape(&again.shape, SaveShape(&back.shape, v), v), 0);
+        EXPECT_EQ(EdgeSet(&again.shape, v >= 2), EdgeSet(&h.shape, v >= 2));
+    }
+}
+
+TEST(ShapeRecords, ZeroLengthStraightEdgeAtThePenDoesNotEndTheList)
+{
+    ShapeHolder h;
+    SHAPE_LINE line = SolidLine(20, 0xff000000);
+    ShapeFindLine(&h.shape, &line);
+    // The only edge starts at the pen with the styles (0, 0, 0): it would
+    // code as a lone 0 byte.
+    AddEdge(&h.shape, SPOINT{0, 0}, SPOINT{0, 0}, 0, 0, 0);
+    h.shape.bezierList = new CBezierCurveList;
+    h.shape.bezierList->shape = &h.shape;
+    const SPOINT pts[4] = {{0, 0}, {10, 20}, {30, 20}, {40, 0}};
+    for (int k = 0; k < 4; ++k)
+        h.shape.bezierList->AddPoint(pts[k], static_cast<int8_t>(k == 1 || k == 2), nullptr);
+    const Bytes bytes = SaveShape(&h.shape, 4);
+    ShapeHolder back;
+    ASSERT_EQ(RestoreShape(&back.shape, bytes, 4), 0);
+    EXPECT_EQ(EdgeSet(&back.shape), EdgeSet(&h.shape));
+    ASSERT_NE(back.shape.bezierList, nullptr);
+    EXPECT_EQ(back.shape.bezierList->GetNumCurves(), 1);
+}
+
+TEST(ShapeRecords, CubicCurvesKeepPathsAndHandlesAndLongPathsAreRebuilt)
+{
+    ShapeHolder h;
+    h.shape.bezierList = new CBezierCurveList;
+    h.shape.bezierList->shape = &h.shape;
+    CBezierCurveList* list = h.shape.bezierList;
+    const SPOINT a[4] = {{0, 0}, {100, 200}, {300, 200}, {400, 0}};
+    for (int k = 0; k < 4; ++k)
+        list->AddPoint(a[k], static_cast<int8_t>(k == 1 || k == 2), nullptr);
+    CBezierCurveDef* d0 = list->GetCurrentBezierCurve();
+    d0->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+    d0->SetValidPrevBCP(true);
+    d0->prevBCP = SPOINT{-50, -60};
+    const SPOINT b[4] = {{400, 0}, {500, -200}, {700, -200}, {800, 0}};
+    for (int k = 0; k < 4; ++k)
+        list->AddPoint(b[k], static_cast<int8_t>(k == 1 || k == 2), nullptr);
+    CBezierCurveDef* d1 = list->GetCurrentBezierCurve();
+    PATH longPath;
+    for (int k = 0; k < 300; ++k) {
+        SPOINT p{400 + k, k % 2};
+        PathAddPoint(&longPath, &p, 0, 0, 300);
+    }
+    d1->AddPath(&longPath);
+    ASSERT_GT(d1->path.nPoints, 255);
+
+    const Bytes bytes = SaveShape(&h.shape, 4);
+    ShapeHolder back;
+    ASSERT_EQ(RestoreShape(&back.shape, bytes, 4), 0);
+    ASSERT_NE(back.shape.bezierList, nullptr);
+    ASSERT_EQ(back.shape.bezierList->GetNumCurves(), 2);
+    CBezierCurveDef* r0 = back.shape.bezierList->GetCurveSegment(0);
+    CBezierCurveDef* r1 = back.shape.bezierList->GetCurveSegment(1);
+    ASSERT_EQ(r0->path.nPoints, d0->path.nPoints);
+    for (int k = 0; k < r0->path.nPoints; ++k) {
+        EXPECT_EQ(r0->path.points[k].pt.x, d0->path.points[k].pt.x);
+        EXPECT_EQ(r0->path.points[k].pt.y, d0->path.points[k].pt.y);
+        EXPECT_EQ(r0->path.points[k].isControl, d0->path.points[k].isControl);
+    }
+    EXPECT_EQ(r0->validBCPs & CBezierCurveDef::validPrev, CBezierCurveDef::validPrev);
+    EXPECT_EQ(r0->prevBCP.x, -50);
+    EXPECT_EQ(r0->prevBCP.y, -60);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(r1->bcps[k].pt.x, b[k].x);
+    // The 300-point path did not fit its count byte: rebuilt from the curve.
+    EXPECT_GT(r1->path.nPoints, 0);
+    EXPECT_LE(r1->path.nPoints, 255);
+}
+
+TEST(ShapeRecords, CompressedLineStylesRoundTrip)
+{
+    struct Case { uint8_t style; int16_t p[6]; bool corners; };
+    const Case cases[] = {
+        {SHAPE_LINE::lineSolid, {}, false},
+        {SHAPE_LINE::lineDashed, {7, 32000}, true},
+        {SHAPE_LINE::lineDotted, {4095}, false},
+        {SHAPE_LINE::lineRagged, {6, 3, 2}, true},
+        {SHAPE_LINE::lineStipple, {1, 2, 3}, false},
+        {SHAPE_LINE::lineHatched, {3, 2, 1, 0, 3, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.style});
+        SHAPE_LINE l{};
+        l.style = c.style;
+        l.param1 = c.p[0];
+        l.param2 = c.p[1];
+        l.param3 = c.p[2];
+        l.param4 = c.p[3];
+        l.param5 = c.p[4];
+        l.param6 = c.p[5];
+        l.lineFlags = c.corners ? SHAPE_LINE::breakAtCorners : 0;
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ShapeSaveCompressedLineStyle(&l, ar);
+            ar.Close();
+        }
+        ASSERT_EQ(file.GetLength(), 4u);
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        SHAPE_LINE r{};
+        ShapeRestoreCompressedLineStyle(&r, ar);
+        EXPECT_EQ(r.style, l.style);
+        EXPECT_EQ(r.param1, l.param1);
+        EXPECT_EQ(r.param2, l.param2);
+        EXPECT_EQ(r.param3, l.param3);
+        EXPECT_EQ(r.param6, l.param6);
+        EXPECT_EQ(r.lineFlags, l.lineFlags);
+    }
+}
+
+TEST(ShapeRecords, OldFormatsReadColoursOpaque)
+{
+    // Format 3: one solid fill of alpha 0x10, one line whose colour has alpha
+    // 0, one edge; no cubic section.
+    const Bytes bytes = RecHex(
+        "03 01000000"
+        "0100 33221110 00 00"
+        "0100 33221100 1400 0000 0000"
+        "d0 01 01 00 0064 0000 00"
+        "00");
+    ShapeHolder h;
+    ASSERT_EQ(RestoreShape(&h.shape, bytes, 0), 0);
+    ASSERT_EQ(h.shape.nFills, 1);
+    EXPECT_EQ(h.shape.fills[0].color.all, 0xff332211u);   // word: red in the low byte
+    ASSERT_EQ(h.shape.nLines, 1);
+    EXPECT_EQ(h.shape.lines[0].fill.color.all, 0xff332211u);
+    EXPECT_EQ(h.shape.lines[0].capType, 1);
+    EXPECT_EQ(h.shape.lines[0].miterLimit, 768);
+    EXPECT_EQ(h.shape.nEdges, 1);
+    EXPECT_EQ(h.shape.bezierList, nullptr);
+}
+
+TEST(ShapeRecords, DamagedAndNewerRecordsRaiseArchiveExceptions)
+{
+    struct Case { const char* name; const char* hex; int version; int cause; };
+    const Case cases[] = {
+        {"newer format", "06 00000000 0000 0000 00 00000000", 4, CArchiveException::endOfFile},
+        {"newer version", "05 00000000 0000 0000 00 00000000", 5, CArchiveException::endOfFile},
+        {"truncated", "05 01000000 0000 0000 10 0064", 4, CArchiveException::endOfFile},
+        {"anchor off the grid", "05 01000000 0000 0000 10 0100 0000 00 00 00000000", 4,
+         CArchiveException::genericException},
+        {"pen overflows", "05 02000000 0000 0000 20 ffffff3f 00000000 00 20 ffffff3f 00000000 00 00 00000000", 4,
+         CArchiveException::genericException},
+        {"fill table too large", "05 00000000 ffff", 4, CArchiveException::genericException},
+        {"whole", "05 01000000 0000 0000 30 c800 0000 00 00 00000000", 4, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RestoreCause(RecHex(c.hex), c.version), c.cause);
+    }
+}
+
+TEST(ShapeRecords, TooManyCubicCurvesLeaveAnEmptyList)
+{
+    Bytes bytes = RecHex("05 00000000 0000 0000 00 10270000");   // 10,000 curves
+    for (int i = 0; i < 10000; ++i) {
+        const Bytes curve = RecHex("00000000 00000000 0a000000 00000000 14000000 00000000 1e000000 00000000 00 00");
+        bytes.insert(bytes.end(), curve.begin(), curve.end());
+    }
+    ShapeHolder h;
+    ASSERT_EQ(RestoreShape(&h.shape, bytes, 4), 0);
+    ASSERT_NE(h.shape.bezierList, nullptr);
+    EXPECT_EQ(h.shape.bezierList->GetNumCurves(), 0);
+}
+
+} // namespace
