@@ -149,3 +149,18 @@ int ShapeContourMakeFill(SHAPE_CONTOUR* contour, PATH* path);
 void ShapeCalcFillCompare(SHAPE_CALC_FILL* candidates, uint16_t n, SHAPE_CONTOUR* linked, SHAPE_EDGE_HALF* used);
 // Larger distances first.
 int ShapeCalcCompare(const SHAPE_CALC_FILL* a, const SHAPE_CALC_FILL* b);
+
+// ---------------------------------------------------------------------------
+// Style setting. A stroke or face side is selected when bit 15 of its word
+// is set.
+
+// Gives `index` (with the edge's own selection bit) to the chain of edges
+// through vertices of degree two that carry the same line word.
+int ShapeSetLineStyle(SHAPE* shape, SHAPE_EDGE* edge, uint16_t index);
+// Mode bit 0: apply the style (set) or copy one (clear); bit 1: every edge
+// instead of the selected strokes.
+int ShapeLineStyle(SHAPE* shape, int mode, SHAPE_LINE* style);
+// The same for the fills of the face contours.
+int ShapeFillStyle(SHAPE* shape, int mode, SHAPE_FILL* fill);
+bool GetShapeSelectedStroke(SHAPE* shape, SHAPE_LINE* out, bool all);
+bool GetShapeSelectedFill(SHAPE* shape, SHAPE_FILL* out, bool all);

@@ -8,6 +8,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FMatrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeFeatures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeFillPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeStyleSet.cpp
 )
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)

@@ -671,6 +671,91 @@ TEST_F(PlanarMapTest, FillPathOfALoopWithoutFillIsItsOwnLoop)
 }
 
 // ---------------------------------------------------------------------------
+// Style setting.
+
+TEST_F(PlanarMapTest, StrokeChainRestylesThroughVerticesOfDegreeTwo)
+{
+    TestShape s(1, 3);
+    Square(s.get(), 0, 0, 100, 100, 0, 1);
+    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 0, 300, 0), 1, 0, 0));
+    SHAPE_EDGE* one = nullptr;
+    for (SHAPE_EDGE* e : Edges(s.get())) {
+        if (e->curve.anchor1.x < 150 * T && e->curve.anchor2.x < 150 * T && e->curve.anchor1.y == 0 && e->curve.anchor2.y == 0)
+            one = e;
+    }
+    ASSERT_NE(nullptr, one);
+    ASSERT_EQ(0, ShapeSetLineStyle(s.get(), one, 2));
+    int restyled = 0;
+    for (SHAPE_EDGE* e : Edges(s.get()))
+        restyled += e->line == 2;
+    EXPECT_EQ(4, restyled);   // the whole loop, not the separate line
+
+    // A third edge at a corner ends the chain there; a selected edge too.
+    TestShape t(1, 3);
+    ASSERT_EQ(0, Insert(t.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, Insert(t.get(), LineTw(100, 0, 200, 0), 1, 0, 0));
+    ASSERT_EQ(0, Insert(t.get(), LineTw(200, 0, 300, 0), 1 | styleSelectBit, 0, 0));
+    ASSERT_EQ(0, Insert(t.get(), LineTw(0, 0, -100, 0), 1, 0, 0));
+    ASSERT_EQ(0, Insert(t.get(), LineTw(0, 0, 0, 100), 1, 0, 0));
+    SHAPE_EDGE* mid = nullptr;
+    for (SHAPE_EDGE* e : Edges(t.get())) {
+        if (e->curve.anchor1.x == 100 * T)
+            mid = e;
+    }
+    ASSERT_NE(nullptr, mid);
+    ASSERT_EQ(0, ShapeSetLineStyle(t.get(), mid, 3));
+    int changed = 0;
+    for (SHAPE_EDGE* e : Edges(t.get()))
+        changed += (e->line & styleIndexMask) == 3;
+    EXPECT_EQ(2, changed);
+}
+
+TEST_F(PlanarMapTest, LineAndFillStylesOfTheSelectionOrOfEverything)
+{
+    TestShape s(2, 1);
+    Square(s.get(), 0, 0, 100, 100, 1 | styleSelectBit, 1 | styleSelectBit);
+    Square(s.get(), 200, 0, 300, 100, 2, 0);
+    SHAPE_LINE wide;
+    ShapeEmptyLine(&wide);
+    wide.thickness = 100;
+    wide.fill.color.all = 0xff000005u;
+    ASSERT_EQ(0, ShapeLineStyle(s.get(), 1, &wide));
+    int wideEdges = 0;
+    for (SHAPE_EDGE* e : Edges(s.get()))
+        wideEdges += (e->line & styleIndexMask) == 2;
+    EXPECT_EQ(4, wideEdges);   // the selected strokes only
+    ASSERT_EQ(0, ShapeLineStyle(s.get(), 3, &wide));
+    for (SHAPE_EDGE* e : Edges(s.get()))
+        EXPECT_EQ(2, e->line & styleIndexMask);
+    SHAPE_LINE read;
+    ASSERT_EQ(0, ShapeLineStyle(s.get(), 0, &read));
+    EXPECT_EQ(100, read.thickness);
+
+    SHAPE_FILL got;
+    EXPECT_TRUE(GetShapeSelectedFill(s.get(), &got, false));
+    SHAPE_FILL none{};
+    ASSERT_EQ(0, ShapeFillStyle(s.get(), 1, &none));
+    EXPECT_EQ(0, FillAt(s.get(), 50, 50));
+    EXPECT_EQ(2, FillAt(s.get(), 250, 50));
+    EXPECT_FALSE(GetShapeSelectedFill(s.get(), &got, false));
+    EXPECT_TRUE(GetShapeSelectedFill(s.get(), &got, true));
+    ASSERT_EQ(0, ShapeFillStyle(s.get(), 2, &got));
+    EXPECT_EQ(0xff000011u, got.color.all);
+}
+
+TEST_F(PlanarMapTest, SelectedStrokeQueryNeedsASelectionUnlessAll)
+{
+    TestShape s(1, 1);
+    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    SHAPE_LINE out;
+    ShapeEmptyLine(&out);
+    EXPECT_FALSE(GetShapeSelectedStroke(s.get(), &out, false));
+    EXPECT_EQ(0, out.thickness);
+    EXPECT_TRUE(GetShapeSelectedStroke(s.get(), &out, true));
+    EXPECT_EQ(20, out.thickness);
+}
+
+// ---------------------------------------------------------------------------
 // Clean-up.
 
 TEST_F(PlanarMapTest, MeaninglessEdgesAreRemoved)
