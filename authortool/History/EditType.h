@@ -46,6 +46,7 @@ constexpr EDIT_TYPE kRunCommand = 6;
 constexpr EDIT_TYPE kRunCommandScript = 7;
 constexpr EDIT_TYPE kSelectNone = 11;
 constexpr EDIT_TYPE kSelectionChange = 12;
+constexpr EDIT_TYPE kEditInPlace = 17;   // phantom
 constexpr EDIT_TYPE kCut = 22;
 constexpr EDIT_TYPE kCopy = 23;
 constexpr EDIT_TYPE kEnterEditMode = 38;
