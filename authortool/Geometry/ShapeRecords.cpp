@@ -6,6 +6,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeRecords_p.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 
@@ -76,16 +77,6 @@ SHAPE_EDGE_HALF* ShapeRecRingNext(SHAPE_EDGE_HALF* h)
     if (!h->vertex)
         return nullptr;
     return h->next ? h->next : h->vertex->halves;
-}
-
-// Maps a stored style index through the renumbering: 0 stays 0, an index
-// beyond the table is kept as it is, the selection bit goes along.
-uint16_t ShapeRecMapIndex(uint16_t index, const std::vector<uint16_t>& map)
-{
-    const uint16_t low = index & styleIndexMask;
-    if (low == 0 || low > map.size())
-        return index;
-    return static_cast<uint16_t>(map[low - 1] | (index & styleSelectBit));
 }
 
 bool ShapeRecCoordOk(int64_t v)
@@ -530,51 +521,50 @@ void ShapeRestoreCompressedLineStyle(SHAPE_LINE* line, CArchive& ar)
         line->lineFlags &= static_cast<uint8_t>(~SHAPE_LINE::breakAtCorners);
 }
 
-int ShapeSave(SHAPE* shape, CArchive& ar, int version)
+std::vector<SHAPE_EDGE*> ShapeRecCollectEdges(SHAPE* shape)
 {
-    if (version < 0 || version > shapeRecordMaxVersion)
-        ShapeRecBad();
-    ShapeRecWriter w{ar, version, std::vector<uint16_t>(shape->nFills, 0), std::vector<uint16_t>(shape->nLines, 0)};
-
-    // Mark the styles the edges use, then number them densely in table order.
     std::vector<SHAPE_EDGE*> edges;
     edges.reserve(static_cast<size_t>(shape->nEdges > 0 ? shape->nEdges : 0));
-    {
-        QTREE_ITER iter;
-        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-            edges.push_back(e);
-    }
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        edges.push_back(e);
+    return edges;
+}
+
+void ShapeRecNumberStyles(SHAPE* shape, const std::vector<SHAPE_EDGE*>& edges, ShapeStyleNumbering* out)
+{
+    out->fillMap.assign(shape->nFills, 0);
+    out->lineMap.assign(shape->nLines, 0);
     auto mark = [](std::vector<uint16_t>& m, uint16_t index) {
         const uint16_t low = index & styleIndexMask;
         if (low >= 1 && low <= m.size())
             m[low - 1] = 1;
     };
     for (SHAPE_EDGE* e : edges) {
-        mark(w.lineMap, e->line);
-        mark(w.fillMap, e->half[0].fill);
-        mark(w.fillMap, e->half[1].fill);
+        mark(out->lineMap, e->line);
+        mark(out->fillMap, e->half[0].fill);
+        mark(out->fillMap, e->half[1].fill);
     }
-    uint16_t usedFills = 0, usedLines = 0;
-    for (uint16_t& m : w.fillMap)
-        m = m ? ++usedFills : 0;
-    for (uint16_t& m : w.lineMap)
-        m = m ? ++usedLines : 0;
+    out->usedFills = out->usedLines = 0;
+    for (uint16_t& m : out->fillMap)
+        m = m ? ++out->usedFills : 0;
+    for (uint16_t& m : out->lineMap)
+        m = m ? ++out->usedLines : 0;
+}
 
-    ar << static_cast<uint8_t>(shapeRecordFormat) << static_cast<uint32_t>(shape->nEdges);
-    ar << usedFills;
-    for (uint16_t i = 0; i < shape->nFills; ++i) {
-        if (w.fillMap[i])
-            ShapeSaveFillStyle(&shape->fills[i], ar, version >= 1);
-    }
-    ar << usedLines;
-    for (uint16_t i = 0; i < shape->nLines; ++i) {
-        if (w.lineMap[i])
-            ShapeRecSaveLine(&shape->lines[i], ar, version);
-    }
+uint16_t ShapeRecMapIndex(uint16_t index, const std::vector<uint16_t>& map)
+{
+    const uint16_t low = index & styleIndexMask;
+    if (low == 0 || low > map.size())
+        return index;
+    return static_cast<uint16_t>(map[low - 1] | (index & styleSelectBit));
+}
 
-    // Chains: D marks written half-edges, D - 1 those passed while looking
-    // for the start of a chain.
+// Chains: D marks written half-edges, D - 1 those passed while looking for
+// the start of a chain.
+void ShapeRecWalkChainsImpl(const std::vector<SHAPE_EDGE*>& edges, void (*visit)(SHAPE_EDGE_HALF*, void*), void* ctx)
+{
     shapeTime += 2;
     const int32_t done = shapeTime, seen = shapeTime - 1;
     for (SHAPE_EDGE* e : edges) {
@@ -597,13 +587,38 @@ int ShapeSave(SHAPE* shape, CArchive& ar, int version)
             h->visit = done;
             SHAPE_EDGE_HALF* twin = HalfPartner(h);
             twin->visit = done;
-            w.WriteRecord(h);
+            visit(h, ctx);
             SHAPE_EDGE_HALF* nx = ShapeRecRingNext(twin);
             if (!nx || nx->visit == done)
                 break;
             h = nx;
         }
     }
+}
+
+int ShapeSave(SHAPE* shape, CArchive& ar, int version)
+{
+    if (version < 0 || version > shapeRecordMaxVersion)
+        ShapeRecBad();
+    const std::vector<SHAPE_EDGE*> edges = ShapeRecCollectEdges(shape);
+    ShapeStyleNumbering numbering;
+    ShapeRecNumberStyles(shape, edges, &numbering);
+    ShapeRecWriter w{ar, version, numbering.fillMap, numbering.lineMap};
+    const uint16_t usedFills = numbering.usedFills, usedLines = numbering.usedLines;
+
+    ar << static_cast<uint8_t>(shapeRecordFormat) << static_cast<uint32_t>(shape->nEdges);
+    ar << usedFills;
+    for (uint16_t i = 0; i < shape->nFills; ++i) {
+        if (w.fillMap[i])
+            ShapeSaveFillStyle(&shape->fills[i], ar, version >= 1);
+    }
+    ar << usedLines;
+    for (uint16_t i = 0; i < shape->nLines; ++i) {
+        if (w.lineMap[i])
+            ShapeRecSaveLine(&shape->lines[i], ar, version);
+    }
+
+    ShapeRecWalkChains(edges, [&w](SHAPE_EDGE_HALF* h) { w.WriteRecord(h); });
     ar << static_cast<uint8_t>(0);
     ShapeRecSaveCubics(shape, ar, version);
     return 0;

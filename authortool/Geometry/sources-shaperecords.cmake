@@ -1,6 +1,9 @@
-# Shape records of the binary document format.
+# Shape records of the binary document format and shape elements of the XML
+# document folder (written through the format library's handler interface,
+# whose value records are header-only).
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeXKS.cpp
 )
 
 kesto_test(kesto_Geometry_records_tests

@@ -1,8 +1,11 @@
-// Saving and restoring a shape of 100,000 edges in the binary record.
+// Saving and restoring a shape of 100,000 edges in the binary record and
+// in the XML shape elements.
 #include "Geometry/ShapeRecords.h"
 
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeXKS.h"
+#include "Geometry/tests/ShapeXKSCollector.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 
@@ -80,5 +83,42 @@ void BM_ShapeRestoreBinary(benchmark::State& state)
     ShapeFree(&shape);
 }
 BENCHMARK(BM_ShapeRestoreBinary)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeSaveXKS(benchmark::State& state)
+{
+    SHAPE shape;
+    BuildRecordBenchShape(&shape);
+    for (auto _ : state) {
+        wadr::shapetest::Collector c;
+        c.keepCalls = false;
+        ShapeSaveXKS(&shape, &c, nullptr, 6, nullptr);
+        benchmark::DoNotOptimize(c.edges.data());
+    }
+    state.SetItemsProcessed(state.iterations() * shape.nEdges);
+    ShapeFree(&shape);
+}
+BENCHMARK(BM_ShapeSaveXKS)->Unit(benchmark::kMillisecond);
+
+void BM_ShapeRestoreXKS(benchmark::State& state)
+{
+    SHAPE shape;
+    BuildRecordBenchShape(&shape);
+    wadr::shapetest::Collector c;
+    c.keepCalls = false;
+    ShapeSaveXKS(&shape, &c, nullptr, 6, nullptr);
+    std::vector<SHAPE_FILL*> fills = c.FillTable();
+    std::vector<SHAPE_LINE*> lines = c.LineTable();
+    for (auto _ : state) {
+        SHAPE back;
+        ShapeInit(&back, nullptr);
+        FillsRestoreXKS(&back, 6, fills.data());
+        LinesRestoreXKS(&back, 6, lines.data());
+        benchmark::DoNotOptimize(EdgesRestoreXKS(&back, 6, c.edges, c.cubics, false));
+        ShapeFree(&back);
+    }
+    state.SetItemsProcessed(state.iterations() * shape.nEdges);
+    ShapeFree(&shape);
+}
+BENCHMARK(BM_ShapeRestoreXKS)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "Geometry/ShapeRecords.h"
 
+#include "Geometry/ShapeXKS.h"
+#include "Geometry/tests/ShapeXKSCollector.h"
+
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -173,8 +177,8 @@ void BuildSample(SHAPE* s)
     SHAPE_LINE black = SolidLine(20, 0xff000000);
     SHAPE_LINE dashed = SolidLine(40, 0xff336699);
     dashed.style = SHAPE_LINE::lineDashed;
-    dashed.param1 = 30;
-    dashed.param2 = 12;
+    dashed.param1 = 60;   // whole pixels: the folder form keeps dashes in pixels
+    dashed.param2 = 20;
     const uint16_t lBlack = ShapeFindLine(s, &black);
     const uint16_t lDashed = ShapeFindLine(s, &dashed);
 
@@ -457,6 +461,192 @@ TEST(ShapeRecords, TooManyCubicCurvesLeaveAnEmptyList)
     ASSERT_EQ(RestoreShape(&h.shape, bytes, 4), 0);
     ASSERT_NE(h.shape.bezierList, nullptr);
     EXPECT_EQ(h.shape.bezierList->GetNumCurves(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The XML shape elements.
+
+using wadr::shapetest::Collector;
+
+// Writes the shape through the collector and rebuilds it as the folder
+// reader does.
+void XKSRoundTrip(SHAPE* from, SHAPE* to, Collector& c, int version = 6)
+{
+    EXPECT_EQ(ShapeSaveXKS(from, &c, nullptr, version, nullptr), nullptr);
+    std::vector<SHAPE_FILL*> fills = c.FillTable();
+    std::vector<SHAPE_LINE*> lines = c.LineTable();
+    ASSERT_EQ(FillsRestoreXKS(to, version, fills.data()), 0);
+    ASSERT_EQ(LinesRestoreXKS(to, version, lines.data()), 0);
+    ASSERT_EQ(EdgesRestoreXKS(to, version, c.edges, c.cubics, false), 0);
+}
+
+TEST(ShapeXKS, SampleShapeRoundTripsWithExactCoordinates)
+{
+    ShapeHolder h;
+    BuildSample(&h.shape);
+    // Far coordinates with odd control points: carried as exact integers.
+    const SPOINT far1{shapeRecordCoordLimit - 128, -(shapeRecordCoordLimit - 256)};
+    const SPOINT far2{far1.x - 1280, far1.y + 128 * 3};
+    const SPOINT oddControl{far1.x - 77777, far1.y + 33333};
+    AddEdge(&h.shape, far1, far2, 1, 0, 0, &oddControl);
+    Collector c;
+    ShapeHolder back;
+    XKSRoundTrip(&h.shape, &back.shape, c);
+    EXPECT_EQ(EdgeSet(&back.shape), EdgeSet(&h.shape));
+    // Fills, then strokes, then edges.
+    std::vector<std::string> props;
+    for (const std::string& d : c.detail) {
+        if (d.rfind("startProperty", 0) == 0 && d != "startProperty 13" && d != "startProperty 21")
+            props.push_back(d);
+    }
+    EXPECT_EQ(props, (std::vector<std::string>{"startProperty 14", "startProperty 32", "startProperty 9"}));
+    bool radial = false;
+    for (uint16_t i = 0; i < back.shape.nFills; ++i) {
+        const SHAPE_FILL& f = back.shape.fills[i];
+        if (f.style != SHAPE_FILL::fillRadialGradient)
+            continue;
+        radial = true;
+        EXPECT_EQ(f.focalPoint, -128);
+        EXPECT_EQ(f.matrix.a, fixed1 * 2);
+        EXPECT_EQ(f.matrix.ty, -200);
+        EXPECT_EQ(f.gradFlags, SHAPE_FILL::gradReflect | SHAPE_FILL::gradLinearRGB);
+        EXPECT_EQ(f.colorArray[1].all, 0x80112233u);
+    }
+    EXPECT_TRUE(radial);
+}
+
+TEST(ShapeXKS, EmptyShapeWritesNothingAndFirstEdgeOpensAnElement)
+{
+    {
+        ShapeHolder h;
+        SHAPE_FILL f = SolidFill(0xff00ff00);
+        ShapeFindFill(&h.shape, &f);   // unused: no fill property
+        Collector c;
+        EXPECT_EQ(ShapeSaveXKS(&h.shape, &c, nullptr, 6, nullptr), nullptr);
+        EXPECT_TRUE(c.calls.empty());
+    }
+    ShapeHolder h;
+    AddEdge(&h.shape, SPOINT{0, 0}, SPOINT{1280, 0}, 0, 0, 0);
+    Collector c;
+    EXPECT_EQ(ShapeSaveXKS(&h.shape, &c, nullptr, 6, nullptr), nullptr);
+    EXPECT_EQ(c.calls, (std::vector<std::string>{"startProperty", "startEdge", "setEdgeAnchorPoint", "addLineEdge",
+                                                 "endEdge", "endProperty"}));
+}
+
+TEST(ShapeXKS, StrokeAttributes)
+{
+    struct Case { uint8_t join; uint16_t miter; int16_t width; uint8_t style; const char* expect; };
+    const Case cases[] = {
+        {0, 0x0300, 20, SHAPE_LINE::lineSolid, "stroke miter 3.000000"},
+        {0, 0x0001, 20, SHAPE_LINE::lineSolid, "stroke miter 1.000000"},
+        {0, 0xffff, 20, SHAPE_LINE::lineSolid, "stroke miter 60.000000"},
+        {1, 0x0001, 20, SHAPE_LINE::lineSolid, "stroke miter 3.000000"},
+        {1, 0x0300, 35, SHAPE_LINE::lineDashed, "dash 1.000000 1.000000"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.expect);
+        SHAPE_LINE l = SolidLine(k.width, 0xff000000);
+        l.joinType = k.join;
+        l.miterLimit = k.miter;
+        l.style = k.style;
+        l.param1 = 35;
+        l.param2 = 39;
+        Collector c;
+        EXPECT_EQ(ShapeSaveStrokeStyleXKS(&l, &c, nullptr, 0, nullptr), nullptr);
+        EXPECT_NE(std::find(c.detail.begin(), c.detail.end(), k.expect), c.detail.end());
+    }
+}
+
+TEST(ShapeXKS, GradientFocalPoints)
+{
+    SHAPE_FILL f{};
+    f.style = SHAPE_FILL::fillRadialGradient;
+    f.focalPoint = -255;
+    MatrixIdentity(&f.matrix);
+    Collector c;
+    ShapeSaveFillStyleXKS(1, &f, &c, nullptr, 0, 0, 0, nullptr);
+    f.style = SHAPE_FILL::fillLinearGradient;
+    ShapeSaveFillStyleXKS(2, &f, &c, nullptr, 0, 0, 0, nullptr);
+    EXPECT_EQ(c.detail, (std::vector<std::string>{"focal -1.000000", "focal 0.000000"}));
+    // An identity matrix writes no matrix property.
+    EXPECT_EQ(std::count(c.calls.begin(), c.calls.end(), "addMatrix"), 0);
+}
+
+TEST(ShapeXKS, CubicRecordsHoldAtMostSixtyPathPoints)
+{
+    ShapeHolder h;
+    AddEdge(&h.shape, SPOINT{0, 0}, SPOINT{1280, 0}, 0, 0, 0);
+    h.shape.bezierList = new CBezierCurveList;
+    h.shape.bezierList->shape = &h.shape;
+    CBezierCurveList* list = h.shape.bezierList;
+    for (int n : {40, 61}) {
+        const SPOINT pts[4] = {{0, 0}, {10, 20 + n}, {30, 20}, {40, 0}};
+        for (int k = 0; k < 4; ++k)
+            list->AddPoint(pts[k], static_cast<int8_t>(k == 1 || k == 2), nullptr);
+        PATH path;
+        for (int k = 0; k < n; ++k) {
+            SPOINT p{k * 3, (k % 2) * 5};
+            PathAddPoint(&path, &p, static_cast<int8_t>(k % 2), 0, n);
+        }
+        list->GetCurrentBezierCurve()->AddPath(&path);
+        list->GetCurrentBezierCurve()->SetValidNextBCP(true);
+        list->GetCurrentBezierCurve()->nextBCP = SPOINT{-7, 9};
+    }
+    Collector c;
+    ShapeHolder back;
+    XKSRoundTrip(&h.shape, &back.shape, c);
+    ASSERT_EQ(c.cubics.size(), 2u);
+    EXPECT_EQ(c.cubics[0].nPoints, 40);
+    EXPECT_EQ(c.cubics[1].nPoints, 0);
+    ASSERT_NE(back.shape.bezierList, nullptr);
+    ASSERT_EQ(back.shape.bezierList->GetNumCurves(), 2);
+    CBezierCurveDef* r0 = back.shape.bezierList->GetCurveSegment(0);
+    CBezierCurveDef* d0 = list->GetCurveSegment(0);
+    ASSERT_EQ(r0->path.nPoints, d0->path.nPoints);
+    for (int k = 0; k < r0->path.nPoints; ++k)
+        EXPECT_EQ(r0->path.points[k].pt.x, d0->path.points[k].pt.x);
+    EXPECT_EQ(r0->nextBCP.x, -7);
+    EXPECT_GT(back.shape.bezierList->GetCurveSegment(1)->path.nPoints, 0);
+    // A hostile record count beyond the array is clamped on reading.
+    c.cubics[0].nPoints = 100000;
+    ShapeHolder hostile;
+    EXPECT_EQ(CubicBezierRestoreXKS(&hostile.shape, 6, c.cubics), 0);
+}
+
+TEST(ShapeXKS, EdgeRecordsOffTheGridOrOutOfRangeAreRefused)
+{
+    std::vector<XKS_CUBIC_CURVE> none;
+    XKS_EDGE off{{0, 0}, {0, 0}, {1281, 0}, 1, 0, 0, 0, 0};
+    XKS_EDGE far{{0, 0}, {0, 0}, {shapeRecordCoordLimit, 0}, 1, 0, 0, 0, 0};
+    for (XKS_EDGE e : {off, far}) {
+        ShapeHolder h;
+        std::vector<XKS_EDGE> edges{e};
+        EXPECT_EQ(EdgesRestoreXKS(&h.shape, 6, edges, none, false), -3);
+        EXPECT_EQ(h.shape.nEdges, 0);
+    }
+    // Snapping to the grid takes the off-grid record, and drops one that
+    // collapses to a point.
+    ShapeHolder h;
+    XKS_EDGE tiny{{0, 0}, {0, 0}, {10, 0}, 1, 0, 0, 0, 0};
+    std::vector<XKS_EDGE> edges{off, tiny};
+    EXPECT_EQ(EdgesRestoreXKS(&h.shape, 6, edges, none, true), 0);
+    EXPECT_EQ(h.shape.nEdges, 1);
+}
+
+TEST(ShapeXKS, SpecialStrokes)
+{
+    ShapeHolder h;
+    EXPECT_FALSE(HasSpecialStroke(nullptr));
+    SHAPE_LINE solid = SolidLine(20, 0xff000000);
+    SHAPE_LINE dashed = SolidLine(20, 0xff000000);
+    dashed.style = SHAPE_LINE::lineDashed;
+    dashed.param1 = 20;
+    const uint16_t ls = ShapeFindLine(&h.shape, &solid);
+    const uint16_t ld = ShapeFindLine(&h.shape, &dashed);
+    AddEdge(&h.shape, SPOINT{0, 0}, SPOINT{1280, 0}, ls, 0, 0);
+    EXPECT_FALSE(HasSpecialStroke(&h.shape));
+    AddEdge(&h.shape, SPOINT{0, 1280}, SPOINT{1280, 1280}, static_cast<uint16_t>(ld | styleSelectBit), 0, 0);
+    EXPECT_TRUE(HasSpecialStroke(&h.shape));
 }
 
 } // namespace

@@ -1,0 +1,558 @@
+#include "Geometry/ShapeXKS.h"
+
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeRecords.h"
+#include "Geometry/ShapeRecords_p.h"
+#include "XKS/XKSHandler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+ShapeMediaPathProc gShapeXKSMediaPath = nullptr;
+
+using wadr::CKSColor;
+using wadr::CKSReal;
+using wadr::CXKSCoord;
+using XErr = xqelt::QELTError*;
+
+constexpr int xksPropEdges = 9;
+constexpr int xksPropFill = 13;
+constexpr int xksPropFills = 14;
+constexpr int xksPropMatrix = 21;
+constexpr int xksPropStrokes = 32;
+
+// A fatal writer record travels as this to the catch of the operation that
+// made the call (the record's own class belongs to the format library).
+struct ShapeXKSFatal {
+    xqelt::QELTError* record;
+};
+
+// Every writer call goes through here: the last record is kept, level 3 is
+// thrown, lower levels are printed and writing goes on.
+struct ShapeXKSCalls {
+    XErr last = nullptr;
+
+    void operator()(XErr e)
+    {
+        if (!e)
+            return;
+        last = e;
+        const char* msg = e->m_message ? e->m_message : "";
+        if (e->m_severity == xqelt::kQELTSeverityError) {
+            std::printf("XKS Writer - Error - %s\n\n", msg);
+            throw ShapeXKSFatal{e};
+        }
+        if (e->m_severity == xqelt::kQELTSeverityNonFatal)
+            std::printf("XKS Writer - Non-Fatal Error - %s\n\n", msg);
+        else
+            std::printf("XKS Writer - Warning - %s\n\n", msg);
+    }
+
+    // The answer of a nested writer, which printed its records already.
+    void nested(XErr e)
+    {
+        if (!e)
+            return;
+        last = e;
+        if (e->m_severity == xqelt::kQELTSeverityError)
+            throw ShapeXKSFatal{e};
+    }
+};
+
+wadr::CXKSPropertyType ShapeXKSProp(int kind)
+{
+    return static_cast<wadr::CXKSPropertyType>(kind);
+}
+
+CKSColor ShapeXKSColor(SRGB c)
+{
+    return CKSColor(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+CKSReal ShapeXKSAlpha(SRGB c)
+{
+    return CKSReal(c.rgb.alpha / 255.0);
+}
+
+CXKSCoord ShapeXKSCoord(int64_t v)
+{
+    v = std::clamp<int64_t>(v, INT32_MIN, INT32_MAX);
+    return CXKSCoord{static_cast<int32_t>(v)};
+}
+
+// Cubic points are twips; the edge data carries shape units.
+CXKSCoord ShapeXKSTwipsCoord(SCOORD twips)
+{
+    return ShapeXKSCoord(int64_t{twips} * 256);
+}
+
+wadr::CKSMatrix ShapeXKSMatrix(const MATRIX& m)
+{
+    wadr::CKSMatrix out;
+    out.m_a = CKSReal(m.a / 65536.0);
+    out.m_b = CKSReal(m.b / 65536.0);
+    out.m_c = CKSReal(m.c / 65536.0);
+    out.m_d = CKSReal(m.d / 65536.0);
+    out.m_tx = CKSReal(m.tx / 20.0);
+    out.m_ty = CKSReal(m.ty / 20.0);
+    return out;
+}
+
+MATRIX ShapeXKSOuter(const MATRIX& m, const MATRIX* outer)
+{
+    MATRIX r = m;
+    if (outer)
+        MatrixConcat(&m, outer, &r);
+    return r;
+}
+
+int32_t ShapeXKSRange(int16_t v, int lo, int hi, int fallback)
+{
+    return (v >= lo && v <= hi) ? v : fallback;
+}
+
+void ShapeXKSFillBody(ShapeXKSCalls& call, SHAPE_FILL* fill, wadr::IXKSHandler* w, CSketchDoc* doc, MATRIX* outer,
+                      bool* complete)
+{
+    *complete = true;
+    if (fill->style == SHAPE_FILL::fillSolid) {
+        call(w->addSolidColor(ShapeXKSColor(fill->color), ShapeXKSAlpha(fill->color)));
+    } else if (fill->style & SHAPE_FILL::fillGradientBit) {
+        const bool linear = fill->style == SHAPE_FILL::fillLinearGradient;
+        if (!linear && fill->style != SHAPE_FILL::fillRadialGradient) {
+            *complete = false;
+            return;
+        }
+        wadr::CWDGradient g;
+        const int spread = (fill->gradFlags & SHAPE_FILL::gradReflect) ? 1 : (fill->gradFlags & SHAPE_FILL::gradRepeat) ? 2 : 0;
+        g.m_spreadMethod = static_cast<wadr::CWDSpreadMethod>(spread);
+        g.m_interpolationMethod = static_cast<wadr::CWDGradientInterpolationMethod>(fill->gradFlags & SHAPE_FILL::gradLinearRGB);
+        g.m_focalPointRatio = CKSReal(linear ? 0.0 : fill->focalPoint / 255.0);
+        call(linear ? w->startLinearGradient(g) : w->startRadialGradient(g));
+        call.nested(WriteXKSMatrixForGradient(w, doc, ShapeXKSOuter(fill->matrix, outer)));
+        const int n = std::min<int>(fill->gradCount, SHAPE_FILL::maxGradient);
+        for (int k = 0; k < n; ++k) {
+            call(w->addGradientEntry(CKSReal(fill->posArray[k] / 255.0), ShapeXKSColor(fill->colorArray[k]),
+                                     ShapeXKSAlpha(fill->colorArray[k])));
+        }
+        call(linear ? w->endLinearGradient() : w->endRadialGradient());
+    } else if (fill->style & SHAPE_FILL::fillBitmapBit) {
+        const char* path = (fill->media && gShapeXKSMediaPath) ? gShapeXKSMediaPath(fill->media) : nullptr;
+        if (!path) {
+            *complete = false;
+            return;
+        }
+        call(w->startBitmapFill(path, (fill->style & SHAPE_FILL::bitmapIsClipped) != 0));
+        call(w->startProperty(ShapeXKSProp(xksPropMatrix)));
+        call(w->addMatrix(ShapeXKSMatrix(ShapeXKSOuter(fill->matrix, outer))));
+        call(w->endProperty(ShapeXKSProp(xksPropMatrix)));
+        call(w->endBitmapFill());
+    }
+    // Fancy fills have no form here: the wrapper stays empty.
+}
+
+void ShapeXKSWriteEdges(ShapeXKSCalls& call, SHAPE* shape, wadr::IXKSHandler* w, const std::vector<SHAPE_EDGE*>& edges,
+                        const ShapeStyleNumbering& numbering)
+{
+    bool first = true;
+    uint16_t prevLine = 0, prevFill = 0, prevTwin = 0;
+    ShapeRecWalkChains(edges, [&](SHAPE_EDGE_HALF* h) {
+        SHAPE_EDGE* edge = HalfEdge(h);
+        const uint16_t line = edge->line, fill = h->fill, twin = HalfPartner(h)->fill;
+        if (first || line != prevLine || fill != prevFill || twin != prevTwin) {
+            if (!first)
+                call(w->endEdge());
+            first = false;
+            prevLine = line;
+            prevFill = fill;
+            prevTwin = twin;
+            call(w->startEdge(ShapeRecMapIndex(fill, numbering.fillMap) & styleIndexMask,
+                              ShapeRecMapIndex(twin, numbering.fillMap) & styleIndexMask,
+                              ShapeRecMapIndex(line, numbering.lineMap) & styleIndexMask, nullptr, nullptr));
+        }
+        const bool fillSel = (fill & styleSelectBit) != 0, twinSel = (twin & styleSelectBit) != 0;
+        const bool lineSel = (line & styleSelectBit) != 0;
+        CURVE c;
+        HalfDirectedCurve(h, &c);
+        call(w->setEdgeAnchorPoint(ShapeXKSCoord(c.anchor1.x), ShapeXKSCoord(c.anchor1.y)));
+        const bool controlAtAnchor = std::memcmp(&c.control, &c.anchor1, sizeof(SPOINT)) == 0
+            || std::memcmp(&c.control, &c.anchor2, sizeof(SPOINT)) == 0;
+        const bool styleBit = (edge->flags & SHAPE_EDGE::edgeStyleBit) != 0 && (c.isLine || controlAtAnchor);
+        if (c.isLine) {
+            call(w->addLineEdge(ShapeXKSCoord(c.anchor2.x), ShapeXKSCoord(c.anchor2.y), styleBit, fillSel, twinSel, lineSel));
+        } else {
+            call(w->addQuadEdge(ShapeXKSCoord(c.control.x), ShapeXKSCoord(c.control.y), ShapeXKSCoord(c.anchor2.x),
+                                ShapeXKSCoord(c.anchor2.y), styleBit, fillSel, twinSel, lineSel));
+        }
+    });
+    (void)shape;
+    call(w->endEdge());
+}
+
+bool ShapeXKSCoordOk(const SPOINT& p)
+{
+    return p.x > -shapeRecordCoordLimit && p.x < shapeRecordCoordLimit && p.y > -shapeRecordCoordLimit
+        && p.y < shapeRecordCoordLimit;
+}
+
+template <class T>
+int ShapeXKSRestoreTable(T** table, uint16_t* count, T** entries)
+{
+    int n = 0;
+    if (entries) {
+        while (n < styleMaxIndex && n < shapeXKSMaxStyles && entries[n + 1])
+            ++n;
+    }
+    if (n == 0)
+        return 0;
+    if (SAlloc(static_cast<long>(n) * static_cast<long>(sizeof(T)), table) != 0) {
+        *count = 0;
+        return -2;
+    }
+    for (int i = 0; i < n; ++i)
+        std::memcpy(static_cast<void*>(&(*table)[i]), entries[i + 1], sizeof(T));
+    *count = static_cast<uint16_t>(n);
+    return 0;
+}
+
+} // namespace
+
+void ShapeSetMediaPathProc(ShapeMediaPathProc proc)
+{
+    gShapeXKSMediaPath = proc;
+}
+
+xqelt::QELTError* WriteXKSMatrixForGradient(wadr::IXKSHandler* writer, CSketchDoc*, MATRIX m)
+{
+    if (MatrixIsIdentity(&m))
+        return nullptr;
+    ShapeXKSCalls call;
+    call(writer->startProperty(ShapeXKSProp(xksPropMatrix)));
+    call(writer->addMatrix(ShapeXKSMatrix(m)));
+    call(writer->endProperty(ShapeXKSProp(xksPropMatrix)));
+    return call.last;
+}
+
+xqelt::QELTError* ShapeSaveFillStyleXKS(unsigned short index, SHAPE_FILL* fill, wadr::IXKSHandler* writer,
+                                        CSketchDoc* doc, signed char, signed char asProperty, signed char bare,
+                                        MATRIX* outer)
+{
+    ShapeXKSCalls call;
+    try {
+        if (!asProperty)
+            call(writer->startFillStyle(index));
+        else if (!bare)
+            call(writer->startProperty(ShapeXKSProp(xksPropFill)));
+        bool complete = true;
+        ShapeXKSFillBody(call, fill, writer, doc, outer, &complete);
+        if (!complete)
+            return call.last;
+        if (!asProperty)
+            call(writer->endFillStyle());
+        else if (!bare)
+            call(writer->endProperty(ShapeXKSProp(xksPropFill)));
+    } catch (const ShapeXKSFatal&) {
+    }
+    return call.last;
+}
+
+xqelt::QELTError* ShapeSaveStrokeStyleXKS(SHAPE_LINE* line, wadr::IXKSHandler* writer, CSketchDoc* doc, signed char,
+                                          MATRIX* outer)
+{
+    ShapeXKSCalls call;
+    try {
+        wadr::CXKSStrokeAttr attr;
+        attr.m_weight = CKSReal(line->thickness / 20.0);
+        static constexpr int32_t scaleModes[4] = {1, 3, 2, 0};
+        attr.m_scaleMode = line->scaleType < 4 ? scaleModes[line->scaleType] : 0;
+        static constexpr int32_t caps[3] = {2, 0, 1};
+        attr.m_caps = line->capType < 3 ? caps[line->capType] : 2;
+        attr.m_pixelHinting = line->strokeHinting == 1;
+        static constexpr int32_t joints[3] = {1, 0, 2};
+        attr.m_joints = line->joinType < 3 ? joints[line->joinType] : 1;
+        double limit = 3.0;
+        if (line->joinType == 0) {
+            const int n = static_cast<int>(line->miterLimit * 100.0 / 256.0 + 0.5);
+            limit = std::clamp(n / 100.0, 1.0, 60.0);
+        }
+        attr.m_miterLimit = CKSReal(limit);
+        attr.m_lastFlag = (line->lineFlags & SHAPE_LINE::breakAtCorners) != 0;
+
+        switch (line->style) {
+        case SHAPE_LINE::lineSolid:
+            call(writer->startSolidStroke(attr, static_cast<wadr::CXKSolidStrokeSolidStyle>(line->thickness == 1 ? 1 : 0)));
+            break;
+        case SHAPE_LINE::lineDashed:
+            call(writer->startDashedStroke(attr, CKSReal(line->param1 / 20), CKSReal(line->param2 / 20)));
+            break;
+        case SHAPE_LINE::lineDotted:
+            call(writer->startDottedStroke(attr, CKSReal(line->param1 / 20)));
+            break;
+        case SHAPE_LINE::lineRagged:
+            call(writer->startRaggedStroke(attr, static_cast<wadr::CXKRaggedStrokePattern>(ShapeXKSRange(line->param1, 0, 6, 1)),
+                                           static_cast<wadr::CXKRaggedStrokeWaveHeight>(ShapeXKSRange(line->param2, 0, 3, 0)),
+                                           static_cast<wadr::CXKRaggedStrokeWaveLength>(ShapeXKSRange(line->param3, 0, 3, 0))));
+            break;
+        case SHAPE_LINE::lineStipple:
+            call(writer->startStippleStroke(attr, static_cast<wadr::CXKStippleDensity>(ShapeXKSRange(line->param3, 0, 3, 0)),
+                                            static_cast<wadr::CXKStippleDotSize>(ShapeXKSRange(line->param1, 0, 3, 0)),
+                                            static_cast<wadr::CXKStippleVariation>(ShapeXKSRange(line->param2, 0, 3, 0))));
+            break;
+        case SHAPE_LINE::lineHatched: {
+            wadr::CXKSHatchedStrokeAttrs hatch;
+            const int16_t p[6] = {line->param1, line->param2, line->param3, line->param4, line->param5, line->param6};
+            static constexpr int32_t fallback[6] = {2, 1, 2, 0, 2, 0};
+            for (int k = 0; k < 6; ++k)
+                hatch.m_values[k] = ShapeXKSRange(p[k], 0, 3, fallback[k]);
+            call(writer->startHatchedStroke(attr, hatch));
+            break;
+        }
+        default:
+            break;
+        }
+        call.nested(ShapeSaveFillStyleXKS(0, &line->fill, writer, doc, 0, 1, 0, outer));
+        switch (line->style) {
+        case SHAPE_LINE::lineSolid: call(writer->endSolidStroke()); break;
+        case SHAPE_LINE::lineDashed: call(writer->endDashedStroke()); break;
+        case SHAPE_LINE::lineDotted: call(writer->endDottedStroke()); break;
+        case SHAPE_LINE::lineRagged: call(writer->endRaggedStroke()); break;
+        case SHAPE_LINE::lineStipple: call(writer->endStippleStroke()); break;
+        case SHAPE_LINE::lineHatched: call(writer->endHatchedStroke()); break;
+        default: break;
+        }
+    } catch (const ShapeXKSFatal&) {
+    }
+    return call.last;
+}
+
+xqelt::QELTError* CubicBezierSaveXKS(CBezierCurveList* list, wadr::IXKSHandler* writer, int version)
+{
+    ShapeXKSCalls call;
+    if (!list)
+        return nullptr;
+    try {
+    for (long i = 0; i < list->GetNumCurves(); ++i) {
+        CBezierCurveDef* def = list->GetCurveSegment(i);
+        SPOINT pts[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            if (def && k < def->bcpCount)
+                pts[k] = def->bcps[k].pt;
+        }
+        call(writer->startEdge(0, 0, 0, nullptr, nullptr));
+        call(writer->setCubicAnchorPoint(ShapeXKSTwipsCoord(pts[0].x), ShapeXKSTwipsCoord(pts[0].y)));
+        const bool prev = version >= 4 && def && (def->validBCPs & CBezierCurveDef::validPrev);
+        const bool next = version >= 4 && def && (def->validBCPs & CBezierCurveDef::validNext);
+        const CXKSCoord px = prev ? ShapeXKSTwipsCoord(def->prevBCP.x) : CXKSCoord{};
+        const CXKSCoord py = prev ? ShapeXKSTwipsCoord(def->prevBCP.y) : CXKSCoord{};
+        const CXKSCoord nx = next ? ShapeXKSTwipsCoord(def->nextBCP.x) : CXKSCoord{};
+        const CXKSCoord ny = next ? ShapeXKSTwipsCoord(def->nextBCP.y) : CXKSCoord{};
+        call(writer->beginCubicEdge(ShapeXKSTwipsCoord(pts[1].x), ShapeXKSTwipsCoord(pts[1].y),
+                                    ShapeXKSTwipsCoord(pts[2].x), ShapeXKSTwipsCoord(pts[2].y),
+                                    ShapeXKSTwipsCoord(pts[3].x), ShapeXKSTwipsCoord(pts[3].y), prev ? &px : nullptr,
+                                    prev ? &py : nullptr));
+        // A cubic record holds at most 60 path points: a longer path is left
+        // out and rebuilt from the control points on reading.
+        if (version >= 3 && def && def->path.nPoints <= XKS_CUBIC_CURVE::maxPathPoints) {
+            for (int32_t k = 0; k < def->path.nPoints; ++k) {
+                const PATH_POINT& pp = def->path.points[k];
+                call(writer->addQuadPoint(ShapeXKSTwipsCoord(pp.pt.x), ShapeXKSTwipsCoord(pp.pt.y), pp.isControl != 0,
+                                          pp.joinPoint != 0));
+            }
+        }
+        call(writer->endCubicEdge(next ? &nx : nullptr, next ? &ny : nullptr));
+        call(writer->endEdge());
+    }
+    } catch (const ShapeXKSFatal&) {
+    }
+    return call.last;
+}
+
+xqelt::QELTError* ShapeSaveXKS(SHAPE* shape, wadr::IXKSHandler* writer, CSketchDoc* doc, int version, MATRIX* outer)
+{
+    ShapeXKSCalls call;
+    try {
+        const std::vector<SHAPE_EDGE*> edges = ShapeRecCollectEdges(shape);
+        ShapeStyleNumbering numbering;
+        ShapeRecNumberStyles(shape, edges, &numbering);
+        if (numbering.usedFills) {
+            call(writer->startProperty(ShapeXKSProp(xksPropFills)));
+            for (uint16_t i = 0; i < shape->nFills; ++i) {
+                if (numbering.fillMap[i])
+                    call.nested(ShapeSaveFillStyleXKS(numbering.fillMap[i], &shape->fills[i], writer, doc, 0, 0, 0, outer));
+            }
+            call(writer->endProperty(ShapeXKSProp(xksPropFills)));
+        }
+        if (numbering.usedLines) {
+            call(writer->startProperty(ShapeXKSProp(xksPropStrokes)));
+            for (uint16_t i = 0; i < shape->nLines; ++i) {
+                if (!numbering.lineMap[i])
+                    continue;
+                call(writer->startStrokeStyle(numbering.lineMap[i]));
+                call.nested(ShapeSaveStrokeStyleXKS(&shape->lines[i], writer, doc, 0, outer));
+                call(writer->endStrokeStyle());
+            }
+            call(writer->endProperty(ShapeXKSProp(xksPropStrokes)));
+        }
+        if (shape->nEdges > 0) {
+            call(writer->startProperty(ShapeXKSProp(xksPropEdges)));
+            ShapeXKSWriteEdges(call, shape, writer, edges, numbering);
+            if (shape->bezierList)
+                call.nested(CubicBezierSaveXKS(shape->bezierList, writer, version));
+            call(writer->endProperty(ShapeXKSProp(xksPropEdges)));
+        }
+    } catch (const ShapeXKSFatal&) {
+    }
+    return call.last;
+}
+
+int FillsRestoreXKS(SHAPE* shape, int, SHAPE_FILL** fills)
+{
+    return ShapeXKSRestoreTable(&shape->fills, &shape->nFills, fills);
+}
+
+int LinesRestoreXKS(SHAPE* shape, int, SHAPE_LINE** lines)
+{
+    return ShapeXKSRestoreTable(&shape->lines, &shape->nLines, lines);
+}
+
+int EdgesRestoreXKS(SHAPE* shape, int version, std::vector<XKS_EDGE>& edges, std::vector<XKS_CUBIC_CURVE>& cubics,
+                    bool gridSnap)
+{
+    std::vector<CURVE> curves;
+    curves.reserve(edges.size());
+    for (const XKS_EDGE& r : edges) {
+        if (!ShapeXKSCoordOk(r.anchor1) || !ShapeXKSCoordOk(r.anchor2) || (!r.straight && !ShapeXKSCoordOk(r.control)))
+            return -3;
+        CURVE c;
+        if (r.straight)
+            CurveSetLine(&r.anchor1, &r.anchor2, &c);
+        else
+            CurveSet(&r.anchor1, &r.control, &r.anchor2, &c);
+        if (gridSnap) {
+            GridCurve(&c);
+        } else if (c.anchor1.x % shapeGrid || c.anchor1.y % shapeGrid || c.anchor2.x % shapeGrid
+                   || c.anchor2.y % shapeGrid) {
+            return -3;
+        }
+        curves.push_back(c);
+    }
+    if (edges.size() >= 1201)
+        ++shape->qtree.depth;
+    for (size_t i = 0; i < edges.size(); ++i) {
+        const XKS_EDGE& r = edges[i];
+        CURVE& c = curves[i];
+        if (gridSnap && c.anchor1.x == c.anchor2.x && c.anchor1.y == c.anchor2.y)
+            continue;
+        SHAPE_EDGE* edge = nullptr;
+        if (ShapeEdgeCreate(&c, &edge) != 0 || !edge)
+            return -1;
+        edge->line = r.line;
+        edge->half[0].fill = r.fill0;
+        edge->half[1].fill = r.fill1;
+        if (r.styleBit & 1)
+            edge->flags |= SHAPE_EDGE::edgeStyleBit;
+        if (ShapeEdgeAdd(shape, edge) != 0) {
+            ShapeEdgeFree(shape, edge);
+            return -1;
+        }
+        ShapeMergeVertex(shape, &edge->half[0]);
+        ShapeMergeVertex(shape, &edge->half[1]);
+        edge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeChanged);
+    }
+    if (!cubics.empty())
+        CubicBezierRestoreXKS(shape, version, cubics);
+    RectSetHuge(&shape->contourRect);
+    RectShift(&shape->contourRect, shapeUnitShift);
+    RectSetEmpty(&shape->dirtyRect);
+    RectSetEmpty(&shape->changedRect);
+    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeChangeNotified);
+    CheckShapeMultipleJoin(shape);
+    return 0;
+}
+
+int CubicBezierRestoreXKS(SHAPE* shape, int version, std::vector<XKS_CUBIC_CURVE>& cubics)
+{
+    if (cubics.empty())
+        return 0;
+    if (!shape->bezierList) {
+        shape->bezierList = new CBezierCurveList;
+        shape->bezierList->shape = shape;
+    }
+    auto toTwips = [](SPOINT p) { return SPOINT{p.x >> 8, p.y >> 8}; };
+    for (size_t i = 0; i < cubics.size() && i < static_cast<size_t>(shapeRecordMaxCurves); ++i) {
+        CBezierCurveList* list = shape->bezierList;
+        if (!list)
+            break;
+        const XKS_CUBIC_CURVE& r = cubics[i];
+        SPOINT pts[4];
+        for (int k = 0; k < 4; ++k)
+            pts[k] = toTwips(r.bcps[k]);
+        if (std::memcmp(&pts[0], &pts[1], sizeof(SPOINT)) == 0 && std::memcmp(&pts[0], &pts[2], sizeof(SPOINT)) == 0
+            && std::memcmp(&pts[0], &pts[3], sizeof(SPOINT)) == 0)
+            continue;
+        PATH path;
+        const int n = std::clamp<int32_t>(r.nPoints, 0, XKS_CUBIC_CURVE::maxPathPoints);
+        if (version >= 3) {
+            for (int k = 0; k < n; ++k) {
+                SPOINT p{r.path[k].x >> 8, r.path[k].y >> 8};
+                PathAddPoint(&path, &p, static_cast<int8_t>(r.path[k].flag0 ? 1 : 0), static_cast<int8_t>(r.path[k].flag1), n);
+            }
+        }
+        try {
+            list->AddPoint(pts[0], 0, nullptr);
+            list->AddPoint(pts[1], 1, nullptr);
+            list->AddPoint(pts[2], 1, nullptr);
+            list->AddPoint(pts[3], 0, nullptr);
+            CBezierCurveDef* def = list->GetCurrentBezierCurve();
+            if (!def)
+                continue;
+            if (version < 3 || path.nPoints == 0)
+                def->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+            else
+                def->AddPath(&path);
+            if (version >= 4) {
+                const bool prev = (r.handleFlags & 0xff) != 0, next = (r.handleFlags & 0xff00) != 0;
+                def->SetValidPrevBCP(prev);
+                def->SetValidNextBCP(next);
+                def->prevBCP = prev ? toTwips(r.prevHandle) : pts[0];
+                def->nextBCP = next ? toTwips(r.nextHandle) : pts[3];
+            }
+        } catch (...) {
+            delete shape->bezierList;
+            shape->bezierList = nullptr;
+            break;
+        }
+    }
+    return 0;
+}
+
+bool HasSpecialStroke(SHAPE* shape)
+{
+    if (!shape)
+        return false;
+    auto special = [](const SHAPE_LINE& l) {
+        return l.style != SHAPE_LINE::lineSolid
+            || (l.fill.style != 0 && !(l.fill.style & SHAPE_FILL::fillGradientBit));
+    };
+    bool any = false;
+    for (uint16_t i = 0; i < shape->nLines; ++i)
+        any = any || special(shape->lines[i]);
+    if (!any)
+        return false;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const uint16_t low = e->line & styleIndexMask;
+        if (low >= 1 && low <= shape->nLines && special(shape->lines[low - 1]))
+            return true;
+    }
+    return false;
+}
