@@ -637,7 +637,18 @@ void CDocumentPage::AbortDocTransaction(CException* e)
             m_doc->SetCurrentRedo(Unlink(transaction));
         ksadocmodel::messaging::PreApplyUndoRedoMessage pre{this, transaction};
         ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
-        transaction->Apply();
+        {
+            // The roll-back is recorded into a scratch transaction that is
+            // dropped at once, so that objects the edit made end their life
+            // with it.
+            auto rollback = std::make_unique<CUndoTransaction>(this);
+            CUndoTransaction::theUndo = rollback.get();
+            transaction->Apply();
+            CUndoTransaction::theUndo = nullptr;
+            CollectUpdate();
+            ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, m_doc);
+            rollback.reset();
+        }
         ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({this, transaction});
         delete transaction;
     }

@@ -6,6 +6,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
+#include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Collections.h"
 
@@ -529,6 +530,117 @@ void CPicLayer::DetachMask()
 {
     if (ClippedBy())
         Detach();
+}
+
+void CPicLayer::ClearAttachedGuides()
+{
+    if (CPicPage* page = Page()) {
+        std::vector<CPicLayer*> guided;
+        CGuidedLayerIter it(page, this);
+        while (CPicLayer* l = it.Next())
+            guided.push_back(l);
+        for (CPicLayer* l : guided)
+            l->Detach();
+    }
+}
+
+void CPicLayer::ClearAttachedMasks()
+{
+    if (CPicPage* page = Page()) {
+        std::vector<CPicLayer*> masked;
+        CMaskedLayerIter it(page, this);
+        while (CPicLayer* l = it.Next())
+            masked.push_back(l);
+        for (CPicLayer* l : masked)
+            l->Detach();
+    }
+}
+
+void CPicLayer::SetLayerUIType(int type, bool ask)
+{
+    if (type == GetLayerUIType())
+        return;
+    if (type != normalLayerIndex)
+        SetLayerUIType(normalLayerIndex, ask);
+    const bool free = m_layerType == normalType && (!m_parentLayer || m_parentLayer->IsFolder());
+    CPicLayer* above = AsLayer(m_next);
+    switch (type) {
+    case guideLayerIndex:
+        if (free)
+            SetGuide(true);
+        break;
+    case guidedLayerIndex:
+        if (free && above) {
+            if (above->IsGuide())
+                AttachGuide(above);
+            else if (CPicLayer* guide = above->GetGuide())
+                AttachGuide(guide);
+        }
+        break;
+    case maskLayerIndex:
+        if (free)
+            SetClipper(true, false);
+        break;
+    case maskedLayerIndex:
+        if (free && above) {
+            if (above->IsClipper())
+                AttachMask(above);
+            else if (CPicLayer* mask = above->ClippedBy())
+                AttachMask(mask);
+        }
+        break;
+    case folderLayerIndex:
+        if (free) {
+            bool content = false;
+            for (CPicObj* child = m_firstChild; child; child = child->GetNext())
+                if (CPicFrame* frame = AsFrame(child); frame && !frame->IsBlankKeyFrame())
+                    content = true;
+            if (ask && content &&
+                SketchUtilities::DisplayMessageBox(
+                    "$$$/IDS_CONFIRM_CHANGE_TO_FOLDER=Changing this layer into a folder will delete the contents "
+                    "of the layer.  Are you sure you want to change it to a layer folder?",
+                    alertstyle::kYesNo | alertstyle::kIconQuestion, false) != alertstyle::kAnswerYes)
+                break;
+            SetFolder();
+        }
+        break;
+    default:
+        // Normal (or an unknown type): a guided or masked layer leaves its
+        // group; any other kind becomes a plain layer.
+        if (m_layerType == normalType) {
+            DetachGuide();
+            DetachMask();
+            break;
+        }
+        if (IsFolder()) {
+            for (CPicObj* row = m_prev; row; row = row->GetPrev()) {
+                CPicLayer* layer = AsLayer(row);
+                if (!layer || !layer->IsDescendent(this))
+                    break;
+                layer->InvalidateFlag(kRowChanged | kFramesChanged);
+            }
+        }
+        InvalidateFlag(kRowChanged | kFramesChanged);
+        SaveUndo();
+        SetClipper(false, false);
+        SetGuide(false);
+        DetachChildren();
+        m_layerType = normalType;
+        InvalFrames();
+        break;
+    }
+}
+
+void CPicLayer::MotionObjectRemovedNotify(CPicFrame* frame)
+{
+    if (IsTweenLayer()) {
+        for (CPicObj* child = m_firstChild; child; child = child->GetNext())
+            if (CPicFrame* other = AsFrame(child); other && other != frame && other->IsMotionObject())
+                return;
+    }
+    InvalidateFlag(kRowChanged);
+    SaveUndo();
+    m_animationType = 0;
 }
 
 void CPicLayer::SetNormal()

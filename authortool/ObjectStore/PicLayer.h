@@ -146,8 +146,14 @@ public:
     void DetachGuide();
     void DetachMask();
     void DetachChildren();
+    void ClearAttachedGuides();
+    void ClearAttachedMasks();
     void SetNormal();
     void SetFolder();
+    // Changes the user-facing type (the layer-properties dialog and scripts);
+    // with `ask`, turning a layer with content into a folder asks first.
+    void SetLayerUIType(int type, bool ask);
+    void MotionObjectRemovedNotify(CPicFrame* frame);
     void SetParentFolder(CPicLayer* folder);
     bool CanHaveParent(const CPicLayer* candidate) const;
     CPicLayer* FindOpenAncestor();

@@ -225,4 +225,50 @@ TEST_F(LayerTest, ParentFolderRefusesACycle)
     EXPECT_EQ(inner->GetParentLayer(), outer);
 }
 
+TEST_F(LayerTest, UserTypeChangesNeedAGroupAbove)
+{
+    // Top to bottom: guide, guided, plain.
+    CPicLayer* plain = t.AddLayer({1}, u"plain");
+    CPicLayer* guided = t.AddLayer({1}, u"guided");
+    CPicLayer* guide = t.AddLayer({1}, u"guide");
+    guide->SetLayerUIType(CPicLayer::guidedLayerIndex, false);  // top row: nothing above
+    EXPECT_EQ(guide->GetLayerUIType(), CPicLayer::normalLayerIndex);
+    guide->SetLayerUIType(CPicLayer::guideLayerIndex, false);
+    guided->SetLayerUIType(CPicLayer::guidedLayerIndex, false);
+    EXPECT_EQ(guided->GetGuide(), guide);
+    // Below a guided layer the layer joins that layer's guide.
+    plain->SetLayerUIType(CPicLayer::guidedLayerIndex, false);
+    EXPECT_EQ(plain->GetGuide(), guide);
+    plain->SetLayerUIType(CPicLayer::normalLayerIndex, false);
+    EXPECT_EQ(plain->GetParentLayer(), nullptr);
+    // Changing the guide into a mask frees its guided layers first.
+    guide->SetLayerUIType(CPicLayer::maskLayerIndex, false);
+    EXPECT_TRUE(guide->IsClipper());
+    EXPECT_EQ(guided->GetParentLayer(), nullptr);
+}
+
+TEST_F(LayerTest, FolderChangeOfALayerWithContentAsksFirst)
+{
+    RecordingAlerts alerts;
+    CPicLayer* layer = t.AddLayer({2, 3});
+    layer->FindFrame(0)->SetLabel(u"content", CPicFrame::kLabelName);
+    alerts.answer = alertstyle::kAnswerNo;
+    layer->SetLayerUIType(CPicLayer::folderLayerIndex, true);
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    EXPECT_FALSE(layer->IsFolder());
+    EXPECT_EQ(layer->GetNumFrames(), 5);
+
+    alerts.answer = alertstyle::kAnswerYes;
+    layer->SetLayerUIType(CPicLayer::folderLayerIndex, true);
+    EXPECT_TRUE(layer->IsFolder());
+    EXPECT_EQ(layer->GetFirstChild(), nullptr);
+    EXPECT_EQ(layer->GetNumFrames(), 0);
+
+    // A layer of blank keyframes becomes a folder without a question.
+    CPicLayer* blank = t.AddLayer({4});
+    blank->SetLayerUIType(CPicLayer::folderLayerIndex, true);
+    EXPECT_TRUE(blank->IsFolder());
+    EXPECT_EQ(alerts.texts.size(), 2u);
+}
+
 } // namespace

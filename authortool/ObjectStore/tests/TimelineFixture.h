@@ -20,12 +20,13 @@ public:
     RecordingAlerts() : m_previous(kestoprocore::alerts::InstallMasterAlertHandler(this)) {}
     ~RecordingAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
     std::vector<std::u16string> texts;
+    int answer = alertstyle::kAnswerOk;
 
 protected:
     int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
     {
         texts.push_back(text);
-        return alertstyle::kAnswerOk;
+        return answer;
     }
 
 private:
