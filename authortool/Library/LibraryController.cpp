@@ -29,7 +29,18 @@ bool IsScene(const CLibraryItem* item)
     return item->IsLibraryDocumentPage() && item->IsScenePage();
 }
 
+LibraryClipboardServices& TheClipboardServices()
+{
+    static LibraryClipboardServices services;
+    return services;
+}
+
 }  // namespace
+
+void SetLibraryClipboardServices(const LibraryClipboardServices& services)
+{
+    TheClipboardServices() = services;
+}
 
 void SetSymbolDuplicator(SymbolDuplicator duplicator)
 {
@@ -467,4 +478,44 @@ void CLibraryController::SerializeFolders(CArchive& ar)
         throw;
     }
     adopt();
+}
+
+bool CLibraryController::CopyToClipboard(bool)
+{
+    const LibraryClipboardServices& services = TheClipboardServices();
+    if (!services.writeClipboardDocument || !services.send)
+        return false;
+    // The copy records no undo: the open transaction is set aside meanwhile.
+    struct SetAside
+    {
+        CUndoTransaction* saved = CUndoTransaction::theUndo;
+        SetAside() { CUndoTransaction::theUndo = nullptr; }
+        ~SetAside() { CUndoTransaction::theUndo = saved; }
+    } setAside;
+    TVectorOfLibraryItems items;
+    ExtractSelection(items, true);
+    std::vector<uint8_t> bytes;
+    if (!services.writeClipboardDocument(m_doc, items, bytes))
+        return false;
+    services.send(CString(u"Kesto11Picture"), bytes);
+    return true;
+}
+
+bool CLibraryController::CopySelectedItems()
+{
+    return HasSelection() && CopyToClipboard();
+}
+
+bool CLibraryController::CutSelectedItems()
+{
+    if (!HasSelection() || !m_doc)
+        return false;
+    CLibraryTransaction transaction(m_doc, kEditCut);
+    try {
+        CopyToClipboard();
+        DeleteSelectedItems(true, true);
+    } catch (const CException&) {
+        transaction.Abort();
+    }
+    return true;
 }

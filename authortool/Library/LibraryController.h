@@ -5,6 +5,7 @@
 // item: the items call Add and Remove as they enter or leave the library.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -119,6 +120,13 @@ public:
     // Stored folder names are the names folders report: nothing to do.
     void FixUpMacFolders(bool) {}
 
+    // Copies the selection (with the content of selected folders) to the
+    // system clipboard as a clipboard document under "Kesto11Picture".
+    bool CopyToClipboard(bool unused = false);
+    bool CopySelectedItems();
+    // Copies the selection, then deletes it, as one undoable edit.
+    bool CutSelectedItems();
+
     void ItemChanged(CLibraryItem* item, bool contentChanged, bool renamed);
     static bool LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b);
 
@@ -146,3 +154,16 @@ private:
 // the document (recording its undo) and returns its library item.
 using SymbolDuplicator = CLibraryItem* (*)(CLibraryItem* page, const CString& name);
 void SetSymbolDuplicator(SymbolDuplicator duplicator);
+
+// The clipboard services of the library copy, installed by the application:
+// the clipboard document writer of the document-folder format (instances of
+// the items, the references and folders they use, serialised in memory) and
+// the user interface's clipboard send (add data under a format name, send,
+// release).
+struct LibraryClipboardServices
+{
+    bool (*writeClipboardDocument)(CSketchDoc* doc, const TVectorOfLibraryItems& items,
+        std::vector<uint8_t>& bytes) = nullptr;
+    void (*send)(const CString& format, const std::vector<uint8_t>& bytes) = nullptr;
+};
+void SetLibraryClipboardServices(const LibraryClipboardServices& services);

@@ -612,3 +612,69 @@ TEST(LibraryPathSafetyTest, NamesFromDocumentsNeverClimbOutOfTheLibrary)
 }
 
 }  // namespace
+
+namespace {
+
+struct ClipboardLog
+{
+    std::vector<std::string> written;
+    bool undoOpenWhileWriting = false;
+    std::string format;
+    std::vector<uint8_t> sent;
+};
+ClipboardLog* g_clipboard = nullptr;
+
+bool WriteClipboardForTest(CSketchDoc*, const TVectorOfLibraryItems& items, std::vector<uint8_t>& bytes)
+{
+    g_clipboard->undoOpenWhileWriting = CUndoTransaction::theUndo != nullptr;
+    for (CLibraryItem* item : items) {
+        CString name;
+        item->GetNameForLibrary(name);
+        g_clipboard->written.push_back(Utf8(name));
+        bytes.push_back(static_cast<uint8_t>(name.GetLength()));
+    }
+    return true;
+}
+
+void SendForTest(const CString& format, const std::vector<uint8_t>& bytes)
+{
+    g_clipboard->format = Utf8(format);
+    g_clipboard->sent = bytes;
+}
+
+TEST(LibraryClipboardTest, CutCopiesThenDeletesAsOneStep)
+{
+    LibraryDoc t;
+    ClipboardLog log;
+    g_clipboard = &log;
+    SetLibraryClipboardServices({&WriteClipboardForTest, &SendForTest});
+    CLibraryFolder* f = t.AddFolder("F");
+    TestItem* x = t.AddItem("x", f);
+    TestItem* y = t.AddItem("yy");
+
+    EXPECT_FALSE(t.controller.CutSelectedItems());  // nothing selected
+    EXPECT_FALSE(t.controller.CopySelectedItems());
+    f->Select(true);
+    EXPECT_TRUE(t.controller.CutSelectedItems());
+    EXPECT_EQ(log.written, (std::vector<std::string>{"F", "x"}));
+    EXPECT_FALSE(log.undoOpenWhileWriting);
+    EXPECT_EQ(log.format, "Kesto11Picture");
+    EXPECT_EQ(log.sent, (std::vector<uint8_t>{1, 1}));
+    t.ExpectIndexed({y});
+    EXPECT_EQ(t.UndoCount(), 1);
+    t.Undo();
+    t.ExpectIndexed({f, x, y});
+
+    y->Select(true);
+    f->Select(false);
+    log.written.clear();
+    EXPECT_TRUE(t.controller.CopySelectedItems());
+    EXPECT_EQ(log.written, std::vector<std::string>{"yy"});
+    t.ExpectIndexed({f, x, y});
+
+    SetLibraryClipboardServices({});
+    EXPECT_FALSE(t.controller.CopySelectedItems());
+    g_clipboard = nullptr;
+}
+
+}  // namespace
