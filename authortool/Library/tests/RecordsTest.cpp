@@ -184,6 +184,32 @@ TEST(LibraryItemRecordTest, OlderAndNewerSchemas)
     }
 }
 
+TEST(LibraryItemRecordTest, CurrentRecordBytes)
+{
+    TestItem item(u"x");
+    item.SetID(TLibraryItemID(0x50539a3b, 0x39));
+    item.SetParentIDDirect(TLibraryItemID(1, 2));
+    const auto bytes = StoreThrough(nullptr, [&](CArchive& ar) { item.Serialize(ar); });
+    EXPECT_EQ(Hex(bytes),
+        "06000000"                                   // schema
+        "01000000" "01000000" "02000000"             // parent {1, 2}
+        "01000000" "3b9a5350" "39000000"             // identifier
+        "00000000"                                   // expanded
+        "07" "00000000" "fffeff00" "fffeff00"        // linkage: schema, type, identifier, URL
+        "fffeff00" "00"                              // class name, export flags
+        "02000000" "fffeff00" "fffeff00" "00000000"  // source: schema, paths, time
+        "00000000" "01000000" "00000000" "ffffffff"  // auto-update, identifier kNullItemID
+        "00" "fffeff00"                              // import type, base class
+        "00");                                       // no persistent data
+
+    // A record that carries persistent data cannot be read without that
+    // record's reader: it is refused, not misread.
+    auto withData = bytes;
+    withData.back() = 1;
+    TestItem read(u"r");
+    EXPECT_EQ(ArchiveCause(withData, read), CArchiveException::badSchema);
+}
+
 TEST(LinkageSchemaTest, SchemaTwoAddsFirstFrameAndReadsTheSourceRecord)
 {
     CLinkageProps read;
