@@ -4,11 +4,13 @@
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeXKS.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeMergeContext.cpp
 )
 
 kesto_test(kesto_Geometry_records_tests
   SOURCES
     tests/ShapeRecordsTests.cpp
+    tests/ShapeMergeContextTests.cpp
   DEPENDS kesto_Geometry
 )
 
