@@ -51,18 +51,17 @@ CLibraryController::CLibraryController() = default;
 
 CLibraryController::~CLibraryController()
 {
-    if (m_doc) {
-        CLibraryDocumentState* state = GetLibraryDocumentState(m_doc);
-        if (state->controller == this)
-            state->controller = nullptr;
-    }
+    // The document may have gone first: its state is looked up, never made.
+    CLibraryDocumentState* state = FindLibraryDocumentState(m_doc);
+    if (state && state->controller == this)
+        state->controller = nullptr;
 }
 
 void CLibraryController::SetDocument(CSketchDoc* doc)
 {
     if (m_doc && m_doc != doc) {
-        CLibraryDocumentState* old = GetLibraryDocumentState(m_doc);
-        if (old->controller == this)
+        CLibraryDocumentState* old = FindLibraryDocumentState(m_doc);
+        if (old && old->controller == this)
             old->controller = nullptr;
     }
     m_doc = doc;

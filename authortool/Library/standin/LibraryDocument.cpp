@@ -24,6 +24,13 @@ CLibraryDocumentState* GetLibraryDocumentState(CSketchDoc* doc)
     return slot.get();
 }
 
+CLibraryDocumentState* FindLibraryDocumentState(CSketchDoc* doc)
+{
+    auto& states = LibraryDocumentStates();
+    auto it = states.find(doc);
+    return it == states.end() ? nullptr : it->second.get();
+}
+
 void ForgetLibraryDocument(CSketchDoc* doc)
 {
     LibraryDocumentStates().erase(doc);

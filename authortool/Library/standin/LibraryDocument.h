@@ -33,6 +33,8 @@ struct CLibraryDocumentState
 
 // Null document: null.
 CLibraryDocumentState* GetLibraryDocumentState(CSketchDoc* doc);
+// The state when the document has one; never makes one.
+CLibraryDocumentState* FindLibraryDocumentState(CSketchDoc* doc);
 void ForgetLibraryDocument(CSketchDoc* doc);
 
 CLibraryController* GetLibraryController(CSketchDoc* doc);

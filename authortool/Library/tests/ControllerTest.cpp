@@ -678,3 +678,20 @@ TEST(LibraryClipboardTest, CutCopiesThenDeletesAsOneStep)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LibraryDocumentStateTest, AControllerOutlivingItsDocumentsStateMakesNoNewState)
+{
+    auto doc = std::make_unique<CSketchDoc>();
+    CSketchDoc* address = doc.get();
+    {
+        CLibraryController controller;
+        controller.SetDocument(address);
+        GetLibraryDocumentState(address)->folders.push_back(nullptr);
+        ForgetLibraryDocument(address);
+    }
+    EXPECT_EQ(FindLibraryDocumentState(address), nullptr);
+}
+
+}  // namespace
