@@ -7,6 +7,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
+#include "Library/LibraryItemSourceInfo.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -78,8 +79,56 @@ CUndoTransaction* Unlink(CUndoTransaction* head)
 
 } // namespace
 
-CDocumentPage::CDocumentPage(CSketchDoc* doc) : m_doc(doc), m_modTime(std::time(nullptr))
+CDocumentPage::CDocumentPage(CSketchDoc* doc) : m_modTime(std::time(nullptr))
 {
+    SetDocument(doc);
+    SyncLibraryKind();
+}
+
+void CDocumentPage::SyncLibraryKind()
+{
+    m_isScene = m_symbolNumber == 0;
+    SetLibrarySymbolType(IsSymbol() ? m_pageType : -1);
+}
+
+void CDocumentPage::GetSourceFilePath(CString& path) const
+{
+    const CLibraryItemSourceInfo* info = m_linkage.GetSourceInfo();
+    path = info ? info->GetFilePath() : CString();
+}
+
+void CDocumentPage::Orphan()
+{
+    if (m_doc) {
+        if (m_doc->GetFirstPage() == this)
+            m_doc->SetFirstPage(m_nextPage);
+        if (m_doc->GetFirstSymbol() == this)
+            m_doc->SetFirstSymbol(m_nextPage);
+    }
+    if (m_prevPage)
+        m_prevPage->m_nextPage = m_nextPage;
+    if (m_nextPage)
+        m_nextPage->m_prevPage = m_prevPage;
+    m_prevPage = nullptr;
+    m_nextPage = nullptr;
+}
+
+void CDocumentPage::Destroy()
+{
+    CSketchDoc* doc = m_doc;
+    if (doc && !m_temporary)
+        doc->SetModifiedFlag(true, true);
+    DeleteContent();
+    Orphan();
+    if (doc && !m_temporary) {
+        if (IsSymbol())
+            doc->UpdateSymbols();
+        else
+            doc->UpdatePages();
+        ksadocmodel::messaging::GetDocPageDeletedMessageBroadcaster().BroadcastMessage({doc});
+    }
+    SetDocument(nullptr);
+    delete this;
 }
 
 CDocumentPage::~CDocumentPage()
@@ -119,35 +168,36 @@ void CDocumentPage::SetLabel(const char16_t* name)
         else
             m_doc->UpdatePages();
     }
-    SetModDateForLibrary(std::time(nullptr));
+    SetModDateForLibrary(CTime(std::time(nullptr)));
 }
 
 void CDocumentPage::SetSymbolType(int type)
 {
-    if (type == m_symbolType)
+    if (type == m_pageType)
         return;
-    m_symbolType = static_cast<uint8_t>(type);
+    m_pageType = static_cast<uint8_t>(type);
+    SyncLibraryKind();
     if (m_doc) {
         if (IsSymbol())
             m_doc->UpdateSymbols();
         else
             m_doc->UpdatePages();
     }
-    SetModDateForLibrary(std::time(nullptr));
+    SetModDateForLibrary(CTime(std::time(nullptr)));
 }
 
-void CDocumentPage::GetKindForLibrary(CString& kind, bool plain) const
+void CDocumentPage::GetKindForLibrary(CString& kind, bool plain)
 {
     const char* key = nullptr;
-    if (m_symbolType == kScreen)
+    if (m_pageType == kScreen)
         key = "$$$/IDS_SCREEN=Screen";
-    else if (m_symbolType == kMovieClip && m_plyxComponent)
+    else if (m_pageType == kMovieClip && m_plyxComponent)
         key = "$$$/IDS_PLYX_COMPONENT_INFO=Plyx Component";
-    else if (m_symbolType == kMovieClip && m_spriteSubclass)
+    else if (m_pageType == kMovieClip && m_spriteSubclass)
         key = "$$$/IDS_SPRITE_SYMBOL_INFO=Sprite";
-    else if (m_symbolType == kMovieClip)
+    else if (m_pageType == kMovieClip)
         key = "$$$/IDS_ANIMATION_INFO=Movie Clip";
-    else if (m_symbolType == kButton)
+    else if (m_pageType == kButton)
         key = "$$$/IDS_BUTTON_INFO_WIN=Button";
     else
         key = "$$$/IDS_GRAPHIC_INFO=Graphic";
@@ -159,9 +209,9 @@ void CDocumentPage::GetKindForLibrary(CString& kind, bool plain) const
     }
 }
 
-int CDocumentPage::GetBitmapIndexForLibrary() const
+int CDocumentPage::GetBitmapIndexForLibrary()
 {
-    switch (m_symbolType) {
+    switch (m_pageType) {
     case kButton:
         return 3;
     case kMovieClip:
@@ -175,26 +225,26 @@ int CDocumentPage::GetBitmapIndexForLibrary() const
     }
 }
 
-bool CDocumentPage::IsPlayable() const
+bool CDocumentPage::IsPlayable()
 {
-    return m_symbolType <= kMovieClip && m_content && m_content->GetNumFrames(true) > 1;
+    return m_pageType <= kMovieClip && m_content && m_content->GetNumFrames(true) > 1;
 }
 
-time_t CDocumentPage::GetModDateForLibrary()
+CTime CDocumentPage::GetModDateForLibrary()
 {
     if (m_modDatePending) {
         m_modDatePending = false;
         AddRef();
         const time_t time = m_modTime;
         Release();
-        return time;
+        return CTime(time);
     }
-    return m_modTime;
+    return CTime(m_modTime);
 }
 
-void CDocumentPage::SetModDateForLibrary(time_t time)
+void CDocumentPage::SetModDateForLibrary(const CTime& time)
 {
-    m_modTime = time;
+    m_modTime = static_cast<time_t>(time.GetTime());
     m_modified = true;
     if (m_doc)
         m_doc->SetModifiedFlag(true, true);
@@ -268,13 +318,13 @@ int CDocumentPage::PreviewReductionLevel(const SRECT& bounds)
 
 void CDocumentPage::CreateEmpty(CSketchDoc* doc, bool symbol)
 {
-    m_doc = doc;
+    SetSketchDoc(doc);
     const auto seconds = static_cast<unsigned>(std::time(nullptr));
     if (doc) {
         uint16_t& counter = symbol ? doc->NextSymbolNumber() : doc->NextSceneNumber();
         const unsigned number = counter++;
         if (symbol) {
-            m_symbolNumber = number;
+            SetSymbolNumber(number);
             m_streamName.Format(u"S %u %u", number, seconds);
             m_name = NumberedName("$$$/IDS_DOC_SYMBOL_S55=Symbol @0", number);
         } else {
@@ -755,7 +805,7 @@ class CDocumentPageUndoItem : public CUndoItem
 {
 public:
     explicit CDocumentPageUndoItem(CDocumentPage* page)
-        : m_page(page), m_symbolType(page->m_symbolType), m_previous(page->m_prevPage),
+        : m_page(page), m_pageType(page->m_pageType), m_previous(page->m_prevPage),
           m_scale9(page->m_scale9), m_scale9Rect(page->m_scale9Rect), m_hasXformPoint(page->m_hasXformPoint),
           m_xformPoint(page->m_xformPoint), m_plyxComponent(page->m_plyxComponent),
           m_spriteSubclass(page->m_spriteSubclass)
@@ -768,8 +818,8 @@ public:
         if (!p->m_doc)
             return;
         p->SaveUndo();
-        if (p->m_symbolType != m_symbolType) {
-            p->m_symbolType = m_symbolType;
+        if (p->m_pageType != m_pageType) {
+            p->m_pageType = m_pageType;
             if (p->IsSymbol())
                 p->m_doc->UpdateSymbols();
             else
@@ -787,7 +837,7 @@ public:
 
 private:
     CDocumentPage* m_page;
-    uint8_t m_symbolType;
+    uint8_t m_pageType;
     CDocumentPage* m_previous;
     int32_t m_scale9;
     SRECT m_scale9Rect;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "Library/LibraryItem.h"
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/standin/TransactionDescriptor.h"
 #include "mivrel/String.h"
@@ -29,7 +30,7 @@ class CPicPage;
 class CSketchDoc;
 class CSketchView;
 
-class CDocumentPage : public CKestoObject
+class CDocumentPage : public CKestoObject, public CLibraryItem
 {
     DECLARE_DYNAMIC(CDocumentPage)
 public:
@@ -58,7 +59,11 @@ public:
     bool IsDocumentPage() const override { return true; }
 
     CSketchDoc* GetSketchDoc() const { return m_doc; }
-    void SetSketchDoc(CSketchDoc* doc) { m_doc = doc; }
+    void SetSketchDoc(CSketchDoc* doc)
+    {
+        if (doc != m_doc)
+            SetDocument(doc);
+    }
     // The timeline content; null while not loaded. Owned.
     CPicPage* GetContent() const { return m_content; }
     // Takes the content (the previous one, if another, is not deleted here).
@@ -66,28 +71,51 @@ public:
 
     // Name, kind and identity.
     const CString& GetName() const { return m_name; }
-    void GetNameForLibrary(CString& name) const { name = m_name; }
+    void GetNameForLibrary(CString& name) const override { name = m_name; }
     void SetLabel(const char16_t* name);
-    void SetLibraryItemName(const CString& name) { SetLabel(name); }
-    int GetSymbolType() const { return m_symbolType; }
+    void SetLibraryItemName(const CString& name) override { SetLabel(name); }
+    int GetSymbolType() const { return m_pageType; }
     void SetSymbolType(int type);
     uint32_t GetSymbolNumber() const { return m_symbolNumber; }
-    void SetSymbolNumber(uint32_t number) { m_symbolNumber = number; }
+    void SetSymbolNumber(uint32_t number)
+    {
+        m_symbolNumber = number;
+        SyncLibraryKind();
+    }
     bool IsSymbol() const { return m_symbolNumber != 0; }
     const CString& GetStreamName() const { return m_streamName; }
     void SetStreamName(const CString& name) { m_streamName = name; }
     // The kind text for the library, plain (English) or localised.
-    void GetKindForLibrary(CString& kind, bool plain) const;
-    int GetBitmapIndexForLibrary() const;
-    int GetWantType() const { return m_symbolType == kScreen ? 16 : 2; }
+    void GetKindForLibrary(CString& kind, bool plain) override;
+    int GetBitmapIndexForLibrary() override;
+    int GetWantType() const override { return m_pageType == kScreen ? 16 : 2; }
+    // Instances are counted once symbol instances register with their pages.
+    int GetUsageForLibrary() const override { return 0; }
+    void GetUsageStringForLibrary(CString& usage) const override { usage.Format(u"%i", GetUsageForLibrary()); }
+    bool IsEditable() override { return true; }
+    bool IsUpdatable() override { return false; }
+    bool IsDuplicatable() override { return true; }
+    bool NeedsUpdating() override { return false; }
+    bool HasProperties() override { return true; }
+    bool HasUserProperties() override { return true; }
+    bool IsPreviewable() override { return true; }
+    bool AllowASExport() override { return true; }
+    bool IsLibraryDocumentPage() const override { return true; }
+    void ReplaceInstances(CLibraryItem* other) override {}
+    void DeleteInstances(bool all) override {}
+    void GetSourceFilePath(CString& path) const override;
+    // Removes the page for good: its content, its list links and itself.
+    void Destroy() override;
+    // Unlinks the page from the document's scene or symbol list.
+    void Orphan();
     bool IsPlyxComponent() const { return m_plyxComponent; }
     void SetIsPlyxComponent(bool on) { m_plyxComponent = on; }
     bool IsSpriteSubclass() const { return m_spriteSubclass; }
     void SetIsSpriteSubclass(bool on) { m_spriteSubclass = on; }
-    bool IsPlayable() const;
-    void DoPlay() { m_playing = true; }
-    void DoStopPlay() { m_playing = false; }
-    bool IsPlaying() const { return m_playing; }
+    bool IsPlayable() override;
+    void DoPlay() override { m_playing = true; }
+    void DoStopPlay() override { m_playing = false; }
+    bool IsPlaying() override { return m_playing; }
     uint32_t GetUniqueId() { return ++m_lastUniqueId; }
     uint32_t GetLastUniqueIdUsed() const { return m_lastUniqueId; }
     void SetLastUniqueIdUsed(uint32_t id) { m_lastUniqueId = id; }
@@ -106,8 +134,8 @@ public:
     void SetNeedsUpdate(bool needs) { m_needsUpdate = needs; }
     bool IsTemporary() const { return m_temporary; }
     void SetTemporary(bool temporary) { m_temporary = temporary; }
-    time_t GetModDateForLibrary();
-    void SetModDateForLibrary(time_t time);
+    CTime GetModDateForLibrary() override;
+    void SetModDateForLibrary(const CTime& time) override;
     static bool suppressIncrementModTime;
 
     // Scale-9 grid and transformation point.
@@ -119,7 +147,7 @@ public:
         return true;
     }
     void SetScale9Rect(const SRECT& rect) { m_scale9Rect = rect; }
-    bool ShouldUseScale9Preview() const { return m_scale9 && m_symbolType == kMovieClip; }
+    bool ShouldUseScale9Preview() const { return m_scale9 && m_pageType == kMovieClip; }
 
     // Per-view timeline marks; a view's record is made on first use.
     int GetFrameMarkStart(CSketchView* view) { return Marks(view).markStart; }
@@ -171,7 +199,8 @@ public:
     void IncrementModTime();
     // Records the page's properties (symbol type, scale-9 grid,
     // transformation point, component flags, scene order) for undo.
-    void SaveUndo();
+    void SaveUndo() override;
+    using CLibraryItem::SaveUndo;
 
     // Links of the document's scene or symbol list.
     CDocumentPage* GetNextPage() const { return m_nextPage; }
@@ -192,6 +221,7 @@ private:
         int editFrame = 0;
     };
     ViewMarks& Marks(CSketchView* view);
+    void SyncLibraryKind();
 
     int BeginDocTransaction(int type, const TransactionDescriptor& descriptor);
     void EndDocTransaction();
@@ -202,7 +232,6 @@ private:
     void DeleteContent();
     void ReportLoadFailure();
 
-    CSketchDoc* m_doc;
     std::list<ViewMarks> m_marks;  // most recently used first
     CDocumentPage* m_nextPage = nullptr;
     CDocumentPage* m_prevPage = nullptr;
@@ -211,7 +240,7 @@ private:
     CString m_name;
     bool m_modified = false;
     bool m_needsUpdate = false;
-    uint8_t m_symbolType = kGraphic;
+    uint8_t m_pageType = kGraphic;
     uint32_t m_symbolNumber = 0;
     uint8_t m_hasXformPoint = 0;
     SPOINT m_xformPoint{0, 0};

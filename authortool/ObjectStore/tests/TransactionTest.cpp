@@ -216,11 +216,11 @@ TEST_F(TransactionTest, ModificationTimeFollowsUndoAndRedo)
     t.Begin();
     layer->SetName(u"edit", false);
     t.End();
-    EXPECT_GT(t.scene.GetModDateForLibrary(), 1000);
+    EXPECT_GT(t.scene.GetModDateForLibrary().GetTime(), 1000);
     t.scene.Undo();
-    EXPECT_EQ(t.scene.GetModDateForLibrary(), 1000);
+    EXPECT_EQ(t.scene.GetModDateForLibrary().GetTime(), 1000);
     t.scene.Redo();
-    EXPECT_GT(t.scene.GetModDateForLibrary(), 1000);
+    EXPECT_GT(t.scene.GetModDateForLibrary().GetTime(), 1000);
 }
 
 TEST_F(TransactionTest, UndoWithAnEmptyTimeStackKeepsTheTime)
@@ -231,10 +231,10 @@ TEST_F(TransactionTest, UndoWithAnEmptyTimeStackKeepsTheTime)
     t.Begin(CDocumentPage::kTransRedo, 40);
     layer->SetName(u"again", false);
     t.End();
-    EXPECT_EQ(t.scene.GetModDateForLibrary(), 2000);
+    EXPECT_EQ(t.scene.GetModDateForLibrary().GetTime(), 2000);
     t.scene.Undo();
     EXPECT_EQ(layer->GetName(), CString(u"layer"));
-    EXPECT_EQ(t.scene.GetModDateForLibrary(), 2000);
+    EXPECT_EQ(t.scene.GetModDateForLibrary().GetTime(), 2000);
 }
 
 TEST_F(TransactionTest, UndoLimitTrimsTheHistory)
