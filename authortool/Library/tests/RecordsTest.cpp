@@ -60,7 +60,7 @@ void FillLinkage(CLinkageProps& l)
     l.SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
     l.SetIdentifier(CString(u"HeroId"));
     l.SetClassname(CString(u"game.Hero"));
-    l.SetBaseClassname(CString(u"flash.Base"));
+    l.SetBaseClassname(CString(u"game.Actor"));
     l.SetImportType(3);
     l.SetURL(CString(u"lib.swf"), false);
     l.GetSourceInfo()->SetFilePath(CString(u"../shared/other.ksa"));
@@ -102,7 +102,7 @@ TEST_P(LinkageRecordTest, RoundTripsTheFieldsOfItsSchema)
     EXPECT_EQ(Utf8(read.GetIdentifier()), "HeroId");
     EXPECT_EQ(Utf8(read.GetURL()), "lib.swf");
     EXPECT_EQ(Utf8(read.GetClassname()), c.hasClassName ? "game.Hero" : "");
-    EXPECT_EQ(Utf8(read.GetBaseClassname()), c.hasBaseAndImport ? "flash.Base" : "");
+    EXPECT_EQ(Utf8(read.GetBaseClassname()), c.hasBaseAndImport ? "game.Actor" : "");
     EXPECT_EQ(read.GetImportType(), c.hasBaseAndImport ? 3 : 0);
     const CLibraryItemSourceInfo* source = read.GetSourceInfo();
     EXPECT_EQ(Utf8(source->GetFilePath()), "../shared/other.ksa");
