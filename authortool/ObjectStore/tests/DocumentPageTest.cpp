@@ -85,6 +85,45 @@ TEST(DocumentPageKind, CreateGivesOneLayerWithOneKeyframe)
     EXPECT_TRUE(scene.IsEmpty());
 }
 
+TEST(DocumentPageKind, LibraryItemSeesSceneOrSymbol)
+{
+    CSketchDoc doc;
+    CDocumentPage scene(&doc);
+    EXPECT_TRUE(scene.IsScenePage());
+    EXPECT_EQ(scene.GetLibrarySymbolType(), -1);
+    EXPECT_EQ(scene.GetDocument(), &doc);
+    CDocumentPage symbol;
+    symbol.CreateEmpty(&doc, true);
+    symbol.SetSymbolType(CDocumentPage::kButton);
+    EXPECT_FALSE(symbol.IsScenePage());
+    EXPECT_EQ(symbol.GetLibrarySymbolType(), CDocumentPage::kButton);
+    EXPECT_EQ(symbol.GetDocument(), &doc);
+    EXPECT_TRUE(symbol.IsLibraryDocumentPage());
+}
+
+TEST(DocumentPageKind, DestroyUnlinksThePageFromItsList)
+{
+    CSketchDoc doc;
+    auto* first = new CDocumentPage(&doc);
+    auto* second = new CDocumentPage(&doc);
+    auto* third = new CDocumentPage(&doc);
+    first->SetNextPage(second);
+    second->SetPrevPage(first);
+    second->SetNextPage(third);
+    third->SetPrevPage(second);
+    doc.SetFirstPage(first);
+    second->Create(&doc, false);
+    second->Destroy();
+    EXPECT_EQ(first->GetNextPage(), third);
+    EXPECT_EQ(third->GetPrevPage(), first);
+    EXPECT_TRUE(doc.IsModified());
+    first->Destroy();
+    EXPECT_EQ(doc.GetFirstPage(), third);
+    EXPECT_EQ(third->GetPrevPage(), nullptr);
+    third->Destroy();
+    EXPECT_EQ(doc.GetFirstPage(), nullptr);
+}
+
 TEST(DocumentPageKind, SameNameChangesNothing)
 {
     CSketchDoc doc;
