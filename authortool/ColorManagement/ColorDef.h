@@ -15,7 +15,16 @@
 #include <cstdint>
 
 class CArchive;
+class CSketchDoc;
 class CStringArray;
+
+namespace wadr {
+class CKSColor;
+class CKSReal;
+class IXKSHandler;
+enum CWDSpreadMethod : int32_t;
+enum CWDGradientInterpolationMethod : int32_t;
+}
 
 struct CHSL {
     uint16_t hue = 0;
@@ -32,6 +41,11 @@ CHSL RGB_TO_HSL_240(int red, int green, int blue);
 using ColorSaveAsVersionProc = int (*)(const CArchive& ar);
 void ColorSetSaveAsVersionProc(ColorSaveAsVersionProc proc);
 int ColorSaveAsVersion(const CArchive& ar);
+
+// The save-as version of the document being written in the folder format,
+// or a negative value without one; the document model installs it.
+using ColorXKSVersionProc = int (*)();
+void ColorSetXKSVersionProc(ColorXKSVersionProc proc);
 
 class CColorDef : public CObject {
     DECLARE_SERIAL(CColorDef)
@@ -64,6 +78,16 @@ public:
 
     void Serialize(CArchive& ar) override;
     int GetSerializeWarning(int version, CStringArray& warnings);
+
+    // The swatch item of the document folder: solid colours and linear and
+    // radial gradients (other kinds write nothing). False after a fatal
+    // writer error.
+    bool WriteXKS(wadr::IXKSHandler* writer, CSketchDoc* doc);
+    bool ReadXKS(const wadr::CKSColor& colour, const wadr::CKSReal& alpha, const wadr::CKSReal& hue,
+                 const wadr::CKSReal& saturation, const wadr::CKSReal& brightness);
+    bool ReadXKS(wadr::CWDSpreadMethod spread, wadr::CWDGradientInterpolationMethod interpolation,
+                 const wadr::CKSReal* focal);
+    bool ReadGradientEntry(const wadr::CKSReal& ratio, const wadr::CKSColor& colour, const wadr::CKSReal& alpha);
 
     SHAPE_FILL fill{};
     uint16_t hue = hslUnknown;

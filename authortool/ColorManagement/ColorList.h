@@ -50,6 +50,10 @@ public:
     static CColorList* DefaultSpecialFillList();
 
     void Serialize(CArchive& ar) override;
+    // Property 35 (the swatches) or, with isSpecialFills, 12 (the special
+    // fills), holding the list and its directly attached sets as colour sets.
+    bool WriteXKS(wadr::IXKSHandler* writer, CSketchDoc* doc, signed char isSpecialFills);
+    bool WriteXKSColorSet(wadr::IXKSHandler* writer, CSketchDoc* doc);
     int GetSerializeWarning(int version, CStringArray& warnings);
 
     CColorDef* OwnAt(int i) const;
