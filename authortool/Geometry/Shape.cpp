@@ -263,8 +263,18 @@ int ShapeMergeSplitEdge(SHAPE* shape, SHAPE_EDGE* edge)
     int err = ShapeEdgeAdd(shape, edge);
     if (err != 0)
         return err;
-    ShapeMergeVertex(shape, &edge->half[0]);
-    ShapeMergeVertex(shape, &edge->half[1]);
+    err = ShapeMergeVertex(shape, &edge->half[0]);
+    if (err == 0)
+        err = ShapeMergeVertex(shape, &edge->half[1]);
+    if (err != 0) {
+        // An edge without both vertices would break every ring walk: take it
+        // out again, together with a vertex made only for it.
+        SHAPE_VERTEX* made = edge->half[0].vertex;
+        ShapeEdgeRemove(shape, edge);
+        if (made && !made->halves)
+            ShapeVertexFree(made);
+        return err;
+    }
     return 0;
 }
 

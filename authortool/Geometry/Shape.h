@@ -218,8 +218,10 @@ int ShapeEdgeCreate(const CURVE* curve, SHAPE_EDGE** out);
 // Puts an unattached edge into the tree without cutting it or attaching
 // vertices; stamps it changed in the current edit.
 int ShapeEdgeAdd(SHAPE* shape, SHAPE_EDGE* edge);
-// ShapeEdgeAdd, then both ends attached (ShapeMergeVertex). Attachment
-// failures are not reported: 0 unless the edge could not be put in the tree.
+// ShapeEdgeAdd, then both ends attached (ShapeMergeVertex). On failure
+// (memFullErr when no vertex can be made) the edge is out of the tree and
+// unattached again, a vertex made for it is freed, and the edge stays with
+// the caller.
 int ShapeMergeSplitEdge(SHAPE* shape, SHAPE_EDGE* edge);
 // Takes an edge out of the tree and detaches it from its vertices; the
 // memory stays with the caller. Nothing for an edge in no tree.

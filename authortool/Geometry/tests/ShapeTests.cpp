@@ -434,16 +434,20 @@ TEST_F(ShapeTest, ExhaustedVertexPoolLeavesTheHalfEdgeUnattached)
     SHAPE_EDGE* e = nullptr;
     ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
     ShapeVertexPool().SetLimit(ShapeVertexPool().InUse());
-    EXPECT_EQ(ShapeMergeSplitEdge(&shape_, e), 0);   // attachment failures are not reported here
+    // The edge is refused whole: out of the tree, both halves unattached.
+    EXPECT_EQ(ShapeMergeSplitEdge(&shape_, e), memFullErr);
     EXPECT_EQ(ShapeMergeVertex(&shape_, &e->half[0]), memFullErr);
     ShapeVertexPool().SetLimit(-1);
     EXPECT_EQ(e->half[0].vertex, nullptr);
     EXPECT_EQ(e->half[1].vertex, nullptr);
-    EXPECT_EQ(shape_.nEdges, 1);
+    EXPECT_EQ(e->link.back, nullptr);
+    EXPECT_EQ(shape_.nEdges, 0);
     EXPECT_EQ(CheckConsistent(&shape_), "");
-    // Once memory is back the ends attach normally.
-    EXPECT_EQ(ShapeMergeVertex(&shape_, &e->half[0]), 0);
-    EXPECT_EQ(ShapeMergeVertex(&shape_, &e->half[1]), 0);
+    // Once memory is back the edge goes in with both ends attached.
+    EXPECT_EQ(ShapeMergeSplitEdge(&shape_, e), 0);
+    EXPECT_NE(e->half[0].vertex, nullptr);
+    EXPECT_NE(e->half[1].vertex, nullptr);
+    EXPECT_EQ(shape_.nEdges, 1);
     EXPECT_EQ(CheckConsistent(&shape_), "");
 }
 

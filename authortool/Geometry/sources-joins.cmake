@@ -1,0 +1,11 @@
+# Stroke joins and miter bounds, contour copy and edge split.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeJoin.cpp
+)
+
+kesto_test(kesto_Geometry_joins_tests
+  SOURCES
+    tests/ShapeJoinTests.cpp
+    tests/PlanarMapCheck.cpp
+  DEPENDS kesto_Geometry
+)
