@@ -428,3 +428,51 @@ void SaveOriginalCurveList(SHAPE* shape, CBezierCurveList* list)
     shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
     shape->bezierList = own;
 }
+
+// ---------------------------------------------------------------------------
+// Moving a saved shape's edges back.
+
+namespace {
+
+void JoinFreeEmptyVertices(SHAPE* shape)
+{
+    std::vector<SHAPE_VERTEX*> empty;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+        if (!v->halves)
+            empty.push_back(v);
+    }
+    for (SHAPE_VERTEX* v : empty)
+        ShapeVertexFree(v);
+}
+
+} // namespace
+
+int ResetupOriginalShape(SHAPE* shape, SHAPE* saved)
+{
+    if (!shape || !saved || shape == saved)
+        return 0;
+    for (SHAPE_EDGE* e : JoinEdges(shape))
+        ShapeEdgeFree(shape, e);
+    JoinFreeEmptyVertices(shape);
+
+    ShapeContourFreeAll(saved);
+    int result = 0;
+    for (SHAPE_EDGE* e : JoinEdges(saved)) {
+        ShapeEdgeRemove(saved, e);
+        for (SHAPE_EDGE_HALF& h : e->half) {
+            h.contour = nullptr;
+            h.area = nullptr;
+            h.holeLink = nullptr;
+        }
+        ShapeEdgeCopyStyleDiffShape(saved, e, shape, e);
+        if (int err = ShapeMergeSplitEdge(shape, e)) {
+            ShapeEdgePool().Free(e);
+            if (result == 0)
+                result = err;
+        }
+    }
+    JoinFreeEmptyVertices(saved);
+    return result;
+}

@@ -53,3 +53,11 @@ int ShapeEdgeSplit(SHAPE* shape, SHAPE_EDGE* edge, SFIXED t);
 // Lets the shape's change hook see `list` as the shape's cubic curve list
 // (so that an undo record opened now saves it); the shape keeps its own list.
 void SaveOriginalCurveList(SHAPE* shape, CBezierCurveList* list);
+
+// Replaces the shape's edges by the edges of `saved` (the envelope
+// transform's copy of the shape before it was distorted): the shape's own
+// edges are freed, saved's edges move over with their styles mapped into the
+// shape's tables and both ends attached. `saved` is left an empty shape that
+// may still be freed. memFullErr when an edge could not be attached (it is
+// freed; the others still move).
+int ResetupOriginalShape(SHAPE* shape, SHAPE* saved);

@@ -1,5 +1,6 @@
 #include "Geometry/ShapeJoin.h"
 
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeMerge.h"
@@ -104,6 +105,13 @@ std::multiset<EdgeKey> EdgeKeys(SHAPE* s)
         keys.insert({a.x, a.y, b.x, b.y, e->line, f0, f1});
     }
     return keys;
+}
+
+uint16_t FillAtTw(SHAPE* s, SCOORD x, SCOORD y)
+{
+    SPOINT p = {x * T, y * T};
+    SHAPE_CONTOUR* c = ShapeFindContour(s, &p);
+    return c ? c->fill : 0;
 }
 
 SHAPE_LINE MiterLine(int16_t width, uint16_t miter = 768)
@@ -374,6 +382,66 @@ TEST(ShapeCopyContourTest, SharedEdgesOfANestedHoleAreCopiedOnce)
         fills.insert(e->half[1].fill);
     }
     EXPECT_EQ((std::set<uint16_t>{0, 2, 3}), fills);
+}
+
+// ---------------------------------------------------------------------------
+// Saved shapes and curve lists.
+
+TEST(ResetupOriginalShapeTest, SavedEdgesReplaceTheShapesEdges)
+{
+    JoinShape shape(1, 0);
+    Square(shape.get(), 0, 0, 100, 100, 1);
+    JoinShape saved(0, 0);
+    SHAPE_FILL f{};
+    f.color.all = 0xff00ff00u;
+    ASSERT_EQ(1, ShapeFindFill(saved.get(), &f));
+    ASSERT_EQ(0, Insert(saved.get(), LineTw(0, 0, 200, 0), 0, 0, 1));
+    ASSERT_EQ(0, Insert(saved.get(), LineTw(200, 0, 0, 200), 0, 0, 1));
+    ASSERT_EQ(0, Insert(saved.get(), LineTw(0, 200, 0, 0), 0, 0, 1));
+    SPOINT inside = {20 * T, 20 * T};
+    ASSERT_NE(nullptr, ShapeFindContour(saved.get(), &inside));
+    long edgesInUse = ShapeEdgePool().InUse();
+
+    ASSERT_EQ(0, ResetupOriginalShape(shape.get(), saved.get()));
+    std::multiset<EdgeKey> expected = {
+        {0, 0, 200 * T, 0, 0, 0, 2},
+        {0, 200 * T, 200 * T, 0, 0, 1 + 1, 0},
+        {0, 0, 0, 200 * T, 0, 2, 0},
+    };
+    EXPECT_EQ(expected, EdgeKeys(shape.get()));
+    EXPECT_EQ(3, shape.get()->nEdges);
+    EXPECT_EQ(0, saved.get()->nEdges);
+    EXPECT_EQ(0, CountVertices(saved.get()));
+    EXPECT_EQ(edgesInUse - 4, ShapeEdgePool().InUse());   // the square's edges were freed
+    PlanarCheckOptions opts;
+    opts.noEmptyVertices = true;
+    EXPECT_EQ("", PlanarMapCheck(shape.get(), opts));
+    EXPECT_EQ("", PlanarMapCheck(saved.get(), opts));
+    EXPECT_EQ(2, FillAtTw(shape.get(), 20, 20));
+}
+
+CBezierCurveList* seenList = nullptr;
+
+void RecordList(void* context)
+{
+    seenList = static_cast<SHAPE*>(context)->bezierList;
+}
+
+TEST(SaveOriginalCurveListTest, ChangeHookSeesTheGivenList)
+{
+    JoinShape shape;
+    auto* own = new CBezierCurveList;
+    shape.get()->bezierList = own;
+    shape.get()->changeProc = RecordList;
+    shape.get()->changeContext = shape.get();
+    shape.get()->flags |= SHAPE::shapeChangeNotified | SHAPE::shapeSelectionValid;
+    CBezierCurveList original;
+    seenList = nullptr;
+    SaveOriginalCurveList(shape.get(), &original);
+    EXPECT_EQ(&original, seenList);
+    EXPECT_EQ(own, shape.get()->bezierList);
+    EXPECT_TRUE(shape.get()->flags & SHAPE::shapeChangeNotified);
+    EXPECT_FALSE(shape.get()->flags & SHAPE::shapeSelectionValid);
 }
 
 } // namespace
