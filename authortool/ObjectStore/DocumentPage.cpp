@@ -804,40 +804,70 @@ void CDocumentPage::IncrementModTime()
 class CDocumentPageUndoItem : public CUndoItem
 {
 public:
-    explicit CDocumentPageUndoItem(CDocumentPage* page)
-        : m_page(page), m_pageType(page->m_pageType), m_previous(page->m_prevPage),
-          m_scale9(page->m_scale9), m_scale9Rect(page->m_scale9Rect), m_hasXformPoint(page->m_hasXformPoint),
+    CDocumentPageUndoItem(CDocumentPage* page, CDocumentPage* editPage, CPicSymbol* symbol, int kind)
+        : m_page(page), m_symbolType(page->m_pageType), m_previous(page->m_prevPage), m_scale9(page->m_scale9),
+          m_scale9Rect(page->m_scale9Rect), m_hasXformPoint(page->m_hasXformPoint),
           m_xformPoint(page->m_xformPoint), m_plyxComponent(page->m_plyxComponent),
-          m_spriteSubclass(page->m_spriteSubclass)
+          m_spriteSubclass(page->m_spriteSubclass), m_editPage(editPage), m_symbol(symbol), m_kind(kind)
     {
     }
+
+    CString m_libraryPath;
+    bool m_libraryContext = false;
 
     void Apply() override
     {
         CDocumentPage* p = m_page;
-        if (!p->m_doc)
+        CSketchDoc* doc = p->m_doc;
+        if (!doc)
             return;
-        p->SaveUndo();
-        if (p->m_pageType != m_pageType) {
-            p->m_pageType = m_pageType;
-            if (p->IsSymbol())
-                p->m_doc->UpdateSymbols();
-            else
-                p->m_doc->UpdatePages();
-            p->m_modTime = std::time(nullptr);
+        const int inverse = CDocumentPage::InverseContextKind(m_kind);
+        if (m_libraryContext)
+            p->SaveLibItemUndoContext(m_editPage, m_libraryPath, inverse);
+        else
+            p->SaveUndoContext(m_editPage, m_symbol, inverse);
+        if (m_kind == 0) {
+            if (p->m_pageType != m_symbolType) {
+                p->m_pageType = m_symbolType;
+                p->SyncLibraryKind();
+                if (p->IsSymbol())
+                    doc->UpdateSymbols();
+                else
+                    doc->UpdatePages();
+                p->m_modTime = std::time(nullptr);
+            }
+            p->m_hasXformPoint = m_hasXformPoint;
+            p->m_xformPoint = m_xformPoint;
+            p->m_plyxComponent = m_plyxComponent;
+            p->m_spriteSubclass = m_spriteSubclass;
+            p->m_scale9 = m_scale9;
+            p->m_scale9Rect = m_scale9Rect;
+            ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({});
         }
-        p->m_hasXformPoint = m_hasXformPoint;
-        p->m_xformPoint = m_xformPoint;
-        p->m_plyxComponent = m_plyxComponent;
-        p->m_spriteSubclass = m_spriteSubclass;
-        p->m_scale9 = m_scale9;
-        p->m_scale9Rect = m_scale9Rect;
-        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({});
+        if (m_editPage)
+            ksadocmodel::messaging::GetUndoChangeEditContextMessageBroadcaster().BroadcastMessage(
+                {p, m_editPage, m_symbol, m_kind});
+        // The scene order comes back with the page's previous scene.
+        if (!p->IsSymbol() && p->m_prevPage != m_previous) {
+            p->Orphan();
+            if (m_previous) {
+                p->m_nextPage = m_previous->m_nextPage;
+                if (p->m_nextPage)
+                    p->m_nextPage->m_prevPage = p;
+                m_previous->m_nextPage = p;
+                p->m_prevPage = m_previous;
+            } else {
+                p->m_nextPage = doc->GetFirstPage();
+                if (p->m_nextPage)
+                    p->m_nextPage->m_prevPage = p;
+                doc->SetFirstPage(p);
+            }
+        }
     }
 
 private:
     CDocumentPage* m_page;
-    uint8_t m_pageType;
+    uint8_t m_symbolType;
     CDocumentPage* m_previous;
     int32_t m_scale9;
     SRECT m_scale9Rect;
@@ -845,10 +875,36 @@ private:
     SPOINT m_xformPoint;
     bool m_plyxComponent;
     bool m_spriteSubclass;
+    CDocumentPage* m_editPage;
+    CPicSymbol* m_symbol;
+    int m_kind;
 };
+
+CDocumentPage::UndoContextCallback CDocumentPage::InverseContextKind(UndoContextCallback kind)
+{
+    static constexpr int kInverse[] = {0, 1, 4, 5, 2, 3, 7, 6, 9, 8, 11, 10};
+    return kind >= 0 && kind <= 11 ? kInverse[kind] : 0;
+}
 
 void CDocumentPage::SaveUndo()
 {
+    SaveUndoContext(this, nullptr, 0);
+}
+
+void CDocumentPage::SaveUndoContext(CDocumentPage* editPage, CPicSymbol* symbol, UndoContextCallback kind)
+{
     if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled)
-        CUndoTransaction::theUndo->AddItem(new CDocumentPageUndoItem(this));
+        CUndoTransaction::theUndo->AddItem(
+            new CDocumentPageUndoItem(this, editPage, symbol, kind));
+}
+
+void CDocumentPage::SaveLibItemUndoContext(CDocumentPage* editPage, const CString& libraryPath,
+    UndoContextCallback kind)
+{
+    if (!CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
+        return;
+    auto* item = new CDocumentPageUndoItem(this, editPage, nullptr, kind);
+    item->m_libraryPath = libraryPath;
+    item->m_libraryContext = true;
+    CUndoTransaction::theUndo->AddItem(item);
 }

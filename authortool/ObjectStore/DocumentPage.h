@@ -27,6 +27,7 @@
 
 class CException;
 class CPicPage;
+class CPicSymbol;
 class CSketchDoc;
 class CSketchView;
 
@@ -201,6 +202,14 @@ public:
     // transformation point, component flags, scene order) for undo.
     void SaveUndo() override;
     using CLibraryItem::SaveUndo;
+    // What the stage view was editing when an undo item was recorded: 0 the
+    // page's own properties; the others name how the edit context changed
+    // (each kind's inverse is recorded when it is applied).
+    using UndoContextCallback = int;
+    void SaveUndoContext(CDocumentPage* editPage, CPicSymbol* symbol, UndoContextCallback kind);
+    void SaveLibItemUndoContext(CDocumentPage* editPage, const CString& libraryPath, UndoContextCallback kind);
+    // The kind recorded when an item of `kind` is applied.
+    static UndoContextCallback InverseContextKind(UndoContextCallback kind);
 
     // Links of the document's scene or symbol list.
     CDocumentPage* GetNextPage() const { return m_nextPage; }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TimelineFixture.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"
 
@@ -208,6 +209,42 @@ TEST_F(TransactionTest, PageUndoRecordSwapsTheSymbolTypeBack)
     EXPECT_EQ(t.scene.GetSymbolType(), CDocumentPage::kGraphic);
     t.scene.Redo();
     EXPECT_EQ(t.scene.GetSymbolType(), CDocumentPage::kMovieClip);
+}
+
+TEST_F(TransactionTest, PageUndoRecordRestoresSceneOrderAndEditContext)
+{
+    struct ContextListener : orrin::messaging::Listener<const ksadocmodel::messaging::UndoChangeEditContextMessage&>
+    {
+        void ListenToMessage(const ksadocmodel::messaging::UndoChangeEditContextMessage& m) override
+        {
+            kinds.push_back(static_cast<int>(m.contextKind));
+        }
+        std::vector<int> kinds;
+    } listener;
+    listener.ListenTo(ksadocmodel::messaging::GetUndoChangeEditContextMessageBroadcaster());
+
+    CDocumentPage second(&t.doc);
+    t.scene.SetNextPage(&second);
+    second.SetPrevPage(&t.scene);
+    t.Begin();
+    t.scene.SaveUndoContext(&second, nullptr, 2);
+    // Move the scene behind the second one.
+    t.scene.Orphan();
+    second.SetNextPage(&t.scene);
+    t.scene.SetPrevPage(&second);
+    t.End();
+    EXPECT_EQ(t.doc.GetFirstPage(), &second);
+
+    t.scene.Undo();
+    EXPECT_EQ(t.doc.GetFirstPage(), &t.scene);
+    EXPECT_EQ(t.scene.GetNextPage(), &second);
+    EXPECT_EQ(second.GetNextPage(), nullptr);
+    t.scene.Redo();
+    EXPECT_EQ(listener.kinds, (std::vector<int>{2, 4}));
+    EXPECT_EQ(CDocumentPage::InverseContextKind(10), 11);
+    EXPECT_EQ(CDocumentPage::InverseContextKind(12), 0);
+    t.scene.Orphan();
+    second.Orphan();
 }
 
 TEST_F(TransactionTest, ModificationTimeFollowsUndoAndRedo)
