@@ -5,6 +5,8 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
+#include "Geometry/Path.h"
+#include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 
 #include <vector>
@@ -192,6 +194,88 @@ int ShapeBezierSelectAll(SHAPE* shape, signed char select)
         shape->bezierList->SelectAllCurveSegments(select);
         shape->bezierList->SelectAllCurveBCPS(0);
     }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Lasso selection.
+
+int ShapeSelectArea(SHAPE* shape, PATH* path)
+{
+    SRECT b;
+    PathBounds(path, &b);
+    RectShift(&b, shapeUnitShift);
+    SHAPE lasso;
+    if (ShapeInit(&lasso, &b) != 0)
+        return 0;
+
+    // The lasso as a shape of its own whose enclosed regions are selected.
+    PATH_STEPPER stepper;
+    PathInitStepper(path, &stepper);
+    CURVE c;
+    while (PathStep(&stepper, &c)) {
+        CurveShift(&c, shapeUnitShift);
+        SHAPE_EDGE* e = nullptr;
+        if (SelectNewEdge(&c, 0, 0, &e) != 0 || ShapeMergeEdge(&lasso, e, 0, 3) != 0)
+            break;
+    }
+    ShapePathFill(&lasso, styleSelectBit, 0);
+
+    // The edges of the shape remember, through their areas, that they were
+    // there before the lasso; the lasso's edges have none.
+    ShapeBuildAreas(shape);
+    for (SHAPE_EDGE* le : SelectEdges(&lasso)) {
+        SHAPE_EDGE* e = nullptr;
+        if (ShapeEdgeCreate(&le->curve, &e) != 0)
+            break;
+        ShapeEdgeCopyStyleDiffShape(&lasso, le, shape, e);
+        e->half[0].area = nullptr;
+        e->half[1].area = nullptr;
+        if (ShapeMergeEdge(shape, e, 0, 0) != 0)
+            break;
+    }
+
+    ShapeBuildContours(shape);
+    for (SHAPE_EDGE* e : SelectEdges(shape, &b)) {
+        SPOINT m;
+        CurveCalcPoint(&e->curve, 0x8000, &m);
+        if (e->half[0].area) {
+            SPOINT tw = m;
+            PointShift(&tw, -shapeUnitShift);
+            if (!PathPointIn(path, &tw))
+                continue;
+            ShapeEdgeChange(shape, e);
+            if (static_cast<int16_t>(e->line) > 0) {
+                if (!(shape->flags & SHAPE::shapeHasSelection))
+                    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+                e->line |= styleSelectBit;
+            }
+            for (SHAPE_EDGE_HALF& h : e->half) {
+                if (h.fill == 0)
+                    continue;
+                if (!(h.fill & styleSelectBit) && h.contour)
+                    ShapeContourFree(h.contour);
+                h.fill |= styleSelectBit;
+            }
+            continue;
+        }
+        SHAPE_AREA* area = ShapeFindArea(shape, &m);
+        if (area && (area->fill & styleIndexMask)) {
+            ShapeEdgeChange(shape, e);
+            for (SHAPE_EDGE_HALF& h : e->half) {
+                uint16_t value = static_cast<uint16_t>((area->fill & styleIndexMask) | (h.fill & styleSelectBit));
+                if (value != h.fill && h.contour)
+                    ShapeContourFree(h.contour);
+                h.fill = value;
+            }
+        } else {
+            ShapeEdgeFree(shape, e);
+        }
+    }
+
+    shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
+    ShapeFree(&lasso);
+    ShapeFreeAreas(shape);
     return 0;
 }
 

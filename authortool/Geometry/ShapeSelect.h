@@ -44,6 +44,13 @@ int ShapeContourSelect(SHAPE_CONTOUR* contour, signed char select);
 int ShapeSelectAll(SHAPE* shape, signed char select);
 int ShapeBezierSelectAll(SHAPE* shape, signed char select);
 
+// Selects what lies inside the closed path (twips), cutting the fills
+// along it: the part of a face inside carries the face's fill selected, the
+// part outside unselected; lasso edges outside every filled face are
+// dropped. A failure while building the lasso ends that step; the selection
+// is made with the lasso edges built so far. Returns 0.
+int ShapeSelectArea(SHAPE* shape, PATH* path);
+
 // ---------------------------------------------------------------------------
 // Deleting and copying the selection.
 

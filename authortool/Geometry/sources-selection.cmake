@@ -1,12 +1,15 @@
-# Selection, deleting and copying the selection, and clipping.
+# Selection, deleting and copying the selection, clipping, and filling the
+# areas enclosed by paths.
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeSelect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeLeak.cpp
 )
 
 if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/ShapeSelectTests.cpp)
   kesto_test(kesto_Geometry_selection_tests
     SOURCES
       tests/ShapeSelectTests.cpp
+      tests/ShapePathFillTests.cpp
       tests/PlanarMapCheck.cpp
     DEPENDS kesto_Geometry
   )

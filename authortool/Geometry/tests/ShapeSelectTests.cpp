@@ -2,6 +2,7 @@
 
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
+#include "Geometry/Path.h"
 #include "Geometry/ShapeMerge.h"
 #include "PlanarMapCheck.h"
 
@@ -375,6 +376,84 @@ TEST(ShapeSelect, AddHugeSurroundsBoundsWithMarker)
     EXPECT_EQ(-100 * T, got.ymin);
     EXPECT_EQ(300 * T, got.ymax);
     EXPECT_EQ(shapeClipFill, FillAt(clip.get(), 200, 100));
+}
+
+// A closed rectangle path in twips.
+struct RectPath {
+    PATH p;
+    RectPath(SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1)
+    {
+        PathInit(&p);
+        const SCOORD pts[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        for (int i = 0; i < 4; ++i) {
+            SPOINT a = {pts[i][0], pts[i][1]};
+            SPOINT b = {pts[i + 1][0], pts[i + 1][1]};
+            CURVE c;
+            CurveSetLine(&a, &b, &c);
+            PathAddCurve(&p, &c, 8);
+        }
+    }
+    ~RectPath() { PathFree(&p); }
+};
+
+TEST(ShapeSelect, LassoCutsTheFillItCrosses)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 100, 100, 1, 1);
+    ShapeSimplify(s.get());
+    RectPath lasso(50, -50, 150, 50);
+    ASSERT_EQ(0, ShapeSelectArea(s.get(), &lasso.p));
+    ShapeSimplify(s.get());
+    ExpectConsistent(s.get());
+    EXPECT_EQ(1, ShapeHasSelection(s.get()));
+    EXPECT_EQ(0x8001, FillAt(s.get(), 75, 25));
+    EXPECT_EQ(1, FillAt(s.get(), 25, 25));
+    EXPECT_EQ(1, FillAt(s.get(), 25, 75));
+    EXPECT_EQ(1, FillAt(s.get(), 75, 75));
+    EXPECT_EQ(0, FillAt(s.get(), 125, 25));
+    // Lasso edges outside the fill are dropped; the strokes inside it are selected.
+    int selectedStroke = 0;
+    for (SHAPE_EDGE* e : Edges(s.get())) {
+        EXPECT_LE(e->curve.anchor1.x, 100 * T);
+        EXPECT_LE(e->curve.anchor2.x, 100 * T);
+        EXPECT_GE(e->curve.anchor1.y, 0);
+        if (ShapeEdgeLineSelected(e)) {
+            ++selectedStroke;
+            SPOINT m;
+            CurveCalcPoint(&e->curve, 0x8000, &m);
+            EXPECT_GE(m.x, 50 * T);
+            EXPECT_LE(m.y, 50 * T);
+        }
+    }
+    EXPECT_EQ(2, selectedStroke);
+}
+
+TEST(ShapeSelect, LassoAroundEverythingSelectsAll)
+{
+    TestShape s;
+    Overlapping(s.get(), 1);
+    RectPath lasso(-10, -10, 160, 160);
+    ASSERT_EQ(0, ShapeSelectArea(s.get(), &lasso.p));
+    ShapeSimplify(s.get());
+    EXPECT_EQ(0x8001, FillAt(s.get(), 25, 25));
+    EXPECT_EQ(0x8002, FillAt(s.get(), 75, 75));
+    EXPECT_EQ(0x8002, FillAt(s.get(), 125, 125));
+    EXPECT_EQ(0, FillAt(s.get(), 155, 155));
+    for (SHAPE_EDGE* e : Edges(s.get()))
+        EXPECT_EQ(e->line != 0, ShapeEdgeLineSelected(e) == 1);
+    ExpectConsistent(s.get());
+}
+
+TEST(ShapeSelect, LassoOverNothingSelectsNothing)
+{
+    TestShape s;
+    Square(s.get(), 0, 0, 100, 100, 1, 1);
+    int before = s->nEdges;
+    RectPath lasso(200, 200, 300, 300);
+    ASSERT_EQ(0, ShapeSelectArea(s.get(), &lasso.p));
+    ShapeSimplify(s.get());
+    EXPECT_EQ(0, ShapeHasSelection(s.get()));
+    EXPECT_EQ(before, s->nEdges);
 }
 
 TEST(ShapeSelect, BezierSelectionQueries)
