@@ -206,6 +206,33 @@ TEST(MultipleJoinTest, ThreeSquareCappedStrokesMeetAtAMultipleJoin)
     EXPECT_TRUE(IsMultipleJoinPoint(shape.get(), &centre));
 }
 
+TEST(MultipleJoinTest, OnlyTheFirstEdgeOfASegmentTakesTheDerivedStyle)
+{
+    JoinShape shape(0, 1, 2, 1);
+    // A bent stroke of two edges ending at the join, and two single edges.
+    ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 40, 50, 100), 1));
+    ASSERT_EQ(0, Insert(shape.get(), LineTw(50, 100, 100, 100), 1));
+    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 200, 100), 1));
+    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 100, 0), 1));
+    ShapeSimplify(shape.get());
+    ASSERT_EQ(4, shape.get()->nEdges);
+    ASSERT_EQ(0, AddMultipleJoinCap(shape.get()));
+    SPOINT bend = {50 * T, 100 * T};
+    int derivedOnBentStroke = 0;
+    int derivedElsewhere = 0;
+    for (SHAPE_EDGE* e : Edges(shape.get())) {
+        bool onBentStroke = e->curve.anchor1 == bend || e->curve.anchor2 == bend;
+        if ((e->line & styleIndexMask) != 1)
+            ++(onBentStroke ? derivedOnBentStroke : derivedElsewhere);
+    }
+    EXPECT_EQ(1, derivedOnBentStroke);
+    EXPECT_EQ(2, derivedElsewhere);
+    // Equal derived styles share one table entry: at most the start and the
+    // end variant were added.
+    EXPECT_LE(shape.get()->nLines, 3);
+    EXPECT_GE(shape.get()->nLines, 2);
+}
+
 TEST(MultipleJoinTest, TwoStrokesAndUnstrokedEdgesAreNoMultipleJoin)
 {
     JoinShape shape(1, 1, 2, 1);
@@ -295,6 +322,26 @@ TEST(MiterTest, ShapeMiterBoundsFollowLineAndJoinFlags)
             EXPECT_TRUE(RectIsEmpty(&r));
         }
     }
+}
+
+TEST(MiterTest, CornersFollowTheMatrixAndTheThicknessMatrix)
+{
+    JoinShape shape(0, 0);
+    SHAPE_LINE l = MiterLine(20);
+    ASSERT_EQ(1, ShapeFindLine(shape.get(), &l));
+    ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1));
+    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 0, 100, 100), 1));
+    MATRIX moved = {1 << 16, 0, 0, 1 << 16, 1000, 2000};
+    MATRIX doubled = {2 << 16, 0, 0, 2 << 16, 0, 0};
+    SRECT r;
+    RectSetEmpty(&r);
+    ShapeGetMiterBound(shape.get(), &moved, &r, nullptr);
+    EXPECT_EQ(1110, r.xmax);
+    EXPECT_EQ(1990, r.ymin);
+    RectSetEmpty(&r);
+    ShapeGetMiterBound(shape.get(), nullptr, &r, &doubled);   // a 40-twip stroke
+    EXPECT_EQ(120, r.xmax);
+    EXPECT_EQ(-20, r.ymin);
 }
 
 TEST(MiterTest, RoundJoinsAddNothing)
