@@ -1,5 +1,9 @@
 #include "shell/App.h"
 
+#include "Localization/Localizer.h"
+#include "Preferences/KSPreferences.h"
+#include "Preferences/KestoHelp.h"
+#include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
 #include "shell/Messages.h"
@@ -11,6 +15,8 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <set>
+#include <stdexcept>
 
 std::uint32_t appInitTime = 0;
 
@@ -77,6 +83,8 @@ App* App::GetApp()
 
 void App::RegisterOwnHooks()
 {
+    m_initHooks.Register("Localizer", [] { InstallLocalizer(); });
+    m_initHooks.Register("ParserFactory", [] { InitParserFactory(); });
     m_initHooks.Register("ResourceManager", [this] {
         if (!m_resources)
             m_resources = std::make_unique<ResourceManager>(ResourceManager::FindResourceFolder());
@@ -87,8 +95,16 @@ void App::RegisterOwnHooks()
     // these two and may look names up too.
     m_initHooks.Register("RegisterApplicationCommands", [this] { RegisterApplicationCommands(); });
     m_initHooks.Register("RegisterApplicationCommands", [this] { SetupCommandHandlers(); });
+    m_initAppHooks.Register("ReadPreferences", [] {
+        kestoprocore::InitPreferences();
+        kestoprocore::CKestoHelp::Initialize();
+    });
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
     m_termHooks.Register("StopTimers", [this] { StopTimers(); });
+    m_termHooks.Register("WritePreferences", [] {
+        if (!kestoprocore::TerminatePreferences())
+            throw std::runtime_error("a preference section could not be written");
+    });
 }
 
 void App::SetResourceManager(std::unique_ptr<ResourceManager> resources)
@@ -133,6 +149,36 @@ void App::RegisterApplicationCommands()
     CommandRegistry::Get().LoadFromXml(*text, "CommandRegistry");
 }
 
+// A menu text written as a dictionary key ("$$$/Menu/File=File", in a
+// resource also "($$$/Menu/File=File)") shows the dictionary's text for it.
+static std::u16string LocalizedMenuText(const std::u16string& text)
+{
+    std::u16string key = text;
+    if (key.size() > 2 && key.front() == u'(' && key.back() == u')')
+        key = key.substr(1, key.size() - 2);
+    if (key.rfind(u"$$$/", 0) != 0)
+        return text;
+    CStringZ localized;
+    localized.LoadString(UTF16to8(key).c_str());
+    return localized.Str();
+}
+
+static void LocalizeMenu(Menu& menu, std::set<const Menu*>& done)
+{
+    if (!done.insert(&menu).second)
+        return;
+    menu.SetTitle(LocalizedMenuText(menu.GetTitle()));
+    for (int i = 0; i < menu.GetItemCount(); ++i) {
+        MenuItem& item = menu.GetItem(i);
+        if (item.submenu) {
+            LocalizeMenu(*item.submenu, done);
+            item.text = item.submenu->GetTitle();
+        } else {
+            item.text = LocalizedMenuText(item.text);
+        }
+    }
+}
+
 void App::LoadMenus()
 {
     m_menuBar.clear();
@@ -149,6 +195,9 @@ void App::LoadMenus()
             }
         }
     }
+    std::set<const Menu*> done;
+    for (const auto& menu : m_menuBar)
+        LocalizeMenu(*menu, done);
     auto window = GetMenu(u"WindowMenu");
     m_windowMenuFixedItems = window ? window->GetItemCount() : -1;
 }
