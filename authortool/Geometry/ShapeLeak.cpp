@@ -1,12 +1,14 @@
-// Filling the areas enclosed by paths.
+// Leak plugging and filling the areas enclosed by paths.
 #include "Geometry/ShapeLeak.h"
 
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
+#include "Geometry/Spin.h"
 #include "Geometry/ShapeMerge.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 struct PathFiller::Node {
@@ -161,5 +163,270 @@ int PathFiller::FillShape(SHAPE* shape, unsigned short fill)
         if (inside)
             ShapeContourSetFill(shape, c, fill);
     }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Leak plugging.
+//
+// While plugging, a half-edge's area field holds its loop position key: the
+// number of its contour in the high 32 bits and its position along the loop
+// in the low 32 bits, counted in units of an eighth of the gap. The whole
+// key is pointer sized, so neither the position nor the contour number can
+// carry into the other; a loop longer than plugPositionMax units is left
+// out. A half-edge of a loop that takes no part has key 0.
+
+namespace {
+
+static_assert(sizeof(void*) >= sizeof(uint64_t), "the loop position key needs a 64-bit field");
+
+constexpr uint64_t plugPositionMask = 0xffffffffu;
+constexpr uint64_t plugPositionMax = 0x7fffffffu;   // loopLength is a 32-bit signed field
+constexpr int plugAdjacentUnits = 40;                // five gap lengths
+constexpr SCOORD plugTouch = 8;
+constexpr int plugCandidatesPerBlock = 64;
+constexpr uint32_t plugCandidateTag = 0x504c5547u;
+
+struct PlugCandidate {
+    PlugCandidate* next;
+    SHAPE_EDGE_HALF* halfA;
+    SHAPE_EDGE_HALF* halfB;
+    int32_t tA;
+    int32_t tB;
+    int32_t dist;
+    CURVE line;
+};
+
+uint64_t PlugKey(const SHAPE_EDGE_HALF* h)
+{
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h->area));
+}
+
+void PlugSetKey(SHAPE_EDGE_HALF* h, uint64_t key)
+{
+    h->area = reinterpret_cast<SHAPE_AREA*>(static_cast<uintptr_t>(key));
+}
+
+uint64_t PlugPosition(const SHAPE_EDGE_HALF* h)
+{
+    return PlugKey(h) & plugPositionMask;
+}
+
+// Numbers the loop of the contour; false (and the loop left without keys)
+// when it is too long for the position field.
+bool PlugNumberLoop(SHAPE_CONTOUR* c, uint64_t number, SCOORD unit)
+{
+    uint64_t pos = 0;
+    bool fits = true;
+    int32_t stamp = ++shapeTime;
+    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = LeakLoopNext(h)) {
+        h->visit = stamp;
+        if (pos > plugPositionMax) {
+            fits = false;
+            break;
+        }
+        PlugSetKey(h, (number << 32) | pos);
+        SCOORD len = CurveLength(&HalfEdge(h)->curve) / unit;
+        pos += static_cast<uint64_t>(len > 1 ? len : 1);
+    }
+    if (!fits || pos > plugPositionMax) {
+        int32_t clear = ++shapeTime;
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != clear; h = LeakLoopNext(h)) {
+            h->visit = clear;
+            PlugSetKey(h, 0);
+        }
+        return false;
+    }
+    c->loopLength = static_cast<int32_t>(pos);
+    return true;
+}
+
+void PlugClearLoop(SHAPE_CONTOUR* c)
+{
+    int32_t stamp = ++shapeTime;
+    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = LeakLoopNext(h)) {
+        h->visit = stamp;
+        PlugSetKey(h, 0);
+    }
+}
+
+// Whether the point lies inside the area being filled: crossings of the ray
+// towards larger x with the numbered loops, an edge between two numbered
+// loops counting twice.
+bool PlugPointInside(SHAPE* shape, const SPOINT& p, bool hasOuter)
+{
+    SRECT ray = {p.x, 0x1fffffff, p.y, p.y};
+    int count = hasOuter ? 0 : 1;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &ray);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        int weight = (PlugKey(&e->half[0]) != 0 ? 1 : 0) + (PlugKey(&e->half[1]) != 0 ? 1 : 0);
+        if (weight == 0)
+            continue;
+        count += weight * CurveXRaySect(&e->curve, &p, 0);
+    }
+    return (count & 1) != 0;
+}
+
+bool PlugEnds(PlugCandidate* c, SHAPE_EDGE_HALF* q, int32_t t1, SHAPE_EDGE_HALF* h, int32_t t2)
+{
+    return SeqAdjacent(c->halfA, c->tA, q, t1) && SeqAdjacent(c->halfB, c->tB, h, t2);
+}
+
+void ShapePlugContour(SHAPE_CONTOUR* contour, SHAPE_CONTOUR* outer, int gap, SRECT* clip, SHAPE* plugs)
+{
+    if (clip && !RectTestIntersect(clip, &contour->bounds))
+        return;
+    SHAPE* shape = contour->shape;
+    ChunkAlloc pool(sizeof(PlugCandidate), plugCandidatesPerBlock, ChunkAlloc::chunkZeroFill, plugCandidateTag);
+    PlugCandidate* list = nullptr;
+    PlugCandidate* last = nullptr;
+
+    for (SHAPE_EDGE_HALF* q = contour->firstHalf; q;) {
+        const uint64_t qKey = PlugKey(q);
+        const uint64_t twinKey = PlugKey(HalfPartner(q));
+        SHAPE_EDGE* qEdge = HalfEdge(q);
+        if (twinKey == 0 || twinKey > qKey) {
+            SRECT search;
+            CurveTightBounds(&qEdge->curve, &search);
+            RectInset(-gap, &search);
+            bool searchOk = !clip || RectIntersect(&search, clip, &search);
+            QTREE_ITER iter;
+            if (searchOk)
+                QTreeIterInit(&iter, &shape->qtree, 0, &search);
+            while (SHAPE_EDGE* e = searchOk ? ShapeEdgeIterNext(&iter) : nullptr) {
+                uint64_t k0 = PlugKey(&e->half[0]);
+                uint64_t k1 = PlugKey(&e->half[1]);
+                SHAPE_EDGE_HALF* h = (k1 == 0 || (k0 != 0 && k0 < k1)) ? &e->half[0] : &e->half[1];
+                if (PlugKey(h) <= qKey)
+                    continue;
+                if (SeqAdjacent(q, 0x8000, h, 0x8000))
+                    continue;
+                SRECT eb;
+                CurveTightBounds(&e->curve, &eb);
+                if (!RectTestIntersect(&eb, &search))
+                    continue;
+                SFIXED t1 = 0;
+                SFIXED t2 = 0;
+                SCOORD d = CurveNearestApproach(&qEdge->curve, &e->curve, gap, 0x800, &t1, &t2);
+                if (d >= gap)
+                    continue;
+                SPOINT p1;
+                SPOINT p2;
+                CurveCalcPoint(&qEdge->curve, t1, &p1);
+                CurveCalcPoint(&e->curve, t2, &p2);
+                if (std::llabs(static_cast<long long>(p1.x) - p2.x) <= plugTouch &&
+                    std::llabs(static_cast<long long>(p1.y) - p2.y) <= plugTouch)
+                    continue;
+                PlugCandidate* match = nullptr;
+                if (last && PlugEnds(last, q, t1, h, t2)) {
+                    match = last;
+                } else {
+                    for (PlugCandidate* c = list; c; c = c->next) {
+                        if (PlugEnds(c, q, t1, h, t2)) {
+                            match = c;
+                            break;
+                        }
+                    }
+                }
+                if (match && d >= match->dist)
+                    continue;
+                SPOINT a;
+                SPOINT b;
+                PointAverage(&p1, &p2, 0x2000, &a);
+                PointAverage(&p1, &p2, 0xE000, &b);
+                if (!PlugPointInside(shape, a, outer != nullptr) || !PlugPointInside(shape, b, outer != nullptr))
+                    continue;
+                if (!match) {
+                    match = static_cast<PlugCandidate*>(pool.Alloc());
+                    if (!match)
+                        continue;
+                    match->dist = 0x7fffffff;
+                    match->next = list;
+                    list = match;
+                }
+                if (d < match->dist) {
+                    match->dist = d;
+                    match->halfA = q;
+                    match->tA = t1;
+                    match->halfB = h;
+                    match->tB = t2;
+                    CurveSetLine(&p1, &p2, &match->line);
+                }
+                last = match;
+            }
+        }
+        SHAPE_EDGE_HALF* next = LeakLoopNext(q);
+        if (!next || PlugKey(next) <= qKey)
+            break;
+        q = next;
+    }
+
+    for (PlugCandidate* c = list; c; c = c->next) {
+        SHAPE_EDGE* e = nullptr;
+        if (ShapeEdgeCreate(&c->line, &e) != 0)
+            break;
+        ShapeMergeEdge(plugs, e, 0, 0);
+    }
+    // The pool goes with its candidates.
+}
+
+} // namespace
+
+bool SeqAdjacent(SHAPE_EDGE_HALF* a, int ta, SHAPE_EDGE_HALF* b, int tb)
+{
+    if (!a || !b || !a->contour || a->contour != b->contour)
+        return false;
+    const int64_t loop = a->contour->loopLength;
+    auto position = [loop](SHAPE_EDGE_HALF* h, int t) {
+        int64_t pos = static_cast<int64_t>(PlugPosition(h));
+        SHAPE_EDGE_HALF* next = LeakLoopNext(h);
+        int64_t end = next ? static_cast<int64_t>(PlugPosition(next)) : 0;
+        if (end == 0)
+            end = loop;
+        return pos + static_cast<int64_t>(std::llround(static_cast<double>(end - pos) * t / 65536.0));
+    };
+    int64_t d = std::llabs(position(a, ta) - position(b, tb));
+    return d < plugAdjacentUnits || loop - d < plugAdjacentUnits;
+}
+
+int ShapePlugLeaks(SHAPE* shape, SHAPE_CONTOUR* contour, int gap, SRECT* clip)
+{
+    // A gap below eight units would make the position unit 0.
+    if (gap < 8)
+        gap = 8;
+    const SCOORD unit = gap / 8;
+    SHAPE plugs;
+    if (ShapeInit(&plugs, nullptr) != 0)
+        return 0;
+
+    std::vector<SHAPE_CONTOUR*> numbered;
+    uint64_t number = 1;
+    if (contour) {
+        if (PlugNumberLoop(contour, number, unit))
+            numbered.push_back(contour);
+        for (SHAPE_CONTOUR* k = contour->children; k; k = k->next) {
+            if (PlugNumberLoop(k, ++number, unit))
+                numbered.push_back(k);
+        }
+    } else {
+        ShapeBuildContours(shape);
+        for (SHAPE_CONTOUR* k = shape->contours; k; k = k->next) {
+            if (PlugNumberLoop(k, number++, unit))
+                numbered.push_back(k);
+        }
+    }
+
+    for (SHAPE_CONTOUR* k : numbered) {
+        if (k != contour)
+            Spin();
+        ShapePlugContour(k, contour, gap, clip, &plugs);
+    }
+    for (SHAPE_CONTOUR* k : numbered)
+        PlugClearLoop(k);
+
+    ShapeMerge(&plugs, shape, 0);
+    ShapeCleanUp(shape, 0, 2560, 0, clip);
+    ShapeFree(&plugs);
     return 0;
 }

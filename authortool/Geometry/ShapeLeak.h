@@ -1,3 +1,6 @@
+// Leak plugging: closing small gaps in outlines so that a paint-bucket
+// click can fill an area whose outline does not quite meet.
+//
 // Giving fills to the areas enclosed by paths whose curves were added to a
 // shape as edges (ShapeAddPath): by nesting depth in the contour tree, by
 // contact with the outer outline, or by a ray test against the path curves
@@ -10,6 +13,19 @@ class ChunkAlloc;
 struct PATH;
 struct SHAPE;
 struct SHAPE_CONTOUR;
+struct SHAPE_EDGE_HALF;
+struct SRECT;
+
+// Adds a straight, unstyled edge across each place where two stretches of
+// the outline of `contour` and its holes (or, for null, of the shape's
+// top-level contours) come within `gap` (shape units) of each other while
+// lying far apart along the outline, inside the area being filled. Only
+// gaps meeting `clip` (shape units, may be null) are plugged. A gap below
+// 8 units counts as 8. Returns 0.
+int ShapePlugLeaks(SHAPE* shape, SHAPE_CONTOUR* contour, int gap, SRECT* clip);
+// While plugging: whether two points (half-edge and 16.16 parameter) lie
+// within five gap lengths of each other along one loop.
+bool SeqAdjacent(SHAPE_EDGE_HALF* a, int ta, SHAPE_EDGE_HALF* b, int tb);
 
 // Without `touching`: every face contour at nesting depth 2, 3, 6, 7, ...
 // (the top level being depth 1) gets the fill. With it: every face contour

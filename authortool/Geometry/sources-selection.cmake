@@ -10,6 +10,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/ShapeSelectTests.cpp)
     SOURCES
       tests/ShapeSelectTests.cpp
       tests/ShapePathFillTests.cpp
+      tests/ShapePlugLeaksTests.cpp
       tests/PlanarMapCheck.cpp
     DEPENDS kesto_Geometry
   )
