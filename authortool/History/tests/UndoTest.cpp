@@ -327,6 +327,7 @@ TEST(DeleteTransactions, MediaInTheNewestStepLosesNoHistory)
 TEST_F(UndoTest, BlocksNestAndTheMediaMarkFollowsTheStep)
 {
     EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), nullptr);
+    Value v;
     {
         TransactionBlock outer(page.Page());
         EXPECT_EQ(page.refs, 0);
@@ -337,7 +338,6 @@ TEST_F(UndoTest, BlocksNestAndTheMediaMarkFollowsTheStep)
         EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), &outer);
         outer.BeginTransaction(256, TransactionDescriptor(30));
         EXPECT_EQ(page.refs, 1);
-        Value v;
         v.SaveUndo();
         CUndoTransaction::theUndo->m_holdsMedia = true;
         outer.EndTransaction();
