@@ -3,8 +3,12 @@
 #include "nubraui/QtFront.h"
 #include "shell/App.h"
 
+#include "Localization/Localizer.h"
 #include "ShellTestSupport.h"
+#include "Utility/Language.h"
 #include "orrin/Commands.h"
+
+#include <cstdlib>
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +103,37 @@ TEST(MainWindowTest, MenusExistAndFileNewListsUntitledInTheWindowMenu)
     app.RunEventLoop(); // ends through the quit request
     EXPECT_TRUE(window->isVisible());
     app.TerminateApplication();
+}
+
+TEST(MainWindowTest, TheMenuBarShowsTheDictionaryTextOfAMenuKey)
+{
+    // An application folder whose English dictionary answers the File menu's
+    // key with a text of its own.
+    const std::filesystem::path appDir = kestotest::ScratchFolder("dictionary-appdir");
+    kestotest::MakeFile(appDir / "en_US" / "ks_dictionary.dat", "$$$/Menu/File=Archive\n");
+    const CString previousLocale = LangPicker::GetInstance().GetUILocale();
+    LangPicker::GetInstance().SetUILocale(CString::FromUtf8("en_US"));
+    setenv("KESTO_APP_DIR", appDir.c_str(), 1);
+
+    static int argc = 1;
+    static char name[] = "kesto_shell_ui_tests";
+    static char* argv[] = {name, nullptr};
+    {
+        nubraui::Toolkit toolkit(argc, argv);
+        nubraui::QtFront front;
+        kestopro::App app;
+        app.SetUIFront(&front);
+        app.Initialize();
+        QMainWindow* window = front.GetMainWindow();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(FindMenu(window, QStringLiteral("Archive")));
+        EXPECT_FALSE(FindMenu(window, QStringLiteral("File")));
+        EXPECT_TRUE(FindMenu(window, QStringLiteral("Edit")));
+        app.TerminateApplication();
+    }
+    unsetenv("KESTO_APP_DIR");
+    kestopro::UninstallLocalizer();
+    LangPicker::GetInstance().SetUILocale(previousLocale);
 }
 
 } // namespace
