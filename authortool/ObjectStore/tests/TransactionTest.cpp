@@ -83,7 +83,7 @@ TEST_F(TransactionTest, EmptyEditVanishesUnlessAPhantomEditLiesBelow)
     t.End();
     EXPECT_EQ(t.UndoCount(), 0);
 
-    t.Begin(0x100, edittype::kSelectionChange);
+    t.Begin(0x100, edittype::kEditInPlace);   // a phantom step
     layer->SetLocked(true, true);
     t.End();
     EXPECT_EQ(t.UndoCount(), 1);
