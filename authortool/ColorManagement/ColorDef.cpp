@@ -100,7 +100,7 @@ CColorDef::CColorDef(const SHAPE_FILL& f) : fill(f)
 }
 
 CColorDef::CColorDef(const CColorDef& other)
-    : CObject(), fill(other.fill), hue(other.hue), saturation(other.saturation), lightness(other.lightness)
+    : VisitableObject(), fill(other.fill), hue(other.hue), saturation(other.saturation), lightness(other.lightness)
 {
     ColorDefIdentity(fill.matrix);
 }
@@ -119,6 +119,16 @@ CColorDef& CColorDef::operator=(const CColorDef& other)
 }
 
 CColorDef::~CColorDef() = default;
+
+void CColorDef::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCColorDef(this);
+}
+
+void CColorDef::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCColorDef(this);
+}
 
 bool CColorDef::operator==(const CColorDef& other) const
 {

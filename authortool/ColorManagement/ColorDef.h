@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Geometry/ShapeStyle.h"
+#include "ksadocmodel/src/Visitor.h"
 #include "mivrel/Object.h"
 
 #include <cstdint>
@@ -47,7 +48,9 @@ int ColorSaveAsVersion(const CArchive& ar);
 using ColorXKSVersionProc = int (*)();
 void ColorSetXKSVersionProc(ColorXKSVersionProc proc);
 
-class CColorDef : public CObject {
+// A model object: the visitors see it as a CColorDef (row 2 of the visitor
+// table), and GetCColorDefPtr answers it.
+class CColorDef : public ksadocmodel::VisitableObject {
     DECLARE_SERIAL(CColorDef)
 public:
     static constexpr uint16_t hslUnknown = 0xFFFF;
@@ -59,6 +62,11 @@ public:
     CColorDef(const CColorDef& other);
     CColorDef& operator=(const CColorDef& other);
     ~CColorDef() override;
+
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CColorDef* GetCColorDefPtr() override { return this; }
+    using IAcceptVisitor::GetCColorDefPtr;
 
     bool operator==(const CColorDef& other) const;
     bool operator!=(const CColorDef& other) const { return !(*this == other); }

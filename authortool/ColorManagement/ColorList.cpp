@@ -9,6 +9,8 @@ IMPLEMENT_SERIAL(CColorList, CObList, 0)
 
 namespace {
 
+ColorSwatchListProc gColorSwatchList = nullptr;
+
 SRGB ColorListOpaque(int r, int g, int b)
 {
     SRGB c;
@@ -408,4 +410,41 @@ int CompareHue(SRGB* a, SRGB* b)
     if (ha.hue != hb.hue)
         return ha.hue - hb.hue;
     return ha.lightness - hb.lightness;
+}
+
+void ColorSetSwatchListProc(ColorSwatchListProc proc)
+{
+    gColorSwatchList = proc;
+}
+
+void SortColorSwatch(CSketchDoc* doc, int)
+{
+    if (!doc || !gColorSwatchList)
+        return;
+    CColorList* list = gColorSwatchList(doc);
+    if (!list)
+        return;
+    // A selection sort: each place takes the first of the strictly smallest
+    // colours after it.
+    const int n = list->GetOwnCount();
+    for (int p = 0; p < n; ++p) {
+        POSITION at = list->FindIndex(p);
+        POSITION least = at;
+        auto* min = static_cast<CColorDef*>(list->GetAt(least));
+        POSITION walk = at;
+        list->GetNext(walk);
+        while (walk) {
+            const POSITION here = walk;
+            auto* def = static_cast<CColorDef*>(list->GetNext(walk));
+            if (CompareHue(&def->fill.color, &min->fill.color) < 0) {
+                least = here;
+                min = def;
+            }
+        }
+        if (least != at) {
+            list->SetAt(least, list->GetAt(at));
+            list->SetAt(at, min);
+            list->modified = 1;
+        }
+    }
 }

@@ -75,3 +75,13 @@ void ColorManagementRegisterClasses();
 
 // Chromatic colours first by hue, then greys from black to white.
 int CompareHue(SRGB* a, SRGB* b);
+
+// The swatch list of a document; the document model installs it. Without
+// it (or when it answers null) a document has no swatches to sort.
+using ColorSwatchListProc = CColorList* (*)(CSketchDoc* doc);
+void ColorSetSwatchListProc(ColorSwatchListProc proc);
+
+// Sorts the own definitions of the document's swatch list by the colour
+// word of each fill in the order of CompareHue (attached sets keep their
+// order). Nothing without a document. The second argument is not used.
+void SortColorSwatch(CSketchDoc* doc, int);

@@ -2,6 +2,7 @@
 
 #include "XKS/XKSHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -98,7 +99,7 @@ bool CColorDef::WriteXKS(wadr::IXKSHandler* writer, CSketchDoc*)
                 ColorXKSCheck(writer->addMatrix(m));
                 ColorXKSCheck(writer->endProperty(ColorXKSProp(21)));
             }
-            const int n = fill.gradCount < SHAPE_FILL::maxGradient ? fill.gradCount : SHAPE_FILL::maxGradient;
+            const int n = std::min<int>(fill.gradCount, SHAPE_FILL::maxGradient);
             for (int k = 0; k < n; ++k) {
                 ColorXKSCheck(writer->addGradientEntry(wadr::CKSReal(fill.posArray[k] / 255.0), ColorXKSColour(fill.colorArray[k]),
                                                        wadr::CKSReal(fill.colorArray[k].rgb.alpha / 255.0)));

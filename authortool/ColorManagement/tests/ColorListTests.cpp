@@ -112,6 +112,37 @@ TEST(ColorDef, RecordsBySchema)
     EXPECT_EQ(back7.fill.focalPoint, 0);
 }
 
+TEST(ColorDef, IsTransparent)
+{
+    struct Case {
+        const char* name;
+        uint8_t style;
+        uint32_t color;
+        int entries;
+        uint32_t entryColour;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"solid opaque", 0x00, 0xff102030, 0, 0, false},
+        {"solid alpha 254", 0x00, 0xfe102030, 0, 0, true},
+        {"gradient without entries", 0x10, 0x00000000, 0, 0, false},
+        {"gradient, opaque entries, clear colour word", 0x12, 0x00000000, 2, 0xff00ff00, false},
+        {"gradient, one clear entry", 0x10, 0xff000000, 2, 0x8000ff00, true},
+        {"fancy fill with a clear colour word", 0x21, 0x00000000, 0, 0, false},
+        {"bitmap fill with a clear colour word", 0x40, 0x00000000, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CColorDef def;
+        def.fill.style = c.style;
+        def.fill.color = Rgb(c.color);
+        def.fill.gradCount = static_cast<uint8_t>(c.entries);
+        for (int k = 0; k < c.entries; ++k)
+            def.fill.colorArray[k] = Rgb(k == 1 ? c.entryColour : 0xff000000);
+        EXPECT_EQ(def.IsTransparent(), c.transparent);
+    }
+}
+
 TEST(ColorDef, StoredHSLAbove256IsRecomputedAndNewerSchemasAreRefused)
 {
     CColorDef def;
@@ -234,7 +265,22 @@ TEST(ColorList, DefaultListsAndHueOrder)
     EXPECT_EQ(d->FindColorAt(1)->fill.color.all, 0xff000000u);
     EXPECT_EQ(d->FindColorAt(21 * 6 + 1)->fill.color.all, 0xffff0000u);
     EXPECT_EQ(d->FindColorAt(21 * 11 + 20)->fill.color.all, 0xffffff00u | 0xffu);
-    EXPECT_EQ(CColorList::DefaultSpecialFillList()->GetCount(), 7);
+    struct Entry {
+        int index;
+        uint32_t argb;
+    };
+    const Entry entries[] = {{0, 0xff000000}, {1, 0xff000000}, {2, 0xff000000}, {3, 0xff000000},
+                             {4, 0xff003300}, {22, 0xff333333}, {148, 0xff00ff00}, {251, 0xffffffff}};
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.index);
+        EXPECT_EQ(d->FindColorAt(e.index)->fill.color.all, e.argb);
+    }
+    ASSERT_EQ(CColorList::DefaultSpecialFillList()->GetCount(), 7);
+    const SHAPE_FILL& sixth = CColorList::DefaultSpecialFillList()->FindColorAt(5)->fill;
+    ASSERT_EQ(sixth.gradCount, 6);
+    const uint8_t ratios[6] = {0, 96, 122, 128, 170, 255};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(sixth.posArray[k], ratios[k]);
     SRGB red = Rgb(0xffff0000), green = Rgb(0xff00ff00), grey = Rgb(0xff808080), white = Rgb(0xffffffff);
     EXPECT_LT(CompareHue(&red, &green), 0);
     EXPECT_LT(CompareHue(&green, &grey), 0);
