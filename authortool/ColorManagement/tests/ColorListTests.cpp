@@ -192,6 +192,34 @@ TEST(ColorList, IndexSpaceLookupsAndRemoval)
     EXPECT_EQ(IndexSpace(list), (std::vector<uint32_t>{0xff000001, 0xff000004}));
 }
 
+TEST(ColorList, IndexCountsOnThroughSetsAndAnEmptiedSetIsDetached)
+{
+    CColorList list;
+    for (uint32_t c : {0xff000001u, 0xff000002u, 0xff000003u})
+        list.AddColor(Rgb(c), CHSL{});
+    CColorList pair;
+    pair.AddColor(Rgb(0xff000004), CHSL{});
+    pair.AddColor(Rgb(0xff000005), CHSL{});
+    CColorList single;
+    single.AddColor(Rgb(0xff000006), CHSL{});
+    list.AddColorList(&pair);
+    list.AddColorList(&single);
+
+    short index = 0;
+    SHAPE_FILL probe{};
+    probe.color.all = 0xff000005;
+    ASSERT_NE(list.FindColorAndIndex(&probe, index), nullptr);
+    EXPECT_EQ(index, 4);
+
+    list.modified = 0;
+    list.RemoveAtIndex(5);   // the only colour of the second set
+    EXPECT_EQ(list.GetCount(), 5);
+    EXPECT_EQ(list.sets.size(), 1u);
+    EXPECT_EQ(list.modified, 1);
+    list.RemoveAtIndex(5);   // beyond the last position
+    EXPECT_EQ(IndexSpace(list), (std::vector<uint32_t>{0xff000001, 0xff000002, 0xff000003, 0xff000004, 0xff000005}));
+}
+
 TEST(ColorList, RoundTripsKeepSetsAndOldSchemaFlattensOneLevel)
 {
     CColorList list;
