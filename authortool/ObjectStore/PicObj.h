@@ -49,6 +49,13 @@ class ThreeDInstance;
 namespace ksadocmodel {
 class IBreakApartManager;
 }
+namespace wadr {
+class CXKSFile;
+class IXKSHandler;
+}
+namespace xqelt {
+class QELTError;
+}
 
 class CPicObj : public CKestoObject, public CPIInspectable
 {
@@ -225,6 +232,19 @@ public:
     // The owner document's tab-order mode; 1 outside a document.
     virtual int IsTabOrderOn();
     virtual bool UpdateSelf(CStagePlayer* player) { return true; }
+
+    // The object's element in the document folder; the base writes nothing.
+    virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}
+    // Parts of an element: the matrix (property 21, nothing for the
+    // identity) and the transformation point in the element's own space, in
+    // pixels (property 43, nothing while unset). Each answers the last
+    // record the writer gave, or null.
+    xqelt::QELTError* WriteXKSMatrix(wadr::IXKSHandler* handler);
+    xqelt::QELTError* WriteXKSTransformationPoint(wadr::IXKSHandler* handler);
+    // Reports a writer's answer: a fatal record (level 3) is printed and
+    // thrown as the record's pointer; others are printed as non-fatal errors
+    // (level 2) or warnings and writing goes on.
+    static void CheckXKSResult(xqelt::QELTError* result);
 
     // Records the object's links and state bits in the open undo transaction
     // of `doc` (or of the object's document), if one is open.

@@ -5,13 +5,16 @@
 // keep including it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
 
 class CDocumentPage;
+class CLibraryItem;
 class CUndoTransaction;
 
 // The class library's document.
@@ -69,6 +72,15 @@ public:
     // The live stage player; null when the document has none.
     CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
     void SetStagePlayer(CStagePlayer* player) { m_stagePlayer = player; }
+
+    // The library items the page being written to the document folder uses,
+    // each once, in the order they were first met.
+    void AddSymbolReferenceToSymDependCache(CLibraryItem* item)
+    {
+        if (item && std::find(m_symDepend.begin(), m_symDepend.end(), item) == m_symDepend.end())
+            m_symDepend.push_back(item);
+    }
+    const std::vector<CLibraryItem*>& GetSymDependCache() const { return m_symDepend; }
 
     int GetTabOrderMode() const { return m_tabOrderMode; }
     void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
@@ -140,4 +152,5 @@ private:
     bool m_modified = false;
     bool m_transactionEnded = false;
     int m_invisibleLayer = 1;
+    std::vector<CLibraryItem*> m_symDepend;
 };
