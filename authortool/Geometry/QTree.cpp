@@ -1,6 +1,7 @@
 #include "Geometry/QTree.h"
 
 #include "Geometry/Memory.h"
+#include "Geometry/QTreeIndex.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ int QTreeInit(QTREE* tree, const SRECT* bounds, int depth)
 
 void QTreeFree(QTREE* tree)
 {
+    QtIndexFree(tree);
     QtFreeNodes(tree, tree->root);
     tree->root = nullptr;
 }
@@ -213,7 +215,27 @@ void* QTreeIterNext(QTREE_ITER* iter)
     return nullptr;
 }
 
+namespace {
+
+int QtAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds);
+
+} // namespace
+
 int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds)
+{
+    // An item that finds no node stays unlinked (back null); one pushed into
+    // a node that then failed to split is in the tree all the same.
+    link->next = nullptr;
+    link->back = nullptr;
+    int err = QtAddLink(tree, list, link, bounds);
+    if (list == 0 && link->back && tree->index)
+        QtIndexAdd(tree, link);
+    return err;
+}
+
+namespace {
+
+int QtAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds)
 {
     QTREE_NODE* node = QTreeFind(tree, bounds, 1);
     if (!node)
@@ -258,7 +280,7 @@ int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
         edges = e->next;
         SRECT r;
         tree->boundsProc[0](e, 0, &r);
-        if (QTreeAddLink(tree, 0, e, &r) != 0) {
+        if (QtAddLink(tree, 0, e, &r) != 0) {
             QtPushHead(node, 0, e);   // contained in this node: keep it here
             ++node->edgeCount;
             result = memFullErr;
@@ -277,10 +299,14 @@ int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
     return result;
 }
 
+} // namespace
+
 void QTreeRemoveLink(QTREE_LINK* link)
 {
     if (!link->back)
         return;
+    if (QtIndexAny())
+        QtIndexRemove(link);
     *link->back = link->next;
     if (link->next)
         static_cast<QTREE_LINK*>(link->next)->back = link->back;

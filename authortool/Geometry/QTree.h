@@ -20,6 +20,9 @@
 //
 // Nodes come from a process-wide pool; a node that cannot be allocated makes
 // QTreeFind return null and QTreeAddLink return memFullErr.
+//
+// A tree may also keep a finer index of list 0 beside it (QTreeIndex.h),
+// which follows insertions and removals without touching nodes or order.
 #pragma once
 
 #include "playerengine/Geometry.h"
@@ -49,12 +52,15 @@ struct QTREE_NODE {
 // move down.
 using QTREE_BOUNDS_PROC = void (*)(void* item, unsigned char list, SRECT* out);
 
+struct QTREE_INDEX;
+
 struct QTREE {
     QTREE_NODE* root = nullptr;
     SRECT bounds = {0, 0, 0, 0};
     int16_t depth = 0;           // levels of nodes: nodes at level depth - 1 never split
     QTREE_BOUNDS_PROC boundsProc[2] = {nullptr, nullptr};
     long nodeCount = 0;
+    QTREE_INDEX* index = nullptr;   // owned; null when list 0 has no finer index
 
     QTREE() = default;
     ~QTREE();

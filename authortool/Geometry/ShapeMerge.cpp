@@ -4,9 +4,11 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
+#include "Geometry/QTreeIndex.h"
 #include "Geometry/Spin.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <tuple>
 #include <unordered_set>
@@ -77,6 +79,102 @@ struct MergeScope {
 constexpr SCOORD mergeScopeMargin = 2 * shapeGrid;
 constexpr SCOORD mergeFarDist = 4 * shapeGrid;
 
+// Shapes with this many edges get the finer edge index beside their tree.
+constexpr int32_t mergeIndexEdges = 48;
+// How far from the inserted curve the index looks. Two curves reported as
+// meeting come within twice the crossing search's precision of each other,
+// and a piece of a cut edge (whose ends moved to the grid) stays within a
+// grid step of the edge it was cut from: this margin holds both with room.
+constexpr SCOORD mergeIndexMargin = 4 * shapeGrid;
+constexpr long mergeMaxPieces = 4096;
+
+// Boxes covering a curve in pieces of about `side`, each grown by `grow`.
+// A straight curve is the segment between its anchors; a bent one lies in
+// the triangle of its control points, and so does each of its parts.
+void MergeCurvePieces(const CURVE& c, SCOORD side, SCOORD grow, std::vector<SRECT>* out)
+{
+    const double ax = c.anchor1.x, ay = c.anchor1.y;
+    const double bx = c.anchor2.x, by = c.anchor2.y;
+    const double cx = c.isLine ? 0.5 * (ax + bx) : c.control.x;
+    const double cy = c.isLine ? 0.5 * (ay + by) : c.control.y;
+    const double extent = std::max(std::max({ax, bx, cx}) - std::min({ax, bx, cx}),
+                                   std::max({ay, by, cy}) - std::min({ay, by, cy}));
+    long m = 1;
+    if (side > 0 && extent > side)
+        m = std::min(mergeMaxPieces, static_cast<long>(std::ceil(extent / side)));
+    auto at = [&](double t, double* x, double* y) {
+        double u = 1.0 - t;
+        *x = u * u * ax + 2.0 * u * t * cx + t * t * bx;
+        *y = u * u * ay + 2.0 * u * t * cy + t * t * by;
+    };
+    auto clampCoord = [](double v) {
+        return static_cast<SCOORD>(std::clamp(v, -2147483000.0, 2147483000.0));
+    };
+    double px = ax, py = ay;
+    for (long i = 0; i < m; ++i) {
+        double t0 = static_cast<double>(i) / static_cast<double>(m);
+        double t1 = static_cast<double>(i + 1) / static_cast<double>(m);
+        double qx, qy;
+        if (i + 1 == m) {
+            qx = bx;
+            qy = by;
+        } else {
+            at(t1, &qx, &qy);
+        }
+        double lox = std::min(px, qx), hix = std::max(px, qx);
+        double loy = std::min(py, qy), hiy = std::max(py, qy);
+        if (!c.isLine) {
+            // The control point of the part between t0 and t1.
+            double kx = ax * (1 - t0) * (1 - t1) + cx * ((1 - t0) * t1 + t0 * (1 - t1)) + bx * t0 * t1;
+            double ky = ay * (1 - t0) * (1 - t1) + cy * ((1 - t0) * t1 + t0 * (1 - t1)) + by * t0 * t1;
+            lox = std::min(lox, kx);
+            hix = std::max(hix, kx);
+            loy = std::min(loy, ky);
+            hiy = std::max(hiy, ky);
+        }
+        // One unit more each way for the rounding of the arithmetic.
+        SRECT r;
+        r.xmin = clampCoord(std::floor(lox) - 1.0 - grow);
+        r.xmax = clampCoord(std::ceil(hix) + 1.0 + grow);
+        r.ymin = clampCoord(std::floor(loy) - 1.0 - grow);
+        r.ymax = clampCoord(std::ceil(hiy) + 1.0 + grow);
+        out->push_back(r);
+        px = qx;
+        py = qy;
+    }
+}
+
+void MergeEdgePieces(void* item, SCOORD side, std::vector<SRECT>* out)
+{
+    MergeCurvePieces(static_cast<SHAPE_EDGE*>(item)->curve, side, 0, out);
+}
+
+bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r);
+
+// Gathers the edges near curve c from the shape's edge index, when the
+// shape is large enough to have one. False when the index cannot answer.
+bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, const SRECT& grown, std::vector<SHAPE_EDGE*>* out)
+{
+    QTREE* tree = &shape->qtree;
+    if (!QTreeIndexed(tree)) {
+        if (shape->nEdges < mergeIndexEdges || QTreeIndexEnable(tree, MergeEdgePieces) != 0)
+            return false;
+    }
+    static std::vector<SRECT> boxes;
+    static std::vector<void*> found;
+    boxes.clear();
+    found.clear();
+    MergeCurvePieces(c, QTreeIndexCellSide(tree), mergeIndexMargin, &boxes);
+    if (!QTreeIndexQuery(tree, boxes, &found))
+        return false;
+    for (void* item : found) {
+        auto* e2 = static_cast<SHAPE_EDGE*>(item);
+        if (e2->link.back && MergeBoundsMeet(e2, grown))
+            out->push_back(e2);
+    }
+    return true;
+}
+
 // CurveBounds without the calls: the scan computes it for every edge it passes.
 void MergeCurveBox(const CURVE& c, SRECT* out)
 {
@@ -125,14 +223,16 @@ bool MergeOrder(const SHAPE_EDGE* a, const SHAPE_EDGE* b)
            std::tie(q.anchor1.x, q.anchor1.y, q.anchor2.x, q.anchor2.y, q.control.x, q.control.y);
 }
 
-void MergeGather(SHAPE* shape, const SRECT& r, const MergeScope* inherit, std::vector<SHAPE_EDGE*>* out,
-                 size_t* addMark)
+void MergeGather(SHAPE* shape, const CURVE& c, const SRECT& r, const MergeScope* inherit,
+                 std::vector<SHAPE_EDGE*>* out, size_t* addMark)
 {
     *addMark = mergeAddLog.size();
     SRECT grown = r;
     RectInset(-mergeScopeMargin, &grown);
     std::vector<SHAPE_EDGE*> gathered;
-    if (!mergeScanCache || !inherit) {
+    if (mergeScanCache && !inherit && MergeGatherIndexed(shape, c, grown, &gathered)) {
+        std::sort(gathered.begin(), gathered.end(), MergeOrder);
+    } else if (!mergeScanCache || !inherit) {
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 0, mergeScanCache ? &grown : &r);
         while (SHAPE_EDGE* e2 = ShapeEdgeIterNext(&iter)) {
@@ -306,7 +406,7 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     MergeTested& tested = inherit && inherit->tested ? *inherit->tested : ownTested;
     std::vector<SHAPE_EDGE*> candidates;
     size_t addMark = 0;
-    MergeGather(shape, r, inherit, &candidates, &addMark);
+    MergeGather(shape, c, r, inherit, &candidates, &addMark);
     int rescans = 0;
 
 rescan:
@@ -413,7 +513,7 @@ rescan:
                         break;
                     MergeScope scope{&candidates, addMark, nullptr};
                     std::vector<SHAPE_EDGE*> again;
-                    MergeGather(shape, r, mergeScanCache ? &scope : nullptr, &again, &addMark);
+                    MergeGather(shape, c, r, mergeScanCache ? &scope : nullptr, &again, &addMark);
                     candidates.swap(again);
                     goto rescan;
                 }

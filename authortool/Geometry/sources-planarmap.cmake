@@ -2,6 +2,7 @@
 # clean-up and bounds.
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeMerge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/QTreeIndex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeContour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeCleanUp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeTransform.cpp

@@ -1,0 +1,288 @@
+#include "Geometry/QTreeIndex.h"
+
+#include "Geometry/Memory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+struct QTREE_INDEX {
+    QTREE_INDEX_PIECES_PROC pieces = nullptr;
+    int shift = 0;             // cell side is 1 << shift
+    long items = 0;
+    long builtFor = 0;         // item count when the cell side was chosen
+    long entries = 0;
+    std::unordered_map<uint64_t, std::vector<QTREE_LINK*>> cells;
+    std::vector<QTREE_LINK*> wide;   // items spanning too many cells
+};
+
+namespace {
+
+// Where each registered item is, so that removal needs neither the tree nor
+// the item's geometry (which may have changed since).
+struct IdxRegistration {
+    QTREE_INDEX* index = nullptr;
+    std::vector<uint64_t> cells;   // empty for a wide item
+    bool wide = false;
+};
+
+std::unordered_map<const QTREE_LINK*, IdxRegistration>& IdxRegistry()
+{
+    static std::unordered_map<const QTREE_LINK*, IdxRegistration> registry;
+    return registry;
+}
+
+long idxLive = 0;   // indexes in existence
+
+constexpr int idxMinShift = 7;
+constexpr int idxMaxShift = 30;
+constexpr long idxMaxItemCells = 1024;   // an item touching more cells is kept as wide
+constexpr long idxRegrowFactor = 4;      // the cell side is chosen again when the count grows this much
+constexpr long idxRegrowSlack = 256;
+constexpr SCOORD idxWholeItem = 0x7fffffff;
+
+uint64_t IdxKey(int64_t cx, int64_t cy)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+
+// The cells the boxes touch, sorted and each once; false when they are more
+// than `limit`.
+bool IdxCellsOf(int shift, const std::vector<SRECT>& boxes, long limit, std::vector<uint64_t>* out)
+{
+    out->clear();
+    for (const SRECT& b : boxes) {
+        if (RectIsEmpty(&b) || b.xmin > b.xmax || b.ymin > b.ymax)
+            continue;
+        int64_t x0 = int64_t{b.xmin} >> shift, x1 = int64_t{b.xmax} >> shift;
+        int64_t y0 = int64_t{b.ymin} >> shift, y1 = int64_t{b.ymax} >> shift;
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > limit - static_cast<long>(out->size()))
+            return false;
+        for (int64_t x = x0; x <= x1; ++x) {
+            for (int64_t y = y0; y <= y1; ++y)
+                out->push_back(IdxKey(x, y));
+        }
+    }
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+    return true;
+}
+
+// Calls f for every item of list 0, in the tree's walk order.
+template <typename F>
+void IdxForEachItem(QTREE* tree, F f)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, tree, 0, nullptr);
+    void* item = iter.link;
+    for (;;) {
+        while (item) {
+            void* next = static_cast<QTREE_LINK*>(item)->next;
+            f(static_cast<QTREE_LINK*>(item));
+            item = next;
+        }
+        item = QTreeIterNext(&iter);
+        if (!item)
+            break;
+    }
+}
+
+void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
+{
+    static std::vector<SRECT> boxes;
+    boxes.clear();
+    index->pieces(link, static_cast<SCOORD>(int64_t{1} << index->shift), &boxes);
+    IdxRegistration reg;
+    reg.index = index;
+    if (!IdxCellsOf(index->shift, boxes, idxMaxItemCells, &reg.cells)) {
+        reg.cells.clear();
+        reg.wide = true;
+        index->wide.push_back(link);
+    } else {
+        for (uint64_t key : reg.cells)
+            index->cells[key].push_back(link);
+        index->entries += static_cast<long>(reg.cells.size());
+    }
+    reg.cells.shrink_to_fit();
+    ++index->items;
+    IdxRegistry()[link] = std::move(reg);
+}
+
+void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistration& reg)
+{
+    auto dropFrom = [link](std::vector<QTREE_LINK*>& v) {
+        auto it = std::find(v.begin(), v.end(), link);
+        if (it != v.end()) {
+            *it = v.back();
+            v.pop_back();
+        }
+    };
+    if (reg.wide) {
+        dropFrom(index->wide);
+    } else {
+        for (uint64_t key : reg.cells) {
+            auto cell = index->cells.find(key);
+            if (cell == index->cells.end())
+                continue;
+            dropFrom(cell->second);
+            if (cell->second.empty())
+                index->cells.erase(cell);
+        }
+        index->entries -= static_cast<long>(reg.cells.size());
+    }
+    --index->items;
+}
+
+// Forgets every registration of the index (the items may be gone already:
+// their addresses are only compared).
+void IdxForgetAll(QTREE_INDEX* index)
+{
+    auto& registry = IdxRegistry();
+    for (auto& cell : index->cells) {
+        for (QTREE_LINK* link : cell.second)
+            registry.erase(link);
+    }
+    for (QTREE_LINK* link : index->wide)
+        registry.erase(link);
+    index->cells.clear();
+    index->wide.clear();
+    index->items = 0;
+    index->entries = 0;
+}
+
+// A cell side that gives about one item per cell over the items' extent.
+int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long count)
+{
+    std::vector<SRECT> boxes;
+    SRECT all;
+    RectSetEmpty(&all);
+    IdxForEachItem(tree, [&](QTREE_LINK* link) {
+        boxes.clear();
+        index->pieces(link, idxWholeItem, &boxes);
+        for (const SRECT& b : boxes)
+            RectUnion(&all, &b, &all);
+    });
+    if (RectIsEmpty(&all) || count <= 0)
+        return idxMaxShift;
+    double w = static_cast<double>(int64_t{all.xmax} - all.xmin) + 1.0;
+    double h = static_cast<double>(int64_t{all.ymax} - all.ymin) + 1.0;
+    double side = std::sqrt(w * h / static_cast<double>(count));
+    int shift = static_cast<int>(std::lround(std::log2(std::max(side, 1.0))));
+    return std::clamp(shift, idxMinShift, idxMaxShift);
+}
+
+void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
+{
+    IdxForgetAll(index);
+    long count = 0;
+    IdxForEachItem(tree, [&](QTREE_LINK*) { ++count; });
+    index->shift = IdxChooseShift(tree, index, count);
+    index->builtFor = count;
+    IdxForEachItem(tree, [&](QTREE_LINK* link) { IdxRegister(index, link); });
+}
+
+} // namespace
+
+int QTreeIndexEnable(QTREE* tree, QTREE_INDEX_PIECES_PROC proc)
+{
+    if (tree->index)
+        return 0;
+    if (!tree->root || !proc)
+        return memFullErr;
+    tree->index = new QTREE_INDEX;
+    tree->index->pieces = proc;
+    ++idxLive;
+    IdxRebuild(tree, tree->index);
+    return 0;
+}
+
+bool QTreeIndexed(const QTREE* tree)
+{
+    return tree->index != nullptr;
+}
+
+SCOORD QTreeIndexCellSide(const QTREE* tree)
+{
+    return tree->index ? static_cast<SCOORD>(int64_t{1} << tree->index->shift) : 0;
+}
+
+bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out)
+{
+    QTREE_INDEX* index = tree->index;
+    if (!index)
+        return false;
+    // Looking up a cell costs about as much as passing a few items in a walk.
+    static std::vector<uint64_t> keys;
+    if (!IdxCellsOf(index->shift, boxes, index->items / 2 + 1024, &keys))
+        return false;
+    size_t start = out->size();
+    for (uint64_t key : keys) {
+        auto cell = index->cells.find(key);
+        if (cell != index->cells.end())
+            out->insert(out->end(), cell->second.begin(), cell->second.end());
+    }
+    out->insert(out->end(), index->wide.begin(), index->wide.end());
+    std::sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
+    out->erase(std::unique(out->begin() + static_cast<std::ptrdiff_t>(start), out->end()), out->end());
+    return true;
+}
+
+void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
+{
+    *out = QTREE_INDEX_STATS{};
+    const QTREE_INDEX* index = tree->index;
+    if (!index)
+        return;
+    out->items = index->items;
+    out->wideItems = static_cast<long>(index->wide.size());
+    out->cells = static_cast<long>(index->cells.size());
+    out->entries = index->entries;
+    out->cellSide = QTreeIndexCellSide(tree);
+    // Cells: hash node, vector and entries; items: registry node and cell keys.
+    out->bytes = static_cast<size_t>(out->cells) * (sizeof(uint64_t) + sizeof(std::vector<QTREE_LINK*>) + 32) +
+                 static_cast<size_t>(out->entries) * (sizeof(QTREE_LINK*) + sizeof(uint64_t)) +
+                 static_cast<size_t>(out->items) * (sizeof(IdxRegistration) + 32);
+}
+
+void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
+{
+    QTREE_INDEX* index = tree->index;
+    auto& registry = IdxRegistry();
+    auto old = registry.find(link);
+    if (old != registry.end()) {
+        IdxUnregister(old->second.index, link, old->second);
+        registry.erase(old);
+    }
+    if (index->items + 1 > idxRegrowFactor * index->builtFor + idxRegrowSlack ||
+        (index->builtFor > idxRegrowFactor * (index->items + 1) + idxRegrowSlack)) {
+        IdxRebuild(tree, index);   // the new item is linked already: it is among them
+        return;
+    }
+    IdxRegister(index, link);
+}
+
+void QtIndexRemove(QTREE_LINK* link)
+{
+    auto& registry = IdxRegistry();
+    auto found = registry.find(link);
+    if (found == registry.end())
+        return;
+    IdxUnregister(found->second.index, link, found->second);
+    registry.erase(found);
+}
+
+void QtIndexFree(QTREE* tree)
+{
+    if (!tree->index)
+        return;
+    IdxForgetAll(tree->index);
+    delete tree->index;
+    tree->index = nullptr;
+    --idxLive;
+}
+
+bool QtIndexAny()
+{
+    return idxLive > 0;
+}

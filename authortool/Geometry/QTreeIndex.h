@@ -1,0 +1,56 @@
+// A finer index of a quad tree's list 0, kept beside the tree.
+//
+// The quad tree holds an item in the smallest node that contains its whole
+// rectangle, so a long item sits high in the tree and a query along a long
+// diagonal meets every item of the drawing. The index instead covers each
+// item with short pieces (boxes from a procedure the user installs) and
+// registers the item in every cell of a uniform grid that one of its boxes
+// touches; only cells that hold something exist. A query with boxes along a
+// curve then meets only the items near the curve.
+//
+// The index never changes the tree: nodes, lists and the walk order stay as
+// they are. Once enabled it follows QTreeAddLink and QTreeRemoveLink of
+// list 0 by itself (removal needs no bounds, so an item may change its
+// geometry while linked), rebuilds itself with a new cell size when the
+// item count has grown or shrunk a lot, and goes with QTreeFree.
+#pragma once
+
+#include "Geometry/QTree.h"
+
+#include <cstddef>
+#include <vector>
+
+// Appends boxes that together contain every point of `item` to `out`, each
+// box spanning about `cellSide` or less in both directions.
+using QTREE_INDEX_PIECES_PROC = void (*)(void* item, SCOORD cellSide, std::vector<SRECT>* out);
+
+// Starts indexing list 0 of `tree` (registering the items it holds now);
+// nothing when the tree is indexed already. 0 or memFullErr.
+int QTreeIndexEnable(QTREE* tree, QTREE_INDEX_PIECES_PROC proc);
+bool QTreeIndexed(const QTREE* tree);
+// Side of a grid cell, to cut query curves into pieces of about that size;
+// 0 when the tree is not indexed.
+SCOORD QTreeIndexCellSide(const QTREE* tree);
+// The items registered in a cell that one of `boxes` touches, each once, in
+// no particular order, appended to `out`. Every item that has a piece box
+// meeting one of the boxes is among them. Returns false (adding nothing)
+// when the tree is not indexed or the boxes cover so many cells that a walk
+// of the whole tree costs less.
+bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out);
+
+// Figures of the index for tests and benchmarks.
+struct QTREE_INDEX_STATS {
+    long items = 0;          // items registered
+    long wideItems = 0;      // items too large for the grid, met by every query
+    long cells = 0;          // cells holding something
+    long entries = 0;        // registrations in cells
+    SCOORD cellSide = 0;
+    std::size_t bytes = 0;        // an estimate of the memory the index uses
+};
+void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out);
+
+// Hooks of QTree.cpp.
+void QtIndexAdd(QTREE* tree, QTREE_LINK* link);
+void QtIndexRemove(QTREE_LINK* link);
+void QtIndexFree(QTREE* tree);
+bool QtIndexAny();
