@@ -3,6 +3,10 @@
 #include "Geometry/ShapeRecords.h"
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PicShapeUndo.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/standin/Undo.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 
@@ -12,17 +16,42 @@ namespace {
 
 constexpr KsaSchemaVersion kPicShapeVersions[] = {{2, 5}, {3, 8}, {4, 9}, {5, 9}, {6, 9}};
 
+// Clears a static flag for a scope and puts its value back at the end.
+class ClearFlagInScope
+{
+public:
+    explicit ClearFlagInScope(bool& flag) : m_flag(flag), m_saved(flag) { m_flag = false; }
+    ~ClearFlagInScope() { m_flag = m_saved; }
+    ClearFlagInScope(const ClearFlagInScope&) = delete;
+    ClearFlagInScope& operator=(const ClearFlagInScope&) = delete;
+    bool Saved() const { return m_saved; }
+
+private:
+    bool& m_flag;
+    bool m_saved;
+};
+
 } // namespace
 
 CPicShape::CPicShape(bool recordUndo) : CPicObj(recordUndo)
 {
     MatrixIdentity(&matrix);
+    MatrixIdentity(&displayMatrix);
     ShapeInit(&shape, nullptr);
+    ConnectShape();
+    ShapeInit(&alternateShape, nullptr);
+    ShapeInit(&strokeOutlineShape, nullptr);
+    ShapeInit(&spareShape, nullptr);
 }
 
 CPicShape::~CPicShape()
 {
+    CleanUpInStagePlayerForDestructor();
     ShapeFree(&shape);
+    symbolStageShapes.clear();
+    ShapeFree(&alternateShape);
+    ShapeFree(&strokeOutlineShape);
+    ShapeFree(&spareShape);
 }
 
 void CPicShape::Accept(ksadocmodel::IVisitor& visitor)
@@ -60,8 +89,167 @@ void CPicShape::Serialize(CArchive& ar)
     ar >> matrix;
     ShapeFree(&shape);
     ShapeInit(&shape, nullptr);
-    const int err = ShapeRestore(&shape, ar, ShapeLevelForSchema(schema));
+    // Reading is no edit: the hook is connected afterwards, and the read
+    // edges close an edit of their own, so that undoing the next edit does
+    // not take them away with its own edges.
+    int err = 0;
+    try {
+        err = ShapeRestore(&shape, ar, ShapeLevelForSchema(schema));
+    } catch (...) {
+        ConnectShape();
+        throw;
+    }
+    SRECT read;
+    ShapeCalcUpdate(&shape, &read);
+    ConnectShape();
     boundsValid = false;
     if (err != 0)
         AfxThrowMemoryException();
+}
+
+bool CPicShape::IsGroup() const
+{
+    if (IsPicFrame() || (GetObjectBits() & 0x01) != 0)
+        return false;
+    if (GetFirstChild() != nullptr)
+        return true;
+    return !IsFloater();
+}
+
+bool CPicShape::GetSerializeWarning(int version, CStringArray& warnings)
+{
+    return CPicObj::GetSerializeWarning(version, warnings);
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+void CPicShape::SaveUndo()
+{
+    boundsValid = false;
+    Invalidate(kInvalidateSelf);
+    boundsValid = false;
+    if (IsMotionObjectPath() && !IsRecordingPathEdits())
+        return;
+    if (undoSaved)
+        return;
+    CUndoTransaction* transaction = CUndoTransaction::theUndo;
+    if (!transaction || CUndoTransaction::m_undoDisabled) {
+        // Edits without a transaction go unrecorded.
+        shape.undo = nullptr;
+        return;
+    }
+    transaction->AddItem(new CPicShapeUndoItem(this, transaction->m_kind == 1));
+    undoSaved = true;
+}
+
+void CPicShape::ShapeChanged()
+{
+    if (sInvalidateUpdatesZuzorArod)
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+    SaveUndo();
+}
+
+void CPicShape::ConnectShape()
+{
+    shape.changeProc = PShapeProc;
+    shape.changeContext = this;
+}
+
+void CPicShape::PShapeProc(void* context)
+{
+    static_cast<CPicShape*>(context)->ShapeChanged();
+}
+
+void CPicShape::CalcUpdateSelf()
+{
+    if (shape.flags & SHAPE::shapeChangeNotified) {
+        SRECT changed;
+        ShapeCalcUpdate(&shape, &changed);
+        if (!RectIsEmpty(&changed)) {
+            SRECT placed;
+            MatrixTransformRect(&matrix, &changed, &placed);
+            m_update.Add(&placed);
+        }
+    }
+    undoSaved = false;
+    CPicObj::CalcUpdateSelf();
+}
+
+// ---------------------------------------------------------------------------
+// Matrix and transforms
+
+int CPicShape::GetMatrix(MATRIX* m)
+{
+    *m = matrix;
+    return 1;
+}
+
+int CPicShape::SetMatrix(MATRIX* m)
+{
+    matrix = *m;
+    return 1;
+}
+
+void CPicShape::Transform(MATRIX* m, bool a, bool b, bool c)
+{
+    ClearFlagInScope invalidateFlag(sInvalidateUpdatesZuzorArod);
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    MatrixConcat(&matrix, m, &matrix);
+    bool transformFlag;
+    {
+        ClearFlagInScope transformScope(sTransformUpdatesZuzorArod);
+        CPicObj::Transform(m, a, b, c);
+        transformFlag = transformScope.Saved();
+    }
+    if (transformFlag)
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+}
+
+void CPicShape::PreTransform(MATRIX* m)
+{
+    ClearFlagInScope invalidateFlag(sInvalidateUpdatesZuzorArod);
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    MATRIX current;
+    GetMatrix(&current);
+    MATRIX combined;
+    MatrixConcat(m, &current, &combined);
+    SetMatrix(&combined);
+    bool transformFlag;
+    {
+        ClearFlagInScope transformScope(sTransformUpdatesZuzorArod);
+        CPicObj::PreTransform(m);
+        transformFlag = transformScope.Saved();
+    }
+    if (transformFlag)
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheUpdateTransform(this);
+}
+
+void CPicShape::Select(bool select, bool quiet)
+{
+    const bool wasSelected = IsSelected();
+    CPicObj::Select(select, quiet);
+    if (wasSelected != IsSelected() && IsFloater())
+        UpdateSelf(GetStagePlayer());
+}
+
+// ---------------------------------------------------------------------------
+// The primitives' questions, answered for a plain shape
+
+void CPicShape::GetPrimitiveLine(SHAPE_LINE* line)
+{
+    *line = SHAPE_LINE{};
+    line->capType = 1;
+    line->joinType = 1;
+    line->miterLimit = 0x300;
+}
+
+void CPicShape::GetPrimitiveFill(SHAPE_FILL* fill)
+{
+    *fill = SHAPE_FILL{};
 }

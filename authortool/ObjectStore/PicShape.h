@@ -7,17 +7,35 @@
 // for 9 and later and without a document; 4 and 5 are read only.
 #pragma once
 
+#include <map>
+
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/PicObj.h"
 
 class CArchive;
+class CMotionPathShape;
+namespace wadr {
+class CXKSFile;
+class IXKSHandler;
+}
 
 class CPicShape : public CPicObj
 {
     DECLARE_SERIAL(CPicShape)
 public:
+    // The shape tells the object of every change (PShapeProc).
     explicit CPicShape(bool recordUndo = true);
     ~CPicShape() override;
+
+    // The property-inspector type id of shape objects.
+    static constexpr int kPIID = 5;
+    // The kind bits of the object byte.
+    enum KindBit : uint8_t {
+        kDrawingObject = 0x01,
+        kOvalObject = 0x02,
+        kRectangleObject = 0x04,
+    };
 
     void Accept(ksadocmodel::IVisitor& visitor) override;
     void Accept(ksadocmodel::IConstVisitor& visitor) const override;
@@ -26,6 +44,35 @@ public:
     bool IsPicShape() const override { return true; }
 
     void Serialize(CArchive& ar) override;
+    bool GetSerializeWarning(int version, CStringArray& warnings) override;
+    int GetPIID() override { return kPIID; }
+    // The live stage's kind of this object: 2 for shapes, never a primitive,
+    // an empty path when there are no edges.
+    virtual int stageType() { return 2; }
+    virtual bool stageIsPrimitive() { return false; }
+    virtual bool stageHasEmptyPath() { return shape.nEdges == 0; }
+
+    // Records the object's shape and matrix in the open transaction, once per
+    // transaction; marks the object for redraw in any case.
+    void SaveUndo();
+    using CPicObj::SaveUndo;
+    // The reaction to every change of `shape`: tells the live stage and
+    // records undo. Derived objects that own more state override it.
+    virtual void ShapeChanged();
+    // The change hook of `shape`; the context is the object.
+    static void PShapeProc(void* context);
+    // Installs PShapeProc with this object as the hook of `shape`.
+    void ConnectShape();
+    // Closes the shape's current edit: adds the changed area to the update
+    // and ends the transaction's undo record.
+    void CalcUpdateSelf() override;
+
+    int GetMatrix(MATRIX* m) override;
+    int SetMatrix(MATRIX* m) override;
+    void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;
+    void PreTransform(MATRIX* m) override;
+    void Select(bool select, bool quiet) override;
+    int BreakApart(int mode, ksadocmodel::IBreakApartManager* manager) override;
 
     // Whether the object's own drawing has any edges.
     virtual bool HasShapeEdges() const { return shape.nEdges > 0; }
@@ -35,7 +82,51 @@ public:
     static uint8_t SchemaForVersion(int version);
     static int ShapeLevelForSchema(int schema);
 
+    // A frame and a drawing object are never groups; otherwise an object
+    // with children is one, and a childless one exactly when it is not
+    // floating.
+    bool IsGroup() const;
+    // Bakes the matrix into the edges and merges the child shapes (only the
+    // floating ones with floatersOnly) into the object's own shape, removing
+    // them from the tree.
+    void MergeChildren(bool floatersOnly);
+    // Merges the edges of this object and of its drawing-object children
+    // into `into`, which takes this object's matrix.
+    void MergerPicShape(CPicShape* into);
+    // Bakes the matrix into the edges.
+    void Normalize();
+    // A new drawing object holding a copy of the edges, placed after this
+    // object in its parent; this object stays as it is.
+    CPicShape* ConvertToDrawingObject();
+
+    // What a plain shape answers for the primitives' handles and styles.
+    virtual int GetPrimitiveControlPts(SPOINT* points, int maxPoints) { return 0; }
+    virtual int ResolveHandleOverLap(int handle) { return handle; }
+    virtual int ResizePrimitiveControlPt(int handle, SPOINT* point, bool constrain) { return 0; }
+    virtual void GetPrimitiveLine(SHAPE_LINE* line);
+    virtual void GetPrimitiveFill(SHAPE_FILL* fill);
+    virtual void SetPrimitiveLine(const SHAPE_LINE* line) {}
+    virtual void SetPrimitiveFill(const SHAPE_FILL* fill) {}
+    virtual void DrawUnderBezier(CDraw* draw) {}
+    virtual CMotionPathShape* GetMotionPathShape() { return nullptr; }
+    void DoDoubleClick() {}
+
     MATRIX matrix;
     SHAPE shape;
+    bool undoSaved = false;
     bool boundsValid = false;
+    SRECT rawBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    SRECT strokeBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    // Kept by the scripting layer while a script edits the topology; not owned.
+    void* scriptEditRecord = nullptr;
+    // Shapes of the live stage: the one it builds on request, the decorated
+    // strokes as fills, and a spare emptied with the outlines.
+    SHAPE alternateShape;
+    SHAPE strokeOutlineShape;
+    SHAPE spareShape;
+    // The matrix last given by a live transform drag.
+    MATRIX displayMatrix;
+    // Live-stage shapes made for symbol stages, by stage key.
+    std::map<int64_t, int64_t> symbolStageShapes;
+    int64_t nonShapeChildCount = 0;
 };

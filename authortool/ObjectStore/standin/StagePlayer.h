@@ -39,6 +39,8 @@ public:
     bool CacheChangedObjects(CPicObj* object, bool changed);
     // Records the owner page of an object that was added.
     void CacheObjectAdded(CPicObj* object);
+    // Queues an object whose matrix changed for the live stage.
+    void CacheUpdateTransform(CPicObj* object) { m_transformed.push_back(object); }
     // Forgets an object that is being destroyed.
     void DeleteObject(CPicObj* object);
     // Marks the selection as changed (null: the selection was dropped).
@@ -51,6 +53,7 @@ public:
     std::vector<CPicObj*> m_changed;
     std::vector<CPicObj*> m_added;
     std::vector<CPicObj*> m_deleted;
+    std::vector<CPicObj*> m_transformed;
     std::vector<CPicObj*> m_selected;
     std::vector<CPicObj*> m_changedLayers;
     int m_refreshHolds = 0;

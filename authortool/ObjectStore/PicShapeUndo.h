@@ -1,0 +1,30 @@
+// CPicShapeUndoItem: the state of one shape object before the first change
+// of a transaction: its matrix and the undo record of its shape, which
+// collects the old state of every edge the transaction changes.
+#pragma once
+
+#include "Geometry/Shape.h"
+#include "ObjectStore/standin/Undo.h"
+
+class CPicShape;
+
+class CPicShapeUndoItem : public CUndoItem
+{
+public:
+    // Opens the record on the object's shape; redoSide marks a record made
+    // while an undo step is being applied.
+    CPicShapeUndoItem(CPicShape* object, bool redoSide);
+    ~CPicShapeUndoItem() override;
+
+    // Records the object's current state in the open transaction, then puts
+    // the saved matrix and edges back.
+    void Apply() override;
+
+    CPicShape* GetObject() const { return m_object; }
+    const MATRIX& GetSavedMatrix() const { return m_savedMatrix; }
+
+private:
+    CPicShape* m_object;   // not owned
+    MATRIX m_savedMatrix;
+    SHAPE_UNDO m_shapeUndo;
+};

@@ -1,0 +1,73 @@
+// Shapes of a known number of edges for the shape object tests: parallel
+// strokes that never touch, so merging and simplifying keep each one.
+#pragma once
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Geometry/Curve.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
+
+namespace picshapetest {
+
+// Adds `count` strokes of 20 twips from (x, y + 1280 i) to (x + 2560,
+// y + 1280 i), in shape units.
+inline void AddStrokes(SHAPE* shape, int count, SCOORD x = 0, SCOORD y = 0)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.color.all = 0xff000000;
+    const uint16_t index = ShapeFindLine(shape, &line);
+    for (int i = 0; i < count; ++i) {
+        const SPOINT a{x, y + 1280 * i}, b{x + 2560, y + 1280 * i};
+        CURVE c;
+        CurveSetLine(&a, &b, &c);
+        SHAPE_EDGE* e = nullptr;
+        ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
+        e->line = index;
+        ASSERT_EQ(ShapeMergeSplitEdge(shape, e), 0);
+    }
+}
+
+// The edges' start points, sorted, as "x,y" pairs.
+inline std::vector<std::pair<SCOORD, SCOORD>> EdgeStarts(SHAPE* shape)
+{
+    std::vector<std::pair<SCOORD, SCOORD>> starts;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const SPOINT& p = e->curve.anchor1.x < e->curve.anchor2.x ? e->curve.anchor1 : e->curve.anchor2;
+        starts.emplace_back(p.x, p.y);
+    }
+    std::sort(starts.begin(), starts.end());
+    return starts;
+}
+
+// Counts the edges whose stroke is selected.
+inline int SelectedStrokes(SHAPE* shape)
+{
+    int n = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        if (e->line & styleSelectBit)
+            ++n;
+    return n;
+}
+
+inline MATRIX Translation(SCOORD tx, SCOORD ty)
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = tx;
+    m.ty = ty;
+    return m;
+}
+
+} // namespace picshapetest
