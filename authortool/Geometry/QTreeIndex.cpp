@@ -7,13 +7,19 @@
 #include <cstdint>
 #include <unordered_map>
 
+// An item's registration in one cell, with the box of its pieces there.
+struct QTREE_INDEX_ENTRY {
+    QTREE_LINK* link;
+    SRECT box;
+};
+
 struct QTREE_INDEX {
     QTREE_INDEX_PIECES_PROC pieces = nullptr;
     int shift = 0;             // cell side is 1 << shift
     long items = 0;
     long builtFor = 0;         // item count when the cell side was chosen
     long entries = 0;
-    std::unordered_map<uint64_t, std::vector<QTREE_LINK*>> cells;
+    std::unordered_map<uint64_t, std::vector<QTREE_INDEX_ENTRY>> cells;
     std::vector<QTREE_LINK*> wide;   // items spanning too many cells
 };
 
@@ -47,13 +53,23 @@ uint64_t IdxKey(int64_t cx, int64_t cy)
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
 }
 
-// The cells the boxes touch, sorted and each once; false when they are more
-// than `limit`.
-bool IdxCellsOf(int shift, const std::vector<SRECT>& boxes, long limit, std::vector<uint64_t>* out)
+struct IdxCellBox {
+    uint64_t key;
+    SRECT box;
+};
+
+bool IdxBoxUsable(const SRECT& b)
+{
+    return !RectIsEmpty(&b) && b.xmin <= b.xmax && b.ymin <= b.ymax;
+}
+
+// The cells the boxes touch, each with the union of the boxes touching it,
+// sorted by cell; false when they are more than `limit`.
+bool IdxCellsOf(int shift, const std::vector<SRECT>& boxes, long limit, std::vector<IdxCellBox>* out)
 {
     out->clear();
     for (const SRECT& b : boxes) {
-        if (RectIsEmpty(&b) || b.xmin > b.xmax || b.ymin > b.ymax)
+        if (!IdxBoxUsable(b))
             continue;
         int64_t x0 = int64_t{b.xmin} >> shift, x1 = int64_t{b.xmax} >> shift;
         int64_t y0 = int64_t{b.ymin} >> shift, y1 = int64_t{b.ymax} >> shift;
@@ -61,12 +77,24 @@ bool IdxCellsOf(int shift, const std::vector<SRECT>& boxes, long limit, std::vec
             return false;
         for (int64_t x = x0; x <= x1; ++x) {
             for (int64_t y = y0; y <= y1; ++y)
-                out->push_back(IdxKey(x, y));
+                out->push_back({IdxKey(x, y), b});
         }
     }
-    std::sort(out->begin(), out->end());
-    out->erase(std::unique(out->begin(), out->end()), out->end());
+    std::sort(out->begin(), out->end(), [](const IdxCellBox& a, const IdxCellBox& b) { return a.key < b.key; });
+    size_t kept = 0;
+    for (size_t i = 0; i < out->size(); ++i) {
+        if (kept > 0 && (*out)[kept - 1].key == (*out)[i].key)
+            RectUnion(&(*out)[kept - 1].box, &(*out)[i].box, &(*out)[kept - 1].box);
+        else
+            (*out)[kept++] = (*out)[i];
+    }
+    out->resize(kept);
     return true;
+}
+
+bool IdxMeet(const SRECT& a, const SRECT& b)
+{
+    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
 }
 
 // Calls f for every item of list 0, in the tree's walk order.
@@ -91,41 +119,47 @@ void IdxForEachItem(QTREE* tree, F f)
 void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
 {
     static std::vector<SRECT> boxes;
+    static std::vector<IdxCellBox> touched;
     boxes.clear();
     index->pieces(link, static_cast<SCOORD>(int64_t{1} << index->shift), &boxes);
     IdxRegistration reg;
     reg.index = index;
-    if (!IdxCellsOf(index->shift, boxes, idxMaxItemCells, &reg.cells)) {
-        reg.cells.clear();
+    if (!IdxCellsOf(index->shift, boxes, idxMaxItemCells, &touched)) {
         reg.wide = true;
         index->wide.push_back(link);
     } else {
-        for (uint64_t key : reg.cells)
-            index->cells[key].push_back(link);
+        reg.cells.reserve(touched.size());
+        for (const IdxCellBox& t : touched) {
+            index->cells[t.key].push_back({link, t.box});
+            reg.cells.push_back(t.key);
+        }
         index->entries += static_cast<long>(reg.cells.size());
     }
-    reg.cells.shrink_to_fit();
     ++index->items;
     IdxRegistry()[link] = std::move(reg);
 }
 
 void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistration& reg)
 {
-    auto dropFrom = [link](std::vector<QTREE_LINK*>& v) {
-        auto it = std::find(v.begin(), v.end(), link);
-        if (it != v.end()) {
-            *it = v.back();
-            v.pop_back();
-        }
-    };
     if (reg.wide) {
-        dropFrom(index->wide);
+        auto it = std::find(index->wide.begin(), index->wide.end(), link);
+        if (it != index->wide.end()) {
+            *it = index->wide.back();
+            index->wide.pop_back();
+        }
     } else {
         for (uint64_t key : reg.cells) {
             auto cell = index->cells.find(key);
             if (cell == index->cells.end())
                 continue;
-            dropFrom(cell->second);
+            std::vector<QTREE_INDEX_ENTRY>& v = cell->second;
+            for (size_t i = 0; i < v.size(); ++i) {
+                if (v[i].link == link) {
+                    v[i] = v.back();
+                    v.pop_back();
+                    break;
+                }
+            }
             if (cell->second.empty())
                 index->cells.erase(cell);
         }
@@ -140,8 +174,8 @@ void IdxForgetAll(QTREE_INDEX* index)
 {
     auto& registry = IdxRegistry();
     for (auto& cell : index->cells) {
-        for (QTREE_LINK* link : cell.second)
-            registry.erase(link);
+        for (const QTREE_INDEX_ENTRY& entry : cell.second)
+            registry.erase(entry.link);
     }
     for (QTREE_LINK* link : index->wide)
         registry.erase(link);
@@ -213,14 +247,33 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
     if (!index)
         return false;
     // Looking up a cell costs about as much as passing a few items in a walk.
-    static std::vector<uint64_t> keys;
-    if (!IdxCellsOf(index->shift, boxes, index->items / 2 + 1024, &keys))
-        return false;
+    long limit = index->items / 2 + 1024;
+    for (const SRECT& b : boxes) {
+        if (!IdxBoxUsable(b))
+            continue;
+        int64_t nx = (int64_t{b.xmax} >> index->shift) - (int64_t{b.xmin} >> index->shift) + 1;
+        int64_t ny = (int64_t{b.ymax} >> index->shift) - (int64_t{b.ymin} >> index->shift) + 1;
+        limit -= static_cast<long>(std::min<int64_t>(nx * ny, int64_t{1} << 40));
+        if (limit < 0)
+            return false;
+    }
     size_t start = out->size();
-    for (uint64_t key : keys) {
-        auto cell = index->cells.find(key);
-        if (cell != index->cells.end())
-            out->insert(out->end(), cell->second.begin(), cell->second.end());
+    for (const SRECT& b : boxes) {
+        if (!IdxBoxUsable(b))
+            continue;
+        int64_t x0 = int64_t{b.xmin} >> index->shift, x1 = int64_t{b.xmax} >> index->shift;
+        int64_t y0 = int64_t{b.ymin} >> index->shift, y1 = int64_t{b.ymax} >> index->shift;
+        for (int64_t x = x0; x <= x1; ++x) {
+            for (int64_t y = y0; y <= y1; ++y) {
+                auto cell = index->cells.find(IdxKey(x, y));
+                if (cell == index->cells.end())
+                    continue;
+                for (const QTREE_INDEX_ENTRY& entry : cell->second) {
+                    if (IdxMeet(entry.box, b))
+                        out->push_back(entry.link);
+                }
+            }
+        }
     }
     out->insert(out->end(), index->wide.begin(), index->wide.end());
     std::sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
@@ -240,8 +293,8 @@ void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
     out->entries = index->entries;
     out->cellSide = QTreeIndexCellSide(tree);
     // Cells: hash node, vector and entries; items: registry node and cell keys.
-    out->bytes = static_cast<size_t>(out->cells) * (sizeof(uint64_t) + sizeof(std::vector<QTREE_LINK*>) + 32) +
-                 static_cast<size_t>(out->entries) * (sizeof(QTREE_LINK*) + sizeof(uint64_t)) +
+    out->bytes = static_cast<size_t>(out->cells) * (sizeof(uint64_t) + sizeof(std::vector<QTREE_INDEX_ENTRY>) + 32) +
+                 static_cast<size_t>(out->entries) * (sizeof(QTREE_INDEX_ENTRY) + sizeof(uint64_t)) +
                  static_cast<size_t>(out->items) * (sizeof(IdxRegistration) + 32);
 }
 

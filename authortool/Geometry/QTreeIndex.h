@@ -5,7 +5,8 @@
 // diagonal meets every item of the drawing. The index instead covers each
 // item with short pieces (boxes from a procedure the user installs) and
 // registers the item in every cell of a uniform grid that one of its boxes
-// touches; only cells that hold something exist. A query with boxes along a
+// touches, with the union of those boxes; only cells that hold something
+// exist. A query with boxes along a
 // curve then meets only the items near the curve.
 //
 // The index never changes the tree: nodes, lists and the walk order stay as
@@ -31,11 +32,11 @@ bool QTreeIndexed(const QTREE* tree);
 // Side of a grid cell, to cut query curves into pieces of about that size;
 // 0 when the tree is not indexed.
 SCOORD QTreeIndexCellSide(const QTREE* tree);
-// The items registered in a cell that one of `boxes` touches, each once, in
-// no particular order, appended to `out`. Every item that has a piece box
-// meeting one of the boxes is among them. Returns false (adding nothing)
-// when the tree is not indexed or the boxes cover so many cells that a walk
-// of the whole tree costs less.
+// Appends to `out`, each once and in no particular order, the items with a
+// piece box that meets one of `boxes` (and some items near them: a cell
+// keeps one box for all of an item's pieces in it), plus the wide items.
+// Returns false (adding nothing) when the tree is not indexed or the boxes
+// cover so many cells that a walk of the whole tree costs less.
 bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<void*>* out);
 
 // Figures of the index for tests and benchmarks.

@@ -19,6 +19,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
       tests/PlanarMapCheck.cpp
       tests/ShapeTransformTests.cpp
       tests/ShapeFeaturesTests.cpp
+      tests/QTreeIndexTests.cpp
     DEPENDS kesto_Geometry
   )
 endif()

@@ -3,10 +3,12 @@
 // followed by ShapeSimplify. N doubles from run to run; the counters give
 // the resulting edges and the time per edge.
 #include "Geometry/Curve.h"
+#include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 
 namespace {
@@ -51,23 +53,38 @@ void InitStyles(SHAPE* s)
 }
 
 // N lines from the left quarter of the stage to the right quarter: each one
-// meets a large share of the others.
+// meets a large share of the others. The counters split the time between
+// the insertions and the clean-up and give the size of the edge index.
 void BM_RandomLongLines(benchmark::State& state)
 {
+    using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
     int64_t edges = 0;
+    double mergeSeconds = 0, simplifySeconds = 0;
+    QTREE_INDEX_STATS stats;
     for (auto _ : state) {
         SHAPE s;
         InitStyles(&s);
         Lcg rng;
+        Clock::time_point t0 = Clock::now();
         for (int i = 0; i < n; ++i)
             AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
                     0);
+        Clock::time_point t1 = Clock::now();
+        QTreeIndexGetStats(&s.qtree, &stats);
         ShapeSimplify(&s);
+        Clock::time_point t2 = Clock::now();
+        mergeSeconds += std::chrono::duration<double>(t1 - t0).count();
+        simplifySeconds += std::chrono::duration<double>(t2 - t1).count();
         edges = s.nEdges;
         ShapeFree(&s);
     }
+    const double runs = static_cast<double>(state.iterations());
     state.counters["edges"] = static_cast<double>(edges);
+    state.counters["merge_ms"] = 1e3 * mergeSeconds / runs;
+    state.counters["simplify_ms"] = 1e3 * simplifySeconds / runs;
+    state.counters["index_MB"] = static_cast<double>(stats.bytes) / (1024.0 * 1024.0);
+    state.counters["edge_MB"] = static_cast<double>(stats.items) * sizeof(SHAPE_EDGE) / (1024.0 * 1024.0);
     state.counters["ns_per_edge"] = benchmark::Counter(static_cast<double>(edges) * 1e-9,
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
@@ -80,6 +97,7 @@ void BM_LineThroughParallels(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     int64_t edges = 0;
+    double mergeSeconds = 0, simplifySeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         SHAPE s;
@@ -90,14 +108,21 @@ void BM_LineThroughParallels(benchmark::State& state)
         }
         ShapeSimplify(&s);
         state.ResumeTiming();
+        std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
         AddLine(&s, 50, stageH / 2 + 3, stageW - 50, stageH / 2 - 7, 1, 0, 0);
+        std::chrono::steady_clock::time_point t1 = std::chrono::steady_clock::now();
         ShapeSimplify(&s);
+        std::chrono::steady_clock::time_point t2 = std::chrono::steady_clock::now();
         state.PauseTiming();
+        mergeSeconds += std::chrono::duration<double>(t1 - t0).count();
+        simplifySeconds += std::chrono::duration<double>(t2 - t1).count();
         edges = s.nEdges;
         ShapeFree(&s);
         state.ResumeTiming();
     }
     state.counters["edges"] = static_cast<double>(edges);
+    state.counters["merge_ms"] = 1e3 * mergeSeconds / static_cast<double>(state.iterations());
+    state.counters["simplify_ms"] = 1e3 * simplifySeconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_LineThroughParallels)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
+#include "Geometry/QTreeIndex.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -912,6 +913,56 @@ TEST_F(PlanarMapTest, RememberedScanGivesTheSameShapeAsThePlainScan)
         std::set_difference(keys[0].begin(), keys[0].end(), keys[1].begin(), keys[1].end(), std::back_inserter(onlyPlain));
         std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(), std::back_inserter(onlyFast));
         EXPECT_TRUE(onlyPlain.empty() && onlyFast.empty()) << Describe(onlyPlain) << " | " << Describe(onlyFast);
+    }
+}
+
+// Long lines and curves across a crowded shape: the fast scan gathers its
+// candidates from the edge index (which grows finer as the shape grows, and
+// follows the edges the clean-up removes) and must cut exactly as the plain
+// scan does.
+TEST_F(PlanarMapTest, IndexedScanOfLongEdgesGivesTheSameShapeAsThePlainScan)
+{
+    struct Case {
+        uint32_t seed;
+        int lines;
+        SCOORD size;   // twips
+        bool nearlyParallel;
+    };
+    for (const Case& k : {Case{3, 90, 3000, false}, Case{19, 60, 800, false}, Case{23, 70, 3000, true}}) {
+        SCOPED_TRACE(k.seed);
+        std::multiset<EdgeKey> keys[2];
+        for (int cache = 0; cache < 2; ++cache) {
+            ShapeMergeSetScanCache(cache != 0);
+            TestShape s;
+            Lcg rng{k.seed};
+            auto addSome = [&](int count) {
+                for (int i = 0; i < count; ++i) {
+                    SCOORD y1 = rng.Next(k.size), y2 = k.nearlyParallel ? y1 + rng.Next(9) - 4 : rng.Next(k.size);
+                    CURVE c = LineTw(rng.Next(k.size / 4), y1, k.size - rng.Next(k.size / 4), y2);
+                    if (i % 5 == 4) {
+                        c.isLine = 0;
+                        c.control = {rng.Next(k.size) * T, rng.Next(k.size) * T};
+                    }
+                    ASSERT_EQ(0, Insert(s.get(), c, 1, static_cast<uint16_t>(i % 3), 0));
+                }
+            };
+            addSome(k.lines);
+            ShapeSimplify(s.get());
+            addSome(k.lines / 3);
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
+            if (cache != 0) {
+                QTREE_INDEX_STATS stats;
+                QTreeIndexGetStats(&s->qtree, &stats);
+                EXPECT_TRUE(QTreeIndexed(&s->qtree));
+                EXPECT_EQ(s->nEdges, stats.items);
+            }
+            keys[cache] = EdgeKeys(s.get());
+        }
+        std::vector<EdgeKey> onlyPlain, onlyFast;
+        std::set_difference(keys[0].begin(), keys[0].end(), keys[1].begin(), keys[1].end(), std::back_inserter(onlyPlain));
+        std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(), std::back_inserter(onlyFast));
+        EXPECT_TRUE(onlyPlain.empty() && onlyFast.empty()) << Describe(onlyPlain) << " | " << Describe(onlyFast);
+        EXPECT_GT(keys[1].size(), 500u);
     }
 }
 

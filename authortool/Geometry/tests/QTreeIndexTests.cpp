@@ -1,0 +1,218 @@
+#include "Geometry/QTreeIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace {
+
+struct IndexItem {
+    QTREE_LINK link;   // first, so that the item's address is its link's
+    SRECT r;
+    int id;
+    bool linked;
+};
+
+void IndexItemBounds(void* item, unsigned char, SRECT* out)
+{
+    *out = static_cast<IndexItem*>(item)->r;
+}
+
+// Cuts the item's rectangle into columns about `side` wide, as a curve's
+// pieces would be.
+void IndexItemPieces(void* item, SCOORD side, std::vector<SRECT>* out)
+{
+    const SRECT& r = static_cast<IndexItem*>(item)->r;
+    int64_t width = int64_t{r.xmax} - r.xmin;
+    int64_t n = side > 0 ? std::min<int64_t>(64, width / side + 1) : 1;
+    for (int64_t i = 0; i < n; ++i) {
+        SRECT p = r;
+        p.xmin = static_cast<SCOORD>(r.xmin + width * i / n);
+        p.xmax = static_cast<SCOORD>(r.xmin + width * (i + 1) / n);
+        out->push_back(p);
+    }
+}
+
+struct Rng {
+    uint32_t state;
+    int32_t Next(int32_t range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int32_t>((state >> 8) % static_cast<uint32_t>(range));
+    }
+};
+
+bool Meets(const SRECT& a, const SRECT& b)
+{
+    return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+class QTreeIndexTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const SRECT bounds{0, 1 << 20, 0, 1 << 20};
+        ASSERT_EQ(0, QTreeInit(&tree, &bounds, 5));
+        QTreeSetBoundsProc(&tree, 0, IndexItemBounds);
+        QTreeSetBoundsProc(&tree, 1, IndexItemBounds);
+    }
+
+    IndexItem* Make(int id, const SRECT& r)
+    {
+        items.push_back(std::make_unique<IndexItem>(IndexItem{{nullptr, nullptr}, r, id, false}));
+        return items.back().get();
+    }
+    void Add(IndexItem* it)
+    {
+        ASSERT_EQ(0, QTreeAddLink(&tree, 0, &it->link, &it->r));
+        it->linked = true;
+    }
+    void Remove(IndexItem* it)
+    {
+        QTreeRemoveLink(&it->link);
+        it->linked = false;
+    }
+
+    // Every linked item whose rectangle meets a box must come back, and
+    // only linked items may come back.
+    void ExpectQueryCovers(const std::vector<SRECT>& boxes)
+    {
+        std::vector<void*> found;
+        ASSERT_TRUE(QTreeIndexQuery(&tree, boxes, &found));
+        std::set<void*> got(found.begin(), found.end());
+        EXPECT_EQ(got.size(), found.size()) << "an item came back twice";
+        for (const auto& it : items) {
+            bool wanted = it->linked && std::any_of(boxes.begin(), boxes.end(),
+                                                    [&](const SRECT& b) { return Meets(b, it->r); });
+            if (wanted)
+                EXPECT_TRUE(got.count(it.get())) << "item " << it->id << " missing";
+            if (!it->linked)
+                EXPECT_FALSE(got.count(it.get())) << "item " << it->id << " is no longer in the tree";
+        }
+    }
+
+    long LinkedCount() const
+    {
+        return std::count_if(items.begin(), items.end(), [](const auto& it) { return it->linked; });
+    }
+
+    SRECT RandomRect(Rng& rng)
+    {
+        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
+        // Mostly small, some long and thin, a few covering much of the tree.
+        int kind = rng.Next(10);
+        int32_t w = kind < 6 ? rng.Next(2000) : kind < 9 ? rng.Next(1 << 19) : rng.Next(1 << 20);
+        int32_t h = kind < 6 ? rng.Next(2000) : kind < 8 ? rng.Next(64) : rng.Next(1 << 20);
+        return SRECT{x - w / 2, x + w / 2, y - h / 2, y + h / 2};
+    }
+
+    // A query box of moderate size, so that the index answers it.
+    SRECT QueryRect(Rng& rng)
+    {
+        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
+        int32_t w = rng.Next(1 << 17), h = rng.Next(1 << 17);
+        return SRECT{x - w / 2, x + w / 2, y - h / 2, y + h / 2};
+    }
+
+    QTREE tree;
+    std::vector<std::unique_ptr<IndexItem>> items;
+};
+
+TEST_F(QTreeIndexTest, QueriesFindEveryLinkedItemThroughAddsRemovalsAndRebuilds)
+{
+    Rng rng{11};
+    for (int i = 0; i < 40; ++i)
+        Add(Make(i, RandomRect(rng)));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    SCOORD firstSide = QTreeIndexCellSide(&tree);
+    for (int step = 0; step < 3000; ++step) {
+        SCOPED_TRACE(step);
+        int action = rng.Next(10);
+        if (action < 6 || LinkedCount() < 10) {
+            Add(Make(static_cast<int>(items.size()), RandomRect(rng)));
+        } else if (action < 8) {
+            IndexItem* it = items[static_cast<size_t>(rng.Next(static_cast<int32_t>(items.size())))].get();
+            if (it->linked)
+                Remove(it);
+        } else {
+            // Moved while linked, then taken out and put back: the index
+            // forgets the old place without being told where it was.
+            IndexItem* it = items[static_cast<size_t>(rng.Next(static_cast<int32_t>(items.size())))].get();
+            if (it->linked) {
+                it->r = RandomRect(rng);
+                Remove(it);
+                Add(it);
+            }
+        }
+        if (step % 50 == 0) {
+            std::vector<SRECT> boxes = {QueryRect(rng), QueryRect(rng)};
+            boxes[1].xmax = boxes[1].xmin + rng.Next(5000);
+            ExpectQueryCovers(boxes);
+            QTREE_INDEX_STATS stats;
+            QTreeIndexGetStats(&tree, &stats);
+            EXPECT_EQ(LinkedCount(), stats.items);
+        }
+    }
+    // Growing from 40 to well over a thousand items chose a finer grid.
+    EXPECT_LT(QTreeIndexCellSide(&tree), firstSide);
+
+    // Emptying the tree leaves nothing behind.
+    for (const auto& it : items) {
+        if (it->linked)
+            Remove(it.get());
+    }
+    QTREE_INDEX_STATS stats;
+    QTreeIndexGetStats(&tree, &stats);
+    EXPECT_EQ(0, stats.items);
+    EXPECT_EQ(0, stats.cells);
+    EXPECT_EQ(0, stats.entries);
+    EXPECT_EQ(0, stats.wideItems);
+}
+
+TEST_F(QTreeIndexTest, SplittingNodesKeepsItemsRegisteredOnce)
+{
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    // Many small items in one corner split nodes down to the last level.
+    for (int i = 0; i < 200; ++i)
+        Add(Make(i, SRECT{i * 20, i * 20 + 10, i * 7, i * 7 + 10}));
+    ASSERT_NE(nullptr, tree.root->child[0]);
+    QTREE_INDEX_STATS stats;
+    QTreeIndexGetStats(&tree, &stats);
+    EXPECT_EQ(200, stats.items);
+    ExpectQueryCovers({SRECT{0, 4000, 0, 1400}});
+    ExpectQueryCovers({SRECT{1005, 1005, 350, 352}});
+}
+
+TEST_F(QTreeIndexTest, FreeingTheTreeDropsTheIndexAndANewTreeStartsUnindexed)
+{
+    Rng rng{5};
+    for (int i = 0; i < 100; ++i)
+        Add(Make(i, RandomRect(rng)));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    EXPECT_TRUE(QTreeIndexed(&tree));
+    // The items are dropped with the tree, not removed one by one.
+    QTreeFree(&tree);
+    for (auto& it : items)
+        it->linked = false;
+    EXPECT_FALSE(QTreeIndexed(&tree));
+    std::vector<void*> found;
+    EXPECT_FALSE(QTreeIndexQuery(&tree, {SRECT{0, 10, 0, 10}}, &found));
+
+    // The same items go into a new indexed tree: nothing stale comes back.
+    const SRECT bounds{0, 1 << 20, 0, 1 << 20};
+    ASSERT_EQ(0, QTreeInit(&tree, &bounds, 5));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    for (size_t i = 0; i < items.size(); i += 2)
+        Add(items[i].get());
+    ExpectQueryCovers({SRECT{0, 1 << 20, 0, 1 << 20}});
+    ExpectQueryCovers({QueryRect(rng), QueryRect(rng)});
+    QTREE_INDEX_STATS stats;
+    QTreeIndexGetStats(&tree, &stats);
+    EXPECT_EQ(LinkedCount(), stats.items);
+}
+
+} // namespace
