@@ -28,5 +28,10 @@ void CPicShapeUndoItem::Apply()
         if (CSketchDoc* doc = object->OwnerDoc())
             doc->GetStagePlayerManager().CacheChangedObjects(object, true);
     }
+    // Replaying a step of the transaction still being recorded (an abort):
+    // the record must not take in its own replay, nor outlive its
+    // transaction as the shape's open record.
+    if (object->shape.undo == &m_shapeUndo)
+        object->shape.undo = nullptr;
     ShapeUndoApply(&m_shapeUndo);
 }

@@ -1,6 +1,7 @@
 #include "ObjectStore/PicShape.h"
 
 #include "Geometry/Curve.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -89,6 +91,93 @@ TEST(PicShapeTest, NewerSchemaIsRefused)
         EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
     }
     EXPECT_FALSE(back.HasShapeEdges());
+}
+
+TEST(PicShapeTest, APlainShapeAnswersThePrimitiveQuestionsWithDefaults)
+{
+    CPicShape object(false);
+    SPOINT points[8];
+    EXPECT_EQ(object.GetPrimitiveControlPts(points, 8), 0);
+    EXPECT_EQ(object.ResolveHandleOverLap(7), 7);
+    SPOINT p{256, 512};
+    EXPECT_EQ(object.ResizePrimitiveControlPt(3, &p, false), 0);
+    EXPECT_EQ(p.x, 256);
+    EXPECT_EQ(object.GetMotionPathShape(), nullptr);
+
+    SHAPE_LINE line;
+    std::memset(&line, 0x5a, sizeof line);
+    object.GetPrimitiveLine(&line);
+    EXPECT_EQ(line.thickness, 0);
+    EXPECT_EQ(line.capType, 1);
+    EXPECT_EQ(line.joinType, 1);
+    EXPECT_EQ(line.miterLimit, 0x300);
+    EXPECT_EQ(line.fill.color.all, 0u);
+    EXPECT_EQ(line.fill.media, nullptr);
+    SHAPE_LINE empty;
+    ShapeEmptyLine(&empty);
+    EXPECT_TRUE(ShapeLineEqual(&line, &empty));
+
+    SHAPE_FILL fill;
+    std::memset(&fill, 0x5a, sizeof fill);
+    object.GetPrimitiveFill(&fill);
+    EXPECT_EQ(fill.style, 0);
+    EXPECT_EQ(fill.color.all, 0u);
+    EXPECT_EQ(fill.matrix.a, 0);
+    EXPECT_EQ(fill.gradCount, 0);
+    EXPECT_EQ(fill.media, nullptr);
+    EXPECT_TRUE(ShapeFillIsNone(&fill));
+}
+
+TEST(PicShapeTest, KindAnswersForTheInspectorAndTheLiveStage)
+{
+    CPicShape object(false);
+    EXPECT_EQ(object.GetPIID(), 5);
+    EXPECT_EQ(static_cast<CPIInspectable&>(object).GetPIID(), 5);
+    EXPECT_EQ(object.stageType(), 2);
+    EXPECT_FALSE(object.stageIsPrimitive());
+    EXPECT_TRUE(object.stageHasEmptyPath());
+    AddStroke(object, 0);
+    EXPECT_FALSE(object.stageHasEmptyPath());
+}
+
+// Counts the refreshes of its live-stage image.
+class StageCountingShape : public CPicShape
+{
+public:
+    StageCountingShape() : CPicShape(false) {}
+    bool UpdateSelf(CStagePlayer*) override
+    {
+        ++updates;
+        return true;
+    }
+    int updates = 0;
+};
+
+TEST(PicShapeTest, AFloatingShapeRefreshesItsImageWhenItsSelectionChanges)
+{
+    struct Case
+    {
+        const char* name;
+        bool floating;
+        bool locked;
+        int updates;
+    };
+    const Case cases[] = {
+        {"floating", true, false, 2},
+        {"not floating", false, false, 0},
+        {"floating but locked", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageCountingShape object;
+        object.SetFloater(c.floating);
+        object.Lock(c.locked, false);
+        object.Select(true, false);
+        object.Select(true, false);   // no change, no refresh
+        object.Select(false, false);
+        EXPECT_EQ(object.updates, c.updates);
+        EXPECT_FALSE(object.IsSelected());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "PicShapeFixtures.h"
 #include "TestDocument.h"
@@ -157,6 +158,31 @@ TEST_F(PicShapeUndoTest, AnItemWithTheCurrentMatrixRestoresOnlyTheEdges)
     EXPECT_EQ(object->shape.nEdges, 2);
 }
 
+TEST_F(PicShapeUndoTest, AnAbortedEditPutsTheEdgesBack)
+{
+    using P = std::pair<SCOORD, SCOORD>;
+    t.Begin();
+    AddStrokes(&object->shape, 1);
+    t.End();
+    t.Begin();
+    AddStrokes(&object->shape, 2, 5120);
+    // Cutting an edge in two changes one of the edges saved before.
+    AddStrokes(&object->shape, 1, -2560 + 1280, -1280);
+    {
+        const SPOINT a{1280, -1280}, b{1280, 1280};
+        CURVE c;
+        CurveSetLine(&a, &b, &c);
+        SHAPE_EDGE* e = nullptr;
+        ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
+        e->line = 1;
+        ASSERT_EQ(ShapeMergeSplitEdge(&object->shape, e), 0);
+    }
+    EXPECT_GT(object->shape.nEdges, 4);
+    t.Abort();
+    EXPECT_EQ(EdgeStarts(&object->shape), (std::vector<P>{{0, 0}}));
+    EXPECT_EQ(t.UndoCount(), 2);
+}
+
 TEST_F(PicShapeUndoTest, ARestoredObjectStillRecordsItsEdits)
 {
     t.Begin();
@@ -221,6 +247,29 @@ TEST_F(PicShapeUndoTest, PreTransformAppliesTheMatrixFirst)
     EXPECT_EQ(object->matrix.tx, 100);
     t.Undo();
     EXPECT_TRUE(MatrixEqual(&object->matrix, &placed));
+}
+
+TEST(PicShapeFrameTest, AKeyframesOwnShapeUndoesAndRedoes)
+{
+    TestDocument t;
+    t.Begin();
+    auto* frame = new CPicFrame;
+    t.layer->AddChild(frame);
+    t.End();
+    EXPECT_TRUE(frame->IsBlankKeyFrame());
+
+    t.Begin();
+    AddStrokes(&frame->shape, 2);
+    EXPECT_EQ(ShapeItems(CUndoTransaction::theUndo), 1);
+    t.End();
+    EXPECT_FALSE(frame->IsBlankKeyFrame());
+
+    t.Undo();
+    EXPECT_EQ(frame->shape.nEdges, 0);
+    EXPECT_TRUE(frame->IsBlankKeyFrame());
+    t.Redo();
+    EXPECT_EQ(frame->shape.nEdges, 2);
+    EXPECT_FALSE(frame->IsBlankKeyFrame());
 }
 
 } // namespace
