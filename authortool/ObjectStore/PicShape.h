@@ -111,6 +111,15 @@ public:
     virtual CMotionPathShape* GetMotionPathShape() { return nullptr; }
     void DoDoubleClick() {}
 
+    // The element of the document folder: a DOMGroup with its members, or a
+    // DOMShape of the object's own edges.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    void WriteXKSRawShape(wadr::IXKSHandler* handler, bool inGroup, bool locked, bool selected, bool thirdFlag,
+                          bool cacheAsBitmap, const char* connectionId, bool isDrawingObject);
+    // Applies the attributes the folder reader found on the element.
+    bool ReadXKS(const char* instanceName, bool locked, bool selected, bool thirdFlag, bool cacheAsBitmap,
+                 const char* connectionId, bool isDrawingObject);
+
     MATRIX matrix;
     SHAPE shape;
     bool undoSaved = false;
