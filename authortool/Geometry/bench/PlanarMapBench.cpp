@@ -55,7 +55,7 @@ void InitStyles(SHAPE* s)
 // N lines from the left quarter of the stage to the right quarter: each one
 // meets a large share of the others. The counters split the time between
 // the insertions and the clean-up and give the size of the edge index.
-void BM_RandomLongLines(benchmark::State& state)
+void RandomLongLines(benchmark::State& state, bool simplify)
 {
     using Clock = std::chrono::steady_clock;
     const int n = static_cast<int>(state.range(0));
@@ -72,7 +72,8 @@ void BM_RandomLongLines(benchmark::State& state)
                     0);
         Clock::time_point t1 = Clock::now();
         QTreeIndexGetStats(&s.qtree, &stats);
-        ShapeSimplify(&s);
+        if (simplify)
+            ShapeSimplify(&s);
         Clock::time_point t2 = Clock::now();
         mergeSeconds += std::chrono::duration<double>(t1 - t0).count();
         simplifySeconds += std::chrono::duration<double>(t2 - t1).count();
@@ -89,7 +90,25 @@ void BM_RandomLongLines(benchmark::State& state)
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }
+void BM_RandomLongLines(benchmark::State& state)
+{
+    RandomLongLines(state, true);
+}
 BENCHMARK(BM_RandomLongLines)->Arg(125)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The same insertions without the clean-up, whose contour nesting grows
+// faster than the insertions do.
+void BM_RandomLongLinesInsertOnly(benchmark::State& state)
+{
+    RandomLongLines(state, false);
+}
+BENCHMARK(BM_RandomLongLinesInsertOnly)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
 
 // One horizontal line through N parallel vertical lines (the insertion and
 // the clean-up after it are timed, not the building of the parallels).
