@@ -357,6 +357,13 @@ bool CPicObj::SwapMedia(CSketchDoc* doc, bool flag)
     return result;
 }
 
+void CPicObj::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                           const TLibraryItemID& id)
+{
+    for (CPicObj* child = m_firstChild; child; child = child->m_next)
+        child->SelectLibraryItemsUsedInTree(items, folders, id);
+}
+
 bool CPicObj::GetObjectsInTree(CObArray* objects)
 {
     objects->Add(this);

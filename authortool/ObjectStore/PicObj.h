@@ -36,6 +36,9 @@ struct PATH;
 struct SnapRecord;
 class CDocumentPage;
 class CLibraryItem;
+class TLibraryItemID;
+class TVectorOfLibraryFolders;
+class TVectorOfLibraryItems;
 class CObArray;
 class CSketchDoc;
 class CStagePlayer;
@@ -219,6 +222,10 @@ public:
     virtual void ChildRemoved(CPicObj* child);
     virtual void PreRemoveChild(CPicObj* child) {}
     virtual CLibraryItem* FindInLibrary() { return nullptr; }
+    // Selects the library items the tree uses and appends them to `items`
+    // (their folders to `folders` when given); the base asks the children.
+    virtual void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                              const TLibraryItemID& id);
     // Whether placing this tree into `page` would make a symbol contain itself.
     virtual bool CheckCycle(CDocumentPage* page);
 

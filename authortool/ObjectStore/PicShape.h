@@ -74,6 +74,19 @@ public:
     void Select(bool select, bool quiet) override;
     int BreakApart(int mode, ksadocmodel::IBreakApartManager* manager) override;
 
+    // While a paste context is active, the bitmap fills (fill styles, then
+    // the strokes' fills) take the media items of the paste; then the
+    // children do the same.
+    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+    // One bitmap fill: the paste's item for its media item, taken over into
+    // the paste when it has none yet. False, with the fill unchanged, when
+    // the paste cannot supply a bitmap item.
+    static bool SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool flag);
+    // The library item of the first bitmap fill with a media item.
+    CLibraryItem* FindInLibrary() override;
+    void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                      const TLibraryItemID& id) override;
+
     // Whether the object's own drawing has any edges.
     virtual bool HasShapeEdges() const { return shape.nEdges > 0; }
 

@@ -4,6 +4,26 @@
 // content; callers keep including it.
 #pragma once
 
-class CClipContext;
+class CMediaElem;
+
+// What a pasted object asks of the paste context about the media items of
+// its bitmap fills. The media questions (is it a bitmap item, caching the
+// source file) are put here until the media model answers them itself.
+class CClipContext
+{
+public:
+    virtual ~CClipContext() = default;
+    // The media item the paste uses for the library item of `media` in the
+    // document copied from; null when the paste has none yet.
+    virtual CMediaElem* GetItem(CMediaElem* media) = 0;
+    // Takes a media item the paste has not met over into the paste (it
+    // leaves its old library); the item the paste now has, or null.
+    virtual CMediaElem* ReadMedia(CMediaElem* media) = 0;
+    // Whether the item is a bitmap item.
+    virtual bool IsBitmapItem(CMediaElem* media) = 0;
+    // Lets `item` cache the source file of `from` for the document folder,
+    // when `from` has one.
+    virtual void CacheSourceFileForXKS(CMediaElem* item, CMediaElem* from) = 0;
+};
 
 inline CClipContext* theClipContext = nullptr;

@@ -1,0 +1,126 @@
+// The media items of a shape object's bitmap fills: taking the paste's items
+// when pasting, and the library items the fills use.
+#include "ObjectStore/PicShape.h"
+
+#include <algorithm>
+
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItem.h"
+#include "Library/standin/LibraryDocument.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/standin/MediaElem.h"
+
+namespace {
+
+bool IsMediaBitmapFill(const SHAPE_FILL& fill)
+{
+    return (fill.style & SHAPE_FILL::fillBitmapBit) != 0 && fill.media != nullptr;
+}
+
+// Calls `visit` with every bitmap fill that has a media item: the fill
+// styles in table order, then the strokes' fills.
+template <class Visit>
+void ForEachMediaFill(SHAPE& shape, Visit visit)
+{
+    for (uint16_t i = 0; i < shape.nFills; ++i)
+        if (IsMediaBitmapFill(shape.fills[i]))
+            if (!visit(shape.fills[i]))
+                return;
+    for (uint16_t i = 0; i < shape.nLines; ++i)
+        if (IsMediaBitmapFill(shape.lines[i].fill))
+            if (!visit(shape.lines[i].fill))
+                return;
+}
+
+// Adds the folders that hold `item`, innermost first, up to the library
+// root or the folder `id`, each once.
+void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+                        const TLibraryItemID& id)
+{
+    CLibraryDocumentState* state = FindLibraryDocumentState(doc);
+    if (!state)
+        return;
+    TLibraryItemID parent = item->GetParentID();
+    // A damaged library may hold a cycle of folders: no walk is longer than
+    // the folder list.
+    for (size_t steps = 0; steps < state->folders.size() && parent != kNoParentID && parent != id; ++steps) {
+        CLibraryItem* found = nullptr;
+        for (CLibraryItem* folder : state->folders)
+            if (folder->GetID() == parent && folder->IsLibraryFolder())
+                found = folder;
+        if (!found)
+            return;
+        auto* folder = static_cast<CLibraryFolder*>(found);
+        if (std::find(folders->begin(), folders->end(), folder) == folders->end())
+            folders->push_back(folder);
+        parent = folder->GetParentID();
+    }
+}
+
+} // namespace
+
+bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool flag)
+{
+    CClipContext* clip = theClipContext;
+    if (!clip || !fill || !IsMediaBitmapFill(*fill))
+        return false;
+    CMediaElem* old = fill->media;
+    CMediaElem* item = clip->GetItem(old);
+    if (!item) {
+        item = clip->ReadMedia(old);
+        if (!item)
+            return false;
+    }
+    if (!clip->IsBitmapItem(item))
+        return false;
+    clip->CacheSourceFileForXKS(item, old);
+    if (item != old) {
+        // The table entry holds one reference of its media item.
+        ShapeMediaAddRef(item);
+        fill->media = item;
+        ShapeMediaRelease(old);
+    }
+    return true;
+}
+
+bool CPicShape::SwapMedia(CSketchDoc* doc, bool flag)
+{
+    if (doc && theClipContext)
+        ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
+            SwapMediaInBitmapFill(&fill, doc, flag);
+            return true;
+        });
+    return CPicObj::SwapMedia(doc, flag);
+}
+
+CLibraryItem* CPicShape::FindInLibrary()
+{
+    CLibraryItem* found = nullptr;
+    ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
+        found = MediaElemLibraryItem(fill.media);
+        return false;
+    });
+    return found;
+}
+
+void CPicShape::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                             const TLibraryItemID& id)
+{
+    CDocumentPage* page = OwnerPage();
+    CSketchDoc* doc = page ? page->GetSketchDoc() : nullptr;
+    CLibraryDocumentState* state = doc ? FindLibraryDocumentState(doc) : nullptr;
+    if (page && !page->IsTemporary() && state && state->controller && items) {
+        ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
+            CLibraryItem* item = MediaElemLibraryItem(fill.media);
+            if (item && !item->IsSelected()) {
+                item->Select(true);
+                items->push_back(item);
+                if (folders)
+                    PackFoldersForCopy(doc, item, folders, id);
+            }
+            return true;
+        });
+    }
+    CPicObj::SelectLibraryItemsUsedInTree(items, folders, id);
+}

@@ -1,0 +1,299 @@
+// The media items of bitmap fills: taking the paste's items while pasting,
+// the library item of the first bitmap fill, and selecting the library items
+// a tree uses together with their folders.
+#include "ObjectStore/PicShape.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <vector>
+
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/standin/LibraryDocument.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/standin/MediaElem.h"
+#include "TestDocument.h"
+
+namespace {
+
+// Media items are only handed around here: distinct addresses do.
+char gMediaTokens[8];
+CMediaElem* Media(int i)
+{
+    return reinterpret_cast<CMediaElem*>(&gMediaTokens[i]);
+}
+
+// Counts references taken and released per media item while it lives.
+class MediaReferences
+{
+public:
+    MediaReferences()
+    {
+        counts().clear();
+        ShapeSetMediaRefProcs([](CMediaElem* m) { ++counts()[m]; }, [](CMediaElem* m) { --counts()[m]; });
+    }
+    ~MediaReferences() { ShapeSetMediaRefProcs(nullptr, nullptr); }
+    int operator[](CMediaElem* m) { return counts()[m]; }
+
+private:
+    static std::map<CMediaElem*, int>& counts()
+    {
+        static std::map<CMediaElem*, int> c;
+        return c;
+    }
+};
+
+class FakePaste : public CClipContext
+{
+public:
+    FakePaste() { theClipContext = this; }
+    ~FakePaste() override { theClipContext = nullptr; }
+    CMediaElem* GetItem(CMediaElem* media) override
+    {
+        lookups.push_back(media);
+        auto it = pasted.find(media);
+        return it == pasted.end() ? nullptr : it->second;
+    }
+    CMediaElem* ReadMedia(CMediaElem* media) override
+    {
+        reads.push_back(media);
+        auto it = readable.find(media);
+        return it == readable.end() ? nullptr : it->second;
+    }
+    bool IsBitmapItem(CMediaElem* media) override { return bitmaps.count(media) != 0; }
+    void CacheSourceFileForXKS(CMediaElem* item, CMediaElem* from) override { cached.emplace_back(item, from); }
+
+    std::map<CMediaElem*, CMediaElem*> pasted;
+    std::map<CMediaElem*, CMediaElem*> readable;
+    std::set<CMediaElem*> bitmaps;
+    std::vector<CMediaElem*> lookups;
+    std::vector<CMediaElem*> reads;
+    std::vector<std::pair<CMediaElem*, CMediaElem*>> cached;
+};
+
+SHAPE_FILL BitmapFill(CMediaElem* media)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillBitmap;
+    MatrixIdentity(&fill.matrix);
+    // Fills that differ only in their media item are one style; a matrix
+    // of their own keeps them apart.
+    fill.matrix.tx = static_cast<SCOORD>(20 * (reinterpret_cast<char*>(media) - gMediaTokens));
+    fill.media = media;
+    return fill;
+}
+
+// Adds a fill style and a stroke style painted with bitmaps of the media.
+void AddMediaStyles(CPicShape& object, CMediaElem* fillMedia, CMediaElem* lineMedia)
+{
+    if (fillMedia) {
+        SHAPE_FILL fill = BitmapFill(fillMedia);
+        ShapeFindFill(&object.shape, &fill);
+    }
+    if (lineMedia) {
+        SHAPE_LINE line;
+        ShapeEmptyLine(&line);
+        line.thickness = 20;
+        line.fill = BitmapFill(lineMedia);
+        ShapeFindLine(&object.shape, &line);
+    }
+}
+
+TEST(PicShapeMediaTest, ABitmapFillTakesThePastesBitmapItemOrStaysAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        bool known;       // the paste has an item for it
+        bool readable;    // the paste can take it over
+        bool bitmap;      // the paste's item is a bitmap item
+        uint8_t style;
+        bool swapped;
+    };
+    const Case cases[] = {
+        {"item of the paste", true, false, true, SHAPE_FILL::fillBitmap, true},
+        {"clipped bitmap", true, false, true, SHAPE_FILL::fillBitmap | SHAPE_FILL::bitmapIsClipped, true},
+        {"taken over into the paste", false, true, true, SHAPE_FILL::fillBitmap, true},
+        {"paste cannot take it", false, false, true, SHAPE_FILL::fillBitmap, false},
+        {"paste's item is no bitmap", true, false, false, SHAPE_FILL::fillBitmap, false},
+        {"not a bitmap fill", true, false, true, SHAPE_FILL::fillSolid, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MediaReferences refs;
+        FakePaste paste;
+        if (c.known)
+            paste.pasted[Media(0)] = Media(1);
+        if (c.readable)
+            paste.readable[Media(0)] = Media(1);
+        if (c.bitmap)
+            paste.bitmaps.insert(Media(1));
+        SHAPE_FILL fill = BitmapFill(Media(0));
+        fill.style = c.style;
+        EXPECT_EQ(CPicShape::SwapMediaInBitmapFill(&fill, nullptr, false), c.swapped);
+        EXPECT_EQ(fill.media, c.swapped ? Media(1) : Media(0));
+        if (c.swapped) {
+            EXPECT_EQ(refs[Media(1)], 1);
+            EXPECT_EQ(refs[Media(0)], -1);
+            EXPECT_EQ(paste.cached, (std::vector<std::pair<CMediaElem*, CMediaElem*>>{{Media(1), Media(0)}}));
+        } else {
+            EXPECT_EQ(refs[Media(1)], 0);
+            EXPECT_EQ(refs[Media(0)], 0);
+            EXPECT_TRUE(paste.cached.empty());
+        }
+        EXPECT_EQ(paste.reads.size(), c.style == SHAPE_FILL::fillSolid || c.known ? 0u : 1u);
+    }
+}
+
+TEST(PicShapeMediaTest, NoPasteNoSwap)
+{
+    SHAPE_FILL fill = BitmapFill(Media(0));
+    EXPECT_FALSE(CPicShape::SwapMediaInBitmapFill(&fill, nullptr, false));
+    EXPECT_EQ(fill.media, Media(0));
+}
+
+TEST(PicShapeMediaTest, SwapMediaWalksFillsThenStrokesThenChildren)
+{
+    TestDocument t;
+    auto* object = new CPicShape(false);
+    AddMediaStyles(*object, Media(0), Media(2));
+    SHAPE_FILL solid{};
+    solid.color.all = 0xff00ff00;
+    ShapeFindFill(&object->shape, &solid);
+    AddMediaStyles(*object, Media(1), nullptr);
+    auto* child = new CPicShape(false);
+    AddMediaStyles(*child, Media(3), nullptr);
+    object->AddChild(child);
+    t.keyframe->AddChild(object);
+
+    {
+        // Without a paste nothing is looked up.
+        object->SwapMedia(&t.doc, false);
+        EXPECT_EQ(object->shape.fills[0].media, Media(0));
+    }
+    FakePaste paste;
+    for (int i = 0; i < 4; ++i) {
+        paste.pasted[Media(i)] = Media(4 + i);
+        paste.bitmaps.insert(Media(4 + i));
+    }
+    object->SwapMedia(nullptr, false);
+    EXPECT_TRUE(paste.lookups.empty());   // nor without a document
+
+    object->SwapMedia(&t.doc, false);
+    EXPECT_EQ(paste.lookups, (std::vector<CMediaElem*>{Media(0), Media(1), Media(2), Media(3)}));
+    EXPECT_EQ(object->shape.fills[0].media, Media(4));
+    EXPECT_EQ(object->shape.fills[2].media, Media(5));
+    EXPECT_EQ(object->shape.lines[0].fill.media, Media(6));
+    EXPECT_EQ(child->shape.fills[0].media, Media(7));
+}
+
+// Library items stand for media items through the media model's answer.
+std::map<CMediaElem*, CLibraryItem*>& LibraryItemOf()
+{
+    static std::map<CMediaElem*, CLibraryItem*> items;
+    return items;
+}
+
+class MediaLibrary
+{
+public:
+    MediaLibrary()
+    {
+        LibraryItemOf().clear();
+        SetMediaElemLibraryItemProc([](CMediaElem* m) -> CLibraryItem* {
+            auto it = LibraryItemOf().find(m);
+            return it == LibraryItemOf().end() ? nullptr : it->second;
+        });
+    }
+    ~MediaLibrary()
+    {
+        SetMediaElemLibraryItemProc(nullptr);
+        LibraryItemOf().clear();
+    }
+};
+
+TEST(PicShapeMediaTest, FindInLibraryAnswersTheFirstBitmapFillsItem)
+{
+    MediaLibrary library;
+    CLibraryFolder fillItem, lineItem;
+    LibraryItemOf()[Media(0)] = &fillItem;
+    LibraryItemOf()[Media(1)] = &lineItem;
+
+    CPicShape none(false);
+    EXPECT_EQ(none.FindInLibrary(), nullptr);
+    CPicShape strokeOnly(false);
+    AddMediaStyles(strokeOnly, nullptr, Media(1));
+    EXPECT_EQ(strokeOnly.FindInLibrary(), &lineItem);
+    CPicShape both(false);
+    AddMediaStyles(both, Media(0), Media(1));
+    EXPECT_EQ(both.FindInLibrary(), &fillItem);
+}
+
+class SelectLibraryItemsTest : public ::testing::Test
+{
+protected:
+    SelectLibraryItemsTest()
+    {
+        // Folder "outer" holds folder "inner", which holds the first item.
+        outer.SetID(TLibraryItemID(1, 1));
+        inner.SetID(TLibraryItemID(1, 2));
+        inner.SetParentIDDirect(outer.GetID());
+        first.SetParentIDDirect(inner.GetID());
+        CLibraryDocumentState* state = GetLibraryDocumentState(&t.doc);
+        state->controller = &controller;
+        state->folders.push_back(&outer);
+        state->folders.push_back(&inner);
+        LibraryItemOf()[Media(0)] = &first;
+        LibraryItemOf()[Media(1)] = &selected;
+        LibraryItemOf()[Media(2)] = &second;
+        selected.Select(true);
+
+        group = new CPicShape(false);
+        AddMediaStyles(*group, Media(0), Media(1));
+        auto* member = new CPicShape(false);
+        AddMediaStyles(*member, nullptr, Media(2));
+        group->AddChild(member);
+        t.keyframe->AddChild(group);
+    }
+    ~SelectLibraryItemsTest() override { ForgetLibraryDocument(&t.doc); }
+
+    MediaLibrary library;
+    TestDocument t;
+    CLibraryController controller;
+    CLibraryFolder outer, inner, first, selected, second;
+    CPicShape* group = nullptr;
+};
+
+TEST_F(SelectLibraryItemsTest, ItemsNotYetSelectedAreSelectedWithTheirFolders)
+{
+    TVectorOfLibraryItems items;
+    TVectorOfLibraryFolders folders;
+    group->SelectLibraryItemsUsedInTree(&items, &folders, kNoParentID);
+    EXPECT_EQ(static_cast<std::vector<CLibraryItem*>&>(items), (std::vector<CLibraryItem*>{&first, &second}));
+    EXPECT_TRUE(first.IsSelected());
+    EXPECT_TRUE(second.IsSelected());
+    EXPECT_EQ(static_cast<std::vector<CLibraryFolder*>&>(folders), (std::vector<CLibraryFolder*>{&inner, &outer}));
+
+    // Asked again, nothing is added twice.
+    group->SelectLibraryItemsUsedInTree(&items, nullptr, kNoParentID);
+    EXPECT_EQ(items.size(), 2u);
+}
+
+TEST_F(SelectLibraryItemsTest, NothingIsSelectedOnATemporaryPageOrWithoutALibrary)
+{
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        TVectorOfLibraryItems items;
+        t.docPage.SetTemporary(c == 0);
+        GetLibraryDocumentState(&t.doc)->controller = c == 1 ? nullptr : &controller;
+        group->SelectLibraryItemsUsedInTree(c == 2 ? nullptr : &items, nullptr, kNoParentID);
+        EXPECT_TRUE(items.empty());
+        EXPECT_FALSE(first.IsSelected());
+        EXPECT_FALSE(second.IsSelected());
+    }
+    t.docPage.SetTemporary(false);
+}
+
+} // namespace
