@@ -134,8 +134,10 @@ void CPicShape::SaveUndo()
     if (undoSaved)
         return;
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
-    if (!transaction || CUndoTransaction::m_undoDisabled) {
-        // Edits without a transaction go unrecorded.
+    // Edits without a transaction go unrecorded, and so do edits of another
+    // document's objects: that transaction's history could not undo them.
+    CSketchDoc* doc = OwnerDoc();
+    if (!transaction || CUndoTransaction::m_undoDisabled || (doc && doc != transaction->GetDocument())) {
         shape.undo = nullptr;
         return;
     }

@@ -273,3 +273,95 @@ TEST(PicShapeFrameTest, AKeyframesOwnShapeUndoesAndRedoes)
 }
 
 } // namespace
+
+namespace {
+
+// A shape that says whether it is a motion path and whether its path edits
+// are being recorded, and counts its change notifications.
+class PathShape : public CPicShape
+{
+public:
+    PathShape(bool motionPath, bool recording) : CPicShape(false), m_motionPath(motionPath), m_recording(recording) {}
+    bool IsMotionObjectPath() override { return m_motionPath; }
+    bool IsRecordingPathEdits() override { return m_recording; }
+    void ShapeChanged() override
+    {
+        ++changes;
+        CPicShape::ShapeChanged();
+    }
+    int changes = 0;
+
+private:
+    bool m_motionPath;
+    bool m_recording;
+};
+
+TEST(PicShapeRecordingTest, MotionPathsRecordOnlyWhileTheirEditsAreRecorded)
+{
+    struct Case
+    {
+        const char* name;
+        bool motionPath;
+        bool recording;
+        int items;
+    };
+    const Case cases[] = {
+        {"plain shape", false, false, 1},
+        {"motion path edited directly", true, true, 1},
+        {"motion path moved along", true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDocument t;
+        auto* path = new PathShape(c.motionPath, c.recording);
+        t.keyframe->AddChild(path);
+        t.Begin();
+        AddStrokes(&path->shape, 2);
+        EXPECT_EQ(path->changes, 1);   // through the shape's hook, once per edit
+        EXPECT_EQ(ShapeItems(CUndoTransaction::theUndo), c.items);
+        t.End();
+    }
+}
+
+TEST(PicShapeRecordingTest, AChangedShapeIsQueuedForTheLiveStageUnlessHeldBack)
+{
+    for (bool queue : {true, false}) {
+        SCOPED_TRACE(queue);
+        TestDocument t;
+        auto* object = new CPicShape(false);
+        t.keyframe->AddChild(object);
+        t.doc.GetStagePlayerManager().m_changed.clear();
+        CPicObj::sInvalidateUpdatesZuzorArod = queue;
+        t.Begin();
+        AddStrokes(&object->shape, 1);
+        t.End();
+        CPicObj::sInvalidateUpdatesZuzorArod = true;
+        EXPECT_EQ(Contains(t.doc.GetStagePlayerManager().m_changed, object), queue);
+    }
+}
+
+TEST(PicShapeRecordingTest, AnotherDocumentsTransactionRecordsNothing)
+{
+    TestDocument mine;
+    TestDocument other;
+    auto* object = new CPicShape(false);
+    mine.keyframe->AddChild(object);
+    other.Begin();
+    AddStrokes(&object->shape, 1);
+    EXPECT_EQ(ShapeItems(CUndoTransaction::theUndo), 0);
+    EXPECT_EQ(object->shape.undo, nullptr);
+    other.End();
+}
+
+TEST(PicShapeRecordingTest, ADestroyedShapeLeavesTheLiveStageOnce)
+{
+    TestDocument t;
+    auto* object = new CPicShape(false);
+    t.keyframe->AddChild(object);
+    std::vector<CPicObj*>& deleted = t.doc.GetStagePlayerManager().m_deleted;
+    deleted.clear();
+    delete object;
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), object), 1);
+}
+
+} // namespace
