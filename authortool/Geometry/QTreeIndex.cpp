@@ -13,13 +13,21 @@ struct QTREE_INDEX_ENTRY {
     SRECT box;
 };
 
+// A cell's registrations sorted by the left edge of their boxes, so that a
+// query reads only those that can reach its box: from its left edge less
+// the widest box in the cell to its right edge.
+struct QTREE_INDEX_CELL {
+    std::vector<QTREE_INDEX_ENTRY> entries;
+    int64_t maxWidth = 0;
+};
+
 struct QTREE_INDEX {
     QTREE_INDEX_PIECES_PROC pieces = nullptr;
     int shift = 0;             // cell side is 1 << shift
     long items = 0;
     long builtFor = 0;         // item count when the cell side was chosen
     long entries = 0;
-    std::unordered_map<uint64_t, std::vector<QTREE_INDEX_ENTRY>> cells;
+    std::unordered_map<uint64_t, QTREE_INDEX_CELL> cells;
     std::vector<QTREE_LINK*> wide;   // items spanning too many cells
 };
 
@@ -27,11 +35,21 @@ namespace {
 
 // Where each registered item is, so that removal needs neither the tree nor
 // the item's geometry (which may have changed since).
+struct IdxPlace {
+    uint64_t key;    // the cell
+    SCOORD xmin;     // left edge of the box registered there
+};
+
 struct IdxRegistration {
     QTREE_INDEX* index = nullptr;
-    std::vector<uint64_t> cells;   // empty for a wide item
+    std::vector<IdxPlace> cells;   // empty for a wide item
     bool wide = false;
 };
+
+bool IdxEntryBefore(const QTREE_INDEX_ENTRY& e, SCOORD x)
+{
+    return e.box.xmin < x;
+}
 
 std::unordered_map<const QTREE_LINK*, IdxRegistration>& IdxRegistry()
 {
@@ -130,8 +148,12 @@ void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
     } else {
         reg.cells.reserve(touched.size());
         for (const IdxCellBox& t : touched) {
-            index->cells[t.key].push_back({link, t.box});
-            reg.cells.push_back(t.key);
+            QTREE_INDEX_CELL& cell = index->cells[t.key];
+            auto at = std::upper_bound(cell.entries.begin(), cell.entries.end(), t.box.xmin,
+                                       [](SCOORD x, const QTREE_INDEX_ENTRY& e) { return x < e.box.xmin; });
+            cell.entries.insert(at, {link, t.box});
+            cell.maxWidth = std::max(cell.maxWidth, int64_t{t.box.xmax} - t.box.xmin);
+            reg.cells.push_back({t.key, t.box.xmin});
         }
         index->entries += static_cast<long>(reg.cells.size());
     }
@@ -148,19 +170,19 @@ void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistra
             index->wide.pop_back();
         }
     } else {
-        for (uint64_t key : reg.cells) {
-            auto cell = index->cells.find(key);
+        for (const IdxPlace& place : reg.cells) {
+            auto cell = index->cells.find(place.key);
             if (cell == index->cells.end())
                 continue;
-            std::vector<QTREE_INDEX_ENTRY>& v = cell->second;
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (v[i].link == link) {
-                    v[i] = v.back();
-                    v.pop_back();
+            std::vector<QTREE_INDEX_ENTRY>& v = cell->second.entries;
+            auto it = std::lower_bound(v.begin(), v.end(), place.xmin, IdxEntryBefore);
+            for (; it != v.end() && it->box.xmin == place.xmin; ++it) {
+                if (it->link == link) {
+                    v.erase(it);
                     break;
                 }
             }
-            if (cell->second.empty())
+            if (v.empty())
                 index->cells.erase(cell);
         }
         index->entries -= static_cast<long>(reg.cells.size());
@@ -174,7 +196,7 @@ void IdxForgetAll(QTREE_INDEX* index)
 {
     auto& registry = IdxRegistry();
     for (auto& cell : index->cells) {
-        for (const QTREE_INDEX_ENTRY& entry : cell.second)
+        for (const QTREE_INDEX_ENTRY& entry : cell.second.entries)
             registry.erase(entry.link);
     }
     for (QTREE_LINK* link : index->wide)
@@ -268,9 +290,13 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
                 auto cell = index->cells.find(IdxKey(x, y));
                 if (cell == index->cells.end())
                     continue;
-                for (const QTREE_INDEX_ENTRY& entry : cell->second) {
-                    if (IdxMeet(entry.box, b))
-                        out->push_back(entry.link);
+                const QTREE_INDEX_CELL& c = cell->second;
+                int64_t from = std::max<int64_t>(int64_t{b.xmin} - c.maxWidth, INT32_MIN);
+                auto it = std::lower_bound(c.entries.begin(), c.entries.end(), static_cast<SCOORD>(from),
+                                           IdxEntryBefore);
+                for (; it != c.entries.end() && it->box.xmin <= b.xmax; ++it) {
+                    if (IdxMeet(it->box, b))
+                        out->push_back(it->link);
                 }
             }
         }
@@ -293,8 +319,8 @@ void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
     out->entries = index->entries;
     out->cellSide = QTreeIndexCellSide(tree);
     // Cells: hash node, vector and entries; items: registry node and cell keys.
-    out->bytes = static_cast<size_t>(out->cells) * (sizeof(uint64_t) + sizeof(std::vector<QTREE_INDEX_ENTRY>) + 32) +
-                 static_cast<size_t>(out->entries) * (sizeof(QTREE_INDEX_ENTRY) + sizeof(uint64_t)) +
+    out->bytes = static_cast<size_t>(out->cells) * (sizeof(uint64_t) + sizeof(QTREE_INDEX_CELL) + 32) +
+                 static_cast<size_t>(out->entries) * (sizeof(QTREE_INDEX_ENTRY) + sizeof(IdxPlace)) +
                  static_cast<size_t>(out->items) * (sizeof(IdxRegistration) + 32);
 }
 
