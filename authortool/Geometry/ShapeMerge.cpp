@@ -71,10 +71,39 @@ struct MergeTested {
     }
 };
 
+// A candidate edge with the curve it had when it was gathered. Candidate
+// lists are sorted by that curve; an edge whose curve has changed since
+// (it was cut and put back) is out of place there and is passed over: it
+// comes back among the edges added since, in its new place.
+struct MergeCand {
+    SHAPE_EDGE* edge;
+    CURVE key;
+};
+
+// The candidates of one insertion in their fixed order: the entries of a
+// shared sorted list from `start` on, merged with a short sorted list of
+// its own. The shared list is the one gathered for the edge before it was
+// cut; its pieces read it from where the cut was found on, so a long edge
+// cut at every crossing does not copy or filter its whole list again for
+// each piece.
+struct MergeList {
+    const std::vector<MergeCand>* base = nullptr;
+    size_t start = 0;
+    std::vector<MergeCand> extra;
+    size_t addMark = 0;   // the add log's length when the list was made
+    // What the base list holds: the edges near curve `around` (from the
+    // edge index) or those whose bounds meet its box grown by the margin.
+    CURVE around;
+    SRECT aroundBox;
+    bool byIndex = false;
+};
+
 struct MergeScope {
-    const std::vector<SHAPE_EDGE*>* candidates;
-    size_t addMark;
+    const MergeList* list;   // the list of the edge that was cut
+    size_t baseAt;           // where the cut edge was found: base entries before
+    size_t extraAt;          // it and extra entries before it
     MergeTested* tested;
+    bool fresh;              // gather anew (from the edge index) instead
 };
 constexpr SCOORD mergeScopeMargin = 2 * shapeGrid;
 constexpr SCOORD mergeFarDist = 4 * shapeGrid;
@@ -87,6 +116,9 @@ constexpr int32_t mergeIndexEdges = 48;
 // grid step of the edge it was cut from: this margin holds both with room.
 constexpr SCOORD mergeIndexMargin = 4 * shapeGrid;
 constexpr long mergeMaxPieces = 4096;
+// A straight piece within this distance of the straight curve whose index
+// list it reads has all the edges it can meet in that list.
+constexpr SCOORD mergeCoverDist = 2 * shapeGrid;
 
 // Boxes covering a curve in pieces of about `side`, each grown by `grow`.
 // A straight curve is the segment between its anchors; a bent one lies in
@@ -212,59 +244,144 @@ bool MergeFarApart(const CURVE& a, const CURVE& b)
     return false;
 }
 
-// A fixed order that depends on the geometry alone, not on the order of the
+// Candidates are tried in a fixed order that depends on the geometry alone
+// (their curves' anchors, then control points), not on the order of the
 // tree's lists, so that cuts happen in the same order however the edges
 // were gathered.
-bool MergeOrder(const SHAPE_EDGE* a, const SHAPE_EDGE* b)
+bool MergeKeyLess(const CURVE& p, const CURVE& q)
 {
-    const CURVE& p = a->curve;
-    const CURVE& q = b->curve;
     return std::tie(p.anchor1.x, p.anchor1.y, p.anchor2.x, p.anchor2.y, p.control.x, p.control.y) <
            std::tie(q.anchor1.x, q.anchor1.y, q.anchor2.x, q.anchor2.y, q.control.x, q.control.y);
 }
 
-void MergeGather(SHAPE* shape, const CURVE& c, const SRECT& r, const MergeScope* inherit,
-                 std::vector<SHAPE_EDGE*>* out, size_t* addMark)
+bool MergeCandLess(const MergeCand& a, const MergeCand& b)
 {
-    *addMark = mergeAddLog.size();
+    if (MergeKeyLess(a.key, b.key))
+        return true;
+    if (MergeKeyLess(b.key, a.key))
+        return false;
+    return a.edge < b.edge;
+}
+
+bool MergeCandSame(const MergeCand& a, const MergeCand& b)
+{
+    return a.edge == b.edge && !MergeKeyLess(a.key, b.key) && !MergeKeyLess(b.key, a.key);
+}
+
+// Still in the tree with the curve it was gathered with.
+bool MergeCandLive(const MergeCand& m)
+{
+    const CURVE& c = m.edge->curve;
+    return m.edge->link.back && c.anchor1 == m.key.anchor1 && c.anchor2 == m.key.anchor2 &&
+           c.control == m.key.control;
+}
+
+void MergeSortCands(std::vector<MergeCand>* v)
+{
+    std::sort(v->begin(), v->end(), MergeCandLess);
+    v->erase(std::unique(v->begin(), v->end(), MergeCandSame), v->end());
+}
+
+// Gathers the candidates of curve c (tight bounds r) anew: from the edge
+// index, or by walking the tree. Returns whether the index gave them.
+bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, std::vector<MergeCand>* out)
+{
+    out->clear();
     SRECT grown = r;
     RectInset(-mergeScopeMargin, &grown);
     std::vector<SHAPE_EDGE*> gathered;
-    if (mergeScanCache && !inherit && MergeGatherIndexed(shape, c, grown, &gathered)) {
-        std::sort(gathered.begin(), gathered.end(), MergeOrder);
-    } else if (!mergeScanCache || !inherit) {
+    bool byIndex = mergeScanCache && MergeGatherIndexed(shape, c, grown, &gathered);
+    if (!byIndex) {
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 0, mergeScanCache ? &grown : &r);
         while (SHAPE_EDGE* e2 = ShapeEdgeIterNext(&iter)) {
             if (MergeBoundsMeet(e2, mergeScanCache ? grown : r))
                 gathered.push_back(e2);
         }
-        std::sort(gathered.begin(), gathered.end(), MergeOrder);
-    } else {
-        // Edges added since the candidates were gathered (cut edges come
-        // back among them with their new curves), then the candidates that
-        // are still in the tree unchanged: both lists stay in order.
-        std::vector<SHAPE_EDGE*> byAddress;
-        for (size_t k = inherit->addMark; k < mergeAddLog.size(); ++k) {
-            SHAPE_EDGE* e2 = mergeAddLog[k];
-            if (e2->link.back && MergeBoundsMeet(e2, grown))
-                byAddress.push_back(e2);
-        }
-        std::sort(byAddress.begin(), byAddress.end());
-        byAddress.erase(std::unique(byAddress.begin(), byAddress.end()), byAddress.end());
-        std::vector<SHAPE_EDGE*> added(byAddress);
-        std::sort(added.begin(), added.end(), MergeOrder);
-        std::vector<SHAPE_EDGE*> kept;
-        kept.reserve(inherit->candidates->size());
-        for (SHAPE_EDGE* e2 : *inherit->candidates) {
-            if (e2->link.back && MergeBoundsMeet(e2, grown) &&
-                !std::binary_search(byAddress.begin(), byAddress.end(), e2))
-                kept.push_back(e2);
-        }
-        gathered.resize(kept.size() + added.size());
-        std::merge(kept.begin(), kept.end(), added.begin(), added.end(), gathered.begin(), MergeOrder);
     }
-    out->swap(gathered);
+    out->reserve(gathered.size());
+    for (SHAPE_EDGE* e2 : gathered)
+        out->push_back({e2, e2->curve});
+    MergeSortCands(out);
+    return byIndex;
+}
+
+// Whether a list holds every edge that can meet curve c (tight bounds r).
+// A list from the tree holds every edge whose bounds meet r when r lies in
+// the box it was gathered for. A list from the index holds the edges near
+// its curve; a straight piece whose ends lie close to a straight curve lies
+// close to it all along (pieces of bent curves may drift from their curve
+// through repeated cuts, and gather anew).
+bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
+{
+    if (list.byIndex) {
+        const CURVE& a = list.around;
+        return a.isLine && c.isLine && PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= mergeCoverDist &&
+               PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor2) <= mergeCoverDist;
+    }
+    SRECT box = list.aroundBox;
+    RectInset(-mergeScopeMargin, &box);
+    return r.xmin >= box.xmin && r.xmax <= box.xmax && r.ymin >= box.ymin && r.ymax <= box.ymax;
+}
+
+// The candidates of a piece of a cut edge (tight bounds r) from those of
+// the edge: the entries from the cut on; of the entries before it, those
+// that were not found far from the edge (the piece's ends moved to the
+// grid, so it may meet what the edge passed closely); and the edges added
+// since the edge's list was made.
+void MergeInherit(const CURVE&, const SRECT& r, const MergeScope& scope, const MergeTested& tested, MergeList* out)
+{
+    SRECT grown = r;
+    RectInset(-mergeScopeMargin, &grown);
+    const MergeList& from = *scope.list;
+    out->around = from.around;
+    out->aroundBox = from.aroundBox;
+    out->byIndex = from.byIndex;
+    out->base = from.base;
+    out->start = scope.baseAt;
+    out->extra.clear();
+    out->addMark = mergeAddLog.size();
+    auto keep = [&](const MergeCand& m) { return MergeCandLive(m) && MergeBoundsMeet(m.edge, grown); };
+    for (size_t k = from.start; k < scope.baseAt; ++k) {
+        const MergeCand& m = (*from.base)[k];
+        if (!tested.edges.count(m.edge) && keep(m))
+            out->extra.push_back(m);
+    }
+    for (size_t k = 0; k < from.extra.size(); ++k) {
+        const MergeCand& m = from.extra[k];
+        if ((k >= scope.extraAt || !tested.edges.count(m.edge)) && keep(m))
+            out->extra.push_back(m);
+    }
+    for (size_t k = from.addMark; k < mergeAddLog.size(); ++k) {
+        SHAPE_EDGE* e2 = mergeAddLog[k];
+        if (e2->link.back && MergeBoundsMeet(e2, grown))
+            out->extra.push_back({e2, e2->curve});
+    }
+    MergeSortCands(&out->extra);
+}
+
+// All of a list's live candidates meeting r grown by the margin, with the
+// edges added since, as one sorted list (after an existing edge was cut).
+void MergeFlatten(const MergeList& list, const SRECT& r, std::vector<MergeCand>* out)
+{
+    SRECT grown = r;
+    RectInset(-mergeScopeMargin, &grown);
+    std::vector<MergeCand> all;
+    auto add = [&](const MergeCand& m) {
+        if (MergeCandLive(m) && MergeBoundsMeet(m.edge, grown))
+            all.push_back(m);
+    };
+    for (size_t k = list.start; k < list.base->size(); ++k)
+        add((*list.base)[k]);
+    for (const MergeCand& m : list.extra)
+        add(m);
+    for (size_t k = list.addMark; k < mergeAddLog.size(); ++k) {
+        SHAPE_EDGE* e2 = mergeAddLog[k];
+        if (e2->link.back && MergeBoundsMeet(e2, grown))
+            all.push_back({e2, e2->curve});
+    }
+    MergeSortCands(&all);
+    out->swap(all);
 }
 
 bool MergeSameAnchor(const SPOINT& p, const CURVE& c)
@@ -404,14 +521,40 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     // they stay untouched.
     MergeTested ownTested;
     MergeTested& tested = inherit && inherit->tested ? *inherit->tested : ownTested;
-    std::vector<SHAPE_EDGE*> candidates;
-    size_t addMark = 0;
-    MergeGather(shape, c, r, inherit, &candidates, &addMark);
+    std::vector<MergeCand> ownBase;
+    MergeList list;
+    if (mergeScanCache && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
+        MergeInherit(c, r, *inherit, tested, &list);
+    } else {
+        list.byIndex = MergeGatherFresh(shape, c, r, &ownBase);
+        list.base = &ownBase;
+        list.addMark = mergeAddLog.size();
+        list.around = c;
+        list.aroundBox = r;
+    }
     int rescans = 0;
 
 rescan:
     {
-        for (SHAPE_EDGE* e2 : candidates) {
+        const std::vector<MergeCand>& base = *list.base;
+        size_t bi = list.start, xi = 0;
+        for (;;) {
+            // The next live candidate of the two sorted lists.
+            while (bi < base.size() && !MergeCandLive(base[bi]))
+                ++bi;
+            while (xi < list.extra.size() && !MergeCandLive(list.extra[xi]))
+                ++xi;
+            bool fromBase;
+            if (bi < base.size() && xi < list.extra.size())
+                fromBase = !MergeCandLess(list.extra[xi], base[bi]);
+            else if (bi < base.size())
+                fromBase = true;
+            else if (xi < list.extra.size())
+                fromBase = false;
+            else
+                break;
+            const size_t atBase = bi, atExtra = xi;
+            SHAPE_EDGE* e2 = fromBase ? base[bi++].edge : list.extra[xi++].edge;
             if (mergeId != 0 && static_cast<uint32_t>(e2->half[0].visit) == mergeId)
                 continue;
             if (mergeScanCache && tested.edges.count(e2))
@@ -501,9 +644,14 @@ rescan:
                     n->half[0].visit = e->half[0].visit;
                     MergeTellSplit(shape, c, first, second);
                     e->curve = first;
-                    MergeScope scope{&candidates, addMark, &tested};
+                    // The first piece gathers its own candidates when the
+                    // index can find them along it; the second, which runs
+                    // on past the cut, reads on in this list.
+                    MergeScope scope{&list, atBase, atExtra, &tested, false};
+                    MergeScope firstScope = scope;
+                    firstScope.fresh = QTreeIndexed(&shape->qtree);
                     size_t mark = tested.trail.size();
-                    int err = MergeEdgeIn(shape, e, mergeId, mode, &scope);
+                    int err = MergeEdgeIn(shape, e, mergeId, mode, &firstScope);
                     tested.Rewind(mark);
                     int err2 = MergeEdgeIn(shape, n, mergeId, mode, &scope);
                     return err != 0 ? err : err2;
@@ -511,10 +659,16 @@ rescan:
                 if (cutE2) {
                     if (++rescans > mergeMaxRescans)
                         break;
-                    MergeScope scope{&candidates, addMark, nullptr};
-                    std::vector<SHAPE_EDGE*> again;
-                    MergeGather(shape, c, r, mergeScanCache ? &scope : nullptr, &again, &addMark);
-                    candidates.swap(again);
+                    std::vector<MergeCand> again;
+                    if (mergeScanCache)
+                        MergeFlatten(list, r, &again);
+                    else
+                        list.byIndex = MergeGatherFresh(shape, c, r, &again);
+                    ownBase.swap(again);
+                    list.base = &ownBase;
+                    list.start = 0;
+                    list.extra.clear();
+                    list.addMark = mergeAddLog.size();
                     goto rescan;
                 }
             }

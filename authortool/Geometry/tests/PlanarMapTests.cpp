@@ -969,6 +969,37 @@ TEST_F(PlanarMapTest, IndexedScanOfLongEdgesGivesTheSameShapeAsThePlainScan)
     }
 }
 
+// Hundreds of long lines and bent edges over the whole stage: the pieces of
+// an edge cut at every crossing read on in the list gathered for the edge
+// only while they stay close to it; a bent edge cut many times drifts from
+// its first curve and its pieces must gather anew. The fast scan must cut
+// exactly as the plain one.
+TEST_F(PlanarMapTest, EdgesCutHundredsOfTimesGiveTheSameShapeAsThePlainScan)
+{
+    std::multiset<EdgeKey> keys[2];
+    for (int cache = 0; cache < 2; ++cache) {
+        ShapeMergeSetScanCache(cache != 0);
+        TestShape s;
+        Lcg rng{2024};
+        for (int i = 0; i < 250; ++i) {
+            SCOORD x1 = rng.Next(3000), y1 = rng.Next(12000), x2 = 12000 - rng.Next(3000), y2 = rng.Next(12000);
+            CURVE c = LineTw(x1, y1, x2, y2);
+            if (i % 7 == 3) {
+                c.isLine = 0;
+                c.control = {rng.Next(12000) * T, rng.Next(12000) * T};
+            }
+            ASSERT_EQ(0, Insert(s.get(), c, 1, static_cast<uint16_t>(i % 2), 0));
+        }
+        keys[cache] = EdgeKeys(s.get());
+    }
+    std::vector<EdgeKey> onlyPlain, onlyFast;
+    std::set_difference(keys[0].begin(), keys[0].end(), keys[1].begin(), keys[1].end(), std::back_inserter(onlyPlain));
+    std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(), std::back_inserter(onlyFast));
+    EXPECT_TRUE(onlyPlain.empty() && onlyFast.empty())
+        << onlyPlain.size() << " only plain, " << onlyFast.size() << " only fast: " << Describe(onlyPlain);
+    EXPECT_GT(keys[1].size(), 30000u);
+}
+
 TEST_F(PlanarMapTest, ExhaustedPoolsLeaveAValidShapeAndLeakNothing)
 {
     for (long failAfter = 0; failAfter < 40; ++failAfter) {
