@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjUndo.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/Undo.h"
@@ -86,6 +89,8 @@ CPicObj::~CPicObj()
     // An object deleted some other way must not stay on a pending list.
     if (sDeleteContext)
         sDeleteContext->GetPendingDeletions().Remove(this);
+    delete m_envelope;
+    m_envelope = nullptr;
 }
 
 void CPicObj::CleanUpInStagePlayerForDestructor()
@@ -481,4 +486,42 @@ void CPicObj::FreeLostList(bool deleteObjects)
 bool CPicObj::IsLostListEmpty()
 {
     return sTheLostList == LostListEnd();
+}
+
+// ---------------------------------------------------------------------------
+// The envelope
+
+void CPicObj::ClearEnvelope(int mode)
+{
+    if (!m_envelope)
+        return;
+    const bool twentyFive = m_envelope->HasTwentyFivePoints();
+    if ((mode == 1 && twentyFive) || (mode == 0 && !twentyFive))
+        return;
+    // The shape's owner records its state (the envelope with it) before the
+    // envelope goes.
+    if (CPicShape* shapeObject = GetCPicShapePtr())
+        shapeObject->ShapeChanged();
+    delete m_envelope;
+    m_envelope = nullptr;
+}
+
+void CPicObj::SetProxyEnvelopePoints(SPOINT* points, bool twentyFive)
+{
+    if (!m_envelope)
+        m_envelope = new PicEnvelope(twentyFive);
+    if (points)
+        std::copy_n(points, twentyFive ? PicEnvelope::kMaxProxyPoints : 4, m_envelope->proxyPoints);
+}
+
+void CPicObj::SetEnvelopeShape(SHAPE* envelopeShape, bool twentyFive)
+{
+    if (!GetMultiPicObj())
+        return;
+    if (!m_envelope)
+        m_envelope = new PicEnvelope(twentyFive);
+    ShapeFree(&m_envelope->shape);
+    ShapeInit(&m_envelope->shape, nullptr);
+    if (envelopeShape)
+        ShapeMerge(envelopeShape, &m_envelope->shape, 3);
 }

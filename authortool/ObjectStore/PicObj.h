@@ -33,6 +33,8 @@ class CDraw;
 class CPicHitTest;
 class IMovieBuilder;
 struct PATH;
+struct PicEnvelope;
+struct SHAPE;
 struct SnapRecord;
 class CDocumentPage;
 class CLibraryItem;
@@ -317,6 +319,19 @@ public:
     // layers.
     static bool ContactSensitiveSelection();
 
+    // The envelope record, owned by the object; null when it has none.
+    PicEnvelope* GetEnvelope() const { return m_envelope; }
+    // Removes the envelope after announcing a change of the object's shape:
+    // mode 1 only a 4-point envelope, 0 only a 25-point one, 2 any.
+    void ClearEnvelope(int mode);
+    // Copies 25 or 4 proxy points into the envelope, creating it with that
+    // mode when missing.
+    void SetProxyEnvelopePoints(SPOINT* points, bool twentyFive);
+    // For a drawing object that is a group of drawing objects only: the
+    // envelope shape becomes a merged copy of `envelopeShape`; a missing
+    // envelope is created with the mode twentyFive gives.
+    void SetEnvelopeShape(SHAPE* envelopeShape, bool twentyFive);
+
     // Links.
     CPicObj* GetParent() const { return m_parent; }
     CPicObj* GetNext() const { return m_next; }
@@ -379,6 +394,7 @@ protected:
     ThreeDInstance* m_threeD = nullptr;
     ConnectionAcceptor* m_acceptor = nullptr;
     ConnectionInitiator* m_initiator = nullptr;
+    PicEnvelope* m_envelope = nullptr;
     // Bit 0 makes Clear, Transform, GetBounds and GetRawBounds leave the
     // children alone.
     uint8_t m_noChildWalk = 0;

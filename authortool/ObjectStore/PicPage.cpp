@@ -6,9 +6,12 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/standin/ConnectionAcceptor.h"
 #include "ObjectStore/standin/SketchDoc.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)
+
+CPicPage* CPicPage::s_currentlySerializingPicPage = nullptr;
 
 CPicPage::CPicPage() : CPicObj(true)
 {
@@ -27,6 +30,18 @@ CPicPage::~CPicPage()
     sDeleteContext = previous;
     if (m_owner && m_owner->GetContent() == this)
         m_owner->SetContent(nullptr);
+    // A page destroyed during its own read collects nothing more.
+    if (s_currentlySerializingPicPage == this)
+        s_currentlySerializingPicPage = nullptr;
+}
+
+void CPicPage::AddUIDForConnectionAcceptor(ConnectionAcceptor* acceptor, unsigned char flags)
+{
+    if (!acceptor)
+        return;
+    if (!m_uidMap)
+        m_uidMap = std::make_unique<UIDMap>();
+    m_uidMap->emplace(acceptor->GetUID(), UIDInfo{acceptor, flags});
 }
 
 void CPicPage::Accept(ksadocmodel::IVisitor& visitor)

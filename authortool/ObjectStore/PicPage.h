@@ -5,11 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicObj.h"
 
 class CPicFrame;
+class ConnectionAcceptor;
 
 class CPicPage : public CPicObj
 {
@@ -73,6 +77,27 @@ public:
     int& NextLayerID() { return m_nextLayerID; }
     int& NextFolderID() { return m_nextFolderID; }
 
+    // Connection ends met while the page is read or copied: the acceptor
+    // that carries an identifier and a flags byte (0 just read or copied, 2
+    // the source of a copy).
+    struct UIDInfo
+    {
+        ConnectionAcceptor* acceptor;
+        unsigned char flags;
+    };
+    // By identifier; several ends may share one.
+    using UIDMap = std::multimap<std::string, UIDInfo>;
+
+    // The page being read, which collects the connection ends; null
+    // otherwise. Whoever sets it restores the previous value afterwards.
+    static CPicPage* s_currentlySerializingPicPage;
+    // Records the acceptor under its current identifier (nothing for null).
+    void AddUIDForConnectionAcceptor(ConnectionAcceptor* acceptor, unsigned char flags);
+    // The recorded ends, null before the first.
+    const UIDMap* GetUIDMap() const { return m_uidMap.get(); }
+    // Forgets every recorded end.
+    void ClearUIDMap() { m_uidMap.reset(); }
+
 private:
     void CountFrames();
 
@@ -83,6 +108,7 @@ private:
     CDocumentPage* m_owner = nullptr;
     int32_t m_currentFrame = 0;
     CFrameSelectionList m_frameSelection;
+    std::unique_ptr<UIDMap> m_uidMap;
 };
 
 // The layers masked by one mask, from the top row down.

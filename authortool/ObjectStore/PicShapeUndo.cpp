@@ -1,11 +1,14 @@
 #include "ObjectStore/PicShapeUndo.h"
 
+#include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
 CPicShapeUndoItem::CPicShapeUndoItem(CPicShape* object, bool redoSide) : m_object(object), m_savedMatrix(object->matrix)
 {
+    if (const PicEnvelope* envelope = object->GetEnvelope())
+        m_envelope = envelope->Copy();
     ShapeUndoInit(&m_shapeUndo, &object->shape);
     m_shapeUndo.redoSide = redoSide ? 1 : 0;
 }
@@ -15,6 +18,7 @@ CPicShapeUndoItem::~CPicShapeUndoItem()
     // The object may be gone already (an older item of the history owned
     // it); the shape lets go of the record when its edit ends.
     ShapeUndoFree(&m_shapeUndo);
+    delete m_envelope;
 }
 
 void CPicShapeUndoItem::Apply()
@@ -27,6 +31,12 @@ void CPicShapeUndoItem::Apply()
         object->boundsValid = false;
         if (CSketchDoc* doc = object->OwnerDoc())
             doc->GetStagePlayerManager().CacheChangedObjects(object, true);
+    }
+    object->ClearEnvelope(2);
+    if (m_envelope) {
+        const bool twentyFive = m_envelope->HasTwentyFivePoints();
+        object->SetProxyEnvelopePoints(m_envelope->proxyPoints, twentyFive);
+        object->SetEnvelopeShape(&m_envelope->shape, twentyFive);
     }
     // Replaying a step of the transaction still being recorded (an abort):
     // the record must not take in its own replay, nor outlive its

@@ -1,12 +1,14 @@
 // CPicShapeUndoItem: the state of one shape object before the first change
-// of a transaction: its matrix and the undo record of its shape, which
-// collects the old state of every edge the transaction changes.
+// of a transaction: its matrix, the undo record of its shape, which collects
+// the old state of every edge the transaction changes, and a copy of its
+// envelope.
 #pragma once
 
 #include "Geometry/Shape.h"
 #include "ObjectStore/standin/Undo.h"
 
 class CPicShape;
+struct PicEnvelope;
 
 class CPicShapeUndoItem : public CUndoItem
 {
@@ -17,14 +19,17 @@ public:
     ~CPicShapeUndoItem() override;
 
     // Records the object's current state in the open transaction, then puts
-    // the saved matrix and edges back.
+    // the saved matrix, envelope and edges back.
     void Apply() override;
 
     CPicShape* GetObject() const { return m_object; }
     const MATRIX& GetSavedMatrix() const { return m_savedMatrix; }
+    // The envelope the object had, or null.
+    const PicEnvelope* GetSavedEnvelope() const { return m_envelope; }
 
 private:
     CPicShape* m_object;   // not owned
     MATRIX m_savedMatrix;
     SHAPE_UNDO m_shapeUndo;
+    PicEnvelope* m_envelope = nullptr;   // owned
 };

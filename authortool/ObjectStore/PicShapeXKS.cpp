@@ -9,6 +9,7 @@
 
 #include "Geometry/ShapeStyle.h"
 #include "Geometry/ShapeXKS.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/ConnectionAcceptor.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
@@ -143,7 +144,11 @@ bool CPicShape::ReadXKS(const char* instanceName, bool locked, bool selected, bo
     // Only a whole identifier is taken; the length is looked at no further
     // than one character past it.
     if (connectionId && m_acceptor &&
-        strnlen(connectionId, ConnectionAcceptor::kUIDLength + 1) == ConnectionAcceptor::kUIDLength)
+        strnlen(connectionId, ConnectionAcceptor::kUIDLength + 1) == ConnectionAcceptor::kUIDLength) {
         m_acceptor->SetUID(connectionId);
+        // The page being read joins its connections once every end is known.
+        if (m_acceptor->GetUID()[0] != '\0' && CPicPage::s_currentlySerializingPicPage)
+            CPicPage::s_currentlySerializingPicPage->AddUIDForConnectionAcceptor(m_acceptor, 0);
+    }
     return true;
 }

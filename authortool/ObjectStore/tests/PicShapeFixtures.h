@@ -15,24 +15,35 @@
 
 namespace picshapetest {
 
-// Adds `count` strokes of 20 twips from (x, y + 1280 i) to (x + 2560,
-// y + 1280 i), in shape units.
-inline void AddStrokes(SHAPE* shape, int count, SCOORD x = 0, SCOORD y = 0)
+// Adds one straight stroke of 20 twips, opaque black, from a to b (shape
+// units), its edge carrying `edgeFlags`.
+inline void AddStrokeEdge(SHAPE* shape, SPOINT a, SPOINT b, uint16_t edgeFlags = 0)
 {
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
     line.thickness = 20;
     line.fill.color.all = 0xff000000;
     const uint16_t index = ShapeFindLine(shape, &line);
-    for (int i = 0; i < count; ++i) {
-        const SPOINT a{x, y + 1280 * i}, b{x + 2560, y + 1280 * i};
-        CURVE c;
-        CurveSetLine(&a, &b, &c);
-        SHAPE_EDGE* e = nullptr;
-        ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
-        e->line = index;
-        ASSERT_EQ(ShapeMergeSplitEdge(shape, e), 0);
-    }
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    SHAPE_EDGE* e = nullptr;
+    ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
+    e->line = index;
+    e->flags |= edgeFlags;
+    ASSERT_EQ(ShapeMergeSplitEdge(shape, e), 0);
+}
+
+// Adds `count` strokes from (x, y + 1280 i) to (x + 2560, y + 1280 i).
+inline void AddStrokes(SHAPE* shape, int count, SCOORD x = 0, SCOORD y = 0)
+{
+    for (int i = 0; i < count; ++i)
+        AddStrokeEdge(shape, SPOINT{x, y + 1280 * i}, SPOINT{x + 2560, y + 1280 * i});
+}
+
+// One long stroke from (0, y) to (25600, y).
+inline void AddLongStroke(SHAPE* shape, SCOORD y, uint16_t edgeFlags = 0)
+{
+    AddStrokeEdge(shape, SPOINT{0, y}, SPOINT{25600, y}, edgeFlags);
 }
 
 // The edges' start points, sorted, as "x,y" pairs.

@@ -1,15 +1,16 @@
 #include "ObjectStore/PicShape.h"
 
-#include "Geometry/Curve.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "PicShapeFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,21 +30,10 @@ std::vector<uint8_t> SavePicShape(CPicShape& object, int version)
     return std::vector<uint8_t>(file.GetData(), file.GetData() + file.GetLength());
 }
 
+// The edge starts a style change, so that the record carries its styles.
 void AddStroke(CPicShape& object, SCOORD y)
 {
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 20;
-    line.fill.color.all = 0xff000000;
-    const uint16_t l = ShapeFindLine(&object.shape, &line);
-    const SPOINT a{0, y}, b{25600, y};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    SHAPE_EDGE* e = nullptr;
-    ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
-    e->line = l;
-    e->flags |= SHAPE_EDGE::edgeStyleBit;
-    ASSERT_EQ(ShapeMergeSplitEdge(&object.shape, e), 0);
+    picshapetest::AddLongStroke(&object.shape, y, SHAPE_EDGE::edgeStyleBit);
 }
 
 TEST(PicShapeTest, SchemaAndShapeLevelByDocumentVersion)
@@ -155,28 +145,20 @@ public:
 
 TEST(PicShapeTest, AFloatingShapeRefreshesItsImageWhenItsSelectionChanges)
 {
-    struct Case
-    {
-        const char* name;
-        bool floating;
-        bool locked;
-        int updates;
-    };
-    const Case cases[] = {
-        {"floating", true, false, 2},
-        {"not floating", false, false, 0},
-        {"floating but locked", true, true, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        StageCountingShape object;
-        object.SetFloater(c.floating);
-        object.Lock(c.locked, false);
-        object.Select(true, false);
-        object.Select(true, false);   // no change, no refresh
-        object.Select(false, false);
-        EXPECT_EQ(object.updates, c.updates);
-        EXPECT_FALSE(object.IsSelected());
+    for (bool floating : {false, true}) {
+        for (bool locked : {false, true}) {
+            SCOPED_TRACE(std::string(floating ? "floating" : "not floating") + (locked ? ", locked" : ""));
+            // Only a floating shape that can be selected shows each change.
+            const int expected = floating && !locked ? 2 : 0;
+            StageCountingShape object;
+            object.SetFloater(floating);
+            object.Lock(locked, false);
+            object.Select(true, false);
+            object.Select(true, false);   // no change, no refresh
+            object.Select(false, false);
+            EXPECT_EQ(object.updates, expected);
+            EXPECT_FALSE(object.IsSelected());
+        }
     }
 }
 

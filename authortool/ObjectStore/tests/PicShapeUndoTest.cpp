@@ -46,6 +46,14 @@ protected:
         t.End();
     }
 
+    // One step that adds strokes to the object (see AddStrokes).
+    void StrokeStep(int count, SCOORD x = 0)
+    {
+        t.Begin();
+        AddStrokes(&object->shape, count, x);
+        t.End();
+    }
+
     TestDocument t;
     CPicShape* object = nullptr;
 };
@@ -95,12 +103,8 @@ TEST_F(PicShapeUndoTest, NothingIsRecordedWithoutATransactionOrWhileUndoIsDisabl
 TEST_F(PicShapeUndoTest, EdgeEditsUndoAndRedoStepByStep)
 {
     using P = std::pair<SCOORD, SCOORD>;
-    t.Begin();
-    AddStrokes(&object->shape, 2);
-    t.End();
-    t.Begin();
-    AddStrokes(&object->shape, 1, 5120);
-    t.End();
+    StrokeStep(2);
+    StrokeStep(1, 5120);
     const std::vector<P> all{{0, 0}, {0, 1280}, {5120, 0}};
     const std::vector<P> first{{0, 0}, {0, 1280}};
     EXPECT_EQ(EdgeStarts(&object->shape), all);
@@ -124,9 +128,7 @@ TEST_F(PicShapeUndoTest, EdgeEditsUndoAndRedoStepByStep)
 
 TEST_F(PicShapeUndoTest, MatrixAndEdgesComeBackTogether)
 {
-    t.Begin();
-    AddStrokes(&object->shape, 1);
-    t.End();
+    StrokeStep(1);
     t.Begin();
     MATRIX moved = Translation(30, -20);
     object->Transform(&moved);
@@ -146,9 +148,7 @@ TEST_F(PicShapeUndoTest, AnItemWithTheCurrentMatrixRestoresOnlyTheEdges)
 {
     MATRIX placed = Translation(7, 9);
     object->SetMatrix(&placed);
-    t.Begin();
-    AddStrokes(&object->shape, 2);
-    t.End();
+    StrokeStep(2);
 
     t.Undo();
     EXPECT_TRUE(MatrixEqual(&object->matrix, &placed));
@@ -161,22 +161,12 @@ TEST_F(PicShapeUndoTest, AnItemWithTheCurrentMatrixRestoresOnlyTheEdges)
 TEST_F(PicShapeUndoTest, AnAbortedEditPutsTheEdgesBack)
 {
     using P = std::pair<SCOORD, SCOORD>;
-    t.Begin();
-    AddStrokes(&object->shape, 1);
-    t.End();
+    StrokeStep(1);
     t.Begin();
     AddStrokes(&object->shape, 2, 5120);
     // Cutting an edge in two changes one of the edges saved before.
     AddStrokes(&object->shape, 1, -2560 + 1280, -1280);
-    {
-        const SPOINT a{1280, -1280}, b{1280, 1280};
-        CURVE c;
-        CurveSetLine(&a, &b, &c);
-        SHAPE_EDGE* e = nullptr;
-        ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
-        e->line = 1;
-        ASSERT_EQ(ShapeMergeSplitEdge(&object->shape, e), 0);
-    }
+    picshapetest::AddStrokeEdge(&object->shape, SPOINT{1280, -1280}, SPOINT{1280, 1280});
     EXPECT_GT(object->shape.nEdges, 4);
     t.Abort();
     EXPECT_EQ(EdgeStarts(&object->shape), (std::vector<P>{{0, 0}}));
@@ -185,9 +175,7 @@ TEST_F(PicShapeUndoTest, AnAbortedEditPutsTheEdgesBack)
 
 TEST_F(PicShapeUndoTest, ARestoredObjectStillRecordsItsEdits)
 {
-    t.Begin();
-    AddStrokes(&object->shape, 1);
-    t.End();
+    StrokeStep(1);
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);

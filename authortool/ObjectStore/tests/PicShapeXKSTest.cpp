@@ -2,12 +2,13 @@
 // recording handler, and the attributes the folder reader applies.
 #include "ObjectStore/PicShape.h"
 
-#include "Geometry/Curve.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/ConnectionAcceptor.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "ObjectStore/standin/SketchDoc.h"
+#include "PicShapeFixtures.h"
 #include "TestDocument.h"
 #include "XKSRecorder.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,18 +59,7 @@ public:
 
 void XKSAddStroke(CPicShape& object, SCOORD y)
 {
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 20;
-    line.fill.color.all = 0xff000000;
-    const uint16_t l = ShapeFindLine(&object.shape, &line);
-    const SPOINT a{0, y}, b{25600, y};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    SHAPE_EDGE* e = nullptr;
-    ASSERT_EQ(ShapeEdgeCreate(&c, &e), 0);
-    e->line = l;
-    ASSERT_EQ(ShapeMergeSplitEdge(&object.shape, e), 0);
+    picshapetest::AddLongStroke(&object.shape, y);
 }
 
 CPicShape* XKSFloater(SCOORD y)
@@ -427,6 +418,94 @@ TEST(PicShapeXKSTest, ReadNameCacheKindAndConnectionIdentifier)
     XKSTestShape bare;
     EXPECT_TRUE(bare.ReadXKS("x", true, false, false, true, id36.c_str(), false));
     EXPECT_TRUE(bare.IsLocked());
+}
+
+// Makes `page` the page being loaded until the scope ends.
+class LoadingPage
+{
+public:
+    explicit LoadingPage(CPicPage* page) : m_saved(CPicPage::s_currentlySerializingPicPage)
+    {
+        CPicPage::s_currentlySerializingPicPage = page;
+    }
+    ~LoadingPage() { CPicPage::s_currentlySerializingPicPage = m_saved; }
+    LoadingPage(const LoadingPage&) = delete;
+    LoadingPage& operator=(const LoadingPage&) = delete;
+
+private:
+    CPicPage* m_saved;
+};
+
+TEST(PicShapeXKSTest, ReadRegistersAWholeIdentifierWithThePageBeingLoaded)
+{
+    const std::string id36 = "0123456789abcdef0123456789abcdef0123";
+    struct Case
+    {
+        const char* name;
+        bool loading;
+        std::string id;
+        bool registered;
+    };
+    const Case cases[] = {
+        {"while a page loads", true, id36, true},
+        {"no page loading", false, id36, false},
+        {"empty identifier", true, std::string(), false},
+        {"35 characters", true, id36.substr(0, 35), false},
+        {"37 characters", true, id36 + "4", false},
+    };
+    EXPECT_EQ(CPicPage::s_currentlySerializingPicPage, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPicPage page;
+        XKSTestShape object(true);
+        {
+            LoadingPage loading(c.loading ? &page : nullptr);
+            EXPECT_TRUE(object.ReadXKS(nullptr, false, false, false, false, c.id.c_str(), false));
+        }
+        const CPicPage::UIDMap* map = page.GetUIDMap();
+        if (!c.registered) {
+            EXPECT_EQ(map, nullptr);
+            continue;
+        }
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->size(), 1u);
+        EXPECT_EQ(map->begin()->first, id36);
+        EXPECT_EQ(map->begin()->second.acceptor, &object.acceptor);
+        EXPECT_EQ(map->begin()->second.flags, 0);
+    }
+}
+
+TEST(PicPageConnectionIdTest, EntriesMayShareAnIdentifierAndKeepTheirFlags)
+{
+    const char* const idA = "aaaaaaaa-0000-0000-0000-000000000000";
+    const char* const idB = "bbbbbbbb-0000-0000-0000-000000000000";
+    ConnectionAcceptor read, copy, other;
+    read.SetUID(idA);
+    copy.SetUID(idA);
+    other.SetUID(idB);
+    CPicPage page;
+    page.AddUIDForConnectionAcceptor(nullptr, 0);
+    EXPECT_EQ(page.GetUIDMap(), nullptr) << "nothing to record";
+    page.AddUIDForConnectionAcceptor(&read, 0);
+    page.AddUIDForConnectionAcceptor(&copy, 2);
+    page.AddUIDForConnectionAcceptor(&other, 0);
+    ASSERT_NE(page.GetUIDMap(), nullptr);
+    EXPECT_EQ(page.GetUIDMap()->size(), 3u);
+    std::vector<std::pair<ConnectionAcceptor*, int>> shared;
+    auto [first, last] = page.GetUIDMap()->equal_range(idA);
+    for (auto it = first; it != last; ++it)
+        shared.emplace_back(it->second.acceptor, it->second.flags);
+    EXPECT_EQ(shared, (std::vector<std::pair<ConnectionAcceptor*, int>>{{&read, 0}, {&copy, 2}}));
+    page.ClearUIDMap();
+    EXPECT_EQ(page.GetUIDMap(), nullptr);
+}
+
+TEST(PicPageConnectionIdTest, APageDestroyedWhileLoadingStopsCollecting)
+{
+    auto* page = new CPicPage;
+    CPicPage::s_currentlySerializingPicPage = page;
+    delete page;
+    EXPECT_EQ(CPicPage::s_currentlySerializingPicPage, nullptr);
 }
 
 TEST(PicShapeXKSTest, ReadThenWriteGivesTheSameAttributes)
