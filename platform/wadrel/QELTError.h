@@ -50,4 +50,13 @@ public:
     int64_t m_extra[6] = {};  // offsets 56 to 96
 };
 
+// Reports the answer of a writer call on standard output: a record of error
+// severity as "XKS Writer - Error - <message>", a non-fatal error as
+// "XKS Writer - Non-Fatal Error - <message>" and anything else as
+// "XKS Writer - Warning - <message>", each followed by a blank line. A null
+// message prints as empty text; a null record prints nothing. Answers whether
+// the record is an error that stops the writing, so that the caller raises it
+// in its own way.
+bool PrintWriterResult(const QELTError* record);
+
 }  // namespace xqelt

@@ -1,5 +1,6 @@
 #include "wadrel/QELTError.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace xqelt {
@@ -31,6 +32,22 @@ void QELTError::set(int64_t kind, int64_t number, int64_t severity)
     m_type = kind;
     m_number = number;
     m_severity = severity;
+}
+
+bool PrintWriterResult(const QELTError* record)
+{
+    if (!record)
+        return false;
+    const char* message = record->m_message ? record->m_message : "";
+    if (record->m_severity == kQELTSeverityError) {
+        std::printf("XKS Writer - Error - %s\n\n", message);
+        return true;
+    }
+    if (record->m_severity == kQELTSeverityNonFatal)
+        std::printf("XKS Writer - Non-Fatal Error - %s\n\n", message);
+    else
+        std::printf("XKS Writer - Warning - %s\n\n", message);
+    return false;
 }
 
 }  // namespace xqelt
