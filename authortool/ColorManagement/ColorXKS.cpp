@@ -1,10 +1,10 @@
 #include "ColorManagement/ColorList.h"
 
 #include "XKS/XKSHandler.h"
+#include "wadrel/QELTError.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -15,17 +15,8 @@ struct ColorXKSFatal {};
 
 void ColorXKSCheck(xqelt::QELTError* e)
 {
-    if (!e)
-        return;
-    const char* msg = e->m_message ? e->m_message : "";
-    if (e->m_severity == xqelt::kQELTSeverityError) {
-        std::printf("XKS Writer - Error - %s\n\n", msg);
+    if (xqelt::PrintWriterResult(e))
         throw ColorXKSFatal{};
-    }
-    if (e->m_severity == xqelt::kQELTSeverityNonFatal)
-        std::printf("XKS Writer - Non-Fatal Error - %s\n\n", msg);
-    else
-        std::printf("XKS Writer - Warning - %s\n\n", msg);
 }
 
 wadr::CXKSPropertyType ColorXKSProp(int kind)

@@ -9,9 +9,9 @@
 #include "Geometry/ShapeRecords.h"
 #include "Geometry/ShapeRecords_p.h"
 #include "XKS/XKSHandler.h"
+#include "wadrel/QELTError.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -45,15 +45,8 @@ struct ShapeXKSCalls {
         if (!e)
             return;
         last = e;
-        const char* msg = e->m_message ? e->m_message : "";
-        if (e->m_severity == xqelt::kQELTSeverityError) {
-            std::printf("XKS Writer - Error - %s\n\n", msg);
+        if (xqelt::PrintWriterResult(e))
             throw ShapeXKSFatal{e};
-        }
-        if (e->m_severity == xqelt::kQELTSeverityNonFatal)
-            std::printf("XKS Writer - Non-Fatal Error - %s\n\n", msg);
-        else
-            std::printf("XKS Writer - Warning - %s\n\n", msg);
     }
 
     // The answer of a nested writer, which printed its records already.

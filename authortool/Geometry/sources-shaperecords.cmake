@@ -6,6 +6,12 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeXKS.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeMergeContext.cpp
 )
+# The shape elements report the writer's answers through the format library;
+# builds of a few areas (KESTO_ONLY) that leave it out get it here.
+if(KESTO_ONLY AND NOT TARGET wadrel AND NOT "platform/wadrel" IN_LIST KESTO_ONLY)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/platform/wadrel ${CMAKE_BINARY_DIR}/platform/wadrel)
+endif()
+target_link_libraries(kesto_Geometry PUBLIC wadrel)
 
 kesto_test(kesto_Geometry_records_tests
   SOURCES

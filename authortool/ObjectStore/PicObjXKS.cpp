@@ -3,9 +3,9 @@
 #include "ObjectStore/PicObj.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "XKS/XKSHandler.h"
+#include "wadrel/QELTError.h"
 
 namespace {
 
@@ -35,17 +35,8 @@ struct PicObjXKSCalls
 
 void CPicObj::CheckXKSResult(xqelt::QELTError* result)
 {
-    if (result == nullptr)
-        return;
-    const char* message = result->m_message ? result->m_message : "";
-    if (result->m_severity == xqelt::kQELTSeverityError) {
-        std::printf("XKS Writer - Error - %s\n\n", message);
+    if (xqelt::PrintWriterResult(result))
         throw result;
-    }
-    if (result->m_severity == xqelt::kQELTSeverityNonFatal)
-        std::printf("XKS Writer - Non-Fatal Error - %s\n\n", message);
-    else
-        std::printf("XKS Writer - Warning - %s\n\n", message);
 }
 
 xqelt::QELTError* CPicObj::WriteXKSMatrix(wadr::IXKSHandler* handler)

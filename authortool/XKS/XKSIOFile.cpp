@@ -2,6 +2,7 @@
 
 #include "XKS/WadrelClient.h"
 #include "revozodod/UTF.h"
+#include "wadrel/QELTError.h"
 
 #include <filesystem>
 
@@ -13,17 +14,8 @@ namespace {
 // are printed and the work goes on.
 void CheckRecord(xqelt::QELTError* error)
 {
-    if (!error)
-        return;
-    const char* message = error->m_message ? error->m_message : "";
-    if (error->m_severity == xqelt::kQELTSeverityError) {
-        std::printf("XKS Writer - Error - %s\n\n", message);
+    if (xqelt::PrintWriterResult(error))
         throw error;
-    }
-    if (error->m_severity == xqelt::kQELTSeverityNonFatal)
-        std::printf("XKS Writer - Non-Fatal Error - %s\n\n", message);
-    else
-        std::printf("XKS Writer - Warning - %s\n\n", message);
 }
 
 std::string ToUtf8(const char16_t* name)
