@@ -25,6 +25,7 @@ constexpr SCOORD mergeSectPrecision = 32;
 constexpr int mergeMaxRescans = 100000;
 
 bool mergeScanCache = true;
+bool mergePieceLists = true;
 
 // Edges that the cutting code took out of the tree since the outermost
 // insertion began: tested-without-crossing marks of those edges are stale.
@@ -479,6 +480,11 @@ void ShapeMergeSetScanCache(bool on)
     mergeScanCache = on;
 }
 
+void ShapeMergeSetPieceLists(bool on)
+{
+    mergePieceLists = on;
+}
+
 namespace {
 
 int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, const MergeScope* inherit);
@@ -523,7 +529,7 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     MergeTested& tested = inherit && inherit->tested ? *inherit->tested : ownTested;
     std::vector<MergeCand> ownBase;
     MergeList list;
-    if (mergeScanCache && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
+    if (mergeScanCache && mergePieceLists && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
         MergeInherit(c, r, *inherit, tested, &list);
     } else {
         list.byIndex = MergeGatherFresh(shape, c, r, &ownBase);

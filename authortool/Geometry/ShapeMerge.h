@@ -61,10 +61,15 @@ int ShapeCoverEdge(SHAPE* shape, SHAPE_EDGE* edge, signed char replace, signed c
 
 // The scan of ShapeMergeEdge remembers, for the edge being inserted, which
 // existing edges it has already tested without a crossing, so that a cut of
-// an existing edge does not make it test every edge again. The plain scan
-// (false) tests everything again after each such cut; both give the same
-// shape. For tests and measurements.
+// an existing edge does not make it test every edge again; in large shapes
+// it finds its candidates along the edge through an index beside the quad
+// tree. The plain scan (false) walks the tree and tests everything again
+// after each cut; both give the same shape. For tests and measurements.
 void ShapeMergeSetScanCache(bool on);
+// With the fast scan, the pieces of a cut edge read on in the edge's
+// candidate list where they can (true, the default) or always gather their
+// own candidates (false); both give the same shape. For tests.
+void ShapeMergeSetPieceLists(bool on);
 
 // ---------------------------------------------------------------------------
 // Contours and areas.

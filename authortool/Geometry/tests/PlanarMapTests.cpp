@@ -158,6 +158,7 @@ protected:
     {
         MemoryFailAfter(-1);
         ShapeMergeSetScanCache(true);
+        ShapeMergeSetPieceLists(true);
     }
 };
 
@@ -972,13 +973,14 @@ TEST_F(PlanarMapTest, IndexedScanOfLongEdgesGivesTheSameShapeAsThePlainScan)
 // Hundreds of long lines and bent edges over the whole stage: the pieces of
 // an edge cut at every crossing read on in the list gathered for the edge
 // only while they stay close to it; a bent edge cut many times drifts from
-// its first curve and its pieces must gather anew. The fast scan must cut
-// exactly as the plain one.
-TEST_F(PlanarMapTest, EdgesCutHundredsOfTimesGiveTheSameShapeAsThePlainScan)
+// its first curve and its pieces must gather anew. Reading on must cut
+// exactly as gathering anew for every piece does (which the tests above
+// hold to the plain scan; at this size the plain scan takes too long).
+TEST_F(PlanarMapTest, EdgesCutHundredsOfTimesCutAlikeWithAndWithoutPieceLists)
 {
     std::multiset<EdgeKey> keys[2];
-    for (int cache = 0; cache < 2; ++cache) {
-        ShapeMergeSetScanCache(cache != 0);
+    for (int lists = 0; lists < 2; ++lists) {
+        ShapeMergeSetPieceLists(lists != 0);
         TestShape s;
         Lcg rng{2024};
         for (int i = 0; i < 250; ++i) {
@@ -990,13 +992,13 @@ TEST_F(PlanarMapTest, EdgesCutHundredsOfTimesGiveTheSameShapeAsThePlainScan)
             }
             ASSERT_EQ(0, Insert(s.get(), c, 1, static_cast<uint16_t>(i % 2), 0));
         }
-        keys[cache] = EdgeKeys(s.get());
+        keys[lists] = EdgeKeys(s.get());
     }
-    std::vector<EdgeKey> onlyPlain, onlyFast;
-    std::set_difference(keys[0].begin(), keys[0].end(), keys[1].begin(), keys[1].end(), std::back_inserter(onlyPlain));
-    std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(), std::back_inserter(onlyFast));
-    EXPECT_TRUE(onlyPlain.empty() && onlyFast.empty())
-        << onlyPlain.size() << " only plain, " << onlyFast.size() << " only fast: " << Describe(onlyPlain);
+    std::vector<EdgeKey> onlyFresh, onlyLists;
+    std::set_difference(keys[0].begin(), keys[0].end(), keys[1].begin(), keys[1].end(), std::back_inserter(onlyFresh));
+    std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(), std::back_inserter(onlyLists));
+    EXPECT_TRUE(onlyFresh.empty() && onlyLists.empty())
+        << onlyFresh.size() << " only gathering anew, " << onlyLists.size() << " only reading on";
     EXPECT_GT(keys[1].size(), 30000u);
 }
 
