@@ -308,21 +308,22 @@ bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, std::vector<
 }
 
 // Whether a list holds every edge that can meet curve c (tight bounds r).
-// A list from the tree holds every edge whose bounds meet r when r lies in
-// the box it was gathered for. A list from the index holds the edges near
-// its curve; a straight piece whose ends lie close to a straight curve lies
-// close to it all along (pieces of bent curves may drift from their curve
-// through repeated cuts, and gather anew).
+// A list holds the edges whose bounds meet its box grown by the margin, so
+// r must lie in that; a list from the index holds only those near its
+// curve, so c must lie close to the curve too: a straight piece whose ends
+// lie close to a straight curve lies close to it all along (pieces of bent
+// curves may drift from their curve through repeated cuts, and gather anew).
 bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
 {
-    if (list.byIndex) {
-        const CURVE& a = list.around;
-        return a.isLine && c.isLine && PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= mergeCoverDist &&
-               PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor2) <= mergeCoverDist;
-    }
     SRECT box = list.aroundBox;
     RectInset(-mergeScopeMargin, &box);
-    return r.xmin >= box.xmin && r.xmax <= box.xmax && r.ymin >= box.ymin && r.ymax <= box.ymax;
+    if (!(r.xmin >= box.xmin && r.xmax <= box.xmax && r.ymin >= box.ymin && r.ymax <= box.ymax))
+        return false;
+    if (!list.byIndex)
+        return true;
+    const CURVE& a = list.around;
+    return a.isLine && c.isLine && PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor1) <= mergeCoverDist &&
+           PointNearestLine(&a.anchor1, &a.anchor2, &c.anchor2) <= mergeCoverDist;
 }
 
 // The candidates of a piece of a cut edge (tight bounds r) from those of
@@ -330,7 +331,7 @@ bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
 // that were not found far from the edge (the piece's ends moved to the
 // grid, so it may meet what the edge passed closely); and the edges added
 // since the edge's list was made.
-void MergeInherit(const CURVE&, const SRECT& r, const MergeScope& scope, const MergeTested& tested, MergeList* out)
+void MergeInherit(const SRECT& r, const MergeScope& scope, const MergeTested& tested, MergeList* out)
 {
     SRECT grown = r;
     RectInset(-mergeScopeMargin, &grown);
@@ -530,7 +531,7 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     std::vector<MergeCand> ownBase;
     MergeList list;
     if (mergeScanCache && mergePieceLists && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
-        MergeInherit(c, r, *inherit, tested, &list);
+        MergeInherit(r, *inherit, tested, &list);
     } else {
         list.byIndex = MergeGatherFresh(shape, c, r, &ownBase);
         list.base = &ownBase;
@@ -675,6 +676,7 @@ rescan:
                     list.start = 0;
                     list.extra.clear();
                     list.addMark = mergeAddLog.size();
+                    list.aroundBox = r;   // the edges kept are those near r
                     goto rescan;
                 }
             }
