@@ -223,7 +223,8 @@ int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long count)
         return idxMaxShift;
     double w = static_cast<double>(int64_t{all.xmax} - all.xmin) + 1.0;
     double h = static_cast<double>(int64_t{all.ymax} - all.ymin) + 1.0;
-    double side = std::sqrt(w * h / static_cast<double>(count));
+    // Items strung along a thin extent get cells about as long as each.
+    double side = std::max(std::sqrt(w * h / static_cast<double>(count)), std::max(w, h) / static_cast<double>(count));
     int shift = static_cast<int>(std::lround(std::log2(std::max(side, 1.0))));
     return std::clamp(shift, idxMinShift, idxMaxShift);
 }
