@@ -165,6 +165,14 @@ public:
     // Deferred deletion: an object in a document goes onto the document's
     // pending-deletion list; any other object is deleted at once.
     virtual void OnDelete();
+    // The record every node shares, written before a derived class's own
+    // fields: schema byte, state byte, the children as archive objects up
+    // to a null reference, the transformation point and, by schema, the
+    // object bits, the cache-as-bitmap byte and the connection identifier
+    // (see PicObjRecord.cpp).
+    void Serialize(CArchive& ar) override;
+    // An object of a kind no longer kept: the reader drops it.
+    virtual bool IsDeprecatedObject() const { return false; }
     // Asks every child for what saving for an older version would lose;
     // true when any child answered true.
     virtual bool GetSerializeWarning(int version, CStringArray& warnings);
@@ -372,6 +380,11 @@ protected:
     // Marks the object and its ancestors up to the first marked one.
     void MarkNeedsResolve();
     void RemoveFromLostList();
+    // The two halves of Serialize.
+    void StoreObjectRecord(CArchive& ar);
+    void LoadObjectRecord(CArchive& ar);
+    void StoreChildren(CArchive& ar, int schema);
+    void LoadChildren(CArchive& ar);
 
     UnlinkBroadcaster m_unlinkBroadcaster;
     ClearedBroadcaster m_clearedBroadcaster;

@@ -76,6 +76,7 @@ int CPicShape::ShapeLevelForSchema(int schema)
 
 void CPicShape::Serialize(CArchive& ar)
 {
+    CPicObj::Serialize(ar);
     if (ar.IsStoring()) {
         const uint8_t schema = CKsaVersion::SchemaForStore(kPicShapeVersions, ar);
         ar << schema << matrix;

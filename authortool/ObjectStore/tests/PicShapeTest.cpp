@@ -38,17 +38,22 @@ void AddStroke(CPicShape& object, SCOORD y)
 
 TEST(PicShapeTest, SchemaAndShapeLevelByDocumentVersion)
 {
-    struct Case { int version; int schema; int level; };
-    const Case cases[] = {{5, 2, 0}, {6, 2, 0}, {7, 2, 0}, {8, 3, 1}, {9, 6, 4}, {10, 6, 4}, {130, 6, 4}, {0, 6, 4}};
+    // The shape's own fields follow the object record, whose length depends
+    // on its schema (12 bytes up to schema 2, 14 for 4 and 5, 15 for 6).
+    struct Case { int version; int objectSchema; size_t objectLength; int schema; int level; };
+    const Case cases[] = {{5, 1, 12, 2, 0},  {6, 1, 12, 2, 0},  {7, 2, 12, 2, 0},   {8, 4, 14, 3, 1},
+                          {9, 5, 14, 6, 4}, {10, 5, 14, 6, 4}, {130, 6, 15, 6, 4}, {0, 6, 15, 6, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         CPicShape object(false);
         AddStroke(object, 0);
         const std::vector<uint8_t> bytes = SavePicShape(object, c.version);
-        ASSERT_GT(bytes.size(), 26u);
-        EXPECT_EQ(bytes[0], c.schema);
+        const size_t own = c.objectLength;
+        ASSERT_GT(bytes.size(), own + 26);
+        EXPECT_EQ(bytes[0], c.objectSchema);
+        EXPECT_EQ(bytes[own], c.schema);
         EXPECT_EQ(CPicShape::ShapeLevelForSchema(c.schema), c.level);
-        EXPECT_EQ(bytes[25], 5);   // the shape record's format byte after the matrix
+        EXPECT_EQ(bytes[own + 25], 5);   // the shape record's format byte after the matrix
 
         CPicShape back(false);
         CMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size());
@@ -70,7 +75,7 @@ TEST(PicShapeTest, NewerSchemaIsRefused)
 {
     CPicShape object(false);
     std::vector<uint8_t> bytes = SavePicShape(object, 130);
-    bytes[0] = 7;
+    bytes[15] = 7;  // the shape's schema, after the object record
     CPicShape back(false);
     CMemFile file(bytes.data(), bytes.size());
     CArchive ar(&file, CArchive::load);
