@@ -42,6 +42,19 @@ void PicShapeXKSRethrowFatal(xqelt::QELTError* result)
         throw result;
 }
 
+// The element attributes a group and a raw shape share (no instance name).
+wadr::CXKElementAttrs PicShapeXKSAttrs(bool locked, bool selected, bool thirdFlag, bool cacheAsBitmap,
+                                       const char* connectionId)
+{
+    wadr::CXKElementAttrs attrs;
+    attrs.m_locked = locked;
+    attrs.m_selected = selected;
+    attrs.m_secondLock = thirdFlag;
+    attrs.m_cacheAsBitmap = cacheAsBitmap;
+    attrs.m_uniqueId = connectionId;
+    return attrs;
+}
+
 } // namespace
 
 void CPicShape::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index)
@@ -84,13 +97,8 @@ void CPicShape::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int i
         return;
     }
 
-    wadr::CXKElementAttrs attrs;
+    wadr::CXKElementAttrs attrs = PicShapeXKSAttrs(locked, selected, thirdFlag, cacheAsBitmap, connectionId);
     attrs.m_name = name.c_str();
-    attrs.m_locked = locked;
-    attrs.m_selected = selected;
-    attrs.m_secondLock = thirdFlag;
-    attrs.m_cacheAsBitmap = cacheAsBitmap;
-    attrs.m_uniqueId = connectionId;
     CheckXKSResult(handler->startDOMGroup(attrs));
     WriteXKSMatrix(handler);
     WriteXKSTransformationPoint(handler);
@@ -111,12 +119,8 @@ void CPicShape::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int i
 void CPicShape::WriteXKSRawShape(wadr::IXKSHandler* handler, bool inGroup, bool locked, bool selected,
                                  bool thirdFlag, bool cacheAsBitmap, const char* connectionId, bool isDrawingObject)
 {
-    wadr::CXKElementAttrs attrs;
-    attrs.m_locked = locked;
-    attrs.m_selected = selected;
-    attrs.m_secondLock = thirdFlag;
-    attrs.m_cacheAsBitmap = cacheAsBitmap;
-    attrs.m_uniqueId = connectionId;
+    const wadr::CXKElementAttrs attrs =
+        PicShapeXKSAttrs(locked, selected, thirdFlag, cacheAsBitmap, connectionId);
     CheckXKSResult(handler->startDOMShape(attrs, isDrawingObject, IsFloater()));
     const bool multi = GetMultiPicObj();
     if (multi || IsFloater() || inGroup)
