@@ -17,6 +17,7 @@ kesto_test(kesto_Geometry_records_tests
   SOURCES
     tests/ShapeRecordsTests.cpp
     tests/ShapeMergeContextTests.cpp
+    tests/PlanarMapCheck.cpp
   DEPENDS kesto_Geometry
 )
 

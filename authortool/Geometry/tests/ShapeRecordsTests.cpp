@@ -7,6 +7,8 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/tests/PlanarMapCheck.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -650,3 +652,136 @@ TEST(ShapeXKS, SpecialStrokes)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Shapes built by merging (cut edges, shared vertices, fills on both sides,
+// curves crossing straight edges) come back equal from both file forms, and
+// the restored shape is a consistent planar map with the same areas.
+
+namespace {
+
+constexpr SCOORD kTw = SCOORD{1} << shapeUnitShift;   // one twip
+
+int MergeIn(SHAPE* s, SPOINT a, SPOINT b, uint16_t line, uint16_t f0, uint16_t f1, const SPOINT* control = nullptr)
+{
+    CURVE c;
+    if (control)
+        CurveSet(&a, control, &b, &c);
+    else
+        CurveSetLine(&a, &b, &c);
+    SHAPE_EDGE* e = nullptr;
+    if (int err = ShapeEdgeCreate(&c, &e))
+        return err;
+    e->line = line;
+    e->half[0].fill = f0;
+    e->half[1].fill = f1;
+    return ShapeMergeEdge(s, e, 0, 3);
+}
+
+// A square in twips whose inside (on the side of half 1) takes `fill`.
+void MergeSquare(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t line, uint16_t fill)
+{
+    const SPOINT p[4] = {{x0 * kTw, y0 * kTw}, {x1 * kTw, y0 * kTw}, {x1 * kTw, y1 * kTw}, {x0 * kTw, y1 * kTw}};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(MergeIn(s, p[i], p[(i + 1) % 4], line, 0, fill), 0);
+}
+
+struct MergedCase {
+    const char* name;
+    void (*build)(SHAPE*);
+};
+
+void OverlappingSquares(SHAPE* s)
+{
+    SHAPE_FILL red = SolidFill(0xffff0000);
+    SHAPE_FILL grad{};
+    grad.style = SHAPE_FILL::fillLinearGradient;
+    grad.matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+    grad.gradCount = 2;
+    grad.posArray[1] = 255;
+    grad.colorArray[0].all = 0xff00ff00;
+    grad.colorArray[1].all = 0xff0000ff;
+    SHAPE_LINE black = SolidLine(20, 0xff000000);
+    const uint16_t fRed = ShapeFindFill(s, &red), fGrad = ShapeFindFill(s, &grad), l = ShapeFindLine(s, &black);
+    MergeSquare(s, 0, 0, 100, 100, l, fRed);
+    MergeSquare(s, 50, 50, 150, 150, l, fGrad);
+    ShapeSimplify(s);
+}
+
+void CurvesThroughLines(SHAPE* s)
+{
+    SHAPE_LINE thin = SolidLine(10, 0xff336699);
+    SHAPE_FILL blue = SolidFill(0xff0000ff);
+    const uint16_t l = ShapeFindLine(s, &thin), f = ShapeFindFill(s, &blue);
+    MergeSquare(s, 0, 0, 200, 200, l, f);
+    for (int i = 1; i < 8; ++i) {
+        const SPOINT c{i * 25 * kTw, 300 * kTw};
+        ASSERT_EQ(MergeIn(s, SPOINT{0, i * 25 * kTw}, SPOINT{200 * kTw, i * 25 * kTw}, l, f, f, &c), 0);
+    }
+    ASSERT_EQ(MergeIn(s, SPOINT{-20 * kTw, -20 * kTw}, SPOINT{220 * kTw, 220 * kTw}, l, 0, 0), 0);
+    ShapeSimplify(s);
+}
+
+void StarOfLongLines(SHAPE* s)
+{
+    SHAPE_LINE line = SolidLine(20, 0xff112233);
+    const uint16_t l = ShapeFindLine(s, &line);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<SCOORD>((seed >> 8) % 400) * (kTw / 2);   // 0 to 200 twips on the half-twip grid
+    };
+    for (int i = 0; i < 40; ++i) {
+        const SPOINT a{next(), next()}, b{next(), next()};
+        ASSERT_EQ(MergeIn(s, a, b, l, 0, 0), 0);
+    }
+}
+
+} // namespace
+
+TEST(ShapeRecords, MergedShapesComeBackEqualFromBothForms)
+{
+    const MergedCase cases[] = {
+        {"overlapping squares", OverlappingSquares},
+        {"curves through lines", CurvesThroughLines},
+        {"long crossing lines", StarOfLongLines},
+    };
+    for (const MergedCase& k : cases) {
+        SCOPED_TRACE(k.name);
+        ShapeHolder h;
+        k.build(&h.shape);
+        ASSERT_GT(h.shape.nEdges, 8);
+        ASSERT_EQ(PlanarMapCheck(&h.shape, {true, false}), "");
+        const std::multiset<std::string> want = EdgeSet(&h.shape);
+        auto sameAreas = [&](SHAPE* back) {
+            for (SCOORD y = 5; y < 200; y += 10) {
+                for (SCOORD x = 5; x < 200; x += 10) {
+                    SPOINT p{x * kTw + 128, y * kTw + 128};
+                    SHAPE_CONTOUR* a = ShapeFindContour(&h.shape, &p);
+                    SHAPE_CONTOUR* b = ShapeFindContour(back, &p);
+                    SHAPE_FILL fa{}, fb{};
+                    if (a && a->fill)
+                        ShapeGetFill(&h.shape, a->fill, &fa);
+                    if (b && b->fill)
+                        ShapeGetFill(back, b->fill, &fb);
+                    ASSERT_EQ(fa.color.all, fb.color.all) << x << "," << y;
+                    ASSERT_EQ(fa.style, fb.style) << x << "," << y;
+                }
+            }
+        };
+        for (int v = 2; v <= shapeRecordMaxVersion; ++v) {
+            SCOPED_TRACE(v);
+            ShapeHolder back;
+            ASSERT_EQ(RestoreShape(&back.shape, SaveShape(&h.shape, v), v), 0);
+            EXPECT_EQ(EdgeSet(&back.shape), want);
+            EXPECT_EQ(PlanarMapCheck(&back.shape, {true, false}), "");
+            sameAreas(&back.shape);
+        }
+        Collector c;
+        ShapeHolder back;
+        XKSRoundTrip(&h.shape, &back.shape, c);
+        EXPECT_EQ(EdgeSet(&back.shape), want);
+        EXPECT_EQ(PlanarMapCheck(&back.shape, {true, false}), "");
+        sameAreas(&back.shape);
+    }
+}
