@@ -1,10 +1,12 @@
 // Clean-up after an edit: fill normalisation, meaningless edges, dangling
 // ends, joinable segments, and the join flags of stroke drawing.
-#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeCleanUp.h"
 
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
+#include "Geometry/QTreeIndex.h"
+#include "Geometry/ShapeMerge.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -129,35 +131,180 @@ int ShapeRemoveMeaningless(SHAPE* shape, const SRECT* rect)
     return 0;
 }
 
+namespace {
+
+bool cleanNearestIndex = true;
+
+// Points of a curve lie this far outside its index pieces at most (the
+// rounding of the point computed on it), with room to spare.
+constexpr SCOORD cleanNearestSlack = 8;
+
+// Whether edge e comes nearer to p than `best`; if so `best` and `bestPt`
+// become its distance and nearest point.
+bool CleanNearer(SHAPE_EDGE* e, const SPOINT* p, SCOORD* best, SPOINT* bestPt)
+{
+    // No point of the curve lies nearer than its bounds.
+    SRECT b;
+    CurveBounds(&e->curve, &b);
+    RectInset(-*best, &b);
+    if (!RectPointIn(&b, p))
+        return false;
+    SPOINT pt;
+    if (CurveNearestPoint(&e->curve, p, *best, &pt) < 0)
+        return false;
+    SCOORD d = PointDistance(&pt, p);
+    if (d >= *best)
+        return false;
+    *best = d;
+    *bestPt = pt;
+    return true;
+}
+
+// The plain search: every edge of the nodes near p, in the order of the
+// walk; the first of equally near edges wins.
+SHAPE_EDGE* CleanNearestWalk(SHAPE* shape, const SPOINT* p, const SRECT& r, SCOORD maxDist, SHAPE_EDGE* exclude,
+                             SPOINT* bestPt)
+{
+    SCOORD best = maxDist;
+    SHAPE_EDGE* found = nullptr;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, &r);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (e != exclude && CleanNearer(e, p, &best, bestPt))
+            found = e;
+    }
+    return found;
+}
+
+// An edge's place in the walk of the tree: the child indices from the root
+// down to its node (pre-order puts a node before its children and children
+// in index order), then its place in the node's list.
+struct CleanPlace {
+    SHAPE_EDGE* edge;
+    std::vector<uint8_t> path;
+    long pos;
+};
+
+bool CleanPlaceLess(const CleanPlace& a, const CleanPlace& b)
+{
+    if (a.path != b.path)
+        return a.path < b.path;
+    return a.pos < b.pos;
+}
+
+// Finds the node holding e where its bounds lead and e's place in its list,
+// and whether a walk of rectangle r reaches that node. False when e is not
+// in that node (its place is then unknown).
+bool CleanFindPlace(SHAPE* shape, SHAPE_EDGE* e, const SRECT& r, CleanPlace* out, bool* visited)
+{
+    SRECT t;
+    CurveTightBounds(&e->curve, &t);
+    QTREE_NODE* node = QTreeFind(&shape->qtree, &t, 0);
+    if (!node)
+        return false;
+    long pos = 0;
+    void* link = node->list[0];
+    while (link && link != static_cast<void*>(e)) {
+        link = static_cast<QTREE_LINK*>(link)->next;
+        ++pos;
+    }
+    if (!link)
+        return false;
+    out->edge = e;
+    out->pos = pos;
+    out->path.clear();
+    *visited = true;
+    for (QTREE_NODE* n = node; n->parent; n = n->parent) {
+        out->path.push_back(n->index);
+        if (!RectTestIntersect(&n->box, &r))
+            *visited = false;
+    }
+    std::reverse(out->path.begin(), out->path.end());
+    return true;
+}
+
+// What a walk of rectangle r leaves behind: every node it reaches holding
+// edges has its count of edges recounted. A split node never splits again,
+// so only the others need it, and their lists are short.
+void CleanRecountWalked(QTREE_NODE* node, const SRECT& r)
+{
+    if (node->parent && !RectTestIntersect(&node->box, &r))
+        return;
+    if (!(node->flags & QTREE_NODE::nodeSplit) && node->list[0]) {
+        uint16_t n = 0;
+        for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+            ++n;
+        node->edgeCount = n;
+    }
+    for (QTREE_NODE* c : node->child) {
+        if (c)
+            CleanRecountWalked(c, r);
+    }
+}
+
+// The search through the edge index: only the edges near p are measured,
+// and those that can win are then tried in the order the walk meets them.
+// False when the index cannot answer or an edge's place is unknown; the
+// caller then walks.
+bool CleanNearestIndexed(SHAPE* shape, const SPOINT* p, const SRECT& r, SCOORD maxDist, SHAPE_EDGE* exclude,
+                         SHAPE_EDGE** found, SPOINT* bestPt)
+{
+    QTREE* tree = &shape->qtree;
+    if (!cleanNearestIndex || maxDist <= 0 || !tree->root || !QTreeIndexed(tree))
+        return false;
+    static std::vector<SRECT> boxes;
+    static std::vector<void*> nearby;
+    static std::vector<CleanPlace> places;
+    boxes.assign(1, r);
+    RectInset(-cleanNearestSlack, &boxes[0]);
+    nearby.clear();
+    if (!QTreeIndexQuery(tree, boxes, &nearby))
+        return false;
+    // Only an edge nearer than maxDist can ever be taken, whatever the
+    // order; the others leave the search as it was.
+    places.clear();
+    for (void* item : nearby) {
+        auto* e = static_cast<SHAPE_EDGE*>(item);
+        if (e == exclude || !e->link.back)
+            continue;
+        SCOORD alone = maxDist;
+        SPOINT pt;
+        if (!CleanNearer(e, p, &alone, &pt))
+            continue;
+        CleanPlace place;
+        bool visited = false;
+        if (!CleanFindPlace(shape, e, r, &place, &visited))
+            return false;
+        if (visited)
+            places.push_back(std::move(place));
+    }
+    std::sort(places.begin(), places.end(), CleanPlaceLess);
+    SCOORD best = maxDist;
+    *found = nullptr;
+    for (const CleanPlace& place : places) {
+        if (CleanNearer(place.edge, p, &best, bestPt))
+            *found = place.edge;
+    }
+    CleanRecountWalked(tree->root, r);
+    return true;
+}
+
+} // namespace
+
+void ShapeCleanUpSetNearestIndex(bool on)
+{
+    cleanNearestIndex = on;
+}
+
 SHAPE_EDGE* ShapeNearestEdge(SHAPE* shape, const SPOINT* p, SCOORD maxDist, SHAPE_EDGE* exclude, SPOINT* out)
 {
     SRECT r;
     RectSetPoint(p, &r);
     RectInset(-maxDist, &r);
-    SCOORD best = maxDist;
     SHAPE_EDGE* found = nullptr;
     SPOINT bestPt = {0, 0};
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, &r);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        if (e == exclude)
-            continue;
-        // No point of the curve lies nearer than its bounds.
-        SRECT b;
-        CurveBounds(&e->curve, &b);
-        RectInset(-best, &b);
-        if (!RectPointIn(&b, p))
-            continue;
-        SPOINT pt;
-        if (CurveNearestPoint(&e->curve, p, best, &pt) < 0)
-            continue;
-        SCOORD d = PointDistance(&pt, p);
-        if (d < best) {
-            best = d;
-            found = e;
-            bestPt = pt;
-        }
-    }
+    if (!CleanNearestIndexed(shape, p, r, maxDist, exclude, &found, &bestPt))
+        found = CleanNearestWalk(shape, p, r, maxDist, exclude, &bestPt);
     if (found && out) {
         *out = bestPt;
         PointShift(out, -shapeUnitShift);

@@ -1,0 +1,9 @@
+// Switches of the clean-up, for tests that compare its fast paths against
+// the plain ones.
+#pragma once
+
+// With `on` (the default) ShapeNearestEdge reads its candidates from the
+// shape's edge index when the shape has one, instead of walking every
+// quad-tree node near the point; off, it always walks. Both find the same
+// edge and leave the tree in the same state.
+void ShapeCleanUpSetNearestIndex(bool on);

@@ -1,0 +1,365 @@
+// The nearest-edge search of the clean-up reads the edge index of a large
+// shape; it must find the same edge as the plain walk of the quad tree (the
+// first of equally near edges in the walk's order), leave the tree's counts
+// as the walk does, and so give the same shape after ShapeSimplify.
+#include "Geometry/ShapeCleanUp.h"
+
+#include "Geometry/Curve.h"
+#include "Geometry/QTreeIndex.h"
+#include "Geometry/ShapeMerge.h"
+#include "PlanarMapCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr SCOORD cuTwip = 256;   // one twip in shape units
+
+struct CuShape {
+    SHAPE s;
+    CuShape()
+    {
+        ShapeInit(&s, nullptr);
+        SHAPE_FILL f{};
+        f.color.all = 0xff204060u;
+        ShapeFindFill(&s, &f);
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 20;
+        ShapeFindLine(&s, &l);
+    }
+    ~CuShape() { ShapeFree(&s); }
+    CuShape(const CuShape&) = delete;
+    CuShape& operator=(const CuShape&) = delete;
+    SHAPE* get() { return &s; }
+    SHAPE* operator->() { return &s; }
+};
+
+int CuInsert(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, const SPOINT* control = nullptr)
+{
+    SPOINT a = {x1 * cuTwip, y1 * cuTwip}, b = {x2 * cuTwip, y2 * cuTwip};
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    if (control) {
+        c.isLine = 0;
+        c.control = {control->x * cuTwip, control->y * cuTwip};
+    }
+    SHAPE_EDGE* e = nullptr;
+    if (int err = ShapeEdgeCreate(&c, &e))
+        return err;
+    e->line = 1;
+    return ShapeMergeEdge(s, e, 0, 3);
+}
+
+struct CuLcg {
+    uint32_t state;
+    SCOORD Next(SCOORD range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
+    }
+};
+
+// Nodes in the walk's order, read without a walk (which would recount them).
+void CuNodes(QTREE_NODE* node, std::vector<QTREE_NODE*>* out)
+{
+    if (!node)
+        return;
+    out->push_back(node);
+    for (QTREE_NODE* c : node->child)
+        CuNodes(c, out);
+}
+
+std::vector<SHAPE_EDGE*> CuEdgesInOrder(SHAPE* s)
+{
+    std::vector<QTREE_NODE*> nodes;
+    CuNodes(s->qtree.root, &nodes);
+    std::vector<SHAPE_EDGE*> edges;
+    for (QTREE_NODE* n : nodes) {
+        for (void* link = n->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+            edges.push_back(static_cast<SHAPE_EDGE*>(link));
+    }
+    return edges;
+}
+
+// The tree's shape and counts: where every node lies and what it holds.
+std::string CuTreeState(SHAPE* s)
+{
+    std::vector<QTREE_NODE*> nodes;
+    CuNodes(s->qtree.root, &nodes);
+    std::string out;
+    for (QTREE_NODE* n : nodes) {
+        int items[2] = {0, 0};
+        for (int list = 0; list < 2; ++list) {
+            for (void* link = n->list[list]; link; link = static_cast<QTREE_LINK*>(link)->next)
+                ++items[list];
+        }
+        out += std::to_string(n->level) + "." + std::to_string(n->index) + ":" + std::to_string(n->flags) + "/" +
+               std::to_string(n->edgeCount) + "/" + std::to_string(items[0]) + "/" + std::to_string(items[1]) + " ";
+    }
+    return out;
+}
+
+// Vertices holding a single half-edge: the ends the clean-up tries to snap.
+int CuDanglingEnds(SHAPE* s)
+{
+    std::vector<QTREE_NODE*> nodes;
+    CuNodes(s->qtree.root, &nodes);
+    int n = 0;
+    for (QTREE_NODE* node : nodes) {
+        for (void* link = node->list[1]; link; link = static_cast<QTREE_LINK*>(link)->next) {
+            auto* v = static_cast<SHAPE_VERTEX*>(link);
+            n += v->halves && !v->halves->next;
+        }
+    }
+    return n;
+}
+
+std::string CuPoint(const SPOINT& p)
+{
+    return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+}
+
+// Everything the rest of the program can see of a shape, in the orders it
+// can see: edges and vertices in the walk's order with their rings, the
+// contours in their order, and the tree.
+std::string CuFingerprint(SHAPE* s)
+{
+    std::vector<SHAPE_EDGE*> edges = CuEdgesInOrder(s);
+    std::string out = "edges " + std::to_string(s->nEdges) + ":";
+    for (SHAPE_EDGE* e : edges) {
+        out += CuPoint(e->curve.anchor1) + CuPoint(e->curve.control) + CuPoint(e->curve.anchor2) +
+               (e->curve.isLine ? "L" : "C") + " l" + std::to_string(e->line) + " f" + std::to_string(e->half[0].fill) +
+               "/" + std::to_string(e->half[1].fill) + " u" + std::to_string(e->curve.userFlags) + " i" +
+               std::to_string(e->curveId) + ";";
+    }
+    auto edgeIndex = [&](SHAPE_EDGE* e) {
+        for (size_t i = 0; i < edges.size(); ++i) {
+            if (edges[i] == e)
+                return static_cast<long>(i);
+        }
+        return -1L;
+    };
+    out += "\nvertices:";
+    std::vector<QTREE_NODE*> nodes;
+    CuNodes(s->qtree.root, &nodes);
+    for (QTREE_NODE* n : nodes) {
+        for (void* link = n->list[1]; link; link = static_cast<QTREE_LINK*>(link)->next) {
+            auto* v = static_cast<SHAPE_VERTEX*>(link);
+            out += CuPoint(v->pt) + "f" + std::to_string(v->flags) + "[";
+            for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next)
+                out += std::to_string(edgeIndex(HalfEdge(h))) + ((h->flags & SHAPE_EDGE_HALF::halfOne) ? "b " : "a ");
+            out += "]";
+        }
+    }
+    out += "\ncontours:";
+    ShapeBuildContours(s);
+    SHAPE_CONTOUR_ITER iter;
+    ShapeContourIterInit(&iter, s);
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+        out += std::to_string(c->fill) + "/" + std::to_string(c->flags) + "/" + std::to_string(c->nHalves) + "@" +
+               std::to_string(edgeIndex(HalfEdge(c->firstHalf))) + " ";
+    }
+    out += "\ntree:" + CuTreeState(s);
+    return out;
+}
+
+class ShapeCleanUpTest : public ::testing::Test {
+protected:
+    void TearDown() override { ShapeCleanUpSetNearestIndex(true); }
+};
+
+// A crowded shape: a grid of long lines, bent curves across it, pairs of
+// lines 6 twips apart (points midway lie equally near both), and short
+// strokes that stop a few twips short of others.
+void CuBuildCrowded(SHAPE* s)
+{
+    for (int i = 0; i < 24; ++i) {
+        CuInsert(s, 40 + i * 97, 10, 40 + i * 97, 2400);
+        CuInsert(s, 10, 30 + i * 101, 2400, 30 + i * 101);
+    }
+    for (int i = 0; i < 6; ++i) {
+        SPOINT c = {300 + i * 300, 2600 - i * 200};
+        CuInsert(s, 20, 200 + i * 350, 2380, 400 + i * 300, &c);
+    }
+    for (int i = 0; i < 5; ++i) {
+        CuInsert(s, 2500, 100 + i * 400, 2900, 100 + i * 400);
+        CuInsert(s, 2500, 106 + i * 400, 2900, 106 + i * 400);
+    }
+    // Strokes starting 2 to 4 twips right of a vertical line of the grid,
+    // and strokes from a point as near the ends of two paired lines.
+    CuLcg rng{11};
+    for (int i = 0; i < 30; ++i) {
+        SCOORD x = 40 + rng.Next(24) * 97 + 2 + i % 3, y = 80 + rng.Next(2200);
+        CuInsert(s, x, y, x + 20 + rng.Next(40), y + 7 + rng.Next(40));
+    }
+    for (int i = 0; i < 5; ++i)
+        CuInsert(s, 2903, 103 + i * 400, 2960, 103 + i * 400);
+}
+
+TEST_F(ShapeCleanUpTest, NearestEdgeThroughTheIndexIsTheEdgeTheWalkFinds)
+{
+    CuShape fast, plain;
+    CuBuildCrowded(fast.get());
+    CuBuildCrowded(plain.get());
+    ASSERT_TRUE(QTreeIndexed(&fast->qtree));
+    ASSERT_EQ(CuFingerprint(fast.get()), CuFingerprint(plain.get()));
+
+    struct Query {
+        SPOINT p;
+        SCOORD maxDist;
+        bool excludeFirst;
+    };
+    std::vector<Query> queries;
+    for (SCOORD maxDist : {1, 1280, 3 * cuTwip + 1, 40 * cuTwip}) {
+        for (SCOORD y = 0; y <= 2950; y += 131) {
+            for (SCOORD x = 0; x <= 2950; x += 127)
+                queries.push_back({{x * cuTwip + 17, y * cuTwip - 5}, maxDist, (x + y) % 3 == 0});
+        }
+        // Midway between the paired lines and their ends, and on the
+        // grid's crossings.
+        for (int i = 0; i < 5; ++i) {
+            queries.push_back({{2700 * cuTwip, (103 + i * 400) * cuTwip}, maxDist, false});
+            queries.push_back({{2903 * cuTwip, (103 + i * 400) * cuTwip}, maxDist, i % 2 == 0});
+        }
+        for (int i = 0; i < 24; ++i)
+            queries.push_back({{(40 + i * 97) * cuTwip, (30 + i * 101) * cuTwip}, maxDist, i % 2 == 1});
+    }
+    int hits = 0, ties = 0;
+    for (const Query& q : queries) {
+        SCOPED_TRACE(CuPoint(q.p) + " within " + std::to_string(q.maxDist));
+        std::vector<SHAPE_EDGE*> order[2] = {CuEdgesInOrder(fast.get()), CuEdgesInOrder(plain.get())};
+        SHAPE* shapes[2] = {fast.get(), plain.get()};
+        long found[2] = {-1, -1};
+        SPOINT out[2] = {{-7, -7}, {-7, -7}};
+        SHAPE_EDGE* excluded[2] = {nullptr, nullptr};
+        for (int k = 0; k < 2; ++k) {
+            ShapeCleanUpSetNearestIndex(k == 0);
+            // Leave out, on request, the first edge of the walk within reach.
+            SHAPE_EDGE* exclude = nullptr;
+            for (SHAPE_EDGE* e : order[k]) {
+                SPOINT pt;
+                if (q.excludeFirst && CurveNearestPoint(&e->curve, &q.p, q.maxDist, &pt) >= 0) {
+                    exclude = e;
+                    break;
+                }
+            }
+            excluded[k] = exclude;
+            SHAPE_EDGE* e = ShapeNearestEdge(shapes[k], &q.p, q.maxDist, exclude, &out[k]);
+            for (size_t i = 0; i < order[k].size(); ++i) {
+                if (order[k][i] == e)
+                    found[k] = static_cast<long>(i);
+            }
+            EXPECT_TRUE(!e || found[k] >= 0);
+        }
+        EXPECT_EQ(found[0], found[1]);
+        EXPECT_EQ(out[0], out[1]);
+        EXPECT_EQ(CuTreeState(fast.get()), CuTreeState(plain.get()));
+        if (found[1] >= 0) {
+            ++hits;
+            // Queries that another edge could have answered as well.
+            SPOINT winner;
+            CurveNearestPoint(&order[1][found[1]]->curve, &q.p, q.maxDist, &winner);
+            int equal = 0;
+            for (SHAPE_EDGE* e : order[1]) {
+                SPOINT pt;
+                if (e != excluded[1] && CurveNearestPoint(&e->curve, &q.p, q.maxDist, &pt) >= 0 &&
+                    PointDistance(&pt, &q.p) == PointDistance(&winner, &q.p))
+                    ++equal;
+            }
+            if (equal > 1)
+                ++ties;
+        }
+    }
+    // The table reaches edges, misses them, and meets equally near pairs.
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(ties, 20);
+}
+
+// Drawings whose clean-up snaps many dangling ends: the shape after
+// ShapeSimplify is the same with the indexed search as with the walk.
+TEST_F(ShapeCleanUpTest, SimplifiedShapeIsTheSameWithTheIndexedSearch)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SHAPE*)> build;
+    };
+    auto randomLines = [](SHAPE* s) {
+        CuLcg rng{2024};
+        for (int i = 0; i < 60; ++i)
+            CuInsert(s, rng.Next(750), rng.Next(3000), 3000 - rng.Next(750), rng.Next(3000));
+        // Short strokes ending a few twips from the long lines.
+        for (int i = 0; i < 40; ++i) {
+            SCOORD x = 800 + rng.Next(1400), y = rng.Next(3000);
+            CuInsert(s, x, y, x + 1 + rng.Next(4), y + 1 + rng.Next(4));
+        }
+    };
+    auto parallels = [](SHAPE* s) {
+        for (int i = 0; i < 200; ++i) {
+            SCOORD x = 100 + i * 11800 / 200;
+            CuInsert(s, x, 100, x, 11900);
+        }
+        ShapeSimplify(s);
+        CuInsert(s, 50, 6003, 11950, 5993);
+        // Lines whose ends stop short of a parallel, some midway between two.
+        for (int i = 0; i < 30; ++i) {
+            SCOORD x = 100 + (5 * i + 3) * 11800 / 200;
+            CuInsert(s, x + 3 + (i % 3 == 0 ? 26 : 0), 300 + i * 300, x + 40, 320 + i * 300);
+        }
+    };
+    auto crowded = [](SHAPE* s) { CuBuildCrowded(s); };
+    auto curves = [](SHAPE* s) {
+        CuLcg rng{77};
+        std::vector<CURVE> bent;
+        for (int i = 0; i < 40; ++i) {
+            SPOINT c = {rng.Next(2000), rng.Next(2000)};
+            SCOORD x1 = rng.Next(2000), y1 = rng.Next(2000), x2 = rng.Next(2000), y2 = rng.Next(2000);
+            CuInsert(s, x1, y1, x2, y2, &c);
+            CURVE k;
+            SPOINT a = {x1 * cuTwip, y1 * cuTwip}, b = {x2 * cuTwip, y2 * cuTwip};
+            CurveSetLine(&a, &b, &k);
+            k.isLine = 0;
+            k.control = {c.x * cuTwip, c.y * cuTwip};
+            bent.push_back(k);
+        }
+        // Strokes starting a few twips beside points of the curves.
+        for (int i = 0; i < 40; ++i) {
+            SPOINT on;
+            CurveCalcPoint(&bent[i % bent.size()], static_cast<SFIXED>(rng.Next(0x10000)), &on);
+            SCOORD x = on.x / cuTwip + 1 + rng.Next(3), y = on.y / cuTwip + 1 + rng.Next(3);
+            CuInsert(s, x, y, x + 10 + rng.Next(30), y + 10 + rng.Next(30));
+        }
+    };
+    for (const Case& k : {Case{"random long lines", randomLines}, Case{"line through parallels", parallels},
+                          Case{"crowded", crowded}, Case{"curves", curves}}) {
+        SCOPED_TRACE(k.name);
+        std::string prints[2];
+        int ends[2] = {0, 0};
+        for (int fastSearch = 0; fastSearch < 2; ++fastSearch) {
+            ShapeCleanUpSetNearestIndex(fastSearch != 0);
+            CuShape s;
+            k.build(s.get());
+            EXPECT_TRUE(QTreeIndexed(&s->qtree));
+            ends[0] = CuDanglingEnds(s.get());
+            ShapeSimplify(s.get());
+            ends[1] = CuDanglingEnds(s.get());
+            EXPECT_EQ("", PlanarMapCheck(s.get()));
+            prints[fastSearch] = CuFingerprint(s.get());
+            // More edges after a second insertion round, to see that the
+            // recounted tree splits as it did.
+            CuInsert(s.get(), 0, 0, 2900, 2950);
+            CuInsert(s.get(), 0, 2950, 2900, 0);
+            ShapeSimplify(s.get());
+            prints[fastSearch] += "\nagain\n" + CuFingerprint(s.get());
+        }
+        // Ends were snapped onto nearby edges (or dropped as too short).
+        EXPECT_LT(ends[1] + 10, ends[0]);
+        EXPECT_EQ(prints[0], prints[1]);
+    }
+}
+
+} // namespace
