@@ -3,6 +3,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
+#include "Geometry/ShapeVertexMap.h"
 
 #include <cstddef>
 
@@ -59,6 +60,15 @@ SHAPE_EDGE_HALF* ShapeLoopNext(SHAPE_EDGE_HALF* half)
     return ShapeRingSuccessor(partner);
 }
 
+// A vertex ring lost its last half-edge. With every ring empty a transform
+// moves the vertices without marking any edge moved, so the point lookup is
+// dropped then and built afresh (and checked) by the next vertex search.
+void ShapeVertexEmptied(SHAPE* shape)
+{
+    if (--shape->occupiedVertices <= 0)
+        ShapeVertexMapDrop(shape, false);
+}
+
 // Takes a half-edge out of its vertex ring (a sorted vertex first loses its
 // flag and its contours).
 void ShapeDetachHalf(SHAPE_EDGE_HALF* half)
@@ -76,6 +86,8 @@ void ShapeDetachHalf(SHAPE_EDGE_HALF* half)
     }
     half->next = nullptr;
     half->vertex = nullptr;
+    if (!v->halves && v->shape)
+        ShapeVertexEmptied(v->shape);
 }
 
 // Dissolves the hole links of the linked outline through `start`: the walk
@@ -153,7 +165,7 @@ ChunkAlloc& ShapeUndoChunkPool()
 SHAPE::SHAPE()
     : contours(nullptr), areas(nullptr), changeProc(nullptr), changeContext(nullptr), dirtyRect{}, changedRect{},
       contourRect{}, flags(0), editStamp(0), undo(nullptr), fills(nullptr), nFills(0), lastFill(0), lines(nullptr),
-      nLines(0), lastLine(0), nEdges(0), bezierList(nullptr)
+      nLines(0), lastLine(0), nEdges(0), bezierList(nullptr), vertexMap(nullptr), vertexMapOff(false), occupiedVertices(0)
 {
 }
 
@@ -163,6 +175,7 @@ SHAPE::~SHAPE()
         ShapeFree(this);
     delete bezierList;
     bezierList = nullptr;
+    ShapeVertexMapDrop(this, false);
 }
 
 int ShapeInit(SHAPE* shape, const SRECT* bounds)
@@ -184,6 +197,9 @@ int ShapeInit(SHAPE* shape, const SRECT* bounds)
     RectSetEmpty(&shape->changedRect);
     RectSetEmpty(&shape->contourRect);
     vertexCache.shape = nullptr;
+    ShapeVertexMapDrop(shape, false);
+    shape->vertexMapOff = false;
+    shape->occupiedVertices = 0;
     int err = QTreeInit(&shape->qtree, bounds ? bounds : &shapeDefaultBounds, shapeTreeDepth);
     QTreeSetBoundsProc(&shape->qtree, 0, ShapeEdgeBoundsProc);
     QTreeSetBoundsProc(&shape->qtree, 1, ShapeVertexBoundsProc);
@@ -208,6 +224,9 @@ void ShapeFree(SHAPE* shape)
         }
     }
     QTreeFree(&shape->qtree);
+    ShapeVertexMapDrop(shape, false);
+    shape->vertexMapOff = false;
+    shape->occupiedVertices = 0;
     if (vertexCache.shape == shape)
         vertexCache.shape = nullptr;
     for (uint16_t i = 0; i < shape->nFills; ++i) {
@@ -247,6 +266,11 @@ int ShapeEdgeAdd(SHAPE* shape, SHAPE_EDGE* edge)
     int err = QTreeAddLink(&shape->qtree, 0, &edge->link, &t);
     if (!edge->link.back)
         return err != 0 ? err : memFullErr;   // no node for it: the edge stays out of the tree
+    if (err != 0) {
+        // A split short of nodes may have kept a vertex above the node of its
+        // point, where only a scan of that node would miss it.
+        ShapeVertexMapDrop(shape, true);
+    }
     // A split that ran short of nodes keeps its items in the splitting node:
     // the edge is in the tree either way.
     edge->flags |= SHAPE_EDGE::edgeChanged;
@@ -411,11 +435,27 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
         QTREE_NODE* node = QTreeFind(&shape->qtree, &r, 1);
         if (!node)
             return memFullErr;
-        for (auto* link = static_cast<QTREE_LINK*>(node->list[1]); link; link = static_cast<QTREE_LINK*>(link->next)) {
-            auto* candidate = reinterpret_cast<SHAPE_VERTEX*>(link);
-            if (candidate->pt == p) {
-                v = candidate;
-                break;
+        // The transforms move vertices in place, leaving them in the nodes of
+        // their old points: while moved edges wait to be merged again the
+        // lookup may be stale and the scan decides. Only a shape without
+        // edges at its vertices is moved without that mark, so the lookup is
+        // built afresh (and checked) when every ring is empty.
+        if (!ShapeVertexMapTrusted(shape))
+            ShapeVertexMapDrop(shape, false);
+        if (!shape->vertexMap && !shape->vertexMapOff && ShapeVertexMapEnabled() &&
+            !(shape->flags & SHAPE::shapeNeedsMerge))
+            ShapeVertexMapBuild(shape);
+        if (shape->vertexMap) {
+            // No two vertices share a point and each lives in the node of its
+            // point: the lookup finds what the scan below would.
+            v = shape->vertexMap->Find(p);
+        } else {
+            for (auto* link = static_cast<QTREE_LINK*>(node->list[1]); link; link = static_cast<QTREE_LINK*>(link->next)) {
+                auto* candidate = reinterpret_cast<SHAPE_VERTEX*>(link);
+                if (candidate->pt == p) {
+                    v = candidate;
+                    break;
+                }
             }
         }
         if (!v) {
@@ -423,7 +463,10 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
             if (!v)
                 return memFullErr;
             v->pt = p;
+            v->shape = shape;
             ShapePushHead(node, 1, &v->link);
+            if (shape->vertexMap && !shape->vertexMap->Insert(v))
+                ShapeVertexMapDrop(shape, true);
         }
         if (vertexCache.shape != shape) {
             vertexCache.shape = shape;
@@ -436,6 +479,8 @@ int ShapeMergeVertex(SHAPE* shape, SHAPE_EDGE_HALF* half)
     }
     if (v->flags & SHAPE_VERTEX::vertexSorted)
         ShapeVertexRingChanged(v);
+    if (!v->halves)
+        ++shape->occupiedVertices;
     half->vertex = v;
     half->next = v->halves;
     v->halves = half;
@@ -446,6 +491,8 @@ void ShapeVertexFree(SHAPE_VERTEX* vertex)
 {
     if (vertex->flags & SHAPE_VERTEX::vertexSorted)
         ShapeVertexRingChanged(vertex);
+    if (vertex->halves && vertex->shape)
+        ShapeVertexEmptied(vertex->shape);
     for (SHAPE_EDGE_HALF* h = vertex->halves; h;) {
         SHAPE_EDGE_HALF* next = h->next;
         h->vertex = nullptr;
@@ -453,6 +500,15 @@ void ShapeVertexFree(SHAPE_VERTEX* vertex)
         h = next;
     }
     vertex->halves = nullptr;
+    if (SHAPE* shape = vertex->shape; shape && shape->vertexMap) {
+        // A lookup the next search would not trust goes now (its vertices
+        // may have moved since they went in).
+        if (ShapeVertexMapTrusted(shape))
+            shape->vertexMap->Erase(vertex);
+        else
+            ShapeVertexMapDrop(shape, false);
+    }
+    vertex->shape = nullptr;
     QTreeRemoveLink(&vertex->link);
     vertexCache.shape = nullptr;
     ShapeVertexPool().Free(vertex);

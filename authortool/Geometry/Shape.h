@@ -33,6 +33,7 @@ struct SHAPE_CONTOUR;
 struct SHAPE_EDGE;
 struct SHAPE_UNDO;
 struct SHAPE_VERTEX;
+class ShapeVertexMap;
 
 inline constexpr int shapeUnitShift = 8;     // twips to shape units
 inline constexpr SCOORD shapeGrid = 128;     // shape units between grid points
@@ -85,6 +86,7 @@ struct SHAPE_VERTEX {
     SHAPE_EDGE_HALF* halves;     // first half-edge of the ring
     SPOINT pt;
     uint16_t flags;
+    SHAPE* shape;                // the shape whose tree holds it (for its point lookup)
 };
 
 struct SHAPE_CONTOUR {
@@ -175,6 +177,9 @@ struct SHAPE {
     uint16_t lastLine;
     int32_t nEdges;
     CBezierCurveList* bezierList;   // owned; null when none
+    ShapeVertexMap* vertexMap;   // owned point-to-vertex lookup; null until the first vertex search
+    bool vertexMapOff;           // the lookup is given up: vertex searches scan the node
+    int32_t occupiedVertices;    // vertices whose ring holds a half-edge
 
     SHAPE();
     ~SHAPE();

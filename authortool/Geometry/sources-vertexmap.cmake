@@ -1,0 +1,14 @@
+# The shape's point-to-vertex lookup beside its quad tree, and its tests
+# against the plain node scan.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeVertexMap.cpp
+)
+
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/ShapeVertexMapTests.cpp)
+  kesto_test(kesto_Geometry_vertexmap_tests
+    SOURCES
+      tests/ShapeVertexMapTests.cpp
+      tests/PlanarMapCheck.cpp
+    DEPENDS kesto_Geometry
+  )
+endif()
