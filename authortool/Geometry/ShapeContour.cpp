@@ -1,12 +1,18 @@
 // Contours (boundary loops of the faces) and areas of a shape.
 #include "Geometry/ShapeMerge.h"
 
+#include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/Spin.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -63,6 +69,254 @@ void ContourDissolveLinks(SHAPE_CONTOUR* x)
     }
 }
 
+// While the contours of a shape are built, long sibling lists get a bounds
+// index so that a new contour meets only the siblings whose bounds touch its
+// own, in the order the list holds them. Lists only grow at their end and
+// lose members one at a time while the contours are built, so a rising
+// sequence number keeps the list order.
+bool contourNestIndexOn = true;
+constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
+constexpr int contourNestFinestShift = 8;
+constexpr int contourNestLevels = 32 - contourNestFinestShift + 1;
+
+struct ContourNestEntry {
+    SHAPE_CONTOUR* contour;
+    uint64_t seq;
+    uint32_t slot;
+};
+
+class ContourNestList {
+public:
+    // The last member of the list.
+    SHAPE_CONTOUR* tail = nullptr;
+
+    void Add(SHAPE_CONTOUR* c, uint64_t seq)
+    {
+        tail = c;
+        auto [it, fresh] = slotOf_.emplace(c, static_cast<uint32_t>(seqBySlot_.size()));
+        if (fresh)
+            seqBySlot_.push_back(seq);
+        else
+            seqBySlot_[it->second] = seq;
+        const ContourNestEntry entry = {c, seq, it->second};
+        const SRECT& r = c->bounds;
+        if (RectIsEmpty(&r))
+            return;     // meets nothing
+        if (r.xmin > r.xmax || r.ymin > r.ymax) {
+            odd_.push_back(entry);
+            return;
+        }
+        int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
+        int level = 0;
+        while (level + 1 < contourNestLevels && (int64_t{1} << (contourNestFinestShift + level)) < span)
+            ++level;
+        Level& lv = levels_[level];
+        int shift = contourNestFinestShift + level;
+        lv.all.push_back(entry);
+        for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
+            for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x)
+                lv.cells[CellKey(x, y)].push_back(entry);
+        }
+    }
+
+    void Remove(SHAPE_CONTOUR* c)
+    {
+        if (tail == c)
+            tail = c->prev;
+        auto it = slotOf_.find(c);
+        if (it != slotOf_.end())
+            seqBySlot_[it->second] = 0;
+    }
+
+    // The members whose bounds may meet `r`, in list order.
+    void Query(const SRECT& r, std::vector<ContourNestEntry>* out) const
+    {
+        out->clear();
+        auto take = [&](const ContourNestEntry& e) {
+            if (seqBySlot_[e.slot] == e.seq)
+                out->push_back(e);
+        };
+        for (const ContourNestEntry& e : odd_)
+            take(e);
+        for (int level = 0; level < contourNestLevels; ++level) {
+            const Level& lv = levels_[level];
+            if (lv.all.empty())
+                continue;
+            int shift = contourNestFinestShift + level;
+            int64_t x0 = int64_t{r.xmin} >> shift, x1 = int64_t{r.xmax} >> shift;
+            int64_t y0 = int64_t{r.ymin} >> shift, y1 = int64_t{r.ymax} >> shift;
+            int64_t cells = (x1 - x0 + 1) * (y1 - y0 + 1);
+            if (cells > static_cast<int64_t>(lv.cells.size())) {
+                for (const ContourNestEntry& e : lv.all)
+                    take(e);
+                continue;
+            }
+            for (int64_t y = y0; y <= y1; ++y) {
+                for (int64_t x = x0; x <= x1; ++x) {
+                    auto it = lv.cells.find(CellKey(x, y));
+                    if (it == lv.cells.end())
+                        continue;
+                    for (const ContourNestEntry& e : it->second)
+                        take(e);
+                }
+            }
+        }
+        std::sort(out->begin(), out->end(),
+                  [](const ContourNestEntry& a, const ContourNestEntry& b) { return a.seq < b.seq; });
+        out->erase(std::unique(out->begin(), out->end(),
+                               [](const ContourNestEntry& a, const ContourNestEntry& b) { return a.seq == b.seq; }),
+                   out->end());
+    }
+
+private:
+    static uint64_t CellKey(int64_t x, int64_t y)
+    {
+        return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
+    }
+
+    struct Level {
+        std::vector<ContourNestEntry> all;
+        std::unordered_map<uint64_t, std::vector<ContourNestEntry>> cells;
+    };
+    Level levels_[contourNestLevels];
+    std::vector<ContourNestEntry> odd_;
+    std::unordered_map<SHAPE_CONTOUR*, uint32_t> slotOf_;
+    std::vector<uint64_t> seqBySlot_;     // 0 once the member has left the list
+};
+
+// The straight edges of a long loop in bands of y, one entry per half-edge
+// of the loop (an edge with both sides on the loop counts twice), so that a
+// point test sums the crossings of the few edges in the point's band instead
+// of walking the shape's tree along the ray.
+class ContourRayTable {
+public:
+    // False when the loop holds a curved edge or is not a closed loop of
+    // exactly the contour's half-edges.
+    bool Build(SHAPE_CONTOUR* c)
+    {
+        std::vector<const SHAPE_EDGE*> edges;
+        SHAPE_EDGE_HALF* start = c->firstHalf;
+        SHAPE_EDGE_HALF* h = start;
+        int32_t n = 0;
+        do {
+            if (!h || h->contour != c)
+                return false;
+            if (h == start && n > 0)
+                return false;   // the loop is shorter than the contour's count
+            const SHAPE_EDGE* e = HalfEdge(h);
+            if (!e->curve.isLine)
+                return false;
+            edges.push_back(e);
+            h = ContourLoopNext(h);
+        } while (++n < c->nHalves);
+        if (h != start)
+            return false;
+        y0_ = c->bounds.ymin;
+        int64_t span = int64_t{c->bounds.ymax} - y0_ + 1;
+        int64_t bands = std::clamp<int64_t>(c->nHalves / 2, 1, 4096);
+        bandHeight_ = std::max<int64_t>(1, (span + bands - 1) / bands);
+        bands_.assign(static_cast<size_t>((span + bandHeight_ - 1) / bandHeight_), {});
+        for (const SHAPE_EDGE* e : edges) {
+            int64_t lo = std::min(e->curve.anchor1.y, e->curve.anchor2.y);
+            int64_t hi = std::max(e->curve.anchor1.y, e->curve.anchor2.y);
+            for (size_t b = Band(lo); b <= Band(hi); ++b)
+                bands_[b].push_back(e);
+        }
+        return true;
+    }
+
+    // The crossings of the ray to the right of `p`, for a point inside the
+    // loop's bounds.
+    uint32_t Crossings(const SPOINT* p) const
+    {
+        uint32_t sum = 0;
+        for (const SHAPE_EDGE* e : bands_[Band(p->y)])
+            sum += static_cast<uint32_t>(CurveXRaySect(&e->curve, p, 0));
+        return sum;
+    }
+
+private:
+    size_t Band(int64_t y) const
+    {
+        int64_t b = (y - y0_) / bandHeight_;
+        return static_cast<size_t>(std::clamp<int64_t>(b, 0, static_cast<int64_t>(bands_.size()) - 1));
+    }
+
+    int64_t y0_ = 0;
+    int64_t bandHeight_ = 1;
+    std::vector<std::vector<const SHAPE_EDGE*>> bands_;
+};
+
+// The index of one contour build; lists are keyed by their parent (null for
+// the shape's top list).
+struct ContourNestIndex {
+    SHAPE* shape = nullptr;
+    SRECT walked{};     // the rectangle whose edges the build walks
+    uint64_t nextSeq = 0;
+    std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourNestList>> lists;
+    std::vector<ContourNestEntry> found;
+    std::unordered_set<SHAPE_CONTOUR*> built;     // contours made by this build
+    std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourRayTable>> rays;   // null: no table
+    const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
+    QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
+    std::vector<QTREE_NODE*> recounted;            // passed nodes whose count is not their length
+    std::unordered_map<QTREE_NODE*, uint16_t> nodeEdges;   // edges in a node's list (fixed during a build)
+    std::vector<SRECT> raysNotWalked;
+};
+
+ContourNestIndex* contourNestActive = nullptr;
+
+ContourNestList* ContourNestFind(SHAPE* shape, SHAPE_CONTOUR* parent)
+{
+    if (!contourNestActive || contourNestActive->shape != shape)
+        return nullptr;
+    auto it = contourNestActive->lists.find(parent);
+    return it == contourNestActive->lists.end() ? nullptr : it->second.get();
+}
+
+// The list's index, built when the list is long enough to need one.
+ContourNestList* ContourNestFor(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* head)
+{
+    if (!contourNestActive || contourNestActive->shape != shape)
+        return nullptr;
+    if (ContourNestList* list = ContourNestFind(shape, parent))
+        return list;
+    int n = 0;
+    for (SHAPE_CONTOUR* k = head; k && n < contourNestIndexMin; k = k->next)
+        ++n;
+    if (n < contourNestIndexMin)
+        return nullptr;
+    auto list = std::make_unique<ContourNestList>();
+    for (SHAPE_CONTOUR* k = head; k; k = k->next)
+        list->Add(k, ++contourNestActive->nextSeq);
+    ContourNestList* raw = list.get();
+    contourNestActive->lists.emplace(parent, std::move(list));
+    return raw;
+}
+
+class ContourNestScope {
+public:
+    ContourNestScope(SHAPE* shape, const SRECT& walked, const QTREE_ITER* walk)
+    {
+        if (contourNestIndexOn && !contourNestActive) {
+            index_.shape = shape;
+            index_.walked = walked;
+            index_.walk = walk;
+            contourNestActive = &index_;
+        }
+    }
+    ~ContourNestScope()
+    {
+        if (contourNestActive == &index_)
+            contourNestActive = nullptr;
+    }
+    ContourNestScope(const ContourNestScope&) = delete;
+    ContourNestScope& operator=(const ContourNestScope&) = delete;
+
+private:
+    ContourNestIndex index_;
+};
+
 SHAPE_CONTOUR*& ContourChildHead(SHAPE* shape, SHAPE_CONTOUR* parent)
 {
     return parent ? parent->children : shape->contours;
@@ -71,6 +325,11 @@ SHAPE_CONTOUR*& ContourChildHead(SHAPE* shape, SHAPE_CONTOUR* parent)
 void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 {
     SHAPE_CONTOUR*& head = ContourChildHead(shape, parent);
+    SHAPE_CONTOUR* last = nullptr;
+    if (ContourNestList* list = ContourNestFor(shape, parent, head)) {
+        last = list->tail;
+        list->Add(c, ++contourNestActive->nextSeq);
+    }
     c->next = nullptr;
     if (!head) {
         head = c;
@@ -78,9 +337,11 @@ void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         c->parent = parent;
         return;
     }
-    SHAPE_CONTOUR* last = head;
-    while (last->next)
-        last = last->next;
+    if (!last) {
+        last = head;
+        while (last->next)
+            last = last->next;
+    }
     last->next = c;
     c->prev = last;
     c->parent = nullptr;
@@ -89,6 +350,8 @@ void ContourAppendChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 void ContourUnlinkChild(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* k)
 {
     SHAPE_CONTOUR*& head = ContourChildHead(shape, parent);
+    if (ContourNestList* list = ContourNestFind(shape, parent))
+        list->Remove(k);
     if (k->prev)
         k->prev->next = k->next;
     else
@@ -121,6 +384,89 @@ void ContourMidpoint(SHAPE_CONTOUR* c, SPOINT* out)
     CurveCalcPoint(&HalfEdge(c->firstHalf)->curve, 0x8000, out);
 }
 
+// A walk of the tree along a rectangle recounts the edges of every node it
+// visits (ShapeEdgeIterNext starts each node's count afresh). A point test
+// answered by a band table does not walk, so what its walk would have left
+// behind is set here. Nodes the build's own walk has still to reach are
+// recounted by it; nodes it has passed are already counted, unless a test
+// recounted them while the walk was inside them, leaving the walk's later
+// edges on top: those are kept in `recounted` until a test's ray meets them.
+bool ContourRayVisits(const QTREE_NODE* node, const SRECT& ray)
+{
+    return !node->parent || RectTestIntersect(&node->box, &ray);
+}
+
+uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node);
+
+void ContourRecountNode(ContourNestIndex* nest, QTREE_NODE* node)
+{
+    node->edgeCount = ContourNodeEdges(nest, node);
+}
+
+uint16_t ContourNodeEdges(ContourNestIndex* nest, QTREE_NODE* node)
+{
+    auto [it, fresh] = nest->nodeEdges.emplace(node, 0);
+    if (fresh) {
+        uint16_t n = 0;
+        for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+            ++n;
+        it->second = n;
+    }
+    return it->second;
+}
+
+// Called whenever a contour is made: a node the walk has left since the last
+// one, recounted by a test while the walk was in it, holds more than its
+// length until a later ray meets it.
+void ContourNoteWalk(ContourNestIndex* nest)
+{
+    QTREE_NODE* now = nest->walk->node;
+    if (now == nest->current)
+        return;
+    QTREE_NODE* left = nest->current;
+    nest->current = now;
+    if (left && left->list[0] && left->edgeCount != ContourNodeEdges(nest, left))
+        nest->recounted.push_back(left);
+}
+
+void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
+{
+    nest->raysNotWalked.push_back(ray);
+    QTREE_NODE* current = nest->walk->node;
+    auto& recounted = nest->recounted;
+    for (size_t i = 0; i < recounted.size();) {
+        QTREE_NODE* node = recounted[i];
+        if (node != current && ContourRayVisits(node, ray)) {
+            ContourRecountNode(nest, node);
+            recounted[i] = recounted.back();
+            recounted.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    if (current && current->list[0] && ContourRayVisits(current, ray))
+        ContourRecountNode(nest, current);
+}
+
+// When the build stops early its walk leaves the rest of its nodes alone:
+// those a skipped ray would have visited are recounted as the ray would have.
+void ContourWalkSkippedRays(SHAPE* shape)
+{
+    ContourNestIndex* nest = contourNestActive;
+    if (!nest || nest->shape != shape || nest->raysNotWalked.empty())
+        return;
+    QTREE_ITER rest = *nest->walk;
+    while (rest.node && QTreeIterNext(&rest)) {
+        for (const SRECT& ray : nest->raysNotWalked) {
+            if (ContourRayVisits(rest.node, ray)) {
+                ContourRecountNode(nest, rest.node);
+                break;
+            }
+        }
+    }
+    nest->raysNotWalked.clear();
+}
+
 void ContourSetLoopFill(SHAPE* shape, SHAPE_CONTOUR* c, uint16_t fill)
 {
     SHAPE_EDGE_HALF* start = c->firstHalf;
@@ -145,13 +491,16 @@ int ShapeBuildContours(SHAPE* shape)
     SRECT r = shape->contourRect;
     QTREE_ITER iter;
     QTreeIterInit(&iter, &shape->qtree, 0, &r);
+    ContourNestScope nest(shape, r, &iter);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
         for (SHAPE_EDGE_HALF& h : e->half) {
             if (!h.contour && h.vertex) {
                 SHAPE_CONTOUR* c = nullptr;
                 int err = ShapeContourCreate(shape, &h, &c);
-                if (err != 0)
+                if (err != 0) {
+                    ContourWalkSkippedRays(shape);
                     return err;
+                }
             }
         }
     }
@@ -268,10 +617,78 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
         }
     }
 
+    if (contourNestActive && contourNestActive->shape == shape) {
+        contourNestActive->built.insert(c);
+        ContourNoteWalk(contourNestActive);
+    }
     ShapeContourInsert(nullptr, c);
     *out = c;
     return 0;
 }
+
+namespace {
+
+// ShapeContourPointIn for the nesting of a contour build. A long loop made by
+// the build is tested through its band table when the ray lies inside the
+// rectangle the build walks: the edges of a loop lie in nodes of the tree
+// that a ray meeting them visits, and the build's own walk leaves every node
+// inside its rectangle recounted as a walk along the ray would. Rays not
+// walked are kept in case the build stops early.
+int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
+{
+    ContourNestIndex* nest = contourNestActive;
+    if (!nest || nest->shape != c->shape || c->nHalves <= contourShortLoop || !RectPointIn(&c->bounds, p) ||
+        (c->flags & SHAPE_CONTOUR::contourDegenerate))
+        return ShapeContourPointIn(c, p);
+    SRECT ray = {p->x, c->bounds.xmax, p->y, p->y};
+    const SRECT& w = nest->walked;
+    if (RectIsEmpty(&w) || ray.xmin < w.xmin || ray.xmax > w.xmax || ray.ymin < w.ymin || ray.ymax > w.ymax ||
+        !nest->built.count(c))
+        return ShapeContourPointIn(c, p);
+    auto it = nest->rays.find(c);
+    if (it == nest->rays.end()) {
+        auto table = std::make_unique<ContourRayTable>();
+        if (!table->Build(c))
+            table.reset();
+        it = nest->rays.emplace(c, std::move(table)).first;
+    }
+    if (!it->second)
+        return ShapeContourPointIn(c, p);
+    ContourRayNotWalked(nest, ray);
+    return static_cast<int>(it->second->Crossings(p) & 1);
+}
+
+// Places `k`, a sibling whose bounds meet those of `c`, against `c`: returns
+// true when `c` lies inside `k` and must go down into its children; moves `k`
+// under `c` when `k` lies inside `c`.
+bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, SHAPE_CONTOUR* k)
+{
+    bool touch = k->nHalves > c->nHalves ? ContourLoopsShareEdge(c, k) : ContourLoopsShareEdge(k, c);
+    bool moveUnder = false;
+    if (!touch) {
+        SPOINT m;
+        ContourMidpoint(c, &m);
+        if (ContourNestPointIn(k, &m))
+            return true;
+        ContourMidpoint(k, &m);
+        moveUnder = ContourNestPointIn(c, &m) != 0;
+    } else {
+        bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
+        bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
+        if (cFill && !kFill)
+            return true;
+        moveUnder = !cFill && kFill;
+    }
+    if (moveUnder) {
+        ContourUnlinkChild(shape, parent, k);
+        if (c->flags & SHAPE_CONTOUR::contourHoleLinks)
+            ContourDissolveLinks(c);
+        ContourAppendChild(shape, c, k);
+    }
+    return false;
+}
+
+} // namespace
 
 void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 {
@@ -279,37 +696,33 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
     for (;;) {
         SHAPE_CONTOUR* k = ContourChildHead(shape, parent);
         SHAPE_CONTOUR* descend = nullptr;
-        while (k) {
-            SHAPE_CONTOUR* following = k->next;
-            if (k != c && RectTestIntersect(&k->bounds, &c->bounds)) {
-                bool touch = k->nHalves > c->nHalves ? ContourLoopsShareEdge(c, k) : ContourLoopsShareEdge(k, c);
-                bool moveUnder = false;
-                if (!touch) {
-                    SPOINT m;
-                    ContourMidpoint(c, &m);
-                    if (ShapeContourPointIn(k, &m)) {
-                        descend = k;
-                        break;
-                    }
-                    ContourMidpoint(k, &m);
-                    moveUnder = ShapeContourPointIn(c, &m) != 0;
-                } else {
-                    bool cFill = c->flags & SHAPE_CONTOUR::contourEnclosesFill;
-                    bool kFill = k->flags & SHAPE_CONTOUR::contourEnclosesFill;
-                    if (cFill && !kFill) {
-                        descend = k;
-                        break;
-                    }
-                    moveUnder = !cFill && kFill;
-                }
-                if (moveUnder) {
-                    ContourUnlinkChild(shape, parent, k);
-                    if (c->flags & SHAPE_CONTOUR::contourHoleLinks)
-                        ContourDissolveLinks(c);
-                    ContourAppendChild(shape, c, k);
+        const SRECT& cb = c->bounds;
+        ContourNestList* list = nullptr;
+        if (!RectIsEmpty(&cb) && cb.xmin <= cb.xmax && cb.ymin <= cb.ymax)
+            list = ContourNestFor(shape, parent, k);
+        if (list) {
+            // Only the siblings whose bounds meet the new contour's can
+            // change anything; they are met in list order as in the scan.
+            std::vector<ContourNestEntry> found;
+            found.swap(contourNestActive->found);
+            list->Query(c->bounds, &found);
+            for (const ContourNestEntry& e : found) {
+                SHAPE_CONTOUR* s = e.contour;
+                if (s != c && RectTestIntersect(&s->bounds, &c->bounds) && ContourPlaceSibling(shape, parent, c, s)) {
+                    descend = s;
+                    break;
                 }
             }
-            k = following;
+            found.swap(contourNestActive->found);
+        } else {
+            while (k) {
+                SHAPE_CONTOUR* following = k->next;
+                if (k != c && RectTestIntersect(&k->bounds, &c->bounds) && ContourPlaceSibling(shape, parent, c, k)) {
+                    descend = k;
+                    break;
+                }
+                k = following;
+            }
         }
         if (descend) {
             parent = descend;
@@ -320,6 +733,11 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
         ContourAppendChild(shape, parent, c);
         return;
     }
+}
+
+void ShapeContourSetNestingIndex(bool on)
+{
+    contourNestIndexOn = on;
 }
 
 int ShapeContoursTouch(SHAPE_CONTOUR* a, SHAPE_CONTOUR* b)

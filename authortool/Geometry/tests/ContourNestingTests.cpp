@@ -1,0 +1,350 @@
+// The contour tree built with the bounds index over long sibling lists is the
+// tree the plain sibling scan builds: same contours, same nesting, same order
+// of children, and the clean-up that reads the tree leaves the same edges.
+#include "Geometry/ContourNesting.h"
+
+#include "Geometry/Curve.h"
+#include "Geometry/Memory.h"
+#include "Geometry/QTree.h"
+#include "Geometry/ShapeMerge.h"
+#include "PlanarMapCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr SCOORD tw = 256;
+
+struct NestRng {
+    uint32_t state;
+    SCOORD Next(SCOORD range)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
+    }
+};
+
+void NestLine(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t f0, uint16_t f1)
+{
+    SPOINT a = {x1 * tw, y1 * tw}, b = {x2 * tw, y2 * tw};
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    SHAPE_EDGE* e = nullptr;
+    ASSERT_EQ(0, ShapeEdgeCreate(&c, &e));
+    e->line = line;
+    e->half[0].fill = f0;
+    e->half[1].fill = f1;
+    ASSERT_EQ(0, ShapeMergeEdge(s, e, 0, 3));
+}
+
+void NestCurve(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD cx, SCOORD cy, SCOORD x2, SCOORD y2, uint16_t f0, uint16_t f1)
+{
+    SPOINT a = {x1 * tw, y1 * tw}, m = {cx * tw, cy * tw}, b = {x2 * tw, y2 * tw};
+    CURVE c;
+    CurveSet(&a, &m, &b, &c);
+    SHAPE_EDGE* e = nullptr;
+    ASSERT_EQ(0, ShapeEdgeCreate(&c, &e));
+    e->line = 1;
+    e->half[0].fill = f0;
+    e->half[1].fill = f1;
+    ASSERT_EQ(0, ShapeMergeEdge(s, e, 0, 3));
+}
+
+void NestSquare(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill, uint16_t line)
+{
+    NestLine(s, x0, y0, x1, y0, line, 0, fill);
+    NestLine(s, x1, y0, x1, y1, line, 0, fill);
+    NestLine(s, x1, y1, x0, y1, line, 0, fill);
+    NestLine(s, x0, y1, x0, y0, line, 0, fill);
+}
+
+// The nodes of the shape's tree in pre-order with their boxes, flags and
+// counts of edges (which decide when a node splits). Walking the edges
+// recounts nodes, so this is taken before anything else walks them.
+std::string NestNodes(SHAPE* s)
+{
+    std::string out;
+    std::function<void(const QTREE_NODE*)> walk = [&](const QTREE_NODE* n) {
+        int items = 0;
+        for (void* link = n->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+            ++items;
+        out += "n" + std::to_string(n->level) + "." + std::to_string(n->index) + " " + std::to_string(n->box.xmin) +
+               "," + std::to_string(n->box.ymin) + " g" + std::to_string(n->flags) + " k" +
+               std::to_string(n->edgeCount) + " i" + std::to_string(items) + "\n";
+        for (const QTREE_NODE* c : n->child) {
+            if (c)
+                walk(c);
+        }
+    };
+    if (s->qtree.root)
+        walk(s->qtree.root);
+    return out;
+}
+
+// Edges in tree order with their curves and styles, then every contour in
+// iteration order with its depth, first half-edge, size, bounds, fill and
+// flags.
+std::string NestFingerprint(SHAPE* s)
+{
+    std::string out;
+    std::unordered_map<const SHAPE_EDGE*, int> edgeIndex;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        edgeIndex[e] = static_cast<int>(edgeIndex.size());
+        const CURVE& c = e->curve;
+        out += "e" + std::to_string(c.anchor1.x) + "," + std::to_string(c.anchor1.y) + "," +
+               std::to_string(c.control.x) + "," + std::to_string(c.control.y) + "," + std::to_string(c.anchor2.x) +
+               "," + std::to_string(c.anchor2.y) + " l" + std::to_string(e->line) + " f" +
+               std::to_string(e->half[0].fill) + "/" + std::to_string(e->half[1].fill) + "\n";
+    }
+    SHAPE_CONTOUR_ITER it;
+    ShapeContourIterInit(&it, s);
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&it)) {
+        const SHAPE_EDGE* e = HalfEdge(c->firstHalf);
+        out += "c" + std::to_string(it.stack.size()) + " h" + std::to_string(edgeIndex[e]) + "." +
+               std::to_string(c->firstHalf == &e->half[1] ? 1 : 0) + " n" + std::to_string(c->nHalves) + " b" +
+               std::to_string(c->bounds.xmin) + "," + std::to_string(c->bounds.xmax) + "," +
+               std::to_string(c->bounds.ymin) + "," + std::to_string(c->bounds.ymax) + " f" +
+               std::to_string(c->fill) + " g" + std::to_string(c->flags) + "\n";
+    }
+    return out;
+}
+
+// The longest list of siblings in the contour tree.
+int NestLongestList(SHAPE* s)
+{
+    int longest = 0;
+    std::function<void(SHAPE_CONTOUR*)> walk = [&](SHAPE_CONTOUR* head) {
+        int n = 0;
+        for (SHAPE_CONTOUR* c = head; c; c = c->next) {
+            ++n;
+            walk(c->children);
+        }
+        longest = std::max(longest, n);
+    };
+    ShapeBuildContours(s);
+    walk(s->contours);
+    return longest;
+}
+
+// Builds the shape, simplifies it and traces all contours once more from
+// scratch; the fingerprints after both steps.
+std::string NestRun(const std::function<void(SHAPE*)>& build, bool indexed, int* longest)
+{
+    ShapeContourSetNestingIndex(indexed);
+    SHAPE s;
+    ShapeInit(&s, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SHAPE_FILL f{};
+        f.color.all = 0xff102030u + static_cast<uint32_t>(i);
+        ShapeFindFill(&s, &f);
+    }
+    SHAPE_LINE l;
+    ShapeEmptyLine(&l);
+    l.thickness = 20;
+    ShapeFindLine(&s, &l);
+    build(&s);
+    ShapeSimplify(&s);
+    std::string out = NestNodes(&s);
+    // More lines over the simplified shape: where its nodes split depends on
+    // the counts the contour build left.
+    NestRng rng{99};
+    for (int i = 0; i < 12; ++i)
+        NestLine(&s, rng.Next(12000), rng.Next(12000), rng.Next(12000), rng.Next(12000), 1, 0, 0);
+    ShapeSimplify(&s);
+    out += "more\n" + NestNodes(&s) + NestFingerprint(&s);
+    EXPECT_EQ("", PlanarMapCheck(&s));
+
+    ShapeContourFreeAll(&s);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        e->half[0].contour = e->half[1].contour = nullptr;
+    RectSetHuge(&s.contourRect);
+    RectShift(&s.contourRect, shapeUnitShift);
+    out += "rebuilt\n" + NestFingerprint(&s) + NestNodes(&s);
+    *longest = NestLongestList(&s);
+    ShapeFree(&s);
+    ShapeContourSetNestingIndex(true);
+    return out;
+}
+
+// The first line where the two prints differ, with its number.
+std::string NestFirstDifference(const std::string& a, const std::string& b)
+{
+    size_t start = 0;
+    int line = 1;
+    for (;;) {
+        size_t ea = a.find('\n', start), eb = b.find('\n', start);
+        std::string la = a.substr(start, ea == std::string::npos ? std::string::npos : ea - start);
+        std::string lb = b.substr(start, eb == std::string::npos ? std::string::npos : eb - start);
+        if (la != lb || ea != eb)
+            return "line " + std::to_string(line) + ": " + la + " | " + lb;
+        if (ea == std::string::npos)
+            return "";
+        start = ea + 1;
+        ++line;
+    }
+}
+
+struct NestCase {
+    const char* name;
+    std::function<void(SHAPE*)> build;
+};
+
+std::vector<NestCase> NestCases()
+{
+    std::vector<NestCase> cases;
+    cases.push_back({"sixty random long lines", [](SHAPE* s) {
+                         NestRng rng{2024};
+                         for (int i = 0; i < 60; ++i)
+                             NestLine(s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1,
+                                      0, 0);
+                     }});
+    cases.push_back({"line through two hundred parallels", [](SHAPE* s) {
+                         for (int i = 0; i < 200; ++i) {
+                             SCOORD x = 100 + i * 11800 / 200;
+                             NestLine(s, x, 100, x, 11900, 1, 0, 0);
+                         }
+                         ShapeSimplify(s);
+                         NestLine(s, 50, 6003, 11950, 5993, 1, 0, 0);
+                     }});
+    cases.push_back({"filled random long lines", [](SHAPE* s) {
+                         NestRng rng{77};
+                         for (int i = 0; i < 50; ++i) {
+                             auto f0 = static_cast<uint16_t>(rng.Next(4));
+                             auto f1 = static_cast<uint16_t>(rng.Next(4));
+                             NestLine(s, rng.Next(12000), rng.Next(12000), rng.Next(12000), rng.Next(12000),
+                                      static_cast<uint16_t>(rng.Next(2)), f0, f1);
+                         }
+                     }});
+    cases.push_back({"random curves and lines", [](SHAPE* s) {
+                         NestRng rng{31};
+                         for (int i = 0; i < 40; ++i) {
+                             auto f0 = static_cast<uint16_t>(rng.Next(3));
+                             auto f1 = static_cast<uint16_t>(rng.Next(3));
+                             if (i % 2)
+                                 NestCurve(s, rng.Next(12000), rng.Next(12000), rng.Next(12000), rng.Next(12000),
+                                           rng.Next(12000), rng.Next(12000), f0, f1);
+                             else
+                                 NestLine(s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000),
+                                          rng.Next(12000), 1, f0, f1);
+                         }
+                     }});
+    cases.push_back({"squares with holes, nested and side by side", [](SHAPE* s) {
+                         // Rings of nested squares in a row, with filled
+                         // squares scattered over and between them.
+                         for (int r = 0; r < 6; ++r) {
+                             SCOORD x = 200 + r * 1900;
+                             for (int d = 0; d < 8; ++d)
+                                 NestSquare(s, x + 100 * d, 200 + 100 * d, x + 1800 - 100 * d, 2000 - 100 * d,
+                                            static_cast<uint16_t>(1 + (d + r) % 3), 1);
+                         }
+                         NestRng rng{5};
+                         for (int i = 0; i < 120; ++i) {
+                             SCOORD x = rng.Next(11500), y = rng.Next(11500), w = 20 + rng.Next(400);
+                             NestSquare(s, x, y, x + w, y + w, static_cast<uint16_t>(1 + rng.Next(3)),
+                                        static_cast<uint16_t>(rng.Next(2)));
+                         }
+                     }});
+    cases.push_back({"grid of filled squares", [](SHAPE* s) {
+                         for (int i = 0; i <= 14; ++i) {
+                             NestLine(s, 100 + i * 700, 100, 100 + i * 700, 100 + 14 * 700, 1, 1, 2);
+                             NestLine(s, 100, 100 + i * 700, 100 + 14 * 700, 100 + i * 700, 1, 3, 1);
+                         }
+                         for (int i = 0; i < 14; ++i)
+                             NestSquare(s, 300 + i * 700, 300 + i * 700, 500 + i * 700, 500 + i * 700, 2, 0);
+                     }});
+    return cases;
+}
+
+TEST(ContourNestingTest, IndexedNestingBuildsTheSameTreeAsTheSiblingScan)
+{
+    for (const NestCase& c : NestCases()) {
+        SCOPED_TRACE(c.name);
+        int longestScan = 0, longestIndexed = 0;
+        std::string scan = NestRun(c.build, false, &longestScan);
+        std::string indexed = NestRun(c.build, true, &longestIndexed);
+        EXPECT_EQ(longestScan, longestIndexed);
+        EXPECT_EQ("", NestFirstDifference(scan, indexed));
+    }
+}
+
+TEST(ContourNestingTest, CasesNestAndHaveSiblingListsLongEnoughForTheIndex)
+{
+    // The comparison above only means something when sibling lists are
+    // longer than those scanned directly and contours nest.
+    // (The line through parallels is a tree of edges: one loop runs round it.)
+    int longLists = 0;
+    int nesting = 0;
+    for (const NestCase& c : NestCases()) {
+        int longest = 0;
+        std::string print = NestRun(c.build, true, &longest);
+        longLists += longest >= 64 ? 1 : 0;
+        nesting += print.find("\nc2 ") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(longLists, 4);
+    EXPECT_GE(nesting, 2);
+}
+
+// A build that runs out of memory part-way leaves the contours it made and
+// the tree's counts as the sibling scan leaves them.
+class ContourNestingFailTest : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override
+    {
+        MemoryFailAfter(-1);
+        ShapeContourSetNestingIndex(true);
+    }
+};
+
+std::string NestFailedBuild(bool indexed, int allocations)
+{
+    SHAPE s;
+    ShapeInit(&s, nullptr);
+    NestRng rng{2024};
+    for (int i = 0; i < 60; ++i)
+        NestLine(&s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1, 0, 0);
+    ShapeSimplify(&s);
+    // Cutting edges leaves node counts above the lengths of their lists.
+    for (int i = 0; i < 12; ++i)
+        NestLine(&s, rng.Next(12000), rng.Next(12000), rng.Next(12000), rng.Next(12000), 1, 0, 0);
+    ShapeContourSetNestingIndex(indexed);
+    MemoryFailAfter(allocations);
+    int err = ShapeBuildContours(&s);
+    MemoryFailAfter(-1);
+    std::string out = "err " + std::to_string(err) + "\n" + NestNodes(&s);
+    int made = 0;
+    std::function<void(SHAPE_CONTOUR*, int)> walk = [&](SHAPE_CONTOUR* head, int depth) {
+        for (SHAPE_CONTOUR* c = head; c; c = c->next) {
+            ++made;
+            out += "c" + std::to_string(depth) + " n" + std::to_string(c->nHalves) + " b" +
+                   std::to_string(c->bounds.xmin) + "," + std::to_string(c->bounds.ymin) + "\n";
+            walk(c->children, depth + 1);
+        }
+    };
+    walk(s.contours, 0);
+    out += "made " + std::to_string(made) + "\n";
+    ShapeFree(&s);
+    ShapeContourSetNestingIndex(true);
+    return out;
+}
+
+TEST_P(ContourNestingFailTest, StoppedBuildLeavesWhatTheScanLeaves)
+{
+    std::string scan = NestFailedBuild(false, GetParam());
+    std::string indexed = NestFailedBuild(true, GetParam());
+    EXPECT_EQ(0u, scan.find("err -")) << scan.substr(0, 20);
+    EXPECT_EQ("", NestFirstDifference(scan, indexed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocations, ContourNestingFailTest, ::testing::Values(20, 100, 250, 400, 550));
+
+} // namespace
