@@ -5,6 +5,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
+#include "../tests/MergeTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,43 +14,20 @@
 
 namespace {
 
-constexpr SCOORD twip = 256;
 constexpr SCOORD stageW = 12000;   // twips
 constexpr SCOORD stageH = 12000;
 
-struct Lcg {
-    uint32_t state = 2024;
-    SCOORD Next(SCOORD range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
-    }
-};
-
+// Errors are not looked at here: the tests see to them.
 void AddLine(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t f0, uint16_t f1)
 {
-    SPOINT a = {x1 * twip, y1 * twip}, b = {x2 * twip, y2 * twip};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    SHAPE_EDGE* e = nullptr;
-    if (ShapeEdgeCreate(&c, &e) != 0)
-        return;
-    e->line = line;
-    e->half[0].fill = f0;
-    e->half[1].fill = f1;
-    ShapeMergeEdge(s, e, 0, 3);
+    mergetest::MergeLineTw(s, x1, y1, x2, y2, line, f0, f1);
 }
 
 void InitStyles(SHAPE* s)
 {
     ShapeInit(s, nullptr);
-    SHAPE_FILL f{};
-    f.color.all = 0xff336699u;
-    ShapeFindFill(s, &f);
-    SHAPE_LINE l;
-    ShapeEmptyLine(&l);
-    l.thickness = 20;
-    ShapeFindLine(s, &l);
+    mergetest::AddSolidFills(s, 1, 0xff336699u);
+    mergetest::AddPlainLine(s, 20);
 }
 
 // N lines from the left quarter of the stage to the right quarter: each one
@@ -65,7 +43,7 @@ void RandomLongLines(benchmark::State& state, bool simplify)
     for (auto _ : state) {
         SHAPE s;
         InitStyles(&s);
-        Lcg rng;
+        mergetest::Lcg rng{2024};
         Clock::time_point t0 = Clock::now();
         for (int i = 0; i < n; ++i)
             AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
@@ -160,13 +138,7 @@ void BM_GridContours(benchmark::State& state)
     ShapeSimplify(&s);
     int64_t contours = 0;
     for (auto _ : state) {
-        ShapeContourFreeAll(&s);
-        QTREE_ITER iter;
-        QTreeIterInit(&iter, &s.qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-            e->half[0].contour = e->half[1].contour = nullptr;
-        RectSetHuge(&s.contourRect);
-        RectShift(&s.contourRect, shapeUnitShift);
+        mergetest::ForgetContours(&s);
         ShapeBuildContours(&s);
         RectUnion(&s.changedRect, &s.contourRect, &s.changedRect);
         ShapeSimplify(&s);

@@ -2,6 +2,7 @@
 // finding; the shape's invariants are checked after every step.
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
+#include "../tests/MergeTestSupport.h"
 #include "../tests/PlanarMapCheck.h"
 
 #include <cstddef>
@@ -45,11 +46,7 @@ void Check(SHAPE* shape, int step, bool noEmpty)
 
 void AddStyles(SHAPE* s)
 {
-    for (int i = 0; i < 3; ++i) {
-        SHAPE_FILL f{};
-        f.color.all = 0xff000020u + static_cast<uint32_t>(i);
-        ShapeFindFill(s, &f);
-    }
+    mergetest::AddSolidFills(s, 3, 0xff000020u);
     SHAPE_LINE l;
     ShapeEmptyLine(&l);
     l.thickness = 20;
@@ -69,13 +66,8 @@ int InsertFrom(SHAPE* s, Reader& in)
     } else {
         CurveSetLine(&a, &b, &c);
     }
-    SHAPE_EDGE* e = nullptr;
-    if (ShapeEdgeCreate(&c, &e) != 0)
-        return -1;
-    e->line = (kind >> 1) & 1;
-    e->half[0].fill = (kind >> 2) & 3;
-    e->half[1].fill = (kind >> 4) & 3;
-    return ShapeMergeEdge(s, e, 0, static_cast<uint16_t>((kind >> 6) & 3));
+    return mergetest::MergeCurve(s, c, (kind >> 1) & 1, (kind >> 2) & 3, (kind >> 4) & 3,
+                                 static_cast<uint16_t>((kind >> 6) & 3));
 }
 
 } // namespace

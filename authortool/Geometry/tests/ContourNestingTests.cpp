@@ -7,6 +7,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/QTree.h"
 #include "Geometry/ShapeMerge.h"
+#include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -19,41 +20,15 @@
 
 namespace {
 
-constexpr SCOORD tw = 256;
-
-struct NestRng {
-    uint32_t state;
-    SCOORD Next(SCOORD range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
-    }
-};
-
+// Both merge the edge and fail the test on an error.
 void NestLine(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t f0, uint16_t f1)
 {
-    SPOINT a = {x1 * tw, y1 * tw}, b = {x2 * tw, y2 * tw};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    SHAPE_EDGE* e = nullptr;
-    ASSERT_EQ(0, ShapeEdgeCreate(&c, &e));
-    e->line = line;
-    e->half[0].fill = f0;
-    e->half[1].fill = f1;
-    ASSERT_EQ(0, ShapeMergeEdge(s, e, 0, 3));
+    ASSERT_EQ(0, mergetest::MergeLineTw(s, x1, y1, x2, y2, line, f0, f1));
 }
 
 void NestCurve(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD cx, SCOORD cy, SCOORD x2, SCOORD y2, uint16_t f0, uint16_t f1)
 {
-    SPOINT a = {x1 * tw, y1 * tw}, m = {cx * tw, cy * tw}, b = {x2 * tw, y2 * tw};
-    CURVE c;
-    CurveSet(&a, &m, &b, &c);
-    SHAPE_EDGE* e = nullptr;
-    ASSERT_EQ(0, ShapeEdgeCreate(&c, &e));
-    e->line = 1;
-    e->half[0].fill = f0;
-    e->half[1].fill = f1;
-    ASSERT_EQ(0, ShapeMergeEdge(s, e, 0, 3));
+    ASSERT_EQ(0, mergetest::MergeCurve(s, mergetest::CurveTw(x1, y1, cx, cy, x2, y2), 1, f0, f1));
 }
 
 void NestSquare(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill, uint16_t line)
@@ -155,20 +130,14 @@ std::string NestRun(const std::function<void(SHAPE*)>& build, bool indexed, int*
     std::string out = NestNodes(&s);
     // More lines over the simplified shape: where its nodes split depends on
     // the counts the contour build left.
-    NestRng rng{99};
+    mergetest::Lcg rng{99};
     for (int i = 0; i < 12; ++i)
         NestLine(&s, rng.Next(12000), rng.Next(12000), rng.Next(12000), rng.Next(12000), 1, 0, 0);
     ShapeSimplify(&s);
     out += "more\n" + NestNodes(&s) + NestFingerprint(&s);
     EXPECT_EQ("", PlanarMapCheck(&s));
 
-    ShapeContourFreeAll(&s);
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &s.qtree, 0, nullptr);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-        e->half[0].contour = e->half[1].contour = nullptr;
-    RectSetHuge(&s.contourRect);
-    RectShift(&s.contourRect, shapeUnitShift);
+    mergetest::ForgetContours(&s);
     out += "rebuilt\n" + NestFingerprint(&s) + NestNodes(&s);
     *longest = NestLongestList(&s);
     ShapeFree(&s);
@@ -203,7 +172,7 @@ std::vector<NestCase> NestCases()
 {
     std::vector<NestCase> cases;
     cases.push_back({"sixty random long lines", [](SHAPE* s) {
-                         NestRng rng{2024};
+                         mergetest::Lcg rng{2024};
                          for (int i = 0; i < 60; ++i)
                              NestLine(s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1,
                                       0, 0);
@@ -217,7 +186,7 @@ std::vector<NestCase> NestCases()
                          NestLine(s, 50, 6003, 11950, 5993, 1, 0, 0);
                      }});
     cases.push_back({"filled random long lines", [](SHAPE* s) {
-                         NestRng rng{77};
+                         mergetest::Lcg rng{77};
                          for (int i = 0; i < 50; ++i) {
                              auto f0 = static_cast<uint16_t>(rng.Next(4));
                              auto f1 = static_cast<uint16_t>(rng.Next(4));
@@ -226,7 +195,7 @@ std::vector<NestCase> NestCases()
                          }
                      }});
     cases.push_back({"random curves and lines", [](SHAPE* s) {
-                         NestRng rng{31};
+                         mergetest::Lcg rng{31};
                          for (int i = 0; i < 40; ++i) {
                              auto f0 = static_cast<uint16_t>(rng.Next(3));
                              auto f1 = static_cast<uint16_t>(rng.Next(3));
@@ -247,7 +216,7 @@ std::vector<NestCase> NestCases()
                                  NestSquare(s, x + 100 * d, 200 + 100 * d, x + 1800 - 100 * d, 2000 - 100 * d,
                                             static_cast<uint16_t>(1 + (d + r) % 3), 1);
                          }
-                         NestRng rng{5};
+                         mergetest::Lcg rng{5};
                          for (int i = 0; i < 120; ++i) {
                              SCOORD x = rng.Next(11500), y = rng.Next(11500), w = 20 + rng.Next(400);
                              NestSquare(s, x, y, x + w, y + w, static_cast<uint16_t>(1 + rng.Next(3)),
@@ -309,7 +278,7 @@ std::string NestFailedBuild(bool indexed, int allocations)
 {
     SHAPE s;
     ShapeInit(&s, nullptr);
-    NestRng rng{2024};
+    mergetest::Lcg rng{2024};
     for (int i = 0; i < 60; ++i)
         NestLine(&s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1, 0, 0);
     ShapeSimplify(&s);

@@ -4,6 +4,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTreeIndex.h"
+#include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@
 
 namespace {
 
-constexpr SCOORD T = 256;   // one twip in shape units
+using mergetest::Lcg;
+using mergetest::MergeCurve;
+using mergetest::LineTw;
+
+constexpr SCOORD T = mergetest::kTwip;
 
 // A shape with `fills` solid fills and `lines` solid lines in its tables.
 struct TestShape {
@@ -25,11 +30,7 @@ struct TestShape {
     explicit TestShape(int fills = 3, int lines = 2, uint8_t capType = 1)
     {
         ShapeInit(&s, nullptr);
-        for (int i = 0; i < fills; ++i) {
-            SHAPE_FILL f{};
-            f.color.all = 0xff000010u + static_cast<uint32_t>(i);
-            ShapeFindFill(&s, &f);
-        }
+        mergetest::AddSolidFills(&s, fills, 0xff000010u);
         for (int i = 0; i < lines; ++i) {
             SHAPE_LINE l;
             ShapeEmptyLine(&l);
@@ -44,36 +45,14 @@ struct TestShape {
     SHAPE* get() { return &s; }
 };
 
-CURVE LineTw(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
-{
-    SPOINT a = {x1 * T, y1 * T};
-    SPOINT b = {x2 * T, y2 * T};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    return c;
-}
-
-int Insert(SHAPE* s, const CURVE& c, uint16_t line, uint16_t fill0, uint16_t fill1, uint16_t mode = 3,
-           uint32_t mergeId = 0)
-{
-    SHAPE_EDGE* e = nullptr;
-    int err = ShapeEdgeCreate(&c, &e);
-    if (err != 0)
-        return err;
-    e->line = line;
-    e->half[0].fill = fill0;
-    e->half[1].fill = fill1;
-    return ShapeMergeEdge(s, e, mergeId, mode);
-}
-
 // A square in twips, its inside filled with `fill`: running right along the
 // top, the inside is on the side of half 1.
 void Square(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill, uint16_t line = 0)
 {
-    ASSERT_EQ(0, Insert(s, LineTw(x0, y0, x1, y0), line, 0, fill));
-    ASSERT_EQ(0, Insert(s, LineTw(x1, y0, x1, y1), line, 0, fill));
-    ASSERT_EQ(0, Insert(s, LineTw(x1, y1, x0, y1), line, 0, fill));
-    ASSERT_EQ(0, Insert(s, LineTw(x0, y1, x0, y0), line, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x0, y0, x1, y0), line, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x1, y0, x1, y1), line, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x1, y1, x0, y1), line, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x0, y1, x0, y0), line, 0, fill));
 }
 
 std::vector<SHAPE_EDGE*> Edges(SHAPE* s)
@@ -143,15 +122,6 @@ std::string Describe(const std::vector<EdgeKey>& keys)
     return out;
 }
 
-struct Lcg {
-    uint32_t state;
-    SCOORD Next(SCOORD range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
-    }
-};
-
 class PlanarMapTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -168,8 +138,8 @@ protected:
 TEST_F(PlanarMapTest, CrossingEdgesCutIntoFourAroundASortedVertex)
 {
     TestShape s;
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 100, 50), 1, 0, 0));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 0, 50, 100), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 50, 100, 50), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(50, 0, 50, 100), 1, 0, 0));
     EXPECT_EQ(4, s->nEdges);
     EXPECT_EQ(5, CountVertices(s.get()));
     ShapeSortVerticies(s.get());
@@ -212,8 +182,8 @@ TEST_F(PlanarMapTest, SameEdgeTwiceFusesByMode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         TestShape s;
-        ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 1, 0));
-        ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 2, 2 | styleSelectBit, 3, c.mode));
+        ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 1, 1, 0));
+        ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 2, 2 | styleSelectBit, 3, c.mode));
         ASSERT_EQ(1, s->nEdges);
         SHAPE_EDGE* e = Edges(s.get())[0];
         EXPECT_EQ(c.line, e->line);
@@ -226,8 +196,8 @@ TEST_F(PlanarMapTest, SameEdgeTwiceFusesByMode)
 TEST_F(PlanarMapTest, ReversedDuplicatePairsOppositeHalves)
 {
     TestShape s;
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 1, 0));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 0, 0, 0), 1, 0, 2, 3));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 1, 1, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(100, 0, 0, 0), 1, 0, 2, 3));
     ASSERT_EQ(1, s->nEdges);
     SHAPE_EDGE* e = Edges(s.get())[0];
     // The new half 1 runs along the old half 0.
@@ -238,12 +208,12 @@ TEST_F(PlanarMapTest, ReversedDuplicatePairsOppositeHalves)
 TEST_F(PlanarMapTest, EdgeSnappingToOnePointLeavesTheShapeUnchanged)
 {
     TestShape s;
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
     CURVE tiny;
     SPOINT a = {5000, 5000}, b = {5040, 4990};
     CurveSetLine(&a, &b, &tiny);
     long before = ShapeEdgePool().InUse();
-    ASSERT_EQ(0, Insert(s.get(), tiny, 1, 1, 1));
+    ASSERT_EQ(0, MergeCurve(s.get(), tiny, 1, 1, 1));
     EXPECT_EQ(1, s->nEdges);
     EXPECT_EQ(2, CountVertices(s.get()));
     EXPECT_EQ(before, ShapeEdgePool().InUse());
@@ -255,7 +225,7 @@ TEST_F(PlanarMapTest, NearlyDegenerateCurvesBecomeStraight)
     CURVE c;
     SPOINT a = {0, 0}, ctl = {50 * T, 3 * T}, b = {100, 40};
     CurveSet(&a, &ctl, &b, &c);   // anchors within 128 of each other
-    ASSERT_EQ(0, Insert(s.get(), c, 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), c, 1, 0, 0));
     ASSERT_EQ(1, s->nEdges);
     EXPECT_TRUE(Edges(s.get())[0]->curve.isLine);
 }
@@ -263,13 +233,13 @@ TEST_F(PlanarMapTest, NearlyDegenerateCurvesBecomeStraight)
 TEST_F(PlanarMapTest, CrossingOnAnAnchorSplitsOnlyTheOtherEdge)
 {
     TestShape s;
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 100, 50), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 50, 100, 50), 1, 0, 0));
     // Ends on the middle of the first edge: a T junction.
-    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 0, 50, 50), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(50, 0, 50, 50), 1, 0, 0));
     EXPECT_EQ(3, s->nEdges);
     EXPECT_EQ(4, CountVertices(s.get()));
     // Starts on an existing vertex and crosses nothing else.
-    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 50, 50, 100), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(50, 50, 50, 100), 1, 0, 0));
     EXPECT_EQ(4, s->nEdges);
     EXPECT_EQ(5, CountVertices(s.get()));
     EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
@@ -281,8 +251,8 @@ TEST_F(PlanarMapTest, CurvesCrossingTwiceAreCutAtBothPoints)
     CURVE arch;
     SPOINT a = {0, 100 * T}, ctl = {100 * T, -100 * T}, b = {200 * T, 100 * T};
     CurveSet(&a, &ctl, &b, &arch);
-    ASSERT_EQ(0, Insert(s.get(), arch, 1, 0, 0));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(-10, 30, 210, 30), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), arch, 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(-10, 30, 210, 30), 1, 0, 0));
     EXPECT_EQ(6, s->nEdges);
     EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
 }
@@ -430,7 +400,7 @@ TEST_F(PlanarMapTest, RingsLongerThanTheOldSortArraySort)
         GridPoint(&end);
         CURVE c;
         CurveSetLine(&centre, &end, &c);
-        ASSERT_EQ(0, Insert(s.get(), c, 1, 0, 0));
+        ASSERT_EQ(0, MergeCurve(s.get(), c, 1, 0, 0));
     }
     ASSERT_EQ(n, s->nEdges);
     ShapeSortVerticies(s.get());
@@ -451,8 +421,8 @@ TEST_F(PlanarMapTest, TangentEdgesAreSeparated)
     SPOINT o = {0, 0}, ctl1 = {100 * T, 0}, e1 = {200 * T, 60 * T}, ctl2 = {100 * T, 0}, e2 = {200 * T, -60 * T};
     CurveSet(&o, &ctl1, &e1, &c1);
     CurveSet(&o, &ctl2, &e2, &c2);
-    ASSERT_EQ(0, Insert(s.get(), c1, 1, 0, 0));
-    ASSERT_EQ(0, Insert(s.get(), c2, 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), c1, 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), c2, 1, 0, 0));
     ASSERT_EQ(2, s->nEdges);
     ShapeSortVerticies(s.get());
     // A joint edge now runs from the common point to where they part.
@@ -488,8 +458,8 @@ TEST_F(PlanarMapTest, FilledSquareHasOutsideAndInsideLoops)
 TEST_F(PlanarMapTest, OpenStrokeIsOneDegenerateContour)
 {
     TestShape s;
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 0, 100, 100), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(100, 0, 100, 100), 1, 0, 0));
     ASSERT_EQ(0, ShapeBuildContours(s.get()));
     ASSERT_NE(nullptr, s->contours);
     EXPECT_EQ(nullptr, s->contours->next);
@@ -504,10 +474,10 @@ TEST_F(PlanarMapTest, HoleNestsUnderTheLoopAroundIt)
     TestShape s;
     Square(s.get(), 0, 0, 300, 300, 1);
     // The hole's inside has fill 2, its outside borders the square's fill.
-    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 100, 200, 100), 0, 1, 2));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 100, 200, 200), 0, 1, 2));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 200, 100, 200), 0, 1, 2));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 200, 100, 100), 0, 1, 2));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(100, 100, 200, 100), 0, 1, 2));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(200, 100, 200, 200), 0, 1, 2));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(200, 200, 100, 200), 0, 1, 2));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(100, 200, 100, 100), 0, 1, 2));
     SPOINT in = {150 * T, 150 * T};
     SHAPE_CONTOUR* hole = ShapeFindContour(s.get(), &in);
     ASSERT_NE(nullptr, hole);
@@ -524,11 +494,11 @@ TEST_F(PlanarMapTest, MostFrequentFillWinsTheContour)
 {
     TestShape s;
     // Inside fills met from the first half: 2, 3, 3, 2 (a tie: 2 was met first) and 3, 3, 2, 2.
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 0, 0, 2));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 0, 100, 100), 0, 0, 3));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(100, 100, 0, 100), 0, 0, 3));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 100, 0, 50), 0, 0, 3));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 0, 0), 0, 0, 2));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 0, 0, 2));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(100, 0, 100, 100), 0, 0, 3));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(100, 100, 0, 100), 0, 0, 3));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 100, 0, 50), 0, 0, 3));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 50, 0, 0), 0, 0, 2));
     EXPECT_EQ(3, FillAt(s.get(), 50, 50));
 }
 
@@ -679,7 +649,7 @@ TEST_F(PlanarMapTest, StrokeChainRestylesThroughVerticesOfDegreeTwo)
 {
     TestShape s(1, 3);
     Square(s.get(), 0, 0, 100, 100, 0, 1);
-    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 0, 300, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(200, 0, 300, 0), 1, 0, 0));
     SHAPE_EDGE* one = nullptr;
     for (SHAPE_EDGE* e : Edges(s.get())) {
         if (e->curve.anchor1.x < 150 * T && e->curve.anchor2.x < 150 * T && e->curve.anchor1.y == 0 && e->curve.anchor2.y == 0)
@@ -694,11 +664,11 @@ TEST_F(PlanarMapTest, StrokeChainRestylesThroughVerticesOfDegreeTwo)
 
     // A third edge at a corner ends the chain there; a selected edge too.
     TestShape t(1, 3);
-    ASSERT_EQ(0, Insert(t.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
-    ASSERT_EQ(0, Insert(t.get(), LineTw(100, 0, 200, 0), 1, 0, 0));
-    ASSERT_EQ(0, Insert(t.get(), LineTw(200, 0, 300, 0), 1 | styleSelectBit, 0, 0));
-    ASSERT_EQ(0, Insert(t.get(), LineTw(0, 0, -100, 0), 1, 0, 0));
-    ASSERT_EQ(0, Insert(t.get(), LineTw(0, 0, 0, 100), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(t.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(t.get(), LineTw(100, 0, 200, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(t.get(), LineTw(200, 0, 300, 0), 1 | styleSelectBit, 0, 0));
+    ASSERT_EQ(0, MergeCurve(t.get(), LineTw(0, 0, -100, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(t.get(), LineTw(0, 0, 0, 100), 1, 0, 0));
     SHAPE_EDGE* mid = nullptr;
     for (SHAPE_EDGE* e : Edges(t.get())) {
         if (e->curve.anchor1.x == 100 * T)
@@ -748,7 +718,7 @@ TEST_F(PlanarMapTest, LineAndFillStylesOfTheSelectionOrOfEverything)
 TEST_F(PlanarMapTest, SelectedStrokeQueryNeedsASelectionUnlessAll)
 {
     TestShape s(1, 1);
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
     SHAPE_LINE out;
     ShapeEmptyLine(&out);
     EXPECT_FALSE(GetShapeSelectedStroke(s.get(), &out, false));
@@ -764,8 +734,8 @@ TEST_F(PlanarMapTest, MeaninglessEdgesAreRemoved)
 {
     TestShape s;
     Square(s.get(), 0, 0, 100, 100, 1);
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 50, 100, 50), 0, 1, 1));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 0, 50, 50), 0, 1, 1 | styleSelectBit));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 50, 100, 50), 0, 1, 1));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(50, 0, 50, 50), 0, 1, 1 | styleSelectBit));
     ASSERT_EQ(10, s->nEdges);
     ASSERT_EQ(0, ShapeRemoveMeaningless(s.get(), nullptr));
     // The middle line went; the piece whose sides differ in the selection bit stayed.
@@ -781,9 +751,9 @@ TEST_F(PlanarMapTest, MeaninglessEdgesAreRemoved)
 TEST_F(PlanarMapTest, CleanUpDropsShortDanglesAndSnapsNearEnds)
 {
     TestShape s;
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
-    ASSERT_EQ(0, Insert(s.get(), LineTw(200, 200, 203, 200), 1, 0, 0));   // 3 twips, alone
-    ASSERT_EQ(0, Insert(s.get(), LineTw(50, 100, 50, 3), 1, 0, 0));       // ends 3 twips short
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 1, 0, 0));
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(200, 200, 203, 200), 1, 0, 0));   // 3 twips, alone
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(50, 100, 50, 3), 1, 0, 0));       // ends 3 twips short
     ShapeSimplify(s.get());
     EXPECT_EQ("", PlanarMapCheck(s.get(), {true, true}));
     EXPECT_EQ(nullptr, VertexAt(s.get(), 200 * T, 200 * T));
@@ -836,13 +806,13 @@ TEST_F(PlanarMapTest, JoinFlagsDoNotDependOnTheOrderOfEdges)
         TestShape s(1, 1, 2);
         if (order == 0) {
             for (const CURVE& c : plain)
-                ASSERT_EQ(0, Insert(s.get(), c, 0, 1, 0));
+                ASSERT_EQ(0, MergeCurve(s.get(), c, 0, 1, 0));
         }
         for (const CURVE& c : strokes)
-            ASSERT_EQ(0, Insert(s.get(), c, 1, 0, 0));
+            ASSERT_EQ(0, MergeCurve(s.get(), c, 1, 0, 0));
         if (order == 1) {
             for (const CURVE& c : plain)
-                ASSERT_EQ(0, Insert(s.get(), c, 0, 1, 0));
+                ASSERT_EQ(0, MergeCurve(s.get(), c, 0, 1, 0));
         }
         CheckShapeMultipleJoin(s.get());
         int flagged = 0;
@@ -864,7 +834,7 @@ TEST_F(PlanarMapTest, JoinFlagsDoNotDependOnTheOrderOfEdges)
 TEST_F(PlanarMapTest, BoundsWithStrokesGrowByHalfTheWidth)
 {
     TestShape s(1, 2);
-    ASSERT_EQ(0, Insert(s.get(), LineTw(0, 0, 100, 0), 2, 0, 0));   // 40 twips wide
+    ASSERT_EQ(0, MergeCurve(s.get(), LineTw(0, 0, 100, 0), 2, 0, 0));   // 40 twips wide
     SRECT tight, wide;
     ASSERT_EQ(0, ShapeBounds(s.get(), 0, &tight, &wide));
     EXPECT_EQ(0, tight.xmin);
@@ -894,7 +864,7 @@ TEST_F(PlanarMapTest, RememberedScanGivesTheSameShapeAsThePlainScan)
                     c.isLine = 0;
                     c.control = {rng.Next(2000) * T, rng.Next(2000) * T};
                 }
-                ASSERT_EQ(0, Insert(s.get(), c, 1, static_cast<uint16_t>(i % 3), 0));
+                ASSERT_EQ(0, MergeCurve(s.get(), c, 1, static_cast<uint16_t>(i % 3), 0));
             }
             // Then lines through the existing vertices, which cut edges without being cut.
             std::vector<SPOINT> pts;
@@ -905,7 +875,7 @@ TEST_F(PlanarMapTest, RememberedScanGivesTheSameShapeAsThePlainScan)
             for (size_t i = 0; i + 1 < pts.size() && i < 20; i += 2) {
                 CURVE c;
                 CurveSetLine(&pts[i], &pts[i + 1], &c);
-                ASSERT_EQ(0, Insert(s.get(), c, 2, 0, 0));
+                ASSERT_EQ(0, MergeCurve(s.get(), c, 2, 0, 0));
             }
             EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
             keys[cache] = EdgeKeys(s.get());
@@ -944,7 +914,7 @@ TEST_F(PlanarMapTest, IndexedScanOfLongEdgesGivesTheSameShapeAsThePlainScan)
                         c.isLine = 0;
                         c.control = {rng.Next(k.size) * T, rng.Next(k.size) * T};
                     }
-                    ASSERT_EQ(0, Insert(s.get(), c, 1, static_cast<uint16_t>(i % 3), 0));
+                    ASSERT_EQ(0, MergeCurve(s.get(), c, 1, static_cast<uint16_t>(i % 3), 0));
                 }
             };
             addSome(k.lines);
@@ -990,7 +960,7 @@ TEST_F(PlanarMapTest, EdgesCutHundredsOfTimesCutAlikeWithAndWithoutPieceLists)
                 c.isLine = 0;
                 c.control = {rng.Next(12000) * T, rng.Next(12000) * T};
             }
-            ASSERT_EQ(0, Insert(s.get(), c, 1, static_cast<uint16_t>(i % 2), 0));
+            ASSERT_EQ(0, MergeCurve(s.get(), c, 1, static_cast<uint16_t>(i % 2), 0));
         }
         keys[lists] = EdgeKeys(s.get());
     }
@@ -1015,7 +985,7 @@ TEST_F(PlanarMapTest, ExhaustedPoolsLeaveAValidShapeAndLeakNothing)
             {
                 ScopedMemoryFailure fail(failAfter);
                 for (int i = 0; i < 6 && result == 0; ++i)
-                    result = Insert(s.get(), LineTw(-20 + 7 * i, -10, 50 + 20 * i, 130), 1, 2, 0);
+                    result = MergeCurve(s.get(), LineTw(-20 + 7 * i, -10, 50 + 20 * i, 130), 1, 2, 0);
                 if (result == 0)
                     ShapeSimplify(s.get());
             }

@@ -7,6 +7,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
+#include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -17,20 +18,15 @@
 
 namespace {
 
-constexpr SCOORD cuTwip = 256;   // one twip in shape units
+constexpr SCOORD cuTwip = mergetest::kTwip;
 
 struct CuShape {
     SHAPE s;
     CuShape()
     {
         ShapeInit(&s, nullptr);
-        SHAPE_FILL f{};
-        f.color.all = 0xff204060u;
-        ShapeFindFill(&s, &f);
-        SHAPE_LINE l;
-        ShapeEmptyLine(&l);
-        l.thickness = 20;
-        ShapeFindLine(&s, &l);
+        mergetest::AddSolidFills(&s, 1, 0xff204060u);
+        mergetest::AddPlainLine(&s, 20);
     }
     ~CuShape() { ShapeFree(&s); }
     CuShape(const CuShape&) = delete;
@@ -41,28 +37,13 @@ struct CuShape {
 
 int CuInsert(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, const SPOINT* control = nullptr)
 {
-    SPOINT a = {x1 * cuTwip, y1 * cuTwip}, b = {x2 * cuTwip, y2 * cuTwip};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
+    CURVE c = mergetest::LineTw(x1, y1, x2, y2);
     if (control) {
         c.isLine = 0;
-        c.control = {control->x * cuTwip, control->y * cuTwip};
+        c.control = mergetest::PointTw(control->x, control->y);
     }
-    SHAPE_EDGE* e = nullptr;
-    if (int err = ShapeEdgeCreate(&c, &e))
-        return err;
-    e->line = 1;
-    return ShapeMergeEdge(s, e, 0, 3);
+    return mergetest::MergeCurve(s, c, 1);
 }
-
-struct CuLcg {
-    uint32_t state;
-    SCOORD Next(SCOORD range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
-    }
-};
 
 // Nodes in the walk's order, read without a walk (which would recount them).
 void CuNodes(QTREE_NODE* node, std::vector<QTREE_NODE*>* out)
@@ -192,7 +173,7 @@ void CuBuildCrowded(SHAPE* s)
     }
     // Strokes starting 2 to 4 twips right of a vertical line of the grid,
     // and strokes from a point as near the ends of two paired lines.
-    CuLcg rng{11};
+    mergetest::Lcg rng{11};
     for (int i = 0; i < 30; ++i) {
         SCOORD x = 40 + rng.Next(24) * 97 + 2 + i % 3, y = 80 + rng.Next(2200);
         CuInsert(s, x, y, x + 20 + rng.Next(40), y + 7 + rng.Next(40));
@@ -289,7 +270,7 @@ TEST_F(ShapeCleanUpTest, SimplifiedShapeIsTheSameWithTheIndexedSearch)
         std::function<void(SHAPE*)> build;
     };
     auto randomLines = [](SHAPE* s) {
-        CuLcg rng{2024};
+        mergetest::Lcg rng{2024};
         for (int i = 0; i < 60; ++i)
             CuInsert(s, rng.Next(750), rng.Next(3000), 3000 - rng.Next(750), rng.Next(3000));
         // Short strokes ending a few twips from the long lines.
@@ -313,7 +294,7 @@ TEST_F(ShapeCleanUpTest, SimplifiedShapeIsTheSameWithTheIndexedSearch)
     };
     auto crowded = [](SHAPE* s) { CuBuildCrowded(s); };
     auto curves = [](SHAPE* s) {
-        CuLcg rng{77};
+        mergetest::Lcg rng{77};
         std::vector<CURVE> bent;
         for (int i = 0; i < 40; ++i) {
             SPOINT c = {rng.Next(2000), rng.Next(2000)};

@@ -2,12 +2,11 @@
 
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"
+#include "MergeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr SCOORD T = 256;
 
 SHAPE_LINE PlainLine(int16_t width)
 {
@@ -20,15 +19,7 @@ SHAPE_LINE PlainLine(int16_t width)
 
 void AddEdge(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t f0, uint16_t f1)
 {
-    SPOINT a = {x1 * T, y1 * T}, b = {x2 * T, y2 * T};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    SHAPE_EDGE* e = nullptr;
-    ASSERT_EQ(0, ShapeEdgeCreate(&c, &e));
-    e->line = line;
-    e->half[0].fill = f0;
-    e->half[1].fill = f1;
-    ASSERT_EQ(0, ShapeMergeEdge(s, e, 0, 3));
+    ASSERT_EQ(0, mergetest::MergeLineTw(s, x1, y1, x2, y2, line, f0, f1));
 }
 
 TEST(ShapeFeaturesTest, LineFlagByte)

@@ -4,6 +4,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeMerge.h"
+#include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,10 @@
 
 namespace {
 
-constexpr SCOORD T = 256;   // one twip in shape units
+using mergetest::LineTw;
+using mergetest::MergeCurve;
+
+constexpr SCOORD T = mergetest::kTwip;
 
 // A shape with `fills` solid fills and `lines` solid lines of 20 twips.
 struct JoinShape {
@@ -22,11 +26,7 @@ struct JoinShape {
     explicit JoinShape(int fills = 2, int lines = 2, uint8_t capType = 2, uint8_t joinType = 0)
     {
         ShapeInit(&s, nullptr);
-        for (int i = 0; i < fills; ++i) {
-            SHAPE_FILL f{};
-            f.color.all = 0xff000010u + static_cast<uint32_t>(i);
-            ShapeFindFill(&s, &f);
-        }
+        mergetest::AddSolidFills(&s, fills, 0xff000010u);
         for (int i = 0; i < lines; ++i) {
             SHAPE_LINE l;
             ShapeEmptyLine(&l);
@@ -41,33 +41,12 @@ struct JoinShape {
     SHAPE* get() { return &s; }
 };
 
-CURVE LineTw(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
-{
-    SPOINT a = {x1 * T, y1 * T};
-    SPOINT b = {x2 * T, y2 * T};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    return c;
-}
-
-int Insert(SHAPE* s, const CURVE& c, uint16_t line, uint16_t fill0 = 0, uint16_t fill1 = 0)
-{
-    SHAPE_EDGE* e = nullptr;
-    int err = ShapeEdgeCreate(&c, &e);
-    if (err != 0)
-        return err;
-    e->line = line;
-    e->half[0].fill = fill0;
-    e->half[1].fill = fill1;
-    return ShapeMergeEdge(s, e, 0, 3);
-}
-
 void Square(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill)
 {
-    ASSERT_EQ(0, Insert(s, LineTw(x0, y0, x1, y0), 0, 0, fill));
-    ASSERT_EQ(0, Insert(s, LineTw(x1, y0, x1, y1), 0, 0, fill));
-    ASSERT_EQ(0, Insert(s, LineTw(x1, y1, x0, y1), 0, 0, fill));
-    ASSERT_EQ(0, Insert(s, LineTw(x0, y1, x0, y0), 0, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x0, y0, x1, y0), 0, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x1, y0, x1, y1), 0, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x1, y1, x0, y1), 0, 0, fill));
+    ASSERT_EQ(0, MergeCurve(s, LineTw(x0, y1, x0, y0), 0, 0, fill));
 }
 
 std::vector<SHAPE_EDGE*> Edges(SHAPE* s)
@@ -134,7 +113,7 @@ TEST(ShapeMergeSplitEdgeTest, ExhaustedPoolLeavesNoEdgeWithoutVertices)
     for (long n = 0; n < 8; ++n) {
         SCOPED_TRACE(n);
         JoinShape shape;
-        ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1));
+        ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 100, 0), 1));
         int verticesBefore = CountVertices(shape.get());
         int edgesBefore = shape.get()->nEdges;
         SHAPE_EDGE* e = nullptr;
@@ -172,9 +151,9 @@ TEST(ShapeMergeSplitEdgeTest, ExhaustedPoolLeavesNoEdgeWithoutVertices)
 TEST(MultipleJoinTest, ThreeSquareCappedStrokesMeetAtAMultipleJoin)
 {
     JoinShape shape(0, 1, 2, 1);
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 0, 100), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 200, 100), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 100, 0), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 0, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 200, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 100, 0), 1));
     EXPECT_FALSE(HasMultipleJoinPoint(shape.get()));
     ShapeSimplify(shape.get());
     ASSERT_EQ(3, shape.get()->nEdges);
@@ -210,10 +189,10 @@ TEST(MultipleJoinTest, OnlyTheFirstEdgeOfASegmentTakesTheDerivedStyle)
 {
     JoinShape shape(0, 1, 2, 1);
     // A bent stroke of two edges ending at the join, and two single edges.
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 40, 50, 100), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(50, 100, 100, 100), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 200, 100), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 100, 0), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 40, 50, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(50, 100, 100, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 200, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 100, 0), 1));
     ShapeSimplify(shape.get());
     ASSERT_EQ(4, shape.get()->nEdges);
     ASSERT_EQ(0, AddMultipleJoinCap(shape.get()));
@@ -236,9 +215,9 @@ TEST(MultipleJoinTest, OnlyTheFirstEdgeOfASegmentTakesTheDerivedStyle)
 TEST(MultipleJoinTest, TwoStrokesAndUnstrokedEdgesAreNoMultipleJoin)
 {
     JoinShape shape(1, 1, 2, 1);
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 0, 100), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 200, 100), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 100, 100, 0), 0, 1, 0));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 0, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 200, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 100, 100, 0), 0, 1, 0));
     ShapeSimplify(shape.get());
     SPOINT centre = {100 * T, 100 * T};
     EXPECT_FALSE(IsMultipleJoinPoint(shape.get(), &centre));
@@ -303,8 +282,8 @@ TEST(MiterTest, ShapeMiterBoundsFollowLineAndJoinFlags)
         SHAPE_LINE l2 = MiterLine(20, 769);
         ASSERT_EQ(1, ShapeFindLine(shape.get(), &l1));
         ASSERT_EQ(2, ShapeFindLine(shape.get(), &l2));
-        ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1));
-        ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 0, 100, 100), c.secondLine));
+        ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 100, 0), 1));
+        ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 0, 100, 100), c.secondLine));
         if (c.flagCorner) {
             for (SHAPE_EDGE* e : Edges(shape.get()))
                 e->curve.userFlags |= e->curve.anchor1.y == 0 && e->curve.anchor2.y == 0 ? SHAPE_EDGE::joinEnd
@@ -329,8 +308,8 @@ TEST(MiterTest, CornersFollowTheMatrixAndTheThicknessMatrix)
     JoinShape shape(0, 0);
     SHAPE_LINE l = MiterLine(20);
     ASSERT_EQ(1, ShapeFindLine(shape.get(), &l));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 0, 100, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 100, 0), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 0, 100, 100), 1));
     MATRIX moved = {1 << 16, 0, 0, 1 << 16, 1000, 2000};
     MATRIX doubled = {2 << 16, 0, 0, 2 << 16, 0, 0};
     SRECT r;
@@ -347,8 +326,8 @@ TEST(MiterTest, CornersFollowTheMatrixAndTheThicknessMatrix)
 TEST(MiterTest, RoundJoinsAddNothing)
 {
     JoinShape shape(0, 1, 1, 1);
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1));
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(100, 0, 100, 100), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 100, 0), 1));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(100, 0, 100, 100), 1));
     SRECT r;
     RectSetEmpty(&r);
     ShapeGetMiterBound(shape.get(), nullptr, &r, nullptr);
@@ -363,7 +342,7 @@ TEST(ShapeEdgeSplitTest, ParametersOutsideTheEdgeChangeNothing)
     for (SFIXED t : {SFIXED{0}, SFIXED{65536}, SFIXED{-5}}) {
         SCOPED_TRACE(t);
         JoinShape shape;
-        ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1, 1, 2));
+        ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 100, 0), 1, 1, 2));
         auto before = EdgeKeys(shape.get());
         EXPECT_EQ(0, ShapeEdgeSplit(shape.get(), Edges(shape.get())[0], t));
         EXPECT_EQ(before, EdgeKeys(shape.get()));
@@ -373,7 +352,7 @@ TEST(ShapeEdgeSplitTest, ParametersOutsideTheEdgeChangeNothing)
 TEST(ShapeEdgeSplitTest, HalfwaySplitGivesTwoHalvesWithTheStyles)
 {
     JoinShape shape;
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1, 1, 2));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 100, 0), 1, 1, 2));
     ASSERT_EQ(0, ShapeEdgeSplit(shape.get(), Edges(shape.get())[0], 32768));
     std::multiset<EdgeKey> expected = {
         {0, 0, 50 * T, 0, 1, 1, 2},
@@ -387,7 +366,7 @@ TEST(ShapeEdgeSplitTest, HalfwaySplitGivesTwoHalvesWithTheStyles)
 TEST(ShapeEdgeSplitTest, NoEdgeLeftLeavesTheShapeUnchanged)
 {
     JoinShape shape;
-    ASSERT_EQ(0, Insert(shape.get(), LineTw(0, 0, 100, 0), 1, 1, 2));
+    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 100, 0), 1, 1, 2));
     auto before = EdgeKeys(shape.get());
     {
         ScopedMemoryFailure fail(0);
@@ -442,9 +421,9 @@ TEST(ResetupOriginalShapeTest, SavedEdgesReplaceTheShapesEdges)
     SHAPE_FILL f{};
     f.color.all = 0xff00ff00u;
     ASSERT_EQ(1, ShapeFindFill(saved.get(), &f));
-    ASSERT_EQ(0, Insert(saved.get(), LineTw(0, 0, 200, 0), 0, 0, 1));
-    ASSERT_EQ(0, Insert(saved.get(), LineTw(200, 0, 0, 200), 0, 0, 1));
-    ASSERT_EQ(0, Insert(saved.get(), LineTw(0, 200, 0, 0), 0, 0, 1));
+    ASSERT_EQ(0, MergeCurve(saved.get(), LineTw(0, 0, 200, 0), 0, 0, 1));
+    ASSERT_EQ(0, MergeCurve(saved.get(), LineTw(200, 0, 0, 200), 0, 0, 1));
+    ASSERT_EQ(0, MergeCurve(saved.get(), LineTw(0, 200, 0, 0), 0, 0, 1));
     SPOINT inside = {20 * T, 20 * T};
     ASSERT_NE(nullptr, ShapeFindContour(saved.get(), &inside));
     long edgesInUse = ShapeEdgePool().InUse();

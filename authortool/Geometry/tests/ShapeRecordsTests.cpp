@@ -8,6 +8,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/tests/MergeTestSupport.h"
 #include "Geometry/tests/PlanarMapCheck.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -660,7 +661,7 @@ TEST(ShapeXKS, SpecialStrokes)
 
 namespace {
 
-constexpr SCOORD kTw = SCOORD{1} << shapeUnitShift;   // one twip
+constexpr SCOORD kTw = mergetest::kTwip;
 
 int MergeIn(SHAPE* s, SPOINT a, SPOINT b, uint16_t line, uint16_t f0, uint16_t f1, const SPOINT* control = nullptr)
 {
@@ -669,13 +670,7 @@ int MergeIn(SHAPE* s, SPOINT a, SPOINT b, uint16_t line, uint16_t f0, uint16_t f
         CurveSet(&a, control, &b, &c);
     else
         CurveSetLine(&a, &b, &c);
-    SHAPE_EDGE* e = nullptr;
-    if (int err = ShapeEdgeCreate(&c, &e))
-        return err;
-    e->line = line;
-    e->half[0].fill = f0;
-    e->half[1].fill = f1;
-    return ShapeMergeEdge(s, e, 0, 3);
+    return mergetest::MergeCurve(s, c, line, f0, f1);
 }
 
 // A square in twips whose inside (on the side of half 1) takes `fill`.
@@ -726,11 +721,8 @@ void StarOfLongLines(SHAPE* s)
 {
     SHAPE_LINE line = SolidLine(20, 0xff112233);
     const uint16_t l = ShapeFindLine(s, &line);
-    uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<SCOORD>((seed >> 8) % 400) * (kTw / 2);   // 0 to 200 twips on the half-twip grid
-    };
+    mergetest::Lcg rng{12345, 1103515245u, 12345u};
+    auto next = [&rng] { return rng.Next(400) * (kTw / 2); };   // 0 to 200 twips on the half-twip grid
     for (int i = 0; i < 40; ++i) {
         const SPOINT a{next(), next()}, b{next(), next()};
         ASSERT_EQ(MergeIn(s, a, b, l, 0, 0), 0);

@@ -4,6 +4,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/ShapeMerge.h"
+#include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,16 @@
 
 namespace {
 
-constexpr SCOORD T = 256;   // one twip in shape units
+using mergetest::LineTw;
+
+constexpr SCOORD T = mergetest::kTwip;
 
 struct TestShape {
     SHAPE s;
     explicit TestShape(int fills = 3, int lines = 2, uint32_t colorBase = 0xff000010u)
     {
         ShapeInit(&s, nullptr);
-        for (int i = 0; i < fills; ++i) {
-            SHAPE_FILL f{};
-            f.color.all = colorBase + static_cast<uint32_t>(i);
-            ShapeFindFill(&s, &f);
-        }
+        mergetest::AddSolidFills(&s, fills, colorBase);
         for (int i = 0; i < lines; ++i) {
             SHAPE_LINE l;
             ShapeEmptyLine(&l);
@@ -38,23 +37,10 @@ struct TestShape {
     SHAPE* operator->() { return &s; }
 };
 
-CURVE LineTw(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
-{
-    SPOINT a = {x1 * T, y1 * T};
-    SPOINT b = {x2 * T, y2 * T};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    return c;
-}
-
+// Merges the edge and fails the test on an error.
 void Insert(SHAPE* s, const CURVE& c, uint16_t line, uint16_t fill0, uint16_t fill1)
 {
-    SHAPE_EDGE* e = nullptr;
-    ASSERT_EQ(0, ShapeEdgeCreate(&c, &e));
-    e->line = line;
-    e->half[0].fill = fill0;
-    e->half[1].fill = fill1;
-    ASSERT_EQ(0, ShapeMergeEdge(s, e, 0, 3));
+    ASSERT_EQ(0, mergetest::MergeCurve(s, c, line, fill0, fill1));
 }
 
 // A square in twips with its inside filled (the inside is on half 1's side).

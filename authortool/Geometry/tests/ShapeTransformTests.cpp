@@ -2,6 +2,7 @@
 #include "Geometry/ShapeMerge.h"
 
 #include "Geometry/Curve.h"
+#include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr SCOORD T = 256;
+constexpr SCOORD T = mergetest::kTwip;
 
 void ExpectNear(const FMATRIX& m, const FMATRIX& want, double tol = 1e-6)
 {
@@ -137,13 +138,8 @@ void Square(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill)
 {
     const SCOORD pts[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (int i = 0; i < 4; ++i) {
-        SPOINT a = {pts[i][0] * T, pts[i][1] * T}, b = {pts[(i + 1) % 4][0] * T, pts[(i + 1) % 4][1] * T};
-        CURVE c;
-        CurveSetLine(&a, &b, &c);
-        SHAPE_EDGE* e = nullptr;
-        ASSERT_EQ(0, ShapeEdgeCreate(&c, &e));
-        e->half[1].fill = fill;
-        ASSERT_EQ(0, ShapeMergeEdge(s, e, 0, 3));
+        const int j = (i + 1) % 4;
+        ASSERT_EQ(0, mergetest::MergeLineTw(s, pts[i][0], pts[i][1], pts[j][0], pts[j][1], 0, 0, fill));
     }
 }
 

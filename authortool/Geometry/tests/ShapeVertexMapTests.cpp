@@ -5,6 +5,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
+#include "MergeTestSupport.h"
 #include "PlanarMapCheck.h"
 
 #include <gtest/gtest.h>
@@ -16,16 +17,11 @@
 
 namespace {
 
-constexpr SCOORD T = 256;   // one twip in shape units
+using mergetest::Lcg;
+using mergetest::LineTw;
+using mergetest::MergeCurve;
 
-struct Lcg {
-    uint32_t state;
-    SCOORD Next(SCOORD range)
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
-    }
-};
+constexpr SCOORD T = mergetest::kTwip;
 
 // Restores the default of the switch whatever a test does.
 class ShapeVertexMapTest : public ::testing::Test {
@@ -40,36 +36,8 @@ protected:
 void InitShape(SHAPE* s)
 {
     ShapeInit(s, nullptr);
-    for (int i = 0; i < 3; ++i) {
-        SHAPE_FILL f{};
-        f.color.all = 0xff000010u + static_cast<uint32_t>(i);
-        ShapeFindFill(s, &f);
-    }
-    SHAPE_LINE l;
-    ShapeEmptyLine(&l);
-    l.thickness = 20;
-    ShapeFindLine(s, &l);
-}
-
-CURVE LineTw(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
-{
-    SPOINT a = {x1 * T, y1 * T};
-    SPOINT b = {x2 * T, y2 * T};
-    CURVE c;
-    CurveSetLine(&a, &b, &c);
-    return c;
-}
-
-int Insert(SHAPE* s, const CURVE& c, uint16_t line, uint16_t fill0, uint16_t fill1)
-{
-    SHAPE_EDGE* e = nullptr;
-    int err = ShapeEdgeCreate(&c, &e);
-    if (err != 0)
-        return err;
-    e->line = line;
-    e->half[0].fill = fill0;
-    e->half[1].fill = fill1;
-    return ShapeMergeEdge(s, e, 0, 3);
+    mergetest::AddSolidFills(s, 3, 0xff000010u);
+    mergetest::AddPlainLine(s, 20);
 }
 
 // Long lines (every fifth a curve) from the left quarter to the right one.
@@ -81,7 +49,7 @@ void RandomLongLines(SHAPE* s, Lcg& rng, int n, SCOORD size)
             c.isLine = 0;
             c.control = {rng.Next(size) * T, rng.Next(size) * T};
         }
-        Insert(s, c, 1, static_cast<uint16_t>(i % 3), 0);
+        MergeCurve(s, c, 1, static_cast<uint16_t>(i % 3), 0);
     }
 }
 
@@ -171,8 +139,8 @@ TEST_F(ShapeVertexMapTest, LookupFindsWhatTheNodeScanFinds)
 {
     SHAPE s;
     InitShape(&s);
-    Insert(&s, LineTw(0, 100, 200, 100), 1, 0, 0);
-    Insert(&s, LineTw(100, 0, 100, 200), 1, 0, 0);
+    MergeCurve(&s, LineTw(0, 100, 200, 100), 1, 0, 0);
+    MergeCurve(&s, LineTw(100, 0, 100, 200), 1, 0, 0);
     EXPECT_TRUE(ShapeVertexMapInUse(&s));
     EXPECT_EQ(4, s.nEdges);
     std::string why;
@@ -252,11 +220,11 @@ TEST_F(ShapeVertexMapTest, LineThroughParallelsMatchesThePlainScan)
 {
     ExpectSameAsPlainScan([](SHAPE* s, std::vector<std::string>& prints) {
         for (int i = 0; i < 200; ++i)
-            Insert(s, LineTw(10 + 10 * i, 0, 10 + 10 * i, 1000), 1, 1, 2);
+            MergeCurve(s, LineTw(10 + 10 * i, 0, 10 + 10 * i, 1000), 1, 1, 2);
         Step(s, prints);
-        Insert(s, LineTw(0, 500, 2100, 500), 1, 0, 0);
+        MergeCurve(s, LineTw(0, 500, 2100, 500), 1, 0, 0);
         Step(s, prints);
-        Insert(s, LineTw(0, 700, 2100, 300), 1, 0, 0);
+        MergeCurve(s, LineTw(0, 700, 2100, 300), 1, 0, 0);
         Step(s, prints);
         ShapeSimplify(s);
         Step(s, prints);
@@ -392,8 +360,8 @@ TEST_F(ShapeVertexMapTest, MovedEmptyVerticesMatchThePlainScan)
             Step(s, prints);
             // Edges ending at the old and at the moved points.
             for (int i = 0; i < 12; ++i) {
-                Insert(s, LineTw(100 * i, 0, 100 * i + 50, 400), 1, 0, 0);
-                Insert(s, LineTw(100 * i + shift, 0, 100 * i + shift, 900), 1, 0, 0);
+                MergeCurve(s, LineTw(100 * i, 0, 100 * i + 50, 400), 1, 0, 0);
+                MergeCurve(s, LineTw(100 * i + shift, 0, 100 * i + shift, 900), 1, 0, 0);
             }
             Step(s, prints);
             ShapeSimplify(s);
@@ -409,13 +377,13 @@ TEST_F(ShapeVertexMapTest, MergingShapesAndCoincidentEdgesMatchThePlainScan)
         InitShape(&other);
         for (int i = 0; i < 6; ++i) {
             SCOORD x = 40 * i, y = 30 * i;
-            Insert(&other, LineTw(x, y, x + 100, y), 0, 0, 2);
-            Insert(&other, LineTw(x + 100, y, x + 100, y + 100), 0, 0, 2);
-            Insert(&other, LineTw(x + 100, y + 100, x, y + 100), 0, 0, 2);
-            Insert(&other, LineTw(x, y + 100, x, y), 0, 0, 2);
+            MergeCurve(&other, LineTw(x, y, x + 100, y), 0, 0, 2);
+            MergeCurve(&other, LineTw(x + 100, y, x + 100, y + 100), 0, 0, 2);
+            MergeCurve(&other, LineTw(x + 100, y + 100, x, y + 100), 0, 0, 2);
+            MergeCurve(&other, LineTw(x, y + 100, x, y), 0, 0, 2);
         }
         for (int i = 0; i < 6; ++i)
-            Insert(s, LineTw(0, 20 * i, 400, 20 * i + 5), 1, 1, 0);
+            MergeCurve(s, LineTw(0, 20 * i, 400, 20 * i + 5), 1, 1, 0);
         Step(s, prints);
         ASSERT_EQ(0, ShapeMerge(&other, s, 3));
         Step(s, prints);

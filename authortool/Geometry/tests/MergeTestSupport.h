@@ -1,0 +1,113 @@
+// Small helpers shared by the tests, benchmarks and fuzzers that build shapes
+// by merging edges: twip coordinates, straight and curved edges from them,
+// merging an edge with its styles, a repeatable number sequence and solid
+// styles for a fresh shape. Header only, without the test framework, so the
+// benchmarks and fuzzers can use it too.
+#pragma once
+
+#include "Geometry/Curve.h"
+#include "Geometry/QTree.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeStyle.h"
+
+#include <cstdint>
+
+namespace mergetest {
+
+inline constexpr SCOORD kTwip = SCOORD{1} << shapeUnitShift;   // one twip in shape units
+
+inline SPOINT PointTw(SCOORD x, SCOORD y)
+{
+    return SPOINT{x * kTwip, y * kTwip};
+}
+
+// A straight curve between two points given in twips.
+inline CURVE LineTw(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
+{
+    SPOINT a = PointTw(x1, y1);
+    SPOINT b = PointTw(x2, y2);
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    return c;
+}
+
+// A quadratic curve through the control point (cx, cy), all in twips.
+inline CURVE CurveTw(SCOORD x1, SCOORD y1, SCOORD cx, SCOORD cy, SCOORD x2, SCOORD y2)
+{
+    SPOINT a = PointTw(x1, y1);
+    SPOINT m = PointTw(cx, cy);
+    SPOINT b = PointTw(x2, y2);
+    CURVE c;
+    CurveSet(&a, &m, &b, &c);
+    return c;
+}
+
+// Makes an edge of `c` with the line and the fills of its two halves and
+// merges it into the shape. Returns the first error (0 when all went well).
+inline int MergeCurve(SHAPE* s, const CURVE& c, uint16_t line, uint16_t fill0 = 0, uint16_t fill1 = 0,
+                      uint16_t mode = 3, uint32_t mergeId = 0)
+{
+    SHAPE_EDGE* e = nullptr;
+    if (int err = ShapeEdgeCreate(&c, &e))
+        return err;
+    e->line = line;
+    e->half[0].fill = fill0;
+    e->half[1].fill = fill1;
+    return ShapeMergeEdge(s, e, mergeId, mode);
+}
+
+// MergeCurve of a straight edge given in twips.
+inline int MergeLineTw(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t fill0,
+                       uint16_t fill1)
+{
+    return MergeCurve(s, LineTw(x1, y1, x2, y2), line, fill0, fill1);
+}
+
+// Linear congruential numbers: the same seed gives the same sequence on every
+// machine. Next(range) answers from 0 to range - 1.
+struct Lcg {
+    uint32_t state = 0;
+    uint32_t multiplier = 1664525u;
+    uint32_t increment = 1013904223u;
+    SCOORD Next(SCOORD range)
+    {
+        state = state * multiplier + increment;
+        return static_cast<SCOORD>((state >> 8) % static_cast<uint32_t>(range));
+    }
+};
+
+// Adds `count` solid fills coloured firstColor, firstColor + 1, ...
+inline void AddSolidFills(SHAPE* s, int count, uint32_t firstColor)
+{
+    for (int i = 0; i < count; ++i) {
+        SHAPE_FILL f{};
+        f.color.all = firstColor + static_cast<uint32_t>(i);
+        ShapeFindFill(s, &f);
+    }
+}
+
+// Adds a line of the given thickness (twips), otherwise as ShapeEmptyLine
+// leaves it; returns its index.
+inline uint16_t AddPlainLine(SHAPE* s, int16_t thickness)
+{
+    SHAPE_LINE l;
+    ShapeEmptyLine(&l);
+    l.thickness = thickness;
+    return ShapeFindLine(s, &l);
+}
+
+// Frees every contour and clears the edges' references to them; the whole
+// shape is then due for a new contour build.
+inline void ForgetContours(SHAPE* s)
+{
+    ShapeContourFreeAll(s);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        e->half[0].contour = e->half[1].contour = nullptr;
+    RectSetHuge(&s->contourRect);
+    RectShift(&s->contourRect, shapeUnitShift);
+}
+
+} // namespace mergetest
