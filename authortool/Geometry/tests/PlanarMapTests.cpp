@@ -348,8 +348,9 @@ TEST_F(PlanarMapTest, HardCasesMergeWithoutLosingFill)
         EXPECT_EQ(c.edges, a->nEdges);
         EXPECT_EQ(c.vertices, CountVertices(a.get(), false));
         EXPECT_EQ(2, FillAt(a.get(), c.px, c.py));
-        if (c.bx0 >= 100)
+        if (c.bx0 >= 100) {
             EXPECT_EQ(1, FillAt(a.get(), 50, 50));
+        }
         EXPECT_EQ(0, FillAt(a.get(), 300, 300) & styleIndexMask);
     }
 }
@@ -614,8 +615,9 @@ TEST_F(PlanarMapTest, FillPathRunsAroundTheOutlineAndThroughEachHole)
         // The path holds the face: inside the outline, outside the holes.
         SPOINT in = {50, 500}, hole = {200, 200};
         EXPECT_EQ(1, PathPointIn(&path, &in));
-        if (c.holes >= 1)
+        if (c.holes >= 1) {
             EXPECT_EQ(0, PathPointIn(&path, &hole));
+        }
         PathFree(&path);
         // A second call reuses the links and gives the same path.
         PATH again;
@@ -922,8 +924,9 @@ TEST_F(PlanarMapTest, IndexedScanOfLongEdgesGivesTheSameShapeAsThePlainScan)
             addSome(k.lines / 3);
             // Nearly parallel long lines can still leave a crossing behind
             // (in both scans alike); only the agreement is tested there.
-            if (!k.nearlyParallel)
+            if (!k.nearlyParallel) {
                 EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
+            }
             if (cache != 0) {
                 QTREE_INDEX_STATS stats;
                 QTreeIndexGetStats(&s->qtree, &stats);
