@@ -515,76 +515,26 @@ int32_t ExplodedXKSContainer::saveAs(const void* id)
 
 ExplodedXKSContainerFactory::~ExplodedXKSContainerFactory() = default;
 
-int32_t ExplodedXKSContainerFactory::openCustomContainer(const void* id, CWadrel_Container_OpenMode mode,
-                                                         ICustomContainer*& container, xqelt::QELTAllocator*)
+int32_t ExplodedXKSContainerFactory::openUnheld(const std::string& key, CWadrel_Container_OpenMode mode,
+                                                ICustomContainer*& container)
 {
-    try {
-        if (!id)
-            return kCCFailure;
-        std::string key(static_cast<const char*>(id));
-        auto it = m_containers.find(key);
-        if (mode == kContainerRead || mode == kContainerUpdate) {
-            if (it != m_containers.end() && !it->second->m_open) {
-                container = new ExplodedXKSContainer(it->second);
-                it->second->open(mode);
-                return kCCOK;
-            }
-            if (!IsFolderOnDisk(key))
-                return kCCFailure;
-            auto impl = std::make_shared<ExplodedXKSContainerImpl>(this, key);
-            m_containers[key] = impl;
-            container = new ExplodedXKSContainer(impl);
-            impl->open(mode);
-            return kCCOK;
-        }
-        if (mode == kContainerNew) {
-            if (it != m_containers.end()) {
-                if (it->second->m_open)
-                    return kCCFailure;
-                m_containers.erase(it);
-            }
-            auto impl = std::make_shared<ExplodedXKSContainerImpl>(this, key);
-            m_containers[key] = impl;
-            container = new ExplodedXKSContainer(impl);
-            impl->open(mode);
-            return kCCOK;
-        }
+    if (!IsFolderOnDisk(key))
         return kCCFailure;
-    } catch (...) {
-        return kCCFailure;
-    }
+    return openFresh(key, mode, container);
 }
 
-void ExplodedXKSContainerFactory::deleteContainer(const void* id)
+long long ExplodedXKSContainerFactory::dumpedSize(const ExplodedXKSContainerEntryImpl& entry) const
 {
-    if (id)
-        m_containers.erase(std::string(static_cast<const char*>(id)));
+    std::error_code ec;
+    uintmax_t size = stdfs::file_size(entry.fullPath, ec);
+    return ec ? 0LL : static_cast<long long>(size);
 }
 
-void ExplodedXKSContainerFactory::dumpContainers(FILE* out)
+void ExplodedXKSContainerFactory::dumpFileDetails(FILE* out, const ExplodedXKSContainerEntryImpl& entry) const
 {
-    std::fprintf(out, "BEGIN dumpContainers\n");
-    std::fprintf(out, "\tContainer Count: %ld\n", static_cast<long>(m_containers.size()));
-    for (const auto& [id, impl] : m_containers) {
-        std::fprintf(out, "\t\tContainer: %s\n", id.c_str());
-        std::fprintf(out, "\t\t\tMIMEType: %s\n", impl->m_mimeType.c_str());
-        for (const auto& [name, e] : impl->m_entries) {
-            if (e->removed)
-                continue;
-            std::fprintf(out, "\t\t\t%s\n", name.c_str());
-            if (e->type != kEntryTypeFile)
-                continue;
-            std::error_code ec;
-            uintmax_t size = stdfs::file_size(e->fullPath, ec);
-            std::fprintf(out, "\t\t\t\tSize: %lld", ec ? 0LL : static_cast<long long>(size));
-            int year, month, day, hour, minute, second;
-            if (e->stamp && CXKSFile::DecodeModDateTime(e->stamp, year, month, day, hour, minute, second) == 0)
-                std::fprintf(out, "  ModDate: %s %d, %d  %.2d:%.2d:%.2d", kMonths[month - 1], day, year, hour, minute,
-                             second);
-            std::fprintf(out, "\n");
-        }
-    }
-    std::fprintf(out, "END dumpContainers\n");
+    int year, month, day, hour, minute, second;
+    if (entry.stamp && CXKSFile::DecodeModDateTime(entry.stamp, year, month, day, hour, minute, second) == 0)
+        std::fprintf(out, "  ModDate: %s %d, %d  %.2d:%.2d:%.2d", kMonths[month - 1], day, year, hour, minute, second);
 }
 
 ICustomContainerFactory* getExplodedXKSContainerFactory()

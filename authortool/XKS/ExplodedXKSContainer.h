@@ -6,6 +6,7 @@
 #pragma once
 
 #include "XKS/CCustomContainer.h"
+#include "XKS/ContainerFactoryBase.h"
 
 #include <cstdio>
 #include <map>
@@ -32,6 +33,8 @@ struct ExplodedXKSContainerEntryImpl {
 
 class ExplodedXKSContainerImpl {
 public:
+    using Entry = ExplodedXKSContainerEntryImpl;
+
     ExplodedXKSContainerImpl(ExplodedXKSContainerFactory* factory, std::string id)
         : m_id(std::move(id)), m_factory(factory)
     {
@@ -87,16 +90,16 @@ private:
     std::shared_ptr<ExplodedXKSContainerImpl> m_impl;
 };
 
-class ExplodedXKSContainerFactory : public ICustomContainerFactory {
+class ExplodedXKSContainerFactory
+    : public ContainerFactoryBase<ExplodedXKSContainerFactory, ExplodedXKSContainer, ExplodedXKSContainerImpl> {
 public:
     ~ExplodedXKSContainerFactory() override;
-    int32_t openCustomContainer(const void* id, CWadrel_Container_OpenMode mode, ICustomContainer*& container,
-                                xqelt::QELTAllocator* allocator) override;
-    void dumpContainers(FILE* out) override;
-    void deleteContainer(const void* id);
 
-private:
-    std::map<std::string, std::shared_ptr<ExplodedXKSContainerImpl>> m_containers;
+protected:
+    // A folder the list does not hold closed opens from the disk when it is there.
+    int32_t openUnheld(const std::string& key, CWadrel_Container_OpenMode mode, ICustomContainer*& container) override;
+    long long dumpedSize(const ExplodedXKSContainerEntryImpl& entry) const override;
+    void dumpFileDetails(FILE* out, const ExplodedXKSContainerEntryImpl& entry) const override;
 };
 
 ICustomContainerFactory* getExplodedXKSContainerFactory();

@@ -367,65 +367,6 @@ int32_t MemContainer::moveDirectory(const char* from, const char* to)
 
 // --- factory ------------------------------------------------------------------
 
-int32_t MemContainerFactory::openCustomContainer(const void* id, CWadrel_Container_OpenMode mode,
-                                                 ICustomContainer*& container, xqelt::QELTAllocator*)
-{
-    try {
-        if (!id)
-            return kCCFailure;
-        std::string key(static_cast<const char*>(id));
-        auto it = m_containers.find(key);
-        if (mode == kContainerRead || mode == kContainerUpdate) {
-            if (it == m_containers.end() || it->second->m_open)
-                return kCCFailure;
-            container = new MemContainer(it->second);
-            it->second->m_open = true;
-            it->second->m_mode = mode;
-            return kCCOK;
-        }
-        if (mode == kContainerNew) {
-            if (it != m_containers.end()) {
-                if (it->second->m_open)
-                    return kCCFailure;
-                m_containers.erase(it);
-            }
-            auto impl = std::make_shared<MemContainerImpl>(this, key);
-            m_containers[key] = impl;
-            container = new MemContainer(impl);
-            impl->m_open = true;
-            impl->m_mode = mode;
-            return kCCOK;
-        }
-        return kCCFailure;
-    } catch (...) {
-        return kCCFailure;
-    }
-}
-
-void MemContainerFactory::deleteContainer(const void* id)
-{
-    if (id)
-        m_containers.erase(std::string(static_cast<const char*>(id)));
-}
-
-void MemContainerFactory::dumpContainers(FILE* out)
-{
-    std::fprintf(out, "BEGIN dumpContainers\n");
-    std::fprintf(out, "\tContainer Count: %ld\n", static_cast<long>(m_containers.size()));
-    for (const auto& [id, impl] : m_containers) {
-        std::fprintf(out, "\t\tContainer: %s\n", id.c_str());
-        std::fprintf(out, "\t\t\tMIMEType: %s\n", impl->m_mimeType.c_str());
-        for (const auto& [name, e] : impl->m_entries) {
-            if (e->removed)
-                continue;
-            std::fprintf(out, "\t\t\t%s\n", name.c_str());
-            if (e->type == kEntryTypeFile)
-                std::fprintf(out, "\t\t\t\tSize: %lld\n", static_cast<long long>(e->data.size()));
-        }
-    }
-    std::fprintf(out, "END dumpContainers\n");
-}
-
 ICustomContainerFactory* getMemContainerFactory()
 {
     static MemContainerFactory sFactory;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "XKS/CCustomContainer.h"
+#include "XKS/ContainerFactoryBase.h"
 
 #include <cstdio>
 #include <map>
@@ -27,7 +28,14 @@ struct MemContainerEntryImpl {
 
 class MemContainerImpl {
 public:
+    using Entry = MemContainerEntryImpl;
+
     MemContainerImpl(MemContainerFactory* factory, std::string id) : m_id(std::move(id)), m_factory(factory) {}
+    void open(CWadrel_Container_OpenMode mode)
+    {
+        m_open = true;
+        m_mode = mode;
+    }
 
     int32_t m_handleCount = 0;
     // The container owns its entries; handles and streams only refer to them.
@@ -88,15 +96,17 @@ private:
     std::shared_ptr<MemContainerImpl> m_impl;
 };
 
-class MemContainerFactory : public ICustomContainerFactory {
-public:
-    int32_t openCustomContainer(const void* id, CWadrel_Container_OpenMode mode, ICustomContainer*& container,
-                                xqelt::QELTAllocator* allocator) override;
-    void dumpContainers(FILE* out) override;
-    void deleteContainer(const void* id);
-
-private:
-    std::map<std::string, std::shared_ptr<MemContainerImpl>> m_containers;
+class MemContainerFactory : public ContainerFactoryBase<MemContainerFactory, MemContainer, MemContainerImpl> {
+protected:
+    // Only containers made in this process exist: there is nothing else to open.
+    int32_t openUnheld(const std::string&, CWadrel_Container_OpenMode, ICustomContainer*&) override
+    {
+        return kCCFailure;
+    }
+    long long dumpedSize(const MemContainerEntryImpl& entry) const override
+    {
+        return static_cast<long long>(entry.data.size());
+    }
 };
 
 ICustomContainerFactory* getMemContainerFactory();

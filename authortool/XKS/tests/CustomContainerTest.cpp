@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 
@@ -257,6 +259,85 @@ TEST(MemoryContainer, ASecondWriteReplacesTheBytes)
     EXPECT_EQ(ReadStream(*in), "second");
     delete in;
     container->close();
+}
+
+std::string DumpOf(ICustomContainerFactory* factory)
+{
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* memory = open_memstream(&text, &length);
+    factory->dumpContainers(memory);
+    std::fclose(memory);
+    std::string dump(text, length);
+    std::free(text);
+    return dump;
+}
+
+// The dump lists every container the factory holds, each with its live
+// entries and a size line for each file, in this exact layout.
+TEST(ContainerFactories, DumpListsContainersWithTheirLiveEntries)
+{
+    struct Case {
+        const char* name;
+        ICustomContainerFactory* factory;
+        std::string id;
+        std::function<void(const char*)> forget;
+        bool reopens;
+    } cases[] = {{"folder", getExplodedXKSContainerFactory(), ScratchFolder("Dump") + "/Doc",
+                  [](const char* id) {
+                      static_cast<ExplodedXKSContainerFactory*>(getExplodedXKSContainerFactory())->deleteContainer(id);
+                  },
+                  true},
+                 {"memory", getMemContainerFactory(), "mem/dumped",
+                  [](const char* id) {
+                      static_cast<MemContainerFactory*>(getMemContainerFactory())->deleteContainer(id);
+                  },
+                  false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerPtr container = Open(c.factory, c.id, kContainerNew);
+        ASSERT_EQ(container->setMIMEType("application/x-test"), kCCOK);
+        ICustomContainerEntry* raw = nullptr;
+        ASSERT_EQ(container->getDirectory("d", raw, false), kCCOK);
+        EntryPtr folder(raw);
+        ASSERT_EQ(folder->create(), kCCOK);
+        Write(*container, "d/f.bin", "abc");
+        Write(*container, "gone.bin", "xy");
+        ASSERT_EQ(container->getFile("gone.bin", raw, true), kCCOK);
+        EntryPtr gone(raw);
+        ASSERT_EQ(gone->remove(), kCCOK);
+        ASSERT_EQ(container->getFile("never.bin", raw, false), kCCOK);
+        EntryPtr never(raw);
+
+        std::string dump = DumpOf(c.factory);
+        std::string block = "\t\tContainer: " + c.id + "\n\t\t\tMIMEType: application/x-test\n\t\t\td\n\t\t\td/f.bin\n"
+                            "\t\t\t\tSize: 3\n\t\t\tnever.bin\n\t\t\t\tSize: 0\n";
+        size_t at = dump.find(block);
+        ASSERT_NE(at, std::string::npos) << dump;
+        std::string after = dump.substr(at + block.size());
+        EXPECT_TRUE(after.rfind("\t\tContainer: ", 0) == 0 || after.rfind("END dumpContainers\n", 0) == 0) << dump;
+
+        const std::string head = "BEGIN dumpContainers\n\tContainer Count: ";
+        ASSERT_EQ(dump.rfind(head, 0), 0u) << dump;
+        long count = std::strtol(dump.c_str() + head.size(), nullptr, 10);
+        long listed = 0;
+        for (size_t pos = dump.find("\n\t\tContainer: "); pos != std::string::npos;
+             pos = dump.find("\n\t\tContainer: ", pos + 1))
+            ++listed;
+        EXPECT_EQ(count, listed) << dump;
+        EXPECT_EQ(dump.substr(dump.size() - 19), "END dumpContainers\n");
+
+        never.reset();
+        gone.reset();
+        folder.reset();
+        container->close();
+        container.reset();
+        // A forgotten container leaves the dump: the memory one is gone for
+        // good, the folder one opens again from the disk.
+        c.forget(c.id.c_str());
+        EXPECT_EQ(DumpOf(c.factory).find("\t\tContainer: " + c.id + "\n"), std::string::npos);
+        Open(c.factory, c.id, kContainerRead, c.reopens ? kCCOK : kCCFailure);
+    }
 }
 
 TEST(ContainerException, NamesItsCodes)
