@@ -281,22 +281,6 @@ void ExplodedXKSContainerImpl::open(CWadrel_Container_OpenMode mode)
     m_mode = mode;
 }
 
-ExplodedXKSContainer::ExplodedXKSContainer(std::shared_ptr<ExplodedXKSContainerImpl> impl) : m_impl(std::move(impl))
-{
-    ++m_impl->m_handleCount;
-}
-
-ExplodedXKSContainer::~ExplodedXKSContainer()
-{
-    --m_impl->m_handleCount;
-}
-
-int32_t ExplodedXKSContainer::getContainerID(const void*& id)
-{
-    id = m_impl->m_id.c_str();
-    return kCCOK;
-}
-
 int32_t ExplodedXKSContainer::close()
 {
     try {
@@ -307,18 +291,6 @@ int32_t ExplodedXKSContainer::close()
     } catch (...) {
         return kCCFailure;
     }
-}
-
-int32_t ExplodedXKSContainer::getMIMEType(const char*& type)
-{
-    type = m_impl->m_mimeType.c_str();
-    return kCCOK;
-}
-
-int32_t ExplodedXKSContainer::setMIMEType(const char* type)
-{
-    m_impl->m_mimeType = type ? type : "";
-    return kCCOK;
 }
 
 int32_t ExplodedXKSContainer::entryExists(const char* path, CustomContainerEntryType& type)
@@ -433,82 +405,28 @@ int32_t ExplodedXKSContainer::getFile(const char* path, ICustomContainerEntry*& 
     }
 }
 
-int32_t ExplodedXKSContainer::getFirstEntry(ICustomContainerEntry*& entry)
+ICustomContainerEntry* ExplodedXKSContainer::entryHandle(const std::shared_ptr<ExplodedXKSContainerEntryImpl>& slot)
 {
-    m_impl->m_cursorValid = false;
-    m_impl->m_cursor.clear();
-    return getNextEntry(entry);
+    return new ExplodedXKSContainerEntry(slot);
 }
 
-int32_t ExplodedXKSContainer::getNextEntry(ICustomContainerEntry*& entry)
+int32_t ExplodedXKSContainer::saveFileBytes(const ExplodedXKSContainerEntryImpl& entry, ICustomContainerEntry&,
+                                            const std::string& target, const std::string& name)
 {
-    auto& entries = m_impl->m_entries;
-    auto it = m_impl->m_cursorValid ? entries.upper_bound(m_impl->m_cursor) : entries.begin();
-    while (it != entries.end() && it->second->removed)
-        ++it;
-    entry = nullptr;
-    if (it == entries.end()) {
-        m_impl->m_cursorValid = true;
-        m_impl->m_cursor = entries.empty() ? std::string() : entries.rbegin()->first;
+    if (!IsFileOnDisk(entry.fullPath))
         return kCCOK;
-    }
-    m_impl->m_cursorValid = true;
-    m_impl->m_cursor = it->first;
-    entry = new ExplodedXKSContainerEntry(it->second);
-    return kCCOK;
-}
-
-int32_t ExplodedXKSContainer::saveAs(const void* id)
-{
-    try {
-        if (!id)
-            return kCCFailure;
-        std::string target(static_cast<const char*>(id));
-        ExplodedXKSContainerFactory* factory = m_impl->m_factory;
-        ICustomContainer* copy = nullptr;
-        int32_t status = factory->openCustomContainer(id, kContainerNew, copy, nullptr);
-        if (status != kCCOK)
-            return status;
-        for (const auto& [name, e] : m_impl->m_entries) {
-            if (e->removed)
-                continue;
-            ICustomContainerEntry* made = nullptr;
-            if (e->type == kEntryTypeDirectory) {
-                if (!e->saveAs)
-                    continue;
-                status = copy->getDirectory(name.c_str(), made, false);
-                if (status == kCCOK)
-                    status = made->create();
-            } else if (e->type == kEntryTypeFile) {
-                status = copy->getFile(name.c_str(), made, false);
-                if (status == kCCOK && IsFileOnDisk(e->fullPath)) {
-                    // A copy that fails is a failed save, not a silent gap.
-                    std::string destination = JoinContainerPath(target, name);
-                    std::string temp = TempSibling(destination);
-                    std::error_code ec;
-                    stdfs::copy_file(e->fullPath, temp, stdfs::copy_options::overwrite_existing, ec);
-                    if (!ec)
-                        stdfs::rename(temp, destination, ec);
-                    if (ec) {
-                        stdfs::remove(temp, ec);
-                        status = kCCFailure;
-                    }
-                }
-            }
-            delete made;
-            if (status != kCCOK)
-                break;
-        }
-        copy->close();
-        delete copy;
-        if (status != kCCOK) {
-            factory->deleteContainer(id);
-            return status;
-        }
-        return kCCOK;
-    } catch (...) {
+    // A copy that fails is a failed save, not a silent gap.
+    std::string destination = JoinContainerPath(target, name);
+    std::string temp = TempSibling(destination);
+    std::error_code ec;
+    stdfs::copy_file(entry.fullPath, temp, stdfs::copy_options::overwrite_existing, ec);
+    if (!ec)
+        stdfs::rename(temp, destination, ec);
+    if (ec) {
+        stdfs::remove(temp, ec);
         return kCCFailure;
     }
+    return kCCOK;
 }
 
 // --- factory ------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "XKS/CCustomContainer.h"
 #include "XKS/ContainerFactoryBase.h"
+#include "XKS/ContainerHandleBase.h"
 
 #include <cstdio>
 #include <map>
@@ -70,24 +71,23 @@ private:
     std::shared_ptr<ExplodedXKSContainerEntryImpl> m_impl;
 };
 
-class ExplodedXKSContainer : public CCustomContainer {
+class ExplodedXKSContainer : public ContainerHandleBase<ExplodedXKSContainerImpl> {
 public:
-    explicit ExplodedXKSContainer(std::shared_ptr<ExplodedXKSContainerImpl> impl);
-    ~ExplodedXKSContainer() override;
+    explicit ExplodedXKSContainer(std::shared_ptr<ExplodedXKSContainerImpl> impl) : ContainerHandleBase(std::move(impl))
+    {
+    }
 
-    int32_t getContainerID(const void*& id) override;
-    int32_t saveAs(const void* id) override;
     int32_t close() override;
-    int32_t getMIMEType(const char*& type) override;
-    int32_t setMIMEType(const char* type) override;
     int32_t entryExists(const char* path, CustomContainerEntryType& type) override;
     int32_t getDirectory(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
     int32_t getFile(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
-    int32_t getFirstEntry(ICustomContainerEntry*& entry) override;
-    int32_t getNextEntry(ICustomContainerEntry*& entry) override;
 
-private:
-    std::shared_ptr<ExplodedXKSContainerImpl> m_impl;
+protected:
+    ICustomContainerEntry* entryHandle(const std::shared_ptr<ExplodedXKSContainerEntryImpl>& slot) override;
+    // Copies the entry's file on disk, when there is one, beside its place in
+    // the new folder and then into it.
+    int32_t saveFileBytes(const ExplodedXKSContainerEntryImpl& entry, ICustomContainerEntry& made,
+                          const std::string& target, const std::string& name) override;
 };
 
 class ExplodedXKSContainerFactory

@@ -142,38 +142,10 @@ int32_t MemContainerEntry::openOutputStream(xqelt::IQELTOutputStream*& stream, c
 
 // --- container ------------------------------------------------------------------
 
-MemContainer::MemContainer(std::shared_ptr<MemContainerImpl> impl) : m_impl(std::move(impl))
-{
-    ++m_impl->m_handleCount;
-}
-
-MemContainer::~MemContainer()
-{
-    --m_impl->m_handleCount;
-}
-
-int32_t MemContainer::getContainerID(const void*& id)
-{
-    id = m_impl->m_id.c_str();
-    return kCCOK;
-}
-
 int32_t MemContainer::close()
 {
     m_impl->m_open = false;
     m_impl->m_cursorValid = false;
-    return kCCOK;
-}
-
-int32_t MemContainer::getMIMEType(const char*& type)
-{
-    type = m_impl->m_mimeType.c_str();
-    return kCCOK;
-}
-
-int32_t MemContainer::setMIMEType(const char* type)
-{
-    m_impl->m_mimeType = type ? type : "";
     return kCCOK;
 }
 
@@ -231,76 +203,24 @@ int32_t MemContainer::getFile(const char* path, ICustomContainerEntry*& entry, b
     return getEntry(path, kEntryTypeFile, entry, mustExist);
 }
 
-int32_t MemContainer::getFirstEntry(ICustomContainerEntry*& entry)
+ICustomContainerEntry* MemContainer::entryHandle(const std::unique_ptr<MemContainerEntryImpl>& slot)
 {
-    m_impl->m_cursorValid = false;
-    m_impl->m_cursor.clear();
-    return getNextEntry(entry);
+    return new MemContainerEntry(m_impl, slot.get());
 }
 
-int32_t MemContainer::getNextEntry(ICustomContainerEntry*& entry)
+int32_t MemContainer::saveFileBytes(const MemContainerEntryImpl& entry, ICustomContainerEntry& made,
+                                    const std::string&, const std::string&)
 {
-    auto& entries = m_impl->m_entries;
-    auto it = m_impl->m_cursorValid ? entries.upper_bound(m_impl->m_cursor) : entries.begin();
-    while (it != entries.end() && it->second->removed)
-        ++it;
-    entry = nullptr;
-    m_impl->m_cursorValid = true;
-    if (it == entries.end()) {
-        m_impl->m_cursor = entries.empty() ? std::string() : entries.rbegin()->first;
+    if (entry.data.empty())
         return kCCOK;
+    xqelt::IQELTOutputStream* out = nullptr;
+    int32_t status = made.openOutputStream(out, nullptr, false);
+    if (status == kCCOK) {
+        if (out->writeBytes(entry.data.data(), entry.data.size()) != entry.data.size())
+            status = kCCFailure;
+        delete out;
     }
-    m_impl->m_cursor = it->first;
-    entry = new MemContainerEntry(m_impl, it->second.get());
-    return kCCOK;
-}
-
-int32_t MemContainer::saveAs(const void* id)
-{
-    try {
-        if (!id)
-            return kCCFailure;
-        MemContainerFactory* factory = m_impl->m_factory;
-        ICustomContainer* copy = nullptr;
-        int32_t status = factory->openCustomContainer(id, kContainerNew, copy, nullptr);
-        if (status != kCCOK)
-            return status;
-        for (const auto& [name, e] : m_impl->m_entries) {
-            if (e->removed)
-                continue;
-            ICustomContainerEntry* made = nullptr;
-            if (e->type == kEntryTypeDirectory) {
-                if (!e->saveAs)
-                    continue;
-                status = copy->getDirectory(name.c_str(), made, false);
-                if (status == kCCOK)
-                    status = made->create();
-            } else if (e->type == kEntryTypeFile) {
-                status = copy->getFile(name.c_str(), made, false);
-                if (status == kCCOK && !e->data.empty()) {
-                    xqelt::IQELTOutputStream* out = nullptr;
-                    status = made->openOutputStream(out, nullptr, false);
-                    if (status == kCCOK) {
-                        if (out->writeBytes(e->data.data(), e->data.size()) != e->data.size())
-                            status = kCCFailure;
-                        delete out;
-                    }
-                }
-            }
-            delete made;
-            if (status != kCCOK)
-                break;
-        }
-        copy->close();
-        delete copy;
-        if (status != kCCOK) {
-            factory->deleteContainer(id);
-            return status;
-        }
-        return kCCOK;
-    } catch (...) {
-        return kCCFailure;
-    }
+    return status;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "XKS/CCustomContainer.h"
 #include "XKS/ContainerFactoryBase.h"
+#include "XKS/ContainerHandleBase.h"
 
 #include <cstdio>
 #include <map>
@@ -70,30 +71,27 @@ private:
     MemContainerEntryImpl* m_impl;
 };
 
-class MemContainer : public CCustomContainer {
+class MemContainer : public ContainerHandleBase<MemContainerImpl> {
 public:
-    explicit MemContainer(std::shared_ptr<MemContainerImpl> impl);
-    ~MemContainer() override;
+    explicit MemContainer(std::shared_ptr<MemContainerImpl> impl) : ContainerHandleBase(std::move(impl)) {}
 
-    int32_t getContainerID(const void*& id) override;
-    int32_t saveAs(const void* id) override;
     int32_t close() override;
-    int32_t getMIMEType(const char*& type) override;
-    int32_t setMIMEType(const char* type) override;
     int32_t entryExists(const char* path, CustomContainerEntryType& type) override;
     int32_t getDirectory(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
     int32_t getFile(const char* path, ICustomContainerEntry*& entry, bool mustExist) override;
-    int32_t getFirstEntry(ICustomContainerEntry*& entry) override;
-    int32_t getNextEntry(ICustomContainerEntry*& entry) override;
     // A memory container names no folder on disk: moving and copying work
     // on its own entries.
     int32_t moveDirectory(const char* from, const char* to) override;
     int32_t copyDirectory(const char* from, const char* to, bool flag) override;
 
+protected:
+    ICustomContainerEntry* entryHandle(const std::unique_ptr<MemContainerEntryImpl>& slot) override;
+    // Writes the entry's bytes, when it has any, through the copy's stream.
+    int32_t saveFileBytes(const MemContainerEntryImpl& entry, ICustomContainerEntry& made, const std::string& target,
+                          const std::string& name) override;
+
 private:
     int32_t getEntry(const char* path, CustomContainerEntryType type, ICustomContainerEntry*& entry, bool mustExist);
-
-    std::shared_ptr<MemContainerImpl> m_impl;
 };
 
 class MemContainerFactory : public ContainerFactoryBase<MemContainerFactory, MemContainer, MemContainerImpl> {

@@ -340,6 +340,57 @@ TEST(ContainerFactories, DumpListsContainersWithTheirLiveEntries)
     }
 }
 
+std::string ReadEntry(ICustomContainer& container, const char* path)
+{
+    ICustomContainerEntry* raw = nullptr;
+    EXPECT_EQ(container.getFile(path, raw, true), kCCOK) << path;
+    if (!raw)
+        return "<missing>";
+    EntryPtr entry(raw);
+    xqelt::IQELTInputStream* in = nullptr;
+    EXPECT_EQ(entry->openInputStream(in), kCCOK) << path;
+    if (!in)
+        return "<closed>";
+    std::string bytes = ReadStream(*in);
+    delete in;
+    return bytes;
+}
+
+// A saved copy holds the live files with their bytes (empty ones too) and the
+// created folders; removed entries stay behind.
+TEST(MemoryContainer, SaveAsCopiesTheLiveEntries)
+{
+    ContainerPtr container = Open(getMemContainerFactory(), "mem/original", kContainerNew);
+    ICustomContainerEntry* raw = nullptr;
+    ASSERT_EQ(container->getDirectory("made", raw, false), kCCOK);
+    EntryPtr made(raw);
+    ASSERT_EQ(made->create(), kCCOK);
+    Write(*container, "made/a.dat", "alpha");
+    Write(*container, "gone.dat", "old");
+    ASSERT_EQ(container->getFile("gone.dat", raw, true), kCCOK);
+    EntryPtr gone(raw);
+    ASSERT_EQ(gone->remove(), kCCOK);
+    ASSERT_EQ(container->getFile("empty.dat", raw, false), kCCOK);
+    EntryPtr empty(raw);
+    EXPECT_EQ(container->saveAs("mem/copy"), kCCOK);
+    container->close();
+
+    ContainerPtr copy = Open(getMemContainerFactory(), "mem/copy", kContainerRead);
+    EXPECT_EQ(Walk(*copy), (std::vector<std::string>{"empty.dat", "made", "made/a.dat"}));
+    EXPECT_EQ(ReadEntry(*copy, "made/a.dat"), "alpha");
+    EXPECT_EQ(ReadEntry(*copy, "empty.dat"), "");
+    CustomContainerEntryType type = kEntryTypeNone;
+    EXPECT_EQ(copy->entryExists("gone.dat", type), kCCOK);
+    EXPECT_EQ(type, kEntryTypeNone);
+    const char* mime = nullptr;
+    EXPECT_EQ(copy->getMIMEType(mime), kCCOK);
+    EXPECT_STREQ(mime, "");
+    const void* id = nullptr;
+    EXPECT_EQ(copy->getContainerID(id), kCCOK);
+    EXPECT_STREQ(static_cast<const char*>(id), "mem/copy");
+    copy->close();
+}
+
 TEST(ContainerException, NamesItsCodes)
 {
     EXPECT_STREQ(ccException(0).what(), "No error");
