@@ -2,18 +2,38 @@
 // handles on the state, the id and MIME type, the walk over the live entries
 // in name order, and saving the live entries under a new id.
 //
-// `Impl` is the container state: `m_handleCount`, `m_id`, `m_mimeType`,
-// `m_cursorValid`, `m_cursor`, `m_factory` (whose `openCustomContainer` and
-// `deleteContainer` serve the save) and `m_entries` (name to pointer to
-// `Impl::Entry`, each with `removed`, `type` and `saveAs`).
+// `Impl` is the container state, a `ContainerStateBase` whose factory's
+// `openCustomContainer` and `deleteContainer` serve the save and whose
+// entries have `removed`, `type` and `saveAs`.
 #pragma once
 
 #include "XKS/CCustomContainer.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
 namespace wadr {
+
+// The state of one container the factory holds, shared by all its handles.
+// `Slot` holds an `Entry` (an owning pointer); the state owns its entries.
+template <class Factory, class EntryType, class Slot>
+class ContainerStateBase {
+public:
+    using Entry = EntryType;
+
+    ContainerStateBase(Factory* factory, std::string id) : m_id(std::move(id)), m_factory(factory) {}
+
+    int32_t m_handleCount = 0;
+    std::map<std::string, Slot> m_entries;
+    std::string m_id;
+    std::string m_mimeType;
+    bool m_open = false;
+    CWadrel_Container_OpenMode m_mode = kContainerRead;
+    bool m_cursorValid = false;
+    std::string m_cursor;  // the last name handed out by the walk
+    Factory* m_factory;
+};
 
 template <class Impl>
 class ContainerHandleBase : public CCustomContainer {

@@ -32,25 +32,15 @@ struct ExplodedXKSContainerEntryImpl {
     FILE* file = nullptr;
 };
 
-class ExplodedXKSContainerImpl {
+// Entries are shared with their handles and streams.
+class ExplodedXKSContainerImpl
+    : public ContainerStateBase<ExplodedXKSContainerFactory, ExplodedXKSContainerEntryImpl,
+                                std::shared_ptr<ExplodedXKSContainerEntryImpl>> {
 public:
-    using Entry = ExplodedXKSContainerEntryImpl;
-
-    ExplodedXKSContainerImpl(ExplodedXKSContainerFactory* factory, std::string id)
-        : m_id(std::move(id)), m_factory(factory)
-    {
-    }
+    using ContainerStateBase::ContainerStateBase;
+    // Opens on the folder, making it when missing; stays closed when it
+    // cannot be made.
     void open(CWadrel_Container_OpenMode mode);
-
-    int32_t m_handleCount = 0;
-    std::map<std::string, std::shared_ptr<ExplodedXKSContainerEntryImpl>> m_entries;
-    std::string m_id;
-    std::string m_mimeType;
-    bool m_open = false;
-    CWadrel_Container_OpenMode m_mode = kContainerRead;
-    bool m_cursorValid = false;
-    std::string m_cursor;  // the last name handed out by the walk
-    ExplodedXKSContainerFactory* m_factory;
 };
 
 class ExplodedXKSContainerEntry : public ICustomContainerEntry {

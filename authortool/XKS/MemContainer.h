@@ -27,27 +27,16 @@ struct MemContainerEntryImpl {
     std::vector<uint8_t> data;  // its size is the entry's size
 };
 
-class MemContainerImpl {
+// The container owns its entries; handles and streams only refer to them.
+class MemContainerImpl
+    : public ContainerStateBase<MemContainerFactory, MemContainerEntryImpl, std::unique_ptr<MemContainerEntryImpl>> {
 public:
-    using Entry = MemContainerEntryImpl;
-
-    MemContainerImpl(MemContainerFactory* factory, std::string id) : m_id(std::move(id)), m_factory(factory) {}
+    using ContainerStateBase::ContainerStateBase;
     void open(CWadrel_Container_OpenMode mode)
     {
         m_open = true;
         m_mode = mode;
     }
-
-    int32_t m_handleCount = 0;
-    // The container owns its entries; handles and streams only refer to them.
-    std::map<std::string, std::unique_ptr<MemContainerEntryImpl>> m_entries;
-    std::string m_id;
-    std::string m_mimeType;
-    bool m_open = false;
-    CWadrel_Container_OpenMode m_mode = kContainerRead;
-    bool m_cursorValid = false;
-    std::string m_cursor;
-    MemContainerFactory* m_factory;
 };
 
 class MemContainerEntry : public ICustomContainerEntry {
