@@ -35,6 +35,33 @@ public:
     Factory* m_factory;
 };
 
+// What the entry handles share: the type and name read from the entry's
+// state through `Ref` (a pointer to it), no compression, and a compressed
+// size equal to the size.
+template <class Ref>
+class ContainerEntryHandleBase : public ICustomContainerEntry {
+public:
+    explicit ContainerEntryHandleBase(Ref impl) : m_impl(std::move(impl)) {}
+
+    int32_t getType(CustomContainerEntryType& type) override
+    {
+        type = m_impl->type;
+        return kCCOK;
+    }
+
+    int32_t getName(const char*& name) override
+    {
+        name = m_impl->name.c_str();
+        return kCCOK;
+    }
+
+    int32_t getCompressedSize(uint64_t& size) override { return getSize(size); }
+    int32_t setCompression(CustomContainerEntryCompression) override { return kCCOK; }
+
+protected:
+    Ref m_impl;
+};
+
 template <class Impl>
 class ContainerHandleBase : public CCustomContainer {
 public:

@@ -150,18 +150,6 @@ void ExplodedXKSContainerEntryImpl::closeFile()
     }
 }
 
-int32_t ExplodedXKSContainerEntry::getType(CustomContainerEntryType& type)
-{
-    type = m_impl->type;
-    return kCCOK;
-}
-
-int32_t ExplodedXKSContainerEntry::getName(const char*& name)
-{
-    name = m_impl->name.c_str();
-    return kCCOK;
-}
-
 int32_t ExplodedXKSContainerEntry::remove()
 {
     try {
@@ -218,11 +206,6 @@ int32_t ExplodedXKSContainerEntry::getSize(uint64_t& size)
         return kCCSizeUnknown;
     size = value;
     return kCCOK;
-}
-
-int32_t ExplodedXKSContainerEntry::getCompressedSize(uint64_t& size)
-{
-    return getSize(size);
 }
 
 int32_t ExplodedXKSContainerEntry::getModDateTime(uint32_t& stamp)

@@ -43,22 +43,15 @@ public:
     void open(CWadrel_Container_OpenMode mode);
 };
 
-class ExplodedXKSContainerEntry : public ICustomContainerEntry {
+class ExplodedXKSContainerEntry : public ContainerEntryHandleBase<std::shared_ptr<ExplodedXKSContainerEntryImpl>> {
 public:
-    explicit ExplodedXKSContainerEntry(std::shared_ptr<ExplodedXKSContainerEntryImpl> impl) : m_impl(std::move(impl)) {}
-    int32_t getType(CustomContainerEntryType& type) override;
-    int32_t getName(const char*& name) override;
+    using ContainerEntryHandleBase::ContainerEntryHandleBase;
     int32_t remove() override;
     int32_t create() override;
     int32_t getSize(uint64_t& size) override;
-    int32_t getCompressedSize(uint64_t& size) override;
-    int32_t setCompression(CustomContainerEntryCompression) override { return kCCOK; }
     int32_t getModDateTime(uint32_t& stamp) override;
     int32_t openInputStream(xqelt::IQELTInputStream*& stream) override;
     int32_t openOutputStream(xqelt::IQELTOutputStream*& stream, const uint32_t* modStamp, bool flag) override;
-
-private:
-    std::shared_ptr<ExplodedXKSContainerEntryImpl> m_impl;
 };
 
 class ExplodedXKSContainer : public ContainerHandleBase<ExplodedXKSContainerImpl> {

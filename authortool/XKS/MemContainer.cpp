@@ -72,18 +72,6 @@ private:
 
 // --- entries ------------------------------------------------------------------
 
-int32_t MemContainerEntry::getType(CustomContainerEntryType& type)
-{
-    type = m_impl->type;
-    return kCCOK;
-}
-
-int32_t MemContainerEntry::getName(const char*& name)
-{
-    name = m_impl->name.c_str();
-    return kCCOK;
-}
-
 int32_t MemContainerEntry::remove()
 {
     m_impl->type = kEntryTypeNone;
@@ -108,11 +96,6 @@ int32_t MemContainerEntry::getSize(uint64_t& size)
         return kCCWrongType;
     size = m_impl->data.size();
     return kCCOK;
-}
-
-int32_t MemContainerEntry::getCompressedSize(uint64_t& size)
-{
-    return getSize(size);
 }
 
 int32_t MemContainerEntry::openInputStream(xqelt::IQELTInputStream*& stream)

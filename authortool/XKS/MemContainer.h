@@ -39,25 +39,20 @@ public:
     }
 };
 
-class MemContainerEntry : public ICustomContainerEntry {
+class MemContainerEntry : public ContainerEntryHandleBase<MemContainerEntryImpl*> {
 public:
     MemContainerEntry(std::shared_ptr<MemContainerImpl> owner, MemContainerEntryImpl* impl)
-        : m_owner(std::move(owner)), m_impl(impl)
+        : ContainerEntryHandleBase(impl), m_owner(std::move(owner))
     {
     }
-    int32_t getType(CustomContainerEntryType& type) override;
-    int32_t getName(const char*& name) override;
     int32_t remove() override;
     int32_t create() override;
     int32_t getSize(uint64_t& size) override;
-    int32_t getCompressedSize(uint64_t& size) override;
-    int32_t setCompression(CustomContainerEntryCompression) override { return kCCOK; }
     int32_t openInputStream(xqelt::IQELTInputStream*& stream) override;
     int32_t openOutputStream(xqelt::IQELTOutputStream*& stream, const uint32_t* modStamp, bool flag) override;
 
 private:
     std::shared_ptr<MemContainerImpl> m_owner;  // keeps the entry alive
-    MemContainerEntryImpl* m_impl;
 };
 
 class MemContainer : public ContainerHandleBase<MemContainerImpl> {
