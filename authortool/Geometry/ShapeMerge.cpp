@@ -571,7 +571,11 @@ rescan:
             if (!RectTestIntersect(&r, &r2))
                 continue;
             const CURVE& c2 = e2->curve;
-            if (r.xmin >= r2.xmax || r2.xmin >= r.xmax || r.ymin >= r2.ymax || r2.ymin >= r.ymax) {
+            // Edges whose rectangles meet in one point and that share one
+            // anchor meet only there. Rectangles that meet along a side do
+            // not say as much: a flat edge may run along the other edge or
+            // end on it.
+            if ((r.xmin >= r2.xmax || r2.xmin >= r.xmax) && (r.ymin >= r2.ymax || r2.ymin >= r.ymax)) {
                 int shared = (MergeSameAnchor(c2.anchor1, c) ? 1 : 0) + (MergeSameAnchor(c2.anchor2, c) ? 1 : 0);
                 if (shared == 1)
                     continue;

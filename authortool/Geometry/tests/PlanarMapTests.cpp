@@ -922,11 +922,7 @@ TEST_F(PlanarMapTest, IndexedScanOfLongEdgesGivesTheSameShapeAsThePlainScan)
             addSome(k.lines);
             ShapeSimplify(s.get());
             addSome(k.lines / 3);
-            // Nearly parallel long lines can still leave a crossing behind
-            // (in both scans alike); only the agreement is tested there.
-            if (!k.nearlyParallel) {
-                EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
-            }
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
             if (cache != 0) {
                 QTREE_INDEX_STATS stats;
                 QTreeIndexGetStats(&s->qtree, &stats);

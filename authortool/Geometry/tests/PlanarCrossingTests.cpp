@@ -1,0 +1,136 @@
+#include "Geometry/ShapeMerge.h"
+
+#include "Geometry/Curve.h"
+#include "Geometry/QTree.h"
+#include "MergeTestSupport.h"
+#include "PlanarMapCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using mergetest::CurveTw;
+using mergetest::Lcg;
+using mergetest::LineTw;
+using mergetest::MergeCurve;
+constexpr SCOORD T = mergetest::kTwip;
+
+// A fresh shape with three solid fills and one line.
+struct CrossingShape {
+    SHAPE s;
+    CrossingShape()
+    {
+        ShapeInit(&s, nullptr);
+        mergetest::AddSolidFills(&s, 3, 0xff000010u);
+        mergetest::AddPlainLine(&s, 20);
+    }
+    ~CrossingShape() { ShapeFree(&s); }
+    CrossingShape(const CrossingShape&) = delete;
+    CrossingShape& operator=(const CrossingShape&) = delete;
+};
+
+// Every edge as its anchors in twips (lower anchor first), with whether it
+// is straight.
+using Span = std::tuple<SCOORD, SCOORD, SCOORD, SCOORD, bool>;
+
+std::multiset<Span> Spans(SHAPE* s)
+{
+    std::multiset<Span> out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        std::pair<SCOORD, SCOORD> a{e->curve.anchor1.x / T, e->curve.anchor1.y / T};
+        std::pair<SCOORD, SCOORD> b{e->curve.anchor2.x / T, e->curve.anchor2.y / T};
+        if (b < a)
+            std::swap(a, b);
+        out.insert({a.first, a.second, b.first, b.second, e->curve.isLine != 0});
+    }
+    return out;
+}
+
+// Two edges that share one anchor and whose bounds meet along a side (not
+// in a single point) may still overlap or touch elsewhere: a straight edge
+// along part of another, or a flat curve ending on a straight edge. Both
+// must be cut there, with the plain scan and the fast one alike.
+TEST(PlanarCrossingTest, EdgesSharingAnAnchorWithBoundsMeetingAlongASideAreCut)
+{
+    struct Case {
+        const char* name;
+        std::vector<CURVE> edges;
+        std::multiset<Span> expected;
+    };
+    const Case cases[] = {
+        {"straight edge along the end of a longer one",
+         {LineTw(0, 100, 200, 100), LineTw(50, 100, 200, 100)},
+         {{0, 100, 50, 100, true}, {50, 100, 200, 100, true}}},
+        {"upright edge along the start of a longer one",
+         {LineTw(100, 0, 100, 200), LineTw(100, 0, 100, 50)},
+         {{100, 0, 100, 50, true}, {100, 50, 100, 200, true}}},
+        {"flat curve ending on a straight edge",
+         {LineTw(0, 100, 300, 100), CurveTw(0, 100, 50, 110, 100, 100)},
+         {{0, 100, 100, 100, true}, {100, 100, 300, 100, true}, {0, 100, 100, 100, false}}},
+    };
+    for (const Case& k : cases) {
+        for (bool cache : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (cache ? " (fast scan)" : " (plain scan)"));
+            ShapeMergeSetScanCache(cache);
+            CrossingShape cs;
+            for (const CURVE& c : k.edges)
+                ASSERT_EQ(0, MergeCurve(&cs.s, c, 1, 1, 0));
+            EXPECT_EQ("", PlanarMapCheck(&cs.s, {true, false}));
+            EXPECT_EQ(k.expected, Spans(&cs.s));
+        }
+    }
+    ShapeMergeSetScanCache(true);
+}
+
+// Nearly parallel long lines and flat curves over a shape that was
+// simplified once: their pieces snap onto the grid lines of the edges they
+// cut and run along them or end on them. Both scans must leave a planar map.
+TEST(PlanarCrossingTest, NearlyParallelLongEdgesLeaveNoCrossing)
+{
+    std::vector<uint32_t> seeds{3, 13, 20, 22, 43, 51, 54, 56};
+    for (uint32_t seed : seeds) {
+        SCOPED_TRACE(seed);
+        std::multiset<Span> spans[2];
+        for (int cache = 0; cache < 2; ++cache) {
+            SCOPED_TRACE(cache != 0 ? "fast scan" : "plain scan");
+            ShapeMergeSetScanCache(cache != 0);
+            CrossingShape cs;
+            Lcg rng{seed};
+            auto addSome = [&](int count) {
+                for (int i = 0; i < count; ++i) {
+                    SCOORD y1 = rng.Next(3000);
+                    SCOORD y2 = y1 + rng.Next(9) - 4;
+                    SCOORD x2 = 3000 - rng.Next(750);
+                    SCOORD x1 = rng.Next(750);
+                    CURVE c = LineTw(x1, y1, x2, y2);
+                    if (i % 5 == 4) {
+                        SCOORD cx = rng.Next(3000);
+                        SCOORD cy = rng.Next(3000);
+                        c.isLine = 0;
+                        c.control = {cx * T, cy * T};
+                    }
+                    ASSERT_EQ(0, MergeCurve(&cs.s, c, 1, static_cast<uint16_t>(i % 3), 0));
+                }
+            };
+            addSome(70);
+            ShapeSimplify(&cs.s);
+            addSome(23);
+            EXPECT_EQ("", PlanarMapCheck(&cs.s, {true, false}));
+            spans[cache] = Spans(&cs.s);
+        }
+        EXPECT_EQ(spans[0], spans[1]);
+    }
+    ShapeMergeSetScanCache(true);
+}
+
+} // namespace
