@@ -7,6 +7,8 @@ namespace {
 
 constexpr uint16_t qtreeSplitCount = 9;   // the ninth item of list 0 splits a node
 
+uint64_t qtreeCountEpoch = 0;
+
 ChunkAlloc& QtNodePool()
 {
     static ChunkAlloc pool(sizeof(QTREE_NODE), 256, ChunkAlloc::chunkZeroFill, 0x51545245);   // 'QTRE'
@@ -152,6 +154,7 @@ int QTreeInit(QTREE* tree, const SRECT* bounds, int depth)
 
 void QTreeFree(QTREE* tree)
 {
+    ++qtreeCountEpoch;
     QtIndexFree(tree);
     QtFreeNodes(tree, tree->root);
     tree->root = nullptr;
@@ -185,6 +188,7 @@ QTREE_NODE* QTreeFind(QTREE* tree, const SRECT* r, int create)
 
 void QTreeSimplify(QTREE* tree)
 {
+    ++qtreeCountEpoch;
     if (tree->root)
         QtSimplifyNode(tree, tree->root);
 }
@@ -305,6 +309,7 @@ void QTreeRemoveLink(QTREE_LINK* link)
 {
     if (!link->back)
         return;
+    ++qtreeCountEpoch;
     if (QtIndexAny())
         QtIndexRemove(link);
     *link->back = link->next;
@@ -312,4 +317,14 @@ void QTreeRemoveLink(QTREE_LINK* link)
         static_cast<QTREE_LINK*>(link->next)->back = link->back;
     link->next = nullptr;
     link->back = nullptr;
+}
+
+uint64_t QTreeCountEpoch()
+{
+    return qtreeCountEpoch;
+}
+
+void QTreeNoteRecount()
+{
+    ++qtreeCountEpoch;
 }

@@ -109,3 +109,11 @@ int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT*
 void QTreeRemoveLink(QTREE_LINK* link);
 // Installs the bounds procedure of list `list` used by splitting.
 void QTreeSetBoundsProc(QTREE* tree, unsigned char list, QTREE_BOUNDS_PROC proc);
+
+// A number that changes whenever a node's count of list-0 items may stop
+// matching the length of its list other than by an addition: an item taken
+// out of any list, nodes freed, a walk recounting a node (QTreeNoteRecount).
+// Code that keeps the counts in step with lists it does not walk compares it
+// to know when it must look at the whole tree again.
+uint64_t QTreeCountEpoch();
+void QTreeNoteRecount();

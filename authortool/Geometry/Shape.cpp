@@ -575,8 +575,10 @@ SHAPE_EDGE* ShapeEdgeIterNext(QTREE_ITER* iter)
             auto* edge = static_cast<SHAPE_EDGE*>(iter->link);
             // At the head of its node's list no edge handed out before it is
             // still in the node: start the count afresh.
-            if (iter->node && iter->node->list[0] == edge)
+            if (iter->node && iter->node->list[0] == edge) {
                 iter->node->edgeCount = 0;
+                QTreeNoteRecount();
+            }
             iter->link = edge->link.next;
             if (iter->node)
                 ++iter->node->edgeCount;

@@ -283,6 +283,92 @@ void MergeSortCands(std::vector<MergeCand>* v)
     v->erase(std::unique(v->begin(), v->end(), MergeCandSame), v->end());
 }
 
+// What the plain scan's walk of rectangle r leaves behind: every node it
+// reaches whose list holds edges has them counted afresh (ShapeEdgeIterNext),
+// and a node splits when its count reaches the limit. The fast scan reads
+// its candidates elsewhere and sets the counts here instead, so that nodes
+// split at the same moments and the tree orders its edges alike.
+//
+// An addition raises a node's count and its list's length alike, so only a
+// node that lost an edge since it was last counted can differ from its
+// list: those are kept in mergeStale and only they are recounted. Only the
+// count of a node that may still split matters: a split node never splits
+// again, nor does one at the tree's depth or marked not to (those may hold
+// long lists, which are not counted). The list is found again by looking
+// at the whole tree whenever the tree changed otherwise than through the
+// removals noted here (QTreeCountEpoch).
+std::vector<QTREE_NODE*> mergeStale;
+const QTREE* mergeStaleTree = nullptr;
+uint64_t mergeStaleEpoch = 0;
+
+uint16_t MergeListLength(const QTREE_NODE* node)
+{
+    uint16_t n = 0;
+    for (void* link = node->list[0]; link; link = static_cast<QTREE_LINK*>(link)->next)
+        ++n;
+    return n;
+}
+
+bool MergeMaySplit(const QTREE* tree, const QTREE_NODE* node)
+{
+    return !(node->flags & (QTREE_NODE::nodeSplit | QTREE_NODE::nodeNoSplit)) && node->level + 1 < tree->depth;
+}
+
+void MergeFindStale(const QTREE* tree, QTREE_NODE* node)
+{
+    if (MergeMaySplit(tree, node) && node->edgeCount != MergeListLength(node))
+        mergeStale.push_back(node);
+    for (QTREE_NODE* child : node->child) {
+        if (child)
+            MergeFindStale(tree, child);
+    }
+}
+
+void MergeRecountWalked(QTREE* tree, const SRECT& r)
+{
+    if (!tree->root)
+        return;
+    if (mergeStaleTree != tree || mergeStaleEpoch != QTreeCountEpoch()) {
+        mergeStale.clear();
+        MergeFindStale(tree, tree->root);
+        mergeStaleTree = tree;
+        mergeStaleEpoch = QTreeCountEpoch();
+    }
+    for (size_t i = 0; i < mergeStale.size();) {
+        QTREE_NODE* node = mergeStale[i];
+        if (MergeMaySplit(tree, node)) {
+            if (!node->list[0] || (node->parent && !RectTestIntersect(&node->box, &r))) {
+                ++i;
+                continue;
+            }
+            node->edgeCount = MergeListLength(node);
+        }
+        mergeStale[i] = mergeStale.back();
+        mergeStale.pop_back();
+    }
+}
+
+// ShapeEdgeRemove for the fast scan, noting the node that loses the edge.
+void MergeRemoveEdge(SHAPE* shape, SHAPE_EDGE* edge)
+{
+    QTREE* tree = &shape->qtree;
+    bool known = mergeScanCache && mergeStaleTree == tree && mergeStaleEpoch == QTreeCountEpoch();
+    if (!known || !edge->link.back) {
+        ShapeEdgeRemove(shape, edge);
+        return;
+    }
+    // The edge lives in the node its bounds lead to.
+    SRECT t;
+    CurveTightBounds(&edge->curve, &t);
+    QTREE_NODE* node = QTreeFind(tree, &t, 0);
+    ShapeEdgeRemove(shape, edge);
+    if (node) {
+        if (MergeMaySplit(tree, node))
+            mergeStale.push_back(node);
+        mergeStaleEpoch = QTreeCountEpoch();
+    }
+}
+
 // Gathers the candidates of curve c (tight bounds r) anew: from the edge
 // index, or by walking the tree. Returns whether the index gave them.
 bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, std::vector<MergeCand>* out)
@@ -292,7 +378,19 @@ bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, std::vector<
     RectInset(-mergeScopeMargin, &grown);
     std::vector<SHAPE_EDGE*> gathered;
     bool byIndex = mergeScanCache && MergeGatherIndexed(shape, c, grown, &gathered);
-    if (!byIndex) {
+    if (!byIndex && mergeScanCache) {
+        // A wider walk than the plain scan's: it must leave the nodes'
+        // counts alone (MergeRecountWalked sets what the plain walk would).
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->qtree, 0, &grown);
+        do {
+            for (void* link = iter.link; link; link = static_cast<QTREE_LINK*>(link)->next) {
+                auto* e2 = static_cast<SHAPE_EDGE*>(link);
+                if (MergeBoundsMeet(e2, grown))
+                    gathered.push_back(e2);
+            }
+        } while (QTreeIterNext(&iter));
+    } else if (!byIndex) {
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 0, mergeScanCache ? &grown : &r);
         while (SHAPE_EDGE* e2 = ShapeEdgeIterNext(&iter)) {
@@ -530,6 +628,8 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     MergeTested& tested = inherit && inherit->tested ? *inherit->tested : ownTested;
     std::vector<MergeCand> ownBase;
     MergeList list;
+    if (mergeScanCache)
+        MergeRecountWalked(&shape->qtree, r);
     if (mergeScanCache && mergePieceLists && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
         MergeInherit(r, *inherit, tested, &list);
     } else {
@@ -614,7 +714,7 @@ rescan:
                         return memFullErr;
                     }
                     CURVE old = c2;
-                    ShapeEdgeRemove(shape, e2);
+                    MergeRemoveEdge(shape, e2);
                     mergeCutLog.push_back(e2);
                     e2->curve = first2;
                     MergeTellSplit(shape, old, first2, second2);
@@ -671,10 +771,12 @@ rescan:
                     if (++rescans > mergeMaxRescans)
                         break;
                     std::vector<MergeCand> again;
-                    if (mergeScanCache)
+                    if (mergeScanCache) {
                         MergeFlatten(list, r, &again);
-                    else
+                        MergeRecountWalked(&shape->qtree, r);
+                    } else {
                         list.byIndex = MergeGatherFresh(shape, c, r, &again);
+                    }
                     ownBase.swap(again);
                     list.base = &ownBase;
                     list.start = 0;

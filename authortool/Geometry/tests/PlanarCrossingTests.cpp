@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -129,6 +130,72 @@ TEST(PlanarCrossingTest, NearlyParallelLongEdgesLeaveNoCrossing)
             spans[cache] = Spans(&cs.s);
         }
         EXPECT_EQ(spans[0], spans[1]);
+    }
+    ShapeMergeSetScanCache(true);
+}
+
+// Every edge in full, in tree order: its curve in shape units, its line and
+// the fills of its halves. Two shapes printing alike hold the same edges in
+// the same places of the same tree.
+std::string FullShape(SHAPE* s)
+{
+    std::string out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        const CURVE& c = e->curve;
+        out += std::to_string(c.anchor1.x) + "," + std::to_string(c.anchor1.y) + " " + std::to_string(c.control.x) +
+               "," + std::to_string(c.control.y) + " " + std::to_string(c.anchor2.x) + "," +
+               std::to_string(c.anchor2.y) + (c.isLine ? " L" : " Q") + " l" + std::to_string(e->line) + " f" +
+               std::to_string(e->half[0].fill) + "/" + std::to_string(e->half[1].fill) + "\n";
+    }
+    return out;
+}
+
+// The fast scan walks the tree less often than the plain one, but a node
+// must split at the same moment with both: a walk recounts the edges of the
+// nodes it passes, and the ninth edge counted splits a node. Nodes split at
+// other moments order their edges differently, and simplifying then joins
+// other pairs of edges.
+TEST(PlanarCrossingTest, FastScanSplitsNodesWhenThePlainScanDoes)
+{
+    for (uint32_t seed : {48u, 3u, 22u}) {
+        SCOPED_TRACE(seed);
+        std::string shapes[2];
+        for (int cache = 0; cache < 2; ++cache) {
+            ShapeMergeSetScanCache(cache != 0);
+            CrossingShape cs;
+            Lcg rng{seed};
+            auto addSome = [&](int count) {
+                for (int i = 0; i < count; ++i) {
+                    SCOORD y1 = rng.Next(3000);
+                    SCOORD y2 = y1 + rng.Next(9) - 4;
+                    SCOORD x2 = 3000 - rng.Next(750);
+                    SCOORD x1 = rng.Next(750);
+                    CURVE c = LineTw(x1, y1, x2, y2);
+                    if (i % 5 == 4) {
+                        SCOORD cx = rng.Next(3000);
+                        SCOORD cy = rng.Next(3000);
+                        c.isLine = 0;
+                        c.control = {cx * T, cy * T};
+                    }
+                    ASSERT_EQ(0, MergeCurve(&cs.s, c, 1, static_cast<uint16_t>(i % 3), 0));
+                }
+            };
+            addSome(70);
+            ShapeSimplify(&cs.s);
+            addSome(23);
+            ShapeSimplify(&cs.s);
+            shapes[cache] = FullShape(&cs.s);
+        }
+        EXPECT_FALSE(shapes[0].empty());
+        // The first line that differs, rather than both dumps.
+        size_t at = 0;
+        while (at < shapes[0].size() && at < shapes[1].size() && shapes[0][at] == shapes[1][at])
+            ++at;
+        size_t line = shapes[0].rfind('\n', at);
+        line = line == std::string::npos ? 0 : line + 1;
+        EXPECT_EQ(shapes[0].substr(line, 200), shapes[1].substr(line, 200)) << "edge " << std::count(shapes[0].begin(), shapes[0].begin() + static_cast<std::ptrdiff_t>(line), '\n');
     }
     ShapeMergeSetScanCache(true);
 }
