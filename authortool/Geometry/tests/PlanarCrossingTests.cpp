@@ -93,6 +93,26 @@ TEST(PlanarCrossingTest, EdgesSharingAnAnchorWithBoundsMeetingAlongASideAreCut)
     ShapeMergeSetScanCache(true);
 }
 
+// Long lines across a square of 3000 twips, each rising or falling by at
+// most 4 twips; every fifth is a curve pulled towards a random point.
+void AddNearlyParallel(SHAPE* s, Lcg& rng, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        SCOORD y1 = rng.Next(3000);
+        SCOORD y2 = y1 + rng.Next(9) - 4;
+        SCOORD x2 = 3000 - rng.Next(750);
+        SCOORD x1 = rng.Next(750);
+        CURVE c = LineTw(x1, y1, x2, y2);
+        if (i % 5 == 4) {
+            SCOORD cx = rng.Next(3000);
+            SCOORD cy = rng.Next(3000);
+            c.isLine = 0;
+            c.control = {cx * T, cy * T};
+        }
+        ASSERT_EQ(0, MergeCurve(s, c, 1, static_cast<uint16_t>(i % 3), 0));
+    }
+}
+
 // Nearly parallel long lines and flat curves over a shape that was
 // simplified once: their pieces snap onto the grid lines of the edges they
 // cut and run along them or end on them. Both scans must leave a planar map.
@@ -107,22 +127,7 @@ TEST(PlanarCrossingTest, NearlyParallelLongEdgesLeaveNoCrossing)
             ShapeMergeSetScanCache(cache != 0);
             CrossingShape cs;
             Lcg rng{seed};
-            auto addSome = [&](int count) {
-                for (int i = 0; i < count; ++i) {
-                    SCOORD y1 = rng.Next(3000);
-                    SCOORD y2 = y1 + rng.Next(9) - 4;
-                    SCOORD x2 = 3000 - rng.Next(750);
-                    SCOORD x1 = rng.Next(750);
-                    CURVE c = LineTw(x1, y1, x2, y2);
-                    if (i % 5 == 4) {
-                        SCOORD cx = rng.Next(3000);
-                        SCOORD cy = rng.Next(3000);
-                        c.isLine = 0;
-                        c.control = {cx * T, cy * T};
-                    }
-                    ASSERT_EQ(0, MergeCurve(&cs.s, c, 1, static_cast<uint16_t>(i % 3), 0));
-                }
-            };
+            auto addSome = [&](int count) { AddNearlyParallel(&cs.s, rng, count); };
             addSome(70);
             ShapeSimplify(&cs.s);
             addSome(23);
@@ -166,22 +171,7 @@ TEST(PlanarCrossingTest, FastScanSplitsNodesWhenThePlainScanDoes)
             ShapeMergeSetScanCache(cache != 0);
             CrossingShape cs;
             Lcg rng{seed};
-            auto addSome = [&](int count) {
-                for (int i = 0; i < count; ++i) {
-                    SCOORD y1 = rng.Next(3000);
-                    SCOORD y2 = y1 + rng.Next(9) - 4;
-                    SCOORD x2 = 3000 - rng.Next(750);
-                    SCOORD x1 = rng.Next(750);
-                    CURVE c = LineTw(x1, y1, x2, y2);
-                    if (i % 5 == 4) {
-                        SCOORD cx = rng.Next(3000);
-                        SCOORD cy = rng.Next(3000);
-                        c.isLine = 0;
-                        c.control = {cx * T, cy * T};
-                    }
-                    ASSERT_EQ(0, MergeCurve(&cs.s, c, 1, static_cast<uint16_t>(i % 3), 0));
-                }
-            };
+            auto addSome = [&](int count) { AddNearlyParallel(&cs.s, rng, count); };
             addSome(70);
             ShapeSimplify(&cs.s);
             addSome(23);

@@ -88,10 +88,12 @@ protected:
         for (const auto& it : items) {
             bool wanted = it->linked && std::any_of(boxes.begin(), boxes.end(),
                                                     [&](const SRECT& b) { return Meets(b, it->r); });
-            if (wanted)
+            if (wanted) {
                 EXPECT_TRUE(got.count(it.get())) << "item " << it->id << " missing";
-            if (!it->linked)
+            }
+            if (!it->linked) {
                 EXPECT_FALSE(got.count(it.get())) << "item " << it->id << " is no longer in the tree";
+            }
         }
     }
 
