@@ -298,6 +298,14 @@ public:
     const SPOINT& GetStoredCenter() const { return m_center; }
     void GetExtents(SRECT* rect);
     void GetFrame(SRECT* rect, int frame);
+    // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) of the
+    // object's perspective bounds, gathered with `init`'s settings (or the
+    // defaults) without transformation points and with the extra flag set to
+    // `extra`, through the 3D form of the view matrix of the stage view that
+    // shows the object's active display object, and mapped back through that
+    // matrix. Answers 4, or 0 (and no points) for an object without 3D
+    // inside unless `force`.
+    int GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init);
     int InvalidateFlag(int bits);
     void CalcUpdate(CPicUpdate* update);
     bool FrameEqual(int a, int b);
