@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Library/LibraryXKS.h"
+#include "ObjectStore/PicObj.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -692,6 +693,39 @@ TEST(LibraryDocumentStateTest, AControllerOutlivingItsDocumentsStateMakesNoNewSt
         ForgetLibraryDocument(address);
     }
     EXPECT_EQ(FindLibraryDocumentState(address), nullptr);
+}
+
+// A stage object that uses one library item (or none).
+class UsingObject : public CPicObj
+{
+public:
+    explicit UsingObject(CLibraryItem* item) : CPicObj(false), m_item(item) {}
+    CLibraryItem* FindInLibrary() override { return m_item; }
+
+private:
+    CLibraryItem* m_item;
+};
+
+TEST_F(ControllerTest, SelectAndRevealNamesTheItemAnObjectUses)
+{
+    TestItem* x = t.AddItem("x");
+    struct Recorder : orrin::messaging::Listener<SelectAndRevealItemInLibraryMessage const&>
+    {
+        void ListenToMessage(SelectAndRevealItemInLibraryMessage const& m) override { items.push_back(m.item); }
+        std::vector<CLibraryItem*> items;
+    } listener;
+    std::vector<CLibraryItem*>& revealed = listener.items;
+    listener.ListenTo(t.controller.m_revealBroadcaster);
+
+    UsingObject uses(x);
+    UsingObject usesNothing(nullptr);
+    EXPECT_EQ(t.controller.FindInLibrary(nullptr), nullptr);
+    EXPECT_EQ(t.controller.FindInLibrary(&uses), x);
+    t.controller.SelectAndRevealInLibrary(nullptr);
+    t.controller.SelectAndRevealInLibrary(&usesNothing);
+    EXPECT_TRUE(revealed.empty());
+    t.controller.SelectAndRevealInLibrary(&uses);
+    EXPECT_EQ(revealed, std::vector<CLibraryItem*>{x});
 }
 
 }  // namespace
