@@ -246,6 +246,7 @@ void CDocumentPage::SetModDateForLibrary(const CTime& time)
 {
     m_modTime = static_cast<time_t>(time.GetTime());
     m_modified = true;
+    BroadcastUsageChange();
     if (m_doc)
         m_doc->SetModifiedFlag(true, true);
 }
