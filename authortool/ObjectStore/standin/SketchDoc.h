@@ -12,10 +12,18 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
+#include "orrin/Messaging.h"
 
 class CDocumentPage;
 class CLibraryItem;
 class CUndoTransaction;
+
+// A page of the document changed through an edit (its transaction ended or
+// was rolled back).
+struct DocumentPageChangedMessage
+{
+    CDocumentPage* page = nullptr;
+};
 
 // The class library's document.
 class CDocument : public ksadocmodel::VisitableObject
@@ -67,6 +75,12 @@ public:
     // Bulk operations switch the collection of update areas off.
     bool IsCollectingUpdates() const { return m_collectUpdates; }
     void SetCollectUpdates(bool collect) { m_collectUpdates = collect; }
+
+    // The page-change broadcaster of this document's pages.
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&>& GetPageChangedBroadcaster()
+    {
+        return m_pageChanged;
+    }
 
     CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
     // The live stage player; null when the document has none.
@@ -153,4 +167,5 @@ private:
     bool m_transactionEnded = false;
     int m_invisibleLayer = 1;
     std::vector<CLibraryItem*> m_symDepend;
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
 };

@@ -27,6 +27,19 @@ public:
 
     std::vector<CDocumentPage*> m_dirtySymbols;
 
+    // Counts nested undo and redo runs; the end of the outermost one
+    // refreshes the changed objects.
+    void InUndoRedoTransaction(bool begin)
+    {
+        if (begin) {
+            ++m_undoRedoDepth;
+        } else if (m_undoRedoDepth > 0 && --m_undoRedoDepth == 0) {
+            ++m_undoRedoRefreshes;
+        }
+    }
+    int m_undoRedoDepth = 0;
+    int m_undoRedoRefreshes = 0;
+
 private:
     StageMemoryManager m_memoryManager;
 };
