@@ -147,14 +147,50 @@ void CPicFrame::StoreKeyMode(int32_t word)
     }
 }
 
+void CPicFrame::Invalidate(int kind)
+{
+    InvalidateBetween();
+    CPicShape::Invalidate(kind);
+}
+
+void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
+{
+    const int type = word & 0xFF;
+    const int current = GetSpanType();
+    if (type == current)
+        return;
+    if (current == kMotionSpan)
+        m_motionData.reset();
+    else if (current == kClassicTween)
+        m_customEases.reset();
+    switch (type) {
+    case kClassicTween:
+        m_customEases = std::make_unique<CustomEaseArray>();
+        if (!m_betweenInfo)
+            m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
+        break;
+    case kMotionSpan:
+        if (!m_betweenInfo)
+            m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
+        m_motionData = std::make_unique<CPicFrameMotionData>();
+        break;
+    case kStatic:
+    case kShapeTween:
+        m_betweenInfo.reset();
+        break;
+    default:
+        break;
+    }
+}
+
 void CPicFrame::SetKeyMode(int32_t word)
 {
     if (word == m_keyMode)
         return;
     Invalidate(kInvalidateSelf);
-    InvalidateBetween();
     InvalidateFlag(2);
     SaveUndo();
+    AdjustMembersForKeyModechange(word);
     StoreKeyMode(word);
     if (CSketchDoc* doc = OwnerDoc()) {
         if (CPicLayer* layer = Layer())
@@ -258,6 +294,7 @@ void CPicFrameUndoItem::Apply()
     f->InvalidateBetween();
     const bool durationChanged = f->m_duration != m_duration;
     f->m_duration = m_duration;
+    f->AdjustMembersForKeyModechange(m_keyMode);
     f->m_keyMode = m_keyMode;
     f->m_acceleration = m_acceleration;
     f->m_useSingleEaseCurve = m_useSingleEaseCurve;

@@ -14,10 +14,13 @@
 // saved flag cleared when the frame's update record is collected).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/FrameTweenData.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
@@ -105,6 +108,22 @@ public:
 
     // The in-between frames of the span must be computed again.
     void InvalidateBetween() { m_betweenCount = -1; }
+    // The frame changed: its in-between state goes, then the object's own
+    // invalidation.
+    void Invalidate(int kind) override;
+
+    // The data a span type needs, made and freed by
+    // AdjustMembersForKeyModechange before a new key mode word is stored:
+    // the six custom ease curves exist exactly while the span is a classic
+    // tween, the motion data while it is a motion tween span; classic tweens
+    // and motion tween spans keep in-between data, static spans and shape
+    // tweens none.
+    static constexpr int kCustomEaseCount = 6;
+    using CustomEaseArray = std::array<CustomEase, kCustomEaseCount>;
+    void AdjustMembersForKeyModechange(int32_t word);
+    const CustomEaseArray* GetCustomEaseArray() const { return m_customEases.get(); }
+    CBetweenInfoCollection* GetBetweenInfo() const { return m_betweenInfo.get(); }
+    CPicFrameMotionData* GetMotionData() const { return m_motionData.get(); }
 
     // The key mode word with its selection bits derived from its type.
     static int32_t NormalizeKeyMode(int32_t word);
@@ -137,6 +156,9 @@ private:
     bool m_undoSaved = false;
     int32_t m_keyMode = kDefaultKeyMode;
     int32_t m_undoId = 0;
+    std::unique_ptr<CBetweenInfoCollection> m_betweenInfo;
+    std::unique_ptr<CustomEaseArray> m_customEases;
+    std::unique_ptr<CPicFrameMotionData> m_motionData;
 };
 
 // The undo record of a keyframe's settings: duration, key mode, label,
