@@ -183,6 +183,12 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
     }
 }
 
+void CPicFrame::ClearMotionPathShape()
+{
+    if (m_motionData)
+        m_motionData->pathShape.reset();
+}
+
 void CPicFrame::SetKeyMode(int32_t word)
 {
     if (word == m_keyMode)

@@ -124,6 +124,8 @@ public:
     const CustomEaseArray* GetCustomEaseArray() const { return m_customEases.get(); }
     CBetweenInfoCollection* GetBetweenInfo() const { return m_betweenInfo.get(); }
     CPicFrameMotionData* GetMotionData() const { return m_motionData.get(); }
+    // Drops the cached motion path shape of a motion tween span.
+    void ClearMotionPathShape();
 
     // The key mode word with its selection bits derived from its type.
     static int32_t NormalizeKeyMode(int32_t word);

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ObjectStore/PicShape.h"
 #include "mivrel/String.h"
 
 // One point of a custom ease curve: its incoming handle, anchor and
@@ -37,10 +39,13 @@ class CBetweenInfoCollection
 {
 };
 
-// The motion data of a motion tween span: a flags word and the tween
-// instance name (the motion object comes with the motion tween itself).
+// The motion data of a motion tween span: a flags word, the tween instance
+// name and the cached shape of its motion path, drawn in the layer colour
+// and rebuilt on demand (the motion object comes with the motion tween
+// itself).
 struct CPicFrameMotionData
 {
     uint32_t flags = 0;
     CString instanceName;
+    std::unique_ptr<CPicShape> pathShape;
 };
