@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Library/LibraryXKS.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
@@ -726,6 +727,30 @@ TEST_F(ControllerTest, SelectAndRevealNamesTheItemAnObjectUses)
     EXPECT_TRUE(revealed.empty());
     t.controller.SelectAndRevealInLibrary(&uses);
     EXPECT_EQ(revealed, std::vector<CLibraryItem*>{x});
+}
+
+TEST_F(ControllerTest, LibraryEditsAreRecordedOnTheDocumentsUndoContext)
+{
+    CDocumentPage scene(&t.doc);
+    t.doc.SetFirstPage(&scene);
+    TestItem* y = t.AddItem("y");
+    y->Delete();
+    ASSERT_NE(t.doc.GetCurrentUndo(), nullptr);
+    EXPECT_EQ(t.doc.GetCurrentUndo()->GetPage(), &scene);  // no transaction was open: the first scene
+    t.DropHistory();
+    t.doc.SetFirstPage(nullptr);
+}
+
+TEST(LibraryItemTest, EarliestValidModificationDateIsMidnightOfTheSeventhOfMay1999)
+{
+    const CTime& earliest = CLibraryItem::s_EarliestValidModDate;
+    EXPECT_EQ(earliest.GetYear(), 1999);
+    EXPECT_EQ(earliest.GetMonth(), 5);
+    EXPECT_EQ(earliest.GetDay(), 7);
+    EXPECT_EQ(earliest.GetHour(), 0);
+    EXPECT_EQ(earliest.GetMinute(), 0);
+    EXPECT_EQ(earliest.GetSecond(), 0);
+    EXPECT_EQ(earliest, CTime(1999, 5, 7, 0, 0, 0));
 }
 
 }  // namespace

@@ -84,3 +84,11 @@ int CSketchDoc::GetPublishProfileInt(const char16_t* section, const char16_t* ke
         return m_invisibleLayer;
     return def;
 }
+
+CDocumentPage* CSketchDoc::GetUndoContext() const
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (open && open->GetDocument() == this && open->GetPage())
+        return open->GetPage();
+    return m_firstPage;
+}

@@ -112,6 +112,10 @@ public:
 
     // The scene list's head, and the counters that number new scenes and
     // symbols.
+    // The page that receives undo items when an edit has no page of its own:
+    // the page of the open transaction when that transaction belongs to this
+    // document and has a page, otherwise the first scene.
+    CDocumentPage* GetUndoContext() const;
     CDocumentPage* GetFirstPage() const { return m_firstPage; }
     void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
     CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }

@@ -128,4 +128,23 @@ TEST_F(PageQueriesTest, FrameSelectionChangesNameThePageAndTheList)
     EXPECT_EQ(selections.heard[0].frameSelection, &frames);
 }
 
+TEST_F(PageQueriesTest, UndoContextIsTheOpenTransactionsPageOfThisDocumentElseTheFirstScene)
+{
+    t.AddLayer({1});
+    EXPECT_EQ(t.doc.GetUndoContext(), &t.scene);  // nothing open
+
+    CDocumentPage symbol(&t.doc);
+    symbol.SetSymbolNumber(1);
+    symbol.SetContent(new CPicPage);
+    symbol.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kUndefined));
+    EXPECT_EQ(t.doc.GetUndoContext(), &symbol);
+
+    CSketchDoc other;
+    EXPECT_EQ(other.GetUndoContext(), nullptr);  // another document's transaction, no scene
+    symbol.EndTransaction();
+    t.doc.FreeTransactions(0);
+    symbol.FreeContents();
+    EXPECT_EQ(t.doc.GetUndoContext(), &t.scene);
+}
+
 } // namespace
