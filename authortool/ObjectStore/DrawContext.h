@@ -30,6 +30,8 @@ public:
     virtual void EndClip() {}
     virtual void BeginLayer(const CString& name) {}
     virtual void EndLayer() {}
+    // A filled circle around (x, y), in pixels.
+    virtual void FillCircle(double x, double y, double radius) {}
 };
 
 class IMovieBuilder

@@ -249,6 +249,19 @@ public:
     // The owner document's tab-order mode; 1 outside a document.
     virtual int IsTabOrderOn();
     virtual bool UpdateSelf(CStagePlayer* player) { return true; }
+    // Selection feedback on the live stage: the rectangle shown around the
+    // selected object at a frame (-1: all frames), and what is drawn on it.
+    // The base gives the raw bounds without transformation points and leaves
+    // `found` false; it draws no decorators.
+    virtual SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found);
+    virtual void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) {}
+    // Folded shapes: a shape object whose descendants are all shapes is
+    // drawn on the live stage as one flattened shape. Every other object
+    // counts as one descendant that is not a shape.
+    virtual int64_t GetNonShapeChildCount() { return 1; }
+    virtual int GetFirstEntryInContentSprite() { return 0; }
+    virtual void UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player) {}
+    virtual void UpdateFoldedObject(CStagePlayer* player) {}
 
     // The object's element in the document folder; the base writes nothing.
     virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}

@@ -1,4 +1,5 @@
-// The corner points of an object's bounds as a stage view shows them.
+// The bounds a stage view shows of an object: the corner points of its
+// perspective bounds and the rectangle of its selection feedback.
 #include "ObjectStore/PicObj.h"
 
 #include "ObjectStore/standin/StageView.h"
@@ -46,4 +47,18 @@ int CPicObj::GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* ini
             MatrixTransformPoint(&inverse, &pts[i], &pts[i]);
     }
     return 4;
+}
+
+SRECT& CPicObj::GetSelectionBounds(long frame, SRECT& rect, bool& found)
+{
+    CPicBounds bounds;
+    bounds.m_includeCenters = false;
+    if (frame != -1) {
+        bounds.m_windowFirst = static_cast<int32_t>(frame);
+        bounds.m_windowLast = static_cast<int32_t>(frame);
+    }
+    GetRawBounds(&bounds);
+    rect = bounds.m_rect;
+    found = false;
+    return rect;
 }
