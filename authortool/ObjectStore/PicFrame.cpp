@@ -162,10 +162,10 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
     if (current == kMotionSpan)
         m_motionData.reset();
     else if (current == kClassicTween)
-        m_customEases.reset();
+        m_easeArray.reset();
     switch (type) {
     case kClassicTween:
-        m_customEases = std::make_unique<CustomEaseArray>();
+        m_easeArray = std::make_unique<std::array<CustomEase, kCustomEaseSlots>>();
         if (!m_betweenInfo)
             m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
         break;
@@ -181,6 +181,13 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
     default:
         break;
     }
+}
+
+const CustomEase* CPicFrame::GetCustomEase(int slot) const
+{
+    if (!m_easeArray || slot < 0 || slot >= kCustomEaseSlots)
+        return nullptr;
+    return &(*m_easeArray)[static_cast<std::size_t>(slot)];
 }
 
 void CPicFrame::ClearMotionPathShape()

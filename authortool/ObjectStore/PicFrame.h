@@ -118,10 +118,9 @@ public:
     // tween, the motion data while it is a motion tween span; classic tweens
     // and motion tween spans keep in-between data, static spans and shape
     // tweens none.
-    static constexpr int kCustomEaseCount = 6;
-    using CustomEaseArray = std::array<CustomEase, kCustomEaseCount>;
     void AdjustMembersForKeyModechange(int32_t word);
-    const CustomEaseArray* GetCustomEaseArray() const { return m_customEases.get(); }
+    bool HasCustomEaseArray() const { return m_easeArray != nullptr; }
+    const CustomEase* GetCustomEase(int slot) const;
     CBetweenInfoCollection* GetBetweenInfo() const { return m_betweenInfo.get(); }
     CPicFrameMotionData* GetMotionData() const { return m_motionData.get(); }
     // Drops the cached motion path shape of a motion tween span.
@@ -159,7 +158,7 @@ private:
     int32_t m_keyMode = kDefaultKeyMode;
     int32_t m_undoId = 0;
     std::unique_ptr<CBetweenInfoCollection> m_betweenInfo;
-    std::unique_ptr<CustomEaseArray> m_customEases;
+    std::unique_ptr<std::array<CustomEase, kCustomEaseSlots>> m_easeArray;
     std::unique_ptr<CPicFrameMotionData> m_motionData;
 };
 

@@ -11,7 +11,7 @@ namespace {
 std::string Members(const CPicFrame* frame)
 {
     std::string out;
-    if (frame->GetCustomEaseArray())
+    if (frame->HasCustomEaseArray())
         out += 'e';
     if (frame->GetBetweenInfo())
         out += 'b';
@@ -57,13 +57,14 @@ TEST_F(KeyModeMembersTest, EachSpanTypeKeepsItsOwnData)
 TEST_F(KeyModeMembersTest, OptionBitsAloneKeepTheData)
 {
     frame->SetKeyMode(0x1);
-    const CPicFrame::CustomEaseArray* eases = frame->GetCustomEaseArray();
+    const CustomEase* eases = frame->GetCustomEase(0);
     const CBetweenInfoCollection* between = frame->GetBetweenInfo();
     frame->SetKeyMode(0x1 | CPicFrame::kOrientToPath);
-    EXPECT_EQ(frame->GetCustomEaseArray(), eases);
+    EXPECT_EQ(frame->GetCustomEase(0), eases);
     EXPECT_EQ(frame->GetBetweenInfo(), between);
-    for (const CustomEase& ease : *eases)
-        EXPECT_TRUE(ease.IsDefaultEase());
+    for (int slot = 0; slot < kCustomEaseSlots; ++slot)
+        EXPECT_TRUE(frame->GetCustomEase(slot)->IsDefaultEase());
+    EXPECT_EQ(frame->GetCustomEase(kCustomEaseSlots), nullptr);
 }
 
 TEST_F(KeyModeMembersTest, SetKeyModeInvalidatesFlagsRecordsAndTellsTheLiveStage)
