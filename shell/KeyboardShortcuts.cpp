@@ -12,6 +12,7 @@
 #include "revozodod/UTF.h"
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <set>
 #include <stdexcept>
@@ -60,6 +61,7 @@ void ReportBrokenSet(const std::u16string& name, const std::string& reason)
         "$$$/IDS_SHORTCUT_SET_BROKEN=The keyboard shortcut set ^Q@0^Q cannot be used, so the default "
         "shortcuts are in effect.^n@1",
         CString(name), CString::FromUtf8(reason));
+    std::cerr << "kestopro: " << UTF16to8(text.Str()) << "\n";
     SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kOk | alertstyle::kIconWarning, false);
 }
 
