@@ -1,5 +1,7 @@
 #include "ObjectStore/standin/SketchDoc.h"
 
+#include "ObjectStore/standin/MediaSound.h"
+
 #include <string_view>
 
 #include "ObjectStore/DocumentPage.h"
@@ -83,4 +85,12 @@ int CSketchDoc::GetPublishProfileInt(const char16_t* section, const char16_t* ke
         std::u16string_view(key) == std::u16string_view(u"Invisible Layer"))
         return m_invisibleLayer;
     return def;
+}
+
+CMediaSound* CSketchDoc::FindSound(uint16_t id) const
+{
+    for (CMediaSound* sound : m_sounds)
+        if (sound->GetMediaID() == id)
+            return sound;
+    return nullptr;
 }

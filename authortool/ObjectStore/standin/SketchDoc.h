@@ -15,6 +15,7 @@
 
 class CDocumentPage;
 class CLibraryItem;
+class CMediaSound;
 class CUndoTransaction;
 
 // The class library's document.
@@ -81,6 +82,11 @@ public:
             m_symDepend.push_back(item);
     }
     const std::vector<CLibraryItem*>& GetSymDependCache() const { return m_symDepend; }
+
+    // The document's sound items by media id (the media model's look-up);
+    // null for an id no sound has. Not owned.
+    CMediaSound* FindSound(uint16_t id) const;
+    void AddSound(CMediaSound* sound) { m_sounds.push_back(sound); }
 
     int GetTabOrderMode() const { return m_tabOrderMode; }
     void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
@@ -153,4 +159,5 @@ private:
     bool m_transactionEnded = false;
     int m_invisibleLayer = 1;
     std::vector<CLibraryItem*> m_symDepend;
+    std::vector<CMediaSound*> m_sounds;
 };
