@@ -263,6 +263,10 @@ public:
     // (level 2) or warnings and writing goes on.
     static void CheckXKSResult(xqelt::QELTError* result);
 
+    // The object's connection ends; null for objects that take none.
+    ConnectionAcceptor* GetConnectionAcceptor() const { return m_acceptor; }
+    ConnectionInitiator* GetConnectionInitiator() const { return m_initiator; }
+
     // Records the object's links and state bits in the open undo transaction
     // of `doc` (or of the object's document), if one is open.
     void SaveUndo(int kind, CSketchDoc* doc = nullptr);

@@ -32,7 +32,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
