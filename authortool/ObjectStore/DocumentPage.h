@@ -170,6 +170,20 @@ public:
     // (twips): each level halves the rendered size.
     static int PreviewReductionLevel(const SRECT& bounds);
 
+    // The content stream: a flag byte 1 and the content page as an archive
+    // object; the oldest documents stored a flag 0 and one shape object
+    // holding the drawing and the objects, which becomes a page of one or
+    // two layers.
+    void SerializeContent(CArchive& ar);
+    // The stream name in the page record: a count (1 to 31) and the
+    // characters, UTF-16 from schema 21, multibyte with its terminator
+    // before. Only letters, digits and spaces; anything else raises the
+    // archive exception of cause 3.
+    static void WriteString(CArchive& ar, int schema, const CString& name);
+    static void ReadString(CArchive& ar, int schema, CString& name);
+    // Screen pages cannot be saved for version 6 or earlier.
+    bool AllowSerialize(CArchive& ar) const;
+
     // Creation and content lifetime.
     void CreateEmpty(CSketchDoc* doc, bool symbol);
     void Create(CSketchDoc* doc, bool symbol);
