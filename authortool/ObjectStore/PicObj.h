@@ -45,6 +45,8 @@ class CObArray;
 class CSketchDoc;
 class CStagePlayer;
 class CStringArray;
+class CPersistentData;
+class CPersistentDataItem;
 class ConnectionAcceptor;
 class ConnectionInitiator;
 class GraphicEffectInstance;
@@ -262,6 +264,14 @@ public:
     // thrown as the record's pointer; others are printed as non-fatal errors
     // (level 2) or warnings and writing goes on.
     static void CheckXKSResult(xqelt::QELTError* result);
+
+    // Persistent data: objects that support it keep a set (made on the first
+    // item); adding and removing record undo in the open transaction.
+    virtual CPersistentData* GetPersistentData() const { return nullptr; }
+    virtual void SetPersistentData(CPersistentData*) {}
+    virtual bool ObjSupportsPersistentData() const { return false; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    virtual void RemovePersistentDataItem(const CString& name);
 
     // The object's connection ends; null for objects that take none.
     ConnectionAcceptor* GetConnectionAcceptor() const { return m_acceptor; }

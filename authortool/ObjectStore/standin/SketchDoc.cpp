@@ -1,5 +1,6 @@
 #include "ObjectStore/standin/SketchDoc.h"
 
+#include "ObjectStore/PersistentData.h"
 #include "ObjectStore/standin/MediaSound.h"
 
 #include <string_view>
@@ -31,6 +32,7 @@ CSketchDoc::~CSketchDoc()
     if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDocument() == this)
         CUndoTransaction::theUndo = nullptr;
     FreeTransactions(0);
+    delete m_persistentData;
 }
 
 void CSketchDoc::Accept(ksadocmodel::IVisitor& visitor)

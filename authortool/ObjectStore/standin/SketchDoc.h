@@ -16,6 +16,9 @@
 class CDocumentPage;
 class CLibraryItem;
 class CMediaSound;
+class CPersistentData;
+class CPersistentDataItem;
+class CString;
 class CUndoTransaction;
 
 // The class library's document.
@@ -87,6 +90,11 @@ public:
     // null for an id no sound has. Not owned.
     CMediaSound* FindSound(uint16_t id) const;
     void AddSound(CMediaSound* sound) { m_sounds.push_back(sound); }
+
+    // The document's persistent data (made on the first item; owned).
+    CPersistentData* GetPersistentData() const { return m_persistentData; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    void RemovePersistentDataItem(const CString& name);
 
     int GetTabOrderMode() const { return m_tabOrderMode; }
     void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
@@ -160,4 +168,5 @@ private:
     int m_invisibleLayer = 1;
     std::vector<CLibraryItem*> m_symDepend;
     std::vector<CMediaSound*> m_sounds;
+    CPersistentData* m_persistentData = nullptr;
 };
