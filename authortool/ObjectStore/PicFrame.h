@@ -204,6 +204,17 @@ public:
     // in-between array.
     std::vector<std::vector<MATRIX>>& PoseMatrices() { return m_ikPoseMatrices; }
 
+    // The frame element of the document folder; false when a writer call
+    // failed fatally or a child failed.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSFrame(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index);
+    static bool WriteXKSCustomEase(wadr::IXKSHandler* handler, const CustomEase& curve, int target);
+    // Takes the frame element's values; `sound` (may be null) is the item
+    // the reader found by name.
+    bool ReadXKS(const wadr::CXKFrameAttributes& attributes, CMediaSound* sound);
+    // The motion description at the element's end.
+    bool ReadXKS2(const char16_t* xml);
+
 private:
     friend class CPicFrameUndoItem;
     friend class CPicLayer;

@@ -20,6 +20,10 @@
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
+namespace wadr {
+class CKSColor;
+}
+
 class CFrameSelection;
 class CPicFrame;
 class CPicPage;
@@ -184,6 +188,20 @@ public:
     static void CheckParentsAfterRead(CPicPage* page);
     static void ForgetParentReference(const CPicObj* layer);
 
+    // The layer element of the document folder with all keyframes, or with
+    // the keyframes of a frame selection; false when a keyframe failed.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSLayer(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int argument);
+    bool WriteXKSForFrameSelection(wadr::IXKSHandler* handler, wadr::CXKSFile* file,
+        const CFrameSelection* selection);
+    bool WriteXKSHelper(wadr::IXKSHandler* handler, wadr::CXKSFile* file, const CFrameSelection* selection,
+        int argument);
+    // The layer element's values, in the writer's order.
+    bool ReadXKS(const char* name, const wadr::CKSColor& color, int parentIndex, bool autoNamed,
+        int layerType, int animationType, bool visible, bool locked, bool outline, bool current,
+        double heightMultiplier, double height, bool open, const char* poseText, bool current2, bool outline2);
+    // At the element's end: the parent by index, then the span repair.
+    bool ReadXKS2();
     int GetPendingParentIndex() const { return m_pendingParentIndex; }
 
     // Frames.

@@ -120,6 +120,10 @@ public:
     void Serialize(CArchive& ar) override;
     // Repairs the layer relations of the oldest records.
     void FixF3GuideMaskLayers();
+    // The layers of the timeline element (property 20), top row first;
+    // false when a layer failed or a writer call failed fatally.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSLayers(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index);
     // The timeline element's values: the current frame and the guides XML.
     bool ReadXKS(unsigned currentFrame, const char* guidesXml);
     // At the timeline element's end: the next layer and folder numbers,
