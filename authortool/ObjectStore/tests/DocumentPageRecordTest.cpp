@@ -201,4 +201,69 @@ TEST_F(DocumentPageRecordTest, OldestLayoutBecomesLayers)
     EXPECT_EQ(Load(Hex("00 0000"), [&](CArchive& ar) { empty.SerializeContent(ar); }), 1);
 }
 
+TEST_F(DocumentPageRecordTest, PageRecordsByVersion)
+{
+    CSketchDoc doc;
+    CDocumentPage page(&doc);
+    page.SetLabel(u"Symbol 1");
+    page.SetStreamName(CString(u"S 1 100"));
+    page.SetSymbolNumber(4);
+    page.SetSymbolType(CDocumentPage::kMovieClip);
+    page.SetScale9(true);
+    page.SetScale9Rect(SRECT{210, 2210, 400, 2400});
+    page.SetXformPoint(true, SPOINT{-20, 40});
+    page.SetComponentText(CString(u"a\rb"));
+    page.GetPropertySymbol().m_componentToolTip = CString(u"tip");
+    page.GetPropertySymbol().m_livePreviewMovie.m_bytes = {1, 2, 3};
+    page.SetTemplateName(CString(u"tmpl"));
+    page.SetIsSpriteSubclass(true);
+
+    const std::pair<int, int> schemas[] = {{5, 12}, {6, 17}, {7, 22}, {8, 23}, {9, 24}, {10, 25}, {130, 25}};
+    for (auto [version, schema] : schemas) {
+        SCOPED_TRACE(version);
+        const Bytes bytes = Store(version, [&](CArchive& ar) { page.Serialize(ar); }, &doc);
+        doc.SetKsaVersionForSaveAs(130);
+        EXPECT_EQ(bytes.front(), schema);
+        CDocumentPage back(&doc);
+        ASSERT_EQ(Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }, &doc), 0);
+        EXPECT_EQ(back.GetName(), CString(u"Symbol 1"));
+        EXPECT_EQ(back.GetStreamName(), CString(u"S 1 100"));
+        EXPECT_EQ(back.GetSymbolNumber(), 4u);
+        EXPECT_EQ(back.GetSymbolType(), CDocumentPage::kMovieClip);
+        EXPECT_EQ(back.GetScale9(), version >= 8);
+        SRECT grid;
+        back.GetScale9Rect(grid);
+        EXPECT_EQ(grid.xmin, version >= 8 ? 210 : rectEmptyValue);
+        EXPECT_EQ(back.HasXformPoint(), version >= 9);
+        EXPECT_EQ(back.IsSpriteSubclass(), version >= 10);
+        if (version >= 6) {
+            EXPECT_EQ(back.GetPropertySymbol().m_componentToolTip, CString(u"tip"));
+            EXPECT_EQ(back.GetComponentText(), CString(u"a\rb"));
+        }
+        if (version >= 7) {
+            EXPECT_EQ(back.GetPropertySymbol().m_livePreviewMovie.m_bytes, (std::vector<uint8_t>{1, 2, 3}));
+            EXPECT_EQ(back.GetTemplateName(), CString(u"tmpl"));
+        }
+    }
+
+    Bytes newer = Store(130, [&](CArchive& ar) { page.Serialize(ar); }, &doc);
+    newer[0] = 26;
+    CDocumentPage refused(&doc);
+    EXPECT_EQ(Load(newer, [&](CArchive& ar) { refused.Serialize(ar); }, &doc), 3);
+
+    // Screen pages are not saved for version 6.
+    CDocumentPage screen(&doc);
+    screen.SetSymbolType(CDocumentPage::kScreen);
+    doc.SetKsaVersionForSaveAs(6);
+    {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        ar.SetDocument(&doc);
+        EXPECT_FALSE(screen.AllowSerialize(ar));
+        doc.SetKsaVersionForSaveAs(7);
+        EXPECT_TRUE(screen.AllowSerialize(ar));
+        ar.Abort();
+    }
+}
+
 } // namespace
