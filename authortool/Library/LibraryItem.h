@@ -176,8 +176,14 @@ public:
     const char* GetXksLibraryPathHref(std::string& storage);
 
     // The persistent data store (named values of scripts); null until the
-    // document model supplies one. Not owned while that type is not built.
+    // first item. Owned. Adding and removing record undo.
     CPersistentData* GetPersistentData() const { return m_persistentData; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    void RemovePersistentDataItem(const CString& name);
+    // The record's persistent data: a flag byte, then the set when it has
+    // items.
+    void SerializePersistentData(CArchive& ar);
+    void FreePersistentData();
 
     // Identity and linkage in the XKS item record.
     void GetLibraryItemIdForXKSItem(const libxks::CXKSDOMItem& record);

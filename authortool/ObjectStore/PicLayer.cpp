@@ -49,6 +49,7 @@ CPicLayer::CPicLayer() : CPicObj(true)
 CPicLayer::~CPicLayer()
 {
     CleanUpInStagePlayerForDestructor();
+    ForgetParentReference(this);
 }
 
 void CPicLayer::Accept(ksadocmodel::IVisitor& visitor)

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/KsaVersion.h"
@@ -45,6 +46,8 @@ class CObArray;
 class CSketchDoc;
 class CStagePlayer;
 class CStringArray;
+class CPersistentData;
+class CPersistentDataItem;
 class ConnectionAcceptor;
 class ConnectionInitiator;
 class GraphicEffectInstance;
@@ -55,6 +58,9 @@ namespace ksadocmodel {
 class IBreakApartManager;
 }
 namespace wadr {
+class CKSMatrix;
+class CKSReal;
+class CXKElementAttrs;
 class CXKSFile;
 class IXKSHandler;
 }
@@ -271,10 +277,32 @@ public:
     // record the writer gave, or null.
     xqelt::QELTError* WriteXKSMatrix(wadr::IXKSHandler* handler);
     xqelt::QELTError* WriteXKSTransformationPoint(wadr::IXKSHandler* handler);
+    // The element matrix in the folder's numbers; false for the identity.
+    virtual bool GetXKSMatrix(wadr::CKSMatrix& out);
+    bool ReadXKSMatrix(const wadr::CKSMatrix& matrix);
+    // Takes the point read (element space, pixels) and remembers it with
+    // the matrix, so that writing the element unchanged gives back the
+    // numbers read.
+    bool ReadXKSTransformationPoint(const wadr::CKSReal& x, const wadr::CKSReal& y);
+    // The locked, selected and secondary-lock flags of an element record.
+    void WriteXKSFlags(wadr::CXKElementAttrs& attrs) const;
+    void ReadXKSFlags(const wadr::CXKElementAttrs& attrs);
     // Reports a writer's answer: a fatal record (level 3) is printed and
     // thrown as the record's pointer; others are printed as non-fatal errors
     // (level 2) or warnings and writing goes on.
     static void CheckXKSResult(xqelt::QELTError* result);
+
+    // Persistent data: objects that support it keep a set (made on the first
+    // item); adding and removing record undo in the open transaction.
+    virtual CPersistentData* GetPersistentData() const { return nullptr; }
+    virtual void SetPersistentData(CPersistentData*) {}
+    virtual bool ObjSupportsPersistentData() const { return false; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    virtual void RemovePersistentDataItem(const CString& name);
+
+    // The object's connection ends; null for objects that take none.
+    ConnectionAcceptor* GetConnectionAcceptor() const { return m_acceptor; }
+    ConnectionInitiator* GetConnectionInitiator() const { return m_initiator; }
 
     // Records the object's links and state bits in the open undo transaction
     // of `doc` (or of the object's document), if one is open.
@@ -419,6 +447,15 @@ protected:
     uint8_t m_stateBits = 0;
     uint8_t m_resolveBits = 0;
     SPOINT m_center;
+    // The transformation point as last read from the document folder.
+    struct XKSTransformPoint
+    {
+        double x = 0;
+        double y = 0;
+        SPOINT point{0, 0};
+        MATRIX matrix{};
+    };
+    std::unique_ptr<XKSTransformPoint> m_xksTransformPoint;
     uint8_t m_objectBits = 0;
     CPicObj* m_lostNext = nullptr;
     MATRIX m_keyMatrix;

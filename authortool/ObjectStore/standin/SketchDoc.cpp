@@ -1,5 +1,8 @@
 #include "ObjectStore/standin/SketchDoc.h"
 
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/standin/MediaSound.h"
+
 #include <string_view>
 
 #include "ObjectStore/DocumentPage.h"
@@ -29,6 +32,7 @@ CSketchDoc::~CSketchDoc()
     if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDocument() == this)
         CUndoTransaction::theUndo = nullptr;
     FreeTransactions(0);
+    delete m_persistentData;
 }
 
 void CSketchDoc::Accept(ksadocmodel::IVisitor& visitor)
@@ -91,4 +95,12 @@ CDocumentPage* CSketchDoc::GetUndoContext() const
     if (open && open->GetDocument() == this && open->GetPage())
         return open->GetPage();
     return m_firstPage;
+}
+
+CMediaSound* CSketchDoc::FindSound(uint16_t id) const
+{
+    for (CMediaSound* sound : m_sounds)
+        if (sound->GetMediaID() == id)
+            return sound;
+    return nullptr;
 }

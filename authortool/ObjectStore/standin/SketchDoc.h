@@ -16,6 +16,10 @@
 
 class CDocumentPage;
 class CLibraryItem;
+class CMediaSound;
+class CPersistentData;
+class CPersistentDataItem;
+class CString;
 class CUndoTransaction;
 
 // A page of the document changed through an edit (its transaction ended or
@@ -96,6 +100,16 @@ public:
     }
     const std::vector<CLibraryItem*>& GetSymDependCache() const { return m_symDepend; }
 
+    // The document's sound items by media id (the media model's look-up);
+    // null for an id no sound has. Not owned.
+    CMediaSound* FindSound(uint16_t id) const;
+    void AddSound(CMediaSound* sound) { m_sounds.push_back(sound); }
+
+    // The document's persistent data (made on the first item; owned).
+    CPersistentData* GetPersistentData() const { return m_persistentData; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    void RemovePersistentDataItem(const CString& name);
+
     int GetTabOrderMode() const { return m_tabOrderMode; }
     void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
 
@@ -172,4 +186,6 @@ private:
     int m_invisibleLayer = 1;
     std::vector<CLibraryItem*> m_symDepend;
     orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
+    std::vector<CMediaSound*> m_sounds;
+    CPersistentData* m_persistentData = nullptr;
 };
