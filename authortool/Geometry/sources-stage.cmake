@@ -3,11 +3,13 @@
 # nine-slice guides.
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeHitTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeStroke.cpp
 )
 
 kesto_test(kesto_Geometry_stage_tests
   SOURCES
     tests/ShapeHitTestTests.cpp
+    tests/ShapeStrokeTests.cpp
     tests/PlanarMapCheck.cpp
   DEPENDS kesto_Geometry
 )
