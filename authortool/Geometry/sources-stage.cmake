@@ -4,12 +4,14 @@
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeHitTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeStroke.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeGuides.cpp
 )
 
 kesto_test(kesto_Geometry_stage_tests
   SOURCES
     tests/ShapeHitTestTests.cpp
     tests/ShapeStrokeTests.cpp
+    tests/ShapeGuidesTests.cpp
     tests/PlanarMapCheck.cpp
   DEPENDS kesto_Geometry
 )
