@@ -5,6 +5,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeHitTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeStroke.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeGuides.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeDraw.cpp
 )
 
 kesto_test(kesto_Geometry_stage_tests
@@ -12,6 +13,7 @@ kesto_test(kesto_Geometry_stage_tests
     tests/ShapeHitTestTests.cpp
     tests/ShapeStrokeTests.cpp
     tests/ShapeGuidesTests.cpp
+    tests/ShapeDrawTests.cpp
     tests/PlanarMapCheck.cpp
   DEPENDS kesto_Geometry
 )
