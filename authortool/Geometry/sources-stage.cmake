@@ -14,6 +14,7 @@ kesto_test(kesto_Geometry_stage_tests
     tests/ShapeStrokeTests.cpp
     tests/ShapeGuidesTests.cpp
     tests/ShapeDrawTests.cpp
+    tests/ShapeJoinIndexTests.cpp
     tests/PlanarMapCheck.cpp
   DEPENDS kesto_Geometry
 )
