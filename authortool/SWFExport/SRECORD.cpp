@@ -524,9 +524,14 @@ void ScriptRecorder::Close() {
     Flush();
     return;
   }
+  Flush();
+  const int length = GetPos();
+  // A writer that stepped back (a dropped tag) may have left bytes past the
+  // End tag; they are no part of the movie and must not be compressed or
+  // copied with it.
+  if (file->GetLength() > static_cast<uint64_t>(length))
+    file->SetLength(static_cast<uint64_t>(length));
   if (lengthPos >= 0) {
-    Flush();
-    int length = GetPos();
     SetPos(lengthPos);
     PutDWord(static_cast<unsigned int>(length));
   }
