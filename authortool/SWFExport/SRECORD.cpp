@@ -151,13 +151,20 @@ void Recorder::FinishTag() {
 }
 
 void Recorder::AbandonTag() {
-  bufferLength = 0;
-  if (file) {
-    if (file->GetPosition() > static_cast<uint64_t>(tagStart))
-      file->SetLength(static_cast<uint64_t>(tagStart));
-    file->Seek(tagStart, CFile::begin);
+  // Bytes written before the tag may still wait in the buffer (a file
+  // header, a sprite's frame count): only the tag's own bytes go.
+  const int bufferStart = file ? static_cast<int>(file->GetPosition()) : countedBytes;
+  if (tagStart >= bufferStart && tagStart <= bufferStart + bufferLength) {
+    bufferLength = tagStart - bufferStart;
   } else {
-    countedBytes = tagStart;
+    bufferLength = 0;
+    if (file) {
+      if (file->GetLength() > static_cast<uint64_t>(tagStart))
+        file->SetLength(static_cast<uint64_t>(tagStart));
+      file->Seek(tagStart, CFile::begin);
+    } else {
+      countedBytes = tagStart;
+    }
   }
   InitBits();
   tagCode = 0;
