@@ -74,6 +74,12 @@ class PagePlacer : public CPicObj {
 class ScriptObject : public CPicObj {
  public:
   bool IsPicASObj() const override { return true; }
+  // Visited as the component class, which begins with the object.
+  void Accept(ksadocmodel::IVisitor& visitor) override
+  {
+    visitor.VisitCPicASObj(reinterpret_cast<CPicASObj*>(static_cast<CPicObj*>(this)));
+  }
+  using CPicObj::Accept;
   void DrawMovie(IMovieBuilder* builder) override { builder->DrawObject(this, 0, nullptr); }
 };
 
