@@ -178,12 +178,16 @@ void DoShowWarningString(CMovieContext* context, int kind, MFrame* frame, CKesto
     context->unsupportedFeature = true;
     trace.AppendLine(intro.Str(), true);
   }
+  // The frame location belongs to the line: a repeated warning writes
+  // nothing, not a location without its text.
+  CString where;
   if (frame && frame->page) {
     CString number;
     number.Format(u"%i", frame->frameNumber + 1);
-    CStringZ where;
-    where.ReplaceInString("$$$/IDS_WARNFRAME=@0=@1, frame=@2:", PageKind(frame->page), frame->page->GetName(), number);
-    trace.AppendString(where.Str());
+    CStringZ location;
+    location.ReplaceInString("$$$/IDS_WARNFRAME=@0=@1, frame=@2:", PageKind(frame->page), frame->page->GetName(),
+                             number);
+    where = location;
   }
   CString text = message;
   if (text.IsEmpty()) {
@@ -194,7 +198,7 @@ void DoShowWarningString(CMovieContext* context, int kind, MFrame* frame, CKesto
       own.ReplaceInString("$$$/IDS_WARNNUMBER=Unsupported feature @0", kind);
     text = own;
   }
-  const CString line = ObjectLocation(object) + text;
+  const CString line = where + ObjectLocation(object) + text;
   if (context->warningLines.insert(line).second)
     trace.AppendLine(line.Str(), true);
 }

@@ -103,9 +103,7 @@ TEST(MovieWarnings, Locations) {
   EXPECT_EQ(trace.Lines(), (Lines{"Scene=Scene 1, layer=Layer 1, frame=3:Alpha Transparency",
                                   "Symbol=Ball, layer=art, frame=1:Alpha Transparency",
                                   "Scene=, layer=?, frame=-1:Alpha Transparency", "Unknown:Alpha Transparency",
-                                  "Scene=Scene 1, frame=5:Mask Layer",
-                                  // The repeated line is not written again; its frame location is.
-                                  "Scene=Scene 1, frame=5:"}));
+                                  "Scene=Scene 1, frame=5:Mask Layer"}));
 }
 
 TEST(MovieWarnings, FeaturesByVersionAndByCustomPlayer) {
