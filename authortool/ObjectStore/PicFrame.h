@@ -137,6 +137,9 @@ public:
 
     // The key mode word with its selection bits derived from its type.
     static int32_t NormalizeKeyMode(int32_t word);
+    // Whether two frame objects drawn as placements export identically: a
+    // frame's placement is written from its content, so always.
+    static bool EqualForExport(CPicFrame* a, CPicFrame* b) { return true; }
 
     // Records the frame's state in the open transaction, once per
     // transaction: `item` when given (a state captured earlier, see

@@ -376,6 +376,10 @@ public:
     // layers.
     static bool ContactSensitiveSelection();
 
+    // The graphic effect record (filters, blend mode, caching), owned by
+    // the object; null when it has none.
+    GraphicEffectInstance* GetGraphicEffect() const { return m_effects; }
+
     // The envelope record, owned by the object; null when it has none.
     PicEnvelope* GetEnvelope() const { return m_envelope; }
     // Removes the envelope after announcing a change of the object's shape:

@@ -151,13 +151,20 @@ void Recorder::FinishTag() {
 }
 
 void Recorder::AbandonTag() {
-  bufferLength = 0;
-  if (file) {
-    if (file->GetPosition() > static_cast<uint64_t>(tagStart))
-      file->SetLength(static_cast<uint64_t>(tagStart));
-    file->Seek(tagStart, CFile::begin);
+  // Bytes written before the tag may still wait in the buffer (a file
+  // header, a sprite's frame count): only the tag's own bytes go.
+  const int bufferStart = file ? static_cast<int>(file->GetPosition()) : countedBytes;
+  if (tagStart >= bufferStart && tagStart <= bufferStart + bufferLength) {
+    bufferLength = tagStart - bufferStart;
   } else {
-    countedBytes = tagStart;
+    bufferLength = 0;
+    if (file) {
+      if (file->GetLength() > static_cast<uint64_t>(tagStart))
+        file->SetLength(static_cast<uint64_t>(tagStart));
+      file->Seek(tagStart, CFile::begin);
+    } else {
+      countedBytes = tagStart;
+    }
   }
   InitBits();
   tagCode = 0;
@@ -524,9 +531,14 @@ void ScriptRecorder::Close() {
     Flush();
     return;
   }
+  Flush();
+  const int length = GetPos();
+  // A writer that stepped back (a dropped tag) may have left bytes past the
+  // End tag; they are no part of the movie and must not be compressed or
+  // copied with it.
+  if (file->GetLength() > static_cast<uint64_t>(length))
+    file->SetLength(static_cast<uint64_t>(length));
   if (lengthPos >= 0) {
-    Flush();
-    int length = GetPos();
     SetPos(lengthPos);
     PutDWord(static_cast<unsigned int>(length));
   }

@@ -194,6 +194,31 @@ TEST(Recorder, TraceOfTheTagsWritten) {
             "<SwfTag code=28 pos=3 len=2 >\n</SwfTag>\n");
 }
 
+// A tag dropped while what came before it still waits in the buffer (here
+// the file header) takes only its own bytes with it, in a file and in
+// counting mode.
+TEST(Recorder, AbandonedTagLeavesTheBytesBeforeIt) {
+  CMemFile file;
+  ScriptRecorder withFile;
+  ScriptRecorder counting;
+  const SRECT stage{0, 0, 0, 0};
+  for (ScriptRecorder* r : {&withFile, &counting}) {
+    if (r == &withFile)
+      r->Attach(&file);
+    r->Create(&stage, 12 << 16, 10, kSwfCompressionNone);
+    r->StartTag(12, 1);
+    r->PutByte(7);
+    r->AbandonTag();
+    r->ShowFrame();
+    r->StartTag(43, 1);
+    r->PutString("dropped after a flush");
+    r->AbandonTag();
+    r->Close();
+  }
+  EXPECT_EQ(ToHex(FileBytes(file)), "46 57 53 0A 12 00 00 00 08 00 00 0C 01 00 40 00 00 00");
+  EXPECT_EQ(counting.GetPos(), 18);
+}
+
 TEST(Recorder, CountBits) {
   const std::pair<unsigned, int> cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {15, 4}, {16, 5},
                                             {255, 8}, {11000, 14}, {0x7FFFFFFF, 31}, {0xFFFFFFFF, 32}};
