@@ -13,8 +13,11 @@ kesto_test(kesto_XKS_events_tests
     tests/events/XKSHandlerRoundTripTest.cpp
     tests/events/XKSReaderRecipeTest.cpp
     tests/events/XKSDocumentFileTest.cpp
+    tests/events/XKSEventSeedsTest.cpp
     tests/XKSTestSupport.cpp
   DEPENDS kesto_XKS)
+target_compile_definitions(kesto_XKS_events_tests PRIVATE
+  KESTO_XKS_EVENT_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/events/corpus")
 
 kesto_fuzzer(kesto_XKS_events_fuzzer
   SOURCES fuzz/events/XKSReaderFuzzer.cpp
