@@ -23,3 +23,10 @@ kesto_fuzzer(kesto_XKS_events_fuzzer
   SOURCES fuzz/events/XKSReaderFuzzer.cpp
   DEPENDS kesto_XKS
   CORPUS fuzz/events/corpus)
+
+# The folder and memory containers opened for reading with everything in
+# them read: assets, reserved files and their trees, XML files.
+kesto_fuzzer(kesto_XKS_container_fuzzer
+  SOURCES fuzz/FuzzOpenContainer.cpp
+  DEPENDS kesto_XKS
+  CORPUS fuzz/container-corpus)

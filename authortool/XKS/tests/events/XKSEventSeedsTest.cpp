@@ -4,10 +4,13 @@
 // call at all.
 //
 // KESTO_XKS_WRITE_SEEDS=<folder> writes the seeds and a dictionary of the
-// element and attribute names they use into the folder (the committed ones
-// live in fuzz/events).
+// element and attribute names they use into the folder's "events" (the
+// folder is this area's fuzz folder).
 #include "XKS/XKSReaderInterface.h"
+#include "XKS/ExplodedXKSContainer.h"
+#include "XKS/WadrelClient.h"
 #include "XKS/XKSWriterHandler.h"
+#include "XKS/tests/XKSTestSupport.h"
 #include "XKS/tests/events/XKSHandlerLog.h"
 #include "XKS/tests/events/XKSOpCalls.h"
 #include "wadrel/WadrelEventIO.h"
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -172,7 +176,8 @@ std::map<std::string, Node> Families()
     return f;
 }
 
-std::string Write(const Node& root)
+// Writes the node's calls through a handler.
+void Emit(IXKSHandler& writer, const Node& root)
 {
     const std::vector<OpEntry> ops = AllOps();
     auto find = [&](const std::string& name) -> const OpEntry& {
@@ -184,26 +189,31 @@ std::string Write(const Node& root)
         ADD_FAILURE() << "no operation " << name;
         return ops.front();
     };
+    std::function<void(const Node&)> emit = [&](const Node& n) {
+        if (n.op.empty()) {
+            writer.startProperty(CXKSPropertyType(n.kind));
+        } else {
+            find(n.op).call(writer, n.seed);
+        }
+        for (const Node& k : n.kids) {
+            emit(k);
+        }
+        if (n.op.empty()) {
+            writer.endProperty(CXKSPropertyType(n.kind));
+        } else if (IsStart(n.op)) {
+            find(EndOf(n.op)).call(writer, n.seed);
+        }
+    };
+    emit(root);
+}
+
+std::string Write(const Node& root)
+{
     void* w = wadrel::events::NewXmlWriter();
     std::string text;
     {
         ZXKSWriterHandler writer(nullptr, w);
-        std::function<void(const Node&)> emit = [&](const Node& n) {
-            if (n.op.empty()) {
-                writer.startProperty(CXKSPropertyType(n.kind));
-            } else {
-                find(n.op).call(writer, n.seed);
-            }
-            for (const Node& k : n.kids) {
-                emit(k);
-            }
-            if (n.op.empty()) {
-                writer.endProperty(CXKSPropertyType(n.kind));
-            } else if (IsStart(n.op)) {
-                find(EndOf(n.op)).call(writer, n.seed);
-            }
-        };
-        emit(root);
+        Emit(writer, root);
         text = wadrel::events::XmlWriterText(w);
     }
     return text;
@@ -308,7 +318,7 @@ TEST_F(XKSEventSeeds, TheSeedsTogetherReachEveryOperationTheReaderCalls)
     std::printf("the seeds reach %zu of %zu reader operations\n", reached.size(), reachable.size());
 
     if (const char* out = std::getenv("KESTO_XKS_WRITE_SEEDS")) {
-        const fs::path folder = out;
+        const fs::path folder = fs::path(out) / "events";
         fs::create_directories(folder / "corpus");
         size_t i = 0;
         for (const auto& [name, root] : Families()) {
@@ -338,6 +348,88 @@ TEST_F(XKSEventSeeds, TheSeedsTogetherReachEveryOperationTheReaderCalls)
     }
     EXPECT_EQ(committed, reached);
 
+}
+
+// Packs a folder's files as the container fuzz target reads them.
+std::string PackFolder(const fs::path& folder, char kind)
+{
+    std::string packed(1, kind);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.is_regular_file()) {
+            files.push_back(e.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        const std::string name = fs::relative(f, folder).generic_string();
+        std::string bytes = ReadFile(f);
+        bytes.resize(std::min<size_t>(bytes.size(), 0xFFFF));
+        packed += char(name.size());
+        packed += name;
+        packed += char(bytes.size() & 0xFF);
+        packed += char(bytes.size() >> 8);
+        packed += bytes;
+    }
+    return packed;
+}
+
+void WriteXml(CXKSFile& file, const char* path, const Node& root)
+{
+    IXKSHandler* writer = nullptr;
+    ASSERT_EQ(file.createWriterXML(writer, false, path, kCompressionDeflated), nullptr);
+    Emit(*writer, root);
+    ASSERT_EQ(file.deleteXMLWriter(writer), nullptr);
+}
+
+// A document in a folder container holding a main file, library files,
+// assets and reserved files, written through the open document; its files
+// read back through the reader table. KESTO_XKS_WRITE_SEEDS=<folder> keeps
+// it, packed, as seeds of the container fuzz target (once as a folder, once
+// as a memory container) in the folder's container-corpus.
+TEST_F(XKSEventSeeds, AWrittenDocumentFolderReadsBack)
+{
+    const std::string folder = xkstest::ScratchFolder("container") + "/Doc";
+    CXKSFile* file = nullptr;
+    ASSERT_EQ(CWadrel::OpenXKSCustom(folder.c_str(), kContainerNew, file, getExplodedXKSContainerFactory(), "Doc.xks",
+                                     nullptr),
+              nullptr);
+    std::map<std::string, Node> families = Families();
+    WriteXml(*file, "DOMDocument.xml", families.at("shape"));
+    WriteXml(*file, "LIBRARY/Symbol 1.xml", families.at("library"));
+    WriteXml(*file, "LIBRARY/Folder/Text.xml", families.at("texts"));
+    xkstest::WriteAsset(*file, "M 1.dat", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, '\0'), kRootBin);
+    xkstest::WriteReserved(*file, kReservedMetadata,
+                           "<?xml version=\"1.0\"?><metadata><title>Doc &amp; co</title><frames>24</frames>"
+                           "<scale>1.5</scale><flag>true</flag><item a=\"1\" b=\"x\"/></metadata>");
+    xkstest::WriteReserved(*file, kReservedPublishSettings,
+                           "<profiles><profile version=\"1.0\" name=\"Default\"><Quality>80</Quality>"
+                           "<![CDATA[raw]]></profile></profiles>");
+    ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+
+    ASSERT_EQ(CWadrel::OpenXKSCustom(folder.c_str(), kContainerRead, file, getExplodedXKSContainerFactory(), nullptr,
+                                     nullptr),
+              nullptr);
+    for (const char* path : {"DOMDocument.xml", "LIBRARY/Symbol 1.xml", "LIBRARY/Folder/Text.xml"}) {
+        SCOPED_TRACE(path);
+        LogHandler read;
+        EXPECT_EQ(file->parseXMLFile(&read, path), nullptr);
+        EXPECT_GT(read.lines.size(), 10u);
+    }
+    CKSXmlTree* tree = nullptr;
+    ASSERT_EQ(file->parseReservedFile(kReservedMetadata, tree), nullptr);
+    int frames = 0;
+    EXPECT_EQ(tree->getValueAsInteger("frames", frames), nullptr);
+    EXPECT_EQ(frames, 24);
+    delete tree;
+    ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+
+    if (const char* out = std::getenv("KESTO_XKS_WRITE_SEEDS")) {
+        const fs::path corpus = fs::path(out) / "container-corpus";
+        fs::create_directories(corpus);
+        std::ofstream(corpus / "folder-document.bin", std::ios::binary) << PackFolder(folder, '\0');
+        std::ofstream(corpus / "memory-document.bin", std::ios::binary) << PackFolder(folder, '\1');
+    }
 }
 
 }  // namespace
