@@ -20,6 +20,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
       tests/ShapeTransformTests.cpp
       tests/ShapeFeaturesTests.cpp
       tests/QTreeIndexTests.cpp
+      tests/MergeExhaustionTests.cpp
     DEPENDS kesto_Geometry
   )
 endif()
