@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 
 namespace {
@@ -92,11 +93,24 @@ BENCHMARK(BM_RandomLongLinesInsertOnly)
 // The whole chain a heavy drawing goes through, on N random long lines:
 // merging them into one shape, the clean-up, the first walk of the contours
 // (which builds what the clean-up left unbuilt) and finding the contour
-// under 1000 points. One run per N: the times are the counters.
+// under 1000 points. One run per N: the times (processor time of the
+// thread) are the counters.
+// Processor time of this thread in milliseconds: other work on a shared
+// machine does not count.
+double ThreadMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return 1e3 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
+}
+
 void BM_LongLinesChain(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) { return 1e3 * std::chrono::duration<double>(b - a).count(); };
+    struct Clock {
+        using time_point = double;
+        static double now() { return ThreadMs(); }
+    };
+    auto ms = [](double a, double b) { return b - a; };
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
         SHAPE s;
