@@ -12,32 +12,26 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeStyleSet.cpp
 )
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
-  kesto_test(kesto_Geometry_planar_tests
-    SOURCES
-      tests/PlanarMapTests.cpp
-      tests/PlanarMapCheck.cpp
-      tests/ShapeTransformTests.cpp
-      tests/ShapeFeaturesTests.cpp
-      tests/QTreeIndexTests.cpp
-    DEPENDS kesto_Geometry
-  )
-endif()
+kesto_test(kesto_Geometry_planar_tests
+  SOURCES
+    tests/PlanarMapTests.cpp
+    tests/PlanarMapCheck.cpp
+    tests/ShapeTransformTests.cpp
+    tests/ShapeFeaturesTests.cpp
+    tests/QTreeIndexTests.cpp
+  DEPENDS kesto_Geometry
+)
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/fuzz/PlanarMapFuzz.cpp)
-  kesto_fuzzer(kesto_Geometry_planar_fuzz
-    SOURCES
-      fuzz/PlanarMapFuzz.cpp
-      tests/PlanarMapCheck.cpp
-    DEPENDS kesto_Geometry
-    CORPUS fuzz/corpus/planarmap
-  )
-endif()
+kesto_fuzzer(kesto_Geometry_planar_fuzz
+  SOURCES
+    fuzz/PlanarMapFuzz.cpp
+    tests/PlanarMapCheck.cpp
+  DEPENDS kesto_Geometry
+  CORPUS fuzz/corpus/planarmap
+)
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/bench/PlanarMapBench.cpp)
-  kesto_benchmark(kesto_Geometry_planar_bench
-    SOURCES
-      bench/PlanarMapBench.cpp
-    DEPENDS kesto_Geometry
-  )
-endif()
+kesto_benchmark(kesto_Geometry_planar_bench
+  SOURCES
+    bench/PlanarMapBench.cpp
+  DEPENDS kesto_Geometry
+)

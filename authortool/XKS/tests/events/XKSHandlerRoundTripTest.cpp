@@ -156,7 +156,7 @@ template <auto Op, class... P, std::size_t... I>
 void CallImpl(IXKSHandler& h, int seed, detail::TypeList<P...>, std::index_sequence<I...>)
 {
     Store store;
-    Maker maker{seed, store};
+    [[maybe_unused]] Maker maker{seed, store};
     std::tuple<Held<P>...> values;
     (maker.make(std::get<I>(values)), ...);
     (h.*Op)(std::get<I>(values)...);
