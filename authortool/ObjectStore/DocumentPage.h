@@ -206,7 +206,7 @@ public:
     static void WriteString(CArchive& ar, int schema, const CString& name);
     static void ReadString(CArchive& ar, int schema, CString& name);
     // Screen pages cannot be saved for version 6 or earlier.
-    bool AllowSerialize(CArchive& ar) const;
+    bool AllowSerialize(CArchive& ar) override;
 
     // Creation and content lifetime.
     void CreateEmpty(CSketchDoc* doc, bool symbol);
@@ -215,7 +215,7 @@ public:
     void Release();
     void Flush();
     void FreeContents();
-    void PreLoadInstances();
+    void PreLoadInstances() override;
     int GetRefCount() const { return m_refCount; }
     // True when reading the page's stored content failed: the content held
     // now is not the stored page, so it is never written over it.
