@@ -255,6 +255,8 @@ private:
     int32_t m_pendingParentIndex = -1;
     bool m_repairSpans = false;
     int32_t m_animationType = 0;
+    // The parent named by the binary record, until the page has checked it.
+    CPicLayer* m_readParent = nullptr;
 };
 
 // The undo record of a layer's attributes (not its frames, its current flag
