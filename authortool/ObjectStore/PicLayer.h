@@ -176,8 +176,9 @@ public:
     // A keyframe without frames was read into the layer: such keyframes are
     // removed once the layer has been read.
     void SetRepairSpans() { m_repairSpans = true; }
-    // Removes the keyframes without frames (last first) when marked.
-    void RepairSpans();
+    // Removes the keyframes without frames (last first) when marked; `ar`,
+    // during a binary read, forgets them.
+    void RepairSpans(CArchive* ar = nullptr);
     // Whether `candidate` is a layer that a layer record named as its parent
     // before the layer's own place in the page came (and has none yet):
     // the page may then take it. Compares the address before anything else.

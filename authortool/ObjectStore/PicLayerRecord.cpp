@@ -211,10 +211,10 @@ void CPicLayer::LoadRecord(CArchive& ar)
             m_poseList.push_back(pose);
         }
     }
-    RepairSpans();
+    RepairSpans(&ar);
 }
 
-void CPicLayer::RepairSpans()
+void CPicLayer::RepairSpans(CArchive* ar)
 {
     if (!m_repairSpans)
         return;
@@ -223,6 +223,8 @@ void CPicLayer::RepairSpans()
         CPicObj* previous = child->GetPrev();
         CPicFrame* frame = child->GetCPicFramePtr();
         if (frame && frame->GetDuration() == 0) {
+            if (ar)
+                ForgetReadTree(*ar, frame);
             frame->Orphan();
             frame->Clear();
         }
