@@ -122,11 +122,7 @@ CLibraryItem::~CLibraryItem()
     m_parentId = TLibraryItemID();
 }
 
-const CTime& CLibraryItem::EarliestValidModDate()
-{
-    static const CTime earliest(1999, 5, 7, 0, 0, 0);
-    return earliest;
-}
+const CTime CLibraryItem::s_EarliestValidModDate(1999, 5, 7, 0, 0, 0);
 
 void CLibraryItem::SetDocument(CSketchDoc* doc)
 {

@@ -28,14 +28,17 @@
 #include "playerengine/Geometry.h"
 
 class CException;
-namespace wadr {
-class CXKSFile;
-class IXKSHandler;
-}
+class CFrameSelectionList;
+class CPicFrame;
 class CPicPage;
 class CPicSymbol;
 class CSketchDoc;
 class CSketchView;
+
+namespace wadr {
+class CXKSFile;
+class IXKSHandler;
+}
 
 class CDocumentPage : public CKestoObject, public CLibraryItem
 {
@@ -171,6 +174,20 @@ public:
     // Content queries.
     bool IsEmpty() const;
     bool IsMultiFrame() const;
+    // The first keyframe of the content's first layer, where imports and
+    // pastes into a fresh symbol go; null without content or layer.
+    CPicFrame* DefaultLayer() const;
+    // True when the content has more than one layer, or when an object in
+    // the first layer's keyframes (from the one at frame 0) has no library
+    // item: then a wrapper symbol made for imported items is worth keeping.
+    // False without content.
+    bool ContainsNonLibraryItems() const;
+
+    // Messages. For a symbol, the library controller hears that the item's
+    // use count may have changed (LibraryItemChangedMessage, false, false).
+    void BroadcastUsageChange();
+    // A SelectionChangedMessage naming this page and the frame selection.
+    void BroadcastFrameSelectionChanged(CFrameSelectionList* frames);
 
     // The reduction level of a library preview of content with these bounds
     // (twips): each level halves the rendered size.

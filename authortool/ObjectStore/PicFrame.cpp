@@ -143,14 +143,56 @@ void CPicFrame::StoreKeyMode(int32_t word)
     }
 }
 
+void CPicFrame::Invalidate(int kind)
+{
+    InvalidateBetween();
+    CPicShape::Invalidate(kind);
+}
+
+void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
+{
+    const int type = word & 0xFF;
+    const int current = GetSpanType();
+    if (type == current)
+        return;
+    if (current == kMotionSpan)
+        m_motionData.reset();
+    else if (current == kClassicTween)
+        m_easeArray.reset();
+    switch (type) {
+    case kClassicTween:
+        m_easeArray = std::make_unique<std::array<CustomEase, kCustomEaseSlots>>();
+        if (!m_betweenInfo)
+            m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
+        break;
+    case kMotionSpan:
+        if (!m_betweenInfo)
+            m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
+        m_motionData = std::make_unique<CPicFrameMotionData>();
+        break;
+    case kStatic:
+    case kShapeTween:
+        m_betweenInfo.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPicFrame::ClearMotionPathShape()
+{
+    if (m_motionData)
+        m_motionData->pathShape.reset();
+}
+
 void CPicFrame::SetKeyMode(int32_t word)
 {
     if (word == m_keyMode)
         return;
     Invalidate(kInvalidateSelf);
-    InvalidateBetween();
     InvalidateFlag(2);
     SaveUndo();
+    AdjustMembersForKeyModechange(word);
     StoreKeyMode(word);
     if (CSketchDoc* doc = OwnerDoc()) {
         if (CPicLayer* layer = Layer())

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/FrameTweenData.h"
 #include "ObjectStore/SoundFrameData.h"
 #include "ObjectStore/standin/ActionContainer.h"
-#include "ObjectStore/standin/CustomEase.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
@@ -119,9 +119,27 @@ public:
 
     // The in-between frames of the span must be computed again.
     void InvalidateBetween() { m_betweenCount = -1; }
+    // The frame changed: its in-between state goes, then the object's own
+    // invalidation.
+    void Invalidate(int kind) override;
+
+    // The data a span type needs, made and freed by
+    // AdjustMembersForKeyModechange before a new key mode word is stored:
+    // the six custom ease curves exist exactly while the span is a classic
+    // tween, the motion data while it is a motion tween span; classic tweens
+    // and motion tween spans keep in-between data, static spans and shape
+    // tweens none.
+    void AdjustMembersForKeyModechange(int32_t word);
+    CBetweenInfoCollection* GetBetweenInfo() const { return m_betweenInfo.get(); }
+    CPicFrameMotionData* GetMotionData() const { return m_motionData.get(); }
+    // Drops the cached motion path shape of a motion tween span.
+    void ClearMotionPathShape();
 
     // The key mode word with its selection bits derived from its type.
     static int32_t NormalizeKeyMode(int32_t word);
+    // Whether two frame objects drawn as placements export identically: a
+    // frame's placement is written from its content, so always.
+    static bool EqualForExport(CPicFrame* a, CPicFrame* b) { return true; }
 
     // Records the frame's state in the open transaction, once per
     // transaction: `item` when given (a state captured earlier, see
@@ -248,6 +266,8 @@ private:
     bool m_undoSaved = false;
     int32_t m_keyMode = kDefaultKeyMode;
     int32_t m_undoId = 0;
+    std::unique_ptr<CBetweenInfoCollection> m_betweenInfo;
+    std::unique_ptr<CPicFrameMotionData> m_motionData;
     std::unique_ptr<CSoundFrameData> m_soundData;
     CActionContainer m_actions;
     std::unique_ptr<std::array<CustomEase, kCustomEaseSlots>> m_easeArray;

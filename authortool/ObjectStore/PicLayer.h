@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "ObjectStore/PicObj.h"
@@ -219,6 +220,27 @@ public:
     void GuideChanged(int first, int last);
     const std::vector<frameCache>& GetFrameCache() const { return m_frameCache; }
 
+    // What the layer last drew into each of its live-stage display objects,
+    // by the live-stage identifier of the display object's parent: the
+    // drawing flags, the range of frames and the onion mode (2: onion skins
+    // as outlines).
+    struct StageDrawRecord
+    {
+        uint32_t drawingFlags = 0;
+        int32_t firstFrame = 0;
+        int32_t lastFrame = 0;
+        int onionMode = 0;
+    };
+    void RecordStageDraw(int64_t parentId, const StageDrawRecord& record) { m_stageDraws[parentId] = record; }
+    void ForgetStageDraws() { m_stageDraws.clear(); }
+    // Whether the layer's colour shows on the live stage: its outline view
+    // is on, or a display object draws outlines (flag 0x8 or 0x4000) or a
+    // range of frames with onion skins as outlines.
+    bool StageShowsLayerColor() const;
+    // Every motion tween span drops its motion path shape, which is drawn
+    // in the layer colour.
+    void ClearMotionPathShapes();
+
 private:
     friend class CPicLayerUndoItem;
 
@@ -256,6 +278,7 @@ private:
     int32_t m_pendingParentIndex = -1;
     bool m_repairSpans = false;
     int32_t m_animationType = 0;
+    std::map<int64_t, StageDrawRecord> m_stageDraws;
     // The parent named by the binary record, until the page has checked it.
     CPicLayer* m_readParent = nullptr;
 };

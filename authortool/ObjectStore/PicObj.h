@@ -255,6 +255,19 @@ public:
     // The owner document's tab-order mode; 1 outside a document.
     virtual int IsTabOrderOn();
     virtual bool UpdateSelf(CStagePlayer* player) { return true; }
+    // Selection feedback on the live stage: the rectangle shown around the
+    // selected object at a frame (-1: all frames), and what is drawn on it.
+    // The base gives the raw bounds without transformation points and leaves
+    // `found` false; it draws no decorators.
+    virtual SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found);
+    virtual void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) {}
+    // Folded shapes: a shape object whose descendants are all shapes is
+    // drawn on the live stage as one flattened shape. Every other object
+    // counts as one descendant that is not a shape.
+    virtual int64_t GetNonShapeChildCount() { return 1; }
+    virtual int GetFirstEntryInContentSprite() { return 0; }
+    virtual void UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player) {}
+    virtual void UpdateFoldedObject(CStagePlayer* player) {}
 
     // The object's element in the document folder; the base writes nothing.
     virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}
@@ -331,6 +344,14 @@ public:
     const SPOINT& GetStoredCenter() const { return m_center; }
     void GetExtents(SRECT* rect);
     void GetFrame(SRECT* rect, int frame);
+    // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) of the
+    // object's perspective bounds, gathered with `init`'s settings (or the
+    // defaults) without transformation points and with the extra flag set to
+    // `extra`, through the 3D form of the view matrix of the stage view that
+    // shows the object's active display object, and mapped back through that
+    // matrix. Answers 4, or 0 (and no points) for an object without 3D
+    // inside unless `force`.
+    int GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init);
     int InvalidateFlag(int bits);
     void CalcUpdate(CPicUpdate* update);
     bool FrameEqual(int a, int b);
@@ -359,6 +380,10 @@ public:
     // The preference that makes lassos ignore partly touched masked and guide
     // layers.
     static bool ContactSensitiveSelection();
+
+    // The graphic effect record (filters, blend mode, caching), owned by
+    // the object; null when it has none.
+    GraphicEffectInstance* GetGraphicEffect() const { return m_effects; }
 
     // The envelope record, owned by the object; null when it has none.
     PicEnvelope* GetEnvelope() const { return m_envelope; }

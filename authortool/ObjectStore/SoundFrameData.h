@@ -6,22 +6,9 @@
 
 #include <cstdint>
 
+#include "playerengine/Sound.h"
+
 class CMediaSound;
-
-struct SoundEnvelopePoint
-{
-    uint32_t mark44 = 0;   // position in 44 kHz samples
-    uint16_t level0 = 0;   // left level
-    uint16_t level1 = 0;   // right level
-    bool operator==(const SoundEnvelopePoint&) const = default;
-};
-
-struct SoundEnvelope
-{
-    static constexpr int kMaxPoints = 8;
-    int32_t nPoints = 0;
-    SoundEnvelopePoint points[kMaxPoints];
-};
 
 class CSoundFrameData
 {

@@ -89,6 +89,14 @@ int CSketchDoc::GetPublishProfileInt(const char16_t* section, const char16_t* ke
     return def;
 }
 
+CDocumentPage* CSketchDoc::GetUndoContext() const
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (open && open->GetDocument() == this && open->GetPage())
+        return open->GetPage();
+    return m_firstPage;
+}
+
 CMediaSound* CSketchDoc::FindSound(uint16_t id) const
 {
     for (CMediaSound* sound : m_sounds)

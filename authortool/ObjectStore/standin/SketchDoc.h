@@ -12,6 +12,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
+#include "orrin/Messaging.h"
 
 class CDocumentPage;
 class CLibraryItem;
@@ -20,6 +21,13 @@ class CPersistentData;
 class CPersistentDataItem;
 class CString;
 class CUndoTransaction;
+
+// A page of the document changed through an edit (its transaction ended or
+// was rolled back).
+struct DocumentPageChangedMessage
+{
+    CDocumentPage* page = nullptr;
+};
 
 // The class library's document.
 class CDocument : public ksadocmodel::VisitableObject
@@ -72,6 +80,12 @@ public:
     bool IsCollectingUpdates() const { return m_collectUpdates; }
     void SetCollectUpdates(bool collect) { m_collectUpdates = collect; }
 
+    // The page-change broadcaster of this document's pages.
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&>& GetPageChangedBroadcaster()
+    {
+        return m_pageChanged;
+    }
+
     CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
     // The live stage player; null when the document has none.
     CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
@@ -112,6 +126,10 @@ public:
 
     // The scene list's head, and the counters that number new scenes and
     // symbols.
+    // The page that receives undo items when an edit has no page of its own:
+    // the page of the open transaction when that transaction belongs to this
+    // document and has a page, otherwise the first scene.
+    CDocumentPage* GetUndoContext() const;
     CDocumentPage* GetFirstPage() const { return m_firstPage; }
     void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
     CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }
@@ -182,6 +200,7 @@ private:
     bool m_transactionEnded = false;
     int m_invisibleLayer = 1;
     std::vector<CLibraryItem*> m_symDepend;
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
     std::vector<CMediaSound*> m_sounds;
     CPersistentData* m_persistentData = nullptr;
 };
