@@ -27,6 +27,10 @@
 
 class CException;
 class CPicPage;
+struct PATH;
+struct SHAPE;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
 class CPicSymbol;
 class CSketchDoc;
 class CSketchView;
@@ -284,4 +288,11 @@ private:
     bool m_playing = false;
     bool m_plyxComponent = false;
     bool m_spriteSubclass = false;
+
+public:
+    // Adds a path (twips) to a shape as the drawing tools do: through a
+    // scratch shape over the bounds, with the stroke (none for null) and,
+    // when given, the fill of the path's closed areas, merged into the
+    // target with mode 3.
+    static void CreatePath(SHAPE* target, SRECT& bounds, PATH& path, SHAPE_LINE* line, SHAPE_FILL* fill);
 };
