@@ -9,6 +9,7 @@
 
 #include <list>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "Geometry/Shape.h"
@@ -22,6 +23,7 @@ class DisplayShape;
 class StageDisplayObject;
 struct DrawContext;
 namespace wadr {
+class CXKElementAttrs;
 class CXKSFile;
 class IXKSHandler;
 }
@@ -226,6 +228,22 @@ public:
     // The display objects of the object, one per stage view; the first is
     // its primary one. Owned by the live stage.
     std::vector<StageDisplayObject*> displayObjects;
+
+protected:
+    // What the primitives share. The element attributes (instance name,
+    // locked, selected, third flag, cache as bitmap; no connection
+    // identifier); `name` keeps the instance name's text.
+    void PrimitiveXKSAttrs(wadr::CXKElementAttrs& attrs, std::string& name);
+    // While no paste context is active, the media items of the primitive's
+    // bitmap fill and stroke join the document's dependency cache.
+    void AddPrimitiveMediaReferences(const SHAPE_FILL& fill, const SHAPE_LINE& stroke);
+    // The library items of the primitive's own fill and stroke paint, each
+    // selected for a copy once (not those of the built edges or children).
+    void SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke, TVectorOfLibraryItems* items,
+                                     TVectorOfLibraryFolders* folders, const TLibraryItemID& id);
+    // During a paste, the primitive's own fill and stroke paint take the
+    // paste's media items; then the built edges' styles.
+    bool SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketchDoc* doc, bool flag);
 
 private:
     // The full bounds: strokes and children (transformation points left out).

@@ -6,6 +6,21 @@
 #include <cmath>
 #include <cstdint>
 
+class CSketchDoc;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
+namespace wadr {
+class IXKSHandler;
+}
+namespace xqelt {
+class QELTError;
+}
+
+// One fill style (property 13) or one stroke style (property 31) element;
+// the writer's error record or null.
+xqelt::QELTError* WriteXKSFill(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAPE_FILL& fill, signed char flag);
+xqelt::QELTError* WriteXKSStroke(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAPE_LINE& line, signed char flag);
+
 namespace XKSUtilities {
 
 // Pixels to twips: 0.005 added away from zero, times 20, truncated. Values
