@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kXKSPropertyFill = 13;
 constexpr int kXKSPropertyStroke = 31;
 
 bool IsFatal(const xqelt::QELTError* result)

@@ -29,8 +29,6 @@ namespace {
 constexpr uint8_t kDrawMarker = 0x4;
 // A solid stroke counts at least this thick in the exact bounds, twips.
 constexpr int16_t kExactMinThickness = 40;
-// How far the area of a closed edit is grown, twips.
-constexpr SCOORD kEditUpdateMargin = 100;
 // Reported for a colour of 0, so that it differs from no colour at all.
 constexpr uint32_t kNonZeroBlack = 0x00010101;
 
