@@ -355,7 +355,7 @@ void CPicOval::Serialize(CArchive& ar)
     endAngle = ReduceAngle(endAngle);
     innerRadius = ClampInnerRadius(innerRadius);
     GetShapeSelectedStroke(&shape, &stroke, true);
-    GetShapeSelectedFill(&shape, &fill, true);
+    FirstEdgeFill(&shape, &fill);
 }
 
 void CPicOval::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)

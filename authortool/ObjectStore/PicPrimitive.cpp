@@ -71,3 +71,18 @@ void CPicShape::AddPrimitiveMediaReferences(const SHAPE_FILL& fill, const SHAPE_
         if ((paint->style & SHAPE_FILL::fillBitmapBit) && paint->media)
             doc->AddSymbolReferenceToSymDependCache(MediaElemLibraryItem(paint->media));
 }
+
+bool CPicShape::FirstEdgeFill(SHAPE* s, SHAPE_FILL* out)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        for (const SHAPE_EDGE_HALF& half : e->half) {
+            if (half.fill & styleIndexMask) {
+                ShapeGetFill(s, half.fill, out);
+                return true;
+            }
+        }
+    }
+    return false;
+}

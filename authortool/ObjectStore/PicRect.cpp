@@ -314,7 +314,7 @@ void CPicRect::Serialize(CArchive& ar)
     topRightRadius = Representable(topRightRadius);
     bottomRightRadius = Representable(bottomRightRadius);
     GetShapeSelectedStroke(&shape, &stroke, true);
-    GetShapeSelectedFill(&shape, &fill, true);
+    FirstEdgeFill(&shape, &fill);
     GetKeylineBounds(&keyline);
 }
 

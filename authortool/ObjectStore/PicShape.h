@@ -244,6 +244,9 @@ protected:
     // During a paste, the primitive's own fill and stroke paint take the
     // paste's media items; then the built edges' styles.
     bool SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketchDoc* doc, bool flag);
+    // The fill of the first edge side that has one, read while loading: a
+    // record's edges are not yet trusted enough to build contours from.
+    static bool FirstEdgeFill(SHAPE* shape, SHAPE_FILL* out);
 
 private:
     // The full bounds: strokes and children (transformation points left out).
