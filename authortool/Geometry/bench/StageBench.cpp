@@ -79,10 +79,13 @@ struct HitShape {
     {
         ShapeInit(&s, nullptr);
         uint16_t lines[4];
-        for (int i = 0; i < 4; ++i)
-            lines[i] = mergetest::AddPlainLine(&s, static_cast<int16_t>(10 + 20 * i));
-        for (int i = 0; i < 4; ++i)
-            s.lines[i].fill.color.all = 0xff000000u + static_cast<uint32_t>(i);
+        for (int i = 0; i < 4; ++i) {
+            SHAPE_LINE line;
+            ShapeEmptyLine(&line);
+            line.thickness = static_cast<int16_t>(10 + 20 * i);
+            line.fill.color.all = 0xff000000u + static_cast<uint32_t>(i);
+            lines[i] = ShapeFindLine(&s, &line);
+        }
         mergetest::AddSolidFills(&s, 1, 0xff336699u);
         s.flags |= SHAPE::shapePlainAdd;
         for (int row = 0; row < 200; ++row)
