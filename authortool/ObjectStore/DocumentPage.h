@@ -31,6 +31,10 @@ class CException;
 class CFrameSelectionList;
 class CPicFrame;
 class CPicPage;
+struct PATH;
+struct SHAPE;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
 class CPicSymbol;
 class CSketchDoc;
 class CSketchView;
@@ -379,4 +383,10 @@ private:
     CString m_dataBindingFile;
     CPicPage* m_previousCollectingPage = nullptr;
     bool m_collecting = false;
+public:
+    // Adds a path (twips) to a shape as the drawing tools do: through a
+    // scratch shape over the bounds, with the stroke (none for null) and,
+    // when given, the fill of the path's closed areas, merged into the
+    // target with mode 3.
+    static void CreatePath(SHAPE* target, SRECT& bounds, PATH& path, SHAPE_LINE* line, SHAPE_FILL* fill);
 };
