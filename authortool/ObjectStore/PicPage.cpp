@@ -6,7 +6,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/SketchDoc.h"
 

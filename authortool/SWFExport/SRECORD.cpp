@@ -331,9 +331,9 @@ void Recorder::PutSoundInfo(const SoundEnvelope* envelope, int inPoint, int outP
     flags |= 0x02;
   if (loopCount > 1)
     flags |= 0x04;
-  if (envelope && !envelope->points.empty()) {
-    const auto& first = envelope->points.front();
-    bool neutral = envelope->points.size() == 1 && first.left == 32768 && first.right == 32768;
+  if (envelope && envelope->Count() > 0) {
+    const SoundEnvelopePoint& first = envelope->points[0];
+    bool neutral = envelope->Count() == 1 && first.level0 == 32768 && first.level1 == 32768;
     if (!neutral)
       flags |= 0x08;
   }
@@ -347,12 +347,12 @@ void Recorder::PutSoundInfo(const SoundEnvelope* envelope, int inPoint, int outP
   if (flags & 0x04)
     PutWord(static_cast<unsigned short>(loopCount));
   if (flags & 0x08) {
-    size_t count = std::min<size_t>(envelope->points.size(), 255);
+    const int count = envelope->Count();
     PutByte(static_cast<unsigned char>(count));
-    for (size_t i = 0; i < count; ++i) {
-      PutDWord(envelope->points[i].position);
-      PutWord(envelope->points[i].left);
-      PutWord(envelope->points[i].right);
+    for (int i = 0; i < count; ++i) {
+      PutDWord(envelope->points[i].mark44);
+      PutWord(envelope->points[i].level0);
+      PutWord(envelope->points[i].level1);
     }
   }
 }

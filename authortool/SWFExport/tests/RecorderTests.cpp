@@ -119,17 +119,17 @@ TEST(Recorder, RecordBytes) {
       {"add-only cxform", [&](ScriptRecorder& r) { r.PutColorTransform(&addOnly, 0); }, "98 A5 1E"},
       {"sound info SyncStop", [&](ScriptRecorder& r) {
          SoundEnvelope env;
-         env.points.push_back({0, 100, 200});
+         env.Append({0, 100, 200});
          r.PutSoundInfo(&env, 10, 20, 3, 2);
        }, "20"},
       {"sound info all fields", [&](ScriptRecorder& r) {
          SoundEnvelope env;
-         env.points.push_back({0x44, 0x1000, 0x2000});
+         env.Append({0x44, 0x1000, 0x2000});
          r.PutSoundInfo(&env, 1, 2, 3, 1);
        }, "1F 01 00 00 00 02 00 00 00 03 00 01 44 00 00 00 00 10 00 20"},
       {"sound info neutral envelope", [&](ScriptRecorder& r) {
          SoundEnvelope env;
-         env.points.push_back({0, 32768, 32768});
+         env.Append({0, 32768, 32768});
          r.PutSoundInfo(&env, 0, 0, 1, 0);
        }, "00"},
       {"rgb", [&](ScriptRecorder& r) {
