@@ -407,20 +407,6 @@ ObjectsDouble::ObjectsDouble() : previous(InstallMovieObjects(this)) {}
 
 ObjectsDouble::~ObjectsDouble() { InstallMovieObjects(previous); }
 
-CActionContainer* ObjectsDouble::FrameActions(CPicFrame* frame) {
-  for (CPicFrame* f : framesWithActions)
-    if (f == frame)
-      return reinterpret_cast<CActionContainer*>(frame);
-  return nullptr;
-}
-
-CActionContainer* ObjectsDouble::InstanceActions(CPicObj* object) {
-  for (CPicObj* o : instancesWithActions)
-    if (o == object)
-      return reinterpret_cast<CActionContainer*>(object);
-  return nullptr;
-}
-
 const std::vector<uint8_t>* ObjectsDouble::StoredInitActions(CDocumentPage* page) {
   auto it = initActions.find(page);
   return it == initActions.end() ? nullptr : &it->second;
