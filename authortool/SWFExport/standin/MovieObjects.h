@@ -1,7 +1,7 @@
 // Stand-in for what the movie build asks of document objects whose classes
 // are not built yet: symbol, button, movie clip and compiled clip instances,
 // texts, bitmap and video instances, script-class components, the action
-// containers of instances, stored init actions of pages,
+// containers of instances, stored init actions of pages, the comparison of
 // object connections, accessibility records and script exporters.
 //
 // The answers are those of a document in which no object has any of it.
@@ -81,11 +81,8 @@ class MovieObjects {
   virtual bool TextIsEditable(CPicObj* text) { return false; }
   virtual CString TextVariableName(CPicObj* text) { return CString(); }
 
-  // Connections (ConnectionInitiator): whether the object has an initiator,
-  // its connections (target object and type) and whether two objects'
-  // connections export alike.
-  virtual bool HasConnectionInitiator(CPicObj* object) { return false; }
-  virtual std::vector<std::pair<CKestoObject*, int>> Connections(CPicObj* object) { return {}; }
+  // Whether two objects' connections export alike
+  // (ConnectionInitiator::XnsEqualForExport).
   virtual bool XnsEqualForExport(CPicObj* a, CPicObj* b, const std::map<CKestoObject*, MObject*>& firstObjectOf)
   {
     return true;
