@@ -407,6 +407,11 @@ ObjectsDouble::ObjectsDouble() : previous(InstallMovieObjects(this)) {}
 
 ObjectsDouble::~ObjectsDouble() { InstallMovieObjects(previous); }
 
+CString ObjectsDouble::StageClassname(CPicObj* object) {
+  const auto* component = dynamic_cast<ScriptObject*>(object);
+  return component && !component->className.IsEmpty() ? component->className : stageClass;
+}
+
 const std::vector<uint8_t>* ObjectsDouble::StoredInitActions(CDocumentPage* page) {
   auto it = initActions.find(page);
   return it == initActions.end() ? nullptr : &it->second;

@@ -80,6 +80,8 @@ class ScriptObject : public CPicObj {
     visitor.VisitCPicASObj(reinterpret_cast<CPicASObj*>(static_cast<CPicObj*>(this)));
   }
   using CPicObj::Accept;
+  // The stage class; empty: the objects double's.
+  CString className;
   void DrawMovie(IMovieBuilder* builder) override { builder->DrawObject(this, 0, nullptr); }
 };
 
@@ -179,7 +181,7 @@ class ObjectsDouble : public MovieObjects {
   ObjectsDouble();
   ~ObjectsDouble() override;
   bool RequiresMotionRuntime(CPicObj*) override { return motionRuntime; }
-  CString StageClassname(CPicObj*) override { return stageClass; }
+  CString StageClassname(CPicObj* object) override;
   bool ASObjEqualForExport(CPicObj*, CPicObj*) override { return true; }
   const std::vector<uint8_t>* StoredInitActions(CDocumentPage* page) override;
 
