@@ -12,6 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -23,7 +24,8 @@
 
 namespace {
 
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
 
 bool CxformEqual(const ColorTransform& a, const ColorTransform& b) {
   if (a.flags == 0 || b.flags == 0)
@@ -51,12 +53,6 @@ std::vector<std::pair<CKestoObject*, int>> ConnectionsOf(CPicObj* object) {
 }
 
 bool HasConnectionInitiator(CPicObj* object) { return object && object->GetConnectionInitiator(); }
-
-// The keyframe of the layer that starts at frame f, or null.
-CPicFrame* KeyframeStartingAt(CPicLayer* layer, int f) {
-  CPicFrame* key = layer->FindFrame(f);
-  return key && key->FrameNum() == f ? key : nullptr;
-}
 
 }  // namespace
 

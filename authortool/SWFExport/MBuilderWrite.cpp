@@ -13,6 +13,7 @@
 #include "ObjectStore/standin/SketchDoc.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/MovieObjects.h"
@@ -24,12 +25,8 @@
 
 namespace {
 
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
-
-CPicFrame* KeyframeStartingAt(CPicLayer* layer, int f) {
-  CPicFrame* key = layer->FindFrame(f);
-  return key && key->FrameNum() == f ? key : nullptr;
-}
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
 
 // The name a placement is written with: the one the context assigned, else
 // the one it was drawn with; none when empty.
