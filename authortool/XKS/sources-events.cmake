@@ -13,6 +13,7 @@ kesto_test(kesto_XKS_events_tests
     tests/events/XKSHandlerRoundTripTest.cpp
     tests/events/XKSReaderRecipeTest.cpp
     tests/events/XKSDocumentFileTest.cpp
+    tests/events/XKSVocabularyTest.cpp
     tests/events/XKSEventSeedsTest.cpp
     tests/XKSTestSupport.cpp
   DEPENDS kesto_XKS)

@@ -10,7 +10,7 @@
 
 #include "Geometry/ShapeXKS.h"
 #include "Geometry/tests/ShapeXKSCollector.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "ObjectStore/standin/SketchDoc.h"
