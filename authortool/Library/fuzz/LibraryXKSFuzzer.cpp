@@ -59,11 +59,17 @@ void ReadIdentifier(const uint8_t* data, size_t size, bool allowDash)
         std::abort();
 }
 
+// The linkage that counts: its kind, the export flags of an export and the
+// names of an export or import (an item without linkage may keep flags and
+// names that nothing writes).
 bool SameLinkage(CLinkageProps& a, CLinkageProps& b)
 {
-    return a.GetLinkageType() == b.GetLinkageType() && a.GetExportType() == b.GetExportType() &&
-           a.GetIdentifier() == b.GetIdentifier() && a.GetClassname() == b.GetClassname() &&
-           a.GetBaseClassname() == b.GetBaseClassname();
+    if (a.GetLinkageType() != b.GetLinkageType())
+        return false;
+    if (a.IsNoLinkage())
+        return true;
+    return (!a.IsExported() || a.GetExportType() == b.GetExportType()) && a.GetIdentifier() == b.GetIdentifier() &&
+           a.GetClassname() == b.GetClassname() && a.GetBaseClassname() == b.GetBaseClassname();
 }
 
 // Writes the item's record and reads it into `to`.
