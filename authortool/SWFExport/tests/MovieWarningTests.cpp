@@ -7,7 +7,7 @@
 #include "SWFExport/FrameDebugData.h"
 #include "SWFExport/InstanceName.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/PlayerManager.h"
+#include "Publish/PlayerManager.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/MasterHandlers.h"
 #include "SWFExport/SRECORD.h"
