@@ -241,13 +241,9 @@ public:
     void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d);
     void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
     void PrepareSelectionFeedback(StageDisplayObject* d);
-    void ChildAdded(CPicObj* child) override;
-    void ChildRemoved(CPicObj* child) override;
-    void UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player);
     void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
     void SetDistortBounds(SRECT* rect);
     bool HasStagePresence() const;
-    int GetFirstEntryInContentSprite() { return 1; }
 
     // The display objects of the object, one per stage view; the first is
     // its primary one. Owned by the live stage.
@@ -273,8 +269,6 @@ protected:
     static bool FirstEdgeFill(SHAPE* shape, SHAPE_FILL* out);
 
 private:
-    // The full bounds: strokes and children (transformation points left out).
-    SRECT FullBounds();
     // Whether the display object shows the selection highlight; the
     // selected condition of floating shapes and the view's hiding of edges
     // can be left out.

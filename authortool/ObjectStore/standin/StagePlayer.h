@@ -147,17 +147,13 @@ public:
     int m_undoRedoDepth = 0;
     int m_undoRedoRefreshes = 0;
 
-    // Folded shapes: queues a shape object whose flattened shape must be
-    // rebuilt; gives bounds to the object's flattened display shapes; sets
-    // the flag words and bounds of an external (symbol-stage) shape.
-    void MarkShapeForUpdate(CPicObj* object) { m_markedShapes.push_back(object); }
+    // Folded shapes: gives bounds to the object's flattened display shapes.
+    // MarkShapeForUpdate and SetFlagsAndBounds (below) record the shapes
+    // queued for a rebuild and the flag words and bounds of external
+    // (symbol-stage) shapes.
     void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
     {
         m_flattenedBounds.push_back({object, bounds});
-    }
-    void SetFlagsAndBounds(int64_t handle, uint32_t first, uint32_t second, const SRECT& bounds)
-    {
-        m_externalShapes.push_back({handle, first, second, bounds});
     }
     struct FlattenedBounds
     {
@@ -171,7 +167,6 @@ public:
         uint32_t second;
         SRECT bounds;
     };
-    std::vector<CPicObj*> m_markedShapes;
     std::vector<FlattenedBounds> m_flattenedBounds;
     std::vector<ExternalShape> m_externalShapes;
 

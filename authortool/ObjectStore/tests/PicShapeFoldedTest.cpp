@@ -16,7 +16,7 @@ class TwoHandles : public CPicShape
 {
 public:
     TwoHandles() : CPicShape(false) {}
-    int GetPrimitiveControlPts(SPOINT* points, int maxPoints) override
+    int GetPrimitiveControlPts(SPOINT* points) override
     {
         points[0] = SPOINT{0, 0};
         points[1] = SPOINT{400, -100};
@@ -126,7 +126,7 @@ TEST_F(PicShapeFoldedTest, UpdateFoldedObjectMarksEveryShapeUpToTheLayer)
     CPicShape* group = NewShape(frame);
     CPicShape* inner = NewShape(group);
     inner->UpdateFoldedObject(&player);
-    EXPECT_EQ(player.m_markedShapes, (std::vector<CPicObj*>{inner, group, frame}));
+    EXPECT_EQ(player.m_markedShapes, (std::vector<CPicShape*>{inner, group, frame}));
     player.m_markedShapes.clear();
     inner->UpdateFoldedObject(nullptr);
     EXPECT_TRUE(player.m_markedShapes.empty());
