@@ -13,10 +13,16 @@
 #include "playerengine/Geometry.h"
 
 class CKestoObject;
-class CPicObj;
+class CPicButton;
+class CPicFrame;
 class CPicLayer;
+class CPicObj;
 class CPicShape;
+class CPicSprite;
+class CPicSymbol;
 class CStagePlayer;
+class ScriptExporter;
+class ScriptExporterFactory;
 struct PATH;
 struct SHAPE;
 struct SHAPE_CONTOUR;
@@ -48,6 +54,8 @@ public:
     virtual void EndClip() {}
     virtual void BeginLayer(const CString& name) {}
     virtual void EndLayer() {}
+    // A filled circle around (x, y), in pixels.
+    virtual void FillCircle(double x, double y, double radius) {}
 
     // ----- What shapes and shape objects draw through.
     //
@@ -139,21 +147,69 @@ public:
     }
 };
 
+// The SWF export's view of one timeline being turned into a movie: objects
+// concatenate their transforms onto it, open and close masks, and hand it
+// every object that becomes a placement (DrawObject). The operations after
+// EndClip answer as a builder that records nothing would.
 class IMovieBuilder
 {
 public:
     virtual ~IMovieBuilder() = default;
+    // The frame of the page being drawn.
     virtual int FrameNum() const = 0;
+    // Returns the current layer id and makes a new one from the layer and it.
     virtual int CreateNewLayerID(CPicLayer* layer) = 0;
     virtual void RestoreLayerID(int id) = 0;
+    // A mask: DefineClip, the mask's content, BeginClip, the masked content,
+    // EndClip.
     virtual void DefineClip() = 0;
     virtual void BeginClip() = 0;
     virtual void EndClip() = 0;
 
-    // Adds an object's drawing to the movie.
-    virtual void DrawObject(CKestoObject* object, int flags, CString* name) {}
-    // Reports the export warnings of a shape object.
+    // The current transform and colour transform.
+    virtual MATRIX Mat() const
+    {
+        MATRIX m;
+        MatrixIdentity(&m);
+        return m;
+    }
+    virtual ColorTransform CXform() const
+    {
+        ColorTransform c;
+        c.Clear();
+        return c;
+    }
+    virtual void SetMat(const MATRIX& matrix) {}
+    virtual void SetCXform(const ColorTransform& cxform) {}
+    // The movie's SWF and ActionScript versions.
+    virtual int ContextVersion() const { return 0; }
+    virtual int ContextActionScriptVersion() const { return 0; }
+    // Objects drawn now are recorded aside (connection targets).
+    virtual bool DrawingHiddenObject() const { return false; }
+    // The object's own transform goes first, the builder's after it.
+    virtual void Concat(const MATRIX* matrix) {}
+    virtual void Concat(const ColorTransform* cxform) {}
+    // Records a placement of the object with the current transforms; `name`
+    // is the instance name (kept by the caller for the whole export) or null.
+    virtual void DrawObject(CKestoObject* object, int ratio, const CString* name) {}
+    // Substitutes made for objects during the export; the builder owns them.
+    virtual CPicObj* FindTempObj(CPicObj* object) { return nullptr; }
+    virtual void AddTempObj(CPicObj* object, CPicObj* temporary) {}
+    virtual void SetFrameNum(int frame) {}
+    virtual void AddFrameScript(CPicFrame* frame) {}
+    // The clip instance whose body is being exported, when it is one.
+    virtual CPicObj* GetExportAsBitmapOwnerClip() { return nullptr; }
+    virtual void PushGraphicSymbol(CPicSymbol* symbol) {}
+    virtual void PopGraphicSymbol() {}
+    // True while a button's hit area is collected.
+    virtual bool FlattenMovieClip() const { return false; }
+    virtual bool DefineClipIsOpen() const { return false; }
+    virtual void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter) {}
+    virtual void AddScriptExporterForDocument(ScriptExporterFactory* factory) {}
+    // Warnings about what the target player cannot show.
     virtual void ShowWarningsIfNeeded(CPicShape* shape) {}
+    virtual void ShowWarningsIfNeeded(CPicSprite* sprite) {}
+    virtual void ShowWarningsIfNeeded(CPicButton* button) {}
 };
 
 // The probe of a hit test: a point and two tolerances (the tolerance and a

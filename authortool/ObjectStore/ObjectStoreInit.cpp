@@ -7,6 +7,8 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/MorphHintItem.h"
+#include "mivrel/Collections.h"
 
 void ObjectStoreClassInit()
 {
@@ -17,4 +19,6 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CPicRect));
     AfxClassInit(RUNTIME_CLASS(CPicLayer));
     AfxClassInit(RUNTIME_CLASS(CPicFrame));
+    AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
+    AfxClassInit(RUNTIME_CLASS(CObList));
 }

@@ -90,14 +90,6 @@ CPicShape* AsShape(CPicObj* object)
     return object && object->IsPicShape() ? static_cast<CPicShape*>(object) : nullptr;
 }
 
-// The non-shape descendants a child brings: its own count for a shape
-// object, 1 for anything else.
-int64_t NonShapeCount(CPicObj* child)
-{
-    CPicShape* shape = AsShape(child);
-    return shape ? shape->nonShapeChildCount : 1;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -494,13 +486,6 @@ int CPicShape::PathCompare(PATH* path, int frame, bool flag)
 // ---------------------------------------------------------------------------
 // The live stage
 
-SRECT CPicShape::FullBounds()
-{
-    CPicBounds full;
-    GetBounds(&full, true, true);
-    return full.m_rect;
-}
-
 bool CPicShape::ComputeHighlight(StageDisplayObject* d, CStagePlayer* player, bool requireSelected, bool checkView)
 {
     if (checkView && (!d->m_view || d->m_view->HideEdges() || d->m_view->m_bezierCurveHandles))
@@ -605,9 +590,11 @@ bool CPicShape::UpdateSelf(CStagePlayer* player)
             else
                 player->SetFlagsAndBounds(handle, kWordFull, 0, full);
         }
-        if (redraw)
-            player->CacheDirtySymbol(OwnerPage());
     }
+    if (CPicObj* parent = GetParent())
+        parent->UpdateFoldedObject(player);
+    if (player && redraw)
+        player->CacheDirtySymbol(OwnerPage());
     return !(shape.flags & SHAPE::shapeChangeNotified);
 }
 
@@ -791,6 +778,8 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
             if (prepare)
                 PrepareSelectionFeedback(d);
         }
+        if (CPicObj* parent = GetParent())
+            parent->UpdateFoldedObject(GetStagePlayer());
     } else {
         for (StageDisplayObject* d : displayObjects)
             d->ClearTransform();
@@ -838,34 +827,6 @@ void CPicShape::UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles()
         return;
     const bool hidden = !d->m_view || d->m_view->HideEdges() || d->m_view->m_bezierCurveHandles;
     d->content()->ShowHilightSelection(!hidden);
-}
-
-void CPicShape::ChildAdded(CPicObj* child)
-{
-    CPicObj::ChildAdded(child);
-    UpdateNonShapeChildCount(NonShapeCount(child), GetStagePlayer());
-}
-
-void CPicShape::ChildRemoved(CPicObj* child)
-{
-    CPicObj::ChildRemoved(child);
-    UpdateNonShapeChildCount(-NonShapeCount(child), GetStagePlayer());
-}
-
-void CPicShape::UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player)
-{
-    if (CPicShape* parent = AsShape(GetParent()))
-        parent->UpdateNonShapeChildCount(delta, player);
-    const int64_t before = nonShapeChildCount;
-    nonShapeChildCount += delta;
-    if (before != 0 || nonShapeChildCount != 0 || !player)
-        return;
-    SRECT full = FullBounds();
-    for (StageDisplayObject* d : displayObjects)
-        if (d->content()->IsFlattenedShape())
-            d->content()->SetBounds(full);
-    for (const auto& [key, handle] : symbolStageShapes)
-        player->SetFlagsAndBounds(handle, 0, 0, full);
 }
 
 void CPicShape::SetInTransformDrag(int mode, std::list<CPicShape*>& list)

@@ -134,6 +134,45 @@ public:
 
     std::vector<CDocumentPage*> m_dirtySymbols;
 
+    // Counts nested undo and redo runs; the end of the outermost one
+    // refreshes the changed objects.
+    void InUndoRedoTransaction(bool begin)
+    {
+        if (begin) {
+            ++m_undoRedoDepth;
+        } else if (m_undoRedoDepth > 0 && --m_undoRedoDepth == 0) {
+            ++m_undoRedoRefreshes;
+        }
+    }
+    int m_undoRedoDepth = 0;
+    int m_undoRedoRefreshes = 0;
+
+    // Folded shapes: queues a shape object whose flattened shape must be
+    // rebuilt; gives bounds to the object's flattened display shapes; sets
+    // the flag words and bounds of an external (symbol-stage) shape.
+    void MarkShapeForUpdate(CPicObj* object) { m_markedShapes.push_back(object); }
+    void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
+    {
+        m_flattenedBounds.push_back({object, bounds});
+    }
+    // Recorded in m_externalShapes and in m_log.
+    void SetFlagsAndBounds(long long handle, long first, long second, const SRECT& bounds);
+    struct FlattenedBounds
+    {
+        CPicObj* object;
+        SRECT bounds;
+    };
+    struct ExternalShape
+    {
+        int64_t handle;
+        uint32_t first;
+        uint32_t second;
+        SRECT bounds;
+    };
+    std::vector<CPicObj*> m_markedShapes;
+    std::vector<FlattenedBounds> m_flattenedBounds;
+    std::vector<ExternalShape> m_externalShapes;
+
 private:
     StageMemoryManager m_memoryManager;
 
@@ -143,11 +182,9 @@ public:
 
     void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after);
     void CacheChangedObjects(CPicObj* object);
-    void MarkShapeForUpdate(CPicShape* shape);
     // False while the subselection tool or a tool that blocks highlighting
     // is active.
     bool ToolsAllowShapeHighlight() const { return m_toolsAllowHighlight; }
-    void SetFlagsAndBounds(long long handle, long first, long second, SRECT& bounds);
     void AddChildToParentAt(long long child, long long parent, long index);
     void RemoveFromParent(long long handle);
     void ClearTransform(long long handle);
@@ -173,7 +210,6 @@ public:
 
     std::vector<std::string> m_log;
     std::vector<CPicObj*> m_changed;
-    std::vector<CPicShape*> m_markedShapes;
     // The children of parent handles.
     std::map<long long, std::vector<long long>> m_children;
 };
