@@ -10,6 +10,7 @@ namespace {
 
 // The most handles a primitive has, and the radius of the circle that shows
 // one, in pixels.
+constexpr int kMaxControlPoints = 8;
 constexpr double kDecoratorRadius = 3.0;
 constexpr double kTwipsPerPixel = 20.0;
 
@@ -33,9 +34,9 @@ void CPicShape::DrawSelectionDecorators(CDraw* draw, const SRECT& rect)
 {
     if (!draw)
         return;
-    SPOINT points[kMaxPrimitiveControlPts];
+    SPOINT points[kMaxControlPoints];
     const int count = GetPrimitiveControlPts(points);
-    for (int i = 0; i < count && i < kMaxPrimitiveControlPts; ++i) {
+    for (int i = 0; i < count && i < kMaxControlPoints; ++i) {
         SPOINT placed;
         MatrixTransformPoint(&matrix, &points[i], &placed);
         draw->FillCircle(placed.x / kTwipsPerPixel, placed.y / kTwipsPerPixel, kDecoratorRadius);
@@ -77,11 +78,8 @@ void CPicShape::RefreshFoldedShape(CStagePlayer* player)
 {
     if (!player)
         return;
-    SRECT bounds = FullBounds();
+    const SRECT bounds = FullBounds();
     player->SetFlattenedShapeBounds(this, bounds);
-    for (StageDisplayObject* d : displayObjects)
-        if (d->content()->IsFlattenedShape())
-            d->content()->SetBounds(bounds);
     for (const auto& [key, handle] : symbolStageShapes)
         player->SetFlagsAndBounds(handle, 0, 0, bounds);
 }

@@ -590,9 +590,11 @@ bool CPicShape::UpdateSelf(CStagePlayer* player)
             else
                 player->SetFlagsAndBounds(handle, kWordFull, 0, full);
         }
-        if (redraw)
-            player->CacheDirtySymbol(OwnerPage());
     }
+    if (CPicObj* parent = GetParent())
+        parent->UpdateFoldedObject(player);
+    if (player && redraw)
+        player->CacheDirtySymbol(OwnerPage());
     return !(shape.flags & SHAPE::shapeChangeNotified);
 }
 
@@ -776,6 +778,8 @@ void CPicShape::UpdateDisplayMatrix(bool prepare)
             if (prepare)
                 PrepareSelectionFeedback(d);
         }
+        if (CPicObj* parent = GetParent())
+            parent->UpdateFoldedObject(GetStagePlayer());
     } else {
         for (StageDisplayObject* d : displayObjects)
             d->ClearTransform();

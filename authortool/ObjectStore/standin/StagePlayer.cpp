@@ -162,13 +162,7 @@ void CStagePlayer::CacheChangedObjects(CPicObj* object)
     m_log.push_back("CacheChangedObjects");
 }
 
-void CStagePlayer::MarkShapeForUpdate(CPicShape* shape)
-{
-    m_markedShapes.push_back(shape);
-    m_log.push_back("MarkShapeForUpdate");
-}
-
-void CStagePlayer::SetFlagsAndBounds(long long handle, long first, long second, SRECT& bounds)
+void CStagePlayer::SetFlagsAndBounds(long long handle, long first, long second, const SRECT& bounds)
 {
     m_externalShapes.push_back({handle, static_cast<uint32_t>(first), static_cast<uint32_t>(second), bounds});
     m_log.push_back("SetFlagsAndBounds " + std::to_string(handle) + " " + StageHex(static_cast<unsigned long>(first)) +

@@ -147,14 +147,16 @@ public:
     int m_undoRedoDepth = 0;
     int m_undoRedoRefreshes = 0;
 
-    // Folded shapes: gives bounds to the object's flattened display shapes.
-    // MarkShapeForUpdate and SetFlagsAndBounds (below) record the shapes
-    // queued for a rebuild and the flag words and bounds of external
-    // (symbol-stage) shapes.
+    // Folded shapes: queues a shape object whose flattened shape must be
+    // rebuilt; gives bounds to the object's flattened display shapes; sets
+    // the flag words and bounds of an external (symbol-stage) shape.
+    void MarkShapeForUpdate(CPicObj* object) { m_markedShapes.push_back(object); }
     void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
     {
         m_flattenedBounds.push_back({object, bounds});
     }
+    // Recorded in m_externalShapes and in m_log.
+    void SetFlagsAndBounds(long long handle, long first, long second, const SRECT& bounds);
     struct FlattenedBounds
     {
         CPicObj* object;
@@ -167,6 +169,7 @@ public:
         uint32_t second;
         SRECT bounds;
     };
+    std::vector<CPicObj*> m_markedShapes;
     std::vector<FlattenedBounds> m_flattenedBounds;
     std::vector<ExternalShape> m_externalShapes;
 
@@ -179,11 +182,9 @@ public:
 
     void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after);
     void CacheChangedObjects(CPicObj* object);
-    void MarkShapeForUpdate(CPicShape* shape);
     // False while the subselection tool or a tool that blocks highlighting
     // is active.
     bool ToolsAllowShapeHighlight() const { return m_toolsAllowHighlight; }
-    void SetFlagsAndBounds(long long handle, long first, long second, SRECT& bounds);
     void AddChildToParentAt(long long child, long long parent, long index);
     void RemoveFromParent(long long handle);
     void ClearTransform(long long handle);
@@ -209,7 +210,6 @@ public:
 
     std::vector<std::string> m_log;
     std::vector<CPicObj*> m_changed;
-    std::vector<CPicShape*> m_markedShapes;
     // The children of parent handles.
     std::map<long long, std::vector<long long>> m_children;
 };

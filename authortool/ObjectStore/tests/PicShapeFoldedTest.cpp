@@ -126,7 +126,7 @@ TEST_F(PicShapeFoldedTest, UpdateFoldedObjectMarksEveryShapeUpToTheLayer)
     CPicShape* group = NewShape(frame);
     CPicShape* inner = NewShape(group);
     inner->UpdateFoldedObject(&player);
-    EXPECT_EQ(player.m_markedShapes, (std::vector<CPicShape*>{inner, group, frame}));
+    EXPECT_EQ(player.m_markedShapes, (std::vector<CPicObj*>{inner, group, frame}));
     player.m_markedShapes.clear();
     inner->UpdateFoldedObject(nullptr);
     EXPECT_TRUE(player.m_markedShapes.empty());

@@ -112,7 +112,7 @@ public:
     void DefineClip() override {}
     void BeginClip() override {}
     void EndClip() override {}
-    void DrawObject(CKestoObject* object, int flags, const CString* name) override { drawn.push_back(object); }
+    void DrawObject(CKestoObject* object, int ratio, const CString* name) override { drawn.push_back(object); }
     void ShowWarningsIfNeeded(CPicShape* shape) override { warned.push_back(shape); }
     std::vector<CKestoObject*> drawn;
     std::vector<CPicShape*> warned;
