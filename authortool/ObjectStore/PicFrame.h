@@ -276,6 +276,28 @@ private:
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
+
+public:
+    // ----- Tween spans (PicFrameSpans.cpp).
+
+    // The first frame number after `frame` at which the span shows
+    // something else: the span's first frame before it, 16000 after it,
+    // the next frame inside a tween, else the content's next change (at
+    // most one past the span).
+    int NextChange(int frame) override;
+    // A classic tween with snapping moves its key object onto the nearest
+    // edge of the guide layer's keyframe; then the children resolve.
+    void Resolve() override;
+    // Puts into `destination` what the span shows at timeline frame
+    // `frameNumber`. Until in-betweens are computed, an in-between frame of
+    // a classic tween shows the keyframe's first object as it stands.
+    void ExtractFrame(int frameNumber, CPicShape* destination, ksadocmodel::IBreakApartManager* manager);
+    // Makes every frame of a classic or shape tween a static keyframe
+    // holding what it showed.
+    void ConvertTweenToFrameByFrameAnimation();
+    // Takes a shape made by ExtractFrame as the keyframe's content: added
+    // on top, broken apart, merged into the drawing, all deselected.
+    void AddExtractedContent(CPicShape* shape);
 };
 
 // The undo record of a keyframe's settings: duration, key mode, script,

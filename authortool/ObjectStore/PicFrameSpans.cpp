@@ -1,0 +1,236 @@
+// Tween spans: the next change of a span, snapping a classic tween to its
+// motion guide, and the operations that turn shown frames into content.
+#include "ObjectStore/PicFrame.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/XKSClipboardUtilities.h"
+
+namespace {
+
+// The largest distance the search for a guide edge accepts (shape units).
+constexpr SCOORD kGuideSearchDistance = 0x10000000;
+constexpr SCOORD kGuideAcceptDistance = 0x0FFFFFFF;
+
+int64_t Area(CPicObj* object)
+{
+    SRECT r;
+    RectSetEmpty(&r);
+    object->GetFrame(&r, kLastFrame);
+    if (RectIsEmpty(&r))
+        return 0;
+    return (static_cast<int64_t>(r.xmax) - r.xmin) * (static_cast<int64_t>(r.ymax) - r.ymin);
+}
+
+// The object the span animates: the walk keeps the larger of each next
+// sibling and the candidate, and a drawing object makes its next sibling
+// the candidate. (The in-between calculation keeps its own cached copy of
+// this answer.)
+CPicObj* KeyObjectOf(CPicFrame* frame)
+{
+    CPicObj* candidate = frame->GetFirstChild();
+    for (CPicObj* c = candidate; c;) {
+        if (c->IsFloater()) {
+            candidate = c->GetNext();
+            c = candidate;
+            continue;
+        }
+        CPicObj* next = c->GetNext();
+        if (next && candidate && Area(next) > Area(candidate))
+            candidate = next;
+        c = next;
+    }
+    return candidate;
+}
+
+// The nearest point of the shape's edges to `probe` (shape units, in the
+// shape's space) closer than `limit`; the limit shrinks to its distance.
+bool NearestOnShape(SHAPE* shape, const SPOINT& probe, SCOORD& limit, SPOINT& found)
+{
+    if (!shape || shape->nEdges == 0)
+        return false;
+    SPOINT out;
+    if (!ShapeNearestEdge(shape, &probe, limit, nullptr, &out))
+        return false;
+    const SCOORD d = PointDistance(&probe, &out);
+    if (d > limit)
+        return false;
+    limit = d;
+    found = out;
+    return true;
+}
+
+// The page at the root of the object's tree, or null.
+CPicPage* RootPage(CPicObj* object)
+{
+    CPicObj* root = object;
+    while (root && root->GetParent())
+        root = root->GetParent();
+    return root ? root->GetCPicPagePtr() : nullptr;
+}
+
+} // namespace
+
+int CPicFrame::NextChange(int frame)
+{
+    const int first = FrameNum();
+    const int last = first + m_duration - 1;
+    if (frame < first)
+        return first;
+    if (frame > last)
+        return kLastFrame;
+    if (GetSpanType() != kStatic)
+        return frame + 1;
+    const int change = CPicObj::NextChange(frame - first);
+    return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + change, last + 1));
+}
+
+void CPicFrame::Resolve()
+{
+    // Synchronising graphic symbols along a chain of tweens comes with the
+    // symbol instances.
+    CPicLayer* layer = Layer();
+    CPicLayer* guide = layer ? layer->GetGuide() : nullptr;
+    if (GetSpanType() == kClassicTween && (m_keyMode & kSnapToGuide) && guide) {
+        CPicObj* key = KeyObjectOf(this);
+        CPicFrame* path = key ? guide->FindFrame(FrameNum()) : nullptr;
+        if (path) {
+            SPOINT c;
+            key->GetCenter(&c);
+            SPOINT probe = c;
+            PointShift(&probe, 8);
+            SCOORD limit = kGuideSearchDistance;
+            SPOINT best;
+            bool found = NearestOnShape(&path->shape, probe, limit, best);
+            // Drawing objects on the guide keyframe are searched with their
+            // own edges, placed by their matrices.
+            for (CPicObj* child = path->GetFirstChild(); child; child = child->GetNext()) {
+                CPicShape* piece = child->GetCPicShapePtr();
+                if (!piece || piece->shape.nEdges == 0)
+                    continue;
+                MATRIX inverse;
+                if (!MatrixInvert(&piece->matrix, &inverse))
+                    continue;
+                SPOINT local;
+                MatrixTransformPoint(&inverse, &c, &local);
+                PointShift(&local, 8);
+                SPOINT near;
+                SCOORD localLimit = limit;
+                if (!NearestOnShape(&piece->shape, local, localLimit, near))
+                    continue;
+                PointShift(&near, -8);
+                SPOINT placed;
+                MatrixTransformPoint(&piece->matrix, &near, &placed);
+                PointShift(&placed, 8);
+                const SCOORD d = PointDistance(&probe, &placed);
+                if (d < limit) {
+                    limit = d;
+                    best = placed;
+                    found = true;
+                }
+            }
+            if (found && limit <= kGuideAcceptDistance) {
+                PointShift(&best, -8);
+                const SCOORD dx = best.x - c.x;
+                const SCOORD dy = best.y - c.y;
+                if (dx != 0 || dy != 0) {
+                    MATRIX move;
+                    MatrixIdentity(&move);
+                    MatrixTranslate(&move, dx, dy);
+                    key->Transform(&move, false, false, false);
+                }
+            }
+        }
+    }
+    CPicObj::Resolve();
+}
+
+void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmodel::IBreakApartManager*)
+{
+    if (!destination)
+        return;
+    switch (GetSpanType()) {
+    case kStatic:
+    case kShapeTween:
+        // A shape tween shows its keyframe until morph shapes are built.
+        XKSClipboardUtilities::AddFrameToShape(this, destination, frameNumber);
+        break;
+    case kClassicTween: {
+        CPicObj* first = GetFirstChild();
+        if (!first)
+            break;
+        CPicPage* page = RootPage(destination);
+        if (!page)
+            page = RootPage(this);
+        CPicPage* const previous = CPicPage::s_currentlySerializingPicPage;
+        const bool changed = page && previous != page;
+        if (changed)
+            CPicPage::s_currentlySerializingPicPage = page;
+        try {
+            if (CPicObj* copy = XKSClipboardUtilities::CopyPicObj(first))
+                destination->AddChild(copy, kLast);
+            if (page)
+                page->ResolvePicObjXns(true);
+            // The in-between state of the copy at the frame comes with the
+            // in-between calculation.
+        } catch (...) {
+            if (changed) {
+                page->CleanupSerializeXnInfo();
+                CPicPage::s_currentlySerializingPicPage = previous;
+            }
+            throw;
+        }
+        if (changed) {
+            page->CleanupSerializeXnInfo();
+            CPicPage::s_currentlySerializingPicPage = previous;
+        }
+        break;
+    }
+    default:
+        // A motion tween span shows its target, which comes with the motion.
+        break;
+    }
+    // Graphic symbols of the content start where the span played them to
+    // once symbol instances exist.
+}
+
+void CPicFrame::AddExtractedContent(CPicShape* shape)
+{
+    if (!shape)
+        return;
+    AddChild(shape, kLast);
+    shape->BreakApart(0, nullptr);
+    MergeChildren(true);
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->Select(false, false);
+    ShapeSelectAll(&this->shape, 0);
+}
+
+void CPicFrame::ConvertTweenToFrameByFrameAnimation()
+{
+    const int type = GetSpanType();
+    if (type != kClassicTween && type != kShapeTween)
+        return;
+    SaveUndo();
+    CPicLayer* layer = Layer();
+    if (m_duration > 1 && layer) {
+        const int first = FrameNum();
+        const int duration = m_duration;
+        if (CPicPage* page = layer->Page()) {
+            CFrameSelection selection(layer, first, duration);
+            page->MakeNewKeyFrame(&selection, first, false, false);
+        }
+        int left = duration - 1;
+        for (CPicFrame* frame = layer->FindFrame(first + 1); frame && left > 0; --left) {
+            CPicObj* next = frame->GetNext();
+            frame->SetKeyMode((frame->GetKeyMode() & ~0x6FF) | 0x600);
+            frame = next ? next->GetCPicFramePtr() : nullptr;
+        }
+    }
+    SetKeyMode((m_keyMode & ~0x6FF) | 0x600);
+}
