@@ -48,21 +48,15 @@ CPicObj* KeyObjectOf(CPicFrame* frame)
     return candidate;
 }
 
-// The nearest point of the shape's edges to `probe` (shape units, in the
-// shape's space) closer than `limit`; the limit shrinks to its distance.
-bool NearestOnShape(SHAPE* shape, const SPOINT& probe, SCOORD& limit, SPOINT& found)
+// The nearest point (twips) of the shape's edges to `from` (twips, in the
+// shape's space), searched within kGuideSearchDistance.
+bool NearestOnShape(SHAPE* shape, const SPOINT& from, SPOINT& found)
 {
     if (!shape || shape->nEdges == 0)
         return false;
-    SPOINT out;
-    if (!ShapeNearestEdge(shape, &probe, limit, nullptr, &out))
-        return false;
-    const SCOORD d = PointDistance(&probe, &out);
-    if (d > limit)
-        return false;
-    limit = d;
-    found = out;
-    return true;
+    SPOINT probe = from;
+    PointShift(&probe, 8);
+    return ShapeNearestEdge(shape, &probe, kGuideSearchDistance, nullptr, &found) != nullptr;
 }
 
 // The page at the root of the object's tree, or null.
@@ -102,40 +96,36 @@ void CPicFrame::Resolve()
         if (path) {
             SPOINT c;
             key->GetCenter(&c);
-            SPOINT probe = c;
-            PointShift(&probe, 8);
-            SCOORD limit = kGuideSearchDistance;
-            SPOINT best;
-            bool found = NearestOnShape(&path->shape, probe, limit, best);
+            SCOORD limit = kGuideAcceptDistance;
+            SPOINT best{0, 0};
+            bool found = false;
+            SPOINT near;
+            if (NearestOnShape(&path->shape, c, near) && PointDistance(&c, &near) <= limit) {
+                best = near;
+                limit = PointDistance(&c, &near);
+                found = true;
+            }
             // Drawing objects on the guide keyframe are searched with their
             // own edges, placed by their matrices.
             for (CPicObj* child = path->GetFirstChild(); child; child = child->GetNext()) {
                 CPicShape* piece = child->GetCPicShapePtr();
-                if (!piece || piece->shape.nEdges == 0)
-                    continue;
                 MATRIX inverse;
-                if (!MatrixInvert(&piece->matrix, &inverse))
+                if (!piece || piece->shape.nEdges == 0 || !MatrixInvert(&piece->matrix, &inverse))
                     continue;
                 SPOINT local;
                 MatrixTransformPoint(&inverse, &c, &local);
-                PointShift(&local, 8);
-                SPOINT near;
-                SCOORD localLimit = limit;
-                if (!NearestOnShape(&piece->shape, local, localLimit, near))
+                if (!NearestOnShape(&piece->shape, local, near))
                     continue;
-                PointShift(&near, -8);
                 SPOINT placed;
                 MatrixTransformPoint(&piece->matrix, &near, &placed);
-                PointShift(&placed, 8);
-                const SCOORD d = PointDistance(&probe, &placed);
-                if (d < limit) {
+                const SCOORD d = PointDistance(&c, &placed);
+                if (d < limit || (!found && d <= limit)) {
                     limit = d;
                     best = placed;
                     found = true;
                 }
             }
-            if (found && limit <= kGuideAcceptDistance) {
-                PointShift(&best, -8);
+            if (found) {
                 const SCOORD dx = best.x - c.x;
                 const SCOORD dy = best.y - c.y;
                 if (dx != 0 || dy != 0) {
