@@ -567,13 +567,17 @@ void RasterPaint::AddEdge(const REdge* e)
     if (rule != 0)
         c2 = -1;
     const int8_t dir = e->dir < 0 ? -1 : 1;
-    if (e->isLine) {
-        AddPiece(e->x0, e->y0, e->x1, e->y1, dir, c1, c2, rule);
-        return;
-    }
+    // The straight flag is not trusted to drop the control point: a curve
+    // near its chord still bulges by a fraction of a sub-pixel, which adds
+    // up around small round shapes. Only a control point within rounding of
+    // the middle makes a single piece.
     const double x0 = e->x0, y0 = e->y0, cx = e->cx, cy = e->cy, x1 = e->x1, y1 = e->y1;
     const double ddx = x0 - 2 * cx + x1;
     const double ddy = y0 - 2 * cy + y1;
+    if (std::fabs(ddx) <= 1 && std::fabs(ddy) <= 1) {
+        AddPiece(x0, y0, x1, y1, dir, c1, c2, rule);
+        return;
+    }
     const double deviation = std::sqrt(ddx * ddx + ddy * ddy) / 4.0;
     int n = static_cast<int>(std::ceil(std::sqrt(deviation / kFlatTolerance)));
     n = std::clamp(n, 1, kMaxPiecesPerCurve);

@@ -115,7 +115,7 @@ struct REdge {
     int32_t x0, y0;       // top anchor (y0 <= y1)
     int32_t cx, cy;       // control point
     int32_t x1, y1;       // bottom anchor
-    uint8_t isLine;       // straight: the control point is not used
+    uint8_t isLine;       // near its chord (the control point still counts where it is off the middle)
     uint8_t fillRule;     // 0, 1 or 2 (above)
     int8_t dir;           // 1 when the curve ran downward, -1 when its anchors were swapped
     uint8_t reserved;

@@ -183,17 +183,17 @@ void ShadeBitmap(const RColor* c, int32_t x, int32_t y, int32_t n, uint32_t* out
         if (smooth) {
             const int64_t su = u - 0x8000, sv = v - 0x8000;
             const int64_t iu = su >> 16, iv = sv >> 16;
-            const uint32_t fu = static_cast<uint32_t>((su >> 8) & 255);
-            const uint32_t fv = static_cast<uint32_t>((sv >> 8) & 255);
+            const uint64_t fu = static_cast<uint64_t>(su & 0xffff);
+            const uint64_t fv = static_cast<uint64_t>(sv & 0xffff);
             const uint32_t t00 = texel(iu, iv), t10 = texel(iu + 1, iv);
             const uint32_t t01 = texel(iu, iv + 1), t11 = texel(iu + 1, iv + 1);
-            const uint32_t w00 = (256 - fu) * (256 - fv), w10 = fu * (256 - fv);
-            const uint32_t w01 = (256 - fu) * fv, w11 = fu * fv;
+            const uint64_t w00 = (0x10000 - fu) * (0x10000 - fv), w10 = fu * (0x10000 - fv);
+            const uint64_t w01 = (0x10000 - fu) * fv, w11 = fu * fv;
             p = 0;
             for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t ch = ((t00 >> shift) & 255) * w00 + ((t10 >> shift) & 255) * w10 +
+                const uint64_t ch = ((t00 >> shift) & 255) * w00 + ((t10 >> shift) & 255) * w10 +
                                     ((t01 >> shift) & 255) * w01 + ((t11 >> shift) & 255) * w11;
-                p |= ((ch + 32768) >> 16) << shift;
+                p |= static_cast<uint32_t>((ch + (uint64_t{1} << 31)) >> 32) << shift;
             }
         } else {
             p = texel(u >> 16, v >> 16);
