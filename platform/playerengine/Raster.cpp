@@ -760,8 +760,13 @@ void RasterPaint::PaintLayer(const std::vector<int32_t>& slots, int level, const
     if (actsOnParent) {
         region = parent.region;
     } else {
+        // Edges wholly right of the clip may have been left out (they change
+        // no pixel), so the layer reaches to the right side of its parent.
         SRECT bounds;
-        if (!PiecesBounds(slots, &bounds) || !RectIntersect(&bounds, &parent.region, &region))
+        if (!PiecesBounds(slots, &bounds))
+            return;
+        bounds.xmax = parent.region.xmax;
+        if (!RectIntersect(&bounds, &parent.region, &region))
             return;
         if (region.xmax <= region.xmin || region.ymax <= region.ymin)
             return;
