@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <utility>
 
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
@@ -18,9 +20,14 @@ constexpr int kMaxPiecesPerCurve = 64;
 // Longest clip chain followed (chains are short; this only stops a cycle).
 constexpr int kMaxClipChain = 4096;
 
+// A piece's crossing of a sub-scanline, with what crossing it changes.
 struct Crossing {
     int32_t x;       // 1/256 pixel
-    int32_t piece;
+    int32_t index;   // into the active pieces
+    int32_t c1;
+    int32_t c2;
+    int8_t dir;
+    uint8_t rule;
 };
 
 struct Interval {
@@ -69,6 +76,8 @@ public:
         runs_.resize(S_);
         cursor_.resize(S_);
         rowStacks_.resize(S_);
+        cellLists_.resize(S_);
+        breakLists_.resize(S_);
     }
 
     void Run(const std::vector<int32_t>& order);
@@ -113,8 +122,13 @@ private:
     int32_t xMinF_;
     int32_t xMaxF_;
 
-    std::vector<int32_t> active_;
+    // Copies of the pieces that cross the current sub-scanline, in the
+    // order of their last crossings.
+    std::vector<RasterPiece> active_;
+    std::vector<RasterPiece> activeScratch_;
+    size_t joined_ = 0;   // pieces added to active_ since the last sort
     std::vector<Crossing> crossings_;
+    std::vector<Crossing> mergeScratch_;
     std::vector<int32_t> onList_;    // colours inside, highest order first
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
@@ -124,6 +138,10 @@ private:
     std::vector<int32_t> rowStacks_;
     std::vector<Cell> cells_;
     std::vector<int32_t> breaks_;
+    std::vector<std::vector<Cell>> cellLists_;
+    std::vector<std::vector<int32_t>> breakLists_;
+    std::vector<Cell> cellScratch_;
+    std::vector<int32_t> breakScratch_;
     std::vector<uint32_t> span_;
     std::vector<uint32_t> scratch_;
     std::vector<uint32_t> scratch2_;
@@ -190,13 +208,37 @@ int32_t Sweep::ComputeStack()
 
 void Sweep::WalkSubrow(int s, double y)
 {
+    // The active pieces stay in the order of their last crossings, so
+    // the new crossings are nearly sorted: insertion sort, unless many
+    // pieces have just joined.
     crossings_.clear();
-    for (int32_t idx : active_) {
-        const RasterPiece& p = paint_.pieces[idx];
-        crossings_.push_back({ToFixed(p.x + (y - p.yTop) * p.dxdy), idx});
+    for (size_t i = 0; i < active_.size(); ++i) {
+        const RasterPiece& p = active_[i];
+        crossings_.push_back({ToFixed(p.x + (y - p.yTop) * p.dxdy), static_cast<int32_t>(i), p.c1, p.c2, p.dir, p.rule});
     }
-    std::sort(crossings_.begin(), crossings_.end(),
-              [](const Crossing& a, const Crossing& b) { return a.x < b.x || (a.x == b.x && a.piece < b.piece); });
+    auto less = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
+    const size_t old = crossings_.size() - std::min(joined_, crossings_.size());
+    for (size_t i = 1; i < old; ++i) {
+        const Crossing c = crossings_[i];
+        size_t j = i;
+        while (j > 0 && c.x < crossings_[j - 1].x) {
+            crossings_[j] = crossings_[j - 1];
+            --j;
+        }
+        crossings_[j] = c;
+    }
+    if (old < crossings_.size()) {
+        std::sort(crossings_.begin() + static_cast<ptrdiff_t>(old), crossings_.end(), less);
+        mergeScratch_.resize(crossings_.size());
+        std::merge(crossings_.begin(), crossings_.begin() + static_cast<ptrdiff_t>(old),
+                   crossings_.begin() + static_cast<ptrdiff_t>(old), crossings_.end(), mergeScratch_.begin(), less);
+        crossings_.swap(mergeScratch_);
+    }
+    joined_ = 0;
+    activeScratch_.resize(active_.size());
+    for (size_t i = 0; i < crossings_.size(); ++i)
+        activeScratch_[i] = active_[crossings_[i].index];
+    active_.swap(activeScratch_);
 
     std::vector<Interval>& out = intervals_[s];
     out.clear();
@@ -207,7 +249,7 @@ void Sweep::WalkSubrow(int s, double y)
         const int32_t x = crossings_[i].x;
         bool changed = false;
         do {
-            const RasterPiece& p = paint_.pieces[crossings_[i].piece];
+            const Crossing& p = crossings_[i];
             if (p.c1 >= 0 && state_[p.c1].involved) {
                 Touch(p.c1);
                 if (p.rule == 2)
@@ -383,23 +425,53 @@ void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, in
     Blend(b, row, n, px);
 }
 
+// Merges sorted lists into `out` (sorted), two at a time.
+template <class T, class Less>
+void MergeLists(std::vector<std::vector<T>>& lists, std::vector<T>& out, std::vector<T>& scratch, Less less)
+{
+    out.clear();
+    for (std::vector<T>& list : lists) {
+        if (list.empty())
+            continue;
+        if (out.empty()) {
+            out.swap(list);
+            continue;
+        }
+        scratch.resize(out.size() + list.size());
+        std::merge(out.begin(), out.end(), list.begin(), list.end(), scratch.begin(), less);
+        out.swap(scratch);
+    }
+}
+
 void Sweep::AssembleRow(int32_t row)
 {
-    cells_.clear();
-    breaks_.clear();
+    // Per sub-scanline, the runs of whole pixels, the cells of partial ones
+    // and the break points between them come out in x order; merged, they
+    // give the spans of the row.
     for (int s = 0; s < S_; ++s) {
         std::vector<::Run>& runs = runs_[s];
+        std::vector<Cell>& cells = cellLists_[s];
+        std::vector<int32_t>& breaks = breakLists_[s];
         runs.clear();
+        cells.clear();
+        breaks.clear();
+        auto addBreak = [&breaks](int32_t b) {
+            if (breaks.empty() || breaks.back() < b)
+                breaks.push_back(b);
+        };
         for (const Interval& iv : intervals_[s]) {
             const int32_t pa = iv.xa >> 8;
             const int32_t pb = iv.xb >> 8;
             if (pa == pb) {
-                cells_.push_back({pa, iv.stack, iv.xb - iv.xa});
+                cells.push_back({pa, iv.stack, iv.xb - iv.xa});
+                addBreak(pa);
+                addBreak(pa + 1);
                 continue;
             }
             int32_t p0 = pa;
             if (iv.xa & 255) {
-                cells_.push_back({pa, iv.stack, 256 - (iv.xa & 255)});
+                cells.push_back({pa, iv.stack, 256 - (iv.xa & 255)});
+                addBreak(pa);
                 p0 = pa + 1;
             }
             if (pb > p0) {
@@ -407,24 +479,21 @@ void Sweep::AssembleRow(int32_t row)
                     runs.back().p1 = pb;
                 else
                     runs.push_back({p0, pb, iv.stack});
+                addBreak(p0);
+                addBreak(pb);
             }
-            if (iv.xb & 255)
-                cells_.push_back({pb, iv.stack, iv.xb & 255});
-        }
-        for (const ::Run& r : runs) {
-            breaks_.push_back(r.p0);
-            breaks_.push_back(r.p1);
+            if (iv.xb & 255) {
+                cells.push_back({pb, iv.stack, iv.xb & 255});
+                addBreak(pb);
+                addBreak(pb + 1);
+            }
         }
         cursor_[s] = 0;
     }
-    for (const Cell& c : cells_) {
-        breaks_.push_back(c.px);
-        breaks_.push_back(c.px + 1);
-    }
+    MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
+    MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
     if (breaks_.empty())
         return;
-    std::sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) { return a.px < b.px; });
-    std::sort(breaks_.begin(), breaks_.end());
     breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
 
     size_t ci = 0;
@@ -477,12 +546,14 @@ void Sweep::Run(const std::vector<int32_t>& order)
         for (int s = 0; s < S; ++s) {
             const double y = static_cast<double>(row) * S + s + 0.5;
             while (next < order.size() && pieces[order[next]].yTop <= y) {
-                if (pieces[order[next]].yBot > y)
-                    active_.push_back(order[next]);
+                if (pieces[order[next]].yBot > y) {
+                    active_.push_back(pieces[order[next]]);
+                    ++joined_;
+                }
                 ++next;
             }
             active_.erase(std::remove_if(active_.begin(), active_.end(),
-                                         [&](int32_t i) { return pieces[i].yBot <= y; }),
+                                         [&](const RasterPiece& p) { return p.yBot <= y; }),
                           active_.end());
             WalkSubrow(s, y);
             anyInterval |= !intervals_[s].empty();
@@ -693,6 +764,9 @@ void RasterPaint::Paint()
     std::sort(slots.begin(), slots.end(), [this](int32_t a, int32_t b) {
         return colours[a]->order != colours[b]->order ? colours[a]->order < colours[b]->order : a < b;
     });
+    // Pieces by their tops, so that every pass reads them in order.
+    std::sort(pieces.begin(), pieces.end(),
+              [](const RasterPiece& a, const RasterPiece& b) { return a.yTop < b.yTop; });
     PaintLevel(slots, 0, main);
 }
 
@@ -799,8 +873,6 @@ void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarge
     }
     if (order.empty())
         return;
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int32_t a, int32_t b) { return pieces[a].yTop < pieces[b].yTop; });
     Sweep sweep(*this, target, state);
     sweep.Run(order);
 }

@@ -150,15 +150,22 @@ void ShadeGradient(const RColor* c, int32_t x, int32_t y, int32_t n, uint32_t* o
     }
 }
 
-inline int32_t Wrap(int64_t i, int32_t size)
+// i modulo size, without a division in the common cases.
+inline int32_t Wrap(int64_t i, int32_t size, double inverse)
 {
-    int64_t r = i % size;
-    return static_cast<int32_t>(r < 0 ? r + size : r);
+    if (static_cast<uint64_t>(i) < static_cast<uint64_t>(size))
+        return static_cast<int32_t>(i);
+    int64_t r = i - static_cast<int64_t>(std::floor(static_cast<double>(i) * inverse)) * size;
+    if (r < 0 || r >= size)
+        r = ((r % size) + size) % size;
+    return static_cast<int32_t>(r);
 }
 
 inline int32_t Clamp(int64_t i, int32_t size)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(i, 0, size - 1));
+    if (static_cast<uint64_t>(i) < static_cast<uint64_t>(size))
+        return static_cast<int32_t>(i);
+    return i < 0 ? 0 : size - 1;
 }
 
 void ShadeBitmap(const RColor* c, int32_t x, int32_t y, int32_t n, uint32_t* out)
@@ -169,9 +176,10 @@ void ShadeBitmap(const RColor* c, int32_t x, int32_t y, int32_t n, uint32_t* out
     const bool clipped = (c->fillType & RColor::fillBitmapClipped) != 0;
     const bool smooth = c->raster && c->raster->quality >= 2 && !(c->fillType & RColor::fillBitmapNoSmooth);
     const bool direct = bm->format == SBitmapCore::format32;
-    auto texel = [&](int64_t i, int64_t j) -> uint32_t {
-        const int32_t u = clipped ? Clamp(i, w) : Wrap(i, w);
-        const int32_t v = clipped ? Clamp(j, h) : Wrap(j, h);
+    const double invW = 1.0 / w, invH = 1.0 / h;
+    auto column = [&](int64_t i) { return clipped ? Clamp(i, w) : Wrap(i, w, invW); };
+    auto row = [&](int64_t j) { return clipped ? Clamp(j, h) : Wrap(j, h, invH); };
+    auto texel = [&](int32_t u, int32_t v) -> uint32_t {
         if (direct)
             return reinterpret_cast<const uint32_t*>(bm->bits + static_cast<int64_t>(v) * bm->rowBytes)[u];
         return bm->GetRGBPixel(u, v);
@@ -181,22 +189,26 @@ void ShadeBitmap(const RColor* c, int32_t x, int32_t y, int32_t n, uint32_t* out
     for (int32_t i = 0; i < n; ++i, u += m.a, v += m.b) {
         uint32_t p;
         if (smooth) {
+            // Weights of 12 bits: the four products of a channel stay
+            // within 32 bits.
             const int64_t su = u - 0x8000, sv = v - 0x8000;
-            const int64_t iu = su >> 16, iv = sv >> 16;
-            const uint64_t fu = static_cast<uint64_t>(su & 0xffff);
-            const uint64_t fv = static_cast<uint64_t>(sv & 0xffff);
-            const uint32_t t00 = texel(iu, iv), t10 = texel(iu + 1, iv);
-            const uint32_t t01 = texel(iu, iv + 1), t11 = texel(iu + 1, iv + 1);
-            const uint64_t w00 = (0x10000 - fu) * (0x10000 - fv), w10 = fu * (0x10000 - fv);
-            const uint64_t w01 = (0x10000 - fu) * fv, w11 = fu * fv;
-            p = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint64_t ch = ((t00 >> shift) & 255) * w00 + ((t10 >> shift) & 255) * w10 +
-                                    ((t01 >> shift) & 255) * w01 + ((t11 >> shift) & 255) * w11;
-                p |= static_cast<uint32_t>((ch + (uint64_t{1} << 31)) >> 32) << shift;
-            }
+            const int32_t u0 = column(su >> 16), u1 = column((su >> 16) + 1);
+            const int32_t v0 = row(sv >> 16), v1 = row((sv >> 16) + 1);
+            const uint32_t fu = static_cast<uint32_t>((su >> 4) & 0xfff);
+            const uint32_t fv = static_cast<uint32_t>((sv >> 4) & 0xfff);
+            const uint32_t t00 = texel(u0, v0), t10 = texel(u1, v0);
+            const uint32_t t01 = texel(u0, v1), t11 = texel(u1, v1);
+            const uint32_t w00 = (4096 - fu) * (4096 - fv), w10 = fu * (4096 - fv);
+            const uint32_t w01 = (4096 - fu) * fv, w11 = fu * fv;
+            // Two channels at once, each in a 32-bit lane.
+            auto rb = [](uint32_t t) { return (uint64_t{(t >> 16) & 255} << 32) | (t & 255); };
+            auto ag = [](uint32_t t) { return (uint64_t{t >> 24} << 32) | ((t >> 8) & 255); };
+            const uint64_t sumRB = rb(t00) * w00 + rb(t10) * w10 + rb(t01) * w01 + rb(t11) * w11;
+            const uint64_t sumAG = ag(t00) * w00 + ag(t10) * w10 + ag(t01) * w01 + ag(t11) * w11;
+            auto round = [](uint64_t lane) { return static_cast<uint32_t>((((lane & 0xffffffffu) >> 23) + 1) >> 1); };
+            p = round(sumAG >> 32) << 24 | round(sumRB >> 32) << 16 | round(sumAG) << 8 | round(sumRB);
         } else {
-            p = texel(u >> 16, v >> 16);
+            p = texel(column(u >> 16), row(v >> 16));
         }
         if (c->cxform.flags)
             p = Premultiply(c->cxform.Apply(Unpremultiply(p)));

@@ -113,7 +113,7 @@ struct RasterPaint {
     explicit RasterPaint(CRaster* r) : raster(r) {}
 
     CRaster* raster;
-    std::vector<RasterPiece> pieces;
+    std::vector<RasterPiece> pieces;   // sorted by their tops when painting
     std::vector<RColor*> colours;   // by slot
 
     // Stacks, interned.
