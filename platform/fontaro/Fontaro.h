@@ -43,6 +43,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -277,8 +278,8 @@ private:
 using FamilyListRef = Ref<FamilyList>;
 
 // A set of faces. The system set holds the installed fonts (the fontconfig
-// configuration in effect when it was made, FONTCONFIG_FILE included); an
-// empty set takes faces through AddFont.
+// configuration in effect when it was made, FONTCONFIG_FILE included), read
+// on its first query; an empty set takes faces through AddFont.
 class FontSet : public RefCounted {
 public:
     static Ref<FontSet> New(bool systemFonts);
@@ -296,13 +297,15 @@ public:
     uint32_t Sync();
     // The families under English (0) or native (1) names, in name order.
     FamilyListRef NewList(int nameChoice) const;
-    size_t GetNumFonts() const { return m_fonts.size(); }
+    size_t GetNumFonts() const;
     bool IsSystemSet() const { return m_system; }
 
     ~FontSet() override;
 
 private:
     FontSet() = default;
+    // Reads the installed fonts once, on the first query of a system set.
+    void EnsureScanned() const;
     void Scan();
     void Rebuild();
     const FontFamily* FamilyNamed(std::u16string_view name) const;
@@ -310,6 +313,8 @@ private:
     static FontRef FaceOfStyle(const FontFamily& family, int style);
 
     bool m_system = false;
+    mutable std::atomic<bool> m_scanned{false};
+    mutable std::mutex m_scanLock;
     uint32_t m_stamp = 1;
     void* m_config = nullptr;  // the fontconfig configuration of a system set
     std::string m_fingerprint;  // times of its files and font folders when read

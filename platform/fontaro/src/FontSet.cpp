@@ -75,9 +75,25 @@ FontSetRef FontSet::New(bool systemFonts)
 {
     FontSetRef set(new FontSet);
     set->m_system = systemFonts;
-    if (systemFonts)
-        set->Scan();
+    set->m_scanned = !systemFonts;
     return set;
+}
+
+void FontSet::EnsureScanned() const
+{
+    if (m_scanned.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> guard(m_scanLock);
+    if (m_scanned.load(std::memory_order_relaxed))
+        return;
+    const_cast<FontSet*>(this)->Scan();
+    m_scanned.store(true, std::memory_order_release);
+}
+
+size_t FontSet::GetNumFonts() const
+{
+    EnsureScanned();
+    return m_fonts.size();
 }
 
 FontSet::~FontSet()
@@ -169,6 +185,7 @@ void FontSet::Rebuild()
 
 void FontSet::AddFont(const FontRef& font)
 {
+    EnsureScanned();
     if (!font)
         ThrowEngineError(kErrBadArgument, "no font to add");
     if (MemberTest(font))
@@ -215,6 +232,7 @@ FontRef FontSet::FaceOfStyle(const FontFamily& family, int style)
 
 FontRef FontSet::FindFont(std::string_view psName, uint32_t selector) const
 {
+    EnsureScanned();
     if (psName.empty())
         return FontRef();
     if (auto it = m_byPSName.find(std::string(psName)); it != m_byPSName.end())
@@ -236,6 +254,7 @@ FontRef FontSet::FindFont(std::string_view psName, uint32_t selector) const
 
 std::string FontSet::FindPSNameUni(std::u16string_view name, int weight, bool italic, uint32_t) const
 {
+    EnsureScanned();
     if (name.empty())
         return {};
     const int want = (weight >= 600 ? kStyleBold : 0) | (italic ? kStyleItalic : 0);
@@ -260,6 +279,7 @@ std::string FontSet::FindPSNameUni(std::u16string_view name, int weight, bool it
 
 FontRef FontSet::SWFDeviceFontLookup(std::u16string_view name, bool bold, bool italic) const
 {
+    EnsureScanned();
     const FontFamily* family = FamilyNamed(name);
     if (!family)
         family = AliasFamily(name);
@@ -270,6 +290,7 @@ FontRef FontSet::SWFDeviceFontLookup(std::u16string_view name, bool bold, bool i
 
 bool FontSet::MemberTest(const FontRef& font) const
 {
+    EnsureScanned();
     if (!font)
         return false;
     for (const FontRef& f : m_fonts) {
@@ -283,6 +304,7 @@ bool FontSet::MemberTest(const FontRef& font) const
 
 uint32_t FontSet::Sync()
 {
+    EnsureScanned();
     if (m_system && m_config && Fingerprint(static_cast<FcConfig*>(m_config)) != m_fingerprint) {
         Scan();
         ++m_stamp;
@@ -292,6 +314,7 @@ uint32_t FontSet::Sync()
 
 FamilyListRef FontSet::NewList(int nameChoice) const
 {
+    EnsureScanned();
     const bool english = nameChoice == 0;
     FamilyListRef list(new FamilyList);
     list->m_families = m_families;

@@ -1,5 +1,7 @@
 #include "fontaro/testing/FontFixture.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,8 @@ FontFixture::FontFixture(const std::vector<std::string>& fileNames, std::string 
 {
     if (scratch.empty()) {
         const char* root = std::getenv("KESTO_TEST_ROOT");
-        scratch = root && *root ? root : fs::temp_directory_path().string();
+        scratch = root && *root ? std::string(root)
+                                : (fs::temp_directory_path() / ("kesto-fonts-" + std::to_string(::getpid()))).string();
     }
     const fs::path base = fs::path(scratch) / "fontfixture";
     std::error_code ec;

@@ -15,7 +15,8 @@ std::string FindFontFile(const std::string& fileName);
 
 class FontFixture {
 public:
-    // `scratch` defaults to $KESTO_TEST_ROOT (or the temporary folder).
+    // `scratch` defaults to $KESTO_TEST_ROOT (or a folder of this process in
+    // the temporary folder).
     explicit FontFixture(const std::vector<std::string>& fileNames, std::string scratch = std::string());
     ~FontFixture();
     FontFixture(const FontFixture&) = delete;
