@@ -20,6 +20,7 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
       tests/ShapeTransformTests.cpp
       tests/ShapeFeaturesTests.cpp
       tests/QTreeIndexTests.cpp
+      tests/MergeExhaustionTests.cpp
     DEPENDS kesto_Geometry
   )
 endif()
@@ -40,4 +41,17 @@ if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/bench/PlanarMapBench.cpp)
       bench/PlanarMapBench.cpp
     DEPENDS kesto_Geometry
   )
+endif()
+
+# The shape merge measured against an exact arrangement library, which only
+# this benchmark uses: the target exists only where the library is installed.
+if(KESTO_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/bench/ArrangementBench.cpp)
+  find_package(CGAL QUIET)
+  if(CGAL_FOUND)
+    kesto_benchmark(kesto_Geometry_arrangement_bench
+      SOURCES
+        bench/ArrangementBench.cpp
+      DEPENDS kesto_Geometry CGAL::CGAL
+    )
+  endif()
 endif()

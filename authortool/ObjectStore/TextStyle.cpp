@@ -60,7 +60,7 @@ void CTextStyle::SetDefault(bool allowSharedFontName)
 {
     using kestoprocore::KSPreferences;
     const CString defaultName = DefaultFontName();
-    size = uint16_t(KSPreferences::GetProfileInt(u"TextFontPanel", u"Point Size", 12) * 20);
+    size = uint16_t(int64_t(KSPreferences::GetProfileInt(u"TextFontPanel", u"Point Size", 12)) * 20);
     CString name = KSPreferences::GetProfileString(u"TextFontPanel", u"Font Name", defaultName.GetString());
     if (name.IsEmpty())
         name = defaultName;
