@@ -8,7 +8,11 @@
 # Include paths name their area: "mivrel/Archive.h", "Geometry/Shape.h",
 # "AnimationCore/...", so the roots of the tree are on every include path.
 
+option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(KESTO_WERROR)
+  list(APPEND KESTO_WARNINGS -Werror)
+endif()
 
 if(KESTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
@@ -71,6 +75,7 @@ function(kesto_fuzzer name)
     _kesto_label(A_AREA)
   endif()
   add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS})
@@ -95,6 +100,7 @@ function(kesto_benchmark name)
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
+  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

@@ -12,40 +12,34 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeStyleSet.cpp
 )
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/PlanarMapTests.cpp)
-  kesto_test(kesto_Geometry_planar_tests
-    SOURCES
-      tests/PlanarMapTests.cpp
-      tests/PlanarMapCheck.cpp
-      tests/ShapeTransformTests.cpp
-      tests/ShapeFeaturesTests.cpp
-      tests/QTreeIndexTests.cpp
-      tests/MergeExhaustionTests.cpp
-    DEPENDS kesto_Geometry
-  )
-endif()
+kesto_test(kesto_Geometry_planar_tests
+  SOURCES
+    tests/PlanarMapTests.cpp
+    tests/PlanarMapCheck.cpp
+    tests/ShapeTransformTests.cpp
+    tests/ShapeFeaturesTests.cpp
+    tests/QTreeIndexTests.cpp
+    tests/MergeExhaustionTests.cpp
+  DEPENDS kesto_Geometry
+)
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/fuzz/PlanarMapFuzz.cpp)
-  kesto_fuzzer(kesto_Geometry_planar_fuzz
-    SOURCES
-      fuzz/PlanarMapFuzz.cpp
-      tests/PlanarMapCheck.cpp
-    DEPENDS kesto_Geometry
-    CORPUS fuzz/corpus/planarmap
-  )
-endif()
+kesto_fuzzer(kesto_Geometry_planar_fuzz
+  SOURCES
+    fuzz/PlanarMapFuzz.cpp
+    tests/PlanarMapCheck.cpp
+  DEPENDS kesto_Geometry
+  CORPUS fuzz/corpus/planarmap
+)
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/bench/PlanarMapBench.cpp)
-  kesto_benchmark(kesto_Geometry_planar_bench
-    SOURCES
-      bench/PlanarMapBench.cpp
-    DEPENDS kesto_Geometry
-  )
-endif()
+kesto_benchmark(kesto_Geometry_planar_bench
+  SOURCES
+    bench/PlanarMapBench.cpp
+  DEPENDS kesto_Geometry
+)
 
 # The shape merge measured against an exact arrangement library, which only
 # this benchmark uses: the target exists only where the library is installed.
-if(KESTO_BENCHMARKS AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/bench/ArrangementBench.cpp)
+if(KESTO_BENCHMARKS)
   find_package(CGAL QUIET)
   if(CGAL_FOUND)
     kesto_benchmark(kesto_Geometry_arrangement_bench

@@ -5,13 +5,11 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeLeak.cpp
 )
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/ShapeSelectTests.cpp)
-  kesto_test(kesto_Geometry_selection_tests
-    SOURCES
-      tests/ShapeSelectTests.cpp
-      tests/ShapePathFillTests.cpp
-      tests/ShapePlugLeaksTests.cpp
-      tests/PlanarMapCheck.cpp
-    DEPENDS kesto_Geometry
-  )
-endif()
+kesto_test(kesto_Geometry_selection_tests
+  SOURCES
+    tests/ShapeSelectTests.cpp
+    tests/ShapePathFillTests.cpp
+    tests/ShapePlugLeaksTests.cpp
+    tests/PlanarMapCheck.cpp
+  DEPENDS kesto_Geometry
+)

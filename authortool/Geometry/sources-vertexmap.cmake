@@ -4,11 +4,9 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeVertexMap.cpp
 )
 
-if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/tests/ShapeVertexMapTests.cpp)
-  kesto_test(kesto_Geometry_vertexmap_tests
-    SOURCES
-      tests/ShapeVertexMapTests.cpp
-      tests/PlanarMapCheck.cpp
-    DEPENDS kesto_Geometry
-  )
-endif()
+kesto_test(kesto_Geometry_vertexmap_tests
+  SOURCES
+    tests/ShapeVertexMapTests.cpp
+    tests/PlanarMapCheck.cpp
+  DEPENDS kesto_Geometry
+)

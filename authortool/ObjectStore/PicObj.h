@@ -178,7 +178,7 @@ public:
     // (see PicObjRecord.cpp).
     void Serialize(CArchive& ar) override;
     // An object of a kind no longer kept: the reader drops it.
-    virtual bool IsDeprecatedObject() const { return false; }
+    bool IsDeprecatedObject() const override { return false; }
     // Asks every child for what saving for an older version would lose;
     // true when any child answered true.
     virtual bool GetSerializeWarning(int version, CStringArray& warnings);
@@ -323,6 +323,11 @@ public:
     // destruction): the delete context's live-stage manager (or the owner
     // document's) forgets it.
     void CleanUpInStagePlayerForDestructor();
+
+    // Before a reader deletes objects it has just read (a record it drops),
+    // the archive forgets them and everything they hold, so that a later
+    // reference to one fails.
+    static void ForgetReadTree(CArchive& ar, CPicObj* object);
 
     // The lost list of objects made by the binary reader.
     void AddToLostList();

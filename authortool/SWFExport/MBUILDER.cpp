@@ -2,6 +2,7 @@
 // layer ids, the graphic symbol stack, script exporters, the per-object
 // warnings and the ActionScript type of a placement.
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieBuild_p.h"
 
 #include <cstdint>
 
@@ -17,6 +18,9 @@
 
 namespace {
 
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
+
 // Classes of the model that are not built yet arrive as pointers of their
 // own type; their first base is CPicObj at the same address (the layout rule
 // of the model's class table).
@@ -24,8 +28,6 @@ template <class T>
 CPicObj* AsPicObj(T* object) {
   return reinterpret_cast<CPicObj*>(object);
 }
-
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/MovieObjects.h"
@@ -21,7 +22,8 @@
 
 namespace {
 
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
 
 bool ExportsAsBitmap(CPicObj* instance) {
   const GraphicEffectInstance* effects = instance->GetGraphicEffect();

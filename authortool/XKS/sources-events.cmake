@@ -6,7 +6,6 @@ target_sources(kesto_XKS PRIVATE
   XKSWriterHandler.cpp
   XKSReaderInterface.cpp
   XKSFileEvents.cpp)
-set(KESTO_XKS_HAS_EVENTS TRUE)
 
 kesto_test(kesto_XKS_events_tests
   SOURCES

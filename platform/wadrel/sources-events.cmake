@@ -11,7 +11,6 @@ target_sources(wadrel PRIVATE
   events/WadrelPrivAttrs.cpp)
 target_include_directories(wadrel PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 target_link_libraries(wadrel PRIVATE PkgConfig::WADREL_LIBXML2)
-set(WADREL_HAS_EVENT_ENTRIES TRUE)
 
 kesto_test(wadrel_events_tests
   SOURCES tests/events/WadrelEventRoundTripTest.cpp tests/events/WadrelEventReaderTest.cpp

@@ -69,7 +69,9 @@ TEST(LibraryItemIDTest, EnsureItemIDsAreUniqueKeepsTheEarliest)
     c.SetID(a.GetID());
     const TLibraryItemID original = a.GetID();
     TVectorOfLibraryItems list;
-    list.insert(list.end(), {&a, &b, &c});
+    for (CLibraryItem* item : {&a, &b, &c}) {
+        list.push_back(item);
+    }
     list.EnsureItemIDsAreUnique();
     EXPECT_EQ(a.GetID(), original);
     EXPECT_NE(b.GetID(), original);

@@ -338,8 +338,9 @@ TEST_P(XksLinkageTest, RoundTripsThroughTheItemRecord)
         EXPECT_EQ(Utf8(back->Linkage().GetClassname()), "game.Hero");
         EXPECT_EQ(Utf8(back->Linkage().GetBaseClassname()), "Base");
     }
-    if (c.type == CLinkageProps::kImported)
+    if (c.type == CLinkageProps::kImported) {
         EXPECT_EQ(Utf8(back->Linkage().GetURL()), c.sharedUrlIsDocuments ? "" : "other.swf");
+    }
     libxks::FreeItemTexts(record);
 }
 
@@ -432,7 +433,9 @@ TEST(FolderRecordTest, FolderListLeavesOutTheTrash)
     CLibraryFolder* c = t.AddFolder("Gone");
     c->SetParentIDDirect(kTrashFolderID);
     TVectorOfLibraryFolders folders;
-    folders.insert(folders.end(), {a, b, c});
+    for (CLibraryFolder* f : {a, b, c}) {
+        folders.push_back(f);
+    }
     const auto bytes = Store(&t.doc, [&](CArchive& ar) { folders.Serialize(ar); });
     EXPECT_EQ(Hex(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 12)), "010000000200000004000000");
 

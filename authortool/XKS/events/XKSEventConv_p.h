@@ -319,8 +319,9 @@ xqelt::QELTError* WriteFlat(const WadrelWord* api, void* writer, const P&... arg
                   "the operation's values must flatten to the event's C parameters");
     CArg cells[FlatC<P...>::size + 1];
     RealRecord reals[(0 + ... + ConvOf<P>::kReals) + 1];
-    CArg* out = cells;
-    RealRecord* r = reals;
+    // With no values the fold below is empty and leaves both cursors unread.
+    [[maybe_unused]] CArg* out = cells;
+    [[maybe_unused]] RealRecord* r = reals;
     (ConvOf<P>::write(args, out, r), ...);
     return wadrel::events::Invoke<N>(api[N], writer, cells);
 }
@@ -339,7 +340,7 @@ xqelt::QELTError* ReadFlatImpl(IXKSHandler* h, const CArg* cells, TypeList<P...>
     static_assert(std::is_same_v<FlatC<P...>, typename wadrel::events::EventSig<N>::type>,
                   "the event's C parameters must build the operation's values");
     std::tuple<typename ConvOf<P>::Stored...> stored;
-    const CArg* in = cells;
+    [[maybe_unused]] const CArg* in = cells;
     (ConvOf<P>::read(in, std::get<I>(stored)), ...);
     return (h->*Op)(ConvOf<P>::pass(std::get<I>(stored))...);
 }
