@@ -132,8 +132,11 @@ public:
     StageMemoryManager& GetMemoryManager() { return m_memoryManager; }
     // Marks a symbol page for redrawing in the live stage.
     void CacheDirtySymbol(CDocumentPage* page) { m_dirtySymbols.push_back(page); }
+    // Forgets the rich text font mappings (a font symbol was renamed).
+    void ResetVeldsparFontMappings() { ++m_fontMappingResets; }
 
     std::vector<CDocumentPage*> m_dirtySymbols;
+    int m_fontMappingResets = 0;
 
     // Counts nested undo and redo runs; the end of the outermost one
     // refreshes the changed objects.
