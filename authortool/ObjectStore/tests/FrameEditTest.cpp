@@ -103,6 +103,36 @@ TEST_F(FrameEditTest, ConvertToKeyframesCopiesWhatIsShownOrMakesBlanks)
     }
 }
 
+TEST_F(FrameEditTest, OneSelectedKeyframeTakesTheNewKeyframeAfterIt)
+{
+    CPicLayer* b = Layer({6}, u"B");
+    CPicLayer* a = Layer({2, 4}, u"A");
+    AddStrokes(a->FindFrame(2), 1);
+    b->SetCurrent();
+    struct Case
+    {
+        bool insert;
+        bool blank;
+        const char* spans;
+    };
+    // The selected keyframe starts at 2 on A; the current layer B gets the
+    // keyframe at 2.
+    for (const Case& c : {Case{false, true, "[0..1] [2..5]"}, Case{true, false, "[0..1] [2..5]"}}) {
+        SCOPED_TRACE(c.blank);
+        CFrameSelectionList list = Select({CFrameSelection(a, 2, 1)});
+        ExpectUndoRedo([&] { t.content->InsertKeyFrames(&list, 2, c.insert, c.blank); });
+        EXPECT_EQ(Spans(b), c.spans);
+        EXPECT_EQ(Spans(a), "[0..1] [2..5]");
+        t.scene.Undo();
+    }
+    // On the current layer's own keyframe the content is copied.
+    a->SetCurrent();
+    CFrameSelectionList list = Select({CFrameSelection(a, 2, 1)});
+    ExpectUndoRedo([&] { EXPECT_EQ(t.content->InsertKeyFrames(&list, 2, true, false), 3); });
+    EXPECT_EQ(Spans(a), "[0..1] [2..2] [3..5]");
+    EXPECT_EQ(a->FindFrame(3)->shape.nEdges, 1);
+}
+
 TEST_F(FrameEditTest, InsertFramesLengthensTheSelectedLayersOrEveryLayer)
 {
     CPicLayer* b = Layer({2, 2}, u"B");

@@ -186,10 +186,16 @@ TEST_F(LayerEditTest, MovingLayersAndFolders)
         FolderPage();
         CPicLayer* moved = Named(c.moved);
         CPicLayer* ref = Named(c.ref);
+        const std::string before = DumpPage(t.content);
         t.Begin();
         t.content->MoveLayer(moved, ref, c.below, false, ref->GetParentLayer());
         t.End();
         EXPECT_EQ(Rows(), c.rows);
+        const std::string after = DumpPage(t.content);
+        t.scene.Undo();
+        EXPECT_EQ(DumpPage(t.content), before);
+        t.scene.Redo();
+        EXPECT_EQ(DumpPage(t.content), after);
     }
 }
 
@@ -253,9 +259,14 @@ TEST_F(LayerEditTest, LeavingAndJoiningGroups)
     c->AttachGuide(g);
     EXPECT_EQ(Rows(), "G, B>G, C>G, D");
     // A guided row leaves with the rows below it in the group.
+    const std::string before = DumpPage(t.content);
     t.Begin();
     t.content->RemoveLayerFromGroup(b);
     t.End();
+    EXPECT_EQ(Rows(), "G, B, C, D");
+    t.scene.Undo();
+    EXPECT_EQ(DumpPage(t.content), before);
+    t.scene.Redo();
     EXPECT_EQ(Rows(), "G, B, C, D");
     // A plain row joins the group above, with the rows between.
     t.Begin();
