@@ -18,6 +18,7 @@ class CDraw;
 class CPicFrame;
 class CPicLayer;
 class CSketchDoc;
+class ITextBehavior;
 class ConnectionAcceptor;
 struct SHAPE_LINE;
 class ConnectionInitiator;
@@ -291,9 +292,20 @@ public:
     bool RemoveMotionObject(CFrameSelectionList* list);
     // The names a classic tween gives the graphic symbols it makes.
     static CString TweenSymbolName(CSketchDoc* doc);
+    // Makes (or applies the described) motion tweens on the selected
+    // keyframes, from the last keyframe of each layer's range back, and
+    // tells the user what could not be tweened; answers whether the last
+    // keyframe handled got a motion. `newSpan` receives the span a single
+    // keyframe grew to.
+    bool CreateNewMotionObject(CFrameSelectionList* list, const char16_t* name, int& frames,
+        CFrameSelection& newSpan, ITextBehavior* activeText);
+    bool ApplyMotionObject(CFrameSelectionList* list, const char16_t* motionXml, int& frames,
+        CFrameSelection& newSpan, ITextBehavior* activeText);
 
 private:
     bool OwnerHasScale9() const;
+    bool Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool create, const char16_t* text, int& frames,
+        CFrameSelection& newSpan, ITextBehavior* activeText);
 
     VectorOfCGuideLine m_scale9Guides;
     SRECT m_clampedScale9Rect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

@@ -231,6 +231,38 @@ TEST_F(TweenEditTest, ShapeAndClassicTweensOnTheSelectedKeyframes)
     EXPECT_FALSE(loose.CreateMotionTween(&all));
 }
 
+TEST_F(TweenEditTest, MotionTweenCommandsTellWhatCouldNotBeTweened)
+{
+    CPicLayer* c = t.AddLayer({5}, u"C");
+    CPicLayer* b = t.AddLayer({5}, u"B");
+    CPicLayer* g = t.AddLayer({5}, u"G");
+    CPicLayer* a = t.AddLayer({5}, u"A");
+    g->SetGuide(true);
+    b->AttachGuide(g);
+    c->AttachGuide(g);
+    int frames = 0;
+    CFrameSelection span;
+
+    // One keyframe with a frame script: the frame-script message.
+    a->FindFrame(0)->Actions().SetActionText(u"stop();");
+    CFrameSelectionList one;
+    one.AddItem(CFrameSelection(a, 0, 1));
+    EXPECT_FALSE(t.content->CreateNewMotionObject(&one, u"Tween", frames, span, nullptr));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"ActionScript exists on the selected frame"), std::u16string::npos);
+
+    // Several layers, two of which cannot hold motion tweens: one message.
+    alerts.texts.clear();
+    a->FindFrame(0)->Actions().SetActionText(u"");
+    CFrameSelectionList several;
+    for (CPicLayer* layer : {a, b, c})
+        several.AddItem(CFrameSelection(layer, 0, 5));
+    EXPECT_FALSE(t.content->ApplyMotionObject(&several, u"<Motion/>", frames, span, nullptr));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"could not be applied to some of the selected frames"), std::u16string::npos);
+    EXPECT_EQ(span.layer, nullptr);
+}
+
 TEST_F(TweenEditTest, TweenSymbolsTakeTheFirstFreeNumber)
 {
     EXPECT_EQ(CPicPage::TweenSymbolName(&t.doc).ToUtf8(), "Tween 1");
