@@ -95,6 +95,8 @@ void App::RegisterOwnHooks()
     // these two and may look names up too.
     m_initHooks.Register("RegisterApplicationCommands", [this] { RegisterApplicationCommands(); });
     m_initHooks.Register("RegisterApplicationCommands", [this] { SetupCommandHandlers(); });
+    // Shortcut sets name commands, so they are read once the registry is.
+    m_initHooks.Register("RegisterApplicationCommands", [this] { LoadKeyboardShortcuts(); });
     m_initAppHooks.Register("ReadPreferences", [] {
         kestoprocore::InitPreferences();
         kestoprocore::CKestoHelp::Initialize();
@@ -198,6 +200,7 @@ void App::LoadMenus()
     std::set<const Menu*> done;
     for (const auto& menu : m_menuBar)
         LocalizeMenu(*menu, done);
+    ApplyShortcutsToMenus();
     auto window = GetMenu(u"WindowMenu");
     m_windowMenuFixedItems = window ? window->GetItemCount() : -1;
 }

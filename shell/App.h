@@ -120,6 +120,19 @@ public:
     void UpdateRecentFilesMenu();
     void UpdateMenusForActiveDoc();
     std::int32_t GetFirstWindowListCommandID() const { return m_windowListFirst; }
+    // Keyboard shortcuts: the command table's, changed by the shortcut set
+    // the preference "Settings"/"currentShortcutSet" names (the file of that
+    // name with ".xml" in the "Shortcuts" folder of the user's configuration
+    // folder; none for an empty name). A set that cannot be read or used is
+    // reported and the command table's shortcuts stay in effect. The menus
+    // show the shortcuts of their commands.
+    void LoadKeyboardShortcuts();
+
+    // Brings the application to the front when it is not there.
+    void BringToForeground();
+    // Dispatches the pending user-interface events one by one, waiting up
+    // to half a second for each next one; returns when none comes in time.
+    void ModalPumpEventQueue();
 
     ResourceManager* GetResourceManager() const { return m_resources.get(); }
     void SetResourceManager(std::unique_ptr<ResourceManager> resources);
@@ -166,6 +179,7 @@ private:
     void RegisterApplicationCommands();
     void SetupCommandHandlers();
     void LoadMenus();
+    void ApplyShortcutsToMenus();
     void StartTimers();
     void StopTimers();
     void OnMinuteTimer();

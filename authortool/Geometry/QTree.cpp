@@ -3,6 +3,12 @@
 #include "Geometry/Memory.h"
 #include "Geometry/QTreeIndex.h"
 
+ChunkAlloc& QTreeNodePool()
+{
+    static ChunkAlloc pool(sizeof(QTREE_NODE), 256, ChunkAlloc::chunkZeroFill, 0x51545245);   // 'QTRE'
+    return pool;
+}
+
 namespace {
 
 constexpr uint16_t qtreeSplitCount = 9;   // the ninth item of list 0 splits a node
@@ -11,8 +17,7 @@ uint64_t qtreeCountEpoch = 0;
 
 ChunkAlloc& QtNodePool()
 {
-    static ChunkAlloc pool(sizeof(QTREE_NODE), 256, ChunkAlloc::chunkZeroFill, 0x51545245);   // 'QTRE'
-    return pool;
+    return QTreeNodePool();
 }
 
 QTREE_NODE* QtNewNode(QTREE* tree, QTREE_NODE* parent, int index, const SRECT& box)
@@ -317,6 +322,28 @@ void QTreeRemoveLink(QTREE_LINK* link)
         static_cast<QTREE_LINK*>(link->next)->back = link->back;
     link->next = nullptr;
     link->back = nullptr;
+}
+
+void QTreeRelink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds)
+{
+    QTREE_NODE* node = tree->root;
+    if (!node)
+        return;
+    while (node->flags & QTREE_NODE::nodeSplit) {
+        int index = QtChildIndexFor(node->box, *bounds);
+        if (index < 0 || !node->child[index])
+            break;
+        node = node->child[index];
+    }
+    ++qtreeCountEpoch;
+    link->next = nullptr;
+    link->back = nullptr;
+    QtPushHead(node, list, link);
+    if (list != 0)
+        return;
+    ++node->edgeCount;
+    if (tree->index)
+        QtIndexAdd(tree, link);
 }
 
 uint64_t QTreeCountEpoch()

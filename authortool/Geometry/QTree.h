@@ -107,6 +107,14 @@ void* QTreeIterNext(QTREE_ITER* iter);
 int QTreeAddLink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds);
 // Takes an item out of whatever list holds it; nothing for an unlinked item.
 void QTreeRemoveLink(QTREE_LINK* link);
+// Puts an item back without taking memory: pushes `link` at the head of list
+// `list` of the deepest existing node on the way QTreeFind would go, and
+// neither makes nor splits a node. For putting back what a failed edit took
+// out; an item kept above its place is walked like any other.
+void QTreeRelink(QTREE* tree, unsigned char list, QTREE_LINK* link, const SRECT* bounds);
+// The pool of every tree's nodes (tests cap it to run the trees short).
+class ChunkAlloc;
+ChunkAlloc& QTreeNodePool();
 // Installs the bounds procedure of list `list` used by splitting.
 void QTreeSetBoundsProc(QTREE* tree, unsigned char list, QTREE_BOUNDS_PROC proc);
 

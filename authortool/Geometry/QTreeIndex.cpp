@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
 
 // An item's registration in one cell, with the box of its pieces there.
@@ -245,12 +246,17 @@ int QTreeIndexEnable(QTREE* tree, QTREE_INDEX_PIECES_PROC proc)
 {
     if (tree->index)
         return 0;
-    if (!tree->root || !proc)
+    if (!tree->root || !proc || MemoryTakeAllocation())
         return memFullErr;
-    tree->index = new QTREE_INDEX;
-    tree->index->pieces = proc;
-    ++idxLive;
-    IdxRebuild(tree, tree->index);
+    try {
+        tree->index = new QTREE_INDEX;
+        tree->index->pieces = proc;
+        ++idxLive;
+        IdxRebuild(tree, tree->index);
+    } catch (const std::bad_alloc&) {
+        QtIndexFree(tree);
+        return memFullErr;
+    }
     return 0;
 }
 
@@ -334,12 +340,22 @@ void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
         IdxUnregister(old->second.index, link, old->second);
         registry.erase(old);
     }
-    if (index->items + 1 > idxRegrowFactor * index->builtFor + idxRegrowSlack ||
-        (index->builtFor > idxRegrowFactor * (index->items + 1) + idxRegrowSlack)) {
-        IdxRebuild(tree, index);   // the new item is linked already: it is among them
+    // Short of memory the tree goes on without its index: the walks find
+    // what the index would.
+    if (MemoryTakeAllocation()) {
+        QtIndexFree(tree);
         return;
     }
-    IdxRegister(index, link);
+    try {
+        if (index->items + 1 > idxRegrowFactor * index->builtFor + idxRegrowSlack ||
+            (index->builtFor > idxRegrowFactor * (index->items + 1) + idxRegrowSlack)) {
+            IdxRebuild(tree, index);   // the new item is linked already: it is among them
+            return;
+        }
+        IdxRegister(index, link);
+    } catch (const std::bad_alloc&) {
+        QtIndexFree(tree);
+    }
 }
 
 void QtIndexRemove(QTREE_LINK* link)

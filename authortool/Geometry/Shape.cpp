@@ -321,6 +321,34 @@ void ShapeEdgeRemove(SHAPE* shape, SHAPE_EDGE* edge)
     QTreeRemoveLink(&edge->link);
 }
 
+void ShapeEdgeRestore(SHAPE* shape, SHAPE_EDGE* edge, SHAPE_VERTEX* v0, SHAPE_VERTEX* v1)
+{
+    ShapeChange(shape);
+    SRECT t;
+    CurveTightBounds(&edge->curve, &t);
+    QTreeRelink(&shape->qtree, 0, &edge->link, &t);
+    edge->flags |= SHAPE_EDGE::edgeChanged;
+    edge->undoStamp = static_cast<int16_t>(shape->editStamp);
+    edge->redoStamp = 0;
+    ++shape->nEdges;
+    RectUnion(&shape->changedRect, &t, &shape->changedRect);
+    RectUnion(&shape->contourRect, &t, &shape->contourRect);
+    SHAPE_VERTEX* ends[2] = {v0, v1};
+    for (int i = 0; i < 2; ++i) {
+        SHAPE_VERTEX* v = ends[i];
+        SHAPE_EDGE_HALF* half = &edge->half[i];
+        if (!v)
+            continue;
+        if (v->flags & SHAPE_VERTEX::vertexSorted)
+            ShapeVertexRingChanged(v);
+        if (!v->halves)
+            ++shape->occupiedVertices;
+        half->vertex = v;
+        half->next = v->halves;
+        v->halves = half;
+    }
+}
+
 void ShapeEdgeFree(SHAPE* shape, SHAPE_EDGE* edge)
 {
     ShapeEdgeRemove(shape, edge);

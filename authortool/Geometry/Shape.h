@@ -231,6 +231,11 @@ int ShapeMergeSplitEdge(SHAPE* shape, SHAPE_EDGE* edge);
 // Takes an edge out of the tree and detaches it from its vertices; the
 // memory stays with the caller. Nothing for an edge in no tree.
 void ShapeEdgeRemove(SHAPE* shape, SHAPE_EDGE* edge);
+// Puts back an edge that ShapeEdgeRemove took out, with both halves on the
+// given vertices (still in the tree; a null vertex leaves its half
+// unattached), without taking memory (QTreeRelink): for undoing a failed
+// edit. Stamps it changed in the current edit, as ShapeEdgeAdd does.
+void ShapeEdgeRestore(SHAPE* shape, SHAPE_EDGE* edge, SHAPE_VERTEX* v0, SHAPE_VERTEX* v1);
 // ShapeEdgeRemove, then the edge goes back to its pool.
 void ShapeEdgeFree(SHAPE* shape, SHAPE_EDGE* edge);
 // Call before changing an edge in place (curve, styles). Whoever moves an

@@ -412,33 +412,75 @@ bool JoinNear(const SPOINT& a, const SPOINT& b, SCOORD w)
 
 } // namespace
 
+namespace {
+
+// Join points are looked up through the edge index (when the shape has one)
+// unless a test switches it off.
+bool joinPointIndex = true;
+
+SCOORD JoinWidestLine(SHAPE* shape)
+{
+    SCOORD widest = 0;
+    for (uint16_t i = 0; i < shape->nLines; ++i)
+        widest = std::max<SCOORD>(widest, shape->lines[i].thickness);
+    return widest;
+}
+
+int JoinEndsNear(SHAPE* shape, const SHAPE_EDGE* e, const SPOINT& pt)
+{
+    if (e->line == 0)
+        return 0;
+    SCOORD w = JoinLineWidth(shape, e->line);
+    return (JoinNear(e->curve.anchor1, pt, w) ? 1 : 0) + (JoinNear(e->curve.anchor2, pt, w) ? 1 : 0);
+}
+
+// Whether more than two stroke ends lie within their widths of pt. Only
+// anchors within the widest stroke count, so the edges near that square
+// are all that is looked at: those the edge index gives, or those of the
+// quad-tree nodes meeting the square. Both leave the nodes' edge counts as
+// the walk does.
+bool JoinPointWithin(SHAPE* shape, const SPOINT* pt, SCOORD widest)
+{
+    SRECT r;
+    RectSetPoint(pt, &r);
+    RectInset(-widest, &r);
+    QTREE* tree = &shape->qtree;
+    if (joinPointIndex && tree->root && QTreeIndexed(tree)) {
+        static std::vector<SRECT> boxes;
+        static std::vector<void*> nearby;
+        boxes.assign(1, r);
+        nearby.clear();
+        if (QTreeIndexQuery(tree, boxes, &nearby)) {
+            int count = 0;
+            for (void* item : nearby) {
+                auto* e = static_cast<SHAPE_EDGE*>(item);
+                if (e->link.back)
+                    count += JoinEndsNear(shape, e, *pt);
+            }
+            CleanRecountWalked(tree->root, r);
+            return count > 2;
+        }
+    }
+    int count = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, tree, 0, &r);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        count += JoinEndsNear(shape, e, *pt);
+    return count > 2;
+}
+
+} // namespace
+
+void ShapeJoinPointSetIndex(bool on)
+{
+    joinPointIndex = on;
+}
+
 bool IsMultipleJoinPoint(SHAPE* shape, const SPOINT* pt)
 {
     if (!shape)
         return false;
-    // Only anchors within the widest stroke of the point count: the nodes
-    // meeting that square hold every edge that can.
-    SCOORD widest = 0;
-    for (uint16_t i = 0; i < shape->nLines; ++i)
-        widest = std::max<SCOORD>(widest, shape->lines[i].thickness);
-    SRECT r;
-    RectSetPoint(pt, &r);
-    RectInset(-widest, &r);
-    int count = 0;
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, &r);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-        if (e->line == 0)
-            continue;
-        SCOORD w = JoinLineWidth(shape, e->line);
-        if (JoinNear(e->curve.anchor1, *pt, w))
-            ++count;
-        if (JoinNear(e->curve.anchor2, *pt, w))
-            ++count;
-        if (count > 2)
-            return true;
-    }
-    return false;
+    return JoinPointWithin(shape, pt, JoinWidestLine(shape));
 }
 
 void CheckShapeMultipleJoin(SHAPE* shape)
@@ -455,13 +497,14 @@ void CheckShapeMultipleJoin(SHAPE* shape)
     }
     if (!anyCap)
         return;
+    const SCOORD widest = JoinWidestLine(shape);
     for (SHAPE_EDGE* e : edges) {
         uint16_t index = e->line & styleIndexMask;
         if (index == 0 || index > shape->nLines || shape->lines[index - 1].capType == 1)
             continue;
-        if (!(e->curve.userFlags & SHAPE_EDGE::joinStart) && IsMultipleJoinPoint(shape, &e->curve.anchor1))
+        if (!(e->curve.userFlags & SHAPE_EDGE::joinStart) && JoinPointWithin(shape, &e->curve.anchor1, widest))
             e->curve.userFlags |= SHAPE_EDGE::joinStart;
-        if (!(e->curve.userFlags & SHAPE_EDGE::joinEnd) && IsMultipleJoinPoint(shape, &e->curve.anchor2))
+        if (!(e->curve.userFlags & SHAPE_EDGE::joinEnd) && JoinPointWithin(shape, &e->curve.anchor2, widest))
             e->curve.userFlags |= SHAPE_EDGE::joinEnd;
     }
 }

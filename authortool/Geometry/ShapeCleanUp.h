@@ -7,3 +7,9 @@
 // quad-tree node near the point; off, it always walks. Both find the same
 // edge and leave the tree in the same state.
 void ShapeCleanUpSetNearestIndex(bool on);
+
+// With `on` (the default) IsMultipleJoinPoint and CheckShapeMultipleJoin
+// look the stroke ends near a point up in the shape's edge index when the
+// shape has one; off, they walk the quad-tree nodes near the point. Both
+// give the same answers and leave the tree in the same state.
+void ShapeJoinPointSetIndex(bool on);

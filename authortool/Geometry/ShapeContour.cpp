@@ -19,6 +19,7 @@ namespace {
 constexpr SFIXED contourLowAngle = 0x40000;     // angles below 4 degrees count as a full turn more
 constexpr SFIXED contourFullTurn = 0x1680000;
 constexpr int contourShortLoop = 20;            // loops up to this many half-edges are walked directly
+constexpr int64_t contourRayEntriesPerHalf = 4;  // band table entries per half-edge at most
 
 SHAPE_EDGE_HALF* ContourRingNext(SHAPE_EDGE_HALF* half)
 {
@@ -184,14 +185,16 @@ private:
     std::vector<uint64_t> seqBySlot_;     // 0 once the member has left the list
 };
 
-// The straight edges of a long loop in bands of y, one entry per half-edge
-// of the loop (an edge with both sides on the loop counts twice), so that a
-// point test sums the crossings of the few edges in the point's band instead
-// of walking the shape's tree along the ray.
+// The edges of a long loop in bands of y, one entry per half-edge of the
+// loop (an edge with both sides on the loop counts twice), so that a point
+// test sums the crossings of the few edges in the point's band instead of
+// walking the shape's tree along the ray. An edge goes into every band its
+// control hull reaches; edges spanning many bands make the bands coarser, so
+// that the table holds at most a few entries per half-edge.
 class ContourRayTable {
 public:
-    // False when the loop holds a curved edge or is not a closed loop of
-    // exactly the contour's half-edges.
+    // False when the loop is not a closed loop of exactly the contour's
+    // half-edges.
     bool Build(SHAPE_CONTOUR* c)
     {
         std::vector<const SHAPE_EDGE*> edges;
@@ -203,22 +206,33 @@ public:
                 return false;
             if (h == start && n > 0)
                 return false;   // the loop is shorter than the contour's count
-            const SHAPE_EDGE* e = HalfEdge(h);
-            if (!e->curve.isLine)
-                return false;
-            edges.push_back(e);
+            edges.push_back(HalfEdge(h));
             h = ContourLoopNext(h);
         } while (++n < c->nHalves);
         if (h != start)
             return false;
         y0_ = c->bounds.ymin;
-        int64_t span = int64_t{c->bounds.ymax} - y0_ + 1;
+        const int64_t span = int64_t{c->bounds.ymax} - y0_ + 1;
+        const int64_t maxEntries = contourRayEntriesPerHalf * static_cast<int64_t>(edges.size());
         int64_t bands = std::clamp<int64_t>(c->nHalves / 2, 1, 4096);
-        bandHeight_ = std::max<int64_t>(1, (span + bands - 1) / bands);
-        bands_.assign(static_cast<size_t>((span + bandHeight_ - 1) / bandHeight_), {});
+        for (;;) {
+            bandHeight_ = std::max<int64_t>(1, (span + bands - 1) / bands);
+            const int64_t count = (span + bandHeight_ - 1) / bandHeight_;
+            int64_t entries = 0;
+            for (const SHAPE_EDGE* e : edges) {
+                int64_t lo, hi;
+                YRange(e->curve, &lo, &hi);
+                entries += static_cast<int64_t>(Band(hi, count) - Band(lo, count)) + 1;
+            }
+            if (entries <= maxEntries || bands == 1) {
+                bands_.assign(static_cast<size_t>(count), {});
+                break;
+            }
+            bands = std::max<int64_t>(1, bands / 2);
+        }
         for (const SHAPE_EDGE* e : edges) {
-            int64_t lo = std::min(e->curve.anchor1.y, e->curve.anchor2.y);
-            int64_t hi = std::max(e->curve.anchor1.y, e->curve.anchor2.y);
+            int64_t lo, hi;
+            YRange(e->curve, &lo, &hi);
             for (size_t b = Band(lo); b <= Band(hi); ++b)
                 bands_[b].push_back(e);
         }
@@ -235,12 +249,27 @@ public:
         return sum;
     }
 
+    size_t Bytes() const
+    {
+        size_t bytes = sizeof(*this) + bands_.capacity() * sizeof(bands_[0]);
+        for (const auto& band : bands_)
+            bytes += band.capacity() * sizeof(band[0]);
+        return bytes;
+    }
+
 private:
-    size_t Band(int64_t y) const
+    static void YRange(const CURVE& cv, int64_t* lo, int64_t* hi)
+    {
+        *lo = std::min({cv.anchor1.y, cv.anchor2.y, cv.control.y});
+        *hi = std::max({cv.anchor1.y, cv.anchor2.y, cv.control.y});
+    }
+
+    size_t Band(int64_t y, int64_t count) const
     {
         int64_t b = (y - y0_) / bandHeight_;
-        return static_cast<size_t>(std::clamp<int64_t>(b, 0, static_cast<int64_t>(bands_.size()) - 1));
+        return static_cast<size_t>(std::clamp<int64_t>(b, 0, count - 1));
     }
+    size_t Band(int64_t y) const { return Band(y, static_cast<int64_t>(bands_.size())); }
 
     int64_t y0_ = 0;
     int64_t bandHeight_ = 1;
@@ -255,13 +284,17 @@ struct ContourNestIndex {
     uint64_t nextSeq = 0;
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourNestList>> lists;
     std::vector<ContourNestEntry> found;
-    std::unordered_set<SHAPE_CONTOUR*> built;     // contours made by this build
     std::unordered_map<SHAPE_CONTOUR*, std::unique_ptr<ContourRayTable>> rays;   // null: no table
     const QTREE_ITER* walk = nullptr;              // the build's walk of its rectangle
     QTREE_NODE* current = nullptr;                 // the walk's node when a contour was last made
     std::vector<QTREE_NODE*> recounted;            // passed nodes whose count is not their length
     std::unordered_map<QTREE_NODE*, uint16_t> nodeEdges;   // edges in a node's list (fixed during a build)
     std::vector<SRECT> raysNotWalked;
+    // Nodes the build's walk never visits (their boxes miss its rectangle)
+    // whose counts differ from their lengths, found when a test's ray first
+    // leaves the rectangle: a walk along a ray recounts those it meets.
+    bool outsideKnown = false;
+    std::vector<QTREE_NODE*> outside;
 };
 
 ContourNestIndex* contourNestActive = nullptr;
@@ -429,8 +462,37 @@ void ContourNoteWalk(ContourNestIndex* nest)
         nest->recounted.push_back(left);
 }
 
+void ContourFindOutside(ContourNestIndex* nest)
+{
+    nest->outsideKnown = true;
+    QTREE_ITER all;
+    QTreeIterInit(&all, &nest->shape->qtree, 0, nullptr);
+    while (QTreeIterNext(&all)) {
+        QTREE_NODE* node = all.node;
+        if (node->parent && !RectTestIntersect(&node->box, &nest->walked) &&
+            node->edgeCount != ContourNodeEdges(nest, node))
+            nest->outside.push_back(node);
+    }
+}
+
 void ContourRayNotWalked(ContourNestIndex* nest, const SRECT& ray)
 {
+    const SRECT& w = nest->walked;
+    if (RectIsEmpty(&w) || ray.xmin < w.xmin || ray.xmax > w.xmax || ray.ymin < w.ymin || ray.ymax > w.ymax) {
+        if (!nest->outsideKnown)
+            ContourFindOutside(nest);
+        auto& outside = nest->outside;
+        for (size_t i = 0; i < outside.size();) {
+            if (RectTestIntersect(&outside[i]->box, &ray)) {
+                ContourRecountNode(nest, outside[i]);
+                QTreeNoteRecount();
+                outside[i] = outside.back();
+                outside.pop_back();
+            } else {
+                ++i;
+            }
+        }
+    }
     nest->raysNotWalked.push_back(ray);
     QTREE_NODE* current = nest->walk->node;
     auto& recounted = nest->recounted;
@@ -618,7 +680,6 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
     }
 
     if (contourNestActive && contourNestActive->shape == shape) {
-        contourNestActive->built.insert(c);
         ContourNoteWalk(contourNestActive);
     }
     ShapeContourInsert(nullptr, c);
@@ -637,14 +698,12 @@ namespace {
 int ContourNestPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
 {
     ContourNestIndex* nest = contourNestActive;
+    // Moved edges wait in nodes that may not hold them: only the walk along
+    // the ray sees what it sees then.
     if (!nest || nest->shape != c->shape || c->nHalves <= contourShortLoop || !RectPointIn(&c->bounds, p) ||
-        (c->flags & SHAPE_CONTOUR::contourDegenerate))
+        (c->flags & SHAPE_CONTOUR::contourDegenerate) || (c->shape->flags & SHAPE::shapeNeedsMerge))
         return ShapeContourPointIn(c, p);
     SRECT ray = {p->x, c->bounds.xmax, p->y, p->y};
-    const SRECT& w = nest->walked;
-    if (RectIsEmpty(&w) || ray.xmin < w.xmin || ray.xmax > w.xmax || ray.ymin < w.ymin || ray.ymax > w.ymax ||
-        !nest->built.count(c))
-        return ShapeContourPointIn(c, p);
     auto it = nest->rays.find(c);
     if (it == nest->rays.end()) {
         auto table = std::make_unique<ContourRayTable>();

@@ -34,6 +34,121 @@ std::vector<SHAPE_EDGE*> mergeCutLog;
 std::vector<SHAPE_EDGE*> mergeAddLog;
 int mergeDepth = 0;
 
+// What the outermost insertion changed, so that a failure anywhere in the
+// cut (a pool running out while existing edges are cut and put back) leaves
+// the shape as it was before the call: every edge it held keeps its whole
+// geometry and styles, and only the edge being inserted is lost. Edges given
+// up while an insertion runs (fused into another, or cut pieces of a failed
+// step) are freed when it ends, so that an existing one can still be put
+// back.
+struct MergeSaved {
+    SHAPE_EDGE* edge;
+    SHAPE_VERTEX* vertex[2];
+    CURVE curve;
+    int32_t visit;
+    uint16_t line;
+    uint16_t fill[2];
+    uint16_t flags;
+};
+
+struct MergeJournal {
+    bool on = false;
+    std::vector<MergeSaved> saved;           // existing edges as they were before they were first touched
+    std::vector<SHAPE_EDGE*> made;           // edges the insertion brought: the inserted edge and new pieces
+    std::vector<SHAPE_EDGE*> discarded;      // edges given up, freed when the insertion ends
+    std::unordered_set<SHAPE_EDGE*> known;   // saved or made
+};
+
+MergeJournal mergeJournal;
+
+void MergeJournalMade(SHAPE_EDGE* e)
+{
+    if (mergeJournal.on && mergeJournal.known.insert(e).second)
+        mergeJournal.made.push_back(e);
+}
+
+// Call before an existing edge changes in any way.
+void MergeJournalSave(SHAPE_EDGE* e)
+{
+    if (!mergeJournal.on || !mergeJournal.known.insert(e).second)
+        return;
+    MergeSaved s;
+    s.edge = e;
+    s.vertex[0] = e->half[0].vertex;
+    s.vertex[1] = e->half[1].vertex;
+    s.curve = e->curve;
+    s.visit = e->half[0].visit;
+    s.line = e->line;
+    s.fill[0] = e->half[0].fill;
+    s.fill[1] = e->half[1].fill;
+    s.flags = e->flags;
+    mergeJournal.saved.push_back(s);
+}
+
+// Gives an edge up (it is in no tree).
+void MergeDiscard(SHAPE_EDGE* e)
+{
+    if (mergeJournal.on)
+        mergeJournal.discarded.push_back(e);
+    else
+        ShapeEdgePool().Free(e);
+}
+
+void MergeJournalClear()
+{
+    mergeJournal.saved.clear();
+    mergeJournal.made.clear();
+    mergeJournal.discarded.clear();
+    mergeJournal.known.clear();
+}
+
+void MergeJournalCommit()
+{
+    for (SHAPE_EDGE* e : mergeJournal.discarded)
+        ShapeEdgePool().Free(e);
+    MergeJournalClear();
+}
+
+// Puts the shape back as it was before the insertion, taking no memory: the
+// edges it made leave (with the vertices left empty by them), the existing
+// edges it touched get back their curves and styles in the tree, on their
+// own vertices (which nothing frees while an insertion runs).
+void MergeJournalRollback(SHAPE* shape)
+{
+    MergeJournal& j = mergeJournal;
+    std::vector<SHAPE_VERTEX*> ends;
+    for (SHAPE_EDGE* e : j.made) {
+        if (!e->link.back)
+            continue;
+        for (const SHAPE_EDGE_HALF& h : e->half) {
+            if (h.vertex)
+                ends.push_back(h.vertex);
+        }
+        ShapeEdgeRemove(shape, e);
+    }
+    for (const MergeSaved& s : j.saved)
+        ShapeEdgeRemove(shape, s.edge);
+    for (const MergeSaved& s : j.saved) {
+        SHAPE_EDGE* e = s.edge;
+        e->curve = s.curve;
+        e->half[0].visit = s.visit;
+        e->line = s.line;
+        e->half[0].fill = s.fill[0];
+        e->half[1].fill = s.fill[1];
+        e->flags = s.flags;
+        ShapeEdgeRestore(shape, e, s.vertex[0], s.vertex[1]);
+    }
+    for (SHAPE_EDGE* e : j.made)
+        ShapeEdgePool().Free(e);
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    for (SHAPE_VERTEX* v : ends) {
+        if (!v->halves)
+            ShapeVertexFree(v);
+    }
+    MergeJournalClear();
+}
+
 struct MergeDepthGuard {
     MergeDepthGuard() { ++mergeDepth; }
     ~MergeDepthGuard()
@@ -351,6 +466,7 @@ void MergeRecountWalked(QTREE* tree, const SRECT& r)
 // ShapeEdgeRemove for the fast scan, noting the node that loses the edge.
 void MergeRemoveEdge(SHAPE* shape, SHAPE_EDGE* edge)
 {
+    MergeJournalSave(edge);
     QTREE* tree = &shape->qtree;
     bool known = mergeScanCache && mergeStaleTree == tree && mergeStaleEpoch == QTreeCountEpoch();
     if (!known || !edge->link.back) {
@@ -525,7 +641,7 @@ int MergeAddWhole(SHAPE* shape, SHAPE_EDGE* edge)
     if (err == 0)
         err = MergeAttach(shape, edge);
     if (err != 0)
-        ShapeEdgePool().Free(edge);
+        MergeDiscard(edge);
     else if (mergeDepth > 0)
         mergeAddLog.push_back(edge);
     return err;
@@ -534,6 +650,7 @@ int MergeAddWhole(SHAPE* shape, SHAPE_EDGE* edge)
 // Fuses the new edge `e` into the coincident existing edge `e2`.
 void MergeFuse(SHAPE* shape, SHAPE_EDGE* e, SHAPE_EDGE* e2, uint32_t mergeId, uint16_t mode)
 {
+    MergeJournalSave(e2);
     ShapeEdgeChange(shape, e2);
     if (SHAPE_VERTEX* v = e2->half[1].vertex)
         ShapeVertexRingChanged(v);
@@ -559,7 +676,7 @@ void MergeFuse(SHAPE* shape, SHAPE_EDGE* e, SHAPE_EDGE* e2, uint32_t mergeId, ui
         }
     }
     e2->half[0].visit = static_cast<int32_t>(mergeId);
-    ShapeEdgePool().Free(e);
+    MergeDiscard(e);
 }
 
 SHAPE_EDGE* MergeNewPiece(const SHAPE_EDGE* from, const CURVE& curve)
@@ -569,6 +686,7 @@ SHAPE_EDGE* MergeNewPiece(const SHAPE_EDGE* from, const CURVE& curve)
         return nullptr;
     ShapeEdgeCopyStyle(from, n);
     n->curveId = from->curveId;
+    MergeJournalMade(n);
     return n;
 }
 
@@ -592,7 +710,23 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
 
 int ShapeMergeEdge(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode)
 {
-    return MergeEdgeIn(shape, e, mergeId, mode, nullptr);
+    if (mergeJournal.on)
+        return MergeEdgeIn(shape, e, mergeId, mode, nullptr);
+    struct JournalGuard {
+        JournalGuard() { mergeJournal.on = true; }
+        ~JournalGuard()
+        {
+            mergeJournal.on = false;
+            MergeJournalClear();
+        }
+    } guard;
+    MergeJournalMade(e);
+    int err = MergeEdgeIn(shape, e, mergeId, mode, nullptr);
+    if (err != 0)
+        MergeJournalRollback(shape);
+    else
+        MergeJournalCommit();
+    return err;
 }
 
 namespace {
@@ -606,7 +740,7 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     if (std::abs(int64_t{c.anchor1.x} - c.anchor2.x) <= mergeStraightTol &&
         std::abs(int64_t{c.anchor1.y} - c.anchor2.y) <= mergeStraightTol) {
         if (c.anchor1 == c.anchor2) {
-            ShapeEdgePool().Free(e);
+            MergeDiscard(e);
             return 0;
         }
         MergeSetLine(&c);
@@ -710,7 +844,7 @@ rescan:
                     second2.anchor1 = p;
                     SHAPE_EDGE* n2 = MergeNewPiece(e2, second2);
                     if (!n2) {
-                        ShapeEdgePool().Free(e);
+                        MergeDiscard(e);
                         return memFullErr;
                     }
                     CURVE old = c2;
@@ -723,9 +857,9 @@ rescan:
                     if (err == 0)
                         err = ShapeMergeEdge(shape, n2, 0, static_cast<uint16_t>(mode ^ 3));
                     else
-                        ShapeEdgePool().Free(n2);
+                        MergeDiscard(n2);
                     if (err != 0) {
-                        ShapeEdgePool().Free(e);
+                        MergeDiscard(e);
                         return err;
                     }
                     if (mergeScanCache) {
@@ -749,7 +883,7 @@ rescan:
                     }
                     SHAPE_EDGE* n = MergeNewPiece(e, second);
                     if (!n) {
-                        ShapeEdgePool().Free(e);
+                        MergeDiscard(e);
                         return memFullErr;
                     }
                     n->half[0].visit = e->half[0].visit;
@@ -763,9 +897,12 @@ rescan:
                     firstScope.fresh = QTreeIndexed(&shape->qtree);
                     size_t mark = tested.trail.size();
                     int err = MergeEdgeIn(shape, e, mergeId, mode, &firstScope);
+                    if (err != 0) {
+                        MergeDiscard(n);
+                        return err;
+                    }
                     tested.Rewind(mark);
-                    int err2 = MergeEdgeIn(shape, n, mergeId, mode, &scope);
-                    return err != 0 ? err : err2;
+                    return MergeEdgeIn(shape, n, mergeId, mode, &scope);
                 }
                 if (cutE2) {
                     if (++rescans > mergeMaxRescans)

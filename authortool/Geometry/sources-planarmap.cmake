@@ -19,6 +19,7 @@ kesto_test(kesto_Geometry_planar_tests
     tests/ShapeTransformTests.cpp
     tests/ShapeFeaturesTests.cpp
     tests/QTreeIndexTests.cpp
+    tests/MergeExhaustionTests.cpp
   DEPENDS kesto_Geometry
 )
 
@@ -35,3 +36,16 @@ kesto_benchmark(kesto_Geometry_planar_bench
     bench/PlanarMapBench.cpp
   DEPENDS kesto_Geometry
 )
+
+# The shape merge measured against an exact arrangement library, which only
+# this benchmark uses: the target exists only where the library is installed.
+if(KESTO_BENCHMARKS)
+  find_package(CGAL QUIET)
+  if(CGAL_FOUND)
+    kesto_benchmark(kesto_Geometry_arrangement_bench
+      SOURCES
+        bench/ArrangementBench.cpp
+      DEPENDS kesto_Geometry CGAL::CGAL
+    )
+  endif()
+endif()

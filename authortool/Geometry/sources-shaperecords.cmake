@@ -18,7 +18,7 @@ kesto_test(kesto_Geometry_records_tests
     tests/ShapeRecordsTests.cpp
     tests/ShapeMergeContextTests.cpp
     tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_XKS
 )
 
 kesto_fuzzer(kesto_Geometry_records_fuzz
@@ -26,6 +26,15 @@ kesto_fuzzer(kesto_Geometry_records_fuzz
     fuzz/ShapeRecordsFuzz.cpp
   DEPENDS kesto_Geometry
   CORPUS fuzz/corpus/shaperecords
+)
+
+# The shape element read from the folder's XML through the format library's
+# reader table.
+kesto_fuzzer(kesto_Geometry_xks_fuzz
+  SOURCES
+    fuzz/ShapeXKSFuzz.cpp
+  DEPENDS kesto_Geometry kesto_XKS
+  CORPUS fuzz/corpus/shapexks
 )
 
 kesto_benchmark(kesto_Geometry_records_bench

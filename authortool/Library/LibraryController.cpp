@@ -7,6 +7,7 @@
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/standin/LibraryDocument.h"
+#include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
 #include "Utility/Localizer.h"
@@ -410,6 +411,17 @@ CLibraryItem* CLibraryController::DuplicateItem(CLibraryItem* item)
 void CLibraryController::ItemChanged(CLibraryItem* item, bool contentChanged, bool renamed)
 {
     m_itemChangedBroadcaster.BroadcastMessage(LibraryItemChangedMessage{item, contentChanged, renamed});
+}
+
+CLibraryItem* CLibraryController::FindInLibrary(CPicObj* object) const
+{
+    return object ? object->FindInLibrary() : nullptr;
+}
+
+void CLibraryController::SelectAndRevealInLibrary(CPicObj* object)
+{
+    if (CLibraryItem* item = FindInLibrary(object))
+        m_revealBroadcaster.BroadcastMessage(SelectAndRevealItemInLibraryMessage{item});
 }
 
 bool CLibraryController::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)

@@ -12,6 +12,7 @@
 #include "Library/LibraryItem.h"
 #include "orrin/Messaging.h"
 
+class CPicObj;
 class CSketchDoc;
 
 struct InvalidateItemListMessage
@@ -128,6 +129,11 @@ public:
     bool CutSelectedItems();
 
     void ItemChanged(CLibraryItem* item, bool contentChanged, bool renamed);
+    // The library item a stage object uses; null for null.
+    CLibraryItem* FindInLibrary(CPicObj* object) const;
+    // Asks the library panel to select and show the item the object uses;
+    // nothing when it uses none.
+    void SelectAndRevealInLibrary(CPicObj* object);
     static bool LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b);
 
     orrin::messaging::Broadcaster<InvalidateItemListMessage const&> m_itemListBroadcaster;

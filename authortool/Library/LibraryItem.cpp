@@ -117,15 +117,12 @@ bool CLibraryItem::GetSerializeWarning(int version, CStringArray& warnings)
 CLibraryItem::~CLibraryItem()
 {
     SetJSLibItemData(nullptr);
+    FreePersistentData();
     m_id = TLibraryItemID();
     m_parentId = TLibraryItemID();
 }
 
-const CTime& CLibraryItem::EarliestValidModDate()
-{
-    static const CTime earliest(1999, 5, 7, 0, 0, 0);
-    return earliest;
-}
+const CTime CLibraryItem::s_EarliestValidModDate(1999, 5, 7, 0, 0, 0);
 
 void CLibraryItem::SetDocument(CSketchDoc* doc)
 {
@@ -165,11 +162,8 @@ void CLibraryItem::Serialize(CArchive& ar)
         m_id.Serialize(ar);
         ar << m_expanded;
         m_linkage.Serialize(ar);
-        if (schema >= 6) {
-            // The persistent data store is not carried by this model yet:
-            // items are written without one.
-            ar << uint8_t(0);
-        }
+        if (schema >= 6)
+            SerializePersistentData(ar);
         return;
     }
     int32_t schema = 0;
@@ -195,15 +189,8 @@ void CLibraryItem::Serialize(CArchive& ar)
     if (schema >= 5)
         m_linkage.Serialize(ar);
     const int newest = CKsaVersion::NewestSchema(kLibraryItemSchemas);
-    if (schema >= 6 && schema <= newest) {
-        uint8_t hasData = 0;
-        ar >> hasData;
-        if (hasData) {
-            // A persistent data record cannot be skipped without its reader;
-            // refuse the record rather than misread what follows.
-            AfxThrowArchiveException(CArchiveException::badSchema, nullptr);
-        }
-    }
+    if (schema >= 6 && schema <= newest)
+        SerializePersistentData(ar);
     if (schema > newest)
         AfxThrowArchiveException(3, nullptr);
 }

@@ -176,8 +176,14 @@ public:
     const char* GetXksLibraryPathHref(std::string& storage);
 
     // The persistent data store (named values of scripts); null until the
-    // document model supplies one. Not owned while that type is not built.
+    // first item. Owned. Adding and removing record undo.
     CPersistentData* GetPersistentData() const { return m_persistentData; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    void RemovePersistentDataItem(const CString& name);
+    // The record's persistent data: a flag byte, then the set when it has
+    // items.
+    void SerializePersistentData(CArchive& ar);
+    void FreePersistentData();
 
     // Identity and linkage in the XKS item record.
     void GetLibraryItemIdForXKSItem(const libxks::CXKSDOMItem& record);
@@ -188,8 +194,9 @@ public:
     static bool CompareItems(const CLibraryItem* a, const CLibraryItem* b) { return *a < *b; }
     static CLibraryItem* GetLibraryItemForKestoObject(CKestoObject* object);
 
-    // 7 May 1999, local time: modification dates at or before it are not shown.
-    static const CTime& EarliestValidModDate();
+    // 7 May 1999, 00:00:00 local time (summer time as the system decides),
+    // made at start: the library panel shows only modification dates after it.
+    static const CTime s_EarliestValidModDate;
 
     // The symbol type of a symbol page (-1 for other items); set by pages.
     int GetLibrarySymbolType() const { return m_symbolType; }

@@ -1,13 +1,11 @@
 #include "Library/LibraryTransaction.h"
 
-#include "Library/standin/LibraryDocument.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
 
 CLibraryTransaction::CLibraryTransaction(CSketchDoc* doc, int kind) : m_doc(doc)
 {
-    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
-    CDocumentPage* page = state ? state->undoContext : nullptr;
+    CDocumentPage* page = doc ? doc->GetUndoContext() : nullptr;
     m_block = std::make_unique<TransactionBlock>(page);
     if (!doc || CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
         return;

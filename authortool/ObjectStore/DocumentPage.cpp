@@ -7,7 +7,9 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
+#include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
+#include "Library/standin/LibraryDocument.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -246,6 +248,7 @@ void CDocumentPage::SetModDateForLibrary(const CTime& time)
 {
     m_modTime = static_cast<time_t>(time.GetTime());
     m_modified = true;
+    BroadcastUsageChange();
     if (m_doc)
         m_doc->SetModifiedFlag(true, true);
 }
@@ -629,6 +632,7 @@ void CDocumentPage::EndDocTransaction()
         return;
 
     CollectUpdate();
+    m_doc->GetPageChangedBroadcaster().BroadcastMessage({this});
     const bool modifies = TransactionDescriptor(m_currentEditType).ModifiesDocument();
     if (modifies) {
         m_doc->SetModifiedFlag(true, true);
@@ -636,9 +640,9 @@ void CDocumentPage::EndDocTransaction()
     }
     if (m_selectionChangedPending) {
         m_selectionChangedPending = false;
-        ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().BroadcastMessage({});
+        ksadocmodel::messaging::GetSelectionChangedMessageBroadcaster().BroadcastMessage({this, nullptr});
     }
-    ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({});
+    ksadocmodel::messaging::GetSelectionDirtyMessageBroadcaster().BroadcastMessage({this});
 
     CUndoTransaction* head = m_doc->GetCurrentUndo();
     if (head && head == CUndoTransaction::theUndo && head->m_kind == kTransEdit && head->IsEmpty() &&
@@ -648,6 +652,7 @@ void CDocumentPage::EndDocTransaction()
         if (!m_undoTimes.empty()) {
             m_modTime = m_undoTimes.back();
             m_undoTimes.pop_back();
+            BroadcastUsageChange();
         }
     }
 
@@ -665,6 +670,8 @@ void CDocumentPage::EndDocTransaction()
         deferred->BeginTransaction(kTransEdit, descriptor);
     } else {
         ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
+        if (CLibraryController* controller = GetLibraryController(m_doc))
+            controller->ItemChanged(this, true, false);
     }
 }
 
@@ -706,6 +713,8 @@ void CDocumentPage::AbortDocTransaction(CException* e)
     CUndoTransaction::theUndo = nullptr;
     CUndoTransaction::theCurrentPage = nullptr;
     CollectUpdate();
+    if (m_doc)
+        m_doc->GetPageChangedBroadcaster().BroadcastMessage({this});
     m_currentEditType = 0;
 
     if (!e)
@@ -731,13 +740,20 @@ void CDocumentPage::DocUndo()
     m_doc->SetCurrentUndo(Unlink(step));
     const TransactionDescriptor undone = step->m_descriptor;
     if (CDocumentPage* page = step->GetPage()) {
-        TransactionBlock block(page);
-        block.BeginTransaction(kTransUndo, TransactionDescriptor(edittype::kUndo));
-        ksadocmodel::messaging::PreApplyUndoRedoMessage pre{page, step};
-        ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
-        step->Apply();
-        ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({page, step});
-        block.EndTransaction();
+        CStagePlayer* player = m_doc->GetStagePlayer();
+        if (player)
+            player->InUndoRedoTransaction(true);
+        {
+            TransactionBlock block(page);
+            block.BeginTransaction(kTransUndo, TransactionDescriptor(edittype::kUndo));
+            ksadocmodel::messaging::PreApplyUndoRedoMessage pre{page, step};
+            ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
+            step->Apply();
+            ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({page, step});
+            block.EndTransaction();
+        }
+        if (player)
+            player->InUndoRedoTransaction(false);
     }
     if (CUndoTransaction* head = m_doc->GetCurrentUndo())
         head->m_descriptor.SetHasBeenUndone();
@@ -755,6 +771,7 @@ void CDocumentPage::DocUndo()
         m_modTime = m_undoTimes.back();
         m_undoTimes.pop_back();
     }
+    BroadcastUsageChange();
     m_doc->UpdateSymbols();
 }
 
@@ -766,6 +783,9 @@ void CDocumentPage::DocRedo()
     m_doc->SetCurrentRedo(Unlink(step));
     const TransactionDescriptor redone = step->m_descriptor;
     CDocumentPage* target = step->GetPage() ? step->GetPage() : this;
+    CStagePlayer* player = step->m_descriptor.IsPhantomEdit() ? nullptr : m_doc->GetStagePlayer();
+    if (player)
+        player->InUndoRedoTransaction(true);
     {
         TransactionBlock block(target);
         block.BeginTransaction(kTransRedo, TransactionDescriptor(edittype::kRedo));
@@ -775,6 +795,8 @@ void CDocumentPage::DocRedo()
         ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({target, step});
         block.EndTransaction();
     }
+    if (player)
+        player->InUndoRedoTransaction(false);
     if (CUndoTransaction* head = m_doc->GetCurrentUndo())
         head->m_descriptor = redone;
     {
@@ -787,6 +809,7 @@ void CDocumentPage::DocRedo()
         m_modTime = m_redoTimes.back();
         m_redoTimes.pop_back();
     }
+    BroadcastUsageChange();
     m_doc->UpdateSymbols();
 }
 
@@ -796,6 +819,8 @@ void CDocumentPage::IncrementModTime()
     const bool modifies = TransactionDescriptor(m_currentEditType).ModifiesDocument();
     if (modifies && !suppressIncrementModTime)
         m_modTime = std::time(nullptr);
+    if (modifies)
+        BroadcastUsageChange();
 }
 
 // ---------------------------------------------------------------------------

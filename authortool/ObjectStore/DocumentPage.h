@@ -21,11 +21,14 @@
 
 #include "Library/LibraryItem.h"
 #include "ObjectStore/KestoObject.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
 #include "ObjectStore/standin/TransactionDescriptor.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 
 class CException;
+class CFrameSelectionList;
+class CPicFrame;
 class CPicPage;
 class CPicSymbol;
 class CSketchDoc;
@@ -165,10 +168,61 @@ public:
     // Content queries.
     bool IsEmpty() const;
     bool IsMultiFrame() const;
+    // The first keyframe of the content's first layer, where imports and
+    // pastes into a fresh symbol go; null without content or layer.
+    CPicFrame* DefaultLayer() const;
+    // True when the content has more than one layer, or when an object in
+    // the first layer's keyframes (from the one at frame 0) has no library
+    // item: then a wrapper symbol made for imported items is worth keeping.
+    // False without content.
+    bool ContainsNonLibraryItems() const;
+
+    // Messages. For a symbol, the library controller hears that the item's
+    // use count may have changed (LibraryItemChangedMessage, false, false).
+    void BroadcastUsageChange();
+    // A SelectionChangedMessage naming this page and the frame selection.
+    void BroadcastFrameSelectionChanged(CFrameSelectionList* frames);
 
     // The reduction level of a library preview of content with these bounds
     // (twips): each level halves the rendered size.
     static int PreviewReductionLevel(const SRECT& bounds);
+
+    // The page record of the document's main stream: stream name, name,
+    // kind, library item, modification time, component definition,
+    // template, scale-9 grid, transformation point and the component flags,
+    // each by the schema of the version saved.
+    void Serialize(CArchive& ar) override;
+    static void SerializeCString(CArchive& ar, int schema, CString& text);
+    // The component definition (and the older fields it replaced).
+    CPropertySymbol& GetPropertySymbol() { return m_propertySymbol; }
+    const CString& GetLivePreviewFileName() const { return m_livePreviewFileName; }
+    void SetLivePreviewFileName(const CString& name) { m_livePreviewFileName = name; }
+    const CString& GetComponentText() const { return m_componentText; }
+    void SetComponentText(const CString& text) { m_componentText = text; }
+    int GetComponentMode() const { return m_componentMode; }
+    int GetComponentFlag() const { return m_componentFlag; }
+    void SetComponentFlag(int flag) { m_componentFlag = static_cast<int8_t>(flag); }
+    bool HasXformPoint() const { return m_hasXformPoint != 0; }
+    const SPOINT& GetXformPoint() const { return m_xformPoint; }
+    void SetXformPoint(bool on, const SPOINT& point)
+    {
+        m_hasXformPoint = on ? 1 : 0;
+        m_xformPoint = point;
+    }
+
+    // The content stream: a flag byte 1 and the content page as an archive
+    // object; the oldest documents stored a flag 0 and one shape object
+    // holding the drawing and the objects, which becomes a page of one or
+    // two layers.
+    void SerializeContent(CArchive& ar);
+    // The stream name in the page record: a count (1 to 31) and the
+    // characters, UTF-16 from schema 21, multibyte with its terminator
+    // before. Only letters, digits and spaces; anything else raises the
+    // archive exception of cause 3.
+    static void WriteString(CArchive& ar, int schema, const CString& name);
+    static void ReadString(CArchive& ar, int schema, CString& name);
+    // Screen pages cannot be saved for version 6 or earlier.
+    bool AllowSerialize(CArchive& ar) const;
 
     // Creation and content lifetime.
     void CreateEmpty(CSketchDoc* doc, bool symbol);
@@ -284,4 +338,12 @@ private:
     bool m_playing = false;
     bool m_plyxComponent = false;
     bool m_spriteSubclass = false;
+
+    // Component definition and the fields of older records.
+    CPropertySymbol m_propertySymbol;
+    CString m_livePreviewFileName;
+    CString m_componentText;
+    int8_t m_componentFlag = 0;
+    int32_t m_componentMode = 0;
+    CSmartClipMovie m_oldMovies[2];
 };

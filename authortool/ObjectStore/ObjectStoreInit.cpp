@@ -5,6 +5,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/MorphHintItem.h"
+#include "mivrel/Collections.h"
 
 void ObjectStoreClassInit()
 {
@@ -13,4 +15,6 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CPicShape));
     AfxClassInit(RUNTIME_CLASS(CPicLayer));
     AfxClassInit(RUNTIME_CLASS(CPicFrame));
+    AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
+    AfxClassInit(RUNTIME_CLASS(CObList));
 }

@@ -5,6 +5,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
+#include "mivrel/Collections.h"
 
 IMPLEMENT_SERIAL(CPicFrame, CPicShape, 1)
 
@@ -15,6 +16,9 @@ CPicFrame::CPicFrame() : CPicShape(true)
 CPicFrame::~CPicFrame()
 {
     CleanUpInStagePlayerForDestructor();
+    ReleaseSoundData();
+    DeleteHints();
+    delete m_hints;
 }
 
 void CPicFrame::Accept(ksadocmodel::IVisitor& visitor)
@@ -84,14 +88,6 @@ int CPicFrame::GetNumObjectsInFrame() const
     return count;
 }
 
-void CPicFrame::SaveUndo()
-{
-    if (m_undoSaved || !CUndoTransaction::theUndo || CUndoTransaction::m_undoDisabled)
-        return;
-    CUndoTransaction::theUndo->AddItem(new CPicFrameUndoItem(this));
-    m_undoId = CUndoTransaction::theUndoId;
-    m_undoSaved = true;
-}
 
 void CPicFrame::SetDuration(int n, bool keepMotionPath)
 {
@@ -147,14 +143,56 @@ void CPicFrame::StoreKeyMode(int32_t word)
     }
 }
 
+void CPicFrame::Invalidate(int kind)
+{
+    InvalidateBetween();
+    CPicShape::Invalidate(kind);
+}
+
+void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
+{
+    const int type = word & 0xFF;
+    const int current = GetSpanType();
+    if (type == current)
+        return;
+    if (current == kMotionSpan)
+        m_motionData.reset();
+    else if (current == kClassicTween)
+        m_easeArray.reset();
+    switch (type) {
+    case kClassicTween:
+        m_easeArray = std::make_unique<std::array<CustomEase, kCustomEaseSlots>>();
+        if (!m_betweenInfo)
+            m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
+        break;
+    case kMotionSpan:
+        if (!m_betweenInfo)
+            m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
+        m_motionData = std::make_unique<CPicFrameMotionData>();
+        break;
+    case kStatic:
+    case kShapeTween:
+        m_betweenInfo.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void CPicFrame::ClearMotionPathShape()
+{
+    if (m_motionData)
+        m_motionData->pathShape.reset();
+}
+
 void CPicFrame::SetKeyMode(int32_t word)
 {
     if (word == m_keyMode)
         return;
     Invalidate(kInvalidateSelf);
-    InvalidateBetween();
     InvalidateFlag(2);
     SaveUndo();
+    AdjustMembersForKeyModechange(word);
     StoreKeyMode(word);
     if (CSketchDoc* doc = OwnerDoc()) {
         if (CPicLayer* layer = Layer())
@@ -238,43 +276,6 @@ void CPicFrame::GetTypePrefixedLabel(CString& out) const
         out = CString(u"//") + m_label;
     else
         out = m_label;
-}
-
-CPicFrameUndoItem::CPicFrameUndoItem(CPicFrame* frame)
-    : m_frame(frame), m_duration(frame->m_duration), m_keyMode(frame->m_keyMode),
-      m_acceleration(frame->m_acceleration), m_useSingleEaseCurve(frame->m_useSingleEaseCurve),
-      m_hasCustomEase(frame->m_hasCustomEase), m_morphType(frame->m_morphType), m_label(frame->m_label),
-      m_labelType(frame->m_labelType), m_rotateKind(frame->m_rotateKind), m_rotateTimes(frame->m_rotateTimes),
-      m_bookmark(frame->m_bookmark)
-{
-}
-
-void CPicFrameUndoItem::Apply()
-{
-    CPicFrame* f = m_frame;
-    f->SaveUndo();
-    f->CPicObj::Invalidate(CPicObj::kInvalidateSelf);
-    f->InvalidateFlag(2);
-    f->InvalidateBetween();
-    const bool durationChanged = f->m_duration != m_duration;
-    f->m_duration = m_duration;
-    f->m_keyMode = m_keyMode;
-    f->m_acceleration = m_acceleration;
-    f->m_useSingleEaseCurve = m_useSingleEaseCurve;
-    f->m_hasCustomEase = m_hasCustomEase;
-    f->m_morphType = m_morphType;
-    f->m_morphDirty = true;
-    f->m_label = m_label;
-    f->m_labelType = m_labelType;
-    f->m_rotateKind = m_rotateKind;
-    f->m_rotateTimes = m_rotateTimes;
-    f->m_bookmark = m_bookmark;
-    if (CPicLayer* layer = f->Layer()) {
-        layer->FrameChanged();
-        layer->InvalFrames();
-        if (durationChanged)
-            layer->UpdateFrames();
-    }
 }
 
 void TVectorOfPicFrame::Add(CPicFrame* frame)

@@ -14,14 +14,28 @@
 // saved flag cleared when the frame's update record is collected).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/FrameTweenData.h"
+#include "ObjectStore/SoundFrameData.h"
+#include "ObjectStore/standin/ActionContainer.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
+class CMediaSound;
+class CMorphHintItem;
+class CObList;
+class CPicFrameUndoItem;
 class CPicLayer;
+
+namespace wadr {
+class CXKFrameAttributes;
+class CXKSoundEnvelopePointAttrs;
+}
 
 class CPicFrame : public CPicShape
 {
@@ -105,17 +119,132 @@ public:
 
     // The in-between frames of the span must be computed again.
     void InvalidateBetween() { m_betweenCount = -1; }
+    // The frame changed: its in-between state goes, then the object's own
+    // invalidation.
+    void Invalidate(int kind) override;
+
+    // The data a span type needs, made and freed by
+    // AdjustMembersForKeyModechange before a new key mode word is stored:
+    // the six custom ease curves exist exactly while the span is a classic
+    // tween, the motion data while it is a motion tween span; classic tweens
+    // and motion tween spans keep in-between data, static spans and shape
+    // tweens none.
+    void AdjustMembersForKeyModechange(int32_t word);
+    CBetweenInfoCollection* GetBetweenInfo() const { return m_betweenInfo.get(); }
+    CPicFrameMotionData* GetMotionData() const { return m_motionData.get(); }
+    // Drops the cached motion path shape of a motion tween span.
+    void ClearMotionPathShape();
 
     // The key mode word with its selection bits derived from its type.
     static int32_t NormalizeKeyMode(int32_t word);
+    // Whether two frame objects drawn as placements export identically: a
+    // frame's placement is written from its content, so always.
+    static bool EqualForExport(CPicFrame* a, CPicFrame* b) { return true; }
 
     // Records the frame's state in the open transaction, once per
-    // transaction.
-    void SaveUndo();
+    // transaction: `item` when given (a state captured earlier, see
+    // GetUndoItem), else the state now. An item not taken stays the
+    // caller's.
+    void SaveUndo(CPicFrameUndoItem* item = nullptr);
+    // The frame's state now, for an edit that must record the state from
+    // before it started (a drag): hand it to SaveUndo when the edit ends,
+    // or to FreeUndoItem when it is abandoned or was not taken.
+    CPicFrameUndoItem* GetUndoItem();
+    static void FreeUndoItem(CPicFrameUndoItem*& item);
+    // Records the shape hints in the open transaction, each call anew.
+    void SaveHintUndo();
+
+    // The binary record (after the shape's record).
+    void Serialize(CArchive& ar) override;
+    static void SerializeCString(CArchive& ar, int schema, CString& text);
+
+    // Sound. Without a sound the queries answer the defaults of new
+    // settings (and a null envelope).
+    bool HasSound() const { return m_soundData && m_soundData->m_sound; }
+    CMediaSound* GetSound() const { return m_soundData ? m_soundData->m_sound : nullptr; }
+    const CSoundFrameData* GetSoundData() const { return m_soundData.get(); }
+    uint16_t GetSoundID() const { return HasSound() ? m_soundData->m_soundId : 0; }
+    int GetSoundSyncMode() const { return HasSound() ? m_soundData->m_syncMode : 0; }
+    SoundEnvelope* GetSoundEnvelope() { return HasSound() ? &m_soundData->m_envelope : nullptr; }
+    int GetSoundInPoint44() const { return HasSound() ? m_soundData->m_inPoint44 : 0; }
+    int GetSoundOutPoint44() const { return HasSound() ? m_soundData->m_outPoint44 : CSoundFrameData::kWholeSound; }
+    int GetSoundLoops() const { return HasSound() ? m_soundData->m_loops : 1; }
+    int GetSoundZoomLevel() const { return HasSound() ? m_soundData->m_zoomLevel : -1; }
+    int GetSoundEffect() const { return HasSound() ? m_soundData->m_effect : 0; }
+    // The player's sync flags: event 0, start 1, stop 2, stream 0.
+    int SyncFlags() const;
+    // Attaches, replaces or removes (null) the sound; motion tween spans
+    // take none.
+    void SetSound(CMediaSound* sound);
+    void SetSoundSyncMode(int mode);
+    void SetSoundLoops(int loops);
+    void SetSoundEffect(int effect);
+    // Ignored without a sound or with more than eight points.
+    void SetSoundEnvelope(const SoundEnvelope& envelope);
+    void SetSoundInPoint44(int n);
+    void SetSoundOutPoint44(int n);
+    void SetSoundZoomLevel(int n);
+    // Records undo and redraws after the effect changed; the envelope
+    // belongs to the effect's model.
+    void RecalcEnvelope();
+    // Appends one point read from the document folder; points beyond eight
+    // are dropped. False when dropped or when the frame has no sound.
+    bool AppendSoundEnvelopePoint(const SoundEnvelopePoint& point);
+
+    // The frame's script.
+    CActionContainer& Actions() { return m_actions; }
+    const CActionContainer& Actions() const { return m_actions; }
+
+    // Custom eases of a classic tween: six curves, kept while the span is
+    // a classic tween with custom easing.
+    bool HasCustomEaseArray() const { return m_easeArray != nullptr; }
+    const CustomEase* GetCustomEase(int slot) const;
+    // Makes the curve array when missing.
+    void SetCustomEase(int slot, const CustomEase& curve);
+    void FreeCustomEaseArray() { m_easeArray.reset(); }
+    void SetHasCustomEase(bool on) { m_hasCustomEase = on; }
+    void SetUseSingleEaseCurve(bool on) { m_useSingleEaseCurve = on; }
+
+    // Shape hints (owned); null until the first.
+    CObList* GetHints() const { return m_hints; }
+    void AddHint(CMorphHintItem* hint);
+    void DeleteHints();
+
+    // The motion of a motion tween span, kept as its description.
+    const CString& GetMotionObjectXML() const { return m_motionXml; }
+    void SetMotionObjectXML(const CString& xml) { m_motionXml = xml; }
+    uint32_t GetVisibleAnimationKeyframes() const { return m_motionFlags; }
+    void SetVisibleAnimationKeyframes(uint32_t flags) { m_motionFlags = flags; }
+    const CString& GetTweenInstanceName() const { return m_tweenInstanceName; }
+    void SetTweenInstanceName(const CString& name) { m_tweenInstanceName = name; }
+
+    // The posed object's matrix per frame of a pose span, one list per
+    // in-between array.
+    std::vector<std::vector<MATRIX>>& PoseMatrices() { return m_ikPoseMatrices; }
+
+    // The frame element of the document folder; false when a writer call
+    // failed fatally or a child failed.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSFrame(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index);
+    static bool WriteXKSCustomEase(wadr::IXKSHandler* handler, const CustomEase& curve, int target);
+    // Takes the frame element's values; `sound` (may be null) is the item
+    // the reader found by name.
+    bool ReadXKS(const wadr::CXKFrameAttributes& attributes, CMediaSound* sound);
+    // The motion description at the element's end.
+    bool ReadXKS2(const char16_t* xml);
 
 private:
     friend class CPicFrameUndoItem;
     friend class CPicLayer;
+
+    void LoadRecord(CArchive& ar);
+    void StoreRecord(CArchive& ar);
+    void LoadSound(CArchive& ar, uint8_t schema);
+    void LoadHints(CArchive& ar);
+    void AttachSoundItem(CMediaSound* sound);
+    void ReleaseSoundData();
+    CSoundFrameData& SoundData();
+    void RecomputeHasCustomEase();
 
     void StoreKeyMode(int32_t word);
 
@@ -137,10 +266,21 @@ private:
     bool m_undoSaved = false;
     int32_t m_keyMode = kDefaultKeyMode;
     int32_t m_undoId = 0;
+    std::unique_ptr<CBetweenInfoCollection> m_betweenInfo;
+    std::unique_ptr<CPicFrameMotionData> m_motionData;
+    std::unique_ptr<CSoundFrameData> m_soundData;
+    CActionContainer m_actions;
+    std::unique_ptr<std::array<CustomEase, kCustomEaseSlots>> m_easeArray;
+    CObList* m_hints = nullptr;
+    CString m_motionXml;
+    uint32_t m_motionFlags = 0;
+    CString m_tweenInstanceName;
+    std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
 };
 
-// The undo record of a keyframe's settings: duration, key mode, label,
-// tween settings.
+// The undo record of a keyframe's settings: duration, key mode, script,
+// sound, label, tween settings, eases and motion description. Applying it
+// records the frame's state first, so that the step can be redone.
 class CPicFrameUndoItem : public CUndoItem
 {
 public:
@@ -148,18 +288,42 @@ public:
     void Apply() override;
 
 private:
+    bool SoundDiffers() const;
+    bool EasesDiffer() const;
+    void RestoreSound();
+
     CPicFrame* m_frame;
     int32_t m_duration;
-    int32_t m_keyMode;
     int8_t m_acceleration;
-    bool m_useSingleEaseCurve;
-    bool m_hasCustomEase;
     uint8_t m_morphType;
+    int32_t m_keyMode;
+    CString m_actionText;
+    std::unique_ptr<CSoundFrameData> m_sound;
     CString m_label;
     uint8_t m_labelType;
+    bool m_bookmark;
     uint8_t m_rotateKind;
     uint16_t m_rotateTimes;
-    bool m_bookmark;
+    std::array<CustomEase, kCustomEaseSlots> m_eases;
+    bool m_useSingleEaseCurve;
+    bool m_hasCustomEase;
+    CString m_motionXml;
+    uint32_t m_motionFlags;
+    CString m_tweenInstanceName;
+    bool m_easesCaptured = false;
+};
+
+// The undo record of a keyframe's shape hints: copies of them in order.
+class CHintsUndoItem : public CUndoItem
+{
+public:
+    explicit CHintsUndoItem(CPicFrame* frame);
+    ~CHintsUndoItem() override;
+    void Apply() override;
+
+private:
+    CPicFrame* m_frame;
+    std::vector<CMorphHintItem*> m_hints;
 };
 
 // A vector of keyframes without duplicates.

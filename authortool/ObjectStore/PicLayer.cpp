@@ -49,6 +49,7 @@ CPicLayer::CPicLayer() : CPicObj(true)
 CPicLayer::~CPicLayer()
 {
     CleanUpInStagePlayerForDestructor();
+    ForgetParentReference(this);
 }
 
 void CPicLayer::Accept(ksadocmodel::IVisitor& visitor)
@@ -204,10 +205,34 @@ void CPicLayer::SetLayerColor(uint32_t color)
         Invalidate(kInvalidateSelf);
         SaveUndo();
         m_layerColor = color;
-        if (OutlineViewMode())
+        if (StageShowsLayerColor())
             if (CStagePlayerManager* stage = StageManager())
                 stage->CacheChangedLayer(this);
     }
+    ClearMotionPathShapes();
+}
+
+bool CPicLayer::StageShowsLayerColor() const
+{
+    if (OutlineViewMode())
+        return true;
+    constexpr uint32_t kOutlines = 0x8;
+    constexpr uint32_t kMaskOutlines = 0x4000;
+    constexpr int kOnionOutlines = 2;
+    for (const auto& [parent, drawn] : m_stageDraws) {
+        if (drawn.drawingFlags & (kOutlines | kMaskOutlines))
+            return true;
+        if (drawn.firstFrame != drawn.lastFrame && drawn.onionMode == kOnionOutlines)
+            return true;
+    }
+    return false;
+}
+
+void CPicLayer::ClearMotionPathShapes()
+{
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        if (CPicFrame* frame = child->GetCPicFramePtr(); frame && frame->IsMotionObject())
+            frame->ClearMotionPathShape();
 }
 
 void CPicLayer::SetHeight(int height)
@@ -1271,7 +1296,7 @@ void CPicLayerUndoItem::Apply()
     const bool lockedMask = (m_parentLayer && m_parentLayer->IsClipper() && m_parentLayer->m_locked && m_locked) ||
                             (l->ClippedBy() && l->m_parentLayer != m_parentLayer && l->m_parentLayer->m_locked &&
                                 l->m_locked);
-    const bool colourCounts = l->m_layerColor != m_layerColor && (m_outlineView || l->OutlineViewMode());
+    const bool colourCounts = l->m_layerColor != m_layerColor && (m_outlineView || l->StageShowsLayerColor());
     const bool refresh = stateDiffers || lockedMask || colourCounts;
     const bool lockChanged = l->m_locked != m_locked;
 
@@ -1303,4 +1328,5 @@ void CPicLayerUndoItem::Apply()
                 stage->SelectObject(nullptr, false);
         }
     }
+    l->ClearMotionPathShapes();
 }

@@ -14,12 +14,18 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
+namespace wadr {
+class CKSColor;
+}
+
+class CFrameSelection;
 class CPicFrame;
 class CPicPage;
 class CStagePlayerManager;
@@ -165,6 +171,40 @@ public:
     // Appends one new empty keyframe.
     CPicFrame* Create();
 
+    // The binary record (after the node's record).
+    void Serialize(CArchive& ar) override;
+    static void SerializeCString(CArchive& ar, int schema, CString& text);
+    // A keyframe without frames was read into the layer: such keyframes are
+    // removed once the layer has been read.
+    void SetRepairSpans() { m_repairSpans = true; }
+    // Removes the keyframes without frames (last first) when marked.
+    void RepairSpans();
+    // Whether `candidate` is a layer that a layer record named as its parent
+    // before the layer's own place in the page came (and has none yet):
+    // the page may then take it. Compares the address before anything else.
+    static bool TakeParentReference(const CPicObj* candidate);
+    // After a page was read: drops every parent link that is not a
+    // container above the layer enclosing the rows between them (a link to
+    // itself, a cycle, a layer elsewhere); such layers stay at top level.
+    static void CheckParentsAfterRead(CPicPage* page);
+    static void ForgetParentReference(const CPicObj* layer);
+
+    // The layer element of the document folder with all keyframes, or with
+    // the keyframes of a frame selection; false when a keyframe failed.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSLayer(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int argument);
+    bool WriteXKSForFrameSelection(wadr::IXKSHandler* handler, wadr::CXKSFile* file,
+        const CFrameSelection* selection);
+    bool WriteXKSHelper(wadr::IXKSHandler* handler, wadr::CXKSFile* file, const CFrameSelection* selection,
+        int argument);
+    // The layer element's values, in the writer's order.
+    bool ReadXKS(const char* name, const wadr::CKSColor& color, int parentIndex, bool autoNamed,
+        int layerType, int animationType, bool visible, bool locked, bool outline, bool current,
+        double heightMultiplier, double height, bool open, const char* poseText, bool current2, bool outline2);
+    // At the element's end: the parent by index, then the span repair.
+    bool ReadXKS2();
+    int GetPendingParentIndex() const { return m_pendingParentIndex; }
+
     // Frames.
     int GetNumFrames();
     void UpdateFrames();
@@ -179,12 +219,35 @@ public:
     void GuideChanged(int first, int last);
     const std::vector<frameCache>& GetFrameCache() const { return m_frameCache; }
 
+    // What the layer last drew into each of its live-stage display objects,
+    // by the live-stage identifier of the display object's parent: the
+    // drawing flags, the range of frames and the onion mode (2: onion skins
+    // as outlines).
+    struct StageDrawRecord
+    {
+        uint32_t drawingFlags = 0;
+        int32_t firstFrame = 0;
+        int32_t lastFrame = 0;
+        int onionMode = 0;
+    };
+    void RecordStageDraw(int64_t parentId, const StageDrawRecord& record) { m_stageDraws[parentId] = record; }
+    void ForgetStageDraws() { m_stageDraws.clear(); }
+    // Whether the layer's colour shows on the live stage: its outline view
+    // is on, or a display object draws outlines (flag 0x8 or 0x4000) or a
+    // range of frames with onion skins as outlines.
+    bool StageShowsLayerColor() const;
+    // Every motion tween span drops its motion path shape, which is drawn
+    // in the layer colour.
+    void ClearMotionPathShapes();
+
 private:
     friend class CPicLayerUndoItem;
 
     // The layer's document's live-stage manager, or null.
     CStagePlayerManager* StageManager() const;
     void TellStage(int which);
+    void LoadRecord(CArchive& ar);
+    void StoreRecord(CArchive& ar);
     void ApplyToDescendants(int which, bool value, bool record);
     bool SetStateValue(int which, bool value, bool record);
     void InvalidateBetweenAll();
@@ -214,6 +277,7 @@ private:
     int32_t m_pendingParentIndex = -1;
     bool m_repairSpans = false;
     int32_t m_animationType = 0;
+    std::map<int64_t, StageDrawRecord> m_stageDraws;
 };
 
 // The undo record of a layer's attributes (not its frames, its current flag

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/KsaVersion.h"
@@ -45,6 +46,8 @@ class CObArray;
 class CSketchDoc;
 class CStagePlayer;
 class CStringArray;
+class CPersistentData;
+class CPersistentDataItem;
 class ConnectionAcceptor;
 class ConnectionInitiator;
 class GraphicEffectInstance;
@@ -55,6 +58,9 @@ namespace ksadocmodel {
 class IBreakApartManager;
 }
 namespace wadr {
+class CKSMatrix;
+class CKSReal;
+class CXKElementAttrs;
 class CXKSFile;
 class IXKSHandler;
 }
@@ -249,6 +255,19 @@ public:
     // The owner document's tab-order mode; 1 outside a document.
     virtual int IsTabOrderOn();
     virtual bool UpdateSelf(CStagePlayer* player) { return true; }
+    // Selection feedback on the live stage: the rectangle shown around the
+    // selected object at a frame (-1: all frames), and what is drawn on it.
+    // The base gives the raw bounds without transformation points and leaves
+    // `found` false; it draws no decorators.
+    virtual SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found);
+    virtual void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) {}
+    // Folded shapes: a shape object whose descendants are all shapes is
+    // drawn on the live stage as one flattened shape. Every other object
+    // counts as one descendant that is not a shape.
+    virtual int64_t GetNonShapeChildCount() { return 1; }
+    virtual int GetFirstEntryInContentSprite() { return 0; }
+    virtual void UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player) {}
+    virtual void UpdateFoldedObject(CStagePlayer* player) {}
 
     // The object's element in the document folder; the base writes nothing.
     virtual void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) {}
@@ -258,10 +277,32 @@ public:
     // record the writer gave, or null.
     xqelt::QELTError* WriteXKSMatrix(wadr::IXKSHandler* handler);
     xqelt::QELTError* WriteXKSTransformationPoint(wadr::IXKSHandler* handler);
+    // The element matrix in the folder's numbers; false for the identity.
+    virtual bool GetXKSMatrix(wadr::CKSMatrix& out);
+    bool ReadXKSMatrix(const wadr::CKSMatrix& matrix);
+    // Takes the point read (element space, pixels) and remembers it with
+    // the matrix, so that writing the element unchanged gives back the
+    // numbers read.
+    bool ReadXKSTransformationPoint(const wadr::CKSReal& x, const wadr::CKSReal& y);
+    // The locked, selected and secondary-lock flags of an element record.
+    void WriteXKSFlags(wadr::CXKElementAttrs& attrs) const;
+    void ReadXKSFlags(const wadr::CXKElementAttrs& attrs);
     // Reports a writer's answer: a fatal record (level 3) is printed and
     // thrown as the record's pointer; others are printed as non-fatal errors
     // (level 2) or warnings and writing goes on.
     static void CheckXKSResult(xqelt::QELTError* result);
+
+    // Persistent data: objects that support it keep a set (made on the first
+    // item); adding and removing record undo in the open transaction.
+    virtual CPersistentData* GetPersistentData() const { return nullptr; }
+    virtual void SetPersistentData(CPersistentData*) {}
+    virtual bool ObjSupportsPersistentData() const { return false; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    virtual void RemovePersistentDataItem(const CString& name);
+
+    // The object's connection ends; null for objects that take none.
+    ConnectionAcceptor* GetConnectionAcceptor() const { return m_acceptor; }
+    ConnectionInitiator* GetConnectionInitiator() const { return m_initiator; }
 
     // Records the object's links and state bits in the open undo transaction
     // of `doc` (or of the object's document), if one is open.
@@ -298,6 +339,14 @@ public:
     const SPOINT& GetStoredCenter() const { return m_center; }
     void GetExtents(SRECT* rect);
     void GetFrame(SRECT* rect, int frame);
+    // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) of the
+    // object's perspective bounds, gathered with `init`'s settings (or the
+    // defaults) without transformation points and with the extra flag set to
+    // `extra`, through the 3D form of the view matrix of the stage view that
+    // shows the object's active display object, and mapped back through that
+    // matrix. Answers 4, or 0 (and no points) for an object without 3D
+    // inside unless `force`.
+    int GetBoundsPts(SPOINT pts[4], bool force, bool extra, CPicBounds* init);
     int InvalidateFlag(int bits);
     void CalcUpdate(CPicUpdate* update);
     bool FrameEqual(int a, int b);
@@ -326,6 +375,10 @@ public:
     // The preference that makes lassos ignore partly touched masked and guide
     // layers.
     static bool ContactSensitiveSelection();
+
+    // The graphic effect record (filters, blend mode, caching), owned by
+    // the object; null when it has none.
+    GraphicEffectInstance* GetGraphicEffect() const { return m_effects; }
 
     // The envelope record, owned by the object; null when it has none.
     PicEnvelope* GetEnvelope() const { return m_envelope; }
@@ -398,6 +451,15 @@ protected:
     uint8_t m_stateBits = 0;
     uint8_t m_resolveBits = 0;
     SPOINT m_center;
+    // The transformation point as last read from the document folder.
+    struct XKSTransformPoint
+    {
+        double x = 0;
+        double y = 0;
+        SPOINT point{0, 0};
+        MATRIX matrix{};
+    };
+    std::unique_ptr<XKSTransformPoint> m_xksTransformPoint;
     uint8_t m_objectBits = 0;
     CPicObj* m_lostNext = nullptr;
     MATRIX m_keyMatrix;

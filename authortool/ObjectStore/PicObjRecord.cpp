@@ -28,9 +28,11 @@
 
 #include "Geometry/Spin.h"
 #include "ObjectStore/GeometryArchive.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -213,7 +215,9 @@ void CPicObj::LoadChildren(CArchive& ar)
             child = static_cast<CPicObj*>(ar.ReadObject(RUNTIME_CLASS(CPicObj)));
             if (!child)
                 return;
-            if (!watch.IsFresh(child))
+            // A page also takes a layer that a lower row's record named as
+            // its parent and that has no place yet.
+            if (!watch.IsFresh(child) && !(IsPicPage() && CPicLayer::TakeParentReference(child)))
                 AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
         }
         if (child->IsDeprecatedObject()) {
@@ -221,5 +225,9 @@ void CPicObj::LoadChildren(CArchive& ar)
             continue;
         }
         AddChild(child, kLast);
+        // A keyframe without frames is dropped once its layer is read.
+        if (CPicFrame* frame = child->GetCPicFramePtr(); frame && frame->GetDuration() == 0)
+            if (CPicLayer* layer = GetCPicLayerPtr())
+                layer->SetRepairSpans();
     }
 }

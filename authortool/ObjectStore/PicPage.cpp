@@ -6,7 +6,8 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/SketchDoc.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)
@@ -294,6 +295,10 @@ void CPicPage::DrawMovie(IMovieBuilder* builder)
             }
         }
         layer->DrawMovie(builder);
+        // The body of a clip exported as a bitmap is its first drawn layer.
+        CPicObj* owner = builder->GetExportAsBitmapOwnerClip();
+        if (owner && owner->GetGraphicEffect() && owner->GetGraphicEffect()->ExportsAsBitmap())
+            break;
     }
     if (openClip)
         builder->EndClip();

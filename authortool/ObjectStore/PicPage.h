@@ -8,12 +8,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicObj.h"
 
 class CPicFrame;
 class ConnectionAcceptor;
+class ConnectionInitiator;
 
 class CPicPage : public CPicObj
 {
@@ -97,8 +100,54 @@ public:
     const UIDMap* GetUIDMap() const { return m_uidMap.get(); }
     // Forgets every recorded end.
     void ClearUIDMap() { m_uidMap.reset(); }
+    // A link read or copied that waits for its target: the initiator, its
+    // own identifier, the link's index (kind) and the target's identifier.
+    // Nothing for a null initiator.
+    void AddPicObjXn(ConnectionInitiator* initiator, const char* ownId, int index, const char* targetId,
+        unsigned char flags);
+    int CountPendingXns() const { return static_cast<int>(m_pendingXns.size()); }
+    // Joins the links waiting by identifier; with newIds every end read or
+    // copied (flags 0) takes a fresh identifier afterwards. Then frees the
+    // bookkeeping.
+    void ResolvePicObjXns(bool newIds);
+    void CleanupSerializeXnInfo();
+    // An end being destroyed leaves the bookkeeping.
+    void ForgetConnectionEnd(const ConnectionAcceptor* end);
+    // While set, ResolvePicObjXns keeps the bookkeeping for a later call.
+    bool m_suppressXnResolve = false;
+
+    // The binary record (after the node's record, which holds the layers).
+    void Serialize(CArchive& ar) override;
+    // Repairs the layer relations of the oldest records.
+    void FixF3GuideMaskLayers();
+    // The layers of the timeline element (property 20), top row first;
+    // false when a layer failed or a writer call failed fatally.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSLayers(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index);
+    // The timeline element's values: the current frame and the guides XML.
+    bool ReadXKS(unsigned currentFrame, const char* guidesXml);
+    // At the timeline element's end: the next layer and folder numbers,
+    // and a current layer.
+    bool ReadXKS2();
+    void FixNextLayerID();
+    void FixNextFolderID();
+
+    // Ruler guides.
+    VectorOfCGuideLine& GetGuides() { return m_guides; }
 
 private:
+    struct PicObjXnInfo
+    {
+        std::string ownId;
+        std::string targetId;
+        ConnectionInitiator* initiator;
+        int32_t index;
+        unsigned char flags;
+    };
+    void LoadRecord(CArchive& ar);
+    void StoreRecord(CArchive& ar);
+    // Joins a pending link whose target and own ends are both copies.
+    void ResolveXnWithFlags(const PicObjXnInfo& pending, UIDMap::iterator entry);
     void CountFrames();
 
     int32_t m_numFrames = 1;
@@ -109,6 +158,8 @@ private:
     int32_t m_currentFrame = 0;
     CFrameSelectionList m_frameSelection;
     std::unique_ptr<UIDMap> m_uidMap;
+    std::vector<PicObjXnInfo> m_pendingXns;  // newest last
+    VectorOfCGuideLine m_guides;
 };
 
 // The layers masked by one mask, from the top row down.

@@ -87,6 +87,30 @@ public:
     void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
                                       const TLibraryItemID& id) override;
 
+    // The bounds without strokes at the frame (-1: all frames); `found` is set.
+    SRECT& GetSelectionBounds(long frame, SRECT& rect, bool& found) override;
+    // Each handle of a primitive, placed by the matrix, as a filled circle at
+    // its position in pixels.
+    void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
+    // Folded shapes: the number of descendants that are not shape objects
+    // (a child shape object adds its own count), kept up to date as
+    // children come and go, through all ancestors.
+    int64_t GetNonShapeChildCount() override { return nonShapeChildCount; }
+    int GetFirstEntryInContentSprite() override { return 1; }
+    void ChildAdded(CPicObj* child) override;
+    void ChildRemoved(CPicObj* child) override;
+    // Changes the count here and in every ancestor (the ancestors first).
+    // A count that stays 0 gives the object's full bounds to its flattened
+    // display shapes and, with flag words (0, 0), to its symbol-stage shapes.
+    void UpdateNonShapeChildCount(int64_t delta, CStagePlayer* player) override;
+    // Marks this object and every ancestor shape for the live stage's update.
+    void UpdateFoldedObject(CStagePlayer* player) override;
+    // The full bounds to the flattened display shapes and, with (0, 0), to
+    // the symbol-stage shapes.
+    virtual void RefreshFoldedShape(CStagePlayer* player);
+    // Bounds with strokes, children included.
+    SRECT FullBounds();
+
     // Whether the object's own drawing has any edges.
     virtual bool HasShapeEdges() const { return shape.nEdges > 0; }
 

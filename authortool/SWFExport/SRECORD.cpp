@@ -151,13 +151,20 @@ void Recorder::FinishTag() {
 }
 
 void Recorder::AbandonTag() {
-  bufferLength = 0;
-  if (file) {
-    if (file->GetPosition() > static_cast<uint64_t>(tagStart))
-      file->SetLength(static_cast<uint64_t>(tagStart));
-    file->Seek(tagStart, CFile::begin);
+  // Bytes written before the tag may still wait in the buffer (a file
+  // header, a sprite's frame count): only the tag's own bytes go.
+  const int bufferStart = file ? static_cast<int>(file->GetPosition()) : countedBytes;
+  if (tagStart >= bufferStart && tagStart <= bufferStart + bufferLength) {
+    bufferLength = tagStart - bufferStart;
   } else {
-    countedBytes = tagStart;
+    bufferLength = 0;
+    if (file) {
+      if (file->GetLength() > static_cast<uint64_t>(tagStart))
+        file->SetLength(static_cast<uint64_t>(tagStart));
+      file->Seek(tagStart, CFile::begin);
+    } else {
+      countedBytes = tagStart;
+    }
   }
   InitBits();
   tagCode = 0;
@@ -324,9 +331,9 @@ void Recorder::PutSoundInfo(const SoundEnvelope* envelope, int inPoint, int outP
     flags |= 0x02;
   if (loopCount > 1)
     flags |= 0x04;
-  if (envelope && !envelope->points.empty()) {
-    const auto& first = envelope->points.front();
-    bool neutral = envelope->points.size() == 1 && first.left == 32768 && first.right == 32768;
+  if (envelope && envelope->Count() > 0) {
+    const SoundEnvelopePoint& first = envelope->points[0];
+    bool neutral = envelope->Count() == 1 && first.level0 == 32768 && first.level1 == 32768;
     if (!neutral)
       flags |= 0x08;
   }
@@ -340,12 +347,12 @@ void Recorder::PutSoundInfo(const SoundEnvelope* envelope, int inPoint, int outP
   if (flags & 0x04)
     PutWord(static_cast<unsigned short>(loopCount));
   if (flags & 0x08) {
-    size_t count = std::min<size_t>(envelope->points.size(), 255);
+    const int count = envelope->Count();
     PutByte(static_cast<unsigned char>(count));
-    for (size_t i = 0; i < count; ++i) {
-      PutDWord(envelope->points[i].position);
-      PutWord(envelope->points[i].left);
-      PutWord(envelope->points[i].right);
+    for (int i = 0; i < count; ++i) {
+      PutDWord(envelope->points[i].mark44);
+      PutWord(envelope->points[i].level0);
+      PutWord(envelope->points[i].level1);
     }
   }
 }
@@ -524,9 +531,14 @@ void ScriptRecorder::Close() {
     Flush();
     return;
   }
+  Flush();
+  const int length = GetPos();
+  // A writer that stepped back (a dropped tag) may have left bytes past the
+  // End tag; they are no part of the movie and must not be compressed or
+  // copied with it.
+  if (file->GetLength() > static_cast<uint64_t>(length))
+    file->SetLength(static_cast<uint64_t>(length));
   if (lengthPos >= 0) {
-    Flush();
-    int length = GetPos();
     SetPos(lengthPos);
     PutDWord(static_cast<unsigned int>(length));
   }

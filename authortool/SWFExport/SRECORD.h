@@ -15,6 +15,7 @@
 #pragma once
 
 #include "playerengine/Geometry.h"
+#include "playerengine/Sound.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,17 +29,6 @@ class SwfTraceSink {
  public:
   virtual ~SwfTraceSink() = default;
   virtual void Dump(const char* format, ...) = 0;
-};
-
-// A sound envelope as the SOUNDINFO record takes it: levels run 0..32768,
-// positions are in 44.1 kHz samples. The record holds at most 255 points.
-struct SoundEnvelope {
-  struct Point {
-    uint32_t position;
-    uint16_t left;
-    uint16_t right;
-  };
-  std::vector<Point> points;
 };
 
 class Recorder {

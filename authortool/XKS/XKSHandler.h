@@ -6,6 +6,7 @@
 #pragma once
 
 #include "XKS/XKSAttributeRecords.h"
+#include "XKS/XKSRecordAliases.h"
 #include "XKS/XKSValueRecords.h"
 
 namespace wadr {

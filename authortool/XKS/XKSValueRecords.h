@@ -161,4 +161,30 @@ inline const CKSColor kGlowFilter_color_default{255, 0, 0};
 inline const CKSColor kXKS_VeldsparTextObj_backgroundColor_Default{255, 255, 255};
 inline const CKSColor kXKS_VeldsparTextObj_borderColor_Default{0, 0, 0};
 
+// Defaults of rich text: text flow padding, columns and first baseline (in
+// pixels), paragraph indents and spacing, and the text leaf's size, colours,
+// alphas (0 to 1), baseline shift and tracking, and an inline image's size.
+inline const CKSReal kVeldspar_TextFlow_paddingLeft_Default{0};
+inline const CKSReal kVeldspar_TextFlow_paddingRight_Default{0};
+inline const CKSReal kVeldspar_TextFlow_paddingTop_Default{0};
+inline const CKSReal kVeldspar_TextFlow_paddingBottom_Default{0};
+inline const CKSReal kVeldspar_TextFlow_columnGap_Default{20};
+inline const CKSReal kVeldspar_TextFlow_columnWidth_Default{0};
+inline const CKSReal kVeldspar_TextFlow_firstBaselineOffset_Default{0};
+inline const CKSReal kVeldspar_Paragraph_textIndent_Default{0};
+inline const CKSReal kVeldspar_Paragraph_paragraphStartIndent_Default{0};
+inline const CKSReal kVeldspar_Paragraph_paragraphEndIndent_Default{0};
+inline const CKSReal kVeldspar_Paragraph_paragraphSpaceBefore_Default{0};
+inline const CKSReal kVeldspar_Paragraph_paragraphSpaceAfter_Default{0};
+inline const CKSReal kVeldspar_TextLeaf_fontSize_Default{12};
+inline const CKSColor kVeldspar_TextLeaf_color_Default{0, 0, 0};
+inline const CKSColor kVeldspar_TextLeaf_backgroundColor{0, 0, 0};
+inline const CKSReal kVeldspar_TextLeaf_textAlpha_Default{1};
+inline const CKSReal kVeldspar_TextLeaf_backgroundAlpha_Default{1};
+inline const CKSReal kVeldspar_TextLeaf_baselineShift_Default{0};
+inline const CKSReal kVeldspar_TextLeaf_trackingLeft_Default{0};
+inline const CKSReal kVeldspar_TextLeaf_trackingRight_Default{0};
+inline const CKSReal kVeldspar_img_Width_Default{0};
+inline const CKSReal kVeldspar_img_Height_Default{0};
+
 }  // namespace wadr

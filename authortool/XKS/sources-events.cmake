@@ -12,10 +12,21 @@ kesto_test(kesto_XKS_events_tests
     tests/events/XKSHandlerRoundTripTest.cpp
     tests/events/XKSReaderRecipeTest.cpp
     tests/events/XKSDocumentFileTest.cpp
+    tests/events/XKSVocabularyTest.cpp
+    tests/events/XKSEventSeedsTest.cpp
     tests/XKSTestSupport.cpp
   DEPENDS kesto_XKS)
+target_compile_definitions(kesto_XKS_events_tests PRIVATE
+  KESTO_XKS_EVENT_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/events/corpus")
 
 kesto_fuzzer(kesto_XKS_events_fuzzer
   SOURCES fuzz/events/XKSReaderFuzzer.cpp
   DEPENDS kesto_XKS
   CORPUS fuzz/events/corpus)
+
+# The folder and memory containers opened for reading with everything in
+# them read: assets, reserved files and their trees, XML files.
+kesto_fuzzer(kesto_XKS_container_fuzzer
+  SOURCES fuzz/FuzzOpenContainer.cpp
+  DEPENDS kesto_XKS
+  CORPUS fuzz/container-corpus)

@@ -148,6 +148,14 @@ public:
     size_t ReadStringLength(bool& wide);
 
     void SetCreatedObjectHook(CreatedObjectHook hook, void* context);
+    // The hook installed now (null for none) and its context, so that a
+    // reader can put its own in place for a while and restore it.
+    CreatedObjectHook GetCreatedObjectHook(void** context) const
+    {
+        if (context)
+            *context = m_hookContext;
+        return m_hook;
+    }
     // Deepest nesting of objects inside object records; deeper raises tooDeep.
     void SetMaxDepth(int depth) { m_maxDepth = depth; }
 

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <map>
 
 namespace nubraui {
@@ -263,6 +264,39 @@ void QtFront::RunEventLoop(orrin::app::AppBase& app)
 void QtFront::Post(std::function<void()> call)
 {
     QMetaObject::invokeMethod(&m_impl->context, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
+}
+
+void QtFront::BringToForeground()
+{
+    QMainWindow* window = m_impl->window.get();
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool QtFront::DispatchNextEvent(int waitMilliseconds)
+{
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        return false;
+    // A timer ends the wait; the events processed before it fires are what came.
+    bool timedOut = false;
+    QTimer wake;
+    wake.setSingleShot(true);
+    QObject::connect(&wake, &QTimer::timeout, &wake, [&timedOut] { timedOut = true; });
+    wake.start(std::max(waitMilliseconds, 0));
+    for (;;) {
+        const bool processed = dispatcher->processEvents(QEventLoop::WaitForMoreEvents);
+        if (timedOut)
+            return false;
+        if (processed)
+            return true;
+    }
 }
 
 void QtFront::ExitEventLoop()

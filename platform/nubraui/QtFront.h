@@ -5,7 +5,8 @@
 // Menus are filled each time they open: every item asks the shell's command
 // chain for its enabled state, check mark and text. Choosing an item posts
 // its command id to the chain once the menu has closed; an item that has
-// meanwhile become disabled does nothing.
+// meanwhile become disabled does nothing. An item's shortcut (the shell's
+// portable key text) becomes its action's key sequence.
 //
 // A QApplication must exist before a QtFront is made (Toolkit makes one).
 #pragma once
@@ -48,6 +49,9 @@ public:
     void RunEventLoop(orrin::app::AppBase& app) override;
     void Post(std::function<void()> call) override;
     void ExitEventLoop() override;
+    // Shows, raises and activates the main window.
+    void BringToForeground() override;
+    bool DispatchNextEvent(int waitMilliseconds) override;
 
     // Null until ShowMainWindow.
     QMainWindow* GetMainWindow() const;

@@ -31,6 +31,16 @@ void HeadlessFront::RunEventLoop(AppBase& app)
     }
 }
 
+bool HeadlessFront::DispatchNextEvent(int)
+{
+    if (m_calls.empty())
+        return false;
+    auto call = std::move(m_calls.front());
+    m_calls.pop_front();
+    call();
+    return true;
+}
+
 static AppBase* s_appBase = nullptr;
 
 AppBase::AppBase()

@@ -51,6 +51,11 @@ public:
     // Runs the call later, on the event loop.
     virtual void Post(std::function<void()> call) = 0;
     virtual void ExitEventLoop() = 0;
+    // Makes the application the front one when it is not.
+    virtual void BringToForeground() {}
+    // Waits up to `waitMilliseconds` for a user-interface event (a posted
+    // call included) and dispatches what came; false when nothing came.
+    virtual bool DispatchNextEvent(int waitMilliseconds) { return false; }
 };
 
 // A front without a toolkit: its loop runs the posted calls, with idle time
@@ -62,6 +67,11 @@ public:
     void RunEventLoop(AppBase& app) override;
     void Post(std::function<void()> call) override { m_calls.push_back(std::move(call)); }
     void ExitEventLoop() override { m_exit = true; }
+    void BringToForeground() override { ++m_broughtToFront; }
+    // Runs the next posted call, if any (nothing else ever comes, so it
+    // never waits).
+    bool DispatchNextEvent(int waitMilliseconds) override;
+    int GetBroughtToFrontCount() const { return m_broughtToFront; }
 
     bool WasMainWindowShown() const { return m_shown; }
     const std::u16string& GetMainWindowTitle() const { return m_title; }
@@ -75,6 +85,7 @@ private:
     bool m_exit = false;
     bool m_shown = false;
     int m_loopRuns = 0;
+    int m_broughtToFront = 0;
 };
 
 class AppBase {

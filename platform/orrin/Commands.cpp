@@ -1,5 +1,6 @@
 #include "orrin/Commands.h"
 
+#include "orrin/KeyCommands.h"
 #include "orrin/XmlResource_p.h"
 #include "revozodod/UTF.h"
 
@@ -63,6 +64,7 @@ void CommandRegistry::LoadFromXml(std::string_view xml, const std::string& resou
     // Read everything first; the registry changes only when all is well.
     std::unordered_map<std::u16string, std::int32_t> ids;
     std::map<std::int32_t, std::u16string> names;
+    std::map<std::int32_t, std::u16string> shortcuts = m_shortcuts;
     for (_xmlNode* group = res::FirstElement(root); group; group = res::NextElement(group)) {
         if (res::ElementName(group) != "Group")
             fail(group, "unexpected element <" + res::ElementName(group) + ">");
@@ -92,12 +94,28 @@ void CommandRegistry::LoadFromXml(std::string_view xml, const std::string& resou
             auto [nameIt, nameAdded] = names.emplace(id, fullName);
             if (!nameAdded && nameIt->second != fullName)
                 fail(command, "id " + std::to_string(id) + " is given to two commands");
+            if (std::optional<std::string> keys = res::Attribute(command, "shortcut")) {
+                std::optional<std::u16string> shortcut = NormalizeShortcut(revozodod::utility::UTF8to16(*keys));
+                if (!shortcut)
+                    fail(command, "\"" + *keys + "\" is not a key with its modifiers");
+                if (!shortcut->empty())
+                    shortcuts[id] = *shortcut;
+            }
         }
+    }
+    std::map<std::u16string, std::int32_t> byKey;
+    for (const auto& [id, shortcut] : shortcuts) {
+        auto [it, added] = byKey.emplace(shortcut, id);
+        if (!added)
+            ThrowResourceError("resource \"" + resourceName + "\": the shortcut \"" +
+                               revozodod::utility::UTF16to8(shortcut) + "\" is given to ids " +
+                               std::to_string(it->second) + " and " + std::to_string(id));
     }
     for (auto& [name, id] : ids) {
         m_ids[name] = id;
         m_names[id] = name;
     }
+    m_shortcuts = std::move(shortcuts);
 }
 
 bool CommandRegistry::RegisterCommand(const std::u16string& name, std::int32_t id)
@@ -129,6 +147,7 @@ void CommandRegistry::Clear()
 {
     m_ids.clear();
     m_names.clear();
+    m_shortcuts.clear();
 }
 
 // ---------------------------------------------------------------------------

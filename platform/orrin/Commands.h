@@ -10,6 +10,9 @@
 //     </Group>
 //   </CommandRegistry>
 //
+// A command may carry its default keyboard shortcut, shortcut="Ctrl+N" (see
+// KeyCommands.h for the form).
+//
 // Ids of named commands lie below kFirstSyntheticCommandID; ids for dynamic
 // menu items (window list, font menus, scene lists) are handed out by
 // SyntheticCmdMgr from kFirstSyntheticCommandID up, never twice.
@@ -51,8 +54,10 @@ public:
 
     // Adds the commands of a "CommandRegistry" XML resource. All or nothing:
     // a malformed resource, a name given two ids, an id given two names or
-    // an id outside 1..kFirstSyntheticCommandID-1 raises ResourceError and
-    // changes nothing. Entries identical to known ones are accepted.
+    // an id outside 1..kFirstSyntheticCommandID-1, a shortcut that is no key
+    // with its modifiers or a shortcut given to two commands raises
+    // ResourceError and changes nothing. Entries identical to known ones
+    // are accepted.
     void LoadFromXml(std::string_view xml, const std::string& resourceName = "CommandRegistry");
     // Adds one command; false (and nothing changes) when it conflicts.
     bool RegisterCommand(const std::u16string& name, std::int32_t id);
@@ -62,11 +67,14 @@ public:
     // The name of an id, or "" when the id is unknown.
     std::u16string CommandNameForID(std::int32_t id) const;
     std::size_t GetCount() const { return m_ids.size(); }
+    // The commands' default shortcuts in canonical form, by id.
+    const std::map<std::int32_t, std::u16string>& GetDefaultShortcuts() const { return m_shortcuts; }
     void Clear();
 
 private:
     std::unordered_map<std::u16string, std::int32_t> m_ids;
     std::map<std::int32_t, std::u16string> m_names;
+    std::map<std::int32_t, std::u16string> m_shortcuts;
 };
 
 // Hands out ranges of command ids for dynamic menu items.

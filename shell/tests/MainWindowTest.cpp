@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -79,6 +80,9 @@ TEST(MainWindowTest, MenusExistAndFileNewListsUntitledInTheWindowMenu)
     ASSERT_TRUE(closeItem);
     EXPECT_TRUE(newItem->isEnabled());
     EXPECT_FALSE(closeItem->isEnabled());
+    // The command table's shortcuts are the actions' key sequences.
+    EXPECT_EQ(newItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+    EXPECT_EQ(closeItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
     Q_EMIT windowMenu->aboutToShow();
     EXPECT_FALSE(Texts(windowMenu).contains(QStringLiteral("Untitled-1")));
 

@@ -1,62 +1,21 @@
 #include "ColorManagement/ColorList.h"
 
-#include "Geometry/tests/ShapeXKSCollector.h"
+#include "ColorManagement/tests/SwatchReader.h"
+#include "XKS/XKSReaderInterface.h"
+#include "XKS/XKSWriterHandler.h"
+#include "wadrel/WadrelEventIO.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Rebuilds the swatch items it receives as the folder reader does, one list
-// per colour set.
-class SwatchReader : public wadr::shapetest::NullHandler {
-public:
-    std::vector<std::unique_ptr<CColorList>> sets;
-
-    wadr::QELTErrorPtr startProperty(wadr::CXKSPropertyType p) override
-    {
-        NullHandler::startProperty(p);
-        if (int{p} == 34)
-            sets.push_back(std::make_unique<CColorList>());
-        return nullptr;
-    }
-    wadr::QELTErrorPtr startSolidSwatchItem(const wadr::CKSColor& c, const wadr::CKSReal& a, const wadr::CKSReal& h,
-                                      const wadr::CKSReal& s, const wadr::CKSReal& b) override
-    {
-        NullHandler::startSolidSwatchItem(c, a, h, s, b);
-        auto* def = new CColorDef;
-        def->ReadXKS(c, a, h, s, b);
-        sets.back()->AddColor(def);
-        return nullptr;
-    }
-    wadr::QELTErrorPtr startLinearGradientSwatchItem(wadr::CWDSpreadMethod sm, wadr::CWDGradientInterpolationMethod im) override
-    {
-        NullHandler::startLinearGradientSwatchItem(sm, im);
-        auto* def = new CColorDef;
-        def->ReadXKS(sm, im, nullptr);
-        sets.back()->AddColor(def);
-        return nullptr;
-    }
-    wadr::QELTErrorPtr startRadialGradientSwatchItem(wadr::CWDSpreadMethod sm, wadr::CWDGradientInterpolationMethod im,
-                                               const wadr::CKSReal& f) override
-    {
-        NullHandler::startRadialGradientSwatchItem(sm, im, f);
-        auto* def = new CColorDef;
-        def->ReadXKS(sm, im, &f);
-        sets.back()->AddColor(def);
-        return nullptr;
-    }
-    wadr::QELTErrorPtr addGradientEntry(const wadr::CKSReal& r, const wadr::CKSColor& c, const wadr::CKSReal& a) override
-    {
-        NullHandler::addGradientEntry(r, c, a);
-        CColorList* set = sets.back().get();
-        set->OwnAt(set->GetOwnCount() - 1)->ReadGradientEntry(r, c, a);
-        return nullptr;
-    }
-};
+using colortest::SwatchReader;
 
 int gXKSVersion = -1;
 int TestXKSVersion()
@@ -117,6 +76,50 @@ TEST(ColorXKS, UnchangedListsOfNewDocumentsAreLeftOut)
         EXPECT_EQ(reader.sets.size(), v > 114 ? 0u : 1u);
     }
     ColorSetXKSVersionProc(nullptr);
+}
+
+// Swatch lists written as XML by the format library's writer come back
+// through its reader table with the same colours.
+// KESTO_COLOR_WRITE_SEEDS=<folder> keeps each text there as a seed of the
+// swatch fuzz target.
+TEST(ColorXKS, SwatchListsReadBackFromTheLibrarysXml)
+{
+    ASSERT_EQ(wadr::ZXKSWriterHandler::initialize(), 0);
+    CColorList* specials = CColorList::DefaultSpecialFillList();
+    CColorList* colours = CColorList::DefaultColorList();
+    CColorList withSet;
+    SRGB c;
+    c.all = 0x80336699;
+    withSet.AddColor(c, CHSL{10, 20, 30});
+    withSet.AddColorList(specials);
+    const std::pair<const char*, CColorList*> lists[] = {
+        {"specials", specials}, {"colours", colours}, {"with-set", &withSet}};
+    const char* seeds = std::getenv("KESTO_COLOR_WRITE_SEEDS");
+    for (const auto& [name, list] : lists) {
+        SCOPED_TRACE(name);
+        void* w = wadrel::events::NewXmlWriter();
+        std::string xml;
+        {
+            wadr::ZXKSWriterHandler writer(nullptr, w);
+            ASSERT_TRUE(list->WriteXKS(&writer, nullptr, 0));
+            xml = wadrel::events::XmlWriterText(w);
+        }
+        SwatchReader reader;
+        ASSERT_EQ(wadrel::events::ParseXml(xml.data(), xml.size(), wadr::GetZXKS_READER_Interface(), &reader, "c.xml"),
+                  nullptr)
+            << xml;
+        ASSERT_EQ(reader.Count(), list->GetCount());
+        int i = 0;
+        for (const auto& set : reader.sets) {
+            for (int k = 0; k < set->GetOwnCount(); ++k, ++i) {
+                const CColorDef* want = list->FindColorAt(i);
+                EXPECT_EQ(set->OwnAt(k)->fill.style, want->fill.style) << i;
+                EXPECT_EQ(set->OwnAt(k)->fill.gradCount, want->fill.gradCount) << i;
+            }
+        }
+        if (seeds)
+            std::ofstream(std::string(seeds) + "/" + name + ".xml", std::ios::binary) << xml;
+    }
 }
 
 TEST(ColorXKS, GradientEntriesStopAtFifteen)

@@ -9,7 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 
 namespace {
@@ -86,6 +88,74 @@ BENCHMARK(BM_RandomLongLinesInsertOnly)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
+    ->Unit(benchmark::kMillisecond);
+
+// The whole chain a heavy drawing goes through, on N random long lines:
+// merging them into one shape, the clean-up, the first walk of the contours
+// (which builds what the clean-up left unbuilt) and finding the contour
+// under 1000 points. One run per N: the times (processor time of the
+// thread) are the counters.
+// Processor time of this thread in milliseconds: other work on a shared
+// machine does not count.
+double ThreadMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return 1e3 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
+}
+
+void BM_LongLinesChain(benchmark::State& state)
+{
+    struct Clock {
+        using time_point = double;
+        static double now() { return ThreadMs(); }
+    };
+    auto ms = [](double a, double b) { return b - a; };
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        SHAPE s;
+        InitStyles(&s);
+        mergetest::Lcg rng{2024};
+        Clock::time_point t0 = Clock::now();
+        for (int i = 0; i < n; ++i)
+            AddLine(&s, rng.Next(stageW / 4), rng.Next(stageH), stageW - rng.Next(stageW / 4), rng.Next(stageH), 1, 0,
+                    0);
+        Clock::time_point t1 = Clock::now();
+        const int32_t merged = s.nEdges;
+        ShapeSimplify(&s);
+        Clock::time_point t2 = Clock::now();
+        SHAPE_CONTOUR_ITER it;
+        ShapeContourIterInit(&it, &s);
+        int64_t contours = 0;
+        while (ShapeContourIterNext(&it))
+            ++contours;
+        Clock::time_point t3 = Clock::now();
+        mergetest::Lcg pts{77};
+        int64_t found = 0;
+        for (int i = 0; i < 1000; ++i) {
+            SPOINT p = mergetest::PointTw(pts.Next(stageW), pts.Next(stageH));
+            found += ShapeFindContour(&s, &p) ? 1 : 0;
+        }
+        Clock::time_point t4 = Clock::now();
+        state.counters["merged_edges"] = merged;
+        state.counters["edges"] = s.nEdges;
+        state.counters["contours"] = static_cast<double>(contours);
+        state.counters["found"] = static_cast<double>(found);
+        state.counters["merge_ms"] = ms(t0, t1);
+        state.counters["simplify_ms"] = ms(t1, t2);
+        state.counters["walk_ms"] = ms(t2, t3);
+        state.counters["find_ms"] = ms(t3, t4);
+        state.counters["merge_us_per_edge"] = 1e3 * ms(t0, t1) / std::max<int32_t>(merged, 1);
+        ShapeFree(&s);
+    }
+}
+BENCHMARK(BM_LongLinesChain)
+    ->Arg(125)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // One horizontal line through N parallel vertical lines (the insertion and

@@ -163,6 +163,45 @@ std::string NestFirstDifference(const std::string& a, const std::string& b)
     }
 }
 
+// Long lines and curves in a frame, then small squares, each followed by a
+// search for the contour under it: each square is traced by a build of its
+// own rectangle, nesting against long contours made before, whose rays leave
+// that rectangle. The counts of the nodes are made stale before each search
+// (above the lists' lengths, as removals leave them), also where no build
+// walks; with
+// `nodes` the nodes after each search are printed there.
+void NestLocalChanges(SHAPE* s, std::string* nodes)
+{
+    mergetest::Lcg rng{404};
+    for (int i = 0; i < 50; ++i) {
+        if (i % 5 == 2)
+            NestCurve(s, rng.Next(3000), rng.Next(12000), rng.Next(12000), rng.Next(12000), 12000 - rng.Next(3000),
+                      rng.Next(12000), 1, 0);
+        else
+            NestLine(s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1,
+                     static_cast<uint16_t>(i % 3), 0);
+    }
+    NestSquare(s, 100, 100, 11900, 11900, 2, 1);
+    ShapeSimplify(s);
+    std::function<void(QTREE_NODE*)> stale = [&](QTREE_NODE* n) {
+        if (n->list[0])
+            ++n->edgeCount;
+        for (QTREE_NODE* c : n->child) {
+            if (c)
+                stale(c);
+        }
+    };
+    for (int i = 0; i < 16; ++i) {
+        SCOORD x = 200 + rng.Next(11000), y = 200 + rng.Next(11000), w = 30 + rng.Next(300);
+        NestSquare(s, x, y, x + w, y + w, static_cast<uint16_t>(1 + i % 3), 1);
+        stale(s->qtree.root);
+        SPOINT p = mergetest::PointTw(x + w / 2, y + w / 2);
+        ShapeFindContour(s, &p);
+        if (nodes)
+            *nodes += "find " + std::to_string(i) + "\n" + NestNodes(s);
+    }
+}
+
 struct NestCase {
     const char* name;
     std::function<void(SHAPE*)> build;
@@ -223,6 +262,8 @@ std::vector<NestCase> NestCases()
                                         static_cast<uint16_t>(rng.Next(2)));
                          }
                      }});
+    cases.push_back({"small changes to long lines and curves, contours found between",
+                     [](SHAPE* s) { NestLocalChanges(s, nullptr); }});
     cases.push_back({"grid of filled squares", [](SHAPE* s) {
                          for (int i = 0; i <= 14; ++i) {
                              NestLine(s, 100 + i * 700, 100, 100 + i * 700, 100 + 14 * 700, 1, 1, 2);
@@ -244,6 +285,25 @@ TEST(ContourNestingTest, IndexedNestingBuildsTheSameTreeAsTheSiblingScan)
         EXPECT_EQ(longestScan, longestIndexed);
         EXPECT_EQ("", NestFirstDifference(scan, indexed));
     }
+}
+
+// Builds of a small rectangle test points against long contours made
+// before: the nodes their rays would walk outside that rectangle are left
+// counted as those walks leave them.
+TEST(ContourNestingTest, BuildsOfSmallChangesLeaveTheCountsOfTheWalksAlongTheirRays)
+{
+    std::string nodes[2];
+    for (int indexed = 0; indexed < 2; ++indexed) {
+        ShapeContourSetNestingIndex(indexed != 0);
+        SHAPE s;
+        ShapeInit(&s, nullptr);
+        mergetest::AddSolidFills(&s, 3, 0xff102030u);
+        mergetest::AddPlainLine(&s, 20);
+        NestLocalChanges(&s, &nodes[indexed]);
+        ShapeFree(&s);
+    }
+    ShapeContourSetNestingIndex(true);
+    EXPECT_EQ("", NestFirstDifference(nodes[0], nodes[1]));
 }
 
 TEST(ContourNestingTest, CasesNestAndHaveSiblingListsLongEnoughForTheIndex)

@@ -54,6 +54,7 @@ std::string PlanarMapCheck(SHAPE* shape, const PlanarCheckOptions& options)
         return "edge count differs from nEdges";
 
     std::set<SHAPE_VERTEX*> vertices;
+    std::set<const SHAPE_EDGE_HALF*> inRings;
     std::map<std::pair<SCOORD, SCOORD>, SHAPE_VERTEX*> byPoint;
     {
         QTREE_ITER iter;
@@ -67,6 +68,7 @@ std::string PlanarMapCheck(SHAPE* shape, const PlanarCheckOptions& options)
                 return Where("empty vertex", v->pt);
             int n = 0;
             for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next) {
+                inRings.insert(h);
                 if (h->vertex != v)
                     return Where("ring half-edge names another vertex", v->pt);
                 SPOINT s;
@@ -94,6 +96,8 @@ std::string PlanarMapCheck(SHAPE* shape, const PlanarCheckOptions& options)
     }
 
     std::set<SHAPE_EDGE*> edgeSet(edges.begin(), edges.end());
+    std::set<const SHAPE_CONTOUR*> walked;
+    std::map<const SHAPE_CONTOUR*, int32_t> naming;   // half-edges naming each contour
     for (SHAPE_EDGE* e : edges) {
         const CURVE& c = e->curve;
         if (!e->link.back)
@@ -107,12 +111,13 @@ std::string PlanarMapCheck(SHAPE* shape, const PlanarCheckOptions& options)
                 return Where("half-edge without vertex", c.anchor1);
             if (!vertices.count(h.vertex))
                 return Where("half-edge names a vertex out of the tree", c.anchor1);
-            bool inRing = false;
-            for (SHAPE_EDGE_HALF* r = h.vertex->halves; r; r = r->next)
-                inRing = inRing || r == &h;
-            if (!inRing)
+            if (!inRings.count(&h))
                 return Where("half-edge missing from its ring", c.anchor1);
-            if (SHAPE_CONTOUR* k = h.contour) {
+            // Each contour's loop is walked once, from the first of its
+            // half-edges met here.
+            if (h.contour)
+                ++naming[h.contour];
+            if (SHAPE_CONTOUR* k = h.contour; k && walked.insert(k).second) {
                 // The loop through h holds only half-edges of k and returns to h.
                 SHAPE_EDGE_HALF* x = &h;
                 int32_t steps = 0;
@@ -129,6 +134,12 @@ std::string PlanarMapCheck(SHAPE* shape, const PlanarCheckOptions& options)
                     return Where("contour loop count differs", c.anchor1);
             }
         }
+    }
+
+    // Every half-edge naming a contour lies on the loop walked for it.
+    for (const auto& [k, count] : naming) {
+        if (count != k->nHalves)
+            return "a half-edge names a contour whose loop does not pass it";
     }
 
     if (options.planar) {

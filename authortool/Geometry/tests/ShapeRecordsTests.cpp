@@ -10,14 +10,19 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/tests/MergeTestSupport.h"
 #include "Geometry/tests/PlanarMapCheck.h"
+#include "XKS/XKSReaderInterface.h"
+#include "XKS/XKSWriterHandler.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "wadrel/WadrelEventIO.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -634,6 +639,79 @@ TEST(ShapeXKS, EdgeRecordsOffTheGridOrOutOfRangeAreRefused)
     std::vector<XKS_EDGE> edges{off, tiny};
     EXPECT_EQ(EdgesRestoreXKS(&h.shape, 6, edges, none, true), 0);
     EXPECT_EQ(h.shape.nEdges, 1);
+}
+
+// The sample shapes written as XML by the format library's writer and read
+// back through its reader table give the records a direct collector gets.
+// KESTO_GEOMETRY_WRITE_SEEDS=<folder> keeps each text there as a seed of the
+// shape element fuzz target (the version byte, then the XML).
+TEST(ShapeXKS, SamplesReadBackFromTheLibrarysXml)
+{
+    ASSERT_EQ(wadr::ZXKSWriterHandler::initialize(), 0);
+    struct Sample {
+        const char* name;
+        int version;
+        void (*build)(SHAPE*);
+    };
+    const Sample samples[] = {
+        {"sample", 6, [](SHAPE* s) { BuildSample(s); }},
+        {"cubics", 4,
+         [](SHAPE* s) {
+             AddEdge(s, SPOINT{0, 0}, SPOINT{1280, 0}, 0, 0, 0);
+             s->bezierList = new CBezierCurveList;
+             s->bezierList->shape = s;
+             const SPOINT pts[4] = {{0, 0}, {10, 60}, {30, 20}, {40, 0}};
+             for (int k = 0; k < 4; ++k)
+                 s->bezierList->AddPoint(pts[k], static_cast<int8_t>(k == 1 || k == 2), nullptr);
+             s->bezierList->GetCurrentBezierCurve()->BuildPathFromBCP(nullptr, nullptr, 1, 16);
+             s->bezierList->GetCurrentBezierCurve()->SetValidNextBCP(true);
+             s->bezierList->GetCurrentBezierCurve()->nextBCP = SPOINT{-7, 9};
+         }},
+        {"line", 2, [](SHAPE* s) { AddEdge(s, SPOINT{-128, 256}, SPOINT{1280, 0}, 0, 0, 0); }},
+    };
+    const char* seeds = std::getenv("KESTO_GEOMETRY_WRITE_SEEDS");
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(sample.name);
+        ShapeHolder h;
+        sample.build(&h.shape);
+        Collector direct;
+        ASSERT_EQ(ShapeSaveXKS(&h.shape, &direct, nullptr, sample.version, nullptr), nullptr);
+        void* w = wadrel::events::NewXmlWriter();
+        std::string xml;
+        {
+            // The shape's properties stand in a shape element.
+            wadr::ZXKSWriterHandler writer(nullptr, w);
+            ASSERT_EQ(writer.startDOMShape(wadr::CXKElementAttrs{}, false, false), nullptr);
+            ASSERT_EQ(ShapeSaveXKS(&h.shape, &writer, nullptr, sample.version, nullptr), nullptr);
+            ASSERT_EQ(writer.endDOMShape(), nullptr);
+            xml = wadrel::events::XmlWriterText(w);
+        }
+        Collector read;
+        ASSERT_EQ(wadrel::events::ParseXml(xml.data(), xml.size(), wadr::GetZXKS_READER_Interface(), &read, "s.xml"),
+                  nullptr)
+            << xml;
+        ASSERT_GE(read.calls.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(read.calls.begin() + 1, read.calls.end() - 1), direct.calls);
+        EXPECT_EQ(read.detail, direct.detail);
+        ASSERT_EQ(read.edges.size(), direct.edges.size());
+        EXPECT_EQ(std::memcmp(read.edges.data(), direct.edges.data(), read.edges.size() * sizeof(XKS_EDGE)), 0);
+        ASSERT_EQ(read.cubics.size(), direct.cubics.size());
+        ShapeHolder back;
+        std::vector<SHAPE_FILL*> fills = read.FillTable();
+        std::vector<SHAPE_LINE*> lines = read.LineTable();
+        ASSERT_EQ(FillsRestoreXKS(&back.shape, sample.version, fills.data()), 0);
+        ASSERT_EQ(LinesRestoreXKS(&back.shape, sample.version, lines.data()), 0);
+        ASSERT_EQ(EdgesRestoreXKS(&back.shape, sample.version, read.edges, read.cubics, false), 0);
+        EXPECT_EQ(EdgeSet(&back.shape), EdgeSet(&h.shape));
+        if (seeds) {
+            std::FILE* f = std::fopen((std::string(seeds) + "/" + sample.name + ".bin").c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            // The last one asks for anchors snapped to the grid.
+            std::fputc(sample.version | (&sample == &samples[2] ? 8 : 0), f);
+            std::fwrite(xml.data(), 1, xml.size(), f);
+            std::fclose(f);
+        }
+    }
 }
 
 TEST(ShapeXKS, SpecialStrokes)

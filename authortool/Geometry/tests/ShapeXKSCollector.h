@@ -63,9 +63,15 @@ public:
             m_fill = &m_line->fill;
         return nullptr;
     }
+    // Style indices run from 1 to shapeXKSMaxStyles; a style with another
+    // index is passed over.
     QELTErrorPtr startFillStyle(unsigned i) override
     {
         NullHandler::startFillStyle(i);
+        m_line = nullptr;
+        m_fill = nullptr;
+        if (i == 0 || i > unsigned(shapeXKSMaxStyles))
+            return nullptr;
         fills[i] = std::make_unique<SHAPE_FILL>();
         m_fill = fills[i].get();
         m_line = nullptr;
@@ -74,6 +80,10 @@ public:
     QELTErrorPtr startStrokeStyle(unsigned i) override
     {
         NullHandler::startStrokeStyle(i);
+        m_line = nullptr;
+        m_fill = nullptr;
+        if (i == 0 || i > unsigned(shapeXKSMaxStyles))
+            return nullptr;
         lines[i] = std::make_unique<SHAPE_LINE>();
         m_line = lines[i].get();
         m_fill = nullptr;

@@ -1,8 +1,7 @@
 // What the library needs of its drawing document, kept beside the document
 // until the document layer carries it: the library controller, the script
 // version, the shared library URL, the list of folders, the items awaiting
-// destruction, the page in whose name library edits are recorded, and the
-// document's file path. The state of a document is made on first use and
+// destruction and the document's file path. The state of a document is made on first use and
 // dropped with ForgetLibraryDocument.
 #pragma once
 
@@ -22,7 +21,6 @@ struct CLibraryDocumentState
     CString sharedLibURL;
     TVectorOfLibraryItems folders;  // every folder of the document, trash included
     TVectorOfLibraryItems awaitingDestruction;
-    CDocumentPage* undoContext = nullptr;  // not owned
     CString documentPath;
     // Library paths whose LIBRARY directories go at the next save.
     std::vector<CString> xksFoldersToDelete;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Library/LibraryXKS.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicObj.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -692,6 +694,63 @@ TEST(LibraryDocumentStateTest, AControllerOutlivingItsDocumentsStateMakesNoNewSt
         ForgetLibraryDocument(address);
     }
     EXPECT_EQ(FindLibraryDocumentState(address), nullptr);
+}
+
+// A stage object that uses one library item (or none).
+class UsingObject : public CPicObj
+{
+public:
+    explicit UsingObject(CLibraryItem* item) : CPicObj(false), m_item(item) {}
+    CLibraryItem* FindInLibrary() override { return m_item; }
+
+private:
+    CLibraryItem* m_item;
+};
+
+TEST_F(ControllerTest, SelectAndRevealNamesTheItemAnObjectUses)
+{
+    TestItem* x = t.AddItem("x");
+    struct Recorder : orrin::messaging::Listener<SelectAndRevealItemInLibraryMessage const&>
+    {
+        void ListenToMessage(SelectAndRevealItemInLibraryMessage const& m) override { items.push_back(m.item); }
+        std::vector<CLibraryItem*> items;
+    } listener;
+    std::vector<CLibraryItem*>& revealed = listener.items;
+    listener.ListenTo(t.controller.m_revealBroadcaster);
+
+    UsingObject uses(x);
+    UsingObject usesNothing(nullptr);
+    EXPECT_EQ(t.controller.FindInLibrary(nullptr), nullptr);
+    EXPECT_EQ(t.controller.FindInLibrary(&uses), x);
+    t.controller.SelectAndRevealInLibrary(nullptr);
+    t.controller.SelectAndRevealInLibrary(&usesNothing);
+    EXPECT_TRUE(revealed.empty());
+    t.controller.SelectAndRevealInLibrary(&uses);
+    EXPECT_EQ(revealed, std::vector<CLibraryItem*>{x});
+}
+
+TEST_F(ControllerTest, LibraryEditsAreRecordedOnTheDocumentsUndoContext)
+{
+    CDocumentPage scene(&t.doc);
+    t.doc.SetFirstPage(&scene);
+    TestItem* y = t.AddItem("y");
+    y->Delete();
+    ASSERT_NE(t.doc.GetCurrentUndo(), nullptr);
+    EXPECT_EQ(t.doc.GetCurrentUndo()->GetPage(), &scene);  // no transaction was open: the first scene
+    t.DropHistory();
+    t.doc.SetFirstPage(nullptr);
+}
+
+TEST(LibraryItemTest, EarliestValidModificationDateIsMidnightOfTheSeventhOfMay1999)
+{
+    const CTime& earliest = CLibraryItem::s_EarliestValidModDate;
+    EXPECT_EQ(earliest.GetYear(), 1999);
+    EXPECT_EQ(earliest.GetMonth(), 5);
+    EXPECT_EQ(earliest.GetDay(), 7);
+    EXPECT_EQ(earliest.GetHour(), 0);
+    EXPECT_EQ(earliest.GetMinute(), 0);
+    EXPECT_EQ(earliest.GetSecond(), 0);
+    EXPECT_EQ(earliest, CTime(1999, 5, 7, 0, 0, 0));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Library/LibraryXKS.h"
 #include "Library/standin/LibraryDocument.h"
 #include "LibraryTestSupport.h"
+#include "ObjectStore/PersistentData.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -202,12 +203,23 @@ TEST(LibraryItemRecordTest, CurrentRecordBytes)
         "00" "fffeff00"                              // import type, base class
         "00");                                       // no persistent data
 
-    // A record that carries persistent data cannot be read without that
-    // record's reader: it is refused, not misread.
+    // A record with persistent data: one integer item "a" of 7.
     auto withData = bytes;
     withData.back() = 1;
+    const auto data = Bytes("01000000 01000000 00 fffeff 01 6100 07000000");
+    withData.insert(withData.end(), data.begin(), data.end());
     TestItem read(u"r");
-    EXPECT_EQ(ArchiveCause(withData, read), CArchiveException::badSchema);
+    EXPECT_EQ(ArchiveCause(withData, read), -1);
+    ASSERT_NE(read.GetPersistentData(), nullptr);
+    auto* stored = dynamic_cast<CIntegerPersistentData*>(read.GetPersistentData()->GetDataItem(CString(u"a")));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->GetValue(), 7);
+
+    // An item of a kind no reader knows cannot be skipped: refused.
+    auto unknown = withData;
+    unknown[bytes.size() + 8] = 2;
+    TestItem refused(u"u");
+    EXPECT_EQ(ArchiveCause(unknown, refused), 3);
 }
 
 TEST(LinkageSchemaTest, SchemaTwoAddsFirstFrameAndReadsTheSourceRecord)

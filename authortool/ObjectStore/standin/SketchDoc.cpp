@@ -1,5 +1,8 @@
 #include "ObjectStore/standin/SketchDoc.h"
 
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/standin/MediaSound.h"
+
 #include <string_view>
 
 #include "ObjectStore/DocumentPage.h"
@@ -29,6 +32,7 @@ CSketchDoc::~CSketchDoc()
     if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDocument() == this)
         CUndoTransaction::theUndo = nullptr;
     FreeTransactions(0);
+    delete m_persistentData;
 }
 
 void CSketchDoc::Accept(ksadocmodel::IVisitor& visitor)
@@ -83,4 +87,20 @@ int CSketchDoc::GetPublishProfileInt(const char16_t* section, const char16_t* ke
         std::u16string_view(key) == std::u16string_view(u"Invisible Layer"))
         return m_invisibleLayer;
     return def;
+}
+
+CDocumentPage* CSketchDoc::GetUndoContext() const
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (open && open->GetDocument() == this && open->GetPage())
+        return open->GetPage();
+    return m_firstPage;
+}
+
+CMediaSound* CSketchDoc::FindSound(uint16_t id) const
+{
+    for (CMediaSound* sound : m_sounds)
+        if (sound->GetMediaID() == id)
+            return sound;
+    return nullptr;
 }

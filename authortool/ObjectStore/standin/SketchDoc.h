@@ -12,10 +12,22 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ksadocmodel/src/Visitor.h"
+#include "orrin/Messaging.h"
 
 class CDocumentPage;
 class CLibraryItem;
+class CMediaSound;
+class CPersistentData;
+class CPersistentDataItem;
+class CString;
 class CUndoTransaction;
+
+// A page of the document changed through an edit (its transaction ended or
+// was rolled back).
+struct DocumentPageChangedMessage
+{
+    CDocumentPage* page = nullptr;
+};
 
 // The class library's document.
 class CDocument : public ksadocmodel::VisitableObject
@@ -68,6 +80,12 @@ public:
     bool IsCollectingUpdates() const { return m_collectUpdates; }
     void SetCollectUpdates(bool collect) { m_collectUpdates = collect; }
 
+    // The page-change broadcaster of this document's pages.
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&>& GetPageChangedBroadcaster()
+    {
+        return m_pageChanged;
+    }
+
     CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
     // The live stage player; null when the document has none.
     CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
@@ -81,6 +99,16 @@ public:
             m_symDepend.push_back(item);
     }
     const std::vector<CLibraryItem*>& GetSymDependCache() const { return m_symDepend; }
+
+    // The document's sound items by media id (the media model's look-up);
+    // null for an id no sound has. Not owned.
+    CMediaSound* FindSound(uint16_t id) const;
+    void AddSound(CMediaSound* sound) { m_sounds.push_back(sound); }
+
+    // The document's persistent data (made on the first item; owned).
+    CPersistentData* GetPersistentData() const { return m_persistentData; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    void RemovePersistentDataItem(const CString& name);
 
     int GetTabOrderMode() const { return m_tabOrderMode; }
     void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
@@ -98,6 +126,10 @@ public:
 
     // The scene list's head, and the counters that number new scenes and
     // symbols.
+    // The page that receives undo items when an edit has no page of its own:
+    // the page of the open transaction when that transaction belongs to this
+    // document and has a page, otherwise the first scene.
+    CDocumentPage* GetUndoContext() const;
     CDocumentPage* GetFirstPage() const { return m_firstPage; }
     void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
     CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }
@@ -153,4 +185,7 @@ private:
     bool m_transactionEnded = false;
     int m_invisibleLayer = 1;
     std::vector<CLibraryItem*> m_symDepend;
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
+    std::vector<CMediaSound*> m_sounds;
+    CPersistentData* m_persistentData = nullptr;
 };

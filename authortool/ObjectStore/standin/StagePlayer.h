@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "playerengine/Geometry.h"
+
 class CDocumentPage;
 class CPicObj;
 
@@ -26,6 +28,47 @@ public:
     void CacheDirtySymbol(CDocumentPage* page) { m_dirtySymbols.push_back(page); }
 
     std::vector<CDocumentPage*> m_dirtySymbols;
+
+    // Counts nested undo and redo runs; the end of the outermost one
+    // refreshes the changed objects.
+    void InUndoRedoTransaction(bool begin)
+    {
+        if (begin) {
+            ++m_undoRedoDepth;
+        } else if (m_undoRedoDepth > 0 && --m_undoRedoDepth == 0) {
+            ++m_undoRedoRefreshes;
+        }
+    }
+    int m_undoRedoDepth = 0;
+    int m_undoRedoRefreshes = 0;
+
+    // Folded shapes: queues a shape object whose flattened shape must be
+    // rebuilt; gives bounds to the object's flattened display shapes; sets
+    // the flag words and bounds of an external (symbol-stage) shape.
+    void MarkShapeForUpdate(CPicObj* object) { m_markedShapes.push_back(object); }
+    void SetFlattenedShapeBounds(CPicObj* object, const SRECT& bounds)
+    {
+        m_flattenedBounds.push_back({object, bounds});
+    }
+    void SetFlagsAndBounds(int64_t handle, uint32_t first, uint32_t second, const SRECT& bounds)
+    {
+        m_externalShapes.push_back({handle, first, second, bounds});
+    }
+    struct FlattenedBounds
+    {
+        CPicObj* object;
+        SRECT bounds;
+    };
+    struct ExternalShape
+    {
+        int64_t handle;
+        uint32_t first;
+        uint32_t second;
+        SRECT bounds;
+    };
+    std::vector<CPicObj*> m_markedShapes;
+    std::vector<FlattenedBounds> m_flattenedBounds;
+    std::vector<ExternalShape> m_externalShapes;
 
 private:
     StageMemoryManager m_memoryManager;

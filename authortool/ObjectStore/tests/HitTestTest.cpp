@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "Preferences/KSPreferences.h"
 #include "TimelineFixture.h"
 
@@ -64,10 +65,26 @@ public:
     void DefineClip() override { *m_log += "define "; }
     void BeginClip() override { *m_log += "begin "; }
     void EndClip() override { *m_log += "end "; }
+    CPicObj* GetExportAsBitmapOwnerClip() override { return owner; }
+    CPicObj* owner = nullptr;
 
 private:
     std::string* m_log;
     int m_ids = 0;
+};
+
+// A clip instance whose graphic effect record carries the export-as-bitmap
+// flags.
+class BitmapClip : public CPicObj
+{
+public:
+    BitmapClip(bool first, bool second)
+    {
+        m_effects = &effects;
+        effects.SetExportAsBitmapFlags(first, second);
+    }
+    ~BitmapClip() override { m_effects = nullptr; }
+    GraphicEffectInstance effects;
 };
 
 class HitTestTest : public ::testing::Test
@@ -135,6 +152,36 @@ TEST_F(HitTestTest, MasksClipDrawingAndHitsAndAreDrawnAgainWithoutClipping)
     CPicHitTest unmasked = At(280, 50);
     unmasked.layersWithoutMasking = true;
     EXPECT_TRUE(t.content->HitTest(&unmasked));
+}
+
+TEST_F(HitTestTest, ExportOfAClipAsABitmapStopsAfterItsFirstDrawnLayer)
+{
+    // Bottom to top: a masked layer, a guide, two plain layers.
+    CPicLayer* masked = Layer(u"masked", "A", SRECT{0, 100, 0, 100});
+    CPicLayer* mask = Layer(u"mask", "M", SRECT{0, 100, 0, 100});
+    Layer(u"guide", "G", SRECT{0, 100, 0, 100})->SetGuide(true);
+    Layer(u"b", "B", SRECT{0, 100, 0, 100});
+    mask->SetClipLayer(true);
+    masked->AttachMask(mask);
+
+    const struct
+    {
+        bool first, second;
+        const char* drawn;
+    } cases[] = {
+        {true, true, "define M begin A end "},
+        {true, false, "define M begin A end B "},
+        {false, true, "define M begin A end B "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drawn);
+        BitmapClip clip(c.first, c.second);
+        LoggingBuilder builder(&log);
+        builder.owner = &clip;
+        log.clear();
+        t.content->DrawMovie(&builder);
+        EXPECT_EQ(log, c.drawn);
+    }
 }
 
 TEST_F(HitTestTest, HiddenLayersFollowTheInvisibleLayerSetting)

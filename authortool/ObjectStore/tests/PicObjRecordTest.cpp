@@ -12,7 +12,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "PicShapeFixtures.h"

@@ -4,18 +4,25 @@
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/ConnectionAcceptor.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "PicShapeFixtures.h"
 #include "TestDocument.h"
 #include "XKSRecorder.h"
+#include "PicShapeXKSReader.h"
+#include "XKS/XKSReaderInterface.h"
+#include "XKS/XKSWriterHandler.h"
+#include "wadrel/WadrelEventIO.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -518,6 +525,62 @@ TEST(PicShapeXKSTest, ReadThenWriteGivesTheSameAttributes)
     XKSRecorder rec;
     object.WriteXKS(&rec, nullptr, -1);
     EXPECT_EQ(rec.Elements()[0], "startDOMGroup {name=\"n\" LSTC id=" + id + "}");
+}
+
+// Objects written as XML by the format library's writer and read back
+// through its reader table keep their edges and attributes.
+// KESTO_OBJECTSTORE_WRITE_SEEDS=<folder> keeps each text there as a seed of
+// the shape element fuzz target.
+TEST(PicShapeXKSTest, ObjectsReadBackFromTheLibrarysXml)
+{
+    ASSERT_EQ(wadr::ZXKSWriterHandler::initialize(), 0);
+    const std::string uid(36, '7');
+    auto group = std::make_unique<XKSTestShape>(true);
+    XKSAddStroke(*group, 0);
+    group->Lock(true, true);
+    group->AddChild(XKSFloater(1280));
+    auto* inner = new CPicShape(false);
+    inner->AddChild(XKSFloater(2560));
+    group->AddChild(inner);
+    auto drawing = std::make_unique<XKSTestShape>(true);
+    drawing->SetObjectBits(1);
+    XKSAddStroke(*drawing, 0);
+    drawing->SetSelected(true);
+    drawing->effects.SetCacheAsBitmap(true);
+    drawing->acceptor.SetUID(uid.c_str());
+    std::unique_ptr<CPicShape> floater(XKSFloater(640));
+
+    const std::pair<const char*, CPicShape*> objects[] = {
+        {"group", group.get()}, {"drawing", drawing.get()}, {"floater", floater.get()}};
+    const char* seeds = std::getenv("KESTO_OBJECTSTORE_WRITE_SEEDS");
+    for (const auto& [name, object] : objects) {
+        SCOPED_TRACE(name);
+        void* w = wadrel::events::NewXmlWriter();
+        std::string xml;
+        {
+            wadr::ZXKSWriterHandler writer(nullptr, w);
+            object->WriteXKS(&writer, nullptr, -1);
+            xml = wadrel::events::XmlWriterText(w);
+        }
+        xkstest::PicShapeXKSReader reader;
+        ASSERT_EQ(wadrel::events::ParseXml(xml.data(), xml.size(), wadr::GetZXKS_READER_Interface(), &reader,
+                                           "o.xml"),
+                  nullptr)
+            << xml;
+        EXPECT_EQ(reader.restoreFailures, 0);
+        ASSERT_EQ(reader.roots.size(), 1u);
+        EXPECT_EQ(reader.Edges(), xkstest::PicShapeXKSReader::Edges(object));
+        const CPicShape* back = reader.roots[0].get();
+        EXPECT_EQ(back->IsLocked(), object->IsLocked());
+        if (object == drawing.get()) {
+            const auto* read = static_cast<const xkstest::ReadShapeObject*>(back);
+            EXPECT_TRUE(back->IsSelected());
+            EXPECT_TRUE(read->effects.GetCacheAsBitmap());
+            EXPECT_EQ(std::string(read->acceptor.GetUID()), uid);
+        }
+        if (seeds)
+            std::ofstream(std::string(seeds) + "/" + name + ".xml", std::ios::binary) << xml;
+    }
 }
 
 } // namespace

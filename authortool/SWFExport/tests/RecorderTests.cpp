@@ -119,17 +119,17 @@ TEST(Recorder, RecordBytes) {
       {"add-only cxform", [&](ScriptRecorder& r) { r.PutColorTransform(&addOnly, 0); }, "98 A5 1E"},
       {"sound info SyncStop", [&](ScriptRecorder& r) {
          SoundEnvelope env;
-         env.points.push_back({0, 100, 200});
+         env.Append({0, 100, 200});
          r.PutSoundInfo(&env, 10, 20, 3, 2);
        }, "20"},
       {"sound info all fields", [&](ScriptRecorder& r) {
          SoundEnvelope env;
-         env.points.push_back({0x44, 0x1000, 0x2000});
+         env.Append({0x44, 0x1000, 0x2000});
          r.PutSoundInfo(&env, 1, 2, 3, 1);
        }, "1F 01 00 00 00 02 00 00 00 03 00 01 44 00 00 00 00 10 00 20"},
       {"sound info neutral envelope", [&](ScriptRecorder& r) {
          SoundEnvelope env;
-         env.points.push_back({0, 32768, 32768});
+         env.Append({0, 32768, 32768});
          r.PutSoundInfo(&env, 0, 0, 1, 0);
        }, "00"},
       {"rgb", [&](ScriptRecorder& r) {
@@ -192,6 +192,31 @@ TEST(Recorder, TraceOfTheTagsWritten) {
   EXPECT_EQ(sink.text,
             "<SwfTag code=1 pos=1 len=0 >\n</SwfTag>\n"
             "<SwfTag code=28 pos=3 len=2 >\n</SwfTag>\n");
+}
+
+// A tag dropped while what came before it still waits in the buffer (here
+// the file header) takes only its own bytes with it, in a file and in
+// counting mode.
+TEST(Recorder, AbandonedTagLeavesTheBytesBeforeIt) {
+  CMemFile file;
+  ScriptRecorder withFile;
+  ScriptRecorder counting;
+  const SRECT stage{0, 0, 0, 0};
+  for (ScriptRecorder* r : {&withFile, &counting}) {
+    if (r == &withFile)
+      r->Attach(&file);
+    r->Create(&stage, 12 << 16, 10, kSwfCompressionNone);
+    r->StartTag(12, 1);
+    r->PutByte(7);
+    r->AbandonTag();
+    r->ShowFrame();
+    r->StartTag(43, 1);
+    r->PutString("dropped after a flush");
+    r->AbandonTag();
+    r->Close();
+  }
+  EXPECT_EQ(ToHex(FileBytes(file)), "46 57 53 0A 12 00 00 00 08 00 00 0C 01 00 40 00 00 00");
+  EXPECT_EQ(counting.GetPos(), 18);
 }
 
 TEST(Recorder, CountBits) {

@@ -244,6 +244,41 @@ TEST(ScriptRecorder, SpriteCloseWritesEndAndFrameCountOnly) {
   EXPECT_EQ(ToHex(FileBytes(file)), "03 00 40 00 40 00 40 00 00 00");
 }
 
+// A writer that drops a tag by stepping back leaves its bytes in the file;
+// Close ends the file at the End tag, so neither the movie nor its
+// compressed body carries them.
+TEST(ScriptRecorder, CloseDropsBytesLeftPastTheEndByAStepBack) {
+  for (SwfCompressionType kind : {kSwfCompressionNone, kSwfCompressionZlib, kSwfCompressionLZMA}) {
+    SCOPED_TRACE(kind);
+    auto withDroppedTag = [](ScriptRecorder& r) {
+      WriteFrames(r, 100);
+      int noted = r.GetPos();
+      r.WriteFrameLabel(u"a label that is dropped again, long enough to outlast the End tag");
+      r.SetPos(noted);
+    };
+    Bytes plain = WriteMovie(13, kSwfCompressionNone, [](ScriptRecorder& r) { WriteFrames(r, 100); });
+    Bytes stepped = WriteMovie(13, kind, withDroppedTag);
+    if (kind == kSwfCompressionNone) {
+      EXPECT_EQ(stepped, plain);
+    } else if (kind == kSwfCompressionZlib) {
+      ASSERT_EQ(stepped[0], 'C');
+      EXPECT_EQ(Inflate(stepped.data() + 8, stepped.size() - 8, plain.size()), Bytes(plain.begin() + 8, plain.end()));
+    } else {
+      ASSERT_EQ(stepped[0], 'Z');
+      EXPECT_EQ(LzmaDecodeWithLiblzma(stepped), Bytes(plain.begin() + 8, plain.end()));
+    }
+  }
+  CMemFile file;
+  ScriptRecorder sprite;
+  sprite.Attach(&file);
+  sprite.CreateSprite(10, k24fps);
+  sprite.ShowFrame();
+  sprite.WriteFrameLabel(u"dropped");
+  sprite.SetPos(4);
+  sprite.Close();
+  EXPECT_EQ(ToHex(FileBytes(file)), "01 00 40 00 00 00");
+}
+
 TEST(ScriptRecorder, MovieLevelTags) {
   struct Case {
     const char* name;

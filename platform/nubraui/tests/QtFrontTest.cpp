@@ -2,10 +2,12 @@
 
 #include "orrin/Commands.h"
 #include "orrin/IdleTasks.h"
+#include "orrin/KeyCommands.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -162,6 +164,52 @@ TEST_F(QtFrontTest, MenuBarFollowsTheModelAndAsksEnablersWhenAMenuOpens)
     app.PostToEventLoop([&] { app.PostToEventLoop([&] { app.QuitApp(); }); });
     app.RunEventLoop();
     EXPECT_EQ(created, 1);
+}
+
+TEST_F(QtFrontTest, EveryCanonicalShortcutIsOneQtKeySequence)
+{
+    const char16_t* texts[] = {
+        u"Ctrl+N", u"ctrl+shift+z", u"Shift+Meta+Alt+Ctrl+F12", u"F1", u"F35", u"Ctrl++", u"Ctrl+=", u"Ctrl+-",
+        u"Return", u"Enter", u"Esc", u"Tab", u"Backtab", u"Backspace", u"Ins", u"Del", u"Pause", u"Print",
+        u"SysReq", u"Home", u"End", u"Left", u"Up", u"Right", u"Down", u"PgUp", u"alt+pgdown", u"CapsLock",
+        u"NumLock", u"ScrollLock", u"Menu", u"Help", u"Space", u"Clear", u"Ctrl+/", u"Shift+1",
+    };
+    for (const char16_t* text : texts) {
+        const std::optional<std::u16string> canonical = NormalizeShortcut(text);
+        ASSERT_TRUE(canonical.has_value());
+        const QString portable = QString::fromUtf16(canonical->data(), static_cast<qsizetype>(canonical->size()));
+        SCOPED_TRACE(portable.toStdString());
+        const QKeySequence sequence(portable, QKeySequence::PortableText);
+        ASSERT_EQ(sequence.count(), 1);
+        EXPECT_NE(sequence[0].key(), Qt::Key_unknown);
+        // Qt reads it back to the same key.
+        EXPECT_EQ(QKeySequence(sequence.toString(QKeySequence::PortableText), QKeySequence::PortableText), sequence);
+    }
+}
+
+TEST_F(QtFrontTest, BringToForegroundShowsAndRaisesTheMainWindow)
+{
+    nubraui::QtFront front;
+    front.BringToForeground();  // no window yet: nothing to do
+    front.ShowMainWindow(u"Kesto Pro", {});
+    QMainWindow* window = front.GetMainWindow();
+    ASSERT_TRUE(window);
+    window->showMinimized();
+    window->hide();
+    front.BringToForeground();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(QtFrontTest, DispatchNextEventRunsWhatCameAndSaysWhenNothingDid)
+{
+    nubraui::QtFront front;
+    int ran = 0;
+    front.Post([&] { ++ran; });
+    EXPECT_TRUE(front.DispatchNextEvent(500));
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(front.DispatchNextEvent(20));
+    EXPECT_EQ(ran, 1);
 }
 
 } // namespace

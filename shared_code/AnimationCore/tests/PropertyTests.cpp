@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 #include <memory>
 
 using namespace AnimationCore;
@@ -637,4 +639,54 @@ TEST(AnimationCoreTimeScale, KeyframesStayOnTheirFrames)
     ASSERT_TRUE(f.property->GetSimpleValueAtTime(CRationalTime(10000, 30000), v, false));
     EXPECT_EQ(v, 100.0);
     EXPECT_EQ(f.motion.GetDuration(), CRationalTime(31000, 30000));
+}
+
+// The quick reading of a Bezier property (the segment of the last reading,
+// the anchor alone) gives what the whole point's evaluation gives, to the
+// last bit, for times in any order: on keyframes, between them (on and off
+// frames), before the first and after the last, through an ease or raw,
+// with the values held to a range or not.
+TEST(CubicBezierReading, QuickValueIsTheWholePointsAnchor)
+{
+    for (int variant = 0; variant < 4; ++variant) {
+        SCOPED_TRACE(variant);
+        Fixture<CubicBezierProperty> f(400);
+        unsigned int ease = 0;
+        ASSERT_TRUE(f.motion.AddSimpleTimeMap(Core::kSimpleEaseDualCubic, true, 0, ease));
+        CubicBezierProperty* p = f.property;
+        p->Reset(0.0);
+        for (std::int64_t frame = 7; frame < 400; frame += 7 + frame % 5)
+            p->SetSimpleValueAtTime(PropFrame(frame), static_cast<double>((frame * 37) % 101) - 50.0, false);
+        for (std::int64_t frame = 7; frame < 400; frame += 21)
+            p->PullKeyframeHandlesOut(PropFrame(frame), variant != 1, true);
+        if (variant >= 2)
+            p->SetTimeMapIndex(static_cast<int>(ease));
+        if (variant == 3) {
+            p->SetValidMinValue(-20.0);
+            p->SetValidMaxValue(30.0);
+        }
+        std::vector<std::int64_t> ticks;
+        for (std::int64_t t = -2000; t < 402000; t += 1000)
+            ticks.push_back(t);
+        for (std::int64_t t = 401000; t > -1000; t -= 1000)
+            ticks.push_back(t);
+        std::uint32_t state = 12345;
+        for (int i = 0; i < 3000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            ticks.push_back(static_cast<std::int64_t>(state >> 8) % 402000);
+        }
+        for (bool raw : {false, true}) {
+            for (std::int64_t t : ticks) {
+                const CRationalTime time(t, kPropScale);
+                CubicBezierPoint point;
+                const bool whole = p->GetValueAtTime(time, point, raw);
+                double quick = 1e300;
+                const bool answered = p->GetSimpleValueAtTime(time, quick, raw);
+                ASSERT_EQ(whole, answered) << t << (raw ? " raw" : "");
+                if (whole) {
+                    ASSERT_EQ(0, std::memcmp(&point.anchor.value, &quick, sizeof quick)) << t << (raw ? " raw" : "");
+                }
+            }
+        }
+    }
 }

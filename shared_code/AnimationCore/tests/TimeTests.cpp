@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 using namespace AnimationCore::Utilities;
 
@@ -209,4 +210,34 @@ TEST(RationalTime, ExtremeScalesSaturateWithoutOverflow)
     // min + 2^63 / (2^64 - 1) is min + 0.5 and a little: truncated toward zero.
     EXPECT_EQ((CRationalTime(min, 1) - CRationalTime(min, huge)).GetValue(), min + 1);
     EXPECT_EQ((CRationalTime(0, huge) - CRationalTime(min, 1)).GetValue(), std::numeric_limits<std::int64_t>::max());
+}
+
+// Times of one small scale are ordered by their ticks, the others by their
+// seconds under the tolerance; both must answer as the seconds do. Sums of one
+// scale saturate as the wide sum does.
+TEST(RationalTime, OrderAndSumsAnswerAsSecondsAndWideSumsDo)
+{
+    const std::uint64_t scales[] = {1, 24000, 30000, 10000000, 100000000, 1000000000};
+    const std::int64_t big = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t values[] = {0, 1, -1, 999, 1000, 1001, 24000, 1LL << 40, -(1LL << 40),
+                                   2400000000000000LL, 2400000000000001LL, 1LL << 52, (1LL << 53) + 1, big - 1,
+                                   big, -big, -big - 1};
+    for (std::uint64_t scale : scales) {
+        for (std::int64_t a : values) {
+            for (std::int64_t b : values) {
+                SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b) + " / " + std::to_string(scale));
+                const CRationalTime x(a, scale), y(b, scale);
+                const int seconds = FloatingPointCompare(x.GetTime(), y.GetTime());
+                EXPECT_EQ(x < y, seconds == -1);
+                EXPECT_EQ(x > y, seconds == 1);
+                const __int128 sum = static_cast<__int128>(a) + b, difference = static_cast<__int128>(a) - b;
+                auto saturated = [&](__int128 v) {
+                    return v > big ? big : v < -big - 1 ? -big - 1 : static_cast<std::int64_t>(v);
+                };
+                EXPECT_EQ((x + y).GetValue(), saturated(sum));
+                EXPECT_EQ((x - y).GetValue(), saturated(difference));
+                EXPECT_EQ((x + y).GetScale(), scale);
+            }
+        }
+    }
 }

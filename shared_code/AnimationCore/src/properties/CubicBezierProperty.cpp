@@ -5,6 +5,8 @@
 #include "AnimationCore/src/utilities/BezierUtilities.h"
 #include "AnimationCore/src/utilities/TimeUtilities.h"
 
+#include <cmath>
+
 namespace AnimationCore::Properties {
 
 using DataTypes::CubicBezierPoint;
@@ -53,10 +55,81 @@ bool CubicBezierProperty::StorePoint(const CRationalTime& time, const CubicBezie
 
 bool CubicBezierProperty::GetSimpleValueAtTime(const CRationalTime& time, double& value, bool rawTime) const
 {
+    // The value GetValueAtTime gives, found faster: strictly between two
+    // keyframes of a collection in time order (where the lookups answer the
+    // keyframe before and no keyframe at the time), starting with the
+    // segment of the last evaluation, and interpolating the anchor alone.
     CubicBezierPoint point;
-    if (!GetValueAtTime(time, point, rawTime))
+    if (!m_supportsKeyframes || !m_tweenable || !m_keyframes.binaryKeyframeSearches) {
+        if (!GetValueAtTime(time, point, rawTime))
+            return false;
+        value = point.anchor.value;
+        return true;
+    }
+    CRationalTime t = time;
+    if (!rawTime)
+        GetTimeAsAffectedByTimeMap(time, t);
+    const unsigned int count = m_keyframes.Count();
+    auto between = [&](unsigned int i) {
+        return i + 1 < count && m_keyframes.GetKeyframePtrByIndex(i)->GetTime() < t &&
+               t < m_keyframes.GetKeyframePtrByIndex(i + 1)->GetTime();
+    };
+    unsigned int i = m_lastSegment;
+    if (t.IsZero() || (!between(i) && !between(++i))) {
+        unsigned int before = 0;
+        if (!t.IsZero() && m_keyframes.SearchForKeyframe(t, Keyframe::CubicBezierKeyframeCollection::kSearchBefore, before) &&
+            between(before)) {
+            i = before;
+        } else {
+            if (!GetValueAtPropertyTime(t, point))
+                return false;
+            value = point.anchor.value;
+            return true;
+        }
+    }
+    m_lastSegment = i;
+    if (!InterpolateAnchorValue(*m_keyframes.GetKeyframePtrByIndex(i), *m_keyframes.GetKeyframePtrByIndex(i + 1), t,
+                                point.anchor.value))
         return false;
+    LegalizeValue(point);
     value = point.anchor.value;
+    return true;
+}
+
+bool CubicBezierProperty::InterpolateAnchorValue(const CubicBezierKeyframe& before, const CubicBezierKeyframe& after,
+                                                 const CRationalTime& time, double& value) const
+{
+    // Step for step the arithmetic of InterpolateHelper and
+    // CalculatePointInSpline, on the values only.
+    const CRationalTime t1 = before.GetTime();
+    const CRationalTime t2 = after.GetTime();
+    if (!(time > t1) || !(time < t2))
+        return false;
+    const CubicBezierPoint& p1 = before.Value();
+    const CubicBezierPoint& p2 = after.Value();
+    if (before.NextHandleIsIn() && after.PreviousHandleIsIn()) {
+        const double r = (time - t1).GetTime();
+        const double span = t2.GetTime() - t1.GetTime();
+        value = p1.anchor.value + (p2.anchor.value - p1.anchor.value) * (r / span);
+        return true;
+    }
+    const CRationalTime c1 = t1 + p1.next.time;
+    const CRationalTime c2 = t2 + p2.previous.time;
+    double s = 0.0;
+    FindBezierTimeAlongSpline(time.GetTime(), t1.GetTime(), 0.0, c1.GetTime(), 0.0, c2.GetTime(), 0.0, t2.GetTime(),
+                              0.0, s);
+    if (std::isnan(s) || FloatingPointSign(s) < 0)
+        return false;
+    const std::uint64_t scale = t1.GetScale();
+    if (c1.GetScale() != scale || c2.GetScale() != scale || t2.GetScale() != scale)
+        return false;
+    if (FloatingPointSign(s) == 0 || FloatingPointCompare(s, 1.0) == 0)
+        return false;
+    auto lerp = [s](double a, double b) { return a + (b - a) * s; };
+    const double q0 = lerp(p1.anchor.value, p1.next.value);
+    const double q1 = lerp(p1.next.value, p2.previous.value);
+    const double q2 = lerp(p2.previous.value, p2.anchor.value);
+    value = lerp(lerp(q0, q1), lerp(q1, q2));
     return true;
 }
 

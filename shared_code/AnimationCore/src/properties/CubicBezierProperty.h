@@ -72,6 +72,14 @@ public:
 private:
     // Writes a point through the family's value setter.
     bool StorePoint(const CRationalTime& time, const DataTypes::CubicBezierPoint& point);
+    // The anchor value InterpolateHelper gives, without the handles.
+    bool InterpolateAnchorValue(const Keyframe::CubicBezierKeyframe& before,
+                                const Keyframe::CubicBezierKeyframe& after, const CRationalTime& time,
+                                double& value) const;
+
+    // The segment (index of its first keyframe) the last evaluation fell in:
+    // playing a motion asks for the same segment, or the next, again and again.
+    mutable unsigned int m_lastSegment = 0;
 
     std::vector<Easing::TimeMap> m_internalTimeMaps;
 };

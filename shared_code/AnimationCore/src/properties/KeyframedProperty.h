@@ -412,6 +412,13 @@ public:
         CRationalTime t = time;
         if (!rawTime)
             GetTimeAsAffectedByTimeMap(time, t);
+        return GetValueAtPropertyTime(t, out);
+    }
+
+    // GetValueAtTime of a tweenable property once the time has been through
+    // the time maps.
+    bool GetValueAtPropertyTime(const CRationalTime& t, Value& out) const
+    {
         if (m_keyframes.KeyframeExistsAtTime(t, false))
             return m_keyframes.GetKeyframeValue(t, out);
         if (m_keyframes.Count() == 0)

@@ -1,0 +1,20 @@
+# What the stage asks of a shape: hit testing and vertex editing, drawing
+# through a drawing context, stroke expansion and inset, and the cuts at the
+# nine-slice guides.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeHitTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeStroke.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeGuides.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeDraw.cpp
+)
+
+kesto_test(kesto_Geometry_stage_tests
+  SOURCES
+    tests/ShapeHitTestTests.cpp
+    tests/ShapeStrokeTests.cpp
+    tests/ShapeGuidesTests.cpp
+    tests/ShapeDrawTests.cpp
+    tests/ShapeJoinIndexTests.cpp
+    tests/PlanarMapCheck.cpp
+  DEPENDS kesto_Geometry
+)

@@ -1,0 +1,141 @@
+// Reads the library's part of the document folder's records from untrusted
+// bytes. The first byte chooses: a multiple of 4 reads the rest as an item
+// identifier's text form (bit 2: the dash allowed); anything else reads an
+// item record (bytes 1 to 8 the source's modification time, byte 9 flags,
+// then texts separated by zero bytes) through the folder, item identifier,
+// linkage and source readers. What was read must write and read back the
+// same, and a folder never keeps a saved path that could leave the library.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItem.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LibraryXKS.h"
+#include "Library/LinkageProps.h"
+
+namespace {
+
+class FuzzItem : public CLibraryItem
+{
+public:
+    CTime GetModDateForLibrary() override { return CTime(int64_t(0)); }
+    void SetModDateForLibrary(const CTime&) override {}
+    void GetNameForLibrary(CString& name) const override { name = CString(u"item"); }
+    void GetKindForLibrary(CString& kind, bool) override { kind = CString(u"Item"); }
+    int GetBitmapIndexForLibrary() override { return 0; }
+    int GetWantType() const override { return 2; }
+    int GetUsageForLibrary() const override { return 0; }
+    void GetUsageStringForLibrary(CString& usage) const override { usage = CString(u"0"); }
+    void SetLibraryItemName(const CString&) override {}
+    bool IsPlayable() override { return false; }
+    bool IsEditable() override { return false; }
+    bool IsUpdatable() override { return false; }
+    bool IsDuplicatable() override { return false; }
+    bool NeedsUpdating() override { return false; }
+    bool HasProperties() override { return false; }
+    bool IsPreviewable() override { return false; }
+    bool AllowASExport() override { return allowAS; }
+    void ReplaceInstances(CLibraryItem*) override {}
+    void GetSourceFilePath(CString&) const override {}
+    void Destroy() override {}
+    void DeleteInstances(bool) override {}
+    void SaveUndo() override {}
+    using CLibraryItem::SaveUndo;
+
+    bool allowAS = false;
+};
+
+void ReadIdentifier(const uint8_t* data, size_t size, bool allowDash)
+{
+    const CString text = CString::FromUtf8(std::string(reinterpret_cast<const char*>(data), size).c_str());
+    const TLibraryItemID id(text, allowDash);
+    if (TLibraryItemID(id.ToString(true), true) != id || TLibraryItemID(id.ToString(false), false) != id)
+        std::abort();
+}
+
+bool SameLinkage(CLinkageProps& a, CLinkageProps& b)
+{
+    return a.GetLinkageType() == b.GetLinkageType() && a.GetExportType() == b.GetExportType() &&
+           a.GetIdentifier() == b.GetIdentifier() && a.GetClassname() == b.GetClassname() &&
+           a.GetBaseClassname() == b.GetBaseClassname();
+}
+
+void ReadRecord(const uint8_t* data, size_t size)
+{
+    if (size < 10)
+        return;
+    int64_t modified = 0;
+    std::memcpy(&modified, data + 1, sizeof modified);
+    const uint8_t flags = data[9];
+    std::vector<std::string> texts;
+    std::string rest(reinterpret_cast<const char*>(data + 10), size - 10);
+    for (size_t start = 0; start <= rest.size() && texts.size() < 8;) {
+        const size_t end = std::min(rest.find('\0', start), rest.size());
+        texts.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    auto text = [&](size_t i) { return i < texts.size() ? texts[i].c_str() : nullptr; };
+
+    libxks::CXKSDOMItem record;
+    record.name = text(0);
+    record.linkageIdentifier = text(1);
+    record.linkageClassName = text(2);
+    record.linkageBaseClass = text(3);
+    record.linkageURL = text(4);
+    record.sourceFilePath = text(5);
+    record.sourceLibraryItemHRef = text(6);
+    record.itemID = text(7);
+    record.linkageExportForAS = (flags & 1) != 0;
+    record.linkageExportForRS = (flags & 2) != 0;
+    record.linkageImportForRS = (flags & 4) != 0;
+    record.linkageExportInFirstFrame = (flags & 8) != 0;
+    record.sourceAutoUpdate = (flags & 16) != 0;
+    record.sourceLastModified = modified;
+    record.lastModified = modified;
+
+    CLibraryFolder folder{CString()};
+    folder.ReadXKS(record, (flags & 32) != 0);
+    const CString& saved = folder.GetSavedXksLibraryPath();
+    if (!saved.IsEmpty() && !IsSafeLibraryPath(saved))
+        std::abort();
+
+    FuzzItem item;
+    item.allowAS = (flags & 64) != 0;
+    item.GetLibraryItemIdForXKSItem(record);
+    item.GetLinkageForXKSItem(record);
+    CLibraryItemSourceInfo source;
+    source.ReadXKS(record);
+
+    libxks::CXKSDOMItem written;
+    item.SetLibraryItemIdForXKSItem(written);
+    item.SetLinkageForXKSItem(written);
+    source.WriteXKS(written, CString(), &item);
+    FuzzItem again;
+    again.allowAS = item.allowAS;
+    again.GetLibraryItemIdForXKSItem(written);
+    again.GetLinkageForXKSItem(written);
+    CLibraryItemSourceInfo sourceAgain;
+    sourceAgain.ReadXKS(written);
+    libxks::FreeItemTexts(written);
+    if (again.GetID() != item.GetID() || !SameLinkage(*again.GetLinkageProps(), *item.GetLinkageProps()) ||
+        sourceAgain.GetFilePath() != source.GetFilePath())
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    if ((data[0] & 3) == 0)
+        ReadIdentifier(data + 1, size - 1, (data[0] & 4) != 0);
+    else
+        ReadRecord(data, size);
+    return 0;
+}

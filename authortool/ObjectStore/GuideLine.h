@@ -1,0 +1,53 @@
+// Ruler guides of a page: horizontal and vertical lines at a location in
+// twips, their binary record and the guides XML of the document folder.
+//
+// Record: count (u32), then per guide the direction (i32, 1 vertical,
+// 0 horizontal) and the location (i32, twips).
+//
+// XML: <guidelines> with one <guideline direction="v|h">pixels</guideline>
+// per guide, each on its own line.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "mivrel/String.h"
+
+class CArchive;
+
+class CGuideLine
+{
+public:
+    CGuideLine() = default;
+    CGuideLine(bool vertical, int32_t location) : m_vertical(vertical ? 1 : 0), m_location(location) {}
+
+    bool IsVertical() const { return m_vertical != 0; }
+    int32_t Location() const { return m_location; }
+    void SetLocation(bool vertical, int32_t location)
+    {
+        m_vertical = vertical ? 1 : 0;
+        m_location = location;
+    }
+    int32_t OtherAxis() const { return m_otherAxis; }
+    void SetOtherAxis(int32_t v) { m_otherAxis = v; }
+    bool IsDirty() const { return m_dirty; }
+    void SetDirty(bool dirty) { m_dirty = dirty; }
+    bool operator==(const CGuideLine& o) const { return IsVertical() == o.IsVertical() && m_location == o.m_location; }
+
+private:
+    int8_t m_vertical = 0;
+    int32_t m_location = 0;
+    int32_t m_otherAxis = 0;
+    bool m_dirty = false;
+};
+
+class VectorOfCGuideLine : public std::vector<CGuideLine>
+{
+public:
+    // Storing writes every guide; loading appends the guides read.
+    void Serialize(CArchive& ar);
+    bool ContainsGuide(const CGuideLine* guide) const;
+    bool GetXML(CString& text) const;
+    // Replaces the guides by those of the text; true when any was read.
+    bool SetXML(const CString& text);
+};

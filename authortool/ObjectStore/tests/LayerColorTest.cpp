@@ -1,0 +1,111 @@
+// A layer's colour: when the live stage must redraw the layer for it, and
+// the motion path shapes (drawn in the layer colour) that every change and
+// every undo of the layer's attributes drops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "TimelineFixture.h"
+
+namespace {
+
+class LayerColorTest : public ::testing::Test
+{
+protected:
+    LayerColorTest() : layer(t.AddLayer({2, 3}, u"layer")) {}
+
+    bool Cached()
+    {
+        const auto& layers = t.doc.GetStagePlayerManager().m_changedLayers;
+        return std::find(layers.begin(), layers.end(), layer) != layers.end();
+    }
+    // Gives the layer's second keyframe a motion tween with a path shape.
+    CPicFrame* MotionSpanWithPath()
+    {
+        CPicFrame* span = layer->GetFirstChild()->GetNext()->GetCPicFramePtr();
+        span->SetKeyMode(CPicFrame::kMotionSpan);
+        span->GetMotionData()->pathShape = std::make_unique<CPicShape>(false);
+        t.doc.GetStagePlayerManager().m_changedLayers.clear();
+        return span;
+    }
+
+    TimelineDocument t;
+    CPicLayer* layer;
+};
+
+TEST_F(LayerColorTest, TheLiveStageRedrawsTheLayerOnlyWhereItsColourShows)
+{
+    using Record = CPicLayer::StageDrawRecord;
+    const struct
+    {
+        const char* name;
+        bool outlineView;
+        Record drawn;
+        bool cached;
+    } cases[] = {
+        {"plain drawing", false, Record{0x1, 4, 4, 0}, false},
+        {"outline view", true, Record{0x1, 4, 4, 0}, true},
+        {"drawn as outlines", false, Record{0x8, 4, 4, 0}, true},
+        {"drawn as a mask", false, Record{0x4000, 4, 4, 0}, true},
+        {"onion skins as outlines", false, Record{0x1, 2, 6, 2}, true},
+        {"one frame, onion mode 2", false, Record{0x1, 4, 4, 2}, false},
+        {"onion skins in colour", false, Record{0x1, 2, 6, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimelineDocument doc;
+        CPicLayer* l = doc.AddLayer({1});
+        if (c.outlineView)
+            l->SetOutlineViewMode(true);
+        l->RecordStageDraw(7, Record{});
+        l->RecordStageDraw(9, c.drawn);
+        auto& changed = doc.doc.GetStagePlayerManager().m_changedLayers;
+        changed.clear();
+        doc.Begin();
+        l->SetLayerColor(0xFF00FF00);
+        EXPECT_EQ(ItemCount(CUndoTransaction::theUndo), 1);
+        doc.End();
+        EXPECT_EQ(l->GetLayerColor(), 0xFF00FF00u);
+        EXPECT_EQ(!changed.empty(), c.cached);
+    }
+}
+
+TEST_F(LayerColorTest, EveryCallDropsTheMotionPathShapesEvenWithTheSameColour)
+{
+    CPicFrame* span = MotionSpanWithPath();
+    t.Begin();
+    layer->SetLayerColor(layer->GetLayerColor());
+    EXPECT_EQ(ItemCount(CUndoTransaction::theUndo), 0);  // nothing else happens
+    t.End();
+    EXPECT_EQ(span->GetMotionData()->pathShape, nullptr);
+    EXPECT_FALSE(Cached());
+
+    span->GetMotionData()->pathShape = std::make_unique<CPicShape>(false);
+    t.Begin();
+    layer->SetLayerColor(0xFF123456);
+    EXPECT_NE(layer->GetUpdate().GetFlags() & CPicLayer::kRowChanged, 0);
+    t.End();
+    EXPECT_EQ(span->GetMotionData()->pathShape, nullptr);
+    EXPECT_FALSE(Cached());  // nothing on the live stage shows the colour
+}
+
+TEST_F(LayerColorTest, UndoRestoresTheColourAndDropsThePathsToo)
+{
+    t.Begin();
+    layer->SetLayerColor(0xFF123456);
+    t.End();
+    CPicFrame* span = MotionSpanWithPath();
+    layer->RecordStageDraw(1, CPicLayer::StageDrawRecord{0x8, 0, 0, 0});
+    t.scene.Undo();
+    EXPECT_EQ(layer->GetLayerColor(), CPicLayer::kDefaultColor);
+    EXPECT_TRUE(Cached());  // its display object draws outlines
+    EXPECT_EQ(span->GetMotionData()->pathShape, nullptr);
+
+    layer->ForgetStageDraws();
+    t.doc.GetStagePlayerManager().m_changedLayers.clear();
+    t.scene.Redo();
+    EXPECT_EQ(layer->GetLayerColor(), 0xFF123456u);
+    EXPECT_FALSE(Cached());
+}
+
+} // namespace

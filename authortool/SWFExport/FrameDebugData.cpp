@@ -1,0 +1,47 @@
+#include "SWFExport/FrameDebugData.h"
+
+#include "ObjectStore/PicFrame.h"
+#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/standin/TimelineManager.h"
+
+CFrameDebugData::CFrameDebugData(LayerScript* s, LineToNameInfo* info, int number, const CString& vrex)
+    : script(s), nameInfo(info), frameNumber(number), vrexIdentifier(vrex) {
+  CPicFrame* frame = GetPicFrame();
+  if (!frame)
+    return;
+  if (CActionContainer* actions = GetMovieObjects().FrameActions(frame))
+    breakpoints = GetMovieObjects().Breakpoints(actions);
+  const int own = frame->FrameNum() + 1;
+  if (frameNumber != own) {
+    frameNumber = own;
+    renumbered = true;
+    frameName.Format(u"frame%i", own);
+  }
+}
+
+CFrameDebugData::~CFrameDebugData() = default;
+
+CPicFrame* CFrameDebugData::GetPicFrame() const { return script ? script->frame : nullptr; }
+
+CActionContainer* CFrameDebugData::GetActionContainer() const {
+  CPicFrame* frame = GetPicFrame();
+  return frame ? GetMovieObjects().FrameActions(frame) : nullptr;
+}
+
+int CFrameDebugData::GetLineOffset() const { return nameInfo ? nameInfo->lineOffset : 0; }
+
+void CFrameDebugData::GetViewIdentifier(CString& out, bool renumber) const {
+  if (nameInfo)
+    out = nameInfo->viewName;
+  if (!renumber || !renumbered)
+    return;
+  const int blank = out.ReverseFind(u' ');
+  if (blank < 0)
+    return;
+  const CString word = out.Mid(blank + 1);
+  if (word.IsEmpty())
+    return;
+  CString number;
+  number.Format(u"%i", frameNumber);
+  out.Replace(word.GetString(), number.GetString());
+}

@@ -1,0 +1,348 @@
+// The movie builders of a SWF export.
+//
+// CMovieBuilder records one timeline through the IMovieBuilder interface
+// that every document object draws itself into: the page draws its layers,
+// a layer its keyframe, a keyframe its objects, and each object that becomes
+// a placement ends in DrawObject. The builder keeps what it is told as export
+// frames of placements (MObject.h), links and numbers them (CalcMovie) and
+// writes them as SWF tags (WriteFrames).
+//
+// CMovieContext is the state of one export and the builder of the main
+// timeline. It owns the record pools, the characters with the one character
+// id counter (CSwfBuilder), the child builders of movie clip and button
+// bodies, the warnings written so far and the settings the export driver
+// copies into it; BuildMovie turns the frames collected with AddFrames into
+// the movie body.
+//
+// All of it runs on the main thread within one export. Failures leave as the
+// class library's exceptions; a cancel as CUserCanceledException.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "ObjectStore/DrawContext.h"
+#include "SWFExport/MObject.h"
+#include "SWFExport/standin/ASCompiler.h"
+#include "mivrel/String.h"
+#include "playerengine/Geometry.h"
+
+class AuthASC;
+class CActionContainer;
+class CDocumentPage;
+class CMovieContext;
+class CPicLayer;
+class CSketchDoc;
+class CSwf;
+class CSwfBuilder;
+class FrameScriptMap;
+class Recorder;
+class ScriptRecorder;
+class TimelineManager;
+namespace kestoprocore::ui {
+class ProgressIndicator;
+}
+
+class CMovieBuilder : public IMovieBuilder {
+ public:
+  static constexpr int kClipStackSize = 32;
+  // Kinds of scripts handed to WriteActions.
+  enum ActionKind : int { kFrameActions = 1, kButtonActions = 2, kClipActions = 3, kInitActions = 4 };
+
+  // An init-action block waiting for the frame writer.
+  struct InitClipData {
+    uint16_t spriteId;
+    CDocumentPage* page;
+    int order;
+    CString className;
+    CString text;
+    bool deleteFrame;
+  };
+
+  CMovieBuilder();
+  ~CMovieBuilder() override;
+  CMovieBuilder(const CMovieBuilder&) = delete;
+  CMovieBuilder& operator=(const CMovieBuilder&) = delete;
+
+  // IMovieBuilder.
+  int FrameNum() const override { return frameNum; }
+  int CreateNewLayerID(CPicLayer* layer) override;
+  void RestoreLayerID(int id) override { layerId = static_cast<uint32_t>(id); }
+  void DefineClip() override;
+  void BeginClip() override { clipState = 0; }
+  void EndClip() override;
+  MATRIX Mat() const override { return matrix; }
+  ColorTransform CXform() const override { return cxform; }
+  void SetMat(const MATRIX& m) override { matrix = m; }
+  void SetCXform(const ColorTransform& c) override { cxform = c; }
+  int ContextVersion() const override;
+  int ContextActionScriptVersion() const override;
+  bool DrawingHiddenObject() const override { return drawingHidden; }
+  void Concat(const MATRIX* m) override;
+  void Concat(const ColorTransform* c) override;
+  void DrawObject(CKestoObject* object, int ratio, const CString* name) override;
+  CPicObj* FindTempObj(CPicObj* object) override;
+  void AddTempObj(CPicObj* object, CPicObj* temporary) override;
+  void SetFrameNum(int frame) override { frameNum = frame; }
+  void AddFrameScript(CPicFrame* frame) override;
+  CPicObj* GetExportAsBitmapOwnerClip() override;
+  void PushGraphicSymbol(CPicSymbol* symbol) override;
+  void PopGraphicSymbol() override;
+  bool FlattenMovieClip() const override;
+  bool DefineClipIsOpen() const override { return clipState == 1; }
+  void AddScriptExporterForLastObject(ScriptExporterFactory* factory, ScriptExporter** exporter) override;
+  void AddScriptExporterForDocument(ScriptExporterFactory* factory) override;
+  void ShowWarningsIfNeeded(CPicShape* shape) override;
+  void ShowWarningsIfNeeded(CPicSprite* sprite) override;
+  void ShowWarningsIfNeeded(CPicButton* button) override;
+
+  // Collects `count` frames of the page from `start` (see MBuilderCalc.cpp).
+  void AddFrames(CDocumentPage* page, int start, int count, bool isButton, bool forceFirstFrame, bool* cancelled);
+  // Links, connects and numbers the collected frames.
+  void CalcMovie(bool isButton);
+  void CreateMObjectXnListFor(MObject* placement, CPicObj* source);
+  // True (after a warning line) when the frame's label is already in the set.
+  bool CheckAndWarnForDuplicateFrameLabels(std::set<CString>& labels, CDocumentPage* page, CPicLayer* layer,
+                                           CPicFrame* frame);
+  // The localised text of the key to the Output panel and a message box.
+  void DisplayMessage(const char* key);
+
+  // Writes the timeline (see MBuilderWrite.cpp). `childTimeline` for a
+  // movie clip body; `reportNames` names the frames in the size report.
+  void WriteFrames(bool childTimeline, bool reportNames);
+  // Writes no action bytes: records the script in the size report and tells
+  // once per export that scripts on instances of an ActionScript 3 movie are
+  // ignored.
+  void WriteActions(int kind, CActionContainer* actions, CPicObj* owner, Recorder* to);
+  void WriteInitActions(uint16_t spriteId, CDocumentPage* page, const CString& initClassName, const CString& text,
+                        bool deleteFrame);
+
+  // False (after warning 48) when a sound is both streamed and an event
+  // sound in this export; empties both lists.
+  bool CheckMultipleSoundExports();
+
+  void ShowWarning(int kind, CKestoObject* object);
+  // The ActionScript class name of what a placement shows.
+  static CString GetActionScriptTypeString(MObject* placement);
+
+  // The builder's record of its timeline.
+  CMovieBuilder* nextChild = nullptr;
+  MCharacter* character = nullptr;
+  CMovieContext* context = nullptr;
+  ScriptRecorder* recorder = nullptr;
+  AscDebugRecorder* debugRecorder = nullptr;
+  CDocumentPage* currentPage = nullptr;
+  MATRIX matrix;
+  ColorTransform cxform;
+  uint32_t layerId = 0;
+  int frameNum = 0;
+  int frameCount = 0;
+  int mp3Lead = 0;
+  MFrame* frameList = nullptr;
+  MFrame* lastFrame = nullptr;
+  MFrame* currentFrame = nullptr;
+  int streamSoundFormat = -1;
+  bool hasVideo = false;
+  std::vector<CMediaSound*> eventSounds;
+  std::vector<CMediaSound*> streamSounds;
+  int clipState = 0;  // 0 normal, 1 defining a mask, 2 closing one
+  int clipTop = -1;   // innermost open mask level; levels past the stack are ignored
+  MObject* clipStack[kClipStackSize] = {};
+  std::vector<InitClipData> initClips;
+  int initOrder = -1;
+  FrameScriptMap* frameScriptMap = nullptr;
+  CString className;
+  CString baseClassName;
+  int clipNumber = 0;
+  int framesWritten = 0;
+  bool drawingHidden = false;
+  bool isChildBuilder = false;
+  CSwf* swf = nullptr;
+  CSwfBuilder* swfBuilder = nullptr;
+  MObject* hiddenObject = nullptr;
+  std::vector<uint16_t> depthOffsets;
+  std::map<CKestoObject*, MObject*> firstObjectOf;
+  int textFindTime = 0;
+  int textDefineTime = 0;
+
+ protected:
+  bool IsAS3() const;
+  // The context's test for a user cancel; raises CUserCanceledException.
+  void CheckCancel();
+
+ private:
+  void LinkFrames(bool isButton, std::vector<MObject*>& chainStarts, std::vector<MObject*>& components);
+  void Bookkeep(MObject* s, bool isButton, std::vector<MObject*>& chainStarts, std::vector<MObject*>& components);
+  bool IsSuccessor(MObject* s, MObject* b, bool isButton);
+  void LinkLate();
+  void WriteFrameLabelsAndActions(MFrame* frame, std::set<CString>& labels, bool exportHidden);
+  void WriteContinuing(MObject* p, int frameIndex);
+  void WriteEntering(MObject* p, int frameIndex);
+  void RemoveLeaving(MFrame* frame);
+};
+
+// Saves a builder's transform, colour transform and frame number, and puts
+// them back when it ends.
+class CMovieBuilderState {
+ public:
+  explicit CMovieBuilderState(IMovieBuilder* builder);
+  ~CMovieBuilderState();
+  CMovieBuilderState(const CMovieBuilderState&) = delete;
+  CMovieBuilderState& operator=(const CMovieBuilderState&) = delete;
+
+ private:
+  IMovieBuilder* builder;
+  MATRIX matrix;
+  ColorTransform cxform;
+  int frame;
+};
+
+class CMovieContext : public CMovieBuilder,
+                      public orrin::messaging::Listener<const ksacompiler::messaging::CompilerErrorMessage&> {
+ public:
+  // Ids of the features a target player may lack.
+  enum Feature : int {
+    kFeatureDebugger = 1,
+    kFeatureInputText = 2,
+    kFeatureStreamingSound = 3,
+    kFeatureSpeechCodec = 4,
+    kFeatureMp3Codec = 5,
+    kFeatureVideo = 6,
+    kFeatureAlpha = 7,
+    kFeatureDeviceVideo = 8,
+    kFeatureVp6Codec = 9,
+    kFeatureDefineFont4ForDeviceText = 10,
+    kFeatureDefineFont4ForEmbeddedFonts = 11,
+  };
+  struct MFeature {
+    int id;
+    const char16_t* name;
+    int version;  // lowest SWF version that has it; 999 none
+  };
+  static const MFeature s_features[];
+  // True exactly while BuildMovie runs.
+  static bool s_inBuildMovie;
+
+  explicit CMovieContext(CSketchDoc* doc, bool unused = false, bool compilerCreation = false);
+  ~CMovieContext() override;
+
+  void ListenToMessage(const ksacompiler::messaging::CompilerErrorMessage& message) override;
+  CPicObj* FindTempObj(CPicObj* object) override;
+  void AddTempObj(CPicObj* object, CPicObj* temporary) override;
+  void AddScriptExporterForDocument(ScriptExporterFactory* factory) override;
+
+  // Writes the movie body from the frames collected (see MovieContext.cpp).
+  void BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug);
+
+  // Characters (see MovieCharacters.cpp).
+  MCharacter* FindCharacter(CKestoObject* object, bool create, bool exportInFirstFrame, bool beforeClassFrame);
+  int DefineCharacter(MCharacter* c, bool force);
+  void BuildChildMovie(MCharacter* c, bool isButton);
+  int DefineHitTestShape(MCharacter* c);
+  int DefineShapeCharacter(MCharacter* c);
+  int DefineMovieClipCharacter(MCharacter* c);
+  // Shape sharing comes with the shape characters; nothing is merged yet.
+  void Optimize() {}
+
+  // Linkage: the names exported, the imports written, the first-frame
+  // definitions.
+  void AddLibraryItemsWithLinkage() {}
+  int GenerateExportTag(CLinkageProps* linkage, int id);
+  int GenerateImportTag(CLinkageProps* linkage);
+  void ExportFirstFrameSymbols();
+
+  // Event sounds.
+  MSound* UseSound(CMediaSound* sound, int inPoint, int outPoint, bool create);
+  int DefineSound(MSound* s);
+
+  // A generated instance name for a placement (see InstanceName.cpp).
+  CString SetTemporaryInstanceName(MObject* placement, bool& created, bool assignedField);
+
+  // Warnings (see MovieWarnings.cpp).
+  bool IsFeatureSupported(int feature);
+  // The Output panel comes to the front unless a compiler error came first.
+  void BringOutputToFront();
+
+  bool CancelRequested();
+
+  // Settings the export driver copies in.
+  int swfVersion = 3;
+  int actionScriptVersion = 1;
+  bool sizeReport = false;
+  bool hitStateMode = false;
+  std::shared_ptr<kestoprocore::ui::ProgressIndicator> progress;
+  bool unsupportedFeature = false;
+  bool outlineFailed = false;
+  std::map<int, const MFeature*> featureMap;
+  CSketchDoc* document;
+  std::map<CString, int> exportedNames;
+  int scriptTimeout = 15;
+  int maxRecursionDepth = 256;
+  MCharacter* characters = nullptr;
+  MSound* sounds = nullptr;
+  CMovieBuilder* childBuilders = nullptr;
+  std::map<CPicObj*, std::unique_ptr<CPicObj>> temporaryObjects;
+  bool stereoEnvelope = false;
+  int eventSoundFormat = -1;
+  int streamSetting = 1;
+  int streamCompression = 7;
+  int eventSetting = 1;
+  int eventCompression = 7;
+  bool overrideSounds = false;
+  bool omitTraceActions = false;
+  bool debuggingPermitted = false;
+  CString debuggingPassword;
+  bool bodyCompressed = false;
+  int classFramePosition = 0;
+  std::map<CString, int> textVariableCounts;
+  std::set<CString> warningLines;
+  AuthASC* compiler = nullptr;
+  CString outputFolder;
+  CString timelineClassPackage;
+  int childClipCounter = 0;
+  int as2ClassExportFrame = 1;
+  int as3ClassExportFrame = 0;
+  int as3CompilerFlags = 0;
+  bool useAS3Namespace = false;
+  TimelineManager* timelineManager = nullptr;
+  bool objectActionsWarned = false;
+  CString movieFileName;
+  bool stageTextMode = false;
+  bool symbolExport = false;
+  bool needToEmbedWarning = false;
+  bool htmlSubSuperWarning = false;
+  RecordPool<MCharacter> characterPool{2048};
+  RecordPool<MFrame> framePool{256};
+  RecordPool<MObject> objectPool{2048};
+  RecordPool<MSound> soundPool{256};
+  RecordPool<MConnection> connectionPool{64};
+  MCharacter* sharedScriptCharacter = nullptr;
+  int temporaryNameCounter = 0;
+  std::vector<std::unique_ptr<CString>> temporaryNames;
+  std::set<CString> frameLabels;
+  std::set<CString> importedLibraries;
+  std::map<CKestoObject*, MCharacter*> characterOf;
+  bool compilerError = false;
+  // The page added last by the driver (the document's first page makes
+  // document types 1 and 2 start with an empty frame).
+  CDocumentPage* lastAddedPage = nullptr;
+
+ private:
+  std::unique_ptr<CSwf> ownedSwf;
+  std::unique_ptr<CSwfBuilder> ownedSwfBuilder;
+  bool listening = false;
+
+  MCharacter* NewCharacter(CKestoObject* source, bool beforeClassFrame, bool flat);
+  void SetUpNewCharacter(MCharacter* c, CKestoObject* object, bool exportInFirstFrame);
+  int DefineScriptClip(MCharacter* c);
+  void CheckDuplicateLinkage();
+  void ReportEnd();
+};
+
+// Writes one warning line (with the introduction before the first of an
+// export); an empty message selects the kind's own text.
+void DoShowWarningString(CMovieContext* context, int kind, MFrame* frame, CKestoObject* object,
+                         const CString& message);

@@ -1,0 +1,347 @@
+// The movie context: construction and clean-up, the compiler error listener,
+// temporary objects, BuildMovie, linkage tags, first-frame definitions and
+// event sound records.
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "Library/LibraryItem.h"
+#include "Library/LinkageProps.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "Preferences/KSPreferences.h"
+#include "SWFExport/MBUILDER.h"
+#include "SWFExport/SRECORD.h"
+#include "SWFExport/SWFBuilder.h"
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/standin/AuthASC.h"
+#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/standin/PlayerManager.h"
+#include "SWFExport/standin/TimelineManager.h"
+#include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/PathUtilities.h"
+#include "Utility/TraceHost.h"
+#include "mivrel/File.h"
+
+namespace {
+
+// The id of items imported into an ActionScript 3 movie: they need no
+// character id of their own.
+constexpr int kImportMarker = 0x7FFFFFF;
+
+struct InBuildMovie {
+  InBuildMovie() { CMovieContext::s_inBuildMovie = true; }
+  ~InBuildMovie() { CMovieContext::s_inBuildMovie = false; }
+};
+
+}  // namespace
+
+bool CMovieContext::s_inBuildMovie = false;
+
+CMovieContext::CMovieContext(CSketchDoc* doc, bool, bool compilerCreation) : document(doc) {
+  context = this;
+  ownedSwf = std::make_unique<CSwf>(0);
+  ownedSwfBuilder = std::make_unique<CSwfBuilder>(this);
+  swf = ownedSwf.get();
+  swfBuilder = ownedSwfBuilder.get();
+  compiler = AuthASC::GetInstance(doc, false, true, compilerCreation);
+  timelineManager = TimelineManager::GetInstance();
+  auto root = std::make_unique<FrameScriptMap>();
+  root->mainTimeline = true;
+  frameScriptMap = root.get();
+  timelineManager->Add(root.release());
+  ListenTo(ksacompiler::messaging::GetCompilerErrorMessageBroadcaster());
+}
+
+CMovieContext::~CMovieContext() {
+  while (CMovieBuilder* child = childBuilders) {
+    childBuilders = child->nextChild;
+    delete child;
+  }
+  temporaryObjects.clear();
+  AuthASC::ReleaseInstance(compiler);
+  compiler = nullptr;
+  frameScriptMap = nullptr;
+  TimelineManager::ReleaseInstance(timelineManager);
+  timelineManager = nullptr;
+  StopListening();
+  progress.reset();
+}
+
+void CMovieContext::ListenToMessage(const ksacompiler::messaging::CompilerErrorMessage& message) {
+  if (message.document != document || message.data.IsWarning())
+    return;
+  compilerError = true;
+  StopListening();
+  kestoprocore::trace::TraceHost::Get().BringOutputWinToTopOnNextFlush(false);
+}
+
+void CMovieContext::BringOutputToFront() {
+  if (!compilerError)
+    kestoprocore::trace::TraceHost::Get().BringOutputWinToTopOnNextFlush(true);
+}
+
+bool CMovieContext::CancelRequested() { return progress && progress->CheckCancelButton(); }
+
+CPicObj* CMovieContext::FindTempObj(CPicObj* object) {
+  auto it = temporaryObjects.find(object);
+  return it == temporaryObjects.end() ? nullptr : it->second.get();
+}
+
+void CMovieContext::AddTempObj(CPicObj* object, CPicObj* temporary) {
+  if (!temporary)
+    return;
+  temporaryObjects[object].reset(temporary);
+}
+
+void CMovieContext::AddScriptExporterForDocument(ScriptExporterFactory* factory) {
+  // The script exporters of the document come with the ActionScript 3
+  // code generation; the stand-in map has none.
+  if (frameScriptMap)
+    frameScriptMap->GetScriptExporterForFactory(factory);
+}
+
+void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
+  InBuildMovie building;
+  recorder = to;
+  debugRecorder = debug;
+  if (recorder) {
+    recorder->dumpTarget = swfBuilder;
+    recorder->dumpTags = true;
+  }
+  MovieObjects& objects = GetMovieObjects();
+  objects.ClearFoundSceneActions();
+  if (IsAS3() && timelineManager)
+    timelineManager->ExportSceneFrameLabelTag(recorder);
+  if (outputFolder.IsEmpty() && recorder && recorder->GetFile()) {
+    outputFolder = recorder->GetFile()->GetFilePath();
+    if (!outputFolder.IsEmpty())
+      GetPathFromFileName(outputFolder);
+  }
+
+  CalcMovie(false);
+  AddLibraryItemsWithLinkage();
+  Optimize();
+  if (IsAS3() && frameScriptMap && compiler && compiler->IsReady() && timelineManager) {
+    int exportData = 0;
+    timelineManager->GetExportData(this, exportData);
+  }
+
+  if (recorder && swfVersion >= 7 && (scriptTimeout != 15 || maxRecursionDepth != 256)) {
+    recorder->StartTag(65, 1);
+    recorder->PutWord(static_cast<unsigned short>(maxRecursionDepth));
+    recorder->PutWord(static_cast<unsigned short>(scriptTimeout > 0 ? scriptTimeout : 1));
+    recorder->FinishTag();
+  }
+  if (stereoEnvelope)
+    eventSoundFormat |= 1;
+  if (swfVersion >= 8)
+    CheckDuplicateLinkage();
+  if (swfVersion < 9 || actionScriptVersion <= 2)
+    ExportFirstFrameSymbols();
+  if (recorder && document && (document->GetType() == 1 || document->GetType() == 2) && currentPage &&
+      currentPage == document->GetFirstPage())
+    recorder->ShowFrame();
+  {
+    kestoprocore::ui::StRelativeProgressScope scope(progress, 0.0, 1.0);
+    WriteFrames(false, sizeReport);
+  }
+  // Linked library items are not loaded for the movie yet, so there are no
+  // loads to balance; nor, without media items, sound lines or video and
+  // sound entries for the size report.
+  ReportEnd();
+}
+
+void CMovieContext::ReportEnd() {
+  auto& trace = kestoprocore::trace::TraceHost::Get();
+  if (outlineFailed)
+    DisplayMessage(
+        "$$$/IDS_MBUILD_OUTLINE_FAILED=Some characters could not be converted to outlines because an appropriate "
+        "outline font is not available. These characters will disappear in the SWF Movie file. The characters "
+        "that failed will look jagged if you choose Anti-Alias Text in the View menu");
+  if (unsupportedFeature) {
+    PlayerLibrary* player = PlayerManager::Instance().GetCurrentPlayerLibrary(document);
+    CStringZ message;
+    if (!player || player->name.IsEmpty())
+      message.ReplaceInString(
+          "$$$/IDS_EXPORTSWF_UNSUPPORTED=This movie uses features that are not supported in Kesto Player version "
+          "@0. View the Output Panel for details.",
+          swfVersion);
+    else
+      message.ReplaceInString(
+          "$$$/IDS_CUSTOM_FEATURE_UNSUPPORTED=This movie uses features that are not supported in the @0 player. "
+          "View the Output Panel for details.",
+          player->name);
+    trace.AppendLine(message.Str(), true);
+    BringOutputToFront();
+    SketchUtilities::DisplayMessageBox(message.GetString(), 0, false);
+  }
+  if (htmlSubSuperWarning) {
+    BringOutputToFront();
+    CStringZ line;
+    line.LoadString(
+        "$$$/MBuilder/WarnHTMLSubSuperScript=This file contains static text with the Superscript or Subscript "
+        "property applied in combination with HTML text properties that do not support Superscript or Subscript.");
+    trace.AppendLine(line.Str(), true);
+  }
+  if (CAuthASCompiler::TotalErrors() > 0)
+    CAuthASCompiler::DumpTotalErrors();
+  GetMovieObjects().ClearFoundSceneActions();
+  if (kestoprocore::KSPreferences::GetProfileBool(u"Settings", u"exportTimer", false)) {
+    const struct {
+      int milliseconds;
+      const char* key;
+    } timers[] = {{textFindTime, "$$$/MBuilder/FindTextTime=Time spent in FindTextCharacter(): @0\n"},
+                  {textDefineTime, "$$$/MBuilder/DefineTextTime=Time spent in DefineTextCharacter(): @0\n"}};
+    for (const auto& timer : timers) {
+      if (timer.milliseconds < 0)
+        continue;
+      CString seconds;
+      seconds.Format(u"%.3f", timer.milliseconds / 1000.0);
+      CStringZ line;
+      line.ReplaceInString(timer.key, seconds);
+      BringOutputToFront();
+      trace.AppendLine(line.Str(), true);
+    }
+  }
+}
+
+void CMovieContext::CheckDuplicateLinkage() {
+  const bool byIdentifier = swfVersion < 9 || actionScriptVersion < 3;
+  std::map<CString, CString> seen;
+  auto check = [&](CLinkageProps* linkage, const CString& text) {
+    if (!linkage || !linkage->IsExported() || text.IsEmpty())
+      return false;
+    const CString name = byIdentifier ? linkage->GetIdentifier() : linkage->GetClassname();
+    if (name.IsEmpty())
+      return false;
+    auto [it, added] = seen.emplace(name, text);
+    if (!added && it->second != text) {
+      CStringZ line;
+      line.ReplaceInString(
+          "$$$/IDS_DUPLICATE_LINKAGE2=**Warning** The linkage identifier '@0' was already assigned to the symbol "
+          "'@1', and cannot be assigned to the symbol '@2', since linkage identifiers must be unique.",
+          name, it->second, text);
+      kestoprocore::trace::TraceHost::Get().AppendLine(line.Str(), true);
+      BringOutputToFront();
+    }
+    return added;
+  };
+  // Fonts and event sounds come with the text and media items.
+  for (MCharacter* c = characters; c; c = c->next) {
+    if (!c->linkage || !c->source)
+      continue;
+    CString text;
+    CLibraryItem* item = nullptr;
+    if (CDocumentPage* page = c->source->GetCDocumentPagePtr())
+      item = page;
+    else if (c->source->IsMediaElem())
+      item = MediaElemLibraryItem(c->source->GetCMediaElemPtr());
+    else if (CPicObj* stage = c->source->IsPicObj() ? c->source->GetCPicObjPtr() : nullptr; stage && stage->IsPicButton())
+      item = GetMovieObjects().LibraryPage(stage);
+    if (item)
+      item->GetLibraryPath(text);
+    check(c->linkage, text);
+  }
+}
+
+int CMovieContext::GenerateExportTag(CLinkageProps* linkage, int id) {
+  if (!linkage || !linkage->IsExported())
+    return 0;
+  const bool byIdentifier = swfVersion < 9 || actionScriptVersion < 3;
+  const CString name = byIdentifier ? linkage->GetIdentifier() : linkage->GetClassname();
+  const bool isNew = exportedNames.emplace(name, id).second;
+  const bool result = swfVersion < 8 || isNew;
+  if (result && byIdentifier && recorder) {
+    recorder->StartTag(56, 1);
+    recorder->PutWord(1);
+    recorder->PutWord(static_cast<unsigned short>(id));
+    recorder->PutString(linkage->GetIdentifier().GetString());
+    recorder->FinishTag();
+  }
+  return result ? 1 : 0;
+}
+
+int CMovieContext::GenerateImportTag(CLinkageProps* linkage) {
+  if (!linkage || !linkage->IsImported() || !recorder)
+    return 0;
+  const bool byIdentifier = swfVersion < 9 || actionScriptVersion < 3;
+  const CString url = linkage->GetURL();
+  int id = kImportMarker;
+  if (byIdentifier)
+    id = swfBuilder->NextId();
+  else if (!importedLibraries.insert(url).second)
+    return kImportMarker;
+  linkage->SetDocument(document);
+  recorder->StartTag(swfVersion < 8 ? 57 : 71, 1);
+  recorder->PutString(url.GetString());
+  if (swfVersion >= 8) {
+    recorder->PutByte(1);
+    recorder->PutByte(0);
+  }
+  if (byIdentifier) {
+    recorder->PutWord(1);
+    recorder->PutWord(static_cast<unsigned short>(id));
+    recorder->PutString(linkage->GetIdentifier().GetString());
+  } else {
+    recorder->PutWord(0);
+  }
+  recorder->FinishTag();
+  return id;
+}
+
+void CMovieContext::ExportFirstFrameSymbols() {
+  // Fonts come with the text objects.
+  for (MSound* s = sounds; s; s = s->next)
+    if (s->defineInFirstFrame || (s->linkage && s->linkage->IsExportedInFirstFrame()))
+      DefineSound(s);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (MCharacter* c = characters; c; c = c->next) {
+      if (!c->defineInFirstFrame && !(c->linkage && c->linkage->IsExportedInFirstFrame()))
+        continue;
+      const bool swfPage = c->source && c->source->GetCSwfPagePtr();
+      if (swfPage == (pass == 1))
+        DefineCharacter(c, false);
+    }
+  }
+}
+
+MSound* CMovieContext::UseSound(CMediaSound* sound, int inPoint, int outPoint, bool create) {
+  for (MSound* s = sounds; s; s = s->next) {
+    if (s->media == sound) {
+      s->inPoint = std::min(s->inPoint, inPoint);
+      s->outPoint = std::max(s->outPoint, outPoint);
+      return s;
+    }
+  }
+  if (!create)
+    return nullptr;
+  MSound* s = soundPool.New();
+  if (!s)
+    return nullptr;
+  s->media = sound;
+  s->inPoint = inPoint;
+  s->outPoint = outPoint;
+  // The sound's own settings and the formats its data allows come with the
+  // sound items.
+  s->format = eventSetting;
+  s->kind = eventCompression;
+  s->next = sounds;
+  sounds = s;
+  return s;
+}
+
+int CMovieContext::DefineSound(MSound* s) {
+  if (!s)
+    return -1;
+  if (s->id == 0) {
+    // Without sound items a sound has nothing to export.
+    s->id = MCharacter::kNothing;
+  }
+  if (s->id != MCharacter::kNothing && s->linkage && s->linkage->IsExported())
+    GenerateExportTag(s->linkage, s->id);
+  return s->id;
+}

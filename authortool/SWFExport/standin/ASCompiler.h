@@ -1,0 +1,37 @@
+// Stand-in for what the movie build uses of the ActionScript 2 compiler and
+// its driver: the collector of debug data, the global error count (nothing
+// is compiled here, so it stays 0) and the compiler error messages. The
+// compiler subsystems replace this header's content; callers keep including
+// it.
+#pragma once
+
+#include "orrin/Messaging.h"
+
+class CSketchDoc;
+
+// The debug data of compiled action blocks.
+class AscDebugRecorder {};
+
+class CAuthASCompiler {
+ public:
+  static int TotalErrors() { return 0; }
+  // Writes the totals to the Output panel; nothing to write without errors.
+  static void DumpTotalErrors() {}
+};
+
+namespace ksacompiler::messaging {
+
+struct CompilerErrorData {
+  bool warning = false;
+  bool IsWarning() const { return warning; }
+};
+
+struct CompilerErrorMessage {
+  CSketchDoc* document = nullptr;
+  CompilerErrorData data;
+};
+
+using CompilerErrorBroadcaster = orrin::messaging::Broadcaster<const CompilerErrorMessage&>;
+CompilerErrorBroadcaster& GetCompilerErrorMessageBroadcaster();
+
+}  // namespace ksacompiler::messaging

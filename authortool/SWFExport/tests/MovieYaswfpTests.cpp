@@ -1,0 +1,127 @@
+// The movies the builder writes, read by an independent parser: Debian's
+// python3-yaswfp (a test dependency) reads every tag of every sample movie.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "MovieTestSupport.h"
+#include "SWFExport/SWFBuilder.h"
+
+namespace movietest {
+namespace {
+
+struct Sample {
+  std::string name;
+  Bytes movie;
+};
+
+std::vector<Sample> SampleMovies() {
+  std::vector<Sample> samples;
+  {
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    d.Put(d.AddLayer(scene, {30}), 0, new Placed([](int f) { return Placed::At{Translate(40 * f, 20 * f), {}}; }));
+    samples.push_back({"moving", BuildMovie(d, {scene})});
+  }
+  for (int version : {2, 6, 10}) {
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* masked = d.AddLayer(scene, {2, 1}, u"masked");
+    CPicLayer* mask = d.AddLayer(scene, {3}, u"mask");
+    mask->SetClipLayer(true);
+    masked->AttachMask(mask);
+    d.Put(mask, 0, new Placed([](int f) { return Placed::At{Translate(100 * f, 0), {}}; }));
+    d.Put(masked, 0, Still(SRECT{0, 60, 0, 60}));
+    d.Put(masked, 2, Still(SRECT{-3000, 70000, -20, 90000}));
+    samples.push_back({"mask" + std::to_string(version), BuildMovie(d, {scene}, {version, 1})});
+  }
+  {
+    ObjectsDouble objects;
+    MovieDocument d(1);
+    CDocumentPage* clip = d.AddSymbol(u"Clip");
+    for (int i = 0; i < 3; ++i)
+      d.Put(d.AddLayer(clip, {2}), 0, Still(SRECT{0, 100 * (i + 1), 0, 50}));
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* clips = d.AddLayer(scene, {2, 2});
+    d.Put(clips, 0, new PagePlacer(clip, Translate(0, 0), [](int) { return u"first"; }));
+    d.Put(clips, 2, new PagePlacer(clip, Translate(500, 0), [](int) { return u"second"; }));
+    CPicLayer* labels = d.AddLayer(scene, {1, 1, 2}, u"labels");
+    labels->FindFrame(0)->SetLabel(u"start", CPicFrame::kLabelName);
+    labels->FindFrame(1)->SetLabel(u"anchor", CPicFrame::kLabelName);
+    labels->FindFrame(1)->SetBookmark(true);
+    d.Put(d.AddLayer(scene, {4}), 0, new ScriptObject);
+    std::vector<uint8_t> actions(40, 0x07);
+    actions.back() = 0;
+    objects.initActions[clip] = {};
+    samples.push_back({"clips", BuildMovie(d, {scene}, {10, 2}, [&](CMovieContext& context) {
+                         context.scriptTimeout = 30;
+                         context.maxRecursionDepth = 1000;
+                         auto block = std::make_shared<CSwfWriter::InitClipRecord>();
+                         block->spriteId = 1;
+                         block->actions = actions;
+                         context.swfBuilder->writer.QueueInitClip(block);
+                       })});
+  }
+  return samples;
+}
+
+TEST(MovieYaswfp, AnIndependentParserReadsEveryTag) {
+  const char* script = KESTO_YASWFP_SCRIPT;
+  if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+    GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+  const char* root = std::getenv("KESTO_TEST_ROOT");
+  const std::filesystem::path dir = root ? root : std::filesystem::temp_directory_path();
+  RecordingTrace trace;
+  const std::vector<Sample> samples = SampleMovies();
+  std::string command = std::string("/usr/bin/python3 ") + script;
+  std::map<std::string, const Sample*> byPath;
+  for (const Sample& sample : samples) {
+    const std::string path = (dir / (sample.name + ".swf")).string();
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(sample.movie.data()), static_cast<std::streamsize>(sample.movie.size()));
+    command += " " + path;
+    byPath[path] = &sample;
+  }
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, n);
+  EXPECT_EQ(pclose(pipe), 0) << output;
+
+  std::istringstream lines(output);
+  size_t seen = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream items(line);
+    std::string path;
+    std::string frames;
+    items >> path >> frames;
+    ASSERT_TRUE(byPath.count(path)) << line;
+    const Sample& sample = *byPath[path];
+    SCOPED_TRACE(sample.name);
+    const ParsedMovie ours = Parse(sample.movie);
+    EXPECT_EQ(frames, std::to_string(ours.frameCount));
+    std::vector<std::string> theirs;
+    for (std::string code; items >> code;)
+      theirs.push_back(code);
+    // The parser reads a frame label's name but not the anchor flag after
+    // it, and so reports an anchor label as a tag it could not read.
+    std::vector<std::string> expected;
+    for (const SwfTag& tag : ours.tags) {
+      const bool anchor = tag.code == 43 && tag.body.size() >= 2 && tag.body.back() == 1;
+      expected.push_back(std::to_string(tag.code) + (anchor ? "!" : ""));
+    }
+    EXPECT_EQ(theirs, expected);
+    ++seen;
+  }
+  EXPECT_EQ(seen, samples.size());
+}
+
+}  // namespace
+}  // namespace movietest
