@@ -221,8 +221,16 @@ public:
     // archive exception of cause 3.
     static void WriteString(CArchive& ar, int schema, const CString& name);
     static void ReadString(CArchive& ar, int schema, CString& name);
-    // Screen pages cannot be saved for version 6 or earlier.
+    // Screen pages cannot be saved for version 6 or earlier. This hides the
+    // library item's AllowSerialize: a call through CLibraryItem answers true.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Woverloaded-virtual"
+#endif
     bool AllowSerialize(CArchive& ar) const;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     // Creation and content lifetime.
     void CreateEmpty(CSketchDoc* doc, bool symbol);
@@ -231,7 +239,7 @@ public:
     void Release();
     void Flush();
     void FreeContents();
-    void PreLoadInstances();
+    void PreLoadInstances() override;
     int GetRefCount() const { return m_refCount; }
     // True when reading the page's stored content failed: the content held
     // now is not the stored page, so it is never written over it.

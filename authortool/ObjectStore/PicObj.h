@@ -178,7 +178,7 @@ public:
     // (see PicObjRecord.cpp).
     void Serialize(CArchive& ar) override;
     // An object of a kind no longer kept: the reader drops it.
-    virtual bool IsDeprecatedObject() const { return false; }
+    bool IsDeprecatedObject() const override { return false; }
     // Asks every child for what saving for an older version would lose;
     // true when any child answered true.
     virtual bool GetSerializeWarning(int version, CStringArray& warnings);

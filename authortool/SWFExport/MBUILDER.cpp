@@ -9,6 +9,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "SWFExport/MovieStage_p.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -24,8 +25,6 @@ template <class T>
 CPicObj* AsPicObj(T* object) {
   return reinterpret_cast<CPicObj*>(object);
 }
-
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
 
 }  // namespace
 

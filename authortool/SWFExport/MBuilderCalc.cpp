@@ -11,6 +11,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieStage_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -21,8 +22,6 @@
 #include "mivrel/Exceptions.h"
 
 namespace {
-
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
 
 bool CxformEqual(const ColorTransform& a, const ColorTransform& b) {
   if (a.flags == 0 || b.flags == 0)
@@ -38,12 +37,6 @@ bool FiltersEqual(const SwfFilterList* a, const SwfFilterList* b) {
 }
 
 bool HasName(const CString* name) { return name && !name->IsEmpty(); }
-
-// The keyframe of the layer that starts at frame f, or null.
-CPicFrame* KeyframeStartingAt(CPicLayer* layer, int f) {
-  CPicFrame* key = layer->FindFrame(f);
-  return key && key->FrameNum() == f ? key : nullptr;
-}
 
 }  // namespace
 

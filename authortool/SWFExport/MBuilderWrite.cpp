@@ -12,6 +12,7 @@
 #include "ObjectStore/standin/SketchDoc.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieStage_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/MovieObjects.h"
@@ -22,13 +23,6 @@
 #include "mivrel/Exceptions.h"
 
 namespace {
-
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
-
-CPicFrame* KeyframeStartingAt(CPicLayer* layer, int f) {
-  CPicFrame* key = layer->FindFrame(f);
-  return key && key->FrameNum() == f ? key : nullptr;
-}
 
 // The name a placement is written with: the one the context assigned, else
 // the one it was drawn with; none when empty.

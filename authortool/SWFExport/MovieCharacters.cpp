@@ -12,6 +12,7 @@
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieStage_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/MovieObjects.h"
@@ -20,8 +21,6 @@
 #include "Utility/CSMemFile.h"
 
 namespace {
-
-CPicObj* StageObject(CKestoObject* object) { return object && object->IsPicObj() ? object->GetCPicObjPtr() : nullptr; }
 
 bool ExportsAsBitmap(CPicObj* instance) {
   const GraphicEffectInstance* effects = instance->GetGraphicEffect();

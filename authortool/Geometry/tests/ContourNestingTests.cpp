@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+namespace contour_nesting_tests {
 
 // Both merge the edge and fail the test on an error.
 void NestLine(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t f0, uint16_t f1)
@@ -376,4 +376,4 @@ TEST_P(ContourNestingFailTest, StoppedBuildLeavesWhatTheScanLeaves)
 
 INSTANTIATE_TEST_SUITE_P(Allocations, ContourNestingFailTest, ::testing::Values(20, 100, 250, 400, 550));
 
-} // namespace
+} // namespace contour_nesting_tests

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace merge_exhaustion_tests {
 
 using mergetest::LineTw;
 using mergetest::MergeCurve;
@@ -224,4 +224,4 @@ TEST_P(MergeExhaustionTest, EveryEarlierEdgeSurvivesAFailureAnywhereInTheCut)
 
 INSTANTIATE_TEST_SUITE_P(Rows, MergeExhaustionTest, ::testing::Values(6, 60));
 
-} // namespace
+} // namespace merge_exhaustion_tests

@@ -17,7 +17,7 @@
 
 using namespace recordtest;
 
-namespace {
+namespace document_page_record_tests {
 
 class DocumentPageRecordTest : public ::testing::Test
 {
@@ -266,4 +266,4 @@ TEST_F(DocumentPageRecordTest, PageRecordsByVersion)
     }
 }
 
-} // namespace
+} // namespace document_page_record_tests
