@@ -40,12 +40,16 @@ struct CvQuad {
         *a = {p0, q0, m};
         *b = {m, q1, p2};
     }
+    // The search calls this for every pair of parts it meets: plain
+    // comparisons, no calls.
     void Box(double* xmin, double* xmax, double* ymin, double* ymax) const
     {
-        *xmin = std::min({p0.x, p1.x, p2.x});
-        *xmax = std::max({p0.x, p1.x, p2.x});
-        *ymin = std::min({p0.y, p1.y, p2.y});
-        *ymax = std::max({p0.y, p1.y, p2.y});
+        const double lx = p0.x < p1.x ? p0.x : p1.x, hx = p0.x < p1.x ? p1.x : p0.x;
+        const double ly = p0.y < p1.y ? p0.y : p1.y, hy = p0.y < p1.y ? p1.y : p0.y;
+        *xmin = p2.x < lx ? p2.x : lx;
+        *xmax = hx < p2.x ? p2.x : hx;
+        *ymin = p2.y < ly ? p2.y : ly;
+        *ymax = hy < p2.y ? p2.y : hy;
     }
 };
 

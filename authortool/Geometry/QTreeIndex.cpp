@@ -22,13 +22,133 @@ struct QTREE_INDEX_CELL {
     int64_t maxWidth = 0;
 };
 
+// A hash map of 64-bit keys in one array (open addressing, linear probing,
+// removal by shifting back): the index looks up cells and registrations
+// for every item added, removed or queried, and node-based maps spend most
+// of that on cache misses and divisions once they hold millions. The key
+// `emptyKey` is never used (cell coordinates stay far below 2^31 and no
+// link lives at that address); the table grows by half when 85 % full.
+template <typename V>
+class IdxFlatMap {
+public:
+    static constexpr uint64_t emptyKey = 0x8000000000000000ull;
+
+    size_t size() const { return count_; }
+    size_t Bytes() const { return slots_.capacity() * sizeof(Slot); }
+
+    V* find(uint64_t key)
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (size_t i = Home(key);; i = Next(i)) {
+            Slot& s = slots_[i];
+            if (s.key == emptyKey)
+                return nullptr;
+            if (s.key == key)
+                return &s.value;
+        }
+    }
+    const V* find(uint64_t key) const { return const_cast<IdxFlatMap*>(this)->find(key); }
+
+    V& operator[](uint64_t key)
+    {
+        if ((count_ + 1) * 20 > slots_.size() * 17)
+            Grow();
+        for (size_t i = Home(key);; i = Next(i)) {
+            Slot& s = slots_[i];
+            if (s.key == emptyKey) {
+                s.key = key;
+                s.value = V();
+                ++count_;
+                return s.value;
+            }
+            if (s.key == key)
+                return s.value;
+        }
+    }
+
+    void erase(uint64_t key)
+    {
+        if (slots_.empty())
+            return;
+        size_t i = Home(key);
+        for (;; i = Next(i)) {
+            if (slots_[i].key == emptyKey)
+                return;
+            if (slots_[i].key == key)
+                break;
+        }
+        // Shift back the slots of the run after the hole that may fill it:
+        // those whose home is not cyclically in (hole, slot].
+        for (size_t j = Next(i);; j = Next(j)) {
+            Slot& s = slots_[j];
+            if (s.key == emptyKey)
+                break;
+            const size_t home = Home(s.key);
+            const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!stays) {
+                slots_[i].key = s.key;
+                slots_[i].value = std::move(s.value);
+                i = j;
+            }
+        }
+        slots_[i].key = emptyKey;
+        slots_[i].value = V();
+        --count_;
+    }
+
+    void clear()
+    {
+        slots_.clear();
+        slots_.shrink_to_fit();
+        count_ = 0;
+    }
+
+    template <typename F>
+    void ForEach(F f) const
+    {
+        for (const Slot& s : slots_) {
+            if (s.key != emptyKey)
+                f(s.key, s.value);
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t key = emptyKey;
+        V value{};
+    };
+
+    size_t Home(uint64_t key) const
+    {
+        const uint64_t mixed = (key ^ (key >> 29)) * 0xbf58476d1ce4e5b9ull;
+        return static_cast<size_t>((static_cast<unsigned __int128>(mixed ^ (mixed >> 32)) * slots_.size()) >> 64);
+    }
+    size_t Next(size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.resize(old.empty() ? 16 : old.size() + old.size() / 2);
+        count_ = 0;
+        for (Slot& s : old) {
+            if (s.key != emptyKey)
+                (*this)[s.key] = std::move(s.value);
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t count_ = 0;
+};
+
 struct QTREE_INDEX {
     QTREE_INDEX_PIECES_PROC pieces = nullptr;
     int shift = 0;             // cell side is 1 << shift
     long items = 0;
     long builtFor = 0;         // item count when the cell side was chosen
     long entries = 0;
-    std::unordered_map<uint64_t, QTREE_INDEX_CELL> cells;
+    IdxFlatMap<QTREE_INDEX_CELL> cells;
     std::vector<QTREE_LINK*> wide;   // items spanning too many cells
 };
 
@@ -52,9 +172,14 @@ bool IdxEntryBefore(const QTREE_INDEX_ENTRY& e, SCOORD x)
     return e.box.xmin < x;
 }
 
-std::unordered_map<const QTREE_LINK*, IdxRegistration>& IdxRegistry()
+uint64_t IdxLinkKey(const QTREE_LINK* link)
 {
-    static std::unordered_map<const QTREE_LINK*, IdxRegistration> registry;
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(link));
+}
+
+IdxFlatMap<IdxRegistration>& IdxRegistry()
+{
+    static IdxFlatMap<IdxRegistration> registry;
     return registry;
 }
 
@@ -159,7 +284,7 @@ void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
         index->entries += static_cast<long>(reg.cells.size());
     }
     ++index->items;
-    IdxRegistry()[link] = std::move(reg);
+    IdxRegistry()[IdxLinkKey(link)] = std::move(reg);
 }
 
 void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistration& reg)
@@ -172,10 +297,10 @@ void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistra
         }
     } else {
         for (const IdxPlace& place : reg.cells) {
-            auto cell = index->cells.find(place.key);
-            if (cell == index->cells.end())
+            QTREE_INDEX_CELL* cell = index->cells.find(place.key);
+            if (!cell)
                 continue;
-            std::vector<QTREE_INDEX_ENTRY>& v = cell->second.entries;
+            std::vector<QTREE_INDEX_ENTRY>& v = cell->entries;
             auto it = std::lower_bound(v.begin(), v.end(), place.xmin, IdxEntryBefore);
             for (; it != v.end() && it->box.xmin == place.xmin; ++it) {
                 if (it->link == link) {
@@ -184,7 +309,7 @@ void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistra
                 }
             }
             if (v.empty())
-                index->cells.erase(cell);
+                index->cells.erase(place.key);
         }
         index->entries -= static_cast<long>(reg.cells.size());
     }
@@ -196,12 +321,12 @@ void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistra
 void IdxForgetAll(QTREE_INDEX* index)
 {
     auto& registry = IdxRegistry();
-    for (auto& cell : index->cells) {
-        for (const QTREE_INDEX_ENTRY& entry : cell.second.entries)
-            registry.erase(entry.link);
-    }
+    index->cells.ForEach([&](uint64_t, const QTREE_INDEX_CELL& cell) {
+        for (const QTREE_INDEX_ENTRY& entry : cell.entries)
+            registry.erase(IdxLinkKey(entry.link));
+    });
     for (QTREE_LINK* link : index->wide)
-        registry.erase(link);
+        registry.erase(IdxLinkKey(link));
     index->cells.clear();
     index->wide.clear();
     index->items = 0;
@@ -294,10 +419,10 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
         int64_t y0 = int64_t{b.ymin} >> index->shift, y1 = int64_t{b.ymax} >> index->shift;
         for (int64_t x = x0; x <= x1; ++x) {
             for (int64_t y = y0; y <= y1; ++y) {
-                auto cell = index->cells.find(IdxKey(x, y));
-                if (cell == index->cells.end())
+                const QTREE_INDEX_CELL* cell = index->cells.find(IdxKey(x, y));
+                if (!cell)
                     continue;
-                const QTREE_INDEX_CELL& c = cell->second;
+                const QTREE_INDEX_CELL& c = *cell;
                 int64_t from = std::max<int64_t>(int64_t{b.xmin} - c.maxWidth, INT32_MIN);
                 auto it = std::lower_bound(c.entries.begin(), c.entries.end(), static_cast<SCOORD>(from),
                                            IdxEntryBefore);
@@ -326,19 +451,22 @@ void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
     out->entries = index->entries;
     out->cellSide = QTreeIndexCellSide(tree);
     // Cells: hash node, vector and entries; items: registry node and cell keys.
-    out->bytes = static_cast<size_t>(out->cells) * (sizeof(uint64_t) + sizeof(QTREE_INDEX_CELL) + 32) +
-                 static_cast<size_t>(out->entries) * (sizeof(QTREE_INDEX_ENTRY) + sizeof(IdxPlace)) +
-                 static_cast<size_t>(out->items) * (sizeof(IdxRegistration) + 32);
+    // The cell table, the entries and places, and this index's share of the
+    // registrations' table (which all indexes share).
+    const auto& registry = IdxRegistry();
+    const size_t registryShare =
+        registry.size() ? registry.Bytes() / registry.size() * static_cast<size_t>(out->items) : 0;
+    out->bytes = index->cells.Bytes() +
+                 static_cast<size_t>(out->entries) * (sizeof(QTREE_INDEX_ENTRY) + sizeof(IdxPlace)) + registryShare;
 }
 
 void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
 {
     QTREE_INDEX* index = tree->index;
     auto& registry = IdxRegistry();
-    auto old = registry.find(link);
-    if (old != registry.end()) {
-        IdxUnregister(old->second.index, link, old->second);
-        registry.erase(old);
+    if (IdxRegistration* old = registry.find(IdxLinkKey(link))) {
+        IdxUnregister(old->index, link, *old);
+        registry.erase(IdxLinkKey(link));
     }
     // Short of memory the tree goes on without its index: the walks find
     // what the index would.
@@ -361,11 +489,11 @@ void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
 void QtIndexRemove(QTREE_LINK* link)
 {
     auto& registry = IdxRegistry();
-    auto found = registry.find(link);
-    if (found == registry.end())
+    IdxRegistration* found = registry.find(IdxLinkKey(link));
+    if (!found)
         return;
-    IdxUnregister(found->second.index, link, found->second);
-    registry.erase(found);
+    IdxUnregister(found->index, link, *found);
+    registry.erase(IdxLinkKey(link));
 }
 
 void QtIndexFree(QTREE* tree)

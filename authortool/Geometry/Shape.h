@@ -60,6 +60,7 @@ struct SHAPE_EDGE {
         edgeChanged = 0x2,      // changed in the current edit (undo copy and old extents recorded)
         edgeStyleBit = 0x4,     // carried with the style indices
         edgeSwapFills = 0x8,    // exchange the side fills when re-merged
+        edgeJournaled = 0x10,   // noted by the insertion under way (cleared when it ends)
     };
     // Join marks kept in curve.userFlags.
     enum : uint8_t { joinStart = 0x1, joinEnd = 0x2, joinScratch1 = 0x4, joinScratch2 = 0x8 };

@@ -94,17 +94,17 @@ public:
     void Add(SHAPE_CONTOUR* c, uint64_t seq)
     {
         tail = c;
-        auto [it, fresh] = slotOf_.emplace(c, static_cast<uint32_t>(seqBySlot_.size()));
+        auto [it, fresh] = slotOf_.emplace(c, static_cast<uint32_t>(members_.size()));
         if (fresh)
-            seqBySlot_.push_back(seq);
+            members_.push_back({c, seq});
         else
-            seqBySlot_[it->second] = seq;
-        const ContourNestEntry entry = {c, seq, it->second};
+            members_[it->second].seq = seq;
+        const uint32_t slot = it->second;
         const SRECT& r = c->bounds;
         if (RectIsEmpty(&r))
             return;     // meets nothing
         if (r.xmin > r.xmax || r.ymin > r.ymax) {
-            odd_.push_back(entry);
+            odd_.push_back({slot, noNext, seq});
             return;
         }
         int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
@@ -113,10 +113,13 @@ public:
             ++level;
         Level& lv = levels_[level];
         int shift = contourNestFinestShift + level;
-        lv.all.push_back(entry);
+        ++lv.entries;
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
-            for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x)
-                lv.cells[CellKey(x, y)].push_back(entry);
+            for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
+                uint32_t& head = lv.cells.try_emplace(CellKey(x, y), noNext).first->second;
+                pool_.push_back({slot, head, seq});
+                head = static_cast<uint32_t>(pool_.size() - 1);
+            }
         }
     }
 
@@ -126,39 +129,44 @@ public:
             tail = c->prev;
         auto it = slotOf_.find(c);
         if (it != slotOf_.end())
-            seqBySlot_[it->second] = 0;
+            members_[it->second].seq = 0;
     }
 
-    // The members whose bounds may meet `r`, in list order.
+    // The members whose bounds meet `r`, in list order. A cell holds many
+    // members that miss a small rectangle inside it: only those that meet it
+    // are kept and sorted.
     void Query(const SRECT& r, std::vector<ContourNestEntry>* out) const
     {
         out->clear();
-        auto take = [&](const ContourNestEntry& e) {
-            if (seqBySlot_[e.slot] == e.seq)
-                out->push_back(e);
+        auto take = [&](const Stored& e) {
+            const Member& m = members_[e.slot];
+            if (m.seq == e.seq && RectTestIntersect(&m.contour->bounds, &r))
+                out->push_back({m.contour, e.seq, e.slot});
         };
-        for (const ContourNestEntry& e : odd_)
+        auto takeCell = [&](uint32_t at) {
+            for (; at != noNext; at = pool_[at].next)
+                take(pool_[at]);
+        };
+        for (const Stored& e : odd_)
             take(e);
         for (int level = 0; level < contourNestLevels; ++level) {
             const Level& lv = levels_[level];
-            if (lv.all.empty())
+            if (lv.entries == 0)
                 continue;
             int shift = contourNestFinestShift + level;
             int64_t x0 = int64_t{r.xmin} >> shift, x1 = int64_t{r.xmax} >> shift;
             int64_t y0 = int64_t{r.ymin} >> shift, y1 = int64_t{r.ymax} >> shift;
             int64_t cells = (x1 - x0 + 1) * (y1 - y0 + 1);
             if (cells > static_cast<int64_t>(lv.cells.size())) {
-                for (const ContourNestEntry& e : lv.all)
-                    take(e);
+                for (const auto& [key, head] : lv.cells)
+                    takeCell(head);
                 continue;
             }
             for (int64_t y = y0; y <= y1; ++y) {
                 for (int64_t x = x0; x <= x1; ++x) {
                     auto it = lv.cells.find(CellKey(x, y));
-                    if (it == lv.cells.end())
-                        continue;
-                    for (const ContourNestEntry& e : it->second)
-                        take(e);
+                    if (it != lv.cells.end())
+                        takeCell(it->second);
                 }
             }
         }
@@ -169,20 +177,47 @@ public:
                    out->end());
     }
 
+    // About the memory the list's index takes (vectors, hash nodes).
+    size_t Bytes() const
+    {
+        constexpr size_t node = 16;   // a hash node's link and the allocator's own
+        size_t bytes = sizeof(*this) + odd_.capacity() * sizeof(Stored) + pool_.capacity() * sizeof(Stored) +
+                       members_.capacity() * sizeof(Member) +
+                       slotOf_.size() * (sizeof(std::pair<SHAPE_CONTOUR*, uint32_t>) + node) +
+                       slotOf_.bucket_count() * sizeof(void*);
+        for (const Level& lv : levels_)
+            bytes += lv.cells.size() * (sizeof(std::pair<uint64_t, uint32_t>) + node) +
+                     lv.cells.bucket_count() * sizeof(void*);
+        return bytes;
+    }
+
 private:
     static uint64_t CellKey(int64_t x, int64_t y)
     {
         return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
     }
 
+    static constexpr uint32_t noNext = 0xffffffffu;
+
+    // A member's registration in a cell: cells chain theirs through `next`.
+    struct Stored {
+        uint32_t slot;
+        uint32_t next;
+        uint64_t seq;
+    };
+    struct Member {
+        SHAPE_CONTOUR* contour;
+        uint64_t seq;     // 0 once the member has left the list
+    };
     struct Level {
-        std::vector<ContourNestEntry> all;
-        std::unordered_map<uint64_t, std::vector<ContourNestEntry>> cells;
+        long entries = 0;
+        std::unordered_map<uint64_t, uint32_t> cells;   // the first registration of each cell
     };
     Level levels_[contourNestLevels];
-    std::vector<ContourNestEntry> odd_;
+    std::vector<Stored> odd_;
+    std::vector<Stored> pool_;
+    std::vector<Member> members_;
     std::unordered_map<SHAPE_CONTOUR*, uint32_t> slotOf_;
-    std::vector<uint64_t> seqBySlot_;     // 0 once the member has left the list
 };
 
 // The edges of a long loop in bands of y, one entry per half-edge of the
@@ -298,6 +333,7 @@ struct ContourNestIndex {
 };
 
 ContourNestIndex* contourNestActive = nullptr;
+size_t contourNestLastBytes = 0;
 
 ContourNestList* ContourNestFind(SHAPE* shape, SHAPE_CONTOUR* parent)
 {
@@ -340,8 +376,16 @@ public:
     }
     ~ContourNestScope()
     {
-        if (contourNestActive == &index_)
-            contourNestActive = nullptr;
+        if (contourNestActive != &index_)
+            return;
+        contourNestActive = nullptr;
+        size_t bytes = 0;
+        for (const auto& [parent, list] : index_.lists)
+            bytes += list->Bytes();
+        for (const auto& [c, table] : index_.rays)
+            bytes += 48 + (table ? table->Bytes() : 0);
+        bytes += index_.nodeEdges.size() * 32 + index_.outside.capacity() * sizeof(QTREE_NODE*);
+        contourNestLastBytes = bytes;
     }
     ContourNestScope(const ContourNestScope&) = delete;
     ContourNestScope& operator=(const ContourNestScope&) = delete;
@@ -797,6 +841,11 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
 void ShapeContourSetNestingIndex(bool on)
 {
     contourNestIndexOn = on;
+}
+
+size_t ShapeContourNestingBytes()
+{
+    return contourNestLastBytes;
 }
 
 int ShapeContoursTouch(SHAPE_CONTOUR* a, SHAPE_CONTOUR* b)

@@ -45,11 +45,50 @@ bool VertexSkipped(const SHAPE_VERTEX* v, const SHAPE_HIT* hit)
     return !hit->allVertices && ShapeVertexIsSmooth(v);
 }
 
-// Half the stroke width carried through the matrix, rounded toward zero,
-// in shape units.
-SCOORD HalfCarriedWidth(const MATRIX* m, const SHAPE_LINE& line)
+// Stroke widths carried through the caller's matrix; most edges share a
+// few widths, so the answers are kept in a small table by width.
+class CarriedWidths
 {
-    return ToShapeUnits(MatrixTransformThickness(m, line.thickness) / 2);
+public:
+    explicit CarriedWidths(const MATRIX* m) : m_matrix(m) {}
+    SCOORD Carried(int16_t thickness)
+    {
+        Slot& slot = m_slots[static_cast<uint16_t>(thickness) % kSlots];
+        if (!slot.used || slot.thickness != thickness) {
+            slot.thickness = thickness;
+            slot.carried = MatrixTransformThickness(m_matrix, thickness);
+            slot.used = true;
+        }
+        return slot.carried;
+    }
+
+private:
+    static constexpr int kSlots = 16;
+    struct Slot {
+        bool used = false;
+        int16_t thickness = 0;
+        SCOORD carried = 0;
+    };
+    const MATRIX* m_matrix;
+    Slot m_slots[kSlots];
+};
+
+// The stroke style of a line word, or null for none (index 0 or beyond the
+// table, which reads as the empty style).
+const SHAPE_LINE* LineOf(const SHAPE* shape, uint16_t word)
+{
+    const uint16_t index = word & styleIndexMask;
+    return index >= 1 && index <= shape->nLines ? &shape->lines[index - 1] : nullptr;
+}
+
+// Whether p lies within r of the curve's hull box (which holds the curve).
+bool HullNear(const CURVE& c, const SPOINT& p, SCOORD r)
+{
+    const int64_t xmin = std::min({c.anchor1.x, c.control.x, c.anchor2.x}) - int64_t{r};
+    const int64_t xmax = std::max({c.anchor1.x, c.control.x, c.anchor2.x}) + int64_t{r};
+    const int64_t ymin = std::min({c.anchor1.y, c.control.y, c.anchor2.y}) - int64_t{r};
+    const int64_t ymax = std::max({c.anchor1.y, c.control.y, c.anchor2.y}) + int64_t{r};
+    return p.x >= xmin && p.x <= xmax && p.y >= ymin && p.y <= ymax;
 }
 
 bool IsLineIndexValid(const SHAPE* shape, uint16_t index)
@@ -121,27 +160,37 @@ int ShapeHitTest(SHAPE* shape, SHAPE_HIT* hit)
     RectInset(-(hit->outlinesOnly ? tol : bound), &search);
 
     // Vertices: within the tolerance, or within the widest stroke that
-    // leaves them.
+    // leaves them. A vertex no nearer than the best so far cannot win, so
+    // its strokes are only looked at when it is.
+    CarriedWidths widths(&hit->mat);
     {
+        // No vertex farther than the widest reach in x or y can be taken.
+        SCOORD widest = tol;
+        if (!hit->outlinesOnly) {
+            int16_t thickest = 0;
+            for (uint16_t i = 0; i < shape->nLines; ++i)
+                thickest = std::max(thickest, shape->lines[i].thickness);
+            widest = std::max(widest, ToShapeUnits(widths.Carried(thickest) / 2));
+        }
         SCOORD best = bound;
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 1, &search);
         while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+            if (std::llabs(int64_t{v->pt.x} - p.x) >= widest || std::llabs(int64_t{v->pt.y} - p.y) >= widest)
+                continue;
             if (VertexSkipped(v, hit))
+                continue;
+            const SCOORD d = PointDistance(&v->pt, &p);
+            if (d >= best)
                 continue;
             SCOORD reach = tol;
             if (!hit->outlinesOnly) {
                 for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next) {
-                    const SHAPE_EDGE* e = HalfEdge(h);
-                    if (e->line == 0)
-                        continue;
-                    SHAPE_LINE line{};
-                    ShapeGetLine(shape, e->line, &line);
-                    reach = std::max(reach, HalfCarriedWidth(&hit->mat, line));
+                    if (const SHAPE_LINE* line = LineOf(shape, HalfEdge(h)->line))
+                        reach = std::max(reach, ToShapeUnits(widths.Carried(line->thickness) / 2));
                 }
             }
-            const SCOORD d = PointDistance(&v->pt, &p);
-            if (d < reach && d < best) {
+            if (d < reach) {
                 hit->hitVertex = v;
                 best = d;
             }
@@ -149,7 +198,9 @@ int ShapeHitTest(SHAPE* shape, SHAPE_HIT* hit)
     }
 
     // Edges: the nearest, a point inside a stroke counting as distance 0;
-    // among strokes all covering the point the topmost one.
+    // among strokes all covering the point the topmost one. An edge whose
+    // hull, grown by its search radius, misses the point is passed over:
+    // its nearest point would lie beyond that radius.
     SCOORD edgeHalfWidth = 0;
     {
         SCOORD best = tol;
@@ -159,31 +210,29 @@ int ShapeHitTest(SHAPE* shape, SHAPE_HIT* hit)
         QTreeIterInit(&iter, &shape->qtree, 0, &search);
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
             SCOORD half = 0;
-            uint32_t key = 0;
-            int32_t gradient = 0;
             SCOORD radius = tol;
-            SCOORD carriedHalf = 0;
-            if (!hit->outlinesOnly && e->line != 0) {
-                SHAPE_LINE line{};
-                ShapeGetLine(shape, e->line, &line);
-                key = ShapeLineStackKey(&line);
-                gradient = ShapeLineGradientKey(&line);
+            const SHAPE_LINE* line = hit->outlinesOnly ? nullptr : LineOf(shape, e->line);
+            if (line) {
                 half = static_cast<SCOORD>(
-                    std::clamp<int64_t>(int64_t{MatrixTransformThickness(&hit->mat, line.thickness)} * 128, 0,
-                                        INT32_MAX));
+                    std::clamp<int64_t>(int64_t{widths.Carried(line->thickness)} * 128, 0, INT32_MAX));
                 radius = std::max(tol, half);
-                carriedHalf = HalfCarriedWidth(&hit->mat, line);
             }
+            if (!HullNear(e->curve, p, radius))
+                continue;
             SPOINT nearest;
             if (CurveNearestPoint(&e->curve, &p, radius, &nearest) < 0)
                 continue;
             const SCOORD d = std::max<SCOORD>(0, PointDistance(&nearest, &p) - half);
-            if (d < best || (d == 0 && key > bestKey) || (d == 0 && key == bestKey && gradient > bestGradient)) {
+            if (d > best || (d == best && d != 0))
+                continue;
+            const uint32_t key = line ? ShapeLineStackKey(line) : 0;
+            const int32_t gradient = line ? ShapeLineGradientKey(line) : 0;
+            if (d < best || key > bestKey || (key == bestKey && gradient > bestGradient)) {
                 hit->hitEdge = e;
                 best = d;
                 bestKey = key;
                 bestGradient = gradient;
-                edgeHalfWidth = carriedHalf;
+                edgeHalfWidth = line ? ToShapeUnits(widths.Carried(line->thickness) / 2) : 0;
             }
         }
     }

@@ -56,21 +56,23 @@ struct MergeJournal {
     std::vector<MergeSaved> saved;           // existing edges as they were before they were first touched
     std::vector<SHAPE_EDGE*> made;           // edges the insertion brought: the inserted edge and new pieces
     std::vector<SHAPE_EDGE*> discarded;      // edges given up, freed when the insertion ends
-    std::unordered_set<SHAPE_EDGE*> known;   // saved or made
 };
 
 MergeJournal mergeJournal;
 
+// Saved and made edges carry edgeJournaled while the insertion runs.
 void MergeJournalMade(SHAPE_EDGE* e)
 {
-    if (mergeJournal.on && mergeJournal.known.insert(e).second)
-        mergeJournal.made.push_back(e);
+    if (!mergeJournal.on || (e->flags & SHAPE_EDGE::edgeJournaled))
+        return;
+    e->flags |= SHAPE_EDGE::edgeJournaled;
+    mergeJournal.made.push_back(e);
 }
 
 // Call before an existing edge changes in any way.
 void MergeJournalSave(SHAPE_EDGE* e)
 {
-    if (!mergeJournal.on || !mergeJournal.known.insert(e).second)
+    if (!mergeJournal.on || (e->flags & SHAPE_EDGE::edgeJournaled))
         return;
     MergeSaved s;
     s.edge = e;
@@ -82,6 +84,7 @@ void MergeJournalSave(SHAPE_EDGE* e)
     s.fill[0] = e->half[0].fill;
     s.fill[1] = e->half[1].fill;
     s.flags = e->flags;
+    e->flags |= SHAPE_EDGE::edgeJournaled;
     mergeJournal.saved.push_back(s);
 }
 
@@ -99,11 +102,15 @@ void MergeJournalClear()
     mergeJournal.saved.clear();
     mergeJournal.made.clear();
     mergeJournal.discarded.clear();
-    mergeJournal.known.clear();
 }
 
 void MergeJournalCommit()
 {
+    constexpr uint16_t keep = static_cast<uint16_t>(~SHAPE_EDGE::edgeJournaled);
+    for (SHAPE_EDGE* e : mergeJournal.made)
+        e->flags &= keep;
+    for (const MergeSaved& s : mergeJournal.saved)
+        s.edge->flags &= keep;
     for (SHAPE_EDGE* e : mergeJournal.discarded)
         ShapeEdgePool().Free(e);
     MergeJournalClear();
@@ -326,10 +333,12 @@ bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, const SRECT& grown, std::v
 // CurveBounds without the calls: the scan computes it for every edge it passes.
 void MergeCurveBox(const CURVE& c, SRECT* out)
 {
-    out->xmin = std::min({c.anchor1.x, c.control.x, c.anchor2.x});
-    out->xmax = std::max({c.anchor1.x, c.control.x, c.anchor2.x});
-    out->ymin = std::min({c.anchor1.y, c.control.y, c.anchor2.y});
-    out->ymax = std::max({c.anchor1.y, c.control.y, c.anchor2.y});
+    const SCOORD lx = std::min(c.anchor1.x, c.anchor2.x), hx = std::max(c.anchor1.x, c.anchor2.x);
+    const SCOORD ly = std::min(c.anchor1.y, c.anchor2.y), hy = std::max(c.anchor1.y, c.anchor2.y);
+    out->xmin = c.control.x < lx ? c.control.x : lx;
+    out->xmax = hx < c.control.x ? c.control.x : hx;
+    out->ymin = c.control.y < ly ? c.control.y : ly;
+    out->ymax = hy < c.control.y ? c.control.y : hy;
 }
 
 bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r)
@@ -716,7 +725,12 @@ int ShapeMergeEdge(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode)
         JournalGuard() { mergeJournal.on = true; }
         ~JournalGuard()
         {
+            // Only an exception leaves anything listed here.
             mergeJournal.on = false;
+            for (SHAPE_EDGE* e : mergeJournal.made)
+                e->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeJournaled);
+            for (const MergeSaved& saved : mergeJournal.saved)
+                saved.edge->flags &= static_cast<uint16_t>(~SHAPE_EDGE::edgeJournaled);
             MergeJournalClear();
         }
     } guard;

@@ -20,7 +20,7 @@ constexpr SFIXED halfTurn = 0xB40000;      // 180 degrees
 constexpr SFIXED arcPieceMax = 0x2D0000;   // 45 degrees
 constexpr SFIXED arcPieceRound = 0x2C0000; // 44 degrees
 constexpr int maxHalvings = 4;             // extreme curves are halved while depth <= this
-constexpr uint8_t joinMask = 0x30, joinBevel = 0x10, joinMiter = 0x20;
+constexpr uint8_t joinMask = 0x30, joinMiter = 0x20;   // 0x10 bevel
 constexpr uint8_t capMask = 0xC0, capNone = 0x40, capSquare = 0x80;
 
 SCOORD Clamp32(double v)

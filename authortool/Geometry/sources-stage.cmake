@@ -18,3 +18,9 @@ kesto_test(kesto_Geometry_stage_tests
     tests/PlanarMapCheck.cpp
   DEPENDS kesto_Geometry
 )
+
+kesto_benchmark(kesto_Geometry_stage_bench
+  SOURCES
+    bench/StageBench.cpp
+  DEPENDS kesto_Geometry
+)

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Library/LibraryItem.h"
@@ -30,9 +31,18 @@ class CException;
 class CFrameSelectionList;
 class CPicFrame;
 class CPicPage;
+struct PATH;
+struct SHAPE;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
 class CPicSymbol;
 class CSketchDoc;
 class CSketchView;
+
+namespace wadr {
+class CXKSFile;
+class IXKSHandler;
+}
 
 class CDocumentPage : public CKestoObject, public CLibraryItem
 {
@@ -210,6 +220,29 @@ public:
         m_xformPoint = point;
     }
 
+    // The document folder. A scene is a timeline of the main file; a symbol
+    // is an include there and a file of its own in the library folder,
+    // written again only when it changed, was renamed or is missing (a
+    // renamed symbol's old file goes unless another item still has it).
+    // Paths that would leave the library folder are refused.
+    bool WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file);
+    bool WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKSFile* file, int mode);
+    // A timeline read into the page; the second half at its end.
+    bool ReadXKS(const char* name, unsigned currentFrame, const char* guides, bool skipCollect);
+    bool ReadXKS2();
+    // The attributes of a symbol item (scale-9 grid in pixels).
+    bool ReadXKSSymbol(const char* itemName, double left, double top, double right, double bottom,
+        unsigned lastModified, bool transformationPointSet, unsigned lastUniqueId, bool plyxComponent,
+        bool spriteSubclass, const SPOINT& transformationPoint);
+    // Delayed loading of a symbol file.
+    void SetToDelayLoadFromXKS(const char* href);
+    void SetIncludeHrefUTF8(const char* href);
+    bool IsDelayLoad() const { return m_delayLoad; }
+    const CString& GetIncludeHref() const { return m_includeHref; }
+    // Data bindings of a scene (UTF-8 XML) and the file that holds them.
+    void SetDataBindingXML(const std::string& xml) { m_dataBindingXml = xml; }
+    const CString& GetDataBindingFile() const { return m_dataBindingFile; }
+
     // The content stream: a flag byte 1 and the content page as an archive
     // object; the oldest documents stored a flag 0 and one shape object
     // holding the drawing and the objects, which becomes a page of one or
@@ -221,16 +254,8 @@ public:
     // archive exception of cause 3.
     static void WriteString(CArchive& ar, int schema, const CString& name);
     static void ReadString(CArchive& ar, int schema, CString& name);
-    // Screen pages cannot be saved for version 6 or earlier. This hides the
-    // library item's AllowSerialize: a call through CLibraryItem answers true.
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Woverloaded-virtual"
-#endif
-    bool AllowSerialize(CArchive& ar) const;
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#endif
+    // Screen pages cannot be saved for version 6 or earlier.
+    bool AllowSerialize(CArchive& ar) override;
 
     // Creation and content lifetime.
     void CreateEmpty(CSketchDoc* doc, bool symbol);
@@ -354,4 +379,14 @@ private:
     int8_t m_componentFlag = 0;
     int32_t m_componentMode = 0;
     CSmartClipMovie m_oldMovies[2];
+    std::string m_dataBindingXml;
+    CString m_dataBindingFile;
+    CPicPage* m_previousCollectingPage = nullptr;
+    bool m_collecting = false;
+public:
+    // Adds a path (twips) to a shape as the drawing tools do: through a
+    // scratch shape over the bounds, with the stroke (none for null) and,
+    // when given, the fill of the path's closed areas, merged into the
+    // target with mode 3.
+    static void CreatePath(SHAPE* target, SRECT& bounds, PATH& path, SHAPE_LINE* line, SHAPE_FILL* fill);
 };

@@ -94,7 +94,7 @@ void CDocumentPage::ReadString(CArchive& ar, int schema, CString& name)
     name = CString(text);
 }
 
-bool CDocumentPage::AllowSerialize(CArchive& ar) const
+bool CDocumentPage::AllowSerialize(CArchive& ar)
 {
     return !(m_pageType == kScreen &&
              CKsaVersion::SchemaForStore(ksaschemas::kDocumentPage, ar) <

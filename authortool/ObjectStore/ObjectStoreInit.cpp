@@ -4,6 +4,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "mivrel/Collections.h"
@@ -13,6 +15,8 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CPicObj));
     AfxClassInit(RUNTIME_CLASS(CPicPage));
     AfxClassInit(RUNTIME_CLASS(CPicShape));
+    AfxClassInit(RUNTIME_CLASS(CPicOval));
+    AfxClassInit(RUNTIME_CLASS(CPicRect));
     AfxClassInit(RUNTIME_CLASS(CPicLayer));
     AfxClassInit(RUNTIME_CLASS(CPicFrame));
     AfxClassInit(RUNTIME_CLASS(CMorphHintItem));

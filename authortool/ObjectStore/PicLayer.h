@@ -177,8 +177,9 @@ public:
     // A keyframe without frames was read into the layer: such keyframes are
     // removed once the layer has been read.
     void SetRepairSpans() { m_repairSpans = true; }
-    // Removes the keyframes without frames (last first) when marked.
-    void RepairSpans();
+    // Removes the keyframes without frames (last first) when marked; `ar`,
+    // during a binary read, forgets them.
+    void RepairSpans(CArchive* ar = nullptr);
     // Whether `candidate` is a layer that a layer record named as its parent
     // before the layer's own place in the page came (and has none yet):
     // the page may then take it. Compares the address before anything else.
@@ -278,6 +279,8 @@ private:
     bool m_repairSpans = false;
     int32_t m_animationType = 0;
     std::map<int64_t, StageDrawRecord> m_stageDraws;
+    // The parent named by the binary record, until the page has checked it.
+    CPicLayer* m_readParent = nullptr;
 };
 
 // The undo record of a layer's attributes (not its frames, its current flag

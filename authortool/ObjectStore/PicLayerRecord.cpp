@@ -176,7 +176,10 @@ void CPicLayer::LoadRecord(CArchive& ar)
             parent = nullptr;
         }
     }
-    m_parentLayer = parent;
+    // The link is taken once the page is read and it is known to be sound;
+    // until then the layer has none, so that no walk meets a cycle.
+    m_readParent = parent;
+    m_parentLayer = nullptr;
     if (schema >= 9) {
         uint8_t open = 0;
         ar >> open;
@@ -208,10 +211,10 @@ void CPicLayer::LoadRecord(CArchive& ar)
             m_poseList.push_back(pose);
         }
     }
-    RepairSpans();
+    RepairSpans(&ar);
 }
 
-void CPicLayer::RepairSpans()
+void CPicLayer::RepairSpans(CArchive* ar)
 {
     if (!m_repairSpans)
         return;
@@ -220,6 +223,8 @@ void CPicLayer::RepairSpans()
         CPicObj* previous = child->GetPrev();
         CPicFrame* frame = child->GetCPicFramePtr();
         if (frame && frame->GetDuration() == 0) {
+            if (ar)
+                ForgetReadTree(*ar, frame);
             frame->Orphan();
             frame->Clear();
         }
@@ -237,28 +242,31 @@ void CPicLayer::CheckParentsAfterRead(CPicPage* page)
     // when its own link is checked.
     for (CPicObj* row = page->GetLastChild(); row; row = row->GetPrev()) {
         CPicLayer* layer = row->GetCPicLayerPtr();
-        if (!layer || !layer->m_parentLayer)
+        if (!layer)
             continue;
-        CPicLayer* parent = layer->m_parentLayer;
-        bool sound = parent->IsContainer();
-        // The parent must be a row above; every row between must belong
-        // to it.
+        const CPicLayer* candidate = layer->m_readParent;
+        layer->m_readParent = nullptr;
+        if (!candidate)
+            continue;
+        // The parent must be a row above (found by address before anything
+        // of it is used) and every row between must belong to it.
         bool found = false;
-        for (CPicObj* above = layer->GetNext(); above && sound && !found; above = above->GetNext()) {
-            if (above == parent) {
+        bool enclosed = true;
+        for (CPicObj* above = layer->GetNext(); above && enclosed; above = above->GetNext()) {
+            if (above == candidate) {
                 found = true;
                 break;
             }
             const CPicLayer* between = above->GetCPicLayerPtr();
             bool inside = false;
             for (const CPicLayer* a = between ? between->m_parentLayer : nullptr; a; a = a->m_parentLayer)
-                if (a == parent) {
+                if (a == candidate) {
                     inside = true;
                     break;
                 }
-            sound = inside;
+            enclosed = inside;
         }
-        if (!(sound && found))
-            layer->m_parentLayer = nullptr;
+        if (found && candidate->IsContainer())
+            layer->m_parentLayer = const_cast<CPicLayer*>(candidate);
     }
 }

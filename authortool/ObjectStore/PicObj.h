@@ -324,6 +324,11 @@ public:
     // document's) forgets it.
     void CleanUpInStagePlayerForDestructor();
 
+    // Before a reader deletes objects it has just read (a record it drops),
+    // the archive forgets them and everything they hold, so that a later
+    // reference to one fails.
+    static void ForgetReadTree(CArchive& ar, CPicObj* object);
+
     // The lost list of objects made by the binary reader.
     void AddToLostList();
     bool IsOnLostList() const { return m_lostNext != nullptr; }

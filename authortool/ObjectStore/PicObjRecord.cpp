@@ -35,6 +35,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "mivrel/Archive.h"
+#include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
 
 namespace {
@@ -221,6 +222,7 @@ void CPicObj::LoadChildren(CArchive& ar)
                 AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
         }
         if (child->IsDeprecatedObject()) {
+            ForgetReadTree(ar, child);
             delete child;
             continue;
         }
@@ -230,4 +232,18 @@ void CPicObj::LoadChildren(CArchive& ar)
             if (CPicLayer* layer = GetCPicLayerPtr())
                 layer->SetRepairSpans();
     }
+}
+
+void CPicObj::ForgetReadTree(CArchive& ar, CPicObj* object)
+{
+    if (!object)
+        return;
+    ar.ForgetObject(object);
+    if (CPicFrame* frame = object->GetCPicFramePtr(); frame && frame->GetHints()) {
+        ar.ForgetObject(frame->GetHints());
+        for (POSITION pos = frame->GetHints()->GetHeadPosition(); pos;)
+            ar.ForgetObject(frame->GetHints()->GetNext(pos));
+    }
+    for (CPicObj* child = object->m_firstChild; child; child = child->m_next)
+        ForgetReadTree(ar, child);
 }

@@ -1,5 +1,6 @@
 #include "ObjectStore/PicShape.h"
 
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeRecords.h"
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/KsaVersion.h"
@@ -15,6 +16,8 @@ IMPLEMENT_SERIAL(CPicShape, CPicObj, 1)
 namespace {
 
 constexpr KsaSchemaVersion kPicShapeVersions[] = {{2, 5}, {3, 8}, {4, 9}, {5, 9}, {6, 9}};
+// How far the area of a closed edit is grown, twips.
+constexpr SCOORD kEditUpdateMargin = 100;
 
 // Clears a static flag for a scope and puts its value back at the end.
 class ClearFlagInScope
@@ -167,17 +170,26 @@ void CPicShape::PShapeProc(void* context)
 
 void CPicShape::CalcUpdateSelf()
 {
-    if (shape.flags & SHAPE::shapeChangeNotified) {
+    CPicObj::CalcUpdateSelf();
+    // Only a shape changed in this edit has an edit to close.
+    if (shape.flags & (SHAPE::shapeChangeNotified | SHAPE::shapeNeedsMerge)) {
+        if (CUndoTransaction::theUndo)
+            ShapeSimplify(&shape);
         SRECT changed;
         ShapeCalcUpdate(&shape, &changed);
         if (!RectIsEmpty(&changed)) {
             SRECT placed;
             MatrixTransformRect(&matrix, &changed, &placed);
+            RectInset(-kEditUpdateMargin, &placed);
             m_update.Add(&placed);
         }
     }
+    ShapeFree(&strokeOutlineShape);
+    ShapeInit(&strokeOutlineShape, nullptr);
+    ShapeFree(&spareShape);
+    ShapeInit(&spareShape, nullptr);
+    ShapeBezierInvalidate(&shape, 0);
     undoSaved = false;
-    CPicObj::CalcUpdateSelf();
 }
 
 // ---------------------------------------------------------------------------

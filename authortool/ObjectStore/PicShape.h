@@ -7,7 +7,10 @@
 // for 9 and later and without a document; 4 and 5 are read only.
 #pragma once
 
+#include <list>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
@@ -15,7 +18,12 @@
 
 class CArchive;
 class CMotionPathShape;
+class CStagePlayer;
+class DisplayShape;
+class StageDisplayObject;
+struct DrawContext;
 namespace wadr {
+class CXKElementAttrs;
 class CXKSFile;
 class IXKSHandler;
 }
@@ -137,13 +145,19 @@ public:
     CPicShape* ConvertToDrawingObject();
 
     // What a plain shape answers for the primitives' handles and styles.
-    virtual int GetPrimitiveControlPts(SPOINT* points, int maxPoints) { return 0; }
-    virtual int ResolveHandleOverLap(int handle) { return handle; }
-    virtual int ResizePrimitiveControlPt(int handle, SPOINT* point, bool constrain) { return 0; }
+    // The control points (in the object's own space, at most
+    // kMaxPrimitiveControlPts) and their number.
+    static constexpr int kMaxPrimitiveControlPts = 8;
+    virtual int GetPrimitiveControlPts(SPOINT* points) { return 0; }
+    // Which of two coinciding handles a drag from q to p moves.
+    virtual int ResolveHandleOverLap(int index, SPOINT* p, SPOINT* q) { return index; }
+    // Drags a handle to p (own space) within the keyline rectangle; the
+    // parameters it changed, as bits, or 0.
+    virtual int ResizePrimitiveControlPt(int index, SPOINT* p, SRECT* keyline) { return 0; }
     virtual void GetPrimitiveLine(SHAPE_LINE* line);
     virtual void GetPrimitiveFill(SHAPE_FILL* fill);
-    virtual void SetPrimitiveLine(const SHAPE_LINE* line) {}
-    virtual void SetPrimitiveFill(const SHAPE_FILL* fill) {}
+    virtual void SetPrimitiveLine(const SHAPE_LINE& line) {}
+    virtual void SetPrimitiveFill(const SHAPE_FILL& fill) {}
     virtual void DrawUnderBezier(CDraw* draw) {}
     virtual CMotionPathShape* GetMotionPathShape() { return nullptr; }
     void DoDoubleClick() {}
@@ -175,4 +189,92 @@ public:
     // Live-stage shapes made for symbol stages, by stage key.
     std::map<int64_t, int64_t> symbolStageShapes;
     int64_t nonShapeChildCount = 0;
+
+    // ----- On the stage: bounds, drawing, export, hit testing and the live
+    // stage. rawBounds and strokeBounds are twips in the parent's space.
+
+    // Recomputes rawBounds and strokeBounds (valid afterwards unless the
+    // shape is in the middle of an edit).
+    void CalculateCurrentBounds();
+    // The exact bounds of s (the object's shape, or a shape derived from it)
+    // under the record's matrix and options, added to the record.
+    void CalculateExactBounds(CPicBounds* bounds, SHAPE* s);
+    void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
+    void GetShapeBounds(CPicBounds* bounds) override;
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* m) override;
+    // `corners`, when given, receives the four projected corners.
+    void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m3d, SPOINT* corners) override;
+    // In the object's own space, each edge with half its stroke.
+    void GetRawBounds(CPicBounds* bounds) override;
+    void GetEnvelopeBounds(CPicBounds* bounds);
+    // The rectangle of the geometry itself, without stroke (own space).
+    void GetKeylineBounds(SRECT* rect);
+
+    void Draw(CDraw* draw) override;
+    void DrawPrimitiveHandle(CDraw* draw);
+    void DrawMovie(IMovieBuilder* builder) override;
+    void Snap(SnapRecord* record) override;
+
+    bool HitTest(CPicHitTest* test) override;
+    // The index of the control point within tolerance / 2 of point (the
+    // parent's space), its position into out; -1 when none. overlap tells
+    // whether the handle lies on its partner.
+    int HitHandle(SPOINT* out, SPOINT* point, int tolerance, bool* overlap);
+    // 0 nothing, 1 inside, 2 outside, 3 both.
+    int PathCompare(PATH* path, int frame, bool flag) override;
+
+    // The live stage.
+    void RecordSelf(CStagePlayer* player);
+    bool UpdateSelf(CStagePlayer* player) override;
+    void DragSelf(CStagePlayer* player, MATRIX* m, int flag);
+    bool BuildEdges(CStagePlayer* player, uint32_t bits, void* target, SRECT* rect);
+    void ReleaseStagePlayerDisplayObjs(CStagePlayer* player);
+    void stageDraw(DrawContext* ctx);
+    void stageDrawSymbol(DrawContext* ctx);
+    void ClearSymbolStage(int64_t key, CStagePlayer* player);
+    void RemoveFromStage();
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
+    void LoadDisplayObject(StageDisplayObject* d, DrawContext* ctx);
+    bool DisplayObjectDirty(StageDisplayObject* d, DrawContext* ctx);
+    void UpdateDisplayMatrix(bool prepare);
+    void UpdateDisplayTransform(MATRIX* m, int mode);
+    void SetHighlightParent(DrawContext* ctx, StageDisplayObject* d);
+    void UpdateSelectionForHideEdgesAndDisplayBezierCurveHandles();
+    void PrepareSelectionFeedback(StageDisplayObject* d);
+    void SetInTransformDrag(int mode, std::list<CPicShape*>& list);
+    void SetDistortBounds(SRECT* rect);
+    bool HasStagePresence() const;
+
+    // The display objects of the object, one per stage view; the first is
+    // its primary one. Owned by the live stage.
+    std::vector<StageDisplayObject*> displayObjects;
+
+protected:
+    // What the primitives share. The element attributes (instance name,
+    // locked, selected, third flag, cache as bitmap; no connection
+    // identifier); `name` keeps the instance name's text.
+    void PrimitiveXKSAttrs(wadr::CXKElementAttrs& attrs, std::string& name);
+    // While no paste context is active, the media items of the primitive's
+    // bitmap fill and stroke join the document's dependency cache.
+    void AddPrimitiveMediaReferences(const SHAPE_FILL& fill, const SHAPE_LINE& stroke);
+    // The library items of the primitive's own fill and stroke paint, each
+    // selected for a copy once (not those of the built edges or children).
+    void SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke, TVectorOfLibraryItems* items,
+                                     TVectorOfLibraryFolders* folders, const TLibraryItemID& id);
+    // During a paste, the primitive's own fill and stroke paint take the
+    // paste's media items; then the built edges' styles.
+    bool SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketchDoc* doc, bool flag);
+    // The fill of the first edge side that has one, read while loading: a
+    // record's edges are not yet trusted enough to build contours from.
+    static bool FirstEdgeFill(SHAPE* shape, SHAPE_FILL* out);
+
+private:
+    // Whether the display object shows the selection highlight; the
+    // selected condition of floating shapes and the view's hiding of edges
+    // can be left out.
+    bool ComputeHighlight(StageDisplayObject* d, CStagePlayer* player, bool requireSelected, bool checkView);
+    // The base drawing into the live stage: a display object under the
+    // context's parent, loaded, with the children drawn into it.
+    void StageDrawImpl(DrawContext* ctx, bool drawChildren);
+    bool m_inDrag = false;
 };

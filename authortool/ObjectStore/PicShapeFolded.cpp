@@ -35,7 +35,7 @@ void CPicShape::DrawSelectionDecorators(CDraw* draw, const SRECT& rect)
     if (!draw)
         return;
     SPOINT points[kMaxControlPoints];
-    const int count = GetPrimitiveControlPts(points, kMaxControlPoints);
+    const int count = GetPrimitiveControlPts(points);
     for (int i = 0; i < count && i < kMaxControlPoints; ++i) {
         SPOINT placed;
         MatrixTransformPoint(&matrix, &points[i], &placed);

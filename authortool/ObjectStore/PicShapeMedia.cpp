@@ -104,6 +104,48 @@ CLibraryItem* CPicShape::FindInLibrary()
     return found;
 }
 
+void CPicShape::SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke, TVectorOfLibraryItems* items,
+                                            TVectorOfLibraryFolders* folders, const TLibraryItemID& id)
+{
+    CDocumentPage* page = OwnerPage();
+    CSketchDoc* doc = page ? page->GetSketchDoc() : nullptr;
+    CLibraryDocumentState* state = doc ? FindLibraryDocumentState(doc) : nullptr;
+    if (!page || page->IsTemporary() || !state || !state->controller || !items)
+        return;
+    for (SHAPE_FILL* paint : {&fill, &stroke.fill}) {
+        if (!IsMediaBitmapFill(*paint))
+            continue;
+        CLibraryItem* item = MediaElemLibraryItem(paint->media);
+        if (item && !item->IsSelected()) {
+            item->Select(true);
+            items->push_back(item);
+            if (folders)
+                PackFoldersForCopy(doc, item, folders, id);
+        }
+    }
+}
+
+bool CPicShape::SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketchDoc* doc, bool flag)
+{
+    // The primitive's own styles are copies that hold no reference of their
+    // media items (the built edges' tables do): they only follow the paste.
+    if (CClipContext* clip = theClipContext; doc && clip) {
+        for (SHAPE_FILL* paint : {&fill, &stroke.fill}) {
+            if (!IsMediaBitmapFill(*paint))
+                continue;
+            CMediaElem* old = paint->media;
+            CMediaElem* item = clip->GetItem(old);
+            if (!item)
+                item = clip->ReadMedia(old);
+            if (item && clip->IsBitmapItem(item)) {
+                clip->CacheSourceFileForXKS(item, old);
+                paint->media = item;
+            }
+        }
+    }
+    return CPicShape::SwapMedia(doc, flag);
+}
+
 void CPicShape::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
                                              const TLibraryItemID& id)
 {

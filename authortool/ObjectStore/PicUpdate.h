@@ -107,4 +107,11 @@ public:
     int32_t m_reserved = 0;
     int32_t m_windowFirst = -kLastFrame;
     int32_t m_windowLast = kLastFrame;
+
+    // How shapes read the record: the include-centers flag also asks for
+    // strokes to count, the extra flag for exact bounds, and a reserved
+    // integer other than 0 for dotted and stipple strokes to count.
+    bool WithStrokes() const { return m_includeCenters; }
+    bool Exact() const { return m_extra; }
+    bool WantsDottedStrokes() const { return m_reserved != 0; }
 };

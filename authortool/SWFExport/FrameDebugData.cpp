@@ -1,7 +1,6 @@
 #include "SWFExport/FrameDebugData.h"
 
 #include "ObjectStore/PicFrame.h"
-#include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
 
 CFrameDebugData::CFrameDebugData(LayerScript* s, LineToNameInfo* info, int number, const CString& vrex)
@@ -9,8 +8,8 @@ CFrameDebugData::CFrameDebugData(LayerScript* s, LineToNameInfo* info, int numbe
   CPicFrame* frame = GetPicFrame();
   if (!frame)
     return;
-  if (CActionContainer* actions = GetMovieObjects().FrameActions(frame))
-    breakpoints = GetMovieObjects().Breakpoints(actions);
+  for (int32_t line : frame->Actions().GetBreakpoints())
+    breakpoints.push_back(static_cast<unsigned>(line));
   const int own = frame->FrameNum() + 1;
   if (frameNumber != own) {
     frameNumber = own;
@@ -25,7 +24,7 @@ CPicFrame* CFrameDebugData::GetPicFrame() const { return script ? script->frame 
 
 CActionContainer* CFrameDebugData::GetActionContainer() const {
   CPicFrame* frame = GetPicFrame();
-  return frame ? GetMovieObjects().FrameActions(frame) : nullptr;
+  return frame ? &frame->Actions() : nullptr;
 }
 
 int CFrameDebugData::GetLineOffset() const { return nameInfo ? nameInfo->lineOffset : 0; }

@@ -2,6 +2,7 @@
 // layer ids, the graphic symbol stack, script exporters, the per-object
 // warnings and the ActionScript type of a placement.
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/MovieBuild_p.h"
 
 #include <cstdint>
 
@@ -9,7 +10,6 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/GraphicEffectInstance.h"
-#include "SWFExport/MovieStage_p.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -17,6 +17,9 @@
 #include "ksadocmodel/src/Visitor.h"
 
 namespace {
+
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
 
 // Classes of the model that are not built yet arrive as pointers of their
 // own type; their first base is CPicObj at the same address (the layout rule

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "Library/LinkageProps.h"
+#include "ObjectStore/Connection.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
-#include "SWFExport/MovieStage_p.h"
+#include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -22,6 +23,9 @@
 #include "mivrel/Exceptions.h"
 
 namespace {
+
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
 
 bool CxformEqual(const ColorTransform& a, const ColorTransform& b) {
   if (a.flags == 0 || b.flags == 0)
@@ -37,6 +41,18 @@ bool FiltersEqual(const SwfFilterList* a, const SwfFilterList* b) {
 }
 
 bool HasName(const CString* name) { return name && !name->IsEmpty(); }
+
+// The links the object starts: target object and kind.
+std::vector<std::pair<CKestoObject*, int>> ConnectionsOf(CPicObj* object) {
+  std::vector<std::pair<CKestoObject*, int>> out;
+  if (const ConnectionInitiator* initiator = object ? object->GetConnectionInitiator() : nullptr)
+    for (const ConnectionInitiator::XnInfo& link : initiator->Connections())
+      if (link.acceptor && link.acceptor->GetOwner())
+        out.emplace_back(link.acceptor->GetOwner(), link.kind);
+  return out;
+}
+
+bool HasConnectionInitiator(CPicObj* object) { return object && object->GetConnectionInitiator(); }
 
 }  // namespace
 
@@ -235,8 +251,7 @@ void CMovieBuilder::Bookkeep(MObject* s, bool isButton, std::vector<MObject*>& c
   CPicObj* stage = StageObject(s->source);
   if (!stage)
     return;
-  MovieObjects& objects = GetMovieObjects();
-  if (objects.HasConnectionInitiator(stage) && !objects.Connections(stage).empty())
+  if (!ConnectionsOf(stage).empty())
     chainStarts.push_back(s);
   if (!isButton && s->character && s->character->kind == MCharacter::kSharedScriptClip)
     components.push_back(s);
@@ -277,8 +292,9 @@ bool CMovieBuilder::IsSuccessor(MObject* s, MObject* b, bool isButton) {
     if (ss != bs && !objects.ASObjEqualForExport(ss, bs))
       return false;
   }
-  if (ss && objects.HasConnectionInitiator(ss)) {
-    if (!bs || !objects.HasConnectionInitiator(bs) || objects.Connections(ss).size() != objects.Connections(bs).size())
+  if (HasConnectionInitiator(ss)) {
+    if (!HasConnectionInitiator(bs) ||
+        ss->GetConnectionInitiator()->Connections().size() != bs->GetConnectionInitiator()->Connections().size())
       return false;
   }
   return true;
@@ -343,8 +359,7 @@ void CMovieBuilder::LinkFrames(bool isButton, std::vector<MObject*>& chainStarts
 void CMovieBuilder::CreateMObjectXnListFor(MObject* placement, CPicObj* source) {
   if (!placement || !source || !context)
     return;
-  MovieObjects& objects = GetMovieObjects();
-  for (const auto& [target, type] : objects.Connections(source)) {
+  for (const auto& [target, type] : ConnectionsOf(source)) {
     MObject* q = nullptr;
     if (auto it = firstObjectOf.find(target); it != firstObjectOf.end()) {
       q = it->second;
@@ -359,7 +374,7 @@ void CMovieBuilder::CreateMObjectXnListFor(MObject* placement, CPicObj* source) 
         continue;
       q->frame = placement->frame;
       CPicObj* targetStage = StageObject(target);
-      if (targetStage && objects.HasConnectionInitiator(targetStage))
+      if (!ConnectionsOf(targetStage).empty())
         CreateMObjectXnListFor(q, targetStage);
     }
     MConnection* record = context->connectionPool.New();

@@ -9,10 +9,11 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/ActionContainer.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/MBUILDER.h"
-#include "SWFExport/MovieStage_p.h"
+#include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/MovieObjects.h"
@@ -23,6 +24,9 @@
 #include "mivrel/Exceptions.h"
 
 namespace {
+
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
 
 // The name a placement is written with: the one the context assigned, else
 // the one it was drawn with; none when empty.
@@ -35,6 +39,8 @@ CString PlacementName(const MObject* p) {
 }
 
 const char16_t* NameOrNull(const CString& name) { return name.IsEmpty() ? nullptr : name.GetString(); }
+
+bool HasActions(const CActionContainer* actions) { return actions && !actions->IsEmpty(); }
 
 }  // namespace
 
@@ -70,7 +76,6 @@ void CMovieBuilder::WriteFrameLabelsAndActions(MFrame* frame, std::set<CString>&
   CPicPage* content = frame->page ? frame->page->GetContent() : nullptr;
   if (!content)
     return;
-  MovieObjects& objects = GetMovieObjects();
   const int version = context->swfVersion;
   for (CPicObj* row = content->GetFirstChild(); row; row = row->GetNext()) {
     CPicLayer* layer = row->GetCPicLayerPtr();
@@ -79,8 +84,8 @@ void CMovieBuilder::WriteFrameLabelsAndActions(MFrame* frame, std::set<CString>&
     CPicFrame* key = KeyframeStartingAt(layer, frame->frameNumber);
     if (!key)
       continue;
-    CActionContainer* actions = objects.FrameActions(key);
-    if (actions && objects.HasActions(actions)) {
+    CActionContainer* actions = &key->Actions();
+    if (HasActions(actions)) {
       if (context->actionScriptVersion < 3) {
         // A DoAction without action bytes would have no end of actions:
         // it is written only when the action writer wrote something.
@@ -181,11 +186,11 @@ void CMovieBuilder::WriteEntering(MObject* p, int frameIndex) {
     objects.SynchronizeParameters(source);
     if (!isMask) {
       actions = objects.InstanceActions(source);
-      clipActions = actions && objects.HasActions(actions);
+      clipActions = HasActions(actions);
     }
   } else if (source && source->IsPicSwf() && !isMask) {
     actions = objects.InstanceActions(source);
-    clipActions = actions && objects.HasActions(actions);
+    clipActions = HasActions(actions);
     CString component;
     int needs = 0;
     CString componentClass;
@@ -398,12 +403,12 @@ void CMovieBuilder::WriteActions(int kind, CActionContainer* actions, CPicObj* o
   SizeReportEntry entry(1);
   entry.name = SizeReport::GetActionsPath(actions);
   entry.start = to ? to->GetPos() : 0;
-  MovieObjects& objects = GetMovieObjects();
-  if (!actions || !context || !objects.GenerateMode(actions, 1))
+  // Every container's code is generated (the containers keep no mode yet).
+  if (!actions || !context)
     return;
   CString text;
-  if (objects.HasActions(actions))
-    text = objects.ActionText(actions);
+  if (HasActions(actions))
+    text = actions->GetActionText();
   if (kind == kFrameActions || context->actionScriptVersion < 3) {
     entry.size = (to ? to->GetPos() : 0) - entry.start;
     entry.Submit();
@@ -437,9 +442,9 @@ void CMovieBuilder::WriteInitActions(uint16_t spriteId, CDocumentPage* page, con
       if (!layer)
         continue;
       CPicFrame* key = KeyframeStartingAt(layer, 0);
-      CActionContainer* actions = key ? objects.FrameActions(key) : nullptr;
+      CActionContainer* actions = key ? &key->Actions() : nullptr;
       const bool carriesClass = !initClassName.IsEmpty() && row == content->GetLastChild();
-      if (!key || !((actions && objects.HasActions(actions)) || carriesClass))
+      if (!key || !(HasActions(actions) || carriesClass))
         continue;
       if (noted < 0) {
         noted = recorder->GetPos();

@@ -12,7 +12,7 @@
 #include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
-#include "SWFExport/MovieStage_p.h"
+#include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/MovieObjects.h"
@@ -21,6 +21,9 @@
 #include "Utility/CSMemFile.h"
 
 namespace {
+
+using moviebuild::KeyframeStartingAt;
+using moviebuild::StageObject;
 
 bool ExportsAsBitmap(CPicObj* instance) {
   const GraphicEffectInstance* effects = instance->GetGraphicEffect();

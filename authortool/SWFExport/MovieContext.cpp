@@ -18,7 +18,7 @@
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/standin/MovieObjects.h"
-#include "SWFExport/standin/PlayerManager.h"
+#include "Publish/PlayerManager.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"

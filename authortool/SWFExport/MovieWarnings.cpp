@@ -6,7 +6,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
-#include "SWFExport/standin/PlayerManager.h"
+#include "Publish/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
 

@@ -77,7 +77,4 @@ class CSwfBuilder : public SwfTraceSink {
   void Dump(const char* format, ...) override {}
 
   CSwfWriter writer;
-
- private:
-  int unused = 0;
 };

@@ -213,7 +213,11 @@ CString CURI::ToString(bool unescaped) const
         out = m_scheme + u":";
     if (m_hasAuthority) {
         out += u"//" + m_authority;
-        if (!m_port.empty())
+        // The port follows the last ":" of the authority: a host holding a
+        // ":" keeps it only when the (empty) port's ":" is written too.
+        const size_t colon = m_authority.rfind(u':');
+        const bool hostColon = colon != std::u16string::npos && m_authority.find(u']', colon) == std::u16string::npos;
+        if (!m_port.empty() || hostColon)
             out += u":" + m_port;
     }
     out += m_path;

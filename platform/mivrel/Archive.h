@@ -148,6 +148,10 @@ public:
     size_t ReadStringLength(bool& wide);
 
     void SetCreatedObjectHook(CreatedObjectHook hook, void* context);
+    // A reader that deletes an object it read (a record it drops) tells the
+    // archive, so that a later reference to that object fails instead of
+    // handing out the freed object.
+    void ForgetObject(const CObject* object);
     // The hook installed now (null for none) and its context, so that a
     // reader can put its own in place for a while and restore it.
     CreatedObjectHook GetCreatedObjectHook(void** context) const
@@ -164,6 +168,9 @@ private:
     {
         CObject* object = nullptr;
         const CRuntimeClass* runtimeClass = nullptr;
+        // The class an object was created as: references back are checked
+        // against it, never against the object, which may be gone.
+        const CRuntimeClass* objectClass = nullptr;
         unsigned schema = 0;
         bool dead = false;
     };

@@ -2,6 +2,7 @@
 // one line through many parallel lines, contours of a grid of squares, each
 // followed by ShapeSimplify. N doubles from run to run; the counters give
 // the resulting edges and the time per edge.
+#include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
@@ -130,6 +131,9 @@ void BM_LongLinesChain(benchmark::State& state)
         while (ShapeContourIterNext(&it))
             ++contours;
         Clock::time_point t3 = Clock::now();
+        const double nestMB = static_cast<double>(ShapeContourNestingBytes()) / (1024.0 * 1024.0);
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&s.qtree, &stats);
         mergetest::Lcg pts{77};
         int64_t found = 0;
         for (int i = 0; i < 1000; ++i) {
@@ -146,6 +150,11 @@ void BM_LongLinesChain(benchmark::State& state)
         state.counters["walk_ms"] = ms(t2, t3);
         state.counters["find_ms"] = ms(t3, t4);
         state.counters["merge_us_per_edge"] = 1e3 * ms(t0, t1) / std::max<int32_t>(merged, 1);
+        // Memory of the edges, of the edge index and of the first walk's
+        // contour nesting indexes.
+        state.counters["edge_MB"] = static_cast<double>(s.nEdges) * sizeof(SHAPE_EDGE) / (1024.0 * 1024.0);
+        state.counters["index_MB"] = static_cast<double>(stats.bytes) / (1024.0 * 1024.0);
+        state.counters["nest_MB"] = nestMB;
         ShapeFree(&s);
     }
 }

@@ -26,11 +26,11 @@
 namespace {
 
 constexpr size_t maxInput = 256;
-constexpr int maxSteps = 32;
-constexpr int maxDrawn = 12;       // edges drawn into both shapes together
+constexpr int maxSteps = 24;
+constexpr int maxDrawn = 10;       // edges drawn into both shapes together
 constexpr int32_t maxPieces = 48;  // no more drawing once a shape holds this many edges
-constexpr int32_t maxMerged = 24;  // edges of a shape merged into the other
-constexpr int32_t maxEdges = 128;  // the run stops once a shape holds this many
+constexpr int32_t maxMerged = 16;  // edges of a shape merged into the other
+constexpr int32_t maxEdges = 96;   // the run stops once a shape holds this many
 
 struct Reader {
     const uint8_t* data;

@@ -376,4 +376,30 @@ TEST_P(ContourNestingFailTest, StoppedBuildLeavesWhatTheScanLeaves)
 
 INSTANTIATE_TEST_SUITE_P(Allocations, ContourNestingFailTest, ::testing::Values(20, 100, 250, 400, 550));
 
+// The chain benchmark's drawing of 1000 random long lines: merged, cleaned
+// up and walked, with the bounds index and band tables and with the plain
+// sibling scan. Run by hand (--gtest_also_run_disabled_tests): the plain
+// scan takes many minutes at this size.
+TEST(ContourNestingTest, DISABLED_ThousandLongLinesNestAsTheSiblingScanDoes)
+{
+    std::string prints[2];
+    for (int indexed = 0; indexed < 2; ++indexed) {
+        ShapeContourSetNestingIndex(indexed != 0);
+        SHAPE s;
+        ShapeInit(&s, nullptr);
+        mergetest::AddSolidFills(&s, 1, 0xff336699u);
+        mergetest::AddPlainLine(&s, 20);
+        mergetest::Lcg rng{2024};
+        for (int i = 0; i < 1000; ++i)
+            NestLine(&s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1, 0, 0);
+        ShapeSimplify(&s);
+        prints[indexed] = NestNodes(&s);
+        prints[indexed] += NestFingerprint(&s) + NestNodes(&s);
+        ShapeFree(&s);
+    }
+    ShapeContourSetNestingIndex(true);
+    EXPECT_EQ("", NestFirstDifference(prints[0], prints[1]));
+    EXPECT_GT(prints[1].size(), 1000000u);
+}
+
 } // namespace contour_nesting_tests

@@ -39,6 +39,19 @@ public:
     std::vector<XKS_CUBIC_CURVE> cubics;
     std::vector<std::string> detail;   // values of the calls a test looks at
 
+    // Forgets everything collected, as for a new shape element.
+    void Reset()
+    {
+        fills.clear();
+        lines.clear();
+        edges.clear();
+        cubics.clear();
+        m_fill = nullptr;
+        m_line = nullptr;
+        m_fill0 = m_fill1 = m_lineIndex = 0;
+        m_pen = SPOINT{0, 0};
+    }
+
     // Tables as the restore functions take them: index 0 empty, null ended.
     std::vector<SHAPE_FILL*> FillTable()
     {

@@ -4,7 +4,8 @@
 // item record (bytes 1 to 8 the source's modification time, byte 9 flags,
 // then texts separated by zero bytes) through the folder, item identifier,
 // linkage and source readers. What was read must write and read back the
-// same, and a folder never keeps a saved path that could leave the library.
+// same from its second writing on, and a folder never keeps a saved path that
+// could leave the library.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -58,11 +59,32 @@ void ReadIdentifier(const uint8_t* data, size_t size, bool allowDash)
         std::abort();
 }
 
+// The linkage that counts: its kind, the export flags of an export and the
+// names of an export or import (an item without linkage may keep flags and
+// names that nothing writes).
 bool SameLinkage(CLinkageProps& a, CLinkageProps& b)
 {
-    return a.GetLinkageType() == b.GetLinkageType() && a.GetExportType() == b.GetExportType() &&
-           a.GetIdentifier() == b.GetIdentifier() && a.GetClassname() == b.GetClassname() &&
-           a.GetBaseClassname() == b.GetBaseClassname();
+    if (a.GetLinkageType() != b.GetLinkageType())
+        return false;
+    if (a.IsNoLinkage())
+        return true;
+    return (!a.IsExported() || a.GetExportType() == b.GetExportType()) && a.GetIdentifier() == b.GetIdentifier() &&
+           a.GetClassname() == b.GetClassname() && a.GetBaseClassname() == b.GetBaseClassname();
+}
+
+// Writes the item's record and reads it into `to`.
+void RoundTrip(FuzzItem& from, const CLibraryItemSourceInfo& fromSource, FuzzItem& to,
+               CLibraryItemSourceInfo& toSource)
+{
+    libxks::CXKSDOMItem written;
+    from.SetLibraryItemIdForXKSItem(written);
+    from.SetLinkageForXKSItem(written);
+    fromSource.WriteXKS(written, CString(), &from);
+    to.allowAS = from.allowAS;
+    to.GetLibraryItemIdForXKSItem(written);
+    to.GetLinkageForXKSItem(written);
+    toSource.ReadXKS(written);
+    libxks::FreeItemTexts(written);
 }
 
 void ReadRecord(const uint8_t* data, size_t size)
@@ -111,19 +133,16 @@ void ReadRecord(const uint8_t* data, size_t size)
     CLibraryItemSourceInfo source;
     source.ReadXKS(record);
 
-    libxks::CXKSDOMItem written;
-    item.SetLibraryItemIdForXKSItem(written);
-    item.SetLinkageForXKSItem(written);
-    source.WriteXKS(written, CString(), &item);
-    FuzzItem again;
-    again.allowAS = item.allowAS;
-    again.GetLibraryItemIdForXKSItem(written);
-    again.GetLinkageForXKSItem(written);
-    CLibraryItemSourceInfo sourceAgain;
-    sourceAgain.ReadXKS(written);
-    libxks::FreeItemTexts(written);
-    if (again.GetID() != item.GetID() || !SameLinkage(*again.GetLinkageProps(), *item.GetLinkageProps()) ||
-        sourceAgain.GetFilePath() != source.GetFilePath())
+    // A record can say more than the model keeps (export flags of an
+    // import, script export where the item allows none): what was read
+    // must come back the same from its second writing on.
+    FuzzItem second, third;
+    CLibraryItemSourceInfo secondSource, thirdSource;
+    RoundTrip(item, source, second, secondSource);
+    RoundTrip(second, secondSource, third, thirdSource);
+    if (third.GetID() != second.GetID() || !SameLinkage(*third.GetLinkageProps(), *second.GetLinkageProps()) ||
+        thirdSource.GetFilePath() != secondSource.GetFilePath() ||
+        thirdSource.GetLibraryPath() != secondSource.GetLibraryPath())
         std::abort();
 }
 

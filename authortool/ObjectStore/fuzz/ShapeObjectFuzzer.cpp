@@ -1,6 +1,7 @@
 // Reads a shape object from untrusted bytes as an archive object: the class
-// reference, the record every node shares with its children (of any
-// registered class), then the shape's own fields. Damaged data must end in
+// reference (a plain shape object or an oval or rectangle primitive), the
+// record every node shares with its children (of any registered class),
+// then the shape's own fields and a primitive's parameters. Damaged data must end in
 // the archive exception (or the memory exception of a shape that cannot be
 // built), never in a crash, and must leave nothing behind.
 #include <cstddef>

@@ -29,6 +29,8 @@ public:
     const CString& GetActionText() const { return m_text; }
     void SetActionText(const CString& text) { m_text = text; }
     bool IsEmpty() const { return m_text.IsEmpty(); }
+    // The lines with breakpoints.
+    const std::vector<int32_t>& GetBreakpoints() const { return m_breakpoints; }
 
     void SerializeActions(CArchive& ar);
     // The statement lists of older documents: a count, written as 0.

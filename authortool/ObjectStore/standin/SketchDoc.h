@@ -152,6 +152,17 @@ public:
     void SetImmediateUpdates(bool immediate) { m_immediateUpdates = immediate; }
     bool IsFolderFormat() const { return m_folderFormat; }
     void SetFolderFormat(bool folder) { m_folderFormat = folder; }
+    // Saving into the folder the document was read from, in the form it was
+    // opened in, unchanged symbol files are kept.
+    bool IsSavingIncrementally() const { return m_folderFormat && !m_saveAsNew && !m_packageFormChanged; }
+    void SetSaveAsNew(bool on) { m_saveAsNew = on; }
+    void SetPackageFormChanged(bool on) { m_packageFormChanged = on; }
+    bool MustRebuildSymDependCache() const { return m_rebuildSymDepend; }
+    void SetMustRebuildSymDependCache(bool on) { m_rebuildSymDepend = on; }
+    // The write is the document's own save (not a copy, an export or a
+    // recovery file).
+    bool IsOwnFolderSave() const { return m_ownFolderSave; }
+    void SetOwnFolderSave(bool on) { m_ownFolderSave = on; }
     bool IsReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool SkipsMotionRecalc() const { return m_skipMotionRecalc; }
@@ -180,6 +191,10 @@ private:
     bool m_immediateUpdates = true;
     bool m_folderFormat = false;
     bool m_readOnly = false;
+    bool m_saveAsNew = false;
+    bool m_packageFormChanged = false;
+    bool m_rebuildSymDepend = false;
+    bool m_ownFolderSave = true;
     bool m_skipMotionRecalc = false;
     bool m_modified = false;
     bool m_transactionEnded = false;

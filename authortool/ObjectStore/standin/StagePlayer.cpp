@@ -1,6 +1,8 @@
 #include "ObjectStore/standin/StagePlayer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "ObjectStore/PicObj.h"
 
@@ -33,4 +35,205 @@ void CStagePlayerManager::SelectObject(CPicObj* object, bool selected)
         m_selected.push_back(object);
     else
         std::erase(m_selected, object);
+}
+
+// ---------------------------------------------------------------------------
+// The recording live stage of the shape objects.
+
+namespace {
+
+std::string StageHex(unsigned long v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%lx", v);
+    return text;
+}
+
+std::string StageRect(const SRECT& r)
+{
+    if (RectIsEmpty(&r))
+        return "[empty]";
+    return "[" + std::to_string(r.xmin) + "," + std::to_string(r.xmax) + "," + std::to_string(r.ymin) + "," +
+           std::to_string(r.ymax) + "]";
+}
+
+std::string StageBuild(const char* what, const CPicShape* object, const MATRIX& m, uint32_t bits, const SRECT& grid)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %p bits=", what, static_cast<const void*>(object));
+    return text + StageHex(bits) + " tx=" + std::to_string(m.tx) + " ty=" + std::to_string(m.ty) + " grid=" +
+           StageRect(grid);
+}
+
+} // namespace
+
+void DisplayShape::SetFlagsAndBounds(long first, long second, SRECT& bounds, bool highlight, long value)
+{
+    m_first = first;
+    m_second = second;
+    m_bounds = bounds;
+    m_highlight = highlight;
+    m_value = value;
+    m_calls.push_back("SetFlagsAndBounds " + StageHex(static_cast<unsigned long>(first)) + " " +
+                      StageHex(static_cast<unsigned long>(second)) + " " + StageRect(bounds) +
+                      (highlight ? " highlight" : ""));
+}
+
+void DisplayShape::SetBounds(SRECT& bounds)
+{
+    m_bounds = bounds;
+    m_calls.push_back("SetBounds " + StageRect(bounds));
+}
+
+void DisplayShape::ShowHilightSelection(bool show)
+{
+    m_showingHighlight = show;
+    m_calls.push_back(show ? "ShowHilightSelection on" : "ShowHilightSelection off");
+}
+
+void DisplayShape::SetSizingMode(int mode)
+{
+    m_sizingMode = mode;
+    m_calls.push_back("SetSizingMode " + std::to_string(mode));
+}
+
+void DisplayObject::removeChild(long long handle)
+{
+    std::erase(m_children, handle);
+}
+
+void StageDisplayObject::ClearTransform()
+{
+    m_transformCleared = true;
+    MatrixIdentity(&m_transform);
+    m_calls.push_back("ClearTransform");
+}
+
+void StageDisplayObject::Transform(MATRIX& m)
+{
+    m_transformCleared = false;
+    m_transform = m;
+    m_calls.push_back("Transform");
+}
+
+void StageDisplayObject::ShowSelectionSprite(bool show)
+{
+    m_selectionSprite = show;
+    m_calls.push_back(show ? "ShowSelectionSprite on" : "ShowSelectionSprite off");
+}
+
+void StageDisplayObject::drawFilledCircle(double x, double y)
+{
+    m_circles.push_back(SPOINT{static_cast<SCOORD>(x * 20), static_cast<SCOORD>(y * 20)});
+}
+
+StageDisplayObject* StageMemoryManager::CreateStageDisplayShape(CPicObj* object, bool inParent)
+{
+    m_displayShapes.push_back(std::make_unique<StageDisplayObject>());
+    StageDisplayObject* d = m_displayShapes.back().get();
+    d->m_value = m_nextHandle++;
+    d->m_calls.push_back(inParent ? "created in parent" : "created");
+    return d;
+}
+
+long long StageMemoryManager::CreateExternalShape(CPicObj* object)
+{
+    m_externalShapes.push_back(m_nextHandle);
+    return m_nextHandle++;
+}
+
+void StageMemoryManager::FreeExternalShape(long long handle)
+{
+    std::erase(m_externalShapes, handle);
+    m_freedShapes.push_back(handle);
+}
+
+void CStagePlayer::AddChild(CPicObj* parent, CPicObj* child, CPicObj* after)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "AddChild %p %p %p", static_cast<void*>(parent), static_cast<void*>(child),
+                  static_cast<void*>(after));
+    m_log.push_back(text);
+}
+
+void CStagePlayer::CacheChangedObjects(CPicObj* object)
+{
+    m_changed.push_back(object);
+    m_log.push_back("CacheChangedObjects");
+}
+
+void CStagePlayer::SetFlagsAndBounds(long long handle, long first, long second, const SRECT& bounds)
+{
+    m_externalShapes.push_back({handle, static_cast<uint32_t>(first), static_cast<uint32_t>(second), bounds});
+    m_log.push_back("SetFlagsAndBounds " + std::to_string(handle) + " " + StageHex(static_cast<unsigned long>(first)) +
+                    " " + StageHex(static_cast<unsigned long>(second)) + " " + StageRect(bounds));
+}
+
+void CStagePlayer::AddChildToParentAt(long long child, long long parent, long index)
+{
+    auto& children = m_children[parent];
+    const size_t at = std::min(static_cast<size_t>(std::max(index, 0L)), children.size());
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), child);
+    m_log.push_back("AddChildToParentAt " + std::to_string(child) + " " + std::to_string(parent) + " " +
+                    std::to_string(index));
+}
+
+void CStagePlayer::RemoveFromParent(long long handle)
+{
+    for (auto& [parent, children] : m_children)
+        std::erase(children, handle);
+    m_log.push_back("RemoveFromParent " + std::to_string(handle));
+}
+
+void CStagePlayer::ClearTransform(long long handle)
+{
+    m_log.push_back("ClearTransform " + std::to_string(handle));
+}
+
+void CStagePlayer::ClearColorTransform(long long handle)
+{
+    m_log.push_back("ClearColorTransform " + std::to_string(handle));
+}
+
+void CStagePlayer::ApplyOutlineColor(long long handle, unsigned long colour)
+{
+    m_log.push_back("ApplyOutlineColor " + std::to_string(handle) + " " + StageHex(colour));
+}
+
+void CStagePlayer::BuildShape(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
+{
+    m_log.push_back(StageBuild("BuildShape", object, m, bits, grid));
+}
+
+void CStagePlayer::BuildOutlineShape(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
+{
+    m_log.push_back(StageBuild("BuildOutlineShape", object, m, bits, grid));
+}
+
+void CStagePlayer::BuildShapeFill(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
+{
+    m_log.push_back(StageBuild("BuildShapeFill", object, m, bits, grid));
+}
+
+void CStagePlayer::BuildOutlineShapeFill(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits,
+                                         const SRECT& grid)
+{
+    m_log.push_back(StageBuild("BuildOutlineShapeFill", object, m, bits, grid));
+}
+
+void CStagePlayer::BuildShapeStroke(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
+{
+    m_log.push_back(StageBuild("BuildShapeStroke", object, m, bits, grid));
+}
+
+void CStagePlayer::BuildMaskShape(CPicShape* object, SHAPE*, const MATRIX& m, uint32_t bits, const SRECT& grid)
+{
+    m_log.push_back(StageBuild("BuildMaskShape", object, m, bits, grid));
+}
+
+SPOINT CStagePlayer::World3DToScreenGlobal(float x, float y, float z) const
+{
+    if (m_projection)
+        return m_projection(x, y, z);
+    return SPOINT{static_cast<SCOORD>(x * 20), static_cast<SCOORD>(y * 20)};
 }

@@ -4,12 +4,106 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "playerengine/Geometry.h"
 
 class CDocumentPage;
 class CPicObj;
+class CPicShape;
+class StageDisplayObject;
+struct SHAPE;
+
+// A stage view as its display objects see it.
+class StageView
+{
+public:
+    bool HideEdges() const { return m_hideEdges; }
+    bool m_hideEdges = false;
+    // The view shows the handles of cubic curves.
+    bool m_bezierCurveHandles = false;
+};
+
+// The wrapper of a live-stage shape: what it was last given.
+class DisplayShape
+{
+public:
+    void SetFlagsAndBounds(long first, long second, SRECT& bounds, bool highlight, long value);
+    void SetBounds(SRECT& bounds);
+    bool IsFlattenedShape() const { return m_flattened; }
+    void ShowHilightSelection(bool show);
+    bool ShowingHighlightSelection() const { return m_showingHighlight; }
+    void SetSizingMode(int mode);
+
+    bool m_flattened = false;
+    bool m_showingHighlight = false;
+    int m_sizingMode = 0;
+    long m_first = 0;
+    long m_second = 0;
+    SRECT m_bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    bool m_highlight = false;
+    long m_value = 0;
+    // Every call, in order ("SetFlagsAndBounds", "SetBounds", ...).
+    std::vector<std::string> m_calls;
+};
+
+// A live-stage display object's value as a container.
+class DisplayObject
+{
+public:
+    long numChildren() const { return static_cast<long>(m_children.size()); }
+    void removeChild(long long handle);
+    bool visible() const { return m_visible; }
+
+    std::vector<long long> m_children;
+    bool m_visible = true;
+};
+
+// The display object of an object in one stage view.
+class StageDisplayObject
+{
+public:
+    // Flags: outline mode when all of kOutlineMode are set; in the fourth
+    // byte, floater highlight allowed and highlight target.
+    static constexpr uint32_t kOutlineMode = 0x4008;
+    static constexpr uint32_t kFloaterHighlight = 0x20000000;
+    static constexpr uint32_t kHighlightTarget = 0x40000000;
+
+    DisplayShape* content() { return &m_shape; }
+    void ClearTransform();
+    void Transform(MATRIX& m);
+    void ShowSelectionSprite(bool show);
+    void drawFilledCircle(double x, double y);
+    bool IsOutlineMode() const { return (m_flags & kOutlineMode) == kOutlineMode; }
+
+    long long m_value = 0;
+    uint32_t m_flags = 0;
+    StageView* m_view = nullptr;
+    DisplayShape m_shape;
+    DisplayObject m_object;
+    bool m_transformCleared = false;
+    MATRIX m_transform{fixed1, 0, 0, fixed1, 0, 0};
+    bool m_selectionSprite = false;
+    std::vector<SPOINT> m_circles;
+    std::vector<std::string> m_calls;
+};
+
+// The live-stage drawing request of an object.
+struct DrawContext
+{
+    class CStagePlayer* player = nullptr;
+    int64_t parentKey = 0;
+    long childIndex = 0;
+    uint32_t flags = 0;
+    uint32_t outlineColor = 0;
+    StageDisplayObject* parentDisplay = nullptr;
+    CPicObj* excluded = nullptr;
+    CPicObj* highlightParent = nullptr;
+};
 
 class StageMemoryManager
 {
@@ -18,6 +112,17 @@ public:
     void RemoveStagePlayerIDMappingForPicObj(CPicObj* object);
 
     std::vector<CPicObj*> m_forgotten;
+
+    // Makes a display object for the object (owned here), or an external
+    // shape (a handle), and frees such a handle.
+    StageDisplayObject* CreateStageDisplayShape(CPicObj* object, bool inParent);
+    long long CreateExternalShape(CPicObj* object);
+    void FreeExternalShape(long long handle);
+
+    std::vector<std::unique_ptr<StageDisplayObject>> m_displayShapes;
+    std::vector<long long> m_externalShapes;   // live handles
+    std::vector<long long> m_freedShapes;
+    long long m_nextHandle = 1000;
 };
 
 class CStagePlayer
@@ -50,10 +155,8 @@ public:
     {
         m_flattenedBounds.push_back({object, bounds});
     }
-    void SetFlagsAndBounds(int64_t handle, uint32_t first, uint32_t second, const SRECT& bounds)
-    {
-        m_externalShapes.push_back({handle, first, second, bounds});
-    }
+    // Recorded in m_externalShapes and in m_log.
+    void SetFlagsAndBounds(long long handle, long first, long second, const SRECT& bounds);
     struct FlattenedBounds
     {
         CPicObj* object;
@@ -72,6 +175,43 @@ public:
 
 private:
     StageMemoryManager m_memoryManager;
+
+public:
+    // ----- What the shape objects tell the live stage and read of it. Every
+    // call is recorded in m_log as one line of text.
+
+    void AddChild(CPicObj* parent, CPicObj* child, CPicObj* after);
+    void CacheChangedObjects(CPicObj* object);
+    // False while the subselection tool or a tool that blocks highlighting
+    // is active.
+    bool ToolsAllowShapeHighlight() const { return m_toolsAllowHighlight; }
+    void AddChildToParentAt(long long child, long long parent, long index);
+    void RemoveFromParent(long long handle);
+    void ClearTransform(long long handle);
+    void ClearColorTransform(long long handle);
+    void ApplyOutlineColor(long long handle, unsigned long colour);
+    // Builds the player's shapes for a document shape with a matrix and
+    // request bits.
+    void BuildShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
+    void BuildOutlineShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
+    void BuildShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
+    void BuildOutlineShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
+    void BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
+    void BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
+    // A point in 3D pixels to global stage coordinates (twips); the test
+    // gives the projection, otherwise x and y are kept.
+    SPOINT World3DToScreenGlobal(float x, float y, float z) const;
+
+    // Settings read by the shape objects.
+    bool m_strokeAllowance = false;
+    bool m_floaterHighlight = true;
+    bool m_toolsAllowHighlight = true;
+    std::function<SPOINT(float, float, float)> m_projection;
+
+    std::vector<std::string> m_log;
+    std::vector<CPicObj*> m_changed;
+    // The children of parent handles.
+    std::map<long long, std::vector<long long>> m_children;
 };
 
 class CStagePlayerManager

@@ -138,7 +138,8 @@ TEST_F(DocumentPageRecordTest, PageStreamsComeBackEqualForEveryVersion)
     source.SetContent(content);
     const std::string expected = Describe(content);
 
-    for (int version : {5, 6, 7, 8, 9, 10, 11, 115, 120, 130}) {
+    // Version 0: an archive without a document (the newest schemas).
+    for (int version : {0, 5, 6, 7, 8, 9, 10, 11, 115, 120, 130}) {
         SCOPED_TRACE(version);
         const Bytes bytes = Store(version, [&](CArchive& ar) { source.SerializeContent(ar); }, &doc);
         doc.SetKsaVersionForSaveAs(130);
@@ -151,7 +152,7 @@ TEST_F(DocumentPageRecordTest, PageStreamsComeBackEqualForEveryVersion)
         ASSERT_NE(back.GetContent(), nullptr);
         std::string got = Describe(back.GetContent());
         std::string want = expected;
-        if (version < 8) {
+        if (version > 0 && version < 8) {
             // Custom eases came with version 8.
             for (auto* s : {&got, &want})
                 for (size_t at; (at = s->find(" E]")) != std::string::npos;)

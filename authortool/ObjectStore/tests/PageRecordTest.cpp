@@ -237,7 +237,54 @@ TEST_F(PageRecordTest, LongIdentifiersAndBadParentsInHostileStreams)
     EXPECT_EQ(back, nullptr);
     EXPECT_NE(cause, 0);
 
-    // A layer naming itself as its parent stays at top level.
+    // A layer naming itself as its parent (with a keyframe without frames,
+    // whose removal walks the layer's ancestors) stays at top level.
+    {
+        CPicPage single;
+        auto* alone = new CPicLayer;
+        alone->SetName(CString(u"Z"), false);
+        single.AddChild(alone, CPicObj::kLast);
+        alone->Create()->SetDuration(0);
+        alone->Create();
+        Bytes stream = Store(130, [&](CArchive& ar) { ar.WriteObject(&single); });
+        const Bytes name = Hex("ff feff 01 5a00");
+        auto at = std::search(stream.begin(), stream.end(), name.begin(), name.end());
+        ASSERT_NE(at, stream.end());
+        const size_t parentAt = static_cast<size_t>(at - stream.begin()) + name.size() + 3 + 16 + 1;
+        ASSERT_EQ(stream[parentAt], 0);
+        stream[parentAt] = 4;  // object 4: the layer itself
+        CPicPage* read = ReadPage(stream, &cause);
+        ASSERT_EQ(cause, 0);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetLayerFromIndex(0)->GetParentLayer(), nullptr);
+        EXPECT_EQ(read->GetLayerFromIndex(0)->GetNumFrames(), 1);
+        delete read;
+    }
+
+    // A reference to a keyframe that was dropped (it had no frames) fails
+    // instead of handing out the freed keyframe.
+    {
+        CPicPage two;
+        auto* a = new CPicLayer;
+        auto* b = new CPicLayer;
+        two.AddChild(a, CPicObj::kLast);
+        two.AddChild(b, CPicObj::kLast);
+        a->Create()->SetDuration(0);  // object 6: class 1 page, 2, class 3 layer, 4, class 5 frame, 6
+        a->Create();
+        Bytes stream = Store(130, [&](CArchive& ar) { ar.WriteObject(&two); });
+        // Layer b: a class reference to the layer class, then its node
+        // record with no children; a child referring to object 6 goes in.
+        const Bytes empty = Hex("0380 06 00 0000");
+        auto at = std::search(stream.begin(), stream.end(), empty.begin(), empty.end());
+        ASSERT_NE(at, stream.end());
+        const Bytes reference = Hex("0600");
+        stream.insert(at + 4, reference.begin(), reference.end());
+        CPicPage* read = ReadPage(stream, &cause);
+        EXPECT_EQ(read, nullptr);
+        EXPECT_EQ(cause, CArchiveException::badIndex);
+    }
+
+    // A sound link to a folder above is kept.
     CPicPage page;
     auto* lower = new CPicLayer;
     auto* upper = new CPicLayer;

@@ -16,7 +16,7 @@ class TwoHandles : public CPicShape
 {
 public:
     TwoHandles() : CPicShape(false) {}
-    int GetPrimitiveControlPts(SPOINT* points, int maxPoints) override
+    int GetPrimitiveControlPts(SPOINT* points) override
     {
         points[0] = SPOINT{0, 0};
         points[1] = SPOINT{400, -100};

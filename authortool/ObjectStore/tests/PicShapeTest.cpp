@@ -92,10 +92,11 @@ TEST(PicShapeTest, APlainShapeAnswersThePrimitiveQuestionsWithDefaults)
 {
     CPicShape object(false);
     SPOINT points[8];
-    EXPECT_EQ(object.GetPrimitiveControlPts(points, 8), 0);
-    EXPECT_EQ(object.ResolveHandleOverLap(7), 7);
-    SPOINT p{256, 512};
-    EXPECT_EQ(object.ResizePrimitiveControlPt(3, &p, false), 0);
+    EXPECT_EQ(object.GetPrimitiveControlPts(points), 0);
+    SPOINT p{256, 512}, q{0, 0};
+    EXPECT_EQ(object.ResolveHandleOverLap(7, &p, &q), 7);
+    SRECT keyline{0, 1000, 0, 1000};
+    EXPECT_EQ(object.ResizePrimitiveControlPt(3, &p, &keyline), 0);
     EXPECT_EQ(p.x, 256);
     EXPECT_EQ(object.GetMotionPathShape(), nullptr);
 

@@ -58,10 +58,7 @@ public:
     wadr::QELTErrorPtr startDOMShape(const wadr::CXKElementAttrs& a, bool drawingObject, bool floater) override
     {
         Collector::startDOMShape(a, drawingObject, floater);
-        fills.clear();
-        lines.clear();
-        edges.clear();
-        cubics.clear();
+        Reset();
         CPicShape* object = Open(a, drawingObject, true);
         object->SetFloater(floater);
         return nullptr;

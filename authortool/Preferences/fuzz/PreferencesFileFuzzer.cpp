@@ -25,10 +25,16 @@ const std::string& Root()
 {
     // Never destroyed: the clean-up at exit still reads it.
     static const std::string& root = *[] {
-        char pattern[] = "/tmp/kesto-prefs-fuzz-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        auto* made = new std::string(pattern);
+        // A folder in memory where there is one: every run writes files.
+        char pattern[] = "/dev/shm/kesto-prefs-fuzz-XXXXXX";
+        char fallback[] = "/tmp/kesto-prefs-fuzz-XXXXXX";
+        char* chosen = pattern;
+        if (!mkdtemp(pattern)) {
+            chosen = fallback;
+            if (!mkdtemp(fallback))
+                std::abort();
+        }
+        auto* made = new std::string(chosen);
         setenv("KESTO_HOME_ROOT", made->c_str(), 1);
         setenv("KESTO_APP_DIR", (*made + "/app").c_str(), 1);
         std::atexit([] {

@@ -1,7 +1,7 @@
 // Stand-in for what the movie build asks of document objects whose classes
 // are not built yet: symbol, button, movie clip and compiled clip instances,
 // texts, bitmap and video instances, script-class components, the action
-// containers of keyframes and instances, stored init actions of pages,
+// containers of instances, stored init actions of pages, the comparison of
 // object connections, accessibility records and script exporters.
 //
 // The answers are those of a document in which no object has any of it.
@@ -21,7 +21,6 @@ class CActionContainer;
 class CDocumentPage;
 class CKestoObject;
 class CMovieContext;
-class CPicFrame;
 class CPicObj;
 class IMovieBuilder;
 class ScriptRecorder;
@@ -31,14 +30,8 @@ class MovieObjects {
  public:
   virtual ~MovieObjects() = default;
 
-  // Actions (CActionTextContainer, CActionContainer): the keyframe's and the
-  // clip or compiled clip instance's containers, or null.
-  virtual CActionContainer* FrameActions(CPicFrame* frame) { return nullptr; }
+  // The actions of a movie clip or compiled clip instance, or null.
   virtual CActionContainer* InstanceActions(CPicObj* instance) { return nullptr; }
-  virtual bool HasActions(CActionContainer* actions) { return false; }
-  virtual bool GenerateMode(CActionContainer* actions, int mode) { return false; }
-  virtual CString ActionText(CActionContainer* actions) { return CString(); }
-  virtual std::vector<unsigned> Breakpoints(CActionContainer* actions) { return {}; }
 
   // The precompiled init actions a page stores, and where they were written.
   virtual const std::vector<uint8_t>* StoredInitActions(CDocumentPage* page) { return nullptr; }
@@ -88,11 +81,8 @@ class MovieObjects {
   virtual bool TextIsEditable(CPicObj* text) { return false; }
   virtual CString TextVariableName(CPicObj* text) { return CString(); }
 
-  // Connections (ConnectionInitiator): whether the object has an initiator,
-  // its connections (target object and type) and whether two objects'
-  // connections export alike.
-  virtual bool HasConnectionInitiator(CPicObj* object) { return false; }
-  virtual std::vector<std::pair<CKestoObject*, int>> Connections(CPicObj* object) { return {}; }
+  // Whether two objects' connections export alike
+  // (ConnectionInitiator::XnsEqualForExport).
   virtual bool XnsEqualForExport(CPicObj* a, CPicObj* b, const std::map<CKestoObject*, MObject*>& firstObjectOf)
   {
     return true;

@@ -8,6 +8,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
+#include "ObjectStore/standin/ActionContainer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -214,23 +215,23 @@ TEST(MovieFrames, RatiosAndTheTwoPlacementsOfAScriptClassComponent) {
 // Scripts write no action bytes: no DoAction for frame scripts, and one
 // warning for every script on an instance of an ActionScript 3 movie.
 TEST(MovieFrames, ScriptsWriteNoActionsAndInstanceScriptsOfActionScript3AreReportedOnce) {
-  ObjectsDouble objects;
   for (int actionScript : {2, 3}) {
     SCOPED_TRACE(actionScript);
     RecordingTrace trace;
     MovieDocument d;
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     CPicLayer* layer = d.AddLayer(scene, {1});
-    objects.framesWithActions = {layer->FindFrame(0)};
+    layer->FindFrame(0)->Actions().SetActionText(u"stop();");
     EXPECT_EQ(Describe(BuildMovie(d, {scene}, {10, actionScript})), (Lines{"show"}));
     EXPECT_TRUE(trace.output.empty());
 
     CMovieContext context(&d.doc);
     context.swfVersion = 10;
     context.actionScriptVersion = actionScript;
-    auto* actions = objects.FrameActions(layer->FindFrame(0));
-    context.WriteActions(CMovieBuilder::kClipActions, actions, nullptr, nullptr);
-    context.WriteActions(CMovieBuilder::kButtonActions, actions, nullptr, nullptr);
+    CActionContainer actions;
+    actions.SetActionText(u"onClipEvent(load) { stop(); }");
+    context.WriteActions(CMovieBuilder::kClipActions, &actions, nullptr, nullptr);
+    context.WriteActions(CMovieBuilder::kButtonActions, &actions, nullptr, nullptr);
     const Lines expected =
         actionScript == 3 ? Lines{"WARNING: Actions on button or MovieClip instances are not supported in "
                                   "ActionScript 3.0. All scripts on object instances will be ignored."}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "MovieTestSupport.h"
+#include "ObjectStore/Connection.h"
+#include "SWFExport/SRECORD.h"
+#include "mivrel/File.h"
 
 namespace movietest {
 namespace {
@@ -221,6 +224,62 @@ TEST(MovieLinking, AMaskAndItsContentMoveTogether) {
   d.Put(masked, 0, Still(SRECT{0, 10, 0, 10}));
   EXPECT_EQ(Describe(BuildMovie(d, {scene})), (Lines{"shape id1", "place2 46 d1 id1 clip3", "shape id2",
                                                      "place2 06 d2 id2", "show", "move 05 d1 at100,0", "show"}));
+}
+
+// A placed object that can start and take connections.
+class Connected : public Placed {
+ public:
+  explicit Connected(bool drawn) : Placed(drawn ? Script{} : Script([](int) { return std::optional<At>(); })) {
+    m_initiator = &initiator;
+    m_acceptor = &initiator;
+  }
+  ~Connected() override {
+    m_initiator = nullptr;
+    m_acceptor = nullptr;
+  }
+  ConnectionInitiator initiator{this};
+};
+
+// A connected object's placement lists the placements of its targets; a
+// target that is not on the stage is recorded aside, in the frame of the
+// placement that needs it, and never written.
+TEST(MovieLinking, ConnectionsOfPlacements) {
+  for (bool targetDrawn : {true, false}) {
+    SCOPED_TRACE(targetDrawn ? "target on the stage" : "target not drawn");
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {2});
+    auto* source = d.Put(layer, 0, new Connected(true));
+    auto* target = d.Put(layer, 0, new Connected(targetDrawn));
+    ASSERT_EQ(source->initiator.AddConnection(&target->initiator, 2), 1);
+
+    CMemFile file;
+    ScriptRecorder recorder;
+    recorder.Attach(&file);
+    const SRECT stage{0, 11000, 0, 8000};
+    recorder.Create(&stage, 12 << 16, 10, kSwfCompressionNone);
+    CMovieContext context(&d.doc);
+    context.swfVersion = 10;
+    context.actionScriptVersion = 2;
+    context.AddFrames(scene, 0, 2, false, false, nullptr);
+    context.BuildMovie(&recorder, nullptr);
+    recorder.Close();
+    const Bytes movie = FileBytes(file);
+    ExpectReadsBack(movie);
+
+    MObject* placed = context.frameList->firstObject;
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->source, source);
+    ASSERT_TRUE(placed->nextInTime) << "linked: both frames hold the same connections";
+    ASSERT_TRUE(placed->connections);
+    EXPECT_EQ(placed->connections->type, 2);
+    MObject* targetPlacement = placed->connections->target;
+    ASSERT_TRUE(targetPlacement);
+    EXPECT_EQ(targetPlacement->source, target);
+    EXPECT_EQ(targetPlacement->frame, placed->frame);
+    EXPECT_EQ(targetPlacement == placed->next, targetDrawn);
+    EXPECT_EQ(Count(Describe(movie), "place2"), targetDrawn ? 2 : 1);
+  }
 }
 
 }  // namespace

@@ -407,18 +407,9 @@ ObjectsDouble::ObjectsDouble() : previous(InstallMovieObjects(this)) {}
 
 ObjectsDouble::~ObjectsDouble() { InstallMovieObjects(previous); }
 
-CActionContainer* ObjectsDouble::FrameActions(CPicFrame* frame) {
-  for (CPicFrame* f : framesWithActions)
-    if (f == frame)
-      return reinterpret_cast<CActionContainer*>(frame);
-  return nullptr;
-}
-
-CActionContainer* ObjectsDouble::InstanceActions(CPicObj* object) {
-  for (CPicObj* o : instancesWithActions)
-    if (o == object)
-      return reinterpret_cast<CActionContainer*>(object);
-  return nullptr;
+CString ObjectsDouble::StageClassname(CPicObj* object) {
+  const auto* component = dynamic_cast<ScriptObject*>(object);
+  return component && !component->className.IsEmpty() ? component->className : stageClass;
 }
 
 const std::vector<uint8_t>* ObjectsDouble::StoredInitActions(CDocumentPage* page) {

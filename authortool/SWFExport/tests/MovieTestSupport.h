@@ -80,6 +80,8 @@ class ScriptObject : public CPicObj {
     visitor.VisitCPicASObj(reinterpret_cast<CPicASObj*>(static_cast<CPicObj*>(this)));
   }
   using CPicObj::Accept;
+  // The stage class; empty: the objects double's.
+  CString className;
   void DrawMovie(IMovieBuilder* builder) override { builder->DrawObject(this, 0, nullptr); }
 };
 
@@ -179,21 +181,12 @@ class ObjectsDouble : public MovieObjects {
   ObjectsDouble();
   ~ObjectsDouble() override;
   bool RequiresMotionRuntime(CPicObj*) override { return motionRuntime; }
-  CString StageClassname(CPicObj*) override { return stageClass; }
+  CString StageClassname(CPicObj* object) override;
   bool ASObjEqualForExport(CPicObj*, CPicObj*) override { return true; }
-  CActionContainer* FrameActions(CPicFrame* frame) override;
-  CActionContainer* InstanceActions(CPicObj* object) override;
-  bool HasActions(CActionContainer* a) override { return a != nullptr; }
-  bool GenerateMode(CActionContainer* a, int) override { return a != nullptr; }
-  CString ActionText(CActionContainer*) override { return u"stop();"; }
-  std::vector<unsigned> Breakpoints(CActionContainer*) override { return breakpoints; }
   const std::vector<uint8_t>* StoredInitActions(CDocumentPage* page) override;
 
   bool motionRuntime = true;
   CString stageClass = u"fl.Component";
-  std::vector<CPicFrame*> framesWithActions;
-  std::vector<CPicObj*> instancesWithActions;
-  std::vector<unsigned> breakpoints;
   std::map<CDocumentPage*, std::vector<uint8_t>> initActions;
 
  private:

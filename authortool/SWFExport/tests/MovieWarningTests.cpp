@@ -7,7 +7,7 @@
 #include "SWFExport/FrameDebugData.h"
 #include "SWFExport/InstanceName.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/PlayerManager.h"
+#include "Publish/PlayerManager.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/MasterHandlers.h"
 #include "SWFExport/SRECORD.h"
@@ -373,6 +373,53 @@ TEST(MovieNames, FrameDebugDataFollowsItsFrame) {
   CFrameDebugData same(&script, nullptr, 5, u"");
   EXPECT_FALSE(same.renumbered);
   EXPECT_EQ(same.GetLineOffset(), 0);
+}
+
+TEST(MovieCharacters, SharingBetweenObjects) {
+  ObjectsDouble objects;
+  MovieDocument d;
+  CDocumentPage* clip = d.AddSymbol(u"Clip");
+  d.Put(d.AddLayer(clip, {1}), 0, Still());
+  CMovieContext context(&d.doc);
+  context.swfVersion = 10;
+  std::unique_ptr<Placed> shape(Still());
+  std::unique_ptr<Placed> other(Still());
+  EXPECT_EQ(context.FindCharacter(shape.get(), false, false, false), nullptr) << "an unseen object, not created";
+  EXPECT_EQ(context.characters, nullptr);
+
+  MCharacter* a = context.FindCharacter(shape.get(), true, false, false);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->kind, MCharacter::kShape);
+  EXPECT_EQ(context.FindCharacter(shape.get(), true, false, true), a);
+  EXPECT_TRUE(a->beforeClassFrame) << "marked when found for an earlier frame";
+  EXPECT_NE(context.FindCharacter(other.get(), true, false, false), a);
+
+  MCharacter* body = context.FindCharacter(clip, true, false, false);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->kind, MCharacter::kMovieClip);
+  ASSERT_TRUE(body->childBuilder);
+  EXPECT_EQ(body->childBuilder->frameCount, 1);
+  EXPECT_EQ(context.FindCharacter(clip, true, false, false), body);
+  EXPECT_EQ(context.childClipCounter, 1) << "one body";
+
+  // Components that need the motion runtime share one empty clip; the
+  // others share one per stage class.
+  ScriptObject first;
+  ScriptObject second;
+  MCharacter* shared = context.FindCharacter(&first, true, false, false);
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(shared->kind, MCharacter::kSharedScriptClip);
+  EXPECT_EQ(context.FindCharacter(&second, true, false, false), shared);
+  objects.motionRuntime = false;
+  ScriptObject third;
+  ScriptObject fourth;
+  MCharacter* classed = context.FindCharacter(&third, true, false, false);
+  ASSERT_TRUE(classed);
+  EXPECT_EQ(classed->kind, MCharacter::kClassScriptClip);
+  EXPECT_EQ(context.FindCharacter(&fourth, true, false, false), classed);
+  ScriptObject fifth;
+  fifth.className = u"fl.Other";
+  EXPECT_NE(context.FindCharacter(&fifth, true, false, false), classed);
 }
 
 // Character ids are 16 bits: the 65,536th character is refused rather than

@@ -43,6 +43,31 @@ TEST(CURI, ParseTable)
     }
 }
 
+TEST(CURI, WrittenTextReadsBackToTheSameParts)
+{
+    const char16_t* texts[] = {
+        u"http://WWW.Example.com:8080/a/b.html?x=1#top",
+        u"http://example::/x",        // a host holding ":" and an empty port
+        u"http://example:::://y",
+        u"http://[::1]:80/z",
+        u"http://host:/x",
+        u"file:///C:/docs/x.txt",
+        u"ftp://a#b#c",
+    };
+    for (const char16_t* t : texts) {
+        SCOPED_TRACE(U8(t));
+        const CURI uri{CString(t)};
+        const CString written = uri.ToString(false);
+        const CURI again{written};
+        CString a[6], b[6];
+        uri.GetParts(a[0], a[1], a[2], a[3], a[4], a[5]);
+        again.GetParts(b[0], b[1], b[2], b[3], b[4], b[5]);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(a[i], b[i]) << i;
+        EXPECT_EQ(again.ToString(false), written);
+    }
+}
+
 TEST(CURI, TypesAndFolders)
 {
     CURI uri{CString(u"File:///a/b/Movie.SWF")};

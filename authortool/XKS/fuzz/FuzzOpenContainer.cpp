@@ -55,10 +55,18 @@ const fs::path& Root()
 {
     // Never destroyed: the clean-up at exit still reads it.
     static const fs::path& root = *[] {
-        char pattern[] = "/tmp/kesto-container-fuzz-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        auto* made = new fs::path(pattern);
+        // A folder in memory where there is one: every run writes a folder.
+        std::error_code ec;
+        const bool shm = fs::is_directory("/dev/shm", ec);
+        char pattern[] = "/dev/shm/kesto-container-fuzz-XXXXXX";
+        char fallback[] = "/tmp/kesto-container-fuzz-XXXXXX";
+        char* chosen = pattern;
+        if (!shm || !mkdtemp(pattern)) {
+            chosen = fallback;
+            if (!mkdtemp(fallback))
+                std::abort();
+        }
+        auto* made = new fs::path(chosen);
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(Root(), ec);
@@ -218,5 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadEverything(*file);
         CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
     }
+    // Memory containers stay listed until they are forgotten.
+    if (memory)
+        static_cast<MemContainerFactory*>(factory)->deleteContainer(id.c_str());
     return 0;
 }

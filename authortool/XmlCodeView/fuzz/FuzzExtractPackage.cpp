@@ -21,10 +21,16 @@ const fs::path& Root()
 {
     // Never destroyed: the clean-up at exit still reads it.
     static const fs::path& root = *[] {
-        char pattern[] = "/tmp/kesto-extract-fuzz-XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        auto* made = new fs::path(pattern);
+        // A folder in memory where there is one: every run writes files.
+        char pattern[] = "/dev/shm/kesto-extract-fuzz-XXXXXX";
+        char fallback[] = "/tmp/kesto-extract-fuzz-XXXXXX";
+        char* chosen = pattern;
+        if (!mkdtemp(pattern)) {
+            chosen = fallback;
+            if (!mkdtemp(fallback))
+                std::abort();
+        }
+        auto* made = new fs::path(chosen);
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(Root(), ec);

@@ -554,8 +554,9 @@ const CRuntimeClass* CArchive::ReadClassOrObject(const CRuntimeClass* expected, 
     }
     if (objectIndex >= m_loadArray.size() || !m_loadArray[objectIndex].object || m_loadArray[objectIndex].dead)
         Fail(CArchiveException::badIndex);
-    CObject* found = m_loadArray[objectIndex].object;
-    if (expected && !found->IsKindOf(expected))
+    const LoadEntry& entry = m_loadArray[objectIndex];
+    CObject* found = entry.object;
+    if (expected && !(entry.objectClass ? entry.objectClass->IsDerivedFrom(expected) : found->IsKindOf(expected)))
         Fail(CArchiveException::badClass);
     *object = found;
     return nullptr;
@@ -612,6 +613,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
         index = NextIndex();
         m_loadArray.resize(m_mapCount);
         m_loadArray[index].object = object;
+        m_loadArray[index].objectClass = found;
         object->Serialize(*this);
         m_schemaStack.pop_back();
     } catch (...) {
@@ -636,6 +638,15 @@ void CArchive::SetObjectSchema(unsigned schema)
 {
     if (!m_schemaStack.empty())
         m_schemaStack.back() = schema;
+}
+
+void CArchive::ForgetObject(const CObject* object)
+{
+    if (!object)
+        return;
+    for (LoadEntry& entry : m_loadArray)
+        if (entry.object == object)
+            entry.dead = true;
 }
 
 void CArchive::SetCreatedObjectHook(CreatedObjectHook hook, void* context)

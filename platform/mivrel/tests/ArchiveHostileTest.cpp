@@ -290,4 +290,35 @@ TEST_F(ArchiveFailureTest, FailedReadLeavesItsObjectsWithTheHook)
     g_nodesOwnChildren = true;
 }
 
+TEST(ArchiveHostile, ReferencesToForgottenObjectsFailWithoutTouchingThem)
+{
+    RegisterTestClasses();
+    TestLeaf leaf;
+    Bytes bytes;
+    {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(&leaf);
+        ar.WriteObject(&leaf);
+        ar.WriteObject(&leaf);
+        ar.Close();
+        bytes.assign(file.GetData(), file.GetData() + file.GetLength());
+    }
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    CObject* first = ar.ReadObject(RUNTIME_CLASS(TestBase));
+    ASSERT_NE(first, nullptr);
+    // A reference back is checked against the class the object was made
+    // as, so the object itself is not asked.
+    EXPECT_EQ(ar.ReadObject(RUNTIME_CLASS(TestLeaf)), first);
+    ar.ForgetObject(first);
+    delete first;
+    try {
+        ar.ReadObject(RUNTIME_CLASS(TestBase));
+        ADD_FAILURE() << "a forgotten object was handed out";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badIndex);
+    }
+}
+
 } // namespace

@@ -1,0 +1,264 @@
+#include "Publish/PublishProfiles.h"
+
+#include "Utility/Localizer.h"
+#include "mivrel/Object.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char16_t kProfileSection[] = u"PublishProfileProperties";
+const char16_t kNameKey[] = u"name";
+
+}  // namespace
+
+CExportProfile::~CExportProfile()
+{
+    for (auto& entry : objects)
+        delete entry.second;
+}
+
+CPublishProfilesDocument::CPublishProfilesDocument() : m_profiles(std::make_unique<CPublishProfiles>())
+{
+}
+
+CPublishProfilesDocument::~CPublishProfilesDocument() = default;
+
+CString CPublishProfilesDocument::FullKey(const char16_t* section, const char16_t* key)
+{
+    CString full(section ? section : u"");
+    full += u"::";
+    full += key ? key : u"";
+    return full;
+}
+
+CString CPublishProfilesDocument::DefaultProfileName()
+{
+    return CString(LoadLocalizedText("$$$/IDS_PROFILE_DFLT_NAME=Default").c_str());
+}
+
+bool CPublishProfilesDocument::ProfileHasName(const CExportProfile* profile, const CString& name)
+{
+    if (!profile)
+        return false;
+    auto it = profile->settings.find(FullKey(kProfileSection, kNameKey));
+    return it != profile->settings.end() && it->second == name;
+}
+
+CExportProfile* CPublishProfilesDocument::Current() const
+{
+    const int count = m_profiles->GetCount();
+    if (count == 0 || m_profiles->current < 0 || m_profiles->current >= count)
+        return nullptr;
+    return m_profiles->profiles[static_cast<std::size_t>(m_profiles->current)].get();
+}
+
+void CPublishProfilesDocument::ClearDefaultPublishProfile()
+{
+    if (m_profiles->GetCount() == 1 && m_profiles->current == 0)
+        DeleteAllProfiles();
+}
+
+int CPublishProfilesDocument::AddProfile(const CString&)
+{
+    m_profiles->profiles.push_back(std::make_unique<CExportProfile>());
+    m_profiles->current = m_profiles->GetCount() - 1;
+    return m_profiles->current;
+}
+
+int CPublishProfilesDocument::DupeProfile(const CString& name)
+{
+    const CExportProfile* source = Current();
+    auto copy = std::make_unique<CExportProfile>();
+    if (source)
+        copy->settings = source->settings;
+    // Stored objects are legacy records of older documents that a copy
+    // carries no data for: the copy keeps only the settings.
+    m_profiles->profiles.push_back(std::move(copy));
+    m_profiles->current = m_profiles->GetCount() - 1;
+    SetCurrentProfileName(name);
+    return m_profiles->current;
+}
+
+int CPublishProfilesDocument::DeleteProfile(const CString& name)
+{
+    auto& list = m_profiles->profiles;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (ProfileHasName(it->get(), name)) {
+            list.erase(it);
+            if (m_profiles->current > m_profiles->GetCount() - 1)
+                m_profiles->current = m_profiles->GetCount() - 1;
+            break;
+        }
+    }
+    return m_profiles->current;
+}
+
+void CPublishProfilesDocument::DeleteAllProfiles()
+{
+    m_profiles->profiles.clear();
+}
+
+void CPublishProfilesDocument::SetCurrentProfile(const CString& name)
+{
+    const int index = GetProfileIndex(name);
+    if (index >= 0)
+        m_profiles->current = index;
+}
+
+void CPublishProfilesDocument::SetCurrentProfileName(const CString& name)
+{
+    if (CExportProfile* profile = Current())
+        profile->settings[FullKey(kProfileSection, kNameKey)] = name;
+}
+
+void CPublishProfilesDocument::GetCurrentProfileName(CString& out) const
+{
+    const CExportProfile* profile = Current();
+    if (profile) {
+        auto it = profile->settings.find(FullKey(kProfileSection, kNameKey));
+        if (it != profile->settings.end()) {
+            out = it->second;
+            return;
+        }
+    }
+    out = DefaultProfileName();
+}
+
+void CPublishProfilesDocument::GetProfileNames(std::vector<CString>& out) const
+{
+    const CString key = FullKey(kProfileSection, kNameKey);
+    for (const auto& profile : m_profiles->profiles) {
+        auto it = profile->settings.find(key);
+        out.push_back(it != profile->settings.end() ? it->second : DefaultProfileName());
+    }
+}
+
+int CPublishProfilesDocument::GetProfileIndex(const CString& name) const
+{
+    for (int i = 0; i < m_profiles->GetCount(); ++i)
+        if (ProfileHasName(m_profiles->profiles[static_cast<std::size_t>(i)].get(), name))
+            return i;
+    return -1;
+}
+
+int CPublishProfilesDocument::GetTotalProfiles() const
+{
+    return m_profiles->GetCount();
+}
+
+int CPublishProfilesDocument::GetPublishProfileInt(const char16_t* section, const char16_t* key, int def,
+                                                   signed char* found) const
+{
+    if (found)
+        *found = 0;
+    const CExportProfile* profile = Current();
+    if (!profile)
+        return def;
+    auto it = profile->settings.find(FullKey(section, key));
+    if (it == profile->settings.end())
+        return def;
+    if (found)
+        *found = 1;
+    // Leading blanks, a sign and decimal digits; text that holds no number
+    // leaves the default.
+    const std::string text = it->second.ToUtf8();
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin)
+        return def;
+    return static_cast<int>(value);
+}
+
+bool CPublishProfilesDocument::WritePublishProfileInt(const char16_t* section, const char16_t* key, int value)
+{
+    if (CExportProfile* profile = Current())
+        profile->settings[FullKey(section, key)] = CString(std::to_string(value).c_str());
+    return true;
+}
+
+CString CPublishProfilesDocument::GetPublishProfileString(const char16_t* section, const char16_t* key,
+                                                          const char16_t* def, signed char* found) const
+{
+    if (found)
+        *found = 0;
+    CString result(def ? def : u"");
+    if (const CExportProfile* profile = Current()) {
+        auto it = profile->settings.find(FullKey(section, key));
+        if (it != profile->settings.end()) {
+            result = it->second;
+            if (found)
+                *found = 1;
+        }
+    }
+    return result;
+}
+
+bool CPublishProfilesDocument::WritePublishProfileString(const char16_t* section, const char16_t* key,
+                                                         const CString& value)
+{
+    if (CExportProfile* profile = Current())
+        profile->settings[FullKey(section, key)] = value;
+    return true;
+}
+
+CObject* CPublishProfilesDocument::GetPublishProfileOb(const char16_t* section, const char16_t* key,
+                                                       signed char* found) const
+{
+    if (found)
+        *found = 0;
+    const CExportProfile* profile = Current();
+    if (!profile)
+        return nullptr;
+    auto it = profile->objects.find(FullKey(section, key));
+    if (it == profile->objects.end())
+        return nullptr;
+    if (found)
+        *found = 1;
+    return it->second;
+}
+
+bool CPublishProfilesDocument::WritePublishProfileOb(const char16_t* section, const char16_t* key, CObject* object)
+{
+    CExportProfile* profile = Current();
+    if (!profile || !object)
+        return true;
+    CObject*& slot = profile->objects[FullKey(section, key)];
+    if (slot != object)
+        delete slot;
+    slot = object;
+    return true;
+}
+
+void CPublishProfilesDocument::SetAllExportSettings(const CString& fullKey, const CString& value)
+{
+    for (auto& profile : m_profiles->profiles)
+        profile->settings[fullKey] = value;
+}
+
+void CPublishProfilesDocument::SetExportSettings(int index, const CString& fullKey, const CString& value)
+{
+    if (CExportProfile* profile = GetExportProfile(index))
+        profile->settings[fullKey] = value;
+}
+
+bool CPublishProfilesDocument::LookupExportSettings(int index, const CString& fullKey, CString& out) const
+{
+    const CExportProfile* profile = GetExportProfile(index);
+    if (!profile)
+        return false;
+    auto it = profile->settings.find(fullKey);
+    if (it == profile->settings.end())
+        return false;
+    out = it->second;
+    return true;
+}
+
+CExportProfile* CPublishProfilesDocument::GetExportProfile(int index) const
+{
+    if (index < 0 || index >= m_profiles->GetCount())
+        return nullptr;
+    return m_profiles->profiles[static_cast<std::size_t>(index)].get();
+}
