@@ -21,7 +21,7 @@ using namespace picpageedit;
 
 namespace {
 
-CPicFrame* AsFrame(CPicObj* object)
+CPicFrame* EditFrameOf(CPicObj* object)
 {
     return object ? object->GetCPicFramePtr() : nullptr;
 }
@@ -72,7 +72,7 @@ private:
 // over keyframes of other types; none when a motion tween span comes first.
 CPicFrame* LastStaticOrClassic(CPicLayer* layer)
 {
-    for (CPicFrame* k = AsFrame(layer->GetLastChild()); k; k = AsFrame(k->GetPrev())) {
+    for (CPicFrame* k = EditFrameOf(layer->GetLastChild()); k; k = EditFrameOf(k->GetPrev())) {
         if (k->IsMotionObject())
             return nullptr;
         if (k->GetSpanType() == CPicFrame::kStatic || k->GetSpanType() == CPicFrame::kClassicTween)
@@ -162,7 +162,7 @@ int CPicPage::InsertKeyFrames(CFrameSelectionList* list, int frame, bool insert,
                 CPicFrame* key = layer->FindFrame(frame);
                 while (key && (key->GetSpanType() == CPicFrame::kClassicTween ||
                                   key->GetSpanType() == CPicFrame::kShapeTween))
-                    key = AsFrame(key->GetPrev());
+                    key = EditFrameOf(key->GetPrev());
                 if (key && !key->IsMotionObject())
                     sources.Add(key);
             }
@@ -270,7 +270,7 @@ int CPicPage::MakeNewKeyFrame(CFrameSelection* selection, int frame, bool insert
             if (first + count <= a)
                 return;
             const int b = first + count - a;
-            CPicFrame* last = AsFrame(layer->GetLastChild());
+            CPicFrame* last = EditFrameOf(layer->GetLastChild());
             if (blank && last && last->IsMotionObject()) {
                 last->SetDuration(last->GetDuration() + b - 1);
                 CPicFrame* key = layer->Create();
@@ -415,9 +415,9 @@ void CPicPage::ClearKeyFrames(CFrameSelectionList* list)
                     return;  // property keyframes come with the motion tweens
                 CPicFrame* kept = nullptr;
                 for (CPicFrame* k = k0; k && k->FrameNum() < end;) {
-                    CPicFrame* next = AsFrame(k->GetNext());
+                    CPicFrame* next = EditFrameOf(k->GetNext());
                     if (k->FrameNum() >= first) {
-                        if (CPicFrame* before = AsFrame(k->GetPrev())) {
+                        if (CPicFrame* before = EditFrameOf(k->GetPrev())) {
                             const int duration = k->GetDuration();
                             k->Clear();
                             before->SetDuration(before->GetDuration() + duration);
@@ -430,7 +430,7 @@ void CPicPage::ClearKeyFrames(CFrameSelectionList* list)
                 if (!kept)
                     return;
                 const int duration = kept->GetDuration();
-                if (CPicFrame* next = AsFrame(kept->GetNext())) {
+                if (CPicFrame* next = EditFrameOf(kept->GetNext())) {
                     kept->Clear();
                     next->SetDuration(next->GetDuration() + duration);
                 } else {
@@ -455,7 +455,7 @@ void CPicPage::ReverseFrames(CFrameSelectionList* list)
             ForEachItemLayer(item, [&](CPicLayer* layer) {
                 CPicFrame* f = layer->FindFrame(item.firstFrame);
                 const int lastFrame = item.firstFrame + CountOf(item) - 1;
-                CPicFrame* l = lastFrame >= layer->GetNumFrames() ? AsFrame(layer->GetLastChild())
+                CPicFrame* l = lastFrame >= layer->GetNumFrames() ? EditFrameOf(layer->GetLastChild())
                                                                   : layer->FindFrame(lastFrame);
                 if (!f || !l || f == l)
                     return;
@@ -464,14 +464,14 @@ void CPicPage::ReverseFrames(CFrameSelectionList* list)
                            k->GetSpanType() == CPicFrame::kShapeTween;
                 };
                 bool tweened = false;
-                for (CPicFrame* k = f; k; k = AsFrame(k->GetNext())) {
+                for (CPicFrame* k = f; k; k = EditFrameOf(k->GetNext())) {
                     tweened = tweened || isTween(k);
                     if (k == l)
                         break;
                 }
                 CPicFrame* q = l;
                 for (;;) {
-                    CPicFrame* p = AsFrame(l->GetPrev());
+                    CPicFrame* p = EditFrameOf(l->GetPrev());
                     if (!p)
                         break;
                     const int32_t qMode = q->GetKeyMode();

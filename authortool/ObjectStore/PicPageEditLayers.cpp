@@ -157,7 +157,7 @@ CPicLayer* CPicPage::MoveLayer(CPicLayer* layer, CPicLayer* ref, bool below, boo
     if (!below) {
         ref = ref ? RowAbove(ref) : nullptr;
     } else if (!keepParent && ref && ref->IsFolder() && !ref->IsFolderOpen()) {
-        while (CPicLayer* next = RowBelow(ref)) {
+        while (CPicLayer* next = LayerBelow(ref)) {
             if (next->InOpenFolder())
                 break;
             ref = next;
@@ -169,9 +169,9 @@ CPicLayer* CPicPage::MoveLayer(CPicLayer* layer, CPicLayer* ref, bool below, boo
     if (ref && ref != layer && Inside(ref, layer))
         return layer;
 
-    CPicLayer* next = ref ? RowBelow(ref) : nullptr;
+    CPicLayer* next = ref ? LayerBelow(ref) : nullptr;
     while (next && (next == layer || Inside(next, layer)))
-        next = RowBelow(next);
+        next = LayerBelow(next);
 
     if (ref) {
         const bool layerHoldsGroup = layer->IsFolder() || layer->IsClipper() || layer->IsGuide();
@@ -213,7 +213,7 @@ CPicLayer* CPicPage::MoveLayer(CPicLayer* layer, CPicLayer* ref, bool below, boo
             ApplyParent(layer, newParent);
         return layer;
     }
-    CPicLayer* follower = IsGroupContainer(layer) ? RowBelow(layer) : nullptr;
+    CPicLayer* follower = IsGroupContainer(layer) ? LayerBelow(layer) : nullptr;
     layer->Orphan();
     if (ref)
         AddChild(layer, kBeforeSibling, ref);
@@ -223,7 +223,7 @@ CPicLayer* CPicPage::MoveLayer(CPicLayer* layer, CPicLayer* ref, bool below, boo
         ApplyParent(layer, newParent);
     CPicLayer* last = layer;
     while (follower && Inside(follower, layer)) {
-        CPicLayer* after = RowBelow(follower);
+        CPicLayer* after = LayerBelow(follower);
         follower->Orphan();
         AddChild(follower, kBeforeSibling, last);
         last = follower;
@@ -238,7 +238,7 @@ void CPicPage::RemoveLayerFromGroup(CPicLayer* layer)
         return;
     if (CPicLayer* guide = layer->GetGuide()) {
         for (CPicLayer* row = layer; row && row->GetGuide() == guide;) {
-            CPicLayer* next = RowBelow(row);
+            CPicLayer* next = LayerBelow(row);
             row->DetachGuide();
             row = next;
         }
@@ -246,7 +246,7 @@ void CPicPage::RemoveLayerFromGroup(CPicLayer* layer)
     }
     if (CPicLayer* mask = layer->ClippedBy()) {
         for (CPicLayer* row = layer; row && row->ClippedBy() == mask;) {
-            CPicLayer* next = RowBelow(row);
+            CPicLayer* next = LayerBelow(row);
             row->DetachMask();
             row = next;
         }
@@ -276,8 +276,8 @@ void CPicPage::RemoveLayerFromGroup(CPicLayer* layer)
         layer->ClearAttachedMasks();
     if (layer->IsGuide() && group->IsClipper())
         layer->ClearAttachedGuides();
-    for (CPicLayer* row = RowBelow(member); row;) {
-        CPicLayer* next = RowBelow(row);
+    for (CPicLayer* row = LayerBelow(member); row;) {
+        CPicLayer* next = LayerBelow(row);
         if (group->IsGuide())
             row->AttachGuide(group);
         else
@@ -327,9 +327,9 @@ bool CPicPage::DeleteLayers(CFrameSelectionList* selection)
     const CFrameSelectionList::Items initial = selection->GetItems();
     for (const CFrameSelection& item : initial) {
         CPicLayer* folder = item.layer;
-        if (!item.wholeLayer || !folder || !folder->IsFolder() || !Inside(RowBelow(folder), folder))
+        if (!item.wholeLayer || !folder || !folder->IsFolder() || !Inside(LayerBelow(folder), folder))
             continue;
-        for (CPicLayer* row = RowBelow(folder); Inside(row, folder); row = RowBelow(row))
+        for (CPicLayer* row = LayerBelow(folder); Inside(row, folder); row = LayerBelow(row))
             if (!selection->IsLayerSelected(row))
                 selection->AddItem(CFrameSelection(row));
     }
@@ -343,13 +343,13 @@ bool CPicPage::DeleteLayers(CFrameSelectionList* selection)
         CPicLayer* remembered = nullptr;
         CPicLayer* lastDeleted = nullptr;
         auto neighbour = [](CPicLayer* layer) {
-            CPicLayer* below = RowBelow(layer);
+            CPicLayer* below = LayerBelow(layer);
             return below ? below : RowAbove(layer);
         };
         auto remove = [&](CPicLayer* layer) {
             if (!remembered || remembered == layer)
                 remembered = neighbour(layer);
-            const bool alone = !RowBelow(layer) && !RowAbove(layer);
+            const bool alone = !LayerBelow(layer) && !RowAbove(layer);
             layer->Clear();
             lastDeleted = layer;
             if (alone) {

@@ -19,7 +19,7 @@ using namespace picpageedit;
 
 namespace {
 
-CPicFrame* AsFrame(CPicObj* object)
+CPicFrame* TweenFrameOf(CPicObj* object)
 {
     return object ? object->GetCPicFramePtr() : nullptr;
 }
@@ -41,7 +41,7 @@ void ForEachTweenKeyframe(const CFrameSelectionList& list, bool throughEnd, Visi
         ForEachItemLayer(item, [&](CPicLayer* layer) {
             int seen = 0;
             for (CPicFrame* key = layer->FindFrame(first); key;) {
-                CPicFrame* next = AsFrame(key->GetNext());
+                CPicFrame* next = TweenFrameOf(key->GetNext());
                 const int start = key->FrameNum();
                 if (start >= end && (!throughEnd || seen >= 2))
                     break;
@@ -199,7 +199,7 @@ bool CPicPage::Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool c
                     item.frameCount = std::max(length - item.firstFrame, 0);
                 const int last = item.firstFrame + std::max(item.frameCount, 1) - 1;
                 for (CPicFrame* key = layer->FindFrame(last); key && key->FrameNum() >= start;) {
-                    CPicFrame* before = AsFrame(key->GetPrev());
+                    CPicFrame* before = TweenFrameOf(key->GetPrev());
                     if (several && (!motionobject::CanApplyMotionObject(key, true, activeText) || key->HasSound() ||
                                        key->HasLabel())) {
                         notTweened = true;

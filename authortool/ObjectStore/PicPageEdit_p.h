@@ -90,7 +90,7 @@ bool RunEdit(CDocumentPage* page, const TransactionDescriptor& descriptor, Body&
 }
 
 // The layer directly below a row, or null.
-inline CPicLayer* RowBelow(CPicObj* row)
+inline CPicLayer* LayerBelow(CPicObj* row)
 {
     CPicObj* below = row ? row->GetPrev() : nullptr;
     return below ? below->GetCPicLayerPtr() : nullptr;
@@ -103,7 +103,7 @@ void ForEachItemLayer(const CFrameSelection& item, Visit visit)
 {
     CPicLayer* layer = item.layer;
     for (int i = 0; i < item.layerCount && layer; ++i) {
-        CPicLayer* below = RowBelow(layer);
+        CPicLayer* below = LayerBelow(layer);
         visit(layer);
         layer = below;
     }

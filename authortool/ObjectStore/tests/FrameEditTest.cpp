@@ -9,7 +9,7 @@
 #include "TimelineEditFixture.h"
 #include "TimelineFixture.h"
 
-namespace {
+namespace frameedittest {
 
 class FrameEditTest : public ::testing::Test
 {
@@ -330,4 +330,4 @@ TEST_F(FrameEditTest, AnExceptionLeavesThePageAsItWas)
     EXPECT_EQ(SpansWithObjects(a), "[0..1]2 [2..2]2 [3..3]2 [4..7]2");
 }
 
-} // namespace
+} // namespace frameedittest

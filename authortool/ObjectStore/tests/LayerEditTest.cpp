@@ -10,7 +10,7 @@
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"
 
-namespace {
+namespace layeredittest {
 
 // A drawing piece whose removal fails while armed.
 class FailingPiece : public CPicShape
@@ -340,4 +340,4 @@ TEST_F(LayerEditTest, AnExceptionLeavesThePageAsItWas)
     }
 }
 
-} // namespace
+} // namespace layeredittest

@@ -10,7 +10,7 @@
 #include "TimelineEditFixture.h"
 #include "TimelineFixture.h"
 
-namespace {
+namespace tweenedittest {
 
 // A stand-in for a symbol instance: a shape the tweens treat as one.
 class InstanceLike : public CPicShape
@@ -279,4 +279,4 @@ TEST_F(TweenEditTest, TweenSymbolsTakeTheFirstFreeNumber)
     one.SetNextPage(nullptr);
 }
 
-} // namespace
+} // namespace tweenedittest
