@@ -103,8 +103,9 @@ public:
     void GetKindForLibrary(CString& kind, bool plain) override;
     int GetBitmapIndexForLibrary() override;
     int GetWantType() const override { return m_pageType == kScreen ? 16 : 2; }
-    // Instances are counted once symbol instances register with their pages.
-    int GetUsageForLibrary() const override { return 0; }
+    // The instances whose owning page exists, is not temporary and is not
+    // in the library's trash.
+    int GetUsageForLibrary() const override;
     void GetUsageStringForLibrary(CString& usage) const override { usage.Format(u"%i", GetUsageForLibrary()); }
     bool IsEditable() override { return true; }
     bool IsUpdatable() override { return false; }
@@ -389,4 +390,18 @@ public:
     // when given, the fill of the path's closed areas, merged into the
     // target with mode 3.
     static void CreatePath(SHAPE* target, SRECT& bounds, PATH& path, SHAPE_LINE* line, SHAPE_FILL* fill);
+
+    // ----- The instances of this symbol. Every instance holds a reference
+    // on the page; instances on the same enclosing page stay next to each
+    // other in the list.
+    void AddSymbolRef(CPicSymbol* instance);
+    // Nothing for an instance not in the list.
+    void RemoveSymbolRef(CPicSymbol* instance);
+    CPicSymbol* GetFirstInstance() const { return m_firstInstance; }
+    // Tells the live stage that every instance changed and invalidates it,
+    // then the instances of every symbol holding one of them.
+    void UpdateInstancesOnStage(bool keep);
+
+private:
+    CPicSymbol* m_firstInstance = nullptr;
 };
