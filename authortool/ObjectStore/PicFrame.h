@@ -22,7 +22,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/FrameTweenData.h"
 #include "ObjectStore/SoundFrameData.h"
-#include "ObjectStore/standin/ActionContainer.h"
+#include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
@@ -269,7 +269,7 @@ private:
     std::unique_ptr<CBetweenInfoCollection> m_betweenInfo;
     std::unique_ptr<CPicFrameMotionData> m_motionData;
     std::unique_ptr<CSoundFrameData> m_soundData;
-    CActionContainer m_actions;
+    CFrameActionContainer m_actions;
     std::unique_ptr<std::array<CustomEase, kCustomEaseSlots>> m_easeArray;
     CObList* m_hints = nullptr;
     CString m_motionXml;

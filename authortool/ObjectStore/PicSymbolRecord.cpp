@@ -291,7 +291,7 @@ void CPicSymbol::Serialize(CArchive& ar)
         // A filter list belongs to the graphic effects record, which cannot
         // read one here: the record is refused rather than misread.
         if (filters)
-            AfxThrowArchiveException(CArchiveException::badSchema, nullptr);
+            AfxThrowArchiveException(3, nullptr);
     }
     if (schema >= 16) {
         uint8_t blend = 0;

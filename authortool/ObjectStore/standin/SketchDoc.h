@@ -203,4 +203,13 @@ private:
     orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
     std::vector<CMediaSound*> m_sounds;
     CPersistentData* m_persistentData = nullptr;
+
+public:
+    // The number of breakpoints set in the document's scripts.
+    void AddBreakpoint(int count) { m_breakpointCount += count; }
+    void RemoveBreakpoint(int count) { m_breakpointCount -= count; }
+    int GetBreakpointCount() const { return m_breakpointCount; }
+
+private:
+    int m_breakpointCount = 0;
 };

@@ -104,6 +104,24 @@ inline std::vector<int32_t> StringToIntArray(const char* text)
     return out;
 }
 
+// A text made safe to stand in one CDATA section: every "]]>" is split
+// across two sections.
+inline std::string NormalizeCDATASection(const std::string& text)
+{
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find("]]>", from);
+        if (at == std::string::npos) {
+            out.append(text, from, std::string::npos);
+            return out;
+        }
+        out.append(text, from, at - from);
+        out += "]]]]><![CDATA[>";
+        from = at + 3;
+    }
+}
+
 inline bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const std::string& name, const std::string& text)
 {
     return theXKSScriptFileStore && theXKSScriptFileStore->Write(file, name, text);
