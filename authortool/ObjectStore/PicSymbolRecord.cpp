@@ -514,7 +514,7 @@ void CPicSymbol::ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
     SetCacheAsBitmap(cacheAsBitmap);
     m_doubleClickEdit = doubleClickEdit;
     SetSelected(selected);
-    m_objectBits = static_cast<uint8_t>(objectFlagBit2 ? (m_objectBits | 4) : (m_objectBits & ~4));
+    m_stateBits = static_cast<uint8_t>(objectFlagBit2 ? (m_stateBits | kSecondaryLock) : (m_stateBits & ~kSecondaryLock));
     if (firstValues && *firstValues && secondValues && *secondValues) {
         const std::vector<int32_t> a = XKSUtilities::StringToIntArray(firstValues);
         const std::vector<int32_t> b = XKSUtilities::StringToIntArray(secondValues);
@@ -533,7 +533,7 @@ void CPicSymbol::ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
         SetFrameOffset(static_cast<int>(std::min<unsigned>(firstFrame, INT32_MAX)));
         SetSymMode(loop == 3 ? kSingleFrame : loop == 2 ? kPlayOnce : kLoop);
     }
-    m_objectBits = static_cast<uint8_t>(objectFlagBit1 ? (m_objectBits | 2) : (m_objectBits & ~2));
+    m_stateBits = static_cast<uint8_t>(objectFlagBit1 ? (m_stateBits | kLocked) : (m_stateBits & ~kLocked));
     if (matrix3D)
         SetMatrix3DArray(matrix3D->toDoubleArrayPtr(), 16);
     m_rotation[0] = rotX.toDouble();
