@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Geometry/tests/ShapeXKSCollector.h"
@@ -434,6 +436,73 @@ TEST(PicSymbolXKS, ReadingAnElement)
     // A first frame beyond the signed range never becomes negative.
     EXPECT_EQ(s->GetFrameOffset(), 9);
     EXPECT_EQ(s->GetSymMode(), CPicSymbol::kLoop);
+}
+
+} // namespace
+
+namespace {
+
+// Writes the seed corpus of the symbol record fuzz target into the folder
+// named by KESTO_SEED_DIR (run by hand: --gtest_also_run_disabled_tests).
+TEST(PicSymbolRecord, DISABLED_WriteFuzzSeeds)
+{
+    const char* dir = std::getenv("KESTO_SEED_DIR");
+    ASSERT_NE(dir, nullptr);
+    ObjectStoreClassInit();
+    SymbolDocument d;
+    d.AddSymbol(1, {1});
+    CDocumentPage* page = d.AddSymbol(2, {1, 2});
+    auto save = [&](const std::string& name, uint8_t mode, const Bytes& bytes) {
+        std::FILE* f = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputc(mode, f);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    for (int version : {5, 8, 10, 130}) {
+        CPicSymbol s(false);
+        s.Attach(page);
+        FillIn(s);
+        s.AddPersistentDataItem(new CIntegerPersistentData(CString(u"n"), 42));
+        save("instance-v" + std::to_string(version), 0,
+             recordtest::Store(version, [&](CArchive& ar) { ar.WriteObject(&s); }, &d.doc));
+        s.Detach();
+    }
+    {
+        CPicObj holder(false);
+        auto* a = new CPicSymbol(false);
+        holder.AddChild(a);
+        a->Attach(page);
+        auto* b = new CPicSymbol(false);
+        a->AddChild(b);
+        b->Attach(d.symbols[0].get());
+        save("nested", 0, recordtest::Store(130, [&](CArchive& ar) { ar.WriteObject(&holder); }, &d.doc));
+        b->Detach();
+        a->Detach();
+    }
+    for (int version : {5, 6, 7, 130}) {
+        CFrameActionContainer f;
+        f.SetActionText(CString(u"gotoAndPlay(\"intro\");"), true);
+        f.SetBreakpoint(nullptr, 1);
+        f.SetBreakpoint(nullptr, 20);
+        const Bytes one = recordtest::Store(version, [&](CArchive& ar) { f.SerializeActions(ar); });
+        Bytes two = one;
+        two.insert(two.end(), one.begin(), one.end());
+        save("actions-v" + std::to_string(version), 1, two);
+    }
+    CPicAction skip;
+    CPicAction go;
+    go.m_type = 8;
+    go.m_waitFrames = 2;
+    go.m_frameLabel = CString(u"end");
+    go.m_data = {1, 2, 3, 4};
+    Bytes list = recordtest::Hex("02000000");
+    for (CPicAction* a : {&skip, &go}) {
+        const Bytes r = recordtest::Store(0, [&](CArchive& ar) { a->Serialize(ar); });
+        list.insert(list.end(), r.begin(), r.end());
+    }
+    save("pic-actions", 2, list);
+    save("old-action", 3, recordtest::Store(0, [&](CArchive& ar) { go.Serialize(ar); }));
 }
 
 } // namespace
