@@ -9,23 +9,40 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 
+namespace {
+
+bool IsListed(const CDocumentPage* page, const CPicSymbol* instance)
+{
+    return instance->GetLibraryPage() == page && (page->GetFirstInstance() == instance || instance->m_prevInstance);
+}
+
+} // namespace
+
 void CDocumentPage::AddSymbolRef(CPicSymbol* instance)
 {
-    if (!instance)
+    if (!instance || IsListed(this, instance))
         return;
+    // An instance still listed by another page leaves that list first, so
+    // that no list keeps an instance that no longer shows its page.
+    if (CDocumentPage* other = instance->GetLibraryPage(); other && other != this)
+        other->RemoveSymbolRef(instance);
     AddRef();
     const CDocumentPage* enclosing = instance->RefPage();
     for (CPicSymbol* other = m_firstInstance; other; other = other->m_nextInstance) {
-        if (other == instance)
-            return;  // already listed: keeps the one reference it holds
         if (other->RefPage() == enclosing) {
             instance->m_nextInstance = other->m_nextInstance;
+            instance->m_prevInstance = other;
+            if (other->m_nextInstance)
+                other->m_nextInstance->m_prevInstance = instance;
             other->m_nextInstance = instance;
             instance->SetLibraryPageLink(this);
             return;
         }
     }
     instance->m_nextInstance = m_firstInstance;
+    instance->m_prevInstance = nullptr;
+    if (m_firstInstance)
+        m_firstInstance->m_prevInstance = instance;
     m_firstInstance = instance;
     instance->SetLibraryPageLink(this);
     if (!CKestoXKSHandler::m_processingXKSFile)
@@ -34,13 +51,16 @@ void CDocumentPage::AddSymbolRef(CPicSymbol* instance)
 
 void CDocumentPage::RemoveSymbolRef(CPicSymbol* instance)
 {
-    CPicSymbol** link = &m_firstInstance;
-    while (*link && *link != instance)
-        link = &(*link)->m_nextInstance;
-    if (!*link)
+    if (!instance || !IsListed(this, instance))
         return;
-    *link = instance->m_nextInstance;
+    if (instance->m_prevInstance)
+        instance->m_prevInstance->m_nextInstance = instance->m_nextInstance;
+    else
+        m_firstInstance = instance->m_nextInstance;
+    if (instance->m_nextInstance)
+        instance->m_nextInstance->m_prevInstance = instance->m_prevInstance;
     instance->m_nextInstance = nullptr;
+    instance->m_prevInstance = nullptr;
     instance->SetLibraryPageLink(nullptr);
     Release();
 }

@@ -111,8 +111,10 @@ public:
     // instance invalidated.
     void SymbolChanged();
 
-    // The page's instance list (maintained by the page).
+    // The page's instance list (maintained by the page); the link back makes
+    // removal from a long list cheap.
     CPicSymbol* m_nextInstance = nullptr;
+    CPicSymbol* m_prevInstance = nullptr;
     // Set by the page when it links or unlinks the instance.
     void SetLibraryPageLink(CDocumentPage* page) { m_page = page; }
 

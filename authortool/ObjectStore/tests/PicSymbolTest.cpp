@@ -162,6 +162,25 @@ TEST(PicSymbolLibrary, InstancesOnOnePageStayTogetherAndAreCounted)
     EXPECT_EQ(second->GetLibraryPageId(), 0xFFFFFFFFu);
 }
 
+TEST(PicSymbolLibrary, AttachingElsewhereLeavesTheOldList)
+{
+    SymbolDocument d;
+    CDocumentPage* a = d.AddSymbol(1, {1});
+    CDocumentPage* b = d.AddSymbol(2, {1});
+    const int refsA = a->GetRefCount();
+    CPicSymbol* s = d.Place(a);
+    CPicSymbol* t = d.Place(a);
+    s->Attach(b);
+    EXPECT_EQ(a->GetFirstInstance(), t);
+    EXPECT_EQ(t->m_nextInstance, nullptr);
+    EXPECT_EQ(b->GetFirstInstance(), s);
+    EXPECT_EQ(a->GetRefCount(), refsA + 1);
+    // Attaching twice to the same page keeps one reference.
+    const int refsB = b->GetRefCount();
+    s->Attach(b);
+    EXPECT_EQ(b->GetRefCount(), refsB);
+}
+
 TEST(PicSymbolLibrary, ObjectsInTreeIncludeTheSymbolsContent)
 {
     SymbolDocument d;
