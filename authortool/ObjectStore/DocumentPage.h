@@ -116,8 +116,8 @@ public:
     bool IsPreviewable() override { return true; }
     bool AllowASExport() override { return true; }
     bool IsLibraryDocumentPage() const override { return true; }
-    void ReplaceInstances(CLibraryItem* other) override {}
-    void DeleteInstances(bool all) override {}
+    void ReplaceInstances(CLibraryItem* other) override { ReplaceAllInstances(other); }
+    void DeleteInstances(bool undoable) override { DeleteAllInstances(undoable); }
     void GetSourceFilePath(CString& path) const override;
     // Removes the page for good: its content, its list links and itself.
     void Destroy() override;
@@ -401,6 +401,16 @@ public:
     // Tells the live stage that every instance changed and invalidates it,
     // then the instances of every symbol holding one of them.
     void UpdateInstancesOnStage(bool keep);
+    // A new instance of this symbol, attached but not placed; null for a
+    // page of type 3.
+    CPicSymbol* MakeInstance();
+    // Every instance comes to show `item` (a symbol page), one transaction
+    // on each page that holds instances; false when `item` is no symbol
+    // page, is this page, or holds this symbol.
+    bool ReplaceAllInstances(CLibraryItem* item);
+    // Removes every instance from the page holding it (one transaction per
+    // page with undoable, none on screens); false without instances.
+    bool DeleteAllInstances(bool undoable);
 
 private:
     CPicSymbol* m_firstInstance = nullptr;

@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/Undo.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -100,4 +102,145 @@ void CDocumentPage::UpdateInstancesOnStage(bool)
 {
     std::set<CDocumentPage*> done;
     UpdateInstances(this, done);
+}
+
+// ---------------------------------------------------------------------------
+// Making, replacing and deleting instances
+
+namespace {
+
+constexpr int kEditTypeModifyLibrary = 249;
+
+// Ends the transaction of the page in hand when the next instance lies on
+// another page, and begins one there.
+class PerPageTransactions
+{
+public:
+    explicit PerPageTransactions(bool undoable) : m_undoable(undoable) {}
+    ~PerPageTransactions() { End(); }
+    void Enter(CDocumentPage* page)
+    {
+        if (m_started && page == m_page)
+            return;
+        End();
+        m_page = page;
+        m_started = true;
+        if (m_undoable && page && page->GetSymbolType() != CDocumentPage::kScreen) {
+            page->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditTypeModifyLibrary));
+            m_open = true;
+        }
+    }
+    void End()
+    {
+        if (m_open && m_page)
+            m_page->EndTransaction();
+        m_open = false;
+    }
+
+private:
+    bool m_undoable;
+    bool m_started = false;
+    bool m_open = false;
+    CDocumentPage* m_page = nullptr;
+};
+
+std::vector<CPicSymbol*> Instances(const CDocumentPage* page)
+{
+    std::vector<CPicSymbol*> out;
+    for (CPicSymbol* s = page->GetFirstInstance(); s; s = s->m_nextInstance)
+        out.push_back(s);
+    return out;
+}
+
+// Loads every scene and symbol of the document (which registers the
+// instances their content holds) for the time of an operation.
+class LoadedPages
+{
+public:
+    explicit LoadedPages(CSketchDoc* doc)
+    {
+        if (!doc)
+            return;
+        for (CDocumentPage* list : {doc->GetFirstPage(), doc->GetFirstSymbol()})
+            for (CDocumentPage* p = list; p; p = p->GetNextPage()) {
+                p->AddRef();
+                m_pages.push_back(p);
+            }
+    }
+    ~LoadedPages()
+    {
+        for (CDocumentPage* p : m_pages)
+            p->Release();
+    }
+
+private:
+    std::vector<CDocumentPage*> m_pages;
+};
+
+} // namespace
+
+CPicSymbol* CDocumentPage::MakeInstance()
+{
+    if (m_pageType == 3)
+        return nullptr;
+    // Movie clip and button instances are made as plain instances until
+    // their classes exist.
+    auto* instance = new CPicSymbol;
+    instance->Attach(this);
+    if (m_pageType != kButton) {
+        SPOINT point;
+        if (m_hasXformPoint) {
+            MATRIX m;
+            instance->GetMatrix(&m);
+            point = SPOINT{m.tx + m_xformPoint.x, m.ty + m_xformPoint.y};
+        } else {
+            CPicBounds raw;
+            instance->GetRawBounds(&raw);
+            RectGetPoint(&raw.m_rect, 8, &point);
+        }
+        instance->SetCenter(&point);
+    }
+    return instance;
+}
+
+bool CDocumentPage::ReplaceAllInstances(CLibraryItem* item)
+{
+    auto* target = dynamic_cast<CDocumentPage*>(item);
+    if (!target || target == this)
+        return false;
+    target->AddRef();
+    const bool cycle = target->GetContent() && target->GetContent()->CheckCycle(this);
+    if (cycle) {
+        target->Release();
+        return false;
+    }
+    {
+        LoadedPages loaded(m_doc);
+        PerPageTransactions transactions(true);
+        for (CPicSymbol* instance : Instances(this)) {
+            transactions.Enter(instance->RefPage());
+            instance->Detach();
+            instance->Attach(target);
+        }
+    }
+    target->BroadcastUsageChange();
+    BroadcastUsageChange();
+    target->Release();
+    return true;
+}
+
+bool CDocumentPage::DeleteAllInstances(bool undoable)
+{
+    AddRef();
+    const std::vector<CPicSymbol*> instances = Instances(this);
+    if (!instances.empty()) {
+        PerPageTransactions transactions(undoable);
+        for (CPicSymbol* instance : instances) {
+            transactions.Enter(instance->RefPage());
+            if (instance->OwnerPage())
+                instance->Clear();
+        }
+    }
+    Release();
+    return !instances.empty();
 }

@@ -43,9 +43,11 @@ inline int32_t PixelToTwipsRounded(double pixels)
 
 } // namespace XKSUtilities
 
-// What the folder reader and writer tell the objects while they run.
-struct CKestoXKSHandler
+// What the folder reader and writer tell the objects while they run (the
+// reading handler of the folder binding).
+class CKestoXKSHandler
 {
+public:
     // A folder-format document is being read.
     static inline bool m_processingXKSFile = false;
     // A copy to the clipboard is being written.

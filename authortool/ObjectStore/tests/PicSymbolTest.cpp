@@ -181,6 +181,75 @@ TEST(PicSymbolLibrary, AttachingElsewhereLeavesTheOldList)
     EXPECT_EQ(b->GetRefCount(), refsB);
 }
 
+TEST(PicSymbolLibrary, MakeInstance)
+{
+    SymbolDocument d;
+    CDocumentPage* sym = d.AddSymbol(1, {1});
+    std::unique_ptr<CPicSymbol> made(sym->MakeInstance());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLibraryPage(), sym);
+    SPOINT c;
+    made->GetCenter(&c);
+    EXPECT_EQ(c.x, 50);  // the middle of the box
+    EXPECT_EQ(c.y, 25);
+    sym->SetXformPoint(true, SPOINT{7, 9});
+    std::unique_ptr<CPicSymbol> stored(sym->MakeInstance());
+    stored->GetCenter(&c);
+    EXPECT_EQ(c.x, 7);
+    sym->SetSymbolType(CDocumentPage::kButton);
+    std::unique_ptr<CPicSymbol> button(sym->MakeInstance());
+    EXPECT_FALSE(button->HasCenter());
+    sym->SetSymbolType(3);
+    EXPECT_EQ(sym->MakeInstance(), nullptr);
+}
+
+TEST(PicSymbolLibrary, ReplaceAndDeleteInstances)
+{
+    SymbolDocument d;
+    CDocumentPage* a = d.AddSymbol(1, {1});
+    CDocumentPage* b = d.AddSymbol(2, {1});
+    CDocumentPage* holder = d.AddSymbol(3, {1});
+    d.Place(a);
+    d.Place(a);
+    auto* inner = new CPicSymbol(false);
+    holder->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
+    inner->Attach(a);
+    EXPECT_EQ(a->GetUsageForLibrary(), 3);
+
+    // B holding A cannot take A's instances.
+    auto* loop = new CPicSymbol(false);
+    b->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(loop, CPicObj::kLast);
+    loop->Attach(a);
+    EXPECT_FALSE(a->ReplaceAllInstances(b));
+    EXPECT_FALSE(a->ReplaceAllInstances(a));
+    loop->Detach();
+
+    const int undoBefore = d.doc.GetCurrentUndo() ? 1 : 0;
+    (void)undoBefore;
+    EXPECT_TRUE(a->ReplaceAllInstances(b));
+    EXPECT_EQ(a->GetFirstInstance(), nullptr);
+    EXPECT_EQ(a->GetUsageForLibrary(), 0);
+    EXPECT_EQ(b->GetUsageForLibrary(), 3);
+    // One step for the scene, one for the holder symbol.
+    int steps = 0;
+    for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
+        ++steps;
+    EXPECT_EQ(steps, 2);
+
+    EXPECT_TRUE(b->DeleteAllInstances(true));
+    EXPECT_EQ(b->GetUsageForLibrary(), 0);
+    steps = 0;
+    for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
+        ++steps;
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(d.key->GetFirstChild(), nullptr);
+    d.scene.Undo();
+    d.scene.Undo();
+    EXPECT_NE(d.key->GetFirstChild(), nullptr);
+    EXPECT_EQ(b->GetUsageForLibrary(), 3);
+    EXPECT_FALSE(a->DeleteAllInstances(true));
+}
+
 TEST(PicSymbolLibrary, ObjectsInTreeIncludeTheSymbolsContent)
 {
     SymbolDocument d;
