@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shape_draw_tests {
 
 using mergetest::CurveTw;
 using mergetest::LineTw;
@@ -37,7 +37,8 @@ uint16_t AddLine(SHAPE* s, int16_t thickness, uint32_t argb, uint8_t lineFlags =
     return ShapeFindLine(s, &l);
 }
 
-// A recording renderer: one entry per stroke with its pieces.
+// The renderer, without a buffer, recording one entry per stroke with its
+// pieces.
 struct Stroke {
     SHAPE_LINE style;
     int32_t depth;
@@ -51,6 +52,7 @@ struct Stroke {
 class RecordingRender : public CRender
 {
 public:
+    RecordingRender() : CRender(nullptr, nullptr, nullptr, 0, 1) {}
     bool BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart) override
     {
         strokes.push_back(Stroke{*line, paintDepth, *start, joinedStart, {}, {}});
@@ -114,8 +116,6 @@ void Square(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill,
     ASSERT_EQ(0, MergeCurve(s, LineTw(x1, y1, x0, y1), line, 0, fill));
     ASSERT_EQ(0, MergeCurve(s, LineTw(x0, y1, x0, y0), line, 0, fill));
 }
-
-} // namespace
 
 TEST(ShapeDrawLines, WiderStrokesAreDrawnLastWhateverTheEdgeOrder)
 {
@@ -400,3 +400,5 @@ TEST(ShapeDrawFill, ContourBoundsThroughAMatrix)
     EXPECT_NEAR(r.ymin, -1000, 1);
     EXPECT_NEAR(r.ymax, 0, 1);
 }
+
+} // namespace shape_draw_tests
