@@ -276,6 +276,13 @@ private:
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
+
+public:
+    // Synchronised graphic symbols (a tween span with the sync bit whose key
+    // object is a plain symbol instance carries its symbol, loop mode and
+    // running first frame into the synchronised keyframes after it), then
+    // the node's own resolution.
+    void Resolve() override;
 };
 
 // The undo record of a keyframe's settings: duration, key mode, script,

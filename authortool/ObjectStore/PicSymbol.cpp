@@ -10,6 +10,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
@@ -448,4 +449,60 @@ bool CPicSymbol::SwapMedia(CSketchDoc* doc, bool flag)
         oldSymbol->SwapMedia(doc, flag);
     old->Release();
     return CPicObj::SwapMedia(doc, false);
+}
+
+// ---------------------------------------------------------------------------
+// Tween helpers
+
+bool IsPlainSymbolInstance(const CPicObj* object)
+{
+    return object && object->GetRuntimeClass() == RUNTIME_CLASS(CPicSymbol);
+}
+
+void OffsetSymbols(CPicObj* object, int offset)
+{
+    if (!object)
+        return;
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
+        if (IsPlainSymbolInstance(child)) {
+            auto* s = static_cast<CPicSymbol*>(child);
+            CPicPage* symbol = s->Symbol();
+            const int frames = symbol ? symbol->GetNumFrames(true) : 0;
+            if (frames <= 1)
+                continue;
+            const int64_t moved = static_cast<int64_t>(s->GetFrameOffset()) + offset;
+            if (s->GetSymMode() == CPicSymbol::kPlayOnce)
+                s->SetFrameOffset(static_cast<int>(std::min<int64_t>(frames - 1, moved)));
+            else if (s->GetSymMode() == CPicSymbol::kLoop)
+                s->SetFrameOffset(static_cast<int>(((moved % frames) + frames) % frames));
+        } else if (child->GetRuntimeClass() == RUNTIME_CLASS(CPicShape)) {
+            OffsetSymbols(child, offset);
+        }
+    }
+}
+
+CPicObj* TweenKeyObject(CPicFrame* frame)
+{
+    CPicObj* candidate = frame ? frame->GetFirstChild() : nullptr;
+    CPicObj* c = candidate;
+    auto area = [](CPicObj* o) {
+        SRECT r;
+        o->GetFrame(&r, kLastFrame);
+        return RectIsEmpty(&r) ? int64_t{0}
+                               : (static_cast<int64_t>(r.xmax) - r.xmin) * (static_cast<int64_t>(r.ymax) - r.ymin);
+    };
+    while (c) {
+        if (c->IsFloater()) {
+            candidate = c->GetNext();
+            c = candidate;
+            continue;
+        }
+        CPicObj* n = c->GetNext();
+        if (!n)
+            break;
+        if (candidate && area(n) > area(candidate))
+            candidate = n;
+        c = n;
+    }
+    return candidate;
 }

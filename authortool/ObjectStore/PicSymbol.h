@@ -27,6 +27,7 @@
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
+class CPicFrame;
 class CPicPage;
 class ScriptExporterFactory;
 struct CDrawState;
@@ -278,3 +279,14 @@ public:
     GraphicEffectInstance m_effects;
     ColorTransformExtended m_colorEffect;
 };
+
+// Moves the first frame of every plain symbol instance among the children of
+// `object` (and inside plain groups) on by `offset`: modulo the frame count
+// when looping, at most the last frame when playing once; single-frame
+// instances and one-frame symbols keep theirs.
+void OffsetSymbols(CPicObj* object, int offset);
+// The object a tween span moves: the largest of the keyframe's objects (the
+// first of equal ones), drawing objects passed over.
+CPicObj* TweenKeyObject(CPicFrame* frame);
+// Whether the object is a symbol instance of the plain graphic class.
+bool IsPlainSymbolInstance(const CPicObj* object);

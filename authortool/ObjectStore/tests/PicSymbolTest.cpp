@@ -250,6 +250,66 @@ TEST(PicSymbolLibrary, ReplaceAndDeleteInstances)
     EXPECT_FALSE(a->DeleteAllInstances(true));
 }
 
+TEST(PicSymbolTweens, OffsetSymbols)
+{
+    SymbolDocument d;
+    CDocumentPage* five = d.AddSymbol(1, {5});
+    CDocumentPage* one = d.AddSymbol(2, {1});
+    CPicSymbol* loop = d.Place(five);
+    CPicSymbol* once = d.Place(five);
+    CPicSymbol* single = d.Place(five);
+    CPicSymbol* short1 = d.Place(one);
+    auto* group = new CPicShape(false);
+    d.key->AddChild(group, CPicObj::kLast);
+    auto* grouped = new CPicSymbol(false);
+    group->AddChild(grouped, CPicObj::kLast);
+    grouped->Attach(five);
+    for (CPicSymbol* s : {loop, once, single, grouped})
+        s->SetFrameOffset(3);
+    once->SetSymMode(CPicSymbol::kPlayOnce);
+    single->SetSymMode(CPicSymbol::kSingleFrame);
+    OffsetSymbols(d.key, 4);
+    EXPECT_EQ(loop->GetFrameOffset(), 2);
+    EXPECT_EQ(once->GetFrameOffset(), 4);
+    EXPECT_EQ(single->GetFrameOffset(), 3);
+    EXPECT_EQ(short1->GetFrameOffset(), 0);
+    EXPECT_EQ(grouped->GetFrameOffset(), 2);
+}
+
+TEST(PicSymbolTweens, SynchronisedGraphicsFollowTheStartSymbol)
+{
+    SymbolDocument d;
+    CDocumentPage* a = d.AddSymbol(1, {10});
+    CDocumentPage* b = d.AddSymbol(2, {10});
+    auto* layer = new CPicLayer;
+    d.content->AddChild(layer, CPicObj::kLast);
+    CPicFrame* k0 = layer->Create();
+    k0->SetDuration(3);
+    CPicFrame* k1 = layer->Create();
+    k1->SetDuration(2);
+    CPicFrame* k2 = layer->Create();
+    auto place = [](CPicFrame* k, CDocumentPage* p) {
+        auto* s = new CPicSymbol(false);
+        k->AddChild(s, CPicObj::kLast);
+        s->Attach(p);
+        return s;
+    };
+    CPicSymbol* s0 = place(k0, a);
+    CPicSymbol* s1 = place(k1, b);
+    CPicSymbol* s2 = place(k2, b);
+    s0->SetFrameOffset(1);
+    s0->SetSymMode(CPicSymbol::kPlayOnce);
+    k0->SetKeyMode((k0->GetKeyMode() & ~0xFF) | CPicFrame::kClassicTween | CPicFrame::kSyncSymbols);
+    k1->SetKeyMode((k1->GetKeyMode() & ~0xFF) | CPicFrame::kClassicTween | CPicFrame::kSyncSymbols);
+    d.content->Resolve();
+    EXPECT_EQ(s1->GetLibraryPage(), a);
+    EXPECT_EQ(s1->GetSymMode(), CPicSymbol::kPlayOnce);
+    EXPECT_EQ(s1->GetFrameOffset(), 4);
+    // The last keyframe has no sync bit: it keeps its own.
+    EXPECT_EQ(s2->GetLibraryPage(), b);
+    EXPECT_EQ(s2->GetFrameOffset(), 0);
+}
+
 TEST(PicSymbolLibrary, ObjectsInTreeIncludeTheSymbolsContent)
 {
     SymbolDocument d;
