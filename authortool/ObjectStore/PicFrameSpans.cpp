@@ -9,6 +9,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/XKSClipboardUtilities.h"
 
 namespace {
@@ -16,37 +17,6 @@ namespace {
 // The largest distance the search for a guide edge accepts (shape units).
 constexpr SCOORD kGuideSearchDistance = 0x10000000;
 constexpr SCOORD kGuideAcceptDistance = 0x0FFFFFFF;
-
-int64_t Area(CPicObj* object)
-{
-    SRECT r;
-    RectSetEmpty(&r);
-    object->GetFrame(&r, kLastFrame);
-    if (RectIsEmpty(&r))
-        return 0;
-    return (static_cast<int64_t>(r.xmax) - r.xmin) * (static_cast<int64_t>(r.ymax) - r.ymin);
-}
-
-// The object the span animates: the walk keeps the larger of each next
-// sibling and the candidate, and a drawing object makes its next sibling
-// the candidate. (The in-between calculation keeps its own cached copy of
-// this answer.)
-CPicObj* KeyObjectOf(CPicFrame* frame)
-{
-    CPicObj* candidate = frame->GetFirstChild();
-    for (CPicObj* c = candidate; c;) {
-        if (c->IsFloater()) {
-            candidate = c->GetNext();
-            c = candidate;
-            continue;
-        }
-        CPicObj* next = c->GetNext();
-        if (next && candidate && Area(next) > Area(candidate))
-            candidate = next;
-        c = next;
-    }
-    return candidate;
-}
 
 // The nearest point (twips) of the shape's edges to `from` (twips, in the
 // shape's space), searched within kGuideSearchDistance.
@@ -86,12 +56,11 @@ int CPicFrame::NextChange(int frame)
 
 void CPicFrame::Resolve()
 {
-    // Synchronising graphic symbols along a chain of tweens comes with the
-    // symbol instances.
+    SyncGraphicSymbols();
     CPicLayer* layer = Layer();
     CPicLayer* guide = layer ? layer->GetGuide() : nullptr;
     if (GetSpanType() == kClassicTween && (m_keyMode & kSnapToGuide) && guide) {
-        CPicObj* key = KeyObjectOf(this);
+        CPicObj* key = TweenKeyObject(this);
         CPicFrame* path = key ? guide->FindFrame(FrameNum()) : nullptr;
         if (path) {
             SPOINT c;
