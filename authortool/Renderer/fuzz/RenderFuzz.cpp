@@ -11,6 +11,7 @@
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -132,7 +133,8 @@ void Run(Reader& in)
         const double zoom = zooms[in.Byte() % 5];
         auto fx = [](double v) { return static_cast<SFIXED>(v * 65536.0); };
         MATRIX view{fx(zoom), static_cast<SFIXED>(static_cast<int8_t>(in.Byte())) << 10, 0, fx(zoom), in.Coord(), in.Coord()};
-        MATRIX view4{view.a * 4, view.b * 4, view.c * 4, view.d * 4, view.tx * 4, view.ty * 4};
+        auto times4 = [](SFIXED v) { return static_cast<SFIXED>(std::clamp<int64_t>(int64_t{v} * 4, INT32_MIN, INT32_MAX)); };
+        MATRIX view4{times4(view.a), times4(view.b), times4(view.c), times4(view.d), times4(view.tx), times4(view.ty)};
         ColorTransform cx;
         cx.Clear();
         r.SetTransform(&view, &view, &view4, &cx);
