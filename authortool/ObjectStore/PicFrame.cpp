@@ -285,7 +285,7 @@ void TVectorOfPicFrame::Add(CPicFrame* frame)
         push_back(frame);
 }
 
-void CPicFrame::Resolve()
+void CPicFrame::SyncGraphicSymbols()
 {
     const int span = GetSpanType();
     const bool due = (m_resolveBits & kNeedsResolve) != 0;
@@ -316,5 +316,4 @@ void CPicFrame::Resolve()
             f = next;
         }
     }
-    CPicObj::Resolve();
 }

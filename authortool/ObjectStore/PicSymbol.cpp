@@ -288,8 +288,9 @@ int CPicSymbol::NextChange(int f)
     ++m_walkDepth;
     int result = kLastFrame;
     if (m_loopMode == kPlayOnce) {
+        // Past its last frame the symbol holds that frame.
         const int next = symbol->NextChange(f + first);
-        result = next >= kLastFrame ? kLastFrame : next - first;
+        result = next >= n ? kLastFrame : next - first;
     } else if (m_loopMode == kLoop) {
         const int e = static_cast<int>(((static_cast<int64_t>(f) + first) % n + n) % n);
         const int g = symbol->NextChange(e);

@@ -528,13 +528,20 @@ TEST(PicSymbolDraw, NextChange)
 {
     SymbolDocument d;
     CPicSymbol* s = d.Place(d.AddSymbol(1, {1, 1}));
-    // The timeline reports no change of its own: the loop comes round at 2.
-    EXPECT_EQ(s->NextChange(0), 2);
+    // Two one-frame keyframes: the second shows at 1, the loop comes round
+    // to the first at 2.
+    EXPECT_EQ(s->NextChange(0), 1);
+    EXPECT_EQ(s->NextChange(1), 2);
+    // From the second frame: the first shows at 1, the second again at 2.
     s->SetFrameOffset(1);
     EXPECT_EQ(s->NextChange(0), 1);
-    EXPECT_EQ(s->NextChange(1), 3);
+    EXPECT_EQ(s->NextChange(1), 2);
     s->SetSymMode(CPicSymbol::kPlayOnce);
+    // Played once from the last frame, the instance holds it.
     EXPECT_EQ(s->NextChange(0), kLastFrame);
+    s->SetFrameOffset(0);
+    EXPECT_EQ(s->NextChange(0), 1);
+    EXPECT_EQ(s->NextChange(1), kLastFrame);
     s->SetSymMode(CPicSymbol::kSingleFrame);
     EXPECT_EQ(s->NextChange(0), kLastFrame);
     CPicSymbol* one = d.Place(d.AddSymbol(2, {1}));
