@@ -178,6 +178,17 @@ public:
                  const wadr::CXKAccessAttribGroup* accessibility, int loop, unsigned firstFrame, bool trackAsMenu,
                  bool doubleClickEdit, const char* firstValues, const char* secondValues, bool selected,
                  bool objectFlagBit2, const char* connectionId);
+    // The same values for a component instance's element, with the
+    // component's unique id, which a movie clip instance keeps.
+    void ReadXKSForComponent(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
+                             const wadr::CKSMatrix3D* matrix3D, const wadr::CKSReal& rotX, const wadr::CKSReal& rotY,
+                             const wadr::CKSReal& rotZ, const wadr::CKSReal& centreX, const wadr::CKSReal& centreY,
+                             const wadr::CKSReal& centreZ, const wadr::CXKAccessAttribGroup* accessibility, int loop,
+                             unsigned firstFrame, bool trackAsMenu, bool doubleClickEdit, const char* firstValues,
+                             const char* secondValues, bool selected, bool objectFlagBit2, const char* connectionId,
+                             int uniqueId);
+    // The component instance's unique id; graphic instances keep none.
+    virtual void SetComponentUniqueId(int uniqueId) {}
     bool SwapMedia(CSketchDoc* doc, bool flag) override;
 
     // ----- 3D.

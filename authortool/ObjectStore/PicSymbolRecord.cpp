@@ -547,3 +547,19 @@ void CPicSymbol::ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
                             XKSUtilities::PixelToTwipsRounded(centreZ.toDouble())};
     m_perspectiveKeyValid = false;
 }
+
+void CPicSymbol::ReadXKSForComponent(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
+                                     const wadr::CKSMatrix3D* matrix3D, const wadr::CKSReal& rotX,
+                                     const wadr::CKSReal& rotY, const wadr::CKSReal& rotZ,
+                                     const wadr::CKSReal& centreX, const wadr::CKSReal& centreY,
+                                     const wadr::CKSReal& centreZ, const wadr::CXKAccessAttribGroup* accessibility,
+                                     int loop, unsigned firstFrame, bool trackAsMenu, bool doubleClickEdit,
+                                     const char* firstValues, const char* secondValues, bool selected,
+                                     bool objectFlagBit2, const char* connectionId, int uniqueId)
+{
+    ReadXKS(objectFlagBit1, blendMode, cacheAsBitmap, matrix3D, rotX, rotY, rotZ, centreX, centreY, centreZ,
+            accessibility, loop, firstFrame, trackAsMenu, doubleClickEdit, firstValues, secondValues, selected,
+            objectFlagBit2, connectionId);
+    if (GetBehavior() == 2)
+        SetComponentUniqueId(uniqueId);
+}

@@ -438,6 +438,37 @@ TEST(PicSymbolXKS, ReadingAnElement)
     EXPECT_EQ(s->GetSymMode(), CPicSymbol::kLoop);
 }
 
+// A movie clip instance as far as the component reader asks.
+class ClipWithId : public CPicSymbol
+{
+public:
+    ClipWithId() : CPicSymbol(false) {}
+    int GetBehavior() const override { return 2; }
+    void SetComponentUniqueId(int id) override { uniqueId = id; }
+    int uniqueId = -1;
+};
+
+TEST(PicSymbolXKS, ComponentElementsGiveMovieClipsTheirUniqueId)
+{
+    SymbolDocument d;
+    const wadr::CKSReal zero(0.0);
+    auto read = [&](CPicSymbol* s) {
+        s->ReadXKSForComponent(false, 1, true, nullptr, zero, zero, zero, zero, zero, zero, nullptr, 3, 1, false,
+                               false, nullptr, nullptr, true, false, "", 77);
+    };
+    ClipWithId clip;
+    read(&clip);
+    EXPECT_EQ(clip.uniqueId, 77);
+    EXPECT_TRUE(clip.IsSelected());
+    EXPECT_TRUE(clip.GetCacheAsBitmap());
+    // A graphic instance reads the element's values and has no id to keep.
+    CPicSymbol* graphic = d.Place(d.AddSymbol(7, {3}));
+    read(graphic);
+    EXPECT_EQ(graphic->GetSymMode(), CPicSymbol::kSingleFrame);
+    EXPECT_EQ(graphic->GetFrameOffset(), 1);
+    EXPECT_TRUE(graphic->IsSelected());
+}
+
 } // namespace
 
 namespace {
