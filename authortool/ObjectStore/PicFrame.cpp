@@ -146,6 +146,13 @@ void CPicFrame::StoreKeyMode(int32_t word)
 void CPicFrame::Invalidate(int kind)
 {
     InvalidateBetween();
+    // The span before this keyframe tweens towards its content; a guide
+    // layer's frames steer the spans of the layers it guides.
+    if (CPicObj* previous = GetPrev())
+        if (CPicFrame* before = previous->GetCPicFramePtr())
+            before->InvalidateBetween();
+    if (CPicLayer* layer = Layer())
+        layer->GuideChanged(m_frameNum, m_frameNum + m_duration - 1);
     CPicShape::Invalidate(kind);
 }
 
@@ -161,7 +168,7 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
         m_easeArray.reset();
     switch (type) {
     case kClassicTween:
-        m_easeArray = std::make_unique<std::array<CustomEase, kCustomEaseSlots>>();
+        AllocateCustomEaseArray();
         if (!m_betweenInfo)
             m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
         break;
@@ -248,6 +255,8 @@ void CPicFrame::SetAcceleration(int acceleration)
     if (type == kClassicTween) {
         m_hasCustomEase = false;
         m_useSingleEaseCurve = true;
+        if (m_easeArray)
+            (*m_easeArray)[CustomEase::kAll].ResetFromAcceleration(acceleration);
     }
 }
 
