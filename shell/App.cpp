@@ -1,8 +1,11 @@
 #include "shell/App.h"
 
+#include "FontManagement/EditorFonts.h"
+#include "FontManagement/FontManager.h"
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
+#include "Preferences/PrefsUtils.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -101,8 +105,27 @@ void App::RegisterOwnHooks()
         kestoprocore::InitPreferences();
         kestoprocore::CKestoHelp::Initialize();
     });
+    // The font manager enumerates the fonts on its thread while start-up goes
+    // on. An application destroyed without quitting (tests) waits for the
+    // thread when its hooks go, so the thread never outlives it.
+    struct FontEnumerationGuard {
+        ~FontEnumerationGuard()
+        {
+            if (FontaroFontManagerBase* manager = FontaroFontManagerBase::PeekInstance())
+                manager->WaitForInstallation();
+        }
+    };
+    m_initAppHooks.Register("FontManager", [guard = std::make_shared<FontEnumerationGuard>()] {
+        FontaroFontManager::StartInstance();
+        tarvel::utils::PrefsUtils::SetFontEngine(&EditorFontsFromManager::Get());
+    });
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
     m_termHooks.Register("StopTimers", [this] { StopTimers(); });
+    // Saves the missing-font map.
+    m_termHooks.Register("FontManager", [] {
+        tarvel::utils::PrefsUtils::SetFontEngine(nullptr);
+        FontaroFontManager::DeleteInstance();
+    });
     m_termHooks.Register("WritePreferences", [] {
         if (!kestoprocore::TerminatePreferences())
             throw std::runtime_error("a preference section could not be written");

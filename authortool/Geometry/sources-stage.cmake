@@ -8,6 +8,12 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeDraw.cpp
 )
 
+# The drawing tests watch the renderer's stroke calls: builds of a few areas
+# that leave the renderer out get it here.
+if(KESTO_ONLY AND NOT TARGET kesto_Renderer AND NOT "authortool/Renderer" IN_LIST KESTO_ONLY)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/authortool/Renderer ${CMAKE_BINARY_DIR}/authortool/Renderer)
+endif()
+
 kesto_test(kesto_Geometry_stage_tests
   SOURCES
     tests/ShapeHitTestTests.cpp
@@ -16,7 +22,7 @@ kesto_test(kesto_Geometry_stage_tests
     tests/ShapeDrawTests.cpp
     tests/ShapeJoinIndexTests.cpp
     tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Renderer
 )
 
 kesto_benchmark(kesto_Geometry_stage_bench

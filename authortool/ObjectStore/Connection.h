@@ -22,7 +22,9 @@
 
 class CArchive;
 class CPicObj;
+class ChangedConnectionTracker;
 class ConnectionInitiator;
+class TVectorOfPicObj;
 
 class ConnectionAcceptor
 {
@@ -125,6 +127,31 @@ private:
     bool m_busy = false;
 
     friend class ConnectionInitiatorUndoItem;
+
+public:
+    // ----- Connection fix-up (ConnectionFixup.cpp).
+
+    // Whether a copy in a new keyframe that lost its link of `kind` to the
+    // object it was copied from should be linked to that object while its
+    // keyframe's connections are fixed.
+    virtual bool ConnectionNeedsFixing(ConnectionAcceptor*, int) { return true; }
+    // The follow-up of a fix-up that touched this initiator; `flags` bit 0
+    // is the tracker's request to repair what depends on the links.
+    virtual void CustomFixConnections(unsigned char flags, ChangedConnectionTracker* tracker) {}
+    // The list saved in place of the links, or null.
+    const std::vector<XnInfo>* GetSerializeXns() const { return m_serializeXns.get(); }
+
+    // Decides the links that cross the border of `group` (its objects and
+    // their descendants) under the tracker's options; only the outermost
+    // tracker fixes anything.
+    static void FixConnections(TVectorOfPicObj* group, ChangedConnectionTracker* tracker);
+    // Registers, with the page being read, each object of the list (and
+    // every object inside groups among them), its links and their targets
+    // as sources of a copy (flags 2).
+    static void AddStaleXnsToPicPage(TVectorOfPicObj* objects);
+
+private:
+    friend class ConnectionFixup;
 };
 
 class ConnectionAcceptorUndoItem : public CUndoItem

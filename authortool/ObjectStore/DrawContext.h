@@ -8,7 +8,7 @@
 
 #include "Geometry/ShapeDraw.h"
 #include "Geometry/ShapeStyle.h"
-#include "ObjectStore/standin/Render.h"
+#include "Renderer/Render.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "mivrel/String.h"
+#include "playerengine/Geometry.h"
 
 class CArchive;
+class CDraw;
+struct SHAPE_LINE;
 
 class CGuideLine
 {
@@ -50,4 +53,13 @@ public:
     bool GetXML(CString& text) const;
     // Replaces the guides by those of the text; true when any was read.
     bool SetXML(const CString& text);
+
+    // The guide nearest to the point across its axis (x for a vertical
+    // guide, y for a horizontal one), closer than `tolerance`; the first of
+    // equal distances; null when none. The second form looks only at the
+    // guides of one orientation.
+    CGuideLine* Find(SPOINT point, int tolerance);
+    CGuideLine* Find(SPOINT point, bool vertical, int tolerance);
+    // Each guide as a line across the whole stage in the given style.
+    void Draw(CDraw* draw, SHAPE_LINE* line) const;
 };

@@ -14,8 +14,10 @@
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicObj.h"
 
+class CDraw;
 class CPicFrame;
 class ConnectionAcceptor;
+struct SHAPE_LINE;
 class ConnectionInitiator;
 
 class CPicPage : public CPicObj
@@ -49,7 +51,8 @@ public:
 
     // The scene or symbol that owns this page; not owned.
     CDocumentPage* GetOwner() const { return m_owner; }
-    void SetOwner(CDocumentPage* owner) { m_owner = owner; }
+    // Takes the owner, then builds the scale-9 guides from its grid.
+    void SetOwner(CDocumentPage* owner);
 
     // The frame count of the longest layer (allLayers) or of the longest
     // layer that is not a guide; 1 without layers.
@@ -160,6 +163,54 @@ private:
     std::unique_ptr<UIDMap> m_uidMap;
     std::vector<PicObjXnInfo> m_pendingXns;  // newest last
     VectorOfCGuideLine m_guides;
+
+public:
+    // ----- Ruler guides and scale-9 guides (PicPageGuides.cpp). Locations
+    // are twips.
+
+    // Appends a copy of the guide, marked dirty; the page is marked changed.
+    void AddGuide(CGuideLine& guide);
+    // Removes the guide at that address (one FindGuide answered); any other
+    // address changes nothing.
+    void DeleteGuide(CGuideLine* guide);
+    void ClearGuides();
+    // The guide nearest to the point across its axis, closer than
+    // `tolerance`; the first of equal distances; null when none.
+    CGuideLine* FindGuide(SPOINT point, int tolerance);
+    CGuideLine* FindGuide(SPOINT point, bool vertical, int tolerance);
+    void DrawGuides(CDraw* draw, SHAPE_LINE* line);
+
+    // The scale-9 guides: none, or four in the order left (vertical), top
+    // (horizontal), right (vertical), bottom (horizontal).
+    const VectorOfCGuideLine& GetScale9Guides() const { return m_scale9Guides; }
+    VectorOfCGuideLine& GetScale9Guides() { return m_scale9Guides; }
+    // Rebuilds the four guides from the owner's grid, or from the content at
+    // frame 0 inset by a quarter on each side, or around the origin; none
+    // unless the owner has scale-9 on.
+    void InitScale9Guides();
+    // The four guides of the rectangle, whatever the owner's setting.
+    void SetScale9Rect(const SRECT& rect);
+    // The rectangle the guides mark, normalised, when the owner has scale-9
+    // on and the four guides exist; else an empty rectangle and false.
+    bool GetScale9Rect(SRECT& rect);
+    // The rectangle SWF export used (once it stored one), else the guides';
+    // empty and false unless the owner has scale-9 on.
+    bool GetClampedScale9Rect(SRECT& rect);
+    void SetClampedScale9Rect(const SRECT& rect) { m_clampedScale9Rect = rect; }
+    // The grid kept at least one twip inside the bounds of the shape drawn.
+    static SRECT ClampScale9Rect(const SRECT& grid, const SRECT& bounds);
+    void ClearScale9Guides();
+    CGuideLine* FindScale9Guide(SPOINT point, int tolerance);
+    // Whether a scale-9 guide has the guide's orientation and location.
+    bool IsScale9Guide(const CGuideLine* guide) const;
+    // Draws the scale-9 guides without an owner or when it has scale-9 on.
+    void DrawScale9Guides(CDraw* draw, SHAPE_LINE* line);
+
+private:
+    bool OwnerHasScale9() const;
+
+    VectorOfCGuideLine m_scale9Guides;
+    SRECT m_clampedScale9Rect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 };
 
 // The layers masked by one mask, from the top row down.

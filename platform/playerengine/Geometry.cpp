@@ -690,6 +690,11 @@ SRGB ColorTransform::Apply(SRGB color) const
     return r;
 }
 
+bool ColorTransform::Equal(const ColorTransform& o) const
+{
+    return aa == o.aa && ab == o.ab && ra == o.ra && rb == o.rb && ga == o.ga && gb == o.gb && ba == o.ba && bb == o.bb;
+}
+
 void ColorTransform::Apply(SRGB* color) const
 {
     *color = Apply(*color);

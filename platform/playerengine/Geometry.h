@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+struct GradColorRamp;
+
 using SFIXED = int32_t;   // 16.16 fixed point
 using SCOORD = int32_t;   // a coordinate in twips or shape units
 
@@ -95,6 +97,10 @@ struct ColorTransform {
     void CalcFlags();                               // recompute flags from the terms
     void Apply(SRGB* color) const;                  // transform one colour in place
     SRGB Apply(SRGB color) const;
+    // Transforms every entry colour of a gradient ramp (Raster.h).
+    void Apply(GradColorRamp* ramp) const;
+    // The same eight terms.
+    bool Equal(const ColorTransform& other) const;
     // This transform becomes `inner` followed by this one (this applied last).
     void Concat(const ColorTransform& inner);
 };

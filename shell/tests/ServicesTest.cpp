@@ -2,8 +2,12 @@
 // dictionary's texts, and shut-down writes the preferences at its step.
 #include "shell/App.h"
 
+#include "FontManagement/FontManager.h"
+#include "FontManagement/FontMap.h"
 #include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
+#include "Preferences/PrefsUtils.h"
+#include "Utility/ConfigurationFolders.h"
 #include "ShellTestSupport.h"
 #include "Utility/Language.h"
 #include "orrin/AppBase.h"
@@ -15,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,3 +150,31 @@ TEST_F(ServicesTest, ShutDownWritesThePreferencesAfterTheEnginesAndBeforeTheStag
 }
 
 } // namespace
+
+namespace {
+
+// The font manager starts with the application and goes at quit, saving the
+// missing-font map; meanwhile the editor font settings ask it for fonts.
+TEST_F(ServicesTest, TheFontManagerLivesFromStartUpToQuitAndSavesTheMissingFontMap)
+{
+    StartApp();
+    FontaroFontManagerBase* manager = FontaroFontManagerBase::PeekInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(dynamic_cast<FontaroFontManager*>(manager), nullptr);
+    EXPECT_EQ(FontaroFontManagerBase::GetInstance(), manager);
+    EXPECT_TRUE(manager->IsInstalled());
+    // The editor font engine is the manager's: a font no system has is missing.
+    EXPECT_EQ(tarvel::utils::PrefsUtils::GetPSFontStyle(u"No Such Font At All"), 0);
+    CFontMap::GetInstance()->AddFont(u"Gill Sans", u"_sans", 0);
+    const std::filesystem::path map =
+        (SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig) + u"missfont.map").ToUtf8();
+    std::filesystem::remove(map);
+
+    app->TerminateApplication();
+    EXPECT_EQ(FontaroFontManagerBase::PeekInstance(), nullptr);
+    std::ifstream in(map, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "\xEF\xBB\xBFGill Sans,_sans,0\n");
+}
+
+}  // namespace

@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+// A named namespace: batched (unity) builds put this file beside others
+// whose helpers have the same names.
+namespace mergeexhaustion {
 
 using mergetest::LineTw;
 using mergetest::MergeCurve;
@@ -224,4 +226,4 @@ TEST_P(MergeExhaustionTest, EveryEarlierEdgeSurvivesAFailureAnywhereInTheCut)
 
 INSTANTIATE_TEST_SUITE_P(Rows, MergeExhaustionTest, ::testing::Values(6, 60));
 
-} // namespace
+} // namespace mergeexhaustion

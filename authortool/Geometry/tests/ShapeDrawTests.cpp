@@ -37,7 +37,8 @@ uint16_t AddLine(SHAPE* s, int16_t thickness, uint32_t argb, uint8_t lineFlags =
     return ShapeFindLine(s, &l);
 }
 
-// A recording renderer: one entry per stroke with its pieces.
+// The renderer, without a buffer, recording one entry per stroke with its
+// pieces.
 struct Stroke {
     SHAPE_LINE style;
     int32_t depth;
@@ -51,6 +52,7 @@ struct Stroke {
 class RecordingRender : public CRender
 {
 public:
+    RecordingRender() : CRender(nullptr, nullptr, nullptr, 0, 1) {}
     bool BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart) override
     {
         strokes.push_back(Stroke{*line, paintDepth, *start, joinedStart, {}, {}});

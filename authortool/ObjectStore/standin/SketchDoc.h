@@ -171,6 +171,18 @@ public:
     bool TransactionEnded() const { return m_transactionEnded; }
     void SetTransactionEnded(bool ended) { m_transactionEnded = ended; }
 
+    // Fonts: text styles set the missing-fonts flag when they meet a font
+    // that is not installed (the document then offers the font mapping).
+    // State flag bit 0 holds back library list refreshes while pages are
+    // read; text styles of such a document look shared fonts up in the
+    // document whose page is being read.
+    bool HasMissingFonts() const { return m_hasMissingFonts; }
+    void SetHasMissingFonts(bool missing) { m_hasMissingFonts = missing; }
+    uint32_t GetStateFlags() const { return m_stateFlags; }
+    void SetStateFlags(uint32_t flags) { m_stateFlags = flags; }
+    // The document whose page is being read, null otherwise.
+    static inline CSketchDoc* s_ReadPageDoc = nullptr;
+
 private:
     void DeletePendingObjects();
 
@@ -203,4 +215,6 @@ private:
     orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
     std::vector<CMediaSound*> m_sounds;
     CPersistentData* m_persistentData = nullptr;
+    bool m_hasMissingFonts = false;
+    uint32_t m_stateFlags = 0;
 };

@@ -15,6 +15,7 @@
 class CDocumentPage;
 class CPicObj;
 class CPicShape;
+class TVectorOfPicObj;
 class StageDisplayObject;
 struct SHAPE;
 
@@ -131,8 +132,11 @@ public:
     StageMemoryManager& GetMemoryManager() { return m_memoryManager; }
     // Marks a symbol page for redrawing in the live stage.
     void CacheDirtySymbol(CDocumentPage* page) { m_dirtySymbols.push_back(page); }
+    // Forgets the rich text font mappings (a font symbol was renamed).
+    void ResetVeldsparFontMappings() { ++m_fontMappingResets; }
 
     std::vector<CDocumentPage*> m_dirtySymbols;
+    int m_fontMappingResets = 0;
 
     // Counts nested undo and redo runs; the end of the outermost one
     // refreshes the changed objects.
@@ -212,6 +216,21 @@ public:
     std::vector<CPicObj*> m_changed;
     // The children of parent handles.
     std::map<long long, std::vector<long long>> m_children;
+
+    // ----- What the timeline edits tell the live stage.
+
+    // While set, script objects stay rendered after they leave the stage
+    // (a connection fix-up needs them); the group's script objects are
+    // rendered at its start.
+    bool m_keepAllRenderedScriptObjects = false;
+    void RenderScriptObjects(const TVectorOfPicObj&) { ++m_scriptRenders; }
+    // Redraws everything now (or at the next idle time).
+    void ForceRefresh(bool /*now*/) { ++m_forcedRefreshes; }
+    // The document's stage is drawn again after a structural edit.
+    void RedrawStage() { ++m_stageRedraws; }
+    int m_scriptRenders = 0;
+    int m_forcedRefreshes = 0;
+    int m_stageRedraws = 0;
 };
 
 class CStagePlayerManager

@@ -1,0 +1,5 @@
+#include "Dodidov/VArovezu.h"
+
+void VArovezu::ClearCaches()
+{
+}

@@ -1,0 +1,43 @@
+#include "FontManagement/FontManager.h"
+
+#include "FontManagement/FontMap.h"
+
+FontaroFontManager::FontaroFontManager(bool useThread) : FontaroFontManagerBase(useThread)
+{
+    s_instance = this;
+}
+
+FontaroFontManager::~FontaroFontManager()
+{
+    WaitForInstallation();
+    if (IsInstalled()) {
+        if (CFontMap* map = CFontMap::PeekInstance())
+            map->SaveToFile();
+    }
+}
+
+FontaroFontManagerBase* FontaroFontManager::Make()
+{
+    return CreateInstance<FontaroFontManager>();
+}
+
+FontaroFontManager* FontaroFontManager::GetInstance()
+{
+    return dynamic_cast<FontaroFontManager*>(AcquireInstance(&Make, true));
+}
+
+FontaroFontManager* FontaroFontManager::StartInstance()
+{
+    return dynamic_cast<FontaroFontManager*>(AcquireInstance(&Make, false));
+}
+
+void FontaroFontManager::DeleteInstance()
+{
+    FontaroFontManagerBase::DeleteInstance();
+}
+
+void FontaroFontManager::InstallFonts()
+{
+    // The font information file is read here once it exists.
+    FontaroFontManagerBase::InstallFonts();
+}

@@ -1,0 +1,49 @@
+// PicObjCloner: a deep copy of a stage object and everything below it,
+// made by visiting the object. The visit operation of the object's class
+// makes a new object of the same kind, copies its state, clones its children
+// in order and leaves the copy in Result(); kinds the cloner does not know
+// (layers, pages, script and rich-text containers, sound and font
+// placements, ...) give no copy, and their subtrees are left out.
+//
+// A keyframe or a motion path clones to a plain shape object. Persistent
+// data, script data, connections and the live-stage state are not copied.
+// The copy is detached and belongs to the caller.
+//
+// The instances of symbols, compiled clips, texts, bitmaps and videos are
+// copied by the visit operations of their own classes, which their areas
+// add to this visitor as they come.
+#pragma once
+
+#include "ksadocmodel/src/Visitor.h"
+
+class CPicObj;
+class CPicOval;
+class CPicRect;
+class CPicShape;
+
+class PicObjCloner : public ksadocmodel::IVisitor
+{
+public:
+    PicObjCloner() = default;
+    PicObjCloner(const PicObjCloner&) = delete;
+    PicObjCloner& operator=(const PicObjCloner&) = delete;
+    virtual ~PicObjCloner() = default;
+
+    // The copy made by the last visit, or null; not owned by the cloner.
+    CPicObj* Result() const { return m_result; }
+    // Lets the object accept a fresh visit and answers the copy (or null).
+    CPicObj* Clone(CPicObj* source);
+
+    void VisitCPicShape(CPicShape* object) override;
+    void VisitCPicRect(CPicRect* object) override;
+    void VisitCPicOval(CPicOval* object) override;
+    void VisitDefault(ksadocmodel::IAcceptVisitor* object) override;
+
+    // The step every copy starts with: the floater, selected and locked
+    // bits (the secondary lock with them), the object bits, a set
+    // transformation point, then a clone of each child appended in order.
+    void CopyPicObj(CPicObj* source, CPicObj* copy);
+
+protected:
+    CPicObj* m_result = nullptr;
+};

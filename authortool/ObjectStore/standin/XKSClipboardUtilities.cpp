@@ -1,0 +1,57 @@
+#include "ObjectStore/standin/XKSClipboardUtilities.h"
+
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
+
+namespace {
+
+// The object written and read back through its binary record.
+CPicObj* CopyThroughRecord(CPicObj* source)
+{
+    CSketchDoc* doc = source->OwnerDoc();
+    CMemFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        out.SetDocument(doc);
+        out.WriteObject(source);
+        out.Close();
+    }
+    file.Seek(0, CFile::begin);
+    CArchive in(&file, CArchive::load);
+    in.SetDocument(doc);
+    CObject* read = in.ReadObject(RUNTIME_CLASS(CPicObj));
+    return static_cast<CPicObj*>(read);
+}
+
+} // namespace
+
+namespace XKSClipboardUtilities {
+
+CPicObj* CopyPicObj(CPicObj* object)
+{
+    if (!object)
+        return nullptr;
+    PicObjCloner cloner;
+    if (CPicObj* copy = cloner.Clone(object))
+        return copy;
+    if (object->IsPicPage() || object->IsPicLayer() || object->IsPicFrame())
+        return nullptr;
+    return CopyThroughRecord(object);
+}
+
+void AddFrameToShape(CPicFrame* frame, CPicShape* destination, int /*frameNumber*/)
+{
+    if (!frame || !destination)
+        return;
+    ShapeMerge(&frame->shape, &destination->shape, 0);
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (CPicObj* copy = CopyPicObj(child))
+            destination->AddChild(copy, CPicObj::kLast);
+}
+
+} // namespace XKSClipboardUtilities

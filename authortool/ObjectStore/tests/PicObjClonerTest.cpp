@@ -1,0 +1,228 @@
+// The object cloner: which kinds are copied, what a copy keeps, and the
+// clipboard utilities that copy single objects and a keyframe's content.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicRect.h"
+#include "ObjectStore/standin/XKSClipboardUtilities.h"
+#include "TimelineEditFixture.h"
+
+namespace {
+
+// A symbol instance until the symbol class exists: it accepts a visitor as
+// a symbol instance does.
+class TestSymbol : public CPicObj
+{
+public:
+    TestSymbol() : CPicObj(true) {}
+    void Accept(ksadocmodel::IVisitor& visitor) override
+    {
+        visitor.VisitCPicSymbol(reinterpret_cast<CPicSymbol*>(static_cast<CObject*>(this)));
+    }
+};
+
+// A script object: a kind the cloner does not know.
+class TestScriptObject : public CPicObj
+{
+public:
+    TestScriptObject() : CPicObj(true) {}
+    void Accept(ksadocmodel::IVisitor& visitor) override
+    {
+        visitor.VisitCPicASObj(reinterpret_cast<CPicASObj*>(static_cast<CObject*>(this)));
+    }
+};
+
+// The symbol's own copy step, as the symbol class will give it.
+class SymbolCloner : public PicObjCloner
+{
+public:
+    void VisitCPicSymbol(CPicSymbol* object) override
+    {
+        auto* source = reinterpret_cast<CPicObj*>(reinterpret_cast<CObject*>(object));
+        auto* copy = new TestSymbol;
+        CopyPicObj(source, copy);
+        m_result = copy;
+    }
+};
+
+MATRIX Moved(int tx, int ty)
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = tx;
+    m.ty = ty;
+    return m;
+}
+
+class PicObjClonerTest : public ::testing::Test
+{
+protected:
+    TestClassScope m_classes;
+};
+
+TEST_F(PicObjClonerTest, UnknownKindsAndTheirSubtreesAreLeftOut)
+{
+    auto shape = std::unique_ptr<CPicShape>(NewDrawing(2));
+    shape->AddChild(new TestSymbol);
+    auto* script = new TestScriptObject;
+    script->AddChild(NewDrawing(1));
+    shape->AddChild(script);
+    shape->AddChild(NewDrawing(3));
+
+    SymbolCloner cloner;
+    std::unique_ptr<CPicObj> copy(cloner.Clone(shape.get()));
+    ASSERT_TRUE(copy);
+    ASSERT_TRUE(copy->IsPicShape());
+    std::vector<std::string> kinds;
+    for (CPicObj* child = copy->GetFirstChild(); child; child = child->GetNext())
+        kinds.push_back(dynamic_cast<TestSymbol*>(child) ? "symbol" : child->GetRuntimeClass()->m_lpszClassName);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"symbol", "CPicShape"}));
+    EXPECT_EQ(copy->GetLastChild()->GetCPicShapePtr()->shape.nEdges, 3);
+
+    // Without the symbol's copy step a symbol gives none either.
+    PicObjCloner plain;
+    std::unique_ptr<CPicObj> bare(plain.Clone(shape.get()));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(DumpObject(bare->GetFirstChild()), DumpObject(shape->GetLastChild()));
+    EXPECT_EQ(bare->GetFirstChild(), bare->GetLastChild());
+    EXPECT_EQ(plain.Clone(script), nullptr);
+}
+
+TEST_F(PicObjClonerTest, AKeyframeClonesToAShapeWithItsStateAndDrawing)
+{
+    CPicPage page;
+    auto* layer = new CPicLayer;
+    page.AddChild(layer);
+    CPicFrame* frame = layer->Create();
+    AddStrokes(frame, 4, 10, 20);
+    auto* child = NewDrawing(2, 300, 0);
+    MATRIX m = Moved(40, -60);
+    child->SetMatrix(&m);
+    child->SetFloater(true);
+    child->Select(true, true);
+    child->SetObjectBits(CPicShape::kDrawingObject);
+    const SPOINT center{17, 23};
+    child->SetCenter(&center);
+    frame->AddChild(child);
+    auto* locked = NewDrawing(1);
+    locked->Lock(true, true);
+    frame->AddChild(locked);
+
+    PicObjCloner cloner;
+    std::unique_ptr<CPicObj> copy(cloner.Clone(frame));
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->IsPicFrame());
+    EXPECT_STREQ(copy->GetRuntimeClass()->m_lpszClassName, "CPicShape");
+    EXPECT_EQ(DumpObject(copy.get()).substr(DumpObject(copy.get()).find(" s")),
+              DumpObject(frame).substr(DumpObject(frame).find(" s")));
+    EXPECT_EQ(copy->GetParent(), nullptr);
+    // The copy's drawing is its own: changing it leaves the source alone.
+    AddStrokes(copy->GetCPicShapePtr(), 1, 900, 900);
+    EXPECT_EQ(frame->shape.nEdges, 4);
+}
+
+TEST_F(PicObjClonerTest, PrimitivesAreRebuiltFromTheirParameters)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 40;
+    line.fill.color.all = 0xff336699;
+    SHAPE_FILL fill{};
+    fill.color.all = 0xffcc0000;
+
+    CPicOval oval;
+    oval.rect = SRECT{0, 2000, 0, 1000};
+    oval.startAngle = 30;
+    oval.endAngle = 300;
+    oval.innerRadius = 40;
+    oval.closePath = false;
+    oval.SetPrimitiveLine(line);
+    oval.SetPrimitiveFill(fill);
+    oval.UpdatePrimitiveShape();
+    MATRIX m = Moved(5, 6);
+    oval.SetMatrix(&m);
+
+    PicObjCloner cloner;
+    std::unique_ptr<CPicObj> ovalCopy(cloner.Clone(&oval));
+    ASSERT_TRUE(ovalCopy && ovalCopy->IsPicOval());
+    auto* o = static_cast<CPicOval*>(ovalCopy.get());
+    EXPECT_EQ(o->startAngle, 30);
+    EXPECT_EQ(o->endAngle, 300);
+    EXPECT_EQ(o->innerRadius, 40);
+    EXPECT_FALSE(o->closePath);
+    EXPECT_EQ(o->stroke.thickness, 40);
+    EXPECT_EQ(o->fill.color.all, 0xffcc0000u);
+    EXPECT_EQ(DumpObject(o), DumpObject(&oval));
+
+    CPicRect rect;
+    rect.keyline = SRECT{-500, 500, -300, 300};
+    rect.topLeftRadius = 100;
+    rect.bottomRightRadius = 50;
+    rect.lockFlag = false;
+    rect.SetPrimitiveLine(line);
+    rect.SetPrimitiveFill(fill);
+    rect.UpdatePrimitiveShape();
+    std::unique_ptr<CPicObj> rectCopy(cloner.Clone(&rect));
+    ASSERT_TRUE(rectCopy && rectCopy->IsPicRect());
+    auto* r = static_cast<CPicRect*>(rectCopy.get());
+    EXPECT_EQ(r->topLeftRadius, 100);
+    EXPECT_EQ(r->bottomRightRadius, 50);
+    EXPECT_FALSE(r->lockFlag);
+    EXPECT_EQ(DumpObject(r), DumpObject(&rect));
+}
+
+TEST_F(PicObjClonerTest, ClipboardCopiesKeepEveryObjectOfAKeyframe)
+{
+    CPicPage page;
+    auto* layer = new CPicLayer;
+    page.AddChild(layer);
+    CPicFrame* frame = layer->Create();
+    AddStrokes(frame, 2);
+    auto* a = new LinkedObject("a");
+    auto* b = new LinkedObject("b");
+    frame->AddChild(a);
+    frame->AddChild(NewDrawing(1));
+    frame->AddChild(b);
+    ASSERT_EQ(a->Links()->AddConnection(b->Links(), 1), 1);
+
+    // The linked objects are copied through their record, with their
+    // identifiers, and register with the page being read.
+    CPicPage* previous = CPicPage::s_currentlySerializingPicPage;
+    CPicPage::s_currentlySerializingPicPage = &page;
+    auto destination = std::make_unique<CPicShape>(true);
+    XKSClipboardUtilities::AddFrameToShape(frame, destination.get(), 0);
+    CPicPage::s_currentlySerializingPicPage = previous;
+
+    EXPECT_EQ(destination->shape.nEdges, 2);
+    ASSERT_EQ(destination->GetFirstChild() ? 3 : 0,
+              [&] { int n = 0; for (CPicObj* c = destination->GetFirstChild(); c; c = c->GetNext()) ++n; return n; }());
+    auto* copyA = dynamic_cast<LinkedObject*>(destination->GetFirstChild());
+    auto* copyB = dynamic_cast<LinkedObject*>(destination->GetLastChild());
+    ASSERT_TRUE(copyA && copyB);
+    EXPECT_EQ(copyA->m_name, "a");
+    EXPECT_STREQ(copyA->Links()->GetUID(), a->Links()->GetUID());
+    // The links wait for the page to resolve them.
+    EXPECT_TRUE(copyA->Links()->Connections().empty());
+    ASSERT_TRUE(page.GetUIDMap());
+    EXPECT_EQ(page.GetUIDMap()->count(a->Links()->GetUID()), 1u);
+    EXPECT_EQ(page.CountPendingXns(), 2);
+    // Links join objects of one page: the copies go to the page first.
+    CPicShape* placed = destination.release();
+    layer->Create()->AddChild(placed);
+    page.ResolvePicObjXns(true);
+    EXPECT_TRUE(copyA->Links()->HasConnectionTo(copyB->Links(), 1));
+    EXPECT_STRNE(copyA->Links()->GetUID(), a->Links()->GetUID());
+    EXPECT_TRUE(a->Links()->HasConnectionTo(b->Links(), 1));
+
+    EXPECT_EQ(XKSClipboardUtilities::CopyPicObj(nullptr), nullptr);
+    EXPECT_EQ(XKSClipboardUtilities::CopyPicObj(layer), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,759 @@
+#include "Renderer/Render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Geometry/Curve.h"
+#include "Geometry/Path.h"
+#include "Geometry/Spin.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
+
+namespace {
+
+constexpr int kMaxCurveDepth = 15;
+// A curve is split until its spans are at most this many sub-pixels.
+constexpr int32_t kMaxEdgeSpan = 256;
+constexpr uint32_t kEdgeTag = 0x22222222u;
+constexpr uint32_t kColorTag = 0x44444444u;
+
+uint64_t DepthKey(int32_t depth)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(depth)) << 32;
+}
+
+uint32_t DepthOf(uint64_t order)
+{
+    return static_cast<uint32_t>(order >> 32);
+}
+
+// Matrices in doubles for inverses that keep their precision.
+struct MatD {
+    double a, b, c, d, tx, ty;
+};
+
+MatD ToD(const MATRIX& m)
+{
+    return {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
+}
+
+// First m then n.
+MatD Then(const MatD& m, const MatD& n)
+{
+    return {m.a * n.a + m.b * n.c,           m.a * n.b + m.b * n.d,           m.c * n.a + m.d * n.c,
+            m.c * n.b + m.d * n.d,           m.tx * n.a + m.ty * n.c + n.tx, m.tx * n.b + m.ty * n.d + n.ty};
+}
+
+int32_t RoundClamp(double v)
+{
+    if (!(v == v))
+        return 0;
+    return static_cast<int32_t>(std::lrint(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
+// The inverse in 16.16 terms and translation; false when singular.
+bool InvertToFixed(const MatD& m, MATRIX* out, bool translationFixed)
+{
+    const double det = m.a * m.d - m.b * m.c;
+    if (det == 0.0 || !std::isfinite(det))
+        return false;
+    MatD inv;
+    if (m.b == 0.0 && m.c == 0.0) {
+        inv = {1.0 / m.a, 0.0, 0.0, 1.0 / m.d, -m.tx / m.a, -m.ty / m.d};
+    } else {
+        inv.a = m.d / det;
+        inv.b = -m.b / det;
+        inv.c = -m.c / det;
+        inv.d = m.a / det;
+        inv.tx = -(m.tx * inv.a + m.ty * inv.c);
+        inv.ty = -(m.tx * inv.b + m.ty * inv.d);
+    }
+    const double t = translationFixed ? 65536.0 : 1.0;
+    *out = MATRIX{RoundClamp(inv.a * 65536.0), RoundClamp(inv.b * 65536.0), RoundClamp(inv.c * 65536.0),
+                  RoundClamp(inv.d * 65536.0), RoundClamp(inv.tx * t), RoundClamp(inv.ty * t)};
+    return true;
+}
+
+} // namespace
+
+void BitmapMatrixSetup(const MATRIX& device, const MATRIX& bitmap, int factor, MATRIX& out)
+{
+    const double s = factor == 4 ? 0.25 : factor == 2 ? 0.5 : 1.0;
+    MatD m = Then(ToD(bitmap), ToD(device));
+    m = {m.a * s, m.b * s, m.c * s, m.d * s, m.tx * s, m.ty * s};
+    if (!InvertToFixed(m, &out, true))
+        MatrixIdentity(&out);
+}
+
+// ---------------------------------------------------------------------------
+// Set-up.
+
+CRender::CRender(CBitBuffer* bits, SRECT* clip, SPOINT* originPoint, signed char antialias, signed char smooth)
+    : edgePool_(sizeof(REdge), 600, 0, kEdgeTag), colorPool_(sizeof(RColor), 128, 0, kColorTag)
+{
+    cxform.Clear();
+    if (originPoint)
+        origin = *originPoint;
+    SRECT r{0, 0, 0, 0};
+    if (clip) {
+        r = *clip;
+        RectOffset(-origin.x, -origin.y, &r);
+    } else if (bits && bits->BitsValid()) {
+        r = SRECT{0, bits->width(), 0, bits->height()};
+    }
+    if (bits)
+        bits->LockBits();
+    quality = (antialias && smooth) ? 2 : 1;
+    this->antialias = antialias ? 1 : 0;
+    Attach(bits, &r, antialias ? 4 : 1);
+    BeginPaint();
+
+    const SFIXED f = subPixelFactor << 16;
+    scaleMatrix = MATRIX{f, 0, 0, f, 0, 0};
+    MatrixInvert(&scaleMatrix, &invScaleMatrix);
+    minWidth = pixelUnit = subPixelFactor;
+    deviceMatrix = scaleMatrix;
+    lineMatrix = scaleMatrix;
+}
+
+CRender::~CRender()
+{
+    Clear();
+    if (Bits())
+        Bits()->UnlockBits();
+}
+
+void CRender::SetScale(double s)
+{
+    scale = s;
+    const double unit = subPixelFactor == 1 ? s : subPixelFactor * s;
+    minWidth = pixelUnit = std::max(1, static_cast<int32_t>(std::clamp(unit, 0.0, 65536.0)));
+}
+
+void CRender::SetTransform(MATRIX* view, MATRIX* line, MATRIX* view4, ColorTransform* cx)
+{
+    if (view4 && scaleMatrix.a == 0x40000) {
+        deviceMatrix = *view4;
+        deviceMatrix.tx -= origin.x * 4;
+        deviceMatrix.ty -= origin.y * 4;
+    } else {
+        MATRIX m;
+        if (view)
+            m = *view;
+        else
+            MatrixIdentity(&m);
+        m.tx -= origin.x;
+        m.ty -= origin.y;
+        MatrixConcat(&m, &scaleMatrix, &deviceMatrix);
+    }
+    if (line)
+        MatrixConcat(line, &scaleMatrix, &lineMatrix);
+    else
+        lineMatrix = deviceMatrix;
+    if (cx)
+        cxform = *cx;
+    else
+        cxform.Clear();
+}
+
+void CRender::Transform(const SPOINT* in, SPOINT* out) const
+{
+    MatrixTransformPoint(&deviceMatrix, in, out);
+}
+
+// ---------------------------------------------------------------------------
+// Lists.
+
+void CRender::FreeBlendRecords(BlendStack* stack)
+{
+    for (BlendRecord*& r : stack->record) {
+        if (r) {
+            SFree(r->buffer);
+            SFree(r);
+            r = nullptr;
+        }
+    }
+}
+
+BlendStack* CRender::CopyBlendStack() const
+{
+    BlendStack* copy = nullptr;
+    if (SAlloc(sizeof(BlendStack), &copy) != 0)
+        return nullptr;
+    copy->count = blend.count;
+    copy->spare = blend.spare;
+    std::copy(std::begin(blend.lastDepth), std::end(blend.lastDepth), copy->lastDepth);
+    std::copy(std::begin(blend.beginDepth), std::end(blend.beginDepth), copy->beginDepth);
+    std::copy(std::begin(blend.mode), std::end(blend.mode), copy->mode);
+    for (int i = 0; i < BlendStack::maxLevels; ++i) {
+        if (!blend.record[i])
+            continue;
+        if (SAlloc(sizeof(BlendRecord), &copy->record[i]) != 0) {
+            for (BlendRecord*& r : copy->record)
+                SFree(r);
+            SFree(copy);
+            return nullptr;
+        }
+        copy->record[i]->cxform = blend.record[i]->cxform;
+        copy->record[i]->buffer = nullptr;   // buffers are not shared
+    }
+    return copy;
+}
+
+void CRender::PushColor(RColor* c)
+{
+    c->nextColor = colorList_;
+    colorList_ = c;
+}
+
+void CRender::FreeColor(RColor* c)
+{
+    c->FreeCache();
+    if (c->blend) {
+        FreeBlendRecords(c->blend);
+        SFree(c->blend);
+        c->blend = nullptr;
+    }
+    colorPool_.Free(c);
+}
+
+void CRender::Clear()
+{
+    for (REdge* e = edgeList_; e;) {
+        REdge* next = e->next;
+        edgePool_.Free(e);
+        e = next;
+    }
+    edgeList_ = nullptr;
+    for (RColor* c = colorList_; c;) {
+        RColor* next = c->nextColor;
+        FreeColor(c);
+        c = next;
+    }
+    colorList_ = nullptr;
+    std::fill(std::begin(hash_), std::end(hash_), nullptr);
+    paintDepth = 0;
+    clipColor = nullptr;
+    FreeBlendRecords(&blend);
+    blend = BlendStack{};
+    color1 = color2 = nullptr;
+    pathActive = false;
+    strokeMode = 0;
+}
+
+void CRender::Paint()
+{
+    BeginPaint();
+    FreeBlendRecords(&blend);
+    blend = BlendStack{};
+    AddEdges(edgeList_);
+    PaintBits();
+}
+
+// ---------------------------------------------------------------------------
+// Edges.
+
+void CRender::StoreEdge(const CURVE& c, int8_t dir)
+{
+    auto* e = static_cast<REdge*>(edgePool_.Alloc());
+    if (!e)
+        return;
+    *e = REdge{};
+    e->x0 = c.anchor1.x;
+    e->y0 = c.anchor1.y;
+    e->cx = c.control.x;
+    e->cy = c.control.y;
+    e->x1 = c.anchor2.x;
+    e->y1 = c.anchor2.y;
+    bool straight = c.isLine != 0;
+    if (!straight) {
+        const double dx = std::fabs((double(c.anchor1.x) + c.anchor2.x) / 2.0 - c.control.x);
+        const double dy = std::fabs((double(c.anchor1.y) + c.anchor2.y) / 2.0 - c.control.y);
+        straight = dx + dy - std::min(dx, dy) / 2.0 < 2.0;
+    }
+    e->isLine = straight ? 1 : 0;
+    e->dir = dir;
+    e->strokeWidth = strokeMode ? strokeWidth : 0;
+    e->fillRule = static_cast<uint8_t>(fillRule);
+    e->color1 = color1;
+    e->color2 = color2;
+    e->next = edgeList_;
+    edgeList_ = e;
+}
+
+// `sign` is +1 when the curve's points run in the direction of travel, -1
+// when they run against it; halves of a split keep the direction of travel.
+void CRender::AddCurveDirected(CURVE c, int8_t sign)
+{
+    int8_t dir = sign;
+    if (c.anchor1.y > c.anchor2.y) {
+        CurveReverse(&c);
+        dir = static_cast<int8_t>(-sign);
+    }
+    const int32_t y0 = c.anchor1.y, y1 = c.anchor2.y;
+
+    // A curve lies inside the bounds of its points: above, below or right
+    // of the clip it changes no pixel.
+    SRECT b;
+    CurveBounds(&c, &b);
+    const SRECT& clip = ClipRect();
+    const int64_t S = subPixelFactor;
+    const int64_t top = clip.ymin * S, bottom = clip.ymax * S;
+    if (b.ymax <= top || b.ymin >= bottom || b.xmin >= clip.xmax * S)
+        return;
+
+    if (!c.isLine && (c.control.y < y0 || c.control.y > y1)) {
+        const bool above = c.control.y < y0;
+        const int64_t dist = above ? int64_t{y0} - c.control.y : int64_t{c.control.y} - y1;
+        if (dist < 3 || curveDepth_ > kMaxCurveDepth) {
+            c.control.y = above ? y0 : y1;
+        } else {
+            // Split at the y extreme: t = |y0 - cy| / |y0 - 2 cy + y1|.
+            const int64_t num = std::llabs(int64_t{y0} - c.control.y);
+            const int64_t den = std::llabs(int64_t{y0} - 2 * int64_t{c.control.y} + y1);
+            SFIXED t = 0x7fffffff;
+            if (den != 0)
+                t = static_cast<SFIXED>(std::min<int64_t>((num * 0x20000 + den) / (2 * den), 0x7fffffff));
+            CURVE first, second;
+            CurveDivide(&c, t, &first, &second);
+            ++curveDepth_;
+            AddCurveDirected(first, dir);
+            AddCurveDirected(second, dir);
+            --curveDepth_;
+            return;
+        }
+    }
+    if (y0 == y1)
+        return;   // horizontal: crosses no scanline
+
+    // Wholly left of the clip, only the toggle counts: a vertical line just
+    // left of it, over the clip's rows.
+    if (b.xmax < clip.xmin * S) {
+        const auto x = static_cast<int32_t>(clip.xmin * S - 1);
+        const SPOINT a{x, static_cast<int32_t>(std::max<int64_t>(y0, top - 1))};
+        const SPOINT z{x, static_cast<int32_t>(std::min<int64_t>(y1, bottom + 1))};
+        CURVE v;
+        CurveSetLine(&a, &z, &v);
+        StoreEdge(v, dir);
+        return;
+    }
+
+    if (!c.isLine && curveDepth_ <= kMaxCurveDepth &&
+        (int64_t{b.ymax} - b.ymin > kMaxEdgeSpan || int64_t{b.xmax} - b.xmin >= kMaxEdgeSpan + 1)) {
+        CURVE first, second;
+        CurveDivide(&c, 0x8000, &first, &second);
+        ++curveDepth_;
+        AddCurveDirected(first, dir);
+        AddCurveDirected(second, dir);
+        --curveDepth_;
+        return;
+    }
+    StoreEdge(c, dir);
+}
+
+void CRender::AddCurve(CURVE* curve)
+{
+    AddCurveDirected(*curve, 1);
+}
+
+void CRender::AddLineEdge(const SPOINT& a, const SPOINT& b)
+{
+    if (a == b)
+        return;
+    CURVE c;
+    CurveSetLine(&a, &b, &c);
+    AddCurveDirected(c, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Colours.
+
+RColor* CRender::GetColor(SHAPE_FILL* fillIn)
+{
+    if (!fillIn)
+        return nullptr;
+    if (blend.count)
+        blend.lastDepth[blend.count - 1] = paintDepth;
+
+    if (definingClip) {
+        if (clipOverflow > 0 || clipTop < 0)
+            return nullptr;
+        const uint64_t key = clipStack[clipTop] | static_cast<uint32_t>(paintDepth);
+        if (clipColor && clipColor->order == key)
+            return clipColor;
+        if (clipColor && DepthOf(clipColor->order) == DepthOf(clipStack[clipTop]))
+            return nullptr;
+        auto* c = static_cast<RColor*>(colorPool_.Alloc());
+        if (!c)
+            return nullptr;
+        c->SetUp(this);
+        c->kind = RColor::kindClip;
+        c->clipParent = clipColor ? clipColor : ClipChainEnd();
+        c->blue = 255;
+        c->alpha = 255;
+        c->transparent = 1;
+        c->order = key;
+        PushColor(c);
+        c->BuildCache();
+        clipColor = c;
+        return c;
+    }
+
+    SHAPE_FILL f = *fillIn;
+    if (cxform.flags) {
+        f.color = cxform.Apply(f.color);
+        if (f.style & SHAPE_FILL::fillGradientBit) {
+            for (int i = 0; i < std::min<int>(f.gradCount, SHAPE_FILL::maxGradient); ++i)
+                f.colorArray[i] = cxform.Apply(f.colorArray[i]);
+        }
+    }
+    const uint8_t kind = (f.style & SHAPE_FILL::fillGradientBit) ? RColor::kindGradient
+                         : (f.style & SHAPE_FILL::fillBitmapBit) ? RColor::kindBitmap
+                                                                 : RColor::kindSolid;
+    const int32_t pattern = f.auxValue;
+    const uint8_t count = static_cast<uint8_t>(std::min<int>(f.gradCount, SHAPE_FILL::maxGradient));
+    const uint8_t spread = (f.gradFlags & SHAPE_FILL::gradReflect)  ? GradColorRamp::spreadReflect
+                           : (f.gradFlags & SHAPE_FILL::gradRepeat) ? GradColorRamp::spreadRepeat
+                                                                    : GradColorRamp::spreadPad;
+    const SRGB col = f.color;
+    const uint32_t bucket =
+        (uint32_t{f.style} + ((uint32_t{col.rgb.blue} + col.rgb.green + col.rgb.red) >> 3) +
+         static_cast<uint32_t>(paintDepth) + static_cast<uint32_t>(pattern)) & 31;
+
+    for (RColor* c = hash_[bucket]; c; c = c->nextHash) {
+        if (c->rgb.all != col.all || DepthOf(c->order) != static_cast<uint32_t>(paintDepth) ||
+            c->pattern != pattern || c->kind != kind)
+            continue;
+        if (kind == RColor::kindBitmap) {
+            if (c->bitmap != f.bits || c->fillType != f.style || !c->cxform.Equal(cxform) ||
+                !MatrixEqual(&c->fillMatrix, &f.matrix))
+                continue;
+        } else if (kind == RColor::kindGradient) {
+            if (c->ramp.count != count || c->fillType != f.style || !MatrixEqual(&c->fillMatrix, &f.matrix) ||
+                c->ramp.spread != spread || c->ramp.focal != f.focalPoint)
+                continue;
+            bool same = true;
+            for (int i = 0; i < count && same; ++i)
+                same = c->ramp.ratio[i] == f.posArray[i] && c->ramp.color[i].all == f.colorArray[i].all;
+            if (!same)
+                continue;
+        }
+        return c;
+    }
+
+    auto* c = static_cast<RColor*>(colorPool_.Alloc());
+    if (!c)
+        return nullptr;
+    c->SetUp(this);
+    c->pattern = pattern;
+    c->options = f.auxKind;
+    c->rgb = col;
+    c->clipParent = clipColor;
+    if (blend.count && pattern == 0)
+        c->blend = CopyBlendStack();
+    c->kind = kind;
+
+    if (kind == RColor::kindBitmap) {
+        c->bitmap = f.bits;
+        c->fillType = f.style;
+        c->cxform = cxform;
+        const bool cxAlpha = cxform.flags && (cxform.aa < 256 || cxform.ab < 0);
+        c->transparent = pattern ? 0 : (cxAlpha || (f.bits && f.bits->transparent)) ? 1 : 0;
+        c->fillMatrix = f.matrix;
+        BitmapMatrixSetup(deviceMatrix, f.matrix, subPixelFactor, c->invMatrix);
+    } else if (kind == RColor::kindGradient) {
+        c->fillType = f.style;
+        c->ramp.focal = f.focalPoint;
+        c->ramp.spread = spread;
+        c->ramp.count = count;
+        bool opaque = true;
+        for (int i = 0; i < count; ++i) {
+            c->ramp.ratio[i] = f.posArray[i];
+            c->ramp.color[i] = f.colorArray[i];
+            opaque &= f.colorArray[i].rgb.alpha == 255;
+        }
+        c->transparent = (pattern || opaque) ? 0 : 1;
+        c->fillMatrix = f.matrix;
+        // Buffer pixels from the device matrix; translations times 256 keep
+        // sub-unit precision in the 16.16 inverse.
+        MatD p = Then(ToD(deviceMatrix), ToD(invScaleMatrix));
+        p.tx *= 256.0;
+        p.ty *= 256.0;
+        MatD fm = ToD(f.matrix);
+        fm.tx *= 256.0;
+        fm.ty *= 256.0;
+        const MatD m = Then(fm, p);
+        if (!InvertToFixed(m, &c->invMatrix, false) || (m.a == 0 && m.b == 0 && m.c == 0 && m.d == 0))
+            MatrixIdentity(&c->invMatrix);
+    } else {
+        if (pattern) {
+            c->alpha = 255;
+            c->red = col.rgb.red;
+            c->green = col.rgb.green;
+            c->blue = col.rgb.blue;
+        } else {
+            const uint32_t a = col.rgb.alpha;
+            c->alpha = static_cast<uint16_t>(a);
+            if (a <= 254) {
+                c->transparent = 1;
+                c->red = static_cast<uint16_t>((col.rgb.red * (a + 1)) >> 8);
+                c->green = static_cast<uint16_t>((col.rgb.green * (a + 1)) >> 8);
+                c->blue = static_cast<uint16_t>((col.rgb.blue * (a + 1)) >> 8);
+            } else {
+                c->red = col.rgb.red;
+                c->green = col.rgb.green;
+                c->blue = col.rgb.blue;
+            }
+        }
+    }
+    const uint32_t low = (static_cast<uint32_t>(pattern * 0x4000) & 0xffff) | ((uint32_t{col.rgb.red} << 4) & 0xe00) |
+                         (uint32_t{col.rgb.blue} >> 4) | ((uint32_t{col.rgb.green} >> 1) & 0x70);
+    c->order = DepthKey(paintDepth) | low;
+    c->nextHash = hash_[bucket];
+    hash_[bucket] = c;
+    PushColor(c);
+    c->BuildCache();
+    return c;
+}
+
+// ---------------------------------------------------------------------------
+// Fills.
+
+bool CRender::BeginFill(SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start, int rule)
+{
+    Spin();
+    strokeMode = 0;
+    fillRule = rule;
+    color1 = GetColor(left);
+    color2 = GetColor(right);
+    if (rule == 0) {
+        if (color1 == color2) {
+            pathActive = false;
+        } else {
+            if (!color1) {
+                color1 = color2;
+                color2 = nullptr;
+                fillRule = 1;
+            } else if (!color2) {
+                fillRule = 1;
+            }
+            pathActive = true;
+        }
+    } else {
+        color2 = nullptr;
+        pathActive = color1 != nullptr;
+    }
+    if (start)
+        Transform(start, &pen);
+    return pathActive;
+}
+
+void CRender::FillMoveTo(SPOINT* point)
+{
+    Transform(point, &pen);
+}
+
+void CRender::AddFillLine(SPOINT* anchor)
+{
+    if (!pathActive)
+        return;
+    SPOINT a;
+    Transform(anchor, &a);
+    AddLineEdge(pen, a);
+    pen = a;
+}
+
+void CRender::AddFillCurve(SPOINT* control, SPOINT* anchor)
+{
+    if (!pathActive)
+        return;
+    SPOINT ctl, a;
+    Transform(control, &ctl);
+    Transform(anchor, &a);
+    CURVE c;
+    CurveSet(&pen, &ctl, &a, &c);
+    AddCurveDirected(c, 1);
+    pen = a;
+}
+
+void CRender::AddPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, int rule)
+{
+    if (!path || path->nPoints < 2)
+        return;
+    SPOINT first = path->points[0].pt;
+    if (fill) {
+        ++paintDepth;
+        if (BeginFill(fill, nullptr, &first, rule)) {
+            PATH_STEPPER st;
+            PathInitStepper(path, &st);
+            CURVE c;
+            while (PathStep(&st, &c)) {
+                if (c.isLine)
+                    AddFillLine(&c.anchor2);
+                else
+                    AddFillCurve(&c.control, &c.anchor2);
+            }
+            AddFillLine(&first);
+        }
+    }
+    if (line) {
+        ++paintDepth;
+        BeginStroke(line, &first, false);
+        PATH_STEPPER st;
+        PathInitStepper(path, &st);
+        CURVE c;
+        while (PathStep(&st, &c)) {
+            if (c.isLine)
+                AddStrokeLine(&c.anchor2, false);
+            else
+                AddStrokeCurve(&c.control, &c.anchor2, false);
+        }
+        EndStroke(false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps.
+
+bool CRender::DrawBitmap(SBitmap* bitmap, int smoothing)
+{
+    ++paintDepth;
+    if (blend.count)
+        blend.lastDepth[blend.count - 1] = paintDepth;
+    if (!bitmap)
+        return false;
+    auto* c = static_cast<RColor*>(colorPool_.Alloc());
+    if (!c)
+        return false;
+    c->SetUp(this);
+    c->kind = RColor::kindBitmap;
+    c->clipParent = clipColor;
+    const bool cxAlpha = cxform.flags && (cxform.aa < 256 || cxform.ab < 0);
+    c->transparent = (cxAlpha || bitmap->transparent) ? 1 : 0;
+    c->green = 255;
+    c->bitmap = bitmap;
+    c->fillType = static_cast<uint8_t>(smoothing | 0x41);
+    c->cxform = cxform;
+    if (blend.count)
+        c->blend = CopyBlendStack();
+    SRECT pixels;
+    RectSet(0, 0, bitmap->width, bitmap->height, &pixels);
+    MatrixMap(&pixels, &bitmap->frame, &c->fillMatrix);
+    BitmapMatrixSetup(deviceMatrix, c->fillMatrix, subPixelFactor, c->invMatrix);
+    c->order = DepthKey(paintDepth);
+    PushColor(c);
+    c->BuildCache();
+
+    color1 = c;
+    color2 = nullptr;
+    fillRule = 1;
+    pathActive = true;
+    strokeMode = 0;
+    SPOINT corners[4];
+    RectGetPoint(&bitmap->frame, 3, &corners[0]);
+    RectGetPoint(&bitmap->frame, 2, &corners[1]);
+    RectGetPoint(&bitmap->frame, 1, &corners[2]);
+    RectGetPoint(&bitmap->frame, 0, &corners[3]);
+    Transform(&corners[0], &pen);
+    for (int i = 1; i <= 4; ++i)
+        AddFillLine(&corners[i & 3]);
+    ++paintDepth;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clips.
+
+void CRender::DefineClip()
+{
+    definingClip = true;
+    if (clipTop + 1 >= clipStackSize) {
+        ++clipOverflow;   // deeper definitions are ignored
+        return;
+    }
+    clipStack[++clipTop] = DepthKey(paintDepth);
+}
+
+void CRender::BeginClip()
+{
+    definingClip = false;
+    if (clipOverflow > 0 || clipTop < 0)
+        return;
+    // A mask that drew nothing hides everything it clips: give it a clip
+    // colour without edges.
+    const uint32_t key = DepthOf(clipStack[clipTop]);
+    if (clipColor && DepthOf(clipColor->order) == key)
+        return;
+    auto* c = static_cast<RColor*>(colorPool_.Alloc());
+    if (!c)
+        return;
+    c->SetUp(this);
+    c->kind = RColor::kindClip;
+    c->clipParent = clipColor ? clipColor : ClipChainEnd();
+    c->blue = 255;
+    c->alpha = 255;
+    c->transparent = 1;
+    c->order = clipStack[clipTop] | static_cast<uint32_t>(paintDepth);
+    PushColor(c);
+    clipColor = c;
+}
+
+void CRender::EndClip()
+{
+    if (clipOverflow > 0) {
+        --clipOverflow;
+        ++paintDepth;
+        return;
+    }
+    if (clipTop < 0)
+        return;
+    ++paintDepth;
+    const uint32_t key = DepthOf(clipStack[clipTop]);
+    RColor* c = clipColor;
+    while (ClipChainHasMore(c) && DepthOf(c->order) == key) {
+        c->order = DepthKey(paintDepth) | (c->order & 0xffffffffu);
+        c = c->clipParent;
+    }
+    clipColor = ClipChainHasMore(c) ? c : nullptr;
+    --clipTop;
+}
+
+// ---------------------------------------------------------------------------
+// Blend layers.
+
+bool CRender::BeginBlendLayer(unsigned char mode)
+{
+    if ((mode < 2 && blend.count == 0) || blend.count >= BlendStack::maxLevels)
+        return false;
+    ++paintDepth;
+    const int level = blend.count;
+    if (blend.record[level]) {
+        SFree(blend.record[level]->buffer);
+        SFree(blend.record[level]);
+        blend.record[level] = nullptr;
+    }
+    if (mode >= 2 && SAlloc(sizeof(BlendRecord), &blend.record[level]) == 0)
+        blend.record[level]->cxform = cxform;
+    blend.mode[level] = mode;
+    blend.lastDepth[level] = paintDepth;
+    blend.beginDepth[level] = paintDepth;
+    ++blend.count;
+    return true;
+}
+
+void CRender::EndBlendLayer()
+{
+    if (blend.count == 0)
+        return;
+    const int level = --blend.count;
+    if (blend.record[level]) {
+        SFree(blend.record[level]->buffer);
+        SFree(blend.record[level]);
+        blend.record[level] = nullptr;
+    }
+    blend.mode[level] = 0;
+    blend.lastDepth[level] = 0;
+    blend.beginDepth[level] = 0;
+}

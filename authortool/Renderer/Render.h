@@ -1,0 +1,188 @@
+// The scan-line renderer: fills, strokes, bitmaps, clips and blend layers
+// given in document units, turned into the raster's edges and colours and
+// painted into a bit buffer.
+//
+// Units:
+//  - Geometry arrives in document units (twips) and is carried by the
+//    device matrix into sub-pixels: buffer pixels times the sub-pixel
+//    factor (4 with antialiasing, 1 without), with the buffer's top left
+//    corner at 0. The device matrix already holds the origin (the device
+//    position of the buffer's corner) and the factor.
+//  - Stroke widths are sub-pixels. The pixel unit is one device pixel in
+//    sub-pixels (the factor times the screen's backing scale).
+//  - Paint depth: raised once per drawn object; every colour is ordered by
+//    it (64-bit order, depth in the high 32 bits), so later objects paint
+//    over earlier ones. Clip keys use the same layout.
+//  - Fill rules: 0 the edges of a planar shape (a fill on each side), 1 a
+//    single-colour path, 2 a stroke outline (nonzero). Stroke outlines run
+//    with their right side forward and their left side backward, so every
+//    piece of one stroke winds the same way.
+//  - Fill and line styles are the shape model's: a fill's pattern is its
+//    auxValue (0 normal, 2 selection hatch, 3 highlight) and its option
+//    byte its auxKind; a line's pattern is its highlight and its option
+//    byte its lineFlags.
+//
+// Failures are not reported: an edge the pool cannot give is dropped, a
+// colour that cannot be made is null (its path does not paint), and
+// DrawBitmap answers false.
+#pragma once
+
+#include <cstdint>
+
+#include "Geometry/Memory.h"
+#include "Geometry/ShapeStyle.h"
+#include "playerengine/Raster.h"
+
+class CBitBuffer;
+class SBitmap;
+struct PATH;
+
+// The inverse of a bitmap's placement: buffer pixels to bitmap pixels, for
+// a bitmap matrix (bitmap pixels to document units), a device matrix
+// (document units to sub-pixels) and the sub-pixel factor. 16.16 terms and
+// translation, rounded to nearest; the identity when the placement is
+// singular.
+void BitmapMatrixSetup(const MATRIX& device, const MATRIX& bitmap, int factor, MATRIX& out);
+
+class CRender : public CRaster
+{
+public:
+    enum { clipStackSize = 33 };
+    // The widest stroke, sub-pixels (wider widths are clamped to it).
+    static constexpr int32_t kMaxStrokeWidth = 1 << 24;
+
+    // A renderer over a buffer (locked while the renderer lives). `clip`
+    // is in device pixels (null: the whole buffer), `origin` the device
+    // position of the buffer's top left corner (null: 0, 0).
+    CRender(CBitBuffer* bits, SRECT* clip, SPOINT* origin, signed char antialias, signed char smooth);
+    virtual ~CRender();
+    CRender(const CRender&) = delete;
+    CRender& operator=(const CRender&) = delete;
+
+    // Device pixels per logical pixel; sets the minimum width and the
+    // pixel unit.
+    void SetScale(double s);
+    // The device matrix from `view` (document units to device pixels), or
+    // from `view4` (the same times 4) when antialiasing; the line matrix
+    // from `line` (null: the device matrix); the colour transform (null:
+    // none).
+    void SetTransform(MATRIX* view, MATRIX* line, MATRIX* view4, ColorTransform* cx);
+    // Frees every edge and colour and the blend stack; the paint depth
+    // starts again at 0.
+    void Clear();
+    // Paints what has been added (keeps it until Clear).
+    void Paint();
+
+    // Fills. The path paints when BeginFill answers true.
+    bool BeginFill(SHAPE_FILL* left, SHAPE_FILL* right, SPOINT* start, int rule);
+    void FillMoveTo(SPOINT* point);
+    void AddFillCurve(SPOINT* control, SPOINT* anchor);
+    void AddFillLine(SPOINT* anchor);
+
+    // Strokes, piece by piece. Virtual so that drawing code can be watched
+    // by a recording renderer in tests, and so that the shape code calls
+    // them through the drawing context without linking the renderer.
+    // joinedStart asks for a round start, joinedEnd a round join at the
+    // piece's start (EndStroke: a round end).
+    virtual bool BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart);
+    virtual void AddStrokeCurve(SPOINT* control, SPOINT* anchor, bool joinedEnd);
+    virtual void AddStrokeLine(SPOINT* anchor, bool joinedEnd);
+    virtual void EndStroke(bool joinedEnd);
+
+    // Fills (rule) and then strokes a whole path; fewer than 2 points draw nothing.
+    void AddPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, int rule);
+    // Paints a bitmap over its frame rectangle (document units). `smoothing`
+    // goes into the fill type: 0 lets high quality smooth, 2 asks for the
+    // nearest pixel. False when no colour could be made.
+    bool DrawBitmap(SBitmap* bitmap, int smoothing);
+
+    // Clips: DefineClip, the mask's fills, BeginClip, the clipped content,
+    // EndClip.
+    void DefineClip();
+    void BeginClip();
+    void EndClip();
+
+    // Blend layers: false for a mode below 2 at the outermost level and for
+    // a level past BlendStack::maxLevels.
+    bool BeginBlendLayer(unsigned char mode);
+    void EndBlendLayer();
+
+    // Internals with their own names (used by the operations above; public
+    // for tests).
+    void AddCurve(CURVE* curve);
+    RColor* GetColor(SHAPE_FILL* fill);
+    void StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre);
+    void StrokeMiterJoin(CURVE* before, CURVE* after, SPOINT* centre, signed char side);
+    REdge* Edges() const { return edgeList_; }
+    RColor* Colors() const { return colorList_; }
+    ChunkAlloc& EdgePool() { return edgePool_; }
+    ChunkAlloc& ColorPool() { return colorPool_; }
+
+    // The style counter: the paint depth.
+    int32_t paintDepth = 0;
+
+    // State read by the drawing context and by tests.
+    int32_t minWidth = 1;
+    int32_t pixelUnit = 1;
+    double scale = 1.0;
+    MATRIX scaleMatrix{};
+    MATRIX invScaleMatrix{};
+    MATRIX deviceMatrix{};
+    MATRIX lineMatrix{};
+    ColorTransform cxform{};
+    int32_t clipTop = -1;
+    uint64_t clipStack[clipStackSize] = {};
+    int32_t clipOverflow = 0;   // definitions beyond the stack, ignored
+    RColor* clipColor = nullptr;
+    bool definingClip = false;
+    BlendStack blend{};
+
+    // The current path and stroke.
+    SPOINT pen{0, 0};
+    RColor* color1 = nullptr;
+    RColor* color2 = nullptr;
+    int32_t fillRule = 0;
+    bool pathActive = false;
+    int32_t strokeMode = 0;     // 0 none, 1 thin, 2 thick
+    int32_t strokeWidth = 0;
+    bool strokeStarted = false;
+    uint8_t lineFlags = 0;
+    uint16_t miterLimit = 0;
+
+private:
+    void AddCurveDirected(CURVE c, int8_t sign);
+    void StoreEdge(const CURVE& c, int8_t dir);
+    void AddLineEdge(const SPOINT& a, const SPOINT& b);
+    void Transform(const SPOINT* in, SPOINT* out) const;
+    void PushColor(RColor* c);
+    void FreeColor(RColor* c);
+    BlendStack* CopyBlendStack() const;
+    void FreeBlendRecords(BlendStack* stack);
+
+    // Strokes.
+    void StrokeSegment(CURVE c);
+    void HintPoint(SPOINT* p) const;
+    void StrokeThinLine(const CURVE& c);
+    void StrokeThinCurve(const CURVE& c, int depth);
+    void StrokeThickCurve(const CURVE& c);
+    void StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT& centre, bool cap);
+    void StrokeCap(bool atEnd, bool round);
+    void StrokeDot();
+    void ThinBand(const CURVE& c);
+
+    REdge* edgeList_ = nullptr;
+    RColor* colorList_ = nullptr;
+    RColor* hash_[32] = {};
+    int32_t curveDepth_ = 0;
+    int32_t thickDepth_ = 0;
+
+    // Stroke bookkeeping.
+    bool joinedStart_ = false;
+    bool joinedEnd_ = false;
+    CURVE curLeft_{}, curRight_{}, prevLeft_{}, prevRight_{}, firstLeft_{}, firstRight_{};
+    SPOINT firstStartL_{}, firstStartC_{}, firstStartR_{};
+    SPOINT prevEndL_{}, prevEndC_{}, prevEndR_{};
+
+    ChunkAlloc edgePool_;
+    ChunkAlloc colorPool_;
+};

@@ -1,0 +1,562 @@
+// Strokes turned into filled outlines (fill rule 2): widths, pixel hinting,
+// thin bands and thick offset curves, round, bevel and miter joins, round,
+// square and flat caps, and dots.
+//
+// Orientation: every outline runs with its right side forward and its left
+// side backward (left being the side of the normal (dy, -dx) in y-down
+// coordinates), so all pieces of a stroke wind the same way and overlaps
+// stay inside under the nonzero rule. Round joins run from `from` to `to`
+// by falling angle.
+#include "Renderer/Render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "Geometry/Curve.h"
+#include "Geometry/ShapeFeatures.h"
+#include "Geometry/Spin.h"
+
+namespace {
+
+constexpr SFIXED kDegree = 0x10000;
+constexpr SFIXED kHalfTurn = 180 * kDegree;
+// Caps are half turns; angles of the two exactly opposite points may round
+// a few units past 180 degrees.
+constexpr SFIXED kCapSlack = 16;
+constexpr int kMaxThickDepth = 5;
+constexpr int kMaxThinDepth = 8;
+
+SPOINT Add(const SPOINT& a, const SPOINT& b)
+{
+    return SPOINT{a.x + b.x, a.y + b.y};
+}
+
+SPOINT Sub(const SPOINT& a, const SPOINT& b)
+{
+    return SPOINT{a.x - b.x, a.y - b.y};
+}
+
+void Shift(CURVE* c, int32_t dx, int32_t dy)
+{
+    c->anchor1.x += dx;
+    c->anchor1.y += dy;
+    c->control.x += dx;
+    c->control.y += dy;
+    c->anchor2.x += dx;
+    c->anchor2.y += dy;
+}
+
+// The left normal of a direction, of the given length.
+SPOINT LeftNormal(SPOINT d, SCOORD length)
+{
+    SPOINT n{d.y, -d.x};
+    PointNormalize(&n, length);
+    return n;
+}
+
+int Sign(int64_t v)
+{
+    return (v > 0) - (v < 0);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Beginning and pieces.
+
+bool CRender::BeginStroke(SHAPE_LINE* line, SPOINT* start, bool joinedStart)
+{
+    Spin();
+    strokeStarted = false;
+    strokeMode = 0;
+    pathActive = false;
+    if (!line || definingClip)
+        return false;
+    lineFlags = ConvertLineParameterToFlag(line);
+    miterLimit = line->miterLimit & SHAPE_LINE::miterLimitMask;
+
+    const int32_t t = line->thickness;
+    int64_t w;
+    switch (lineFlags & 0x06) {
+    case 0x04: {   // vertical only
+        SPOINT v{t, t};
+        MatrixDeltaTransformPoint(&lineMatrix, &v, &v);
+        w = std::max<int64_t>(1, std::llabs(int64_t{v.y}));
+        break;
+    }
+    case 0x02: {   // horizontal only
+        SPOINT v{t, t};
+        MatrixDeltaTransformPoint(&lineMatrix, &v, &v);
+        w = std::max<int64_t>(1, std::llabs(int64_t{v.x}));
+        break;
+    }
+    case 0x06:     // none
+        w = int64_t{t} * pixelUnit / 20;
+        break;
+    default:
+        w = MatrixTransformThickness(&lineMatrix, t);
+        break;
+    }
+    w = std::clamp<int64_t>(w, 0, kMaxStrokeWidth);
+
+    const int32_t pattern = line->highlight;
+    if (pattern != 3)
+        w = std::max<int64_t>(w, minWidth);
+    else if (line->lineFlags & 0x04)
+        w = std::max<int64_t>(w, 3 * int64_t{pixelUnit});
+    else
+        w = std::max<int64_t>(std::min<int64_t>(w, 2), pixelUnit);
+
+    if (lineFlags & 0x01) {
+        if (pixelUnit == 2 && (w & 1))
+            w = std::max<int64_t>(2, w & ~int64_t{1});
+        else if (pixelUnit == 4 && (w & 3))
+            w = std::max<int64_t>(4, w & ~int64_t{3});
+    }
+    strokeWidth = static_cast<int32_t>(w);
+
+    SHAPE_FILL f = line->fill;
+    f.auxValue = static_cast<int16_t>(pattern);
+    if (pattern == 3 && (f.style & (SHAPE_FILL::fillGradientBit | SHAPE_FILL::fillBitmapBit)))
+        f.auxValue = 2;
+    f.auxKind = line->lineFlags;
+    fillRule = 2;
+    color1 = GetColor(&f);
+    color2 = nullptr;
+    if (color1) {
+        strokeMode = strokeWidth < 4 ? 1 : 2;
+        pathActive = true;
+    }
+    if (start)
+        Transform(start, &pen);
+    joinedStart_ = joinedStart;
+    joinedEnd_ = false;
+    return strokeMode != 0;
+}
+
+void CRender::AddStrokeCurve(SPOINT* control, SPOINT* anchor, bool joinedEnd)
+{
+    if (strokeMode == 0)
+        return;
+    SPOINT ctl, end;
+    Transform(control, &ctl);
+    Transform(anchor, &end);
+    if (ctl == pen && end == pen)
+        return;
+    joinedEnd_ = joinedEnd;
+    CURVE c;
+    CurveSet(&pen, &ctl, &end, &c);
+    pen = end;
+    StrokeSegment(c);
+}
+
+void CRender::AddStrokeLine(SPOINT* anchor, bool joinedEnd)
+{
+    if (strokeMode == 0)
+        return;
+    SPOINT end;
+    Transform(anchor, &end);
+    if (end == pen)
+        return;
+    joinedEnd_ = joinedEnd;
+    CURVE c;
+    CurveSetLine(&pen, &end, &c);
+    pen = end;
+    StrokeSegment(c);
+}
+
+void CRender::HintPoint(SPOINT* p) const
+{
+    const bool odd = ((strokeWidth / subPixelFactor) & 1) != 0;
+    auto snap = [&](int32_t v) -> int32_t {
+        switch (subPixelFactor) {
+        case 4:
+            return odd ? ((v & ~3) | 2) : ((v + 2) & ~3);
+        case 2:
+            return odd ? (v | 1) : ((v + 1) & ~1);
+        default:
+            return v;
+        }
+    };
+    p->x = snap(p->x);
+    p->y = snap(p->y);
+}
+
+void CRender::StrokeSegment(CURVE c)
+{
+    if (lineFlags & 0x01) {
+        HintPoint(&c.anchor1);
+        HintPoint(&c.control);
+        HintPoint(&c.anchor2);
+        if (c.isLine)
+            CurveSetLine(&c.anchor1, &c.anchor2, &c);
+    } else if (strokeMode == 2 && c.isLine) {
+        const bool vertical = c.anchor1.x == c.anchor2.x;
+        const bool horizontal = c.anchor1.y == c.anchor2.y;
+        const int64_t length = std::max(std::llabs(int64_t{c.anchor2.x} - c.anchor1.x),
+                                        std::llabs(int64_t{c.anchor2.y} - c.anchor1.y));
+        auto snapped = [&](int32_t v) -> int32_t {
+            if (subPixelFactor == 4 && (strokeWidth == 4 || strokeWidth == 12))
+                return (v & ~3) | 2;
+            if (subPixelFactor == 4 && strokeWidth == 8)
+                return (v + 2) & ~3;
+            if (subPixelFactor == 2 && (strokeWidth == 2 || strokeWidth == 4 || strokeWidth == 6))
+                return v | 1;
+            return v;
+        };
+        const int64_t minLength = subPixelFactor == 4 ? 12 : 6;
+        if ((vertical || horizontal) && length > minLength) {
+            if (vertical)
+                c.anchor1.x = c.anchor2.x = snapped(c.anchor1.x);
+            else
+                c.anchor1.y = c.anchor2.y = snapped(c.anchor1.y);
+            CurveSetLine(&c.anchor1, &c.anchor2, &c);
+        }
+    }
+    if (strokeMode == 1 && !(lineFlags & 0x01)) {
+        if (c.isLine)
+            StrokeThinLine(c);
+        else
+            StrokeThinCurve(c, 0);
+    } else {
+        StrokeThickCurve(c);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Thin strokes: bands of 1 to 3 sub-pixels along the minor axis.
+
+void CRender::ThinBand(const CURVE& c)
+{
+    const int64_t dx = int64_t{c.anchor2.x} - c.anchor1.x;
+    const int64_t dy = int64_t{c.anchor2.y} - c.anchor1.y;
+    const bool wide = std::llabs(dx) >= std::llabs(dy);
+    int u = 0;
+    if (dx != 0 || dy != 0)
+        u = wide ? (dx > 0 ? -1 : 1) : (dy < 0 ? -1 : 1);
+    int o1, o2;
+    switch (strokeWidth) {
+    case 3:
+        o1 = u;
+        o2 = -2 * u;
+        break;
+    case 2:
+        o1 = u;
+        o2 = -u;
+        break;
+    default:
+        o1 = u > 0 ? 1 : 0;
+        o2 = u > 0 ? 0 : 1;
+        break;
+    }
+    CURVE side1 = c, side2 = c;
+    if (wide) {
+        Shift(&side1, 0, o1);
+        Shift(&side2, 0, o2);
+    } else {
+        Shift(&side1, o1, 0);
+        Shift(&side2, o2, 0);
+    }
+    // side2 is the right side (forward), side1 the left (backward).
+    AddCurveDirected(side2, 1);
+    AddCurveDirected(side1, -1);
+    if (!strokeStarted) {
+        firstStartR_ = side2.anchor1;
+        firstStartL_ = side1.anchor1;
+        firstStartC_ = c.anchor1;
+        strokeStarted = true;
+    } else {
+        AddLineEdge(prevEndR_, side2.anchor1);
+        AddLineEdge(side1.anchor1, prevEndL_);
+    }
+    prevEndR_ = side2.anchor2;
+    prevEndL_ = side1.anchor2;
+    prevEndC_ = c.anchor2;
+}
+
+void CRender::StrokeThinLine(const CURVE& c)
+{
+    ThinBand(c);
+}
+
+void CRender::StrokeThinCurve(const CURVE& c, int depth)
+{
+    if (CurveFlatness(&c) > 2 && depth < kMaxThinDepth) {
+        const int64_t l0x = int64_t{c.control.x} - c.anchor1.x, l0y = int64_t{c.control.y} - c.anchor1.y;
+        const int64_t l1x = int64_t{c.anchor2.x} - c.control.x, l1y = int64_t{c.anchor2.y} - c.control.y;
+        const bool sameAxis = (std::llabs(l0x) >= std::llabs(l0y)) == (std::llabs(l1x) >= std::llabs(l1y));
+        const bool monotone = Sign(l0x) * Sign(l1x) >= 0 && Sign(l0y) * Sign(l1y) >= 0;
+        if (!sameAxis || !monotone) {
+            CURVE a, b;
+            CurveDivide(&c, 0x8000, &a, &b);
+            StrokeThinCurve(a, depth + 1);
+            StrokeThinCurve(b, depth + 1);
+            return;
+        }
+    }
+    ThinBand(c);
+}
+
+// ---------------------------------------------------------------------------
+// Thick strokes: the curve moved by half the width to either side.
+
+void CRender::StrokeThickCurve(const CURVE& c)
+{
+    if (!c.isLine && CurveIsExtreme(&c) && thickDepth_ < kMaxThickDepth) {
+        CURVE a, b;
+        CurveDivide(&c, 0x8000, &a, &b);
+        ++thickDepth_;
+        StrokeThickCurve(a);
+        StrokeThickCurve(b);
+        --thickDepth_;
+        return;
+    }
+    const SCOORD h = strokeWidth / 2;
+    const SPOINT chord = Sub(c.anchor2, c.anchor1);
+    const SPOINT d0 = (c.isLine || c.control == c.anchor1) ? chord : Sub(c.control, c.anchor1);
+    const SPOINT d1 = (c.isLine || c.control == c.anchor2) ? chord : Sub(c.anchor2, c.control);
+    const SPOINT n0 = LeftNormal(d0, h);
+    const SPOINT n1 = LeftNormal(d1, h);
+
+    CURVE left = c, right = c;
+    const SPOINT l0 = Add(c.anchor1, n0), l1 = Add(c.anchor2, n1);
+    const SPOINT r0 = Sub(c.anchor1, n0), r1 = Sub(c.anchor2, n1);
+    CurveAdjust(&left, &l0, &l1);
+    CurveAdjust(&right, &r0, &r1);
+    AddCurveDirected(right, 1);
+    AddCurveDirected(left, -1);
+    curLeft_ = left;
+    curRight_ = right;
+
+    SPOINT centre = c.anchor1;
+    if (!strokeStarted) {
+        firstStartL_ = left.anchor1;
+        firstStartC_ = c.anchor1;
+        firstStartR_ = right.anchor1;
+        firstLeft_ = left;
+        firstRight_ = right;
+        strokeStarted = true;
+    } else {
+        const uint8_t join = lineFlags & 0x30;
+        if (joinedEnd_ || join == 0x00 || !(c.anchor1 == prevEndC_)) {
+            StrokeJoinImpl(prevEndR_, right.anchor1, centre, false);
+            StrokeJoinImpl(left.anchor1, prevEndL_, centre, false);
+        } else if (join == 0x10) {
+            AddLineEdge(prevEndR_, right.anchor1);
+            AddLineEdge(left.anchor1, prevEndL_);
+        } else if (join == 0x20) {
+            StrokeMiterJoin(&prevRight_, &right, &centre, 1);
+            StrokeMiterJoin(&prevLeft_, &left, &centre, 0);
+        }
+    }
+    prevEndL_ = left.anchor2;
+    prevEndC_ = c.anchor2;
+    prevEndR_ = right.anchor2;
+    prevLeft_ = left;
+    prevRight_ = right;
+}
+
+// ---------------------------------------------------------------------------
+// Joins.
+
+void CRender::StrokeJoin(SPOINT* from, SPOINT* to, SPOINT* centre)
+{
+    StrokeJoinImpl(*from, *to, *centre, false);
+}
+
+void CRender::StrokeJoinImpl(const SPOINT& from, const SPOINT& to, const SPOINT& centre, bool cap)
+{
+    if (PointFastDistance(&from, &to) < 5) {
+        AddLineEdge(from, to);
+        return;
+    }
+    int64_t a1 = PointAngle(&from, &centre);
+    const int64_t a2 = PointAngle(&to, &centre);
+    while (a1 < a2)
+        a1 += 360 * int64_t{kDegree};
+    int64_t turn = a1 - a2;
+    if (cap && turn > kHalfTurn && turn <= kHalfTurn + kCapSlack) {
+        a1 = a2 + kHalfTurn;
+        turn = kHalfTurn;
+    }
+    if (turn <= kDegree || turn > kHalfTurn) {
+        AddLineEdge(from, to);
+        return;
+    }
+    const int n = std::max<int>(1, static_cast<int>((turn + 44 * int64_t{kDegree}) / (45 * int64_t{kDegree})));
+    const int64_t step = turn / n;
+    const SCOORD radius = FixedDiv(strokeWidth / 2, _FPCos(static_cast<SFIXED>(step / 2)));
+    SPOINT controls[8];
+    for (int k = 0; k < n; ++k) {
+        const int64_t angle = a1 - step / 2 - k * step;
+        PointPolar(radius, static_cast<SFIXED>(angle % (360 * int64_t{kDegree})), &centre, &controls[k]);
+    }
+    SPOINT prev = from;
+    for (int k = 0; k < n; ++k) {
+        SPOINT next = to;
+        if (k + 1 < n)
+            PointAverage(&controls[k], &controls[k + 1], &next);
+        CURVE arc;
+        CurveSet(&prev, &controls[k], &next, &arc);
+        AddCurveDirected(arc, 1);
+        prev = next;
+    }
+}
+
+void CRender::StrokeMiterJoin(CURVE* before, CURVE* after, SPOINT* centre, signed char side)
+{
+    CURVE dummy;
+    CURVE endPiece = *before;
+    if (!before->isLine)
+        CurveDivide(before, 0xF000, &dummy, &endPiece);
+    if (endPiece.anchor1 == endPiece.anchor2)
+        endPiece = *before;
+    CURVE startPiece = *after;
+    if (!after->isLine)
+        CurveDivide(after, 0x1000, &startPiece, &dummy);
+    if (startPiece.anchor1 == startPiece.anchor2)
+        startPiece = *after;
+
+    const SPOINT P = before->anchor2, Q = after->anchor1;
+    const double dBx = double(endPiece.anchor2.x) - endPiece.anchor1.x;
+    const double dBy = double(endPiece.anchor2.y) - endPiece.anchor1.y;
+    const double dAx = double(startPiece.anchor2.x) - startPiece.anchor1.x;
+    const double dAy = double(startPiece.anchor2.y) - startPiece.anchor1.y;
+    const double qpx = double(Q.x) - P.x, qpy = double(Q.y) - P.y;
+
+    SPOINT pts[4];
+    int count = 0;
+    pts[count++] = P;
+    const double den = dBx * dAy - dBy * dAx;
+    if (den != 0.0) {
+        const double s = (qpx * dAy - qpy * dAx) / den;
+        const double t = (qpx * dBy - qpy * dBx) / den;
+        if (s > 0.0 && t < 0.0) {
+            const double tipX = P.x + s * dBx, tipY = P.y + s * dBy;
+            const double cx = centre->x, cy = centre->y;
+            const double limit = double(miterLimit) * strokeWidth / 256.0;
+            const double w = std::hypot(tipX - cx, tipY - cy);
+            auto point = [](double x, double y) {
+                return SPOINT{static_cast<SCOORD>(std::lround(std::clamp(x, -2.0e9, 2.0e9))),
+                              static_cast<SCOORD>(std::lround(std::clamp(y, -2.0e9, 2.0e9)))};
+            };
+            if (limit >= 2.0 * w) {
+                pts[count++] = point(tipX, tipY);
+            } else if (w > 0.0) {
+                // Cut by the line across the centre-tip direction at limit / 2.
+                const double ux = (tipX - cx) / w, uy = (tipY - cy) / w;
+                const double dist = limit / 2.0;
+                const double bu = dBx * ux + dBy * uy;
+                const double au = dAx * ux + dAy * uy;
+                if (bu != 0.0 && au != 0.0) {
+                    const double s1 = (dist - ((P.x - cx) * ux + (P.y - cy) * uy)) / bu;
+                    const double t1 = (dist - ((Q.x - cx) * ux + (Q.y - cy) * uy)) / au;
+                    pts[count++] = point(P.x + s1 * dBx, P.y + s1 * dBy);
+                    pts[count++] = point(Q.x + t1 * dAx, Q.y + t1 * dAy);
+                }
+            }
+        }
+    }
+    pts[count++] = Q;
+    if (side == 0)
+        std::reverse(pts, pts + count);
+    for (int i = 0; i + 1 < count; ++i)
+        AddLineEdge(pts[i], pts[i + 1]);
+}
+
+// ---------------------------------------------------------------------------
+// Ends.
+
+void CRender::StrokeCap(bool atEnd, bool round)
+{
+    const SPOINT from = atEnd ? prevEndR_ : firstStartL_;
+    const SPOINT to = atEnd ? prevEndL_ : firstStartR_;
+    const SPOINT centre = atEnd ? prevEndC_ : firstStartC_;
+    if (round) {
+        StrokeJoinImpl(from, to, centre, true);
+        return;
+    }
+    const uint8_t caps = lineFlags & 0xC0;
+    if (caps == 0x40) {
+        AddLineEdge(from, to);
+        return;
+    }
+    // Square: the end moved on by half the width.
+    const SPOINT n = Sub(atEnd ? prevEndL_ : firstStartL_, centre);   // left normal, half the width long
+    const SPOINT ext = atEnd ? SPOINT{-n.y, n.x} : SPOINT{n.y, -n.x};
+    const SPOINT a = Add(from, ext), b = Add(to, ext);
+    AddLineEdge(from, a);
+    AddLineEdge(a, b);
+    AddLineEdge(b, to);
+}
+
+void CRender::StrokeDot()
+{
+    SPOINT c = pen;
+    const bool hinted = (lineFlags & 0x01) != 0;
+    if (hinted)
+        HintPoint(&c);
+    const SCOORD h = strokeWidth / 2;
+    const SCOORD h2 = strokeWidth - h;
+    const uint8_t caps = lineFlags & 0xC0;
+    const bool thinPlain = strokeMode == 1 && !hinted;
+    auto square = [&]() {
+        const SPOINT p0{c.x - h, c.y - h}, p1{c.x + h2, c.y - h}, p2{c.x + h2, c.y + h2}, p3{c.x - h, c.y + h2};
+        AddLineEdge(p0, p1);
+        AddLineEdge(p1, p2);
+        AddLineEdge(p2, p3);
+        AddLineEdge(p3, p0);
+    };
+    if (thinPlain) {
+        if (caps != 0x40)
+            square();
+        return;
+    }
+    if (caps == 0x00) {
+        const SPOINT top{c.x, c.y - h}, bottom{c.x, c.y + h};
+        StrokeJoinImpl(top, bottom, c, true);
+        StrokeJoinImpl(bottom, top, c, true);
+    } else if (caps != 0x40) {
+        square();
+    }
+}
+
+void CRender::EndStroke(bool joinedEnd)
+{
+    if (strokeMode == 0) {
+        strokeStarted = false;
+        return;
+    }
+    joinedEnd_ = joinedEnd;
+    const bool thinPlain = strokeMode == 1 && !(lineFlags & 0x01);
+    if (!strokeStarted) {
+        StrokeDot();
+    } else if (prevEndC_ == firstStartC_) {
+        SPOINT centre = firstStartC_;
+        const uint8_t join = lineFlags & 0x30;
+        if (thinPlain) {
+            AddLineEdge(prevEndR_, firstStartR_);
+            AddLineEdge(firstStartL_, prevEndL_);
+        } else if (joinedStart_ || join == 0x00) {
+            StrokeJoinImpl(prevEndR_, firstStartR_, centre, false);
+            StrokeJoinImpl(firstStartL_, prevEndL_, centre, false);
+        } else if (join == 0x10) {
+            AddLineEdge(prevEndR_, firstStartR_);
+            AddLineEdge(firstStartL_, prevEndL_);
+        } else if (join == 0x20) {
+            StrokeMiterJoin(&prevRight_, &firstRight_, &centre, 1);
+            StrokeMiterJoin(&prevLeft_, &firstLeft_, &centre, 0);
+        }
+    } else if (thinPlain) {
+        AddLineEdge(prevEndR_, prevEndL_);
+        AddLineEdge(firstStartL_, firstStartR_);
+    } else {
+        const uint8_t caps = lineFlags & 0xC0;
+        StrokeCap(false, joinedStart_ || caps == 0x00);
+        StrokeCap(true, joinedEnd_ || caps == 0x00);
+    }
+    strokeMode = 0;
+    strokeStarted = false;
+    pathActive = false;
+}

@@ -1,0 +1,252 @@
+// Speed of the renderer: fill rate at 1920 x 1080 and 3840 x 2160 with and
+// without antialiasing (opaque, half transparent, linear and focal
+// gradients, bitmaps turned 30 degrees, nearest and bilinear) beside a
+// memset of the buffer; quadratic edges from 1k to 100k; 10k hairlines; 16
+// stacked half-transparent layers.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "Geometry/Path.h"
+#include "Geometry/ShapeStyle.h"
+#include "Renderer/Render.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
+
+namespace {
+
+constexpr int kUnits = 16;   // document units per pixel
+
+SFIXED Fx(double v)
+{
+    return static_cast<SFIXED>(std::lround(v * 65536.0));
+}
+
+struct Screen {
+    CBitBuffer bits;
+    Screen(int w, int h) { bits.CreateBits(w, h); }
+};
+
+Screen& ScreenOf(int w, int h)
+{
+    static std::unique_ptr<Screen> hd, uhd;
+    auto& s = w == 1920 ? hd : uhd;
+    if (!s)
+        s = std::make_unique<Screen>(w, h);
+    return *s;
+}
+
+void SetView(CRender& r)
+{
+    MATRIX view{Fx(1.0 / kUnits), 0, 0, Fx(1.0 / kUnits), 0, 0};
+    MATRIX view4{Fx(4.0 / kUnits), 0, 0, Fx(4.0 / kUnits), 0, 0};
+    r.SetTransform(&view, &view, &view4, nullptr);
+}
+
+SHAPE_FILL Solid(uint32_t argb)
+{
+    SHAPE_FILL f{};
+    f.color.all = argb;
+    return f;
+}
+
+void RectPath(PATH* p, int w, int h)
+{
+    const SPOINT pts[5] = {{0, 0}, {w * kUnits, 0}, {w * kUnits, h * kUnits}, {0, h * kUnits}, {0, 0}};
+    for (const SPOINT& q : pts)
+        PathAddPoint(p, &q, 0, 0, 8);
+}
+
+SBitmap& Picture()
+{
+    static SBitmap bm;
+    if (!bm.bits) {
+        bm.Create(SBitmapCore::format32, 512, 512, nullptr);
+        for (int y = 0; y < 512; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(bm.bits + y * bm.rowBytes);
+            for (int x = 0; x < 512; ++x)
+                row[x] = 0xff000000u | static_cast<uint32_t>((x * 7) & 255) << 16 |
+                         static_cast<uint32_t>((y * 3) & 255) << 8 | static_cast<uint32_t>((x ^ y) & 255);
+        }
+    }
+    return bm;
+}
+
+enum Fill { kOpaque, kHalf, kLinear, kFocal, kBitmapNearest, kBitmapBilinear };
+
+SHAPE_FILL MakeFill(Fill kind, int w, int h)
+{
+    SHAPE_FILL f = Solid(kind == kHalf ? 0x80336699u : 0xff336699u);
+    const double a = 30 * M_PI / 180;
+    switch (kind) {
+    case kLinear:
+    case kFocal:
+        f.style = kind == kLinear ? SHAPE_FILL::fillLinearGradient : SHAPE_FILL::fillRadialGradient;
+        f.gradCount = 3;
+        f.posArray[0] = 0;
+        f.posArray[1] = 128;
+        f.posArray[2] = 255;
+        f.colorArray[0].all = 0xffff0000u;
+        f.colorArray[1].all = 0xff00ff00u;
+        f.colorArray[2].all = 0xff0000ffu;
+        f.focalPoint = kind == kFocal ? 160 : 0;
+        f.gradFlags = SHAPE_FILL::gradReflect;
+        f.matrix = MATRIX{Fx(w * kUnits / 32768.0 * std::cos(a)), Fx(w * kUnits / 32768.0 * std::sin(a)),
+                          Fx(-h * kUnits / 32768.0 * std::sin(a)), Fx(h * kUnits / 32768.0 * std::cos(a)),
+                          w * kUnits / 2, h * kUnits / 2};
+        break;
+    case kBitmapNearest:
+    case kBitmapBilinear:
+        f.style = kind == kBitmapNearest ? 0x42 : 0x40;
+        f.bits = &Picture();
+        f.matrix = MATRIX{Fx(2.5 * kUnits * std::cos(a)), Fx(2.5 * kUnits * std::sin(a)),
+                          Fx(-2.5 * kUnits * std::sin(a)), Fx(2.5 * kUnits * std::cos(a)), 100, 50};
+        break;
+    default:
+        break;
+    }
+    return f;
+}
+
+// args: width, antialias, fill kind.
+void BM_FillRate(benchmark::State& state)
+{
+    const int w = static_cast<int>(state.range(0));
+    const int h = w == 1920 ? 1080 : 2160;
+    const bool aa = state.range(1) != 0;
+    const auto kind = static_cast<Fill>(state.range(2));
+    Screen& s = ScreenOf(w, h);
+    SHAPE_FILL f = MakeFill(kind, w, h);
+    PATH p;
+    RectPath(&p, w, h);
+    for (auto _ : state) {
+        CRender r(&s.bits, nullptr, nullptr, aa ? 1 : 0, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        r.AddPath(&p, nullptr, &f, 1);
+        r.Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{w} * h);
+}
+
+void FillRateArgs(benchmark::internal::Benchmark* b)
+{
+    for (int w : {1920, 3840})
+        for (int aa : {1, 0})
+            for (int kind = kOpaque; kind <= kBitmapBilinear; ++kind)
+                b->Args({w, aa, kind});
+}
+
+void BM_Memset(benchmark::State& state)
+{
+    const int w = static_cast<int>(state.range(0));
+    const int h = w == 1920 ? 1080 : 2160;
+    Screen& s = ScreenOf(w, h);
+    for (auto _ : state) {
+        std::memset(s.bits.Row(0), 0x55, static_cast<size_t>(s.bits.rowBytes()) * h);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{w} * h);
+}
+
+// n quadratic edges: circles of 16 arcs, each its own object.
+void BM_QuadraticEdges(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Screen& s = ScreenOf(1920, 1080);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> x(0, 1920), y(0, 1080), rad(4, 40);
+    std::vector<PATH> circles(static_cast<size_t>(n / 16));
+    for (PATH& p : circles) {
+        const double cx = x(rng) * kUnits, cy = y(rng) * kUnits, r = rad(rng) * kUnits;
+        const double step = 2 * M_PI / 16, rc = r / std::cos(step / 2);
+        SPOINT first{static_cast<SCOORD>(cx + r), static_cast<SCOORD>(cy)};
+        PathAddPoint(&p, &first, 0, 0, 40);
+        for (int i = 0; i < 16; ++i) {
+            const double a = step * i;
+            SPOINT c{static_cast<SCOORD>(cx + rc * std::cos(a + step / 2)), static_cast<SCOORD>(cy + rc * std::sin(a + step / 2))};
+            SPOINT e = i == 15 ? first
+                               : SPOINT{static_cast<SCOORD>(cx + r * std::cos(a + step)),
+                                        static_cast<SCOORD>(cy + r * std::sin(a + step))};
+            PathAddPoint(&p, &c, 1, 0, 0);
+            PathAddPoint(&p, &e, 0, 0, 0);
+        }
+    }
+    std::vector<SHAPE_FILL> fills;
+    for (size_t i = 0; i < circles.size(); ++i)
+        fills.push_back(Solid(0xff000000u | static_cast<uint32_t>(rng() & 0xffffff)));
+    for (auto _ : state) {
+        CRender r(&s.bits, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        for (size_t i = 0; i < circles.size(); ++i)
+            r.AddPath(&circles[i], nullptr, &fills[i], 1);
+        r.Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Hairlines(benchmark::State& state)
+{
+    Screen& s = ScreenOf(1920, 1080);
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> x(0, 1920 * kUnits), y(0, 1080 * kUnits), d(-60 * kUnits, 60 * kUnits);
+    struct Seg {
+        SPOINT a, b;
+    };
+    std::vector<Seg> segs(10000);
+    for (Seg& g : segs) {
+        g.a = {x(rng), y(rng)};
+        g.b = {g.a.x + d(rng), g.a.y + d(rng)};
+    }
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = kUnits;   // one pixel
+    line.fill.color.all = 0xff000000u;
+    const bool aa = state.range(0) != 0;
+    for (auto _ : state) {
+        CRender r(&s.bits, nullptr, nullptr, aa ? 1 : 0, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        ++r.paintDepth;
+        for (Seg& g : segs) {
+            r.BeginStroke(&line, &g.a, false);
+            r.AddStrokeLine(&g.b, false);
+            r.EndStroke(false);
+        }
+        r.Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+
+void BM_StackedLayers(benchmark::State& state)
+{
+    Screen& s = ScreenOf(1920, 1080);
+    PATH p;
+    RectPath(&p, 1920, 1080);
+    SHAPE_FILL f = Solid(0x80ff8000u);
+    for (auto _ : state) {
+        CRender r(&s.bits, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        for (int i = 0; i < 16; ++i) {
+            r.BeginBlendLayer(blendLayer);
+            r.AddPath(&p, nullptr, &f, 1);
+            r.EndBlendLayer();
+        }
+        r.Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * 16 * int64_t{1920} * 1080);
+}
+
+} // namespace
+
+BENCHMARK(BM_Memset)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillRate)->Apply(FillRateArgs)->ArgNames({"width", "aa", "fill"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadraticEdges)->RangeMultiplier(2)->Range(1 << 10, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Hairlines)->Arg(1)->Arg(0)->ArgNames({"aa"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackedLayers)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,365 @@
+// Strokes: widths, hinting, thin bands, joins, caps and dots.
+#include "Renderer/Render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "RenderTestSupport.h"
+
+using namespace rendertest;
+
+namespace {
+
+enum Caps : uint8_t { capNone = 0, capRound = 1, capSquare = 2 };
+enum Joins : uint8_t { joinMiter = 0, joinRound = 1, joinBevel = 2 };
+
+SHAPE_LINE Style(int16_t thickness, uint8_t caps, uint8_t joins, bool hinted = false, double miter = 3.0)
+{
+    SHAPE_LINE l = Line(thickness, kBlack);
+    l.capType = caps;
+    l.joinType = joins;
+    l.strokeHinting = hinted ? 1 : 0;
+    l.miterLimit = static_cast<uint16_t>(std::lround(miter * 256));
+    return l;
+}
+
+// Strokes a polyline (document units).
+void Stroke(CRender& r, SHAPE_LINE* line, const std::vector<SPOINT>& pts)
+{
+    SPOINT start = pts.front();
+    ++r.paintDepth;
+    ASSERT_TRUE(r.BeginStroke(line, &start, false));
+    for (size_t i = 1; i < pts.size(); ++i) {
+        SPOINT p = pts[i];
+        r.AddStrokeLine(&p, false);
+    }
+    r.EndStroke(false);
+}
+
+// Distance of a point from a segment.
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by)
+{
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+} // namespace
+
+TEST(RenderStrokes, HintedLinesFillWholeColumns)
+{
+    // A vertical line at x = 10 px plus every quarter pixel, 1 px (20
+    // twips) and 2 px wide, flat ends.
+    for (int widthPx : {1, 2}) {
+        for (int q = 0; q < 4; ++q) {
+            SCOPED_TRACE("width " + std::to_string(widthPx) + ", offset " + std::to_string(q) + "/4");
+            Stage st(20, 16, true, 0, 20.0);
+            SHAPE_LINE l = Style(static_cast<int16_t>(20 * widthPx), capNone, joinRound, true);
+            Stroke(*st.render, &l, {{200 + 5 * q, 40}, {200 + 5 * q, 240}});
+            EXPECT_EQ(st.render->strokeWidth, 4 * widthPx);
+            st.Paint();
+            WriteBuffer(st.bits, "hinted-" + std::to_string(widthPx) + "-" + std::to_string(q));
+            // The columns: 10 for 1 px; 9 and 10, or 10 and 11, for 2 px.
+            int first = 10;
+            if (widthPx == 2)
+                first = q < 2 ? 9 : 10;
+            const int last = first + widthPx - 1;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 20; ++x) {
+                    const int a = A(st.bits.Pixel(x, y));
+                    if (x < first || x > last) {
+                        EXPECT_EQ(a, 0) << x << "," << y;
+                    } else if (y >= 3 && y <= 11) {
+                        EXPECT_EQ(a, 255) << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RenderStrokes, ThinLinesWithoutAntialiasingAreOnePixelBands)
+{
+    // 1 px without antialiasing is a thin stroke: one pixel in every column
+    // of a wide line and in every row of a steep one, next to the line.
+    struct Case {
+        SPOINT a, b;
+    } cases[] = {{{2, 3}, {30, 12}}, {{30, 12}, {2, 3}}, {{5, 1}, {11, 22}}, {{11, 22}, {5, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a.x) + "," + std::to_string(c.a.y) + " to " + std::to_string(c.b.x) + "," +
+                     std::to_string(c.b.y));
+        Stage st(34, 26, false, 0, 1.0);
+        SHAPE_LINE l = Style(1, capRound, joinRound);
+        Stroke(*st.render, &l, {c.a, c.b});
+        EXPECT_EQ(st.render->strokeWidth, 1);
+        st.Paint();
+        WriteBuffer(st.bits, "thin");
+        const bool wide = std::abs(c.b.x - c.a.x) >= std::abs(c.b.y - c.a.y);
+        const int lo = wide ? std::min(c.a.x, c.b.x) : std::min(c.a.y, c.b.y);
+        const int hi = wide ? std::max(c.a.x, c.b.x) : std::max(c.a.y, c.b.y);
+        for (int m = lo; m < hi; ++m) {
+            int painted = 0;
+            for (int k = 0; k < (wide ? 26 : 34); ++k) {
+                const int x = wide ? m : k, y = wide ? k : m;
+                if (A(st.bits.Pixel(x, y)) == 0)
+                    continue;
+                ++painted;
+                EXPECT_LT(SegmentDistance(x + 0.5, y + 0.5, c.a.x, c.a.y, c.b.x, c.b.y), 1.5) << x << "," << y;
+            }
+            EXPECT_EQ(painted, 1) << m;
+        }
+    }
+}
+
+TEST(RenderStrokes, RoundJoinArcs)
+{
+    struct Case {
+        const char* name;
+        double fromDeg, toDeg;   // angles of the two points about the centre
+        size_t arcs;             // 0: one straight edge
+    } cases[] = {
+        {"90 degrees: 2 arcs", 0, -90, 2},
+        {"45 degrees: 1 arc", 0, -45, 1},
+        {"180 degrees: 4 arcs", 90, -90, 4},
+        {"1 degree: straight", 0, -1, 0},
+        {"1.5 degrees: 1 arc", 0, -1.5, 1},
+        {"270 degrees (inner side): straight", 0, 90, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage st(200, 200, true);
+        CRender& r = *st.render;
+        SHAPE_LINE l = Style(16 * 100, capRound, joinRound);
+        SPOINT start{0, 0};
+        ASSERT_TRUE(r.BeginStroke(&l, &start, false));
+        ASSERT_EQ(r.strokeWidth, 400);   // 100 px at factor 4: radius 200 sub-pixels
+        const double rad = 200, cx = 400, cy = 400;
+        auto at = [&](double deg) {
+            return SPOINT{static_cast<SCOORD>(std::lround(cx + rad * std::cos(deg * M_PI / 180))),
+                          static_cast<SCOORD>(std::lround(cy + rad * std::sin(deg * M_PI / 180)))};
+        };
+        SPOINT from = at(c.fromDeg), to = at(c.toDeg), centre{400, 400};
+        r.StrokeJoin(&from, &to, &centre);
+        // No arc crosses a y extreme here: one edge per arc, or one straight
+        // edge from `from` to `to`.
+        const std::vector<REdge> edges = EdgeList(r);
+        ASSERT_EQ(edges.size(), std::max<size_t>(c.arcs, 1));
+        const double step = std::fabs(c.toDeg - c.fromDeg) / std::max<size_t>(c.arcs, 1);
+        const double rc = rad / std::cos(step / 2 * M_PI / 180);
+        for (const REdge& e : edges) {
+            if (c.arcs == 0)
+                EXPECT_NEAR(std::hypot(e.cx - (e.x0 + e.x1) / 2.0, e.cy - (e.y0 + e.y1) / 2.0), 0, 1);
+            else
+                EXPECT_NEAR(std::hypot(e.cx - cx, e.cy - cy), rc, 1.5);
+        }
+        bool fromFound = false, toFound = false;
+        for (const REdge& e : edges) {
+            for (SPOINT p : {SPOINT{e.x0, e.y0}, SPOINT{e.x1, e.y1}}) {
+                fromFound |= p == from;
+                toFound |= p == to;
+            }
+        }
+        EXPECT_TRUE(fromFound);
+        EXPECT_TRUE(toFound);
+    }
+}
+
+TEST(RenderStrokes, MiterJoinsAreCutAtHalfTheLimit)
+{
+    // A corner of `angle` degrees between two strokes 40 sub-pixels wide
+    // meeting at C: the outline reaches along the outer bisector to the
+    // tip, or to limit / 2 when the tip lies farther.
+    struct Case {
+        double angle;
+        double limit;
+    } cases[] = {{10, 3.0}, {30, 3.0}, {90, 3.0}, {10, 10.0}, {60, 1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.angle) + " degrees, limit " + std::to_string(c.limit));
+        Stage st(300, 200, true);
+        CRender& r = *st.render;
+        SHAPE_LINE l = Style(16 * 10, capNone, joinMiter, false, c.limit);
+        // Units of 1/16 px at factor 4: sub-pixels are units / 4.
+        const double len = 16 * 100;
+        const SPOINT a{160, 1600}, C{160 + static_cast<SCOORD>(len), 1600};
+        const double back = (180 - c.angle) * M_PI / 180;
+        const SPOINT b{C.x + static_cast<SCOORD>(std::lround(len * std::cos(back))),
+                       C.y + static_cast<SCOORD>(std::lround(len * std::sin(back)))};
+        Stroke(r, &l, {a, C, b});
+        ASSERT_EQ(r.strokeWidth, 40);
+        // Outer bisector: away from both legs.
+        const double ux = 1 - std::cos(back), uy = -std::sin(back);
+        const double un = std::hypot(ux, uy);
+        const double cx = C.x / 4.0, cy = C.y / 4.0;
+        double reach = -1e9;
+        for (const REdge& e : EdgeList(r)) {
+            for (auto [x, y] : {std::pair<double, double>{e.x0, e.y0}, {e.x1, e.y1}})
+                reach = std::max(reach, ((x - cx) * ux + (y - cy) * uy) / un);
+        }
+        const double w = 40, h = w / 2;
+        const double tip = h / std::sin(c.angle / 2 * M_PI / 180);
+        const double limit = c.limit * w;
+        const double expected = limit >= 2 * tip ? tip : limit / 2;
+        EXPECT_NEAR(reach, expected, 1.5);
+        st.Paint();
+        WriteBuffer(st.bits, "miter-" + std::to_string(static_cast<int>(c.angle)));
+    }
+}
+
+TEST(RenderStrokes, DotsOfZeroLength)
+{
+    struct Case {
+        const char* name;
+        bool antialias;
+        int16_t thickness;   // twips at 20 per pixel
+        uint8_t caps;
+        double area;         // px
+        double tolerance;
+    } cases[] = {
+        {"round cap: a disc", true, 400, capRound, M_PI * 100, 0.03},
+        {"square cap: a square", true, 400, capSquare, 400, 0.01},
+        {"no caps: nothing", true, 400, capNone, 0, 0},
+        {"thin, round caps: a square", false, 40, capRound, 4, 0},
+        {"thin, no caps: nothing", false, 40, capNone, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage st(40, 40, c.antialias, 0, 20.0);
+        SHAPE_LINE l = Style(c.thickness, c.caps, joinRound);
+        SPOINT p{400, 400};
+        ++st.render->paintDepth;
+        ASSERT_TRUE(st.render->BeginStroke(&l, &p, false));
+        st.render->EndStroke(false);
+        st.Paint();
+        WriteBuffer(st.bits, std::string("dot-") + std::to_string(&c - cases));
+        EXPECT_NEAR(AlphaSum(st.bits), c.area, c.area * c.tolerance + 1e-9);
+    }
+}
+
+TEST(RenderStrokes, OutlinesHaveNoHoles)
+{
+    // Sharp and gentle turns, open and closed, with every join: every pixel
+    // within the half width (less a pixel) of the centre line is painted
+    // whole, and nothing lies farther than the joins can reach.
+    const std::vector<SPOINT> zigzag = {{40, 40}, {500, 60}, {120, 200}, {560, 330}, {300, 560}, {330, 120}};
+    const std::vector<SPOINT> closed = {{100, 100}, {560, 140}, {420, 560}, {100, 100}};
+    for (uint8_t joins : {joinRound, joinBevel, joinMiter}) {
+        for (uint8_t caps : {capRound, capNone, capSquare}) {
+            for (bool isClosed : {false, true}) {
+                SCOPED_TRACE("joins " + std::to_string(joins) + ", caps " + std::to_string(caps) +
+                             (isClosed ? ", closed" : ", open"));
+                const std::vector<SPOINT>& pts = isClosed ? closed : zigzag;
+                Stage st(40, 40, true, 0);
+                SHAPE_LINE l = Style(48, caps, joins);   // 3 px at 16 units per pixel
+                Stroke(*st.render, &l, pts);
+                st.Paint();
+                WriteBuffer(st.bits, "outline-" + std::to_string(joins) + std::to_string(caps) + (isClosed ? "c" : "o"));
+                // Inside for sure: within the half width, less 3/4 px, of a
+                // segment beside it, of a round join's vertex or of a round
+                // cap's end. Outside for sure: farther than the half width
+                // and a pixel from the whole line (not for miters and square
+                // caps, which reach farther).
+                const double h = 1.5, px = 16;
+                for (int y = 0; y < 40; ++y) {
+                    for (int x = 0; x < 40; ++x) {
+                        const double qx = (x + 0.5) * px, qy = (y + 0.5) * px;
+                        double inner = 1e9, outer = 1e9;
+                        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                            const SPOINT& a = pts[i];
+                            const SPOINT& b = pts[i + 1];
+                            outer = std::min(outer, SegmentDistance(qx, qy, a.x, a.y, b.x, b.y) / px);
+                            const double dx = b.x - a.x, dy = b.y - a.y;
+                            const double len = std::hypot(dx, dy);
+                            const double along = ((qx - a.x) * dx + (qy - a.y) * dy) / len;
+                            // Near a flat open end the pixel may be cut by it.
+                            const bool flatEnds = !isClosed && caps != capRound;
+                            const double from = (flatEnds && i == 0) ? 0.75 * px : 0;
+                            const double to = (flatEnds && i + 2 == pts.size()) ? len - 0.75 * px : len;
+                            if (along >= from && along <= to)
+                                inner = std::min(inner, std::fabs((qx - a.x) * dy - (qy - a.y) * dx) / std::hypot(dx, dy) / px);
+                            const bool end = !isClosed && (i == 0);
+                            const bool roundHere = end ? caps == capRound : joins == joinRound;
+                            if (roundHere)
+                                inner = std::min(inner, std::hypot(qx - a.x, qy - a.y) / px);
+                        }
+                        if (!isClosed && caps == capRound)
+                            inner = std::min(inner, std::hypot(qx - pts.back().x, qy - pts.back().y) / px);
+                        const int a = A(st.bits.Pixel(x, y));
+                        if (inner < h - 0.75) {
+                            EXPECT_EQ(a, 255) << x << "," << y;
+                        }
+                        if (outer > h + 1 && joins != joinMiter && caps != capSquare) {
+                            EXPECT_EQ(a, 0) << x << "," << y;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RenderStrokes, Widths)
+{
+    struct Case {
+        const char* name;
+        uint8_t scaleType;
+        int16_t thickness;
+        double zoomX, zoomY;
+        uint16_t pattern;
+        uint8_t options;
+        int32_t width;
+    } cases[] = {
+        {"normal: the mean scale", 0, 20, 2, 2, 0, 0, 8},
+        {"horizontal only", 1, 20, 3, 1, 0, 0, 12},
+        {"vertical only", 2, 20, 3, 1, 0, 0, 4},
+        {"none: a pixel per 20 twips", 3, 40, 5, 5, 0, 0, 8},
+        {"hairline: at least a pixel", 0, 0, 1, 1, 0, 0, 4},
+        {"vertical only beyond 16 bits: kept", 2, 32000, 1, 11, 0, 0, 70400},
+        {"highlight: at most 2, at least a pixel", 0, 200, 1, 1, 3, 0, 4},
+        {"wide highlight: at least three pixels", 0, 20, 1, 1, 3, 0x04, 12},
+        {"huge: clamped", 0, 32000, 4000, 4000, 0, 0, CRender::kMaxStrokeWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage st(8, 8, true);
+        MATRIX view{Fx(c.zoomX / 20), 0, 0, Fx(c.zoomY / 20), 0, 0};
+        st.SetView(view);
+        SHAPE_LINE l = Line(c.thickness, kBlack);
+        l.scaleType = c.scaleType;
+        l.highlight = c.pattern;
+        l.lineFlags = c.options;
+        SPOINT p{0, 0};
+        ASSERT_TRUE(st.render->BeginStroke(&l, &p, false));
+        EXPECT_NEAR(st.render->strokeWidth, c.width, std::max(1, c.width / 1000));
+        st.render->EndStroke(false);
+    }
+}
+
+TEST(RenderStrokes, PathsFillThenStrokeAtTheirOwnDepths)
+{
+    Stage st(30, 30, true);
+    CRender& r = *st.render;
+    PATH p;
+    Rect(&p, 5 * 16, 5 * 16, 25 * 16, 25 * 16);
+    SHAPE_FILL f = Solid(kRed);
+    SHAPE_LINE l = Style(32, capRound, joinRound);
+    l.fill.color.all = kBlue;
+    r.AddPath(&p, &l, &f, 1);
+    EXPECT_EQ(r.paintDepth, 2);
+    int fills = 0, strokes = 0;
+    for (RColor* c = r.Colors(); c; c = c->nextColor) {
+        fills += (c->order >> 32) == 1;
+        strokes += (c->order >> 32) == 2;
+    }
+    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(strokes, 1);
+    st.Paint();
+    WriteBuffer(st.bits, "path");
+    EXPECT_EQ(st.bits.Pixel(15, 15), kRed);
+    EXPECT_EQ(st.bits.Pixel(5, 15), kBlue);    // the stroke covers the fill's edge
+    EXPECT_EQ(st.bits.Pixel(24, 24), kBlue);
+    EXPECT_EQ(st.bits.Pixel(1, 1), kWhite);
+}

@@ -1,0 +1,326 @@
+// Encodings and font instances: characters to glyphs, advances, outlines and
+// glyph images.
+#include "fontaro/src/Fontaro_p.h"
+
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+
+namespace fontaro {
+
+// ---------------------------------------------------------------------------
+// Encodings
+
+Ref<Encoding> Encoding::NewFromPreDefEncoding(int id)
+{
+    if (id != kEncodingFontBuiltIn && id != kEncodingMacRoman && id != kEncodingUTF16)
+        ThrowEngineError(kErrUnsupported, "no predefined encoding " + std::to_string(id));
+    Ref<Encoding> encoding(new Encoding);
+    encoding->m_predefined = id;
+    return encoding;
+}
+
+Ref<Encoding> Encoding::NewFromGlyphNames(const std::array<std::string, 256>& names)
+{
+    Ref<Encoding> encoding(new Encoding);
+    encoding->m_names = std::make_unique<std::array<std::string, 256>>(names);
+    return encoding;
+}
+
+std::string Encoding::GetName() const
+{
+    switch (m_predefined) {
+    case kEncodingFontBuiltIn:
+        return "FontSpecific";
+    case kEncodingMacRoman:
+        return "MacRoman";
+    case kEncodingUTF16:
+        return "UTF-16";
+    default:
+        return "Custom";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Instances
+
+struct InstanceFace {
+    FT_Face face = nullptr;
+    FT_CharMap unicode = nullptr;
+    FT_CharMap builtIn = nullptr;
+    float em = 0;
+    std::mutex lock;
+
+    ~InstanceFace()
+    {
+        if (face) {
+            std::lock_guard<std::mutex> guard(LibraryLock());
+            FT_Done_Face(face);
+        }
+    }
+};
+
+Ref<FontInstance> FontInstance::New(const FontRef& font, const std::array<float, 6>& matrix, bool vertical,
+                                    const EncodingRef& encoding)
+{
+    if (!font || !encoding)
+        ThrowEngineError(kErrBadArgument, "an instance needs a font and an encoding");
+    Ref<FontInstance> instance(new FontInstance);
+    instance->m_font = font;
+    instance->m_matrix = matrix;
+    instance->m_vertical = vertical;
+    instance->m_encoding = encoding;
+    auto face = std::make_unique<InstanceFace>();
+    {
+        std::lock_guard<std::mutex> guard(LibraryLock());
+        const FaceData& data = *font->m_data;
+        if (FT_New_Face(Library(), data.path.c_str(), data.index, &face->face) != 0 || !face->face) {
+            face->face = nullptr;
+            ThrowEngineError(kErrFileAccess, "the font file " + data.path + " could not be opened");
+        }
+    }
+    FT_Face f = face->face;
+    for (int i = 0; i < f->num_charmaps; ++i) {
+        FT_CharMap map = f->charmaps[i];
+        if (map->encoding == FT_ENCODING_UNICODE) {
+            if (!face->unicode)
+                face->unicode = map;
+        } else if (!face->builtIn) {
+            face->builtIn = map;
+        }
+    }
+    if (face->unicode)
+        FT_Set_Charmap(f, face->unicode);
+    face->em = FT_IS_SCALABLE(f) && f->units_per_EM > 0 ? float(f->units_per_EM) : 0.0f;
+    instance->m_face = std::move(face);
+    return instance;
+}
+
+FontInstance::~FontInstance() = default;
+
+uint32_t FontInstance::GlyphForCode(uint32_t code) const
+{
+    FT_Face f = m_face->face;
+    if (const auto* names = m_encoding->GlyphNames()) {
+        if (code > 255 || (*names)[code].empty() || !FT_HAS_GLYPH_NAMES(f))
+            return 0;
+        return FT_Get_Name_Index(f, (*names)[code].c_str());
+    }
+    switch (m_encoding->GetPredefined()) {
+    case kEncodingUTF16:
+        return m_face->unicode ? FT_Get_Char_Index(f, code) : 0;
+    case kEncodingMacRoman:
+        return m_face->unicode ? FT_Get_Char_Index(f, MacRomanToUnicode(uint8_t(code))) : 0;
+    default: {
+        if (!m_face->builtIn)
+            return m_face->unicode ? FT_Get_Char_Index(f, code) : 0;
+        FT_Set_Charmap(f, m_face->builtIn);
+        FT_UInt glyph = FT_Get_Char_Index(f, code);
+        if (!glyph && m_face->builtIn->encoding == FT_ENCODING_MS_SYMBOL)
+            glyph = FT_Get_Char_Index(f, 0xF000 + code);
+        if (m_face->unicode)
+            FT_Set_Charmap(f, m_face->unicode);
+        return glyph;
+    }
+    }
+}
+
+size_t FontInstance::GetGlyphID(const uint8_t* bytes, size_t length, uint32_t& glyph) const
+{
+    glyph = 0;
+    if (!bytes || length == 0)
+        return 0;
+    uint32_t code = 0;
+    size_t used = 1;
+    if (!m_encoding->GlyphNames() && m_encoding->GetPredefined() == kEncodingUTF16) {
+        if (length < 2)
+            return 0;
+        code = uint32_t(bytes[0] | (bytes[1] << 8));
+        used = 2;
+        if (code >= 0xD800 && code <= 0xDBFF && length >= 4) {
+            const uint32_t low = uint32_t(bytes[2] | (bytes[3] << 8));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                used = 4;
+            }
+        }
+    } else {
+        code = bytes[0];
+    }
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    glyph = GlyphForCode(code);
+    return used;
+}
+
+size_t FontInstance::GetGlyphIDs(const uint8_t* bytes, size_t length, std::vector<uint32_t>& glyphs) const
+{
+    size_t done = 0;
+    while (done < length) {
+        uint32_t glyph = 0;
+        const size_t used = GetGlyphID(bytes + done, length - done, glyph);
+        if (used == 0)
+            break;
+        glyphs.push_back(glyph);
+        done += used;
+    }
+    return done;
+}
+
+float FontInstance::GetWidth(uint32_t glyph) const
+{
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    FT_Face f = m_face->face;
+    if (m_face->em <= 0)
+        ThrowEngineError(kErrUnsupported, "the font has no outlines");
+    if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | (m_vertical ? FT_LOAD_VERTICAL_LAYOUT : 0)) != 0)
+        ThrowEngineError(kErrBadArgument, "no glyph " + std::to_string(glyph));
+    const float advance =
+        float(m_vertical ? f->glyph->metrics.vertAdvance : f->glyph->metrics.horiAdvance) / m_face->em;
+    return m_vertical ? advance * m_matrix[3] : advance * m_matrix[0];
+}
+
+namespace {
+
+struct Decomposer {
+    PathSink* sink;
+    const std::array<float, 6>* m;
+    float em;
+    float cx = 0, cy = 0;
+    bool open = false;
+
+    void Map(const FT_Vector* v, float& x, float& y) const
+    {
+        const float fx = float(v->x) / em, fy = float(v->y) / em;
+        x = (*m)[0] * fx + (*m)[2] * fy + (*m)[4];
+        y = (*m)[1] * fx + (*m)[3] * fy + (*m)[5];
+    }
+};
+
+int MoveTo(const FT_Vector* to, void* user)
+{
+    auto* d = static_cast<Decomposer*>(user);
+    if (d->open)
+        d->sink->ClosePath();
+    d->Map(to, d->cx, d->cy);
+    d->sink->MoveTo(d->cx, d->cy);
+    d->open = true;
+    return 0;
+}
+
+int LineTo(const FT_Vector* to, void* user)
+{
+    auto* d = static_cast<Decomposer*>(user);
+    d->Map(to, d->cx, d->cy);
+    d->sink->LineTo(d->cx, d->cy);
+    return 0;
+}
+
+int ConicTo(const FT_Vector* control, const FT_Vector* to, void* user)
+{
+    // The quadratic segment as its exact cubic: the control points lie two
+    // thirds of the way from each end towards the quadratic control point.
+    auto* d = static_cast<Decomposer*>(user);
+    float qx, qy, x, y;
+    d->Map(control, qx, qy);
+    d->Map(to, x, y);
+    const float c1x = d->cx + 2.0f / 3.0f * (qx - d->cx), c1y = d->cy + 2.0f / 3.0f * (qy - d->cy);
+    const float c2x = x + 2.0f / 3.0f * (qx - x), c2y = y + 2.0f / 3.0f * (qy - y);
+    d->sink->CurveTo(c1x, c1y, c2x, c2y, x, y);
+    d->cx = x;
+    d->cy = y;
+    return 0;
+}
+
+int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user)
+{
+    auto* d = static_cast<Decomposer*>(user);
+    float x1, y1, x2, y2;
+    d->Map(c1, x1, y1);
+    d->Map(c2, x2, y2);
+    d->Map(to, d->cx, d->cy);
+    d->sink->CurveTo(x1, y1, x2, y2, d->cx, d->cy);
+    return 0;
+}
+
+}  // namespace
+
+void FontInstance::GetOutlines(uint32_t glyph, PathSink& sink) const
+{
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    FT_Face f = m_face->face;
+    if (m_face->em <= 0)
+        ThrowEngineError(kErrUnsupported, "the font has no outlines");
+    if (FT_Load_Glyph(f, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
+        ThrowEngineError(kErrBadArgument, "no glyph " + std::to_string(glyph));
+    if (f->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return;
+    FT_Outline_Funcs funcs{};
+    funcs.move_to = MoveTo;
+    funcs.line_to = LineTo;
+    funcs.conic_to = ConicTo;
+    funcs.cubic_to = CubicTo;
+    Decomposer d{&sink, &m_matrix, m_face->em};
+    if (FT_Outline_Decompose(&f->glyph->outline, &funcs, &d) != 0)
+        ThrowEngineError(kErrBadFont, "the outline of glyph " + std::to_string(glyph) + " is damaged");
+    if (d.open)
+        sink.ClosePath();
+}
+
+bool FontInstance::GetTextImage(uint32_t glyph, unsigned flags, GlyphImage& image) const
+{
+    image = GlyphImage();
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    FT_Face f = m_face->face;
+    if (m_face->em <= 0)
+        ThrowEngineError(kErrUnsupported, "the font has no outlines");
+    const auto& m = m_matrix;
+    const double det = std::fabs(double(m[0]) * m[3] - double(m[1]) * m[2]);
+    if (!(det > 0) || !std::isfinite(det))
+        return false;
+    double size = std::sqrt(det);
+    if (size > 4096)
+        ThrowEngineError(kErrBadArgument, "the glyph image would be too large");
+    size = std::max(1.0, std::round(size));
+    FT_Matrix t;
+    t.xx = FT_Fixed(std::lround(m[0] / size * 65536.0));
+    t.xy = FT_Fixed(std::lround(m[2] / size * 65536.0));
+    t.yx = FT_Fixed(std::lround(m[1] / size * 65536.0));
+    t.yy = FT_Fixed(std::lround(m[3] / size * 65536.0));
+    FT_Vector delta{FT_Pos(std::lround(m[4] * 64.0)), FT_Pos(std::lround(m[5] * 64.0))};
+    const bool mono = (flags & kImageOneBit) != 0;
+    bool empty = false;
+    FT_Error error = FT_Set_Char_Size(f, 0, FT_F26Dot6(size * 64), 72, 72);
+    if (error == 0) {
+        FT_Set_Transform(f, &t, &delta);
+        error = FT_Load_Glyph(f, glyph, FT_LOAD_NO_BITMAP | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT));
+        // A glyph without contours (a space) has no pixels.
+        empty = error == 0 && f->glyph->format == FT_GLYPH_FORMAT_OUTLINE && f->glyph->outline.n_contours == 0;
+        if (error == 0 && !empty)
+            error = FT_Render_Glyph(f->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL);
+        FT_Set_Transform(f, nullptr, nullptr);
+    }
+    if (error != 0)
+        ThrowEngineError(kErrBadArgument, "glyph " + std::to_string(glyph) + " could not be drawn");
+    if (empty)
+        return false;
+    const FT_Bitmap& bitmap = f->glyph->bitmap;
+    if (bitmap.rows == 0 || bitmap.width == 0)
+        return false;
+    image.left = f->glyph->bitmap_left;
+    image.top = f->glyph->bitmap_top;
+    image.width = int(bitmap.width);
+    image.height = int(bitmap.rows);
+    image.oneBit = mono;
+    image.rowBytes = mono ? (image.width + 7) / 8 : image.width;
+    image.pixels.resize(size_t(image.rowBytes) * size_t(image.height));
+    const int pitch = bitmap.pitch;
+    for (int row = 0; row < image.height; ++row) {
+        const unsigned char* src =
+            pitch >= 0 ? bitmap.buffer + row * pitch : bitmap.buffer + (image.height - 1 - row) * -pitch;
+        std::copy(src, src + image.rowBytes, image.pixels.begin() + ptrdiff_t(row) * image.rowBytes);
+    }
+    return true;
+}
+
+}  // namespace fontaro

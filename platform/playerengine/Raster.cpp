@@ -1,0 +1,958 @@
+#include "playerengine/Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <utility>
+
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
+#include "playerengine/Raster_p.h"
+
+namespace {
+
+// Flattening tolerance: the largest distance of a straight piece from its
+// curve, in sub-pixels.
+constexpr double kFlatTolerance = 0.1;
+constexpr int kMaxPiecesPerCurve = 64;
+// Longest clip chain followed (chains are short; this only stops a cycle).
+constexpr int kMaxClipChain = 4096;
+
+// A piece's crossing of a sub-scanline, with what crossing it changes.
+struct Crossing {
+    int32_t x;       // 1/256 pixel
+    int32_t index;   // into the active pieces
+    int32_t c1;
+    int32_t c2;
+    int8_t dir;
+    uint8_t rule;
+};
+
+struct Interval {
+    int32_t xa;      // 1/256 pixel
+    int32_t xb;
+    int32_t stack;
+};
+
+struct Run {
+    int32_t p0;      // pixels [p0, p1)
+    int32_t p1;
+    int32_t stack;
+};
+
+struct Cell {
+    int32_t px;
+    int32_t stack;
+    int32_t weight;  // 1/256 of the pixel's width, in one sub-scanline
+};
+
+struct ColourState {
+    int32_t winding;
+    uint8_t parity;
+    uint8_t on;
+    uint8_t touched;
+    uint8_t involved;   // its edges take part in the pass
+    uint8_t paintable;  // it may show in the pass
+};
+
+// One sweep of a set of colours over a target.
+class Sweep
+{
+public:
+    Sweep(RasterPaint& paint, const RasterTarget& target, std::vector<ColourState>& state)
+        : paint_(paint), target_(target), state_(state), S_(paint.raster->subPixelFactor),
+          plain_(paint.raster->plainSweep != 0)
+    {
+        xMinF_ = target.region.xmin * 256;
+        xMaxF_ = target.region.xmax * 256;
+        const int32_t width = target.region.xmax - target.region.xmin;
+        span_.resize(width);
+        scratch_.resize(width);
+        scratch2_.resize(width);
+        acc_.resize(static_cast<size_t>(width) * 4);
+        intervals_.resize(S_);
+        runs_.resize(S_);
+        cursor_.resize(S_);
+        rowStacks_.resize(S_);
+        cellLists_.resize(S_);
+        breakLists_.resize(S_);
+    }
+
+    void Run(const std::vector<int32_t>& order);
+
+private:
+    int32_t ToFixed(double x) const
+    {
+        double v;
+        if (S_ == 1)
+            v = std::ceil(x - 0.5) * 256.0;
+        else
+            v = std::floor(x * (256.0 / S_) + 0.5);
+        if (!(v > xMinF_))   // also NaN
+            return xMinF_;
+        if (v >= xMaxF_)
+            return xMaxF_;
+        return static_cast<int32_t>(v);
+    }
+
+    void Touch(int32_t slot)
+    {
+        if (!state_[slot].touched) {
+            state_[slot].touched = 1;
+            touched_.push_back(slot);
+        }
+    }
+    bool Update(int32_t slot);
+    bool ClipOn(const RColor* c) const;
+    int32_t ComputeStack();
+    void WalkSubrow(int s, double y);
+    void AssembleRow(int32_t row);
+    void EmitUniform(int32_t b, int32_t e, int32_t row);
+    void EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells);
+    void Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src);
+    void BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v);
+
+    RasterPaint& paint_;
+    const RasterTarget& target_;
+    std::vector<ColourState>& state_;
+    const int S_;
+    const bool plain_;
+    int32_t xMinF_;
+    int32_t xMaxF_;
+
+    // Copies of the pieces that cross the current sub-scanline, in the
+    // order of their last crossings.
+    std::vector<RasterPiece> active_;
+    std::vector<RasterPiece> activeScratch_;
+    size_t joined_ = 0;   // pieces added to active_ since the last sort
+    std::vector<Crossing> crossings_;
+    std::vector<Crossing> mergeScratch_;
+    std::vector<int32_t> onList_;    // colours inside, highest order first
+    std::vector<int32_t> touched_;
+    std::vector<int32_t> visible_;
+    std::vector<std::vector<Interval>> intervals_;
+    std::vector<std::vector<::Run>> runs_;
+    std::vector<size_t> cursor_;
+    std::vector<int32_t> rowStacks_;
+    std::vector<Cell> cells_;
+    std::vector<int32_t> breaks_;
+    std::vector<std::vector<Cell>> cellLists_;
+    std::vector<std::vector<int32_t>> breakLists_;
+    std::vector<Cell> cellScratch_;
+    std::vector<int32_t> breakScratch_;
+    std::vector<uint32_t> span_;
+    std::vector<uint32_t> scratch_;
+    std::vector<uint32_t> scratch2_;
+    std::vector<uint32_t> acc_;
+};
+
+bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
+{
+    if (a->order != b->order)
+        return a->order > b->order;
+    return sa > sb;
+}
+
+// A colour's on-state follows its parity and winding; keeps the list of
+// colours inside sorted. True when the state changed.
+bool Sweep::Update(int32_t slot)
+{
+    ColourState& st = state_[slot];
+    const uint8_t on = (st.parity || st.winding != 0) ? 1 : 0;
+    if (on == st.on)
+        return false;
+    st.on = on;
+    const std::vector<RColor*>& colours = paint_.colours;
+    if (on) {
+        const RColor* c = colours[slot];
+        auto it = onList_.begin();
+        while (it != onList_.end() && OrderAbove(colours[*it], *it, c, slot))
+            ++it;
+        onList_.insert(it, slot);
+    } else {
+        onList_.erase(std::find(onList_.begin(), onList_.end(), slot));
+    }
+    return true;
+}
+
+bool Sweep::ClipOn(const RColor* c) const
+{
+    const uint32_t serial = c->paintSerial;
+    int guard = 0;
+    for (const RColor* p = c->clipParent; ClipChainHasMore(p); p = p->clipParent) {
+        if (p->paintSerial != serial || p->slot < 0 || !state_[p->slot].on || ++guard > kMaxClipChain)
+            return false;
+    }
+    return true;
+}
+
+int32_t Sweep::ComputeStack()
+{
+    visible_.clear();
+    for (int32_t slot : onList_) {
+        if (!state_[slot].paintable)
+            continue;
+        const RColor* c = paint_.colours[slot];
+        if (!ClipOn(c))
+            continue;
+        visible_.push_back(slot);
+        if (!c->transparent)
+            break;
+    }
+    if (visible_.empty())
+        return -1;
+    return paint_.InternStack(visible_.data(), static_cast<int32_t>(visible_.size()));
+}
+
+void Sweep::WalkSubrow(int s, double y)
+{
+    // The active pieces stay in the order of their last crossings, so
+    // the new crossings are nearly sorted: insertion sort, unless many
+    // pieces have just joined.
+    crossings_.clear();
+    for (size_t i = 0; i < active_.size(); ++i) {
+        const RasterPiece& p = active_[i];
+        crossings_.push_back({ToFixed(p.x + (y - p.yTop) * p.dxdy), static_cast<int32_t>(i), p.c1, p.c2, p.dir, p.rule});
+    }
+    auto less = [](const Crossing& a, const Crossing& b) { return a.x < b.x; };
+    const size_t old = crossings_.size() - std::min(joined_, crossings_.size());
+    for (size_t i = 1; i < old; ++i) {
+        const Crossing c = crossings_[i];
+        size_t j = i;
+        while (j > 0 && c.x < crossings_[j - 1].x) {
+            crossings_[j] = crossings_[j - 1];
+            --j;
+        }
+        crossings_[j] = c;
+    }
+    if (old < crossings_.size()) {
+        std::sort(crossings_.begin() + static_cast<ptrdiff_t>(old), crossings_.end(), less);
+        mergeScratch_.resize(crossings_.size());
+        std::merge(crossings_.begin(), crossings_.begin() + static_cast<ptrdiff_t>(old),
+                   crossings_.begin() + static_cast<ptrdiff_t>(old), crossings_.end(), mergeScratch_.begin(), less);
+        crossings_.swap(mergeScratch_);
+    }
+    joined_ = 0;
+    activeScratch_.resize(active_.size());
+    for (size_t i = 0; i < crossings_.size(); ++i)
+        activeScratch_[i] = active_[crossings_[i].index];
+    active_.swap(activeScratch_);
+
+    std::vector<Interval>& out = intervals_[s];
+    out.clear();
+    int32_t current = -1;
+    int32_t lastX = xMinF_;
+    size_t i = 0;
+    while (i < crossings_.size()) {
+        const int32_t x = crossings_[i].x;
+        bool changed = false;
+        do {
+            const Crossing& p = crossings_[i];
+            if (p.c1 >= 0 && state_[p.c1].involved) {
+                Touch(p.c1);
+                if (p.rule == 2)
+                    state_[p.c1].winding += p.dir;
+                else
+                    state_[p.c1].parity ^= 1;
+                changed |= Update(p.c1);
+            }
+            if (p.rule == 0 && p.c2 >= 0 && state_[p.c2].involved) {
+                Touch(p.c2);
+                state_[p.c2].parity ^= 1;
+                changed |= Update(p.c2);
+            }
+            ++i;
+        } while (i < crossings_.size() && crossings_[i].x == x);
+        if (!changed)
+            continue;
+        const int32_t next = ComputeStack();
+        if (next != current) {
+            if (current >= 0 && x > lastX)
+                out.push_back({lastX, x, current});
+            current = next;
+            lastX = x;
+        }
+    }
+    if (current >= 0 && xMaxF_ > lastX)
+        out.push_back({lastX, xMaxF_, current});
+
+    for (int32_t slot : touched_) {
+        ColourState& st = state_[slot];
+        st.winding = 0;
+        st.parity = 0;
+        st.on = 0;
+        st.touched = 0;
+    }
+    touched_.clear();
+    onList_.clear();
+}
+
+void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
+{
+    uint32_t* d = target_.At(x, y);
+    for (int32_t i = 0; i < n; ++i)
+        d[i] = rasterpx::Over(src[i], d[i]);
+}
+
+void Sweep::BlendConstant(int32_t x, int32_t y, int32_t n, uint32_t v)
+{
+    uint32_t* d = target_.At(x, y);
+    if ((v >> 24) == 255) {
+        std::fill(d, d + n, v);
+        return;
+    }
+    if (v == 0)
+        return;
+    const uint32_t ia = 255 - (v >> 24);
+    for (int32_t i = 0; i < n; ++i)
+        d[i] = v + rasterpx::Scale(d[i], ia);
+}
+
+// Pixels [b, e) where every sub-scanline is covered whole by one stack or
+// not at all (rowStacks_).
+void Sweep::EmitUniform(int32_t b, int32_t e, int32_t row)
+{
+    int32_t stack = -1;
+    int covered = 0;
+    bool same = true;
+    bool allSolid = true;
+    for (int s = 0; s < S_; ++s) {
+        const int32_t k = rowStacks_[s];
+        if (k < 0)
+            continue;
+        ++covered;
+        if (stack < 0)
+            stack = k;
+        else if (k != stack)
+            same = false;
+        allSolid &= paint_.stacks[k].solid;
+    }
+    if (covered == 0)
+        return;
+    const int32_t n = e - b;
+    if (same) {
+        const RasterStack& st = paint_.stacks[stack];
+        if (st.solid) {
+            uint32_t v = st.value;
+            if (covered < S_) {
+                const uint32_t ch[4] = {v >> 24, (v >> 16) & 255, (v >> 8) & 255, v & 255};
+                uint32_t r[4];
+                for (int k = 0; k < 4; ++k)
+                    r[k] = (ch[k] * covered + S_ / 2) / S_;
+                v = rasterpx::Pack(r[0], r[1], r[2], r[3]);
+            }
+            BlendConstant(b, row, n, v);
+            return;
+        }
+        uint32_t* px = span_.data();
+        paint_.StackSpan(stack, b, row, n, px, scratch_.data());
+        if (covered < S_) {
+            for (int32_t i = 0; i < n; ++i) {
+                const uint32_t v = px[i];
+                px[i] = rasterpx::Pack(((v >> 24) * covered + S_ / 2) / S_, (((v >> 16) & 255) * covered + S_ / 2) / S_,
+                                       (((v >> 8) & 255) * covered + S_ / 2) / S_, ((v & 255) * covered + S_ / 2) / S_);
+            }
+        }
+        Blend(b, row, n, px);
+        return;
+    }
+    if (allSolid) {
+        uint32_t sum[4] = {0, 0, 0, 0};
+        for (int s = 0; s < S_; ++s) {
+            const int32_t k = rowStacks_[s];
+            if (k < 0)
+                continue;
+            const uint32_t v = paint_.stacks[k].value;
+            sum[0] += v >> 24;
+            sum[1] += (v >> 16) & 255;
+            sum[2] += (v >> 8) & 255;
+            sum[3] += v & 255;
+        }
+        BlendConstant(b, row, n,
+                      rasterpx::Pack((sum[0] + S_ / 2) / S_, (sum[1] + S_ / 2) / S_, (sum[2] + S_ / 2) / S_,
+                                     (sum[3] + S_ / 2) / S_));
+        return;
+    }
+    EmitGeneral(b, e, row, nullptr, 0);
+}
+
+// Pixels [b, e): the sub-scanlines' stacks (rowStacks_) weigh a whole
+// pixel each, the cells (all at pixel b) their own part of it.
+void Sweep::EmitGeneral(int32_t b, int32_t e, int32_t row, const Cell* cells, int nCells)
+{
+    const int32_t n = e - b;
+    uint32_t* acc = acc_.data();
+    std::fill(acc, acc + static_cast<size_t>(n) * 4, 0u);
+    auto add = [&](int32_t stack, uint32_t weight, int32_t count) {
+        const RasterStack& st = paint_.stacks[stack];
+        const uint32_t* px;
+        if (st.solid) {
+            for (int32_t i = 0; i < count; ++i) {
+                const uint32_t v = st.value;
+                acc[i * 4 + 0] += (v >> 24) * weight;
+                acc[i * 4 + 1] += ((v >> 16) & 255) * weight;
+                acc[i * 4 + 2] += ((v >> 8) & 255) * weight;
+                acc[i * 4 + 3] += (v & 255) * weight;
+            }
+            return;
+        }
+        paint_.StackSpan(stack, b, row, count, scratch2_.data(), scratch_.data());
+        px = scratch2_.data();
+        for (int32_t i = 0; i < count; ++i) {
+            const uint32_t v = px[i];
+            acc[i * 4 + 0] += (v >> 24) * weight;
+            acc[i * 4 + 1] += ((v >> 16) & 255) * weight;
+            acc[i * 4 + 2] += ((v >> 8) & 255) * weight;
+            acc[i * 4 + 3] += (v & 255) * weight;
+        }
+    };
+    for (int s = 0; s < S_; ++s) {
+        if (rowStacks_[s] >= 0)
+            add(rowStacks_[s], 256, n);
+    }
+    for (int c = 0; c < nCells; ++c)
+        add(cells[c].stack, static_cast<uint32_t>(cells[c].weight), 1);
+
+    const uint32_t den = static_cast<uint32_t>(S_) * 256;
+    const uint32_t half = den / 2;
+    uint32_t* px = span_.data();
+    for (int32_t i = 0; i < n; ++i) {
+        px[i] = rasterpx::Pack((acc[i * 4 + 0] + half) / den, (acc[i * 4 + 1] + half) / den,
+                               (acc[i * 4 + 2] + half) / den, (acc[i * 4 + 3] + half) / den);
+    }
+    Blend(b, row, n, px);
+}
+
+// Merges sorted lists into `out` (sorted), two at a time.
+template <class T, class Less>
+void MergeLists(std::vector<std::vector<T>>& lists, std::vector<T>& out, std::vector<T>& scratch, Less less)
+{
+    out.clear();
+    for (std::vector<T>& list : lists) {
+        if (list.empty())
+            continue;
+        if (out.empty()) {
+            out.swap(list);
+            continue;
+        }
+        scratch.resize(out.size() + list.size());
+        std::merge(out.begin(), out.end(), list.begin(), list.end(), scratch.begin(), less);
+        out.swap(scratch);
+    }
+}
+
+void Sweep::AssembleRow(int32_t row)
+{
+    // Per sub-scanline, the runs of whole pixels, the cells of partial ones
+    // and the break points between them come out in x order; merged, they
+    // give the spans of the row.
+    for (int s = 0; s < S_; ++s) {
+        std::vector<::Run>& runs = runs_[s];
+        std::vector<Cell>& cells = cellLists_[s];
+        std::vector<int32_t>& breaks = breakLists_[s];
+        runs.clear();
+        cells.clear();
+        breaks.clear();
+        auto addBreak = [&breaks](int32_t b) {
+            if (breaks.empty() || breaks.back() < b)
+                breaks.push_back(b);
+        };
+        for (const Interval& iv : intervals_[s]) {
+            const int32_t pa = iv.xa >> 8;
+            const int32_t pb = iv.xb >> 8;
+            if (pa == pb) {
+                cells.push_back({pa, iv.stack, iv.xb - iv.xa});
+                addBreak(pa);
+                addBreak(pa + 1);
+                continue;
+            }
+            int32_t p0 = pa;
+            if (iv.xa & 255) {
+                cells.push_back({pa, iv.stack, 256 - (iv.xa & 255)});
+                addBreak(pa);
+                p0 = pa + 1;
+            }
+            if (pb > p0) {
+                if (!runs.empty() && runs.back().p1 == p0 && runs.back().stack == iv.stack)
+                    runs.back().p1 = pb;
+                else
+                    runs.push_back({p0, pb, iv.stack});
+                addBreak(p0);
+                addBreak(pb);
+            }
+            if (iv.xb & 255) {
+                cells.push_back({pb, iv.stack, iv.xb & 255});
+                addBreak(pb);
+                addBreak(pb + 1);
+            }
+        }
+        cursor_[s] = 0;
+    }
+    MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
+    MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
+    if (breaks_.empty())
+        return;
+    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+
+    size_t ci = 0;
+    for (size_t k = 0; k + 1 < breaks_.size(); ++k) {
+        const int32_t b = breaks_[k];
+        const int32_t e = breaks_[k + 1];
+        bool any = false;
+        for (int s = 0; s < S_; ++s) {
+            const std::vector<::Run>& runs = runs_[s];
+            size_t& cur = cursor_[s];
+            while (cur < runs.size() && runs[cur].p1 <= b)
+                ++cur;
+            rowStacks_[s] = (cur < runs.size() && runs[cur].p0 <= b) ? runs[cur].stack : -1;
+            any |= rowStacks_[s] >= 0;
+        }
+        if (ci < cells_.size() && cells_[ci].px == b) {
+            size_t cj = ci;
+            while (cj < cells_.size() && cells_[cj].px == b)
+                ++cj;
+            EmitGeneral(b, b + 1, row, &cells_[ci], static_cast<int>(cj - ci));
+            ci = cj;
+            continue;
+        }
+        if (any) {
+            if (plain_)
+                EmitGeneral(b, e, row, nullptr, 0);
+            else
+                EmitUniform(b, e, row);
+        }
+    }
+}
+
+void Sweep::Run(const std::vector<int32_t>& order)
+{
+    const std::vector<RasterPiece>& pieces = paint_.pieces;
+    size_t next = 0;
+    const int S = S_;
+    for (int32_t row = target_.region.ymin; row < target_.region.ymax; ++row) {
+        if (active_.empty()) {
+            if (next >= order.size())
+                break;
+            const double yTop = pieces[order[next]].yTop;
+            const double first = std::ceil((yTop - S + 0.5) / S);
+            if (first >= target_.region.ymax)
+                break;
+            if (first > row)
+                row = static_cast<int32_t>(first);
+        }
+        bool anyInterval = false;
+        for (int s = 0; s < S; ++s) {
+            const double y = static_cast<double>(row) * S + s + 0.5;
+            while (next < order.size() && pieces[order[next]].yTop <= y) {
+                if (pieces[order[next]].yBot > y) {
+                    active_.push_back(pieces[order[next]]);
+                    ++joined_;
+                }
+                ++next;
+            }
+            active_.erase(std::remove_if(active_.begin(), active_.end(),
+                                         [&](const RasterPiece& p) { return p.yBot <= y; }),
+                          active_.end());
+            WalkSubrow(s, y);
+            anyInterval |= !intervals_[s].empty();
+        }
+        if (anyInterval)
+            AssembleRow(row);
+    }
+}
+
+uint64_t HashSlots(const int32_t* slots, int32_t count)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t i = 0; i < count; ++i) {
+        h ^= static_cast<uint32_t>(slots[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Colours and edges of a paint.
+
+int32_t RasterPaint::SlotOf(RColor* c)
+{
+    if (!c)
+        return -1;
+    const uint32_t serial = raster->paintSerial_;
+    if (c->paintSerial == serial && c->slot >= 0)
+        return c->slot;
+    int guard = 0;
+    for (RColor* p = c; ClipChainHasMore(p) && ++guard <= kMaxClipChain; p = p->clipParent) {
+        if (p->paintSerial == serial && p->slot >= 0)
+            break;
+        p->paintSerial = serial;
+        p->slot = static_cast<int32_t>(colours.size());
+        colours.push_back(p);
+        singleStack.push_back(-1);
+    }
+    return c->slot;
+}
+
+void RasterPaint::AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2,
+                           uint8_t rule)
+{
+    if (ya == yb)
+        return;
+    if (ya > yb) {
+        std::swap(xa, xb);
+        std::swap(ya, yb);
+        dir = static_cast<int8_t>(-dir);
+    }
+    const SRECT& clip = raster->clip_;
+    const double S = raster->subPixelFactor;
+    if (yb <= clip.ymin * S || ya >= clip.ymax * S)
+        return;
+    // Wholly beyond a side, a piece stands as a vertical line just there:
+    // on the left it still toggles what lies right of it, on the right it
+    // only marks the extent of its colour (for the bounds of layers).
+    const double left = clip.xmin * S - 1.0;
+    const double right = clip.xmax * S;
+    if (std::max(xa, xb) < left)
+        xa = xb = left;
+    else if (std::min(xa, xb) > right)
+        xa = xb = right;
+    pieces.push_back({xa, ya, yb, (xb - xa) / (yb - ya), c1, c2, dir, rule});
+}
+
+void RasterPaint::AddEdge(const REdge* e)
+{
+    int32_t c1 = SlotOf(e->color1);
+    int32_t c2 = SlotOf(e->color2);
+    uint8_t rule = e->fillRule > 2 ? 1 : e->fillRule;
+    if (c1 < 0) {
+        std::swap(c1, c2);
+        if (rule == 0)
+            rule = 1;
+    }
+    if (c1 < 0)
+        return;
+    if (rule != 0)
+        c2 = -1;
+    const int8_t dir = e->dir < 0 ? -1 : 1;
+    // The straight flag is not trusted to drop the control point: a curve
+    // near its chord still bulges by a fraction of a sub-pixel, which adds
+    // up around small round shapes. Only a control point within rounding of
+    // the middle makes a single piece.
+    const double x0 = e->x0, y0 = e->y0, cx = e->cx, cy = e->cy, x1 = e->x1, y1 = e->y1;
+    const double ddx = x0 - 2 * cx + x1;
+    const double ddy = y0 - 2 * cy + y1;
+    if (std::fabs(ddx) <= 1 && std::fabs(ddy) <= 1) {
+        AddPiece(x0, y0, x1, y1, dir, c1, c2, rule);
+        return;
+    }
+    const double deviation = std::sqrt(ddx * ddx + ddy * ddy) / 4.0;
+    int n = static_cast<int>(std::ceil(std::sqrt(deviation / kFlatTolerance)));
+    n = std::clamp(n, 1, kMaxPiecesPerCurve);
+    double px = x0, py = y0;
+    for (int i = 1; i <= n; ++i) {
+        const double t = static_cast<double>(i) / n;
+        const double u = 1.0 - t;
+        const double qx = i == n ? x1 : u * u * x0 + 2 * t * u * cx + t * t * x1;
+        const double qy = i == n ? y1 : u * u * y0 + 2 * t * u * cy + t * t * y1;
+        AddPiece(px, py, qx, qy, dir, c1, c2, rule);
+        px = qx;
+        py = qy;
+    }
+}
+
+int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
+{
+    if (count == 1 && singleStack[slots[0]] >= 0)
+        return singleStack[slots[0]];
+    const uint64_t h = HashSlots(slots, count);
+    if (count > 1) {
+        auto it = stackIndex.find(h);
+        if (it != stackIndex.end()) {
+            for (int32_t id : it->second) {
+                const RasterStack& st = stacks[id];
+                if (st.count == count && std::equal(slots, slots + count, stackSlots.begin() + st.offset))
+                    return id;
+            }
+        }
+    }
+    RasterStack st{static_cast<int32_t>(stackSlots.size()), count, true, 0};
+    stackSlots.insert(stackSlots.end(), slots, slots + count);
+    uint32_t value = 0;
+    for (int32_t i = count - 1; i >= 0; --i) {
+        uint32_t v;
+        if (!RasterSolidValue(colours[slots[i]], &v)) {
+            st.solid = false;
+            break;
+        }
+        value = rasterpx::Over(v, value);
+    }
+    st.value = st.solid ? value : 0;
+    const auto id = static_cast<int32_t>(stacks.size());
+    stacks.push_back(st);
+    if (count == 1)
+        singleStack[slots[0]] = id;
+    else
+        stackIndex[h].push_back(id);
+    return id;
+}
+
+void RasterPaint::StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const
+{
+    const RasterStack& st = stacks[stack];
+    if (st.solid) {
+        std::fill(out, out + n, st.value);
+        return;
+    }
+    const int32_t* slots = stackSlots.data() + st.offset;
+    RasterShadeSpan(colours[slots[st.count - 1]], x, y, n, out);
+    for (int32_t k = st.count - 2; k >= 0; --k) {
+        RasterShadeSpan(colours[slots[k]], x, y, n, scratch);
+        for (int32_t i = 0; i < n; ++i)
+            out[i] = rasterpx::Over(scratch[i], out[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Passes and layers.
+
+namespace {
+
+bool Paintable(const RColor* c)
+{
+    switch (c->kind) {
+    case RColor::kindSolid:
+        return true;
+    case RColor::kindGradient:
+        return c->cache != nullptr;
+    case RColor::kindBitmap:
+        return c->bitmap != nullptr && c->bitmap->bits != nullptr && c->bitmap->width > 0 && c->bitmap->height > 0;
+    default:
+        return false;
+    }
+}
+
+int64_t LayerId(const RColor* c, int level)
+{
+    const BlendStack* b = c->blend;
+    if (!b || b->count <= level)
+        return -1;
+    return b->beginDepth[level];
+}
+
+} // namespace
+
+void RasterPaint::Paint()
+{
+    CBitBuffer* bits = raster->bits_;
+    const SRECT& clip = raster->clip_;
+    RasterTarget main{reinterpret_cast<uint32_t*>(bits->Row(0)), bits->rowBytes() / 4, 0, 0, clip};
+    if (!raster->keepExistingPixels) {
+        for (int32_t y = clip.ymin; y < clip.ymax; ++y)
+            std::fill(main.At(clip.xmin, y), main.At(clip.xmax, y), raster->background_);
+    }
+    if (pieces.empty())
+        return;
+    std::vector<int32_t> slots;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        if (Paintable(colours[i]))
+            slots.push_back(static_cast<int32_t>(i));
+    }
+    std::sort(slots.begin(), slots.end(), [this](int32_t a, int32_t b) {
+        return colours[a]->order != colours[b]->order ? colours[a]->order < colours[b]->order : a < b;
+    });
+    // Pieces by their tops, so that every pass reads them in order.
+    std::sort(pieces.begin(), pieces.end(),
+              [](const RasterPiece& a, const RasterPiece& b) { return a.yTop < b.yTop; });
+    PaintLevel(slots, 0, main);
+}
+
+void RasterPaint::PaintLevel(const std::vector<int32_t>& slots, int level, const RasterTarget& target)
+{
+    size_t i = 0;
+    std::vector<int32_t> group;
+    while (i < slots.size()) {
+        const int64_t id = LayerId(colours[slots[i]], level);
+        size_t j = i;
+        group.clear();
+        while (j < slots.size() && LayerId(colours[slots[j]], level) == id)
+            group.push_back(slots[j++]);
+        if (id < 0)
+            SweepPass(group, target);
+        else
+            PaintLayer(group, level, target);
+        i = j;
+    }
+}
+
+bool RasterPaint::PiecesBounds(const std::vector<int32_t>& slots, SRECT* out) const
+{
+    std::vector<uint8_t> in(colours.size(), 0);
+    for (int32_t s : slots)
+        in[s] = 1;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool any = false;
+    for (const RasterPiece& p : pieces) {
+        if (!((p.c1 >= 0 && in[p.c1]) || (p.c2 >= 0 && in[p.c2])))
+            continue;
+        const double xb = p.x + (p.yBot - p.yTop) * p.dxdy;
+        const double lo = std::min(p.x, xb), hi = std::max(p.x, xb);
+        if (!any) {
+            x0 = lo;
+            x1 = hi;
+            y0 = p.yTop;
+            y1 = p.yBot;
+            any = true;
+        } else {
+            x0 = std::min(x0, lo);
+            x1 = std::max(x1, hi);
+            y0 = std::min(y0, p.yTop);
+            y1 = std::max(y1, p.yBot);
+        }
+    }
+    if (!any)
+        return false;
+    const double S = raster->subPixelFactor;
+    auto clampI = [](double v) { return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9)); };
+    out->xmin = clampI(std::floor(x0 / S)) - 1;
+    out->xmax = clampI(std::ceil(x1 / S)) + 1;
+    out->ymin = clampI(std::floor(y0 / S)) - 1;
+    out->ymax = clampI(std::ceil(y1 / S)) + 1;
+    return true;
+}
+
+void RasterPaint::PaintLayer(const std::vector<int32_t>& slots, int level, const RasterTarget& parent)
+{
+    const uint8_t mode = colours[slots.front()]->blend->mode[level];
+    const bool actsOnParent = mode == blendAlpha || mode == blendErase;
+    if (actsOnParent && level == 0)
+        return;   // no enclosing layer to act on
+    SRECT region;
+    if (actsOnParent) {
+        region = parent.region;
+    } else {
+        // Edges wholly right of the clip may have been left out (they change
+        // no pixel), so the layer reaches to the right side of its parent.
+        SRECT bounds;
+        if (!PiecesBounds(slots, &bounds))
+            return;
+        bounds.xmax = parent.region.xmax;
+        if (!RectIntersect(&bounds, &parent.region, &region))
+            return;
+        if (region.xmax <= region.xmin || region.ymax <= region.ymin)
+            return;
+    }
+    const int32_t w = region.xmax - region.xmin;
+    const int32_t h = region.ymax - region.ymin;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h, 0u);
+    RasterTarget layer{pixels.data(), w, region.xmin, region.ymin, region};
+    PaintLevel(slots, level + 1, layer);
+    RasterCompositeLayer(pixels.data(), w, parent, region, mode);
+}
+
+void RasterPaint::SweepPass(const std::vector<int32_t>& slots, const RasterTarget& target)
+{
+    std::vector<ColourState> state(colours.size(), ColourState{0, 0, 0, 0, 0, 0});
+    for (int32_t s : slots) {
+        state[s].paintable = 1;
+        state[s].involved = 1;
+        int guard = 0;
+        for (RColor* p = colours[s]->clipParent; ClipChainHasMore(p) && ++guard <= kMaxClipChain; p = p->clipParent) {
+            if (p->paintSerial == raster->paintSerial_ && p->slot >= 0)
+                state[p->slot].involved = 1;
+        }
+    }
+    std::vector<int32_t> order;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const RasterPiece& p = pieces[i];
+        if ((p.c1 >= 0 && state[p.c1].involved) || (p.c2 >= 0 && state[p.c2].involved))
+            order.push_back(static_cast<int32_t>(i));
+    }
+    if (order.empty())
+        return;
+    Sweep sweep(*this, target, state);
+    sweep.Run(order);
+}
+
+// ---------------------------------------------------------------------------
+// CRaster.
+
+CRaster::CRaster() = default;
+CRaster::~CRaster() = default;
+
+void CRaster::Attach(CBitBuffer* bits, const SRECT* clip, int factor)
+{
+    bits_ = bits;
+    subPixelFactor = factor == 4 ? 4 : 1;
+    clip_ = SRECT{0, 0, 0, 0};
+    if (!bits || !bits->BitsValid())
+        return;
+    SRECT whole{0, bits->width(), 0, bits->height()};
+    if (!clip) {
+        clip_ = whole;
+        return;
+    }
+    SRECT r;
+    if (RectIntersect(clip, &whole, &r) && r.xmax > r.xmin && r.ymax > r.ymin)
+        clip_ = r;
+}
+
+void CRaster::BeginPaint()
+{
+    ++paintSerial_;
+    if (paint_) {
+        paint_->pieces.clear();
+        paint_->colours.clear();
+        paint_->stackSlots.clear();
+        paint_->stacks.clear();
+        paint_->singleStack.clear();
+        paint_->stackIndex.clear();
+        return;
+    }
+    paint_.reset(new (std::nothrow) RasterPaint(this));
+}
+
+void CRaster::AddEdges(REdge* edges)
+{
+    if (!paint_)
+        BeginPaint();
+    if (!paint_)
+        return;
+    try {
+        for (REdge* e = edges; e; e = e->next)
+            paint_->AddEdge(e);
+    } catch (const std::bad_alloc&) {
+        // What could not be stored is not painted.
+    }
+}
+
+void CRaster::PaintBits()
+{
+    if (paint_ && bits_ && bits_->BitsValid() && clip_.xmax > clip_.xmin && clip_.ymax > clip_.ymin) {
+        try {
+            paint_->Paint();
+        } catch (const std::bad_alloc&) {
+            // A paint that runs out of memory stops where it is.
+        }
+    }
+    BeginPaint();
+}
+
+int CRaster::PieceCount() const
+{
+    return paint_ ? static_cast<int>(paint_->pieces.size()) : 0;
+}
+
+void CRaster::FillBackground(SRGB color)
+{
+    background_ = rasterpx::Premultiply(color);
+    if (!bits_ || !bits_->BitsValid())
+        return;
+    for (int32_t y = clip_.ymin; y < clip_.ymax; ++y) {
+        uint32_t* row = bits_->Row(y);
+        std::fill(row + clip_.xmin, row + clip_.xmax, background_);
+    }
+}

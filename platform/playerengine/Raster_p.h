@@ -1,0 +1,147 @@
+// Internals of the rasteriser shared by its source files.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "playerengine/Raster.h"
+
+// Premultiplied pixel arithmetic on 0xAARRGGBB words.
+namespace rasterpx {
+
+// v / 255 rounded to nearest, for v up to 255 * 255.
+inline uint32_t Div255(uint32_t v)
+{
+    v += 128;
+    return (v + (v >> 8)) >> 8;
+}
+
+// Both 8-bit channels in bits 0-7 and 16-23 times f / 255.
+inline uint32_t ScalePairs(uint32_t pairs, uint32_t f)
+{
+    uint32_t t = pairs * f + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+// Every channel times f / 255 (f 0..255), rounded.
+inline uint32_t Scale(uint32_t c, uint32_t f)
+{
+    return ScalePairs(c & 0x00ff00ffu, f) | (ScalePairs((c >> 8) & 0x00ff00ffu, f) << 8);
+}
+
+// s OVER d.
+inline uint32_t Over(uint32_t s, uint32_t d)
+{
+    const uint32_t ia = 255 - (s >> 24);
+    if (ia == 0)
+        return s;
+    return s + Scale(d, ia);
+}
+
+inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// Straight ARGB to premultiplied, rounded to nearest.
+inline uint32_t Premultiply(SRGB c)
+{
+    const uint32_t a = c.rgb.alpha;
+    if (a == 255)
+        return c.all;
+    return Pack(a, Div255(c.rgb.red * a), Div255(c.rgb.green * a), Div255(c.rgb.blue * a));
+}
+
+// Premultiplied to straight ARGB (0 stays 0).
+inline SRGB Unpremultiply(uint32_t p)
+{
+    SRGB c;
+    const uint32_t a = p >> 24;
+    if (a == 255 || a == 0) {
+        c.all = a == 0 ? 0 : p;
+        return c;
+    }
+    auto un = [a](uint32_t v) { return static_cast<uint8_t>(std::min<uint32_t>(255, (v * 255 + a / 2) / a)); };
+    c.rgb.alpha = static_cast<uint8_t>(a);
+    c.rgb.red = un((p >> 16) & 255);
+    c.rgb.green = un((p >> 8) & 255);
+    c.rgb.blue = un(p & 255);
+    return c;
+}
+
+} // namespace rasterpx
+
+// A straight piece of an edge in sub-pixels, top first.
+struct RasterPiece {
+    double x;        // at yTop
+    double yTop;
+    double yBot;
+    double dxdy;
+    int32_t c1;      // colour slots (-1: none)
+    int32_t c2;
+    int8_t dir;
+    uint8_t rule;
+};
+
+// Where a pass writes: pixel (x, y) of the buffer is
+// base[(y - originY) * stride + (x - originX)], for (x, y) in region.
+struct RasterTarget {
+    uint32_t* base;
+    int32_t stride;   // in pixels
+    int32_t originX;
+    int32_t originY;
+    SRECT region;     // buffer pixels, not empty
+
+    uint32_t* At(int32_t x, int32_t y) const
+    {
+        return base + static_cast<int64_t>(y - originY) * stride + (x - originX);
+    }
+};
+
+// One stack of colours that are visible together: slots from the top down.
+struct RasterStack {
+    int32_t offset;   // into RasterPaint::stackSlots
+    int32_t count;
+    bool solid;       // every colour is plain solid: `value` is the stack's pixel
+    uint32_t value;
+};
+
+// Colours of a paint and everything the passes share.
+struct RasterPaint {
+    explicit RasterPaint(CRaster* r) : raster(r) {}
+
+    CRaster* raster;
+    std::vector<RasterPiece> pieces;   // sorted by their tops when painting
+    std::vector<RColor*> colours;   // by slot
+
+    // Stacks, interned.
+    std::vector<int32_t> stackSlots;
+    std::vector<RasterStack> stacks;
+    std::vector<int32_t> singleStack;                             // by slot: the stack of that colour alone
+    std::unordered_map<uint64_t, std::vector<int32_t>> stackIndex;   // hash: stack ids
+
+    int32_t SlotOf(RColor* c);
+    void AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2, uint8_t rule);
+    void AddEdge(const REdge* e);
+
+    int32_t InternStack(const int32_t* slots, int32_t count);
+    // The pixels of a stack along a span of a row (premultiplied).
+    void StackSpan(int32_t stack, int32_t x, int32_t y, int32_t n, uint32_t* out, uint32_t* scratch) const;
+
+    void Paint();
+    void PaintLevel(const std::vector<int32_t>& slots, int level, const RasterTarget& target);
+    void PaintLayer(const std::vector<int32_t>& slots, int level, const RasterTarget& parent);
+    void SweepPass(const std::vector<int32_t>& slots, const RasterTarget& target);
+    bool PiecesBounds(const std::vector<int32_t>& slots, SRECT* out) const;
+};
+
+// Shading of one colour along a span of a row: n premultiplied pixels
+// starting at buffer pixel (x, y).
+void RasterShadeSpan(const RColor* c, int32_t x, int32_t y, int32_t n, uint32_t* out);
+// The pixel of a plain solid colour (kind solid, no hatch).
+bool RasterSolidValue(const RColor* c, uint32_t* value);
+// Composites a layer onto the pixels below it with a blend mode.
+void RasterCompositeLayer(const uint32_t* layer, int32_t layerStride, const RasterTarget& dst, const SRECT& rect,
+                          uint8_t mode);

@@ -1,0 +1,637 @@
+#include "playerengine/Raster.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <random>
+#include <string>
+
+#include "RasterTestSupport.h"
+#include "playerengine/BitBuffer.h"
+
+using namespace rastertest;
+
+namespace {
+
+constexpr uint32_t kWhite = 0xffffffffu;
+constexpr uint32_t kRed = 0xffff0000u;
+constexpr uint32_t kBlue = 0xff0000ffu;
+constexpr uint32_t kGreen = 0xff00ff00u;
+
+// A pattern that differs in every byte from pixel to pixel, so that a
+// stray write shows.
+uint32_t Pattern(int32_t x, int32_t y)
+{
+    return Argb(200 + (x * 7 + y) % 50, (x * 13 + y * 5) % 200, (x * 3 + y * 11) % 180, (x + y * 17) % 190);
+}
+
+// Edges and colours made by hand, as a renderer would make them.
+class Scene
+{
+public:
+    explicit Scene(CRaster& raster) : raster_(raster) {}
+    ~Scene()
+    {
+        for (RColor& c : colours_)
+            c.FreeCache();
+    }
+
+    // A solid colour from premultiplied ARGB at a depth.
+    RColor* Solid(uint32_t premultiplied, uint32_t depth, RColor* clipParent = nullptr)
+    {
+        RColor& c = colours_.emplace_back();
+        c.SetUp(&raster_);
+        c.kind = RColor::kindSolid;
+        c.alpha = static_cast<uint16_t>(A(premultiplied));
+        c.red = static_cast<uint16_t>(R(premultiplied));
+        c.green = static_cast<uint16_t>(G(premultiplied));
+        c.blue = static_cast<uint16_t>(B(premultiplied));
+        c.transparent = A(premultiplied) < 255;
+        c.order = uint64_t{depth} << 32;
+        c.clipParent = clipParent;
+        c.BuildCache();
+        return &c;
+    }
+    RColor* Clip(uint32_t depth, RColor* parent = nullptr)
+    {
+        RColor& c = colours_.emplace_back();
+        c.SetUp(&raster_);
+        c.kind = RColor::kindClip;
+        c.transparent = 1;
+        c.order = uint64_t{depth} << 32;
+        c.clipParent = parent ? parent : ClipChainEnd();
+        return &c;
+    }
+    BlendStack* Blend(std::initializer_list<std::pair<int32_t, uint8_t>> levels)
+    {
+        BlendStack& b = blends_.emplace_back();
+        b = BlendStack{};
+        for (auto [depth, mode] : levels) {
+            b.beginDepth[b.count] = depth;
+            b.lastDepth[b.count] = depth;
+            b.mode[b.count] = mode;
+            ++b.count;
+        }
+        return &b;
+    }
+
+    // An edge in sub-pixels, in the order given (turned top first here).
+    void Edge(RColor* c1, RColor* c2, int rule, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        REdge& e = edges_.emplace_back();
+        e = REdge{};
+        e.color1 = c1;
+        e.color2 = c2;
+        e.fillRule = static_cast<uint8_t>(rule);
+        e.isLine = 1;
+        e.dir = 1;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+            e.dir = -1;
+        }
+        e.x0 = x0;
+        e.y0 = y0;
+        e.x1 = x1;
+        e.y1 = y1;
+        e.cx = (x0 + x1) / 2;
+        e.cy = (y0 + y1) / 2;
+        e.next = head_;
+        head_ = &e;
+    }
+    // A closed polygon (sub-pixels), one colour.
+    void Polygon(RColor* c, int rule, const std::vector<std::pair<int32_t, int32_t>>& pts)
+    {
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const auto& a = pts[i];
+            const auto& b = pts[(i + 1) % pts.size()];
+            Edge(c, nullptr, rule, a.first, a.second, b.first, b.second);
+        }
+    }
+    // A rectangle (sub-pixels), clockwise on screen.
+    void Rect(RColor* c, int rule, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        Polygon(c, rule, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+    }
+    // A circle as a polygon of n sides (sub-pixels).
+    void Circle(RColor* c, double cx, double cy, double r, int n = 64)
+    {
+        std::vector<std::pair<int32_t, int32_t>> pts;
+        for (int i = 0; i < n; ++i) {
+            const double t = 2 * M_PI * i / n;
+            pts.emplace_back(static_cast<int32_t>(std::lround(cx + r * std::cos(t))),
+                             static_cast<int32_t>(std::lround(cy + r * std::sin(t))));
+        }
+        Polygon(c, 1, pts);
+    }
+
+    void Paint()
+    {
+        raster_.BeginPaint();
+        raster_.AddEdges(head_);
+        raster_.PaintBits();
+    }
+
+private:
+    CRaster& raster_;
+    std::deque<RColor> colours_;
+    std::deque<REdge> edges_;
+    std::deque<BlendStack> blends_;
+    REdge* head_ = nullptr;
+};
+
+struct Canvas {
+    CBitBuffer bits;
+    CRaster raster;
+    Canvas(int32_t w, int32_t h, bool antialias, uint32_t fill = kWhite)
+    {
+        EXPECT_TRUE(bits.CreateBits(w, h));
+        FillBuffer(bits, fill);
+        raster.Attach(&bits, nullptr, antialias ? 4 : 1);
+        raster.keepExistingPixels = 1;
+    }
+    int S() const { return raster.subPixelFactor; }
+};
+
+// The area of the pixel (px, py) inside the rectangle (pixels).
+double Overlap(int px, int py, double x0, double y0, double x1, double y1)
+{
+    const double w = std::max(0.0, std::min(px + 1.0, x1) - std::max<double>(px, x0));
+    const double h = std::max(0.0, std::min(py + 1.0, y1) - std::max<double>(py, y0));
+    return w * h;
+}
+
+} // namespace
+
+TEST(Raster, RectanglesOnPixelBoundariesPaintExactlyTheirPixels)
+{
+    for (bool aa : {true, false}) {
+        SCOPED_TRACE(aa ? "antialiased" : "aliased");
+        Canvas cv(14, 11, aa);
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 14; ++x)
+                cv.bits.Row(y)[x] = Pattern(x, y);
+        Scene scene(cv.raster);
+        const int S = cv.S();
+        scene.Rect(scene.Solid(kGreen, 1), 1, 3 * S, 2 * S, 9 * S, 7 * S);
+        scene.Rect(scene.Solid(0x80402000u, 2), 2, 10 * S, 1 * S, 13 * S, 10 * S);
+        scene.Paint();
+        Image expected(14, 11);
+        for (int y = 0; y < 11; ++y) {
+            for (int x = 0; x < 14; ++x) {
+                uint32_t p = Pattern(x, y);
+                if (x >= 3 && x < 9 && y >= 2 && y < 7)
+                    p = kGreen;
+                if (x >= 10 && x < 13 && y >= 1 && y < 10)
+                    p = OverCovered(0x80402000u, p, 1.0);
+                expected.at(x, y) = p;
+            }
+        }
+        // Opaque pixels exactly, the half-transparent ones within rounding.
+        ExpectImage(cv.bits, expected, 1, aa ? "aa" : "aliased");
+        for (int y = 0; y < 11; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(cv.bits.Pixel(x, y), expected.at(x, y)) << x << "," << y;
+    }
+}
+
+TEST(Raster, QuarterPixelEdgesCarryKSixteenthsOfTheColour)
+{
+    struct Case {
+        int x0, y0, x1, y1;   // quarter pixels
+    } cases[] = {{9, 6, 27, 21}, {10, 5, 23, 18}, {11, 7, 29, 15}, {4, 4, 8, 8}, {13, 13, 14, 14}};
+    for (const Case& c : cases) {
+        const std::string name = "rect-" + std::to_string(c.x0) + "-" + std::to_string(c.y0) + "-" +
+                                 std::to_string(c.x1) + "-" + std::to_string(c.y1);
+        SCOPED_TRACE(name);
+        Canvas cv(9, 7, true);
+        Scene scene(cv.raster);
+        scene.Rect(scene.Solid(kBlue, 1), 1, c.x0, c.y0, c.x1, c.y1);
+        scene.Paint();
+        Image expected(9, 7, kWhite);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x)
+                expected.at(x, y) = OverCovered(kBlue, kWhite, Overlap(x, y, c.x0 / 4.0, c.y0 / 4.0, c.x1 / 4.0,
+                                                                        c.y1 / 4.0));
+        ExpectImage(cv.bits, expected, 1, name);
+    }
+}
+
+TEST(Raster, WithoutAntialiasingAPixelIsPaintedWhenItsCentreIsInside)
+{
+    // Slopes with binary fractions, so that centres that lie exactly on an
+    // edge are exact in the raster too: such a centre counts as inside on
+    // a left edge and outside on a right edge.
+    const std::vector<std::pair<int32_t, int32_t>> tri = {{1, 1}, {13, 5}, {3, 9}};
+    Canvas cv(15, 11, false);
+    Scene scene(cv.raster);
+    scene.Polygon(scene.Solid(kRed, 1), 1, tri);
+    scene.Paint();
+
+    Image expected(15, 11, kWhite);
+    for (int py = 0; py < 11; ++py) {
+        for (int px = 0; px < 15; ++px) {
+            // Crossings left of or at the centre, on the scanline through it.
+            int crossings = 0;
+            for (size_t i = 0; i < tri.size(); ++i) {
+                auto [xa, ya] = tri[i];
+                auto [xb, yb] = tri[(i + 1) % tri.size()];
+                if (ya > yb) {
+                    std::swap(xa, xb);
+                    std::swap(ya, yb);
+                }
+                // yc = py + 1/2 in [ya, yb): 2ya <= 2py + 1 < 2yb.
+                if (!(2 * ya <= 2 * py + 1 && 2 * py + 1 < 2 * yb))
+                    continue;
+                // x = xa + (yc - ya) (xb - xa) / (yb - ya) <= px + 1/2, times 2 (yb - ya):
+                const int64_t lhs = int64_t{2} * xa * (yb - ya) + int64_t{2 * py + 1 - 2 * ya} * (xb - xa);
+                const int64_t rhs = int64_t{2 * px + 1} * (yb - ya);
+                crossings += lhs <= rhs;
+            }
+            if (crossings & 1)
+                expected.at(px, py) = kRed;
+        }
+    }
+    ExpectImage(cv.bits, expected, 0, "triangle");
+}
+
+TEST(Raster, FillRules)
+{
+    struct Case {
+        const char* name;
+        int rule;
+        bool secondReversed;
+        bool overlapPainted;
+    } cases[] = {
+        {"even-odd", 1, false, false},
+        {"nonzero, same direction", 2, false, true},
+        {"nonzero, opposite directions", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas cv(12, 8, true);
+        Scene scene(cv.raster);
+        RColor* red = scene.Solid(kRed, 1);
+        scene.Rect(red, c.rule, 4, 4, 28, 28);
+        if (c.secondReversed)
+            scene.Polygon(red, c.rule, {{16, 8}, {16, 24}, {44, 24}, {44, 8}});
+        else
+            scene.Rect(red, c.rule, 16, 8, 44, 24);
+        scene.Paint();
+        WriteBuffer(cv.bits, std::string("rule-") + std::to_string(c.rule) + (c.secondReversed ? "-reversed" : ""));
+        EXPECT_EQ(cv.bits.Pixel(2, 2), kRed);                               // first only
+        EXPECT_EQ(cv.bits.Pixel(9, 3), kRed);                               // second only
+        EXPECT_EQ(cv.bits.Pixel(5, 3), c.overlapPainted ? kRed : kWhite);   // both
+        EXPECT_EQ(cv.bits.Pixel(11, 7), kWhite);
+    }
+}
+
+TEST(Raster, FillsMeetingInsideAPixelLeaveNoSeam)
+{
+    // Red and blue meet at x = 10.25 px: once as two squares, once as one
+    // edge with a colour on each side.
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "one edge, two colours" : "two squares");
+        Canvas cv(20, 8, true);
+        Scene scene(cv.raster);
+        RColor* red = scene.Solid(kRed, 1);
+        RColor* blue = scene.Solid(kBlue, shared ? 1 : 2);
+        if (shared) {
+            scene.Edge(nullptr, red, 0, 8, 4, 8, 28);       // red's left side
+            scene.Edge(red, blue, 0, 41, 4, 41, 28);        // the shared edge
+            scene.Edge(blue, nullptr, 0, 72, 4, 72, 28);    // blue's right side
+        } else {
+            scene.Rect(red, 1, 8, 4, 41, 28);
+            scene.Rect(blue, 1, 41, 4, 72, 28);
+        }
+        scene.Paint();
+        Image expected(20, 8, kWhite);
+        for (int y = 1; y < 7; ++y) {
+            for (int x = 2; x < 18; ++x)
+                expected.at(x, y) = x < 10 ? kRed : kBlue;
+            expected.at(10, y) = Argb(255, 64, 0, 191);
+        }
+        ExpectImage(cv.bits, expected, 1, shared ? "shared-edge" : "two-squares");
+        for (int y = 1; y < 7; ++y)
+            EXPECT_EQ(A(cv.bits.Pixel(10, y)), 255);
+    }
+}
+
+TEST(Raster, CheckerboardOfRuleZeroEdgesHasNoWhiteInside)
+{
+    // 10 x 10 cells of 11 x 11 sub-pixels (2.75 px): cell edges fall inside
+    // pixels in both directions.
+    const int cell = 11, n = 10, x0 = 6, y0 = 5;
+    Canvas cv(32, 32, true);
+    Scene scene(cv.raster);
+    RColor* red = scene.Solid(kRed, 1);
+    RColor* blue = scene.Solid(kBlue, 1);
+    auto colourOf = [&](int i, int j) -> RColor* {
+        if (i < 0 || i >= n || j < 0 || j >= n)
+            return nullptr;
+        return ((i + j) & 1) ? blue : red;
+    };
+    for (int j = 0; j < n; ++j)
+        for (int k = 0; k <= n; ++k)
+            scene.Edge(colourOf(k - 1, j), colourOf(k, j), 0, x0 + k * cell, y0 + j * cell, x0 + k * cell,
+                       y0 + (j + 1) * cell);
+    scene.Paint();
+    WriteBuffer(cv.bits, "checkerboard");
+    // Every pixel wholly inside the board is red and blue only.
+    const int first = (x0 + 3) / 4, lastX = (x0 + n * cell) / 4, firstY = (y0 + 3) / 4, lastY = (y0 + n * cell) / 4;
+    for (int y = firstY; y < lastY; ++y) {
+        for (int x = first; x < lastX; ++x) {
+            const uint32_t p = cv.bits.Pixel(x, y);
+            EXPECT_EQ(A(p), 255) << x << "," << y;
+            EXPECT_EQ(G(p), 0) << x << "," << y;
+            EXPECT_NEAR(R(p) + B(p), 255, 1) << x << "," << y;
+        }
+    }
+}
+
+TEST(Raster, HigherOrdersPaintOverLowerOnes)
+{
+    // Three overlapping squares, added in every order; the last is half
+    // transparent and composites over the one below.
+    const uint32_t halfGreen = 0x80008000u;
+    int perms[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    for (auto& perm : perms) {
+        Canvas cv(10, 10, true);
+        Scene scene(cv.raster);
+        RColor* colours[3] = {scene.Solid(kRed, 1), scene.Solid(kBlue, 2), scene.Solid(halfGreen, 3)};
+        const int offsets[3] = {0, 8, 16};
+        for (int k : perm)
+            scene.Rect(colours[k], 1, offsets[k], offsets[k], offsets[k] + 20, offsets[k] + 20);
+        scene.Paint();
+        Image expected(10, 10, kWhite);
+        for (int y = 0; y < 10; ++y) {
+            for (int x = 0; x < 10; ++x) {
+                uint32_t p = kWhite;
+                if (x < 5 && y < 5)
+                    p = kRed;
+                if (x >= 2 && x < 7 && y >= 2 && y < 7)
+                    p = kBlue;
+                if (x >= 4 && y >= 4 && x < 9 && y < 9)
+                    p = OverCovered(halfGreen, p, 1.0);
+                expected.at(x, y) = p;
+            }
+        }
+        ExpectImage(cv.bits, expected, 1,
+                    "order-" + std::to_string(perm[0]) + std::to_string(perm[1]) + std::to_string(perm[2]));
+    }
+}
+
+TEST(Raster, ClipColoursLimitTheColoursThatNameThem)
+{
+    Canvas cv(40, 40, true);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            cv.bits.Row(y)[x] = Pattern(x, y);
+    Scene scene(cv.raster);
+    // A circle of radius 12 px at (20, 20), and inside it a rectangle clip
+    // of the left half: the red square shows only where both are.
+    RColor* circle = scene.Clip(5);
+    RColor* half = scene.Clip(6, circle);
+    scene.Circle(circle, 80, 80, 48, 96);
+    scene.Rect(half, 1, 0, 0, 80, 160);
+    RColor* red = scene.Solid(kRed, 7, half);
+    scene.Rect(red, 1, 0, 0, 160, 160);
+    // An unclipped colour paints as usual.
+    scene.Rect(scene.Solid(kBlue, 8), 1, 148, 148, 160, 160);
+    scene.Paint();
+    WriteBuffer(cv.bits, "clip");
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const double dx = x + 0.5 - 20, dy = y + 0.5 - 20;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (x >= 37 && y >= 37) {
+                EXPECT_EQ(cv.bits.Pixel(x, y), kBlue);
+            } else if (d > 12.8 || x >= 20) {
+                EXPECT_EQ(cv.bits.Pixel(x, y), Pattern(x, y)) << x << "," << y;
+            } else if (d < 11.2 && x < 19) {
+                EXPECT_EQ(cv.bits.Pixel(x, y), kRed) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Raster, BlendLayersCompositeWithTheirModes)
+{
+    // A layer holding one opaque or half transparent colour over an opaque
+    // colour below, both over the whole buffer. Expected values from the
+    // modes' definitions, straight colour channels 0..1.
+    auto straight = [](uint32_t p, int shift) { return A(p) ? ((p >> shift) & 255) / double(A(p)) : 0.0; };
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        uint32_t below;
+        uint32_t layer;   // premultiplied
+    } cases[] = {
+        {"layer", blendLayer, kWhite, 0x80800000u},
+        {"multiply grey over red", blendMultiply, kRed, 0xff808080u},
+        {"multiply", blendMultiply, 0xff3080c0u, 0xffc08040u},
+        {"screen", blendScreen, 0xff3080c0u, 0xffc08040u},
+        {"lighten", blendLighten, 0xff3080c0u, 0xffc08040u},
+        {"darken", blendDarken, 0xff3080c0u, 0xffc08040u},
+        {"difference", blendDifference, 0xff3080c0u, 0xffc08040u},
+        {"add", blendAdd, 0xff3080c0u, 0xffc08040u},
+        {"subtract", blendSubtract, 0xff3080c0u, 0xffc08040u},
+        {"invert", blendInvert, 0xff3080c0u, 0xffc08040u},
+        {"overlay", blendOverlay, 0xff3080c0u, 0xffc08040u},
+        {"hard light", blendHardLight, 0xff3080c0u, 0xffc08040u},
+        {"half multiply", blendMultiply, 0xff3080c0u, 0x80602010u},
+        {"half subtract", blendSubtract, 0xff3080c0u, 0x80602010u},
+        {"half invert", blendInvert, 0xff3080c0u, 0x80602010u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas cv(4, 4, true, 0xff000000u);
+        Scene scene(cv.raster);
+        scene.Rect(scene.Solid(c.below, 1), 1, 0, 0, 16, 16);
+        RColor* top = scene.Solid(c.layer, 3);
+        top->blend = scene.Blend({{2, c.mode}});
+        scene.Rect(top, 1, 0, 0, 16, 16);
+        scene.Paint();
+
+        const double as = A(c.layer) / 255.0;
+        uint32_t expected = 0xff000000u;
+        for (int shift : {16, 8, 0}) {
+            const double s = straight(c.layer, shift), d = straight(c.below, shift);
+            double b = 0;   // the blended colour where both are
+            switch (c.mode) {
+            case blendLayer: b = s; break;
+            case blendMultiply: b = s * d; break;
+            case blendScreen: b = s + d - s * d; break;
+            case blendLighten: b = std::max(s, d); break;
+            case blendDarken: b = std::min(s, d); break;
+            case blendDifference: b = std::abs(s - d); break;
+            case blendAdd: b = std::min(1.0, s + d); break;
+            case blendSubtract: b = std::max(0.0, d - s); break;
+            case blendInvert: b = 1 - d; break;
+            case blendOverlay: b = d <= 0.5 ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d); break;
+            case blendHardLight: b = s <= 0.5 ? 2 * s * d : 1 - 2 * (1 - s) * (1 - d); break;
+            }
+            // Over an opaque colour below: (1 - as) d + as b.
+            const double v = (c.mode == blendAdd) ? std::min(1.0, d + s * as) : (1 - as) * d + as * b;
+            expected |= static_cast<uint32_t>(std::lround(v * 255)) << shift;
+        }
+        Image img(4, 4, expected);
+        ExpectImage(cv.bits, img, 1, std::string("blend-") + std::to_string(c.mode) + "-" + std::to_string(A(c.layer)));
+    }
+}
+
+TEST(Raster, AlphaAndEraseActOnTheEnclosingLayer)
+{
+    struct Case {
+        const char* name;
+        uint8_t mode;
+        bool nested;
+    } cases[] = {{"alpha", blendAlpha, true}, {"erase", blendErase, true}, {"alpha outermost", blendAlpha, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas cv(8, 4, true);
+        Scene scene(cv.raster);
+        RColor* red = scene.Solid(kRed, 3);
+        RColor* mask = scene.Solid(0x80000000u, 5);   // half transparent black, over the left half
+        if (c.nested) {
+            red->blend = scene.Blend({{2, blendLayer}});
+            mask->blend = scene.Blend({{2, blendLayer}, {4, c.mode}});
+        } else {
+            mask->blend = scene.Blend({{4, c.mode}});
+        }
+        scene.Rect(red, 1, 0, 0, 32, 16);
+        scene.Rect(mask, 1, 0, 0, 16, 16);
+        scene.Paint();
+        Image expected(8, 4, kRed);
+        const uint32_t halfRed = OverCovered(0x80800000u, kWhite, 1.0);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                if (!c.nested)
+                    continue;   // the mask paints nothing
+                if (c.mode == blendAlpha)
+                    expected.at(x, y) = x < 4 ? halfRed : kWhite;
+                else
+                    expected.at(x, y) = x < 4 ? halfRed : kRed;
+            }
+        }
+        ExpectImage(cv.bits, expected, 1, std::string("mask-") + c.name);
+    }
+}
+
+TEST(Raster, BackgroundFillsTheClipUnlessExistingPixelsAreKept)
+{
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(10, 6));
+    FillBuffer(bits, 0xff102030u);
+    CRaster raster;
+    SRECT clip{2, 8, 1, 5};
+    raster.Attach(&bits, &clip, 4);
+    raster.FillBackground(SRGB{{0, 0, 255, 128}});   // half transparent red, straight
+    const uint32_t bg = bits.Pixel(3, 3);
+    EXPECT_EQ(bg, Argb(128, 128, 0, 0));
+    Scene scene(raster);
+    scene.Rect(scene.Solid(kBlue, 1), 1, 16, 8, 40, 16);   // (4, 2) to (10, 4): beyond the clip on the right
+    scene.Paint();
+    Image expected(10, 6, 0xff102030u);
+    for (int y = 1; y < 5; ++y)
+        for (int x = 2; x < 8; ++x)
+            expected.at(x, y) = (x >= 4 && y >= 2 && y < 4) ? kBlue : bg;
+    ExpectImage(bits, expected, 0, "background");
+
+    // Without keeping pixels, a paint starts from the background again.
+    FillBuffer(bits, 0xff102030u);
+    scene.Paint();
+    ExpectImage(bits, expected, 0, "background-again");
+}
+
+TEST(Raster, HugeCoordinatesPaintWhatTheyCover)
+{
+    Canvas cv(16, 8, true);
+    Scene scene(cv.raster);
+    const int32_t big = 0x40000000;
+    scene.Rect(scene.Solid(kRed, 1), 1, -big, -big, big, 16);            // everything above y = 4 px
+    scene.Rect(scene.Solid(kBlue, 2), 1, 40, 20, big, big);              // right of x = 10 px, below y = 5 px
+    scene.Rect(scene.Solid(kGreen, 3), 1, -big, 0, -big + 1, big);      // a sliver far left: nothing
+    scene.Paint();
+    Image expected(16, 8, kWhite);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            expected.at(x, y) = y < 4 ? kRed : (x >= 10 && y >= 5 ? kBlue : kWhite);
+    ExpectImage(cv.bits, expected, 0, "huge");
+}
+
+TEST(Raster, FastPathsMatchThePlainSweep)
+{
+    std::mt19937 rng(1234);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const bool aa = round % 4 != 3;
+        Canvas fast(48, 40, aa), plain(48, 40, aa);
+        plain.raster.plainSweep = 1;
+        Scene a(fast.raster), b(plain.raster);
+        std::uniform_int_distribution<int32_t> coord(-20, aa ? 210 : 52);
+        std::uniform_int_distribution<uint32_t> channel(0, 255);
+        for (int k = 0; k < 8; ++k) {
+            const uint32_t alpha = k % 3 == 0 ? 255 : channel(rng);
+            auto pm = [&](uint32_t v) { return (v * alpha + 127) / 255; };
+            const uint32_t colour = Argb(alpha, pm(channel(rng)), pm(channel(rng)), pm(channel(rng)));
+            const int rule = static_cast<int>(rng() % 3);
+            std::vector<std::pair<int32_t, int32_t>> pts;
+            for (int i = 0; i < 5; ++i)
+                pts.emplace_back(coord(rng), coord(rng));
+            a.Polygon(a.Solid(colour, k + 1), rule == 0 ? 1 : rule, pts);
+            b.Polygon(b.Solid(colour, k + 1), rule == 0 ? 1 : rule, pts);
+        }
+        a.Paint();
+        b.Paint();
+        ExpectImage(fast.bits, FromBuffer(plain.bits), 0, "random-" + std::to_string(round));
+    }
+}
+
+TEST(Raster, LinearRampIsReadAtPixelCentres)
+{
+    // Gradient space x = 128 (px + 1/2) - 16384: ramp position px.
+    Canvas cv(300, 2, true, 0);
+    Scene scene(cv.raster);
+    RColor* g = scene.Solid(kWhite, 1);
+    g->kind = RColor::kindGradient;
+    g->fillType = 0x10;
+    g->transparent = 1;
+    g->ramp.count = 2;
+    g->ramp.ratio[0] = 0;
+    g->ramp.ratio[1] = 255;
+    g->ramp.color[0].all = 0xff000000u;
+    g->ramp.color[1].all = 0x00ffffffu;
+    g->invMatrix = MATRIX{128 << 16, 0, 0, 0, -16384 * 256, 0};
+    ASSERT_TRUE(g->BuildCache());
+    scene.Rect(g, 1, 0, 0, 1200, 8);
+    scene.Paint();
+    Image expected(300, 2);
+    for (int x = 0; x < 300; ++x) {
+        const int i = std::min(x, 255);
+        const int a = 255 - i;
+        for (int y = 0; y < 2; ++y)
+            expected.at(x, y) = Argb(a, (i * a + 127) / 255, (i * a + 127) / 255, (i * a + 127) / 255);
+    }
+    ExpectImage(cv.bits, expected, 1, "ramp");
+}
+
+TEST(BitBuffer, SizesAndLocks)
+{
+    CBitBuffer bits;
+    EXPECT_FALSE(bits.CreateBits(0, 10));
+    EXPECT_FALSE(bits.CreateBits(40000, 10));
+    EXPECT_FALSE(bits.CreateBits(30000, 30000));
+    ASSERT_TRUE(bits.CreateBits(5, 3));
+    EXPECT_EQ(bits.rowBytes(), 32);
+    EXPECT_EQ(bits.Pixel(4, 2), 0u);
+    EXPECT_NE(bits.LockBits(), nullptr);
+    EXPECT_FALSE(bits.FreeBits());
+    EXPECT_FALSE(bits.CreateBits(6, 6));
+    bits.UnlockBits();
+    bits.UnlockBits();
+    EXPECT_EQ(bits.LockCount(), 0);
+    EXPECT_TRUE(bits.FreeBits());
+    EXPECT_FALSE(bits.BitsValid());
+}
