@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "Geometry/GraphicEffectList.h"
 #include "Geometry/ShapeFeatures.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "SWFExport/GraphicEffectSwf.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -116,6 +118,10 @@ void CMovieBuilder::DrawObject(CKestoObject* object, int ratio, const CString* n
         if (effects->Supports(GraphicEffectInstance::kSupportsOpaqueBackground) && p->cacheAsBitmap &&
             !effects->Get32BitsFlag())
           p->cacheBackground = effects->GetMatteColor();
+      }
+      if (effects->Supports(GraphicEffectInstance::kSupportsFilters) && GetEnabledEffectSize(effects->GetFilters()) > 0) {
+        context->filterLists.push_back(std::make_unique<GraphicEffectSwfList>(effects->GetFilters()));
+        p->filters = context->filterLists.back().get();
       }
     }
   }
