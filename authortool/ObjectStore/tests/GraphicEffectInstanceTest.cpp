@@ -4,6 +4,7 @@
 
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/tests/EffectOwner.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "mivrel/Collections.h"
 
@@ -238,4 +239,18 @@ TEST(GraphicEffectInstance, SaveWarnings)
     plain.GetComponentVisibleInfo(has, visible);
     EXPECT_FALSE(has);
     EXPECT_TRUE(visible);
+}
+
+TEST(GraphicEffectInstance, LiveStageFilterObjectsAreRecorded)
+{
+    CStagePlayer player;
+    FilterList list = Filters({2});
+    CGraphicEffect* glow = GetGraphicEffectAt(list.get(), 0);
+    const int64_t made = glow->CreateASFilter(&player.FilterScripts());
+    ASSERT_EQ(player.m_asObjects.size(), 1u);
+    EXPECT_EQ(player.m_asObjects[0].className, "kesto.filters.GlowFilter");
+    ASSERT_EQ(player.m_asObjects[0].arguments.size(), 8u);
+    EXPECT_EQ(player.m_atoms[static_cast<size_t>(player.m_asObjects[0].arguments[0])], "number 16711680");
+    EXPECT_EQ(player.m_atoms[static_cast<size_t>(player.m_asObjects[0].arguments[7])], "false");
+    EXPECT_EQ(player.m_atoms[static_cast<size_t>(made)], "object 0");
 }
