@@ -7,11 +7,48 @@
 #
 # Include paths name their area: "mivrel/Archive.h", "Geometry/Shape.h",
 # "AnimationCore/...", so the roots of the tree are on every include path.
+#
+# Build speed (scripts/build-times measures it):
+#   KESTO_UNITY  compiles the sources of each target in batches of
+#                KESTO_UNITY_BATCH_SIZE files; OFF compiles every file on its
+#                own, for working on a single file.
+#   KESTO_PCH    precompiles GoogleTest and the standard library once for all
+#                test executables, and the standard library once for all
+#                libraries, fuzz targets and benchmarks.
+#   KESTO_LINKER links with the named linker (-fuse-ld=) when the compiler
+#                can use it.
+# File-local names (anonymous namespaces, statics, macros) must therefore be
+# unique within a target: a batch compiles several files as one.
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
+option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
+set(KESTO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+option(KESTO_PCH "Precompile the widely included system headers" ON)
+set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
+
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(KESTO_WERROR)
   list(APPEND KESTO_WARNINGS -Werror)
+endif()
+
+set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
+if(KESTO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC takes every file of a batch for a header and warns of each class that
+  # uses a file-local type; the warning means nothing there.
+  list(APPEND KESTO_WARNINGS -Wno-subobject-linkage)
+endif()
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KESTO_UNITY_BATCH_SIZE})
+
+if(KESTO_LINKER)
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS "-fuse-ld=${KESTO_LINKER}")
+  check_cxx_source_compiles("int main() { return 0; }" KESTO_LINKER_WORKS)
+  unset(CMAKE_REQUIRED_LINK_OPTIONS)
+  if(KESTO_LINKER_WORKS)
+    add_link_options("-fuse-ld=${KESTO_LINKER}")
+  else()
+    message(STATUS "Linker ${KESTO_LINKER} does not work here: using the compiler's default")
+  endif()
 endif()
 
 if(KESTO_SANITIZE)
@@ -25,6 +62,101 @@ if(KESTO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Precompiled headers: kesto_pch_tests (GoogleTest and the standard library)
+# serves every test executable, kesto_pch_std (the standard library) every
+# other target of ours; each is compiled once and reused. A precompiled header
+# only serves compilations of the same code model, so targets that take -fPIC
+# from what they link (Qt asks for it) go without, and so do C sources.
+set(KESTO_PCH_STD_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>)
+
+# ccache can cache compilations that use a precompiled header only when told
+# to overlook the header's defines, time macros and fresh time stamps.
+if(KESTO_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+  set(_kesto_ccache_env "${CMAKE_COMMAND}" -E env
+    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime")
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_kesto_ccache_env} ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
+# Called once GoogleTest is found.
+function(kesto_pch_targets)
+  if(NOT KESTO_PCH)
+    return()
+  endif()
+  set(empty "${CMAKE_BINARY_DIR}/kesto_pch.cpp")
+  if(NOT EXISTS "${empty}")
+    file(WRITE "${empty}" "// Compiled only to build the shared precompiled headers.\n")
+  endif()
+  add_library(kesto_pch_std OBJECT "${empty}")
+  target_precompile_headers(kesto_pch_std PRIVATE ${KESTO_PCH_STD_HEADERS})
+  add_library(kesto_pch_tests OBJECT "${empty}")
+  target_link_libraries(kesto_pch_tests PRIVATE GTest::gtest)
+  target_precompile_headers(kesto_pch_tests PRIVATE <gtest/gtest.h> ${KESTO_PCH_STD_HEADERS})
+endfunction()
+
+# Whether <target>, or anything whose usage requirements it takes, compiles
+# with -fPIC.
+function(_kesto_takes_pic target out)
+  set(${out} FALSE PARENT_SCOPE)
+  get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+  get_target_property(opts ${target} COMPILE_OPTIONS)
+  get_target_property(todo ${target} LINK_LIBRARIES)
+  if(pic OR "${opts}" MATCHES "-fPIC")
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  set(seen "")
+  while(todo)
+    list(POP_FRONT todo t)
+    if(t MATCHES "^Qt[0-9]*::")
+      # Qt's imported targets are seen only in the folders that find Qt.
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(t MATCHES "^\\$<|^::@" OR NOT TARGET "${t}" OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen "${t}")
+    get_target_property(pic ${t} INTERFACE_POSITION_INDEPENDENT_CODE)
+    get_target_property(opts ${t} INTERFACE_COMPILE_OPTIONS)
+    if(pic OR "${opts}" MATCHES "-fPIC")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    get_target_property(links ${t} INTERFACE_LINK_LIBRARIES)
+    if(links)
+      list(APPEND todo ${links})
+    endif()
+  endwhile()
+endfunction()
+
+function(_kesto_use_pch name kind)
+  if(NOT TARGET kesto_pch_${kind})
+    return()
+  endif()
+  _kesto_takes_pic(${name} pic)
+  if(pic)
+    return()
+  endif()
+  get_target_property(sources ${name} SOURCES)
+  get_target_property(dir ${name} SOURCE_DIR)
+  list(FILTER sources INCLUDE REGEX "\\.c$")
+  if(sources)
+    set_source_files_properties(${sources} DIRECTORY "${dir}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM kesto_pch_${kind})
+endfunction()
+
+# Chooses the precompiled header once every target and link is known.
+function(_kesto_pch name kind)
+  if(KESTO_PCH)
+    # The arguments of a deferred call are read when it runs: pass the values.
+    cmake_language(EVAL CODE
+      "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _kesto_use_pch [[${name}]] [[${kind}]])")
+  endif()
+endfunction()
 
 function(_kesto_label out)
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -47,6 +179,7 @@ function(kesto_library name)
     "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PUBLIC ${A_DEPENDS} PRIVATE ${A_PRIVATE_DEPENDS})
+  _kesto_pch(${name} std)
 endfunction()
 
 function(kesto_test name)
@@ -59,6 +192,7 @@ function(kesto_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} kesto_test_main)
+  _kesto_pch(${name} tests)
   # The test main gives every case its own scratch folder (KESTO_TEST_ROOT) and
   # runs Qt offscreen; see testing/TestMain.cpp.
   gtest_discover_tests(${name}
@@ -79,6 +213,7 @@ function(kesto_fuzzer name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS})
+  _kesto_pch(${name} std)
   if(KESTO_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
@@ -102,6 +237,7 @@ function(kesto_benchmark name)
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} benchmark::benchmark benchmark::benchmark_main)
+  _kesto_pch(${name} std)
 endfunction()
 
 # Adds every folder below the given roots that holds a CMakeLists.txt and whose

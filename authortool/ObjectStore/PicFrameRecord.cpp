@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr KsaSchemaTable kSchemas = ksaschemas::kPicFrame;
+constexpr KsaSchemaTable kFrameSchemas = ksaschemas::kPicFrame;
 
 CSketchDoc* SketchDocOf(const CArchive& ar)
 {
@@ -314,7 +314,7 @@ void CPicFrame::DeleteHints()
 
 void CPicFrame::SerializeCString(CArchive& ar, int schema, CString& text)
 {
-    CKsaVersion::SerializeCString(ar, schema, text, kSchemas, ksaschemas::kPicFrameUnicode);
+    CKsaVersion::SerializeCString(ar, schema, text, kFrameSchemas, ksaschemas::kPicFrameUnicode);
 }
 
 void CPicFrame::Serialize(CArchive& ar)
@@ -328,7 +328,7 @@ void CPicFrame::Serialize(CArchive& ar)
 
 void CPicFrame::StoreRecord(CArchive& ar)
 {
-    const uint8_t schema = CKsaVersion::SchemaForStore(kSchemas, ar);
+    const uint8_t schema = CKsaVersion::SchemaForStore(kFrameSchemas, ar);
     ar << schema << static_cast<uint16_t>(m_duration) << static_cast<uint16_t>(m_keyMode)
        << static_cast<int16_t>(m_acceleration);
 
@@ -360,9 +360,9 @@ void CPicFrame::StoreRecord(CArchive& ar)
     CString spare;
     SerializeCString(ar, schema, spare);
     ar << int32_t{1} << int32_t{sound ? sound->m_effect : 0};
-    if (schema >= CKsaVersion::SchemaForVersion(kSchemas, 6))
+    if (schema >= CKsaVersion::SchemaForVersion(kFrameSchemas, 6))
         ar << int32_t{m_bookmark ? 1 : 0};
-    if (schema >= CKsaVersion::SchemaForVersion(kSchemas, 8)) {
+    if (schema >= CKsaVersion::SchemaForVersion(kFrameSchemas, 8)) {
         RecomputeHasCustomEase();
         ar << int32_t{m_useSingleEaseCurve ? 1 : 0} << int32_t{m_hasCustomEase ? 1 : 0};
         if (m_hasCustomEase) {
@@ -374,7 +374,7 @@ void CPicFrame::StoreRecord(CArchive& ar)
             }
         }
     }
-    if (schema >= CKsaVersion::SchemaForVersion(kSchemas, 10)) {
+    if (schema >= CKsaVersion::SchemaForVersion(kFrameSchemas, 10)) {
         if (GetSpanType() == kMotionSpan) {
             SerializeCString(ar, schema, m_motionXml);
             ar << m_motionFlags << m_tweenInstanceName;
@@ -511,7 +511,7 @@ void CPicFrame::LoadRecord(CArchive& ar)
             SetAcceleration(value);
     }
     LoadSound(ar, schema);
-    CKsaVersion::CheckSchema(kSchemas, schema);
+    CKsaVersion::CheckSchema(kFrameSchemas, schema);
 
     if (schema >= 9) {
         SerializeCString(ar, schema, m_label);
@@ -576,7 +576,7 @@ void CPicFrame::LoadRecord(CArchive& ar)
         ar >> bookmark;
         m_bookmark = bookmark != 0;
     }
-    CKsaVersion::CheckSchema(kSchemas, schema);
+    CKsaVersion::CheckSchema(kFrameSchemas, schema);
 
     if (schema >= 24) {
         int32_t single = 0;

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr KsaSchemaTable kSchemas = ksaschemas::kPicLayer;
+constexpr KsaSchemaTable kLayerSchemas = ksaschemas::kPicLayer;
 constexpr uint8_t kKindGuided = 2;
 
 // Layers a record named as parent that have no place yet.
@@ -65,7 +65,7 @@ void CPicLayer::ForgetParentReference(const CPicObj* layer)
 
 void CPicLayer::SerializeCString(CArchive& ar, int schema, CString& text)
 {
-    CKsaVersion::SerializeCString(ar, schema, text, kSchemas, ksaschemas::kPicLayerUnicode);
+    CKsaVersion::SerializeCString(ar, schema, text, kLayerSchemas, ksaschemas::kPicLayerUnicode);
 }
 
 void CPicLayer::Serialize(CArchive& ar)
@@ -79,7 +79,7 @@ void CPicLayer::Serialize(CArchive& ar)
 
 void CPicLayer::StoreRecord(CArchive& ar)
 {
-    const uint8_t schema = CKsaVersion::SchemaForStore(kSchemas, ar);
+    const uint8_t schema = CKsaVersion::SchemaForStore(kLayerSchemas, ar);
     ar << schema;
     SerializeCString(ar, schema, m_name);
     ar << static_cast<uint8_t>(m_current) << static_cast<uint8_t>(m_hidden) << static_cast<uint8_t>(m_locked)
@@ -190,7 +190,7 @@ void CPicLayer::LoadRecord(CArchive& ar)
         ar >> autoNamed;
         m_autoNamed = autoNamed != 0;
     }
-    CKsaVersion::CheckSchema(kSchemas, schema);
+    CKsaVersion::CheckSchema(kLayerSchemas, schema);
     if (schema == 12 && (m_layerType == 5 || m_layerType == 6)) {
         m_animationType = m_layerType == 5 ? 1 : 2;
         m_layerType = normalType;

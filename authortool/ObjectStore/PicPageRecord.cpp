@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr KsaSchemaTable kSchemas = ksaschemas::kPicPage;
+constexpr KsaSchemaTable kPicPageSchemas = ksaschemas::kPicPage;
 
 CString NumberedName(const char* key, int number)
 {
@@ -73,7 +73,7 @@ void CPicPage::Serialize(CArchive& ar)
 
 void CPicPage::StoreRecord(CArchive& ar)
 {
-    const uint8_t schema = CKsaVersion::SchemaForStore(kSchemas, ar);
+    const uint8_t schema = CKsaVersion::SchemaForStore(kPicPageSchemas, ar);
     ar << schema << static_cast<uint16_t>(m_nextLayerID);
     if (schema >= 5)
         ar << static_cast<uint16_t>(m_nextFolderID);
@@ -96,7 +96,7 @@ void CPicPage::LoadRecord(CArchive& ar)
         ar >> id;
         m_nextFolderID = id;
     }
-    CKsaVersion::CheckSchema(kSchemas, schema);
+    CKsaVersion::CheckSchema(kPicPageSchemas, schema);
     if (schema <= 1)
         FixF3GuideMaskLayers();
     if (schema == 7)

@@ -4,6 +4,7 @@
 #include "ObjectStore/PicShape.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
@@ -499,7 +500,7 @@ bool CPicShape::ComputeHighlight(StageDisplayObject* d, CStagePlayer* player, bo
 
 void CPicShape::PrepareSelectionFeedback(StageDisplayObject* d)
 {
-    d->m_calls.push_back("PrepareSelectionFeedback");
+    d->m_calls.emplace_back(std::string_view("PrepareSelectionFeedback"));
 }
 
 void CPicShape::RecordSelf(CStagePlayer* player)

@@ -2,6 +2,8 @@
 // The names of its font are in TextStyleFonts.cpp.
 #include "ObjectStore/TextStyle.h"
 
+#include "ObjectStore/TextStyle_p.h"
+
 #include "FontManagement/FontManagerBase.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Colors.h"
@@ -16,10 +18,8 @@ bool CTextStyle::lastStyleReadWasUnicode = false;
 
 namespace {
 
-FontaroFontManagerBase* Fonts()
-{
-    return FontaroFontManagerBase::GetInstance();
-}
+using textstyle_detail::EndsWithStar;
+using textstyle_detail::Fonts;
 
 uint8_t Flag(int value)
 {
@@ -44,11 +44,6 @@ const CString& DefaultFontName()
         s_looked = true;
     }
     return s_name;
-}
-
-bool EndsWithStar(const CString& name)
-{
-    return !name.IsEmpty() && name[name.GetLength() - 1] == u'*';
 }
 
 }  // namespace

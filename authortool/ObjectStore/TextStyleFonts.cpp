@@ -3,6 +3,8 @@
 // font from a name with bold and italic, and the chained substitute font.
 #include "ObjectStore/TextStyle.h"
 
+#include "ObjectStore/TextStyle_p.h"
+
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/standin/FontElem.h"
@@ -11,15 +13,8 @@
 
 namespace {
 
-FontaroFontManagerBase* Fonts()
-{
-    return FontaroFontManagerBase::GetInstance();
-}
-
-bool EndsWithStar(const CString& name)
-{
-    return !name.IsEmpty() && name[name.GetLength() - 1] == u'*';
-}
+using textstyle_detail::EndsWithStar;
+using textstyle_detail::Fonts;
 
 const char16_t* const kGenericNames[] = {
     u"_sans", u"_serif", u"_typewriter", u"_\u30B4\u30B7\u30C3\u30AF", u"_\u7B49\u5E45", u"_\u660E\u671D",

@@ -59,7 +59,8 @@ TEST(DeferCloseTest, WithoutFactoryAGuardIsStillGiven)
 {
     auto guard = ksadocmodel::GetDeferClose(FakeDoc(1));
     ASSERT_NE(guard, nullptr);
-    EXPECT_EQ(typeid(*guard), typeid(DeferClose));
+    const auto& given = *guard;
+    EXPECT_EQ(typeid(given), typeid(DeferClose));
     guard.reset();  // ending it does nothing
 }
 

@@ -96,7 +96,18 @@ public:
         if (index < 0 || count <= 0 || index >= GetSize())
             return;
         int last = index + count > GetSize() ? GetSize() : index + count;
+// GCC 12 reports a false out-of-bounds copy in vector::erase once this is
+// inlined into a caller that knows the array's capacity but not its size.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
         m_data.erase(m_data.begin() + index, m_data.begin() + last);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
 
     auto begin() { return m_data.begin(); }

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace {
+namespace bezier_curve_list_tests {
 
 CBezierCurveDef* NewCurve(SPOINT a, SPOINT h1, SPOINT h2, SPOINT b)
 {
@@ -36,8 +36,6 @@ double WorstDeviation(const SPOINT cubic[4], const CURVE* pieces, int n)
     }
     return worst;
 }
-
-} // namespace
 
 TEST(CubicToQuadratic, StraightAndCurvedCubics)
 {
@@ -278,3 +276,5 @@ TEST(CurveList, ConnectionsAndEdgeRemovalThroughTheShape)
     EXPECT_FALSE(list->RemoveEdgesForCurve(9, &shape));
     ShapeFree(&shape);
 }
+
+} // namespace bezier_curve_list_tests

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
+namespace contour_nesting_tests {
 
 // Both merge the edge and fail the test on an error.
 void NestLine(SHAPE* s, SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2, uint16_t line, uint16_t f0, uint16_t f1)
@@ -376,8 +376,6 @@ TEST_P(ContourNestingFailTest, StoppedBuildLeavesWhatTheScanLeaves)
 
 INSTANTIATE_TEST_SUITE_P(Allocations, ContourNestingFailTest, ::testing::Values(20, 100, 250, 400, 550));
 
-} // namespace
-
 // The chain benchmark's drawing of 1000 random long lines: merged, cleaned
 // up and walked, with the bounds index and band tables and with the plain
 // sibling scan. Run by hand (--gtest_also_run_disabled_tests): the plain
@@ -403,3 +401,5 @@ TEST(ContourNestingTest, DISABLED_ThousandLongLinesNestAsTheSiblingScanDoes)
     EXPECT_EQ("", NestFirstDifference(prints[0], prints[1]));
     EXPECT_GT(prints[1].size(), 1000000u);
 }
+
+} // namespace contour_nesting_tests

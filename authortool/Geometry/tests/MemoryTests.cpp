@@ -109,12 +109,11 @@ TEST(Pools, ExhaustionByLimitAndInjection)
     EXPECT_NE(pool.Alloc(), nullptr);
 }
 
-namespace {
+namespace memory_tests {
 void CountSpin(void* context)
 {
     ++*static_cast<int*>(context);
 }
-} // namespace
 
 TEST(Busy, SpinCallsTheInstalledProcedure)
 {
@@ -128,3 +127,5 @@ TEST(Busy, SpinCallsTheInstalledProcedure)
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(SpinCount() - before, 3u);
 }
+
+} // namespace memory_tests

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace path_build_tests {
 
 constexpr SFIXED deg = 0x10000;
 
@@ -55,8 +55,6 @@ double WorstCircleError(PATH* path, const SPOINT& centre, double radius)
     }
     return worst;
 }
-
-} // namespace
 
 TEST(PathBuilders, Rectangle)
 {
@@ -282,3 +280,5 @@ TEST(PathBuilders, ExhaustionIsReported)
     EXPECT_EQ(PathMakeCircle(&path, &r), 0);   // arcs swallow their failures
     EXPECT_EQ(path.nPoints, 0);
 }
+
+} // namespace path_build_tests

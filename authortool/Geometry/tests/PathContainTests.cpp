@@ -7,7 +7,7 @@
 
 #include <random>
 
-namespace {
+namespace path_contain_tests {
 
 void Polyline(PATH* path, std::initializer_list<SPOINT> points)
 {
@@ -43,8 +43,6 @@ protected:
         }
     }
 };
-
-} // namespace
 
 TEST_P(PathContain, PointsAgainstOpenAndClosedOutlines)
 {
@@ -205,3 +203,5 @@ TEST(PathContainIndex, ExhaustionWhileCachingLeavesThePathPlain)
     EXPECT_TRUE(cached);
     EXPECT_GT(n, 3);   // the index needs several allocations: each failure was met
 }
+
+} // namespace path_contain_tests

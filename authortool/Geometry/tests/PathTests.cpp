@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace {
+namespace path_tests {
 
 // A point of a path as written in the tables below: 'a' anchor, 'c' control.
 struct P {
@@ -43,8 +43,6 @@ void ExpectCurve(const CURVE& c, SPOINT a, SPOINT ctl, SPOINT b, bool line)
     EXPECT_EQ(c.anchor2, b);
     EXPECT_EQ(c.isLine != 0, line);
 }
-
-} // namespace
 
 TEST(PathStepping, EmptyAndShortPaths)
 {
@@ -285,7 +283,8 @@ TEST(Polygons, GrowCopyCompareAndConvert)
     copy.points[5].x = -1;
     EXPECT_FALSE(PolyEqual(&poly, &copy));
     EXPECT_FALSE(PolyEqual(&poly, nullptr));
-    copy = copy;
+    const POLYGON& self = copy;
+    copy = self;
     EXPECT_EQ(copy.nPoints, 40);
     copy = poly;
     EXPECT_TRUE(PolyEqual(&poly, &copy));
@@ -322,3 +321,5 @@ TEST(Polygons, GrowCopyCompareAndConvert)
     EXPECT_EQ(PolyAddPoint(&flat, &far), memFullErr);
     EXPECT_EQ(flat.nPoints, 3);
 }
+
+} // namespace path_tests

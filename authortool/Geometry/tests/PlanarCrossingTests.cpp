@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace planar_crossing_tests {
 
 using mergetest::CurveTw;
 using mergetest::Lcg;
@@ -190,4 +190,4 @@ TEST(PlanarCrossingTest, FastScanSplitsNodesWhenThePlainScanDoes)
     ShapeMergeSetScanCache(true);
 }
 
-} // namespace
+} // namespace planar_crossing_tests

@@ -16,7 +16,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace planar_map_tests {
 
 using mergetest::Lcg;
 using mergetest::MergeCurve;
@@ -998,4 +998,4 @@ TEST_F(PlanarMapTest, ExhaustedPoolsLeaveAValidShapeAndLeakNothing)
     }
 }
 
-} // namespace
+} // namespace planar_map_tests

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-namespace {
+namespace q_tree_index_tests {
 
 struct IndexItem {
     QTREE_LINK link;   // first, so that the item's address is its link's
@@ -217,4 +217,4 @@ TEST_F(QTreeIndexTest, FreeingTheTreeDropsTheIndexAndANewTreeStartsUnindexed)
     EXPECT_EQ(LinkedCount(), stats.items);
 }
 
-} // namespace
+} // namespace q_tree_index_tests

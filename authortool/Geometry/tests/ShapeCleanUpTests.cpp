@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shape_clean_up_tests {
 
 constexpr SCOORD cuTwip = mergetest::kTwip;
 
@@ -343,4 +343,4 @@ TEST_F(ShapeCleanUpTest, SimplifiedShapeIsTheSameWithTheIndexedSearch)
     }
 }
 
-} // namespace
+} // namespace shape_clean_up_tests

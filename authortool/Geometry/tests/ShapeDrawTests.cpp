@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shape_draw_tests {
 
 using mergetest::CurveTw;
 using mergetest::LineTw;
@@ -116,8 +116,6 @@ void Square(SHAPE* s, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1, uint16_t fill,
     ASSERT_EQ(0, MergeCurve(s, LineTw(x1, y1, x0, y1), line, 0, fill));
     ASSERT_EQ(0, MergeCurve(s, LineTw(x0, y1, x0, y0), line, 0, fill));
 }
-
-} // namespace
 
 TEST(ShapeDrawLines, WiderStrokesAreDrawnLastWhateverTheEdgeOrder)
 {
@@ -402,3 +400,5 @@ TEST(ShapeDrawFill, ContourBoundsThroughAMatrix)
     EXPECT_NEAR(r.ymin, -1000, 1);
     EXPECT_NEAR(r.ymax, 0, 1);
 }
+
+} // namespace shape_draw_tests

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace shape_features_tests {
 
 SHAPE_LINE PlainLine(int16_t width)
 {
@@ -124,4 +124,4 @@ TEST(ShapeFeaturesTest, HasFillOnlyForEnclosedFills)
     ShapeFree(&s);
 }
 
-} // namespace
+} // namespace shape_features_tests

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace shape_guides_tests {
 
 using mergetest::CurveTw;
 using mergetest::LineTw;
@@ -71,8 +71,6 @@ SRECT Grid()
 {
     return SRECT{100, 300, 100, 300};
 }
-
-} // namespace
 
 TEST(ShapeBreakAtGuides, StraightEdgesAreCutOneTwipOutsideTheGrid)
 {
@@ -185,3 +183,5 @@ TEST(ShapeBreakAtGuides, OneLineAtATime)
     BreakAtHorizontal(shape.get(), 100, nullptr);
     EXPECT_EQ(shape.s.nEdges, 3);
 }
+
+} // namespace shape_guides_tests

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace shape_hit_test_tests {
 
 using mergetest::CurveTw;
 using mergetest::LineTw;
@@ -89,8 +89,6 @@ int SelectedStrokes(SHAPE* s)
         n += (e->line & styleSelectBit) ? 1 : 0;
     return n;
 }
-
-} // namespace
 
 TEST(ShapeHitTest, StackKeysOrderByWidthThenColour)
 {
@@ -515,3 +513,5 @@ TEST(ShapeContourSelectContained, SelectsNestedFillsAndStrokes)
     EXPECT_EQ(SelectedStrokes(shape.get()), 0);
     EXPECT_FALSE(ShapeContourSelected(ShapeFindContour(shape.get(), &innerPoint)));
 }
+
+} // namespace shape_hit_test_tests

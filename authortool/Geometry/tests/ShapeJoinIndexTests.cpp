@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace shape_join_index_tests {
 
 using mergetest::LineTw;
 using mergetest::MergeCurve;
@@ -74,8 +74,6 @@ struct IndexSwitch {
     ~IndexSwitch() { ShapeJoinPointSetIndex(true); }
 };
 
-} // namespace
-
 TEST(ShapeJoinPoints, IndexedLookupAgreesWithTheWalk)
 {
     TestShape indexed, walked;
@@ -120,3 +118,5 @@ TEST(ShapeJoinPoints, IndexedLookupAgreesWithTheWalk)
         flagged += std::get<4>(k) ? 1 : 0;
     EXPECT_GT(flagged, 100);
 }
+
+} // namespace shape_join_index_tests

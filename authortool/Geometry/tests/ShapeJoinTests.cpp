@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace shape_join_tests {
 
 using mergetest::LineTw;
 using mergetest::MergeCurve;
@@ -470,4 +470,4 @@ TEST(SaveOriginalCurveListTest, ChangeHookSeesTheGivenList)
     EXPECT_FALSE(shape.get()->flags & SHAPE::shapeSelectionValid);
 }
 
-} // namespace
+} // namespace shape_join_tests

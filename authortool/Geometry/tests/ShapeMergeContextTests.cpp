@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace shape_merge_context_tests {
 
 // n separate horizontal strokes, one above the other, starting at row y0.
 void AddStrokes(SHAPE* shape, int n, int y0)
@@ -79,4 +79,4 @@ TEST(MergeContext, AccumulatorFlushesWhenAPieceIsTooLargeForIt)
     ShapeFree(&big);
 }
 
-} // namespace
+} // namespace shape_merge_context_tests

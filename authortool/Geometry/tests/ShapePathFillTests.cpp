@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace path_fill_tests {
 
 constexpr SCOORD T = 256;
 
@@ -124,4 +124,4 @@ TEST(PathFiller, OppositeWindingLeavesTheInnerAreaEmptyUnderNonzero)
     EXPECT_EQ(0, FillAt(&s.s, 150, 150));
 }
 
-} // namespace
+} // namespace path_fill_tests

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace {
+namespace plug_leaks_tests {
 
 constexpr SCOORD T = 256;
 
@@ -140,4 +140,4 @@ TEST(ShapePlugLeaks, ManyContoursKeepTheirOwnNumbers)
     EXPECT_TRUE(HasPlugAcrossGap(&s.s));
 }
 
-} // namespace
+} // namespace plug_leaks_tests

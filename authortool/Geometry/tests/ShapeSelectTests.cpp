@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shape_select_tests {
 
 using mergetest::LineTw;
 
@@ -459,4 +459,4 @@ TEST(ShapeSelect, BezierSelectionQueries)
     EXPECT_EQ(1, ShapeBezierHasSelection(s.get()));
 }
 
-} // namespace
+} // namespace shape_select_tests

@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace {
+namespace shape_stroke_tests {
 
 using mergetest::LineTw;
 using mergetest::MergeCurve;
@@ -81,8 +81,6 @@ bool HasVertex(SHAPE* s, SPOINT p)
             return true;
     return false;
 }
-
-} // namespace
 
 TEST(ShapeStroke, HairlineIsFiveTwipsWide)
 {
@@ -361,3 +359,5 @@ TEST(ShapeInset, OffsetsAFilledSquareByHalfTheDistance)
     ASSERT_GE(tinted.s.nFills, 1);
     EXPECT_EQ(tinted.s.fills[0].color.all, 0xff00ff00u);
 }
+
+} // namespace shape_stroke_tests

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-namespace {
+namespace shape_style_tests {
 
 SHAPE_FILL Solid(uint32_t argb)
 {
@@ -44,8 +44,6 @@ protected:
     SHAPE a_;
     SHAPE b_;
 };
-
-} // namespace
 
 TEST(StyleExtent, ByStyle)
 {
@@ -288,3 +286,5 @@ TEST_F(StyleTest, FullTableIsReportedBeforeTheMarkers)
     EXPECT_EQ(err, shapeStyleTableFull);
     EXPECT_EQ(a_.nLines, styleMaxIndex);
 }
+
+} // namespace shape_style_tests

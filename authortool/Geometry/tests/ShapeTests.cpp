@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shape_tests {
 
 CURVE Line(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
 {
@@ -129,8 +129,6 @@ protected:
     long edgesInUse_ = 0;
     long verticesInUse_ = 0;
 };
-
-} // namespace
 
 TEST(GridPoint, RoundsHalfUpToTheHalfTwipGrid)
 {
@@ -642,3 +640,5 @@ TEST_F(ShapeTest, RingChangeFreesTheContoursThroughTheVertex)
     EXPECT_FALSE(corner->flags & SHAPE_VERTEX::vertexSorted);
     EXPECT_TRUE(e[2]->half[0].vertex->flags & SHAPE_VERTEX::vertexSorted);
 }
+
+} // namespace shape_tests

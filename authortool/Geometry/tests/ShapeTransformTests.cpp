@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
+namespace transform_tests {
 
 constexpr SCOORD T = mergetest::kTwip;
 
@@ -228,4 +228,4 @@ TEST(ShapeTransformTest, ProjectiveMapDistortsAndKeepsTheFill)
     EXPECT_EQ("", PlanarMapCheck(&t.s, {true, true}));
 }
 
-} // namespace
+} // namespace transform_tests

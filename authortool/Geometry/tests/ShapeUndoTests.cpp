@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-namespace {
+namespace shape_undo_tests {
 
 CURVE UndoLine(SCOORD x1, SCOORD y1, SCOORD x2, SCOORD y2)
 {
@@ -63,8 +63,6 @@ protected:
 
     SHAPE shape_;
 };
-
-} // namespace
 
 TEST_F(ShapeUndoTest, UndoThenRedoRestoresBothStates)
 {
@@ -239,3 +237,5 @@ TEST_F(ShapeUndoTest, ExhaustedUndoPoolStillSavesEveryChangedEdge)
     ShapeUndoFree(&redo);
     ShapeUndoFree(&edit);   // heap blocks go back to the heap, pool blocks to the pool
 }
+
+} // namespace shape_undo_tests

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace shape_vertex_map_tests {
 
 using mergetest::Lcg;
 using mergetest::LineTw;
@@ -132,8 +132,6 @@ void EndEdit(SHAPE* s)
     SRECT r;
     ShapeCalcUpdate(s, &r);
 }
-
-} // namespace
 
 TEST_F(ShapeVertexMapTest, LookupFindsWhatTheNodeScanFinds)
 {
@@ -417,3 +415,5 @@ TEST_F(ShapeVertexMapTest, ExhaustedMemoryMatchesThePlainScan)
         });
     }
 }
+
+} // namespace shape_vertex_map_tests

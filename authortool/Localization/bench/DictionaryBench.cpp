@@ -32,10 +32,10 @@ void Lookups(benchmark::State& state, const std::string& bytes)
     Quarrow::Dictionary d;
     std::istringstream in(bytes);
     d.Read(&in);
-    std::vector<std::string> literals;
+    std::vector<std::string> literals(10000 / 97 + 2);
     for (int i = 0; i < 10000; i += 97)
-        literals.push_back("$$$/IDS_GENERATED_KEY_" + std::to_string(i) + "=x");
-    literals.push_back("$$$/IDS_MISSING=Default ^n text");
+        literals[std::size_t(i / 97)] = "$$$/IDS_GENERATED_KEY_" + std::to_string(i) + "=x";
+    literals.back() = "$$$/IDS_MISSING=Default ^n text";
     for (auto _ : state)
         for (const auto& l : literals)
             benchmark::DoNotOptimize(d.Lookup(l.c_str()).GetUnicodeSize());

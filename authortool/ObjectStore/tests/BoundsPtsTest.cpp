@@ -5,7 +5,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/StageView.h"
 
-namespace {
+namespace bounds_pts_tests {
 
 // An object whose perspective bounds are one rectangle in view space: its
 // own rectangle put through the view matrix it is given. It remembers what
@@ -115,4 +115,4 @@ TEST_F(BoundsPtsTest, TheViewMatrixShapesTheBoundsAndTheCornersComeBackThroughIt
     EXPECT_FLOAT_EQ(object.m_matrix.m[12], 0.0f);
 }
 
-} // namespace
+} // namespace bounds_pts_tests

@@ -6,7 +6,7 @@
 
 #include "TestDocument.h"
 
-namespace {
+namespace bounds_tests {
 
 SRECT Rect(int xmin, int xmax, int ymin, int ymax)
 {
@@ -353,4 +353,4 @@ TEST(FrameTest, FrameBoundsAndChanges)
     EXPECT_EQ(lone.CalcLocalFrameNum(7), 7);
 }
 
-} // namespace
+} // namespace bounds_tests

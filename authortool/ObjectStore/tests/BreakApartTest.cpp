@@ -7,7 +7,7 @@
 #include "ksadocmodel/src/BreakApart.h"
 #include "TestDocument.h"
 
-namespace {
+namespace break_apart_tests {
 
 class CollectingManager : public ksadocmodel::IBreakApartManager
 {
@@ -56,4 +56,4 @@ TEST(BreakApartTest, TransactionBlocksNest)
     EXPECT_EQ(TransactionBlock::GetCurrentTransBlock(), nullptr);
 }
 
-} // namespace
+} // namespace break_apart_tests

@@ -10,7 +10,7 @@
 #include "TimelineFixture.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
-namespace {
+namespace document_page_queries_tests {
 
 // A stage object that uses one library item, or none.
 class UsingObject : public CPicObj
@@ -147,4 +147,4 @@ TEST_F(PageQueriesTest, UndoContextIsTheOpenTransactionsPageOfThisDocumentElseTh
     EXPECT_EQ(t.doc.GetUndoContext(), &t.scene);
 }
 
-} // namespace
+} // namespace document_page_queries_tests

@@ -17,7 +17,7 @@
 
 using namespace recordtest;
 
-namespace {
+namespace document_page_record_tests {
 
 class DocumentPageRecordTest : public ::testing::Test
 {
@@ -267,4 +267,4 @@ TEST_F(DocumentPageRecordTest, PageRecordsByVersion)
     }
 }
 
-} // namespace
+} // namespace document_page_record_tests

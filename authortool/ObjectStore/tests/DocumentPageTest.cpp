@@ -8,7 +8,7 @@
 #include "TimelineFixture.h"
 #include "mivrel/Exceptions.h"
 
-namespace {
+namespace document_page_tests {
 
 TEST(DocumentPageKind, KindTextAndIconFollowTypeAndFlags)
 {
@@ -331,4 +331,4 @@ TEST_F(PageLifetimeTest, AddRefCollectsAPendingUpdateOnlyWhenTheDocumentWantsIt)
     EXPECT_FALSE(symbol.NeedsUpdate());
 }
 
-} // namespace
+} // namespace document_page_tests

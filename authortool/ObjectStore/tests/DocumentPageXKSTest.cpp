@@ -12,7 +12,7 @@
 #include "XKS/XKSIOFile.h"
 #include "XKSRecorder.h"
 
-namespace {
+namespace document_page_xks_tests {
 
 class MainFileRecorder : public xkstest::XKSRecorder
 {
@@ -182,4 +182,4 @@ TEST_F(DocumentPageXKSTest, SceneDataBindingsByVersion)
     }
 }
 
-} // namespace
+} // namespace document_page_xks_tests

@@ -4,7 +4,7 @@
 
 #include "TimelineFixture.h"
 
-namespace {
+namespace frame_selection_tests {
 
 class FrameSelectionTest : public ::testing::Test
 {
@@ -246,4 +246,4 @@ TEST_F(FrameSelectionTest, OverlapTellsContainment)
     EXPECT_TRUE(contained);
 }
 
-} // namespace
+} // namespace frame_selection_tests

@@ -5,7 +5,7 @@
 
 #include "TimelineFixture.h"
 
-namespace {
+namespace frames_tests {
 
 class FramesTest : public ::testing::Test
 {
@@ -342,4 +342,4 @@ TEST_F(FramesTest, EmptyFrameLooksAtVisibleNonGuideLayers)
     EXPECT_TRUE(t.content->IsEmptyFrame(1));
 }
 
-} // namespace
+} // namespace frames_tests

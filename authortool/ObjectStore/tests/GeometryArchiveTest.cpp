@@ -8,7 +8,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 
-namespace {
+namespace geometry_archive_tests {
 
 template <class T>
 std::vector<uint8_t> Store(const T& value)
@@ -95,4 +95,4 @@ TEST(GeometryArchiveTest, ShortDataFails)
     EXPECT_THROW(Load<MATRIX>(std::vector<uint8_t>(23, 0)), CArchiveException);
 }
 
-} // namespace
+} // namespace geometry_archive_tests

@@ -9,7 +9,7 @@
 #include "Preferences/KSPreferences.h"
 #include "TimelineFixture.h"
 
-namespace {
+namespace hit_test_tests {
 
 // A stage object hit inside its rectangle, answering a fixed lasso code and
 // logging its drawing.
@@ -316,4 +316,4 @@ TEST_F(HitTestTest, HighlightCategoriesAndHandles)
     EXPECT_EQ(draw.handles, (std::vector<int>{134, 4}));
 }
 
-} // namespace
+} // namespace hit_test_tests

@@ -5,7 +5,7 @@
 
 #include "TimelineFixture.h"
 
-namespace {
+namespace key_mode_members_tests {
 
 // "e" custom eases, "b" in-between data, "m" motion data.
 std::string Members(const CPicFrame* frame)
@@ -107,4 +107,4 @@ TEST_F(KeyModeMembersTest, UndoAndRedoBringTheDataOfTheRestoredType)
     EXPECT_EQ(Members(frame), "eb");
 }
 
-} // namespace
+} // namespace key_mode_members_tests

@@ -10,7 +10,7 @@
 #include "TimelineFixture.h"
 #include "mivrel/Collections.h"
 
-namespace {
+namespace keyframe_undo_tests {
 
 CPicFrame* FirstFrame(CPicLayer* layer)
 {
@@ -143,4 +143,4 @@ TEST(KeyframeUndoTest, ConnectionsUndoAndRedo)
     c->Links()->RemoveConnections(nullptr, -1);
 }
 
-} // namespace
+} // namespace keyframe_undo_tests

@@ -13,7 +13,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 
-namespace {
+namespace ksa_version_tests {
 
 struct SchemaTableCase
 {
@@ -189,4 +189,4 @@ TEST(KsaVersionTest, StringOfANewerSchemaIsRefused)
     }
 }
 
-} // namespace
+} // namespace ksa_version_tests

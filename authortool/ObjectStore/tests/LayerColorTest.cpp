@@ -7,7 +7,7 @@
 
 #include "TimelineFixture.h"
 
-namespace {
+namespace layer_color_tests {
 
 class LayerColorTest : public ::testing::Test
 {
@@ -108,4 +108,4 @@ TEST_F(LayerColorTest, UndoRestoresTheColourAndDropsThePathsToo)
     EXPECT_FALSE(Cached());
 }
 
-} // namespace
+} // namespace layer_color_tests

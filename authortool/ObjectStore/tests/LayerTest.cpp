@@ -4,7 +4,7 @@
 
 #include "TimelineFixture.h"
 
-namespace {
+namespace layer_tests {
 
 class LayerTest : public ::testing::Test
 {
@@ -271,4 +271,4 @@ TEST_F(LayerTest, FolderChangeOfALayerWithContentAsksFirst)
     EXPECT_EQ(alerts.texts.size(), 2u);
 }
 
-} // namespace
+} // namespace layer_tests

@@ -10,7 +10,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 
-namespace {
+namespace lost_list_tests {
 
 int gReadNodeDeletions = 0;
 
@@ -192,4 +192,4 @@ TEST_F(LostListTest, DeletedObjectLeavesTheList)
     EXPECT_TRUE(CPicObj::IsLostListEmpty());
 }
 
-} // namespace
+} // namespace lost_list_tests

@@ -14,7 +14,7 @@
 
 using namespace recordtest;
 
-namespace {
+namespace page_record_tests {
 
 // A stage object that starts and accepts links and stores them.
 class LinkedNode : public CPicObj
@@ -301,4 +301,4 @@ TEST_F(PageRecordTest, LongIdentifiersAndBadParentsInHostileStreams)
     delete back;
 }
 
-} // namespace
+} // namespace page_record_tests

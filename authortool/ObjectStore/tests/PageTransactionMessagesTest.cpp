@@ -12,7 +12,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
 
-namespace {
+namespace page_transaction_messages_tests {
 
 namespace msg = ksadocmodel::messaging;
 
@@ -177,4 +177,4 @@ TEST_F(PageTransactionMessagesTest, SymbolEditsReportUsageAndContentChangesToThe
     ForgetLibraryDocument(&t.doc);
 }
 
-} // namespace
+} // namespace page_transaction_messages_tests

@@ -10,7 +10,7 @@
 
 using namespace recordtest;
 
-namespace {
+namespace persistent_data_tests {
 
 class DataRecorder : public xkstest::XKSRecorder
 {
@@ -182,4 +182,4 @@ TEST(ColorEffectTest, PanelPercentagesGiveTheTerms)
     EXPECT_EQ(ExtractXFormValHelper(128, 256, 100), 50);
 }
 
-} // namespace
+} // namespace persistent_data_tests

@@ -12,7 +12,7 @@
 #include "PicShapeFixtures.h"
 #include "TestDocument.h"
 
-namespace {
+namespace pic_envelope_tests {
 
 using picshapetest::AddStrokes;
 using picshapetest::EdgeStarts;
@@ -257,4 +257,4 @@ TEST_F(PicEnvelopeUndoTest, AnItemWithoutAnEnvelopeRemovesOneAddedAfterIt)
     EXPECT_EQ(object->shape.nEdges, 1);
 }
 
-} // namespace
+} // namespace pic_envelope_tests

@@ -20,7 +20,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 
-namespace {
+namespace pic_obj_record_tests {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -627,4 +627,4 @@ TEST_F(PicObjRecordTest, AShapeWithChildrenRoundTrips)
     }
 }
 
-} // namespace
+} // namespace pic_obj_record_tests

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace pic_obj_xks_tests {
 
 using xkstest::Trace;
 using xkstest::XKSRecorder;
@@ -77,4 +77,4 @@ TEST(PicObjXKSTest, PartsAnswerTheLastRecord)
     EXPECT_EQ(rec.calls.size(), 3u);
 }
 
-} // namespace
+} // namespace pic_obj_xks_tests

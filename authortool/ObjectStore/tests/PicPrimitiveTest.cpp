@@ -25,7 +25,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 
-namespace {
+namespace pic_primitive_tests {
 
 SHAPE_LINE Stroke(int16_t width, uint32_t argb)
 {
@@ -191,8 +191,6 @@ public:
     wadr::CXKElementAttrs attrs;
     bool inStroke = false;
 };
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // The oval
@@ -673,3 +671,5 @@ TEST(PicRectTest, DrawingShowsTheHandlesOfASelectedPrimitiveOfTheEditableFrame)
     ASSERT_EQ(selected.rects.size(), 1u);
     EXPECT_TRUE(RectEqual(&selected.rects[0], &r->keyline));
 }
+
+} // namespace pic_primitive_tests

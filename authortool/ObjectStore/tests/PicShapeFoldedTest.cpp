@@ -9,7 +9,7 @@
 #include "TestDocument.h"
 #include "TimelineFixture.h"
 
-namespace {
+namespace pic_shape_folded_tests {
 
 // A primitive with two handles.
 class TwoHandles : public CPicShape
@@ -216,4 +216,4 @@ TEST_F(PicShapeFoldedTest, DecoratorsArePrimitiveHandlesInPixels)
     EXPECT_TRUE(none.drawn.empty());
 }
 
-} // namespace
+} // namespace pic_shape_folded_tests

@@ -7,7 +7,7 @@
 
 #include "TestDocument.h"
 
-namespace {
+namespace pic_shape_iter_tests {
 
 // Walks a list of objects and counts its restarts.
 class VectorIter : public CPicShapeIter
@@ -71,4 +71,4 @@ TEST(PicShapeIterTest, NothingToWalkGivesAnEmptyRectangle)
     }
 }
 
-} // namespace
+} // namespace pic_shape_iter_tests

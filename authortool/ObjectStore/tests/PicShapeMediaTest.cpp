@@ -16,7 +16,7 @@
 #include "ObjectStore/standin/MediaElem.h"
 #include "TestDocument.h"
 
-namespace {
+namespace pic_shape_media_tests {
 
 // Media items are only handed around here: distinct addresses do.
 char gMediaTokens[8];
@@ -296,4 +296,4 @@ TEST_F(SelectLibraryItemsTest, NothingIsSelectedOnATemporaryPageOrWithoutALibrar
     t.docPage.SetTemporary(false);
 }
 
-} // namespace
+} // namespace pic_shape_media_tests

@@ -12,7 +12,7 @@
 #include "TestDocument.h"
 #include "ksadocmodel/src/BreakApart.h"
 
-namespace {
+namespace pic_shape_merge_tests {
 
 using picshapetest::AddStrokes;
 using picshapetest::EdgeStarts;
@@ -355,4 +355,4 @@ TEST(PicShapeMergeTest, IsGroupFollowsKindChildrenAndFloating)
     }
 }
 
-} // namespace
+} // namespace pic_shape_merge_tests

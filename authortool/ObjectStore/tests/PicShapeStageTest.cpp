@@ -16,7 +16,7 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "TestDocument.h"
 
-namespace {
+namespace pic_shape_stage_tests {
 
 using mergetest::LineTw;
 using mergetest::MergeCurve;
@@ -124,8 +124,6 @@ class Other : public CPicObj
 public:
     Other() : CPicObj(false) {}
 };
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Bounds
@@ -681,3 +679,5 @@ TEST(PicShapeStageTest, BuildingEdgesChoosesTheShapeAndThePart)
         EXPECT_EQ(withChildren.m_log.size(), 2u);
     }
 }
+
+} // namespace pic_shape_stage_tests

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace pic_shape_tests {
 
 std::vector<uint8_t> SavePicShape(CPicShape& object, int version)
 {
@@ -168,4 +168,4 @@ TEST(PicShapeTest, AFloatingShapeRefreshesItsImageWhenItsSelectionChanges)
     }
 }
 
-} // namespace
+} // namespace pic_shape_tests

@@ -27,7 +27,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace pic_shape_xks_tests {
 
 using xkstest::Trace;
 using xkstest::XKSRecorder;
@@ -583,4 +583,4 @@ TEST(PicShapeXKSTest, ObjectsReadBackFromTheLibrarysXml)
     }
 }
 
-} // namespace
+} // namespace pic_shape_xks_tests

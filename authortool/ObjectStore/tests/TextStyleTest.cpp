@@ -330,7 +330,7 @@ TEST_F(TextStyle, ALongURLSavedForVersionEightReadsBackWhole)
     std::u16string url = u"http://example.com/";
     while (url.size() < 300)
         url += char16_t(u'a' + url.size() % 26);
-    style.url = CString(url);
+    style.url = url.c_str();
     const Bytes stored = Store(style, 8);
     EXPECT_EQ(stored[0], 12);
     // The short form holds the first 128 code units.

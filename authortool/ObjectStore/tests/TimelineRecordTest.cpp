@@ -14,7 +14,7 @@
 
 using namespace recordtest;
 
-namespace {
+namespace timeline_record_tests {
 
 class TimelineRecordTest : public ::testing::Test
 {
@@ -333,4 +333,4 @@ TEST_F(TimelineRecordTest, HintListsMustHoldOnlyHintsReadWithThem)
     EXPECT_EQ(back, nullptr);
 }
 
-} // namespace
+} // namespace timeline_record_tests

@@ -10,7 +10,7 @@
 #include "ObjectStore/standin/MediaSound.h"
 #include "XKSRecorder.h"
 
-namespace {
+namespace timeline_xks_tests {
 
 class TimelineRecorder : public xkstest::XKSRecorder
 {
@@ -238,4 +238,4 @@ TEST_F(TimelineXKSTest, MatrixAndTransformationPointOfAnElement)
     EXPECT_TRUE(out.m_secondLock);
 }
 
-} // namespace
+} // namespace timeline_xks_tests

@@ -8,7 +8,7 @@
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Exceptions.h"
 
-namespace {
+namespace transaction_tests {
 
 class TransactionTest : public ::testing::Test
 {
@@ -286,4 +286,4 @@ TEST_F(TransactionTest, UndoLimitTrimsTheHistory)
     EXPECT_EQ(t.UndoCount(), 3);  // the limit, then the new step
 }
 
-} // namespace
+} // namespace transaction_tests

@@ -6,7 +6,7 @@
 #include "ObjectStore/PicObjUndo.h"
 #include "TestDocument.h"
 
-namespace {
+namespace undo_tests {
 
 class UndoTest : public ::testing::Test
 {
@@ -310,4 +310,4 @@ TEST_F(UndoTest, AbortRollsBackWithoutRecording)
     EXPECT_EQ(deletions, 1);
 }
 
-} // namespace
+} // namespace undo_tests

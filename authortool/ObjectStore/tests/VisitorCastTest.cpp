@@ -6,7 +6,7 @@
 
 #include "TestDocument.h"
 
-namespace {
+namespace visitor_cast_tests {
 
 class Recorder : public ksadocmodel::IVisitor
 {
@@ -97,4 +97,4 @@ TEST(VisitorCastTest, TableBasesShareTheObjectsAddress)
     EXPECT_EQ(static_cast<const void*>(static_cast<CObject*>(&doc)), static_cast<const void*>(&doc));
 }
 
-} // namespace
+} // namespace visitor_cast_tests

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace publish_profile_xml_tests {
 
 void AddNamed(CPublishProfilesDocument& store, const char16_t* name)
 {
@@ -20,8 +20,6 @@ std::string Scratch()
     const char* root = std::getenv("KESTO_TEST_ROOT");
     return root ? root : ::testing::TempDir();
 }
-
-}  // namespace
 
 TEST(PublishProfileXMLTest, ProfileListStartsWithTheRootAndMarksTheCurrentProfile)
 {
@@ -103,3 +101,5 @@ TEST(PublishProfileXMLTest, SingleProfileFileRoundTripsThroughDisk)
     EXPECT_FALSE(CPublishProfile::LoadFromDisk(&other, &missing));
     EXPECT_EQ(other.GetTotalProfiles(), 2);
 }
+
+} // namespace publish_profile_xml_tests

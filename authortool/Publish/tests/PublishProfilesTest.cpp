@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace publish_profiles_tests {
 
 std::vector<CString> Names(const CPublishProfilesDocument& store)
 {
@@ -17,8 +17,6 @@ void AddNamed(CPublishProfilesDocument& store, const char16_t* name)
     store.AddProfile(CString(name));
     store.SetCurrentProfileName(CString(name));
 }
-
-}  // namespace
 
 TEST(PublishProfilesTest, EmptyStoreFindsNothingAndStoresNothing)
 {
@@ -114,3 +112,5 @@ TEST(PlayerManagerTest, MissingPlayerLibraryMovesTheDocumentToTheBuiltInPlayer)
     EXPECT_FALSE(PlayerManager::UpdatePlayerTargetIfNecessary(store));
     PlayerManager::Instance().UnregisterPlayerLibrary(&library);
 }
+
+} // namespace publish_profiles_tests

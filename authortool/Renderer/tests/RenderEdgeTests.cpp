@@ -10,7 +10,9 @@
 
 using namespace rendertest;
 
-namespace {
+namespace render_edge_tests {
+
+using rendertest::Line;
 
 struct E {
     int32_t x0, y0, cx, cy, x1, y1;
@@ -61,7 +63,6 @@ std::vector<E> Split(const CURVE& c, SFIXED t, int dirFirst, int dirSecond)
     return out;
 }
 
-} // namespace
 
 TEST(RenderEdges, ExactEdgeLists)
 {
@@ -499,3 +500,5 @@ TEST(RenderBitmapMatrix, InverseOfThePlacement)
         EXPECT_EQ(out.ty, c.expected.ty);
     }
 }
+
+} // namespace render_edge_tests

@@ -10,7 +10,7 @@
 
 using namespace rendertest;
 
-namespace {
+namespace render_layer_tests {
 
 uint32_t Pattern(int32_t x, int32_t y)
 {
@@ -31,7 +31,6 @@ void FillCircle(CRender& r, double cx, double cy, double radius, uint32_t argb)
     FillPath(r, &p, argb);
 }
 
-} // namespace
 
 TEST(RenderLayers, TheTopmostOfThreeDepthsWins)
 {
@@ -258,3 +257,5 @@ TEST(RenderLayers, PaintingAgainOverEarlierPaints)
             expected.at(x, y) = x < 4 ? kRed : OverCovered(Argb(128, 0, 0, 128), x < 6 ? kRed : kWhite, 1.0);
     ExpectImage(st.bits, expected, 1, "again");
 }
+
+} // namespace render_layer_tests

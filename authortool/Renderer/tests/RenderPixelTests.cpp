@@ -14,7 +14,7 @@
 
 using namespace rendertest;
 
-namespace {
+namespace render_pixel_tests {
 
 uint32_t Pattern(int32_t x, int32_t y)
 {
@@ -49,7 +49,6 @@ MATRIX Placement(double scale, double degrees, double tx, double ty)
                   static_cast<SCOORD>(std::lround(tx)), static_cast<SCOORD>(std::lround(ty))};
 }
 
-} // namespace
 
 TEST(RenderPixels, RectanglesOnPixelBoundariesPaintExactlyTheirPixels)
 {
@@ -309,7 +308,6 @@ TEST(RenderPixels, FocalGradientsRunFromTheFocalPointToTheCircle)
     }
 }
 
-namespace {
 
 // A bitmap of w x h with a colour of its own in every pixel.
 void MakeBitmap(SBitmap* bm, int w, int h, bool translucent)
@@ -354,7 +352,6 @@ uint32_t Bilinear(const SBitmap& bm, double u, double v, bool clamp)
     return out;
 }
 
-} // namespace
 
 TEST(RenderPixels, BitmapFillsSampleNearestExactlyAndBilinearWithinOne)
 {
@@ -531,3 +528,5 @@ TEST(RenderPixels, ExhaustedPoolsCrashNothing)
             ExpectImage(bits, FromBuffer(reference), 0, "all-allocations");
     }
 }
+
+} // namespace render_pixel_tests

@@ -10,7 +10,7 @@
 
 using namespace rendertest;
 
-namespace {
+namespace render_stroke_tests {
 
 enum Caps : uint8_t { capNone = 0, capRound = 1, capSquare = 2 };
 enum Joins : uint8_t { joinMiter = 0, joinRound = 1, joinBevel = 2 };
@@ -48,7 +48,6 @@ double SegmentDistance(double px, double py, double ax, double ay, double bx, do
     return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
 }
 
-} // namespace
 
 TEST(RenderStrokes, HintedLinesFillWholeColumns)
 {
@@ -363,3 +362,5 @@ TEST(RenderStrokes, PathsFillThenStrokeAtTheirOwnDepths)
     EXPECT_EQ(st.bits.Pixel(24, 24), kBlue);
     EXPECT_EQ(st.bits.Pixel(1, 1), kWhite);
 }
+
+} // namespace render_stroke_tests

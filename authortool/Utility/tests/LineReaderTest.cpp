@@ -48,7 +48,7 @@ TEST(LineReader, SameLinesAtEveryBufferSize)
         {"malformed", "a\xFF" "b\n\xE6\x97", {u"a\uFFFDb", u"\uFFFD"}, false},
         {"empty", "", {}, false},
         {"single break", "\n", {u""}, false},
-        {"long line", std::string(50, 'x') + "\r\n", {std::u16string(50, u'x')}, false},
+        {"long line", std::string(50, 'x').append("\r\n"), {std::u16string(50, u'x')}, false},
     };
     for (const auto& c : cases) {
         for (unsigned size : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 1024u}) {

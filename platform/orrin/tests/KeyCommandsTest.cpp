@@ -9,7 +9,7 @@ using namespace orrin::uisupport;
 
 namespace {
 
-const char* const kRegistry = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kShortcutRegistry = R"(<?xml version="1.0" encoding="UTF-8"?>
 <CommandRegistry>
   <Group name="File">
     <Command name="New" id="32800" shortcut="ctrl+n"/>
@@ -66,7 +66,7 @@ TEST(ShortcutTextTest, CanonicalFormsAndRefusals)
 TEST(KeyCommandsTest, TheCommandTableGivesTheDefaultSet)
 {
     CommandRegistry registry;
-    registry.LoadFromXml(kRegistry);
+    registry.LoadFromXml(kShortcutRegistry);
     KeyCommandManager keys;
     keys.UseDefaultSet(registry);
     EXPECT_EQ(keys.GetShortcutString(32800), u"Ctrl+N");
@@ -92,7 +92,7 @@ TEST(KeyCommandsTest, TheCommandTableRefusesBadShortcuts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CommandRegistry registry;
-        registry.LoadFromXml(kRegistry);
+        registry.LoadFromXml(kShortcutRegistry);
         EXPECT_THROW(registry.LoadFromXml(c.xml), ResourceError);
         EXPECT_EQ(registry.GetCount(), 5u);  // nothing changed
         EXPECT_EQ(registry.GetDefaultShortcuts().size(), 4u);
@@ -102,7 +102,7 @@ TEST(KeyCommandsTest, TheCommandTableRefusesBadShortcuts)
 TEST(KeyCommandsTest, ASetChangesTheCommandsItListsAndKeepsTheOthers)
 {
     CommandRegistry registry;
-    registry.LoadFromXml(kRegistry);
+    registry.LoadFromXml(kShortcutRegistry);
     KeyCommandManager keys;
     keys.LoadKeyMappings(R"(<ShortcutSet>
         <Shortcut command="File.Close" keys="Ctrl+W"/>
@@ -127,7 +127,7 @@ TEST(KeyCommandsTest, ASetChangesTheCommandsItListsAndKeepsTheOthers)
 TEST(KeyCommandsTest, ABrokenSetIsRefusedWholeAndTheCurrentSetStays)
 {
     CommandRegistry registry;
-    registry.LoadFromXml(kRegistry);
+    registry.LoadFromXml(kShortcutRegistry);
     const struct
     {
         const char* name;
