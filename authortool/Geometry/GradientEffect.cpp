@@ -236,11 +236,11 @@ CString CGradientGlowEffect::GetPresetString()
 
 SurfaceFilter* CGradientGlowEffect::NewSurfaceFilterFromEffect()
 {
-    GradColorRamp ramp;
-    ramp.count = m_stopCount;
+    GradColorRamp ramp{};
+    ramp.count = static_cast<uint8_t>(m_stopCount);
     for (int i = 0; i < m_stopCount; ++i) {
-        ramp.ratios[i] = static_cast<uint8_t>(m_stopPosition[i]);
-        ramp.colors[i] = EngineColor(m_stopColor[i]);
+        ramp.ratio[i] = static_cast<uint8_t>(m_stopPosition[i]);
+        ramp.color[i].all = EngineColor(m_stopColor[i]);
     }
     return new GradientGlowAndBevelFilter(ramp, m_blurX, m_blurY, m_quality, m_angle, m_distance,
                                           ToSwfFixed8(m_strength), m_inner, GetDoBevel(), m_knockout, m_full, true);

@@ -14,6 +14,7 @@
 // per filter its kind byte and its record.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Geometry/GraphicEffect.h"
@@ -38,6 +39,12 @@ int ConvertStringToID(const CString& text, int first, int last);
 
 // Deletes every filter and the list; nothing for null.
 void FreeGraphicEffectsList(CObList* list);
+// Owns a filter list and frees it with FreeGraphicEffectsList.
+struct GraphicEffectListDeleter {
+    void operator()(CObList* list) const { FreeGraphicEffectsList(list); }
+};
+using OwnedGraphicEffectList = std::unique_ptr<CObList, GraphicEffectListDeleter>;
+
 // `dest` becomes clones of `src`'s filters (null elements and null clones
 // add nothing). Raises what the allocation or a clone raises, leaving
 // `dest` empty.

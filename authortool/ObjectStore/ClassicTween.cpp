@@ -90,11 +90,6 @@ std::vector<SHAPE_EDGE_HALF*> RingAfter(SHAPE_EDGE_HALF* arriving)
     return out;
 }
 
-struct ListDeleter {
-    void operator()(CObList* list) const { FreeGraphicEffectsList(list); }
-};
-using OwnedList = std::unique_ptr<CObList, ListDeleter>;
-
 // The ColorTransform terms in a fixed order.
 int16_t* Term(ColorTransform& c, int i)
 {
@@ -507,7 +502,7 @@ void CPicFrame::CalcMotionBetween()
         // 3D placement; until then it is the identity.
         record->m_matrix3D.init(1.0f);
 
-        OwnedList blended;
+        OwnedGraphicEffectList blended;
         if (blendFilters) {
             const float s = static_cast<float>(tFilters) / 65536.0f;
             blended.reset(new CObList(10));

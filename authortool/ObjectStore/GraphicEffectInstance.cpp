@@ -12,11 +12,6 @@
 
 namespace {
 
-struct ListDeleter {
-    void operator()(CObList* list) const { FreeGraphicEffectsList(list); }
-};
-using OwnedList = std::unique_ptr<CObList, ListDeleter>;
-
 bool TermsEqual(const ColorTransform& a, const ColorTransform& b)
 {
     return a.aa == b.aa && a.ab == b.ab && a.ra == b.ra && a.rb == b.rb && a.ga == b.ga && a.gb == b.gb &&
@@ -195,7 +190,7 @@ void GraphicEffectInstance::SetGraphicEffectList(const CObList* list, int fromIn
     } else {
         // The new list is complete before the old one goes: a failure while
         // it is made reaches the caller with the instance unchanged.
-        OwnedList fresh(new CObList(10));
+        OwnedGraphicEffectList fresh(new CObList(10));
         CopyGraphicEffectList(fresh.get(), list);
         FreeGraphicEffectsList(m_filters);
         m_filters = fresh->IsEmpty() ? nullptr : fresh.release();
@@ -335,7 +330,7 @@ void GraphicEffectInstance::SaveUndoForGraphicEffectInstance(GraphicEffectInstan
 {
     if (!item)
         return;
-    OwnedList copy;
+    OwnedGraphicEffectList copy;
     if (m_filters) {
         copy.reset(new CObList(10));
         CopyGraphicEffectList(copy.get(), m_filters);

@@ -13,11 +13,6 @@
 
 namespace {
 
-struct ListDeleter {
-    void operator()(CObList* list) const { FreeGraphicEffectsList(list); }
-};
-using OwnedList = std::unique_ptr<CObList, ListDeleter>;
-
 GraphicEffectInstance* EffectsOf(CPicObj* object)
 {
     return object ? object->GetGraphicEffect() : nullptr;
@@ -29,9 +24,9 @@ const CObList* FiltersOf(CPicObj* object)
     return e ? e->GetFilters() : nullptr;
 }
 
-OwnedList CloneList(const CObList* list)
+OwnedGraphicEffectList CloneList(const CObList* list)
 {
-    OwnedList copy(new CObList(10));
+    OwnedGraphicEffectList copy(new CObList(10));
     CopyGraphicEffectList(copy.get(), list);
     return copy;
 }
@@ -105,20 +100,20 @@ bool MatchGraphicEffectsList(CPicObj* a, CPicObj* b, bool clearSecondWhenFirstHa
         if (clearSecondWhenFirstHasNone) {
             Change(b, nullptr);
         } else {
-            OwnedList neutral(CreateDummyGraphicEffectList(lb));
+            OwnedGraphicEffectList neutral(CreateDummyGraphicEffectList(lb));
             Change(a, neutral.get());
         }
         return false;
     }
     if (!lb) {
-        OwnedList neutral(CreateDummyGraphicEffectList(la));
+        OwnedGraphicEffectList neutral(CreateDummyGraphicEffectList(la));
         Change(b, neutral.get());
         return false;
     }
     const bool aIsLong = la->GetCount() >= lb->GetCount();
-    OwnedList longer = CloneList(aIsLong ? la : lb);
-    OwnedList shorter = CloneList(aIsLong ? lb : la);
-    OwnedList merged(new CObList(10));
+    OwnedGraphicEffectList longer = CloneList(aIsLong ? la : lb);
+    OwnedGraphicEffectList shorter = CloneList(aIsLong ? lb : la);
+    OwnedGraphicEffectList merged(new CObList(10));
     const int longCount = longer->GetCount();
     POSITION pos = longer->GetHeadPosition();
     for (int i = 0; i < longCount && pos; ++i) {
@@ -154,7 +149,7 @@ void RearrangeGraphicEffectsList(CPicObj* object, int fromIndex, int toIndex)
     const CObList* filters = FiltersOf(object);
     if (fromIndex < 0 || toIndex == fromIndex || toIndex == fromIndex + 1 || !filters)
         return;
-    OwnedList copy = CloneList(filters);
+    OwnedGraphicEffectList copy = CloneList(filters);
     POSITION from = copy->FindIndex(fromIndex);
     CObject* moved = from ? copy->GetAt(from) : nullptr;
     if (!moved)
@@ -256,7 +251,7 @@ bool DoPasteToObject(const TVectorOfPicObj& objects)
         GraphicEffectInstance* e = EffectsOf(object);
         if (!e || !e->Supports(GraphicEffectInstance::kSupportsFilters))
             continue;
-        OwnedList list = CloneList(e->GetFilters());
+        OwnedGraphicEffectList list = CloneList(e->GetFilters());
         int at = std::max(e->GetSelectedFilterIndex(), 0);
         if (at >= list->GetCount())
             at = list->GetCount() - 1;

@@ -40,7 +40,11 @@ GradientGlowAndBevelFilter::GradientGlowAndBevelFilter(const GradColorRamp& ramp
       quality(quality), angle(angle), distance(distance), strength(strength), inner(inner), doBevel(doBevel),
       knockout(knockout), onTop(onTop), compositeSource(compositeSource)
 {
-    this->ramp.count = std::clamp(this->ramp.count, 0, GradColorRamp::kMaxStops);
+    this->ramp.count = static_cast<uint8_t>(std::min<int>(this->ramp.count, kMaxStops));
+    for (int i = this->ramp.count; i < GradColorRamp::maxEntries; ++i) {
+        this->ramp.ratio[i] = 0;
+        this->ramp.color[i].all = 0;
+    }
 }
 
 ColorMatrixFilter::ColorMatrixFilter() : SurfaceFilter(SurfaceFilterKind::kColorMatrix)

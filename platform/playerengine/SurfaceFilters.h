@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "playerengine/Raster.h"
+
 // The kinds, as the SWF filter ids number them.
 enum class SurfaceFilterKind : int {
     kDropShadow = 0,
@@ -84,20 +86,15 @@ public:
     bool inner, knockout, onTop, compositeSource;
 };
 
-// The colour ramp of a gradient filter: up to 15 stops, each a ratio
-// (0 to 255) and a colour; the places past the count are zero.
-struct GradColorRamp
-{
-    static constexpr int kMaxStops = 15;
-    int count = 0;
-    uint8_t ratios[kMaxStops] = {};
-    uint32_t colors[kMaxStops] = {};
-};
-
+// A gradient filter's colour ramp is the raster's (Raster.h) with up to 15
+// entries in use: ratios 0 to 255, colours straight ARGB; focal and spread
+// are unused and the entries past the count are zero.
 class GradientGlowAndBevelFilter : public SurfaceFilter
 {
 public:
-    // A count outside 0 to 15 is cut to that range.
+    static constexpr int kMaxStops = 15;
+
+    // A count above 15 is cut to 15.
     GradientGlowAndBevelFilter(const GradColorRamp& ramp, double blurX, double blurY, int quality, double angle,
                                double distance, int strength, bool inner, bool doBevel, bool knockout, bool onTop,
                                bool compositeSource);

@@ -455,8 +455,8 @@ TEST(GraphicEffect, SurfaceFilters)
     ASSERT_TRUE(gradient);
     EXPECT_TRUE(gradient->doBevel);
     EXPECT_EQ(gradient->ramp.count, 3);
-    EXPECT_EQ(gradient->ramp.ratios[1], 128);
-    EXPECT_EQ(gradient->ramp.colors[1], 0x00FF0000u);
+    EXPECT_EQ(gradient->ramp.ratio[1], 128);
+    EXPECT_EQ(gradient->ramp.color[1].all, 0x00FF0000u);
 
     CGraphicEffect base;
     EXPECT_EQ(base.NewSurfaceFilterFromEffect(), nullptr);

@@ -46,10 +46,12 @@ TEST(SurfaceFilters, KeepTheirArguments)
     EXPECT_EQ(bevel.shadowColor, 0xFF000000u);
     EXPECT_EQ(bevel.strength, 0x80);
 
-    GradColorRamp ramp;
+    GradColorRamp ramp{};
     ramp.count = 40;
+    ramp.ratio[15] = 9;
     GradientGlowAndBevelFilter gradient(ramp, 1, 1, 1, 0, 0, 0x100, false, true, false, false, true);
-    EXPECT_EQ(gradient.ramp.count, GradColorRamp::kMaxStops);
+    EXPECT_EQ(gradient.ramp.count, GradientGlowAndBevelFilter::kMaxStops);
+    EXPECT_EQ(gradient.ramp.ratio[15], 0);
     EXPECT_TRUE(gradient.doBevel);
 }
 
