@@ -95,6 +95,15 @@ bool GraphicEffectInstance::SupportsExportAsBitmap()
 
 // ----- Colour effect
 
+void GraphicEffectInstance::SetColorEffect(const ColorTransformExtended& effect)
+{
+    if (effect == m_colorEffect)
+        return;
+    InvalidateOwner();
+    DoSaveUndo();
+    m_colorEffect = effect;
+}
+
 void GraphicEffectInstance::SetColorTransformMode(int mode, int amount, SRGB tint, signed char stayInSpan)
 {
     if (mode == m_colorEffect.m_kind && amount == m_colorEffect.m_percent && tint.all == m_colorEffect.m_color.all)

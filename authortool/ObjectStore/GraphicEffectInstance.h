@@ -108,6 +108,9 @@ public:
     void SetColorEffectAlpha(int percent, signed char stayInSpan);
     void SetColorEffectBrightness(int percent, signed char stayInSpan);
     void SetColorEffectTint(int percent, SRGB color, signed char stayInSpan);
+    // The whole colour effect at once (an owner's property panel or paste);
+    // undoable, nothing when unchanged.
+    void SetColorEffect(const ColorTransformExtended& effect);
     // The colour effect of the owner's motion tween at a frame; false while
     // the owner is no motion tween target.
     bool GetMotionObjColorXformMatrix(ColorTransformExtended* out, unsigned frameIndex, signed char usePlayhead);
@@ -184,6 +187,10 @@ public:
     // tween measures an in-between's bounds (null: none); hands back the
     // list it replaced, which the caller puts back the same way.
     CObList* SwapFilters(CObList* list);
+
+protected:
+    // The owner's stored-form readers fill the colour effect in place.
+    ColorTransformExtended& ColorEffectForReading() { return m_colorEffect; }
 
 private:
     friend class GraphicEffectInstanceUndoItem;
