@@ -49,10 +49,10 @@ void FillIn(CPicSymbol& s)
     s.SetCenter3D(SPOINT3D{1, 2, 3}, false);
     s.SetSymbolModes({{1, 2}, {3, 4}});
     s.SetBitmapMode(1);
-    s.Set32Bit(false);
+    s.Set32BitsFlag(false);
     SRGB matte;
     matte.all = 0xFFFF0000u;
-    s.SetBackground(false, matte);
+    s.SetMatteColor(matte);
     s.SetVisible(false);
 }
 
@@ -124,8 +124,8 @@ TEST(PicSymbolRecord, MatteColourIsStoredRedGreenBlueAlpha)
     EXPECT_EQ(recordtest::AsHex(Bytes(bytes.end() - 8, bytes.end())), "ff 00 00 ff 00 00 00 00");
     CPicSymbol back(false);
     EXPECT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
-    EXPECT_EQ(back.GetBackgroundColor().all, 0xFFFF0000u);
-    EXPECT_FALSE(back.Get32Bit());
+    EXPECT_EQ(back.GetMatteColor().all, 0xFFFF0000u);
+    EXPECT_FALSE(back.Get32BitsFlag());
 }
 
 TEST(PicSymbolRecord, PasteContextWritesAndReadsNoLibraryReference)
