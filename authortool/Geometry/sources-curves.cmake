@@ -1,0 +1,14 @@
+# Freehand curves: curve fitting of point runs, segment fitting and the
+# control point solvers.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFitSegment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFitSolve.cpp
+)
+
+kesto_test(kesto_Geometry_curves_tests
+  SOURCES
+    tests/CurveFitTests.cpp
+    tests/CurveFitSegmentTests.cpp
+  DEPENDS kesto_Geometry
+)
