@@ -1,14 +1,16 @@
 # Freehand curves: curve fitting of point runs, segment fitting and the
-# control point solvers.
+# control point solvers; fitted cubics into shapes.
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSegment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSolve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFitShape.cpp
 )
 
 kesto_test(kesto_Geometry_curves_tests
   SOURCES
     tests/CurveFitTests.cpp
     tests/CurveFitSegmentTests.cpp
+    tests/CurveFitShapeTests.cpp
   DEPENDS kesto_Geometry
 )
