@@ -14,3 +14,10 @@ kesto_test(kesto_Geometry_curves_tests
     tests/CurveFitShapeTests.cpp
   DEPENDS kesto_Geometry
 )
+
+kesto_fuzzer(kesto_Geometry_curves_fuzz
+  SOURCES
+    fuzz/CurveFitFuzz.cpp
+  DEPENDS kesto_Geometry
+  CORPUS fuzz/corpus/curves
+)
