@@ -18,6 +18,6 @@ kesto_test(kesto_Geometry_curves_tests
 kesto_fuzzer(kesto_Geometry_curves_fuzz
   SOURCES
     fuzz/CurveFitFuzz.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Renderer
   CORPUS fuzz/corpus/curves
 )
