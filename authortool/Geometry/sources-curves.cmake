@@ -21,3 +21,9 @@ kesto_fuzzer(kesto_Geometry_curves_fuzz
   DEPENDS kesto_Geometry kesto_Renderer
   CORPUS fuzz/corpus/curves
 )
+
+kesto_benchmark(kesto_Geometry_curves_bench
+  SOURCES
+    bench/CurveFitBench.cpp
+  DEPENDS kesto_Geometry
+)
