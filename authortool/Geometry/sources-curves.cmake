@@ -1,10 +1,11 @@
 # Freehand curves: curve fitting of point runs, segment fitting and the
-# control point solvers; fitted cubics into shapes.
+# control point solvers; fitted cubics into shapes; brush regions and nibs.
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSegment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSolve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitShape.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Region.cpp
 )
 
 kesto_test(kesto_Geometry_curves_tests
@@ -12,6 +13,7 @@ kesto_test(kesto_Geometry_curves_tests
     tests/CurveFitTests.cpp
     tests/CurveFitSegmentTests.cpp
     tests/CurveFitShapeTests.cpp
+    tests/RegionTests.cpp
   DEPENDS kesto_Geometry
 )
 
