@@ -1,9 +1,15 @@
+// Two kinds of input, chosen by the first byte's top bit.
+//
 // Random point runs through the curve fitter: walks of small steps (hand-like
 // strokes with corners, plateaus, returns and long axis-parallel runs) and
 // raw 32-bit points anywhere on the plane, at every level, scale and switch.
-// The chain is empty or 3k + 1 points long, and a straight segment's control
-// points lie on its ends.
+// The chain is empty or 3k + 1 points long.
+//
+// Random spans and nib strokes into a region, traced both ways: every
+// outline is closed, every span end is passed, and the rows stay sorted and
+// disjoint.
 #include "Geometry/CurveFitShape.h"
+#include "Geometry/Region.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +78,82 @@ void FuzzCurves(Reader& in)
     Check(out.empty() || out.size() % 3 == 1);
 }
 
+void CheckRows(REGION& region)
+{
+    for (int64_t row = region.top; row <= region.bottom; ++row) {
+        const REGION_SPAN* prev = nullptr;
+        for (const REGION_SPAN* s = region.rows[row - region.top]; s; s = s->next) {
+            Check(s->xmin <= s->xmax);
+            Check(!prev || prev->xmax < s->xmin);
+            prev = s;
+        }
+    }
+}
+
+void TraceAndCheck(REGION& region, bool exact)
+{
+    RegionTraceReset(&region);
+    REGION_TRACE trace;
+    RegionTraceInit(&trace, &region);
+    int outlines = 0;
+    for (;;) {
+        POLYGON poly;
+        if ((exact ? RegionTraceNext2(&trace, &poly) : RegionTraceNext(&trace, &poly)) != 0)
+            break;
+        Check(poly.nPoints >= 1);
+        Check(poly.points[0] == poly.points[poly.nPoints - 1]);
+        Check(++outlines <= 100000);
+    }
+    for (int64_t row = region.top; row <= region.bottom; ++row)
+        for (const REGION_SPAN* s = region.rows[row - region.top]; s; s = s->next)
+            Check(s->traced[0] && s->traced[1]);
+}
+
+void FuzzRegions(Reader& in)
+{
+    const uint8_t head = in.Byte();
+    REGION region;
+    const int top = static_cast<int8_t>(in.Byte());
+    const int bottom = top + in.Byte() % 96;
+    if (RegionInit(&region, top, bottom) != 0)
+        return;
+    NIB nib;
+    int steps = 0;
+    SPOINT pen{in.Byte(), static_cast<int32_t>(top + in.Byte() % 96)};
+    while (in.More() && ++steps < 400) {
+        const uint8_t op = in.Byte();
+        switch (op % 8) {
+        case 0:
+        case 1: {
+            const int row = top - 2 + in.Byte() % 100;
+            const int x = static_cast<int8_t>(in.Byte()) * 2;
+            RegionAddSpan(&region, row, x, x + in.Byte() % 40);
+            break;
+        }
+        case 2: NibCreateOval(&nib, in.Byte() % 24, in.Byte() % 24); break;
+        case 3: NibCreateSlanted(&nib, in.Byte() % 24, in.Byte() % 24, static_cast<int8_t>(in.Byte())); break;
+        case 4: NibCreateAngledRect(&nib, in.Byte() * 0.05, in.Byte() % 24, in.Byte() % 24); break;
+        case 5: NibCreateAngledOval(&nib, in.Byte() * 0.05, in.Byte() % 24, in.Byte() % 24); break;
+        default: {
+            SPOINT to{pen.x + static_cast<int8_t>(in.Byte()), pen.y + static_cast<int8_t>(in.Byte()) / 2};
+            if (op & 0x80)
+                to = SPOINT{in.Word(), in.Word()};   // anywhere, for the sweep's bounds
+            RegionStrokeNib(&region, &nib, &pen, &to);
+            pen = to;
+            break;
+        }
+        }
+        if (head & 1) {
+            // As the brush's drawing does after each incremental draw.
+            RectUnion(&region.drawnBounds, &region.bounds, &region.drawnBounds);
+            RectSetEmpty(&region.bounds);
+        }
+    }
+    CheckRows(region);
+    TraceAndCheck(region, false);
+    TraceAndCheck(region, true);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -79,6 +161,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > maxInput)
         return 0;
     Reader in{data, size};
-    FuzzCurves(in);
+    if (size > 0 && (data[0] & 0x80)) {
+        in.Byte();
+        FuzzRegions(in);
+    } else {
+        FuzzCurves(in);
+    }
     return 0;
 }
