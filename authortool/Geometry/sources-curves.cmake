@@ -1,11 +1,13 @@
 # Freehand curves: curve fitting of point runs, segment fitting and the
-# control point solvers; fitted cubics into shapes; brush regions and nibs.
+# control point solvers; fitted cubics into shapes; brush regions and nibs;
+# stroke smoothing, flattening and the nearest point of a path.
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSegment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSolve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Region.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PathFit.cpp
 )
 
 kesto_test(kesto_Geometry_curves_tests
@@ -14,6 +16,7 @@ kesto_test(kesto_Geometry_curves_tests
     tests/CurveFitSegmentTests.cpp
     tests/CurveFitShapeTests.cpp
     tests/RegionTests.cpp
+    tests/PathFitTests.cpp
   DEPENDS kesto_Geometry
 )
 
