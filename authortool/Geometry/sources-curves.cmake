@@ -1,6 +1,7 @@
 # Freehand curves: curve fitting of point runs, segment fitting and the
 # control point solvers; fitted cubics into shapes; brush regions and nibs;
-# stroke smoothing, flattening and the nearest point of a path.
+# stroke smoothing, flattening and the nearest point of a path; recognition
+# of figures and arcs.
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSegment.cpp
@@ -8,6 +9,7 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Region.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PathRecognize.cpp
 )
 
 kesto_test(kesto_Geometry_curves_tests
@@ -17,6 +19,7 @@ kesto_test(kesto_Geometry_curves_tests
     tests/CurveFitShapeTests.cpp
     tests/RegionTests.cpp
     tests/PathFitTests.cpp
+    tests/PathRecognizeTests.cpp
   DEPENDS kesto_Geometry
 )
 
