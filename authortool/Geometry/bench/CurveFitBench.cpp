@@ -1,7 +1,9 @@
 // The curve fitter on hand-like strokes of 5,000, 10,000 and 20,000 points
-// at levels 0 and 9: a wandering pen path sampled a few twips apart with a
-// little jitter, turning sharply now and then.
+// at levels 0 and 9, and stroke smoothing of 5,000 points: a wandering pen
+// path sampled a few twips apart with a little jitter, turning sharply now
+// and then.
 #include "Geometry/CurveFitShape.h"
+#include "Geometry/PathFit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,5 +59,28 @@ BENCHMARK(BM_CurveFit)
     ->ArgsProduct({{5000, 10000, 20000}, {9}})
     ->Complexity()
     ->Unit(benchmark::kMillisecond);
+
+void BM_PathSmooth(benchmark::State& state)
+{
+    // As the pencil hands it over: points and scales times 256.
+    POLYGON stroke;
+    MakeStroke(&stroke, static_cast<int>(state.range(0)));
+    for (int32_t i = 0; i < stroke.nPoints; ++i)
+        PointShift(&stroke.points[i], 8);
+    // Lines within 2.5 twips, pieces within 5 twips, first tried 320 twips long.
+    PATH_SMOOTH_INFO info{0x0020FF00, 0x0040FF00, 0x03000000, 30 << 16, 0x1000FF00, 0};
+    size_t points = 0;
+    for (auto _ : state) {
+        PATH path;
+        PathSmooth(&path, &info, 256 * 20, 256 * 20, &stroke);
+        points = static_cast<size_t>(path.nPoints);
+        benchmark::DoNotOptimize(path.points);
+    }
+    state.counters["pathPoints"] = static_cast<double>(points);
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+BENCHMARK(BM_PathSmooth)->Arg(5000)->Arg(10000)->Arg(20000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
