@@ -146,3 +146,46 @@ TEST(CubicCurveFit, HandDrawnArcEntersAsEdges)
 }
 
 } // namespace curve_fit_shape_tests
+
+namespace curve_fit_shape_tests {
+
+TEST(BezierShapeAddPath, EdgesOfADefinition)
+{
+    TestShape shape;
+    CBezierCurveDef def;
+    const SPOINT line[4] = {{0, 0}, {0, 0}, {1000, 500}, {1000, 500}};
+    def.SetNewCurveBCPS(line);
+    def.BuildPathFromBCP(nullptr, nullptr, 1, 16);
+    def.lineStyle = 2;
+    def.fillStyle0 = 0;
+    def.fillStyle1 = 0;
+    // The shape knows the start half a twip off the twip grid: it stays there.
+    def.shapeStart = {128, 128};
+    ASSERT_EQ(BezierShapeAddPath(&shape.s, &def, 7), 0);
+    std::vector<CURVE> edges = shape.Edges();
+    ASSERT_EQ(edges.size(), 1u);
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape.s.qtree, 0, nullptr);
+    SHAPE_EDGE* e = ShapeEdgeIterNext(&iter);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->curveId, 7);
+    EXPECT_EQ(e->line, 2);
+    EXPECT_TRUE(e->flags & SHAPE_EDGE::edgeStyleBit);
+    const bool startKept = e->curve.anchor1 == SPOINT{128, 128} || e->curve.anchor2 == SPOINT{128, 128};
+    EXPECT_TRUE(startKept);
+
+    // A curved definition: several pieces, no style bit, ends on its anchors.
+    TestShape other;
+    CBezierCurveDef curved;
+    const SPOINT arch[4] = {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
+    curved.SetNewCurveBCPS(arch);
+    curved.BuildPathFromBCP(nullptr, nullptr, 1, 16);
+    ASSERT_EQ(BezierShapeAddPath(&other.s, &curved, 0), 0);
+    edges = other.Edges();
+    EXPECT_EQ(edges.size(), static_cast<size_t>(PathNCurves(&curved.path)));
+    QTreeIterInit(&iter, &other.s.qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+        EXPECT_FALSE(edge->flags & SHAPE_EDGE::edgeStyleBit);
+}
+
+} // namespace curve_fit_shape_tests
