@@ -4,6 +4,7 @@
 // content; callers keep including it.
 #pragma once
 
+class CDocumentPage;
 class CMediaElem;
 
 // What a pasted object asks of the paste context about the media items of
@@ -24,6 +25,12 @@ public:
     // Lets `item` cache the source file of `from` for the document folder,
     // when `from` has one.
     virtual void CacheSourceFileForXKS(CMediaElem* item, CMediaElem* from) = 0;
+
+    // Symbol pages: the page the paste already brought over for `page`, or
+    // null; and the page read into the target document for `page` (null
+    // when none could be made).
+    virtual CDocumentPage* GetSymbol(CDocumentPage* page) { return nullptr; }
+    virtual CDocumentPage* ReadSymbol(CDocumentPage* page) { return nullptr; }
 };
 
 inline CClipContext* theClipContext = nullptr;
