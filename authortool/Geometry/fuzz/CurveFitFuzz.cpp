@@ -11,6 +11,7 @@
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/Region.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -135,7 +136,8 @@ void FuzzRegions(Reader& in)
         case 4: NibCreateAngledRect(&nib, in.Byte() * 0.05, in.Byte() % 24, in.Byte() % 24); break;
         case 5: NibCreateAngledOval(&nib, in.Byte() * 0.05, in.Byte() % 24, in.Byte() % 24); break;
         default: {
-            SPOINT to{pen.x + static_cast<int8_t>(in.Byte()), pen.y + static_cast<int8_t>(in.Byte()) / 2};
+            auto near = [](int32_t v, int d) { return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX)); };
+            SPOINT to{near(pen.x, static_cast<int8_t>(in.Byte())), near(pen.y, static_cast<int8_t>(in.Byte()) / 2)};
             if (op & 0x80)
                 to = SPOINT{in.Word(), in.Word()};   // anywhere, for the sweep's bounds
             RegionStrokeNib(&region, &nib, &pen, &to);
