@@ -1,5 +1,6 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
+#include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -21,4 +22,5 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CPicFrame));
     AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
     AfxClassInit(RUNTIME_CLASS(CObList));
+    AfxClassInit(RUNTIME_CLASS(CMediaElem));
 }
