@@ -1,5 +1,6 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicFrame.h"
@@ -23,4 +24,5 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
     AfxClassInit(RUNTIME_CLASS(CObList));
     AfxClassInit(RUNTIME_CLASS(CMediaElem));
+    AfxClassInit(RUNTIME_CLASS(CMediaBits));
 }

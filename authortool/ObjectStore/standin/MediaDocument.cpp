@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "mivrel/Archive.h"
@@ -58,6 +59,9 @@ void CMediaStorage::ReadMedia(CSketchDoc* doc, CMediaElem* item)
         AfxThrowFileException(CFileException::fileNotFound, -1, item->streamName);
     item->FreeContents();
     const std::string& bytes = found->second;
+    if (auto* bits = dynamic_cast<CMediaBits*>(item); bits && bits->jpegDataLength == 0)
+        bits->jpegDataLength = CMediaBits::JpegLengthOfContent(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                               bytes.size(), bytes.size(), true);
     CMemFile file(reinterpret_cast<uint8_t*>(const_cast<char*>(bytes.data())), bytes.size());
     CArchive ar(&file, CArchive::load);
     ar.SetDocument(doc);
