@@ -4,7 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "Geometry/Shape.h"
+#include "History/EditType.h"
+#include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/Undo.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/MediaDocument.h"
 #include "ObjectStore/standin/SketchDoc.h"
@@ -648,4 +656,192 @@ CMediaBits* FindBits(CSketchDoc* doc, uint16_t mediaNumber)
         if (item->IsMediaBits() && item->mediaNumber == mediaNumber && !(item->GetParentID() == kTrashFolderID))
             return static_cast<CMediaBits*>(item);
     return nullptr;
+}
+
+// ----- Instances and fills ---------------------------------------------------------
+
+namespace {
+
+bool IsBitmapFillOf(const SHAPE_FILL& fill, const CMediaBits* item)
+{
+    return (fill.style & SHAPE_FILL::fillBitmapBit) != 0 && fill.media == item;
+}
+
+// Live instances showing `item` that lie on a page with an owner page.
+std::vector<CPicBitmap*> PlacedInstances(const CMediaBits* item)
+{
+    std::vector<CPicBitmap*> found;
+    for (CPicObj* object : CPicBitmap::s_BitmapObjects) {
+        auto* instance = static_cast<CPicBitmap*>(object);
+        if (instance->GetHeldBits() == item && instance->OwnerPage())
+            found.push_back(instance);
+    }
+    return found;
+}
+
+template <class Visit>
+void ForEachShape(CPicObj* object, Visit visit)
+{
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        ForEachShape(child, visit);
+    if (object->IsPicShape())
+        visit(static_cast<CPicShape*>(object));
+}
+
+template <class Visit>
+void ForEachRoot(CSketchDoc* doc, Visit visit)
+{
+    if (!doc)
+        return;
+    for (CDocumentPage* list : {doc->GetFirstPage(), doc->GetFirstSymbol()})
+        for (CDocumentPage* page = list; page; page = page->GetNextPage())
+            if (CPicPage* root = page->GetContent())
+                visit(root);
+}
+
+}  // namespace
+
+int CMediaBits::GetUsageForLibrary() const
+{
+    if (GetParentID() == kTrashFolderID)
+        return 0;
+    int count = 0;
+    for (CPicBitmap* instance : PlacedInstances(this))
+        if (instance->GetBits() == this)
+            ++count;
+    return count;
+}
+
+bool CMediaBits::IsUsedForFillOrStroke()
+{
+    bool used = false;
+    ForEachRoot(GetDocument(), [&](CPicObj* root) {
+        if (used)
+            return;
+        ForEachShape(root, [&](CPicShape* shape) {
+            SHAPE& s = shape->shape;
+            for (uint16_t i = 0; i < s.nFills && !used; ++i)
+                used = IsBitmapFillOf(s.fills[i], this);
+            for (uint16_t i = 0; i < s.nLines && !used; ++i)
+                used = IsBitmapFillOf(s.lines[i].fill, this);
+        });
+    });
+    return used;
+}
+
+void CMediaBits::ReplaceInstances(CLibraryItem* other)
+{
+    auto* media = dynamic_cast<CMediaElem*>(other);
+    if (!media || !media->IsMediaBits() || media == this)
+        return;
+    auto* to = static_cast<CMediaBits*>(media);
+    ForEachRoot(GetDocument(), [&](CPicObj* root) {
+        ForEachShape(root, [&](CPicShape* shape) {
+            SHAPE& s = shape->shape;
+            bool changed = false;
+            auto retarget = [&](SHAPE_FILL& fill) {
+                if (!IsBitmapFillOf(fill, this))
+                    return;
+                Release();
+                to->AddRef();
+                fill.media = to;
+                fill.bits = &to->bitmap;
+                changed = true;
+            };
+            for (uint16_t i = 0; i < s.nFills; ++i)
+                retarget(s.fills[i]);
+            for (uint16_t i = 0; i < s.nLines; ++i)
+                retarget(s.lines[i].fill);
+            if (changed)
+                shape->Invalidate(CPicObj::kInvalidateSelf);
+        });
+    });
+    // The instances, one undoable step each on its page.
+    for (CPicBitmap* instance : PlacedInstances(this)) {
+        TransactionBlock block(instance->OwnerPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyLibrary));
+        instance->SetBits(to);
+        block.EndTransaction();
+    }
+}
+
+void CMediaBits::DeleteInstances(bool undoable)
+{
+    for (CPicBitmap* instance : PlacedInstances(this)) {
+        CDocumentPage* page = instance->OwnerPage();
+        if (!undoable) {
+            instance->Clear();
+            page->SetModDateForLibrary(CTime::GetCurrentTime());
+            continue;
+        }
+        TransactionBlock block(page);
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyLibrary));
+        instance->Clear();
+        block.EndTransaction();
+    }
+}
+
+void CMediaBits::UpdateObj(CPicObj* object, int flags)
+{
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        UpdateObj(child, flags);
+    if (object->IsPicShape()) {
+        auto* shape = static_cast<CPicShape*>(object);
+        SHAPE& s = shape->shape;
+        bool changed = false;
+        auto update = [&](SHAPE_FILL& fill) {
+            if (!IsBitmapFillOf(fill, this))
+                return;
+            if (flags & kUpdateSmoothing) {
+                if (allowSmoothing)
+                    fill.style &= static_cast<uint8_t>(~2);
+                else
+                    fill.style |= 2;
+            }
+            if (flags & kUpdateGone) {
+                Release();
+                fill = SHAPE_FILL{};
+                fill.style = SHAPE_FILL::fillSolid;
+                fill.color.all = 0xFFFF0000;
+            }
+            changed = true;
+        };
+        for (uint16_t i = 0; i < s.nFills; ++i)
+            update(s.fills[i]);
+        for (uint16_t i = 0; i < s.nLines; ++i)
+            update(s.lines[i].fill);
+        if (changed)
+            shape->Invalidate(CPicObj::kInvalidateSelf);
+        return;
+    }
+    if (object->IsPicBitmap()) {
+        auto* instance = static_cast<CPicBitmap*>(object);
+        if (instance->GetHeldBits() != this)
+            return;
+        if (flags & kUpdateGone)
+            instance->SetBits(nullptr);
+        else if (flags & kUpdateContent)
+            instance->SetBits(this);
+        instance->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
+void CMediaBits::Update(int flags)
+{
+    CMediaElem::Update(flags);
+}
+
+void CMediaBits::Delete()
+{
+    CLibraryItem::Delete();
+    Update(kUpdateGone);
+    if (GetDocument())
+        MediaDocument::UpdateMedia(GetDocument());
+}
+
+CPicObj* CMediaBits::MakePicObj()
+{
+    auto* instance = new CPicBitmap;
+    instance->SetBits(this);
+    return instance;
 }

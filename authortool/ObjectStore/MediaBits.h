@@ -70,6 +70,23 @@ public:
     bool AllowASExport() override { return true; }
     void GetSourceFileFormat(CString& text);
 
+    // ----- Instances and fills ------------------------------------------
+    // Live instances showing the item on a page with an owner page, outside
+    // the trash.
+    int GetUsageForLibrary() const override;
+    bool IsUsedForFillOrStroke() override;
+    // Points the fills and instances that use this item at `other` (a
+    // bitmap item); one undoable step per instance.
+    void ReplaceInstances(CLibraryItem* other) override;
+    // Removes the instances (undoable: one step per instance).
+    void DeleteInstances(bool undoable) override;
+    // Flag 1: fills become opaque red and instances drop the item; flag 2:
+    // fills take the smoothing setting; flag 4: instances take the content.
+    void UpdateObj(CPicObj* object, int flags) override;
+    void Update(int flags) override;
+    void Delete() override;
+    CPicObj* MakePicObj() override;
+
     // Registers the item (Create), names it "Bitmap <number>" when it has no
     // name, and takes a copy of `pixels` when given.
     void CreateBits(CSketchDoc* doc, const SBitmapCore* pixels, bool addToDocument);

@@ -2,6 +2,7 @@
 
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -25,4 +26,5 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CObList));
     AfxClassInit(RUNTIME_CLASS(CMediaElem));
     AfxClassInit(RUNTIME_CLASS(CMediaBits));
+    AfxClassInit(RUNTIME_CLASS(CPicBitmap));
 }
