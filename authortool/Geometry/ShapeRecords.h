@@ -25,7 +25,7 @@
 
 class CArchive;
 class CMediaElem;
-struct SBitmap;
+class SBitmap;
 struct SHAPE;
 struct SHAPE_FILL;
 struct SHAPE_LINE;
