@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeRecords.h"
+#include "Geometry/ShapeXKS.h"
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
@@ -844,4 +846,31 @@ CPicObj* CMediaBits::MakePicObj()
     auto* instance = new CPicBitmap;
     instance->SetBits(this);
     return instance;
+}
+
+// ----- Shape hooks --------------------------------------------------------------------
+
+void InstallShapeMediaHooks()
+{
+    ShapeSetMediaRefProcs([](CMediaElem* media) { media->AddRef(); }, [](CMediaElem* media) { media->Release(); });
+    ShapeSetMediaArchiveProcs(
+        [](CArchive&, CMediaElem* media) -> uint16_t { return media->mediaNumber; },
+        [](CArchive& ar, uint16_t number, CMediaElem** media, SBitmap** bits) {
+            auto* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+            CMediaBits* item = FindBits(doc, number);
+            if (!item)
+                return false;
+            item->AddRef();
+            *media = item;
+            *bits = &item->bitmap;
+            return true;
+        });
+    ShapeSetMediaPathProc([](CMediaElem* media) -> const char* {
+        static std::string path;
+        CString text;
+        if (!media->GetLibraryPath(text) || text.IsEmpty())
+            return nullptr;
+        path = text.ToUtf8();
+        return path.c_str();
+    });
 }

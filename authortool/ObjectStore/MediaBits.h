@@ -154,3 +154,8 @@ private:
 // The first bitmap item outside the trash with this media number; null for
 // number 0 or no document.
 CMediaBits* FindBits(CSketchDoc* doc, uint16_t mediaNumber);
+
+// Gives the shape geometry its media hooks: bitmap fills hold a use of their
+// item, store it by media number in binary records (FindBits on reading)
+// and by library path in the document folder.
+void InstallShapeMediaHooks();

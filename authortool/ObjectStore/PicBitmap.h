@@ -65,7 +65,7 @@ public:
     CPersistentData* GetPersistentData() const override { return m_persistentData; }
     void SetPersistentData(CPersistentData* data) override;
     bool ObjSupportsPersistentData() const override { return true; }
-    bool CanHaveInstanceName() const { return false; }
+    bool CanHaveInstanceName() override { return false; }
 
     // Saves the matrix and the item once per undo transaction.
     void SaveUndo();

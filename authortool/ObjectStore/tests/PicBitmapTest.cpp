@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeRecords.h"
+#include "Geometry/ShapeXKS.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
@@ -286,6 +288,45 @@ TEST_F(PicBitmapTest, AGoneItemTurnsFillsRedAndInstancesEmpty)
     EXPECT_EQ(shape->shape.fills[index - 1].style, SHAPE_FILL::fillSolid);
     EXPECT_EQ(shape->shape.fills[index - 1].color.all, 0xFFFF0000u);
     EXPECT_EQ(instance->GetBits(), nullptr);
+}
+
+TEST_F(PicBitmapTest, ShapeHooksGiveFillsUsesNumbersAndPaths)
+{
+    InstallShapeMediaHooks();
+    CMediaBits* item = NewItem();
+    const int base = item->useCount;
+    {
+        SHAPE shape;
+        ShapeInit(&shape, nullptr);
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.media = item;
+        fill.bits = &item->bitmap;
+        ASSERT_NE(ShapeFindFill(&shape, &fill), 0);
+        EXPECT_EQ(item->useCount, base + 1);
+
+        const Bytes bytes =
+            recordtest::Store(130, [&](CArchive& ar) { ShapeSaveFillStyle(&shape.fills[0], ar, 1); }, &t.doc);
+        SHAPE_FILL read{};
+        ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { ShapeRestoreFillStyle(&read, ar, 1); }, &t.doc), 0);
+        EXPECT_EQ(read.media, item);
+        EXPECT_EQ(read.bits, &item->bitmap);
+        EXPECT_EQ(item->useCount, base + 2);
+        ShapeMediaRelease(read.media);
+
+        // A number that names no bitmap (here: one in the trash) reads as red.
+        item->SetParentIDDirect(kTrashFolderID);
+        SHAPE_FILL missing{};
+        ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { ShapeRestoreFillStyle(&missing, ar, 1); }, &t.doc), 0);
+        EXPECT_EQ(missing.media, nullptr);
+        EXPECT_EQ(missing.color.all, 0xFFFF0000u);
+        item->SetParentIDDirect(kNoParentID);
+        ShapeFree(&shape);
+    }
+    EXPECT_EQ(item->useCount, base);
+    ShapeSetMediaRefProcs(nullptr, nullptr);
+    ShapeSetMediaArchiveProcs(nullptr, nullptr);
+    ShapeSetMediaPathProc(nullptr);
 }
 
 }  // namespace picbitmaptest
