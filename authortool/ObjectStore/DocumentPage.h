@@ -103,8 +103,9 @@ public:
     void GetKindForLibrary(CString& kind, bool plain) override;
     int GetBitmapIndexForLibrary() override;
     int GetWantType() const override { return m_pageType == kScreen ? 16 : 2; }
-    // Instances are counted once symbol instances register with their pages.
-    int GetUsageForLibrary() const override { return 0; }
+    // The instances whose owning page exists, is not temporary and is not
+    // in the library's trash.
+    int GetUsageForLibrary() const override;
     void GetUsageStringForLibrary(CString& usage) const override { usage.Format(u"%i", GetUsageForLibrary()); }
     bool IsEditable() override { return true; }
     bool IsUpdatable() override { return false; }
@@ -115,8 +116,8 @@ public:
     bool IsPreviewable() override { return true; }
     bool AllowASExport() override { return true; }
     bool IsLibraryDocumentPage() const override { return true; }
-    void ReplaceInstances(CLibraryItem* other) override {}
-    void DeleteInstances(bool all) override {}
+    void ReplaceInstances(CLibraryItem* other) override { ReplaceAllInstances(other); }
+    void DeleteInstances(bool undoable) override { DeleteAllInstances(undoable); }
     void GetSourceFilePath(CString& path) const override;
     // Removes the page for good: its content, its list links and itself.
     void Destroy() override;
@@ -389,4 +390,28 @@ public:
     // when given, the fill of the path's closed areas, merged into the
     // target with mode 3.
     static void CreatePath(SHAPE* target, SRECT& bounds, PATH& path, SHAPE_LINE* line, SHAPE_FILL* fill);
+
+    // ----- The instances of this symbol. Every instance holds a reference
+    // on the page; instances on the same enclosing page stay next to each
+    // other in the list.
+    void AddSymbolRef(CPicSymbol* instance);
+    // Nothing for an instance not in the list.
+    void RemoveSymbolRef(CPicSymbol* instance);
+    CPicSymbol* GetFirstInstance() const { return m_firstInstance; }
+    // Tells the live stage that every instance changed and invalidates it,
+    // then the instances of every symbol holding one of them.
+    void UpdateInstancesOnStage(bool keep);
+    // A new instance of this symbol, attached but not placed; null for a
+    // page of type 3.
+    CPicSymbol* MakeInstance();
+    // Every instance comes to show `item` (a symbol page), one transaction
+    // on each page that holds instances; false when `item` is no symbol
+    // page, is this page, or holds this symbol.
+    bool ReplaceAllInstances(CLibraryItem* item);
+    // Removes every instance from the page holding it (one transaction per
+    // page with undoable, none on screens); false without instances.
+    bool DeleteAllInstances(bool undoable);
+
+private:
+    CPicSymbol* m_firstInstance = nullptr;
 };

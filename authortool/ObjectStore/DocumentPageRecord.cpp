@@ -11,7 +11,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/ActionContainer.h"
+#include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "Library/LinkageProps.h"
 #include "Utility/Localizer.h"

@@ -145,6 +145,26 @@ public:
         drawFlags = state->drawFlags;
         drawFlags2 = state->drawFlags2;
     }
+
+    // ----- What symbol instances draw through.
+    //
+    // The frame the timelines below draw (GetFrame answers it).
+    virtual void SetFrame(int frame) {}
+    // Colour effects are applied (stage views and exports); with
+    // showInvisible, instances hidden by their colour effect are drawn
+    // anyway.
+    bool appliesColorEffects = false;
+    bool showInvisible = false;
+    // No selection decoration around instances.
+    bool suppressDecoration = false;
+    // Only objects marked for the current edit are drawn (object bit 0x10).
+    bool drawMarkedOnly = false;
+    // The colour transform applied to what is drawn.
+    ColorTransform colorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
+    // The colour transform becomes `inner` followed by the current one.
+    virtual void ConcatColor(const ColorTransform& inner) { colorTransform.Concat(inner); }
+    // Bitmaps of cached instances may be drawn for this object.
+    virtual bool ShouldDrawBitmap(CPicObj* object) { return renderer != nullptr; }
 };
 
 // The SWF export's view of one timeline being turned into a movie: objects

@@ -50,6 +50,8 @@ public:
     bool wholeLayer = false;
     int32_t activeFrame = 0;
     bool markedDeleted = false;
+    // The timeline may extend this span when frames are inserted into it.
+    bool extendMark = false;
 };
 
 class CFrameSelectionList

@@ -10,6 +10,7 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "mivrel/Collections.h"
 
@@ -22,6 +23,7 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CPicRect));
     AfxClassInit(RUNTIME_CLASS(CPicLayer));
     AfxClassInit(RUNTIME_CLASS(CPicFrame));
+    AfxClassInit(RUNTIME_CLASS(CPicSymbol));
     AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
     AfxClassInit(RUNTIME_CLASS(CObList));
     AfxClassInit(RUNTIME_CLASS(CMediaElem));

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "mivrel/Collections.h"
@@ -282,4 +283,37 @@ void TVectorOfPicFrame::Add(CPicFrame* frame)
 {
     if (frame && std::find(begin(), end(), frame) == end())
         push_back(frame);
+}
+
+void CPicFrame::SyncGraphicSymbols()
+{
+    const int span = GetSpanType();
+    const bool due = (m_resolveBits & kNeedsResolve) != 0;
+    CPicObj* key = due && (span == kClassicTween || span == kMotionSpan) && (m_keyMode & kSyncSymbols)
+                       ? TweenKeyObject(this)
+                       : nullptr;
+    auto* start = IsPlainSymbolInstance(key) ? static_cast<CPicSymbol*>(key) : nullptr;
+    if (start && start->GetLibraryPage()) {
+        int offset = start->GetFrameOffset();
+        for (CPicFrame* f = this;;) {
+            if (start->GetSymMode() != CPicSymbol::kSingleFrame)
+                offset += f->GetDuration();
+            CPicFrame* next = f->GetNext() ? f->GetNext()->GetCPicFramePtr() : nullptr;
+            if (!next || !(next->m_keyMode & kSyncSymbols))
+                break;
+            CPicObj* nextKey = TweenKeyObject(next);
+            if (!IsPlainSymbolInstance(nextKey))
+                break;
+            auto* s = static_cast<CPicSymbol*>(nextKey);
+            if (s->GetLibraryPage() != start->GetLibraryPage()) {
+                s->Detach();
+                s->Attach(start->GetLibraryPage());
+            }
+            if (s->GetSymMode() != start->GetSymMode())
+                s->SetSymMode(start->GetSymMode());
+            if (s->GetFrameOffset() != offset)
+                s->SetFrameOffset(offset);
+            f = next;
+        }
+    }
 }

@@ -22,7 +22,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/FrameTweenData.h"
 #include "ObjectStore/SoundFrameData.h"
-#include "ObjectStore/standin/ActionContainer.h"
+#include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
@@ -269,13 +269,43 @@ private:
     std::unique_ptr<CBetweenInfoCollection> m_betweenInfo;
     std::unique_ptr<CPicFrameMotionData> m_motionData;
     std::unique_ptr<CSoundFrameData> m_soundData;
-    CActionContainer m_actions;
+    CFrameActionContainer m_actions;
     std::unique_ptr<std::array<CustomEase, kCustomEaseSlots>> m_easeArray;
     CObList* m_hints = nullptr;
     CString m_motionXml;
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
+
+public:
+    // ----- Tween spans (PicFrameSpans.cpp).
+
+    // The first frame number after `frame` at which the span shows
+    // something else: the span's first frame before it, 16000 after it,
+    // the next frame inside a tween, else the content's next change (at
+    // most one past the span).
+    int NextChange(int frame) override;
+    // Synchronised graphic symbols first (a tween span with the sync bit
+    // whose key object is a plain symbol instance carries its symbol, loop
+    // mode and running first frame into the synchronised keyframes after
+    // it); then a classic tween with snapping moves its key object onto the
+    // nearest edge of the guide layer's keyframe; then the children resolve.
+    void Resolve() override;
+    // Puts into `destination` what the span shows at timeline frame
+    // `frameNumber`. Until in-betweens are computed, an in-between frame of
+    // a classic tween shows the keyframe's first object as it stands.
+    void ExtractFrame(int frameNumber, CPicShape* destination, ksadocmodel::IBreakApartManager* manager);
+    // Makes every frame of a classic or shape tween a static keyframe
+    // holding what it showed.
+    void ConvertTweenToFrameByFrameAnimation();
+    // Takes a shape made by ExtractFrame as the keyframe's content: added
+    // on top, broken apart, merged into the drawing, all deselected.
+    void AddExtractedContent(CPicShape* shape);
+
+private:
+    void SyncGraphicSymbols();
+
+public:
 };
 
 // The undo record of a keyframe's settings: duration, key mode, script,

@@ -1108,9 +1108,26 @@ void CPicLayer::DeleteFrames(int at, int count, bool removeIfBlank)
             continue;
         }
         // The range lies inside the span: a keyframe starts after the range
-        // and a blank keyframe fills it. Copying the content shown at the
-        // range's end into the new keyframe needs the object cloner.
+        // with the content shown there, and a blank keyframe fills it.
+        CPicShape* shown = nullptr;
+        if (!k->IsMotionObject()) {
+            shown = new CPicShape(true);
+            try {
+                k->ExtractFrame(at + count, shown, nullptr);
+            } catch (...) {
+                shown->Clear();
+                throw;
+            }
+        }
         SeparateFrame(at + count, true, true);
+        if (shown) {
+            int made = -1;
+            CPicFrame* next = FindFrame(at + count, &made);
+            if (next && made == 0 && !next->IsMotionObject())
+                next->AddExtractedContent(shown);
+            else
+                shown->Clear();
+        }
         k->SetDuration(at - k->FrameNum());
         CPicFrame* blank = NewBlankFrame(count);
         AddChild(blank, kAfterSibling, k);

@@ -484,4 +484,23 @@ protected:
     // Head of the lost list; kLostListEnd marks its end and the empty list,
     // so that a listed object's link is never null.
     static CPicObj* sTheLostList;
+
+public:
+    // ----- 3D placement. Objects with a ThreeDInstance part answer through
+    // it; the base has no 3D matrix (the identity).
+    ThreeDInstance* GetThreeDInstance() const { return m_threeD; }
+    virtual bool HasMatrix3D();
+    virtual bool IsMatrix3DIdentity() { return !HasMatrix3D(); }
+    // The 3D matrix (the identity without one).
+    virtual void GetMatrix3D(Matrix3D* out);
+    // The 2D matrix followed by the 3D one; the translation in pixels unless
+    // keepTwips.
+    virtual void GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips);
+    virtual void SetMatrix3D(const Matrix3D& matrix, bool markCentre) {}
+    // The registration point in parent space.
+    virtual bool GetRegistrationPt(SPOINT* point, bool flag);
+    // Symbol instances: the frame of the symbol shown at a parent frame.
+    virtual int CalcFrameNum(int parentFrame) { return parentFrame; }
+    // Registers the script exporters the object needs with the builder.
+    virtual void AddScriptExporters(IMovieBuilder* builder) {}
 };

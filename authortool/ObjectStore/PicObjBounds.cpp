@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/SketchDoc.h"
 
 namespace {
@@ -378,4 +379,44 @@ void CPicObj::Resolve()
     m_resolveBits &= static_cast<uint8_t>(~kNeedsResolve);
     for (CPicObj* child = m_firstChild; child; child = child->m_next)
         child->Resolve();
+}
+
+// ---------------------------------------------------------------------------
+// 3D placement
+
+bool CPicObj::HasMatrix3D()
+{
+    return m_threeD && m_threeD->HasMatrix3DImpl();
+}
+
+void CPicObj::GetMatrix3D(Matrix3D* out)
+{
+    if (m_threeD)
+        *out = m_threeD->GetMatrix3DImpl();
+    else
+        out->init(1.0f);
+}
+
+void CPicObj::GetAdjustedMatrix3D(Matrix3D* out, bool keepTwips)
+{
+    if (m_threeD) {
+        m_threeD->GetAdjustedMatrix3DImpl(*out, keepTwips);
+        return;
+    }
+    MATRIX m;
+    GetMatrix(&m);
+    *out = Matrix3D(m);
+    if (!keepTwips) {
+        out->m[12] /= 20.0f;
+        out->m[13] /= 20.0f;
+        out->m[14] /= 20.0f;
+    }
+}
+
+bool CPicObj::GetRegistrationPt(SPOINT* point, bool)
+{
+    MATRIX m;
+    GetMatrix(&m);
+    *point = SPOINT{m.tx, m.ty};
+    return true;
 }

@@ -23,6 +23,7 @@
 // before, or to one being read, would give a node two parents or make the
 // tree a cycle); the archive bounds the nesting of records.
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicSymbol.h"
 
 #include <cstring>
 
@@ -221,7 +222,10 @@ void CPicObj::LoadChildren(CArchive& ar)
             if (!watch.IsFresh(child) && !(IsPicPage() && CPicLayer::TakeParentReference(child)))
                 AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
         }
-        if (child->IsDeprecatedObject()) {
+        // Obsolete objects, and symbol instances whose symbol was not found,
+        // are dropped.
+        const CPicSymbol* instance = child->GetCPicSymbolPtr();
+        if (child->IsDeprecatedObject() || (instance && !instance->GetLibraryPage())) {
             ForgetReadTree(ar, child);
             delete child;
             continue;

@@ -16,6 +16,9 @@
 
 class CDraw;
 class CPicFrame;
+class CPicLayer;
+class CSketchDoc;
+class ITextBehavior;
 class ConnectionAcceptor;
 struct SHAPE_LINE;
 class ConnectionInitiator;
@@ -206,8 +209,103 @@ public:
     // Draws the scale-9 guides without an owner or when it has scale-9 on.
     void DrawScale9Guides(CDraw* draw, SHAPE_LINE* line);
 
+    // ----- Frame and keyframe editing across the layers of a frame
+    // selection (PicPageEditFrames.cpp). Each runs as one transaction on
+    // the owning document page; an exception rolls it back. A count of 0
+    // frames counts as 1.
+
+    // Lengthens the selected layers (or, for an item without layer, every
+    // layer long enough) by frames; answers the last frame inserted, or
+    // `frame`. An item with the extend mark grows by one frame (and
+    // `*selectionChanged` becomes true).
+    int InsertFrames(CFrameSelectionList* list, int frame, bool extendSelection, bool* selectionChanged);
+    // Converts the selected frames to keyframes (insert false) or inserts
+    // one keyframe (insert true), showing the content shown there (blank
+    // false) or empty; copies of connected objects are connected again.
+    // Answers the frame the operation ended on.
+    int InsertKeyFrames(CFrameSelectionList* list, int frame, bool insert, bool blank);
+    // One item of InsertKeyFrames (an inner transaction).
+    int MakeNewKeyFrame(CFrameSelection* selection, int frame, bool insert, bool blank);
+    // Removes (later frames move up) or clears the selected frames of every
+    // layer that is no folder; an item without layer takes one frame at
+    // `frame` on every layer. Answers the frame used for the last item.
+    int DeleteAllSelectedFrames(CFrameSelectionList* list, int frame, bool remove);
+    int RemoveFrames(CFrameSelectionList* list, int frame) { return DeleteAllSelectedFrames(list, frame, true); }
+    int ClearFrames(CFrameSelectionList* list, int frame) { return DeleteAllSelectedFrames(list, frame, false); }
+    // Removes the keyframes that start in the selection, their frames going
+    // to the keyframe before (to the one after for a layer's first).
+    void ClearKeyFrames(CFrameSelectionList* list);
+    // Reverses the order of the selected keyframes (with tweens, the spans
+    // between them too).
+    void ReverseFrames(CFrameSelectionList* list);
+    // Connects the copies of connected objects made for new keyframes to
+    // each other, keyframe by keyframe, and gives them new identifiers.
+    void ResolvePicObjXnsForNewKeyFrames();
+
+    // ----- Layer editing (PicPageEditLayers.cpp).
+
+    // The eight layer colours, in the order new layers take them.
+    static const uint32_t gLayerColor[8];
+    // The colour of the next new layer or folder: entry
+    // (next layer number + next folder number - 1) mod 8.
+    uint32_t NextLayerColor() const;
+    // A new automatically named layer as the bottom row, with one keyframe
+    // as long as the page.
+    CPicLayer* AddLayer(bool isSymbol, bool makeCurrent);
+    // A new folder as the bottom row, current.
+    CPicLayer* AddFolder();
+    // The next layer number, then advances it.
+    int GetNextLayerID() { return m_nextLayerID++; }
+    // A new layer or folder next to `ref`, named (or automatically named
+    // when `name` is empty) and current, as one undoable edit.
+    CPicLayer* AddNewLayer(CPicLayer* ref, bool above, bool folder, const CString& name);
+    // A guide layer above `layer`, guiding it; null when `layer` cannot
+    // take one.
+    CPicLayer* AddMotionGuide(CPicLayer* layer);
+    // Moves `layer` (with its rows when it holds any) next to `ref` and
+    // gives it a parent; answers the last row moved.
+    CPicLayer* MoveLayer(CPicLayer* layer, CPicLayer* ref, bool below, bool keepParent, CPicLayer* parent);
+    // Lets a row leave its guide or mask group, or joins it to the group
+    // above, so that groups stay contiguous.
+    void RemoveLayerFromGroup(CPicLayer* layer);
+    // Opens or closes the folder (or the folder holding the row), with
+    // `all` every folder inside it (every folder without a layer).
+    void ExpandLayer(CPicLayer* layer, bool open, bool all);
+    // Deletes the selected whole layers and the current layer; the last
+    // layer of the page gives way to a fresh "Layer 1".
+    bool DeleteLayers(CFrameSelectionList* selection);
+    // Locks the mask of `layer` and the layers it masks, the mask's
+    // drawing objects merged; false without a mask.
+    bool ShowLayerMasking(CPicLayer* layer);
+
+    // ----- Tweens on a page (PicPageEditTweens.cpp).
+
+    // Makes shape tweens of the selected keyframes that can take one.
+    bool CreateShapeTween(CFrameSelectionList* list);
+    // Makes classic tweens of the selected keyframes; content that is not
+    // one instance, text or tweenable script object becomes a graphic
+    // symbol first.
+    bool CreateMotionTween(CFrameSelectionList* list);
+    // Makes the selected keyframes static, with sync and snap set.
+    bool RemoveTween(CFrameSelectionList* list);
+    // Takes the motion of the selected motion tween spans.
+    bool RemoveMotionObject(CFrameSelectionList* list);
+    // The names a classic tween gives the graphic symbols it makes.
+    static CString TweenSymbolName(CSketchDoc* doc);
+    // Makes (or applies the described) motion tweens on the selected
+    // keyframes, from the last keyframe of each layer's range back, and
+    // tells the user what could not be tweened; answers whether the last
+    // keyframe handled got a motion. `newSpan` receives the span a single
+    // keyframe grew to.
+    bool CreateNewMotionObject(CFrameSelectionList* list, const char16_t* name, int& frames,
+        CFrameSelection& newSpan, ITextBehavior* activeText);
+    bool ApplyMotionObject(CFrameSelectionList* list, const char16_t* motionXml, int& frames,
+        CFrameSelection& newSpan, ITextBehavior* activeText);
+
 private:
     bool OwnerHasScale9() const;
+    bool Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool create, const char16_t* text, int& frames,
+        CFrameSelection& newSpan, ITextBehavior* activeText);
 
     VectorOfCGuideLine m_scale9Guides;
     SRECT m_clampedScale9Rect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};

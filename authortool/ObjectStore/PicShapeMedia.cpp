@@ -33,6 +33,8 @@ void ForEachMediaFill(SHAPE& shape, Visit visit)
                 return;
 }
 
+} // namespace
+
 // Adds the folders that hold `item`, innermost first, up to the library
 // root or the folder `id`, each once.
 void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
@@ -58,7 +60,6 @@ void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFol
     }
 }
 
-} // namespace
 
 bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool flag)
 {

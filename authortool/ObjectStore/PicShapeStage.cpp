@@ -19,7 +19,7 @@
 #include "ObjectStore/standin/DrawShapeLines.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
-#include "ObjectStore/standin/ThreeDInstance.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/Undo.h"
 #include "Utility/Colors.h"
 

@@ -8,7 +8,7 @@ CFrameDebugData::CFrameDebugData(LayerScript* s, LineToNameInfo* info, int numbe
   CPicFrame* frame = GetPicFrame();
   if (!frame)
     return;
-  for (int32_t line : frame->Actions().GetBreakpoints())
+  for (int32_t line : frame->Actions().BreakpointLines())
     breakpoints.push_back(static_cast<unsigned>(line));
   const int own = frame->FrameNum() + 1;
   if (frameNumber != own) {

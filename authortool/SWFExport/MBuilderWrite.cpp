@@ -9,7 +9,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ActionContainer.h"
+#include "ObjectStore/ActionContainer.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/MBUILDER.h"

@@ -952,3 +952,25 @@ void Matrix3D::interpolateTo(const Matrix3D& end, float s)
     }
     recomposeTRS(t, r, sc);
 }
+
+namespace {
+
+SCOORD RoundToCoord(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<SCOORD>(std::lround(v));
+}
+
+} // namespace
+
+void Matrix3DApplyPoint(const Matrix3D& m, const SPOINT3D& in, SPOINT3D& out)
+{
+    float x, y, z;
+    m.apply(static_cast<float>(in.x), static_cast<float>(in.y), static_cast<float>(in.z), &x, &y, &z);
+    out = SPOINT3D{RoundToCoord(x), RoundToCoord(y), RoundToCoord(z)};
+}

@@ -271,3 +271,17 @@ void MatrixTranslate(MATRIX* m, SCOORD dx, SCOORD dy);
 void MatrixRotate(MATRIX* m, SFIXED angle);
 // m becomes m followed by a scale.
 void MatrixScale(MATRIX* m, SFIXED sx, SFIXED sy);
+
+// ---------------------------------------------------------------------------
+// 3D points.
+
+// A point in 3D, twips.
+struct SPOINT3D {
+    SCOORD x;
+    SCOORD y;
+    SCOORD z;
+};
+
+// The point carried through a 3D matrix, each coordinate rounded to nearest
+// (held at the ends of the 32-bit range).
+void Matrix3DApplyPoint(const Matrix3D& m, const SPOINT3D& in, SPOINT3D& out);

@@ -5,6 +5,7 @@
 #pragma once
 
 class CArchive;
+class CDocumentPage;
 class CMediaElem;
 
 // What a pasted object asks of the paste context about the media items of
@@ -30,6 +31,12 @@ public:
     // own a context writes and reads nothing.
     virtual void WriteMediaReference(CArchive& ar, CMediaElem* media) {}
     virtual CMediaElem* ReadMediaReference(CArchive& ar) { return nullptr; }
+
+    // Symbol pages: the page the paste already brought over for `page`, or
+    // null; and the page read into the target document for `page` (null
+    // when none could be made).
+    virtual CDocumentPage* GetSymbol(CDocumentPage* page) { return nullptr; }
+    virtual CDocumentPage* ReadSymbol(CDocumentPage* page) { return nullptr; }
 };
 
 inline CClipContext* theClipContext = nullptr;

@@ -217,4 +217,13 @@ private:
     CPersistentData* m_persistentData = nullptr;
     bool m_hasMissingFonts = false;
     uint32_t m_stateFlags = 0;
+
+public:
+    // The number of breakpoints set in the document's scripts.
+    void AddBreakpoint(int count) { m_breakpointCount += count; }
+    void RemoveBreakpoint(int count) { m_breakpointCount -= count; }
+    int GetBreakpointCount() const { return m_breakpointCount; }
+
+private:
+    int m_breakpointCount = 0;
 };

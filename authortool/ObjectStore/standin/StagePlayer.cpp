@@ -237,3 +237,26 @@ SPOINT CStagePlayer::World3DToScreenGlobal(float x, float y, float z) const
         return m_projection(x, y, z);
     return SPOINT{static_cast<SCOORD>(x * 20), static_cast<SCOORD>(y * 20)};
 }
+
+void CStagePlayer::World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        const float x = static_cast<float>(points[i].x);
+        const float y = static_cast<float>(points[i].y);
+        const float z = static_cast<float>(points[i].z);
+        out[i] = m_projection ? m_projection(x, y, z) : SPOINT{points[i].x, points[i].y};
+    }
+}
+
+void CStagePlayer::ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = m_unprojection ? m_unprojection(points[i]) : SPOINT3D{points[i].x, points[i].y, 0};
+}
+
+bool CStagePlayer::HitTestObject(CPicObj* object, const SPOINT& point)
+{
+    m_hitTested.push_back(object);
+    m_log.push_back("HitTestObject " + std::to_string(point.x) + "," + std::to_string(point.y));
+    return m_hitTestAnswer;
+}

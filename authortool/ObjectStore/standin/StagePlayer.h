@@ -217,6 +217,31 @@ public:
     // The children of parent handles.
     std::map<long long, std::vector<long long>> m_children;
 
+    // ----- What 3D placement and symbol instances ask of the live stage.
+    // Points between 3D world space and global stage space, without unit
+    // conversion; the test gives the projection (m_projection, and
+    // m_unprojection for the way back), otherwise x and y are kept (and z
+    // becomes 0 on the way back).
+    void World3DtoScreenGlobal(const SPOINT3D* points, SPOINT* out, int count) const;
+    void ScreenGlobalToWorld3D(const SPOINT* points, SPOINT3D* out, int count) const;
+    // The live stage's own hit test of an object with a 3D matrix; the test
+    // gives the answer (m_hitTestAnswer) and reads the calls.
+    bool HitTestObject(CPicObj* object, const SPOINT& point);
+    // The symbol instance being hit-tested at the top level, or null.
+    void SetTopLevelHitTestSymbol(CPicObj* symbol) { m_topLevelHitSymbol = symbol; }
+    CPicObj* GetTopLevelHitTestSymbol() const { return m_topLevelHitSymbol; }
+    // Asks the stage to draw the 3D bounds.
+    void SetDraw3DBounds(bool on) { m_draw3DBounds = on; }
+    bool GetDraw3DBounds() const { return m_draw3DBounds; }
+
+    std::function<SPOINT3D(const SPOINT&)> m_unprojection;
+    bool m_hitTestAnswer = false;
+    std::vector<CPicObj*> m_hitTested;
+    // The top-level symbol at each HitTestObject call and each time it is set.
+    std::vector<CPicObj*> m_topLevelHistory;
+    CPicObj* m_topLevelHitSymbol = nullptr;
+    bool m_draw3DBounds = false;
+
     // ----- What the timeline edits tell the live stage.
 
     // While set, script objects stay rendered after they leave the stage

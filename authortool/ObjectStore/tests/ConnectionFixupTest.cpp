@@ -10,7 +10,7 @@
 #include "TimelineEditFixture.h"
 #include "TimelineFixture.h"
 
-namespace {
+namespace connectionfixuptest {
 
 class ConnectionFixupTest : public ::testing::Test
 {
@@ -239,4 +239,4 @@ TEST_F(ConnectionFixupTest, SnapshotsComeBackWhenTheTrackerEnds)
     EXPECT_EQ(Links(), before);
 }
 
-} // namespace
+} // namespace connectionfixuptest

@@ -7,7 +7,7 @@
 #include "TestDocument.h"
 #include "TimelineFixture.h"
 
-namespace {
+namespace pageguidestest {
 
 std::string Guides(const VectorOfCGuideLine& guides)
 {
@@ -189,4 +189,4 @@ TEST_F(PageGuidesTest, RulerGuidesAreFoundByTheNearestLocation)
     EXPECT_TRUE(g.empty());
 }
 
-} // namespace
+} // namespace pageguidestest

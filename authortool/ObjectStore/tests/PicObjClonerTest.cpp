@@ -14,7 +14,7 @@
 #include "ObjectStore/standin/XKSClipboardUtilities.h"
 #include "TimelineEditFixture.h"
 
-namespace {
+namespace picobjclonertest {
 
 // A symbol instance until the symbol class exists: it accepts a visitor as
 // a symbol instance does.
@@ -225,4 +225,4 @@ TEST_F(PicObjClonerTest, ClipboardCopiesKeepEveryObjectOfAKeyframe)
     EXPECT_EQ(XKSClipboardUtilities::CopyPicObj(layer), nullptr);
 }
 
-} // namespace
+} // namespace picobjclonertest

@@ -11,6 +11,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
 #include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
 
 IMPLEMENT_SERIAL(LinkedObject, CPicObj, 1)
 
@@ -27,8 +28,12 @@ LinkedObject::~LinkedObject()
     m_initiator = nullptr;
 }
 
+int LinkedObject::s_failAfterStores = 0;
+
 void LinkedObject::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring() && s_failAfterStores > 0 && --s_failAfterStores == 0)
+        AfxThrowMemoryException();
     CPicObj::Serialize(ar);
     Links()->SerializeXns(ar);
     if (ar.IsStoring()) {

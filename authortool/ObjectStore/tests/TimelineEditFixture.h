@@ -41,6 +41,9 @@ public:
     void Serialize(CArchive& ar) override;
     Initiator* Links() const { return static_cast<Initiator*>(m_initiator); }
     std::string m_name;
+    // Storing the object fails (CMemoryException) once this many more
+    // objects were stored; 0 never.
+    static int s_failAfterStores;
 };
 
 // Registers the test classes with the archive for the life of the scope.

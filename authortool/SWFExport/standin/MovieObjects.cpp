@@ -1,5 +1,7 @@
 #include "SWFExport/standin/MovieObjects.h"
 
+#include "ObjectStore/PicSymbol.h"
+
 namespace {
 MovieObjects g_defaults;
 MovieObjects* g_installed = nullptr;
@@ -11,4 +13,14 @@ MovieObjects* InstallMovieObjects(MovieObjects* objects) {
   MovieObjects* previous = g_installed;
   g_installed = objects;
   return previous;
+}
+
+CDocumentPage* MovieObjects::LibraryPage(CPicObj* instance) {
+  CPicSymbol* symbol = instance ? instance->GetCPicSymbolPtr() : nullptr;
+  return symbol ? symbol->GetLibraryPage() : nullptr;
+}
+
+void MovieObjects::AddScriptExporters(CPicObj* object, IMovieBuilder* builder) {
+  if (object)
+    object->AddScriptExporters(builder);
 }

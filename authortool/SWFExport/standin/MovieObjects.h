@@ -37,8 +37,9 @@ class MovieObjects {
   virtual const std::vector<uint8_t>* StoredInitActions(CDocumentPage* page) { return nullptr; }
   virtual void SetInitActionsPosition(CDocumentPage* page, int position) {}
 
-  // Symbol instances (CPicSymbol, CPicSprite, CPicButton).
-  virtual CDocumentPage* LibraryPage(CPicObj* instance) { return nullptr; }
+  // Symbol instances (CPicSymbol, CPicSprite, CPicButton): the library page
+  // the instance shows (CPicSymbol::GetLibraryPage).
+  virtual CDocumentPage* LibraryPage(CPicObj* instance);
   virtual bool ButtonsEqualForExport(CPicObj* a, CPicObj* b) { return false; }
   virtual bool SpritePagesEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b) { return false; }
   virtual bool SpriteEqualForExport(CMovieContext* context, CPicObj* a, CPicObj* b) { return true; }
@@ -92,7 +93,7 @@ class MovieObjects {
   // has a record.
   virtual void PublishAccessibilityInfo(CPicObj* object, ScriptRecorder* recorder, CMovieContext* context) {}
   // The script exporters an object needs (CPicObj::AddScriptExporters).
-  virtual void AddScriptExporters(CPicObj* object, IMovieBuilder* builder) {}
+  virtual void AddScriptExporters(CPicObj* object, IMovieBuilder* builder);
 };
 
 // The installed answers (the defaults above unless a double is installed).

@@ -8,7 +8,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
-#include "ObjectStore/standin/ActionContainer.h"
+#include "ObjectStore/ActionContainer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"

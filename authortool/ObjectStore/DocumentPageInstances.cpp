@@ -1,0 +1,246 @@
+// The instance list of a symbol page: registration of instances, the use
+// count shown by the library and the live-stage refresh of every instance.
+#include "ObjectStore/DocumentPage.h"
+
+#include <set>
+
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/Undo.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+
+namespace {
+
+bool IsListed(const CDocumentPage* page, const CPicSymbol* instance)
+{
+    return instance->GetLibraryPage() == page && (page->GetFirstInstance() == instance || instance->m_prevInstance);
+}
+
+} // namespace
+
+void CDocumentPage::AddSymbolRef(CPicSymbol* instance)
+{
+    if (!instance || IsListed(this, instance))
+        return;
+    // An instance still listed by another page leaves that list first, so
+    // that no list keeps an instance that no longer shows its page.
+    if (CDocumentPage* other = instance->GetLibraryPage(); other && other != this)
+        other->RemoveSymbolRef(instance);
+    AddRef();
+    const CDocumentPage* enclosing = instance->RefPage();
+    for (CPicSymbol* other = m_firstInstance; other; other = other->m_nextInstance) {
+        if (other->RefPage() == enclosing) {
+            instance->m_nextInstance = other->m_nextInstance;
+            instance->m_prevInstance = other;
+            if (other->m_nextInstance)
+                other->m_nextInstance->m_prevInstance = instance;
+            other->m_nextInstance = instance;
+            instance->SetLibraryPageLink(this);
+            return;
+        }
+    }
+    instance->m_nextInstance = m_firstInstance;
+    instance->m_prevInstance = nullptr;
+    if (m_firstInstance)
+        m_firstInstance->m_prevInstance = instance;
+    m_firstInstance = instance;
+    instance->SetLibraryPageLink(this);
+    if (!CKestoXKSHandler::m_processingXKSFile)
+        BroadcastUsageChange();
+}
+
+void CDocumentPage::RemoveSymbolRef(CPicSymbol* instance)
+{
+    if (!instance || !IsListed(this, instance))
+        return;
+    if (instance->m_prevInstance)
+        instance->m_prevInstance->m_nextInstance = instance->m_nextInstance;
+    else
+        m_firstInstance = instance->m_nextInstance;
+    if (instance->m_nextInstance)
+        instance->m_nextInstance->m_prevInstance = instance->m_prevInstance;
+    instance->m_nextInstance = nullptr;
+    instance->m_prevInstance = nullptr;
+    instance->SetLibraryPageLink(nullptr);
+    Release();
+}
+
+int CDocumentPage::GetUsageForLibrary() const
+{
+    int count = 0;
+    for (CPicSymbol* instance = m_firstInstance; instance; instance = instance->m_nextInstance) {
+        const CDocumentPage* owner = instance->OwnerPage();
+        if (owner && !owner->IsTemporary() && !(owner->GetParentID() == kTrashFolderID))
+            ++count;
+    }
+    return count;
+}
+
+namespace {
+
+void UpdateInstances(CDocumentPage* page, std::set<CDocumentPage*>& done)
+{
+    if (!done.insert(page).second)
+        return;
+    std::vector<CDocumentPage*> enclosing;
+    for (CPicSymbol* instance = page->GetFirstInstance(); instance; instance = instance->m_nextInstance) {
+        if (CSketchDoc* doc = instance->OwnerDoc())
+            doc->GetStagePlayerManager().CacheChangedObjects(instance, true);
+        instance->Invalidate(CPicObj::kInvalidateSelf);
+        if (CDocumentPage* ref = instance->RefPage(); ref && ref != page)
+            enclosing.push_back(ref);
+    }
+    for (CDocumentPage* ref : enclosing)
+        UpdateInstances(ref, done);
+}
+
+} // namespace
+
+void CDocumentPage::UpdateInstancesOnStage(bool)
+{
+    std::set<CDocumentPage*> done;
+    UpdateInstances(this, done);
+}
+
+// ---------------------------------------------------------------------------
+// Making, replacing and deleting instances
+
+namespace {
+
+constexpr int kEditTypeModifyLibrary = 249;
+
+// Ends the transaction of the page in hand when the next instance lies on
+// another page, and begins one there.
+class PerPageTransactions
+{
+public:
+    explicit PerPageTransactions(bool undoable) : m_undoable(undoable) {}
+    ~PerPageTransactions() { End(); }
+    void Enter(CDocumentPage* page)
+    {
+        if (m_started && page == m_page)
+            return;
+        End();
+        m_page = page;
+        m_started = true;
+        if (m_undoable && page && page->GetSymbolType() != CDocumentPage::kScreen) {
+            page->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditTypeModifyLibrary));
+            m_open = true;
+        }
+    }
+    void End()
+    {
+        if (m_open && m_page)
+            m_page->EndTransaction();
+        m_open = false;
+    }
+
+private:
+    bool m_undoable;
+    bool m_started = false;
+    bool m_open = false;
+    CDocumentPage* m_page = nullptr;
+};
+
+std::vector<CPicSymbol*> Instances(const CDocumentPage* page)
+{
+    std::vector<CPicSymbol*> out;
+    for (CPicSymbol* s = page->GetFirstInstance(); s; s = s->m_nextInstance)
+        out.push_back(s);
+    return out;
+}
+
+// Loads every scene and symbol of the document (which registers the
+// instances their content holds) for the time of an operation.
+class LoadedPages
+{
+public:
+    explicit LoadedPages(CSketchDoc* doc)
+    {
+        if (!doc)
+            return;
+        for (CDocumentPage* list : {doc->GetFirstPage(), doc->GetFirstSymbol()})
+            for (CDocumentPage* p = list; p; p = p->GetNextPage()) {
+                p->AddRef();
+                m_pages.push_back(p);
+            }
+    }
+    ~LoadedPages()
+    {
+        for (CDocumentPage* p : m_pages)
+            p->Release();
+    }
+
+private:
+    std::vector<CDocumentPage*> m_pages;
+};
+
+} // namespace
+
+CPicSymbol* CDocumentPage::MakeInstance()
+{
+    if (m_pageType == 3)
+        return nullptr;
+    // Movie clip and button instances are made as plain instances until
+    // their classes exist.
+    auto* instance = new CPicSymbol;
+    instance->Attach(this);
+    if (m_pageType != kButton) {
+        SPOINT point;
+        if (m_hasXformPoint) {
+            MATRIX m;
+            instance->GetMatrix(&m);
+            point = SPOINT{m.tx + m_xformPoint.x, m.ty + m_xformPoint.y};
+        } else {
+            CPicBounds raw;
+            instance->GetRawBounds(&raw);
+            RectGetPoint(&raw.m_rect, 8, &point);
+        }
+        instance->SetCenter(&point);
+    }
+    return instance;
+}
+
+bool CDocumentPage::ReplaceAllInstances(CLibraryItem* item)
+{
+    auto* target = dynamic_cast<CDocumentPage*>(item);
+    if (!target || target == this)
+        return false;
+    target->AddRef();
+    const bool cycle = target->GetContent() && target->GetContent()->CheckCycle(this);
+    if (cycle) {
+        target->Release();
+        return false;
+    }
+    {
+        LoadedPages loaded(m_doc);
+        PerPageTransactions transactions(true);
+        for (CPicSymbol* instance : Instances(this)) {
+            transactions.Enter(instance->RefPage());
+            instance->Detach();
+            instance->Attach(target);
+        }
+    }
+    target->BroadcastUsageChange();
+    BroadcastUsageChange();
+    target->Release();
+    return true;
+}
+
+bool CDocumentPage::DeleteAllInstances(bool undoable)
+{
+    AddRef();
+    const std::vector<CPicSymbol*> instances = Instances(this);
+    if (!instances.empty()) {
+        PerPageTransactions transactions(undoable);
+        for (CPicSymbol* instance : instances) {
+            transactions.Enter(instance->RefPage());
+            if (instance->OwnerPage())
+                instance->Clear();
+        }
+    }
+    Release();
+    return !instances.empty();
+}

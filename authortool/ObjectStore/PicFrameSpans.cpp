@@ -1,0 +1,195 @@
+// Tween spans: the next change of a span, snapping a classic tween to its
+// motion guide, and the operations that turn shown frames into content.
+#include "ObjectStore/PicFrame.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/XKSClipboardUtilities.h"
+
+namespace {
+
+// The largest distance the search for a guide edge accepts (shape units).
+constexpr SCOORD kGuideSearchDistance = 0x10000000;
+constexpr SCOORD kGuideAcceptDistance = 0x0FFFFFFF;
+
+// The nearest point (twips) of the shape's edges to `from` (twips, in the
+// shape's space), searched within kGuideSearchDistance.
+bool NearestOnShape(SHAPE* shape, const SPOINT& from, SPOINT& found)
+{
+    if (!shape || shape->nEdges == 0)
+        return false;
+    SPOINT probe = from;
+    PointShift(&probe, 8);
+    return ShapeNearestEdge(shape, &probe, kGuideSearchDistance, nullptr, &found) != nullptr;
+}
+
+// The page at the root of the object's tree, or null.
+CPicPage* RootPage(CPicObj* object)
+{
+    CPicObj* root = object;
+    while (root && root->GetParent())
+        root = root->GetParent();
+    return root ? root->GetCPicPagePtr() : nullptr;
+}
+
+} // namespace
+
+int CPicFrame::NextChange(int frame)
+{
+    const int first = FrameNum();
+    const int last = first + m_duration - 1;
+    if (frame < first)
+        return first;
+    if (frame > last)
+        return kLastFrame;
+    if (GetSpanType() != kStatic)
+        return frame + 1;
+    const int change = CPicObj::NextChange(frame - first);
+    return static_cast<int>(std::min<int64_t>(static_cast<int64_t>(first) + change, last + 1));
+}
+
+void CPicFrame::Resolve()
+{
+    SyncGraphicSymbols();
+    CPicLayer* layer = Layer();
+    CPicLayer* guide = layer ? layer->GetGuide() : nullptr;
+    if (GetSpanType() == kClassicTween && (m_keyMode & kSnapToGuide) && guide) {
+        CPicObj* key = TweenKeyObject(this);
+        CPicFrame* path = key ? guide->FindFrame(FrameNum()) : nullptr;
+        if (path) {
+            SPOINT c;
+            key->GetCenter(&c);
+            SCOORD limit = kGuideAcceptDistance;
+            SPOINT best{0, 0};
+            bool found = false;
+            SPOINT near;
+            if (NearestOnShape(&path->shape, c, near) && PointDistance(&c, &near) <= limit) {
+                best = near;
+                limit = PointDistance(&c, &near);
+                found = true;
+            }
+            // Drawing objects on the guide keyframe are searched with their
+            // own edges, placed by their matrices.
+            for (CPicObj* child = path->GetFirstChild(); child; child = child->GetNext()) {
+                CPicShape* piece = child->GetCPicShapePtr();
+                MATRIX inverse;
+                if (!piece || piece->shape.nEdges == 0 || !MatrixInvert(&piece->matrix, &inverse))
+                    continue;
+                SPOINT local;
+                MatrixTransformPoint(&inverse, &c, &local);
+                if (!NearestOnShape(&piece->shape, local, near))
+                    continue;
+                SPOINT placed;
+                MatrixTransformPoint(&piece->matrix, &near, &placed);
+                const SCOORD d = PointDistance(&c, &placed);
+                if (d < limit || (!found && d <= limit)) {
+                    limit = d;
+                    best = placed;
+                    found = true;
+                }
+            }
+            if (found) {
+                const SCOORD dx = best.x - c.x;
+                const SCOORD dy = best.y - c.y;
+                if (dx != 0 || dy != 0) {
+                    MATRIX move;
+                    MatrixIdentity(&move);
+                    MatrixTranslate(&move, dx, dy);
+                    key->Transform(&move, false, false, false);
+                }
+            }
+        }
+    }
+    CPicObj::Resolve();
+}
+
+void CPicFrame::ExtractFrame(int frameNumber, CPicShape* destination, ksadocmodel::IBreakApartManager*)
+{
+    if (!destination)
+        return;
+    switch (GetSpanType()) {
+    case kStatic:
+    case kShapeTween:
+        // A shape tween shows its keyframe until morph shapes are built.
+        XKSClipboardUtilities::AddFrameToShape(this, destination, frameNumber);
+        break;
+    case kClassicTween: {
+        CPicObj* first = GetFirstChild();
+        if (!first)
+            break;
+        CPicPage* page = RootPage(destination);
+        if (!page)
+            page = RootPage(this);
+        CPicPage* const previous = CPicPage::s_currentlySerializingPicPage;
+        const bool changed = page && previous != page;
+        if (changed)
+            CPicPage::s_currentlySerializingPicPage = page;
+        try {
+            if (CPicObj* copy = XKSClipboardUtilities::CopyPicObj(first))
+                destination->AddChild(copy, kLast);
+            if (page)
+                page->ResolvePicObjXns(true);
+            // The in-between state of the copy at the frame comes with the
+            // in-between calculation.
+        } catch (...) {
+            if (changed) {
+                page->CleanupSerializeXnInfo();
+                CPicPage::s_currentlySerializingPicPage = previous;
+            }
+            throw;
+        }
+        if (changed) {
+            page->CleanupSerializeXnInfo();
+            CPicPage::s_currentlySerializingPicPage = previous;
+        }
+        break;
+    }
+    default:
+        // A motion tween span shows its target, which comes with the motion.
+        break;
+    }
+    // Graphic symbols of the content start where the span played them to
+    // once symbol instances exist.
+}
+
+void CPicFrame::AddExtractedContent(CPicShape* shape)
+{
+    if (!shape)
+        return;
+    AddChild(shape, kLast);
+    shape->BreakApart(0, nullptr);
+    MergeChildren(true);
+    for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+        child->Select(false, false);
+    ShapeSelectAll(&this->shape, 0);
+}
+
+void CPicFrame::ConvertTweenToFrameByFrameAnimation()
+{
+    const int type = GetSpanType();
+    if (type != kClassicTween && type != kShapeTween)
+        return;
+    SaveUndo();
+    CPicLayer* layer = Layer();
+    if (m_duration > 1 && layer) {
+        const int first = FrameNum();
+        const int duration = m_duration;
+        if (CPicPage* page = layer->Page()) {
+            CFrameSelection selection(layer, first, duration);
+            page->MakeNewKeyFrame(&selection, first, false, false);
+        }
+        int left = duration - 1;
+        for (CPicFrame* frame = layer->FindFrame(first + 1); frame && left > 0; --left) {
+            CPicObj* next = frame->GetNext();
+            frame->SetKeyMode((frame->GetKeyMode() & ~0x6FF) | 0x600);
+            frame = next ? next->GetCPicFramePtr() : nullptr;
+        }
+    }
+    SetKeyMode((m_keyMode & ~0x6FF) | 0x600);
+}

@@ -1,0 +1,260 @@
+// Tweens on a page: which keyframes a tween command touches, what it
+// prepares and which span type and bits it sets.
+#include "ObjectStore/PicPage.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPageEdit_p.h"
+#include "ObjectStore/standin/MotionObject.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "Utility/MasterHandlers.h"
+#include "Preferences/KSPreferences.h"
+#include "Utility/CStringZ.h"
+
+using namespace picpageedit;
+
+namespace {
+
+CPicFrame* TweenFrameOf(CPicObj* object)
+{
+    return object ? object->GetCPicFramePtr() : nullptr;
+}
+
+// Calls `visit(keyframe, startsInRange)` for each layer of each item, on the
+// keyframes from the one holding the item's first frame while they start
+// before the item's end; with `throughEnd` the walk goes on until at least
+// two keyframes of the layer were seen, so that the keyframe ending a tween
+// is included.
+template <class Visit>
+void ForEachTweenKeyframe(const CFrameSelectionList& list, bool throughEnd, Visit visit)
+{
+    const std::vector<CFrameSelection> items(list.GetItems().begin(), list.GetItems().end());
+    for (const CFrameSelection& item : items) {
+        if (!item.layer)
+            continue;
+        const int first = item.firstFrame;
+        const int end = first + std::max(item.frameCount, 1);
+        ForEachItemLayer(item, [&](CPicLayer* layer) {
+            int seen = 0;
+            for (CPicFrame* key = layer->FindFrame(first); key;) {
+                CPicFrame* next = TweenFrameOf(key->GetNext());
+                const int start = key->FrameNum();
+                if (start >= end && (!throughEnd || seen >= 2))
+                    break;
+                ++seen;
+                visit(key, start >= first && start < end);
+                key = next;
+            }
+        });
+    }
+}
+
+bool HasRawShape(CPicFrame* key)
+{
+    return key->shape.nEdges > 0;
+}
+
+// A motion tween span loses its motion and becomes static.
+void DropMotion(CPicFrame* key)
+{
+    if (!key->IsMotionObject())
+        return;
+    key->SaveUndo();
+    key->SetToStatic();
+    if (CPicLayer* layer = key->Layer())
+        layer->MotionObjectRemovedNotify(key);
+}
+
+} // namespace
+
+CString CPicPage::TweenSymbolName(CSketchDoc* doc)
+{
+    for (int n = 1;; ++n) {
+        CStringZ name;
+        name.ReplaceInString("$$$/IDS_TWEEN_FORMAT=Tween @0", n);
+        bool taken = false;
+        for (CDocumentPage* symbol = doc ? doc->GetFirstSymbol() : nullptr; symbol && !taken;
+             symbol = symbol->GetNextPage())
+            taken = symbol->GetName() == name;
+        if (!taken)
+            return name;
+    }
+}
+
+bool CPicPage::CreateShapeTween(CFrameSelectionList* list)
+{
+    if (!OwnerDoc())
+        return false;
+    if (!list)
+        return true;
+    RunEdit(m_owner, TransactionDescriptor(kCreateShapeTween), [&] {
+        ForEachTweenKeyframe(*list, true, [&](CPicFrame* key, bool inRange) {
+            key->MergeChildren(true);
+            CPicObj* top = key->GetLastChild();
+            const bool symbolOnTop = top && top->IsPicSymbol();
+            if (!symbolOnTop && (HasRawShape(key) || (top && top->GetObjectBits() != 0)) && inRange)
+                key->SetKeyMode((key->GetKeyMode() & ~0xFF) | CPicFrame::kShapeTween);
+        });
+    });
+    return true;
+}
+
+bool CPicPage::CreateMotionTween(CFrameSelectionList* list)
+{
+    if (!OwnerDoc())
+        return false;
+    if (!list)
+        return true;
+    const bool sync = kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"Classic Tween Sync On", 0) != 0;
+    RunEdit(m_owner, TransactionDescriptor(kCreateClassicTween), [&] {
+        ForEachTweenKeyframe(*list, true, [&](CPicFrame* key, bool inRange) {
+            DropMotion(key);
+            key->MergeChildren(true);
+            // Content other than one instance, one text or one tweenable
+            // script object is wrapped into a graphic symbol ("Tween n",
+            // TweenSymbolName) once symbol instances exist; until then it
+            // is tweened as it stands.
+            if (inRange) {
+                int32_t mode = (key->GetKeyMode() & static_cast<int32_t>(0xFFFFE700)) | 0x1001;
+                if (sync)
+                    mode |= CPicFrame::kSyncSymbols;
+                key->SetKeyMode(mode);
+            }
+        });
+    });
+    return true;
+}
+
+bool CPicPage::RemoveTween(CFrameSelectionList* list)
+{
+    if (!list)
+        return true;
+    RunEdit(m_owner, TransactionDescriptor(kRemoveTween), [&] {
+        ForEachTweenKeyframe(*list, false, [&](CPicFrame* key, bool) {
+            key->SetKeyMode((key->GetKeyMode() & static_cast<int32_t>(0xFFFFE700)) | 0x1800);
+        });
+    });
+    return true;
+}
+
+bool CPicPage::RemoveMotionObject(CFrameSelectionList* list)
+{
+    if (!list)
+        return true;
+    RunEdit(m_owner, TransactionDescriptor(kRemoveMotionTween), [&] {
+        ForEachTweenKeyframe(*list, false, [&](CPicFrame* key, bool) { DropMotion(key); });
+    });
+    return true;
+}
+
+bool CPicPage::CreateNewMotionObject(CFrameSelectionList* list, const char16_t* name, int& frames,
+    CFrameSelection& newSpan, ITextBehavior* activeText)
+{
+    return Create_Apply_MotionObjectHelper(list, true, name, frames, newSpan, activeText);
+}
+
+bool CPicPage::ApplyMotionObject(CFrameSelectionList* list, const char16_t* motionXml, int& frames,
+    CFrameSelection& newSpan, ITextBehavior* activeText)
+{
+    return Create_Apply_MotionObjectHelper(list, false, motionXml, frames, newSpan, activeText);
+}
+
+bool CPicPage::Create_Apply_MotionObjectHelper(CFrameSelectionList* list, bool create, const char16_t* text,
+    int& frames, CFrameSelection& newSpan, ITextBehavior* activeText)
+{
+    newSpan.Clear();
+    if (!list)
+        return false;
+    std::vector<CFrameSelection> items(list->GetItems().begin(), list->GetItems().end());
+    int layers = 0;
+    for (const CFrameSelection& item : items) {
+        layers += item.layerCount;
+        if (layers >= 3)
+            break;
+    }
+    const bool several = layers > 1 || list->MultipleFrameSelection();
+    bool lastGotMotion = false;
+    bool notTweened = false;
+    bool frameScript = false;
+    bool objectScript = false;
+    bool propertiesRemoved = false;
+
+    RunEdit(m_owner, TransactionDescriptor(kApplyMotionTween), [&] {
+        for (CFrameSelection& item : items) {
+            if (!item.layer)
+                continue;
+            ForEachItemLayer(item, [&](CPicLayer* layer) {
+                if (several && !layer->IsTweenLayer() && !layer->CanBecomTweenLayer(nullptr)) {
+                    notTweened = true;
+                    return;
+                }
+                CPicFrame* holding = layer->FindFrame(item.firstFrame);
+                const int start = holding ? holding->FrameNum() : item.firstFrame;
+                const int length = layer->GetNumFrames();
+                if (item.firstFrame + std::max(item.frameCount, 1) > length)
+                    item.frameCount = std::max(length - item.firstFrame, 0);
+                const int last = item.firstFrame + std::max(item.frameCount, 1) - 1;
+                for (CPicFrame* key = layer->FindFrame(last); key && key->FrameNum() >= start;) {
+                    CPicFrame* before = TweenFrameOf(key->GetPrev());
+                    if (several && (!motionobject::CanApplyMotionObject(key, true, activeText) || key->HasSound() ||
+                                       key->HasLabel())) {
+                        notTweened = true;
+                        key = before;
+                        continue;
+                    }
+                    key->SaveUndo();
+                    const int duration = key->GetDuration();
+                    bool made = false;
+                    if (create) {
+                        made = motionobject::CreateNewMotionObject(key, text, frames, newSpan);
+                    } else {
+                        bool removed = false;
+                        made = motionobject::ApplyMotionObject(key, text, &removed);
+                        propertiesRemoved = propertiesRemoved || removed;
+                    }
+                    if (made) {
+                        if (!layer->IsTweenLayer())
+                            layer->SetToTweenLayer();
+                    } else {
+                        frameScript = !key->Actions().IsEmpty();
+                    }
+                    if (!several && made && item.firstFrame == 0 && std::max(item.frameCount, 1) == 1 &&
+                        key->GetDuration() != duration) {
+                        newSpan = CFrameSelection(layer, key->FrameNum(), key->GetDuration());
+                    }
+                    lastGotMotion = made;
+                    key = before;
+                }
+            });
+        }
+    });
+
+    if (propertiesRemoved)
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_WARN_MOTION_INCOMPATIBLE_PROPS_REMOVED=The motion contained color, filter and/or 3D properties "
+            "that cannot be applied the selected object(s). The unsupported properties were removed.",
+            0, false);
+    if (several && (notTweened || frameScript))
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_MOTION_OBJ_ALLSELECTION_NOT_TWEENED=The tween could not be applied to some of the selected "
+            "frames. This could be because the frame contains ActionScript, sounds, labels, multiple or "
+            "non-tweenable objects, or is on a layer that doesn't support tweens.",
+            0x30, false);
+    if (!several && frameScript)
+        SketchUtilities::DisplayMessageBoxWithTitle(
+            "$$$/IDS_CREATEMOTION_WARN_FRAMESCRIPT_EXISTS=The motion tween cannot be created because ActionScript "
+            "exists on the selected frame. Please remove the frame script before creating the motion tween.",
+            "$$$/IDS_CREATEMOTION_WARN_FRAMESCRIPT_EXISTS_TITLE=Frame script exists when creating motion tween", 0,
+            false);
+    if (objectScript)
+        SketchUtilities::DisplayMessageBoxWithTitle(
+            "$$$/IDS_CREATEMOTION_WARN_OBJECTSCRIPT_EXISTS=One or more of the selected objects contains contains "
+            "ActionScript. This script will apply for the entire span.",
+            "$$$/IDS_CREATEMOTION_WARN_OBJECTSCRIPT_EXISTS_TITLE=Object script exists on motion tween target", 0,
+            false);
+    return lastGotMotion;
+}

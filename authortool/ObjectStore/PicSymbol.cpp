@@ -1,0 +1,509 @@
+// CPicSymbol: construction, the library link, the frame rule and undo.
+#include "ObjectStore/PicSymbol.h"
+
+#include <algorithm>
+
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItem.h"
+#include "Library/standin/LibraryDocument.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "mivrel/Collections.h"
+
+IMPLEMENT_SERIAL(CPicSymbol, CPicObj, 1)
+
+// In the shape object's media code.
+void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
+                        const TLibraryItemID& id);
+
+CPicSymbol::CPicSymbol(bool recordUndo) : CPicObj(recordUndo), ThreeDInstance(this), ConnectionAcceptor(this)
+{
+    // A graphic instance is not 3D-tweenable and carries only a colour
+    // effect; movie clips and buttons add the rest.
+    m_3DTweenable = false;
+    SetPresent(0);
+    m_effects = this;
+    m_threeD = this;
+    m_acceptor = this;
+}
+
+CPicSymbol::~CPicSymbol()
+{
+    CleanUpInStagePlayerForDestructor();
+    if (m_page)
+        m_page->RemoveSymbolRef(this);
+    m_effects = nullptr;
+    m_threeD = nullptr;
+    m_acceptor = nullptr;
+}
+
+void CPicSymbol::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPicSymbol(this);
+}
+
+void CPicSymbol::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPicSymbol(this);
+}
+
+// ---------------------------------------------------------------------------
+// Library link
+
+void CPicSymbol::Attach(CDocumentPage* page)
+{
+    if (page) {
+        page->AddRef();
+        m_pageId = page->GetSymbolNumber();
+        page->AddSymbolRef(this);
+        page->Release();
+    }
+    m_firstFrameEmpty = -1;
+    Invalidate(kInvalidateSelf);
+    stageRedrawSymbolGuts();
+}
+
+void CPicSymbol::Detach()
+{
+    SaveUndo();
+    Invalidate(kInvalidateSelf);
+    if (m_page)
+        m_page->RemoveSymbolRef(this);
+    m_pageId = 0xFFFFFFFFu;
+    m_page = nullptr;
+}
+
+CPicPage* CPicSymbol::Symbol() const
+{
+    return m_page ? m_page->GetContent() : nullptr;
+}
+
+CPicObj* CPicSymbol::GetInPlaceEditObject()
+{
+    return Symbol();
+}
+
+CLibraryItem* CPicSymbol::FindInLibrary()
+{
+    return m_page;
+}
+
+CDocumentPage* CPicSymbol::RefPage() const
+{
+    for (CPicObj* o = GetParent(); o; o = o->GetParent())
+        if (CPicPage* page = o->GetCPicPagePtr())
+            return page->GetOwner();
+    return nullptr;
+}
+
+bool CPicSymbol::IsIKContainer()
+{
+    return m_page && m_page->GetSymbolType() == kArmatureSymbolType;
+}
+
+bool CPicSymbol::InPlaceEditable()
+{
+    return !IsIKContainer();
+}
+
+void CPicSymbol::SetParent(CPicObj* parent)
+{
+    CPicObj::SetParent(parent);
+    if (m_page && !CKestoXKSHandler::m_processingXKSFile)
+        m_page->BroadcastUsageChange();
+}
+
+void CPicSymbol::Orphan()
+{
+    if (CPicObj* parent = GetParent())
+        parent->PreRemoveChild(this);
+    CPicObj::Orphan();
+    if (m_page)
+        m_page->BroadcastUsageChange();
+}
+
+void CPicSymbol::OnDelete()
+{
+    if (CSketchDoc* doc = m_page ? m_page->GetSketchDoc() : nullptr)
+        doc->GetPendingDeletions().Add(this);
+    else
+        delete this;
+}
+
+bool CPicSymbol::CheckCycle(CDocumentPage* page)
+{
+    if (page && page == m_page)
+        return true;
+    if (CPicPage* symbol = WalkSymbol()) {
+        ++m_walkDepth;
+        const bool found = symbol->CheckCycle(page);
+        --m_walkDepth;
+        if (found)
+            return true;
+    }
+    return CPicObj::CheckCycle(page);
+}
+
+bool CPicSymbol::GetObjectsInTree(CObArray* objects)
+{
+    objects->Add(this);
+    if (CPicPage* symbol = WalkSymbol()) {
+        ++m_walkDepth;
+        symbol->GetObjectsInTree(objects);
+        --m_walkDepth;
+    }
+    return true;
+}
+
+void CPicSymbol::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                              const TLibraryItemID& id)
+{
+    if (!m_page || m_walkDepth > 0)
+        return;
+    if (!m_page->IsSelected()) {
+        m_page->Select(true);
+        if (items)
+            items->push_back(m_page);
+        if (folders && m_page->GetSketchDoc())
+            PackFoldersForCopy(m_page->GetSketchDoc(), m_page, folders, id);
+    }
+    CDocumentPage* page = m_page;
+    page->AddRef();
+    if (CPicPage* symbol = page->GetContent()) {
+        ++m_walkDepth;
+        symbol->SelectLibraryItemsUsedInTree(items, folders, id);
+        --m_walkDepth;
+    }
+    page->Release();
+}
+
+void CPicSymbol::SymbolChanged()
+{
+    m_firstFrameEmpty = -1;
+    m_perspectiveKeyValid = false;
+    Invalidate(kInvalidateSelf);
+}
+
+CPicPage* CPicSymbol::WalkSymbol()
+{
+    // A symbol that (through damage) contains itself would walk forever.
+    if (m_walkDepth > 0)
+        return nullptr;
+    return Symbol();
+}
+
+// ---------------------------------------------------------------------------
+// Frame and loop
+
+void CPicSymbol::SetSymMode(int mode)
+{
+    if (mode == m_loopMode)
+        return;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    m_loopMode = mode;
+    m_changed = 1;
+}
+
+bool CPicSymbol::InMotionTweenSpan()
+{
+    CPicFrame* frame = GetFrameFromPicObj();
+    return frame && frame->GetSpanType() == CPicFrame::kMotionSpan;
+}
+
+void CPicSymbol::SetFrameOffset(int first)
+{
+    if (CPicFrame* frame = GetFrameFromPicObj()) {
+        if (CPicPage* symbol = Symbol()) {
+            const int span = frame->GetSpanType();
+            const bool tweened = span == CPicFrame::kMotionSpan || span == CPicFrame::kClassicTween;
+            if (!tweened)
+                first = std::min(first, symbol->GetNumFrames(true) - 1);
+        }
+    }
+    if (first == m_firstFrame)
+        return;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    m_firstFrame = first;
+    m_changed = 1;
+}
+
+int CPicSymbol::CalcFrameNum(int f)
+{
+    CPicPage* symbol = Symbol();
+    if (!symbol)
+        return 0;
+    const int n = std::max(1, symbol->GetNumFrames(true));
+    // A negative first frame (damaged input) counts from 0.
+    const int64_t s = std::max(0, m_firstFrame);
+    const int64_t shown = static_cast<int64_t>(f) + s;
+    switch (m_loopMode) {
+    case kLoop: {
+        int64_t r = shown % n;
+        if (r < 0)
+            r += n;
+        return static_cast<int>(r);
+    }
+    case kPlayOnce:
+        return static_cast<int>(std::clamp<int64_t>(shown, 0, n - 1));
+    case kSingleFrame:
+        return static_cast<int>(s);
+    default:
+        return 0;
+    }
+}
+
+bool CPicSymbol::FirstFrameEmpty()
+{
+    if (m_firstFrameEmpty == -1) {
+        m_firstFrameEmpty = 0;
+        if (CPicPage* symbol = WalkSymbol()) {
+            ++m_walkDepth;
+            SRECT r;
+            symbol->GetFrame(&r, 0);
+            --m_walkDepth;
+            m_firstFrameEmpty = RectIsEmpty(&r) ? 1 : 0;
+        }
+    }
+    return m_firstFrameEmpty == 1;
+}
+
+int CPicSymbol::NextChange(int f)
+{
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol)
+        return kLastFrame;
+    const int n = symbol->GetNumFrames(true);
+    if (n <= 1)
+        return kLastFrame;
+    const int first = std::max(0, m_firstFrame);
+    ++m_walkDepth;
+    int result = kLastFrame;
+    if (m_loopMode == kPlayOnce) {
+        // Past its last frame the symbol holds that frame.
+        const int next = symbol->NextChange(f + first);
+        result = next >= n ? kLastFrame : next - first;
+    } else if (m_loopMode == kLoop) {
+        const int e = static_cast<int>(((static_cast<int64_t>(f) + first) % n + n) % n);
+        const int g = symbol->NextChange(e);
+        result = f + std::min(n, g) - e;
+    }
+    --m_walkDepth;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Effects, matrices and persistent data
+
+void CPicSymbol::SetColorEffect(const ColorTransformExtended& effect)
+{
+    if (effect == m_colorEffect)
+        return;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    m_colorEffect = effect;
+}
+
+int CPicSymbol::GetBitmapMode() const
+{
+    if (ExportsAsBitmap())
+        return 2;
+    return GetCacheAsBitmap() ? 1 : 0;
+}
+
+void CPicSymbol::SetBitmapMode(int mode)
+{
+    SetCacheAsBitmap(mode == 1);
+    SetExportAsBitmapFlags(mode == 2, mode == 2);
+}
+
+void CPicSymbol::SetPersistentData(CPersistentData* data)
+{
+    m_persistentData.reset(data);
+}
+
+int CPicSymbol::GetMatrix(MATRIX* matrix)
+{
+    *matrix = m_matrix;
+    return 1;
+}
+
+int CPicSymbol::SetMatrix(MATRIX* matrix)
+{
+    if (!matrix)
+        return 0;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    m_matrix = *matrix;
+    Invalidate(kInvalidateSelf);
+    return 1;
+}
+
+void CPicSymbol::SetMatrix3D(const Matrix3D& matrix, bool markCentre)
+{
+    SetMatrix3DImpl(matrix, markCentre);
+    m_perspectiveKeyValid = false;
+}
+
+bool CPicSymbol::GetRegistrationPt(SPOINT* point, bool)
+{
+    if (HasMatrix3D()) {
+        Matrix3D m;
+        GetAdjustedMatrix3DImpl(m, false);
+        float x, y, z;
+        m.apply(0.0f, 0.0f, 0.0f, &x, &y, &z);
+        CStagePlayer* player = GetStagePlayer();
+        if (z != 0.0f && player) {
+            *point = player->World3DToScreenGlobal(x, y, z);
+        } else {
+            // The translation of the adjusted matrix is in pixels.
+            *point = SPOINT{static_cast<SCOORD>(std::lround(x * 20.0f)), static_cast<SCOORD>(std::lround(y * 20.0f))};
+        }
+        return true;
+    }
+    *point = SPOINT{m_matrix.tx, m_matrix.ty};
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+void CPicSymbol::SaveUndo()
+{
+    if (CUndoTransaction::theUndo && !CUndoTransaction::m_undoDisabled && m_undoId != CUndoTransaction::theUndoId) {
+        auto* item = new CPicSymbolUndoItem(this);
+        SaveUndoForThreeDInstance(*item);
+        CUndoTransaction::theUndo->AddItem(item);
+        m_undoId = CUndoTransaction::theUndoId;
+    }
+    m_perspectiveKeyValid = false;
+}
+
+CPicSymbolUndoItem::CPicSymbolUndoItem(CPicSymbol* symbol)
+    : m_symbol(symbol), m_firstFrame(symbol->m_firstFrame), m_loopMode(symbol->m_loopMode),
+      m_pageId(symbol->m_pageId), m_page(symbol->m_page), m_colorEffect(symbol->m_colorEffect)
+{
+    static_cast<GraphicEffectInstance&>(m_effects) = *symbol;
+}
+
+void CPicSymbolUndoItem::Apply()
+{
+    CPicSymbol* s = m_symbol;
+    s->SaveUndo();
+    s->Invalidate(CPicObj::kInvalidateSelf);
+    if (m_page != s->m_page) {
+        if (s->m_page)
+            s->m_page->RemoveSymbolRef(s);
+        if (m_page) {
+            m_page->AddSymbolRef(s);
+            s->stageRedrawSymbolGuts();
+        }
+    }
+    s->m_pageId = m_pageId;
+    s->m_page = m_page;
+    s->m_firstFrameEmpty = -1;
+    static_cast<GraphicEffectInstance&>(*s) = m_effects;
+    s->m_colorEffect = m_colorEffect;
+    ApplyThreeDInstanceUndoItem();
+    if (m_loopMode != s->m_loopMode) {
+        s->Invalidate(CPicObj::kInvalidateSelf);
+        s->SaveUndo();
+        s->m_loopMode = m_loopMode;
+        s->m_changed = 1;
+    }
+    s->SetFrameOffset(m_firstFrame);
+    if (CSketchDoc* doc = s->OwnerDoc())
+        doc->GetStagePlayerManager().CacheChangedObjects(s, true);
+}
+
+// ---------------------------------------------------------------------------
+// Clipboard
+
+bool CPicSymbol::SwapMedia(CSketchDoc* doc, bool flag)
+{
+    CDocumentPage* old = m_page;
+    if (!old)
+        return CPicObj::SwapMedia(doc, false);
+    old->AddRef();
+    CPicPage* oldSymbol = old->GetContent();
+    bool done = false;
+    if (theClipContext) {
+        if (CDocumentPage* brought = theClipContext->GetSymbol(old)) {
+            Detach();
+            Attach(brought);
+            done = true;
+        } else {
+            Detach();
+            if (CDocumentPage* read = theClipContext->ReadSymbol(old))
+                Attach(read);
+        }
+    }
+    if (!done && oldSymbol && Symbol() == oldSymbol)
+        oldSymbol->SwapMedia(doc, flag);
+    old->Release();
+    return CPicObj::SwapMedia(doc, false);
+}
+
+// ---------------------------------------------------------------------------
+// Tween helpers
+
+bool IsPlainSymbolInstance(const CPicObj* object)
+{
+    return object && object->GetRuntimeClass() == RUNTIME_CLASS(CPicSymbol);
+}
+
+void OffsetSymbols(CPicObj* object, int offset)
+{
+    if (!object)
+        return;
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext()) {
+        if (IsPlainSymbolInstance(child)) {
+            auto* s = static_cast<CPicSymbol*>(child);
+            CPicPage* symbol = s->Symbol();
+            const int frames = symbol ? symbol->GetNumFrames(true) : 0;
+            if (frames <= 1)
+                continue;
+            const int64_t moved = static_cast<int64_t>(s->GetFrameOffset()) + offset;
+            if (s->GetSymMode() == CPicSymbol::kPlayOnce)
+                s->SetFrameOffset(static_cast<int>(std::min<int64_t>(frames - 1, moved)));
+            else if (s->GetSymMode() == CPicSymbol::kLoop)
+                s->SetFrameOffset(static_cast<int>(((moved % frames) + frames) % frames));
+        } else if (child->GetRuntimeClass() == RUNTIME_CLASS(CPicShape)) {
+            OffsetSymbols(child, offset);
+        }
+    }
+}
+
+CPicObj* TweenKeyObject(CPicFrame* frame)
+{
+    CPicObj* candidate = frame ? frame->GetFirstChild() : nullptr;
+    CPicObj* c = candidate;
+    auto area = [](CPicObj* o) {
+        SRECT r;
+        o->GetFrame(&r, kLastFrame);
+        return RectIsEmpty(&r) ? int64_t{0}
+                               : (static_cast<int64_t>(r.xmax) - r.xmin) * (static_cast<int64_t>(r.ymax) - r.ymin);
+    };
+    while (c) {
+        if (c->IsFloater()) {
+            candidate = c->GetNext();
+            c = candidate;
+            continue;
+        }
+        CPicObj* n = c->GetNext();
+        if (!n)
+            break;
+        if (candidate && area(n) > area(candidate))
+            candidate = n;
+        c = n;
+    }
+    return candidate;
+}

@@ -1,0 +1,292 @@
+// CPicSymbol: a placed instance of a symbol of the document's library.
+//
+// The instance refers to its library page (a CDocumentPage, whose timeline
+// it shows) by pointer and by the page's document-wide number; the page keeps
+// the list of its instances and every attached instance holds one reference
+// on it. At each frame of its parent the instance shows one frame of the
+// symbol's timeline (the frame rule, CalcFrameNum). It carries a colour
+// effect and the graphic effect settings, a 2D and a 3D matrix
+// (ThreeDInstance), a connection end, optional persistent data, and stores
+// itself in both document formats. The class itself is the graphic
+// instance; movie clip and button instances derive from it.
+//
+// Undo: the instance opens no transaction. Every setter records the
+// instance's state into the open one (SaveUndo), at most once per
+// transaction.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ObjectStore/ColorEffect.h"
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/standin/Undo.h"
+#include "mivrel/String.h"
+
+class CPicFrame;
+class CPicPage;
+class ScriptExporterFactory;
+struct CDrawState;
+class CPicSymbolUndoItem;
+class CPersistentData;
+namespace wadr {
+class CKSMatrix3D;
+class CKSReal;
+class CXKAccessAttribGroup;
+}
+
+// One element of an instance's symbol mode list: two integers that the
+// instance only stores.
+struct CGraphicSymMode
+{
+    int32_t first = 0;
+    int32_t second = 0;
+    bool operator==(const CGraphicSymMode&) const = default;
+};
+
+class CPicSymbol : public CPicObj, public ThreeDInstance, public GraphicEffectInstance, public ConnectionAcceptor
+{
+    DECLARE_SERIAL(CPicSymbol)
+public:
+    // Loop modes.
+    enum LoopMode : int { kLoop = 0, kPlayOnce = 1, kSingleFrame = 2 };
+    // The property-inspector page of instances.
+    static constexpr int kPIID = 6;
+    // The symbol kind of an armature page.
+    static constexpr int kArmatureSymbolType = 5;
+
+    // Detached; with recordUndo the instance is recorded as created in the
+    // open undo transaction.
+    explicit CPicSymbol(bool recordUndo = true);
+    ~CPicSymbol() override;
+
+    // Identity.
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CPicSymbol* GetCPicSymbolPtr() override { return this; }
+    using IAcceptVisitor::GetCPicSymbolPtr;
+    bool IsPicSymbol() const override { return true; }
+    int GetPIID() override { return kPIID; }
+    int stageType() const { return 4; }
+    // 0 graphic, 1 button, 2 movie clip.
+    virtual int GetBehavior() const { return 0; }
+    virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
+    virtual int GetTabOrderIndex() { return 0; }
+    // Sets the changed counter (the live stage counts it down).
+    void SetChanged(unsigned long value) override { m_changed = value; }
+    unsigned long GetChanged() const { return m_changed; }
+    virtual bool Is3DTweenable() { return m_3DTweenable && !(m_objectBits & 8); }
+    // Live-stage contents; redrawn by the stage subsystem.
+    virtual void stageRedrawSymbolGuts() {}
+
+    // ----- Library link.
+    // Links to `page` (callers detach first); with or without a page the
+    // first-frame-empty cache is reset and the instance invalidated.
+    virtual void Attach(CDocumentPage* page);
+    // Records undo and unlinks from the library page.
+    virtual void Detach();
+    CDocumentPage* GetLibraryPage() const { return m_page; }
+    uint32_t GetLibraryPageId() const { return m_pageId; }
+    // The library page's timeline, or null.
+    CPicPage* Symbol() const;
+    CPicObj* GetInPlaceEditObject();
+    CLibraryItem* FindInLibrary() override;
+    // The library page of the first ancestor that is a timeline.
+    CDocumentPage* RefPage() const;
+    bool InPlaceEditable();
+    bool IsIKContainer() override;
+    bool IsTweenable() override { return !(m_objectBits & 8); }
+    virtual void DoDoubleClick() {}
+    void SetParent(CPicObj* parent) override;
+    void Orphan() override;
+    void OnDelete() override;
+    bool CheckCycle(CDocumentPage* page) override;
+    bool GetObjectsInTree(CObArray* objects) override;
+    void SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVectorOfLibraryFolders* folders,
+                                      const TLibraryItemID& id) override;
+    // The symbol's content changed: the cached answers are dropped and the
+    // instance invalidated.
+    void SymbolChanged();
+
+    // The page's instance list (maintained by the page); the link back makes
+    // removal from a long list cheap.
+    CPicSymbol* m_nextInstance = nullptr;
+    CPicSymbol* m_prevInstance = nullptr;
+    // Set by the page when it links or unlinks the instance.
+    void SetLibraryPageLink(CDocumentPage* page) { m_page = page; }
+
+    // ----- Frame and loop.
+    int GetSymMode() const { return m_loopMode; }
+    void SetSymMode(int mode);
+    int GetFrameOffset() const { return m_firstFrame; }
+    // Clamped to the symbol's last frame unless the instance's keyframe is a
+    // motion tween span or a classic tween.
+    void SetFrameOffset(int first);
+    // The frame of the symbol shown at parent frame f (counted from the
+    // instance's keyframe).
+    int CalcFrameNum(int parentFrame) override;
+    // Whether frame 0 of the symbol is empty (cached).
+    bool FirstFrameEmpty();
+    // The next parent frame at which the instance looks different; 16000
+    // for never.
+    int NextChange(int frame) override;
+
+    // ----- Colour effect and graphic effect record.
+    const ColorTransformExtended& GetColorEffect() const { return m_colorEffect; }
+    void SetColorEffect(const ColorTransformExtended& effect);
+    // 0 none, 1 cache as bitmap, 2 export as bitmap.
+    int GetBitmapMode() const;
+    void SetBitmapMode(int mode);
+    uint16_t GetEffectWord() const { return m_effectWord; }
+    bool GetDoubleClickEdit() const { return m_doubleClickEdit; }
+    void SetDoubleClickEdit(bool on) { m_doubleClickEdit = on; }
+    const std::vector<CGraphicSymMode>& GetSymbolModes() const { return m_symModes; }
+    void SetSymbolModes(std::vector<CGraphicSymMode> modes) { m_symModes = std::move(modes); }
+    bool IsSymbolAutoGenerated() const { return m_autoGenerated; }
+    void SetSymbolAutoGeneratedState(bool on) { m_autoGenerated = on; }
+
+    // ----- Persistent data.
+    CPersistentData* GetPersistentData() const override { return m_persistentData.get(); }
+    void SetPersistentData(CPersistentData* data) override;
+    bool ObjSupportsPersistentData() const override { return true; }
+
+    // ----- Undo.
+    using CPicObj::SaveUndo;
+    // Records the instance into the open transaction once.
+    void SaveUndo();
+    // The cached perspective bounds are dropped.
+    void ClearPerspectiveCache() { m_perspectiveKeyValid = false; }
+
+    // ----- Stored forms (PicSymbolRecord.cpp).
+    void Serialize(CArchive& ar) override;
+    static void SerializeCString(CArchive& ar, int schema, CString& text);
+    bool GetSerializeWarning(int version, CStringArray& warnings) override;
+    // Writes the instance element; `frame` picks the tween frame whose
+    // matrix is written while copying (-1: the current one). Throws the
+    // integer 1 when the library path cannot be made, the writer's record on
+    // a fatal answer.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int frame) override;
+    bool WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int frame);
+    // The values of a read element.
+    void ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap, const wadr::CKSMatrix3D* matrix3D,
+                 const wadr::CKSReal& rotX, const wadr::CKSReal& rotY, const wadr::CKSReal& rotZ,
+                 const wadr::CKSReal& centreX, const wadr::CKSReal& centreY, const wadr::CKSReal& centreZ,
+                 const wadr::CXKAccessAttribGroup* accessibility, int loop, unsigned firstFrame, bool trackAsMenu,
+                 bool doubleClickEdit, const char* firstValues, const char* secondValues, bool selected,
+                 bool objectFlagBit2, const char* connectionId);
+    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+
+    // ----- 3D.
+    bool HasMatrix3D() override { return HasMatrix3DImpl(); }
+    void SetMatrix3D(const Matrix3D& matrix, bool markCentre) override;
+    bool GetRegistrationPt(SPOINT* point, bool flag) override;
+
+    // ----- Matrix.
+    int GetMatrix(MATRIX* matrix) override;
+    int SetMatrix(MATRIX* matrix) override;
+
+    // ----- Drawing, bounds and hit testing (PicSymbolDraw.cpp).
+    void Draw(CDraw* draw) override;
+    bool DrawFilterBitmap(CDraw* draw, CDrawState* state);
+    void DrawMovie(IMovieBuilder* builder) override;
+    void AddScriptExporters(IMovieBuilder* builder) override;
+    void GetBounds(CPicBounds* bounds, bool withEffects = false, bool allLayers = true) override;
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
+    void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* corners) override;
+    bool Get3DBoundByStagePlayer(CPicBounds* bounds);
+    void GetRawBounds(CPicBounds* bounds) override;
+    bool Has3DInside(bool useDocument, bool flag) override;
+    bool HasFilterInside() override;
+    bool HasHiddenLayer() override;
+    void ClearHiddenLayerBitMap() override;
+    bool HitTest(CPicHitTest* probe) override;
+    int PathCompare(PATH* path, int frame, bool flag) override;
+    void Snap(SnapRecord* record) override;
+    void GetCenter(SPOINT* point) override;
+    void ResetCenter() override;
+
+    // The schemas of the record.
+    static const KsaSchemaTable verArray;
+    static constexpr uint8_t m_UnicodeKSAVersion = 13;
+
+    // The factory of the motion script exporter, which instances with a 3D
+    // matrix register with the movie builder; installed by the script
+    // export subsystem (null until then).
+    static inline ScriptExporterFactory* s_motionExporterFactory = nullptr;
+    static ScriptExporterFactory* MotionScriptExporterFactory();
+    // How often the perspective bounds were computed rather than taken from
+    // the cache.
+    int GetPerspectiveComputations() const { return m_perspectiveComputations; }
+
+protected:
+    friend class CPicSymbolUndoItem;
+
+    // The symbol frame range for a parent range (first, last); false without
+    // a timeline.
+    bool MappedRange(const CPicBounds* bounds, int& first, int& last);
+    bool InMotionTweenSpan();
+    // The symbol's timeline while the instance is not already inside its
+    // own walk (a symbol that contains itself shows nothing there).
+    CPicPage* WalkSymbol();
+
+    CDocumentPage* m_page = nullptr;
+    uint32_t m_pageId = 0xFFFFFFFFu;
+    int m_loopMode = kLoop;
+    int m_firstFrame = 0;
+    int m_firstFrameEmpty = -1;
+    std::vector<CGraphicSymMode> m_symModes;
+    bool m_autoGenerated = false;
+    std::unique_ptr<CPersistentData> m_persistentData;
+    bool m_doubleClickEdit = false;
+    int m_undoId = 0;
+    unsigned long m_changed = 0;
+    ColorTransformExtended m_colorEffect;
+    uint16_t m_effectWord = 0;
+    // Cached perspective bounds and their key.
+    struct PerspectiveKey
+    {
+        Matrix3D matrix;
+        int first = 0;
+        int last = 0;
+        bool includeCenters = false;
+        bool extra = false;
+    };
+    PerspectiveKey m_perspectiveKey;
+    bool m_perspectiveKeyValid = false;
+    SRECT m_perspectiveBounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    uint8_t m_stageRedrawMark = 0;
+    // Set while a walk into the symbol's timeline runs.
+    int m_walkDepth = 0;
+    int m_perspectiveComputations = 0;
+};
+
+class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem
+{
+public:
+    explicit CPicSymbolUndoItem(CPicSymbol* symbol);
+    void Apply() override;
+
+    CPicSymbol* m_symbol;
+    int m_firstFrame;
+    int m_loopMode;
+    uint32_t m_pageId;
+    CDocumentPage* m_page;
+    // The graphic effect part.
+    GraphicEffectInstance m_effects;
+    ColorTransformExtended m_colorEffect;
+};
+
+// Moves the first frame of every plain symbol instance among the children of
+// `object` (and inside plain groups) on by `offset`: modulo the frame count
+// when looping, at most the last frame when playing once; single-frame
+// instances and one-frame symbols keep theirs.
+void OffsetSymbols(CPicObj* object, int offset);
+// The object a tween span moves: the largest of the keyframe's objects (the
+// first of equal ones), drawing objects passed over.
+CPicObj* TweenKeyObject(CPicFrame* frame);
+// Whether the object is a symbol instance of the plain graphic class.
+bool IsPlainSymbolInstance(const CPicObj* object);

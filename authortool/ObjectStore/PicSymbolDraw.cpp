@@ -1,0 +1,593 @@
+// Drawing, movie writing, bounds, hit testing, path selection and snapping
+// of a symbol instance. Each maps the parent's frame to the shown frame of
+// the symbol (the frame rule) and hands the work to the symbol's timeline in
+// the instance's space.
+#include "ObjectStore/PicSymbol.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Geometry/Path.h"
+#include "Geometry/ShapeDraw.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/StagePlayer.h"
+
+namespace {
+
+// Runs a walk into the symbol's timeline; the instance refuses a second walk
+// into itself while one runs.
+class WalkScope
+{
+public:
+    explicit WalkScope(int& depth) : m_depth(depth) { ++m_depth; }
+    ~WalkScope() { --m_depth; }
+    WalkScope(const WalkScope&) = delete;
+    WalkScope& operator=(const WalkScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+bool IsAllFrames(int first, int last)
+{
+    return first <= -kLastFrame && last >= kLastFrame;
+}
+
+// A 16.16 coefficient too small to invert usefully (below 0.01).
+bool Tiny(SFIXED v)
+{
+    return std::abs(static_cast<int64_t>(v)) < 656;
+}
+
+} // namespace
+
+bool CPicSymbol::MappedRange(const CPicBounds* bounds, int& first, int& last)
+{
+    CPicPage* symbol = Symbol();
+    if (!symbol)
+        return false;
+    const int n = std::max(1, symbol->GetNumFrames(true));
+    const int from = bounds ? bounds->m_windowFirst : -kLastFrame;
+    const int to = bounds ? bounds->m_windowLast : kLastFrame;
+    if (IsAllFrames(from, to)) {
+        if (m_loopMode == kSingleFrame) {
+            first = last = CalcFrameNum(0);
+        } else {
+            first = 0;
+            last = n - 1;
+        }
+        return true;
+    }
+    const int localFrom = CalcLocalFrameNum(from);
+    const int localTo = CalcLocalFrameNum(to);
+    first = CalcFrameNum(localFrom);
+    last = CalcFrameNum(localTo);
+    if (m_loopMode == kLoop && static_cast<int64_t>(last) - first != static_cast<int64_t>(localTo) - localFrom) {
+        // The range wrapped round the symbol's end: every frame shows.
+        first = 0;
+        last = n - 1;
+    }
+    if (last < first)
+        last = first;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CPicSymbol::Draw(CDraw* draw)
+{
+    if (draw->excludedObject == this)
+        return;
+    if (draw->drawMarkedOnly && !(m_objectBits & 0x10))
+        return;
+    const bool selectedHere = IsSelected() && draw->editableFrame && draw->editableFrame == GetParent();
+    CPicPage* symbol = WalkSymbol();
+    SPOINT registration{m_matrix.tx, m_matrix.ty};
+    if (!symbol) {
+        draw->DrawHandle(registration, selectedHere ? 1 : 257);
+        return;
+    }
+    const int parentFrame = draw->GetFrame();
+    const int shown = CalcFrameNum(CalcLocalFrameNum(parentFrame));
+    draw->SetFrame(shown);
+
+    const ColorTransformExtended& c = m_colorEffect;
+    const bool hiddenByColour = (c.m_kind == ColorTransformExtended::kAdvanced ||
+                                 c.m_kind == ColorTransformExtended::kAlpha) &&
+                                c.aa == 0 && c.ab == 0;
+    const bool hiddenByFlag = (GetPresent() & kHasVisibility) && !GetVisible();
+    const bool invisible = hiddenByColour || hiddenByFlag;
+
+    if (shown == 0 && FirstFrameEmpty()) {
+        const bool editingParent = draw->editableFrame && draw->editableFrame == GetParent();
+        if (!IsScreenObj() && (editingParent || !draw->appliesColorEffects))
+            draw->DrawHandle(registration, selectedHere ? 2 : 258);
+    } else if (!(invisible && draw->appliesColorEffects && !draw->showInvisible)) {
+        CDrawState state;
+        draw->Save(&state);
+        const ColorTransform savedColour = draw->colorTransform;
+        draw->Concat(&m_matrix);
+        if (draw->appliesColorEffects)
+            draw->ConcatColor(c);
+        bool blendLayer = false;
+        if (GetPresent() & kHasBlendMode) {
+            blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
+            if (blendLayer && GetBlendMode() >= 2)
+                draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
+        }
+        if (!DrawFilterBitmap(draw, &state)) {
+            // Skip the drawing when the shown frame lies outside the area to
+            // draw.
+            CPicBounds frameBounds;
+            frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+            {
+                WalkScope walk(m_walkDepth);
+                symbol->GetBounds(&frameBounds, true, true);
+            }
+            SRECT placed;
+            MatrixTransformRect(&m_matrix, &frameBounds.m_rect, &placed);
+            const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
+            if (everything || RectIsEmpty(&placed) || RectTestIntersect(&placed, &draw->clipRect)) {
+                WalkScope walk(m_walkDepth);
+                symbol->Draw(draw);
+            }
+        }
+        if (blendLayer)
+            draw->EndBlendLayer();
+        draw->colorTransform = savedColour;
+        draw->Restore(&state);
+    }
+
+    if (IsSelected() && draw->editableFrame && draw->editableFrame == GetParent() && !draw->suppressDecoration) {
+        CPicBounds frameBounds;
+        frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->GetBounds(&frameBounds, true, true);
+        }
+        SRECT placed;
+        MatrixTransformRect(&m_matrix, &frameBounds.m_rect, &placed);
+        DrawHighlightRect(draw, &placed, false);
+        DrawCenterPoint(draw);
+        DrawRegPoint(draw);
+    }
+    draw->SetFrame(parentFrame);
+}
+
+bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState*)
+{
+    // Filters and bitmap caching draw through a bitmap the graphic effect
+    // record makes; the record kept here makes none, so the contents are
+    // drawn as they are.
+    const bool effect = (GetPresent() & kHasFilters) || ((GetPresent() & kHasCaching) && GetCacheAsBitmap());
+    if (!effect || !draw->renderer || !draw->ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect))
+        return false;
+    return false;
+}
+
+void CPicSymbol::DrawMovie(IMovieBuilder* builder)
+{
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol)
+        return;
+    const MATRIX savedMatrix = builder->Mat();
+    const ColorTransform savedColour = builder->CXform();
+    const int savedFrame = builder->FrameNum();
+    builder->Concat(&m_matrix);
+    builder->Concat(&m_colorEffect);
+    builder->SetFrameNum(CalcFrameNum(CalcLocalFrameNum(savedFrame)));
+    builder->PushGraphicSymbol(this);
+    {
+        WalkScope walk(m_walkDepth);
+        symbol->DrawMovie(builder);
+    }
+    builder->PopGraphicSymbol();
+    builder->SetFrameNum(savedFrame);
+    builder->SetCXform(savedColour);
+    builder->SetMat(savedMatrix);
+}
+
+void CPicSymbol::AddScriptExporters(IMovieBuilder* builder)
+{
+    if (HasMatrix3D()) {
+        if (ScriptExporterFactory* factory = MotionScriptExporterFactory()) {
+            ScriptExporter* exporter = nullptr;
+            builder->AddScriptExporterForLastObject(factory, &exporter);
+            builder->AddScriptExporterForDocument(factory);
+        }
+        return;
+    }
+    CPicObj::AddScriptExporters(builder);
+}
+
+ScriptExporterFactory* CPicSymbol::MotionScriptExporterFactory()
+{
+    return s_motionExporterFactory;
+}
+
+// ---------------------------------------------------------------------------
+// Bounds
+
+void CPicSymbol::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
+{
+    const bool requestMatrix = !MatrixIsIdentity(&bounds->m_matrix);
+    if (!requestMatrix && Has3DInside(true, false) && Get3DBoundByStagePlayer(bounds)) {
+        CPicObj::GetBounds(bounds, noCenters, allLayers);
+        return;
+    }
+    if (IsScreenObj() && FirstFrameEmpty()) {
+        CPicObj::GetBounds(bounds, noCenters, allLayers);
+        return;
+    }
+    CPicPage* symbol = WalkSymbol();
+    int first = 0, last = 0;
+    SRECT result;
+    RectSetEmpty(&result);
+    MATRIX placement = m_matrix;
+    if (requestMatrix)
+        MatrixConcat(&m_matrix, &bounds->m_matrix, &placement);
+    if (symbol && MappedRange(bounds, first, last)) {
+        if (first == 0 && FirstFrameEmpty()) {
+            const SPOINT origin{0, 0};
+            SPOINT p;
+            MatrixTransformPoint(&placement, &origin, &p);
+            RectUnionPoint(&p, &result);
+        }
+        if (requestMatrix && HasMatrix3D()) {
+            CPicBounds perspective;
+            perspective.m_windowFirst = bounds->m_windowFirst;
+            perspective.m_windowLast = bounds->m_windowLast;
+            Matrix3D request(bounds->m_matrix);
+            GetPerspectiveBounds(&perspective, &request, nullptr);
+            RectUnion(&result, &perspective.m_rect, &result);
+        } else {
+            CPicBounds sub;
+            sub.m_includeCenters = bounds->m_includeCenters;
+            sub.m_extra = bounds->m_extra;
+            sub.m_skipEmpty = bounds->m_skipEmpty;
+            sub.m_reserved = bounds->m_reserved;
+            sub.m_windowFirst = first;
+            sub.m_windowLast = last;
+            if (requestMatrix)
+                sub.m_matrix = placement;
+            {
+                WalkScope walk(m_walkDepth);
+                symbol->GetBounds(&sub, noCenters, allLayers);
+            }
+            SRECT r = sub.m_rect;
+            if (!requestMatrix)
+                MatrixTransformRect(&m_matrix, &r, &r);
+            RectUnion(&result, &r, &result);
+        }
+    } else {
+        const SPOINT origin{0, 0};
+        SPOINT p;
+        MatrixTransformPoint(&placement, &origin, &p);
+        RectUnionPoint(&p, &result);
+    }
+    if (!RectIsEmpty(&result))
+        bounds->Add(&result);
+    CPicObj::GetBounds(bounds, noCenters, allLayers);
+}
+
+void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
+{
+    if (Has3DInside(true, false)) {
+        CPicBounds projected;
+        if (Get3DBoundByStagePlayer(&projected)) {
+            SRECT r = projected.m_rect;
+            if (matrix)
+                MatrixTransformRect(matrix, &r, &r);
+            bounds->Add(&r);
+            CPicObj::GetEffectBounds(bounds, matrix);
+            return;
+        }
+    }
+    CPicPage* symbol = WalkSymbol();
+    int first = 0, last = 0;
+    SRECT result;
+    RectSetEmpty(&result);
+    MATRIX placement = m_matrix;
+    if (matrix)
+        MatrixConcat(&m_matrix, matrix, &placement);
+    if (symbol && MappedRange(bounds, first, last)) {
+        if (first == 0 && FirstFrameEmpty()) {
+            const SPOINT origin{0, 0};
+            SPOINT p;
+            MatrixTransformPoint(&placement, &origin, &p);
+            RectUnionPoint(&p, &result);
+        }
+        CPicBounds sub;
+        sub.m_windowFirst = first;
+        sub.m_windowLast = last;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->GetEffectBounds(&sub, &placement);
+        }
+        RectUnion(&result, &sub.m_rect, &result);
+        if (HasMatrix3D() && !RectIsEmpty(&result)) {
+            Matrix3D m3d = m_matrix3D;
+            ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m3d, &result, &result);
+        }
+    } else {
+        const SPOINT origin{0, 0};
+        SPOINT p;
+        MatrixTransformPoint(&placement, &origin, &p);
+        RectUnionPoint(&p, &result);
+    }
+    if (!RectIsEmpty(&result))
+        bounds->Add(&result);
+    CPicObj::GetEffectBounds(bounds, matrix);
+}
+
+void CPicSymbol::GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m, SPOINT* corners)
+{
+    Matrix3D full;
+    GetAdjustedMatrix3DImpl(full, true);
+    if (m)
+        Matrix3D::mulInPlace(full, full, *m);
+    CPicPage* symbol = WalkSymbol();
+    SRECT result;
+    RectSetEmpty(&result);
+    int first = 0, last = 0;
+    if (!symbol || !MappedRange(bounds, first, last)) {
+        SPOINT3D origin;
+        Matrix3DApplyPoint(full, SPOINT3D{0, 0, 0}, origin);
+        const SPOINT p{origin.x, origin.y};
+        RectUnionPoint(&p, &result);
+    } else {
+        if (first == 0 && FirstFrameEmpty()) {
+            SPOINT3D origin;
+            Matrix3DApplyPoint(full, SPOINT3D{0, 0, 0}, origin);
+            const SPOINT p{origin.x, origin.y};
+            RectUnionPoint(&p, &result);
+        }
+        const bool hit = m_perspectiveKeyValid && m_perspectiveKey.matrix.nearEqual(full) &&
+                         m_perspectiveKey.first == first && m_perspectiveKey.last == last &&
+                         m_perspectiveKey.includeCenters == bounds->m_includeCenters &&
+                         m_perspectiveKey.extra == bounds->m_extra;
+        SRECT r;
+        if (hit) {
+            r = m_perspectiveBounds;
+            if (corners) {
+                corners[0] = SPOINT{r.xmin, r.ymin};
+                corners[1] = SPOINT{r.xmax, r.ymin};
+                corners[2] = SPOINT{r.xmax, r.ymax};
+                corners[3] = SPOINT{r.xmin, r.ymax};
+            }
+        } else {
+            CPicBounds sub;
+            sub.m_includeCenters = bounds->m_includeCenters;
+            sub.m_extra = bounds->m_extra;
+            sub.m_windowFirst = first;
+            sub.m_windowLast = last;
+            {
+                WalkScope walk(m_walkDepth);
+                symbol->GetPerspectiveBounds(&sub, &full, corners);
+            }
+            r = sub.m_rect;
+            ++m_perspectiveComputations;
+            if (RectIsEmpty(&r) || r.xmin == r.xmax || r.ymin == r.ymax) {
+                m_perspectiveKeyValid = false;
+            } else {
+                m_perspectiveKey = PerspectiveKey{full, first, last, bounds->m_includeCenters, bounds->m_extra};
+                m_perspectiveKeyValid = true;
+                m_perspectiveBounds = r;
+            }
+        }
+        RectUnion(&result, &r, &result);
+    }
+    if (!RectIsEmpty(&result))
+        bounds->Add(&result);
+    CPicObj::GetPerspectiveBounds(bounds, m, corners);
+}
+
+bool CPicSymbol::Get3DBoundByStagePlayer(CPicBounds* bounds)
+{
+    SPOINT pts[4];
+    if (GetBoundsPts(pts, false, false, nullptr) != 4)
+        return false;
+    SRECT r;
+    RectSetEmpty(&r);
+    for (const SPOINT& p : pts)
+        RectUnionPoint(&p, &r);
+    if (!MatrixIsIdentity(&bounds->m_matrix))
+        MatrixTransformRect(&bounds->m_matrix, &r, &r);
+    bounds->Add(&r);
+    return true;
+}
+
+void CPicSymbol::GetRawBounds(CPicBounds* bounds)
+{
+    CPicPage* symbol = WalkSymbol();
+    int first = 0, last = 0;
+    if (symbol && MappedRange(bounds, first, last)) {
+        CPicBounds sub;
+        sub.m_includeCenters = bounds->m_includeCenters;
+        sub.m_windowFirst = first;
+        sub.m_windowLast = last;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->GetBounds(&sub, true, true);
+        }
+        if (first == 0 && FirstFrameEmpty()) {
+            const SPOINT origin{0, 0};
+            RectUnionPoint(&origin, &sub.m_rect);
+        }
+        if (!sub.IsEmpty())
+            bounds->Add(&sub.m_rect);
+    } else {
+        SRECT r;
+        const SPOINT origin{0, 0};
+        RectSetPoint(&origin, &r);
+        bounds->Add(&r);
+    }
+    CPicObj::GetRawBounds(bounds);
+}
+
+bool CPicSymbol::Has3DInside(bool useDocument, bool flag)
+{
+    if (useDocument && !ShouldUseMatrix3D(OwnerDoc()))
+        return false;
+    if (HasMatrix3D())
+        return true;
+    if (CPicPage* symbol = WalkSymbol()) {
+        WalkScope walk(m_walkDepth);
+        if (symbol->Has3DInside(useDocument, flag))
+            return true;
+    }
+    return CPicObj::Has3DInside(useDocument, flag);
+}
+
+bool CPicSymbol::HasFilterInside()
+{
+    if (GetPresent() & kHasFilters)
+        return true;
+    if (CPicPage* symbol = WalkSymbol()) {
+        WalkScope walk(m_walkDepth);
+        if (symbol->HasFilterInside())
+            return true;
+    }
+    return CPicObj::HasFilterInside();
+}
+
+bool CPicSymbol::HasHiddenLayer()
+{
+    if (CPicPage* symbol = WalkSymbol()) {
+        WalkScope walk(m_walkDepth);
+        if (symbol->HasHiddenLayer())
+            return true;
+    }
+    return CPicObj::HasHiddenLayer();
+}
+
+void CPicSymbol::ClearHiddenLayerBitMap()
+{
+    if (!(GetPresent() & kHasFilters)) {
+        if (CPicPage* symbol = WalkSymbol()) {
+            WalkScope walk(m_walkDepth);
+            symbol->ClearHiddenLayerBitMap();
+        }
+    }
+    m_perspectiveKeyValid = false;
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing, path selection, snapping
+
+bool CPicSymbol::HitTest(CPicHitTest* probe)
+{
+    if (HasMatrix3D() && probe->stagePlayer)
+        return probe->stagePlayer->HitTestObject(this, probe->point);
+    CPicHitTest local = *probe;
+    local.InverseTransform(&m_matrix);
+    const int shown = CalcFrameNum(CalcLocalFrameNum(probe->frame));
+    local.frame = shown;
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol || (shown == 0 && FirstFrameEmpty())) {
+        const SPOINT origin{0, 0};
+        return PointDistance(&local.point, &origin) < probe->tolerance;
+    }
+    CStagePlayer* player = probe->stagePlayer;
+    CPicObj* previous = player ? player->GetTopLevelHitTestSymbol() : nullptr;
+    struct TopLevel
+    {
+        CStagePlayer* player;
+        CPicObj* previous;
+        ~TopLevel()
+        {
+            if (player)
+                player->SetTopLevelHitTestSymbol(previous);
+        }
+    } restore{player, previous};
+    if (player)
+        player->SetTopLevelHitTestSymbol(this);
+    bool hit = false;
+    {
+        WalkScope walk(m_walkDepth);
+        hit = symbol->HitTest(&local);
+    }
+    if (hit && probe->colour && probe->colourFound && *probe->colourFound) {
+        SRGB colour;
+        colour.all = *probe->colour;
+        *probe->colour = m_colorEffect.Apply(colour).all;
+    }
+    return hit;
+}
+
+int CPicSymbol::PathCompare(PATH* path, int frame, bool flag)
+{
+    if (Has3DInside(true, false)) {
+        SPOINT pts[4];
+        if (GetBoundsPts(pts, false, false, nullptr) == 4) {
+            PATH quad;
+            PathInit(&quad);
+            for (int i = 0; i < 4; ++i)
+                PathAddPoint(&quad, &pts[i], 0, 0, 5);
+            PathAddPoint(&quad, &pts[0], 0, 0, 5);
+            const int answer = PathPathIn(path, &quad);
+            PathFree(&quad);
+            return answer;
+        }
+    }
+    const int shown = CalcFrameNum(CalcLocalFrameNum(frame));
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol || (shown == 0 && FirstFrameEmpty())) {
+        const SPOINT reg{m_matrix.tx, m_matrix.ty};
+        return PathPointIn(path, &reg) ? 2 : 1;
+    }
+    if ((Tiny(m_matrix.a) || Tiny(m_matrix.d)) && (Tiny(m_matrix.b) || Tiny(m_matrix.c)))
+        return 0;
+    MATRIX inverse;
+    if (!MatrixInvert(&m_matrix, &inverse))
+        return 0;
+    PATH local;
+    PathInit(&local);
+    PathCopy(path, &local);
+    PathTransform(&local, &inverse);
+    int answer = 0;
+    {
+        WalkScope walk(m_walkDepth);
+        answer = symbol->PathCompare(&local, shown, flag);
+    }
+    PathFree(&local);
+    return answer;
+}
+
+void CPicSymbol::Snap(SnapRecord* record)
+{
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol)
+        return;
+    const int asked = record->frame;
+    const int shown = CalcFrameNum(CalcLocalFrameNum(asked));
+    if (!(shown == 0 && FirstFrameEmpty())) {
+        const MATRIX saved = record->matrix;
+        record->Concat(&m_matrix);
+        record->frame = shown;
+        {
+            WalkScope walk(m_walkDepth);
+            symbol->Snap(record);
+        }
+        record->matrix = saved;
+    }
+    record->frame = asked;
+}
+
+void CPicSymbol::GetCenter(SPOINT* point)
+{
+    if (HasCenter()) {
+        *point = CPicObj::m_center;
+        return;
+    }
+    *point = SPOINT{m_matrix.tx, m_matrix.ty};
+}
+
+void CPicSymbol::ResetCenter()
+{
+    const SPOINT origin{0, 0};
+    SetCenter(&origin);
+}

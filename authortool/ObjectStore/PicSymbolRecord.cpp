@@ -1,0 +1,549 @@
+// The two stored forms of a symbol instance: its binary record and its
+// element in the document folder.
+#include "ObjectStore/PicSymbol.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GeometryArchive.h"
+#include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "Utility/Colors.h"
+#include "Utility/MultiByteText.h"
+#include "Utility/PathUtilities.h"
+#include "XKS/XKSHandler.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "wadrel/QELTError.h"
+
+namespace {
+
+constexpr KsaSchemaVersion kSymbolSchemas[] = {{8, 5},   {9, 6},   {10, 6},  {11, 7}, {12, 7}, {13, 7},
+                                               {14, 7},  {15, 8},  {16, 8},  {17, 8}, {18, 8}, {19, 8},
+                                               {20, 10}, {21, 10}, {22, 10}, {23, 115}};
+// The filters of an element.
+constexpr int kXKSPropertyFilters = 15;
+// The colour effect of an element.
+constexpr int kXKSPropertyColor = 6;
+
+CSketchDoc* SketchDocOf(const CArchive& ar)
+{
+    return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+}
+
+// The timeline effect record of older documents: read completely and
+// dropped. Its strings are always in the UTF-16 form.
+void SkipTimelineEffect(CArchive& ar, int schema)
+{
+    CString text;
+    int strings = 4;
+    if (schema >= 18)
+        ++strings;
+    if (schema >= 19)
+        ++strings;
+    for (int i = 0; i < strings; ++i)
+        ar >> text;
+    int32_t count = 0;
+    ar >> count;
+    // Parameters are read one at a time: a damaged count ends at the end of
+    // the data.
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t type = 0, n = 0, value = 0;
+        double real = 0;
+        uint32_t u = 0;
+        ar >> text >> type;
+        switch (type) {
+        case 0:
+        case 4:
+            ar >> value;
+            break;
+        case 1:
+        case 6:
+            ar >> real;
+            break;
+        case 2:
+            ar >> text;
+            break;
+        case 3:
+            ar >> u;
+            break;
+        case 5:
+            ar >> n;
+            for (int32_t j = 0; j < n; ++j)
+                ar >> text;
+            ar >> value;
+            break;
+        default:
+            break;
+        }
+        ar >> value >> value >> value >> text >> value;
+    }
+}
+
+void WriteComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
+{
+    CString fileName, description;
+    CUserProps empty;
+    CUserProps* props = &empty;
+    int32_t flag = 0;
+    if (page) {
+        fileName = page->GetPropertySymbol().m_customUIMovie.m_fileName;
+        description = page->GetComponentText();
+        ReplaceLineFeeds(description);
+        props = &page->GetPropertySymbol().m_userProps;
+        flag = static_cast<int8_t>(page->GetComponentFlag());
+    }
+    CPicSymbol::SerializeCString(ar, schema, fileName);
+    CPicSymbol::SerializeCString(ar, schema, description);
+    props->Serialize(ar);
+    ar << flag;
+}
+
+void ReadComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
+{
+    CString fileName, description;
+    CPicSymbol::SerializeCString(ar, schema, fileName);
+    CPicSymbol::SerializeCString(ar, schema, description);
+    CUserProps props;
+    props.Serialize(ar);
+    int32_t flag = 0;
+    ar >> flag;
+    if (!page)
+        return;
+    page->GetPropertySymbol().m_customUIMovie.m_fileName = fileName;
+    RebuildLineFeeds(description);
+    page->SetComponentText(description);
+    page->GetPropertySymbol().m_userProps = props;
+    page->SetComponentFlag(static_cast<int8_t>(flag));
+}
+
+// The first symbol page of the document whose number is `id`.
+CDocumentPage* FindSymbolPage(CSketchDoc* doc, uint32_t id)
+{
+    if (!doc)
+        return nullptr;
+    for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (page->GetSymbolNumber() == id)
+            return page;
+    return nullptr;
+}
+
+} // namespace
+
+const KsaSchemaTable CPicSymbol::verArray{kSymbolSchemas};
+
+void CPicSymbol::SerializeCString(CArchive& ar, int schema, CString& text)
+{
+    if (ar.IsStoring()) {
+        if (schema >= m_UnicodeKSAVersion)
+            ar << text;
+        else
+            ar << MBCString(text);
+        return;
+    }
+    CKsaVersion::CheckSchema(verArray, schema);
+    if (schema >= m_UnicodeKSAVersion) {
+        ar >> text;
+    } else {
+        MBCString bytes;
+        ar >> bytes;
+        bytes.getCString(text);
+    }
+}
+
+void CPicSymbol::Serialize(CArchive& ar)
+{
+    CPicObj::Serialize(ar);
+    if (ar.IsStoring()) {
+        const int schema = CKsaVersion::SchemaForStore(verArray, ar);
+        ar << static_cast<uint8_t>(schema) << m_matrix;
+        ar << static_cast<uint16_t>(m_firstFrame) << static_cast<uint16_t>(m_loopMode);
+        m_colorEffect.Serialize(ar);
+        CString reserved;
+        SerializeCString(ar, schema, reserved);
+        // A paste context keeps its own record of the page, which is empty.
+        if (!theClipContext)
+            ar << m_pageId;
+        if (schema <= 9)
+            WriteComponentBlock(ar, schema, m_page);
+        if (schema >= 14) {
+            ar << uint8_t{0};
+            ar << static_cast<uint8_t>(m_persistentData ? 1 : 0);
+            if (m_persistentData)
+                m_persistentData->Serialize(ar);
+            ar << static_cast<uint8_t>(m_doubleClickEdit ? 1 : 0);
+        }
+        if (schema >= 19) {
+            // Filter lists are kept by the graphic effects record, which has
+            // none here.
+            ar << uint8_t{0};
+            ar << static_cast<uint8_t>(GetBlendMode()) << m_effectWord;
+        }
+        if (schema >= 22) {
+            ar << m_matrix3D << m_rotation[0] << m_rotation[1] << m_rotation[2] << m_center3D;
+            ar << static_cast<uint16_t>(m_symModes.size());
+            for (size_t i = 0; i < m_symModes.size() && i < 0xFFFF; ++i)
+                ar << static_cast<uint16_t>(m_symModes[i].first) << static_cast<uint16_t>(m_symModes[i].second);
+        }
+        if (schema >= 23) {
+            ar << static_cast<uint16_t>(GetBitmapMode()) << static_cast<int32_t>(Get32Bit() ? 1 : 0);
+            SRGB matte = GetBackgroundColor();
+            SketchUtilities::SerializeColor(ar, matte);
+            ar << static_cast<int32_t>(GetVisible() ? 1 : 0);
+        }
+        return;
+    }
+
+    uint8_t schema = 0;
+    ar >> schema;
+    ar >> m_matrix;
+    uint16_t first = 0;
+    ar >> first;
+    m_firstFrame = first;
+    if (schema >= 2) {
+        uint16_t loop = 0;
+        ar >> loop;
+        m_loopMode = loop;
+        CKsaVersion::CheckSchema(verArray, schema);
+        if (schema >= 7) {
+            m_colorEffect.Serialize(ar);
+        } else if (schema >= 3) {
+            ColorTransformExtended& c = m_colorEffect;
+            int16_t v[6] = {};
+            c.aa = 256;
+            c.ab = 0;
+            if (schema >= 5)
+                ar >> c.aa >> c.ab;
+            for (int16_t& x : v)
+                ar >> x;
+            c.ra = v[0];
+            c.rb = v[1];
+            c.ga = v[2];
+            c.gb = v[3];
+            c.ba = v[4];
+            c.bb = v[5];
+            c.CalcFlags();
+            if (schema >= 4) {
+                uint16_t kind = 0;
+                int16_t percent = 0;
+                ar >> kind >> percent;
+                c.m_kind = kind;
+                c.m_percent = percent;
+                SketchUtilities::SerializeColor(ar, c.m_color);
+            }
+        }
+        if (schema >= 6) {
+            CString reserved;
+            SerializeCString(ar, schema, reserved);
+        }
+    }
+    CKsaVersion::CheckSchema(verArray, schema);
+
+    if (theClipContext) {
+        // The paste context reads its own (empty) record and answers no page.
+    } else {
+        uint32_t id = 0;
+        ar >> id;
+        if (CDocumentPage* page = FindSymbolPage(SketchDocOf(ar), id))
+            Attach(page);
+    }
+
+    if (schema <= 9) {
+        if (schema >= 8)
+            ReadComponentBlock(ar, schema, m_page);
+        if (schema == 9) {
+            CString livePreview;
+            SerializeCString(ar, schema, livePreview);
+            if (m_page)
+                m_page->SetLivePreviewFileName(livePreview);
+        }
+    }
+    if (schema >= 11) {
+        uint8_t effect = 0;
+        ar >> effect;
+        if (effect)
+            SkipTimelineEffect(ar, schema);
+    }
+    if (schema >= 12) {
+        uint8_t present = 0;
+        ar >> present;
+        if (present) {
+            if (!m_persistentData)
+                m_persistentData = std::make_unique<CPersistentData>();
+            m_persistentData->Serialize(ar);
+        }
+    }
+    if (schema >= 14) {
+        uint8_t flag = 0;
+        ar >> flag;
+        m_doubleClickEdit = flag != 0;
+    }
+    if (schema >= 15) {
+        uint8_t filters = 0;
+        ar >> filters;
+        // A filter list belongs to the graphic effects record, which cannot
+        // read one here: the record is refused rather than misread.
+        if (filters)
+            AfxThrowArchiveException(3, nullptr);
+    }
+    if (schema >= 16) {
+        uint8_t blend = 0;
+        ar >> blend;
+        SetBlendMode(blend);
+    }
+    if (schema >= 17)
+        ar >> m_effectWord;
+    if (schema >= 20)
+        ar >> m_matrix3D >> m_rotation[0] >> m_rotation[1] >> m_rotation[2];
+    if (schema >= 21)
+        ar >> m_center3D;
+    if (schema >= 22) {
+        m_symModes.clear();
+        uint16_t count = 0;
+        ar >> count;
+        for (uint16_t i = 0; i < count; ++i) {
+            uint16_t a = 0, b = 0;
+            ar >> a >> b;
+            m_symModes.push_back(CGraphicSymMode{a, b});
+        }
+    }
+    if (schema >= 23) {
+        uint16_t mode = 0;
+        int32_t bits32 = 0, visible = 0;
+        ar >> mode >> bits32;
+        SetBitmapMode(mode);
+        Set32Bit(bits32 != 0);
+        SRGB matte{};
+        SketchUtilities::SerializeColor(ar, matte);
+        SetBackground(GetBackgroundOn(), matte);
+        ar >> visible;
+        SetVisible(visible != 0);
+    }
+    m_perspectiveKeyValid = false;
+}
+
+bool CPicSymbol::GetSerializeWarning(int version, CStringArray& warnings)
+{
+    return CPicObj::GetSerializeWarning(version, warnings);
+}
+
+// ---------------------------------------------------------------------------
+// Document folder
+
+namespace {
+
+wadr::CXKSymbolType XKSSymbolType(int behavior)
+{
+    switch (behavior) {
+    case 0:
+        return wadr::CXKSymbolType(1);
+    case 1:
+        return wadr::CXKSymbolType(0);
+    case 3:
+        return wadr::CXKSymbolType(3);
+    default:
+        return wadr::CXKSymbolType(2);
+    }
+}
+
+int XKSLoop(int mode)
+{
+    switch (mode) {
+    case CPicSymbol::kLoop:
+        return 1;
+    case CPicSymbol::kPlayOnce:
+        return 2;
+    case CPicSymbol::kSingleFrame:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+CSketchDoc* WritingDoc(CPicSymbol* symbol)
+{
+    if (CSketchDoc* doc = symbol->OwnerDoc())
+        return doc;
+    CDocumentPage* page = symbol->GetLibraryPage();
+    return page ? page->GetSketchDoc() : nullptr;
+}
+
+std::string IntsText(const std::vector<CGraphicSymMode>& modes, bool first)
+{
+    std::vector<int32_t> values;
+    for (const CGraphicSymMode& m : modes)
+        values.push_back(first ? m.first : m.second);
+    return XKSUtilities::IntArrayToString(values);
+}
+
+} // namespace
+
+void CPicSymbol::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int frame)
+{
+    WriteXKSInstance(handler, file, frame);
+}
+
+bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, int)
+{
+    if (!m_page)
+        return true;
+    const bool component = false;  // component instances are movie clips with a component definition
+    CString path;
+    if (!m_page->GetLibraryPath(path))
+        throw 1;
+    if (!SketchUtilities::MakeValidFilename(path, true))
+        throw 1;
+    const std::string name = path.ToUtf8();
+    CSketchDoc* doc = WritingDoc(this);
+    if (!theClipContext && doc)
+        doc->AddSymbolReferenceToSymDependCache(m_page);
+
+    wadr::CXKAccessAttribGroup access;
+    wadr::CXKElementAttrs attrs;
+    attrs.m_name = "";
+    attrs.m_locked = (GetStateBits() & kLocked) != 0;
+    attrs.m_selected = IsSelected();
+    attrs.m_secondLock = (GetStateBits() & kSecondaryLock) != 0;
+    attrs.m_cacheAsBitmap = GetCacheAsBitmap();
+    const std::string uid = GetUID();
+    if (!uid.empty())
+        attrs.m_uniqueId = uid.c_str();
+
+    const wadr::CXKSymbolType type = XKSSymbolType(GetBehavior());
+    const auto blend = wadr::CKSBlendMode(GetBlendMode());
+    const std::string firsts = IntsText(m_symModes, true);
+    const std::string seconds = IntsText(m_symModes, false);
+    const char* firstsText = m_symModes.empty() ? nullptr : firsts.c_str();
+    const char* secondsText = m_symModes.empty() ? nullptr : seconds.c_str();
+
+    wadr::CKSMatrix3D matrix3D;
+    const wadr::CKSMatrix3D* matrix3DPtr = nullptr;
+    if (HasMatrix3D()) {
+        for (int i = 0; i < 16; ++i)
+            matrix3D.m_values[i] = m_matrix3D.m[i];
+        matrix3DPtr = &matrix3D;
+    }
+    const wadr::CKSReal rotX(m_rotation[0]), rotY(m_rotation[1]), rotZ(m_rotation[2]);
+    const bool centreSet = HasCenter3D();
+    const wadr::CKSReal cx(centreSet ? m_center3D.x / 20.0 : 0.0), cy(centreSet ? m_center3D.y / 20.0 : 0.0),
+        cz(centreSet ? m_center3D.z / 20.0 : 0.0);
+    const bool graphic = GetBehavior() == 0;
+    const auto loop = wadr::CXKSymbolInstance_loop(graphic ? XKSLoop(m_loopMode) : 0);
+    const unsigned firstFrame = graphic ? static_cast<unsigned>(std::max(0, m_firstFrame)) : 0u;
+    const bool trackAsMenu = false;
+    const bool later = doc && doc->GetKsaVersionForSaveAs() > 114;
+
+    if (later)
+        CheckXKSResult(handler->startDOMSymbolInstance2(name.c_str(), access, attrs, type, blend, matrix3DPtr, rotX,
+                                                        rotY, rotZ, cx, cy, cz, loop, firstFrame, trackAsMenu,
+                                                        m_doubleClickEdit, firstsText, secondsText,
+                                                        ExportsAsBitmap(), Get32Bit(), GetVisible()));
+    else
+        CheckXKSResult(handler->startDOMSymbolInstance(name.c_str(), access, attrs, type, blend, matrix3DPtr, rotX,
+                                                       rotY, rotZ, cx, cy, cz, loop, firstFrame, trackAsMenu,
+                                                       m_doubleClickEdit, firstsText, secondsText));
+    (void)component;
+
+    WriteXKSMatrix(handler);
+    WriteXKSTransformationPoint(handler);
+    if (m_persistentData && !m_persistentData->WriteXKS(handler))
+        throw 1;
+
+    const ColorTransformExtended& c = m_colorEffect;
+    if (c.m_kind != ColorTransformExtended::kNone) {
+        wadr::CKSColor tint(0, 0, 0);
+        double brightness = 0, tintMultiplier = 0, am = 1, rm = 1, bm = 1, gm = 1, ao = 0, ro = 0, bo = 0, go = 0;
+        switch (c.m_kind) {
+        case ColorTransformExtended::kBrightness:
+            brightness = c.m_percent / 100.0;
+            break;
+        case ColorTransformExtended::kTint:
+            tint = wadr::CKSColor(c.m_color.rgb.red, c.m_color.rgb.green, c.m_color.rgb.blue);
+            tintMultiplier = c.m_percent / 100.0;
+            break;
+        case ColorTransformExtended::kAlpha:
+            am = c.aa / 256.0;
+            break;
+        default:
+            am = c.aa / 256.0;
+            rm = c.ra / 256.0;
+            bm = c.ba / 256.0;
+            gm = c.ga / 256.0;
+            ao = c.ab;
+            ro = c.rb;
+            bo = c.bb;
+            go = c.gb;
+            break;
+        }
+        const auto property = static_cast<wadr::CXKSPropertyType>(kXKSPropertyColor);
+        CheckXKSResult(handler->startProperty(property));
+        CheckXKSResult(handler->addColor(tint, wadr::CKSReal(brightness), wadr::CKSReal(tintMultiplier),
+                                         wadr::CKSReal(am), wadr::CKSReal(rm), wadr::CKSReal(bm), wadr::CKSReal(gm),
+                                         wadr::CKSReal(ao), wadr::CKSReal(ro), wadr::CKSReal(bo),
+                                         wadr::CKSReal(go)));
+        CheckXKSResult(handler->endProperty(property));
+    }
+    if (later && !Get32Bit()) {
+        const SRGB matte = GetBackgroundColor();
+        CheckXKSResult(handler->addMatteColor(wadr::CKSColor(matte.rgb.red, matte.rgb.green, matte.rgb.blue),
+                                              wadr::CKSReal(matte.rgb.alpha / 255.0)));
+    }
+    (void)kXKSPropertyFilters;
+    if (later)
+        CheckXKSResult(handler->endDOMSymbolInstance2());
+    else
+        CheckXKSResult(handler->endDOMSymbolInstance());
+    return true;
+}
+
+void CPicSymbol::ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap, const wadr::CKSMatrix3D* matrix3D,
+                         const wadr::CKSReal& rotX, const wadr::CKSReal& rotY, const wadr::CKSReal& rotZ,
+                         const wadr::CKSReal& centreX, const wadr::CKSReal& centreY, const wadr::CKSReal& centreZ,
+                         const wadr::CXKAccessAttribGroup*, int loop, unsigned firstFrame, bool,
+                         bool doubleClickEdit, const char* firstValues, const char* secondValues, bool selected,
+                         bool objectFlagBit2, const char* connectionId)
+{
+    SetBlendMode(blendMode);
+    SetCacheAsBitmap(cacheAsBitmap);
+    m_doubleClickEdit = doubleClickEdit;
+    SetSelected(selected);
+    m_stateBits = static_cast<uint8_t>(objectFlagBit2 ? (m_stateBits | kSecondaryLock) : (m_stateBits & ~kSecondaryLock));
+    if (firstValues && *firstValues && secondValues && *secondValues) {
+        const std::vector<int32_t> a = XKSUtilities::StringToIntArray(firstValues);
+        const std::vector<int32_t> b = XKSUtilities::StringToIntArray(secondValues);
+        m_symModes.clear();
+        for (size_t i = 0; i < a.size() && i < b.size() && i < 0xFFFF; ++i)
+            m_symModes.push_back(CGraphicSymMode{a[i], b[i]});
+    }
+    if (connectionId && std::strlen(connectionId) == static_cast<size_t>(kUIDLength)) {
+        SetUID(connectionId);
+        if (*connectionId && CPicPage::s_currentlySerializingPicPage)
+            CPicPage::s_currentlySerializingPicPage->AddUIDForConnectionAcceptor(this, 0);
+    }
+    if (GetBehavior() == 0) {
+        // A first frame beyond the signed range (damaged input) is held at
+        // its end; the frame rule never counts from below 0.
+        SetFrameOffset(static_cast<int>(std::min<unsigned>(firstFrame, INT32_MAX)));
+        SetSymMode(loop == 3 ? kSingleFrame : loop == 2 ? kPlayOnce : kLoop);
+    }
+    m_stateBits = static_cast<uint8_t>(objectFlagBit1 ? (m_stateBits | kLocked) : (m_stateBits & ~kLocked));
+    if (matrix3D)
+        SetMatrix3DArray(matrix3D->toDoubleArrayPtr(), 16);
+    m_rotation[0] = rotX.toDouble();
+    m_rotation[1] = rotY.toDouble();
+    m_rotation[2] = rotZ.toDouble();
+    if (centreX.toDouble() == 0.0 && centreY.toDouble() == 0.0 && centreZ.toDouble() == 0.0)
+        m_center3D = SPOINT3D{rectEmptyValue, rectEmptyValue, 0};
+    else
+        m_center3D = SPOINT3D{XKSUtilities::PixelToTwipsRounded(centreX.toDouble()),
+                            XKSUtilities::PixelToTwipsRounded(centreY.toDouble()),
+                            XKSUtilities::PixelToTwipsRounded(centreZ.toDouble())};
+    m_perspectiveKeyValid = false;
+}

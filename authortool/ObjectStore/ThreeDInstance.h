@@ -1,0 +1,186 @@
+// 3D placement of stage objects.
+//
+// ThreeDInstance is the part of a stage object that places it in 3D: a 3D
+// matrix applied after the object's 2D matrix, a centre of 3D rotation, the
+// rotation angles the transform panel shows, the projection of points and
+// bounds through the live stage's perspective view, and the geometry of the
+// 3D tools' handles. An object with a 3D matrix equal to the identity has no
+// 3D. Beside it: 3D boxes (SRECT3D), the archive forms of SPOINT3D and
+// Matrix3D, and a few free functions on them.
+//
+// Units: twips throughout, except where the live stage projects (pixels in,
+// twips out) and the adjusted matrix without twips (translation in pixels).
+#pragma once
+
+#include "playerengine/Geometry.h"
+
+class CArchive;
+class CPicObj;
+class CSketchDoc;
+class CStagePlayer;
+
+// A 3D box: xmin, xmax, ymin, ymax, zmin, zmax (twips). Empty when xmin is
+// 0x80000000; the empty box has all six values 0x80000000.
+struct SRECT3D
+{
+    SCOORD xmin;
+    SCOORD xmax;
+    SCOORD ymin;
+    SCOORD ymax;
+    SCOORD zmin;
+    SCOORD zmax;
+};
+
+void Convert2DPointTo3D(const SPOINT& in, SPOINT3D& out);  // z = 0
+void Convert3DPointTo2D(const SPOINT3D& in, SPOINT& out);  // z dropped
+void Rect3dSetEmpty(SRECT3D* box);
+bool Rect3dIsEmpty(const SRECT3D* box);
+// An empty box becomes the point; otherwise each axis widens to include it.
+void RectUnionPoint3d(const SPOINT3D* point, SRECT3D* box);
+// Adds the eight corners of both boxes (empty ones add nothing) to `out`,
+// which keeps what it held.
+void Rect3DUnion(const SRECT3D* a, const SRECT3D* b, SRECT3D* out);
+// (0, 0, 0) for an empty box; else per axis min + (max - min) / 2.
+void Rect3DCenter(const SRECT3D* box, SPOINT3D* out);
+// The identity rotated about x, y and z (degrees, each only when not 0),
+// about `centre`, then moved by (x, y, z).
+void InitialMatrix3D(Matrix3D& matrix, double x, double y, double z, double rotX, double rotY, double rotZ,
+                     const SPOINT3D& centre);
+// A change of an object's rotation angles: a given 2D matrix's rotation is
+// the z change (x and y 0). The keyframe holding the object and the object
+// record undo first.
+void ApplyMotion3DAngleChange(CPicObj* object, double dx, double dy, double dz, const MATRIX* matrix, bool flag);
+
+// Archive forms: x, y, z as three 32-bit integers; the 16 elements as
+// 32-bit floats, element 0 first.
+CArchive& operator<<(CArchive& ar, const SPOINT3D& point);
+CArchive& operator>>(CArchive& ar, SPOINT3D& point);
+CArchive& operator<<(CArchive& ar, const Matrix3D& matrix);
+CArchive& operator>>(CArchive& ar, Matrix3D& matrix);
+
+class ThreeDInstance;
+
+// The 3D state an owner's undo item carries.
+class ThreeDInstanceUndoItem
+{
+public:
+    // Restores the saved state (see ThreeDInstance.cpp).
+    void ApplyThreeDInstanceUndoItem();
+
+    ThreeDInstance* m_instance = nullptr;
+    MATRIX m_matrix{fixed1, 0, 0, fixed1, 0, 0};
+    Matrix3D m_matrix3D;
+    SPOINT3D m_center3D{rectEmptyValue, rectEmptyValue, 0};
+    SPOINT m_feedback[2]{{0, 0}, {0, 0}};
+    double m_rotation[3]{0, 0, 0};
+};
+
+class ThreeDInstance
+{
+public:
+    explicit ThreeDInstance(CPicObj* owner);
+    ThreeDInstance(const ThreeDInstance&) = delete;
+    ThreeDInstance& operator=(const ThreeDInstance&) = delete;
+    virtual ~ThreeDInstance() = default;
+    // Lets the owner react to a change of its 3D state; nothing here.
+    virtual void SetChanged(unsigned long flags) {}
+
+    CPicObj* GetOwner() const { return m_owner; }
+    static bool ShouldUseMatrix3D(CSketchDoc* doc) { return true; }
+    // Records the owner's undo state (symbol instances; others record none).
+    void DoSaveUndo();
+
+    // The owner's 2D matrix, for owners that keep it here.
+    const MATRIX& Get2DMatrix() const { return m_matrix; }
+    void Set2DMatrix(const MATRIX& m) { m_matrix = m; }
+    const Matrix3D& GetMatrix3DImpl() const { return m_matrix3D; }
+    bool HasMatrix3DImpl() const { return !m_matrix3D.isIdentity(); }
+    // The 2D matrix followed by the 3D matrix; without keepTwips the
+    // translation is in pixels.
+    void GetAdjustedMatrix3DImpl(Matrix3D& out, bool keepTwips) const;
+    // Stores the matrix. With markCentre and a matrix other than the
+    // identity, an owner without a transformation point gets its centre as
+    // one and the 3D centre is computed and stored.
+    void SetMatrix3DImpl(const Matrix3D& matrix, bool markCentre);
+
+    // The centre of 3D rotation (parent space); unset while x is 0x80000000.
+    bool HasCenter3D() const { return m_center3D.x != rectEmptyValue; }
+    const SPOINT3D& GetStoredCenter3D() const { return m_center3D; }
+    void GetCenter3D(SPOINT3D& out, bool store);
+    void SetCenter3D(const SPOINT3D& point, bool withUndo);
+    void GetXformCenter3D(SPOINT3D& out);
+    // Null unsets the centre; a point in the owner's own space is carried
+    // through the 2D then 3D matrix and stored with undo.
+    void SetXformCenter3D(const SPOINT3D* point);
+
+    // Rotation angles in degrees.
+    void Get3DRotationAngle(double& x, double& y, double& z) const;
+    void Set3DRotationAngle(double x, double y, double z);
+    // Adds the changes, then takes 360 off an angle above 360 (until it is at
+    // most 360) and adds 360 to one below -360 (until at least -360).
+    void Add3DRotationAngle(double dx, double dy, double dz, bool flag);
+
+    // The owner's 2D translation at z = 0 through the 3D matrix.
+    void Get3DPosition(SPOINT3D& out) const;
+    // The corners of the raw bounds (xmin,ymin), (xmax,ymin), (xmax,ymax),
+    // (xmin,ymax) through the 2D matrix, then at z = 0 through the 3D one.
+    void Get3DBoundPoints(SPOINT3D out[4]) const;
+    SRECT3D GetBounds3D() const;
+
+    // Changes of the 3D matrix (each saves undo as its text says).
+    void Transform3D(const Matrix3D& matrix, bool a, bool updateCentre);
+    void PreTransform3D(const Matrix3D& matrix, bool a, bool updateCentre);
+    void Concat3DMatrix(const Matrix3D& matrix, bool updateCentre);
+    void PreConcat3DMatrix(const Matrix3D& matrix);
+    // 16 values in element order become the matrix; any other count is
+    // refused with false.
+    bool SetMatrix3DArray(const double* values, int count);
+    // The adjusted matrix (twips) as 16 doubles; false unless count is 16 and
+    // the owner has a 3D matrix.
+    bool stage3DMatrixImpl(double* out, int count) const;
+
+    // Handle geometry of the 3D tools.
+    void FindAxisDirection(bool facing[3], int length);
+    int Get3DAxisPts(SPOINT points[4], int length, int kind, bool* facing);
+    int Get3DTranslationAxisPts(SPOINT points[4]);
+    void SetFeedBackPts(const SPOINT& a, const SPOINT& b);
+    const SPOINT* GetFeedBackPts() const { return m_feedback; }
+    // The rotation of a free drag from p2 to p3 about p1: a drag of twice the
+    // radius turns half a turn. With p1 equal to p2 (no radius) nothing
+    // rotates: the matrix and the angles are left as they are.
+    static void CalFreeRotationMatrix(const SPOINT& p1, const SPOINT& p2, const SPOINT& p3, Matrix3D& matrix,
+                                      float& angleX, float& angleY);
+
+    // Undo.
+    void SaveUndoForThreeDInstance(ThreeDInstanceUndoItem& item) const;
+
+    // Projection through the live stage (may be null).
+    // Without a 3D matrix the rectangle itself; without a player all zero.
+    // Otherwise the corners (xmin,ymin), (xmin,ymax), (xmax,ymin), (xmax,ymax)
+    // at z = 0 through the matrix; a corner whose z stays 0 keeps x and y,
+    // any other is projected (in pixels). The result is the rectangle around
+    // the four; `corners` (four points) receives them.
+    static void Project2DBounds(CStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out,
+                                SPOINT* corners);
+    // The corners (xmin,ymin), (xmax,ymin), (xmax,ymax), (xmin,ymax) through
+    // the matrix and located on the stage (kept in 2D without a player).
+    static void CalculateScreenBounds(CStagePlayer* player, const Matrix3D* matrix, const SRECT* rect, SRECT* out);
+    static void GetScreenLocation(CStagePlayer* player, const SPOINT3D* points, SPOINT* out, int count);
+    static void GetLocalLocation(CStagePlayer* player, const SPOINT* stagePoints, SPOINT3D* out, int count);
+
+    // Whether the owner may take part in 3D motion tweens.
+    bool Get3DTweenable() const { return m_3DTweenable; }
+    void Set3DTweenable(bool on) { m_3DTweenable = on; }
+
+protected:
+    friend class ThreeDInstanceUndoItem;
+
+    CPicObj* m_owner;
+    MATRIX m_matrix{fixed1, 0, 0, fixed1, 0, 0};
+    Matrix3D m_matrix3D;
+    SPOINT3D m_center3D{rectEmptyValue, rectEmptyValue, 0};
+    double m_rotation[3]{0, 0, 0};
+    SPOINT m_feedback[2]{{0, 0}, {0, 0}};
+    SPOINT3D m_motionTargetCenter{rectEmptyValue, 0, 0};
+    bool m_3DTweenable = true;
+};

@@ -1,0 +1,569 @@
+#include "ObjectStore/PicSymbol.h"
+
+#include <gtest/gtest.h>
+
+#include "Geometry/Path.h"
+#include "ObjectStore/tests/SymbolFixture.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "mivrel/Collections.h"
+
+using namespace symboltest;
+
+namespace {
+
+std::vector<int> Shown(CPicSymbol* s, int frames)
+{
+    std::vector<int> out;
+    for (int f = 0; f < frames; ++f)
+        out.push_back(s->CalcFrameNum(f));
+    return out;
+}
+
+TEST(PicSymbolFrameRule, LoopPlayOnceAndSingleFrame)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {5}));
+    s->SetFrameOffset(2);
+    EXPECT_EQ(Shown(s, 6), (std::vector<int>{2, 3, 4, 0, 1, 2}));
+    s->SetSymMode(CPicSymbol::kPlayOnce);
+    EXPECT_EQ(Shown(s, 6), (std::vector<int>{2, 3, 4, 4, 4, 4}));
+    s->SetSymMode(CPicSymbol::kSingleFrame);
+    EXPECT_EQ(Shown(s, 6), (std::vector<int>{2, 2, 2, 2, 2, 2}));
+    s->SetSymMode(7);
+    EXPECT_EQ(s->CalcFrameNum(3), 0);
+
+    CPicSymbol detached(false);
+    EXPECT_EQ(detached.CalcFrameNum(4), 0);
+}
+
+TEST(PicSymbolFrameRule, FirstFrameIsClampedOutsideTweens)
+{
+    SymbolDocument d;
+    CDocumentPage* ten = d.AddSymbol(1, {10});
+    CPicSymbol* s = d.Place(ten);
+    s->SetFrameOffset(100);
+    EXPECT_EQ(s->GetFrameOffset(), 9);
+
+    d.key->SetKeyMode((d.key->GetKeyMode() & ~0xFF) | CPicFrame::kMotionSpan);
+    s->SetFrameOffset(100);
+    EXPECT_EQ(s->GetFrameOffset(), 100);
+    // The rule never divides by the frame count from a negative remainder.
+    EXPECT_EQ(s->CalcFrameNum(0), 0);
+
+    // An instance that sits in no keyframe keeps any value.
+    CPicSymbol loose(false);
+    loose.Attach(ten);
+    loose.SetFrameOffset(50);
+    EXPECT_EQ(loose.GetFrameOffset(), 50);
+    loose.Detach();
+}
+
+TEST(PicSymbolFrameRule, NegativeFirstFrameCountsFromZero)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {4}));
+    d.key->SetKeyMode((d.key->GetKeyMode() & ~0xFF) | CPicFrame::kMotionSpan);
+    s->SetFrameOffset(-7);
+    EXPECT_EQ(Shown(s, 5), (std::vector<int>{0, 1, 2, 3, 0}));
+    s->SetSymMode(CPicSymbol::kSingleFrame);
+    EXPECT_EQ(s->CalcFrameNum(3), 0);
+}
+
+TEST(PicSymbolUndo, TwoSettersInOneTransactionMakeOneItem)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {5}));
+    d.Begin();
+    s->SetSymMode(CPicSymbol::kPlayOnce);
+    s->SetFrameOffset(3);
+    int items = 0;
+    for (CUndoItem* i = CUndoTransaction::theUndo->m_items; i; i = i->m_next)
+        items += dynamic_cast<CPicSymbolUndoItem*>(i) ? 1 : 0;
+    EXPECT_EQ(items, 1);
+    d.End();
+    d.scene.Undo();
+    EXPECT_EQ(s->GetSymMode(), CPicSymbol::kLoop);
+    EXPECT_EQ(s->GetFrameOffset(), 0);
+    d.scene.Redo();
+    EXPECT_EQ(s->GetSymMode(), CPicSymbol::kPlayOnce);
+    EXPECT_EQ(s->GetFrameOffset(), 3);
+}
+
+TEST(PicSymbolUndo, UndoingASwapRestoresPageAndId)
+{
+    SymbolDocument d;
+    CDocumentPage* a = d.AddSymbol(3, {5});
+    CDocumentPage* b = d.AddSymbol(4, {2});
+    CPicSymbol* s = d.Place(a);
+    d.Begin();
+    s->Detach();
+    s->Attach(b);
+    d.End();
+    EXPECT_EQ(s->GetLibraryPage(), b);
+    EXPECT_EQ(s->GetLibraryPageId(), 4u);
+    EXPECT_EQ(a->GetFirstInstance(), nullptr);
+
+    d.scene.Undo();
+    EXPECT_EQ(s->GetLibraryPage(), a);
+    EXPECT_EQ(s->GetLibraryPageId(), 3u);
+    EXPECT_EQ(a->GetFirstInstance(), s);
+    EXPECT_EQ(b->GetFirstInstance(), nullptr);
+    d.scene.Redo();
+    EXPECT_EQ(s->GetLibraryPage(), b);
+    EXPECT_EQ(s->GetLibraryPageId(), 4u);
+    EXPECT_EQ(b->GetFirstInstance(), s);
+}
+
+TEST(PicSymbolLibrary, InstancesOnOnePageStayTogetherAndAreCounted)
+{
+    SymbolDocument d;
+    CDocumentPage* sym = d.AddSymbol(1, {3});
+    CDocumentPage* holder = d.AddSymbol(2, {1});
+    const int refs = sym->GetRefCount();
+    CPicSymbol* first = d.Place(sym);
+    // An instance inside another symbol's timeline.
+    auto* nested = new CPicSymbol(false);
+    holder->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(nested, CPicObj::kLast);
+    nested->Attach(sym);
+    CPicSymbol* second = d.Place(sym);
+    EXPECT_EQ(sym->GetRefCount(), refs + 3);
+    // The list: nested (head), first, second (kept next to first).
+    EXPECT_EQ(sym->GetFirstInstance(), nested);
+    EXPECT_EQ(nested->m_nextInstance, first);
+    EXPECT_EQ(first->m_nextInstance, second);
+    EXPECT_EQ(sym->GetUsageForLibrary(), 3);
+    CString usage;
+    sym->GetUsageStringForLibrary(usage);
+    EXPECT_EQ(usage, CString(u"3"));
+
+    // Instances in trashed or temporary symbols do not count.
+    holder->SetTemporary(true);
+    EXPECT_EQ(sym->GetUsageForLibrary(), 2);
+    holder->SetTemporary(false);
+
+    EXPECT_EQ(first->FindInLibrary(), sym);
+    EXPECT_EQ(nested->RefPage(), holder);
+    EXPECT_EQ(first->RefPage(), &d.scene);
+    EXPECT_TRUE(nested->CheckCycle(sym));
+    EXPECT_FALSE(first->CheckCycle(holder));
+
+    // Every instance, and the instances of the symbols holding them, reach
+    // the live stage.
+    CPicSymbol* outer = d.Place(holder);
+    d.doc.GetStagePlayerManager().m_changed.clear();
+    sym->UpdateInstancesOnStage(false);
+    const auto& changed = d.doc.GetStagePlayerManager().m_changed;
+    EXPECT_NE(std::find(changed.begin(), changed.end(), outer), changed.end());
+    EXPECT_NE(std::find(changed.begin(), changed.end(), second), changed.end());
+
+    second->Detach();
+    sym->RemoveSymbolRef(second);  // not listed any more: nothing happens
+    EXPECT_EQ(sym->GetRefCount(), refs + 2);
+    EXPECT_EQ(second->GetLibraryPageId(), 0xFFFFFFFFu);
+}
+
+TEST(PicSymbolLibrary, AttachingElsewhereLeavesTheOldList)
+{
+    SymbolDocument d;
+    CDocumentPage* a = d.AddSymbol(1, {1});
+    CDocumentPage* b = d.AddSymbol(2, {1});
+    const int refsA = a->GetRefCount();
+    CPicSymbol* s = d.Place(a);
+    CPicSymbol* t = d.Place(a);
+    s->Attach(b);
+    EXPECT_EQ(a->GetFirstInstance(), t);
+    EXPECT_EQ(t->m_nextInstance, nullptr);
+    EXPECT_EQ(b->GetFirstInstance(), s);
+    EXPECT_EQ(a->GetRefCount(), refsA + 1);
+    // Attaching twice to the same page keeps one reference.
+    const int refsB = b->GetRefCount();
+    s->Attach(b);
+    EXPECT_EQ(b->GetRefCount(), refsB);
+}
+
+TEST(PicSymbolLibrary, MakeInstance)
+{
+    SymbolDocument d;
+    CDocumentPage* sym = d.AddSymbol(1, {1});
+    std::unique_ptr<CPicSymbol> made(sym->MakeInstance());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLibraryPage(), sym);
+    SPOINT c;
+    made->GetCenter(&c);
+    EXPECT_EQ(c.x, 50);  // the middle of the box
+    EXPECT_EQ(c.y, 25);
+    sym->SetXformPoint(true, SPOINT{7, 9});
+    std::unique_ptr<CPicSymbol> stored(sym->MakeInstance());
+    stored->GetCenter(&c);
+    EXPECT_EQ(c.x, 7);
+    sym->SetSymbolType(CDocumentPage::kButton);
+    std::unique_ptr<CPicSymbol> button(sym->MakeInstance());
+    EXPECT_FALSE(button->HasCenter());
+    sym->SetSymbolType(3);
+    EXPECT_EQ(sym->MakeInstance(), nullptr);
+}
+
+TEST(PicSymbolLibrary, ReplaceAndDeleteInstances)
+{
+    SymbolDocument d;
+    CDocumentPage* a = d.AddSymbol(1, {1});
+    CDocumentPage* b = d.AddSymbol(2, {1});
+    CDocumentPage* holder = d.AddSymbol(3, {1});
+    d.Place(a);
+    d.Place(a);
+    auto* inner = new CPicSymbol(false);
+    holder->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(inner, CPicObj::kLast);
+    inner->Attach(a);
+    EXPECT_EQ(a->GetUsageForLibrary(), 3);
+
+    // B holding A cannot take A's instances.
+    auto* loop = new CPicSymbol(false);
+    b->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(loop, CPicObj::kLast);
+    loop->Attach(a);
+    EXPECT_FALSE(a->ReplaceAllInstances(b));
+    EXPECT_FALSE(a->ReplaceAllInstances(a));
+    loop->Detach();
+
+    const int undoBefore = d.doc.GetCurrentUndo() ? 1 : 0;
+    (void)undoBefore;
+    EXPECT_TRUE(a->ReplaceAllInstances(b));
+    EXPECT_EQ(a->GetFirstInstance(), nullptr);
+    EXPECT_EQ(a->GetUsageForLibrary(), 0);
+    EXPECT_EQ(b->GetUsageForLibrary(), 3);
+    // One step for the scene, one for the holder symbol.
+    int steps = 0;
+    for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
+        ++steps;
+    EXPECT_EQ(steps, 2);
+
+    EXPECT_TRUE(b->DeleteAllInstances(true));
+    EXPECT_EQ(b->GetUsageForLibrary(), 0);
+    steps = 0;
+    for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
+        ++steps;
+    EXPECT_EQ(steps, 4);
+    EXPECT_EQ(d.key->GetFirstChild(), nullptr);
+    d.scene.Undo();
+    d.scene.Undo();
+    EXPECT_NE(d.key->GetFirstChild(), nullptr);
+    EXPECT_EQ(b->GetUsageForLibrary(), 3);
+    EXPECT_FALSE(a->DeleteAllInstances(true));
+}
+
+TEST(PicSymbolTweens, OffsetSymbols)
+{
+    SymbolDocument d;
+    CDocumentPage* five = d.AddSymbol(1, {5});
+    CDocumentPage* one = d.AddSymbol(2, {1});
+    CPicSymbol* loop = d.Place(five);
+    CPicSymbol* once = d.Place(five);
+    CPicSymbol* single = d.Place(five);
+    CPicSymbol* short1 = d.Place(one);
+    auto* group = new CPicShape(false);
+    d.key->AddChild(group, CPicObj::kLast);
+    auto* grouped = new CPicSymbol(false);
+    group->AddChild(grouped, CPicObj::kLast);
+    grouped->Attach(five);
+    for (CPicSymbol* s : {loop, once, single, grouped})
+        s->SetFrameOffset(3);
+    once->SetSymMode(CPicSymbol::kPlayOnce);
+    single->SetSymMode(CPicSymbol::kSingleFrame);
+    OffsetSymbols(d.key, 4);
+    EXPECT_EQ(loop->GetFrameOffset(), 2);
+    EXPECT_EQ(once->GetFrameOffset(), 4);
+    EXPECT_EQ(single->GetFrameOffset(), 3);
+    EXPECT_EQ(short1->GetFrameOffset(), 0);
+    EXPECT_EQ(grouped->GetFrameOffset(), 2);
+}
+
+TEST(PicSymbolTweens, SynchronisedGraphicsFollowTheStartSymbol)
+{
+    SymbolDocument d;
+    CDocumentPage* a = d.AddSymbol(1, {10});
+    CDocumentPage* b = d.AddSymbol(2, {10});
+    auto* layer = new CPicLayer;
+    d.content->AddChild(layer, CPicObj::kLast);
+    CPicFrame* k0 = layer->Create();
+    k0->SetDuration(3);
+    CPicFrame* k1 = layer->Create();
+    k1->SetDuration(2);
+    CPicFrame* k2 = layer->Create();
+    auto place = [](CPicFrame* k, CDocumentPage* p) {
+        auto* s = new CPicSymbol(false);
+        k->AddChild(s, CPicObj::kLast);
+        s->Attach(p);
+        return s;
+    };
+    CPicSymbol* s0 = place(k0, a);
+    CPicSymbol* s1 = place(k1, b);
+    CPicSymbol* s2 = place(k2, b);
+    s0->SetFrameOffset(1);
+    s0->SetSymMode(CPicSymbol::kPlayOnce);
+    k0->SetKeyMode((k0->GetKeyMode() & ~0xFF) | CPicFrame::kClassicTween | CPicFrame::kSyncSymbols);
+    k1->SetKeyMode((k1->GetKeyMode() & ~0xFF) | CPicFrame::kClassicTween | CPicFrame::kSyncSymbols);
+    d.content->Resolve();
+    EXPECT_EQ(s1->GetLibraryPage(), a);
+    EXPECT_EQ(s1->GetSymMode(), CPicSymbol::kPlayOnce);
+    EXPECT_EQ(s1->GetFrameOffset(), 4);
+    // The last keyframe has no sync bit: it keeps its own.
+    EXPECT_EQ(s2->GetLibraryPage(), b);
+    EXPECT_EQ(s2->GetFrameOffset(), 0);
+}
+
+TEST(PicSymbolLibrary, ObjectsInTreeIncludeTheSymbolsContent)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1, 1}));
+    CObArray objects;
+    s->GetObjectsInTree(&objects);
+    ASSERT_GE(objects.GetSize(), 3);
+    EXPECT_EQ(objects[0], s);
+    int boxes = 0;
+    for (int i = 0; i < objects.GetSize(); ++i)
+        boxes += dynamic_cast<Box*>(objects[i]) ? 1 : 0;
+    EXPECT_EQ(boxes, 2);
+}
+
+TEST(PicSymbolLibrary, ASymbolHoldingItselfEndsTheWalks)
+{
+    SymbolDocument d;
+    CDocumentPage* sym = d.AddSymbol(1, {2});
+    auto* self = new CPicSymbol(false);
+    sym->GetContent()->GetFirstChild()->GetFirstChild()->AddChild(self, CPicObj::kLast);
+    self->Attach(sym);
+    CPicSymbol* s = d.Place(sym);
+    CPicBounds bounds;
+    s->GetBounds(&bounds, true, true);
+    EXPECT_FALSE(bounds.IsEmpty());
+    LogDraw draw;
+    s->Draw(&draw);
+    CPicHitTest probe;
+    probe.point = SPOINT{50, 25};
+    EXPECT_TRUE(s->HitTest(&probe));
+    EXPECT_TRUE(s->CheckCycle(sym));
+    EXPECT_GE(s->NextChange(0), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing, bounds and hit testing
+
+TEST(PicSymbolDraw, EmptyFrameZeroIsAPoint)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1, 1}, {0}));
+    MATRIX m{fixed1, 0, 0, fixed1, 400, 300};
+    s->SetMatrix(&m);
+
+    LogDraw draw;
+    s->Draw(&draw);
+    EXPECT_EQ(draw.log, (std::vector<std::string>{"handle 258 400,300"}));
+
+    CPicBounds bounds;
+    bounds.m_windowFirst = bounds.m_windowLast = 0;
+    s->GetBounds(&bounds, true, true);
+    EXPECT_EQ(bounds.m_rect.xmin, 400);
+    EXPECT_EQ(bounds.m_rect.xmax, 400);
+    EXPECT_EQ(bounds.m_rect.ymin, 300);
+
+    CPicHitTest probe;
+    probe.tolerance = 40;
+    probe.point = SPOINT{420, 310};
+    EXPECT_TRUE(s->HitTest(&probe));
+    probe.point = SPOINT{500, 300};
+    EXPECT_FALSE(s->HitTest(&probe));
+
+    // At frame 1 the symbol's frame 1 draws, moved by the instance.
+    draw.log.clear();
+    draw.frame = 1;
+    s->Draw(&draw);
+    EXPECT_EQ(draw.log, (std::vector<std::string>{"box f1 at 1400,300 alpha 256"}));
+    EXPECT_EQ(draw.frame, 1);
+}
+
+TEST(PicSymbolDraw, DetachedInstanceDrawsAHandleAndIsItsRegistrationPoint)
+{
+    CPicSymbol s(false);
+    MATRIX m{fixed1, 0, 0, fixed1, 10, 20};
+    s.SetMatrix(&m);
+    LogDraw draw;
+    s.Draw(&draw);
+    EXPECT_EQ(draw.log, (std::vector<std::string>{"handle 257 10,20"}));
+    CPicBounds bounds;
+    s.GetBounds(&bounds, true, true);
+    EXPECT_EQ(bounds.m_rect.xmin, 10);
+    EXPECT_EQ(bounds.m_rect.ymax, 20);
+}
+
+TEST(PicSymbolDraw, LoopingBoundsOverAWrappedRangeCoverAllFrames)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1, 1, 1, 1}));
+    s->SetFrameOffset(2);
+    auto range = [&](int first, int last) {
+        CPicBounds b;
+        b.m_windowFirst = first;
+        b.m_windowLast = last;
+        s->GetBounds(&b, true, true);
+        return b.m_rect;
+    };
+    // Frames 0..1 show 2..3.
+    SRECT r = range(0, 1);
+    EXPECT_EQ(r.xmin, 2000);
+    EXPECT_EQ(r.xmax, 3100);
+    // Frames 1..2 show 3 then 0: the range wraps, so every frame counts.
+    r = range(1, 2);
+    EXPECT_EQ(r.xmin, 0);
+    EXPECT_EQ(r.xmax, 3100);
+    s->SetSymMode(CPicSymbol::kPlayOnce);
+    r = range(1, 5);
+    EXPECT_EQ(r.xmin, 3000);
+    EXPECT_EQ(r.xmax, 3100);
+}
+
+TEST(PicSymbolDraw, AlphaZeroHidesTheInstanceWhereColourEffectsApply)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1}));
+    ColorTransformExtended c;
+    c.m_kind = ColorTransformExtended::kAdvanced;
+    c.aa = 0;
+    c.ab = 0;
+    c.CalcFlags();
+    s->SetColorEffect(c);
+    LogDraw draw;
+    draw.appliesColorEffects = true;
+    s->Draw(&draw);
+    EXPECT_TRUE(draw.log.empty());
+    draw.showInvisible = true;
+    s->Draw(&draw);
+    EXPECT_EQ(draw.log, (std::vector<std::string>{"box f0 at 0,0 alpha 0"}));
+    // A context without colour effects draws it as it is.
+    LogDraw plain;
+    s->Draw(&plain);
+    EXPECT_EQ(plain.log, (std::vector<std::string>{"box f0 at 0,0 alpha 256"}));
+}
+
+TEST(PicSymbolDraw, MovieWritingPushesTheInstanceAndShowsItsFrame)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1, 1, 1}));
+    s->SetFrameOffset(1);
+    MATRIX m{fixed1, 0, 0, fixed1, 77, 0};
+    s->SetMatrix(&m);
+    LogBuilder builder;
+    builder.frame = 1;
+    s->DrawMovie(&builder);
+    EXPECT_EQ(builder.log, (std::vector<std::string>{"push", "place f2 frame 2 tx 77", "pop"}));
+    EXPECT_EQ(builder.frame, 1);
+    EXPECT_EQ(builder.mat.tx, 0);
+
+    CPicSymbol none(false);
+    builder.log.clear();
+    none.DrawMovie(&builder);
+    EXPECT_TRUE(builder.log.empty());
+}
+
+TEST(PicSymbolDraw, ScriptExportersOnlyForThreeDInstances)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1}));
+    int token = 0;
+    CPicSymbol::s_motionExporterFactory = reinterpret_cast<ScriptExporterFactory*>(&token);
+    LogBuilder builder;
+    s->AddScriptExporters(&builder);
+    EXPECT_TRUE(builder.log.empty());
+    Matrix3D m;
+    m.rotateAxis(0, 0.5f);
+    s->SetMatrix3D(m, false);
+    s->AddScriptExporters(&builder);
+    EXPECT_EQ(builder.log, (std::vector<std::string>{"exporter last", "exporter document"}));
+    CPicSymbol::s_motionExporterFactory = nullptr;
+}
+
+TEST(PicSymbolDraw, HitTestMapsThePointAndMarksTheTopLevelSymbol)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1}));
+    MATRIX m{2 * fixed1, 0, 0, 2 * fixed1, 1000, 0};
+    s->SetMatrix(&m);
+    CStagePlayer player;
+    CPicHitTest probe;
+    probe.stagePlayer = &player;
+    probe.point = SPOINT{1150, 90};  // (75, 45) in symbol space
+    EXPECT_TRUE(s->HitTest(&probe));
+    EXPECT_EQ(player.GetTopLevelHitTestSymbol(), nullptr);
+    probe.point = SPOINT{1250, 90};
+    EXPECT_FALSE(s->HitTest(&probe));
+
+    // With a 3D matrix the live stage decides.
+    Matrix3D m3;
+    m3.rotateAxis(1, 0.2f);
+    s->SetMatrix3D(m3, false);
+    player.m_hitTestAnswer = true;
+    probe.point = SPOINT{-5000, -5000};
+    EXPECT_TRUE(s->HitTest(&probe));
+    EXPECT_EQ(player.m_hitTested, (std::vector<CPicObj*>{s}));
+}
+
+TEST(PicSymbolDraw, PathCompareRefusesDegenerateMatrices)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1}));
+    // 0.5 % in x, skewed by less than 0.01.
+    MATRIX m{328, 300, 300, fixed1, 0, 0};
+    s->SetMatrix(&m);
+    PATH path;
+    PathInit(&path);
+    const SPOINT pts[] = {{-10, -10}, {5000, -10}, {5000, 5000}, {-10, 5000}, {-10, -10}};
+    for (const SPOINT& p : pts)
+        PathAddPoint(&path, &p, 0, 0, 5);
+    EXPECT_EQ(s->PathCompare(&path, 0, false), 0);
+    MATRIX plain{fixed1, 0, 0, fixed1, 0, 0};
+    s->SetMatrix(&plain);
+    EXPECT_NE(s->PathCompare(&path, 0, false), 0);
+    PathFree(&path);
+}
+
+TEST(PicSymbolDraw, NextChange)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1, 1}));
+    // Two one-frame keyframes: the second shows at 1, the loop comes round
+    // to the first at 2.
+    EXPECT_EQ(s->NextChange(0), 1);
+    EXPECT_EQ(s->NextChange(1), 2);
+    // From the second frame: the first shows at 1, the second again at 2.
+    s->SetFrameOffset(1);
+    EXPECT_EQ(s->NextChange(0), 1);
+    EXPECT_EQ(s->NextChange(1), 2);
+    s->SetSymMode(CPicSymbol::kPlayOnce);
+    // Played once from the last frame, the instance holds it.
+    EXPECT_EQ(s->NextChange(0), kLastFrame);
+    s->SetFrameOffset(0);
+    EXPECT_EQ(s->NextChange(0), 1);
+    EXPECT_EQ(s->NextChange(1), kLastFrame);
+    s->SetSymMode(CPicSymbol::kSingleFrame);
+    EXPECT_EQ(s->NextChange(0), kLastFrame);
+    CPicSymbol* one = d.Place(d.AddSymbol(2, {1}));
+    EXPECT_EQ(one->NextChange(0), kLastFrame);
+}
+
+TEST(PicSymbolDraw, PerspectiveBoundsAreCachedUntilTheInstanceChanges)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {1}));
+    Matrix3D m3;
+    m3.move(10, 0, 0);
+    s->SetMatrix3D(m3, false);
+    CPicBounds a, b;
+    s->GetPerspectiveBounds(&a, nullptr, nullptr);
+    s->GetPerspectiveBounds(&b, nullptr, nullptr);
+    EXPECT_EQ(s->GetPerspectiveComputations(), 1);
+    EXPECT_EQ(a.m_rect.xmin, b.m_rect.xmin);
+    s->SaveUndo();
+    s->GetPerspectiveBounds(&b, nullptr, nullptr);
+    EXPECT_EQ(s->GetPerspectiveComputations(), 2);
+    EXPECT_EQ(a.m_rect.xmin, 10);
+}
+
+} // namespace
