@@ -35,7 +35,7 @@ set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
 if(KESTO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC takes every file of a batch for a header and warns of each class that
   # uses a file-local type; the warning means nothing there.
-  list(APPEND KESTO_WARNINGS -Wno-subobject-linkage)
+  list(APPEND KESTO_WARNINGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KESTO_UNITY_BATCH_SIZE})
 

@@ -28,9 +28,7 @@ int32_t SBitmapCalcRowbytes(int format, int32_t width);
 // Bits per pixel of a format; 0 for an unknown one.
 int SBitmapBitsPerPixel(int format);
 
-class SBitmapCore
-{
-public:
+struct SBitmapCore {
     enum : int { format1 = 0, format2 = 1, format4 = 2, format8 = 3, format32 = 5 };
 
     int32_t format = 0;
@@ -55,9 +53,7 @@ public:
     uint32_t GetRGBPixel(int32_t x, int32_t y) const;
 };
 
-class SBitmap : public SBitmapCore
-{
-public:
+struct SBitmap : SBitmapCore {
     SRECT frame{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
     SBitmap() = default;
