@@ -25,7 +25,7 @@
 
 class CArchive;
 class CMediaElem;
-class SBitmap;
+struct SBitmap;
 struct SHAPE;
 struct SHAPE_FILL;
 struct SHAPE_LINE;

@@ -14,7 +14,7 @@
 #include "playerengine/Geometry.h"
 
 class CMediaElem;
-class SBitmap;
+struct SBitmap;
 
 inline constexpr uint16_t styleSelectBit = 0x8000;
 inline constexpr uint16_t styleIndexMask = 0x7fff;
