@@ -34,7 +34,7 @@
 #include "playerengine/Raster.h"
 
 class CBitBuffer;
-class SBitmap;
+struct SBitmap;
 struct PATH;
 
 // The inverse of a bitmap's placement: buffer pixels to bitmap pixels, for
