@@ -35,7 +35,7 @@ set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
 if(KESTO_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC takes every file of a batch for a header and warns of each class that
   # uses a file-local type; the warning means nothing there.
-  list(APPEND KESTO_WARNINGS -Wno-subobject-linkage)
+  list(APPEND KESTO_WARNINGS $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${KESTO_UNITY_BATCH_SIZE})
 
@@ -51,15 +51,19 @@ if(KESTO_LINKER)
   endif()
 endif()
 
+# The type check of virtual calls is left out: the object tree and the
+# library call the drawing document through its header (inline accessors and
+# virtual operations) without linking it, and that check would make every
+# such call need the document's type information.
 if(KESTO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(KESTO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "KESTO_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
     -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz-coverage-ignore.txt)
   add_link_options(-fsanitize=address,undefined)
 endif()

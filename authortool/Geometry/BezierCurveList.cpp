@@ -2,6 +2,7 @@
 
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 
 #include <cmath>
 
@@ -575,4 +576,54 @@ int CBezierCurveList::FindConnections(const SPOINT* pt, int* indices, int* ends,
         ++count;
     }
     return count;
+}
+
+// ---------------------------------------------------------------------------
+// Edges of a definition.
+
+int BezierShapeAddPath(SHAPE* shape, CBezierCurveDef* def, long index)
+{
+    if (!shape || !def)
+        return 0;
+    const bool straight = def->bcpCount >= 4 && def->bcps[1].pt == def->bcps[0].pt && def->bcps[2].pt == def->bcps[3].pt;
+    const bool styleBit = straight || (shape->flags & SHAPE::shapePlainAdd);
+    // The anchors in shape units: where the shape last saw them, else the
+    // twips scaled.
+    auto anchorUnits = [def](int i, const SPOINT& known) {
+        if (known.x != CBezierCurveDef::shapePointUnknown)
+            return known;
+        SPOINT p = def->bcps[i].pt;
+        PointShift(&p, shapeUnitShift);
+        return p;
+    };
+    const bool whole = def->bcpCount >= 4;
+    const SPOINT startUnits = whole ? anchorUnits(0, def->shapeStart) : SPOINT{0, 0};
+    const SPOINT endUnits = whole ? anchorUnits(3, def->shapeEnd) : SPOINT{0, 0};
+    auto sameTwip = [](const SPOINT& units, const SPOINT& twips) {
+        return (units.x >> shapeUnitShift) == twips.x && (units.y >> shapeUnitShift) == twips.y;
+    };
+    const int32_t n = PathNCurves(&def->path);
+    PATH_STEPPER stepper;
+    PathInitStepper(&def->path, &stepper);
+    CURVE piece;
+    for (int32_t i = 0; PathStep(&stepper, &piece); ++i) {
+        CURVE units;
+        CurveShift(&piece, shapeUnitShift, &units);
+        if (whole && i == 0 && sameTwip(startUnits, piece.anchor1))
+            units.anchor1 = startUnits;
+        if (whole && i == n - 1 && sameTwip(endUnits, piece.anchor2))
+            units.anchor2 = endUnits;
+        SHAPE_EDGE* edge = nullptr;
+        if (int err = ShapeEdgeCreate(&units, &edge))
+            return err;
+        edge->line = def->lineStyle;
+        edge->half[0].fill = def->fillStyle0;
+        edge->half[1].fill = def->fillStyle1;
+        edge->curveId = static_cast<int32_t>(index);
+        if (styleBit)
+            edge->flags |= SHAPE_EDGE::edgeStyleBit;
+        if (int err = ShapeMergeEdge(shape, edge, 0, 3))
+            return err;
+    }
+    return 0;
 }

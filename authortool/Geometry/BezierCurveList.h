@@ -36,6 +36,16 @@ struct BCP_ENTRY {
 // Handles within 15/16 twip of the anchors' line give one straight curve.
 int BCubicToQuadratic(const SPOINT pts[4], CURVE* out, int tolerance);
 
+class CBezierCurveDef;
+
+// Adds the definition's approximation path to the shape as edges (merged
+// with mode 3): each piece shifted into shape units, the chain's first and
+// last anchors put exactly on the definition's anchors in shape units when
+// they agree in whole twips, every edge with the definition's three styles,
+// `index` as its curveId and the style bit when the cubic is straight or the
+// shape adds plainly. 0, or the first negative error.
+int BezierShapeAddPath(SHAPE* shape, CBezierCurveDef* def, long index);
+
 class CBezierCurveDef : public CObject {
     DECLARE_DYNAMIC(CBezierCurveDef)
 public:

@@ -1,5 +1,8 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -23,4 +26,7 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CPicSymbol));
     AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
     AfxClassInit(RUNTIME_CLASS(CObList));
+    AfxClassInit(RUNTIME_CLASS(CMediaElem));
+    AfxClassInit(RUNTIME_CLASS(CMediaBits));
+    AfxClassInit(RUNTIME_CLASS(CPicBitmap));
 }

@@ -147,6 +147,13 @@ void CPicFrame::StoreKeyMode(int32_t word)
 void CPicFrame::Invalidate(int kind)
 {
     InvalidateBetween();
+    // The span before this keyframe tweens towards its content; a guide
+    // layer's frames steer the spans of the layers it guides.
+    if (CPicObj* previous = GetPrev())
+        if (CPicFrame* before = previous->GetCPicFramePtr())
+            before->InvalidateBetween();
+    if (CPicLayer* layer = Layer())
+        layer->GuideChanged(m_frameNum, m_frameNum + m_duration - 1);
     CPicShape::Invalidate(kind);
 }
 
@@ -162,7 +169,7 @@ void CPicFrame::AdjustMembersForKeyModechange(int32_t word)
         m_easeArray.reset();
     switch (type) {
     case kClassicTween:
-        m_easeArray = std::make_unique<std::array<CustomEase, kCustomEaseSlots>>();
+        AllocateCustomEaseArray();
         if (!m_betweenInfo)
             m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
         break;
@@ -249,6 +256,8 @@ void CPicFrame::SetAcceleration(int acceleration)
     if (type == kClassicTween) {
         m_hasCustomEase = false;
         m_useSingleEaseCurve = true;
+        if (m_easeArray)
+            (*m_easeArray)[CustomEase::kAll].ResetFromAcceleration(acceleration);
     }
 }
 
@@ -290,7 +299,7 @@ void CPicFrame::SyncGraphicSymbols()
     const int span = GetSpanType();
     const bool due = (m_resolveBits & kNeedsResolve) != 0;
     CPicObj* key = due && (span == kClassicTween || span == kMotionSpan) && (m_keyMode & kSyncSymbols)
-                       ? TweenKeyObject(this)
+                       ? GetKeyObject()
                        : nullptr;
     auto* start = IsPlainSymbolInstance(key) ? static_cast<CPicSymbol*>(key) : nullptr;
     if (start && start->GetLibraryPage()) {
@@ -301,7 +310,7 @@ void CPicFrame::SyncGraphicSymbols()
             CPicFrame* next = f->GetNext() ? f->GetNext()->GetCPicFramePtr() : nullptr;
             if (!next || !(next->m_keyMode & kSyncSymbols))
                 break;
-            CPicObj* nextKey = TweenKeyObject(next);
+            CPicObj* nextKey = next->GetKeyObject();
             if (!IsPlainSymbolInstance(nextKey))
                 break;
             auto* s = static_cast<CPicSymbol*>(nextKey);

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "ObjectStore/PicShape.h"
+#include "Dialogs/CustomEase.h"
+#include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/standin/FrameTweenData.h"
 #include "ObjectStore/SoundFrameData.h"
 #include "ObjectStore/ActionContainer.h"
@@ -117,8 +119,10 @@ public:
     void SetTypePrefixedLabel(const CString& text);
     void GetTypePrefixedLabel(CString& out) const;
 
-    // The in-between frames of the span must be computed again.
-    void InvalidateBetween() { m_betweenCount = -1; }
+    // The in-between state of the span is out of date: the records go (or,
+    // for a motion span with its motion, are redrawn), the count becomes -1
+    // and the broken-tween mark is cleared.
+    void InvalidateBetween();
     // The frame changed: its in-between state goes, then the object's own
     // invalidation.
     void Invalidate(int kind) override;
@@ -195,12 +199,16 @@ public:
     CActionContainer& Actions() { return m_actions; }
     const CActionContainer& Actions() const { return m_actions; }
 
-    // Custom eases of a classic tween: six curves, kept while the span is
-    // a classic tween with custom easing.
+    // Custom eases of a classic tween: six curves (CustomEase::Target), kept
+    // while the span is a classic tween.
     bool HasCustomEaseArray() const { return m_easeArray != nullptr; }
     const CustomEase* GetCustomEase(int slot) const;
-    // Makes the curve array when missing.
-    void SetCustomEase(int slot, const CustomEase& curve);
+    // Gives the keyframe its curves, once; each starts as the default ease.
+    void AllocateCustomEaseArray();
+    // False unless the keyframe is a classic tween with its curves and the
+    // target is 0 to 5. Setting empties a curve that is the default ease.
+    bool GetCustomEase(unsigned target, CustomEase& out) const;
+    bool SetCustomEase(unsigned target, const CustomEase& curve);
     void FreeCustomEaseArray() { m_easeArray.reset(); }
     void SetHasCustomEase(bool on) { m_hasCustomEase = on; }
     void SetUseSingleEaseCurve(bool on) { m_useSingleEaseCurve = on; }
@@ -270,12 +278,51 @@ private:
     std::unique_ptr<CPicFrameMotionData> m_motionData;
     std::unique_ptr<CSoundFrameData> m_soundData;
     CFrameActionContainer m_actions;
-    std::unique_ptr<std::array<CustomEase, kCustomEaseSlots>> m_easeArray;
+    std::unique_ptr<std::array<CustomEase, CustomEase::kTargetCount>> m_easeArray;
     CObList* m_hints = nullptr;
     CString m_motionXml;
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;
     std::vector<std::vector<MATRIX>> m_ikPoseMatrices;
+
+public:
+    // ----- In-between records (see BetweenInfo.h)
+
+    // Deletes the records, then gives the span `arrays` arrays of one record
+    // per frame and sets the between count to the duration; nothing for a
+    // span of no frames.
+    void AllocateBetweenFrameData(unsigned arrays);
+    // When the count is above 0: every record goes, the count becomes -1 and
+    // the live stage hears of the frame.
+    void DeleteBetweenFrameData();
+    void DeallocateBetweenInfoCollection();
+    // The record of a frame of the span (offset from its first frame) in an
+    // array, or null.
+    CBetweenInfo* GetBetweenInfo(unsigned frameIndex, unsigned arrayIndex) const;
+    int GetBetweenFrameCount() const { return m_betweenCount; }
+    // Computes the span's in-between state by its type.
+    void CalcBetween();
+    // Adds the in-between frames' areas to the frame's update record.
+    void DoInvalidateBetween();
+    // The object the span's tween animates: among the keyframe's child
+    // objects that are not drawing objects, the first with the largest
+    // bounds; null when there is none. Cached until the children change.
+    CPicObj* GetKeyObject();
+    void ChildAdded(CPicObj* child) override;
+    void ChildRemoved(CPicObj* child) override;
+
+    // ----- Classic tweens
+
+    // Fills the span's in-between records when they are invalid; marks the
+    // tween broken when the span cannot tween.
+    void CalcMotionBetween();
+    // Whether the keyframe's content can carry a classic tween: at most one
+    // symbol or compiled-clip instance, not empty, no loose shape.
+    bool CanMotionTween();
+
+private:
+    CPicObj* m_keyObject = nullptr;
+    bool m_keyObjectValid = false;
 
 public:
     // ----- Tween spans (PicFrameSpans.cpp).
@@ -334,7 +381,7 @@ private:
     bool m_bookmark;
     uint8_t m_rotateKind;
     uint16_t m_rotateTimes;
-    std::array<CustomEase, kCustomEaseSlots> m_eases;
+    std::array<CustomEase, CustomEase::kTargetCount> m_eases;
     bool m_useSingleEaseCurve;
     bool m_hasCustomEase;
     CString m_motionXml;

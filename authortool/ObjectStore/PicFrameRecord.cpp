@@ -255,18 +255,34 @@ bool CPicFrame::AppendSoundEnvelopePoint(const SoundEnvelopePoint& point)
 
 const CustomEase* CPicFrame::GetCustomEase(int slot) const
 {
-    if (!m_easeArray || slot < 0 || slot >= kCustomEaseSlots)
+    if (!m_easeArray || slot < 0 || slot >= CustomEase::kTargetCount)
         return nullptr;
     return &(*m_easeArray)[static_cast<size_t>(slot)];
 }
 
-void CPicFrame::SetCustomEase(int slot, const CustomEase& curve)
+void CPicFrame::AllocateCustomEaseArray()
 {
-    if (slot < 0 || slot >= kCustomEaseSlots)
-        return;
     if (!m_easeArray)
-        m_easeArray = std::make_unique<std::array<CustomEase, kCustomEaseSlots>>();
-    (*m_easeArray)[static_cast<size_t>(slot)] = curve;
+        m_easeArray = std::make_unique<std::array<CustomEase, CustomEase::kTargetCount>>();
+}
+
+bool CPicFrame::GetCustomEase(unsigned target, CustomEase& out) const
+{
+    if (GetSpanType() != kClassicTween || !m_easeArray || target >= CustomEase::kTargetCount)
+        return false;
+    out = (*m_easeArray)[target];
+    return true;
+}
+
+bool CPicFrame::SetCustomEase(unsigned target, const CustomEase& curve)
+{
+    if (GetSpanType() != kClassicTween || !m_easeArray || target >= CustomEase::kTargetCount)
+        return false;
+    CustomEase& slot = (*m_easeArray)[target];
+    slot = curve;
+    if (slot.IsDefaultEase())
+        slot.Reset();
+    return true;
 }
 
 void CPicFrame::RecomputeHasCustomEase()
@@ -352,8 +368,9 @@ void CPicFrame::StoreRecord(CArchive& ar)
         if (m_hasCustomEase) {
             for (const CustomEase& curve : *m_easeArray) {
                 ar << static_cast<int32_t>(curve.GetNumPoints());
-                for (const CustomEasePoint& p : curve.Points())
-                    ar << p.inX << p.inY << p.x << p.y << p.outX << p.outY;
+                for (const EasePoint& p : curve.Points())
+                    ar << p.inTangent.x << p.inTangent.y << p.anchor.x << p.anchor.y << p.outTangent.x
+                       << p.outTangent.y;
             }
         }
     }
@@ -569,20 +586,21 @@ void CPicFrame::LoadRecord(CArchive& ar)
         m_hasCustomEase = custom != 0;
         if (m_hasCustomEase) {
             const bool keep = GetSpanType() == kClassicTween;
-            std::array<CustomEase, kCustomEaseSlots> curves;
+            std::array<CustomEase, CustomEase::kTargetCount> curves;
             for (CustomEase& curve : curves) {
                 int32_t count = 0;
                 ar >> count;
                 for (int32_t i = 0; i < count; ++i) {
-                    CustomEasePoint p;
-                    ar >> p.inX >> p.inY >> p.x >> p.y >> p.outX >> p.outY;
+                    EasePoint p;
+                    ar >> p.inTangent.x >> p.inTangent.y >> p.anchor.x >> p.anchor.y >> p.outTangent.x >>
+                        p.outTangent.y;
                     curve.AppendPoint(p);
                 }
                 if (curve.IsDefaultEase())
-                    curve.SetToDefault();
+                    curve.Reset();
             }
             if (keep) {
-                m_easeArray = std::make_unique<std::array<CustomEase, kCustomEaseSlots>>(std::move(curves));
+                m_easeArray = std::make_unique<std::array<CustomEase, CustomEase::kTargetCount>>(std::move(curves));
             } else {
                 m_easeArray.reset();
                 m_hasCustomEase = false;

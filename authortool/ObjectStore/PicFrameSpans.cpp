@@ -60,7 +60,7 @@ void CPicFrame::Resolve()
     CPicLayer* layer = Layer();
     CPicLayer* guide = layer ? layer->GetGuide() : nullptr;
     if (GetSpanType() == kClassicTween && (m_keyMode & kSnapToGuide) && guide) {
-        CPicObj* key = TweenKeyObject(this);
+        CPicObj* key = GetKeyObject();
         CPicFrame* path = key ? guide->FindFrame(FrameNum()) : nullptr;
         if (path) {
             SPOINT c;

@@ -142,7 +142,7 @@ void CPicFrameUndoItem::Apply()
         *f->m_easeArray = m_eases;
         for (CustomEase& curve : *f->m_easeArray)
             if (curve.IsDefaultEase())
-                curve.SetToDefault();
+                curve.Reset();
     }
 
     // The motion is kept as its description: restoring it restores the

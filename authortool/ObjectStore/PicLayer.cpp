@@ -972,7 +972,7 @@ void CPicLayer::InsertFrameAt(CPicFrame* frame, int at)
         AddChild(frame, kLast);
 }
 
-bool CPicLayer::SeparateFrame(int at, bool makeKey, bool /*splitEase*/)
+bool CPicLayer::SeparateFrame(int at, bool makeKey, bool splitEase)
 {
     int offset = 0;
     CPicFrame* frame = FindFrame(at, &offset);
@@ -1001,6 +1001,17 @@ bool CPicLayer::SeparateFrame(int at, bool makeKey, bool /*splitEase*/)
     frame->SetDuration(at - first);
     key->SetDuration(first + duration - at);
     key->SetKeyMode(frame->GetKeyMode());
+    // A classic tween cut in two: the single curve is split where the cut
+    // falls, the old keyframe easing the first part and the new one the
+    // rest (the keyframe's undo state, saved by SetDuration, holds the
+    // whole curve).
+    if (splitEase && frame->GetSpanType() == CPicFrame::kClassicTween && frame->m_hasCustomEase &&
+        frame->m_easeArray && key->m_easeArray) {
+        key->m_hasCustomEase = frame->m_hasCustomEase;
+        key->m_useSingleEaseCurve = frame->m_useSingleEaseCurve;
+        CustomEase& all = (*frame->m_easeArray)[CustomEase::kAll];
+        (*key->m_easeArray)[CustomEase::kAll] = all.Split(static_cast<double>(offset) / duration);
+    }
     return true;
 }
 

@@ -34,7 +34,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/Connection.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"

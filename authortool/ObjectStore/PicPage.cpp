@@ -7,7 +7,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/Connection.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/SketchDoc.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)

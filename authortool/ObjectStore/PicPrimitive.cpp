@@ -4,7 +4,7 @@
 
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"

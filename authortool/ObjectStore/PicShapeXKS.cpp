@@ -12,7 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/Connection.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "XKS/XKSHandler.h"

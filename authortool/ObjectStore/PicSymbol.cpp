@@ -23,12 +23,15 @@ IMPLEMENT_SERIAL(CPicSymbol, CPicObj, 1)
 void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFolders* folders,
                         const TLibraryItemID& id);
 
-CPicSymbol::CPicSymbol(bool recordUndo) : CPicObj(recordUndo), ThreeDInstance(this), ConnectionAcceptor(this)
+CPicSymbol::CPicSymbol(bool recordUndo)
+    : CPicObj(recordUndo), ThreeDInstance(this), GraphicEffectInstance(this), ConnectionAcceptor(this)
 {
-    // A graphic instance is not 3D-tweenable and carries only a colour
-    // effect; movie clips and buttons add the rest.
+    // A graphic instance is not 3D-tweenable. The instance keeps every
+    // effect setting its record carries (movie clips and buttons use them
+    // all; a graphic instance draws with its colour effect only).
     m_3DTweenable = false;
-    SetPresent(0);
+    AddCapabilities(kSupportsColorEffect | kSupportsFilters | kSupportsBlendMode | kSupportsCacheAsBitmap |
+                    kSupportsOpaqueBackground | kSupportsExportAsBitmap | kSupportsVisibility);
     m_effects = this;
     m_threeD = this;
     m_acceptor = this;
@@ -303,28 +306,6 @@ int CPicSymbol::NextChange(int f)
 // ---------------------------------------------------------------------------
 // Effects, matrices and persistent data
 
-void CPicSymbol::SetColorEffect(const ColorTransformExtended& effect)
-{
-    if (effect == m_colorEffect)
-        return;
-    Invalidate(kInvalidateSelf);
-    SaveUndo();
-    m_colorEffect = effect;
-}
-
-int CPicSymbol::GetBitmapMode() const
-{
-    if (ExportsAsBitmap())
-        return 2;
-    return GetCacheAsBitmap() ? 1 : 0;
-}
-
-void CPicSymbol::SetBitmapMode(int mode)
-{
-    SetCacheAsBitmap(mode == 1);
-    SetExportAsBitmapFlags(mode == 2, mode == 2);
-}
-
 void CPicSymbol::SetPersistentData(CPersistentData* data)
 {
     m_persistentData.reset(data);
@@ -389,9 +370,9 @@ void CPicSymbol::SaveUndo()
 
 CPicSymbolUndoItem::CPicSymbolUndoItem(CPicSymbol* symbol)
     : m_symbol(symbol), m_firstFrame(symbol->m_firstFrame), m_loopMode(symbol->m_loopMode),
-      m_pageId(symbol->m_pageId), m_page(symbol->m_page), m_colorEffect(symbol->m_colorEffect)
+      m_pageId(symbol->m_pageId), m_page(symbol->m_page)
 {
-    static_cast<GraphicEffectInstance&>(m_effects) = *symbol;
+    symbol->SaveUndoForGraphicEffectInstance(this);
 }
 
 void CPicSymbolUndoItem::Apply()
@@ -410,8 +391,7 @@ void CPicSymbolUndoItem::Apply()
     s->m_pageId = m_pageId;
     s->m_page = m_page;
     s->m_firstFrameEmpty = -1;
-    static_cast<GraphicEffectInstance&>(*s) = m_effects;
-    s->m_colorEffect = m_colorEffect;
+    ApplyGraphicEffectInstanceUndoItem();
     ApplyThreeDInstanceUndoItem();
     if (m_loopMode != s->m_loopMode) {
         s->Invalidate(CPicObj::kInvalidateSelf);
@@ -482,28 +462,3 @@ void OffsetSymbols(CPicObj* object, int offset)
     }
 }
 
-CPicObj* TweenKeyObject(CPicFrame* frame)
-{
-    CPicObj* candidate = frame ? frame->GetFirstChild() : nullptr;
-    CPicObj* c = candidate;
-    auto area = [](CPicObj* o) {
-        SRECT r;
-        o->GetFrame(&r, kLastFrame);
-        return RectIsEmpty(&r) ? int64_t{0}
-                               : (static_cast<int64_t>(r.xmax) - r.xmin) * (static_cast<int64_t>(r.ymax) - r.ymin);
-    };
-    while (c) {
-        if (c->IsFloater()) {
-            candidate = c->GetNext();
-            c = candidate;
-            continue;
-        }
-        CPicObj* n = c->GetNext();
-        if (!n)
-            break;
-        if (candidate && area(n) > area(candidate))
-            candidate = n;
-        c = n;
-    }
-    return candidate;
-}

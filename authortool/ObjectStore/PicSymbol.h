@@ -21,9 +21,9 @@
 
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/Connection.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/String.h"
 
@@ -136,11 +136,7 @@ public:
     int NextChange(int frame) override;
 
     // ----- Colour effect and graphic effect record.
-    const ColorTransformExtended& GetColorEffect() const { return m_colorEffect; }
-    void SetColorEffect(const ColorTransformExtended& effect);
     // 0 none, 1 cache as bitmap, 2 export as bitmap.
-    int GetBitmapMode() const;
-    void SetBitmapMode(int mode);
     uint16_t GetEffectWord() const { return m_effectWord; }
     bool GetDoubleClickEdit() const { return m_doubleClickEdit; }
     void SetDoubleClickEdit(bool on) { m_doubleClickEdit = on; }
@@ -158,6 +154,8 @@ public:
     using CPicObj::SaveUndo;
     // Records the instance into the open transaction once.
     void SaveUndo();
+    // The effect settings' undo is the instance's own.
+    void SaveOwnerUndo() override { SaveUndo(); }
     // The cached perspective bounds are dropped.
     void ClearPerspectiveCache() { m_perspectiveKeyValid = false; }
 
@@ -178,6 +176,17 @@ public:
                  const wadr::CXKAccessAttribGroup* accessibility, int loop, unsigned firstFrame, bool trackAsMenu,
                  bool doubleClickEdit, const char* firstValues, const char* secondValues, bool selected,
                  bool objectFlagBit2, const char* connectionId);
+    // The same values for a component instance's element, with the
+    // component's unique id, which a movie clip instance keeps.
+    void ReadXKSForComponent(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
+                             const wadr::CKSMatrix3D* matrix3D, const wadr::CKSReal& rotX, const wadr::CKSReal& rotY,
+                             const wadr::CKSReal& rotZ, const wadr::CKSReal& centreX, const wadr::CKSReal& centreY,
+                             const wadr::CKSReal& centreZ, const wadr::CXKAccessAttribGroup* accessibility, int loop,
+                             unsigned firstFrame, bool trackAsMenu, bool doubleClickEdit, const char* firstValues,
+                             const char* secondValues, bool selected, bool objectFlagBit2, const char* connectionId,
+                             int uniqueId);
+    // The component instance's unique id; graphic instances keep none.
+    virtual void SetComponentUniqueId(int uniqueId) {}
     bool SwapMedia(CSketchDoc* doc, bool flag) override;
 
     // ----- 3D.
@@ -244,7 +253,6 @@ protected:
     bool m_doubleClickEdit = false;
     int m_undoId = 0;
     unsigned long m_changed = 0;
-    ColorTransformExtended m_colorEffect;
     uint16_t m_effectWord = 0;
     // Cached perspective bounds and their key.
     struct PerspectiveKey
@@ -264,7 +272,7 @@ protected:
     int m_perspectiveComputations = 0;
 };
 
-class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem
+class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem
 {
 public:
     explicit CPicSymbolUndoItem(CPicSymbol* symbol);
@@ -275,9 +283,6 @@ public:
     int m_loopMode;
     uint32_t m_pageId;
     CDocumentPage* m_page;
-    // The graphic effect part.
-    GraphicEffectInstance m_effects;
-    ColorTransformExtended m_colorEffect;
 };
 
 // Moves the first frame of every plain symbol instance among the children of
@@ -285,8 +290,5 @@ public:
 // when looping, at most the last frame when playing once; single-frame
 // instances and one-frame symbols keep theirs.
 void OffsetSymbols(CPicObj* object, int offset);
-// The object a tween span moves: the largest of the keyframe's objects (the
-// first of equal ones), drawing objects passed over.
-CPicObj* TweenKeyObject(CPicFrame* frame);
 // Whether the object is a symbol instance of the plain graphic class.
 bool IsPlainSymbolInstance(const CPicObj* object);

@@ -94,11 +94,11 @@ void CPicSymbol::Draw(CDraw* draw)
     const int shown = CalcFrameNum(CalcLocalFrameNum(parentFrame));
     draw->SetFrame(shown);
 
-    const ColorTransformExtended& c = m_colorEffect;
+    const ColorTransformExtended& c = GetColorEffect();
     const bool hiddenByColour = (c.m_kind == ColorTransformExtended::kAdvanced ||
                                  c.m_kind == ColorTransformExtended::kAlpha) &&
                                 c.aa == 0 && c.ab == 0;
-    const bool hiddenByFlag = (GetPresent() & kHasVisibility) && !GetVisible();
+    const bool hiddenByFlag = Supports(kSupportsVisibility) && !GetVisible();
     const bool invisible = hiddenByColour || hiddenByFlag;
 
     if (shown == 0 && FirstFrameEmpty()) {
@@ -113,7 +113,7 @@ void CPicSymbol::Draw(CDraw* draw)
         if (draw->appliesColorEffects)
             draw->ConcatColor(c);
         bool blendLayer = false;
-        if (GetPresent() & kHasBlendMode) {
+        if (Supports(kSupportsBlendMode)) {
             blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
             if (blendLayer && GetBlendMode() >= 2)
                 draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
@@ -162,7 +162,7 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState*)
     // Filters and bitmap caching draw through a bitmap the graphic effect
     // record makes; the record kept here makes none, so the contents are
     // drawn as they are.
-    const bool effect = (GetPresent() & kHasFilters) || ((GetPresent() & kHasCaching) && GetCacheAsBitmap());
+    const bool effect = GetFilters() != nullptr || (Supports(kSupportsCacheAsBitmap) && GetCacheAsBitmap());
     if (!effect || !draw->renderer || !draw->ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect))
         return false;
     return false;
@@ -177,7 +177,7 @@ void CPicSymbol::DrawMovie(IMovieBuilder* builder)
     const ColorTransform savedColour = builder->CXform();
     const int savedFrame = builder->FrameNum();
     builder->Concat(&m_matrix);
-    builder->Concat(&m_colorEffect);
+    builder->Concat(&ColorEffectForReading());
     builder->SetFrameNum(CalcFrameNum(CalcLocalFrameNum(savedFrame)));
     builder->PushGraphicSymbol(this);
     {
@@ -444,7 +444,7 @@ bool CPicSymbol::Has3DInside(bool useDocument, bool flag)
 
 bool CPicSymbol::HasFilterInside()
 {
-    if (GetPresent() & kHasFilters)
+    if (GetFilters())
         return true;
     if (CPicPage* symbol = WalkSymbol()) {
         WalkScope walk(m_walkDepth);
@@ -466,7 +466,7 @@ bool CPicSymbol::HasHiddenLayer()
 
 void CPicSymbol::ClearHiddenLayerBitMap()
 {
-    if (!(GetPresent() & kHasFilters)) {
+    if (!GetFilters()) {
         if (CPicPage* symbol = WalkSymbol()) {
             WalkScope walk(m_walkDepth);
             symbol->ClearHiddenLayerBitMap();
@@ -513,7 +513,7 @@ bool CPicSymbol::HitTest(CPicHitTest* probe)
     if (hit && probe->colour && probe->colourFound && *probe->colourFound) {
         SRGB colour;
         colour.all = *probe->colour;
-        *probe->colour = m_colorEffect.Apply(colour).all;
+        *probe->colour = ColorEffectForReading().Apply(colour).all;
     }
     return hit;
 }

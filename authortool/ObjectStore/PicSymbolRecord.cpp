@@ -7,10 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/SketchDoc.h"
@@ -36,55 +38,6 @@ constexpr int kXKSPropertyColor = 6;
 CSketchDoc* SketchDocOf(const CArchive& ar)
 {
     return DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
-}
-
-// The timeline effect record of older documents: read completely and
-// dropped. Its strings are always in the UTF-16 form.
-void SkipTimelineEffect(CArchive& ar, int schema)
-{
-    CString text;
-    int strings = 4;
-    if (schema >= 18)
-        ++strings;
-    if (schema >= 19)
-        ++strings;
-    for (int i = 0; i < strings; ++i)
-        ar >> text;
-    int32_t count = 0;
-    ar >> count;
-    // Parameters are read one at a time: a damaged count ends at the end of
-    // the data.
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t type = 0, n = 0, value = 0;
-        double real = 0;
-        uint32_t u = 0;
-        ar >> text >> type;
-        switch (type) {
-        case 0:
-        case 4:
-            ar >> value;
-            break;
-        case 1:
-        case 6:
-            ar >> real;
-            break;
-        case 2:
-            ar >> text;
-            break;
-        case 3:
-            ar >> u;
-            break;
-        case 5:
-            ar >> n;
-            for (int32_t j = 0; j < n; ++j)
-                ar >> text;
-            ar >> value;
-            break;
-        default:
-            break;
-        }
-        ar >> value >> value >> value >> text >> value;
-    }
 }
 
 void WriteComponentBlock(CArchive& ar, int schema, CDocumentPage* page)
@@ -165,7 +118,7 @@ void CPicSymbol::Serialize(CArchive& ar)
         const int schema = CKsaVersion::SchemaForStore(verArray, ar);
         ar << static_cast<uint8_t>(schema) << m_matrix;
         ar << static_cast<uint16_t>(m_firstFrame) << static_cast<uint16_t>(m_loopMode);
-        m_colorEffect.Serialize(ar);
+        ColorEffectForReading().Serialize(ar);
         CString reserved;
         SerializeCString(ar, schema, reserved);
         // A paste context keeps its own record of the page, which is empty.
@@ -181,9 +134,10 @@ void CPicSymbol::Serialize(CArchive& ar)
             ar << static_cast<uint8_t>(m_doubleClickEdit ? 1 : 0);
         }
         if (schema >= 19) {
-            // Filter lists are kept by the graphic effects record, which has
-            // none here.
-            ar << uint8_t{0};
+            const CObList* filters = GetFilters();
+            ar << static_cast<uint8_t>(filters ? 1 : 0);
+            if (filters)
+                SerializeGraphicEffects(ar, const_cast<CObList*>(filters));
             ar << static_cast<uint8_t>(GetBlendMode()) << m_effectWord;
         }
         if (schema >= 22) {
@@ -193,8 +147,8 @@ void CPicSymbol::Serialize(CArchive& ar)
                 ar << static_cast<uint16_t>(m_symModes[i].first) << static_cast<uint16_t>(m_symModes[i].second);
         }
         if (schema >= 23) {
-            ar << static_cast<uint16_t>(GetBitmapMode()) << static_cast<int32_t>(Get32Bit() ? 1 : 0);
-            SRGB matte = GetBackgroundColor();
+            ar << static_cast<uint16_t>(GetBitmapMode()) << static_cast<int32_t>(Get32BitsFlag() ? 1 : 0);
+            SRGB matte = GetMatteColor();
             SketchUtilities::SerializeColor(ar, matte);
             ar << static_cast<int32_t>(GetVisible() ? 1 : 0);
         }
@@ -213,9 +167,9 @@ void CPicSymbol::Serialize(CArchive& ar)
         m_loopMode = loop;
         CKsaVersion::CheckSchema(verArray, schema);
         if (schema >= 7) {
-            m_colorEffect.Serialize(ar);
+            ColorEffectForReading().Serialize(ar);
         } else if (schema >= 3) {
-            ColorTransformExtended& c = m_colorEffect;
+            ColorTransformExtended& c = ColorEffectForReading();
             int16_t v[6] = {};
             c.aa = 256;
             c.ab = 0;
@@ -265,12 +219,9 @@ void CPicSymbol::Serialize(CArchive& ar)
                 m_page->SetLivePreviewFileName(livePreview);
         }
     }
-    if (schema >= 11) {
-        uint8_t effect = 0;
-        ar >> effect;
-        if (effect)
-            SkipTimelineEffect(ar, schema);
-    }
+    // The timeline effect of older documents is read and dropped.
+    if (schema >= 11)
+        ReadAndDropTimelineEffect(ar, schema);
     if (schema >= 12) {
         uint8_t present = 0;
         ar >> present;
@@ -288,10 +239,11 @@ void CPicSymbol::Serialize(CArchive& ar)
     if (schema >= 15) {
         uint8_t filters = 0;
         ar >> filters;
-        // A filter list belongs to the graphic effects record, which cannot
-        // read one here: the record is refused rather than misread.
-        if (filters)
-            AfxThrowArchiveException(3, nullptr);
+        if (filters) {
+            OwnedGraphicEffectList list(new CObList(10));
+            SerializeGraphicEffects(ar, list.get());
+            SetGraphicEffectList(list.get(), -1, -1, false, 0);
+        }
     }
     if (schema >= 16) {
         uint8_t blend = 0;
@@ -319,10 +271,10 @@ void CPicSymbol::Serialize(CArchive& ar)
         int32_t bits32 = 0, visible = 0;
         ar >> mode >> bits32;
         SetBitmapMode(mode);
-        Set32Bit(bits32 != 0);
+        Set32BitsFlag(bits32 != 0);
         SRGB matte{};
         SketchUtilities::SerializeColor(ar, matte);
-        SetBackground(GetBackgroundOn(), matte);
+        SetMatteColor(matte);
         ar >> visible;
         SetVisible(visible != 0);
     }
@@ -331,7 +283,9 @@ void CPicSymbol::Serialize(CArchive& ar)
 
 bool CPicSymbol::GetSerializeWarning(int version, CStringArray& warnings)
 {
-    return CPicObj::GetSerializeWarning(version, warnings);
+    const bool object = CPicObj::GetSerializeWarning(version, warnings);
+    const bool effects = GraphicEffectInstance::GetSerializeWarning(version, warnings);
+    return object || effects;
 }
 
 // ---------------------------------------------------------------------------
@@ -444,7 +398,7 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
         CheckXKSResult(handler->startDOMSymbolInstance2(name.c_str(), access, attrs, type, blend, matrix3DPtr, rotX,
                                                         rotY, rotZ, cx, cy, cz, loop, firstFrame, trackAsMenu,
                                                         m_doubleClickEdit, firstsText, secondsText,
-                                                        ExportsAsBitmap(), Get32Bit(), GetVisible()));
+                                                        ExportsAsBitmap(), Get32BitsFlag(), GetVisible()));
     else
         CheckXKSResult(handler->startDOMSymbolInstance(name.c_str(), access, attrs, type, blend, matrix3DPtr, rotX,
                                                        rotY, rotZ, cx, cy, cz, loop, firstFrame, trackAsMenu,
@@ -456,7 +410,7 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
     if (m_persistentData && !m_persistentData->WriteXKS(handler))
         throw 1;
 
-    const ColorTransformExtended& c = m_colorEffect;
+    const ColorTransformExtended& c = GetColorEffect();
     if (c.m_kind != ColorTransformExtended::kNone) {
         wadr::CKSColor tint(0, 0, 0);
         double brightness = 0, tintMultiplier = 0, am = 1, rm = 1, bm = 1, gm = 1, ao = 0, ro = 0, bo = 0, go = 0;
@@ -490,8 +444,8 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
                                          wadr::CKSReal(go)));
         CheckXKSResult(handler->endProperty(property));
     }
-    if (later && !Get32Bit()) {
-        const SRGB matte = GetBackgroundColor();
+    if (later && !Get32BitsFlag()) {
+        const SRGB matte = GetMatteColor();
         CheckXKSResult(handler->addMatteColor(wadr::CKSColor(matte.rgb.red, matte.rgb.green, matte.rgb.blue),
                                               wadr::CKSReal(matte.rgb.alpha / 255.0)));
     }
@@ -546,4 +500,20 @@ void CPicSymbol::ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
                             XKSUtilities::PixelToTwipsRounded(centreY.toDouble()),
                             XKSUtilities::PixelToTwipsRounded(centreZ.toDouble())};
     m_perspectiveKeyValid = false;
+}
+
+void CPicSymbol::ReadXKSForComponent(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
+                                     const wadr::CKSMatrix3D* matrix3D, const wadr::CKSReal& rotX,
+                                     const wadr::CKSReal& rotY, const wadr::CKSReal& rotZ,
+                                     const wadr::CKSReal& centreX, const wadr::CKSReal& centreY,
+                                     const wadr::CKSReal& centreZ, const wadr::CXKAccessAttribGroup* accessibility,
+                                     int loop, unsigned firstFrame, bool trackAsMenu, bool doubleClickEdit,
+                                     const char* firstValues, const char* secondValues, bool selected,
+                                     bool objectFlagBit2, const char* connectionId, int uniqueId)
+{
+    ReadXKS(objectFlagBit1, blendMode, cacheAsBitmap, matrix3D, rotX, rotY, rotZ, centreX, centreY, centreZ,
+            accessibility, loop, firstFrame, trackAsMenu, doubleClickEdit, firstValues, secondValues, selected,
+            objectFlagBit2, connectionId);
+    if (GetBehavior() == 2)
+        SetComponentUniqueId(uniqueId);
 }

@@ -246,15 +246,8 @@ bool CPicFrame::WriteXKSCustomEase(wadr::IXKSHandler* handler, const CustomEase&
         return true;
     try {
         CheckXKSResult(handler->startCustomEase(static_cast<wadr::CXKCustomEaseTarget>(target)));
-        const auto& points = curve.Points();
-        for (size_t i = 0; i < points.size(); ++i) {
-            const CustomEasePoint& p = points[i];
-            if (i > 0)
-                CheckXKSResult(handler->addPoint(wadr::CKSReal(p.inX), wadr::CKSReal(p.inY)));
+        for (const RPoint2& p : curve.ToPairs())
             CheckXKSResult(handler->addPoint(wadr::CKSReal(p.x), wadr::CKSReal(p.y)));
-            if (i + 1 < points.size())
-                CheckXKSResult(handler->addPoint(wadr::CKSReal(p.outX), wadr::CKSReal(p.outY)));
-        }
         CheckXKSResult(handler->endCustomEase());
     } catch (xqelt::QELTError*) {
         return false;

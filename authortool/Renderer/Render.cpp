@@ -134,18 +134,21 @@ void CRender::SetScale(double s)
 
 void CRender::SetTransform(MATRIX* view, MATRIX* line, MATRIX* view4, ColorTransform* cx)
 {
+    auto less = [](SCOORD v, int64_t d) {
+        return static_cast<SCOORD>(std::clamp<int64_t>(int64_t{v} - d, INT32_MIN, INT32_MAX));
+    };
     if (view4 && scaleMatrix.a == 0x40000) {
         deviceMatrix = *view4;
-        deviceMatrix.tx -= origin.x * 4;
-        deviceMatrix.ty -= origin.y * 4;
+        deviceMatrix.tx = less(deviceMatrix.tx, int64_t{origin.x} * 4);
+        deviceMatrix.ty = less(deviceMatrix.ty, int64_t{origin.y} * 4);
     } else {
         MATRIX m;
         if (view)
             m = *view;
         else
             MatrixIdentity(&m);
-        m.tx -= origin.x;
-        m.ty -= origin.y;
+        m.tx = less(m.tx, origin.x);
+        m.ty = less(m.ty, origin.y);
         MatrixConcat(&m, &scaleMatrix, &deviceMatrix);
     }
     if (line)

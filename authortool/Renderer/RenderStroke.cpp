@@ -27,30 +27,39 @@ constexpr SFIXED kCapSlack = 16;
 constexpr int kMaxThickDepth = 5;
 constexpr int kMaxThinDepth = 8;
 
+// Coordinates may lie anywhere in the 32-bit range: sums saturate.
+SCOORD Sat(int64_t v)
+{
+    return static_cast<SCOORD>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 SPOINT Add(const SPOINT& a, const SPOINT& b)
 {
-    return SPOINT{a.x + b.x, a.y + b.y};
+    return SPOINT{Sat(int64_t{a.x} + b.x), Sat(int64_t{a.y} + b.y)};
 }
 
 SPOINT Sub(const SPOINT& a, const SPOINT& b)
 {
-    return SPOINT{a.x - b.x, a.y - b.y};
+    return SPOINT{Sat(int64_t{a.x} - b.x), Sat(int64_t{a.y} - b.y)};
 }
 
 void Shift(CURVE* c, int32_t dx, int32_t dy)
 {
-    c->anchor1.x += dx;
-    c->anchor1.y += dy;
-    c->control.x += dx;
-    c->control.y += dy;
-    c->anchor2.x += dx;
-    c->anchor2.y += dy;
+    const SPOINT d{dx, dy};
+    c->anchor1 = Add(c->anchor1, d);
+    c->control = Add(c->control, d);
+    c->anchor2 = Add(c->anchor2, d);
 }
 
 // The left normal of a direction, of the given length.
 SPOINT LeftNormal(SPOINT d, SCOORD length)
 {
-    SPOINT n{d.y, -d.x};
+    int64_t nx = d.y, ny = -int64_t{d.x};
+    while (nx > INT32_MAX || nx < -INT32_MAX || ny > INT32_MAX || ny < -INT32_MAX) {
+        nx /= 2;
+        ny /= 2;
+    }
+    SPOINT n{static_cast<SCOORD>(nx), static_cast<SCOORD>(ny)};
     PointNormalize(&n, length);
     return n;
 }
@@ -172,9 +181,9 @@ void CRender::HintPoint(SPOINT* p) const
     auto snap = [&](int32_t v) -> int32_t {
         switch (subPixelFactor) {
         case 4:
-            return odd ? ((v & ~3) | 2) : ((v + 2) & ~3);
+            return odd ? ((v & ~3) | 2) : (Sat(int64_t{v} + 2) & ~3);
         case 2:
-            return odd ? (v | 1) : ((v + 1) & ~1);
+            return odd ? (v | 1) : (Sat(int64_t{v} + 1) & ~1);
         default:
             return v;
         }
@@ -200,7 +209,7 @@ void CRender::StrokeSegment(CURVE c)
             if (subPixelFactor == 4 && (strokeWidth == 4 || strokeWidth == 12))
                 return (v & ~3) | 2;
             if (subPixelFactor == 4 && strokeWidth == 8)
-                return (v + 2) & ~3;
+                return Sat(int64_t{v} + 2) & ~3;
             if (subPixelFactor == 2 && (strokeWidth == 2 || strokeWidth == 4 || strokeWidth == 6))
                 return v | 1;
             return v;
@@ -484,7 +493,7 @@ void CRender::StrokeCap(bool atEnd, bool round)
     }
     // Square: the end moved on by half the width.
     const SPOINT n = Sub(atEnd ? prevEndL_ : firstStartL_, centre);   // left normal, half the width long
-    const SPOINT ext = atEnd ? SPOINT{-n.y, n.x} : SPOINT{n.y, -n.x};
+    const SPOINT ext = atEnd ? SPOINT{Sat(-int64_t{n.y}), n.x} : SPOINT{n.y, Sat(-int64_t{n.x})};
     const SPOINT a = Add(from, ext), b = Add(to, ext);
     AddLineEdge(from, a);
     AddLineEdge(a, b);
@@ -502,7 +511,8 @@ void CRender::StrokeDot()
     const uint8_t caps = lineFlags & 0xC0;
     const bool thinPlain = strokeMode == 1 && !hinted;
     auto square = [&]() {
-        const SPOINT p0{c.x - h, c.y - h}, p1{c.x + h2, c.y - h}, p2{c.x + h2, c.y + h2}, p3{c.x - h, c.y + h2};
+        const SPOINT p0 = Sub(c, SPOINT{h, h}), p2 = Add(c, SPOINT{h2, h2});
+        const SPOINT p1{p2.x, p0.y}, p3{p0.x, p2.y};
         AddLineEdge(p0, p1);
         AddLineEdge(p1, p2);
         AddLineEdge(p2, p3);
@@ -514,7 +524,7 @@ void CRender::StrokeDot()
         return;
     }
     if (caps == 0x00) {
-        const SPOINT top{c.x, c.y - h}, bottom{c.x, c.y + h};
+        const SPOINT top = Sub(c, SPOINT{0, h}), bottom = Add(c, SPOINT{0, h});
         StrokeJoinImpl(top, bottom, c, true);
         StrokeJoinImpl(bottom, top, c, true);
     } else if (caps != 0x40) {

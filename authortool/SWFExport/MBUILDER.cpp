@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "Geometry/GraphicEffectList.h"
 #include "Geometry/ShapeFeatures.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "SWFExport/GraphicEffectSwf.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
@@ -104,18 +106,22 @@ void CMovieBuilder::DrawObject(CKestoObject* object, int ratio, const CString* n
   CPicObj* stage = StageObject(object);
   if (!c->flat && stage && context->swfVersion > 7) {
     if (const GraphicEffectInstance* effects = stage->GetGraphicEffect()) {
-      const uint8_t present = effects->GetPresent();
-      if (present & GraphicEffectInstance::kHasCaching)
+      if (effects->Supports(GraphicEffectInstance::kSupportsCacheAsBitmap))
         p->cacheAsBitmap = effects->GetCacheAsBitmap();
-      if (present & GraphicEffectInstance::kHasBlendMode)
+      if (effects->Supports(GraphicEffectInstance::kSupportsBlendMode))
         p->blendMode = effects->GetBlendMode();
       if (context->swfVersion > 10) {
-        if (present & GraphicEffectInstance::kHasVisibility) {
+        if (effects->Supports(GraphicEffectInstance::kSupportsVisibility)) {
           p->visible = effects->GetVisible();
           p->chainHidden = !p->visible;
         }
-        if ((present & GraphicEffectInstance::kHasBackground) && p->cacheAsBitmap && effects->GetBackgroundOn())
-          p->cacheBackground = effects->GetBackgroundColor();
+        if (effects->Supports(GraphicEffectInstance::kSupportsOpaqueBackground) && p->cacheAsBitmap &&
+            !effects->Get32BitsFlag())
+          p->cacheBackground = effects->GetMatteColor();
+      }
+      if (effects->Supports(GraphicEffectInstance::kSupportsFilters) && GetEnabledEffectSize(effects->GetFilters()) > 0) {
+        context->filterLists.push_back(std::make_unique<GraphicEffectSwfList>(effects->GetFilters()));
+        p->filters = context->filterLists.back().get();
       }
     }
   }
@@ -249,7 +255,7 @@ InstanceEffects EffectsOf(CPicObj* instance) {
   if (const GraphicEffectInstance* effects = instance->GetGraphicEffect()) {
     out.cacheAsBitmap = effects->GetCacheAsBitmap();
     out.visible = effects->GetVisible();
-    out.is32Bit = effects->Get32Bit();
+    out.is32Bit = effects->Get32BitsFlag();
   }
   return out;
 }

@@ -26,6 +26,7 @@
 
 #include "ObjectStore/DrawContext.h"
 #include "SWFExport/MObject.h"
+#include "SWFExport/SRECORD.h"
 #include "SWFExport/standin/ASCompiler.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -340,6 +341,11 @@ class CMovieContext : public CMovieBuilder,
   int DefineScriptClip(MCharacter* c);
   void CheckDuplicateLinkage();
   void ReportEnd();
+
+ public:
+  // The filter lists of the placements collected (copies of the objects'
+  // lists), alive as long as the placements.
+  std::vector<std::unique_ptr<SwfFilterList>> filterLists;
 };
 
 // Writes one warning line (with the introduction before the first of an

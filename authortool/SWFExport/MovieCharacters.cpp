@@ -9,7 +9,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"

@@ -54,7 +54,7 @@ public:
 private:
     const WadrelWord* m_interface;
     void* m_handle;
-    xqelt::QELTAllocator* m_allocator;
+    [[maybe_unused]] xqelt::QELTAllocator* m_allocator;
     std::map<std::string, std::string>* m_filling = nullptr;
 };
 

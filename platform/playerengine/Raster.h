@@ -39,7 +39,7 @@
 
 class CBitBuffer;
 class CRaster;
-class SBitmapCore;
+struct SBitmapCore;
 struct RasterPaint;
 
 // A gradient's colour ramp. Ratios run 0..255 along the gradient: for

@@ -4,6 +4,7 @@
 // content; callers keep including it.
 #pragma once
 
+class CArchive;
 class CDocumentPage;
 class CMediaElem;
 
@@ -25,6 +26,11 @@ public:
     // Lets `item` cache the source file of `from` for the document folder,
     // when `from` has one.
     virtual void CacheSourceFileForXKS(CMediaElem* item, CMediaElem* from) = 0;
+    // A media item reference in the paste archive. Reading answers the
+    // pasted item holding one use, or null. Without a paste form of its
+    // own a context writes and reads nothing.
+    virtual void WriteMediaReference(CArchive& ar, CMediaElem* media) {}
+    virtual CMediaElem* ReadMediaReference(CArchive& ar) { return nullptr; }
 
     // Symbol pages: the page the paste already brought over for `page`, or
     // null; and the page read into the target document for `page` (null

@@ -1,21 +1,15 @@
-// Stand-ins for the tween data a keyframe owns: the in-between data of a
-// tweened span and the motion data of a motion tween span (the custom ease
-// curves of a classic tween are in CustomEase.h). The tween subsystem replaces this header's content
-// with the real classes; the keyframe only allocates and frees them as its
-// span type changes.
+// Stand-in for the motion data a keyframe owns while it is a motion tween
+// span. The motion tween subsystem replaces this header's content with the
+// real class; the keyframe only allocates and frees it as its span type
+// changes. (The in-between records are in ObjectStore/BetweenInfo.h, the
+// custom ease curves in Dialogs/CustomEase.h.)
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/CustomEase.h"
 #include "mivrel/String.h"
-
-// The in-between data of a tweened span, one record per frame.
-class CBetweenInfoCollection
-{
-};
 
 // The motion data of a motion tween span: a flags word, the tween instance
 // name and the cached shape of its motion path, drawn in the layer colour

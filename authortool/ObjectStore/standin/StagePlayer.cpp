@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Geometry/GraphicEffect.h"
 #include "ObjectStore/PicObj.h"
 
 void StageMemoryManager::RemoveStagePlayerIDMappingForPicObj(CPicObj* object)
@@ -259,4 +260,101 @@ bool CStagePlayer::HitTestObject(CPicObj* object, const SPOINT& point)
     m_hitTested.push_back(object);
     m_log.push_back("HitTestObject " + std::to_string(point.x) + "," + std::to_string(point.y));
     return m_hitTestAnswer;
+}
+
+// ---------------------------------------------------------------------------
+// Script objects
+
+namespace {
+
+class PlayerFilterScripts : public FilterScriptPlayer
+{
+public:
+    explicit PlayerFilterScripts(CStagePlayer& player) : m_player(player) {}
+    Atom CreateASObject(const char* className, long count, long long* arguments) override
+    {
+        return m_player.CreateASObject(className, count, arguments);
+    }
+    Atom DoubleToAtom(double value) override { return m_player.DoubleToAtom(value); }
+    Atom IntToAtom(long value) override { return m_player.IntToAtom(value); }
+    Atom ColorToAtom(SRGB* color) override { return m_player.ColorToAtom(color); }
+    Atom TransparencyToAtom(SRGB* color) override { return m_player.TransparencyToAtom(color); }
+    Atom StringToAtom(const char* text, bool intern) override { return m_player.StringToAtom(text, intern); }
+    Atom TrueAtom() override { return m_player.TrueAtom(); }
+    Atom FalseAtom() override { return m_player.FalseAtom(); }
+
+private:
+    CStagePlayer& m_player;
+};
+
+std::string Number(double value)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "number %.17g", value);
+    return buffer;
+}
+
+} // namespace
+
+CStagePlayer::CStagePlayer() = default;
+CStagePlayer::~CStagePlayer() = default;
+
+int64_t CStagePlayer::Atom(std::string text)
+{
+    m_atoms.push_back(std::move(text));
+    return static_cast<int64_t>(m_atoms.size()) - 1;
+}
+
+int64_t CStagePlayer::CreateASObject(const char* className, long count, long long* arguments)
+{
+    ASObject object;
+    object.className = className ? className : "";
+    for (long i = 1; arguments && i <= count; ++i)
+        object.arguments.push_back(arguments[i]);
+    m_asObjects.push_back(std::move(object));
+    m_log.push_back("CreateASObject " + m_asObjects.back().className);
+    return Atom("object " + std::to_string(m_asObjects.size() - 1));
+}
+
+int64_t CStagePlayer::DoubleToAtom(double value)
+{
+    return Atom(Number(value));
+}
+
+int64_t CStagePlayer::IntToAtom(long value)
+{
+    return Atom(Number(static_cast<double>(value)));
+}
+
+int64_t CStagePlayer::ColorToAtom(SRGB* color)
+{
+    const long rgb = color ? (long{color->rgb.red} << 16 | long{color->rgb.green} << 8 | color->rgb.blue) : 0;
+    return Atom(Number(static_cast<double>(rgb)));
+}
+
+int64_t CStagePlayer::TransparencyToAtom(SRGB* color)
+{
+    return Atom(Number(color ? color->rgb.alpha / 255.0 : 0.0));
+}
+
+int64_t CStagePlayer::StringToAtom(const char* text, bool)
+{
+    return Atom(std::string("string ") + (text ? text : ""));
+}
+
+int64_t CStagePlayer::TrueAtom()
+{
+    return Atom("true");
+}
+
+int64_t CStagePlayer::FalseAtom()
+{
+    return Atom("false");
+}
+
+FilterScriptPlayer& CStagePlayer::FilterScripts()
+{
+    if (!m_filterScripts)
+        m_filterScripts = std::make_unique<PlayerFilterScripts>(*this);
+    return *m_filterScripts;
 }

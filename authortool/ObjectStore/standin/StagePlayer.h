@@ -13,6 +13,7 @@
 #include "playerengine/Geometry.h"
 
 class CDocumentPage;
+class FilterScriptPlayer;
 class CPicObj;
 class CPicShape;
 class TVectorOfPicObj;
@@ -256,6 +257,35 @@ public:
     int m_scriptRenders = 0;
     int m_forcedRefreshes = 0;
     int m_stageRedraws = 0;
+
+    // ----- Script objects of the player instance (the filters' mirrors).
+    // A script value is an index into m_atoms, which records what each one
+    // stands for ("number 4", "true", "object 2" ...); an object is recorded
+    // in m_asObjects with its class and arguments (the values after the
+    // leading empty slot).
+    int64_t CreateASObject(const char* className, long count, long long* arguments);
+    int64_t DoubleToAtom(double value);
+    int64_t IntToAtom(long value);
+    int64_t ColorToAtom(SRGB* color);
+    int64_t TransparencyToAtom(SRGB* color);
+    int64_t StringToAtom(const char* text, bool intern);
+    int64_t TrueAtom();
+    int64_t FalseAtom();
+    struct ASObject
+    {
+        std::string className;
+        std::vector<long long> arguments;
+    };
+    std::vector<ASObject> m_asObjects;
+    std::vector<std::string> m_atoms;
+    // This player as the filters see it.
+    FilterScriptPlayer& FilterScripts();
+    CStagePlayer();
+    ~CStagePlayer();
+
+private:
+    int64_t Atom(std::string text);
+    std::unique_ptr<FilterScriptPlayer> m_filterScripts;
 };
 
 class CStagePlayerManager

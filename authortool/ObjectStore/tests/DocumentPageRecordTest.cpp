@@ -86,7 +86,7 @@ void BuildRichPage(CPicPage& page, CMediaSound* sound)
     tween->SetKeyMode(int32_t{CPicFrame::kClassicTween} | CPicFrame::kScale);
     tween->SetLabel(CString(u"start"), CPicFrame::kLabelName);
     CustomEase ease;
-    ease.AppendPoint({0, 0, 0, 0, 0.5, 0});
+    ease.AppendPoint(EasePointOf(0, 0, 0, 0, 0.5, 0));
     tween->SetCustomEase(0, ease);
     tween->SetHasCustomEase(true);
     tween->Actions().SetActionText(CString(u"play();"));

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ObjectStore/DrawContext.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "Preferences/KSPreferences.h"
 #include "TimelineFixture.h"
 
@@ -73,18 +73,20 @@ private:
     int m_ids = 0;
 };
 
-// A clip instance whose graphic effect record carries the export-as-bitmap
-// flags.
+// A clip instance exported as a bitmap (`exported`) whose bitmap object may
+// stand in for it (`enabled`).
 class BitmapClip : public CPicObj
 {
 public:
-    BitmapClip(bool first, bool second)
+    BitmapClip(bool enabled, bool exported)
     {
         m_effects = &effects;
-        effects.SetExportAsBitmapFlags(first, second);
+        effects.AddCapabilities(GraphicEffectInstance::kSupportsExportAsBitmap);
+        effects.SetBitmapMode(exported ? 2 : 0);
+        effects.SetBitmapObjectEnabled(enabled);
     }
     ~BitmapClip() override { m_effects = nullptr; }
-    GraphicEffectInstance effects;
+    GraphicEffectInstance effects{this};
 };
 
 class HitTestTest : public ::testing::Test

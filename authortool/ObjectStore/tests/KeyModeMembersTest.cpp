@@ -62,9 +62,9 @@ TEST_F(KeyModeMembersTest, OptionBitsAloneKeepTheData)
     frame->SetKeyMode(0x1 | CPicFrame::kOrientToPath);
     EXPECT_EQ(frame->GetCustomEase(0), eases);
     EXPECT_EQ(frame->GetBetweenInfo(), between);
-    for (int slot = 0; slot < kCustomEaseSlots; ++slot)
+    for (int slot = 0; slot < CustomEase::kTargetCount; ++slot)
         EXPECT_TRUE(frame->GetCustomEase(slot)->IsDefaultEase());
-    EXPECT_EQ(frame->GetCustomEase(kCustomEaseSlots), nullptr);
+    EXPECT_EQ(frame->GetCustomEase(CustomEase::kTargetCount), nullptr);
 }
 
 TEST_F(KeyModeMembersTest, SetKeyModeInvalidatesFlagsRecordsAndTellsTheLiveStage)

@@ -29,7 +29,7 @@ TEST(KeyframeUndoTest, UndoingADurationChangeLeavesLabelSoundAndEases)
     frame->SetLabel(CString(u"go"), CPicFrame::kLabelName);
     frame->SetSound(&sound);
     CustomEase ease;
-    ease.AppendPoint({0, 0, 0, 0, 1, 0});
+    ease.AppendPoint(EasePointOf(0, 0, 0, 0, 1, 0));
     frame->SetCustomEase(1, ease);
     frame->SetHasCustomEase(true);
     t.End();

@@ -13,7 +13,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/Connection.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "PicShapeFixtures.h"
 #include "mivrel/Archive.h"
@@ -42,7 +42,7 @@ public:
     }
     RecordNode* WithEffects()
     {
-        m_effects = new GraphicEffectInstance;
+        m_effects = new GraphicEffectInstance(this);
         return this;
     }
     RecordNode* WithAcceptor()

@@ -11,7 +11,7 @@
 #include "Geometry/ShapeXKS.h"
 #include "Geometry/tests/ShapeXKSCollector.h"
 #include "ObjectStore/Connection.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 
 #include <memory>
 #include <vector>
@@ -32,7 +32,7 @@ public:
         m_acceptor = nullptr;
     }
 
-    GraphicEffectInstance effects;
+    GraphicEffectInstance effects{this};
     ConnectionAcceptor acceptor;
 };
 

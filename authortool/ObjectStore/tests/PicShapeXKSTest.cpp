@@ -5,7 +5,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/Connection.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "PicShapeFixtures.h"
@@ -57,7 +57,7 @@ public:
         ++nameSets;
     }
 
-    GraphicEffectInstance effects;
+    GraphicEffectInstance effects{this};
     ConnectionAcceptor acceptor;
     bool namable = false;
     CString name;

@@ -49,10 +49,10 @@ void FillIn(CPicSymbol& s)
     s.SetCenter3D(SPOINT3D{1, 2, 3}, false);
     s.SetSymbolModes({{1, 2}, {3, 4}});
     s.SetBitmapMode(1);
-    s.Set32Bit(false);
+    s.Set32BitsFlag(false);
     SRGB matte;
     matte.all = 0xFFFF0000u;
-    s.SetBackground(false, matte);
+    s.SetMatteColor(matte);
     s.SetVisible(false);
 }
 
@@ -124,8 +124,8 @@ TEST(PicSymbolRecord, MatteColourIsStoredRedGreenBlueAlpha)
     EXPECT_EQ(recordtest::AsHex(Bytes(bytes.end() - 8, bytes.end())), "ff 00 00 ff 00 00 00 00");
     CPicSymbol back(false);
     EXPECT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
-    EXPECT_EQ(back.GetBackgroundColor().all, 0xFFFF0000u);
-    EXPECT_FALSE(back.Get32Bit());
+    EXPECT_EQ(back.GetMatteColor().all, 0xFFFF0000u);
+    EXPECT_FALSE(back.Get32BitsFlag());
 }
 
 TEST(PicSymbolRecord, PasteContextWritesAndReadsNoLibraryReference)
@@ -436,6 +436,37 @@ TEST(PicSymbolXKS, ReadingAnElement)
     // A first frame beyond the signed range never becomes negative.
     EXPECT_EQ(s->GetFrameOffset(), 9);
     EXPECT_EQ(s->GetSymMode(), CPicSymbol::kLoop);
+}
+
+// A movie clip instance as far as the component reader asks.
+class ClipWithId : public CPicSymbol
+{
+public:
+    ClipWithId() : CPicSymbol(false) {}
+    int GetBehavior() const override { return 2; }
+    void SetComponentUniqueId(int id) override { uniqueId = id; }
+    int uniqueId = -1;
+};
+
+TEST(PicSymbolXKS, ComponentElementsGiveMovieClipsTheirUniqueId)
+{
+    SymbolDocument d;
+    const wadr::CKSReal zero(0.0);
+    auto read = [&](CPicSymbol* s) {
+        s->ReadXKSForComponent(false, 1, true, nullptr, zero, zero, zero, zero, zero, zero, nullptr, 3, 1, false,
+                               false, nullptr, nullptr, true, false, "", 77);
+    };
+    ClipWithId clip;
+    read(&clip);
+    EXPECT_EQ(clip.uniqueId, 77);
+    EXPECT_TRUE(clip.IsSelected());
+    EXPECT_TRUE(clip.GetCacheAsBitmap());
+    // A graphic instance reads the element's values and has no id to keep.
+    CPicSymbol* graphic = d.Place(d.AddSymbol(7, {3}));
+    read(graphic);
+    EXPECT_EQ(graphic->GetSymMode(), CPicSymbol::kSingleFrame);
+    EXPECT_EQ(graphic->GetFrameOffset(), 1);
+    EXPECT_TRUE(graphic->IsSelected());
 }
 
 } // namespace

@@ -222,8 +222,8 @@ TEST_F(TimelineRecordTest, KeyframeSoundEnvelopeEaseAndHintsComeBack)
     frame.SetLabel(CString(u"here"), CPicFrame::kLabelComment);
     frame.Actions().SetActionText(CString(u"stop();"));
     CustomEase curve;
-    curve.AppendPoint({0, 0, 0, 0, 0.25, 0.1});
-    curve.AppendPoint({0.75, 0.9, 1, 1, 1, 1});
+    curve.AppendPoint(EasePointOf(0, 0, 0, 0, 0.25, 0.1));
+    curve.AppendPoint(EasePointOf(0.75, 0.9, 1, 1, 1, 1));
     frame.SetCustomEase(2, curve);
     auto* hint = new CMorphHintItem;
     hint->startPoint = {100, 200};

@@ -140,9 +140,9 @@ TEST_F(TimelineXKSTest, FrameValues)
 TEST_F(TimelineXKSTest, EaseCurvesAndEnvelopes)
 {
     CustomEase one;
-    one.AppendPoint({0, 0, 0, 0, 0.3, 0.3});
+    one.AppendPoint(EasePointOf(0, 0, 0, 0, 0.3, 0.3));
     CustomEase two = one;
-    two.AppendPoint({0.6, 0.6, 1, 1, 1, 1});
+    two.AppendPoint(EasePointOf(0.6, 0.6, 1, 1, 1, 1));
     TimelineRecorder recorder;
     ASSERT_TRUE(CPicFrame::WriteXKSCustomEase(&recorder, one, 0));
     EXPECT_EQ(Count(recorder.calls, "addPoint"), 1);

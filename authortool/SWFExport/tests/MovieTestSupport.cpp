@@ -32,7 +32,8 @@ Placed::~Placed() {
 
 GraphicEffectInstance& Placed::Effects() {
   if (!effects) {
-    effects = std::make_unique<GraphicEffectInstance>();
+    effects = std::make_unique<GraphicEffectInstance>(this);
+    effects->AddCapabilities(0x7F);
     m_effects = effects.get();
   }
   return *effects;

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/GraphicEffectInstance.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/standin/MovieObjects.h"

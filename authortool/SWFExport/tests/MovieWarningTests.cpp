@@ -157,7 +157,7 @@ TEST(MovieWarnings, InstanceWarningsByVersion) {
     context.unsupportedFeature = true;
     std::unique_ptr<Placed> instance(Still());
     instance->Effects().SetCacheAsBitmap(true);
-    instance->Effects().Set32Bit(false);
+    instance->Effects().Set32BitsFlag(false);
     instance->Effects().SetVisible(c.visible);
     // Clip instances arrive as their own class, which begins with the object.
     context.ShowWarningsIfNeeded(reinterpret_cast<CPicSprite*>(static_cast<CPicObj*>(instance.get())));

@@ -95,8 +95,8 @@ public:
         e.y0 = y0;
         e.x1 = x1;
         e.y1 = y1;
-        e.cx = (x0 + x1) / 2;
-        e.cy = (y0 + y1) / 2;
+        e.cx = static_cast<int32_t>((int64_t{x0} + x1) / 2);
+        e.cy = static_cast<int32_t>((int64_t{y0} + y1) / 2);
         e.next = head_;
         head_ = &e;
     }

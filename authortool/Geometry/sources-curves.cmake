@@ -1,0 +1,37 @@
+# Freehand curves: curve fitting of point runs, segment fitting and the
+# control point solvers; fitted cubics into shapes; brush regions and nibs;
+# stroke smoothing, flattening and the nearest point of a path; recognition
+# of figures and arcs.
+target_sources(kesto_Geometry PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFitSegment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFitSolve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CurveFitShape.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Region.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PathFit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PathRecognize.cpp
+)
+
+kesto_test(kesto_Geometry_curves_tests
+  SOURCES
+    tests/CurveFitTests.cpp
+    tests/CurveFitSegmentTests.cpp
+    tests/CurveFitShapeTests.cpp
+    tests/RegionTests.cpp
+    tests/PathFitTests.cpp
+    tests/PathRecognizeTests.cpp
+  DEPENDS kesto_Geometry
+)
+
+kesto_fuzzer(kesto_Geometry_curves_fuzz
+  SOURCES
+    fuzz/CurveFitFuzz.cpp
+  DEPENDS kesto_Geometry kesto_Renderer
+  CORPUS fuzz/corpus/curves
+)
+
+kesto_benchmark(kesto_Geometry_curves_bench
+  SOURCES
+    bench/CurveFitBench.cpp
+  DEPENDS kesto_Geometry
+)

@@ -1,0 +1,385 @@
+#include "ObjectStore/GraphicEffectInstance.h"
+
+#include <memory>
+
+#include "Geometry/GraphicEffectList.h"
+#include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "mivrel/Collections.h"
+
+namespace {
+
+bool TermsEqual(const ColorTransform& a, const ColorTransform& b)
+{
+    return a.aa == b.aa && a.ab == b.ab && a.ra == b.ra && a.rb == b.rb && a.ga == b.ga && a.gb == b.gb &&
+           a.ba == b.ba && a.bb == b.bb;
+}
+
+// The object lies in a classic tween: its keyframe starts one, or it is a
+// static keyframe that ends one.
+bool BelongsToClassicMotionTween(CPicObj* object)
+{
+    CPicFrame* frame = object ? object->GetFrameFromPicObj() : nullptr;
+    if (!frame)
+        return false;
+    if (frame->GetSpanType() == CPicFrame::kClassicTween)
+        return true;
+    if (frame->GetSpanType() != CPicFrame::kStatic)
+        return false;
+    CPicObj* previous = frame->GetPrev();
+    CPicFrame* before = previous ? previous->GetCPicFramePtr() : nullptr;
+    return before && before->GetSpanType() == CPicFrame::kClassicTween;
+}
+
+// Blend mode code (1 to 14) to the document folder's value, by code.
+constexpr int kXKSBlendModes[15] = {11, 11, 8, 10, 13, 9, 3, 4, 1, 12, 7, 2, 5, 14, 6};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The undo record
+
+GraphicEffectInstanceUndoItem::~GraphicEffectInstanceUndoItem()
+{
+    FreeGraphicEffectsList(m_filters);
+}
+
+void GraphicEffectInstanceUndoItem::ApplyGraphicEffectInstanceUndoItem()
+{
+    GraphicEffectInstance* e = m_instance;
+    if (!e)
+        return;
+    e->SetGraphicEffectList(m_filters, -1, -1, true, 0);
+    e->m_colorEffect = m_colorEffect;
+    e->m_blendMode = m_blendMode;
+    e->m_effectBitmapDirty = true;
+    e->SetCacheAsBitmap(m_cacheAsBitmap);
+    e->m_visible = m_visible;
+    e->SetComponentVisibleInfo(m_visible);
+    e->Set32BitsFlag(m_use32Bits);
+    e->SetMatteColor(m_backgroundColor);
+    e->m_exportAsBitmap = m_exportAsBitmap;
+    e->m_bitmapObjectDirty = true;
+}
+
+// ---------------------------------------------------------------------------
+// GraphicEffectInstance
+
+GraphicEffectInstance::GraphicEffectInstance(CPicObj* owner) : m_owner(owner)
+{
+    m_backgroundColor.all = 0xFFFFFFFF;
+}
+
+GraphicEffectInstance::~GraphicEffectInstance()
+{
+    // The owner is being destroyed: the list goes without telling the live
+    // stage about an object that is on its way out.
+    FreeGraphicEffectsList(m_filters);
+    m_filters = nullptr;
+}
+
+void GraphicEffectInstance::InvalidateOwner()
+{
+    if (m_owner)
+        m_owner->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+bool GraphicEffectInstance::SupportsExportAsBitmap()
+{
+    return Supports(kSupportsExportAsBitmap) && m_owner && !OwnerInMotionTween() &&
+           !BelongsToClassicMotionTween(m_owner);
+}
+
+// ----- Colour effect
+
+void GraphicEffectInstance::SetColorEffect(const ColorTransformExtended& effect)
+{
+    if (effect == m_colorEffect)
+        return;
+    InvalidateOwner();
+    DoSaveUndo();
+    m_colorEffect = effect;
+}
+
+void GraphicEffectInstance::SetColorTransformMode(int mode, int amount, SRGB tint, signed char stayInSpan)
+{
+    if (mode == m_colorEffect.m_kind && amount == m_colorEffect.m_percent && tint.all == m_colorEffect.m_color.all)
+        return;
+    InvalidateOwner();
+    DoSaveUndo();
+    m_colorEffect.m_kind = mode;
+    m_colorEffect.m_percent = amount;
+    m_colorEffect.m_color = tint;
+    m_bitmapObjectDirty = true;
+}
+
+void GraphicEffectInstance::SetColorTransform(const ColorTransform* transform, bool setMode, signed char stayInSpan)
+{
+    if (!transform || TermsEqual(*transform, m_colorEffect))
+        return;
+    InvalidateOwner();
+    DoSaveUndo();
+    static_cast<ColorTransform&>(m_colorEffect) = *transform;
+    m_colorEffect.CalcFlags();
+    if (setMode)
+        m_colorEffect.m_kind = m_colorEffect.flags != 0 ? kColorAdvanced : kColorNone;
+}
+
+void GraphicEffectInstance::SetColorEffectAlpha(int percent, signed char stayInSpan)
+{
+    if (m_colorEffect.m_kind == kColorAlpha && m_colorEffect.m_percent == percent)
+        return;
+    ColorTransformExtended record;
+    SetColorMatrixForAlpha(percent, &record);
+    SetColorTransform(&record, false, stayInSpan);
+    SRGB tint;
+    tint.all = 0xFF000000;
+    SetColorTransformMode(kColorAlpha, percent, tint, stayInSpan);
+}
+
+void GraphicEffectInstance::SetColorEffectBrightness(int percent, signed char stayInSpan)
+{
+    if (m_colorEffect.m_kind == kColorBrightness && m_colorEffect.m_percent == percent)
+        return;
+    ColorTransformExtended record;
+    SetColorMatrixForBrightness(percent, &record);
+    SetColorTransform(&record, false, stayInSpan);
+    SRGB tint;
+    tint.all = 0xFF000000;
+    SetColorTransformMode(kColorBrightness, percent, tint, stayInSpan);
+}
+
+void GraphicEffectInstance::SetColorEffectTint(int percent, SRGB color, signed char stayInSpan)
+{
+    if (m_colorEffect.m_kind == kColorTint && m_colorEffect.m_percent == percent &&
+        m_colorEffect.m_color.all == color.all)
+        return;
+    ColorTransformExtended record;
+    SetColorMatrixForTint(percent, color.rgb.red, color.rgb.green, color.rgb.blue, &record);
+    SetColorTransform(&record, false, stayInSpan);
+    SetColorTransformMode(kColorTint, percent, color, stayInSpan);
+}
+
+bool GraphicEffectInstance::GetMotionObjColorXformMatrix(ColorTransformExtended* out, unsigned frameIndex,
+                                                         signed char usePlayhead)
+{
+    // Only a motion tween target has a tween colour effect, and no owner is
+    // routed into a motion tween yet.
+    return false;
+}
+
+void GraphicEffectInstance::stageColorXFormImpl(int& activeTermBits, short& redMultiplier, short& greenMultiplier,
+                                                short& blueMultiplier, short& alphaMultiplier, short& redOffset,
+                                                short& greenOffset, short& blueOffset, short& alphaOffset) const
+{
+    activeTermBits = m_colorEffect.flags;
+    redMultiplier = m_colorEffect.ra;
+    greenMultiplier = m_colorEffect.ga;
+    blueMultiplier = m_colorEffect.ba;
+    alphaMultiplier = m_colorEffect.aa;
+    redOffset = m_colorEffect.rb;
+    greenOffset = m_colorEffect.gb;
+    blueOffset = m_colorEffect.bb;
+    alphaOffset = m_colorEffect.ab;
+}
+
+// ----- Filters
+
+void GraphicEffectInstance::SetGraphicEffectList(const CObList* list, int fromIndex, int toIndex,
+                                                 bool onlyIfDifferent, signed char stayInSpan)
+{
+    if (onlyIfDifferent && IsGraphicEffectListEqual(m_filters, list))
+        return;
+    if (!list || list->IsEmpty()) {
+        FreeGraphicEffectsList(m_filters);
+        m_filters = nullptr;
+    } else {
+        // The new list is complete before the old one goes: a failure while
+        // it is made reaches the caller with the instance unchanged.
+        OwnedGraphicEffectList fresh(new CObList(10));
+        CopyGraphicEffectList(fresh.get(), list);
+        FreeGraphicEffectsList(m_filters);
+        m_filters = fresh->IsEmpty() ? nullptr : fresh.release();
+    }
+    if (CSketchDoc* doc = m_owner ? m_owner->OwnerDoc() : nullptr)
+        if (doc->GetStagePlayerManager().CacheChangedObjects(m_owner, true))
+            InvalidateOwner();
+}
+
+void GraphicEffectInstance::ChangeGraphicEffectsList(const CObList* list, signed char saveUndo,
+                                                     signed char onlyIfDifferent, int fromIndex, int toIndex)
+{
+    if (onlyIfDifferent && IsGraphicEffectListEqual(m_filters, list))
+        return;
+    if (saveUndo)
+        DoSaveUndo();
+    SetGraphicEffectList(list, fromIndex, toIndex, onlyIfDifferent != 0, 0);
+    m_effectBitmapDirty = true;
+    m_bitmapObjectDirty = true;
+}
+
+CObList* GraphicEffectInstance::SwapFilters(CObList* list)
+{
+    CObList* previous = m_filters;
+    m_filters = list;
+    return previous;
+}
+
+// ----- Blend mode and bitmaps
+
+void GraphicEffectInstance::SetBlendMode(unsigned char code)
+{
+    if (code == m_blendMode)
+        return;
+    InvalidateOwner();
+    DoSaveUndo();
+    m_blendMode = code;
+}
+
+void GraphicEffectInstance::SetCacheAsBitmap(bool on)
+{
+    if (on == m_cacheAsBitmap)
+        return;
+    m_cacheAsBitmap = on;
+    if (on)
+        m_effectBitmapDirty = true;
+}
+
+void GraphicEffectInstance::MarkBitmapsForFlagChange()
+{
+    if (m_cacheAsBitmap)
+        m_effectBitmapDirty = true;
+    else
+        m_bitmapObjectDirty = true;
+}
+
+void GraphicEffectInstance::Set32BitsFlag(bool on)
+{
+    if (on == m_use32Bits)
+        return;
+    m_use32Bits = on;
+    MarkBitmapsForFlagChange();
+}
+
+void GraphicEffectInstance::SetBitmapSize(int size)
+{
+    Set32BitsFlag(size == 0);
+}
+
+void GraphicEffectInstance::SetMatteColor(SRGB color)
+{
+    color.rgb.alpha = 0xFF;
+    if (color.all == m_backgroundColor.all)
+        return;
+    m_backgroundColor = color;
+    MarkBitmapsForFlagChange();
+}
+
+int GraphicEffectInstance::GetBitmapMode() const
+{
+    return m_cacheAsBitmap ? 1 : m_exportAsBitmap ? 2 : 0;
+}
+
+bool GraphicEffectInstance::SetBitmapMode(int mode)
+{
+    const bool was = m_exportAsBitmap;
+    bool accepted = false;
+    if (mode == 2 && SupportsExportAsBitmap()) {
+        m_exportAsBitmap = true;
+        m_cacheAsBitmap = false;
+        accepted = true;
+    } else if (mode == 1 && Supports(kSupportsCacheAsBitmap)) {
+        m_cacheAsBitmap = true;
+        m_exportAsBitmap = false;
+        accepted = true;
+    } else if (mode == 0) {
+        m_cacheAsBitmap = false;
+        m_exportAsBitmap = false;
+        accepted = true;
+    }
+    // A refused mode changes nothing. (Leaving export as bitmap drops the
+    // bitmap object, which the renderer has not made yet.)
+    if (m_exportAsBitmap != was) {
+        m_effectBitmapDirty = true;
+        m_bitmapObjectDirty = true;
+        // The bitmap object would be rendered here; until the renderer can
+        // make one, export as bitmap stays on with its object still to make.
+        SwitchedToBitmapObject();
+    }
+    return accepted;
+}
+
+// ----- Save warnings and undo
+
+bool GraphicEffectInstance::GetSerializeWarning(int version, CStringArray& warnings)
+{
+    if (version > 114)
+        return false;
+    bool added = false;
+    if (Supports(kSupportsCacheAsBitmap) && m_cacheAsBitmap && !m_use32Bits) {
+        CKsaVersion::AddSerializeString(
+            warnings, "$$$/IDS_EXPORT_WARNING_CACHE_AS_BITMAP_OPAQUE_BACKGROUND=Cache as bitmap with opaque background");
+        added = true;
+    } else if (SupportsExportAsBitmap() &&
+               (!m_use32Bits || m_backgroundColor.all != 0xFFFFFFFFu || m_exportAsBitmap)) {
+        CKsaVersion::AddSerializeString(warnings, "$$$/IDS_EXPORT_WARNING_RENDERBITMAP_SYMBOL=Render symbols as bitmaps");
+        added = true;
+    }
+    if (Supports(kSupportsVisibility) && !m_visible) {
+        CKsaVersion::AddSerializeString(warnings, "$$$/IDS_EXPORT_WARNING_VISIBLE=Instance invisible at runtime");
+        added = true;
+    }
+    return added;
+}
+
+void GraphicEffectInstance::SaveUndoForGraphicEffectInstance(GraphicEffectInstanceUndoItem* item)
+{
+    if (!item)
+        return;
+    OwnedGraphicEffectList copy;
+    if (m_filters) {
+        copy.reset(new CObList(10));
+        CopyGraphicEffectList(copy.get(), m_filters);
+    }
+    FreeGraphicEffectsList(item->m_filters);
+    item->m_filters = copy.release();
+    item->m_instance = this;
+    item->m_colorEffect = m_colorEffect;
+    item->m_blendMode = m_blendMode;
+    item->m_cacheAsBitmap = m_cacheAsBitmap;
+    item->m_visible = m_visible;
+    item->m_use32Bits = m_use32Bits;
+    item->m_backgroundColor = m_backgroundColor;
+    item->m_exportAsBitmap = m_exportAsBitmap;
+}
+
+// ----- Component visibility
+
+void GraphicEffectInstance::SetComponentVisibleInfo(bool visible)
+{
+    // Only component instances have parameters; none is built yet.
+}
+
+void GraphicEffectInstance::GetComponentVisibleInfo(bool& hasVisible, bool& visible)
+{
+    hasVisible = false;
+    visible = true;
+}
+
+// ----- Blend modes in the document folder
+
+int GraphicEffectInstance::ConvertToXKSBlendMode(unsigned char code)
+{
+    return code >= 2 && code <= 14 ? kXKSBlendModes[code] : 11;
+}
+
+unsigned char GraphicEffectInstance::ConvertFromXKSBlendMode(int value)
+{
+    for (int code = 2; code <= 14; ++code)
+        if (kXKSBlendModes[code] == value)
+            return static_cast<unsigned char>(code);
+    return 1;
+}

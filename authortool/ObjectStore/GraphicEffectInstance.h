@@ -1,0 +1,218 @@
+// GraphicEffectInstance: what an object looks like beyond its geometry. A
+// colour effect, a filter list, a blend mode, bitmap caching (cache as
+// bitmap, or export as bitmap, which stands a rendered bitmap in for the
+// object), an opaque background colour for such bitmaps and a visibility
+// flag for the published movie.
+//
+// Owners (symbol instances, script-class objects, compiled clips, classic
+// text) carry it as a base and point their CPicObj's effect pointer at it;
+// their constructors OR the capabilities they allow into `capabilities`.
+// Each setter saves the owner's undo state (DoSaveUndo), invalidates the
+// owner and, when the owner is the target of a motion tween, routes the
+// change into the tween instead (motion tweens carry no motion model yet,
+// so no owner is routed).
+//
+// Filter lists: `filters` is null when the owner has none, never an empty
+// list after the setters here. The lists handed in are copied by cloning.
+//
+// Blend modes are the SWF values: 1 normal, 2 layer, 3 multiply, 4 screen,
+// 5 lighten, 6 darken, 7 difference, 8 add, 9 subtract, 10 invert, 11
+// alpha, 12 erase, 13 overlay, 14 hard light.
+//
+// Bitmap mode: 1 cache as bitmap, 2 export as bitmap, 0 neither; never both.
+// The rendering of the bitmaps (and so the bitmap objects) belongs to the
+// filter bitmaps of the renderer, which is not built yet: export as bitmap
+// is kept set without a bitmap object.
+#pragma once
+
+#include <cstdint>
+
+#include "ObjectStore/ColorEffect.h"
+#include "playerengine/Geometry.h"
+
+class CObList;
+class CPicObj;
+class CStringArray;
+class GraphicEffectInstance;
+
+// The owner's undo record carries one of these (owners' undo items derive
+// from CUndoItem and from this): the instance's state when it was saved.
+class GraphicEffectInstanceUndoItem
+{
+public:
+    GraphicEffectInstanceUndoItem() = default;
+    GraphicEffectInstanceUndoItem(const GraphicEffectInstanceUndoItem&) = delete;
+    GraphicEffectInstanceUndoItem& operator=(const GraphicEffectInstanceUndoItem&) = delete;
+    virtual ~GraphicEffectInstanceUndoItem();
+
+    // Puts the saved state back into the saved instance (no undo recorded
+    // here: the owner's item records the redo state before calling it).
+    void ApplyGraphicEffectInstanceUndoItem();
+
+private:
+    friend class GraphicEffectInstance;
+
+    ColorTransformExtended m_colorEffect;
+    GraphicEffectInstance* m_instance = nullptr;
+    CObList* m_filters = nullptr;
+    uint8_t m_blendMode = 1;
+    bool m_cacheAsBitmap = false;
+    bool m_visible = true;
+    bool m_use32Bits = true;
+    SRGB m_backgroundColor{};
+    bool m_exportAsBitmap = false;
+};
+
+class GraphicEffectInstance
+{
+public:
+    enum Capability : uint8_t {
+        kSupportsColorEffect = 0x01,
+        kSupportsFilters = 0x02,
+        kSupportsBlendMode = 0x04,
+        kSupportsCacheAsBitmap = 0x08,
+        kSupportsOpaqueBackground = 0x10,
+        kSupportsExportAsBitmap = 0x20,
+        kSupportsVisibility = 0x40,
+    };
+    enum ColorMode : int32_t { kColorNone = 0, kColorBrightness = 1, kColorTint = 2, kColorAdvanced = 3, kColorAlpha = 4 };
+
+    explicit GraphicEffectInstance(CPicObj* owner);
+    GraphicEffectInstance(const GraphicEffectInstance&) = delete;
+    GraphicEffectInstance& operator=(const GraphicEffectInstance&) = delete;
+    virtual ~GraphicEffectInstance();
+
+    // Export as bitmap is possible: the capability, an owner, and an owner
+    // outside motion and classic tweens.
+    virtual bool SupportsExportAsBitmap();
+    // Replaces the filters by clones of `list` (null or empty: none). The
+    // indexes describe the change for the motion tween: both set, a filter
+    // moved; only `fromIndex`, it was removed; both -1, anything else.
+    virtual void SetGraphicEffectList(const CObList* list, int fromIndex, int toIndex, bool onlyIfDifferent,
+                                      signed char stayInSpan);
+    // The warnings of saving as an older document version (above 114:
+    // none); true when one was added.
+    virtual bool GetSerializeWarning(int version, CStringArray& warnings);
+    // Told after the export-as-bitmap state changed.
+    virtual void SwitchedToBitmapObject() {}
+    // The owner saves its undo item (whose effect part is filled through
+    // SaveUndoForGraphicEffectInstance); each owner class answers with its
+    // own SaveUndo. The base records nothing.
+    virtual void SaveOwnerUndo() {}
+
+    void DoSaveUndo() { SaveOwnerUndo(); }
+
+    // Colour effect.
+    void SetColorTransformMode(int mode, int amount, SRGB tint, signed char stayInSpan);
+    void SetColorTransform(const ColorTransform* transform, bool setMode, signed char stayInSpan);
+    void SetColorEffectAlpha(int percent, signed char stayInSpan);
+    void SetColorEffectBrightness(int percent, signed char stayInSpan);
+    void SetColorEffectTint(int percent, SRGB color, signed char stayInSpan);
+    // The whole colour effect at once (an owner's property panel or paste);
+    // undoable, nothing when unchanged.
+    void SetColorEffect(const ColorTransformExtended& effect);
+    // The colour effect of the owner's motion tween at a frame; false while
+    // the owner is no motion tween target.
+    bool GetMotionObjColorXformMatrix(ColorTransformExtended* out, unsigned frameIndex, signed char usePlayhead);
+    // The flag word and the eight terms (multipliers red, green, blue,
+    // alpha, then the offsets), for the live stage.
+    void stageColorXFormImpl(int& activeTermBits, short& redMultiplier, short& greenMultiplier,
+                             short& blueMultiplier, short& alphaMultiplier, short& redOffset, short& greenOffset,
+                             short& blueOffset, short& alphaOffset) const;
+
+    // The undoable form of SetGraphicEffectList; marks both bitmaps dirty.
+    void ChangeGraphicEffectsList(const CObList* list, signed char saveUndo, signed char onlyIfDifferent,
+                                  int fromIndex, int toIndex);
+
+    // Undoable; nothing when unchanged.
+    void SetBlendMode(unsigned char code);
+    // Not undoable: the bitmap flags.
+    void SetCacheAsBitmap(bool on);
+    void Set32BitsFlag(bool on);
+    // The alpha byte is always made 0xFF.
+    void SetMatteColor(SRGB color);
+    // 0 sets the 32-bit flag, anything else clears it.
+    void SetBitmapSize(int size);
+    int GetBitmapMode() const;
+    // False when the mode is refused; saves no undo.
+    bool SetBitmapMode(int mode);
+
+    void SaveUndoForGraphicEffectInstance(GraphicEffectInstanceUndoItem* item);
+
+    // The component parameter "visible" of a component instance owner;
+    // other owners have none.
+    void SetComponentVisibleInfo(bool visible);
+    void GetComponentVisibleInfo(bool& hasVisible, bool& visible);
+
+    // The document folder's blend mode values: any code outside 2..14 is
+    // written as 11 (normal), any value outside the table read as 1.
+    static int ConvertToXKSBlendMode(unsigned char code);
+    static unsigned char ConvertFromXKSBlendMode(int value);
+
+    // ----- State
+    CPicObj* GetOwner() const { return m_owner; }
+    uint8_t GetCapabilities() const { return m_capabilities; }
+    void AddCapabilities(uint8_t bits) { m_capabilities |= bits; }
+    bool Supports(Capability bit) const { return (m_capabilities & bit) != 0; }
+    const ColorTransformExtended& GetColorEffect() const { return m_colorEffect; }
+    // The owner's filters (null when it has none); owned by the instance.
+    const CObList* GetFilters() const { return m_filters; }
+    int GetSelectedFilterIndex() const { return m_selectedFilterIndex; }
+    void SetSelectedFilterIndex(int index) { m_selectedFilterIndex = index; }
+    uint8_t GetBlendMode() const { return m_blendMode; }
+    bool GetCacheAsBitmap() const { return m_cacheAsBitmap; }
+    bool GetVisible() const { return m_visible; }
+    // The stored readers' setter; nothing else.
+    void SetVisible(bool visible) { m_visible = visible; }
+    bool Get32BitsFlag() const { return m_use32Bits; }
+    SRGB GetMatteColor() const { return m_backgroundColor; }
+    bool GetExportAsBitmap() const { return m_exportAsBitmap; }
+    // The owner may be shown through its bitmap object (off while it is
+    // edited or dragged).
+    bool IsBitmapObjectEnabled() const { return m_bitmapObjectEnabled; }
+    void SetBitmapObjectEnabled(bool on) { m_bitmapObjectEnabled = on; }
+    // Exported as a bitmap: export as bitmap is on and the bitmap object
+    // may stand in for the owner.
+    bool ExportsAsBitmap() const { return m_exportAsBitmap && m_bitmapObjectEnabled; }
+    bool IsEffectBitmapDirty() const { return m_effectBitmapDirty; }
+    bool IsBitmapObjectDirty() const { return m_bitmapObjectDirty; }
+    void SetEffectBitmapDirty(bool dirty) { m_effectBitmapDirty = dirty; }
+    void SetBitmapObjectDirty(bool dirty) { m_bitmapObjectDirty = dirty; }
+    // Set only while an in-between of a tween is written with the tween's
+    // own colour transform: the owner then leaves its own colour out.
+    bool GetTweenColorOverride() const { return m_tweenColorOverride; }
+    void SetTweenColorOverride(bool on) { m_tweenColorOverride = on; }
+
+    // The filter list that stands in for the owner's own while the classic
+    // tween measures an in-between's bounds (null: none); hands back the
+    // list it replaced, which the caller puts back the same way.
+    CObList* SwapFilters(CObList* list);
+
+protected:
+    // The owner's stored-form readers fill the colour effect in place.
+    ColorTransformExtended& ColorEffectForReading() { return m_colorEffect; }
+
+private:
+    friend class GraphicEffectInstanceUndoItem;
+
+    // The owner is a motion tween target whose tween takes the change.
+    bool OwnerInMotionTween() const { return false; }
+    void InvalidateOwner();
+    void MarkBitmapsForFlagChange();
+
+    ColorTransformExtended m_colorEffect;
+    CObList* m_filters = nullptr;
+    int32_t m_selectedFilterIndex = 0;
+    bool m_effectBitmapDirty = true;
+    bool m_cacheAsBitmap = false;
+    bool m_visible = true;
+    uint8_t m_blendMode = 1;
+    bool m_tweenColorOverride = false;
+    uint8_t m_capabilities = 0;
+    bool m_use32Bits = true;
+    SRGB m_backgroundColor;
+    bool m_bitmapObjectDirty = true;
+    bool m_exportAsBitmap = false;
+    bool m_bitmapObjectEnabled = true;
+    CPicObj* m_owner;
+};

@@ -1,0 +1,102 @@
+// CPicBitmap: a bitmap placed on a frame. It shows a bitmap item through its
+// own matrix and holds one use of the item (none while the item lies in the
+// library's trash). Every live instance is listed in s_BitmapObjects, which
+// bitmap items walk to count, replace and delete their instances.
+#pragma once
+
+#include <cstdint>
+
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicObjVector.h"
+
+class CMediaBits;
+
+class CPicBitmap : public CPicObj, public ConnectionAcceptor
+{
+    DECLARE_SERIAL(CPicBitmap)
+public:
+    // Bitmap fill kinds of the shapes a bitmap becomes.
+    static constexpr uint8_t kFillRepeatSmoothed = 0x40;
+    static constexpr uint8_t kFillClippedSmoothed = 0x41;
+    static constexpr uint8_t kFillRepeat = 0x42;
+    static constexpr uint8_t kFillClipped = 0x43;
+    // The colour a hit on transparent black reports.
+    static constexpr uint32_t kTransparentHitColour = 0x010101;
+
+    CPicBitmap();
+    // Gives back the item's use, leaves the live stage and the list.
+    ~CPicBitmap() override;
+
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CPicBitmap* GetCPicBitmapPtr() override { return this; }
+    using IAcceptVisitor::GetCPicBitmapPtr;
+    bool IsPicBitmap() const override { return true; }
+
+    void Serialize(CArchive& ar) override;
+    void SetParent(CPicObj* parent) override;
+
+    // The item (null when none or in the trash); SetBits saves undo, moves
+    // the use from the old item to the new one.
+    CMediaBits* GetBits() const;
+    void SetBits(CMediaBits* item);
+    // The item pointer as held, trash or not.
+    CMediaBits* GetHeldBits() const { return m_bits; }
+
+    void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
+    bool HasFilterInside() override { return false; }
+    void GetRawBounds(CPicBounds* bounds) override;
+    void ClearHiddenLayerBitMap() override {}
+    bool HasHiddenLayer() override { return false; }
+    void Snap(SnapRecord* record) override;
+    bool HitTest(CPicHitTest* probe) override;
+    int PathCompare(PATH* path, int frame, bool flag) override;
+    void Transform(MATRIX* matrix, bool a = false, bool b = false, bool c = false) override;
+    void PreTransform(MATRIX* matrix) override;
+    int BreakApart(int mode, ksadocmodel::IBreakApartManager* manager) override;
+    void Clear() override;
+    void CalcUpdateSelf() override;
+    int GetMatrix(MATRIX* matrix) override;
+    int SetMatrix(MATRIX* matrix) override;
+    void Orphan() override;
+    CLibraryItem* FindInLibrary() override;
+    CPersistentData* GetPersistentData() const override { return m_persistentData; }
+    void SetPersistentData(CPersistentData* data) override;
+    bool ObjSupportsPersistentData() const override { return true; }
+    bool CanHaveInstanceName() override { return false; }
+
+    // Saves the matrix and the item once per undo transaction.
+    void SaveUndo();
+    using CPicObj::SaveUndo;
+
+    // The item's bounds (twips) placed by the instance matrix.
+    void GetPlacedBounds(SRECT* out) const;
+
+    MATRIX matrix;
+    static TVectorOfPicObj s_BitmapObjects;
+    static const KsaSchemaTable verArray;
+
+private:
+    friend class CPicBitmapUndoItem;
+    bool ItemInTrash() const;
+    static void MarkTransactionHoldsMedia();
+
+    CMediaBits* m_bits = nullptr;
+    int m_undoId = 0;
+    CPersistentData* m_persistentData = nullptr;
+};
+
+// Restores an instance's matrix and item.
+class CPicBitmapUndoItem : public CUndoItem
+{
+public:
+    explicit CPicBitmapUndoItem(CPicBitmap* object);
+    void Apply() override;
+
+private:
+    CPicBitmap* m_object;
+    MATRIX m_matrix;
+    CMediaBits* m_bits;
+};

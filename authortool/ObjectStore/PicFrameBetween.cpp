@@ -1,0 +1,164 @@
+// The in-between state of a keyframe span: its records, the key object the
+// span animates, and their computation and invalidation by span type.
+#include "ObjectStore/PicFrame.h"
+
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "mivrel/Collections.h"
+
+namespace {
+
+CPicFrame* NextKeyframeOf(CPicFrame* frame)
+{
+    CPicObj* next = frame->GetNext();
+    return next ? next->GetCPicFramePtr() : nullptr;
+}
+
+} // namespace
+
+void CPicFrame::AllocateBetweenFrameData(unsigned arrays)
+{
+    if (!m_betweenInfo)
+        m_betweenInfo = std::make_unique<CBetweenInfoCollection>();
+    m_betweenInfo->clear();
+    if (m_duration == 0)
+        return;
+    m_betweenInfo->AllocateBetweenArrays(static_cast<size_t>(m_duration), arrays);
+    m_betweenCount = static_cast<int16_t>(m_duration);
+}
+
+void CPicFrame::DeleteBetweenFrameData()
+{
+    if (m_betweenCount <= 0)
+        return;
+    if (m_betweenInfo)
+        m_betweenInfo->clear();
+    m_betweenCount = -1;
+    if (CSketchDoc* doc = OwnerDoc())
+        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+}
+
+void CPicFrame::DeallocateBetweenInfoCollection()
+{
+    m_betweenInfo.reset();
+}
+
+CBetweenInfo* CPicFrame::GetBetweenInfo(unsigned frameIndex, unsigned arrayIndex) const
+{
+    return m_betweenInfo ? m_betweenInfo->Get(frameIndex, arrayIndex) : nullptr;
+}
+
+void CPicFrame::InvalidateBetween()
+{
+    if (GetSpanType() != kStatic)
+        if (CSketchDoc* doc = OwnerDoc())
+            doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+    CPicObj::Invalidate(kInvalidateChildren);
+    // Motion tween spans carry no motion model yet, so every span is handled
+    // as one without: its records are redrawn and dropped.
+    if (m_betweenCount >= 0) {
+        DoInvalidateBetween();
+        if (m_betweenCount > 0)
+            DeleteBetweenFrameData();
+        m_betweenCount = -1;
+    }
+    m_tweenBroken = false;
+}
+
+void CPicFrame::DoInvalidateBetween()
+{
+    switch (GetSpanType()) {
+    case kShapeTween:
+        if (m_duration > 1) {
+            CPicBounds bounds;
+            GetShapeBounds(&bounds);
+            SRECT rect = bounds.m_rect;
+            if (!RectIsEmpty(&rect))
+                if (CPicFrame* next = NextKeyframeOf(this)) {
+                    CPicBounds nextBounds;
+                    next->GetShapeBounds(&nextBounds);
+                    RectUnion(&rect, &nextBounds.m_rect, &rect);
+                }
+            m_update.Add(&rect, 1, m_duration - 1);
+        }
+        break;
+    case kClassicTween:
+    case kMotionSpan:
+        for (int i = 1; i < m_betweenCount; ++i)
+            if (CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0))
+                m_update.Add(&record->m_boundsWithCenter, i, i);
+        break;
+    default:
+        break;
+    }
+}
+
+void CPicFrame::CalcBetween()
+{
+    switch (GetSpanType()) {
+    case kClassicTween:
+        CalcMotionBetween();
+        break;
+    case kMotionSpan:
+        // Computed from the span's motion, which the motion tween model
+        // gives; until then the span shows its keyframe.
+        break;
+    case kShapeTween:
+        m_tweenBroken = NextKeyframeOf(this) == nullptr;
+        m_morphDirty = true;
+        DoInvalidateBetween();
+        break;
+    default:
+        m_tweenBroken = false;
+        break;
+    }
+}
+
+CPicObj* CPicFrame::GetKeyObject()
+{
+    // The cached object is used only while it is still one of the children
+    // (a pointer test, nothing read through it).
+    if (m_keyObjectValid) {
+        for (CPicObj* child = GetFirstChild(); child; child = child->GetNext())
+            if (child == m_keyObject)
+                return m_keyObject;
+        if (!m_keyObject)
+            return nullptr;
+    }
+    auto area = [](CPicObj* object) {
+        if (!object)
+            return SCOORD{0};
+        SRECT rect;
+        object->GetFrame(&rect, kLastFrame);
+        return RectSize(&rect);
+    };
+    CPicObj* candidate = GetFirstChild();
+    CPicObj* c = candidate;
+    while (c) {
+        if (c->IsFloater()) {
+            candidate = c->GetNext();
+            c = c->GetNext();
+            continue;
+        }
+        CPicObj* n = c->GetNext();
+        if (n && area(n) > area(candidate))
+            candidate = n;
+        c = n;
+    }
+    m_keyObject = candidate;
+    m_keyObjectValid = true;
+    return candidate;
+}
+
+void CPicFrame::ChildAdded(CPicObj* child)
+{
+    m_keyObjectValid = false;
+    CPicShape::ChildAdded(child);
+}
+
+void CPicFrame::ChildRemoved(CPicObj* child)
+{
+    m_keyObjectValid = false;
+    CPicShape::ChildRemoved(child);
+}
