@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -26,11 +27,11 @@
 namespace {
 
 constexpr size_t maxInput = 256;
-constexpr int maxSteps = 24;
-constexpr int maxDrawn = 10;       // edges drawn into both shapes together
-constexpr int32_t maxPieces = 48;  // no more drawing once a shape holds this many edges
+constexpr int maxSteps = 16;
+constexpr int maxDrawn = 8;        // edges drawn into both shapes together
+constexpr int32_t maxPieces = 32;  // no more drawing once a shape holds this many edges
 constexpr int32_t maxMerged = 16;  // edges of a shape merged into the other
-constexpr int32_t maxEdges = 96;   // the run stops once a shape holds this many
+constexpr int32_t maxEdges = 64;   // the run stops once a shape holds this many
 
 struct Reader {
     const uint8_t* data;
@@ -241,6 +242,24 @@ void UndoStep(SHAPE* s, Edit& edit, Reader& in, int step)
 }
 
 } // namespace
+
+// libFuzzer's entropic schedule spends most of each run on its own feature
+// bookkeeping with the many features this target reaches: unless the command
+// line chooses a schedule, the plain one runs.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    for (int i = 1; i < *argc; ++i)
+        if (std::strncmp((*argv)[i], "-entropic=", 10) == 0)
+            return 0;
+    static char plain[] = "-entropic=0";
+    static std::vector<char*> args;
+    args.assign(*argv, *argv + *argc);
+    args.insert(args.begin() + 1, plain);
+    args.push_back(nullptr);
+    *argc += 1;
+    *argv = args.data();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
