@@ -153,10 +153,17 @@ public:
     // Shape synchronisation.
     void InvalidateEachBCPCurve(int8_t on);
     int InvalidateCurveList(long mode);
-    // Drops the invalidation (negative mode) or clears it. The rebuild of
-    // the curves from the shape's edges belongs to the pen tools; this list
-    // keeps its curves as they are and answers false.
+    // Nothing when the list is not marked. A negative mode (or no shape)
+    // only drops the mark; otherwise the list is rebuilt from the shape's
+    // edges (RebuildFromEdges) and the answer is true.
     bool RevalidateCurveList(long mode, SHAPE* shape, int8_t unused);
+    // The least rebuild until the pen tools keep their own: a definition
+    // stays when every piece of its path is still an edge (those edges get
+    // its new index as curveId; a definition without a path stays as it is),
+    // the others go; every edge left over becomes one definition of its own,
+    // its quadratic raised to a cubic, with the edge's styles, selection and
+    // the new index as the edge's curveId. The list's owner becomes `shape`.
+    void RebuildFromEdges(SHAPE* shape);
     // The pen tools follow an edge split with their cubic; this list keeps
     // its curves whole.
     void SplitAt(CURVE* whole, CURVE* first, CURVE* second);
@@ -168,6 +175,8 @@ public:
     // radius; for each half-edge leaving it whose edge's curveId names a
     // curve of the list starting (0) or ending (3) there, the curve's index
     // and end kind, at most max entries. Returns the number of entries.
+    // A curve's anchor is on the vertex when it is where the shape last saw
+    // it (shapeStart, shapeEnd) or, when unknown, its twips in shape units.
     int FindConnections(const SPOINT* pt, int* indices, int* ends, int max, int radius) const;
 
     std::vector<CBezierCurveDef*> curves;   // owned

@@ -1,7 +1,7 @@
 # Freehand curves: curve fitting of point runs, segment fitting and the
 # control point solvers; fitted cubics into shapes; brush regions and nibs;
 # stroke smoothing, flattening and the nearest point of a path; recognition
-# of figures and arcs.
+# of figures and arcs; the curve commands (Smooth, Straighten, Optimize).
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CurveFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CurveFitSegment.cpp
@@ -10,7 +10,10 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Region.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathFit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PathRecognize.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeCurveCommands.cpp
 )
+# Optimize squares recognised figures as the drawing tools snap rectangles.
+target_link_libraries(kesto_Geometry PUBLIC kesto_DrawingTools)
 
 kesto_test(kesto_Geometry_curves_tests
   SOURCES
@@ -20,6 +23,7 @@ kesto_test(kesto_Geometry_curves_tests
     tests/RegionTests.cpp
     tests/PathFitTests.cpp
     tests/PathRecognizeTests.cpp
+    tests/ShapeCurveCommandsTests.cpp
   DEPENDS kesto_Geometry
 )
 

@@ -1,9 +1,13 @@
 // The curve fitter on hand-like strokes of 5,000, 10,000 and 20,000 points
-// at levels 0 and 9, and stroke smoothing of 5,000 points: a wandering pen
-// path sampled a few twips apart with a little jitter, turning sharply now
-// and then.
+// at levels 0 and 9, stroke smoothing of 5,000 points, and Optimize of a
+// shape of 1,000 edges drawn along such a stroke: a wandering pen path
+// sampled a few twips apart with a little jitter, turning sharply now and
+// then.
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/PathFit.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeCurveCommands.h"
+#include "Geometry/ShapeMerge.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,5 +86,40 @@ void BM_PathSmooth(benchmark::State& state)
 }
 
 BENCHMARK(BM_PathSmooth)->Arg(5000)->Arg(10000)->Arg(20000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_OptimizeShape(benchmark::State& state)
+{
+    // A stroke of straight edges about 24 twips long, as a pencil leaves it
+    // with smoothing off.
+    POLYGON stroke;
+    MakeStroke(&stroke, 4 * static_cast<int>(state.range(0)) + 1);
+    PATH path;
+    for (int32_t i = 0; i < stroke.nPoints; i += 4)
+        PathAddPoint(&path, &stroke.points[i], 0, 0, 0);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    int32_t edges = 0;
+    int fitted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SHAPE shape;
+        ShapeInit(&shape, nullptr);
+        const uint16_t index = ShapeFindLine(&shape, &line);
+        ShapeAddPath(&shape, &path, index, 0, 0);
+        edges = shape.nEdges;
+        state.ResumeTiming();
+        fitted = 0;
+        OptimizeShape(&shape, 50, false, true, &fitted);
+        state.PauseTiming();
+        ShapeFree(&shape);
+        state.ResumeTiming();
+    }
+    state.counters["edgesIn"] = static_cast<double>(edges);
+    state.counters["cubics"] = static_cast<double>(fitted);
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_OptimizeShape)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace
