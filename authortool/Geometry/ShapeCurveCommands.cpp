@@ -159,8 +159,6 @@ CBezierCurveDef* NewDefinition(const SPOINT pts[4])
 
 } // namespace shape_curve_commands
 
-using namespace shape_curve_commands;
-
 // ---------------------------------------------------------------------------
 // Grid.
 
@@ -206,6 +204,7 @@ void InsertReplaceCurve(CBezierCurveList* list, std::vector<CurveIdxRec>& record
 
 void ReplaceOldCurvelist(SHAPE* shape, CBezierCurveList* list, const std::vector<CurveIdxRec>& records)
 {
+    using namespace shape_curve_commands;
     if (!shape || !list)
         return;
     for (const CurveIdxRec& rec : records)
@@ -232,6 +231,7 @@ void ReplaceOldCurvelist(SHAPE* shape, CBezierCurveList* list, const std::vector
 
 int64_t GetNumBezierCurve(SHAPE* shape)
 {
+    using namespace shape_curve_commands;
     if (!shape)
         return 0;
     return ListOnDemand(shape)->GetNumCurves();
@@ -239,6 +239,7 @@ int64_t GetNumBezierCurve(SHAPE* shape)
 
 void SelectShapeFromBezier(SHAPE* shape)
 {
+    using namespace shape_curve_commands;
     if (!shape || !shape->bezierList)
         return;
     ShapeChange(shape);
@@ -282,6 +283,7 @@ void SelectShapeFromBezier(SHAPE* shape)
 
 int64_t ShapeSelectFromBezier(SHAPE* from, SHAPE* to)
 {
+    using namespace shape_curve_commands;
     if (!from || !to || !from->bezierList)
         return 0;
     ShapeChange(from);
@@ -332,6 +334,7 @@ int64_t ShapeSelectFromBezier(SHAPE* from, SHAPE* to)
 
 void SmoothShape(SHAPE* shape, int strength, double maxAngle, double minAngle, bool selectedOnly)
 {
+    using namespace shape_curve_commands;
     if (!shape || (maxAngle <= 0 && minAngle >= 180))
         return;
     ShapeChange(shape);
@@ -340,7 +343,7 @@ void SmoothShape(SHAPE* shape, int strength, double maxAngle, double minAngle, b
     const double limit = std::min(maxAngle, smoothAngleLimit);
     const long n = list->GetNumCurves();
 
-    std::vector<SPOINT> met;
+    std::unordered_set<uint64_t> met;
     met.reserve(static_cast<size_t>(2 * n + 1));
     std::vector<CurveIdxRec> records;
     std::vector<CBezierCurveDef*> added;
@@ -353,9 +356,8 @@ void SmoothShape(SHAPE* shape, int strength, double maxAngle, double minAngle, b
             continue;
         for (int end : {0, 3}) {
             const SPOINT junction = def->bcps[end].pt;
-            if (std::find(met.begin(), met.end(), junction) != met.end())
+            if (!met.insert((uint64_t{static_cast<uint32_t>(junction.x)} << 32) | static_cast<uint32_t>(junction.y)).second)
                 continue;
-            met.push_back(junction);
 
             const SPOINT units = ToUnits(junction);
             if (list->FindConnections(&units, indices, ends, junctionRoom, junctionRadius) != 2)
@@ -421,6 +423,7 @@ void SmoothShape(SHAPE* shape, int strength, double maxAngle, double minAngle, b
 
 void StraightenShape(SHAPE* shape, int strength, bool selectedOnly)
 {
+    using namespace shape_curve_commands;
     if (!shape)
         return;
     ShapeChange(shape);
@@ -482,9 +485,9 @@ SHAPE_EDGE_HALF* ChainNext(SHAPE_EDGE_HALF* arriving, uint16_t line)
 }
 
 // Collects the chain of the edge into `chain` (twips, against the edge's
-// direction) and frees its edges, removing them from `alive`.
+// direction); its edges leave `alive` and join `taken`.
 void CollectChain(SHAPE* shape, SHAPE_EDGE* edge, bool selectedCurvesOnly, OptimizeChain& chain,
-                  std::unordered_set<SHAPE_EDGE*>& alive)
+                  std::unordered_set<SHAPE_EDGE*>& alive, std::vector<SHAPE_EDGE*>& taken)
 {
     const uint16_t line = edge->line;
     chain.line = line;
@@ -502,7 +505,6 @@ void CollectChain(SHAPE* shape, SHAPE_EDGE* edge, bool selectedCurvesOnly, Optim
     }
 
     // Back from that end to the other, collecting.
-    std::vector<SHAPE_EDGE*> taken;
     SHAPE_EDGE_HALF* const firstHalf = HalfPartner(last);
     SHAPE_EDGE* const first = HalfEdge(firstHalf);
     const SHAPE_VERTEX* const startVertex = firstHalf->vertex;
@@ -516,6 +518,7 @@ void CollectChain(SHAPE* shape, SHAPE_EDGE* edge, bool selectedCurvesOnly, Optim
         CurveShift(&c, -shapeUnitShift);
         PathAddCurve(&chain.path, &c, 0);
         taken.push_back(HalfEdge(h));
+        alive.erase(HalfEdge(h));
         SHAPE_EDGE_HALF* arriving = HalfPartner(h);
         endVertex = arriving->vertex;
         HalfStartPoint(arriving, &chain.endUnits);
@@ -542,16 +545,13 @@ void CollectChain(SHAPE* shape, SHAPE_EDGE* edge, bool selectedCurvesOnly, Optim
         chain.keepCurves = !selected;
     }
 
-    for (SHAPE_EDGE* e : taken) {
-        alive.erase(e);
-        ShapeEdgeFree(shape, e);
-    }
 }
 
 } // namespace shape_curve_commands
 
 void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool allEdges, int* count)
 {
+    using namespace shape_curve_commands;
     if (!shape || smoothing <= 0)
         return;
     ShapeChange(shape);
@@ -564,8 +564,9 @@ void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool al
     const int recognitionScale = smoothing <= 64 ? 35 * smoothing / 64 + 5 : 40;
     const int level = smoothing / 3;
 
-    // The edges to visit, in the order of the tree; edges freed by a chain
-    // leave `alive`, so a record reused by a new edge is never visited.
+    // The edges to visit, in the order of the tree. The edges of collected
+    // chains stay in the shape until every chain is collected, so that a
+    // junction whose other chains were taken already still ends a chain.
     std::vector<SHAPE_EDGE*> order;
     {
         QTREE_ITER iter;
@@ -575,12 +576,13 @@ void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool al
     }
     std::unordered_set<SHAPE_EDGE*> alive(order.begin(), order.end());
     std::vector<SHAPE_EDGE*> held;
+    std::vector<SHAPE_EDGE*> taken;
 
     for (SHAPE_EDGE* edge : order) {
         if (!alive.count(edge) || (!allEdges && !ShapeEdgeSelected(edge)))
             continue;
         OptimizeChain chain;
-        CollectChain(shape, edge, selectedCurvesOnly, chain, alive);
+        CollectChain(shape, edge, selectedCurvesOnly, chain, alive, taken);
 
         PATH replacement;
         bool recognised = false;
@@ -663,6 +665,8 @@ void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool al
         }
     }
 
+    for (SHAPE_EDGE* e : taken)
+        ShapeEdgeFree(shape, e);
     for (SHAPE_EDGE* e : held)
         ShapeMergeEdge(shape, e, 0, 3);
     ShapeSimplify(shape);

@@ -421,6 +421,25 @@ TEST(OptimizeShape, TrimsShortSpursAndKeepsAttachedChainsOnTheirVertices)
     EXPECT_EQ(shape.EndsAt(wave(3000)), 1);
 }
 
+TEST(OptimizeShape, EveryArmOfAJunctionStaysOnIt)
+{
+    // A T: a hand-drawn bar through (2000, 0) and a stem hanging from it.
+    // Each of the three arms is a chain of its own, whichever is redrawn
+    // first.
+    TestShape shape;
+    shape.AddPolyline(HandDrawn({{0, 0}, {2000, 0}}));
+    shape.AddPolyline(HandDrawn({{2000, 0}, {4000, 0}}));
+    shape.AddPolyline(HandDrawn({{2000, 0}, {2000, 2000}}));
+    ASSERT_EQ(shape.EndsAt({2000, 0}), 3);
+    int count = 0;
+    OptimizeShape(&shape.s, 100, false, true, &count);
+    EXPECT_EQ(shape.EndsAt({2000, 0}), 3);
+    EXPECT_EQ(shape.EndsAt({0, 0}), 1);
+    EXPECT_EQ(shape.EndsAt({4000, 0}), 1);
+    EXPECT_EQ(shape.EndsAt({2000, 2000}), 1);
+    EXPECT_LE(shape.s.nEdges, 3 * 16);
+}
+
 TEST(OptimizeShape, SelectedCurvesOnlyWithoutSelectedCurvesKeepsEveryChain)
 {
     TestShape shape;
