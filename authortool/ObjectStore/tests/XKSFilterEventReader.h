@@ -5,13 +5,16 @@
 
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/XKSGraphicEffects.h"
+#include "Geometry/tests/ShapeXKSCollector.h"
 #include "XKS/XKSHandler.h"
 
 namespace xkstest {
 
-class XKSFilterEventReader : public wadr::IXKSHandler
+class XKSFilterEventReader : public wadr::shapetest::NullHandler
 {
 public:
+    XKSFilterEventReader() { keepCalls = false; }
+
     wadr::QELTErrorPtr addDropShadowFilter(const wadr::CXKSFilterCommon& common, const wadr::CKSColor& color,
                                            const wadr::CKSReal& alpha, const wadr::CKSReal& angle,
                                            const wadr::CKSReal& distance, bool hide, bool inner) override

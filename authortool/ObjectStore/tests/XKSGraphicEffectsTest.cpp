@@ -66,13 +66,13 @@ std::string WriteElement(CPicSymbol* s)
     void* w = wadrel::events::NewXmlWriter();
     std::string text;
     {
+        // The handler owns the library's writer.
         wadr::ZXKSWriterHandler writer(nullptr, w);
         writer.startProperty(wadr::CXKSPropertyType(77));
         s->WriteXKS(&writer, nullptr, -1);
         writer.endProperty(wadr::CXKSPropertyType(77));
         text = wadrel::events::XmlWriterText(w);
     }
-    wadrel::events::DeleteXmlWriter(w);
     return text;
 }
 
@@ -163,6 +163,9 @@ TEST_F(XKSFilters, EveryKindAndBlendModeRoundTripsThroughTheFolder)
         SCOPED_TRACE("blend " + std::to_string(blend));
         s->SetBlendMode(static_cast<unsigned char>(blend));
         const std::string text = WriteElement(s);
+        // The folder holds its own value of the mode.
+        const std::string value = std::to_string(GraphicEffectInstance::ConvertToXKSBlendMode(blend));
+        EXPECT_NE(text.find("blendMode=\"" + value + "\""), std::string::npos) << text;
         CPicSymbol* back = d.Place(d.symbols[0].get());
         InstanceFilterReader reader(back);
         xqelt::QELTError* e = wadrel::events::ParseXml(text.data(), text.size(), wadr::GetZXKS_READER_Interface(),
@@ -187,7 +190,7 @@ TEST_F(XKSFilters, AnElementWithoutFiltersWritesNoFilterProperty)
 }
 
 // The writer's calls for one filter, with the values the folder gets.
-class FilterCallLog : public wadr::IXKSHandler
+class FilterCallLog : public wadr::shapetest::NullHandler
 {
 public:
     static std::string Common(const wadr::CXKSFilterCommon& c)
