@@ -50,6 +50,7 @@ class CPersistentData;
 class CPersistentDataItem;
 class ConnectionAcceptor;
 class ConnectionInitiator;
+class CGraphicEffect;
 class GraphicEffectInstance;
 class StageDisplayObject;
 class ThreeDInstance;
@@ -277,6 +278,10 @@ public:
     // record the writer gave, or null.
     xqelt::QELTError* WriteXKSMatrix(wadr::IXKSHandler* handler);
     xqelt::QELTError* WriteXKSTransformationPoint(wadr::IXKSHandler* handler);
+    // One filter element of the element's filter list; false for no
+    // filter, a kind the folder has no element for, or a fatal answer of
+    // the writer (reported, not thrown).
+    bool WriteXKSGraphicEffect(wadr::IXKSHandler* handler, CGraphicEffect* effect);
     // The element matrix in the folder's numbers; false for the identity.
     virtual bool GetXKSMatrix(wadr::CKSMatrix& out);
     bool ReadXKSMatrix(const wadr::CKSMatrix& matrix);

@@ -371,7 +371,7 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
         attrs.m_uniqueId = uid.c_str();
 
     const wadr::CXKSymbolType type = XKSSymbolType(GetBehavior());
-    const auto blend = wadr::CKSBlendMode(GetBlendMode());
+    const auto blend = wadr::CKSBlendMode(ConvertToXKSBlendMode(GetBlendMode()));
     const std::string firsts = IntsText(m_symModes, true);
     const std::string seconds = IntsText(m_symModes, false);
     const char* firstsText = m_symModes.empty() ? nullptr : firsts.c_str();
@@ -409,6 +409,17 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
     WriteXKSTransformationPoint(handler);
     if (m_persistentData && !m_persistentData->WriteXKS(handler))
         throw 1;
+
+    if (const CObList* filters = GetFilters(); filters && !filters->IsEmpty()) {
+        const auto property = static_cast<wadr::CXKSPropertyType>(kXKSPropertyFilters);
+        CheckXKSResult(handler->startProperty(property));
+        for (POSITION pos = filters->GetHeadPosition(); pos;) {
+            auto* effect = static_cast<CGraphicEffect*>(filters->GetNext(pos));
+            if (!WriteXKSGraphicEffect(handler, effect))
+                throw 1;
+        }
+        CheckXKSResult(handler->endProperty(property));
+    }
 
     const ColorTransformExtended& c = GetColorEffect();
     if (c.m_kind != ColorTransformExtended::kNone) {
@@ -449,7 +460,6 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
         CheckXKSResult(handler->addMatteColor(wadr::CKSColor(matte.rgb.red, matte.rgb.green, matte.rgb.blue),
                                               wadr::CKSReal(matte.rgb.alpha / 255.0)));
     }
-    (void)kXKSPropertyFilters;
     if (later)
         CheckXKSResult(handler->endDOMSymbolInstance2());
     else
@@ -464,7 +474,7 @@ void CPicSymbol::ReadXKS(bool objectFlagBit1, int blendMode, bool cacheAsBitmap,
                          bool doubleClickEdit, const char* firstValues, const char* secondValues, bool selected,
                          bool objectFlagBit2, const char* connectionId)
 {
-    SetBlendMode(blendMode);
+    SetBlendMode(ConvertFromXKSBlendMode(blendMode));
     SetCacheAsBitmap(cacheAsBitmap);
     m_doubleClickEdit = doubleClickEdit;
     SetSelected(selected);
