@@ -163,7 +163,15 @@ void CDocumentPage::SetLabel(const char16_t* name)
 {
     if (m_name.Compare(name) == 0)
         return;
+    if (m_doc) {
+        if (CLibraryController* controller = GetLibraryController(m_doc))
+            controller->RenameInCache(this, CString(name));
+        // Symbols that refer to this one by its path are written again.
+        if (IsSymbol())
+            m_doc->DirtySymbolReferencesFromSymDependCache(this);
+    }
     m_name = name;
+    AssumeNewIdentity();
     if (m_doc) {
         if (IsSymbol())
             m_doc->UpdateSymbols();

@@ -40,8 +40,13 @@ class CSketchDoc;
 class CSketchView;
 
 namespace wadr {
+class CKSReal;
+class CXKItemPropsAtts;
+class CXKSDOMItem;
 class CXKSFile;
 class IXKSHandler;
+struct CXKFixedPointPoint;
+enum CXKSymbolType : int32_t;
 }
 
 class CDocumentPage : public CKestoObject, public CLibraryItem
@@ -232,9 +237,27 @@ public:
     bool ReadXKS(const char* name, unsigned currentFrame, const char* guides, bool skipCollect);
     bool ReadXKS2();
     // The attributes of a symbol item (scale-9 grid in pixels).
-    bool ReadXKSSymbol(const char* itemName, double left, double top, double right, double bottom,
-        unsigned lastModified, bool transformationPointSet, unsigned lastUniqueId, bool plyxComponent,
-        bool spriteSubclass, const SPOINT& transformationPoint);
+    // The attributes of a symbol item: the scale-9 grid in pixels (all 0:
+    // none), times, flags, the item's source, linkage and identifier, and
+    // the name of its file.
+    bool ReadXKSSymbol(const wadr::CXKSDOMItem& item, const wadr::CKSReal& left, const wadr::CKSReal& top,
+        const wadr::CKSReal& right, const wadr::CKSReal& bottom, unsigned lastModified, bool transformationPointSet,
+        unsigned lastUniqueId, bool plyxComponent, bool spriteSubclass,
+        const wadr::CXKFixedPointPoint& transformationPoint);
+    // The same for a component symbol, with the component definition's
+    // attributes; the grid goes to the content only and the modified mark
+    // stays as it is.
+    bool ReadXKSComponent(wadr::CXKSFile* file, const wadr::CXKSDOMItem& item, const wadr::CXKItemPropsAtts& atts,
+        wadr::CXKSymbolType kind, const wadr::CKSReal& left, const wadr::CKSReal& top, const wadr::CKSReal& right,
+        const wadr::CKSReal& bottom, unsigned lastModified, bool transformationPointSet, unsigned lastUniqueId,
+        bool plyxComponent, bool spriteSubclass, const wadr::CXKFixedPointPoint& transformationPoint);
+    // Adds to `readOnlyFiles` the files of this symbol in the document
+    // folder `documentFolder` that a save would have to write but cannot.
+    void CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
+        std::vector<CString>* readOnlyFiles) override;
+    // Moving into the trash queues the symbol's file for deletion at the next
+    // save; moving out of it withdraws that.
+    void SetParentID(const TLibraryItemID& parent) override;
     // Delayed loading of a symbol file.
     void SetToDelayLoadFromXKS(const char* href);
     void SetIncludeHrefUTF8(const char* href);
@@ -327,6 +350,12 @@ private:
     void DocRedo();
     void CollectUpdate();
     void DeleteContent();
+    // What symbol and component items read alike; `component` leaves the
+    // page's stored grid and its modified mark.
+    void ReadXKSItemAttributes(const wadr::CXKSDOMItem& item, const wadr::CKSReal& left, const wadr::CKSReal& top,
+        const wadr::CKSReal& right, const wadr::CKSReal& bottom, unsigned lastModified, bool transformationPointSet,
+        unsigned lastUniqueId, bool plyxComponent, bool spriteSubclass,
+        const wadr::CXKFixedPointPoint& transformationPoint, bool component);
     void ReportLoadFailure();
 
     std::list<ViewMarks> m_marks;  // most recently used first

@@ -9,7 +9,11 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/standin/MediaDocument.h"
 #include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/standin/LibraryDocument.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSHandler.h"
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr int kPropertySymbolTimeline = 41;
+constexpr int kPropertyComponentBindings = 8;
 // The namespace of the elements private to this application.
 constexpr const char* kPrivateNamespace = "urn:kestopro:xks:private";
 constexpr int kFirstVersionWithTimeline2 = 115;
@@ -85,14 +90,6 @@ private:
     CDocumentPage* m_page;
 };
 
-int PixelsToTwips(double pixels)
-{
-    const double twips = pixels * 20.0;
-    if (!std::isfinite(twips))
-        return 0;
-    return static_cast<int>(std::round(std::fmax(-1e9, std::fmin(1e9, twips))));
-}
-
 } // namespace
 
 bool CDocumentPage::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file)
@@ -102,12 +99,10 @@ bool CDocumentPage::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file)
         const std::string guides = GuidesText(m_content);
         if (!m_dataBindingXml.empty()) {
             if (m_dataBindingFile.IsEmpty())
-                m_dataBindingFile.Format(u"%s.xml", m_streamName.IsEmpty() ? u"bindings" : m_streamName.GetString());
-            CXksIoFile out(CXksIoFile::kXksIoDocumentFile);
-            if (!out.Open(m_dataBindingFile.GetString(), CXksIoFile::kXksIoWrite, file, 1, nullptr) ||
-                !out.Write(m_dataBindingXml.data(), static_cast<unsigned>(m_dataBindingXml.size())))
+                XKSUtilities::GetUniqueBinFilename(m_dataBindingFile, CString(u"xml"));
+            if (!XKSUtilities::WriteBinaryToXKSPackage(file, m_dataBindingFile, m_dataBindingXml.data(),
+                                                       m_dataBindingXml.size()))
                 throw 1;
-            out.Close();
         }
         const std::string name = m_name.ToUtf8();
         const unsigned frame = m_content ? static_cast<unsigned>(m_content->GetCurrentFrame()) : 0;
@@ -156,6 +151,94 @@ bool PathStillUsed(CSketchDoc* doc, const CDocumentPage* self, const CString& pa
     return false;
 }
 
+// The library's item record (linkage, source and identifier) in the
+// format's item record, and back. The texts stay the library record's.
+void ToFolderItem(const libxks::CXKSDOMItem& from, wadr::CXKSDOMItem& to)
+{
+    to.m_flag1 = from.linkageExportForAS;
+    to.m_flag2 = from.linkageExportForRS;
+    to.m_flag3 = from.linkageImportForRS;
+    to.m_flag4 = from.linkageExportInFirstFrame;
+    to.m_text1 = from.itemID;
+    to.m_text2 = from.linkageIdentifier;
+    to.m_text3 = from.linkageBaseClass;
+    to.m_text4 = from.linkageClassName;
+    to.m_text5 = from.linkageURL;
+    to.m_text6 = from.sourceFilePath;
+    to.m_text7 = from.sourceLibraryItemHRef;
+    to.m_value1 = static_cast<int32_t>(from.lastModified);
+    to.m_value2 = static_cast<int32_t>(from.sourceLastModified);
+    to.m_lastFlag = from.sourceAutoUpdate;
+}
+
+void FromFolderItem(const wadr::CXKSDOMItem& from, libxks::CXKSDOMItem& to)
+{
+    to.name = from.m_path;
+    to.linkageExportForAS = from.m_flag1;
+    to.linkageExportForRS = from.m_flag2;
+    to.linkageImportForRS = from.m_flag3;
+    to.linkageExportInFirstFrame = from.m_flag4;
+    to.itemID = from.m_text1;
+    to.linkageIdentifier = from.m_text2;
+    to.linkageBaseClass = from.m_text3;
+    to.linkageClassName = from.m_text4;
+    to.linkageURL = from.m_text5;
+    to.sourceFilePath = from.m_text6;
+    to.sourceLibraryItemHRef = from.m_text7;
+    to.lastModified = from.m_value1;
+    to.sourceLastModified = static_cast<uint32_t>(from.m_value2);
+    to.sourceAutoUpdate = from.m_lastFlag;
+}
+
+// Frees the library record's texts however the write ends.
+struct LibraryRecordTexts
+{
+    libxks::CXKSDOMItem record;
+    ~LibraryRecordTexts() { libxks::FreeItemTexts(record); }
+};
+
+struct PropertyItemTexts
+{
+    wadr::CXFItemPropsAtts atts;
+    ~PropertyItemTexts() { CPropertySymbol::FreeXKSPropertyItem(atts); }
+};
+
+// The symbol whose timeline is being written, for the document's
+// dependency cache; not during a paste.
+class CurrentSymbolScope
+{
+public:
+    CurrentSymbolScope(CSketchDoc* doc, CLibraryItem* item) : m_doc(theClipContext ? nullptr : doc)
+    {
+        if (m_doc)
+            m_doc->SetCurrentDocPageForSymDependCache(item);
+    }
+    ~CurrentSymbolScope()
+    {
+        if (m_doc)
+            m_doc->SetCurrentDocPageForSymDependCache(nullptr);
+    }
+    CurrentSymbolScope(const CurrentSymbolScope&) = delete;
+    CurrentSymbolScope& operator=(const CurrentSymbolScope&) = delete;
+
+private:
+    CSketchDoc* m_doc;
+};
+
+CString DocumentPath(CSketchDoc* doc)
+{
+    CLibraryDocumentState* state = FindLibraryDocumentState(doc);
+    return state ? state->documentPath : CString();
+}
+
+// The folder part of a library file path, up to its last "/"; empty for a
+// file at the top.
+CString FolderOf(const CString& path)
+{
+    const int slash = path.ReverseFind(u'/');
+    return slash > 0 ? path.Left(slash) : CString();
+}
+
 } // namespace
 
 bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKSFile* file, int mode)
@@ -183,25 +266,36 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
         const CString storedPath = GetSavedXksLibraryPath();
 
         double left = 0, top = 0, right = 0, bottom = 0;
-        if (m_scale9 && m_scale9Rect.xmin != rectEmptyValue) {
-            left = m_scale9Rect.xmin / 20.0;
-            top = m_scale9Rect.ymin / 20.0;
-            right = m_scale9Rect.xmax / 20.0;
-            bottom = m_scale9Rect.ymax / 20.0;
+        if (m_scale9) {
+            SRECT grid = m_scale9Rect;
+            if (m_content)
+                m_content->GetScale9Rect(grid);
+            if (grid.xmin != rectEmptyValue) {
+                left = grid.xmin / 20.0;
+                top = grid.ymin / 20.0;
+                right = grid.xmax / 20.0;
+                bottom = grid.ymax / 20.0;
+            }
         }
         const std::string guides = GuidesText(m_content);
         const int version = m_doc ? m_doc->GetKsaVersionForSaveAs() : CKsaVersion::kCurrentVersion;
-
-        wadr::CXKSDOMItem item;
-        item.m_path = itemNameText.c_str();
-        libxks::CXKSDOMItem libraryRecord;
-        SetLibraryItemIdForXKSItem(libraryRecord);
-        SetLinkageForXKSItem(libraryRecord);
-        item.m_text1 = libraryRecord.itemID;
-        const bool loadImmediately = m_pageType == 5 || Linkage().GetLinkageType() != 0;
         const auto modified = static_cast<unsigned>(m_modTime);
+
+        LibraryRecordTexts library;
+        CLibraryItemSourceInfo* source = Linkage().GetSourceInfo();
+        if (source)
+            source->WriteXKS(library.record, DocumentPath(m_doc), this);
+        SetLinkageForXKSItem(library.record);
+        SetLibraryItemIdForXKSItem(library.record);
+        library.record.lastModified = modified;
+        wadr::CXKSDOMItem item;
+        ToFolderItem(library.record, item);
+        item.m_path = itemNameText.c_str();
+
+        const bool loadImmediately =
+            m_pageType == 5 || Linkage().GetLinkageType() != 0 || (source && source->GetAutoUpdate() != 0);
         if (version >= kFirstVersionWithTimeline2)
-            Check(documentWriter->addInclude(href.c_str(), kind, loadImmediately, libraryRecord.itemID, modified));
+            Check(documentWriter->addInclude(href.c_str(), kind, loadImmediately, library.record.itemID, modified));
         else
             Check(documentWriter->addInclude(href.c_str(), kind, loadImmediately, nullptr, 0));
         m_includeHref = newPath;
@@ -215,57 +309,103 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
                 !found)
                 missing = true;
         }
+        const bool ownSave = !theClipContext && m_doc && m_doc->IsOwnFolderSave();
         const bool mustWrite = !m_doc || !m_doc->IsSavingIncrementally() || theClipContext || renamed ||
                                m_doc->MustRebuildSymDependCache() || m_modified || missing;
-        if (!mustWrite)
-            return true;
-
-        ContentReference loaded(this, m_refCount == 0 && (!m_content || m_delayLoad));
-        const std::string target = std::string(wadrel::names::kLibraryRoot) + href;
-        Check(file->createWriterXML(writer, true, target.c_str(), wadr::kCompressionDeflated));
-        if (!writer)
-            throw 1;
-        const wadr::CXKFixedPointPoint point{m_xformPoint.x, m_xformPoint.y};
-        const auto symbolKind = static_cast<wadr::CXKSymbolType>(kind);
-        if (version >= kFirstVersionWithTimeline2)
-            Check(writer->startDOMSymbolItem2(item, symbolKind, wadr::CKSReal(left), wadr::CKSReal(top),
-                                              wadr::CKSReal(right), wadr::CKSReal(bottom), modified,
-                                              m_hasXformPoint != 0, m_lastUniqueId, m_plyxComponent,
-                                              m_spriteSubclass, point, nullptr));
-        else
-            Check(writer->startDOMSymbolItem(item, symbolKind, wadr::CKSReal(left), wadr::CKSReal(top),
-                                             wadr::CKSReal(right), wadr::CKSReal(bottom), modified,
-                                             m_hasXformPoint != 0, m_lastUniqueId, m_plyxComponent, m_spriteSubclass,
-                                             point));
-        if (CPersistentData* data = GetPersistentData(); data && !data->WriteXKS(writer))
-            throw 1;
-        Check(writer->startProperty(static_cast<wadr::CXKSPropertyType>(kPropertySymbolTimeline)));
-        CString timelineName = m_name;
-        SketchUtilities::MakeValidFilename(timelineName, true);
-        const std::string timeline = timelineName.ToUtf8();
-        Check(writer->startDOMTimeline(timeline.c_str(), m_content ? m_content->GetCurrentFrame() : 0,
-                                       guides.c_str()));
-        bool result = m_content ? m_content->WriteXKSLayers(writer, file, mode) : true;
-        Check(writer->endDOMTimeline());
-        Check(writer->endProperty(static_cast<wadr::CXKSPropertyType>(kPropertySymbolTimeline)));
-        if (version >= kFirstVersionWithTimeline2)
-            Check(writer->endDOMSymbolItem2());
-        else
-            Check(writer->endDOMSymbolItem());
-        file->deleteXMLWriter(writer);
-        writer = nullptr;
-
-        if (!theClipContext) {
-            CString oldWithout = storedPath;
-            if (EndsWithXml(oldWithout))
-                oldWithout = oldWithout.Left(oldWithout.GetLength() - 4);
-            if (renamed && IsSafeLibraryPath(storedPath) && !PathStillUsed(m_doc, this, oldWithout)) {
-                CXksIoFile old(CXksIoFile::kXksIoDocumentFile);
-                old.Delete(storedPath.GetString(), file, 0);
+        bool result = true;
+        if (mustWrite) {
+            ContentReference loaded(this, m_refCount == 0 && (!m_content || m_delayLoad));
+            const std::string target = std::string(wadrel::names::kLibraryRoot) + href;
+            Check(file->createWriterXML(writer, true, target.c_str(), wadr::kCompressionDeflated));
+            if (!writer)
+                throw 1;
+            const wadr::CXKFixedPointPoint point{m_xformPoint.x, m_xformPoint.y};
+            const auto symbolKind = static_cast<wadr::CXKSymbolType>(kind);
+            const bool component =
+                (m_pageType == kMovieClip &&
+                 (m_propertySymbol.IsSmart() || !m_propertySymbol.m_minPlayerVersionName.IsEmpty() ||
+                  m_propertySymbol.m_minPlayerVersion != 0 || m_propertySymbol.m_minActionScriptVersion != 0)) ||
+                m_propertySymbol.HasCustomIcon();
+            std::string sourceId;
+            if (source && !source->GetFilePath().IsEmpty())
+                sourceId = source->GetID().ToString(true).ToUtf8();
+            const char* sourceIdText = sourceId.empty() ? nullptr : sourceId.c_str();
+            const wadr::CKSReal l(left), t(top), r(right), b(bottom);
+            PropertyItemTexts props;
+            if (component) {
+                m_propertySymbol.WriteXKSPropertyItem(props.atts, file);
+                if (version >= kFirstVersionWithTimeline2)
+                    Check(writer->startDOMComponentItem2(item, props.atts, symbolKind, l, t, r, b, modified,
+                                                         m_hasXformPoint != 0, m_lastUniqueId, m_plyxComponent,
+                                                         m_spriteSubclass, point, sourceIdText));
+                else
+                    Check(writer->startDOMComponentItem(item, props.atts, symbolKind, l, t, r, b, modified,
+                                                        m_hasXformPoint != 0, m_lastUniqueId, m_plyxComponent,
+                                                        m_spriteSubclass, point));
+            } else if (version >= kFirstVersionWithTimeline2) {
+                Check(writer->startDOMSymbolItem2(item, symbolKind, l, t, r, b, modified, m_hasXformPoint != 0,
+                                                  m_lastUniqueId, m_plyxComponent, m_spriteSubclass, point,
+                                                  sourceIdText));
+            } else {
+                Check(writer->startDOMSymbolItem(item, symbolKind, l, t, r, b, modified, m_hasXformPoint != 0,
+                                                 m_lastUniqueId, m_plyxComponent, m_spriteSubclass, point));
             }
-            SetSavedXksLibraryPath(newPath);
-            if (m_doc && m_doc->IsFolderFormat() && m_doc->IsOwnFolderSave())
-                m_modified = false;
+            if (CPersistentData* data = GetPersistentData(); data && !data->WriteXKS(writer))
+                throw 1;
+            Check(writer->startProperty(static_cast<wadr::CXKSPropertyType>(kPropertySymbolTimeline)));
+            CString timelineName = m_name;
+            SketchUtilities::MakeValidFilename(timelineName, true);
+            const std::string timeline = timelineName.ToUtf8();
+            Check(writer->startDOMTimeline(timeline.c_str(), m_content ? m_content->GetCurrentFrame() : 0,
+                                           guides.c_str()));
+            {
+                CurrentSymbolScope current(m_doc, this);
+                result = m_content ? m_content->WriteXKSLayers(writer, file, mode) : true;
+            }
+            Check(writer->endDOMTimeline());
+            Check(writer->endProperty(static_cast<wadr::CXKSPropertyType>(kPropertySymbolTimeline)));
+            if (component) {
+                if (!m_dataBindingXml.empty()) {
+                    const auto bindings = static_cast<wadr::CXKSPropertyType>(kPropertyComponentBindings);
+                    const std::string cdata = XKSUtilities::NormalizeCDATASection(m_dataBindingXml);
+                    Check(writer->startProperty(bindings));
+                    Check(writer->appendCDATASection(cdata.c_str(), -1));
+                    Check(writer->endProperty(bindings));
+                }
+                if (xqelt::QELTError* error = m_propertySymbol.WriteXKSChildElements(writer, file);
+                    error && error->m_severity == xqelt::kQELTSeverityError)
+                    throw error;
+                if (version >= kFirstVersionWithTimeline2)
+                    Check(writer->endDOMComponentItem2());
+                else
+                    Check(writer->endDOMComponentItem());
+            } else if (version >= kFirstVersionWithTimeline2) {
+                Check(writer->endDOMSymbolItem2());
+            } else {
+                Check(writer->endDOMSymbolItem());
+            }
+            file->deleteXMLWriter(writer);
+            writer = nullptr;
+
+            if (!theClipContext) {
+                CString oldWithout = storedPath;
+                if (EndsWithXml(oldWithout))
+                    oldWithout = oldWithout.Left(oldWithout.GetLength() - 4);
+                if (renamed && IsSafeLibraryPath(storedPath) && !PathStillUsed(m_doc, this, oldWithout)) {
+                    CXksIoFile old(CXksIoFile::kXksIoDocumentFile);
+                    old.Delete(storedPath.GetString(), file, 0);
+                }
+                SetSavedXksLibraryPath(newPath);
+                if (m_doc && m_doc->IsFolderFormat() && m_doc->IsOwnFolderSave())
+                    m_modified = false;
+            }
+        }
+        // A file this save keeps or writes is not deleted at its end.
+        if (ownSave) {
+            MediaDocument::DeleteXKSAssetsOnNextSave(m_doc, false, CString(), newPath, this);
+            const CString folder = FolderOf(newPath);
+            if (!folder.IsEmpty())
+                DeleteXKSFolderOnNextSave(m_doc, false, folder);
         }
         return result;
     } catch (...) {
@@ -277,8 +417,10 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
 
 bool CDocumentPage::ReadXKS(const char* name, unsigned currentFrame, const char* guides, bool skipCollect)
 {
-    if (name)
+    if (name) {
         m_name = CString::FromUtf8(name);
+        decrypt_encoded_filename(m_name);
+    }
     if (!m_content)
         SetContent(new CPicPage);
     if (!skipCollect) {
@@ -310,33 +452,111 @@ bool CDocumentPage::ReadXKS2()
     return true;
 }
 
-bool CDocumentPage::ReadXKSSymbol(const char* itemName, double left, double top, double right, double bottom,
-    unsigned lastModified, bool transformationPointSet, unsigned lastUniqueId, bool plyxComponent,
-    bool spriteSubclass, const SPOINT& transformationPoint)
+void CDocumentPage::ReadXKSItemAttributes(const wadr::CXKSDOMItem& item, const wadr::CKSReal& left,
+    const wadr::CKSReal& top, const wadr::CKSReal& right, const wadr::CKSReal& bottom, unsigned lastModified,
+    bool transformationPointSet, unsigned lastUniqueId, bool plyxComponent, bool spriteSubclass,
+    const wadr::CXKFixedPointPoint& transformationPoint, bool component)
 {
     if (!m_content)
         SetContent(new CPicPage);
-    if (left == 0 && top == 0 && right == 0 && bottom == 0) {
+    const double l = left.toDouble(), t = top.toDouble(), r = right.toDouble(), b = bottom.toDouble();
+    if (l == 0 && t == 0 && r == 0 && b == 0) {
         m_scale9 = 0;
     } else {
         m_scale9 = 1;
-        m_scale9Rect = SRECT{PixelsToTwips(left), PixelsToTwips(right), PixelsToTwips(top), PixelsToTwips(bottom)};
+        const SRECT grid{XKSUtilities::PixelToTwipsRounded(l), XKSUtilities::PixelToTwipsRounded(r),
+                         XKSUtilities::PixelToTwipsRounded(t), XKSUtilities::PixelToTwipsRounded(b)};
+        m_content->SetScale9Rect(grid);
+        if (!component)
+            m_scale9Rect = grid;
     }
     m_modTime = lastModified;
     m_hasXformPoint = transformationPointSet ? 1 : 0;
-    m_xformPoint = transformationPoint;
+    m_xformPoint = SPOINT{transformationPoint.m_x, transformationPoint.m_y};
     m_lastUniqueId = lastUniqueId;
     m_plyxComponent = plyxComponent;
     m_spriteSubclass = spriteSubclass;
-    if (itemName) {
-        CString path = CString::FromUtf8(itemName);
+    libxks::CXKSDOMItem library;
+    FromFolderItem(item, library);
+    if (CLibraryItemSourceInfo* source = Linkage().GetSourceInfo())
+        source->ReadXKS(library);
+    GetLinkageForXKSItem(library);
+    GetLibraryItemIdForXKSItem(library);
+    if (item.m_path) {
+        CString path = CString::FromUtf8(item.m_path);
         if (!EndsWithXml(path))
             path += u".xml";
         // A path that would leave the library folder is not kept.
         SetSavedXksLibraryPathAsHref(path.ToUtf8().c_str());
     }
+}
+
+bool CDocumentPage::ReadXKSSymbol(const wadr::CXKSDOMItem& item, const wadr::CKSReal& left,
+    const wadr::CKSReal& top, const wadr::CKSReal& right, const wadr::CKSReal& bottom, unsigned lastModified,
+    bool transformationPointSet, unsigned lastUniqueId, bool plyxComponent, bool spriteSubclass,
+    const wadr::CXKFixedPointPoint& transformationPoint)
+{
+    ReadXKSItemAttributes(item, left, top, right, bottom, lastModified, transformationPointSet, lastUniqueId,
+                          plyxComponent, spriteSubclass, transformationPoint, false);
     m_modified = false;
     return true;
+}
+
+bool CDocumentPage::ReadXKSComponent(wadr::CXKSFile* file, const wadr::CXKSDOMItem& item,
+    const wadr::CXKItemPropsAtts& atts, wadr::CXKSymbolType, const wadr::CKSReal& left, const wadr::CKSReal& top,
+    const wadr::CKSReal& right, const wadr::CKSReal& bottom, unsigned lastModified, bool transformationPointSet,
+    unsigned lastUniqueId, bool plyxComponent, bool spriteSubclass,
+    const wadr::CXKFixedPointPoint& transformationPoint)
+{
+    ReadXKSItemAttributes(item, left, top, right, bottom, lastModified, transformationPointSet, lastUniqueId,
+                          plyxComponent, spriteSubclass, transformationPoint, true);
+    m_propertySymbol.ReadXKSPropertyItem(atts, file);
+    return true;
+}
+
+void CDocumentPage::CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
+                                              std::vector<CString>* readOnlyFiles)
+{
+    const CString storedPath = GetSavedXksLibraryPath();
+    CString newPath;
+    GetXksLibraryPath(newPath);
+    if (!EndsWithXml(newPath))
+        newPath += u".xml";
+    const bool incremental = m_doc && m_doc->IsSavingIncrementally();
+    if (incremental && (storedPath.IsEmpty() || storedPath == newPath) && !m_doc->MustRebuildSymDependCache() &&
+        !m_modified)
+        return;
+    const auto* folder = reinterpret_cast<const char16_t*>(documentFolder);
+    // Only files inside the library folder are looked at.
+    if (IsSafeLibraryPath(storedPath))
+        check_for_read_only_file_in_exploded_XKS_package(folder, kXksSubFolderLibrary, storedPath.GetString(),
+                                                         readOnlyFiles);
+    m_propertySymbol.CanWriteModifiedItemToXKS(folder, readOnlyFiles);
+}
+
+void CDocumentPage::SetParentID(const TLibraryItemID& parent)
+{
+    const bool wasTrashed = GetParentID() == kTrashFolderID;
+    const bool toTrash = parent == kTrashFolderID;
+    // The symbol's file (and a component's binary files) go at the next
+    // save while it lies in the trash.
+    auto queue = [this](bool add) {
+        const CString path = m_includeHref.IsEmpty() ? GetSavedXksLibraryPath() : m_includeHref;
+        MediaDocument::DeleteXKSAssetsOnNextSave(m_doc, add, CString(), path, this);
+        if (m_pageType == kMovieClip && m_propertySymbol.IsSmart())
+            m_propertySymbol.DeleteXKSComponentAssetsOnNextSave(add ? 1 : 0, m_doc);
+    };
+    if (m_doc) {
+        if (!wasTrashed && toTrash) {
+            queue(true);
+            m_doc->DeleteSymbolFromSymDependCache(this);
+        } else {
+            m_doc->DirtySymbolReferencesFromSymDependCache(this);
+        }
+    }
+    CLibraryItem::SetParentID(parent);
+    if (m_doc && wasTrashed && !toTrash)
+        queue(false);
 }
 
 void CDocumentPage::SetToDelayLoadFromXKS(const char* href)

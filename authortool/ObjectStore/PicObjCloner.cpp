@@ -1,7 +1,11 @@
 #include "ObjectStore/PicObjCloner.h"
 
 #include "Geometry/ShapeMerge.h"
+#include "History/Undo.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 
@@ -19,6 +23,19 @@ void CopyDrawing(CPicShape* source, CPicShape* copy)
     copy->shape.changeProc = proc;
     copy->shape.changeContext = context;
 }
+
+// Undo is suspended while a detached copy is filled in.
+class NoUndo
+{
+public:
+    NoUndo() : m_saved(CUndoTransaction::theUndo) { CUndoTransaction::theUndo = nullptr; }
+    ~NoUndo() { CUndoTransaction::theUndo = m_saved; }
+    NoUndo(const NoUndo&) = delete;
+    NoUndo& operator=(const NoUndo&) = delete;
+
+private:
+    CUndoTransaction* m_saved;
+};
 
 } // namespace
 
@@ -113,6 +130,68 @@ void PicObjCloner::VisitCPicRect(CPicRect* object)
         object->GetPrimitiveFill(&fill);
         copy->SetPrimitiveFill(fill);
         copy->UpdatePrimitiveShape();
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    m_result = copy;
+}
+
+void PicObjCloner::CopyGraphicEffectInstance(GraphicEffectInstance* source, GraphicEffectInstance* copy)
+{
+    copy->SetColorEffect(source->GetColorEffect());
+    copy->SetBlendMode(source->GetBlendMode());
+    copy->SetCacheAsBitmap(source->GetCacheAsBitmap());
+    copy->Set32BitsFlag(source->Get32BitsFlag());
+    copy->SetMatteColor(source->GetMatteColor());
+    copy->SetBitmapMode(source->GetBitmapMode());
+    copy->SetVisible(source->GetVisible());
+    // Clones of the source's filters, or none.
+    copy->SetGraphicEffectList(source->GetFilters(), -1, -1, false, 0);
+}
+
+void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
+{
+    CopyPicObj(source, copy);
+    ThreeDInstanceUndoItem placement;
+    source->SaveUndoForThreeDInstance(placement);
+    placement.m_instance = copy;
+    placement.ApplyThreeDInstanceUndoItem();
+    MATRIX m;
+    source->GetMatrix(&m);
+    copy->SetMatrix(&m);
+    if (CDocumentPage* page = source->GetLibraryPage())
+        copy->Attach(page);
+    CopyGraphicEffectInstance(source, copy);
+    copy->SetDoubleClickEdit(source->GetDoubleClickEdit());
+    copy->SetFrameOffset(source->GetFrameOffset());
+    copy->SetSymMode(source->GetSymMode());
+}
+
+void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)
+{
+    m_result = nullptr;
+    NoUndo suspended;
+    auto* copy = new CPicSymbol(false);
+    try {
+        CopyPicSymbol(object, copy);
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    m_result = copy;
+}
+
+void PicObjCloner::VisitCPicBitmap(CPicBitmap* object)
+{
+    m_result = nullptr;
+    NoUndo suspended;
+    auto* copy = new CPicBitmap;
+    try {
+        CopyPicObj(object, copy);
+        MATRIX m = object->matrix;
+        copy->SetMatrix(&m);
+        copy->SetBits(object->GetHeldBits());
     } catch (...) {
         delete copy;
         throw;

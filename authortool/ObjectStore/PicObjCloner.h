@@ -9,15 +9,23 @@
 // data, script data, connections and the live-stage state are not copied.
 // The copy is detached and belongs to the caller.
 //
-// The instances of symbols, compiled clips, texts, bitmaps and videos are
-// copied by the visit operations of their own classes, which their areas
-// add to this visitor as they come.
+// Graphic symbol instances copy their 3D placement, matrix, effect record
+// (colour effect, blend mode, bitmap settings and clones of their filters),
+// frame offset and loop mode, and attach to the same symbol; bitmap
+// instances use the same bitmap item with a use of their own. Copies are
+// made with undo suspended: a detached copy records nothing. The instances
+// of movie clips, buttons, compiled clips, texts and videos are copied by
+// the visit operations of their own classes, which their areas add to this
+// visitor as they come.
 #pragma once
 
 #include "ksadocmodel/src/Visitor.h"
 
+class CPicBitmap;
 class CPicObj;
 class CPicOval;
+class CPicSymbol;
+class GraphicEffectInstance;
 class CPicRect;
 class CPicShape;
 
@@ -37,12 +45,17 @@ public:
     void VisitCPicShape(CPicShape* object) override;
     void VisitCPicRect(CPicRect* object) override;
     void VisitCPicOval(CPicOval* object) override;
+    void VisitCPicSymbol(CPicSymbol* object) override;
+    void VisitCPicBitmap(CPicBitmap* object) override;
     void VisitDefault(ksadocmodel::IAcceptVisitor* object) override;
 
     // The step every copy starts with: the floater, selected and locked
     // bits (the secondary lock with them), the object bits, a set
     // transformation point, then a clone of each child appended in order.
     void CopyPicObj(CPicObj* source, CPicObj* copy);
+    void CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy);
+    // Every setting of the effect record, filters as clones.
+    static void CopyGraphicEffectInstance(GraphicEffectInstance* source, GraphicEffectInstance* copy);
 
 protected:
     CPicObj* m_result = nullptr;

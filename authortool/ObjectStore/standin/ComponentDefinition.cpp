@@ -1,8 +1,18 @@
 #include "ObjectStore/standin/ComponentDefinition.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/standin/MediaDocument.h"
+#include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "Utility/FileOperations.h"
+#include "XKS/WadrelClient.h"
+#include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
+#include "wadrel/QELTError.h"
 
 namespace {
 
@@ -58,6 +68,9 @@ void CSmartClipMovie::Serialize(CArchive& ar)
 void CUserProps::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
+        // Parameters read from a document folder have no binary form here.
+        if (!m_xksParametersXml.empty())
+            AfxThrowArchiveException(3, nullptr);
         const uint8_t schema = CKsaVersion::SchemaForStore(kUserPropsSchemas, ar);
         ar << schema << int32_t{0};
         if (schema >= 2)
@@ -107,8 +120,14 @@ void CPropertySymbol::Serialize(CArchive& ar)
             text(schema, m_minPlayerVersionName);
             ar << m_minPlayerVersion << m_minActionScriptVersion;
         }
-        if (schema >= 8)
-            m_linkedLivePreviewMovie.Serialize(ar);
+        if (schema >= 8) {
+            if (m_persistLinkedLivePreview) {
+                m_linkedLivePreviewMovie.Serialize(ar);
+            } else {
+                CSmartClipMovie empty;
+                empty.Serialize(ar);
+            }
+        }
         return;
     }
     uint8_t schema = 0;
@@ -155,4 +174,226 @@ void CPropertySymbol::Serialize(CArchive& ar)
     }
     if (schema >= 8)
         m_linkedLivePreviewMovie.Serialize(ar);
+    m_persistLinkedLivePreview = true;
+}
+
+// ----- Document folder -----------------------------------------------------
+
+namespace {
+
+char* NewUtf8(const CString& text)
+{
+    const std::string utf8 = text.ToUtf8();
+    char* copy = new char[utf8.size() + 1];
+    std::memcpy(copy, utf8.c_str(), utf8.size() + 1);
+    return copy;
+}
+
+char* NewUtf8OrNull(const CString& text)
+{
+    return text.IsEmpty() ? nullptr : NewUtf8(text);
+}
+
+bool IsWebAddress(const CString& name)
+{
+    CString lower = name;
+    lower.MakeLower();
+    return lower.Find(u"http://") == 0 || lower.Find(u"https://") == 0;
+}
+
+} // namespace
+
+bool CSmartClipMovie::SwfExists() const
+{
+    return !m_bytes.empty() || (!m_fileName.IsEmpty() && SketchUtilities::FileExists(m_fileName));
+}
+
+bool CSmartClipMovie::WriteXKSInternalClip(wadr::CXKSFile* file, char*& name)
+{
+    if (m_bytes.empty())
+        return false;
+    if (m_binName.IsEmpty())
+        XKSUtilities::GetUniqueBinFilename(m_binName, CString(u"swf"));
+    name = NewUtf8(m_binName);
+    try {
+        return XKSUtilities::WriteBinaryToXKSPackage(file, m_binName, m_bytes.data(), m_bytes.size());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CSmartClipMovie::ReadXKSInternalClip(wadr::CXKSFile* file, const char* name)
+{
+    if (!name)
+        return false;
+    m_binName = CString::FromUtf8(name);
+    std::vector<uint8_t> bytes = m_bytes;
+    if (!XKSUtilities::ReadBinaryFromXKSPackage(file, m_binName, bytes))
+        return false;
+    m_bytes = std::move(bytes);
+    return true;
+}
+
+bool CSmartClipMovie::WriteXKSExternalClip(char*& name) const
+{
+    name = NewUtf8OrNull(m_fileName);
+    return name != nullptr;
+}
+
+bool CSmartClipMovie::ReadXKSExternalClip(const char* name)
+{
+    if (name) {
+        m_fileName = CString::FromUtf8(name);
+        if (IsWebAddress(m_fileName))
+            m_fileName.Empty();
+    }
+    return !m_fileName.IsEmpty();
+}
+
+bool CPropertySymbol::IsSmart() const
+{
+    return !m_userProps.m_xksParametersXml.empty() || !m_xmlProps.IsEmpty() || (m_visibleAsComponent & 0xFF) != 0 ||
+           m_customUIMovie.SwfExists() || m_livePreviewMovie.SwfExists() || m_linkedLivePreviewMovie.SwfExists();
+}
+
+void CPropertySymbol::WriteXKSPropertyItem(wadr::CXKItemPropsAtts& atts, wadr::CXKSFile* file)
+{
+    if (m_customIconID >= 36)
+        m_customIconID = 0;
+    atts.m_flag1 = m_visibleAsComponent != 0;
+    atts.m_text1 = NewUtf8OrNull(m_componentToolTip);
+    atts.m_value1 = m_customIconID;
+    if (m_displayOption >= 0 && m_displayOption <= 2)
+        atts.m_value2 = m_displayOption;
+    atts.m_text2 = NewUtf8OrNull(m_actionScriptClass);
+    // External path first, then the embedded file, movie by movie.
+    auto movie = [file](CSmartClipMovie& m, const char*& embedded, const char*& external) {
+        char* name = nullptr;
+        if (m.WriteXKSExternalClip(name))
+            external = name;
+        name = nullptr;
+        if (m.WriteXKSInternalClip(file, name))
+            embedded = name;
+        else
+            delete[] name;
+    };
+    movie(m_compiledClipMovie, atts.m_text3, atts.m_text4);
+    movie(m_livePreviewMovie, atts.m_text5, atts.m_text6);
+    movie(m_customUIMovie, atts.m_text9, atts.m_text10);
+    atts.m_flag2 = m_persistLinkedLivePreview;
+    movie(m_linkedLivePreviewMovie, atts.m_text7, atts.m_text8);
+    atts.m_text11 = NewUtf8OrNull(m_auxiliaryText);
+    atts.m_value3 = m_editFrame;
+    atts.m_text12 = NewUtf8OrNull(m_minPlayerVersionName);
+    atts.m_value4 = m_minPlayerVersion;
+    atts.m_value5 = m_minActionScriptVersion;
+    atts.m_flag3 = m_parametersLocked != 0;
+    atts.m_flag4 = m_userProps.m_listFlag != 0;
+}
+
+void CPropertySymbol::FreeXKSPropertyItem(wadr::CXKItemPropsAtts& atts)
+{
+    for (const char** text : {&atts.m_text1, &atts.m_text2, &atts.m_text3, &atts.m_text4, &atts.m_text5,
+                              &atts.m_text6, &atts.m_text7, &atts.m_text8, &atts.m_text9, &atts.m_text10,
+                              &atts.m_text11, &atts.m_text12}) {
+        delete[] *text;
+        *text = nullptr;
+    }
+}
+
+void CPropertySymbol::ReadXKSPropertyItem(const wadr::CXKItemPropsAtts& atts, wadr::CXKSFile* file)
+{
+    m_visibleAsComponent = atts.m_flag1 ? 1 : 0;
+    if (atts.m_text1)
+        m_componentToolTip = CString::FromUtf8(atts.m_text1);
+    m_customIconID = atts.m_value1 >= 0 && atts.m_value1 < 36 ? atts.m_value1 : 0;
+    if (atts.m_value2 >= 0 && atts.m_value2 <= 2)
+        m_displayOption = atts.m_value2;
+    m_actionScriptClass = atts.m_text2 ? CString::FromUtf8(atts.m_text2) : CString();
+    auto movie = [file](CSmartClipMovie& m, const char* embedded, const char* external) {
+        if (external)
+            m.ReadXKSExternalClip(external);
+        if (embedded)
+            m.ReadXKSInternalClip(file, embedded);
+    };
+    movie(m_compiledClipMovie, atts.m_text3, atts.m_text4);
+    movie(m_livePreviewMovie, atts.m_text5, atts.m_text6);
+    movie(m_customUIMovie, atts.m_text9, atts.m_text10);
+    m_persistLinkedLivePreview = true;
+    movie(m_linkedLivePreviewMovie, atts.m_text7, atts.m_text8);
+    if (atts.m_text11)
+        m_auxiliaryText = CString::FromUtf8(atts.m_text11);
+    m_editFrame = atts.m_value3;
+    if (atts.m_text12)
+        m_minPlayerVersionName = CString::FromUtf8(atts.m_text12);
+    m_minPlayerVersion = atts.m_value4;
+    m_minActionScriptVersion = atts.m_value5;
+    m_parametersLocked = atts.m_flag3 ? 1 : 0;
+    m_userProps.m_listFlag = atts.m_flag4 ? 1 : 0;
+}
+
+xqelt::QELTError* CPropertySymbol::WriteXKSChildElements(wadr::IXKSHandler* handler, wadr::CXKSFile*)
+{
+    xqelt::QELTError* last = nullptr;
+    // True when the answer ends the writing.
+    auto call = [&last](xqelt::QELTError* result) {
+        last = result;
+        return xqelt::PrintWriterResult(result);
+    };
+    auto cdata = [&](int property, const std::string& text) {
+        const auto type = static_cast<wadr::CXKSPropertyType>(property);
+        const std::string normal = XKSUtilities::NormalizeCDATASection(text);
+        return call(handler->startProperty(type)) || call(handler->appendCDATASection(normal.c_str(), -1)) ||
+               call(handler->endProperty(type));
+    };
+    if (!m_userProps.m_xksParametersXml.empty() && cdata(27, m_userProps.m_xksParametersXml))
+        return last;
+    if (!m_tasks.empty()) {
+        const auto type = static_cast<wadr::CXKSPropertyType>(38);
+        if (call(handler->startProperty(type)))
+            return last;
+        for (const auto& [first, second] : m_tasks) {
+            const std::string a = first.ToUtf8();
+            const std::string b = second.ToUtf8();
+            if (call(handler->addTask(a.c_str(), b.c_str())))
+                return last;
+        }
+        if (call(handler->endProperty(type)))
+            return last;
+    }
+    if (!m_xmlProps.IsEmpty() && cdata(49, m_xmlProps.ToUtf8()))
+        return last;
+    return last;
+}
+
+void CPropertySymbol::ReadXKSChildElements(wadr::CXKSFile*, const std::vector<std::pair<CString, CString>>& tasks,
+                                           const std::string& parametersXML, const std::string& definitionXML,
+                                           const CString& iconAssetName)
+{
+    if (!parametersXML.empty())
+        m_userProps.m_xksParametersXml = parametersXML;
+    if (!definitionXML.empty())
+        m_xmlProps = CString::FromUtf8(definitionXML);
+    m_tasks.insert(m_tasks.end(), tasks.begin(), tasks.end());
+    if (!iconAssetName.IsEmpty())
+        m_iconAssetName = iconAssetName;
+}
+
+void CPropertySymbol::DeleteXKSComponentAssetsOnNextSave(signed char flag, CSketchDoc* doc) const
+{
+    for (const CString* name : {&m_iconAssetName, &m_compiledClipMovie.m_binName, &m_livePreviewMovie.m_binName,
+                                &m_customUIMovie.m_binName, &m_linkedLivePreviewMovie.m_binName}) {
+        if (!name->IsEmpty())
+            MediaDocument::DeleteXKSAssetsOnNextSave(doc, flag != 0, *name, CString(), nullptr);
+    }
+}
+
+void CPropertySymbol::CanWriteModifiedItemToXKS(const char16_t* folder, std::vector<CString>* readOnlyFiles) const
+{
+    for (const CString* name : {&m_iconAssetName, &m_compiledClipMovie.m_binName, &m_livePreviewMovie.m_binName,
+                                &m_customUIMovie.m_binName, &m_linkedLivePreviewMovie.m_binName}) {
+        if (!name->IsEmpty())
+            check_for_read_only_file_in_exploded_XKS_package(folder, kXksSubFolderBin, name->GetString(),
+                                                             readOnlyFiles);
+    }
 }

@@ -7,16 +7,28 @@
 // Parameter lists are kept only when empty and icons not at all: their
 // records belong to the component subsystem's value and media readers, and
 // a record holding them is refused with the archive exception of cause 3
-// rather than misread.
+// rather than misread. In the document folder the parameter XML is kept as
+// read and written back; such a list cannot be stored in a binary record
+// (archive exception of cause 3 on storing) until the parameters exist.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "mivrel/String.h"
 
 class CArchive;
+class CSketchDoc;
+namespace wadr {
+class CXKSFile;
+class CXKItemPropsAtts;
+class IXKSHandler;
+}
+namespace xqelt {
+class QELTError;
+}
 
 // An embedded or external movie: schema u8; from schema 1 the file name
 // (multibyte below 3, UTF-16 from 3), the byte count u32 and the bytes;
@@ -25,10 +37,26 @@ class CSmartClipMovie
 {
 public:
     void Serialize(CArchive& ar);
-    bool operator==(const CSmartClipMovie&) const = default;
+    bool operator==(const CSmartClipMovie& other) const
+    {
+        return m_fileName == other.m_fileName && m_bytes == other.m_bytes;
+    }
+
+    // Embedded bytes, or an external file that exists.
+    bool SwfExists() const;
+    // The bytes as a binary file of the document, under the movie's bin
+    // name (made on the first write and kept); `name` receives a new UTF-8
+    // copy of it (delete[]). False without bytes or when the write fails.
+    bool WriteXKSInternalClip(wadr::CXKSFile* file, char*& name);
+    bool ReadXKSInternalClip(wadr::CXKSFile* file, const char* name);
+    // The external file name: `name` null or a new UTF-8 copy (delete[]).
+    bool WriteXKSExternalClip(char*& name) const;
+    bool ReadXKSExternalClip(const char* name);
 
     CString m_fileName;
     std::vector<uint8_t> m_bytes;
+    // The name of the bytes' file in a document folder; not copied.
+    CString m_binName;
 };
 
 // A parameter list: schema u8, count i32, the parameters, from schema 2 the
@@ -40,6 +68,8 @@ public:
     bool operator==(const CUserProps&) const = default;
 
     int32_t m_listFlag = 1;
+    // The parameter XML of a document folder, kept as read (UTF-8).
+    std::string m_xksParametersXml;
 };
 
 // The definition record: schema u8; visible i32; tooltip; icon id i32;
@@ -53,6 +83,32 @@ class CPropertySymbol
 public:
     void Serialize(CArchive& ar);
     bool operator==(const CPropertySymbol&) const = default;
+
+    // The symbol counts as a component: parameters, definition XML, shown
+    // as a component, or a custom UI or live preview movie that exists.
+    bool IsSmart() const;
+    // A custom icon bitmap with the icon ID 0; the stand-in keeps no icon.
+    bool HasCustomIcon() const { return false; }
+    int GetEditFrame() const { return m_editFrame; }
+    void SetEditFrame(int frame) { m_editFrame = frame; }
+
+    // The attributes of the symbol item in a document folder. The texts put
+    // into the record are new UTF-8 copies that FreeXKSPropertyItem frees.
+    void WriteXKSPropertyItem(wadr::CXKItemPropsAtts& atts, wadr::CXKSFile* file);
+    static void FreeXKSPropertyItem(wadr::CXKItemPropsAtts& atts);
+    void ReadXKSPropertyItem(const wadr::CXKItemPropsAtts& atts, wadr::CXKSFile* file);
+    // The child elements: parameters (27), tasks (38), definition XML (49).
+    // Null, or the record of the last writer call; an error (level 3)
+    // abandons the rest.
+    xqelt::QELTError* WriteXKSChildElements(wadr::IXKSHandler* handler, wadr::CXKSFile* file);
+    // What the document reader collected from the child elements.
+    void ReadXKSChildElements(wadr::CXKSFile* file, const std::vector<std::pair<CString, CString>>& tasks,
+                              const std::string& parametersXML, const std::string& definitionXML,
+                              const CString& iconAssetName);
+    // The binary files of the definition in a document folder: queued for
+    // deletion at the next save (or withdrawn), and checked for read-only.
+    void DeleteXKSComponentAssetsOnNextSave(signed char flag, CSketchDoc* doc) const;
+    void CanWriteModifiedItemToXKS(const char16_t* folder, std::vector<CString>* readOnlyFiles) const;
 
     int32_t m_visibleAsComponent = 0;
     CString m_componentToolTip;
@@ -72,4 +128,8 @@ public:
     int32_t m_minPlayerVersion = 0;
     int32_t m_minActionScriptVersion = 0;
     CSmartClipMovie m_linkedLivePreviewMovie;
+    // Written with the definition; true after any read.
+    bool m_persistLinkedLivePreview = true;
+    // The icon's binary file in a document folder.
+    CString m_iconAssetName;
 };

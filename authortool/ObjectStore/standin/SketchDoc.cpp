@@ -9,6 +9,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/Undo.h"
+#include "Utility/FileOperations.h"
 
 IMPLEMENT_DYNAMIC(CDocument, CObject)
 IMPLEMENT_DYNAMIC(CSketchDoc, CDocument)
@@ -103,4 +104,28 @@ CMediaSound* CSketchDoc::FindSound(uint16_t id) const
         if (sound->GetMediaID() == id)
             return sound;
     return nullptr;
+}
+
+void check_for_read_only_file_in_exploded_XKS_package(const char16_t* folder, int type, const char16_t* itemPath,
+                                                      std::vector<CString>* locked)
+{
+    if (!itemPath || !*itemPath || !locked)
+        return;
+    CString path(folder ? folder : u"");
+    switch (type) {
+    case kXksSubFolderBin:
+        path += u"BIN/";
+        break;
+    case kXksSubFolderLibrary:
+        path += u"LIBRARY/";
+        break;
+    case kXksSubFolderMetaInf:
+        path += u"META-INF/";
+        break;
+    default:
+        break;
+    }
+    path += itemPath;
+    if (SketchUtilities::FileExists(path) && SketchUtilities::IsFileLocked(path))
+        locked->push_back(path);
 }

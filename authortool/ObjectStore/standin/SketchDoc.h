@@ -99,6 +99,25 @@ public:
             m_symDepend.push_back(item);
     }
     const std::vector<CLibraryItem*>& GetSymDependCache() const { return m_symDepend; }
+    // The symbol whose timeline is being written (null otherwise).
+    void SetCurrentDocPageForSymDependCache(CLibraryItem* item) { m_symDependCurrent = item; }
+    CLibraryItem* GetCurrentDocPageForSymDependCache() const { return m_symDependCurrent; }
+    // The symbols that refer to `item` must be written again at the next
+    // save; the stand-in records the items it is told about, in order.
+    bool DirtySymbolReferencesFromSymDependCache(CLibraryItem* item)
+    {
+        m_symDependDirtied.push_back(item);
+        return true;
+    }
+    // The item leaves the cache (moved into the trash).
+    bool DeleteSymbolFromSymDependCache(CLibraryItem* item)
+    {
+        std::erase(m_symDepend, item);
+        m_symDependDeleted.push_back(item);
+        return true;
+    }
+    const std::vector<CLibraryItem*>& GetSymDependDirtied() const { return m_symDependDirtied; }
+    const std::vector<CLibraryItem*>& GetSymDependDeleted() const { return m_symDependDeleted; }
 
     // The document's sound items by media id (the media model's look-up);
     // null for an id no sound has. Not owned.
@@ -212,6 +231,9 @@ private:
     bool m_transactionEnded = false;
     int m_invisibleLayer = 1;
     std::vector<CLibraryItem*> m_symDepend;
+    CLibraryItem* m_symDependCurrent = nullptr;
+    std::vector<CLibraryItem*> m_symDependDirtied;
+    std::vector<CLibraryItem*> m_symDependDeleted;
     orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
     std::vector<CMediaSound*> m_sounds;
     CPersistentData* m_persistentData = nullptr;
@@ -227,3 +249,12 @@ public:
 private:
     int m_breakpointCount = 0;
 };
+
+// The library sub-folders of a document folder.
+enum eXksSubFolderType { kXksSubFolderBin = 1, kXksSubFolderLibrary = 2, kXksSubFolderMetaInf = 3 };
+
+// Appends to `locked` the file `itemPath` of the document folder `folder`
+// (in the sub-folder of `type`) when it exists and is read-only. `folder`
+// ends with a path divider.
+void check_for_read_only_file_in_exploded_XKS_package(const char16_t* folder, int type, const char16_t* itemPath,
+                                                      std::vector<CString>* locked);

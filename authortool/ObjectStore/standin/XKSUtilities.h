@@ -10,6 +10,7 @@
 #include <vector>
 
 class CSketchDoc;
+class CString;
 struct SHAPE_FILL;
 struct SHAPE_LINE;
 namespace wadr {
@@ -42,6 +43,10 @@ inline int32_t PixelToTwipsRounded(double pixels)
 }
 
 } // namespace XKSUtilities
+
+// Decodes the "&#" followed by two or three decimal digits that the writer
+// puts in file names for characters a file name cannot hold.
+void decrypt_encoded_filename(CString& name);
 
 // What the folder reader and writer tell the objects while they run (the
 // reading handler of the folder binding).
@@ -123,6 +128,17 @@ inline std::string NormalizeCDATASection(const std::string& text)
         from = at + 3;
     }
 }
+
+// A new file name for the document's binary files: the tick count and the
+// time in seconds, each modulo 36^5 in base 36, a counter when the same
+// root comes twice, then "." and the extension unless it is empty.
+void GetUniqueBinFilename(CString& name, const CString& extension);
+// Writes the bytes as the binary file `name` of the document; false with
+// no bytes or when the file cannot be written whole.
+bool WriteBinaryToXKSPackage(wadr::CXKSFile* file, const CString& name, const void* bytes, size_t length);
+// Reads the binary file `name` of the document into `bytes`; true and the
+// bytes unchanged when there is no such file, false when it cannot be read.
+bool ReadBinaryFromXKSPackage(wadr::CXKSFile* file, const CString& name, std::vector<uint8_t>& bytes);
 
 inline bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const std::string& name, const std::string& text)
 {

@@ -6,8 +6,19 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/standin/MediaDocument.h"
 #include "ObjectStore/standin/SketchDoc.h"
+#include "ObjectStore/standin/XKSUtilities.h"
 #include "XKS/MemContainer.h"
+#include "XKS/XKSRecordAliases.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSIOFile.h"
 #include "XKSRecorder.h"
@@ -56,6 +67,18 @@ protected:
     {
         wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
         CPicObj::FreeLostList(true);
+        ForgetMediaDocument(&doc);
+    }
+
+    static wadr::CXKSDOMItem Item(const char* path)
+    {
+        wadr::CXKSDOMItem item;
+        item.m_path = path;
+        return item;
+    }
+    const std::vector<CMediaDocumentState::QueuedAsset>& Queued()
+    {
+        return GetMediaDocumentState(&doc)->assetsToDelete;
     }
 
     CDocumentPage* AddSymbol(const char16_t* name)
@@ -131,7 +154,7 @@ TEST_F(DocumentPageXKSTest, PathsOutsideTheLibraryFolderAreRefused)
 {
     CDocumentPage* symbol = AddSymbol(u"Ok");
     // A stored path read from a hostile document is not kept.
-    ASSERT_TRUE(symbol->ReadXKSSymbol("../../outside", 0, 0, 0, 0, 0, false, 0, false, false, SPOINT{0, 0}));
+    ASSERT_TRUE(symbol->ReadXKSSymbol(Item("../../outside"), 0, 0, 0, 0, 0, false, 0, false, false, {}));
     EXPECT_TRUE(symbol->GetSavedXksLibraryPath().IsEmpty());
     symbol->SetIncludeHrefUTF8("/etc/passwd");
     EXPECT_TRUE(symbol->GetIncludeHref().IsEmpty());
@@ -143,7 +166,7 @@ TEST_F(DocumentPageXKSTest, PathsOutsideTheLibraryFolderAreRefused)
 TEST_F(DocumentPageXKSTest, ScaleNineGridsReadInPixels)
 {
     CDocumentPage* symbol = AddSymbol(u"Grid");
-    ASSERT_TRUE(symbol->ReadXKSSymbol("Grid", 10.5, 20, 110.5, 120, 7, true, 3, false, true, SPOINT{5, 6}));
+    ASSERT_TRUE(symbol->ReadXKSSymbol(Item("Grid"), 10.5, 20, 110.5, 120, 7, true, 3, false, true, {5, 6}));
     SRECT grid;
     symbol->GetScale9Rect(grid);
     EXPECT_TRUE(symbol->GetScale9());
@@ -151,10 +174,27 @@ TEST_F(DocumentPageXKSTest, ScaleNineGridsReadInPixels)
     EXPECT_EQ(grid.ymin, 400);
     EXPECT_EQ(grid.xmax, 2210);
     EXPECT_EQ(grid.ymax, 2400);
+    // The content's guides mark the same grid.
+    SRECT guides;
+    ASSERT_TRUE(symbol->GetContent()->GetScale9Rect(guides));
+    EXPECT_EQ(guides.xmin, 210);
+    EXPECT_EQ(guides.ymax, 2400);
     EXPECT_EQ(symbol->GetSavedXksLibraryPath(), CString(u"Grid.xml"));
     EXPECT_TRUE(symbol->IsSpriteSubclass());
-    ASSERT_TRUE(symbol->ReadXKSSymbol("Grid.xml", 0, 0, 0, 0, 7, false, 3, false, false, SPOINT{0, 0}));
+    EXPECT_EQ(symbol->GetXformPoint().x, 5);
+    ASSERT_TRUE(symbol->ReadXKSSymbol(Item("Grid.xml"), 0, 0, 0, 0, 7, false, 3, false, false, {}));
     EXPECT_FALSE(symbol->GetScale9());
+
+    // A component's grid goes to its content only.
+    CDocumentPage* component = AddSymbol(u"Widget");
+    component->SetModified(true);
+    ASSERT_TRUE(component->ReadXKSComponent(file, Item("Widget"), wadr::CXFItemPropsAtts(), wadr::CXFSymbolType(2),
+                                            1, 2, 3, 4, 7, false, 0, false, false, {}));
+    component->GetScale9Rect(grid);
+    EXPECT_EQ(grid.xmin, rectEmptyValue);
+    ASSERT_TRUE(component->GetContent()->GetScale9Rect(guides));
+    EXPECT_EQ(guides.xmax, 60);
+    EXPECT_TRUE(component->IsModified());
 }
 
 TEST_F(DocumentPageXKSTest, SceneDataBindingsByVersion)
@@ -177,8 +217,233 @@ TEST_F(DocumentPageXKSTest, SceneDataBindingsByVersion)
             EXPECT_NE(std::find(main.calls.begin(), main.calls.end(), "prototype sceneDataBindingXML"),
                       main.calls.end());
         } else {
-            EXPECT_EQ(main.calls.front(), "timeline2 Scene 1 0 P 1 5.xml");
+            // The bindings' file got a name of its own at the first save.
+            const std::string name = scene.GetDataBindingFile().ToUtf8();
+            EXPECT_EQ(main.calls.front(), "timeline2 Scene 1 0 " + name);
+            EXPECT_EQ(name.substr(name.size() - 4), ".xml");
+            std::vector<uint8_t> bytes;
+            ASSERT_TRUE(XKSUtilities::ReadBinaryFromXKSPackage(file, scene.GetDataBindingFile(), bytes));
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "<bindings/>");
         }
+    }
+}
+
+// Reads a symbol file back into a page: the item's attributes, the
+// component's child elements and the component's data bindings.
+class SymbolFileReader : public xkstest::XKSRecorder
+{
+public:
+    SymbolFileReader(CDocumentPage* page, wadr::CXKSFile* file) : page(page), file(file) {}
+
+    wadr::QELTErrorPtr startDOMComponentItem2(const wadr::CXKSDOMItem& item, const wadr::CXKItemPropsAtts& atts,
+        wadr::CXKSymbolType kind, const wadr::CKSReal& l, const wadr::CKSReal& t, const wadr::CKSReal& r,
+        const wadr::CKSReal& b, unsigned modified, bool pointSet, unsigned lastId, bool plyx, bool sprite,
+        const wadr::CXKFixedPointPoint& point, wadr::CStr) override
+    {
+        calls.push_back("component2");
+        page->ReadXKSComponent(file, item, atts, kind, l, t, r, b, modified, pointSet, lastId, plyx, sprite, point);
+        return nullptr;
+    }
+    wadr::QELTErrorPtr startDOMComponentItem(const wadr::CXKSDOMItem& item, const wadr::CXKItemPropsAtts& atts,
+        wadr::CXKSymbolType kind, const wadr::CKSReal& l, const wadr::CKSReal& t, const wadr::CKSReal& r,
+        const wadr::CKSReal& b, unsigned modified, bool pointSet, unsigned lastId, bool plyx, bool sprite,
+        const wadr::CXKFixedPointPoint& point) override
+    {
+        calls.push_back("component");
+        page->ReadXKSComponent(file, item, atts, kind, l, t, r, b, modified, pointSet, lastId, plyx, sprite, point);
+        return nullptr;
+    }
+    wadr::QELTErrorPtr startDOMSymbolItem2(const wadr::CXKSDOMItem& item, wadr::CXKSymbolType,
+        const wadr::CKSReal& l, const wadr::CKSReal& t, const wadr::CKSReal& r, const wadr::CKSReal& b,
+        unsigned modified, bool pointSet, unsigned lastId, bool plyx, bool sprite,
+        const wadr::CXKFixedPointPoint& point, wadr::CStr) override
+    {
+        calls.push_back("symbol2");
+        page->ReadXKSSymbol(item, l, t, r, b, modified, pointSet, lastId, plyx, sprite, point);
+        return nullptr;
+    }
+    wadr::QELTErrorPtr startProperty(wadr::CXKSPropertyType p) override
+    {
+        property = int{p};
+        return nullptr;
+    }
+    wadr::QELTErrorPtr appendCDATASection(wadr::CStr text, int) override
+    {
+        cdata[property] += text;
+        return nullptr;
+    }
+    wadr::QELTErrorPtr addTask(wadr::CStr a, wadr::CStr b) override
+    {
+        tasks.emplace_back(CString::FromUtf8(a), CString::FromUtf8(b));
+        return nullptr;
+    }
+    wadr::QELTErrorPtr endDOMComponentItem2() override { return EndComponent(); }
+    wadr::QELTErrorPtr endDOMComponentItem() override { return EndComponent(); }
+
+    wadr::QELTErrorPtr EndComponent()
+    {
+        page->GetPropertySymbol().ReadXKSChildElements(file, tasks, cdata[27], cdata[49], CString());
+        return nullptr;
+    }
+
+    CDocumentPage* page;
+    wadr::CXKSFile* file;
+    int property = 0;
+    std::map<int, std::string> cdata;
+    std::vector<std::pair<CString, CString>> tasks;
+};
+
+TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
+{
+    CDocumentPage* symbol = AddSymbol(u"Kit");
+    symbol->SetSymbolType(CDocumentPage::kMovieClip);
+    CPropertySymbol& def = symbol->GetPropertySymbol();
+    def.m_componentToolTip = u"Tip";
+    def.m_customIconID = 40;
+    def.m_displayOption = 1;
+    def.m_actionScriptClass = u"kit.Kit";
+    def.m_xmlProps = u"<componentPackage/>";
+    def.m_tasks = {{u"Edit", u"edit.jsfl"}};
+    def.m_livePreviewMovie.m_bytes = {1, 2, 3};
+    def.m_compiledClipMovie.m_fileName = u"clip.swf";
+    def.m_minPlayerVersion = 9;
+    def.m_editFrame = 2;
+    def.m_parametersLocked = 1;
+    def.m_userProps.m_xksParametersXml = "<parameters/>";
+    symbol->SetDataBindingXML("<bindings/>");
+
+    for (int version : {11, 130}) {
+        SCOPED_TRACE(version);
+        doc.SetKsaVersionForSaveAs(version);
+        MainFileRecorder main;
+        ASSERT_TRUE(symbol->WriteXKSSymbol(&main, file, 0));
+        // An icon number beyond the built-in icons is written as none.
+        EXPECT_EQ(def.m_customIconID, 0);
+
+        CDocumentPage read(&doc);
+        SymbolFileReader reader(&read, file);
+        ASSERT_EQ(file->parseXMLFile(&reader, "LIBRARY/Kit.xml"), nullptr);
+        EXPECT_EQ(reader.calls.front(), version >= 115 ? "component2" : "component");
+        EXPECT_EQ(read.GetPropertySymbol(), def);
+        EXPECT_EQ(read.GetPropertySymbol().m_livePreviewMovie.m_bytes, (std::vector<uint8_t>{1, 2, 3}));
+        EXPECT_EQ(reader.cdata[8], "<bindings/>");
+        EXPECT_EQ(read.GetSavedXksLibraryPath(), CString(u"Kit.xml"));
+        symbol->SetModified(true);
+    }
+    // The embedded movie keeps its file name from one save to the next.
+    const CString bin = def.m_livePreviewMovie.m_binName;
+    EXPECT_TRUE(bin.Right(4) == CString(u".swf"));
+    MainFileRecorder main;
+    ASSERT_TRUE(symbol->WriteXKSSymbol(&main, file, 0));
+    EXPECT_EQ(def.m_livePreviewMovie.m_binName, bin);
+
+    // A movie clip without a definition is a plain symbol.
+    CDocumentPage* plain = AddSymbol(u"Plain");
+    plain->SetSymbolType(CDocumentPage::kMovieClip);
+    ASSERT_TRUE(plain->WriteXKSSymbol(&main, file, 0));
+    CDocumentPage read(&doc);
+    SymbolFileReader reader(&read, file);
+    ASSERT_EQ(file->parseXMLFile(&reader, "LIBRARY/Plain.xml"), nullptr);
+    EXPECT_EQ(reader.calls.front(), "symbol2");
+}
+
+// An object that notes which symbol the document's dependency cache has as
+// the current one while it is written.
+class CurrentSymbolProbe : public CPicObj
+{
+public:
+    explicit CurrentSymbolProbe(CSketchDoc* doc) : CPicObj(false), doc(doc) {}
+    void WriteXKS(wadr::IXKSHandler*, wadr::CXKSFile*, int) override
+    {
+        seen = doc->GetCurrentDocPageForSymDependCache();
+    }
+    CSketchDoc* doc;
+    CLibraryItem* seen = nullptr;
+};
+
+TEST_F(DocumentPageXKSTest, SymbolFilesAreKeptFromDeletionAndTellTheDependencyCache)
+{
+    CDocumentPage* symbol = AddSymbol(u"Star");
+    auto* probe = new CurrentSymbolProbe(&doc);
+    static_cast<CPicLayer*>(symbol->GetContent()->GetFirstChild())->FindFrame(0)->AddChild(probe, CPicObj::kLast);
+    MainFileRecorder main;
+    ASSERT_TRUE(symbol->WriteXKSSymbol(&main, file, 0));
+    EXPECT_EQ(probe->seen, symbol);
+    EXPECT_EQ(doc.GetCurrentDocPageForSymDependCache(), nullptr);
+
+    // Into the trash: the file is queued and the symbol leaves the cache;
+    // out again: the deletion is withdrawn.
+    symbol->SetParentID(kTrashFolderID);
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(Queued()[0].itemPath, CString(u"Star.xml"));
+    EXPECT_EQ(doc.GetSymDependDeleted(), std::vector<CLibraryItem*>{symbol});
+    symbol->SetParentID(kNoParentID);
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(doc.GetSymDependDirtied(), std::vector<CLibraryItem*>{symbol});
+
+    // A save that keeps the file (unchanged) withdraws a queued deletion too,
+    // unless it is not the document's own save.
+    symbol->SetParentID(kTrashFolderID);
+    doc.SetOwnFolderSave(false);
+    ASSERT_TRUE(symbol->WriteXKSSymbol(&main, file, 0));
+    EXPECT_EQ(Queued().size(), 1u);
+    doc.SetOwnFolderSave(true);
+    ASSERT_TRUE(symbol->WriteXKSSymbol(&main, file, 0));
+    EXPECT_TRUE(Queued().empty());
+
+    // Renaming marks the symbols that refer to this one.
+    symbol->SetLabel(u"Sun");
+    EXPECT_EQ(doc.GetSymDependDirtied().size(), 2u);
+}
+
+TEST_F(DocumentPageXKSTest, ReadOnlyFilesASaveWouldWriteAreListed)
+{
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("kesto_readonly_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "LIBRARY");
+    std::filesystem::create_directories(root / "BIN");
+    for (const auto& name : {root / "LIBRARY" / "Star.xml", root / "BIN" / "preview.swf"}) {
+        std::ofstream(name) << "x";
+        ::chmod(name.c_str(), 0444);
+    }
+    const std::u16string folder = CString::FromUtf8(root.string() + "/").GetString();
+    auto folderText = reinterpret_cast<const unsigned short*>(folder.c_str());
+
+    CDocumentPage* symbol = AddSymbol(u"Star");
+    symbol->SetSavedXksLibraryPath(CString(u"Star.xml"));
+    symbol->SetModified(false);
+    std::vector<CString> locked;
+    symbol->CanWriteModifiedItemToXKS(folderText, &locked);
+    EXPECT_TRUE(locked.empty());  // kept as it is by an incremental save
+
+    symbol->SetModified(true);
+    symbol->GetPropertySymbol().m_livePreviewMovie.m_binName = u"preview.swf";
+    symbol->CanWriteModifiedItemToXKS(folderText, &locked);
+    ASSERT_EQ(locked.size(), 2u);
+    EXPECT_EQ(locked[0].ToUtf8(), (root / "LIBRARY" / "Star.xml").string());
+    EXPECT_EQ(locked[1].ToUtf8(), (root / "BIN" / "preview.swf").string());
+    std::filesystem::remove_all(root);
+}
+
+TEST(DocumentPageXKSNames, EncodedCharactersOfTimelineNamesAreDecoded)
+{
+    const struct
+    {
+        const char* stored;
+        const char16_t* name;
+    } cases[] = {
+        {"A&#47B", u"A/B"},           // two digits
+        {"A&#123;B", u"A{;B"},        // three digits, the ";" stays
+        {"&#38#38", u"&#38"},         // a decoded "&" starts nothing new
+        {"&#4x &#", u"&#4x &#"},      // not two digits
+        {"Scene 1", u"Scene 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CDocumentPage page;
+        ASSERT_TRUE(page.ReadXKS(c.stored, 0, "", true));
+        EXPECT_EQ(page.GetName(), CString(c.name));
+        page.FreeContents();
     }
 }
 

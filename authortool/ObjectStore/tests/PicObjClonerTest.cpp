@@ -4,29 +4,22 @@
 
 #include <memory>
 
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/standin/MediaDocument.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/XKSClipboardUtilities.h"
+#include "SymbolFixture.h"
 #include "TimelineEditFixture.h"
 
 namespace picobjclonertest {
-
-// A symbol instance until the symbol class exists: it accepts a visitor as
-// a symbol instance does.
-class TestSymbol : public CPicObj
-{
-public:
-    TestSymbol() : CPicObj(true) {}
-    void Accept(ksadocmodel::IVisitor& visitor) override
-    {
-        visitor.VisitCPicSymbol(reinterpret_cast<CPicSymbol*>(static_cast<CObject*>(this)));
-    }
-};
 
 // A script object: a kind the cloner does not know.
 class TestScriptObject : public CPicObj
@@ -36,19 +29,6 @@ public:
     void Accept(ksadocmodel::IVisitor& visitor) override
     {
         visitor.VisitCPicASObj(reinterpret_cast<CPicASObj*>(static_cast<CObject*>(this)));
-    }
-};
-
-// The symbol's own copy step, as the symbol class will give it.
-class SymbolCloner : public PicObjCloner
-{
-public:
-    void VisitCPicSymbol(CPicSymbol* object) override
-    {
-        auto* source = reinterpret_cast<CPicObj*>(reinterpret_cast<CObject*>(object));
-        auto* copy = new TestSymbol;
-        CopyPicObj(source, copy);
-        m_result = copy;
     }
 };
 
@@ -69,30 +49,82 @@ protected:
 
 TEST_F(PicObjClonerTest, UnknownKindsAndTheirSubtreesAreLeftOut)
 {
+    symboltest::SymbolDocument d;
+    CDocumentPage* star = d.AddSymbol(1, {5});
     auto shape = std::unique_ptr<CPicShape>(NewDrawing(2));
-    shape->AddChild(new TestSymbol);
+    auto* instance = new CPicSymbol(false);
+    shape->AddChild(instance);
+    instance->Attach(star);
+    MATRIX placed = Moved(300, 400);
+    instance->SetMatrix(&placed);
+    instance->SetFrameOffset(3);
+    instance->SetSymMode(CPicSymbol::kPlayOnce);
+    instance->SetColorEffectAlpha(50, 0);
+    instance->SetBlendMode(3);
+    instance->Lock(true, false);
     auto* script = new TestScriptObject;
     script->AddChild(NewDrawing(1));
     shape->AddChild(script);
     shape->AddChild(NewDrawing(3));
 
-    SymbolCloner cloner;
+    PicObjCloner cloner;
     std::unique_ptr<CPicObj> copy(cloner.Clone(shape.get()));
     ASSERT_TRUE(copy);
     ASSERT_TRUE(copy->IsPicShape());
     std::vector<std::string> kinds;
     for (CPicObj* child = copy->GetFirstChild(); child; child = child->GetNext())
-        kinds.push_back(dynamic_cast<TestSymbol*>(child) ? "symbol" : child->GetRuntimeClass()->m_lpszClassName);
-    EXPECT_EQ(kinds, (std::vector<std::string>{"symbol", "CPicShape"}));
+        kinds.push_back(child->GetRuntimeClass()->m_lpszClassName);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"CPicSymbol", "CPicShape"}));
     EXPECT_EQ(copy->GetLastChild()->GetCPicShapePtr()->shape.nEdges, 3);
 
-    // Without the symbol's copy step a symbol gives none either.
-    PicObjCloner plain;
-    std::unique_ptr<CPicObj> bare(plain.Clone(shape.get()));
-    ASSERT_TRUE(bare);
-    EXPECT_EQ(DumpObject(bare->GetFirstChild()), DumpObject(shape->GetLastChild()));
-    EXPECT_EQ(bare->GetFirstChild(), bare->GetLastChild());
-    EXPECT_EQ(plain.Clone(script), nullptr);
+    // The symbol's copy shows the same symbol the same way.
+    CPicSymbol* symbolCopy = copy->GetFirstChild()->GetCPicSymbolPtr();
+    ASSERT_TRUE(symbolCopy);
+    EXPECT_EQ(symbolCopy->GetLibraryPage(), star);
+    EXPECT_EQ(symbolCopy->GetFrameOffset(), 3);
+    EXPECT_EQ(symbolCopy->GetSymMode(), CPicSymbol::kPlayOnce);
+    EXPECT_EQ(symbolCopy->GetColorEffect().aa, instance->GetColorEffect().aa);
+    EXPECT_EQ(symbolCopy->GetBlendMode(), 3);
+    EXPECT_TRUE(symbolCopy->IsLocked());
+    MATRIX m;
+    symbolCopy->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 300);
+    EXPECT_EQ(m.ty, 400);
+    // It counts as a further instance of the symbol until it goes.
+    int instances = 0;
+    for (CPicSymbol* i = star->GetFirstInstance(); i; i = i->m_nextInstance)
+        ++instances;
+    EXPECT_EQ(instances, 2);
+    copy.reset();
+    EXPECT_EQ(star->GetFirstInstance(), instance);
+    EXPECT_EQ(instance->m_nextInstance, nullptr);
+    EXPECT_EQ(cloner.Clone(script), nullptr);
+}
+
+TEST_F(PicObjClonerTest, ABitmapCopyHoldsAUseOfTheSameItem)
+{
+    CSketchDoc doc;
+    auto item = std::make_unique<CMediaBits>();
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, 1, 1, nullptr);
+    item->CreateBits(&doc, &pixels, true);
+    auto bitmap = std::make_unique<CPicBitmap>();
+    bitmap->SetBits(item.get());
+    MATRIX placed = Moved(20, 40);
+    bitmap->SetMatrix(&placed);
+    const int uses = item->useCount;
+
+    PicObjCloner cloner;
+    std::unique_ptr<CPicObj> copy(cloner.Clone(bitmap.get()));
+    ASSERT_TRUE(copy && copy->GetCPicBitmapPtr());
+    EXPECT_EQ(copy->GetCPicBitmapPtr()->GetHeldBits(), item.get());
+    EXPECT_EQ(copy->GetCPicBitmapPtr()->matrix.ty, 40);
+    EXPECT_EQ(item->useCount, uses + 1);
+    copy.reset();
+    EXPECT_EQ(item->useCount, uses);
+    bitmap.reset();
+    item.reset();
+    ForgetMediaDocument(&doc);
 }
 
 TEST_F(PicObjClonerTest, AKeyframeClonesToAShapeWithItsStateAndDrawing)
