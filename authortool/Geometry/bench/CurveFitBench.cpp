@@ -1,8 +1,7 @@
 // The curve fitter on hand-like strokes of 5,000, 10,000 and 20,000 points
-// at levels 0 and 9, stroke smoothing of 5,000 points, and Optimize of a
-// shape of 1,000 edges drawn along such a stroke: a wandering pen path
-// sampled a few twips apart with a little jitter, turning sharply now and
-// then.
+// at levels 0 and 9 and stroke smoothing of 5,000 points (a wandering pen
+// path sampled a few twips apart with a little jitter, turning sharply now
+// and then), and Optimize of a pencil line of 1,000 to 4,000 edges.
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/PathFit.h"
 #include "Geometry/Shape.h"
@@ -89,17 +88,24 @@ BENCHMARK(BM_PathSmooth)->Arg(5000)->Arg(10000)->Arg(20000)->Complexity()->Unit(
 
 void BM_OptimizeShape(benchmark::State& state)
 {
-    // A stroke of straight edges about 24 twips long, as a pencil leaves it
-    // with smoothing off.
-    POLYGON stroke;
-    MakeStroke(&stroke, 4 * static_cast<int>(state.range(0)) + 1);
+    // A pencil line left with smoothing off: straight edges about 24 twips
+    // long along a wave with a little jitter and a sharp bend now and then.
+    const int n = static_cast<int>(state.range(0));
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> jitter(-1.5, 1.5);
     PATH path;
-    for (int32_t i = 0; i < stroke.nPoints; i += 4)
-        PathAddPoint(&path, &stroke.points[i], 0, 0, 0);
+    double y = 0;
+    for (int i = 0; i <= n; ++i) {
+        y = 400 * std::sin(i / 40.0) + ((i / 150) % 2 ? 300 : 0) + jitter(rng);
+        SPOINT p{static_cast<SCOORD>(i * 24), static_cast<SCOORD>(std::lround(y))};
+        PathAddPoint(&path, &p, 0, 0, 0);
+    }
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
     line.thickness = 20;
+    line.fill.color.all = 0xff000000u;
     int32_t edges = 0;
+    int32_t edgesOut = 0;
     int fitted = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -112,10 +118,12 @@ void BM_OptimizeShape(benchmark::State& state)
         fitted = 0;
         OptimizeShape(&shape, 50, false, true, &fitted);
         state.PauseTiming();
+        edgesOut = shape.nEdges;
         ShapeFree(&shape);
         state.ResumeTiming();
     }
     state.counters["edgesIn"] = static_cast<double>(edges);
+    state.counters["edgesOut"] = static_cast<double>(edgesOut);
     state.counters["cubics"] = static_cast<double>(fitted);
     state.SetComplexityN(state.range(0));
 }

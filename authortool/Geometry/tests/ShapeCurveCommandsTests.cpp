@@ -440,6 +440,45 @@ TEST(OptimizeShape, EveryArmOfAJunctionStaysOnIt)
     EXPECT_LE(shape.s.nEdges, 3 * 16);
 }
 
+TEST(OptimizeShape, ALoopWithAStemIsNoFigure)
+{
+    // A hand-drawn rectangle with a stem hanging from the middle of a side,
+    // in four directions: whichever chain is redrawn first, the loop is
+    // attached (no figure is recognised) and the stem stays on it.
+    for (int dir = 0; dir < 4; ++dir) {
+        SCOPED_TRACE(dir);
+        const int dx = dir == 0 ? 1 : dir == 1 ? -1 : 0;
+        const int dy = dir == 2 ? 1 : dir == 3 ? -1 : 0;
+        // J is the middle of the side facing the stem.
+        const SPOINT J{3000 + dx * 1000, 3000 + dy * 600};
+        const SPOINT tip{J.x + dx * 1500, J.y + dy * 1500};
+        std::vector<SPOINT> corners = {{2000, 2400}, {4000, 2400}, {4000, 3600}, {2000, 3600}, {2000, 2400}};
+        // One closed polyline from J round the rectangle back to J: the side
+        // holding J first, from J on.
+        std::vector<SPOINT> loop;
+        size_t k = 0;
+        while (k < 4 && !((corners[k].x == corners[k + 1].x && corners[k].x == J.x)
+                          || (corners[k].y == corners[k + 1].y && corners[k].y == J.y)))
+            ++k;
+        loop.push_back(J);
+        for (size_t i = 1; i <= 4; ++i)
+            loop.push_back(corners[(k + i) % 4]);
+        loop.push_back(J);
+        TestShape shape;
+        shape.AddPolyline(HandDrawn(loop));
+        shape.AddPolyline(HandDrawn({J, tip}));
+        ASSERT_EQ(shape.EndsAt(J), 3);
+        int count = 0;
+        OptimizeShape(&shape.s, 100, false, true, &count);
+        EXPECT_EQ(shape.EndsAt(J), 3);
+        EXPECT_EQ(shape.EndsAt(tip), 1);
+        // The loop was fitted with cubics, each recorded in the list.
+        ASSERT_NE(shape.s.bezierList, nullptr);
+        EXPECT_GE(shape.s.bezierList->GetNumCurves(), 1);
+        EXPECT_GT(shape.s.nEdges, 5);
+    }
+}
+
 TEST(OptimizeShape, SelectedCurvesOnlyWithoutSelectedCurvesKeepsEveryChain)
 {
     TestShape shape;
