@@ -164,8 +164,8 @@ void CDocumentPage::SetLabel(const char16_t* name)
     if (m_name.Compare(name) == 0)
         return;
     if (m_doc) {
-        if (CLibraryController* controller = GetLibraryController(m_doc))
-            controller->RenameInCache(this, CString(name));
+        if (CLibraryDocumentState* state = FindLibraryDocumentState(m_doc); state && state->controller)
+            state->controller->RenameInCache(this, CString(name));
         // Symbols that refer to this one by its path are written again.
         if (IsSymbol())
             m_doc->DirtySymbolReferencesFromSymDependCache(this);
@@ -201,6 +201,8 @@ void CDocumentPage::GetKindForLibrary(CString& kind, bool plain)
     const char* key = nullptr;
     if (m_pageType == kScreen)
         key = "$$$/IDS_SCREEN=Screen";
+    else if (m_pageType == kMovieClip && m_propertySymbol.IsSmart())
+        key = "$$$/IDS_COMPONENT_INFO=Component";
     else if (m_pageType == kMovieClip && m_plyxComponent)
         key = "$$$/IDS_PLYX_COMPONENT_INFO=Plyx Component";
     else if (m_pageType == kMovieClip && m_spriteSubclass)
@@ -225,6 +227,8 @@ int CDocumentPage::GetBitmapIndexForLibrary()
     case kButton:
         return 3;
     case kMovieClip:
+        if (m_propertySymbol.IsSmart())
+            return m_propertySymbol.m_customIconID + 16;
         if (m_plyxComponent)
             return 14;
         if (m_spriteSubclass)

@@ -194,6 +194,22 @@ char* NewUtf8OrNull(const CString& text)
     return text.IsEmpty() ? nullptr : NewUtf8(text);
 }
 
+// A file name of the document's binary folder as this program makes them:
+// one name, no folders. Names read from a document that are anything else
+// are not used, so that nothing outside the folder is read, written or
+// deleted through them.
+bool IsPlainBinName(const CString& name)
+{
+    if (name.IsEmpty() || name == CString(u".") || name == CString(u".."))
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        const char16_t c = name[i];
+        if (c == u'/' || c == u'\\' || c == u':' || c < 0x20)
+            return false;
+    }
+    return true;
+}
+
 bool IsWebAddress(const CString& name)
 {
     CString lower = name;
@@ -226,7 +242,10 @@ bool CSmartClipMovie::ReadXKSInternalClip(wadr::CXKSFile* file, const char* name
 {
     if (!name)
         return false;
-    m_binName = CString::FromUtf8(name);
+    const CString binName = CString::FromUtf8(name);
+    if (!IsPlainBinName(binName))
+        return false;
+    m_binName = binName;
     std::vector<uint8_t> bytes = m_bytes;
     if (!XKSUtilities::ReadBinaryFromXKSPackage(file, m_binName, bytes))
         return false;
@@ -375,7 +394,7 @@ void CPropertySymbol::ReadXKSChildElements(wadr::CXKSFile*, const std::vector<st
     if (!definitionXML.empty())
         m_xmlProps = CString::FromUtf8(definitionXML);
     m_tasks.insert(m_tasks.end(), tasks.begin(), tasks.end());
-    if (!iconAssetName.IsEmpty())
+    if (IsPlainBinName(iconAssetName))
         m_iconAssetName = iconAssetName;
 }
 

@@ -17,19 +17,22 @@ TEST(DocumentPageKind, KindTextAndIconFollowTypeAndFlags)
         int type;
         bool plyx;
         bool sprite;
+        bool component;  // a definition with definition XML and icon 5
         const char* kind;
         int icon;
         int want;
     } cases[] = {
-        {0, false, false, "Graphic", 1, 2},
-        {1, false, false, "Button", 3, 2},
-        {2, false, false, "Movie Clip", 4, 2},
-        {2, true, false, "Plyx Component", 14, 2},
-        {2, false, true, "Sprite", 15, 2},
-        {2, true, true, "Plyx Component", 14, 2},
-        {3, false, false, "Graphic", 1, 2},
-        {4, false, false, "Screen", 1, 16},
-        {1, true, true, "Button", 3, 2},
+        {0, false, false, false, "Graphic", 1, 2},
+        {1, false, false, false, "Button", 3, 2},
+        {2, false, false, false, "Movie Clip", 4, 2},
+        {2, true, false, false, "Plyx Component", 14, 2},
+        {2, false, true, false, "Sprite", 15, 2},
+        {2, true, true, false, "Plyx Component", 14, 2},
+        {3, false, false, false, "Graphic", 1, 2},
+        {4, false, false, false, "Screen", 1, 16},
+        {1, true, true, false, "Button", 3, 2},
+        {2, true, true, true, "Component", 21, 2},
+        {0, false, false, true, "Graphic", 1, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -37,6 +40,10 @@ TEST(DocumentPageKind, KindTextAndIconFollowTypeAndFlags)
         page.SetSymbolType(c.type);
         page.SetIsPlyxComponent(c.plyx);
         page.SetIsSpriteSubclass(c.sprite);
+        if (c.component) {
+            page.GetPropertySymbol().m_xmlProps = u"<componentPackage/>";
+            page.GetPropertySymbol().m_customIconID = 5;
+        }
         CString plain;
         page.GetKindForLibrary(plain, true);
         EXPECT_EQ(plain, CString(c.kind));

@@ -21,6 +21,7 @@
 #include "XKS/XKSRecordAliases.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSIOFile.h"
+#include "SymbolFileReader.h"
 #include "XKSRecorder.h"
 
 namespace document_page_xks_tests {
@@ -98,6 +99,20 @@ protected:
             doc.SetFirstSymbol(page);
         symbols.emplace_back(page);
         return page;
+    }
+    // KESTO_OBJECTSTORE_WRITE_SEEDS=<folder> keeps a symbol file written
+    // here as a seed of the symbol file fuzz target.
+    void KeepAsSeed(const char16_t* path, const std::string& name)
+    {
+        const char* seeds = std::getenv("KESTO_OBJECTSTORE_WRITE_SEEDS");
+        if (!seeds)
+            return;
+        CXksIoFile in(CXksIoFile::kXksIoDocumentFile);
+        ASSERT_TRUE(in.Open(path, CXksIoFile::kXksIoRead, file, 0, nullptr));
+        std::string bytes(in.GetSize(), '\0');
+        in.Read(bytes.data(), static_cast<unsigned>(bytes.size()));
+        in.Close();
+        std::ofstream(std::string(seeds) + "/" + name + ".xml", std::ios::binary) << bytes;
     }
     bool Exists(const char* path)
     {
@@ -228,71 +243,6 @@ TEST_F(DocumentPageXKSTest, SceneDataBindingsByVersion)
     }
 }
 
-// Reads a symbol file back into a page: the item's attributes, the
-// component's child elements and the component's data bindings.
-class SymbolFileReader : public xkstest::XKSRecorder
-{
-public:
-    SymbolFileReader(CDocumentPage* page, wadr::CXKSFile* file) : page(page), file(file) {}
-
-    wadr::QELTErrorPtr startDOMComponentItem2(const wadr::CXKSDOMItem& item, const wadr::CXKItemPropsAtts& atts,
-        wadr::CXKSymbolType kind, const wadr::CKSReal& l, const wadr::CKSReal& t, const wadr::CKSReal& r,
-        const wadr::CKSReal& b, unsigned modified, bool pointSet, unsigned lastId, bool plyx, bool sprite,
-        const wadr::CXKFixedPointPoint& point, wadr::CStr) override
-    {
-        calls.push_back("component2");
-        page->ReadXKSComponent(file, item, atts, kind, l, t, r, b, modified, pointSet, lastId, plyx, sprite, point);
-        return nullptr;
-    }
-    wadr::QELTErrorPtr startDOMComponentItem(const wadr::CXKSDOMItem& item, const wadr::CXKItemPropsAtts& atts,
-        wadr::CXKSymbolType kind, const wadr::CKSReal& l, const wadr::CKSReal& t, const wadr::CKSReal& r,
-        const wadr::CKSReal& b, unsigned modified, bool pointSet, unsigned lastId, bool plyx, bool sprite,
-        const wadr::CXKFixedPointPoint& point) override
-    {
-        calls.push_back("component");
-        page->ReadXKSComponent(file, item, atts, kind, l, t, r, b, modified, pointSet, lastId, plyx, sprite, point);
-        return nullptr;
-    }
-    wadr::QELTErrorPtr startDOMSymbolItem2(const wadr::CXKSDOMItem& item, wadr::CXKSymbolType,
-        const wadr::CKSReal& l, const wadr::CKSReal& t, const wadr::CKSReal& r, const wadr::CKSReal& b,
-        unsigned modified, bool pointSet, unsigned lastId, bool plyx, bool sprite,
-        const wadr::CXKFixedPointPoint& point, wadr::CStr) override
-    {
-        calls.push_back("symbol2");
-        page->ReadXKSSymbol(item, l, t, r, b, modified, pointSet, lastId, plyx, sprite, point);
-        return nullptr;
-    }
-    wadr::QELTErrorPtr startProperty(wadr::CXKSPropertyType p) override
-    {
-        property = int{p};
-        return nullptr;
-    }
-    wadr::QELTErrorPtr appendCDATASection(wadr::CStr text, int) override
-    {
-        cdata[property] += text;
-        return nullptr;
-    }
-    wadr::QELTErrorPtr addTask(wadr::CStr a, wadr::CStr b) override
-    {
-        tasks.emplace_back(CString::FromUtf8(a), CString::FromUtf8(b));
-        return nullptr;
-    }
-    wadr::QELTErrorPtr endDOMComponentItem2() override { return EndComponent(); }
-    wadr::QELTErrorPtr endDOMComponentItem() override { return EndComponent(); }
-
-    wadr::QELTErrorPtr EndComponent()
-    {
-        page->GetPropertySymbol().ReadXKSChildElements(file, tasks, cdata[27], cdata[49], CString());
-        return nullptr;
-    }
-
-    CDocumentPage* page;
-    wadr::CXKSFile* file;
-    int property = 0;
-    std::map<int, std::string> cdata;
-    std::vector<std::pair<CString, CString>> tasks;
-};
-
 TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
 {
     CDocumentPage* symbol = AddSymbol(u"Kit");
@@ -320,8 +270,9 @@ TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
         // An icon number beyond the built-in icons is written as none.
         EXPECT_EQ(def.m_customIconID, 0);
 
+        KeepAsSeed(u"Kit.xml", "component-" + std::to_string(version));
         CDocumentPage read(&doc);
-        SymbolFileReader reader(&read, file);
+        xkstest::SymbolFileReader reader(&read, file);
         ASSERT_EQ(file->parseXMLFile(&reader, "LIBRARY/Kit.xml"), nullptr);
         EXPECT_EQ(reader.calls.front(), version >= 115 ? "component2" : "component");
         EXPECT_EQ(read.GetPropertySymbol(), def);
@@ -341,10 +292,32 @@ TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
     CDocumentPage* plain = AddSymbol(u"Plain");
     plain->SetSymbolType(CDocumentPage::kMovieClip);
     ASSERT_TRUE(plain->WriteXKSSymbol(&main, file, 0));
+    KeepAsSeed(u"Plain.xml", "plain");
     CDocumentPage read(&doc);
-    SymbolFileReader reader(&read, file);
+    xkstest::SymbolFileReader reader(&read, file);
     ASSERT_EQ(file->parseXMLFile(&reader, "LIBRARY/Plain.xml"), nullptr);
     EXPECT_EQ(reader.calls.front(), "symbol2");
+}
+
+TEST_F(DocumentPageXKSTest, BinaryFileNamesOfADefinitionStayInTheBinaryFolder)
+{
+    CDocumentPage* component = AddSymbol(u"Widget");
+    wadr::CXFItemPropsAtts atts;
+    atts.m_text5 = "../../outside.swf";  // live preview, embedded
+    atts.m_text9 = "inside.swf";         // custom UI, embedded
+    atts.m_text6 = "https://example.invalid/x.swf";
+    ASSERT_TRUE(component->ReadXKSComponent(file, Item("Widget"), atts, wadr::CXFSymbolType(2), 0, 0, 0, 0, 0,
+                                            false, 0, false, false, {}));
+    CPropertySymbol& def = component->GetPropertySymbol();
+    EXPECT_TRUE(def.m_livePreviewMovie.m_binName.IsEmpty());
+    EXPECT_TRUE(def.m_livePreviewMovie.m_fileName.IsEmpty());
+    EXPECT_EQ(def.m_customUIMovie.m_binName, CString(u"inside.swf"));
+    for (const char16_t* name : {u"../icon.dat", u"a/b.dat", u"..", u"c:icon.dat"}) {
+        def.ReadXKSChildElements(file, {}, "", "", CString(name));
+        EXPECT_TRUE(def.m_iconAssetName.IsEmpty());
+    }
+    def.ReadXKSChildElements(file, {}, "", "", CString(u"icon.dat"));
+    EXPECT_EQ(def.m_iconAssetName, CString(u"icon.dat"));
 }
 
 // An object that notes which symbol the document's dependency cache has as
