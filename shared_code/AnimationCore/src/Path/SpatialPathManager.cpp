@@ -745,10 +745,13 @@ bool SpatialPathManager::GetSpatialPathDistanceArrays(const CRationalTime& start
         double x = px, y = py, z = pz;
         ReadPosition(start + frame * static_cast<std::int64_t>(i), x, y, z);
         const double d = CalcDistance(px, py, pz, x, y, z);
-        // Truncated to a whole number in 32 bits; what does not fit (or is not a
-        // number) divides the frame as finely as any large step does.
-        const std::uint32_t whole =
-            std::isfinite(d) && d >= 0.0 ? static_cast<std::uint32_t>(std::fmin(d, 4294967295.0)) : 50u;
+        // Truncated to a whole number in 32 bits, within the model's tolerance (a
+        // step of 19.999999999 is a step of 20); what does not fit, or is not a
+        // number, divides the frame as finely as any large step does.
+        const double rounded = d + kFloatingPointTolerance;
+        const std::uint32_t whole = std::isfinite(rounded) && rounded >= 0.0
+                                        ? static_cast<std::uint32_t>(std::fmin(rounded, 4294967295.0))
+                                        : 50u;
         sum += whole;
         covered[i] = sum;
         px = x;
