@@ -584,7 +584,8 @@ bool SpatialPathManager::SegmentLength(unsigned int j, double& length) const
     return true;
 }
 
-bool SpatialPathManager::RetimeSpan(unsigned int a, unsigned int b, bool& moved)
+bool SpatialPathManager::RetimeSpan(unsigned int a, unsigned int b, bool& moved, bool& escaped,
+                                    std::unordered_map<std::int64_t, unsigned int>& at)
 {
     PathCurves curves;
     curves.Add(m_x);
@@ -634,23 +635,32 @@ bool SpatialPathManager::RetimeSpan(unsigned int a, unsigned int b, bool& moved)
                 else
                     T = tA + span * (static_cast<double>(segment + 1) / static_cast<double>(b - a));
             }
-            unsigned int at = 0;
-            if (m_x->GetKeyframeIndex(T, at) && at != k) {
+            // The index of the x keyframe exactly at a time, if any.
+            auto keyframeAt = [&](const CRationalTime& time, unsigned int& index) {
+                const auto found = at.find(time.GetValue());
+                if (found == at.end())
+                    return false;
+                const CubicBezierKeyframe* key = m_x->GetKeyframePtr(found->second);
+                index = found->second;
+                return key && key->GetTime() == time;
+            };
+            unsigned int hit = 0;
+            if (keyframeAt(T, hit) && hit != k) {
                 std::int64_t shift = 0, step = 0;
-                if (at > k) {
-                    const CubicBezierKeyframe* before = m_x->GetKeyframePtr(at - 1);
+                if (hit > k) {
+                    const CubicBezierKeyframe* before = m_x->GetKeyframePtr(hit - 1);
                     const std::int64_t g = before ? (T - before->GetTime()).GetValue() : 0;
                     shift = g > 49 ? -50 : -(g / 2);
                     step = -5;
                 } else {
-                    const CubicBezierKeyframe* after = m_x->GetKeyframePtr(at + 1);
+                    const CubicBezierKeyframe* after = m_x->GetKeyframePtr(hit + 1);
                     const std::int64_t g = after ? (after->GetTime() - T).GetValue() : 0;
                     shift = g > 49 ? 50 : g / 2;
                     step = 5;
                 }
                 T += CRationalTime(shift, scale);
                 int tries = 0;
-                while (m_x->GetKeyframeIndex(T, at) && at != k) {
+                while (keyframeAt(T, hit) && hit != k) {
                     if (tries == 5)
                         return false;
                     T += CRationalTime(step, scale);
@@ -659,8 +669,17 @@ bool SpatialPathManager::RetimeSpan(unsigned int a, unsigned int b, bool& moved)
             }
             if (T != kk->GetTime()) {
                 moved = true;
-                for (CubicBezierProperty* c : curves)
-                    c->SetKeyframeTime(k, T, false, false);
+                if (const auto old = at.find(kk->GetTime().GetValue()); old != at.end() && old->second == k)
+                    at.erase(old);
+                at[T.GetValue()] = k;
+                if (T < tA || T > tB)
+                    escaped = true;
+                // The curves are in step (the caller checked), so no curve has a
+                // keyframe at T: the keyframe takes the time without a search.
+                for (CubicBezierProperty* c : curves) {
+                    c->GetKeyframePtr(k)->SetTime(T);
+                    c->NotifyCoreOfChanges();
+                }
             }
         }
         const CubicBezierKeyframe* start = m_x->GetKeyframePtr(j);
@@ -699,20 +718,51 @@ void SpatialPathManager::RecalcRovingKeyframeTimes()
             c->ClearInternalTimeMaps();
         std::vector<unsigned int> fixed;
         GetNonRovingKeyframeIndexes(fixed);
-        if (fixed.size() != m_x->GetTotalKeyframes()) {
+        // Only curves whose keyframe times are in step are re-timed; a path read
+        // out of step from damaged motion XML waits for its validation.
+        const unsigned int count = m_x->GetTotalKeyframes();
+        bool inStep = true;
+        for (unsigned int i = 0; i < count && inStep; ++i)
+            for (CubicBezierProperty* c : curves) {
+                const CubicBezierKeyframe* k = c->GetKeyframePtr(i);
+                if (!k || k->GetTime() != m_x->GetKeyframePtr(i)->GetTime()) {
+                    inStep = false;
+                    break;
+                }
+            }
+        if (inStep && fixed.size() != count) {
+            std::unordered_map<std::int64_t, unsigned int> at;
+            auto index = [&]() {
+                at.clear();
+                at.reserve(m_x->GetTotalKeyframes());
+                for (unsigned int i = 0; i < m_x->GetTotalKeyframes(); ++i)
+                    at.emplace(m_x->GetKeyframePtr(i)->GetTime().GetValue(), i);
+            };
+            index();
+            // A span whose times stay within its fixed keyframes only reorders its
+            // own keyframes: sorting once at the end gives every later span the
+            // same indexes that sorting after each span would.
+            bool unsorted = false;
             for (std::size_t i = 0; i + 1 < fixed.size(); ++i) {
                 const unsigned int a = fixed[i];
                 const unsigned int b = fixed[i + 1];
                 if (b - a < 2)
                     continue;
-                bool moved = false;
-                const bool completed = RetimeSpan(a, b, moved);
-                if (moved)
+                bool moved = false, escaped = false;
+                const bool completed = RetimeSpan(a, b, moved, escaped, at);
+                unsorted = unsorted || moved;
+                if (escaped) {
                     for (CubicBezierProperty* c : curves)
                         c->EnsureKeyframeTimeOrder();
+                    unsorted = false;
+                    index();
+                }
                 if (!completed)
                     break;
             }
+            if (unsorted)
+                for (CubicBezierProperty* c : curves)
+                    c->EnsureKeyframeTimeOrder();
         }
     }
     RecalcSpatialPathTimeMaps();

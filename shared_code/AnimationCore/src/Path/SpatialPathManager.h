@@ -12,6 +12,7 @@
 #include "AnimationCore/src/utilities/RationalTime.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 #include <vector>
 
@@ -107,8 +108,12 @@ private:
     // The spatial length of segment j (point j to j + 1); false when unreadable.
     bool SegmentLength(unsigned int j, double& length) const;
     // Re-times the roving keyframes between fixed keyframes a and b; false abandons
-    // the re-timing. moved tells whether a keyframe time changed.
-    bool RetimeSpan(unsigned int a, unsigned int b, bool& moved);
+    // the re-timing. moved tells whether a keyframe time changed, escaped whether one
+    // left the span's time range (the curves then need sorting at once). at maps the
+    // tick count of every x keyframe to its index while the keyframes are out of
+    // order, so that finding a keyframe at a time costs no walk over the curve.
+    bool RetimeSpan(unsigned int a, unsigned int b, bool& moved, bool& escaped,
+                    std::unordered_map<std::int64_t, unsigned int>& at);
 
     Properties::CubicBezierProperty* m_x = nullptr;
     Properties::CubicBezierProperty* m_y = nullptr;
