@@ -68,6 +68,7 @@ public:
     CRationalTime RunTimeThroughSpatialTimeMaps(const CRationalTime& time) const;
     void SetInternalTimeMaps(const std::vector<Easing::TimeMap>& maps);
     void ClearInternalTimeMaps();
+    const std::vector<Easing::TimeMap>& GetInternalTimeMaps() const { return m_internalTimeMaps; }
 
 private:
     // Writes a point through the family's value setter.
