@@ -43,6 +43,13 @@ double DevicePixelsPerUnit(const MATRIX& m, const MATRIX& view)
     return std::min(ax, ay);
 }
 
+// The grid points a special fill visits over the bounds, and the most it may.
+constexpr int64_t kMaxGrid = 4 * int64_t{kMaxMarks};
+int64_t GridCells(const SRECT& b, int64_t dy, int64_t dx)
+{
+    return ((int64_t{b.ymax} - b.ymin) / dy + 2) * ((int64_t{b.xmax} - b.xmin) / dx + 2);
+}
+
 SHAPE_LINE Hairline(const SHAPE_FILL& fill)
 {
     SHAPE_LINE line;
@@ -252,6 +259,8 @@ void Hatching(CDraw* draw, const CCurveTree& tree, const SHAPE_FILL& fill, bool 
     SHAPE_LINE line = Hairline(fill);
     CStrokeHelper helper(draw, &line);
     const SRECT& b = tree.bounds;
+    if (RectIsEmpty(&b) || GridCells(b, 160, 80) > kMaxGrid)
+        return;
     const int32_t y0 = TowardZero(b.ymin, 160);
     const int32_t x0 = TowardZero(b.xmin, 160);
     for (int64_t y = y0; y <= b.ymax && !helper.Full(); y += 160) {
@@ -293,7 +302,7 @@ void WavyLines(CDraw* draw, const CCurveTree& tree, const SHAPE_FILL& fill, bool
         return;
     const int64_t rows = (int64_t{b.ymax} - b.ymin) / 80 + 1;
     const int64_t cols = (int64_t{b.xmax} - b.xmin) / 80 + 8;
-    if (rows * cols > kMaxMarks)
+    if (rows * cols > kMaxGrid)
         return;
     for (int64_t y = TowardZero(b.ymin, 80); y <= b.ymax && !helper.Full(); y += 80) {
         Randomizer rowRandom(static_cast<int32_t>(y));
@@ -325,8 +334,10 @@ void Dots(CDraw* draw, const CCurveTree& tree, const SHAPE_FILL& fill)
         PathMakeDot(&d, &shapes, 65536, 4, 16384);
     SHAPE_FILL dotFill = fill;
     dotFill.style = SHAPE_FILL::fillSolid;
-    CFillPathHelper helper(draw, &dotFill);
     const SRECT& b = tree.bounds;
+    if (RectIsEmpty(&b) || GridCells(b, 120, 120) > kMaxGrid)
+        return;
+    CFillPathHelper helper(draw, &dotFill);
     for (int64_t y = TowardZero(b.ymin, 120); y <= b.ymax && !helper.Full(); y += 120) {
         for (int64_t x = TowardZero(b.xmin, 120); x <= b.xmax && !helper.Full(); x += 120) {
             SPOINT p{static_cast<SCOORD>(x), static_cast<SCOORD>(y)};
@@ -366,6 +377,10 @@ void CDraw::DrawSpecialFill(PATH* path, SHAPE_CONTOUR* contour, SHAPE_FILL* fill
     }
     const bool keepWhole = (fill->auxKind & 0x01) != 0;
     if (fill->style == 0x20 || fill->style == 0x23) {
+        MATRIX identity;
+        MatrixIdentity(&identity);
+        if (DevicePixelsPerUnit(identity, viewMatrix) * 80 < 1.0)
+            return;
         CCurveTree tree(contour, path, 0, &clipRect, nullptr);
         if (fill->style == 0x20)
             Hatching(this, tree, *fill, keepWhole);

@@ -22,6 +22,9 @@ struct SHAPE_CONTOUR;
 // The most marks (strokes, dots, hatches) one artistic stroke or special
 // fill sends; the rest are dropped.
 inline constexpr int32_t kMaxMarks = 250000;
+// The most steps a mover takes along one artistic stroke (marks outside the
+// view cost a step each).
+inline constexpr int32_t kMaxSteps = 1000000;
 
 // The value clamped to low..high; low wins when high is below it.
 int CheckRange(int low, int value, int high);

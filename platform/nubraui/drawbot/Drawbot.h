@@ -20,6 +20,16 @@ struct PixelRect {
     int32_t height = 0;
 };
 
+// A rectangle of the surface: left and top inclusive, right and bottom
+// exclusive.
+template <class T>
+struct RectT {
+    T left = 0;
+    T top = 0;
+    T right = 0;
+    T bottom = 0;
+};
+
 // Pixel layouts of buffer images.
 enum : int { kLayoutPremultipliedARGB32 = 6 };
 
