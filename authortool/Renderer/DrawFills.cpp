@@ -3,11 +3,13 @@
 // background covered by hatching, wavy lines, crossed wavy lines or dots).
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Geometry/Curve.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeDraw.h"
+#include "Geometry/ShapeMerge.h"
 #include "Renderer/Draw.h"
 #include "Renderer/DrawStrokes.h"
 #include "Renderer/Render.h"
@@ -48,6 +50,14 @@ constexpr int64_t kMaxGrid = 4 * int64_t{kMaxMarks};
 int64_t GridCells(const SRECT& b, int64_t dy, int64_t dx)
 {
     return ((int64_t{b.ymax} - b.ymin) / dy + 2) * ((int64_t{b.xmax} - b.xmin) / dx + 2);
+}
+
+SHAPE_EDGE_HALF* GradLoopNext(SHAPE_EDGE_HALF* h)
+{
+    SHAPE_EDGE_HALF* p = HalfPartner(h);
+    if (!p->vertex)
+        return nullptr;
+    return p->next ? p->next : p->vertex->halves;
 }
 
 SHAPE_LINE Hairline(const SHAPE_FILL& fill)
@@ -141,16 +151,146 @@ int CDraw::CalcGradSteps(SHAPE_FILL* fill)
 
 void CDraw::DrawGradientClipped(SHAPE_CONTOUR* contour, SHAPE_FILL* fill)
 {
-    // Flat bands of the ramp, each a face of the contour cut by the band's
-    // edges: drawn as the contour filled with each band's colour, clipped
-    // to the band, where a renderer can clip; else the band at the middle
-    // of the ramp stands for the gradient.
+    MATRIX inverse;
+    if (!contour || !fill || !MatrixInvert(&fill->matrix, &inverse))
+        return;
+    SRECT gb;
+    ShapeContourXBounds(contour, &inverse, &gb);
+    if (RectIsEmpty(&gb))
+        return;
+    RectInset(-80, &gb);
     const GradColorRamp ramp = FillRamp(fill);
-    SHAPE_FILL flat{};
-    flat.style = SHAPE_FILL::fillSolid;
-    flat.auxValue = fill->auxValue;
-    flat.color = CalcRampColor(&ramp, 128);
-    DrawContourFill(contour, &flat);
+    const int n = std::max(1, CalcGradSteps(fill));
+    const int64_t w = std::max(1, 16384 / n);
+    const bool radial = fill->style != SHAPE_FILL::fillLinearGradient;
+    auto colourAt = [&](int64_t ratio) { return CalcRampColor(&ramp, static_cast<int>(std::clamp<int64_t>(ratio, 0, 256))); };
+
+    SHAPE temp;
+    if (ShapeInit(&temp, nullptr) != 0)
+        return;
+    struct Freer {
+        SHAPE* s;
+        ~Freer() { ShapeFree(s); }
+    } freer{&temp};
+
+    // The contour and its holes.
+    auto addLoop = [&](SHAPE_CONTOUR* c) {
+        PATH p;
+        int32_t guard = c->nHalves > 0 ? c->nHalves : INT32_MAX;
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && guard-- > 0;) {
+            CURVE k;
+            HalfDirectedCurve(h, &k);
+            CurveShift(&k, -shapeUnitShift);
+            if (PathAddCurve(&p, &k, 16) != 0)
+                return false;
+            h = GradLoopNext(h);
+            if (h == c->firstHalf)
+                break;
+        }
+        return ShapeAddPath(&temp, &p, 0, 0, 0) == 0;
+    };
+    if (!addLoop(contour))
+        return;
+    for (SHAPE_CONTOUR* k = contour->children; k; k = k->next)
+        if (!(k->flags & SHAPE_CONTOUR::contourDegenerate) && !addLoop(k))
+            return;
+
+    // Band edges where the colour changes.
+    if (!radial) {
+        uint32_t current = colourAt(0).all;
+        for (int64_t x = -16384 + w; x < gb.xmax && x <= 16383; x += w) {
+            const uint32_t c = colourAt((x + w / 2) / 128 + 128).all;
+            if (c == current)
+                continue;
+            current = c;
+            if (x <= gb.xmin)
+                continue;
+            PATH line;
+            const SPOINT a{static_cast<SCOORD>(x), gb.ymin}, b{static_cast<SCOORD>(x), gb.ymax};
+            PathAddPoint(&line, &a, 0, 0, 2);
+            PathAddPoint(&line, &b, 0, 0, 2);
+            PathTransform(&line, &fill->matrix);
+            if (ShapeAddPath(&temp, &line, 0, 0, 0) != 0)
+                return;
+        }
+    } else {
+        double outer = 0;
+        for (int i = 0; i < 4; ++i) {
+            SPOINT corner;
+            RectGetPoint(&gb, i, &corner);
+            outer = std::max(outer, std::hypot(double(corner.x), double(corner.y)));
+        }
+        outer = std::min(outer, 16384.0);
+        uint32_t previous = colourAt(0).all;
+        for (int64_t r = w; r < outer; r += w) {
+            const uint32_t c = colourAt(r / 64).all;
+            if (c == previous)
+                continue;
+            previous = c;
+            SRECT ring{static_cast<SCOORD>(-r), static_cast<SCOORD>(r), static_cast<SCOORD>(-r), static_cast<SCOORD>(r)};
+            if (!RectTestIntersect(&ring, &gb))
+                continue;
+            PATH circle;
+            PathMakeCircle(&circle, &ring);
+            PathTransform(&circle, &fill->matrix);
+            if (ShapeAddPath(&temp, &circle, 0, 0, 0) != 0)
+                return;
+        }
+    }
+
+    // Each face inside the contour takes the band colour at a point inside it.
+    if (ShapeBuildContours(&temp) != 0)
+        return;
+    CCurveTree inside(contour, nullptr, 0, nullptr, nullptr);
+    struct Face {
+        SHAPE_CONTOUR* contour;
+        SRGB colour;
+    };
+    std::vector<Face> faces;
+    SHAPE_CONTOUR_ITER iter;
+    ShapeContourIterInit(&iter, &temp);
+    while (SHAPE_CONTOUR* c = ShapeContourIterNext(&iter)) {
+        if (!(c->flags & SHAPE_CONTOUR::contourEnclosesFill) || (c->flags & SHAPE_CONTOUR::contourDegenerate) ||
+            !c->firstHalf)
+            continue;
+        CURVE k;
+        HalfDirectedCurve(c->firstHalf, &k);
+        SPOINT mid;
+        CurveCalcPoint(&k, 0x8000, &mid);
+        const double dx = double(k.anchor2.x) - k.anchor1.x, dy = double(k.anchor2.y) - k.anchor1.y;
+        const double len = std::hypot(dx, dy);
+        if (len <= 0)
+            continue;
+        const double step = std::min(64.0, len / 4);
+        SPOINT sample{static_cast<SCOORD>(mid.x - dy / len * step), static_cast<SCOORD>(mid.y + dx / len * step)};
+        if (!ShapeContourPointIn(c, &sample))
+            sample = SPOINT{static_cast<SCOORD>(mid.x + dy / len * step), static_cast<SCOORD>(mid.y - dx / len * step)};
+        SPOINT twips{sample.x >> shapeUnitShift, sample.y >> shapeUnitShift};
+        if (!inside.PointIn(&twips))
+            continue;
+        SPOINT g;
+        MatrixTransformPoint(&inverse, &twips, &g);
+        int64_t ratio;
+        if (radial) {
+            const int64_t d = static_cast<int64_t>(std::hypot(double(g.x), double(g.y)));
+            ratio = d / w * w / 64;
+        } else {
+            const int64_t start = -16384 + ((int64_t{g.x} + 16384) >= 0 ? (int64_t{g.x} + 16384) / w : -1) * w;
+            ratio = (start + w / 2) / 128 + 128;
+        }
+        faces.push_back({c, colourAt(ratio)});
+    }
+    for (const Face& f : faces) {
+        SHAPE_FILL solid{};
+        solid.style = SHAPE_FILL::fillSolid;
+        solid.color = f.colour;
+        solid.auxValue = fill->auxValue;
+        const uint16_t index = ShapeFindFill(&temp, &solid);
+        if (index == 0)
+            return;
+        ShapeContourSetFill(&temp, f.contour, index);
+    }
+    DrawShape(&temp, true);
 }
 
 void CDraw::DrawBitmapFillContents(PATH* path, SHAPE_CONTOUR* contour, SHAPE_FILL* fill)

@@ -175,10 +175,13 @@ void CDraw::DrawHandle(SPOINT* point, int kind, SRGB* colour)
     const MATRIX outerInverse = invViewMatrix;
     CDrawState state;
     Save(&state);
-    MATRIX toDevice = invViewMatrix;
-    Concat(&toDevice);
-    MATRIX at{fixed1, 0, 0, fixed1, device.x, device.y};
-    Concat(&at);
+    // Device pixels around the point: the inverse view followed by the view
+    // leaves a translation to the point's device position.
+    viewMatrix = MATRIX{fixed1, 0, 0, fixed1, device.x, device.y};
+    auto times4 = [](SCOORD v) { return static_cast<SCOORD>(std::clamp<int64_t>(int64_t{v} * 4, INT32_MIN, INT32_MAX)); };
+    viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, times4(device.x), times4(device.y)};
+    lineMatrix = viewMatrix;
+    UpdateMat();
 
     HandleDraw hd(this, handleColour);
     SPOINT origin{0, 0};

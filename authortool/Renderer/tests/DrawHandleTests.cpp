@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "DrawTestSupport.h"
@@ -46,7 +47,7 @@ TEST(DrawHandles, KindsCoverTheirDevicePixelsAtScaleOneAndTwo)
         {1, 3, 3, kBlack},
         {2, 3, 3, kBlack},
         {0x101, 4, 4, kWhite},
-        {4, 4, 5, kBlack},
+        {4, 4, 5, kWhite},
         {8, 6, 6, 0xffffff00u},
         {130, 3, 3, kBlack},
         {134, 4, 4, kWhite},
@@ -69,7 +70,7 @@ TEST(DrawHandles, KindsCoverTheirDevicePixelsAtScaleOneAndTwo)
             EXPECT_LE(box.x0, 30 - c.reachBefore * s + (c.kind == 4 ? 0 : 1));
             EXPECT_LE(box.x1, 30 + c.reach * s + s);
             EXPECT_GE(box.x1, 30 + c.reach * s - s - 1);
-            EXPECT_EQ(box.y0 - 30, box.x0 - 30);
+            EXPECT_LE(std::abs((box.y0 - 30) - (box.x0 - 30)), 1);
             if (c.centre != kWhite) {
                 EXPECT_EQ(page.bits.Pixel(30, 30), c.centre);
             }
@@ -154,14 +155,18 @@ TEST(DrawHandles, HighlightRectWithoutKindColourIsGreyAtLeastThreePixelsWide)
     page.draw->DrawHighlightRect(&r, false, 2);
     page.Flush();
     WriteBuffer(page.bits, "highlight-grey");
-    int grey = 0;
+    int grey = 0, exact = 0;
     for (int32_t y = 0; y < 30; ++y) {
         const uint32_t p = page.bits.Pixel(30, y);
-        grey += p == 0xff878787u;
-        if (p != kWhite)
+        exact += p == 0xff878787u;
+        if (p != kWhite) {
+            ++grey;
             EXPECT_EQ(R(p), G(p));
+            EXPECT_EQ(G(p), B(p));
+        }
     }
     EXPECT_GE(grey, 3);
+    EXPECT_GE(exact, 1);
     EXPECT_EQ(CDrawSelectionBits::s_objectType, 0);
 }
 

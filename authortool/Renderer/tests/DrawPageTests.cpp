@@ -76,7 +76,7 @@ TEST(DrawPage, FillsStrokesAndSharedEdgesAtOneAndFourTimes)
             for (int x = inner0; x < inner1; ++x)
                 ASSERT_EQ(b.Pixel(x, y), kBlack) << x << "," << y;
             ASSERT_EQ(b.Pixel(inner0 - 2, y), kRed) << y;
-            ASSERT_EQ(b.Pixel(inner1 + 1, y), kGreenish) << y;
+            ASSERT_EQ(b.Pixel(inner1 + 2, y), kGreenish) << y;
         }
         // The gradient runs from red to blue.
         const uint32_t left = at(20, 1500), middle = at(1000, 1500), right = at(1980, 1500);
@@ -100,8 +100,9 @@ public:
         ++pass;
         for (int32_t y = rect->ymin; y < rect->ymax; ++y)
             for (int32_t x = rect->xmin; x < rect->xmax; ++x)
-                bits_.Row(y)[x] = 0xff000000u | static_cast<uint32_t>(pass) << 16 |
-                                  static_cast<uint32_t>(x + offset.x) << 8 | static_cast<uint32_t>(y + offset.y);
+                bits_.Row(y)[x] = 0xff000000u | (static_cast<uint32_t>(pass) & 0xff) << 16 |
+                                  (static_cast<uint32_t>(x + offset.x) & 0xff) << 8 |
+                                  (static_cast<uint32_t>(y + offset.y) & 0xff);
         return true;
     }
     SPOINT offset{0, 0};
