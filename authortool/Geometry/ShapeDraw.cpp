@@ -11,7 +11,8 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
-#include "ObjectStore/DrawContext.h"
+#include "Renderer/Draw.h"
+#include "Renderer/Render.h"
 
 namespace {
 

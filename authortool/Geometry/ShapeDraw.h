@@ -3,7 +3,7 @@
 // one continuous stroke to the context's renderer or as a path with a
 // stroke style to the context itself.
 //
-// The context is the stage's (ObjectStore/DrawContext.h); this code reads
+// The context is the stage's (Renderer/Draw.h); this code reads
 // its fields and calls its virtual operations only, so the geometry library
 // links nothing of the object tree.
 //

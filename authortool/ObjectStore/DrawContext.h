@@ -1,13 +1,14 @@
 // The interfaces through which the object tree draws, exports, hit-tests and
-// snaps: the drawing context of the stage views, the movie builder of the
-// SWF export, the hit-test probe and the snap record. Views and exporters
-// implement the first two; the tree only calls them.
+// snaps: the drawing context of the stage views (the renderer's CDraw), the
+// movie builder of the SWF export, the hit-test probe and the snap record.
+// Exporters implement the movie builder; the tree only calls them.
 #pragma once
 
 #include <cstdint>
 
 #include "Geometry/ShapeDraw.h"
 #include "Geometry/ShapeStyle.h"
+#include "Renderer/Draw.h"
 #include "Renderer/Render.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
@@ -26,146 +27,6 @@ class ScriptExporterFactory;
 struct PATH;
 struct SHAPE;
 struct SHAPE_CONTOUR;
-
-// What a drawing context saves and restores around a nested transform.
-struct CDrawState
-{
-    MATRIX viewMatrix;
-    MATRIX geomMatrix;
-    uint16_t drawFlags;
-    uint8_t drawFlags2;
-};
-
-class CDraw
-{
-public:
-    // Flags of a drawing context.
-    static constexpr unsigned kCanClip = 0x2;      // clipping by a mask is supported
-    static constexpr unsigned kWantsLayers = 0x4;  // layers are announced
-
-    virtual ~CDraw() = default;
-    virtual unsigned GetFlags() const { return 0; }
-    // The frame being drawn.
-    virtual int GetFrame() const { return 0; }
-    virtual void DrawHighlightRect(const SRECT* rect, bool flag, int category) {}
-    virtual void DrawHandle(const SPOINT& point, int kind) {}
-    virtual void DefineClip() {}
-    virtual void BeginClip() {}
-    virtual void EndClip() {}
-    virtual void BeginLayer(const CString& name) {}
-    virtual void EndLayer() {}
-    // A filled circle around (x, y), in pixels.
-    virtual void FillCircle(double x, double y, double radius) {}
-
-    // ----- What shapes and shape objects draw through.
-    //
-    // Units: twips in the space of the object being drawn; `viewMatrix`
-    // maps them to the device, `geomMatrix` is the product of the geometry
-    // transforms applied with ConcatGeom.
-
-    // Drawing flags.
-    static constexpr uint16_t kDrawFills = 0x2;            // fills and styled strokes (clear in outline view)
-    static constexpr uint16_t kDrawChangedOnly = 0x8;      // only what the current edit changed
-    static constexpr uint16_t kDrawStrokesBlack = 0x10;    // strokes in opaque black
-    static constexpr uint16_t kDrawSelectedFillsOnly = 0x40;
-    static constexpr uint16_t kHighlightSelectedStrokes = 0x800;
-    static constexpr uint16_t kHighlightAllStrokes = 0x1000;
-    // Second flags byte.
-    static constexpr uint8_t kGroupOutput = 0x04;
-    static constexpr uint8_t kDrawEverything = 0x20;       // regardless of the clip rectangle
-    static constexpr uint8_t kNoSelectionMarks = 0x80;
-
-    // The area that must be drawn, twips in the space of the object drawn.
-    SRECT clipRect{-coordHuge, coordHuge, -coordHuge, coordHuge};
-    uint16_t drawFlags = kDrawFills;
-    uint8_t drawFlags2 = 0;
-    // Passed to DrawShape by the shape objects.
-    bool shapeDrawFlag = false;
-    // Not drawn: the object being edited in place or the active text.
-    CPicObj* excludedObject = nullptr;
-    // The keyframe being edited; null for onion skins and in-betweens.
-    CPicObj* editableFrame = nullptr;
-    // The scan-line renderer, or null.
-    CRender* renderer = nullptr;
-    // Every edge is drawn with this style in outline view: one twip, round
-    // caps and joins, miter limit 3.0, opaque black.
-    SHAPE_LINE outlineStyle = DefaultOutlineStyle();
-    MATRIX viewMatrix{fixed1, 0, 0, fixed1, 0, 0};
-    MATRIX geomMatrix{fixed1, 0, 0, fixed1, 0, 0};
-
-    static SHAPE_LINE DefaultOutlineStyle()
-    {
-        SHAPE_LINE line;
-        ShapeEmptyLine(&line);
-        line.thickness = 1;
-        line.fill.color.all = 0xff000000u;
-        return line;
-    }
-
-    // Fills (when fills are drawn) then strokes of a shape.
-    virtual void DrawShape(SHAPE* shape, bool showSelection)
-    {
-        if (drawFlags & kDrawFills)
-            ShapeDrawFill(shape, this);
-        ShapeDrawLines(shape, this);
-    }
-    // The area of the contour's loop less its child loops, with the fill.
-    virtual void DrawContourFill(SHAPE_CONTOUR* contour, SHAPE_FILL* fill) {}
-    // A path in twips with an optional stroke and fill (null: none).
-    virtual void DrawPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill) {}
-    // The pattern fills (kinds 0x20 to 0x23).
-    virtual void DrawFancyFill(PATH* path, SHAPE_CONTOUR* contour, SHAPE_FILL* fill) {}
-    virtual void DrawHandle(SPOINT* point, int style, SRGB* colour) {}
-    // The transform becomes m followed by the current one.
-    virtual void Concat(const MATRIX* m) { MatrixConcat(m, &viewMatrix, &viewMatrix); }
-    // The same for geometry only (stroke widths keep their scale); the
-    // identity is ignored.
-    virtual void ConcatGeom(const MATRIX* m)
-    {
-        if (MatrixIsIdentity(m))
-            return;
-        MatrixConcat(m, &viewMatrix, &viewMatrix);
-        MatrixConcat(m, &geomMatrix, &geomMatrix);
-    }
-    virtual void DoGroup(bool begin) {}
-    // True when a blend layer was opened.
-    virtual bool BeginBlendLayer(uint8_t mode) { return false; }
-    virtual void EndBlendLayer() {}
-    virtual void Save(CDrawState* state)
-    {
-        state->viewMatrix = viewMatrix;
-        state->geomMatrix = geomMatrix;
-        state->drawFlags = drawFlags;
-        state->drawFlags2 = drawFlags2;
-    }
-    virtual void Restore(CDrawState* state)
-    {
-        viewMatrix = state->viewMatrix;
-        geomMatrix = state->geomMatrix;
-        drawFlags = state->drawFlags;
-        drawFlags2 = state->drawFlags2;
-    }
-
-    // ----- What symbol instances draw through.
-    //
-    // The frame the timelines below draw (GetFrame answers it).
-    virtual void SetFrame(int frame) {}
-    // Colour effects are applied (stage views and exports); with
-    // showInvisible, instances hidden by their colour effect are drawn
-    // anyway.
-    bool appliesColorEffects = false;
-    bool showInvisible = false;
-    // No selection decoration around instances.
-    bool suppressDecoration = false;
-    // Only objects marked for the current edit are drawn (object bit 0x10).
-    bool drawMarkedOnly = false;
-    // The colour transform applied to what is drawn.
-    ColorTransform colorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
-    // The colour transform becomes `inner` followed by the current one.
-    virtual void ConcatColor(const ColorTransform& inner) { colorTransform.Concat(inner); }
-    // Bitmaps of cached instances may be drawn for this object.
-    virtual bool ShouldDrawBitmap(CPicObj* object) { return renderer != nullptr; }
-};
 
 // The SWF export's view of one timeline being turned into a movie: objects
 // concatenate their transforms onto it, open and close masks, and hand it

@@ -94,8 +94,10 @@ CPathPreciseMover::CPathPreciseMover(const CURVE* curves, int count, const SPOIN
 
 void CPathPreciseMover::MoveTo(int distance, bool mayMoveBack)
 {
-    if (m_curves.empty())
+    if (m_curves.empty()) {
+        m_done = true;
         return;
+    }
     const double d = distance;
     if (mayMoveBack && d <= m_curveStart && m_index > 0) {
         m_index = 0;
@@ -106,6 +108,7 @@ void CPathPreciseMover::MoveTo(int distance, bool mayMoveBack)
         m_curveStart += m_lengths[m_index];
         ++m_index;
     }
+    m_done = d > m_curveStart + m_lengths[m_index];
     Place(d - m_curveStart);
 }
 

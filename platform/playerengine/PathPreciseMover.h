@@ -30,6 +30,9 @@ public:
     // part, whichever part is longer; 0 when both are 7 units or shorter.
     SFIXED CurAngle() const;
 
+    // Whether the last MoveTo went beyond the path's end (or the path has
+    // no curve); the mover then stays at the end.
+    bool Done() const { return m_done; }
     // The current point.
     const SPOINT& CurPoint() const { return m_point; }
     // The total length, as this mover measures it.
@@ -46,4 +49,5 @@ private:
     double m_curveStart = 0;  // distance of the current curve's start
     double m_t = 0;           // parameter on the current curve
     SPOINT m_point{0, 0};
+    bool m_done = false;
 };

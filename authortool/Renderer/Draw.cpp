@@ -1,0 +1,617 @@
+#include "Renderer/Draw.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "Geometry/Curve.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeDraw.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
+#include "Renderer/Render.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
+
+namespace {
+
+OutlineContextFactory g_outlineFactory = nullptr;
+
+// Contours whose bounds meet the document bounds grown by this much (shape
+// units: 160 twips) are drawn.
+constexpr SCOORD kContourMargin = 160 << shapeUnitShift;
+
+bool HugeRect(const SRECT& r)
+{
+    return r.xmin <= -coordHuge && r.xmax >= coordHuge && r.ymin <= -coordHuge && r.ymax >= coordHuge;
+}
+
+SHAPE_EDGE_HALF* LoopNext(SHAPE_EDGE_HALF* h)
+{
+    SHAPE_EDGE_HALF* p = HalfPartner(h);
+    if (!p->vertex)
+        return nullptr;
+    return p->next ? p->next : p->vertex->halves;
+}
+
+// The contour whose face a loop bounds: the contour itself when it encloses
+// a fill, else (a hole) its parent.
+SHAPE_CONTOUR* FaceOf(SHAPE_CONTOUR* c)
+{
+    if (!c || (c->flags & SHAPE_CONTOUR::contourEnclosesFill))
+        return c;
+    SHAPE_CONTOUR* first = c;
+    while (first->prev)
+        first = first->prev;
+    return first->parent;
+}
+
+// Adds a contour's loop (and, when asked, those of its holes) to the
+// renderer's open fill.
+void AddLoop(CRender* r, SHAPE_CONTOUR* c)
+{
+    SHAPE_EDGE_HALF* first = c->firstHalf;
+    if (!first || !first->vertex)
+        return;
+    SPOINT start = first->vertex->pt;
+    PointShift(&start, -shapeUnitShift);
+    r->FillMoveTo(&start);
+    int32_t guard = c->nHalves > 0 ? c->nHalves : INT32_MAX;
+    SHAPE_EDGE_HALF* h = first;
+    do {
+        CURVE curve;
+        HalfDirectedCurve(h, &curve);
+        CurveShift(&curve, -shapeUnitShift);
+        if (curve.isLine)
+            r->AddFillLine(&curve.anchor2);
+        else
+            r->AddFillCurve(&curve.control, &curve.anchor2);
+        h = LoopNext(h);
+    } while (h && h != first && --guard > 0);
+}
+
+} // namespace
+
+void SetOutlineContextFactory(OutlineContextFactory factory)
+{
+    g_outlineFactory = factory;
+}
+
+SHAPE_LINE CDraw::DefaultOutlineStyle()
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 1;
+    line.fill.color.all = 0xff000000u;
+    return line;
+}
+
+CDraw::CDraw(const SRECT* device)
+{
+    if (device)
+        deviceBounds = *device;
+    UpdateMat();
+}
+
+CDraw::~CDraw()
+{
+    for (SBitmap* b : deleteList)
+        delete b;
+}
+
+// ---------------------------------------------------------------------------
+// State and transforms.
+
+void CDraw::UpdateMat()
+{
+    if (!MatrixInvert(&viewMatrix, &invViewMatrix))
+        MatrixIdentity(&invViewMatrix);
+    if (HugeRect(deviceBounds))
+        RectSetHuge(&clipRect);
+    else
+        MatrixTransformRect(&invViewMatrix, &deviceBounds, &clipRect);
+    if (renderer)
+        renderer->SetTransform(&viewMatrix, &lineMatrix, &viewMatrix4, &colorTransform);
+}
+
+void CDraw::SetBounds(SRECT* r)
+{
+    clipRect = *r;
+    MatrixTransformRect(&viewMatrix, r, &deviceBounds);
+}
+
+void CDraw::Concat(const MATRIX* m)
+{
+    MatrixConcat(m, &viewMatrix, &viewMatrix);
+    MatrixConcat(m, &viewMatrix4, &viewMatrix4);
+    lineMatrix = viewMatrix;
+    UpdateMat();
+}
+
+void CDraw::ConcatGeom(const MATRIX* m)
+{
+    if (MatrixIsIdentity(m))
+        return;
+    MatrixConcat(m, &viewMatrix, &viewMatrix);
+    MatrixConcat(m, &viewMatrix4, &viewMatrix4);
+    MatrixConcat(m, &geomMatrix, &geomMatrix);
+    geomFlag = 1;
+    UpdateMat();
+}
+
+void CDraw::RemoveGeom()
+{
+    MATRIX inverse;
+    if (!MatrixInvert(&geomMatrix, &inverse))
+        MatrixIdentity(&inverse);
+    Concat(&inverse);
+    geomFlag = 0;
+    MatrixIdentity(&geomMatrix);
+}
+
+void CDraw::Concat(ColorTransform* cx)
+{
+    colorTransform.Concat(*cx);
+    if (renderer)
+        renderer->SetTransform(&viewMatrix, &lineMatrix, &viewMatrix4, &colorTransform);
+}
+
+void CDraw::Save(CDrawState* s)
+{
+    s->viewMatrix = viewMatrix;
+    s->viewMatrix4 = viewMatrix4;
+    s->lineMatrix = lineMatrix;
+    s->geomMatrix = geomMatrix;
+    s->colorTransform = colorTransform;
+    s->editableFrame = editableFrame;
+    s->flags = static_cast<uint8_t>(((drawFlags & kDrawChangedOnly) ? CDrawState::kChangedOnly : 0) |
+                                    ((drawFlags & kHighlightSelectedStrokes) ? CDrawState::kShowSelected : 0) |
+                                    ((drawFlags & kHighlightAllStrokes) ? CDrawState::kShowAllSelected : 0) |
+                                    ((drawFlags & kDrawObjectBit) ? CDrawState::kObjectBit : 0) |
+                                    (geomFlag ? CDrawState::kGeometry : 0));
+    s->editMatrix = editMatrix;
+}
+
+void CDraw::Restore(CDrawState* s)
+{
+    viewMatrix = s->viewMatrix;
+    viewMatrix4 = s->viewMatrix4;
+    lineMatrix = s->lineMatrix;
+    geomMatrix = s->geomMatrix;
+    colorTransform = s->colorTransform;
+    editableFrame = s->editableFrame;
+    auto put = [&](uint16_t bit, uint8_t saved) {
+        if (s->flags & saved)
+            drawFlags |= bit;
+        else
+            drawFlags &= static_cast<uint16_t>(~bit);
+    };
+    put(kDrawChangedOnly, CDrawState::kChangedOnly);
+    put(kHighlightSelectedStrokes, CDrawState::kShowSelected);
+    put(kHighlightAllStrokes, CDrawState::kShowAllSelected);
+    put(kDrawObjectBit, CDrawState::kObjectBit);
+    geomFlag = (s->flags & CDrawState::kGeometry) ? 1 : 0;
+    editMatrix = s->editMatrix;
+    UpdateMat();
+}
+
+void CDraw::DrawFlush()
+{
+    if (!renderer)
+        return;
+    if (renderer->Edges()) {
+        renderer->Paint();
+        renderer->Clear();
+    }
+    renderer->keepExistingPixels = 1;
+}
+
+void CDraw::FillBackground(SRGB color)
+{
+    if (renderer) {
+        renderer->FillBackground(color);
+        return;
+    }
+    PATH path;
+    PathMakeRect(&path, &clipRect);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color = color;
+    DrawPath(&path, nullptr, &fill);
+}
+
+void CDraw::AddDirty(const SRECT* twips)
+{
+    RectUnion(&dirtyBounds, twips, &dirtyBounds);
+}
+
+unsigned CDraw::GetFlags() const
+{
+    return renderer ? kCanClip : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Clips and blend layers.
+
+void CDraw::DefineClip()
+{
+    if (!renderer)
+        return;
+    drawFlags3 |= kDefiningClip;
+    renderer->DefineClip();
+}
+
+void CDraw::BeginClip()
+{
+    if (!renderer)
+        return;
+    drawFlags3 &= static_cast<uint8_t>(~kDefiningClip);
+    renderer->BeginClip();
+}
+
+void CDraw::EndClip()
+{
+    if (renderer)
+        renderer->EndClip();
+}
+
+bool CDraw::BeginBlendLayer(uint8_t mode)
+{
+    return renderer ? renderer->BeginBlendLayer(mode) : false;
+}
+
+void CDraw::EndBlendLayer()
+{
+    if (renderer)
+        renderer->EndBlendLayer();
+}
+
+// ---------------------------------------------------------------------------
+// Paths.
+
+void CDraw::DrawPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill)
+{
+    if (!path || path->nPoints < 2)
+        return;
+    SHAPE_LINE* plain = line && line->style == SHAPE_LINE::lineSolid ? line : nullptr;
+    SHAPE_LINE* artistic = line && line->style != SHAPE_LINE::lineSolid ? line : nullptr;
+    if (fill && fill->style == SHAPE_FILL::fillSolid) {
+        DrawPathPlain(path, plain, fill, true);
+        if (artistic)
+            DrawFancyStroke(path, artistic);
+        return;
+    }
+    if (fill && (!renderer || (fill->style & SHAPE_FILL::fillFancyBit))) {
+        DrawFancyFill(path, nullptr, fill);
+        fill = nullptr;
+    }
+    if (plain || fill)
+        DrawPathPlain(path, plain, fill, true);
+    if (artistic)
+        DrawFancyStroke(path, artistic);
+}
+
+void CDraw::DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill, bool)
+{
+    if (renderer && path && path->nPoints >= 2)
+        renderer->AddPath(path, line, fill, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Shapes.
+
+void CDraw::SelectionFill(SHAPE_FILL* fill, bool selected, bool showSelection) const
+{
+    if (showSelection && ((drawFlags & kHighlightAllStrokes) || ((drawFlags & kHighlightSelectedStrokes) && selected)))
+        fill->auxValue = 2;
+    if (BlackAndWhite()) {
+        if (fill->color.all != 0xff000000u && fill->color.all != 0)
+            fill->color.all = 0xffffffffu;
+    }
+}
+
+void CDraw::DrawShape(SHAPE* shape, bool showSelection)
+{
+    if (!shape)
+        return;
+    if (!renderer || gradMaxBands <= 31) {
+        if (FillsShown())
+            ShapeDrawFill(shape, this);
+        ShapeDrawLines(shape, this);
+        return;
+    }
+    ++renderer->paintDepth;
+    if (FillsShown())
+        DrawShapeEdges(shape, showSelection);
+    if (!showSelection) {
+        const uint16_t kept = drawFlags & (kHighlightSelectedStrokes | kHighlightAllStrokes);
+        drawFlags &= static_cast<uint16_t>(~(kHighlightSelectedStrokes | kHighlightAllStrokes));
+        ShapeDrawLines(shape, this);
+        drawFlags |= kept;
+    } else {
+        ShapeDrawLines(shape, this);
+    }
+}
+
+void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
+{
+    ShapeBuildContours(shape);
+    SRECT view = clipRect;
+    RectShift(&view, shapeUnitShift);
+    RectInset(-kContourMargin, &view);
+    const bool defining = DefiningClip();
+
+    // What each face contour shows: its fill, or nothing (invisible, no
+    // fill, or a special fill drawn at once).
+    struct Face {
+        bool shown;
+        SHAPE_FILL fill;
+    };
+    std::unordered_map<SHAPE_CONTOUR*, Face> faces;
+    auto faceFill = [&](SHAPE_CONTOUR* loop) -> const Face* {
+        SHAPE_CONTOUR* face = FaceOf(loop);
+        if (!face)
+            return nullptr;
+        auto it = faces.find(face);
+        if (it == faces.end()) {
+            Face f{false, {}};
+            const bool encloses = (face->flags & SHAPE_CONTOUR::contourEnclosesFill) &&
+                                  !(face->flags & SHAPE_CONTOUR::contourDegenerate) &&
+                                  (face->fill & styleIndexMask);
+            if (encloses && (defining || RectTestIntersect(&face->bounds, &view))) {
+                ShapeGetFill(shape, face->fill, &f.fill);
+                f.shown = true;
+                if (!defining && (f.fill.style & SHAPE_FILL::fillFancyBit)) {
+                    // Selection shows on special fills whatever showSelection says.
+                    SelectionFill(&f.fill, (face->fill & styleSelectBit) != 0, true);
+                    if (BlackAndWhite())
+                        f.fill.style = SHAPE_FILL::fillSolid;
+                    SHAPE_FILL drawn = f.fill;
+                    if (drawn.style & SHAPE_FILL::fillFancyBit)
+                        DrawFancyFill(nullptr, face, &drawn);
+                    else
+                        DrawContourFill(face, &drawn);
+                    f.shown = false;
+                } else {
+                    SelectionFill(&f.fill, (face->fill & styleSelectBit) != 0, showSelection);
+                }
+            }
+            it = faces.emplace(face, f).first;
+        }
+        return it->second.shown ? &it->second : nullptr;
+    };
+
+    const int32_t stamp = ++shapeTime;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (e->half[0].visit == stamp)
+            continue;
+        SHAPE_EDGE_HALF* h = &e->half[0];
+        SHAPE_CONTOUR* leftLoop = h->contour;
+        SHAPE_CONTOUR* rightLoop = e->half[1].contour;
+        const Face* left = faceFill(leftLoop);
+        const Face* right = faceFill(rightLoop);
+        if (!left && !right) {
+            e->half[0].visit = e->half[1].visit = stamp;
+            continue;
+        }
+        SHAPE_FILL leftFill = left ? left->fill : SHAPE_FILL{};
+        SHAPE_FILL rightFill = right ? right->fill : SHAPE_FILL{};
+        SPOINT start;
+        HalfStartPoint(h, &start);
+        PointShift(&start, -shapeUnitShift);
+        const bool active = renderer->BeginFill(left ? &leftFill : nullptr, right ? &rightFill : nullptr, &start, 0);
+        // The run: the loop onwards while the contours on both sides stay.
+        for (SHAPE_EDGE_HALF* x = h; x;) {
+            SHAPE_EDGE* xe = HalfEdge(x);
+            xe->half[0].visit = xe->half[1].visit = stamp;
+            if (active) {
+                CURVE c;
+                HalfDirectedCurve(x, &c);
+                CurveShift(&c, -shapeUnitShift);
+                if (c.isLine)
+                    renderer->AddFillLine(&c.anchor2);
+                else
+                    renderer->AddFillCurve(&c.control, &c.anchor2);
+            }
+            SHAPE_EDGE_HALF* next = LoopNext(x);
+            if (!next || next->visit == stamp || next->contour != leftLoop || HalfPartner(next)->contour != rightLoop)
+                break;
+            x = next;
+        }
+    }
+}
+
+void CDraw::DrawContourFill(SHAPE_CONTOUR* contour, SHAPE_FILL* fill)
+{
+    if (!contour || !fill)
+        return;
+    if (renderer && !(fill->style & SHAPE_FILL::fillFancyBit)) {
+        SPOINT origin{0, 0};
+        if (renderer->BeginFill(fill, nullptr, &origin, 1)) {
+            AddLoop(renderer, contour);
+            for (SHAPE_CONTOUR* k = contour->children; k; k = k->next) {
+                if (!(k->flags & SHAPE_CONTOUR::contourDegenerate))
+                    AddLoop(renderer, k);
+            }
+            SRECT b = contour->bounds;
+            RectShift(&b, -shapeUnitShift);
+            AddDirty(&b);
+        }
+        return;
+    }
+    if (fill->style != SHAPE_FILL::fillSolid) {
+        DrawFancyFill(nullptr, contour, fill);
+        return;
+    }
+    PATH path;
+    if (ShapeContourMakeFill(contour, &path) == 0)
+        DrawPath(&path, nullptr, fill);
+}
+
+// ---------------------------------------------------------------------------
+// Text.
+
+bool CDraw::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
+                          const DrawTextStyle* style)
+{
+    if (!style)
+        return false;
+    DrawTextStyle safe = *style;
+    if (BlackAndWhite())
+        safe.color.all = 0xff000000u;
+    if (!FillsShown())
+        safe.color = outlineStyle.fill.color;
+    return DrawTextChunkOutline(count, origin, glyphs, advances, &safe);
+}
+
+bool CDraw::DrawTextChunkOutline(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
+                                 const DrawTextStyle* style)
+{
+    if (!style || !(style->flags & DrawTextStyle::kOutlines) || !renderer || !g_outlineFactory)
+        return false;
+    OutlineContext* outline = g_outlineFactory();
+    if (!outline)
+        return false;
+    outline->SetStyle(style);
+    outline->render = renderer;
+    if (!DefiningClip())
+        ++renderer->paintDepth;
+    const bool small = (style->flags & DrawTextStyle::kSmallText) != 0;
+    const int32_t s = style->size;
+    SFIXED glyphScale;
+    if (small)
+        glyphScale = s >= 20 ? static_cast<SFIXED>((int64_t{s} * 65536 + (s / 20) / 2) / (s / 20)) : 0x7fffffff;
+    else
+        glyphScale = static_cast<SFIXED>(std::clamp<int64_t>(int64_t{s} * 32, 0, INT32_MAX));
+    outline->SetSmallText(small, style->smallSize);
+    bool ok = true;
+    SPOINT pen = origin ? *origin : SPOINT{0, 0};
+    for (int i = 0; i < count && ok; ++i) {
+        MATRIX glyph{glyphScale, 0, 0, glyphScale, pen.x, pen.y};
+        MatrixConcat(&glyph, &viewMatrix, &outline->matrix);
+        MatrixConcat(&glyph, &viewMatrix4, &outline->matrix4);
+        renderer->SetTransform(&outline->matrix, nullptr, &outline->matrix4, &colorTransform);
+        try {
+            ok = outline->GetOutline(glyphs[i], true);
+        } catch (...) {
+            ok = true;   // a glyph that throws is skipped
+        }
+        if (advances) {
+            pen.x += advances[i].x;
+            pen.y += advances[i].y;
+        }
+    }
+    renderer->SetTransform(&viewMatrix, &lineMatrix, &viewMatrix4, &colorTransform);
+    delete outline;
+    return ok;
+}
+
+bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs, SPOINT* advances,
+                               const DrawTextStyle* style)
+{
+    if (!style || !target_ || !g_outlineFactory)
+        return false;
+    bool ok = true;
+    SPOINT pen = origin ? *origin : SPOINT{0, 0};
+    for (int i = 0; i < count; ++i) {
+        OutlineContext* outline = g_outlineFactory();
+        if (!outline) {
+            failed_ = true;
+            return false;
+        }
+        outline->SetStyle(style);
+        const SFIXED glyphScale = static_cast<SFIXED>(std::clamp<int64_t>(int64_t{style->size} * 32, 0, INT32_MAX));
+        MATRIX glyph{glyphScale, 0, 0, glyphScale, pen.x, pen.y};
+        MatrixConcat(&glyph, &viewMatrix, &outline->matrix);
+        SHAPE temp;
+        bool glyphOk = ShapeInit(&temp, nullptr) == 0;
+        if (glyphOk) {
+            outline->shape = &temp;
+            glyphOk = outline->GetOutline(glyphs[i], true);
+        }
+        if (glyphOk) {
+            SHAPE_FILL fill{};
+            fill.style = SHAPE_FILL::fillSolid;
+            fill.color = style->color;
+            const uint16_t index = ShapeFindFill(&temp, &fill);
+            glyphOk = index != 0 && ShapePathFill(&temp, index, 0) == 0 && ShapeMerge(&temp, target_, 3) == 0;
+        }
+        ShapeFree(&temp);
+        delete outline;
+        if (!glyphOk) {
+            failed_ = true;
+            ok = false;
+        }
+        if (advances) {
+            pen.x += advances[i].x;
+            pen.y += advances[i].y;
+        }
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Bitmaps.
+
+void CDraw::DrawBitmap(SBitmap* bitmap)
+{
+    if (!renderer || !bitmap || !RectTestIntersect(&bitmap->frame, &clipRect))
+        return;
+    renderer->DrawBitmap(bitmap, 0);
+}
+
+void CDraw::DrawBitmapThenDelete(SBitmap* bitmap)
+{
+    DrawBitmap(bitmap);
+    AddBitmapToDelete(bitmap);
+}
+
+void CDraw::AddBitmapToDelete(SBitmap* bitmap)
+{
+    if (!bitmap)
+        return;
+    try {
+        deleteList.push_back(bitmap);
+    } catch (...) {
+        delete bitmap;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The context over a bit buffer.
+
+CDrawBits::CDrawBits(CBitBuffer* bits, bool antialias, bool smooth)
+    : CDraw(nullptr), bits_(bits), own_(new CRender(bits, nullptr, nullptr, antialias ? 1 : 0, smooth ? 1 : 0))
+{
+    drawFlags |= kDrawFills;
+    bits_->LockBits();
+    SRECT r;
+    RectSet(0, 0, bits_->width(), bits_->height(), &r);
+    SetBounds(&r);
+    renderer = own_;
+    UpdateMat();
+}
+
+CDrawBits::~CDrawBits()
+{
+    bits_->UnlockBits();
+    delete own_;
+}
+
+void CDrawBits::CopyToScreen(nubraui::drawbot::Drawbot* drawbot, const SRECT* rect, int, int)
+{
+    DrawFlush();
+    if (!drawbot || !bits_->BitsValid())
+        return;
+    SRECT all;
+    RectSet(0, 0, bits_->width(), bits_->height(), &all);
+    SRECT r = all;
+    if (rect && !RectIntersect(rect, &all, &r))
+        return;
+    nubraui::drawbot::PixelRect source{r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin};
+    drawbot->DrawPixels(reinterpret_cast<const uint8_t*>(bits_->Row(0)), bits_->width(), bits_->height(),
+                        bits_->rowBytes(), source, r.xmin, r.ymin);
+}

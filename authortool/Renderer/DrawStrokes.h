@@ -1,0 +1,158 @@
+// Path helpers of the artistic strokes and special fills: walking a path by
+// length, batching many small strokes or fills into one drawn object, a
+// y-banded curve index for inside tests and exact clipping, random blobs,
+// and the clamp CheckRange.
+//
+// Units: twips (or whatever unit the path is in; the helpers only pass it
+// on); curve parameters 16.16.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Geometry/Path.h"
+#include "Geometry/ShapeStyle.h"
+#include "playerengine/Geometry.h"
+
+class CDraw;
+class CRender;
+class Randomizer;
+struct SHAPE_CONTOUR;
+
+// The most marks (strokes, dots, hatches) one artistic stroke or special
+// fill sends; the rest are dropped.
+inline constexpr int32_t kMaxMarks = 250000;
+// The most steps a mover takes along one artistic stroke (marks outside the
+// view cost a step each).
+inline constexpr int32_t kMaxSteps = 1000000;
+
+// The value clamped to low..high; low wins when high is below it.
+int CheckRange(int low, int value, int high);
+
+// The 16.16 parameter at which the length along the curve reaches
+// `distance`, 0x10000 when the curve is shorter; *length gets the curve's
+// length (lines exact, curves by 16 chords).
+SFIXED CurveFindLengthX(const CURVE* curve, int distance, int* length);
+
+// Walks a path by length: the passed part of the current segment and the
+// rest of it (whose start is the mover's position).
+class CPathMover
+{
+public:
+    explicit CPathMover(PATH* path);
+    void Move(int distance);
+    const SPOINT& Position() const { return current.anchor1; }
+
+    CURVE passed{};
+    CURVE current{};
+    bool done = false;
+
+private:
+    PATH_STEPPER stepper_{};
+};
+
+// Collects curves into strokes with round caps and joins, all one drawn
+// object: a curve that does not start where the last ended begins a new
+// stroke. Without a renderer the strokes are drawn as paths of at most 80
+// points.
+class CStrokeHelper
+{
+public:
+    CStrokeHelper(CDraw* draw, const SHAPE_LINE* line);
+    ~CStrokeHelper();
+    CStrokeHelper(const CStrokeHelper&) = delete;
+    CStrokeHelper& operator=(const CStrokeHelper&) = delete;
+
+    void AddCurve(const CURVE* curve);
+    void Flush();
+    // Changes the width of the strokes that follow (flush first).
+    void SetThickness(int16_t thickness) { style_.thickness = thickness; }
+    int16_t Thickness() const { return style_.thickness; }
+    int32_t Marks() const { return marks_; }
+    bool Full() const { return marks_ >= kMaxMarks; }
+
+private:
+    CDraw* draw_;
+    CRender* render_;
+    SHAPE_LINE style_;
+    PATH path_;
+    bool started_ = false;
+    SPOINT last_{0, 0};
+    int32_t marks_ = 0;
+};
+
+// Fills many small paths as one object with the same fill (overlaps united).
+class CFillPathHelper
+{
+public:
+    CFillPathHelper(CDraw* draw, const SHAPE_FILL* fill);
+    // Paths of 2 points or fewer are ignored. `matrix` may be null.
+    void DrawPath(PATH* path, const MATRIX* matrix);
+    void Flush();
+    int32_t Marks() const { return marks_; }
+    bool Full() const { return marks_ >= kMaxMarks; }
+
+private:
+    SHAPE_FILL fill_;
+    CDraw* draw_;
+    CRender* render_;
+    int32_t marks_ = 0;
+};
+
+// A closed random blob: `lobes` points on a circle of the radius (the first
+// at 13 degrees), each jiggled, joined by quadratic curves through their
+// midpoints. No lobes: the single point (0, 0).
+void PathMakeDot(PATH* path, Randomizer* random, int radius, int lobes, int jiggle);
+
+// Splits a y-monotone curve where it reaches y: `first` from its start,
+// `second` to its end; the cut lies exactly at y and both halves stay
+// monotone.
+void CurveDivideAtY(const CURVE* curve, int y, CURVE* first, CURVE* second);
+
+// The curves of a contour (with its holes) or a path, cut into y-monotone
+// pieces and filed in up to 64 horizontal bands, each band's pieces sorted
+// by their right edge, largest first.
+class CCurveTree
+{
+public:
+    enum { kBands = 64, kOutside = 1, kInside = 2, kCrossing = 3 };
+
+    // One of contour and path. The contour's shape units are shifted to
+    // twips, or carried through `matrix` (twips to the tree's space) when
+    // given; the path is carried through `matrix` too. The tree's bounds are
+    // the source's meeting `clip` (null: none), grown by `grow`.
+    CCurveTree(SHAPE_CONTOUR* contour, PATH* path, int grow, const SRECT* clip, const MATRIX* matrix);
+    ~CCurveTree();
+    CCurveTree(const CCurveTree&) = delete;
+    CCurveTree& operator=(const CCurveTree&) = delete;
+
+    void AddCurve(const CURVE* curve);
+    bool PointIn(const SPOINT* p) const;
+    // kOutside, kInside or kCrossing.
+    int CurveIn(const CURVE* curve) const;
+    int PathIn(PATH* path, const MATRIX* matrix) const;
+    // The parts of the curve inside go to the helper.
+    void StrokeClipped(const CURVE* curve, CStrokeHelper* helper) const;
+
+    SRECT bounds{};         // the tree's (clipped, grown) bounds
+    SRECT sourceBounds{};
+    int shift = 0;
+    int firstBand = 0;
+    int lastBand = -1;
+
+private:
+    struct Piece {
+        Piece* next;
+        CURVE curve;
+        SRECT bounds;
+    };
+    void AddMonotone(const CURVE& c);
+    void Insert(const CURVE& c);
+    int BandOf(SCOORD y) const;
+    void Clip(const CURVE& c, CStrokeHelper* helper, int depth) const;
+
+    Piece* bands_[kBands] = {};
+    std::vector<Piece*> blocks_;
+    int32_t used_ = 0;
+    int32_t capacity_ = 0;
+};

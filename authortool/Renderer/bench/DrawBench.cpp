@@ -1,0 +1,144 @@
+// Speed of the drawing context: special fill 0x20 (hatching) over a
+// 1920 x 1080 view; dashed and ragged polylines of 2,500 to 10,000
+// segments (with their scaling); a shape of about 20,000 stroked edges drawn
+// at 1920 x 1080 and into a 64 x 64 dirty rectangle.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeStyle.h"
+#include "Renderer/Draw.h"
+#include "Renderer/Render.h"
+#include "playerengine/BitBuffer.h"
+
+namespace {
+
+struct View {
+    CBitBuffer bits;
+    std::unique_ptr<CDrawBits> draw;
+    View(int w, int h, SCOORD originX = 0, SCOORD originY = 0)
+    {
+        bits.CreateBits(w, h);
+        draw = std::make_unique<CDrawBits>(&bits, true, true);
+        MATRIX view{65536 / 20, 0, 0, 65536 / 20, -originX, -originY};
+        draw->Concat(&view);
+    }
+};
+
+void RectPath(PATH* p, SCOORD x0, SCOORD y0, SCOORD x1, SCOORD y1)
+{
+    const SPOINT pts[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (const SPOINT& q : pts)
+        PathAddPoint(p, &q, 0, 0, 5);
+}
+
+void BM_SpecialFillHatching1080p(benchmark::State& state)
+{
+    View view(1920, 1080);
+    PATH path;
+    RectPath(&path, 0, 0, 1920 * 20, 1080 * 20);
+    SHAPE_FILL hatch{};
+    hatch.style = 0x20;
+    hatch.color.all = 0xff000000u;
+    hatch.color2.all = 0xffffffe0u;
+    for (auto _ : state) {
+        view.draw->DrawPath(&path, nullptr, &hatch);
+        view.draw->DrawFlush();
+    }
+}
+BENCHMARK(BM_SpecialFillHatching1080p)->Unit(benchmark::kMillisecond);
+
+// A zigzag polyline across the view, `segments` long.
+void Polyline(PATH* p, int segments)
+{
+    for (int i = 0; i <= segments; ++i) {
+        const SPOINT q{200 + (i % 400) * 90, 400 + (i / 400) * 700 + (i % 2) * 300};
+        PathAddPoint(p, &q, 0, 0, segments + 1);
+    }
+}
+
+void StrokeBench(benchmark::State& state, uint8_t kind)
+{
+    View view(1920, 1080);
+    PATH path;
+    Polyline(&path, static_cast<int>(state.range(0)));
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.style = kind;
+    line.thickness = 60;
+    line.param1 = kind == SHAPE_LINE::lineDashed ? 120 : 2;
+    line.param2 = kind == SHAPE_LINE::lineDashed ? 60 : 2;
+    line.param3 = 1;
+    line.fill.color.all = 0xff000000u;
+    for (auto _ : state) {
+        view.draw->DrawPath(&path, &line, nullptr);
+        view.draw->DrawFlush();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_DashedPolyline(benchmark::State& state)
+{
+    StrokeBench(state, SHAPE_LINE::lineDashed);
+}
+BENCHMARK(BM_DashedPolyline)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_RaggedPolyline(benchmark::State& state)
+{
+    StrokeBench(state, SHAPE_LINE::lineRagged);
+}
+BENCHMARK(BM_RaggedPolyline)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
+
+// A grid of 100 x 100 stroked cells: about 20,000 edges.
+SHAPE* GridShape()
+{
+    static SHAPE shape;
+    static bool made = false;
+    if (made)
+        return &shape;
+    made = true;
+    ShapeInit(&shape, nullptr);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.color.all = 0xff000000u;
+    const uint16_t lineIndex = ShapeFindLine(&shape, &line);
+    constexpr int cells = 100;
+    constexpr SCOORD cell = 360;   // twips: 18 pixels at 100 %
+    for (int i = 0; i <= cells; ++i) {
+        PATH h, v;
+        const SPOINT h0{0, i * cell}, h1{cells * cell, i * cell};
+        const SPOINT v0{i * cell, 0}, v1{i * cell, cells * cell};
+        PathAddPoint(&h, &h0, 0, 0, 2);
+        PathAddPoint(&h, &h1, 0, 0, 2);
+        PathAddPoint(&v, &v0, 0, 0, 2);
+        PathAddPoint(&v, &v1, 0, 0, 2);
+        ShapeAddPath(&shape, &h, lineIndex, 0, 0);
+        ShapeAddPath(&shape, &v, lineIndex, 0, 0);
+    }
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = 0xff3080c0u;
+    ShapePathFill(&shape, ShapeFindFill(&shape, &fill), 0);
+    return &shape;
+}
+
+void BM_DrawShape20kEdges(benchmark::State& state)
+{
+    SHAPE* shape = GridShape();
+    const bool dirty = state.range(0) != 0;
+    View view(dirty ? 64 : 1920, dirty ? 64 : 1080, dirty ? 18000 : 0, dirty ? 18000 : 0);
+    for (auto _ : state) {
+        view.draw->DrawShape(shape, false);
+        view.draw->DrawFlush();
+    }
+    state.counters["edges"] = shape->nEdges;
+}
+BENCHMARK(BM_DrawShape20kEdges)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

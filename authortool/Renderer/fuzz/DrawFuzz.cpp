@@ -1,0 +1,146 @@
+// Artistic strokes, special, gradient and bitmap fills and handles drawn
+// through the drawing context from arbitrary styles and geometry, as a
+// damaged or hostile document may hold them: any kind, thickness and
+// parameters, fill matrices from singular to huge, coordinates anywhere in
+// the 32-bit range, view zooms from tiny to huge. Every call must end (the
+// marks and steps of one stroke or fill are capped) and each pixel must stay
+// valid premultiplied colour.
+#include "Geometry/Path.h"
+#include "Geometry/ShapeStyle.h"
+#include "Renderer/Draw.h"
+#include "Renderer/Render.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr size_t maxInput = 256;
+constexpr int maxCommands = 8;
+constexpr int maxPoints = 8;
+constexpr int width = 24, height = 20;
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+    bool More() const { return pos < size; }
+    uint8_t Byte() { return pos < size ? data[pos++] : 0; }
+    uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
+    uint32_t Long() { return Word() | static_cast<uint32_t>(Word()) << 16; }
+    SCOORD Coord()
+    {
+        const uint8_t b = Byte();
+        if (b < 200)
+            return static_cast<SCOORD>(b) * 3 - 60;
+        if (b < 250)
+            return static_cast<SCOORD>(static_cast<int16_t>(Word()));
+        return static_cast<SCOORD>(Long());
+    }
+    SFIXED Scale()
+    {
+        const uint8_t b = Byte();
+        if (b < 128)
+            return static_cast<SFIXED>(b) << 12;
+        return static_cast<SFIXED>(Long());
+    }
+};
+
+void Check(const CBitBuffer& bits)
+{
+    for (int32_t y = 0; y < bits.height(); ++y)
+        for (int32_t x = 0; x < bits.width(); ++x) {
+            const uint32_t p = bits.Pixel(x, y);
+            const uint32_t a = p >> 24;
+            if (((p >> 16) & 255) > a || ((p >> 8) & 255) > a || (p & 255) > a) {
+                std::fprintf(stderr, "pixel (%d, %d) is 0x%08x: a channel above alpha\n", x, y, p);
+                std::abort();
+            }
+        }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > maxInput)
+        return 0;
+    Reader in{data, size};
+    CBitBuffer bits;
+    if (!bits.CreateBits(width, height))
+        return 0;
+    SBitmap bitmap;
+    bitmap.Create(SBitmapCore::format32, 3, 2, nullptr);
+    {
+        CDrawBits draw(&bits, (in.Byte() & 1) != 0, true);
+        MATRIX view{in.Scale(), 0, 0, in.Scale(), in.Coord(), in.Coord()};
+        if (view.a == 0 || view.d == 0)
+            view = MATRIX{fixed1 / 20, 0, 0, fixed1 / 20, 0, 0};
+        draw.Concat(&view);
+        draw.SetScale(1 + (in.Byte() & 3));
+        for (int command = 0; command < maxCommands && in.More(); ++command) {
+            PATH path;
+            const int n = 1 + in.Byte() % maxPoints;
+            for (int i = 0; i < n; ++i) {
+                SPOINT p{in.Coord(), in.Coord()};
+                PathAddPoint(&path, &p, static_cast<int8_t>(i > 0 && i + 1 < n && (in.Byte() & 1)), 0, n);
+            }
+            SHAPE_LINE line;
+            ShapeEmptyLine(&line);
+            line.style = in.Byte() % 7;
+            line.thickness = static_cast<int16_t>(in.Word());
+            line.highlight = in.Byte() & 3;
+            line.param1 = static_cast<int16_t>(in.Word());
+            line.param2 = static_cast<int16_t>(in.Word());
+            line.param3 = static_cast<int16_t>(in.Byte());
+            line.param4 = static_cast<int16_t>(in.Byte());
+            line.param5 = static_cast<int16_t>(in.Byte());
+            line.param6 = static_cast<int16_t>(in.Byte());
+            line.fill.color.all = in.Long();
+            SHAPE_FILL fill{};
+            static const uint8_t kinds[] = {0x00, 0x10, 0x12, 0x20, 0x21, 0x22, 0x23, 0x40, 0x41, 0x42, 0x30};
+            fill.style = kinds[in.Byte() % sizeof(kinds)];
+            fill.auxKind = in.Byte() & 1;
+            fill.color.all = in.Long();
+            fill.color2.all = in.Long();
+            fill.matrix = MATRIX{in.Scale(), 0, 0, in.Scale(), in.Coord(), in.Coord()};
+            fill.gradCount = static_cast<uint8_t>(in.Byte() % 17);
+            for (int i = 0; i < fill.gradCount && i < SHAPE_FILL::maxGradient; ++i) {
+                fill.posArray[i] = in.Byte();
+                fill.colorArray[i].all = in.Long();
+            }
+            fill.bits = (fill.style & 0x40) ? &bitmap : nullptr;
+            const uint8_t op = in.Byte();
+            switch (op % 4) {
+            case 0:
+                draw.DrawPath(&path, &line, &fill);
+                break;
+            case 1:
+                draw.DrawPath(&path, &line, nullptr);
+                break;
+            case 2: {
+                SPOINT p{in.Coord(), in.Coord()};
+                if (op & 4)
+                    draw.DrawHandle2(&p, static_cast<HandleStyle>(in.Byte() % 9), nullptr);
+                else
+                    draw.DrawHandle(&p, in.Word(), nullptr);
+                break;
+            }
+            default:
+                draw.DrawBitmapFillContents(&path, nullptr, &fill);
+                break;
+            }
+            if (op & 0x80)
+                draw.DrawFlush();
+        }
+        draw.DrawFlush();
+    }
+    Check(bits);
+    if (bits.LockCount() != 0)
+        std::abort();
+    return 0;
+}

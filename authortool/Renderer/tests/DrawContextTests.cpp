@@ -1,0 +1,257 @@
+// The drawing context: state and transforms, path routing, shapes by edge
+// runs, contour fills, text colours and the bitmap delete list.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DrawTestSupport.h"
+#include "Renderer/Render.h"
+#include "playerengine/Bitmap.h"
+
+namespace {
+
+using namespace drawtest;
+
+bool SameMatrix(const MATRIX& a, const MATRIX& b)
+{
+    return MatrixEqual(&a, &b);
+}
+
+TEST(DrawContext, RestoreGivesBackMatricesColourFlagsAndEditMatrixAlsoInTheRenderer)
+{
+    Page page(40, 30);
+    CDraw& d = *page.draw;
+    MATRIX shift{fixed1, 0, 0, fixed1, 200, 100};
+    d.ConcatGeom(&shift);
+    ColorTransform half{0, 128, 0, 256, 0, 256, 0, 256, 0};
+    half.CalcFlags();
+    d.Concat(&half);
+    d.drawFlags |= CDraw::kDrawChangedOnly | CDraw::kHighlightAllStrokes;
+    d.editMatrix = MATRIX{fixed1 * 2, 0, 0, fixed1, 5, 6};
+    const CDraw before(nullptr);
+    const MATRIX view = d.viewMatrix, view4 = d.viewMatrix4, line = d.lineMatrix, geom = d.geomMatrix;
+    const MATRIX device = d.renderer->deviceMatrix, lineDevice = d.renderer->lineMatrix;
+    const ColorTransform cx = d.colorTransform;
+    const uint16_t flags = d.drawFlags;
+
+    CDrawState state;
+    d.Save(&state);
+    MATRIX zoom{fixed1 * 3, fixed1 / 7, 0, fixed1 * 3, 77, -9};
+    d.Concat(&zoom);
+    MATRIX skew{fixed1, fixed1 / 3, 0, fixed1, 1, 2};
+    d.ConcatGeom(&skew);
+    ColorTransform red{0, 256, 0, 256, 50, 256, 0, 256, 0};
+    red.CalcFlags();
+    d.Concat(&red);
+    d.drawFlags = static_cast<uint16_t>((d.drawFlags | CDraw::kHighlightSelectedStrokes | CDraw::kDrawObjectBit) &
+                                        ~(CDraw::kDrawChangedOnly | CDraw::kHighlightAllStrokes));
+    d.editMatrix = zoom;
+    d.Restore(&state);
+
+    EXPECT_TRUE(SameMatrix(d.viewMatrix, view));
+    EXPECT_TRUE(SameMatrix(d.viewMatrix4, view4));
+    EXPECT_TRUE(SameMatrix(d.lineMatrix, line));
+    EXPECT_TRUE(SameMatrix(d.geomMatrix, geom));
+    EXPECT_TRUE(d.colorTransform.Equal(cx));
+    EXPECT_EQ(d.drawFlags, flags);
+    EXPECT_EQ(d.geomFlag, 1);
+    EXPECT_TRUE(SameMatrix(d.editMatrix, MATRIX{fixed1 * 2, 0, 0, fixed1, 5, 6}));
+    EXPECT_TRUE(SameMatrix(d.renderer->deviceMatrix, device));
+    EXPECT_TRUE(SameMatrix(d.renderer->lineMatrix, lineDevice));
+    EXPECT_TRUE(d.renderer->cxform.Equal(cx));
+    (void)before;
+}
+
+TEST(DrawContext, IdentityGeometryTransformChangesNothing)
+{
+    Page page(10, 10);
+    CDraw& d = *page.draw;
+    const MATRIX view = d.viewMatrix;
+    MATRIX identity;
+    MatrixIdentity(&identity);
+    d.ConcatGeom(&identity);
+    EXPECT_EQ(d.geomFlag, 0);
+    EXPECT_TRUE(SameMatrix(d.viewMatrix, view));
+    MATRIX move{fixed1, 0, 0, fixed1, 40, 0};
+    d.ConcatGeom(&move);
+    EXPECT_EQ(d.geomFlag, 1);
+    d.RemoveGeom();
+    EXPECT_EQ(d.geomFlag, 0);
+    EXPECT_TRUE(SameMatrix(d.viewMatrix, view));
+}
+
+// Records where DrawPath sends a path.
+class RoutingDraw : public CDraw
+{
+public:
+    void DrawPathPlain(PATH*, SHAPE_LINE* line, SHAPE_FILL* fill, bool) override
+    {
+        log += std::string("plain(") + (line ? "line" : "-") + "," + (fill ? "fill" : "-") + ") ";
+    }
+    void DrawFancyStroke(PATH*, SHAPE_LINE*) override { log += "fancyStroke "; }
+    void DrawFancyFill(PATH* path, SHAPE_CONTOUR*, SHAPE_FILL*) override { log += path ? "fancyFill " : "?"; }
+    std::string log;
+};
+
+TEST(DrawContext, DrawPathRoutesFillsAndStrokes)
+{
+    Page page(10, 10);
+    SHAPE_FILL solid = Solid(kRed);
+    SHAPE_FILL gradient = Linear(kRed, kBlue, MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    SHAPE_FILL special = Solid(kRed);
+    special.style = 0x21;
+    SHAPE_LINE plain = Line(20, kBlack);
+    SHAPE_LINE dashed = Line(20, kBlack);
+    dashed.style = SHAPE_LINE::lineDashed;
+    struct Case {
+        const char* name;
+        SHAPE_FILL* fill;
+        SHAPE_LINE* line;
+        bool renderer;
+        const char* expected;
+    } cases[] = {
+        {"solid fill, artistic line", &solid, &dashed, true, "plain(-,fill) fancyStroke "},
+        {"solid fill, plain line", &solid, &plain, false, "plain(line,fill) "},
+        {"gradient with a renderer", &gradient, &plain, true, "plain(line,fill) "},
+        {"gradient without a renderer", &gradient, &plain, false, "fancyFill plain(line,-) "},
+        {"special fill with a renderer", &special, &dashed, true, "fancyFill fancyStroke "},
+        {"line only", nullptr, &plain, true, "plain(line,-) "},
+        {"artistic line only", nullptr, &dashed, true, "fancyStroke "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RoutingDraw d;
+        d.renderer = c.renderer ? page.draw->renderer : nullptr;
+        PATH path;
+        Rect(&path, 0, 0, 100, 100);
+        d.DrawPath(&path, c.line, c.fill);
+        EXPECT_EQ(d.log, c.expected);
+        PATH dot;
+        SPOINT p{1, 1};
+        PathAddPoint(&dot, &p, 0, 0, 1);
+        d.log.clear();
+        d.DrawPath(&dot, c.line, c.fill);
+        EXPECT_EQ(d.log, "");
+        d.renderer = nullptr;
+    }
+}
+
+int PatternedColours(const CRender& r)
+{
+    int n = 0;
+    for (RColor* c = r.Colors(); c; c = c->nextColor)
+        n += c->pattern != 0;
+    return n;
+}
+
+TEST(DrawContext, ShapeWithoutSelectionDrawsNoPatternsAndKeepsTheFlag)
+{
+    TestShape shape;
+    SHAPE_LINE line = Line(40, kBlack);
+    const uint16_t lineIndex = shape.Line(line);
+    shape.AddRect(100, 100, 900, 700, static_cast<uint16_t>(lineIndex | styleSelectBit));
+    shape.Paint(500, 400, static_cast<uint16_t>(shape.Fill(Solid(kRed)) | styleSelectBit));
+    for (bool show : {false, true}) {
+        SCOPED_TRACE(show ? "showing selection" : "not showing selection");
+        Page page(60, 50);
+        page.draw->drawFlags |= CDraw::kHighlightSelectedStrokes;
+        page.draw->DrawShape(&shape.s, show);
+        EXPECT_NE(page.draw->drawFlags & CDraw::kHighlightSelectedStrokes, 0);
+        EXPECT_EQ(PatternedColours(*page.draw->renderer) > 0, show);
+        page.Flush();
+        WriteBuffer(page.bits, show ? "shape-selection" : "shape-plain");
+        if (!show) {
+            EXPECT_EQ(page.bits.Pixel(25, 20), kRed);
+        }
+    }
+}
+
+TEST(DrawContext, ContourThroughTheRendererIsPaintedOnceAndJoinsTheDirtyBounds)
+{
+    TestShape shape;
+    shape.AddRect(200, 200, 600, 400);
+    shape.Paint(400, 300, 1);
+    SHAPE_CONTOUR* c = shape.ContourAt(400, 300);
+    ASSERT_NE(c, nullptr);
+    Page page(40, 30);
+    SHAPE_FILL half = Solid(0x800000ffu);
+    page.draw->DrawContourFill(c, &half);
+    EXPECT_EQ(ColorCount(*page.draw->renderer), 1);
+    const SRECT dirty = page.draw->dirtyBounds;
+    EXPECT_EQ(dirty.xmin, 200);
+    EXPECT_EQ(dirty.xmax, 600);
+    EXPECT_EQ(dirty.ymin, 200);
+    EXPECT_EQ(dirty.ymax, 400);
+    page.Flush();
+    // Half transparent blue over white, once.
+    EXPECT_LE(Distance(page.bits.Pixel(20, 15), OverCovered(Argb(0x80, 0, 0, 0x80), kWhite, 1.0)), 1);
+    EXPECT_EQ(page.bits.Pixel(5, 5), kWhite);
+}
+
+// Glyph outlines that note the colour they were asked for.
+uint32_t g_lastColour = 0;
+class NotingOutline : public OutlineContext
+{
+public:
+    void SetStyle(const DrawTextStyle* style) override { g_lastColour = style->color.all; }
+    void SetSmallText(bool, int32_t) override {}
+    bool GetOutline(unsigned short, bool) override { return true; }
+};
+OutlineContext* MakeNoting()
+{
+    return new NotingOutline;
+}
+
+TEST(DrawContext, TextColourFollowsOutlineViewAndBlackAndWhite)
+{
+    SetOutlineContextFactory(&MakeNoting);
+    struct Case {
+        const char* name;
+        uint16_t setFlags;
+        uint16_t clearFlags;
+        uint32_t expected;
+    } cases[] = {
+        {"fills shown", 0, 0, 0xff336699u},
+        {"outline view", 0, CDraw::kDrawFills, 0xff00ff00u},
+        {"black and white", CDraw::kDrawStrokesBlack, 0, 0xff000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page page(10, 10);
+        page.draw->outlineStyle.fill.color.all = 0xff00ff00u;
+        page.draw->drawFlags = static_cast<uint16_t>((page.draw->drawFlags | c.setFlags) & ~c.clearFlags);
+        DrawTextStyle style{};
+        style.color.all = 0xff336699u;
+        style.size = 240;
+        style.flags = DrawTextStyle::kOutlines;
+        unsigned short glyphs[2] = {'a', 'b'};
+        SPOINT advances[2] = {{100, 0}, {100, 0}};
+        SPOINT origin{0, 0};
+        g_lastColour = 0;
+        EXPECT_TRUE(page.draw->DrawTextChunk(2, &origin, glyphs, advances, &style));
+        EXPECT_EQ(g_lastColour, c.expected);
+    }
+    SetOutlineContextFactory(nullptr);
+}
+
+int g_bitmapsDeleted = 0;
+struct CountingBitmap : SBitmap {
+    ~CountingBitmap() override { ++g_bitmapsDeleted; }
+};
+
+TEST(DrawContext, BitmapOutsideTheBoundsIsNotDrawnButStillDeleted)
+{
+    g_bitmapsDeleted = 0;
+    {
+        Page page(20, 20);
+        auto* bitmap = new CountingBitmap;
+        ASSERT_TRUE(bitmap->Create(SBitmapCore::format32, 4, 4, nullptr));
+        RectSet(100000, 100000, 100080, 100080, &bitmap->frame);
+        page.draw->DrawBitmapThenDelete(bitmap);
+        EXPECT_EQ(ColorCount(*page.draw->renderer), 0);
+        EXPECT_EQ(g_bitmapsDeleted, 0);
+    }
+    EXPECT_EQ(g_bitmapsDeleted, 1);
+}
+
+} // namespace

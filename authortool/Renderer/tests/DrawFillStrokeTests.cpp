@@ -1,0 +1,476 @@
+// Gradient, bitmap and special fills; artistic strokes and their path
+// helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DrawTestSupport.h"
+#include "Geometry/Curve.h"
+#include "Renderer/DrawStrokes.h"
+#include "Renderer/Render.h"
+#include "playerengine/Bitmap.h"
+#include "playerengine/PathPreciseMover.h"
+#include "playerengine/Randomizer.h"
+
+namespace {
+
+using namespace drawtest;
+
+SRGB Rgb(uint32_t v)
+{
+    SRGB c;
+    c.all = v;
+    return c;
+}
+
+TEST(DrawFills, RampColourClampsInterpolatesAndIsOpaque)
+{
+    GradColorRamp ramp{};
+    ramp.count = 3;
+    ramp.ratio[0] = 0;
+    ramp.ratio[1] = 128;
+    ramp.ratio[2] = 255;
+    ramp.color[0] = Rgb(0x80ff0000u);
+    ramp.color[1] = Rgb(0xff00ff00u);
+    ramp.color[2] = Rgb(0x400000ffu);
+    struct Case {
+        int ratio;
+        uint32_t expected;
+    } cases[] = {
+        {-5, 0xffff0000u}, {0, 0xffff0000u},  {64, 0xff7f7f00u},
+        {128, 0xff00ff00u}, {300, 0xff0000ffu}, {256, 0xff0000ffu},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalcRampColor(&ramp, c.ratio).all, c.expected) << c.ratio;
+    GradColorRamp late{};
+    late.count = 2;
+    late.ratio[0] = 100;
+    late.ratio[1] = 200;
+    late.color[0] = Rgb(0xff112233u);
+    late.color[1] = Rgb(0xff445566u);
+    EXPECT_EQ(CalcRampColor(&late, 20).all, 0xff112233u);
+    EXPECT_EQ(CalcRampColor(&late, 250).all, 0xff445566u);
+}
+
+TEST(DrawFills, GradientStepsAndBandCounts)
+{
+    CDraw d;
+    MATRIX big{fixed1, 0, 0, fixed1, 0, 0};
+    SHAPE_FILL one = Linear(kRed, kRed, big);
+    one.gradCount = 1;
+    EXPECT_EQ(d.CalcGradSteps(&one), 1);
+    // Red to blue: 255 / 8 * 256 / 255 = 31 colour steps over a long ramp.
+    SHAPE_FILL two = Linear(kRed, kBlue, big);
+    EXPECT_EQ(d.CalcGradSteps(&two), 31);
+    d.gradStepDivisor = 0;   // counts as 1
+    d.gradBandDivisor = 0;
+    EXPECT_EQ(d.CalcGradSteps(&two), 64);
+}
+
+// Records what the fills hand on.
+class FillRecorder : public CDraw
+{
+public:
+    void DrawPathPlain(PATH*, SHAPE_LINE* line, SHAPE_FILL* fill, bool) override
+    {
+        log += fill ? "plain fill " : "plain line ";
+        if (line)
+            lines.push_back(*line);
+    }
+    void DrawContourFill(SHAPE_CONTOUR*, SHAPE_FILL* fill) override
+    {
+        log += "contour ";
+        fills.push_back(*fill);
+    }
+    void DrawFancyFill(PATH* path, SHAPE_CONTOUR* contour, SHAPE_FILL* fill) override
+    {
+        CDraw::DrawFancyFill(path, contour, fill);
+    }
+    std::string log;
+    std::vector<SHAPE_FILL> fills;
+    std::vector<SHAPE_LINE> lines;
+};
+
+TEST(DrawFills, FlatGradientBitmapContourAndBitmapPath)
+{
+    TestShape shape;
+    shape.AddRect(0, 0, 400, 400);
+    shape.Paint(200, 200, 1);
+    SHAPE_CONTOUR* contour = shape.ContourAt(200, 200);
+    ASSERT_NE(contour, nullptr);
+    PATH path;
+    Rect(&path, 0, 0, 400, 400);
+
+    FillRecorder flat;
+    flat.gradMaxBands = 1;
+    SHAPE_FILL gradient = Linear(0x80ff8000u, kBlue, MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    flat.DrawFancyFill(nullptr, contour, &gradient);
+    ASSERT_EQ(flat.fills.size(), 1u);
+    EXPECT_EQ(flat.fills[0].style, SHAPE_FILL::fillSolid);
+    EXPECT_EQ(flat.fills[0].color.all, 0xffff8000u);
+
+    SBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(SBitmapCore::format32, 2, 2, nullptr));
+    SHAPE_FILL tiles{};
+    tiles.style = SHAPE_FILL::fillBitmap;
+    tiles.bits = &bitmap;
+    tiles.matrix = MATRIX{fixed1 * 20, 0, 0, fixed1 * 20, 0, 0};
+    FillRecorder bitmaps;
+    bitmaps.DrawFancyFill(nullptr, contour, &tiles);
+    EXPECT_EQ(bitmaps.log, "");
+    bitmaps.DrawFancyFill(&path, nullptr, &tiles);
+    EXPECT_EQ(bitmaps.log, "plain fill ");
+}
+
+// Collects the solid paths a context without renderer is given.
+class BandRecorder : public CDraw
+{
+public:
+    void DrawPath(PATH* path, SHAPE_LINE*, SHAPE_FILL* fill) override
+    {
+        if (!fill)
+            return;
+        SRECT b;
+        PathBounds(path, &b);
+        bands.push_back({b, fill->color.all, fill->style});
+    }
+    struct Band {
+        SRECT bounds;
+        uint32_t colour;
+        uint8_t style;
+    };
+    std::vector<Band> bands;
+};
+
+TEST(DrawFills, GradientContourWithoutRendererBecomesFlatBandsInsideIt)
+{
+    TestShape shape;
+    shape.AddRect(0, 0, 2000, 400);
+    shape.Paint(1000, 200, 1);
+    SHAPE_CONTOUR* contour = shape.ContourAt(1000, 200);
+    ASSERT_NE(contour, nullptr);
+    SHAPE_FILL gradient = Linear(kRed, kBlue, MATRIX{4000, 0, 0, 4000, 1000, 200});
+    BandRecorder d;
+    d.gradMaxBands = 8;
+    d.DrawFancyFill(nullptr, contour, &gradient);
+    ASSERT_GE(d.bands.size(), 4u);
+    SRECT all;
+    RectSetEmpty(&all);
+    const BandRecorder::Band* left = &d.bands[0];
+    const BandRecorder::Band* right = &d.bands[0];
+    for (const auto& band : d.bands) {
+        EXPECT_EQ(band.style, SHAPE_FILL::fillSolid);
+        EXPECT_EQ(band.colour >> 24, 0xffu);
+        RectUnion(&all, &band.bounds, &all);
+        if (band.bounds.xmin < left->bounds.xmin)
+            left = &band;
+        if (band.bounds.xmax > right->bounds.xmax)
+            right = &band;
+    }
+    EXPECT_EQ(all.xmin, 0);
+    EXPECT_EQ(all.xmax, 2000);
+    EXPECT_EQ(all.ymin, 0);
+    EXPECT_EQ(all.ymax, 400);
+    EXPECT_GT(R(left->colour), 200);
+    EXPECT_GT(B(right->colour), 200);
+}
+
+TEST(DrawFills, HatchingStaysInsideItsContourAndIsTheSameEveryTime)
+{
+    TestShape shape;
+    shape.AddRect(400, 400, 1600, 1200);
+    SHAPE_FILL hatch = Solid(kBlack);
+    hatch.style = 0x20;
+    hatch.color2.all = 0xffffff80u;
+    shape.Paint(1000, 800, shape.Fill(hatch));
+    std::vector<std::unique_ptr<Page>> pages;
+    for (int i = 0; i < 2; ++i) {
+        pages.push_back(std::make_unique<Page>(100, 80));
+        pages.back()->draw->DrawShape(&shape.s, false);
+        pages.back()->Flush();
+    }
+    WriteBuffer(pages[0]->bits, "hatching");
+    EXPECT_TRUE(SameBuffers(pages[0]->bits, pages[1]->bits));
+    const CBitBuffer& b = pages[0]->bits;
+    int dark = 0;
+    for (int32_t y = 0; y < b.height(); ++y)
+        for (int32_t x = 0; x < b.width(); ++x) {
+            // A hairline's half pixel may reach past the contour's edge.
+            const bool near = x >= 19 && x < 81 && y >= 19 && y < 61;
+            if (!near)
+                ASSERT_EQ(b.Pixel(x, y), kWhite) << x << "," << y;
+            else
+                dark += R(b.Pixel(x, y)) < 0xc0;
+        }
+    EXPECT_GT(dark, 100);
+}
+
+TEST(DrawFills, WavyLinesAtATinyFillScaleDrawOnlyTheirBackground)
+{
+    SHAPE_FILL wavy = Solid(kBlack);
+    wavy.style = 0x21;
+    wavy.color2.all = kRed;
+    wavy.matrix = MATRIX{1, 0, 0, 1, 0, 0};
+    PATH path;
+    Rect(&path, 0, 0, 2000, 2000);
+    Page page(100, 100);
+    page.draw->DrawPath(&path, nullptr, &wavy);
+    EXPECT_LE(ColorCount(*page.draw->renderer), 1);
+    page.Flush();
+    EXPECT_EQ(page.bits.Pixel(50, 50), kRed);
+}
+
+// ---------------------------------------------------------------------------
+// Strokes.
+
+TEST(DrawStrokes, CheckRangeClampsWithLowWinning)
+{
+    EXPECT_EQ(CheckRange(5, 2, 2000), 5);
+    EXPECT_EQ(CheckRange(10, 5000, 2000), 2000);
+    EXPECT_EQ(CheckRange(10, 50, 2000), 50);
+    EXPECT_EQ(CheckRange(10, 50, 5), 10);
+}
+
+SHAPE_LINE Artistic(uint8_t kind, int16_t thickness, int16_t p1 = 0, int16_t p2 = 0, int16_t p3 = 0)
+{
+    SHAPE_LINE l = Line(thickness, kBlack);
+    l.style = kind;
+    l.param1 = p1;
+    l.param2 = p2;
+    l.param3 = p3;
+    return l;
+}
+
+TEST(DrawStrokes, DashWithoutLengthOrGapDrawsNothing)
+{
+    PATH path;
+    Polygon(&path, {{100, 500}, {3900, 500}});
+    for (auto [dash, gap] : {std::pair<int16_t, int16_t>{0, 200}, {200, 0}, {0, 0}}) {
+        Page page(200, 50);
+        SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 40, dash, gap);
+        page.draw->DrawPath(&path, &line, nullptr);
+        page.Flush();
+        EXPECT_EQ(Painted(page.bits), 0) << dash << "," << gap;
+    }
+}
+
+TEST(DrawStrokes, HighlightedDottedStippleAndHatchedStrokesArePlainLines)
+{
+    PATH path;
+    Polygon(&path, {{100, 500}, {3900, 500}});
+    for (uint8_t kind : {SHAPE_LINE::lineDotted, SHAPE_LINE::lineStipple, SHAPE_LINE::lineHatched}) {
+        FillRecorder d;
+        SHAPE_LINE line = Artistic(kind, 40, 2, 2, 2);
+        line.highlight = 3;
+        d.DrawFancyStroke(&path, &line);
+        ASSERT_EQ(d.lines.size(), 1u) << int(kind);
+        EXPECT_EQ(d.lines[0].style, SHAPE_LINE::lineSolid);
+        EXPECT_EQ(d.lines[0].highlight, 3);
+        EXPECT_EQ(d.lines[0].thickness, 40);
+    }
+}
+
+// Columns along a horizontal line that are painted: the runs.
+int Runs(const CBitBuffer& b, int y)
+{
+    int runs = 0;
+    bool in = false;
+    for (int32_t x = 0; x < b.width(); ++x) {
+        const bool painted = b.Pixel(x, y) != kWhite;
+        runs += painted && !in;
+        in = painted;
+    }
+    return runs;
+}
+
+TEST(DrawStrokes, DashedLineShowsTheDashCountOfItsLengths)
+{
+    PATH path;
+    Polygon(&path, {{100, 500}, {4100, 500}});
+    path.nPoints = 2;   // open
+    Page page(220, 50);
+    SHAPE_LINE line = Artistic(SHAPE_LINE::lineDashed, 40, 200, 200);
+    page.draw->DrawPath(&path, &line, nullptr);
+    page.Flush();
+    WriteBuffer(page.bits, "dashed");
+    EXPECT_EQ(Runs(page.bits, 25), 10);
+}
+
+// The farthest painted pixel from the row y, in pixels.
+double Spread(const CBitBuffer& b, double y)
+{
+    double far = 0;
+    for (int32_t py = 0; py < b.height(); ++py)
+        for (int32_t x = 0; x < b.width(); ++x)
+            if (b.Pixel(x, py) != kWhite)
+                far = std::max(far, std::fabs(py + 0.5 - y));
+    return far;
+}
+
+TEST(DrawStrokes, SeededStrokesAreTheSameEveryRunAndStayWithinTheirWidthAndJiggle)
+{
+    struct Case {
+        const char* name;
+        SHAPE_LINE line;
+        double reach;   // twips beyond the centre line a mark may reach
+    } cases[] = {
+        // Ragged: half the width plus the amplitude (f 80 x 4 / 2).
+        {"ragged", Artistic(SHAPE_LINE::lineRagged, 80, 2, 3, 1), 40 + 160},
+        // Stipple: the scatter (40) plus the largest blob (40 + spread 10).
+        {"stipple", Artistic(SHAPE_LINE::lineStipple, 80, 3, 1, 1), 40 + 50 * 1.4},
+        // Hatched: the half length (40) with its jiggle, half the mark width.
+        {"hatched", Artistic(SHAPE_LINE::lineHatched, 80, 4, 1, 1), 40 + 40 + 20},
+        {"dotted", Artistic(SHAPE_LINE::lineDotted, 80, 40), 40},
+    };
+    PATH path;
+    Polygon(&path, {{200, 1000}, {3800, 1000}});
+    path.nPoints = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<Page>> pages;
+        for (int i = 0; i < 2; ++i) {
+            pages.push_back(std::make_unique<Page>(200, 100));
+            SHAPE_LINE line = c.line;
+            pages.back()->draw->DrawPath(&path, &line, nullptr);
+            pages.back()->Flush();
+        }
+        WriteBuffer(pages[0]->bits, std::string("stroke-") + c.name);
+        EXPECT_TRUE(SameBuffers(pages[0]->bits, pages[1]->bits));
+        EXPECT_GT(Painted(pages[0]->bits), 50);
+        EXPECT_LE(Spread(pages[0]->bits, 50.0), c.reach / 20.0 + 1.0);
+    }
+}
+
+TEST(DrawStrokes, RandomizerIsDeterministicWithinItsRanges)
+{
+    Randomizer a(42), b(42);
+    SPOINT seed{7, -9};
+    Randomizer c(&seed);
+    for (int i = 0; i < 1000; ++i) {
+        const int32_t n = a.Noise(20);
+        EXPECT_EQ(n, b.Noise(20));
+        EXPECT_GE(n, -20);
+        EXPECT_LE(n, 20);
+        const int32_t g = c.Normal(128);
+        EXPECT_GE(g, -128);
+        EXPECT_LE(g, 128);
+    }
+    EXPECT_EQ(a.Noise(0), 0);
+    EXPECT_EQ(a.Normal(-3), 0);
+}
+
+TEST(CurveTree, PointsOnBandBoundariesBelongToTheBandBelow)
+{
+    PATH path;
+    Rect(&path, 0, 0, 1000, 3200);
+    CCurveTree tree(nullptr, &path, 0, nullptr, nullptr);
+    ASSERT_GT(tree.shift, 0);
+    const SCOORD band = 1 << tree.shift;
+    for (SCOORD y = band; y < 3200; y += band) {
+        SPOINT on{500, y};
+        EXPECT_TRUE(tree.PointIn(&on)) << y;
+        SPOINT right{1500, y};
+        EXPECT_FALSE(tree.PointIn(&right)) << y;
+    }
+    SPOINT top{500, 0}, bottom{500, 3200};
+    EXPECT_TRUE(tree.PointIn(&top));
+    EXPECT_FALSE(tree.PointIn(&bottom));
+}
+
+TEST(CurveTree, TallSourcesKeepEveryBandInTheTable)
+{
+    PATH path;
+    Rect(&path, 0, -3000000, 1000, 3000000);
+    CCurveTree tree(nullptr, &path, 0, nullptr, nullptr);
+    EXPECT_LT(tree.lastBand - tree.firstBand, CCurveTree::kBands);
+    for (SCOORD y : {-2999999, -1, 0, 2999999}) {
+        SPOINT p{500, y};
+        EXPECT_TRUE(tree.PointIn(&p)) << y;
+    }
+}
+
+// Collects the curves a stroke helper draws without a renderer.
+class PathCollector : public CDraw
+{
+public:
+    void DrawPath(PATH* path, SHAPE_LINE*, SHAPE_FILL*) override { curves += PathNCurves(path); }
+    int curves = 0;
+};
+
+TEST(CurveTree, CurvesAreSplitOnlyWhereTheyCrossTheContour)
+{
+    PATH square;
+    Rect(&square, 0, 0, 1000, 1000);
+    CCurveTree tree(nullptr, &square, 0, nullptr, nullptr);
+    SHAPE_LINE line = Line(20, kBlack);
+    struct Case {
+        const char* name;
+        CURVE curve;
+        int curves;
+    } cases[] = {
+        {"touching only at its ends", {{0, 500}, {500, 300}, {1000, 500}, 0, 0, 0}, 1},
+        {"crossing out and back", {{200, 500}, {2000, 500}, {200, 900}, 0, 0, 0}, 2},
+        {"outside", {{1200, 500}, {1500, 300}, {1800, 500}, 0, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathCollector d;
+        {
+            CStrokeHelper helper(&d, &line);
+            tree.StrokeClipped(&c.curve, &helper);
+        }
+        EXPECT_EQ(d.curves, c.curves);
+    }
+}
+
+TEST(PathMovers, PreciseMoverPastTheEndIsDoneWithTheEndTangent)
+{
+    CURVE curves[2];
+    SPOINT a{0, 0}, b{100, 0}, c{100, 100};
+    CurveSetLine(&a, &b, &curves[0]);
+    CurveSetLine(&b, &c, &curves[1]);
+    CPathPreciseMover mover(curves, 2);
+    mover.MoveTo(50, false);
+    EXPECT_FALSE(mover.Done());
+    mover.MoveTo(1000, false);
+    EXPECT_TRUE(mover.Done());
+    EXPECT_EQ(mover.CurPoint(), c);
+    EXPECT_EQ(mover.CurAngle(), 90 << 16);
+}
+
+TEST(PathMovers, MoverWalksSegmentsByLength)
+{
+    PATH path;
+    Polygon(&path, {{0, 0}, {100, 0}, {100, 100}});
+    path.nPoints = 3;
+    CPathMover mover(&path);
+    mover.Move(50);
+    EXPECT_EQ(mover.Position(), (SPOINT{50, 0}));
+    mover.Move(100);
+    EXPECT_EQ(mover.Position(), (SPOINT{100, 50}));
+    EXPECT_FALSE(mover.done);
+    mover.Move(100);
+    EXPECT_TRUE(mover.done);
+    int length = 0;
+    EXPECT_EQ(CurveFindLengthX(&mover.passed, 1000, &length), 0x10000);
+}
+
+TEST(PathMovers, DotsAreClosedBlobsAroundTheirCentre)
+{
+    Randomizer r(123456);
+    PATH dot;
+    PathMakeDot(&dot, &r, 1000, 4, 100);
+    ASSERT_EQ(dot.nPoints, 9);
+    EXPECT_EQ(dot.points[0].pt, dot.points[8].pt);
+    SRECT b;
+    PathBounds(&dot, &b);
+    EXPECT_LE(b.xmax, 1100);
+    EXPECT_GE(b.xmin, -1100);
+    PATH single;
+    PathMakeDot(&single, &r, 1000, 0, 100);
+    EXPECT_EQ(single.nPoints, 1);
+}
+
+} // namespace

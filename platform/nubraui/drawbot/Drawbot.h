@@ -1,0 +1,74 @@
+// The toolkit's drawing surface and images, as model code sees them: free of
+// Qt, so that the renderer and previews hand pixels over without linking the
+// toolkit. The toolkit's own classes (QtDrawbot.h) implement them.
+//
+// Pixels are premultiplied ARGB, one 32-bit word per pixel in native byte
+// order reading 0xAARRGGBB, rows `rowBytes` apart, row 0 at the top (the
+// layout of the player engine's bit buffers).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace nubraui::drawbot {
+
+struct PixelRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// A rectangle of the surface: left and top inclusive, right and bottom
+// exclusive.
+template <class T>
+struct RectT {
+    T left = 0;
+    T top = 0;
+    T right = 0;
+    T bottom = 0;
+};
+
+// Pixel layouts of buffer images.
+enum : int { kLayoutPremultipliedARGB32 = 6 };
+
+// An image over a pixel buffer that it owns through a deleter.
+class BufferImage {
+public:
+    virtual ~BufferImage() = default;
+    virtual int32_t Width() const = 0;
+    virtual int32_t Height() const = 0;
+    virtual int32_t RowBytes() const = 0;
+    virtual const uint8_t* Data() const = 0;
+};
+using BufferImageP = std::shared_ptr<BufferImage>;
+using DataDeleter = std::function<void(uint8_t*)>;
+
+class Drawbot {
+public:
+    virtual ~Drawbot() = default;
+    // Copies the `source` rectangle of a pixel buffer (width by height
+    // pixels) to the surface with its top left corner at (destX, destY),
+    // replacing what is there.
+    virtual void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                            const PixelRect& source, int32_t destX, int32_t destY) = 0;
+    // Draws an image with its top left corner at (x, y), over what is there.
+    virtual void DrawImage(const BufferImage& image, int32_t x, int32_t y) = 0;
+};
+
+// Makes images: wraps a pixel buffer in the given layout without converting
+// it; the image frees the buffer with `deleter`. Null for a layout it does
+// not know or a bad size.
+class DrawSupplier {
+public:
+    virtual ~DrawSupplier() = default;
+    virtual BufferImageP NewBufferImage(int32_t width, int32_t height, int32_t rowBytes, int layout, uint8_t* data,
+                                        DataDeleter deleter) = 0;
+};
+
+// The application's supplier (installed by the toolkit front; null until then).
+DrawSupplier* GetDrawSupplier();
+void SetDrawSupplier(DrawSupplier* supplier);
+
+} // namespace nubraui::drawbot

@@ -1,0 +1,81 @@
+#include "nubraui/drawbot/QtDrawbot.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace nubraui::drawbot {
+
+namespace {
+
+class QtBufferImage : public BufferImage {
+public:
+    QtBufferImage(int32_t width, int32_t height, int32_t rowBytes, uint8_t* data, DataDeleter deleter)
+        : m_data(data), m_deleter(std::move(deleter)),
+          m_image(data, width, height, rowBytes, QImage::Format_ARGB32_Premultiplied)
+    {
+    }
+    ~QtBufferImage() override
+    {
+        m_image = QImage();
+        if (m_deleter)
+            m_deleter(m_data);
+    }
+    int32_t Width() const override { return m_image.width(); }
+    int32_t Height() const override { return m_image.height(); }
+    int32_t RowBytes() const override { return static_cast<int32_t>(m_image.bytesPerLine()); }
+    const uint8_t* Data() const override { return m_data; }
+    const QImage& Image() const { return m_image; }
+
+private:
+    uint8_t* m_data;
+    DataDeleter m_deleter;
+    QImage m_image;
+};
+
+} // namespace
+
+void QtDrawbot::DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                           const PixelRect& source, int32_t destX, int32_t destY)
+{
+    if (!m_painter || !pixels || width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0)
+        return;
+    const QImage wrapped(pixels, width, height, rowBytes, QImage::Format_ARGB32_Premultiplied);
+    const QPainter::CompositionMode mode = m_painter->compositionMode();
+    m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter->drawImage(QPoint(destX, destY), wrapped, QRect(source.x, source.y, source.width, source.height));
+    m_painter->setCompositionMode(mode);
+}
+
+void QtDrawbot::DrawImage(const BufferImage& image, int32_t x, int32_t y)
+{
+    if (!m_painter)
+        return;
+    if (const QImage* q = ImageOf(image)) {
+        m_painter->drawImage(QPoint(x, y), *q);
+        return;
+    }
+    const QImage wrapped(image.Data(), image.Width(), image.Height(), image.RowBytes(),
+                         QImage::Format_ARGB32_Premultiplied);
+    m_painter->drawImage(QPoint(x, y), wrapped);
+}
+
+BufferImageP QtDrawSupplier::NewBufferImage(int32_t width, int32_t height, int32_t rowBytes, int layout,
+                                            uint8_t* data, DataDeleter deleter)
+{
+    if (layout != kLayoutPremultipliedARGB32 || !data || width <= 0 || height <= 0 ||
+        int64_t{rowBytes} < int64_t{width} * 4) {
+        if (deleter)
+            deleter(data);
+        return nullptr;
+    }
+    return std::make_shared<QtBufferImage>(width, height, rowBytes, data, std::move(deleter));
+}
+
+const QImage* ImageOf(const BufferImage& image)
+{
+    if (const auto* q = dynamic_cast<const QtBufferImage*>(&image))
+        return &q->Image();
+    return nullptr;
+}
+
+} // namespace nubraui::drawbot

@@ -1,0 +1,87 @@
+// The Qt drawbot: pixels copied onto a QImage arrive byte for byte, and
+// buffer images wrap their pixels without converting them.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+#include <vector>
+
+#include "nubraui/drawbot/QtDrawbot.h"
+
+namespace {
+
+using namespace nubraui::drawbot;
+
+// A premultiplied buffer with transparent, half transparent and opaque pixels.
+std::vector<uint32_t> Pattern(int w, int h)
+{
+    std::vector<uint32_t> px(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t a = static_cast<uint32_t>((x * 37 + y * 11) % 256);
+            const uint32_t r = a * static_cast<uint32_t>(x % 7) / 6, g = a * static_cast<uint32_t>(y % 5) / 4,
+                           b = a / 2;
+            px[static_cast<size_t>(y) * w + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    return px;
+}
+
+TEST(QtDrawbot, CopiedPixelsAreIdenticalBytesOnThePremultipliedImage)
+{
+    const int w = 23, h = 17;
+    std::vector<uint32_t> px = Pattern(w, h);
+    struct Case {
+        const char* name;
+        PixelRect source;
+        int dx, dy;
+    } cases[] = {
+        {"whole buffer", {0, 0, w, h}, 0, 0},
+        {"a strip moved", {3, 4, 10, 5}, 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage target(w, h, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::red);
+        {
+            QPainter painter(&target);
+            QtDrawbot bot(&painter);
+            bot.DrawPixels(reinterpret_cast<const uint8_t*>(px.data()), w, h, w * 4, c.source, c.dx, c.dy);
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t got = reinterpret_cast<const uint32_t*>(target.constScanLine(y))[x];
+                const int sx = x - c.dx + c.source.x, sy = y - c.dy + c.source.y;
+                const bool inside = x >= c.dx && x < c.dx + c.source.width && y >= c.dy && y < c.dy + c.source.height;
+                const uint32_t want = inside ? px[static_cast<size_t>(sy) * w + sx] : 0xffff0000u;
+                ASSERT_EQ(got, want) << x << "," << y;
+            }
+    }
+}
+
+TEST(QtDrawbot, BufferImagesWrapTheirPixelsAndFreeThemOnce)
+{
+    QtDrawSupplier supplier;
+    int freed = 0;
+    auto* data = new uint8_t[8 * 4 * 2]();
+    data[0] = 0x40;
+    {
+        BufferImageP image = supplier.NewBufferImage(8, 2, 32, kLayoutPremultipliedARGB32, data,
+                                                     [&](uint8_t* p) { ++freed; delete[] p; });
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->Data(), data);
+        const QImage* q = ImageOf(*image);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(q->constBits(), data);
+        EXPECT_EQ(freed, 0);
+    }
+    EXPECT_EQ(freed, 1);
+    // An unknown layout or a row too short gives no image and frees the pixels.
+    auto* other = new uint8_t[16]();
+    EXPECT_FALSE(supplier.NewBufferImage(4, 1, 8, 1, other, [&](uint8_t* p) { ++freed; delete[] p; }));
+    EXPECT_EQ(freed, 2);
+}
+
+} // namespace
