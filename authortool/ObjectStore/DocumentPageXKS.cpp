@@ -9,7 +9,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSHandler.h"

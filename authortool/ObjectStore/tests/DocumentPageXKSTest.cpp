@@ -6,7 +6,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "XKS/MemContainer.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSIOFile.h"
