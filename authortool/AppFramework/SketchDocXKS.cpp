@@ -801,9 +801,12 @@ bool CSketchDoc::OnSaveDocument(const char16_t* pathArg)
             target = FolderOf(target);
         m_saveTargetPath = FolderOf(target);
     }
+    const bool realSave = m_realSave;
     m_xksWriting = true;
     const bool ok = WriteXKS(pathArg);
     m_xksWriting = false;
+    m_sameFileSave = true;
+    m_realSave = true;
     if (!ok) {
         const std::u16string pattern = LoadLocalizedText(
             "$$$/IDS_DOC_FAILED_TO_SAVE=Unable to save the document as \"@0\".^n^nPlease try saving to a different "
@@ -813,16 +816,12 @@ bool CSketchDoc::OnSaveDocument(const char16_t* pathArg)
         const std::u16string text = ReplacePlaceholders(pattern, values);
         SketchUtilities::DisplayMessageBox(text.c_str(), 0, false);
         m_xksSaveFailed = true;
-        m_sameFileSave = true;
-        m_realSave = true;
         return false;
     }
-    if (m_realSave)
+    if (realSave)
         SetModifiedFlag(false);
-    m_sameFileSave = true;
-    m_realSave = true;
     ksadocmodel::messaging::GetDocumentSavedMessageBroadcaster().BroadcastMessage({});
-    if (m_realSave) {
+    if (realSave) {
         m_lastSavedVersion = 130;
         m_uncompressed = m_openedAsXKSFolder;
         m_writeEverythingOnNextSave = false;
