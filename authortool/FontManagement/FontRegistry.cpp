@@ -2,7 +2,7 @@
 // usability test and the look-ups by key.
 #include "FontManagement/FontManagerBase.h"
 
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 
 #include <iostream>
 

@@ -2,9 +2,9 @@
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryXKS.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/KsaVersion.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
 #include "mivrel/Archive.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "mivrel/Archive.h"
 
 CLibraryItemRef::CLibraryItemRef(CLibraryItem& item)

@@ -1,6 +1,6 @@
 #include "Library/LibraryTransaction.h"
 
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
 
 CLibraryTransaction::CLibraryTransaction(CSketchDoc* doc, int kind) : m_doc(doc)

@@ -7,7 +7,7 @@
 
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemSourceInfo.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "Utility/PathUtilities.h"
 
 namespace libxks {

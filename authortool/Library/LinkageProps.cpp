@@ -1,7 +1,7 @@
 #include "Library/LinkageProps.h"
 
 #include "Library/LibraryItemSourceInfo.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/KsaVersion.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/MultiByteText.h"
 #include "XKS/XKSHandler.h"

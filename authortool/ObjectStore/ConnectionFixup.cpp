@@ -15,7 +15,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
 ChangedConnectionTracker* ChangedConnectionTracker::s_outerMostChangedConnectionTracker = nullptr;

@@ -3,7 +3,7 @@
 #include "ObjectStore/DocumentPage.h"
 
 #include "Library/LibraryController.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"

@@ -6,7 +6,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
 

@@ -1,6 +1,6 @@
 #include "ObjectStore/KsaVersion.h"
 
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MultiByteText.h"
 #include "mivrel/Archive.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "Library/LibraryController.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/MediaDocument.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"

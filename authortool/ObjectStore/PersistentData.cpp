@@ -7,7 +7,7 @@
 
 #include "Library/LibraryItem.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

@@ -5,7 +5,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Collections.h"
 
 IMPLEMENT_SERIAL(CPicFrame, CPicShape, 1)

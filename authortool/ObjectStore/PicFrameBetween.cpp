@@ -3,7 +3,7 @@
 #include "ObjectStore/PicFrame.h"
 
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
 

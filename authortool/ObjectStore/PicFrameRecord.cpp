@@ -29,7 +29,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/standin/MediaSound.h"
 #include "ObjectStore/standin/MorphHintItem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Collections.h"

@@ -7,7 +7,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/standin/MediaSound.h"
 #include "ObjectStore/standin/MorphHintItem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Collections.h"
 
 void CPicFrame::SaveUndo(CPicFrameUndoItem* item)

@@ -5,7 +5,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Collections.h"

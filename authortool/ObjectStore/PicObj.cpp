@@ -9,7 +9,7 @@
 #include "ObjectStore/PicObjUndo.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/Collections.h"

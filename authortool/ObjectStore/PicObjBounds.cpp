@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ObjectStore/PicObjUndo.h"
 
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/GeometryArchive.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"

@@ -8,7 +8,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 
 IMPLEMENT_SERIAL(CPicPage, CPicObj, 1)
 

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPageEdit_p.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
 using namespace picpageedit;

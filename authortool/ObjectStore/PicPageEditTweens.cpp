@@ -10,7 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/standin/MotionObject.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Utility/MasterHandlers.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/CStringZ.h"

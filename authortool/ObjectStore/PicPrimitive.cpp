@@ -6,7 +6,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/String.h"

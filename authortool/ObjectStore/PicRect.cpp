@@ -10,7 +10,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GeometryArchive.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"

@@ -5,7 +5,7 @@
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicShapeUndo.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/Undo.h"
 #include "mivrel/Archive.h"

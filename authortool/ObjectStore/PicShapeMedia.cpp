@@ -6,7 +6,7 @@
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/MediaElem.h"

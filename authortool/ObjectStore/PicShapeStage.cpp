@@ -17,7 +17,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/standin/DrawShapeLines.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "ObjectStore/standin/Undo.h"

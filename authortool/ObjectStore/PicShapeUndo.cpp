@@ -2,7 +2,7 @@
 
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
 CPicShapeUndoItem::CPicShapeUndoItem(CPicShape* object, bool redoSide) : m_object(object), m_savedMatrix(object->matrix)

@@ -14,7 +14,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/String.h"
 

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/Colors.h"
 #include "Utility/MultiByteText.h"

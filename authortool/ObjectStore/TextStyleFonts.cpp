@@ -8,7 +8,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/standin/FontElem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Utility/Language.h"
 
 namespace {

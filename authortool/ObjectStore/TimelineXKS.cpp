@@ -16,7 +16,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/MediaSound.h"
 #include "ObjectStore/standin/MorphHintItem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Collections.h"
 #include "wadrel/QELTError.h"

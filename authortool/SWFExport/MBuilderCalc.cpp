@@ -10,7 +10,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"

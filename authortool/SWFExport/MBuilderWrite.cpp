@@ -10,7 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/ActionContainer.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"

@@ -10,7 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/MediaElem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"

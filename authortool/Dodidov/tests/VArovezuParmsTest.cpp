@@ -6,7 +6,7 @@
 #include "Dodidov/VArovezuParms.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

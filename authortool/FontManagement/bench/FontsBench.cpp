@@ -3,7 +3,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 

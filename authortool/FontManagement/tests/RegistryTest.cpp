@@ -2,7 +2,7 @@
 // the reserved key range, missing and shared names, renaming a shared font.
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/tests/FontTestSupport.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "LibraryTestSupport.h"
 
 namespace {
@@ -685,15 +685,20 @@ namespace {
 
 TEST(LibraryDocumentStateTest, AControllerOutlivingItsDocumentsStateMakesNoNewState)
 {
+    // The library state is part of its document: it goes with the document,
+    // and a controller that outlives the document neither reaches nor
+    // remakes it.
+    CLibraryController controller;
     auto doc = std::make_unique<CSketchDoc>();
     CSketchDoc* address = doc.get();
-    {
-        CLibraryController controller;
-        controller.SetDocument(address);
-        GetLibraryDocumentState(address)->folders.push_back(nullptr);
-        ForgetLibraryDocument(address);
-    }
+    controller.SetDocument(address);
+    GetLibraryDocumentState(address)->folders.push_back(nullptr);
+    ForgetLibraryDocument(address);
+    EXPECT_TRUE(GetLibraryDocumentState(address)->folders.empty());
+    EXPECT_EQ(GetLibraryController(address), &controller);
+    doc.reset();
     EXPECT_EQ(FindLibraryDocumentState(address), nullptr);
+    EXPECT_EQ(GetLibraryDocumentState(address), nullptr);
 }
 
 // A stage object that uses one library item (or none).

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LibraryTestSupport.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "Utility/MasterHandlers.h"
 
 namespace {
@@ -203,7 +203,7 @@ TEST_F(NamesTest, LinkageIdentifiersAreUniqueAcrossTheLibrary)
     TestItem* b = t.AddItem("b");
     a->GetLinkageProps()->SetIdentifier(CString(u"Hero"));
     b->GetLinkageProps()->SetClassname(CString(u"Enemy"));
-    GetLibraryDocumentState(&t.doc)->asVersion = 1;  // identifiers fall back on class names
+    t.doc.SetASVersionCache(1);  // identifiers fall back on class names
     const TVectorOfLibraryItems& items = t.controller.GetItems();
     struct Case
     {

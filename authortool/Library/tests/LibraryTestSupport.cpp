@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 

@@ -11,7 +11,7 @@
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
 
 class CArchive;

@@ -7,7 +7,7 @@
 
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LibraryXKS.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "LibraryTestSupport.h"
 #include "ObjectStore/PersistentData.h"
 #include "mivrel/Archive.h"
@@ -261,10 +261,10 @@ TEST(LinkageTest, SettersAndFallBacks)
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "");
     foo.SetDocument(&doc);
     bar.SetDocument(&doc);
-    GetLibraryDocumentState(&doc)->asVersion = 3;
+    doc.SetASVersionCache(3);
     EXPECT_EQ(Utf8(foo.GetClassname()), "Foo");
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "");
-    GetLibraryDocumentState(&doc)->asVersion = 2;
+    doc.SetASVersionCache(2);
     EXPECT_EQ(Utf8(foo.GetClassname()), "");
     EXPECT_EQ(Utf8(bar.GetIdentifier()), "Bar");
 

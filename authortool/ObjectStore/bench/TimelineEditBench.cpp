@@ -9,7 +9,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Geometry/Curve.h"
 #include "Geometry/ShapeMerge.h"

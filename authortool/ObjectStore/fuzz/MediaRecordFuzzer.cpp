@@ -8,8 +8,8 @@
 
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "ObjectStore/standin/MediaDocument.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"

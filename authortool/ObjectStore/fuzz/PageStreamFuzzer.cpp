@@ -14,7 +14,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/MediaSound.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"

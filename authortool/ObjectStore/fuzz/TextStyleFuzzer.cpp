@@ -3,7 +3,7 @@
 // the archive exception, and what the program writes it must read again.
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "ObjectStore/KsaVersion.h"
-#include "ObjectStore/standin/MediaDocument.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/FileOperations.h"
 #include "XKS/WadrelClient.h"

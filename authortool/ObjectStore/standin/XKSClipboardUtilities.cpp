@@ -4,7 +4,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 

@@ -14,8 +14,9 @@
 #include <map>
 
 #include "ObjectStore/PicFrame.h"
-#include "ObjectStore/standin/MediaDocument.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SymDependCache.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "XKS/MemContainer.h"
 #include "XKS/XKSRecordAliases.h"
@@ -344,15 +345,24 @@ TEST_F(DocumentPageXKSTest, SymbolFilesAreKeptFromDeletionAndTellTheDependencyCa
     EXPECT_EQ(probe->seen, symbol);
     EXPECT_EQ(doc.GetCurrentDocPageForSymDependCache(), nullptr);
 
-    // Into the trash: the file is queued and the symbol leaves the cache;
-    // out again: the deletion is withdrawn.
+    // A second symbol whose timeline refers to this one.
+    CDocumentPage* holder = AddSymbol(u"Holder");
+    CSymDependCache* cache = doc.GetSymDependCacheObject();
+    cache->SetCurrentDocPage(holder);
+    cache->AddSymbolReference(symbol);
+    cache->SetCurrentDocPage(nullptr);
+    holder->SetModified(false);
+
+    // Into the trash: the file is queued, the referring symbol is marked
+    // for writing and the symbol leaves the cache; out again: the deletion
+    // is withdrawn.
     symbol->SetParentID(kTrashFolderID);
     ASSERT_EQ(Queued().size(), 1u);
     EXPECT_EQ(Queued()[0].itemPath, CString(u"Star.xml"));
-    EXPECT_EQ(doc.GetSymDependDeleted(), std::vector<CLibraryItem*>{symbol});
+    EXPECT_TRUE(holder->IsModified());
+    EXPECT_EQ(cache->GetReferences(symbol), nullptr);
     symbol->SetParentID(kNoParentID);
     EXPECT_TRUE(Queued().empty());
-    EXPECT_EQ(doc.GetSymDependDirtied(), std::vector<CLibraryItem*>{symbol});
 
     // A save that keeps the file (unchanged) withdraws a queued deletion too,
     // unless it is not the document's own save.
@@ -365,8 +375,12 @@ TEST_F(DocumentPageXKSTest, SymbolFilesAreKeptFromDeletionAndTellTheDependencyCa
     EXPECT_TRUE(Queued().empty());
 
     // Renaming marks the symbols that refer to this one.
+    cache->SetCurrentDocPage(holder);
+    cache->AddSymbolReference(symbol);
+    cache->SetCurrentDocPage(nullptr);
+    holder->SetModified(false);
     symbol->SetLabel(u"Sun");
-    EXPECT_EQ(doc.GetSymDependDirtied().size(), 2u);
+    EXPECT_TRUE(holder->IsModified());
 }
 
 TEST_F(DocumentPageXKSTest, ReadOnlyFilesASaveWouldWriteAreListed)

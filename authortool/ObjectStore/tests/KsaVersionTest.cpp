@@ -7,7 +7,7 @@
 
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Library/LibraryController.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "TimelineFixture.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"

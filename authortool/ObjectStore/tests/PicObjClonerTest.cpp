@@ -7,7 +7,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
-#include "ObjectStore/standin/MediaDocument.h"
+#include "AppFramework/MediaDocument.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjCloner.h"

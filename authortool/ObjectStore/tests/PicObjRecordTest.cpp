@@ -14,7 +14,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "PicShapeFixtures.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

@@ -19,7 +19,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "TestDocument.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

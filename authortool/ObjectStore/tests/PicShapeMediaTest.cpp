@@ -11,7 +11,7 @@
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/MediaElem.h"
 #include "TestDocument.h"

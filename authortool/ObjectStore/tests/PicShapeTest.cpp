@@ -1,7 +1,7 @@
 #include "ObjectStore/PicShape.h"
 
 #include "Geometry/ShapeStyle.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"

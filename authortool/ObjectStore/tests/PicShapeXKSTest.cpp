@@ -7,7 +7,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/standin/MediaElem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "PicShapeFixtures.h"
 #include "TestDocument.h"
 #include "XKSRecorder.h"

@@ -9,7 +9,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
 
 // A node that reports its destruction into a counter and carries a name.

@@ -4,7 +4,7 @@
 #include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "Utility/MultiByteText.h"

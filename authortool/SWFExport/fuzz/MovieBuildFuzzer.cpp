@@ -15,7 +15,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SwfReader.h"

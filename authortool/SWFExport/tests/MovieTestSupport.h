@@ -16,7 +16,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/standin/MovieObjects.h"
 #include "Utility/TraceHost.h"

@@ -1,22 +1,16 @@
-#include "ObjectStore/standin/MediaDocument.h"
+#include "AppFramework/MediaDocument.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
-#include "ObjectStore/standin/SketchDoc.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 
 namespace {
-
-std::map<CSketchDoc*, std::unique_ptr<CMediaDocumentState>>& MediaDocumentStates()
-{
-    static std::map<CSketchDoc*, std::unique_ptr<CMediaDocumentState>> states;
-    return states;
-}
 
 // Switches keep-media-loaded off for its lifetime.
 class MediaUnloadScope
@@ -39,17 +33,13 @@ private:
 
 CMediaDocumentState* GetMediaDocumentState(CSketchDoc* doc)
 {
-    if (!doc)
-        return nullptr;
-    auto& slot = MediaDocumentStates()[doc];
-    if (!slot)
-        slot = std::make_unique<CMediaDocumentState>();
-    return slot.get();
+    return IsLiveSketchDoc(doc) ? &doc->MediaState() : nullptr;
 }
 
 void ForgetMediaDocument(CSketchDoc* doc)
 {
-    MediaDocumentStates().erase(doc);
+    if (CMediaDocumentState* state = GetMediaDocumentState(doc))
+        *state = CMediaDocumentState();
 }
 
 void CMediaStorage::ReadMedia(CSketchDoc* doc, CMediaElem* item)
@@ -177,6 +167,7 @@ void DeleteXKSAssetsOnNextSave(CSketchDoc* doc, bool add, const CString& assetNa
     CMediaDocumentState* state = GetMediaDocumentState(doc);
     if (!state)
         return;
+    doc->DeleteXKSAssetsOnNextSave(add, assetName.GetString(), itemPath.GetString(), item);
     auto& queue = state->assetsToDelete;
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (it->assetName == assetName && it->itemPath == itemPath && it->item == item) {

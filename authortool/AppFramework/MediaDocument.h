@@ -1,9 +1,9 @@
-// What media items need of their drawing document, kept beside the document
-// until the document layer carries it: the list of media items and the
-// counter that numbers them, the keep-media-loaded switch, the media
-// storage (ReadMedia and WriteMedia), the memory flushes and the XKS assets
-// queued for deletion at the next save. The state of a document is made on
-// first use and dropped with ForgetMediaDocument.
+// The media part of a drawing document: the list of media items and the
+// counter that numbers them, the keep-media-loaded switch, the media storage
+// (ReadMedia and WriteMedia), the memory flushes and the assets queued for
+// deletion at the next save. Each document holds one
+// (CSketchDoc::MediaState); the functions below reach it from a document
+// pointer and do nothing for a null document.
 #pragma once
 
 #include <cstdint>
@@ -59,8 +59,9 @@ struct CMediaDocumentState
     int mediaUpdates = 0;
 };
 
-// Null document: null.
+// Null (or a document no longer alive): null.
 CMediaDocumentState* GetMediaDocumentState(CSketchDoc* doc);
+// Puts the document's media state back to its initial values.
 void ForgetMediaDocument(CSketchDoc* doc);
 
 namespace MediaDocument {

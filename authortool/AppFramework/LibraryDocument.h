@@ -1,8 +1,9 @@
-// What the library needs of its drawing document, kept beside the document
-// until the document layer carries it: the library controller, the script
-// version, the shared library URL, the list of folders, the items awaiting
-// destruction and the document's file path. The state of a document is made on first use and
-// dropped with ForgetLibraryDocument.
+// The library part of a drawing document: the library controller in use,
+// the shared library URL, the list of folders, the items awaiting
+// destruction and the document's file path as the library sees them. Each
+// document holds one (CSketchDoc::LibraryState); the functions below reach
+// it from a document pointer and answer null or nothing for a document that
+// is null or no longer alive.
 #pragma once
 
 #include "Library/LibraryItem.h"
@@ -17,7 +18,6 @@ class CSketchDoc;
 struct CLibraryDocumentState
 {
     CLibraryController* controller = nullptr;  // not owned
-    int asVersion = 3;
     CString sharedLibURL;
     TVectorOfLibraryItems folders;  // every folder of the document, trash included
     TVectorOfLibraryItems awaitingDestruction;
@@ -29,13 +29,14 @@ struct CLibraryDocumentState
     bool xksFormInStep = false;
 };
 
-// Null document: null.
+// Null (or a document no longer alive): null.
 CLibraryDocumentState* GetLibraryDocumentState(CSketchDoc* doc);
-// The state when the document has one; never makes one.
 CLibraryDocumentState* FindLibraryDocumentState(CSketchDoc* doc);
+// Puts the document's library state back to its initial values.
 void ForgetLibraryDocument(CSketchDoc* doc);
 
 CLibraryController* GetLibraryController(CSketchDoc* doc);
+// The document's ActionScript version (0 without a document).
 int GetASVersion(CSketchDoc* doc);
 CString GetExportURL(CSketchDoc* doc);
 void SetSharedLibURL(CSketchDoc* doc, const CString& url);

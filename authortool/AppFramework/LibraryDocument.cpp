@@ -1,39 +1,28 @@
-#include "Library/standin/LibraryDocument.h"
+#include "AppFramework/LibraryDocument.h"
+
+#include "AppFramework/SketchDoc.h"
 
 #include <algorithm>
 #include <map>
 #include <memory>
 
-namespace {
-
-std::map<CSketchDoc*, std::unique_ptr<CLibraryDocumentState>>& LibraryDocumentStates()
-{
-    static std::map<CSketchDoc*, std::unique_ptr<CLibraryDocumentState>> states;
-    return states;
-}
-
-}  // namespace
-
 CLibraryDocumentState* GetLibraryDocumentState(CSketchDoc* doc)
 {
-    if (!doc)
-        return nullptr;
-    auto& slot = LibraryDocumentStates()[doc];
-    if (!slot)
-        slot = std::make_unique<CLibraryDocumentState>();
-    return slot.get();
+    return IsLiveSketchDoc(doc) ? &doc->LibraryState() : nullptr;
 }
 
 CLibraryDocumentState* FindLibraryDocumentState(CSketchDoc* doc)
 {
-    auto& states = LibraryDocumentStates();
-    auto it = states.find(doc);
-    return it == states.end() ? nullptr : it->second.get();
+    return GetLibraryDocumentState(doc);
 }
 
 void ForgetLibraryDocument(CSketchDoc* doc)
 {
-    LibraryDocumentStates().erase(doc);
+    if (CLibraryDocumentState* state = GetLibraryDocumentState(doc)) {
+        CLibraryController* controller = state->controller;
+        *state = CLibraryDocumentState();
+        state->controller = controller;
+    }
 }
 
 CLibraryController* GetLibraryController(CSketchDoc* doc)
@@ -44,20 +33,18 @@ CLibraryController* GetLibraryController(CSketchDoc* doc)
 
 int GetASVersion(CSketchDoc* doc)
 {
-    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
-    return state ? state->asVersion : 0;
+    return IsLiveSketchDoc(doc) ? doc->GetASVersion() : 0;
 }
 
 CString GetExportURL(CSketchDoc* doc)
 {
-    CLibraryDocumentState* state = GetLibraryDocumentState(doc);
-    return state ? state->sharedLibURL : CString();
+    return IsLiveSketchDoc(doc) ? doc->GetExportURL() : CString();
 }
 
 void SetSharedLibURL(CSketchDoc* doc, const CString& url)
 {
-    if (CLibraryDocumentState* state = GetLibraryDocumentState(doc))
-        state->sharedLibURL = url;
+    if (IsLiveSketchDoc(doc))
+        doc->SetSharedLibURL(url);
 }
 
 void DeleteXKSFolderOnNextSave(CSketchDoc* doc, bool add, const CString& path)
@@ -65,6 +52,7 @@ void DeleteXKSFolderOnNextSave(CSketchDoc* doc, bool add, const CString& path)
     CLibraryDocumentState* state = GetLibraryDocumentState(doc);
     if (!state)
         return;
+    doc->DeleteXKSFolderOnNextSave(add, path.GetString());
     auto& queue = state->xksFoldersToDelete;
     auto it = std::find(queue.begin(), queue.end(), path);
     if (add && it == queue.end())

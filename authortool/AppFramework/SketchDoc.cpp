@@ -1,0 +1,1138 @@
+#include "AppFramework/SketchDoc.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+#include "AppFramework/FileKinds.h"
+#include "AppFramework/LibraryDocument.h"
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SymDependCache.h"
+#include "ColorManagement/ColorList.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/TextStyle.h"
+#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/standin/Undo.h"
+#include "ObjectStore/standin/XKSUtilities.h"
+#include "Preferences/KSPreferences.h"
+#include "Publish/PlayerManager.h"
+#include "Publish/PublishProfileXML.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/FileOperations.h"
+#include "Utility/KSAStorage.h"
+#include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/PathUtilities.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
+IMPLEMENT_DYNAMIC(CDocument, CObject)
+IMPLEMENT_DYNAMIC(CSketchDoc, CDocument)
+
+using kestoprocore::KSPreferences;
+namespace dm = ksadocmodel::messaging;
+
+namespace {
+
+std::set<const CSketchDoc*>& LiveDocuments()
+{
+    static std::set<const CSketchDoc*> live;
+    return live;
+}
+
+// Mode of a document's scratch compound storage: read-write, exclusive,
+// create, transacted, deleted on release.
+constexpr uint32_t kTempStorageMode = 0x04011012;
+
+bool FileIsReadOnly(const CString& path)
+{
+    return SketchUtilities::FileExists(path) && SketchUtilities::IsFileLocked(path);
+}
+
+}  // namespace
+
+bool IsLiveSketchDoc(const CSketchDoc* doc)
+{
+    return doc && LiveDocuments().count(doc) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// CDocument
+
+void CDocument::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCDocument(this);
+}
+
+void CDocument::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCDocument(this);
+}
+
+void CDocument::SetPathName(const char16_t* path, bool)
+{
+    m_strPathName = path ? CString(path) : CString();
+}
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+CSketchDoc::CSketchDoc(int type)
+    : m_type(type),
+      m_library(std::make_unique<CLibraryDocumentState>()),
+      m_media(std::make_unique<CMediaDocumentState>())
+{
+    CSketchDoc* previousReadDoc = s_ReadPageDoc;
+    s_ReadPageDoc = this;
+    LiveDocuments().insert(this);
+
+    m_backgroundColor.all = 0xFFFFFFFF;
+    m_gridColor.all = 0xFF949494;
+    m_guidesColor.all = 0xFF58FFFF;
+    m_vanishingPoint = SPOINT{(m_paperBounds.xmin + m_paperBounds.xmax) / 2, (m_paperBounds.ymin + m_paperBounds.ymax) / 2};
+
+    m_snapToObjects = KSPreferences::GetProfileBool(u"GridGuide", u"Snap Objects", true);
+    m_gridOver = KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false);
+    m_displayFlags = static_cast<uint8_t>(
+        (KSPreferences::GetProfileBool(u"Frame Settings", u"Timeline Visiblity", true) ? 1 : 0) | 0x8C);
+
+    m_libraryController = std::make_unique<CLibraryController>();
+    m_libraryController->SetDocument(this);
+    m_libraryFilter.Empty();
+
+    if (s_DocumentIdSeed == 1) {
+        const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+        s_DocumentIdSeed = static_cast<int>(ticks & 0x6FFF);
+    }
+    m_documentId = s_DocumentIdSeed++;
+
+    m_symDependCache = std::make_unique<CSymDependCache>();
+
+    orrin::messaging::Listener<const dm::FontsChangedMessage&>::ListenTo(dm::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const dm::DocPageDeletedMessage&>::ListenTo(dm::GetDocPageDeletedMessageBroadcaster());
+    s_ReadPageDoc = previousReadDoc;
+}
+
+CSketchDoc::~CSketchDoc()
+{
+    orrin::messaging::Listener<const dm::FontsChangedMessage&>::StopListeningTo(dm::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const dm::DocPageDeletedMessage&>::StopListeningTo(dm::GetDocPageDeletedMessageBroadcaster());
+    if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDocument() == this)
+        CUndoTransaction::theUndo = nullptr;
+    FreeTransactions(0);
+    if (m_ownsContents)
+        DeleteContents();
+    delete m_persistentData;
+    m_persistentData = nullptr;
+    delete m_colorList;
+    delete m_specialFillList;
+    delete m_bitmapFillList;
+    UnlockXKSFile();
+    ReleaseRootStorage();
+    if (!m_xksTempFolder.IsEmpty())
+        DeleteFolderSafely(m_xksTempFolder);
+    if (m_pActiveDocForXKS == this)
+        m_pActiveDocForXKS = nullptr;
+    if (s_ReadPageDoc == this)
+        s_ReadPageDoc = nullptr;
+    LiveDocuments().erase(this);
+    // The controller goes while the document is no longer alive, so it does
+    // not reach back into the library state being destroyed.
+    m_libraryController.reset();
+}
+
+void CSketchDoc::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCSketchDoc(this);
+}
+
+void CSketchDoc::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCSketchDoc(this);
+}
+
+// ---------------------------------------------------------------------------
+// Kinds, titles and paths
+
+void CSketchDoc::GetProfileBoundsEntry(int type, const char16_t*& widthKey, const char16_t*& heightKey)
+{
+    switch (type) {
+    case kActionScript2:
+        widthKey = u"Width (ActionScript 2.0)";
+        heightKey = u"Height (ActionScript 2.0)";
+        return;
+    case kActionScript3:
+        widthKey = u"Width (ActionScript 3.0)";
+        heightKey = u"Height (ActionScript 3.0)";
+        return;
+    case kDesktopApp:
+        widthKey = u"Width (Vaylo)";
+        heightKey = u"Height (Vaylo)";
+        return;
+    case kMobile:
+        widthKey = u"Width (Kesto Mobile)";
+        heightKey = u"Height (Kesto Mobile)";
+        return;
+    case kAppIOS:
+        widthKey = u"Width (Vaylo for iOS)";
+        heightKey = u"Height (Vaylo for iOS)";
+        return;
+    case kAppAndroid:
+        widthKey = u"Width (Vaylo for Android)";
+        heightKey = u"Height (Vaylo for Android)";
+        return;
+    default:
+        widthKey = u"Width";
+        heightKey = u"Height";
+        return;
+    }
+}
+
+void CSketchDoc::GetDefaultProfileBounds(int type, int32_t& width, int32_t& height)
+{
+    switch (type) {
+    case kMobile:
+        width = 4800;
+        height = 6400;
+        return;
+    case kAppIOS:
+        width = 12800;
+        height = 19200;
+        return;
+    case kAppAndroid:
+        width = 9600;
+        height = 16000;
+        return;
+    default:
+        width = 11000;
+        height = 8000;
+        return;
+    }
+}
+
+CString CSketchDoc::GetNextDefaultTitle()
+{
+    const std::u16string pattern = LoadLocalizedText("$$$/kestopro/document/Untitled_0=Untitled-@0");
+    const std::u16string number = CString::FromUtf8(std::to_string(s_untitledCount++)).Str();
+    const std::u16string* values[10] = {&number};
+    return CString(ReplacePlaceholders(pattern, values));
+}
+
+void CSketchDoc::SetPathName(const char16_t* path, bool)
+{
+    if (!path) {
+        m_strPathName.Empty();
+        return;
+    }
+    m_strPathName = path;
+    CString title = m_strPathName;
+    GetBaseFileName(title);
+    m_strTitle = title;
+}
+
+void CSketchDoc::SetModifiedFlag(bool modified, bool)
+{
+    if (modified)
+        m_modifiedB.BroadcastMessage(DocumentModifiedMessage{this});
+    const bool changed = m_bModified != modified;
+    m_bModified = modified;
+    if (changed)
+        m_titleChanged.BroadcastMessage(DocumentTitleChangedMessage{modified});
+}
+
+CString CSketchDoc::GetRootPathName() const
+{
+    if (m_uncompressed && SketchUtilities::DoesFileHaveExt(m_strPathName, CString(u".xks"))) {
+        CString folder = m_strPathName;
+        GetPathFromFileName(folder);
+        while (folder.GetLength() > 1 && folder.Str().back() == u'/')
+            folder = folder.Left(folder.GetLength() - 1);
+        return folder;
+    }
+    return m_strPathName;
+}
+
+bool CSketchDoc::IsReadOnly() const
+{
+    return m_openedAsLibrary || (!m_strPathName.IsEmpty() && FileIsReadOnly(m_strPathName));
+}
+
+bool CSketchDoc::CanBeReverted() const
+{
+    return !m_strPathName.IsEmpty() && SketchUtilities::FileExists(m_strPathName) &&
+           !SketchUtilities::IsFileLocked(m_strPathName) && IsModified();
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void CSketchDoc::ReleaseRootStorage()
+{
+    if (m_rootStorage) {
+        m_rootStorage->Release();
+        if (m_currentStorage == m_rootStorage)
+            m_currentStorage = nullptr;
+        m_rootStorage = nullptr;
+    }
+}
+
+bool CSketchDoc::OnNewDocument()
+{
+    ReleaseRootStorage();
+    KSA_IStorage* storage = nullptr;
+    if (BexwStgCreateTempDocfile(nullptr, kTempStorageMode, 0, &storage) != 0 || !storage)
+        return false;
+    m_rootStorage = storage;
+    m_ownsContents = true;
+
+    SetTitle(GetNextDefaultTitle());
+
+    auto* scene = new CDocumentPage(this);
+    scene->Create(this, false);
+    m_firstPage = scene;
+    m_currentPage = scene;
+
+    LoadDefaults();
+    LoadDefaultPublishProfile();
+    PlayerManager::UpdatePlayerTargetIfNecessary(*this);
+
+    m_currentStorage = m_rootStorage;
+    CDocument::SetModifiedFlag(false);
+    m_newDocument = true;
+    return true;
+}
+
+void CSketchDoc::LoadDefaults()
+{
+    const char16_t* widthKey = nullptr;
+    const char16_t* heightKey = nullptr;
+    GetProfileBoundsEntry(m_type, widthKey, heightKey);
+    int32_t width = 0, height = 0;
+    GetDefaultProfileBounds(m_type, width, height);
+    m_paperBounds.xmax = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", widthKey, width));
+    m_paperBounds.ymax = static_cast<int32_t>(KSPreferences::GetProfileDouble(u"Document", heightKey, height));
+    m_vanishingPoint = SPOINT{(m_paperBounds.xmin + m_paperBounds.xmax) / 2, (m_paperBounds.ymin + m_paperBounds.ymax) / 2};
+
+    m_gridSpacingX = KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space X", m_gridSpacingX);
+    m_gridSpacingY = KSPreferences::GetProfileInt(u"GridGuide", u"Grid Space Y", m_gridSpacingY);
+    m_paperType = KSPreferences::GetProfileInt(u"GridGuide", u"Grid", m_paperType) ? 3 : 0;
+    m_rulerUnits = KSPreferences::GetProfileInt(u"Document", u"Units", m_rulerUnits);
+    m_backgroundColor.all =
+        static_cast<uint32_t>(KSPreferences::GetProfileInt(u"Document", u"Back Color", static_cast<int>(m_backgroundColor.all)));
+    m_gridColor.all =
+        static_cast<uint32_t>(KSPreferences::GetProfileInt(u"GridGuide", u"Grid Color", static_cast<int>(m_gridColor.all)));
+    m_snapToGrid = KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap", m_snapToGrid) != 0;
+    m_gridOver = KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false);
+    KSPreferences::WriteProfileBool(u"GridGuide", u"Grid Over", m_gridOver);
+    // The key holds the accuracy plus one; a stored 0 still gives 1.
+    m_gridSnapAccuracy = std::max(1, KSPreferences::GetProfileInt(u"GridGuide", u"Grid Snap Accuracy", 2) - 1);
+    m_guidesColor.all = static_cast<uint32_t>(
+        KSPreferences::GetProfileInt(u"GridGuide", u"Guides Color", static_cast<int>(m_guidesColor.all)));
+    m_guidesVisible = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Visible", m_guidesVisible) != 0;
+    m_guidesLocked = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Locked", m_guidesLocked) != 0;
+    m_snapToGuides = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap", m_snapToGuides) != 0;
+    m_guidesSnapAccuracy = KSPreferences::GetProfileInt(u"GridGuide", u"Guides Snap Accuracy", m_guidesSnapAccuracy);
+    m_snapToObjects = KSPreferences::GetProfileBool(u"GridGuide", u"Snap Objects", m_snapToObjects);
+    KSPreferences::WriteProfileBool(u"GridGuide", u"Snap Objects", m_snapToObjects);
+    m_snapToPixels = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Pixel", m_snapToPixels);
+    m_snapAlign = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align", m_snapAlign) != 0;
+    m_snapAlignVCenter = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Vertical Center", m_snapAlignVCenter) != 0;
+    m_snapAlignVSpacing = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Vertical Spacing", m_snapAlignVSpacing);
+    m_snapAlignHCenter =
+        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Horizontal Center", m_snapAlignHCenter) != 0;
+    m_snapAlignHSpacing =
+        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Horizontal Spacing", m_snapAlignHSpacing);
+    m_snapAlignBorder = KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Border On", m_snapAlignBorder) != 0;
+    m_snapAlignBorderSpacing =
+        KSPreferences::GetProfileInt(u"GridGuide", u"Snap Align Border Spacing", m_snapAlignBorderSpacing);
+    m_frameRate = KSPreferences::GetProfileInt(u"Document", u"Frame Rate", m_frameRate);
+    const bool workArea = KSPreferences::GetProfileInt(u"Document", u"Show Work Area", (m_displayFlags & 4) != 0) != 0;
+    m_displayFlags = static_cast<uint8_t>(workArea ? (m_displayFlags | 4) : (m_displayFlags & ~4));
+    m_drawMode = static_cast<uint8_t>(KSPreferences::GetProfileInt(u"Document", u"DrawMode", m_drawMode));
+
+    InitColorList();
+}
+
+void CSketchDoc::DeleteContents()
+{
+    CSketchDoc* previousContext = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = this;
+    struct Restore
+    {
+        CSketchDoc* previous;
+        ~Restore() { CPicObj::sDeleteContext = previous; }
+    } restore{previousContext};
+
+    while (CDocumentPage* page = m_firstPage) {
+        m_firstPage = page->GetNextPage();
+        delete page;
+    }
+    m_currentPage = nullptr;
+    m_nextScene = 1;
+    m_secondPageCounter = 1;
+    while (CDocumentPage* page = m_firstSymbol) {
+        m_firstSymbol = page->GetNextPage();
+        delete page;
+    }
+    m_nextSymbol = 1;
+    m_storedCounter = 1;
+    while (CMediaElem* item = m_media->firstMedia) {
+        m_media->firstMedia = item->nextMedia;
+        delete item;
+    }
+    m_firstFont = nullptr;
+    dm::GetDocumentMediaListChangeMessageBroadcaster().BroadcastMessage({});
+
+    delete m_colorList;
+    m_colorList = nullptr;
+    delete m_specialFillList;
+    m_specialFillList = nullptr;
+    delete m_bitmapFillList;
+    m_bitmapFillList = nullptr;
+
+    if (CLibraryController* controller = GetLibraryController())
+        controller->DeleteAllFolders();
+    RefreshLibraryWindoid();
+
+    delete m_persistentData;
+    m_persistentData = nullptr;
+
+    if (!m_xksTempFolder.IsEmpty() && SketchUtilities::IsFolder(m_xksTempFolder))
+        DeleteFolderSafely(m_xksTempFolder);
+}
+
+void CSketchDoc::OnCloseDocument(bool unlock)
+{
+    FreeTransactions(0);
+    if (unlock)
+        UnlockXKSFile();
+    // A document opened from a temporary file of the configuration folder:
+    // a binary file, or a folder document whose folder is such a file.
+    CString temporary;
+    bool folderDocument = false;
+    if (!m_openedFromPath.IsEmpty()) {
+        const bool xks = GetFileExtension(m_openedFromPath).CompareNoCase(CString(u"xks")) == 0;
+        CString folder = m_openedFromPath;
+        GetPathFromFileName(folder);
+        while (folder.GetLength() > 1 && folder.Str().back() == u'/')
+            folder = folder.Left(folder.GetLength() - 1);
+        CString folderName = folder;
+        GetBaseFileName(folderName);
+        CString documentName = m_openedFromPath;
+        GetBaseFileName(documentName);
+        if (xks && RemoveFileExtension(documentName) == folderName && SketchUtilities::IsTemporaryFilename(folder)) {
+            temporary = folder;
+            folderDocument = true;
+        } else if (SketchUtilities::IsTemporaryFilename(m_openedFromPath)) {
+            temporary = m_openedFromPath;
+        }
+    }
+    ReleaseRootStorage();
+    if (temporary.IsEmpty())
+        return;
+    // Only the folder named after its document file, never a link or a
+    // folder holding the home or the configuration folder.
+    if (folderDocument)
+        DeleteFolderSafely(temporary);
+    else
+        SketchUtilities::FileDelete(temporary, false);
+}
+
+void CSketchDoc::ReportSaveLoadException(const char16_t* path, CException* e, bool, unsigned)
+{
+    if (e && dynamic_cast<CUserException*>(e))
+        return;
+    std::u16string text;
+    auto* fileError = dynamic_cast<CFileException*>(e);
+    if (fileError && !dynamic_cast<CArchiveException*>(e)) {
+        if (fileError->m_strFileName.IsEmpty() && path)
+            fileError->m_strFileName = path;
+        text = fileError->GetErrorMessage().Str().substr(0, 256);
+    } else {
+        text = u"Save load exception loading file ";
+        if (path)
+            text += path;
+    }
+    SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kIconWarning, false);
+}
+
+// ---------------------------------------------------------------------------
+// Versions
+
+int CSketchDoc::GetKsaVersionOpened() const
+{
+    return KsaVersionOfChar(m_openedVersionChar);
+}
+
+int CSketchDoc::CompareXksVersions(float a, float b)
+{
+    const int x = static_cast<int>(a * 100.0f + 0.5f);
+    const int y = static_cast<int>(b * 100.0f + 0.5f);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Undo
+
+void CSketchDoc::FreeTransactions(int count)
+{
+    DeleteTransactions(m_undo, count);
+    DeleteTransactions(m_redo, 0);
+    if (CUndoTransaction::theUndo && count != 0)
+        return;
+    DeletePendingObjects();
+}
+
+void CSketchDoc::DeletePendingObjects()
+{
+    CSketchDoc* previous = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = this;
+    // An object deleted with an ancestor leaves the list by itself, so the
+    // list is taken one object at a time.
+    while (!m_pendingDeletions.empty()) {
+        CPicObj* object = m_pendingDeletions.front();
+        m_pendingDeletions.erase(m_pendingDeletions.begin());
+        delete object;
+    }
+    CPicObj::sDeleteContext = previous;
+}
+
+CDocumentPage* CSketchDoc::GetUndoContext() const
+{
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (open && open->GetDocument() == this && open->GetPage())
+        return open->GetPage();
+    return m_firstPage;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+void CSketchDoc::ReadPage(CDocumentPage* page)
+{
+    page->FreeContents();
+    auto* content = new CPicPage;
+    page->SetContent(content);
+    page->SetModified(false);
+}
+
+void CSketchDoc::WritePage(CDocumentPage* page)
+{
+    page->SetModified(false);
+}
+
+void CSketchDoc::FlushPages()
+{
+    for (CDocumentPage* page = m_firstPage; page; page = page->GetNextPage())
+        page->Flush();
+}
+
+void CSketchDoc::FlushSymbols()
+{
+    const bool keep = m_keepLoaded;
+    m_keepLoaded = false;
+    for (CDocumentPage* page = m_firstSymbol; page; page = page->GetNextPage())
+        page->Flush();
+    m_keepLoaded = keep;
+}
+
+void CSketchDoc::FlushMedia()
+{
+    MediaDocument::FlushMedia(this);
+}
+
+void CSketchDoc::AddPage(CDocumentPage* page, CDocumentPage* after)
+{
+    if (!page)
+        return;
+    if (!after) {
+        page->SetPrevPage(nullptr);
+        page->SetNextPage(m_firstPage);
+        if (m_firstPage)
+            m_firstPage->SetPrevPage(page);
+        m_firstPage = page;
+    } else {
+        page->SetPrevPage(after);
+        page->SetNextPage(after->GetNextPage());
+        if (after->GetNextPage())
+            after->GetNextPage()->SetPrevPage(page);
+        after->SetNextPage(page);
+    }
+    RefreshLibraryWindoid();
+    SetModifiedFlag(true);
+    dm::GetPageChangedMessageBroadcaster().BroadcastMessage({});
+}
+
+void CSketchDoc::AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify)
+{
+    if (!page)
+        return;
+    if (!after) {
+        page->SetPrevPage(nullptr);
+        page->SetNextPage(m_firstSymbol);
+        if (m_firstSymbol)
+            m_firstSymbol->SetPrevPage(page);
+        m_firstSymbol = page;
+    } else {
+        page->SetPrevPage(after);
+        page->SetNextPage(after->GetNextPage());
+        if (after->GetNextPage())
+            after->GetNextPage()->SetPrevPage(page);
+        after->SetNextPage(page);
+    }
+    if (CLibraryController* controller = GetLibraryController())
+        controller->Add(page);
+    if (notify) {
+        RefreshLibraryWindoid();
+        SetModifiedFlag(true);
+        dm::GetPageChangedMessageBroadcaster().BroadcastMessage({});
+    }
+}
+
+CDocumentPage* CSketchDoc::GetPageFromIndex(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    for (CDocumentPage* page = m_firstPage; page; page = page->GetNextPage()) {
+        if (IsInTrash(page))
+            continue;
+        if (index-- == 0)
+            return page;
+    }
+    return nullptr;
+}
+
+void CSketchDoc::UpdatePages()
+{
+    SetModifiedFlag(true);
+    dm::GetPageChangedMessageBroadcaster().BroadcastMessage({});
+}
+
+void CSketchDoc::UpdateSymbols()
+{
+    SetModifiedFlag(true);
+    dm::GetPageChangedMessageBroadcaster().BroadcastMessage({});
+    RefreshLibraryWindoid();
+}
+
+// ---------------------------------------------------------------------------
+// Library
+
+CLibraryController* CSketchDoc::GetLibraryController() const
+{
+    return m_library->controller;
+}
+
+bool CSketchDoc::IsInTrash(const CLibraryItem* item)
+{
+    return item && item->GetParentID() == kTrashFolderID;
+}
+
+void CSketchDoc::RefreshLibraryWindoid()
+{
+    if (m_invisible)
+        return;
+    if (!m_libraryRefreshEnabled) {
+        m_libraryRefreshPending = true;
+        return;
+    }
+    if (CLibraryController* controller = GetLibraryController())
+        controller->InvalidateItemList(false);
+}
+
+void CSketchDoc::EnableLibraryRefresh(bool on)
+{
+    m_libraryRefreshEnabled = on;
+    if (on && m_libraryRefreshPending) {
+        m_libraryRefreshPending = false;
+        RefreshLibraryWindoid();
+        MediaDocument::UpdateMedia(this);
+    }
+    m_libraryRefreshPending = false;
+}
+
+void CSketchDoc::ClearLibraryFilter(bool flag)
+{
+    m_libraryFilter.Empty();
+    m_libraryFilterB.BroadcastMessage(LibraryFilterChangedMessage{flag});
+}
+
+void CSketchDoc::BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const
+{
+    if ((flags & 1) && GetLibraryController()) {
+        TVectorOfLibraryItems folders;
+        GetLibraryController()->BuildFolderList(folders);
+        list.insert(list.end(), folders.begin(), folders.end());
+    }
+    if (flags & 2) {
+        for (CDocumentPage* page = m_firstSymbol; page; page = page->GetNextPage()) {
+            const int kind = page->GetSymbolType();
+            if (kind == 5 || (kind == 4 && !(flags & 0x10)) || (IsInTrash(page) && !(flags & 0x40)))
+                continue;
+            list.push_back(page);
+        }
+    }
+    if (flags & 4) {
+        for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia)
+            if (!IsInTrash(item))
+                list.push_back(item);
+    }
+}
+
+const CString& CSketchDoc::GetExportURL() const
+{
+    return m_library->sharedLibURL;
+}
+
+void CSketchDoc::SetSharedLibURL(const CString& url)
+{
+    m_library->sharedLibURL = url;
+}
+
+void CSketchDoc::AddSymbolReferenceToSymDependCache(CLibraryItem* item)
+{
+    if (m_symDependCache)
+        m_symDependCache->AddSymbolReference(item);
+}
+
+const std::vector<CLibraryItem*>& CSketchDoc::GetSymDependCache() const
+{
+    return m_symDependCache->CurrentReferences();
+}
+
+void CSketchDoc::SetCurrentDocPageForSymDependCache(CLibraryItem* item)
+{
+    if (m_symDependCache)
+        m_symDependCache->SetCurrentDocPage(item);
+}
+
+CLibraryItem* CSketchDoc::GetCurrentDocPageForSymDependCache() const
+{
+    return m_symDependCache ? m_symDependCache->GetCurrentDocPage() : nullptr;
+}
+
+bool CSketchDoc::DirtySymbolReferencesFromSymDependCache(CLibraryItem* item)
+{
+    return !m_symDependCache || m_symDependCache->DirtySymbolReferences(item);
+}
+
+bool CSketchDoc::DeleteSymbolFromSymDependCache(CLibraryItem* item)
+{
+    return !m_symDependCache || m_symDependCache->DeleteSymbol(item);
+}
+
+bool CSketchDoc::MustRebuildSymDependCache() const
+{
+    return m_symDependCache && m_symDependCache->MustRebuild();
+}
+
+void CSketchDoc::SetMustRebuildSymDependCache(bool on)
+{
+    if (m_symDependCache)
+        m_symDependCache->SetMustRebuild(on);
+}
+
+bool CSketchDoc::WriteSymDependCacheToXKS(wadr::CXKSFile* file)
+{
+    return m_symDependCache && m_symDependCache->WriteXKS(file, this);
+}
+
+CMediaSound* CSketchDoc::FindSound(uint16_t id) const
+{
+    for (CMediaSound* sound : m_sounds)
+        if (sound->GetMediaID() == id)
+            return sound;
+    return nullptr;
+}
+
+void CSketchDoc::ListenToMessage(const dm::FontsChangedMessage& message)
+{
+    if (message.fontSetChanged)
+        m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+}
+
+void CSketchDoc::ListenToMessage(const dm::DocPageDeletedMessage& message)
+{
+    if (message.doc == this)
+        RefreshLibraryWindoid();
+}
+
+// ---------------------------------------------------------------------------
+// Publish settings
+
+bool CSketchDoc::WritePublishProfileInt(const char16_t* section, const char16_t* key, int value)
+{
+    if (!CKestoXKSHandler::m_processingXKSFile)
+        SetModifiedFlag(true);
+    CPublishProfilesDocument::WritePublishProfileInt(section, key, value);
+    const std::u16string_view k(key ? key : u"");
+    if (k == std::u16string_view(u"Version"))
+        m_playerVersionCache = value;
+    else if (k == std::u16string_view(u"ActionScriptVersion"))
+        m_asVersionCache = value;
+    return true;
+}
+
+bool CSketchDoc::WritePublishProfileString(const char16_t* section, const char16_t* key, const CString& value)
+{
+    SetModifiedFlag(true);
+    return CPublishProfilesDocument::WritePublishProfileString(section, key, value);
+}
+
+bool CSketchDoc::WritePublishProfileOb(const char16_t* section, const char16_t* key, CObject* object)
+{
+    if (!object)
+        return false;
+    SetModifiedFlag(true);
+    return CPublishProfilesDocument::WritePublishProfileOb(section, key, object);
+}
+
+void CSketchDoc::ClearDefaultPublishProfile()
+{
+    if (m_newDocument)
+        CPublishProfilesDocument::ClearDefaultPublishProfile();
+}
+
+void CSketchDoc::SetInvisibleLayerSetting(int value)
+{
+    if (GetTotalProfiles() == 0)
+        AddProfile(DefaultProfileName());
+    CPublishProfilesDocument::WritePublishProfileInt(u"Vector", u"Invisible Layer", value);
+}
+
+bool CSketchDoc::LoadDefaultPublishProfile()
+{
+    CPublishProfile::LoadFromDisk(this, nullptr);
+    if (m_type == kDesktopApp || m_type == kAppIOS) {
+        const std::u16string section = LoadLocalizedText("$$$/private/IDS_PUBLISH_FORMAT_PROPS=PublishFormatProperties");
+        WritePublishProfileInt(section.c_str(), u"html", 0);
+    }
+    return true;
+}
+
+int CSketchDoc::GetASVersion()
+{
+    if (m_asVersionCache < 0) {
+        int def = 2;
+        if (m_openedVersionChar == -1)
+            def = 3;
+        else if (m_openedVersionChar < '*')
+            def = 1;
+        else if (m_openedVersionChar >= '@')
+            def = 3;
+        m_asVersionCache = GetPublishProfileInt(u"Vector", u"ActionScriptVersion", def);
+    }
+    return m_asVersionCache;
+}
+
+// ---------------------------------------------------------------------------
+// Stage, grid, playback
+
+void CSketchDoc::SetPaperBounds(const SRECT& bounds)
+{
+    const int32_t oldWidth = m_paperBounds.xmax - m_paperBounds.xmin;
+    const int32_t newWidth = bounds.xmax - bounds.xmin;
+    if (m_keepFocalLength && oldWidth > 0 && newWidth > 0 && oldWidth != newWidth) {
+        constexpr double kPi = 3.14159265358979323846;
+        const double half = m_viewAngle3D * kPi / 360.0;
+        m_viewAngle3D = 2.0 * std::atan(newWidth * std::tan(half) / oldWidth) * 180.0 / kPi;
+    }
+    m_paperBounds = bounds;
+    m_stageChanged = 0;
+    if (m_notifyViewsOfStageSize)
+        m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+}
+
+void CSketchDoc::SetFrameRate(int32_t rate)
+{
+    const int32_t old = m_frameRate;
+    m_frameRate = rate;
+    dm::GetFramePerSecondChangedMessageBroadcaster().BroadcastMessage({old, rate});
+}
+
+int32_t CSketchDoc::GetFrameDelay44() const
+{
+    const int64_t r = m_frameRate;
+    if (r == 0)
+        return INT32_MIN;
+    const uint64_t q = (uint64_t(44100) << 17) / static_cast<uint64_t>(r < 0 ? -r : r) + 1;
+    if (q >= (uint64_t(1) << 32))
+        return INT32_MIN;
+    int64_t d = static_cast<int64_t>(q >> 1);
+    if (r < 0)
+        d = -d;
+    return static_cast<int32_t>((d + 4) & ~int64_t(7));
+}
+
+void CSketchDoc::ToggleGrid()
+{
+    m_paperType = m_paperType == 0 ? 3 : 0;
+    m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+}
+
+void CSketchDoc::ToggleGuides()
+{
+    m_guidesVisible = !m_guidesVisible;
+    m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+}
+
+void CSketchDoc::ToggleGuidesLock()
+{
+    m_guidesLocked = !m_guidesLocked;
+    m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+}
+
+int CSketchDoc::GetPlayOptions()
+{
+    if ((m_displayFlags & 0x40) && GetASVersion() == 3)
+        m_displayFlags = static_cast<uint8_t>(m_displayFlags & ~0x40);
+    return m_displayFlags >> 4;
+}
+
+namespace {
+
+int32_t FixedDivRounded(int32_t a, int32_t b)
+{
+    if (b == 0)
+        return (a < 0) ? INT32_MIN : INT32_MAX;
+    const bool negative = (a < 0) != (b < 0);
+    const uint64_t ua = static_cast<uint64_t>(a < 0 ? -int64_t(a) : int64_t(a));
+    const uint64_t ub = static_cast<uint64_t>(b < 0 ? -int64_t(b) : int64_t(b));
+    const uint64_t q = (((ua << 17) / ub) + 1) >> 1;
+    if (q > 0x7FFFFFFFu)
+        return negative ? INT32_MIN : INT32_MAX;
+    return negative ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
+}
+
+int32_t FixedMulRounded(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>((int64_t(a) * int64_t(b) + 0x8000) >> 16);
+}
+
+}  // namespace
+
+void CSketchDoc::SnapToGrid(SPOINT& point) const
+{
+    if (m_paperType & 1)
+        point.x = m_paperBounds.xmin +
+                  FixedMulRounded(m_gridSpacingX, FixedDivRounded(point.x - m_paperBounds.xmin, m_gridSpacingX));
+    if (m_paperType & 2)
+        point.y = m_paperBounds.ymin +
+                  FixedMulRounded(m_gridSpacingY, FixedDivRounded(point.y - m_paperBounds.ymin, m_gridSpacingY));
+}
+
+// ---------------------------------------------------------------------------
+// Swatches
+
+void CSketchDoc::InitColorList()
+{
+    CString path = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig);
+    if (!path.IsEmpty()) {
+        path += u"Default Swatch Colors.clr";
+        CFile file;
+        if (SketchUtilities::FileExists(path) && file.Open(path, CFile::modeRead)) {
+            try {
+                CArchive ar(&file, CArchive::load, 4096);
+                auto* colours = dynamic_cast<CColorList*>(ar.ReadObject(RUNTIME_CLASS(CColorList)));
+                if (colours && !m_colorList) {
+                    m_colorList = colours;
+                    CColorList* fills = nullptr;
+                    try {
+                        fills = dynamic_cast<CColorList*>(ar.ReadObject(RUNTIME_CLASS(CColorList)));
+                    } catch (const CException&) {
+                    }
+                    if (fills) {
+                        delete m_specialFillList;
+                        m_specialFillList = fills;
+                    } else if (!m_specialFillList) {
+                        m_specialFillList = new CColorList(*CColorList::DefaultSpecialFillList());
+                    }
+                } else {
+                    delete colours;
+                }
+                ar.Close();
+            } catch (const CException&) {
+            }
+            file.Close();
+            if (m_colorList)
+                return;
+        }
+    }
+    if (!m_colorList)
+        m_colorList = new CColorList(*CColorList::DefaultColorList());
+    if (!m_specialFillList)
+        m_specialFillList = new CColorList(*CColorList::DefaultSpecialFillList());
+}
+
+// ---------------------------------------------------------------------------
+// Other data
+
+const CString& CSketchDoc::GetDefaultFontName()
+{
+    if (!m_defaultFontTaken) {
+        m_defaultFontTaken = true;
+        CTextStyle style;
+        style.SetDefault(true);
+        m_defaultFontName = style.GetFontName();
+    }
+    return m_defaultFontName;
+}
+
+// ---------------------------------------------------------------------------
+// Temporary folder, fixed-double cache, deletion lists and the lock
+
+CString CSketchDoc::GetXksTempFolder()
+{
+    if (!m_xksTempFolder.IsEmpty())
+        return m_xksTempFolder;
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = (base && *base) ? base : "/tmp";
+    if (pattern.back() != '/')
+        pattern += '/';
+    pattern += "tmp" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this))) + "XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        return m_xksTempFolder;
+    m_xksTempFolder = CString::FromUtf8(std::string(buffer.data()) + "/");
+    return m_xksTempFolder;
+}
+
+double CSketchDoc::GetXKSDoubleForFixed(int32_t value)
+{
+    auto it = m_numericMap.find(value);
+    if (it != m_numericMap.end())
+        return it->second;
+    const double d = value / 65536.0;
+    m_numericMap.emplace(value, d);
+    return d;
+}
+
+int32_t CSketchDoc::GetFixedForXKSDouble(double value)
+{
+    const double scaled = 65536.0 * value;
+    int32_t v = 0;
+    if (std::isnan(scaled))
+        v = 0;
+    else if (scaled >= 2147483647.0)
+        v = INT32_MAX;
+    else if (scaled <= -2147483648.0)
+        v = INT32_MIN;
+    else
+        v = static_cast<int32_t>(scaled);
+    if (theClipContext)
+        return v;
+    m_numericMap.emplace(v, value);
+    return v;
+}
+
+namespace {
+
+bool SameIgnoringCase(const CString& a, const CString& b)
+{
+    return a.CompareNoCase(b) == 0;
+}
+
+void QueueOrUnqueue(std::vector<CString>& list, bool add, const char16_t* name)
+{
+    if (!name || !*name)
+        return;
+    const CString text(name);
+    auto it = std::find_if(list.begin(), list.end(), [&](const CString& e) { return SameIgnoringCase(e, text); });
+    if (add && it == list.end())
+        list.push_back(text);
+    else if (!add && it != list.end())
+        list.erase(it);
+}
+
+}  // namespace
+
+void CSketchDoc::DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath,
+                                           CLibraryItem*)
+{
+    QueueOrUnqueue(m_assetsToDelete, add, assetName);
+    QueueOrUnqueue(m_itemsToDelete, add, itemPath);
+}
+
+void CSketchDoc::DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath)
+{
+    if (!folderPath || !*folderPath)
+        return;
+    CString path(folderPath);
+    if (path.Str().back() != u'/')
+        path += u"/";
+    for (auto it = m_foldersToDelete.begin(); it != m_foldersToDelete.end(); ++it) {
+        const int order = it->CompareNoCase(path);
+        if (order > 0)
+            continue;
+        if (order == 0) {
+            if (!add)
+                m_foldersToDelete.erase(it);
+            return;
+        }
+        if (add)
+            m_foldersToDelete.insert(it, path);
+        return;
+    }
+    if (add)
+        m_foldersToDelete.push_back(path);
+}
+
+bool CSketchDoc::LockXKSFile(const char16_t* path)
+{
+    const int fd = LockDocumentFile(path ? CString(path) : CString());
+    if (fd < 0)
+        return m_xksLock >= 0;
+    UnlockXKSFile();
+    m_xksLock = fd;
+    return true;
+}
+
+bool CSketchDoc::UnlockXKSFile()
+{
+    if (m_xksLock >= 0) {
+        UnlockDocumentFile(m_xksLock);
+        m_xksLock = -1;
+    }
+    return true;
+}
+
+void check_for_read_only_file_in_exploded_XKS_package(const char16_t* folder, int type, const char16_t* itemPath,
+                                                      std::vector<CString>* locked)
+{
+    if (!itemPath || !*itemPath || !locked)
+        return;
+    CString path(folder ? folder : u"");
+    switch (type) {
+    case kXksSubFolderBin:
+        path += u"BIN/";
+        break;
+    case kXksSubFolderLibrary:
+        path += u"LIBRARY/";
+        break;
+    case kXksSubFolderMetaInf:
+        path += u"META-INF/";
+        break;
+    default:
+        break;
+    }
+    path += itemPath;
+    if (SketchUtilities::FileExists(path) && SketchUtilities::IsFileLocked(path))
+        locked->push_back(path);
+}

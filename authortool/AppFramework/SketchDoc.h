@@ -1,0 +1,728 @@
+// The drawing document: the root of one open animation document's model. It
+// owns the scenes and symbol pages, media items, the library controller, the
+// publish profiles, the undo lists, the stage, grid, guide and snapping
+// settings, the printer settings and the caches that belong to one document,
+// and it writes itself as a document folder or package (SketchDocXKS.cpp).
+//
+// Units: lengths and positions are twips (20 to a pixel) unless a name says
+// otherwise; grid spacings and the frame rate are 16.16 fixed point; colours
+// are SRGB words read as 0xAARRGGBB.
+//
+// Ownership: a document made new (OnNewDocument) or filled by the document
+// layer owns every page, symbol and media item reachable from its list heads
+// and deletes them in DeleteContents. A bare document (constructed and used
+// as a scratch root, as the object tree's tests do) owns nothing linked into
+// it until DeleteContents is called explicitly.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "Publish/PublishProfiles.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "ksadocmodel/src/Visitor.h"
+#include "mivrel/String.h"
+#include "orrin/Messaging.h"
+#include "playerengine/Geometry.h"
+
+class CColorList;
+class CDocumentPage;
+class CException;
+class CFontElem;
+class CLibraryController;
+class CLibraryItem;
+class CMediaElem;
+class CMediaSound;
+class CPersistentData;
+class CPersistentDataItem;
+class CSymDependCache;
+class CUndoTransaction;
+class KSA_IStorage;
+struct CLibraryDocumentState;
+struct CMediaDocumentState;
+namespace wadr {
+class CXKSFile;
+class IXKSHandler;
+}  // namespace wadr
+class InMemoryPKG_QELTFileSystem;
+
+// A page of the document changed through an edit (its transaction ended or
+// was rolled back).
+struct DocumentPageChangedMessage
+{
+    CDocumentPage* page = nullptr;
+};
+// The stage views should redraw (grid, guides, stage size).
+struct InvalidateViewMessage
+{
+};
+// The modified state, and with it the shown title, changed.
+struct DocumentTitleChangedMessage
+{
+    bool modified = false;
+};
+// The library filter text changed.
+struct LibraryFilterChangedMessage
+{
+    bool flag = false;
+};
+// An edit marked the document modified (sent on every such edit).
+struct DocumentModifiedMessage
+{
+    CSketchDoc* doc = nullptr;
+};
+// A page of this document was deleted.
+struct DocumentPageDeletedMessage
+{
+    CDocumentPage* page = nullptr;
+};
+
+// The class library's document: title, path name and modified flag.
+class CDocument : public ksadocmodel::VisitableObject
+{
+    DECLARE_DYNAMIC(CDocument)
+public:
+    CDocument() = default;
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CDocument* GetCDocumentPtr() override { return this; }
+    using IAcceptVisitor::GetCDocumentPtr;
+
+    const CString& GetTitle() const { return m_strTitle; }
+    virtual void SetTitle(const CString& title) { m_strTitle = title; }
+    const CString& GetPathName() const { return m_strPathName; }
+    virtual void SetPathName(const char16_t* path, bool addToRecentFiles = true);
+    bool IsModified() const { return m_bModified; }
+    virtual void SetModifiedFlag(bool modified = true, bool notify = true) { m_bModified = modified; }
+
+protected:
+    CString m_strTitle;
+    CString m_strPathName;
+    bool m_bModified = false;
+};
+
+class CSketchDoc : public CDocument,
+                   public CPublishProfilesDocument,
+                   public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::FontsChangedMessage>,
+                   public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::DocPageDeletedMessage>
+{
+    DECLARE_DYNAMIC(CSketchDoc)
+public:
+    // Document kinds: 0 plain, 1 and 2 older kinds met only in stored
+    // documents, 3 ActionScript 2.0, 4 ActionScript 3.0, 5 desktop
+    // application, 6 mobile, 7 and 8 the two phone application kinds.
+    enum SketchDocType : int {
+        kPlain = 0,
+        kSlides = 1,
+        kForms = 2,
+        kActionScript2 = 3,
+        kActionScript3 = 4,
+        kDesktopApp = 5,
+        kMobile = 6,
+        kAppIOS = 7,
+        kAppAndroid = 8,
+    };
+
+    explicit CSketchDoc(int type = 0);
+    ~CSketchDoc() override;
+    CSketchDoc(const CSketchDoc&) = delete;
+    CSketchDoc& operator=(const CSketchDoc&) = delete;
+
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CSketchDoc* GetCSketchDocPtr() override { return this; }
+    using IAcceptVisitor::GetCSketchDocPtr;
+
+    // ---- Kind, title, path, modified state ----------------------------------
+    int GetType() const { return m_type; }
+    SketchDocType GetSketchDocType() const { return static_cast<SketchDocType>(m_type); }
+    // Kinds 0, 3 and 4.
+    bool IsAnAnimationDoc() const { return m_type == 0 || m_type == 3 || m_type == 4; }
+    // The preference keys of the default stage size of a kind, and the size
+    // (twips) used when the preferences hold none.
+    static void GetProfileBoundsEntry(int type, const char16_t*& widthKey, const char16_t*& heightKey);
+    static void GetDefaultProfileBounds(int type, int32_t& width, int32_t& height);
+
+    // "Untitled-1", "Untitled-2", ...: numbers are never reused in a run.
+    static CString GetNextDefaultTitle();
+    // A null path empties the path name; otherwise the path and, as title,
+    // its file name with extension.
+    void SetPathName(const char16_t* path, bool addToRecentFiles = true) override;
+    // Sends DocumentModifiedMessage whenever `modified` is true, and
+    // DocumentTitleChangedMessage when the state changed.
+    void SetModifiedFlag(bool modified = true, bool notify = true) override;
+    // The path name; for a folder document whose path is its ".xks" file,
+    // the folder that holds it (no trailing divider).
+    CString GetRootPathName() const;
+    // The file at the path exists and is read-only; a document opened as an
+    // external library (SetReadOnly) is read-only too.
+    bool IsReadOnly() const;
+    void SetReadOnly(bool readOnly) { m_openedAsLibrary = readOnly; }
+    bool IsOpenedAsLibrary() const { return m_openedAsLibrary; }
+    // The file exists, is not read-only and the document is modified.
+    bool CanBeReverted() const;
+
+    // ---- Life cycle ------------------------------------------------------------
+    // Turns a freshly constructed document into a new untitled one: a
+    // temporary storage, the next untitled title, one scene, the defaults of
+    // the preferences and the default publish profile. False when the
+    // temporary storage cannot be made.
+    virtual bool OnNewDocument();
+    // Copies the user's defaults (stage, grid, guides, snapping, frame rate,
+    // work area, draw mode) from the preferences and builds the swatches.
+    void LoadDefaults();
+    // Empties the document: pages, symbols, media, swatches, library folders,
+    // persistent data and the temporary folder.
+    virtual void DeleteContents();
+    // Last work before the document is deleted: frees the undo lists,
+    // releases the lock (when `unlock`) and the storage, and removes a
+    // temporary file the document was opened from.
+    virtual void OnCloseDocument(bool unlock = true);
+    bool IsNewDocument() const { return m_newDocument; }
+    void SetInvisibleDoc() { m_invisible = true; }
+    bool IsInvisibleDoc() const { return m_invisible; }
+    bool IsUserDocument() const { return m_userDocument; }
+    int GetDocumentID() const { return m_documentId; }
+    const CString& GetOpenedFromPath() const { return m_openedFromPath; }
+    void SetOpenedFromPath(const CString& path) { m_openedFromPath = path; }
+    // Shows the failure of a load or save (nothing for a cancel).
+    virtual void ReportSaveLoadException(const char16_t* path, CException* e, bool saving, unsigned defaultId);
+
+    // ---- Storage ---------------------------------------------------------------
+    KSA_IStorage* GetRootStorage() const { return m_rootStorage; }
+    KSA_IStorage* GetCurrentStorage() const { return m_currentStorage; }
+    void ReleaseRootStorage();
+
+    // ---- Saving ----------------------------------------------------------------
+    // The format version Save As writes (130 normally) and the one the
+    // document was read from (130 for a new document).
+    int GetKsaVersionForSaveAs() const { return m_saveAsVersion; }
+    void SetKsaVersionForSaveAs(int version) { m_saveAsVersion = version; }
+    int GetKsaVersionOpened() const;
+    int GetOpenedVersionChar() const { return m_openedVersionChar; }
+    void SetOpenedVersionChar(int c) { m_openedVersionChar = c; }
+    int GetLastSavedVersion() const { return m_lastSavedVersion; }
+    float GetXksFormatVersion() const { return m_xksFormatVersion; }
+    void SetXksFormatVersion(float v) { m_xksFormatVersion = v; }
+    // -1, 0 or 1 after rounding both to hundredths.
+    static int CompareXksVersions(float a, float b);
+
+    // Saves under the current path.
+    bool DoFileSave();
+    // Writes the document to `path`: a document folder or package (format
+    // versions 11 and later). A failure shows the failed-to-save message and
+    // leaves the previous document on disk as it was.
+    virtual bool OnSaveDocument(const char16_t* path);
+    // Writes the whole document as a folder (`path` is the document file
+    // inside it) or a package. The previous document at the target stays
+    // untouched unless the write succeeded and was checked.
+    bool WriteXKS(const char16_t* path);
+    // The document being written or read, for the objects reached through
+    // the writer; null otherwise.
+    static CSketchDoc* GetActiveDocForXKS() { return m_pActiveDocForXKS; }
+    // 0 none, 1 a document is being written or read, 2 a clipboard document
+    // and 3 a launch-edit document is being written.
+    uint32_t GetXKSDocumentType() const { return m_xksDocumentType; }
+    void SetXKSDocumentType(uint32_t type) { m_xksDocumentType = type; }
+    // Whether a failed XKS save was the last one (cleared by Save As).
+    bool LastSaveFailed() const { return m_xksSaveFailed; }
+
+    // The form the next save writes (a folder when set) and the form on disk.
+    bool IsFolderFormat() const { return m_openedAsXKSFolder; }
+    // Makes the document a folder document (next save and form on disk).
+    void SetFolderFormat(bool folder)
+    {
+        m_openedAsXKSFolder = folder;
+        m_uncompressed = folder;
+    }
+    bool IsOpenedAsXKSFolder() const { return m_openedAsXKSFolder; }
+    void SetOpenedAsXKSFolder(bool folder) { m_openedAsXKSFolder = folder; }
+    bool IsUncompressed() const { return m_uncompressed; }
+    void SetUncompressed(bool folder) { m_uncompressed = folder; }
+    bool IsXKS() const { return m_isXKS; }
+    void SetIsXKS(bool xks) { m_isXKS = xks; }
+    // Saving into the folder the document was read from, in the form it was
+    // opened in: unchanged symbol files are kept.
+    bool IsSavingIncrementally() const { return m_openedAsXKSFolder && m_uncompressed && m_sameFileSave; }
+    bool IsSameFileSave() const { return m_sameFileSave; }
+    void SetSameFileSave(bool same) { m_sameFileSave = same; }
+    // The write is the document's own save (not a copy, an export or a
+    // recovery file).
+    bool IsOwnFolderSave() const { return m_realSave; }
+    void SetOwnFolderSave(bool on) { m_realSave = on; }
+    bool IsRealSave() const { return m_realSave; }
+    void SetRealSave(bool on) { m_realSave = on; }
+    int GetWritePurpose() const { return m_writePurpose; }
+    void SetWritePurpose(int purpose) { m_writePurpose = purpose; }
+
+    // Deletions queued for the next own save of a document folder: binary
+    // asset names, library item paths and library folders (each folder path
+    // ending in "/", a folder before its parent).
+    void DeleteXKSAssetsOnNextSave(bool add, const char16_t* assetName, const char16_t* itemPath, CLibraryItem* item);
+    void DeleteXKSFolderOnNextSave(bool add, const char16_t* folderPath);
+    const std::vector<CString>& GetAssetsToDelete() const { return m_assetsToDelete; }
+    const std::vector<CString>& GetItemsToDelete() const { return m_itemsToDelete; }
+    const std::vector<CString>& GetFoldersToDelete() const { return m_foldersToDelete; }
+
+    // The document's lock on its file (an advisory lock held while the
+    // document is open and after each own save).
+    bool LockXKSFile(const char16_t* path);
+    bool IsXKSFileLocked() const { return m_xksLock >= 0; }
+    bool UnlockXKSFile();
+
+    // The per-document temporary folder ("tmp" and a number, made safely in
+    // the system temporary folder), with a trailing divider; "" when it
+    // cannot be made.
+    CString GetXksTempFolder();
+
+    // 16.16 values read from a document keep the decimal they were read as:
+    // GetFixedForXKSDouble remembers the double for the fixed value it gives
+    // (the first one stays), GetXKSDoubleForFixed answers it back.
+    double GetXKSDoubleForFixed(int32_t value);
+    int32_t GetFixedForXKSDouble(double value);
+
+    // ---- Undo ---------------------------------------------------------------------
+    // Undo is always document-wide.
+    bool UndoModeIsDocLevel() const { return true; }
+    CUndoTransaction* GetCurrentUndo() const { return m_undo; }
+    CUndoTransaction* GetCurrentRedo() const { return m_redo; }
+    void SetCurrentUndo(CUndoTransaction* transaction) { m_undo = transaction; }
+    void SetCurrentRedo(CUndoTransaction* transaction) { m_redo = transaction; }
+    // Frees the undo transactions beyond `count` and every redo transaction;
+    // unless a transaction is open and `count` is non-zero, then deletes the
+    // objects on the pending-deletion list (with the document as the delete
+    // context of the object tree).
+    void FreeTransactions(int count);
+    // Objects removed by edits, deleted when the document frees its history.
+    TVectorOfPicObj& GetPendingDeletions() { return m_pendingDeletions; }
+    // The page that receives undo items when an edit has no page of its own:
+    // the page of the open transaction when that transaction belongs to this
+    // document and has a page, otherwise the first scene.
+    CDocumentPage* GetUndoContext() const;
+    bool IsCollectingUpdates() const { return m_collectUpdates; }
+    void SetCollectUpdates(bool collect) { m_collectUpdates = collect; }
+    bool TransactionEnded() const { return m_transactionEnded; }
+    void SetTransactionEnded(bool ended) { m_transactionEnded = ended; }
+    bool SkipsMotionRecalc() const { return false; }
+
+    // ---- Broadcasters ----------------------------------------------------------------
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&>& GetPageChangedBroadcaster()
+    {
+        return m_pageChanged;
+    }
+    orrin::messaging::Broadcaster<const InvalidateViewMessage&>& GetInvalidateViewBroadcaster()
+    {
+        return m_invalidateView;
+    }
+    orrin::messaging::Broadcaster<const DocumentPageDeletedMessage&>& GetPageDeletedBroadcaster()
+    {
+        return m_pageDeleted;
+    }
+    orrin::messaging::Broadcaster<const DocumentTitleChangedMessage&>& GetTitleChangedBroadcaster()
+    {
+        return m_titleChanged;
+    }
+    orrin::messaging::Broadcaster<const LibraryFilterChangedMessage&>& GetLibraryFilterBroadcaster()
+    {
+        return m_libraryFilterB;
+    }
+    orrin::messaging::Broadcaster<const DocumentModifiedMessage&>& GetModifiedBroadcaster() { return m_modifiedB; }
+
+    // ---- Pages ------------------------------------------------------------------------
+    // Page storage of a binary document. ReadPage gives the page its content
+    // (an empty content page while no binary storage holds pages); WritePage
+    // clears its modified mark.
+    virtual void ReadPage(CDocumentPage* page);
+    virtual void WritePage(CDocumentPage* page);
+    virtual void FlushPages();
+    virtual void FlushSymbols();
+    virtual void FlushMedia();
+    CDocumentPage* GetFirstPage() const { return m_firstPage; }
+    void SetFirstPage(CDocumentPage* page) { m_firstPage = page; }
+    CDocumentPage* GetFirstSymbol() const { return m_firstSymbol; }
+    void SetFirstSymbol(CDocumentPage* page) { m_firstSymbol = page; }
+    CDocumentPage* GetCurrentPage() const { return m_currentPage; }
+    void SetCurrentPage(CDocumentPage* page) { m_currentPage = page; }
+    uint16_t& NextSceneNumber() { return m_nextScene; }
+    uint16_t& NextSymbolNumber() { return m_nextSymbol; }
+    // Inserts the scene after `after` (at the head for null).
+    void AddPage(CDocumentPage* page, CDocumentPage* after);
+    // Inserts the symbol page after `after` (at the head for null) and adds
+    // it to the library; with `notify`, refreshes the library, marks the
+    // document modified and tells the page listeners.
+    void AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify);
+    // The scene at `index` counting scenes outside the trash; null past the end.
+    CDocumentPage* GetPageFromIndex(int index) const;
+    virtual void UpdatePages();
+    virtual void UpdateSymbols();
+
+    // ---- Library -----------------------------------------------------------------------
+    CLibraryController* GetLibraryController() const;
+    CLibraryDocumentState& LibraryState() { return *m_library; }
+    CMediaDocumentState& MediaState() { return *m_media; }
+    // Refreshes the library panel now while refreshes are enabled, else
+    // marks a refresh pending; invisible documents never refresh it.
+    void RefreshLibraryWindoid();
+    void EnableLibraryRefresh(bool on);
+    bool IsLibraryRefreshEnabled() const { return m_libraryRefreshEnabled; }
+    bool IsLibraryRefreshPending() const { return m_libraryRefreshPending; }
+    const CString& GetLibraryFilter() const { return m_libraryFilter; }
+    void ClearLibraryFilter(bool flag);
+    // Appends: 1 folders, 2 symbols (never armature containers; screens only
+    // with 0x10; trashed ones only with 0x40), 4 media, 8 fonts.
+    void BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const;
+    // The item is in the trash folder.
+    static bool IsInTrash(const CLibraryItem* item);
+
+    // The library items the page being written to the document folder uses,
+    // each once, in the order they were first met.
+    void AddSymbolReferenceToSymDependCache(CLibraryItem* item);
+    const std::vector<CLibraryItem*>& GetSymDependCache() const;
+    CSymDependCache* GetSymDependCacheObject() const { return m_symDependCache.get(); }
+    void SetCurrentDocPageForSymDependCache(CLibraryItem* item);
+    // The symbol whose timeline is being written (null otherwise).
+    CLibraryItem* GetCurrentDocPageForSymDependCache() const;
+    // Marks the symbols that refer to `item` modified, so that the next save
+    // writes them again.
+    bool DirtySymbolReferencesFromSymDependCache(CLibraryItem* item);
+    // Marks the referring symbols, then drops `item` from the cache (moved
+    // into the trash).
+    bool DeleteSymbolFromSymDependCache(CLibraryItem* item);
+    bool MustRebuildSymDependCache() const;
+    void SetMustRebuildSymDependCache(bool on);
+    bool WriteSymDependCacheToXKS(wadr::CXKSFile* file);
+
+    // The document's sound items by media id (the media model's look-up);
+    // null for an id no sound has. Not owned.
+    CMediaSound* FindSound(uint16_t id) const;
+    void AddSound(CMediaSound* sound) { m_sounds.push_back(sound); }
+
+    // The document's persistent data (made on the first item; owned).
+    CPersistentData* GetPersistentData() const { return m_persistentData; }
+    void AddPersistentDataItem(CPersistentDataItem* item);
+    void RemovePersistentDataItem(const CString& name);
+
+    // ---- Publish settings and versions ---------------------------------------------------
+    // The writers mark the document modified (the int writer not while a
+    // document folder is being read or written) and keep the version caches.
+    bool WritePublishProfileInt(const char16_t* section, const char16_t* key, int value) override;
+    bool WritePublishProfileString(const char16_t* section, const char16_t* key, const CString& value) override;
+    bool WritePublishProfileOb(const char16_t* section, const char16_t* key, CObject* object) override;
+    void ClearDefaultPublishProfile() override;
+    using CPublishProfilesDocument::GetPublishProfileInt;
+    // Sets "Vector" / "Invisible Layer" in the current profile (made when
+    // the document has none).
+    void SetInvisibleLayerSetting(int value);
+    // Takes the default profile file into the profiles.
+    bool LoadDefaultPublishProfile();
+    int GetASVersion();
+    void SetASVersionCache(int version) { m_asVersionCache = version; }
+    int GetPublishProfilesActiveTab(int def) const { return m_publishTab ? static_cast<int>(m_publishTab) : def; }
+    const CString& GetExportURL() const;
+    void SetSharedLibURL(const CString& url);
+
+    // ---- Stage, grid, guides, snapping ---------------------------------------------------
+    void GetPaperBounds(SRECT* rect) const
+    {
+        if (rect)
+            *rect = m_paperBounds;
+    }
+    const SRECT& PaperBounds() const { return m_paperBounds; }
+    void SetPaperBounds(const SRECT& bounds);
+    SPOINT GetVanishingPoint() const { return m_vanishingPoint; }
+    double GetViewAngle3D() const { return m_viewAngle3D; }
+    SRGB GetBackgroundColor() const { return m_backgroundColor; }
+    void SetBackgroundColor(SRGB colour) { m_backgroundColor = colour; }
+    int32_t GetFrameRate() const { return m_frameRate; }
+    // Broadcasts FramePerSecondChangedMessage with the old and new rate.
+    void SetFrameRate(int32_t rate);
+    // One frame in samples at 44100 Hz, a multiple of 8; 0x80000000 at rate 0.
+    int32_t GetFrameDelay44() const;
+    uint8_t GetDrawMode() const { return m_drawMode; }
+    int32_t GetGridSpacingX() const { return m_gridSpacingX; }
+    int32_t GetGridSpacingY() const { return m_gridSpacingY; }
+    int32_t GetPaperType() const { return m_paperType; }
+    int32_t SetPaperType(int32_t type)
+    {
+        const int32_t old = m_paperType;
+        m_paperType = type;
+        return old;
+    }
+    void ShowGrid(bool on) { m_paperType = on ? 3 : 0; }
+    void ToggleGrid();
+    SRGB GetGridColor() const { return m_gridColor; }
+    bool GetSnapToGrid() const { return m_snapToGrid; }
+    bool GetGridOver() const { return m_gridOver; }
+    int32_t GetGridSnapAccuracy() const { return m_gridSnapAccuracy; }
+    SRGB GetGuidesColor() const { return m_guidesColor; }
+    bool GetSnapToGuides() const { return m_snapToGuides; }
+    int32_t GetGuidesSnapAccuracy() const { return m_guidesSnapAccuracy; }
+    bool GetGuidesLocked() const { return m_guidesLocked; }
+    bool GetGuidesVisible() const { return m_guidesVisible; }
+    void ToggleGuides();
+    void ToggleGuidesLock();
+    bool GetSnapToObjects() const { return m_snapToObjects; }
+    int32_t GetSnapToPixels() const { return m_snapToPixels; }
+    bool GetSnapAlign() const { return m_snapAlign; }
+    int32_t GetRulerUnits() const { return m_rulerUnits; }
+    void SetUnitType(int32_t units) { m_rulerUnits = units; }
+    uint8_t GetDisplayFlags() const { return m_displayFlags; }
+    // The play options (upper nibble of the display flags: 1 loop, 2 all
+    // scenes, 4 frame actions, 8 sounds); frame actions are never on for an
+    // ActionScript 3 document.
+    int GetPlayOptions();
+    // Moves a point to the nearest grid line of the shown grid directions.
+    void SnapToGrid(SPOINT& point) const;
+
+    // The number of breakpoints set in the document's scripts.
+    void AddBreakpoint(int count) { m_breakpointCount += count; }
+    int RemoveBreakpoint(int count)
+    {
+        if (m_breakpointCount >= count)
+            m_breakpointCount -= count;
+        return m_breakpointCount;
+    }
+    int GetBreakpointCount() const { return m_breakpointCount; }
+    bool HasBreakpoints() const { return m_breakpointCount != 0; }
+
+    CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
+    // The live stage player; null when the document has none.
+    CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
+    void SetStagePlayer(CStagePlayer* player) { m_stagePlayer = player; }
+    int GetTabOrderMode() const { return m_tabOrderMode; }
+    void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
+
+    // ---- Swatches ------------------------------------------------------------------------
+    CColorList* GetColorList() const { return m_colorList; }
+    CColorList* GetSpecialFillList() const { return m_specialFillList; }
+    void SetColorList(CColorList* list) { m_colorList = list; }
+    void SetSpecialFillList(CColorList* list) { m_specialFillList = list; }
+    // The user's swatch file, else the built-in colours and special fills.
+    void InitColorList();
+
+    // ---- Other document data ---------------------------------------------------------------
+    const CString& GetMetadataXML() const { return m_metadataXML; }
+    void SetMetadataXML(const CString& xml) { m_metadataXML = xml; }
+    const CString& GetMobileSettings() const { return m_mobileSettings; }
+    void SetMobileSettings(const CString& xml) { m_mobileSettings = xml; }
+    // The font of the default text style (taken on first use).
+    const CString& GetDefaultFontName();
+    bool KeepPagesLoaded() const { return m_keepLoaded; }
+    void SetKeepPagesLoaded(bool keep) { m_keepLoaded = keep; }
+    bool WantsImmediateUpdates() const { return m_immediateUpdate; }
+    void SetImmediateUpdates(bool immediate) { m_immediateUpdate = immediate; }
+    // Fonts: text styles set the missing-fonts flag when they meet a font
+    // that is not installed (the document then offers the font mapping).
+    bool HasMissingFonts() const { return m_usesMissingFonts; }
+    void SetHasMissingFonts(bool missing) { m_usesMissingFonts = missing; }
+    // State flag bit 0 holds back library list refreshes while pages are
+    // read; text styles of such a document look shared fonts up in the
+    // document whose page is being read.
+    uint32_t GetStateFlags() const { return m_stateFlags; }
+    void SetStateFlags(uint32_t flags) { m_stateFlags = flags; }
+    // The document whose pages are being read or built, null otherwise.
+    static inline CSketchDoc* s_ReadPageDoc = nullptr;
+    // Set by the shell around opening a file as a library.
+    static inline bool s_OpeningAsLibrary = false;
+
+    void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::DocPageDeletedMessage& message) override;
+
+    // ---- Stages of writing a document folder (SketchDocXKS.cpp) -------------------------
+    bool CreateXKSWriter(wadr::CXKSFile* file, wadr::IXKSHandler*& out, bool inMemory);
+    // The export properties a new writer is given.
+    void SetXKSExportProperties(wadr::IXKSHandler* writer, bool inMemory);
+    bool WriteXKSDocumentAttributes(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
+    bool WriteXKSLibraryFolders(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
+    bool WriteXKSLibraryMedia(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
+    bool WriteXKSLibrarySymbols(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
+    bool WriteXKSDocumentPages(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
+    bool WriteXKSPrinterSettings(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
+    bool WriteReservedFilesToXKS(wadr::CXKSFile* file);
+
+    // A stage of WriteXKS named here fails as if its writer had failed
+    // (checks of the failure paths).
+    enum class XKSStage {
+        kNone,
+        kOpen,
+        kWriter,
+        kAttributes,
+        kReservedFiles,
+        kFolders,
+        kMedia,
+        kSymbols,
+        kScenes,
+        kSwatches,
+        kPrinter,
+        kPublishHistory,
+        kDeletions,
+        kEnd,
+        kDependencyCache,
+        kClose,
+        kCheck,
+    };
+    static inline XKSStage s_failXKSStage = XKSStage::kNone;
+
+private:
+    friend class XKSSaveTransaction;
+    void DeletePendingObjects();
+    void SetPathNameOnly(const CString& path) { m_strPathName = path; }
+    void CheckFailStage(XKSStage stage) const;
+
+    static inline CSketchDoc* m_pActiveDocForXKS = nullptr;
+
+    int m_type;
+    // Broadcasters of this document.
+    orrin::messaging::Broadcaster<const InvalidateViewMessage&> m_invalidateView;
+    orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
+    orrin::messaging::Broadcaster<const DocumentPageDeletedMessage&> m_pageDeleted;
+    orrin::messaging::Broadcaster<const DocumentTitleChangedMessage&> m_titleChanged;
+    orrin::messaging::Broadcaster<const LibraryFilterChangedMessage&> m_libraryFilterB;
+    orrin::messaging::Broadcaster<const DocumentModifiedMessage&> m_modifiedB;
+
+    int m_breakpointCount = 0;
+    bool m_animatedViewRect = true;
+    bool m_legacyLineSpacing = false;
+    CDocumentPage* m_firstPage = nullptr;
+    CDocumentPage* m_currentPage = nullptr;
+    uint16_t m_nextScene = 1;
+    uint16_t m_secondPageCounter = 1;
+    CDocumentPage* m_firstSymbol = nullptr;
+    uint16_t m_nextSymbol = 1;
+    CFontElem* m_firstFont = nullptr;
+    uint16_t m_nextFontNumber = 1;
+    int32_t m_gridSpacingX = 200 << 16;
+    int32_t m_gridSpacingY = 200 << 16;
+    int32_t m_paperType = 0;
+    SRECT m_paperBounds{0, 11000, 0, 8000};
+    int32_t m_rulerUnits = 5;
+    double m_viewAngle3D = 55.0;
+    SPOINT m_vanishingPoint{5500, 4000};
+    int32_t m_keepFocalLength = 1;
+    SRGB m_backgroundColor{};
+    SRGB m_gridColor{};
+    bool m_snapToGrid = false;
+    bool m_gridOver = false;
+    int32_t m_gridSnapAccuracy = 1;
+    CString m_storedText;
+    CString m_saveTargetPath;
+    bool m_saveFlag = false;
+    bool m_snapAlign = true;
+    bool m_snapAlignVCenter = false;
+    bool m_snapAlignHCenter = false;
+    bool m_snapAlignBorder = false;
+    int32_t m_snapAlignHSpacing = 0;
+    int32_t m_snapAlignVSpacing = 0;
+    int32_t m_snapAlignBorderSpacing = 0;
+    bool m_storedOption = false;
+    SRGB m_guidesColor{};
+    bool m_snapToGuides = true;
+    int32_t m_guidesSnapAccuracy = 1;
+    bool m_guidesLocked = false;
+    bool m_guidesVisible = true;
+    bool m_snapToObjects = true;
+    int32_t m_frameRate = 0x180000;
+    uint8_t m_drawMode = 3;
+    uint8_t m_wrapperOption = 0;
+    uint8_t m_storedOption2 = 0;
+    uint8_t m_displayFlags = 0x8D;
+    uint8_t m_stageChanged = 0;
+    bool m_keepLoaded = true;
+    bool m_immediateUpdate = true;
+    CString m_templateDescription;
+    CString m_templateFilename;
+    uint32_t m_previewFrame = 0;
+    bool m_invisible = false;
+    int m_saveAsVersion = 130;
+    bool m_tempSaveMarker = false;
+    int m_lastSavedVersion = 130;
+    CString m_metadataXML;
+    CString m_defaultFontName;
+    bool m_defaultFontTaken = false;
+    CColorList* m_colorList = nullptr;
+    CColorList* m_specialFillList = nullptr;
+    CColorList* m_bitmapFillList = nullptr;
+    CUndoTransaction* m_undo = nullptr;
+    CUndoTransaction* m_redo = nullptr;
+    TVectorOfPicObj m_pendingDeletions;
+    int m_tabOrderMode = 1;
+    bool m_newDocument = false;
+    int32_t m_storedPairInt = -1;
+    float m_storedPairFloat = -1.0f;
+    CStagePlayerManager m_stagePlayerManager;
+    CStagePlayer* m_stagePlayer = nullptr;
+    uint16_t m_storedCounter = 1;
+    int m_openedVersionChar = -1;
+    bool m_usesMissingFonts = false;
+    bool m_opening = false;
+    CPersistentData* m_persistentData = nullptr;
+    int32_t m_playerVersionCache = -1;
+    int32_t m_asVersionCache = -1;
+    int32_t m_snapToPixels = 0;
+    bool m_notifyViewsOfStageSize = true;
+    int32_t m_printMargins[4] = {360, 360, 360, 360};
+    uint32_t m_publishTab = 0;
+    int m_xksLock = -1;
+    bool m_openedAsXKSFolder = false;
+    bool m_uncompressed = false;
+    bool m_isXKS = true;
+    bool m_writeEverythingOnNextSave = false;
+    bool m_xksSaveFailed = false;
+    bool m_xksWriting = false;
+    std::vector<CString> m_assetsToDelete;
+    std::vector<CString> m_itemsToDelete;
+    std::vector<CString> m_foldersToDelete;
+    uint32_t m_xksDocumentType = 0;
+    std::unique_ptr<CSymDependCache> m_symDependCache;
+    CString m_xksTempFolder;
+    bool m_xksOptionFlag1 = false;
+    bool m_xksOptionFlag2 = false;
+    uint16_t m_xksOptionValue = 10;
+    int m_writePurpose = 0;
+    float m_xksFormatVersion = 2.3f;
+    CString m_creatorText;
+    std::map<int32_t, double> m_numericMap;
+    KSA_IStorage* m_currentStorage = nullptr;
+    KSA_IStorage* m_rootStorage = nullptr;
+    bool m_sameFileSave = true;
+    bool m_realSave = true;
+    std::unique_ptr<CLibraryDocumentState> m_library;
+    std::unique_ptr<CMediaDocumentState> m_media;
+    std::unique_ptr<CLibraryController> m_libraryController;
+    CString m_libraryFilter;
+    bool m_openedAsLibrary = false;
+    bool m_userDocument = true;
+    CString m_openedFromPath;
+    bool m_libraryRefreshEnabled = true;
+    bool m_libraryRefreshPending = false;
+    int m_documentId = 0;
+    CString m_mobileSettings;
+    bool m_collectUpdates = true;
+    bool m_transactionEnded = false;
+    std::vector<CMediaSound*> m_sounds;
+    uint32_t m_stateFlags = 0;
+    // Set once the document layer filled the document (new or opened): it
+    // then owns what its lists hold.
+    bool m_ownsContents = false;
+
+    static inline int s_DocumentIdSeed = 1;
+    static inline int s_untitledCount = 1;
+};
+
+// The document is alive (constructed and not yet destroyed). Objects that may
+// outlive their document (library controllers of tests) ask before using it.
+bool IsLiveSketchDoc(const CSketchDoc* doc);
+
+// The library sub-folders of a document folder.
+enum eXksSubFolderType { kXksSubFolderBin = 1, kXksSubFolderLibrary = 2, kXksSubFolderMetaInf = 3 };
+
+// Appends to `locked` the file `itemPath` of the document folder `folder`
+// (in the sub-folder of `type`) when it exists and is read-only. `folder`
+// ends with a path divider.
+void check_for_read_only_file_in_exploded_XKS_package(const char16_t* folder, int type, const char16_t* itemPath,
+                                                      std::vector<CString>* locked);
