@@ -2,6 +2,8 @@
 // a symbol's own file is written again, renames, and symbol attributes read.
 #include <gtest/gtest.h>
 
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicLayer.h"
@@ -298,6 +300,39 @@ TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
     xkstest::SymbolFileReader reader(&read, file);
     ASSERT_EQ(file->parseXMLFile(&reader, "LIBRARY/Plain.xml"), nullptr);
     EXPECT_EQ(reader.calls.front(), "symbol2");
+}
+
+TEST_F(DocumentPageXKSTest, LinkageSourceAndIdentifierTravelWithTheSymbolItem)
+{
+    CDocumentPage* symbol = AddSymbol(u"Linked");
+    symbol->SetSymbolType(CDocumentPage::kMovieClip);
+    CLinkageProps* linkage = symbol->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    linkage->SetIdentifier(CString(u"LinkedId"));
+    linkage->SetClassname(CString(u"pkg.Linked"));
+    CLibraryItemSourceInfo* source = linkage->GetSourceInfo();
+    source->SetFilePath(CString(u"shared/source.xks"));
+    source->SetLibraryPath(CString(u"Parts/Linked"));
+    source->SetAutoUpdate(1);
+    MainFileRecorder main;
+    ASSERT_TRUE(symbol->WriteXKSSymbol(&main, file, 0));
+    // Exported for scripts and updated from its source: loaded at once.
+    EXPECT_EQ(main.calls.front(), "include Linked.xml 2 now id");
+
+    CDocumentPage read(&doc);
+    xkstest::SymbolFileReader reader(&read, file);
+    ASSERT_EQ(file->parseXMLFile(&reader, "LIBRARY/Linked.xml"), nullptr);
+    const CLinkageProps& back = read.Linkage();
+    EXPECT_TRUE(back.IsExportedForAS());
+    EXPECT_TRUE(back.IsExportedInFirstFrame());
+    EXPECT_EQ(back.StoredIdentifier(), CString(u"LinkedId"));
+    EXPECT_EQ(back.StoredClassname(), CString(u"pkg.Linked"));
+    ASSERT_TRUE(back.GetSourceInfo());
+    EXPECT_EQ(back.GetSourceInfo()->GetFilePath(), CString(u"shared/source.xks"));
+    EXPECT_EQ(back.GetSourceInfo()->GetLibraryPath(), CString(u"Parts/Linked"));
+    EXPECT_EQ(back.GetSourceInfo()->GetAutoUpdate(), 1);
+    EXPECT_EQ(read.GetID().ToString(true), symbol->GetID().ToString(true));
 }
 
 TEST_F(DocumentPageXKSTest, BinaryFileNamesOfADefinitionStayInTheBinaryFolder)
