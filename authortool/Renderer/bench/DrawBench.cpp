@@ -95,13 +95,15 @@ void BM_RaggedPolyline(benchmark::State& state)
 BENCHMARK(BM_RaggedPolyline)->Arg(2500)->Arg(5000)->Arg(10000)->Complexity()->Unit(benchmark::kMillisecond);
 
 // A grid of 100 x 100 stroked cells: about 20,000 edges.
+// Made once and kept to the end of the run (the shape pools are gone by
+// the time static objects are destroyed).
 SHAPE* GridShape()
 {
-    static SHAPE shape;
-    static bool made = false;
-    if (made)
-        return &shape;
-    made = true;
+    static SHAPE* kept = nullptr;
+    if (kept)
+        return kept;
+    kept = new SHAPE;
+    SHAPE& shape = *kept;
     ShapeInit(&shape, nullptr);
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
@@ -125,7 +127,7 @@ SHAPE* GridShape()
     fill.style = SHAPE_FILL::fillSolid;
     fill.color.all = 0xff3080c0u;
     ShapePathFill(&shape, ShapeFindFill(&shape, &fill), 0);
-    return &shape;
+    return kept;
 }
 
 void BM_DrawShape20kEdges(benchmark::State& state)
