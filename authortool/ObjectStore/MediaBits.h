@@ -50,6 +50,14 @@ public:
     bool ReadXKSContent(CXksIoFile& file) override;
     bool WriteXKSContent(CXksIoFile& file) override;
     void PrepareToSerializeXKSContent(CXksIoFile& file) override;
+    // The bitmap item element: the content file and the source copy are
+    // brought up to date first (a program-made bitmap exports its pixels as
+    // the source copy); false when the element could not be written.
+    bool WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file) override;
+    // The element's values as the reader hands them over.
+    bool ReadXKS(const wadr::CXKSDOMMediaItem& record, const char* libraryHref, bool allowSmoothing,
+                 bool useDeblocking, int quality, bool useImportedJPEGData, int compressionType,
+                 int importedCompressionType, int left, int top, int right, int bottom, bool hasJpeg);
     // The length of JPEG data of a content of `size` bytes that begins with
     // `head` (at least `headBytes` of it, 4 in a content file, 5 in a media
     // stream): size minus 16 when it starts like a JPEG file (FF D8 FF) and

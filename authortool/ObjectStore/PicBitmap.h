@@ -67,6 +67,17 @@ public:
     bool ObjSupportsPersistentData() const override { return true; }
     bool CanHaveInstanceName() override { return false; }
 
+    // The bitmap instance element: the item's library path, the flags and
+    // connection identifier, the matrix, the transformation point and the
+    // persistent data. Nothing for an instance without an item; any failure
+    // ends the element with the answer false.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index);
+    // The element's flags and identifier (after SetBits).
+    bool ReadXKS(bool objectFlagBit1, bool selected, bool objectFlagBit2, bool, const char* uid);
+    // In a paste, points the instance at the paste's copy of its item.
+    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+
     // Saves the matrix and the item once per undo transaction.
     void SaveUndo();
     using CPicObj::SaveUndo;
