@@ -116,6 +116,10 @@ public:
     // The pattern fills (kinds 0x20 to 0x23).
     virtual void DrawFancyFill(PATH* path, SHAPE_CONTOUR* contour, SHAPE_FILL* fill) {}
     virtual void DrawHandle(SPOINT* point, int style, SRGB* colour) {}
+    // A bitmap over its frame rectangle (contexts with a renderer paint it
+    // through CRender::DrawBitmap); `smoothing` 0 smooths, 2 takes the
+    // nearest pixel.
+    virtual void DrawBitmap(SBitmap* bitmap, int smoothing) {}
     // The transform becomes m followed by the current one.
     virtual void Concat(const MATRIX* m) { MatrixConcat(m, &viewMatrix, &viewMatrix); }
     // The same for geometry only (stroke widths keep their scale); the

@@ -22,6 +22,7 @@
 #include "playerengine/Bitmap.h"
 
 class CPicObj;
+class SharedQXBitmap;
 class CXksIoFile;
 
 class CMediaBits : public CMediaElem
@@ -94,6 +95,11 @@ public:
     void Update(int flags) override;
     void Delete() override;
     CPicObj* MakePicObj() override;
+    // The player's shared bitmap: made on first use with the bitmap's size,
+    // locked, owned by the item and given the preview of its pixels.
+    SharedQXBitmap* GetSharedBitmap();
+    // Clears the owner, unlocks and forgets the shared bitmap.
+    void ReleaseSharedBitmap();
 
     // Registers the item (Create), names it "Bitmap <number>" when it has no
     // name, and takes a copy of `pixels` when given.
@@ -125,6 +131,8 @@ public:
     bool useDeblocking = false;
     bool tempImageLink = false;
     bool exportSourceOnSave = false;
+    // The live stage player's bitmap of the item, locked while held.
+    SharedQXBitmap* sharedBitmap = nullptr;
     // Bounds read from the XKS element (left, right, top, bottom), used
     // while the content is not stored; kNoBound when none.
     int32_t xksFrame[4] = {kNoBound, kNoBound, kNoBound, kNoBound};

@@ -783,12 +783,19 @@ bool CMediaElem::ExtractFileForExternalEditing()
         if (CreateImageLinkForLaunchAndEdit(this) && m_sourcePath != before) {
             const CString oldPath = GetSavedXksLibraryPath();
             if (m_sourcePath.CompareNoCase(oldPath) != 0 && doc) {
-                TransactionBlock block(doc->GetUndoContext());
-                block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kRenameLibraryItem));
-                SaveUndo();
-                SetLabel(XksFileNameOf(m_sourcePath));
-                MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, CString(), oldPath, nullptr);
-                block.EndTransaction();
+                auto rename = [&] {
+                    SaveUndo();
+                    SetLabel(XksFileNameOf(m_sourcePath));
+                    MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, CString(), oldPath, nullptr);
+                };
+                if (CDocumentPage* page = doc->GetUndoContext()) {
+                    TransactionBlock block(page);
+                    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kRenameLibraryItem));
+                    rename();
+                    block.EndTransaction();
+                } else {
+                    rename();
+                }
             }
             return true;
         }

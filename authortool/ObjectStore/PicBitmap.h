@@ -48,6 +48,16 @@ public:
     void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
     bool HasFilterInside() override { return false; }
     void GetRawBounds(CPicBounds* bounds) override;
+    // The item's bounds placed by the instance matrix, projected through
+    // `matrix` when given.
+    void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* corners) override;
+    // The item's bitmap (its bounds as a path in outline view); nothing for
+    // an item that is not loaded or lies in the trash.
+    void Draw(CDraw* draw) override;
+    // A placed bitmap class of the movie when the item is linked and the
+    // movie is for scripts of version 3, else a shape of the item's bounds
+    // filled with the clipped bitmap.
+    void DrawMovie(IMovieBuilder* builder) override;
     void ClearHiddenLayerBitMap() override {}
     bool HasHiddenLayer() override { return false; }
     void Snap(SnapRecord* record) override;
@@ -98,6 +108,10 @@ private:
     int m_undoId = 0;
     CPersistentData* m_persistentData = nullptr;
 };
+
+// Makes `shape` the item's bounds filled with its bitmap (fill kind `kind`,
+// the bitmap matrix mapping its pixels onto the bounds).
+void FillBoundsWithBitmap(SHAPE* shape, CMediaBits* item, uint8_t kind);
 
 // Restores an instance's matrix and item.
 class CPicBitmapUndoItem : public CUndoItem
