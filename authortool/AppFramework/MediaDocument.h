@@ -18,6 +18,9 @@ class CArchive;
 class CLibraryItem;
 class CMediaElem;
 class CSketchDoc;
+namespace wadr {
+class CXKSFile;
+}
 
 // Where a document keeps the content of its media items. The default keeps
 // the media streams of a binary document in memory, one byte string per
@@ -57,6 +60,31 @@ struct CMediaDocumentState
     std::unique_ptr<CMediaStorage> storage = std::make_unique<CMediaStorage>();
     // Times UpdateMedia ran (the media list changed).
     int mediaUpdates = 0;
+
+    // ----- XKS documents -------------------------------------------------
+    // Opened from or made for the XKS form: media content lives in working
+    // content files of the temporary folder instead of media streams.
+    bool xksDocument = false;
+    // The document version the document was opened from.
+    int ksaVersionOpened = 130;
+    // 0 none, 1 the document's own XKS file, 2 a clipboard document, 3 an
+    // external-edit document.
+    int xksDocumentType = 1;
+    // A save is running; it writes a copy or an auto-recovery file; it
+    // writes the unpacked folder form; the document changes between folder
+    // and package form in it.
+    bool saving = false;
+    bool writingCopy = false;
+    bool savingFolderForm = false;
+    bool changingForm = false;
+    // The lock on the document's XKS file (LockXKSFile / UnlockXKSFile).
+    bool xksFileLocked = false;
+    int xksLockChanges = 0;
+    // The XKS temporary folder, ending with "/"; made when first written
+    // into and removed with the state.
+    CString xksTempFolder;
+
+    ~CMediaDocumentState();
 };
 
 // Null (or a document no longer alive): null.
@@ -83,4 +111,42 @@ void FlushAll(CSketchDoc* doc);
 void DeleteXKSAssetsOnNextSave(CSketchDoc* doc, bool add, const CString& assetName, const CString& itemPath,
                                CLibraryItem* item);
 
+// ----- XKS documents ---------------------------------------------------------
+bool IsXKSDocument(CSketchDoc* doc);
+int GetKsaVersionOpened(CSketchDoc* doc);
+int GetXKSDocumentType(CSketchDoc* doc);
+// The document's XKS temporary folder (ending with "/"); empty without a
+// document. The folder itself is made by whoever first writes into it.
+CString GetXksTempFolder(CSketchDoc* doc);
+// The document writes its own XKS file in a regular save (type 1, a save
+// running, not a copy or an auto-recovery file).
+bool IsWritingOwnXKSFile(CSketchDoc* doc);
+// The document's path name ("" when it has none).
+CString GetPathName(CSketchDoc* doc);
+void LockXKSFile(CSketchDoc* doc, const CString& path);
+void UnlockXKSFile(CSketchDoc* doc);
+// The document's XKS file for media traffic: the reader's while a document
+// is read, else the document opened from its path (unlocked while open);
+// null when neither. Closed (and the lock taken again) by the scope's end.
+class XKSDocumentFile
+{
+public:
+    explicit XKSDocumentFile(CSketchDoc* doc);
+    ~XKSDocumentFile();
+    XKSDocumentFile(const XKSDocumentFile&) = delete;
+    XKSDocumentFile& operator=(const XKSDocumentFile&) = delete;
+    wadr::CXKSFile* get() const { return m_file; }
+
+private:
+    CSketchDoc* m_doc;
+    wadr::CXKSFile* m_file = nullptr;
+    bool m_opened = false;
+};
+
 }  // namespace MediaDocument
+
+// Adds the named file of a sub-folder of an unpacked XKS document to the
+// list when it exists and cannot be written; kind 1 is "bin", 2 "LIBRARY",
+// 3 "META-INF". Names that would leave the sub-folder are not looked at.
+void check_for_read_only_file_in_exploded_XKS_package(const CString& folder, int kind, const CString& name,
+                                                       std::vector<CString>* list);

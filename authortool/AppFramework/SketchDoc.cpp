@@ -1112,27 +1112,3 @@ bool CSketchDoc::UnlockXKSFile()
     }
     return true;
 }
-
-void check_for_read_only_file_in_exploded_XKS_package(const char16_t* folder, int type, const char16_t* itemPath,
-                                                      std::vector<CString>* locked)
-{
-    if (!itemPath || !*itemPath || !locked)
-        return;
-    CString path(folder ? folder : u"");
-    switch (type) {
-    case kXksSubFolderBin:
-        path += u"BIN/";
-        break;
-    case kXksSubFolderLibrary:
-        path += u"LIBRARY/";
-        break;
-    case kXksSubFolderMetaInf:
-        path += u"META-INF/";
-        break;
-    default:
-        break;
-    }
-    path += itemPath;
-    if (SketchUtilities::FileExists(path) && SketchUtilities::IsFileLocked(path))
-        locked->push_back(path);
-}

@@ -718,11 +718,6 @@ private:
 // outlive their document (library controllers of tests) ask before using it.
 bool IsLiveSketchDoc(const CSketchDoc* doc);
 
-// The library sub-folders of a document folder.
+// The sub-folders of a document folder (check_for_read_only_file_in_exploded_XKS_package).
 enum eXksSubFolderType { kXksSubFolderBin = 1, kXksSubFolderLibrary = 2, kXksSubFolderMetaInf = 3 };
 
-// Appends to `locked` the file `itemPath` of the document folder `folder`
-// (in the sub-folder of `type`) when it exists and is read-only. `folder`
-// ends with a path divider.
-void check_for_read_only_file_in_exploded_XKS_package(const char16_t* folder, int type, const char16_t* itemPath,
-                                                      std::vector<CString>* locked);

@@ -18,6 +18,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/standin/MediaElem.h"
 #include "Utility/Localizer.h"
 #include "XKS/XKSIOFile.h"
 #include "mivrel/Archive.h"
@@ -185,6 +186,7 @@ CMediaBits::CMediaBits() = default;
 
 CMediaBits::~CMediaBits()
 {
+    ReleaseSharedBitmap();
     bitmap.Free();
 }
 
@@ -828,11 +830,6 @@ void CMediaBits::UpdateObj(CPicObj* object, int flags)
     }
 }
 
-void CMediaBits::Update(int flags)
-{
-    CMediaElem::Update(flags);
-}
-
 void CMediaBits::Delete()
 {
     CLibraryItem::Delete();
@@ -865,6 +862,7 @@ void InstallShapeMediaHooks()
             *bits = &item->bitmap;
             return true;
         });
+    SetMediaElemLibraryItemProc([](CMediaElem* media) -> CLibraryItem* { return media; });
     ShapeSetMediaPathProc([](CMediaElem* media) -> const char* {
         static std::string path;
         CString text;

@@ -22,6 +22,7 @@
 #include "playerengine/Bitmap.h"
 
 class CPicObj;
+class SharedQXBitmap;
 class CXksIoFile;
 
 class CMediaBits : public CMediaElem
@@ -50,6 +51,14 @@ public:
     bool ReadXKSContent(CXksIoFile& file) override;
     bool WriteXKSContent(CXksIoFile& file) override;
     void PrepareToSerializeXKSContent(CXksIoFile& file) override;
+    // The bitmap item element: the content file and the source copy are
+    // brought up to date first (a program-made bitmap exports its pixels as
+    // the source copy); false when the element could not be written.
+    bool WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file) override;
+    // The element's values as the reader hands them over.
+    bool ReadXKS(const wadr::CXKSDOMMediaItem& record, const char* libraryHref, bool allowSmoothing,
+                 bool useDeblocking, int quality, bool useImportedJPEGData, int compressionType,
+                 int importedCompressionType, int left, int top, int right, int bottom, bool hasJpeg);
     // The length of JPEG data of a content of `size` bytes that begins with
     // `head` (at least `headBytes` of it, 4 in a content file, 5 in a media
     // stream): size minus 16 when it starts like a JPEG file (FF D8 FF) and
@@ -86,6 +95,11 @@ public:
     void Update(int flags) override;
     void Delete() override;
     CPicObj* MakePicObj() override;
+    // The player's shared bitmap: made on first use with the bitmap's size,
+    // locked, owned by the item and given the preview of its pixels.
+    SharedQXBitmap* GetSharedBitmap();
+    // Clears the owner, unlocks and forgets the shared bitmap.
+    void ReleaseSharedBitmap();
 
     // Registers the item (Create), names it "Bitmap <number>" when it has no
     // name, and takes a copy of `pixels` when given.
@@ -117,6 +131,8 @@ public:
     bool useDeblocking = false;
     bool tempImageLink = false;
     bool exportSourceOnSave = false;
+    // The live stage player's bitmap of the item, locked while held.
+    SharedQXBitmap* sharedBitmap = nullptr;
     // Bounds read from the XKS element (left, right, top, bottom), used
     // while the content is not stored; kNoBound when none.
     int32_t xksFrame[4] = {kNoBound, kNoBound, kNoBound, kNoBound};

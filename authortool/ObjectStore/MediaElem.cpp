@@ -384,21 +384,36 @@ void CMediaElem::Release()
     Flush(false);
 }
 
+namespace {
+
+// Writes modified content back; false when it could not be written (the
+// content must then stay in memory).
+bool WriteBack(CSketchDoc* doc, CMediaElem* item)
+{
+    try {
+        MediaDocument::WriteMedia(doc, item);
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void CMediaElem::Flush(bool writeNow)
 {
     CSketchDoc* doc = GetDocument();
     if (useCount <= 0) {
         if (contentModified && Loaded() && doc) {
             // Content that cannot be written stays in memory.
-            if (doc->IsReadOnly())
+            if (doc->IsReadOnly() || !WriteBack(doc, this))
                 return;
-            MediaDocument::WriteMedia(doc, this);
         }
         FreeContents();
         return;
     }
     if (writeNow && contentModified && Loaded() && doc && !doc->IsReadOnly())
-        MediaDocument::WriteMedia(doc, this);
+        WriteBack(doc, this);
 }
 
 void CMediaElem::PreLoadInstances()
@@ -556,21 +571,6 @@ void CMediaElem::Destroy()
     }
     SetDocument(nullptr);
     delete this;
-}
-
-// ----- The XKS cache ----------------------------------------------------------
-
-bool CMediaElem::CacheSourceFileForXKS(const char16_t* source)
-{
-    if (updatingFromSource || !source || !*source)
-        return false;
-    return false;
-}
-
-void CMediaElem::DeleteCachedXksSourceFileForXKS()
-{
-    RemoveFile(cachedSourceFile);
-    cachedSourceFile.Empty();
 }
 
 // ----- Undo -------------------------------------------------------------------

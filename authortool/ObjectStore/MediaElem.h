@@ -36,9 +36,11 @@ class CSketchDoc;
 class CStringArray;
 class CXksIoFile;
 namespace wadr {
+class CXKSDOMMediaItem;
 class CXKSFile;
 class IXKSHandler;
 }
+struct CXKSMediaRecord;
 
 class CMediaElem : public CKestoObject, public CLibraryItem
 {
@@ -143,12 +145,56 @@ public:
     void SetParentIDDirect(const TLibraryItemID& folder) { CLibraryItem::SetParentIDDirect(folder); }
 
     // ----- The XKS half (the document folder's media files) ---------------
-    const CString& GetCachedXksMediaFilename() const { return cachedMediaFile; }
-    void SetCachedXksMediaFilename(const CString& name) { cachedMediaFile = name; }
-    // Copies the source file into the XKS temporary folder (nothing while
-    // the item is being updated from its source, or without a folder).
+    // The working content file: the XKS temporary folder plus the stream
+    // name and ".dat", set from the stream name on first use; empty without
+    // a document (nothing is written outside the temporary folder).
+    const CString& GetCachedXksMediaFilename();
+    // The temporary folder plus `name`; empty for an empty name.
+    void SetCachedXksMediaFilename(const CString& name);
+    // The working content file's name in UTF-8 (the data reference of the
+    // item element); answers true.
+    bool GetCachedXksMediaFilenameHref(std::string& out);
+    // The library path as a file path below LIBRARY, with the extension of
+    // the source file (or of the source copy, or of the path saved last).
+    CString GetXksLibraryPath(CString& out) override;
+    // The source copy's working name: the temporary folder, the stream
+    // name, "/" and the file name of the XKS library path.
+    void BuildCachedXksSourceFilename(const CString& source);
+    // The copy's path inside an unpacked folder document: the folder part of
+    // `out` ("./" when none), "LIBRARY/" and the item's saved or current
+    // XKS library path.
+    void GetExplodedLibraryPathName(CString& out);
+    // Copies a new source file into the temporary folder; answers whether a
+    // copy exists. Only readable regular files are copied.
     bool CacheSourceFileForXKS(const char16_t* source);
     void DeleteCachedXksSourceFileForXKS();
+    // Extracts the content file from the document ("bin") into the working
+    // file; answers whether the working file exists afterwards.
+    bool ReadCachedXksMediaFileFromXKS(wadr::CXKSFile* file);
+    // Brings the working content file up to date and copies it into the
+    // document when it changed or the document lacks it.
+    bool WriteCachedXksMediaFileToXKS(wadr::CXKSFile* file, const char* dataHref);
+    // Copies the source copy into the document's LIBRARY, or moves the
+    // document's copy after a rename; false only when a copy failed.
+    bool CopyCachedXksSourceFileToXKS(wadr::CXKSFile* file, const char* libraryHref, bool compress);
+    // Size and packed date and time of the source copy in the document.
+    void UpdateFileAttributeStamp(wadr::CXKSFile* file, const char* libraryHref);
+    // An item read from a document loads its content on demand from the
+    // content file `dataHref` names.
+    bool SetToDelayLoadFromXKS(const char* dataHref);
+    // Exports the media into a temporary file and stores it as the source
+    // copy at `libraryPath` in the document.
+    bool SerializeBinaryAssetToXKS(wadr::CXKSFile* file, const char16_t* libraryPath);
+    // Lists the files of an unpacked folder document that a save would have
+    // to overwrite but cannot.
+    void CanWriteModifiedItemToXKS(const unsigned short* documentFolder, std::vector<CString>* readOnlyFiles) override;
+    // The media record of the item element (library identifier, linkage,
+    // source path, time, path base and the source copy's stamp).
+    void GetLinkageForXKSMediaItem(const wadr::CXKSDOMMediaItem& record);
+    void SetLinkageForXKSMediaItem(CXKSMediaRecord& record);
+    // Before an external editor opens the item's source file; answers
+    // whether a file is ready.
+    bool ExtractFileForExternalEditing();
 
     // ----- Fields ---------------------------------------------------------
     CMediaElem* nextMedia = nullptr;
@@ -188,6 +234,10 @@ protected:
     CTime m_modTime;
     int m_undoId = 0;
 };
+
+// Makes a PNG file for a bitmap item without a source file and imports it
+// into the item as its source; answers the import's result.
+bool CreateImageLinkForLaunchAndEdit(CMediaElem* item);
 
 // Reads a polymorphic media item.
 CArchive& operator>>(CArchive& ar, CMediaElem*& item);

@@ -28,6 +28,31 @@ namespace {
 
 constexpr KsaSchemaVersion kPicBitmapSchemas[] = {{1, 5}, {2, 7}};
 
+// Holds back the live stage's refreshes of invalidations and transforms;
+// the previous settings come back on every exit.
+class LiveStageQuiet
+{
+public:
+    LiveStageQuiet()
+        : m_invalidate(CPicObj::sInvalidateUpdatesZuzorArod), m_transform(CPicObj::sTransformUpdatesZuzorArod)
+    {
+        CPicObj::sInvalidateUpdatesZuzorArod = false;
+        CPicObj::sTransformUpdatesZuzorArod = false;
+    }
+    ~LiveStageQuiet() { Restore(); }
+    LiveStageQuiet(const LiveStageQuiet&) = delete;
+    LiveStageQuiet& operator=(const LiveStageQuiet&) = delete;
+    void Restore()
+    {
+        CPicObj::sInvalidateUpdatesZuzorArod = m_invalidate;
+        CPicObj::sTransformUpdatesZuzorArod = m_transform;
+    }
+
+private:
+    bool m_invalidate;
+    bool m_transform;
+};
+
 // The matrix that maps the pixel rectangle of the item's bitmap onto its
 // bounds.
 MATRIX PixelsToBounds(const CMediaBits* item)
@@ -39,7 +64,8 @@ MATRIX PixelsToBounds(const CMediaBits* item)
     return m;
 }
 
-// A shape of the item's bounds filled with its bitmap.
+}  // namespace
+
 void FillBoundsWithBitmap(SHAPE* shape, CMediaBits* item, uint8_t kind)
 {
     SHAPE_FILL fill{};
@@ -59,8 +85,6 @@ void FillBoundsWithBitmap(SHAPE* shape, CMediaBits* item, uint8_t kind)
     ShapeFree(&temp);
     PathFree(&path);
 }
-
-}  // namespace
 
 TVectorOfPicObj CPicBitmap::s_BitmapObjects;
 const KsaSchemaTable CPicBitmap::verArray = kPicBitmapSchemas;
@@ -350,26 +374,28 @@ int CPicBitmap::SetMatrix(MATRIX* in)
 
 void CPicBitmap::Transform(MATRIX* m, bool a, bool b, bool c)
 {
-    const bool wasZuzor = sInvalidateUpdatesZuzorArod;
-    sInvalidateUpdatesZuzorArod = true;
+    // Neither the invalidation nor the base's transform refreshes the live
+    // stage; the transform is queued for it afterwards.
+    LiveStageQuiet quiet;
     SaveUndo();
     Invalidate(kInvalidateSelf);
     MatrixConcat(&matrix, m, &matrix);
     CPicObj::Transform(m, a, b, c);
-    sInvalidateUpdatesZuzorArod = wasZuzor;
+    quiet.Restore();
     if (CSketchDoc* doc = OwnerDoc())
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }
 
 void CPicBitmap::PreTransform(MATRIX* m)
 {
-    const bool wasZuzor = sInvalidateUpdatesZuzorArod;
-    sInvalidateUpdatesZuzorArod = true;
+    // Neither the invalidation nor the base's transform refreshes the live
+    // stage; the transform is queued for it afterwards.
+    LiveStageQuiet quiet;
     SaveUndo();
     Invalidate(kInvalidateSelf);
     MatrixConcat(m, &matrix, &matrix);
     CPicObj::PreTransform(m);
-    sInvalidateUpdatesZuzorArod = wasZuzor;
+    quiet.Restore();
     if (CSketchDoc* doc = OwnerDoc())
         doc->GetStagePlayerManager().CacheUpdateTransform(this);
 }

@@ -48,6 +48,16 @@ public:
     void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
     bool HasFilterInside() override { return false; }
     void GetRawBounds(CPicBounds* bounds) override;
+    // The item's bounds placed by the instance matrix, projected through
+    // `matrix` when given.
+    void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* corners) override;
+    // The item's bitmap (its bounds as a path in outline view); nothing for
+    // an item that is not loaded or lies in the trash.
+    void Draw(CDraw* draw) override;
+    // A placed bitmap class of the movie when the item is linked and the
+    // movie is for scripts of version 3, else a shape of the item's bounds
+    // filled with the clipped bitmap.
+    void DrawMovie(IMovieBuilder* builder) override;
     void ClearHiddenLayerBitMap() override {}
     bool HasHiddenLayer() override { return false; }
     void Snap(SnapRecord* record) override;
@@ -66,6 +76,17 @@ public:
     void SetPersistentData(CPersistentData* data) override;
     bool ObjSupportsPersistentData() const override { return true; }
     bool CanHaveInstanceName() override { return false; }
+
+    // The bitmap instance element: the item's library path, the flags and
+    // connection identifier, the matrix, the transformation point and the
+    // persistent data. Nothing for an instance without an item; any failure
+    // ends the element with the answer false.
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    bool WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index);
+    // The element's flags and identifier (after SetBits).
+    bool ReadXKS(bool objectFlagBit1, bool selected, bool objectFlagBit2, bool, const char* uid);
+    // In a paste, points the instance at the paste's copy of its item.
+    bool SwapMedia(CSketchDoc* doc, bool flag) override;
 
     // Saves the matrix and the item once per undo transaction.
     void SaveUndo();
@@ -87,6 +108,10 @@ private:
     int m_undoId = 0;
     CPersistentData* m_persistentData = nullptr;
 };
+
+// Makes `shape` the item's bounds filled with its bitmap (fill kind `kind`,
+// the bitmap matrix mapping its pixels onto the bounds).
+void FillBoundsWithBitmap(SHAPE* shape, CMediaBits* item, uint8_t kind);
 
 // Restores an instance's matrix and item.
 class CPicBitmapUndoItem : public CUndoItem

@@ -556,11 +556,11 @@ bool CDrawShape::DrawTextChunk(int count, SPOINT* origin, unsigned short* glyphs
 // ---------------------------------------------------------------------------
 // Bitmaps.
 
-void CDraw::DrawBitmap(SBitmap* bitmap)
+void CDraw::DrawBitmap(SBitmap* bitmap, int smoothing)
 {
     if (!renderer || !bitmap || !RectTestIntersect(&bitmap->frame, &clipRect))
         return;
-    renderer->DrawBitmap(bitmap, 0);
+    renderer->DrawBitmap(bitmap, smoothing);
 }
 
 void CDraw::DrawBitmapThenDelete(SBitmap* bitmap)

@@ -172,7 +172,8 @@ public:
     virtual void DrawShape(SHAPE* shape, bool showSelection);
     // The area of the contour's loop less its holes, with the fill.
     virtual void DrawContourFill(SHAPE_CONTOUR* contour, SHAPE_FILL* fill);
-    virtual void DrawBitmap(SBitmap* bitmap);
+    // `smoothing` 0 smooths, 2 takes the nearest pixel.
+    virtual void DrawBitmap(SBitmap* bitmap, int smoothing = 0);
     virtual void DrawBitmapThenDelete(SBitmap* bitmap);
     virtual void DrawHighlightRect(const SRECT* rect, bool useKindColour, int objectKind);
     virtual void DrawHandle(SPOINT* point, int kind, SRGB* colour);

@@ -180,6 +180,9 @@ public:
     virtual ~IKSItem() = default;
     virtual uint32_t getSize() = 0;
     virtual bool getCRC32(uint32_t& crc) = 0;
+    // The packed DOS date (high half) and time (low half) of a file; false
+    // when the storage keeps none.
+    virtual bool getModDateTime(uint32_t&) { return false; }
     virtual void remove() = 0;
     // The item's path under its root; folders end with "/".
     virtual const char* getPath() = 0;

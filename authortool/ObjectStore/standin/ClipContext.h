@@ -6,6 +6,7 @@
 
 class CArchive;
 class CDocumentPage;
+class CLibraryDragContainer;
 class CMediaElem;
 
 // What a pasted object asks of the paste context about the media items of
@@ -37,6 +38,9 @@ public:
     // when none could be made).
     virtual CDocumentPage* GetSymbol(CDocumentPage* page) { return nullptr; }
     virtual CDocumentPage* ReadSymbol(CDocumentPage* page) { return nullptr; }
+
+    // The library drag being written, null otherwise.
+    static inline CLibraryDragContainer* s_LibraryDragContainer = nullptr;
 };
 
 inline CClipContext* theClipContext = nullptr;

@@ -50,13 +50,22 @@ void decrypt_encoded_filename(CString& name);
 
 // What the folder reader and writer tell the objects while they run (the
 // reading handler of the folder binding).
+class CMediaElem;
 class CKestoXKSHandler
 {
 public:
+    virtual ~CKestoXKSHandler() = default;
     // A folder-format document is being read.
     static inline bool m_processingXKSFile = false;
     // A copy to the clipboard is being written.
     static inline bool m_performingCopyToClipboardOperation = false;
+    // The reading handler while a document is read, with the document's
+    // open file; null otherwise.
+    static inline CKestoXKSHandler* m_pDOMDocumentHandler = nullptr;
+    wadr::CXKSFile* m_file = nullptr;
+    // Gives a media item imported again from its source copy the name its
+    // element carries.
+    virtual void SetMediaItemName(CMediaElem* item, const char* itemName) {}
 };
 
 // The separate script files of a document folder, for the frames whose

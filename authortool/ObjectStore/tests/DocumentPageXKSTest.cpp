@@ -423,8 +423,8 @@ TEST_F(DocumentPageXKSTest, ReadOnlyFilesASaveWouldWriteAreListed)
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("kesto_readonly_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "LIBRARY");
-    std::filesystem::create_directories(root / "BIN");
-    for (const auto& name : {root / "LIBRARY" / "Star.xml", root / "BIN" / "preview.swf"}) {
+    std::filesystem::create_directories(root / "bin");
+    for (const auto& name : {root / "LIBRARY" / "Star.xml", root / "bin" / "preview.swf"}) {
         std::ofstream(name) << "x";
         ::chmod(name.c_str(), 0444);
     }
@@ -443,7 +443,7 @@ TEST_F(DocumentPageXKSTest, ReadOnlyFilesASaveWouldWriteAreListed)
     symbol->CanWriteModifiedItemToXKS(folderText, &locked);
     ASSERT_EQ(locked.size(), 2u);
     EXPECT_EQ(locked[0].ToUtf8(), (root / "LIBRARY" / "Star.xml").string());
-    EXPECT_EQ(locked[1].ToUtf8(), (root / "BIN" / "preview.swf").string());
+    EXPECT_EQ(locked[1].ToUtf8(), (root / "bin" / "preview.swf").string());
     std::filesystem::remove_all(root);
 }
 

@@ -35,6 +35,33 @@ namespace {
 constexpr size_t kContentsLimit = 8u << 20;
 constexpr size_t kDocumentFileLimit = 1u << 20;
 
+// One half of a zip stamp kept as a property: the two bytes in memory order
+// as four hexadecimal digits.
+bool ParseStampHalf(const std::string& text, uint32_t& half)
+{
+    if (text.size() != 4)
+        return false;
+    uint32_t bytes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        unsigned value = 0;
+        for (int j = 0; j < 2; ++j) {
+            const char c = text[static_cast<size_t>(i * 2 + j)];
+            value <<= 4;
+            if (c >= '0' && c <= '9')
+                value |= static_cast<unsigned>(c - '0');
+            else if (c >= 'A' && c <= 'F')
+                value |= static_cast<unsigned>(c - 'A' + 10);
+            else if (c >= 'a' && c <= 'f')
+                value |= static_cast<unsigned>(c - 'a' + 10);
+            else
+                return false;
+        }
+        bytes[i] = value;
+    }
+    half = bytes[0] | bytes[1] << 8;
+    return true;
+}
+
 // A name beside `path` that nothing uses yet, for writing a document before
 // it replaces the one at `path`.
 std::string SiblingName(const std::string& path)
@@ -165,6 +192,21 @@ public:
     {
         try {
             crc = live()->getFile(path, true)->getCRC32();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    bool modDateTime(const std::string& path, uint32_t& stamp) override
+    {
+        try {
+            auto file = live()->getFile(path, true);
+            uint32_t date = 0, time = 0;
+            if (!ParseStampHalf(file->getProperty(pkg::kZipPropDate), date) ||
+                !ParseStampHalf(file->getProperty(pkg::kZipPropTime), time))
+                return false;
+            stamp = date << 16 | time;
             return true;
         } catch (const std::exception&) {
             return false;
@@ -461,6 +503,18 @@ public:
         return ok;
     }
 
+    bool modDateTime(const std::string& path, uint32_t& stamp) override
+    {
+        TableObject entry;
+        bool ok = false;
+        if (getEntry(ccontainer::kGetFile, path, true, entry) == 0 && entry.object) {
+            auto fn = WordAs<centry::GetModDateFn>(entry.entry(centry::kGetModDate));
+            ok = fn && fn(entry.object, &stamp) == 0;
+        }
+        entry.release();
+        return ok;
+    }
+
     bool remove(const std::string& path) override
     {
         TableObject entry;
@@ -619,6 +673,11 @@ bool Item::getCRC32(uint32_t& crc)
     if (fFolder)
         return false;
     return fOwner->storage().crc(fFullPath, crc) || ComputeCRC(fOwner->storage(), fFullPath, crc);
+}
+
+bool Item::getModDateTime(uint32_t& stamp)
+{
+    return !fFolder && fOwner->storage().modDateTime(fFullPath, stamp);
 }
 
 void Item::remove()

@@ -39,6 +39,8 @@ public:
     virtual bool size(const std::string& path, uint64_t& size) = 0;
     // False when the storage keeps no CRC (the library then reads the file).
     virtual bool crc(const std::string& path, uint32_t& crc) = 0;
+    // The packed DOS date and time of a file; false when the storage keeps none.
+    virtual bool modDateTime(const std::string&, uint32_t&) { return false; }
     virtual bool remove(const std::string& path) = 0;
     virtual bool removeDirectory(const std::string& path) = 0;
     virtual bool makeDirectory(const std::string& path) = 0;
@@ -67,6 +69,7 @@ public:
     }
     uint32_t getSize() override;
     bool getCRC32(uint32_t& crc) override;
+    bool getModDateTime(uint32_t& stamp) override;
     void remove() override;
     const char* getPath() override { return fPath.c_str(); }
     bool isFolder() override { return fFolder; }
