@@ -157,8 +157,11 @@ CMediaDocumentState* GetMediaDocumentState(CSketchDoc* doc)
 
 void ForgetMediaDocument(CSketchDoc* doc)
 {
-    if (CMediaDocumentState* state = GetMediaDocumentState(doc))
+    if (CMediaDocumentState* state = GetMediaDocumentState(doc)) {
+        if (!state->xksTempFolder.IsEmpty())
+            SketchUtilities::DeleteDeep(state->xksTempFolder);
         *state = CMediaDocumentState();
+    }
 }
 
 void CMediaStorage::ReadMedia(CSketchDoc* doc, CMediaElem* item)

@@ -84,6 +84,10 @@ struct CMediaDocumentState
     // into and removed with the state.
     CString xksTempFolder;
 
+    CMediaDocumentState() = default;
+    CMediaDocumentState(const CMediaDocumentState&) = delete;
+    CMediaDocumentState& operator=(CMediaDocumentState&&) = default;
+    // Removes the temporary folder.
     ~CMediaDocumentState();
 };
 
