@@ -243,8 +243,11 @@ TEST_F(XKSFilters, WriterValuesAndRefusals)
     FilterCallLog log;
     FilterList list = Filters({0, 1, 3, 4});
     ShadowAt(list.get(), 0)->SetAngle(1.5707964f);
+    // A quality the folder has no value for (an unknown quality name set
+    // by a script gives 0) is written as low.
+    ShadowAt(list.get(), 0)->SetProperty(15, 0, 0.0, false, SRGB{}, CString("bogus"));
+    ASSERT_EQ(ShadowAt(list.get(), 0)->GetQuality(), 0);
     ShadowAt(list.get(), 1)->SetQuality(3);
-    // A quality the folder has no word for is written as low.
     auto* bevel = static_cast<CBevelEffect*>(ShadowAt(list.get(), 2));
     bevel->SetInner(true);
     bevel->SetFull(true);
