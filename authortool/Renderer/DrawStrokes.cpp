@@ -67,6 +67,16 @@ void Bounds(const CURVE& c, SRECT* r)
     CurveTightBounds(&c, r);
 }
 
+// The document bounds grown by `twips` and two device pixels.
+SRECT Reach(const CDraw* draw, int64_t twips)
+{
+    const SRECT& c = draw->clipRect;
+    if (RectIsEmpty(&c))
+        return c;
+    const int64_t grow = std::min<int64_t>(twips + MatrixTransformThickness(&draw->invViewMatrix, 2), INT32_MAX);
+    return SRECT{Clamp32(c.xmin - grow), Clamp32(c.xmax + grow), Clamp32(c.ymin - grow), Clamp32(c.ymax + grow)};
+}
+
 } // namespace
 
 int CheckRange(int low, int value, int high)
@@ -162,6 +172,7 @@ void CPathMover::Move(int d)
 
 CStrokeHelper::CStrokeHelper(CDraw* draw, const SHAPE_LINE* line) : draw_(draw), render_(draw->renderer)
 {
+    reach_ = Reach(draw, std::abs(int64_t{line->thickness}));
     ShapeEmptyLine(&style_);
     style_.thickness = line->thickness;
     style_.highlight = line->highlight;
@@ -182,6 +193,12 @@ void CStrokeHelper::AddCurve(const CURVE* c)
 {
     if (marks_ >= kMaxMarks)
         return;
+    SRECT b;
+    CurveBounds(c, &b);
+    if (!RectTestIntersect(&b, &reach_)) {
+        Flush();
+        return;
+    }
     if (!started_ || c->anchor1 != last_ || (!render_ && path_.nPoints > kHelperPathPoints)) {
         Flush();
         started_ = true;
@@ -221,7 +238,7 @@ void CStrokeHelper::Flush()
 }
 
 CFillPathHelper::CFillPathHelper(CDraw* draw, const SHAPE_FILL* fill)
-    : fill_(*fill), draw_(draw), render_(draw->renderer)
+    : fill_(*fill), draw_(draw), render_(draw->renderer), reach_(Reach(draw, 0))
 {
     if (render_) {
         ++render_->paintDepth;
@@ -240,6 +257,10 @@ void CFillPathHelper::DrawPath(PATH* path, const MATRIX* matrix)
         m = *matrix;
     else
         MatrixIdentity(&m);
+    SRECT b;
+    PathXBounds(path, &m, &b);
+    if (!RectTestIntersect(&b, &reach_))
+        return;
     if (render_) {
         PATH_STEPPER st;
         PathInitStepper(path, &st);

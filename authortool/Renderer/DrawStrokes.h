@@ -54,7 +54,8 @@ private:
 // Collects curves into strokes with round caps and joins, all one drawn
 // object: a curve that does not start where the last ended begins a new
 // stroke. Without a renderer the strokes are drawn as paths of at most 80
-// points.
+// points. Curves that cannot reach the context's document bounds are left
+// out (the stroke breaks there).
 class CStrokeHelper
 {
 public:
@@ -75,6 +76,7 @@ private:
     CDraw* draw_;
     CRender* render_;
     SHAPE_LINE style_;
+    SRECT reach_{};   // marks wholly outside this (twips) are not drawn
     PATH path_;
     bool started_ = false;
     SPOINT last_{0, 0};
@@ -96,6 +98,7 @@ private:
     SHAPE_FILL fill_;
     CDraw* draw_;
     CRender* render_;
+    SRECT reach_{};
     int32_t marks_ = 0;
 };
 
