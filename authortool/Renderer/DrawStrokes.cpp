@@ -77,6 +77,17 @@ SRECT Reach(const CDraw* draw, int64_t twips)
     return SRECT{Clamp32(c.xmin - grow), Clamp32(c.xmax + grow), Clamp32(c.ymin - grow), Clamp32(c.ymax + grow)};
 }
 
+// The marks one helper may send: half the device pixels of the drawing
+// area, at least kMinMarks and at most kMaxMarks.
+int32_t MarkLimit(const CDraw* draw)
+{
+    const SRECT& d = draw->deviceBounds;
+    if (RectIsEmpty(&d))
+        return kMinMarks;
+    const int64_t area = (int64_t{d.xmax} - d.xmin) * (int64_t{d.ymax} - d.ymin);
+    return static_cast<int32_t>(std::clamp<int64_t>(area / 2, kMinMarks, kMaxMarks));
+}
+
 } // namespace
 
 int CheckRange(int low, int value, int high)
@@ -173,6 +184,7 @@ void CPathMover::Move(int d)
 CStrokeHelper::CStrokeHelper(CDraw* draw, const SHAPE_LINE* line) : draw_(draw), render_(draw->renderer)
 {
     reach_ = Reach(draw, std::abs(int64_t{line->thickness}));
+    limit_ = MarkLimit(draw);
     ShapeEmptyLine(&style_);
     style_.thickness = line->thickness;
     style_.highlight = line->highlight;
@@ -191,7 +203,7 @@ CStrokeHelper::~CStrokeHelper()
 
 void CStrokeHelper::AddCurve(const CURVE* c)
 {
-    if (marks_ >= kMaxMarks)
+    if (marks_ >= limit_)
         return;
     SRECT b;
     CurveBounds(c, &b);
@@ -238,7 +250,7 @@ void CStrokeHelper::Flush()
 }
 
 CFillPathHelper::CFillPathHelper(CDraw* draw, const SHAPE_FILL* fill)
-    : fill_(*fill), draw_(draw), render_(draw->renderer), reach_(Reach(draw, 0))
+    : fill_(*fill), draw_(draw), render_(draw->renderer), reach_(Reach(draw, 0)), limit_(MarkLimit(draw))
 {
     if (render_) {
         ++render_->paintDepth;
@@ -249,7 +261,7 @@ CFillPathHelper::CFillPathHelper(CDraw* draw, const SHAPE_FILL* fill)
 
 void CFillPathHelper::DrawPath(PATH* path, const MATRIX* matrix)
 {
-    if (!path || path->nPoints <= 2 || marks_ >= kMaxMarks)
+    if (!path || path->nPoints <= 2 || marks_ >= limit_)
         return;
     ++marks_;
     MATRIX m;
