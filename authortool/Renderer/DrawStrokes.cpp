@@ -67,6 +67,27 @@ void Bounds(const CURVE& c, SRECT* r)
     CurveTightBounds(&c, r);
 }
 
+// The document bounds grown by `twips` and two device pixels.
+SRECT Reach(const CDraw* draw, int64_t twips)
+{
+    const SRECT& c = draw->clipRect;
+    if (RectIsEmpty(&c))
+        return c;
+    const int64_t grow = std::min<int64_t>(twips + MatrixTransformThickness(&draw->invViewMatrix, 2), INT32_MAX);
+    return SRECT{Clamp32(c.xmin - grow), Clamp32(c.xmax + grow), Clamp32(c.ymin - grow), Clamp32(c.ymax + grow)};
+}
+
+// The marks one helper may send: half the device pixels of the drawing
+// area, at least kMinMarks and at most kMaxMarks.
+int32_t MarkLimit(const CDraw* draw)
+{
+    const SRECT& d = draw->deviceBounds;
+    if (RectIsEmpty(&d))
+        return kMinMarks;
+    const int64_t area = (int64_t{d.xmax} - d.xmin) * (int64_t{d.ymax} - d.ymin);
+    return static_cast<int32_t>(std::clamp<int64_t>(area / 2, kMinMarks, kMaxMarks));
+}
+
 } // namespace
 
 int CheckRange(int low, int value, int high)
@@ -162,6 +183,8 @@ void CPathMover::Move(int d)
 
 CStrokeHelper::CStrokeHelper(CDraw* draw, const SHAPE_LINE* line) : draw_(draw), render_(draw->renderer)
 {
+    reach_ = Reach(draw, std::abs(int64_t{line->thickness}));
+    limit_ = MarkLimit(draw);
     ShapeEmptyLine(&style_);
     style_.thickness = line->thickness;
     style_.highlight = line->highlight;
@@ -180,8 +203,14 @@ CStrokeHelper::~CStrokeHelper()
 
 void CStrokeHelper::AddCurve(const CURVE* c)
 {
-    if (marks_ >= kMaxMarks)
+    if (marks_ >= limit_)
         return;
+    SRECT b;
+    CurveBounds(c, &b);
+    if (!RectTestIntersect(&b, &reach_)) {
+        Flush();
+        return;
+    }
     if (!started_ || c->anchor1 != last_ || (!render_ && path_.nPoints > kHelperPathPoints)) {
         Flush();
         started_ = true;
@@ -221,7 +250,7 @@ void CStrokeHelper::Flush()
 }
 
 CFillPathHelper::CFillPathHelper(CDraw* draw, const SHAPE_FILL* fill)
-    : fill_(*fill), draw_(draw), render_(draw->renderer)
+    : fill_(*fill), draw_(draw), render_(draw->renderer), reach_(Reach(draw, 0)), limit_(MarkLimit(draw))
 {
     if (render_) {
         ++render_->paintDepth;
@@ -232,7 +261,7 @@ CFillPathHelper::CFillPathHelper(CDraw* draw, const SHAPE_FILL* fill)
 
 void CFillPathHelper::DrawPath(PATH* path, const MATRIX* matrix)
 {
-    if (!path || path->nPoints <= 2 || marks_ >= kMaxMarks)
+    if (!path || path->nPoints <= 2 || marks_ >= limit_)
         return;
     ++marks_;
     MATRIX m;
@@ -240,6 +269,10 @@ void CFillPathHelper::DrawPath(PATH* path, const MATRIX* matrix)
         m = *matrix;
     else
         MatrixIdentity(&m);
+    SRECT b;
+    PathXBounds(path, &m, &b);
+    if (!RectTestIntersect(&b, &reach_))
+        return;
     if (render_) {
         PATH_STEPPER st;
         PathInitStepper(path, &st);

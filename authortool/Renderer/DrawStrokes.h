@@ -20,8 +20,10 @@ class Randomizer;
 struct SHAPE_CONTOUR;
 
 // The most marks (strokes, dots, hatches) one artistic stroke or special
-// fill sends; the rest are dropped.
+// fill sends; the rest are dropped. A small drawing area takes fewer: half
+// its device pixels, at least kMinMarks.
 inline constexpr int32_t kMaxMarks = 250000;
+inline constexpr int32_t kMinMarks = 2000;
 // The most steps a mover takes along one artistic stroke (marks outside the
 // view cost a step each).
 inline constexpr int32_t kMaxSteps = 1000000;
@@ -54,7 +56,8 @@ private:
 // Collects curves into strokes with round caps and joins, all one drawn
 // object: a curve that does not start where the last ended begins a new
 // stroke. Without a renderer the strokes are drawn as paths of at most 80
-// points.
+// points. Curves that cannot reach the context's document bounds are left
+// out (the stroke breaks there).
 class CStrokeHelper
 {
 public:
@@ -69,16 +72,18 @@ public:
     void SetThickness(int16_t thickness) { style_.thickness = thickness; }
     int16_t Thickness() const { return style_.thickness; }
     int32_t Marks() const { return marks_; }
-    bool Full() const { return marks_ >= kMaxMarks; }
+    bool Full() const { return marks_ >= limit_; }
 
 private:
     CDraw* draw_;
     CRender* render_;
     SHAPE_LINE style_;
+    SRECT reach_{};   // marks wholly outside this (twips) are not drawn
     PATH path_;
     bool started_ = false;
     SPOINT last_{0, 0};
     int32_t marks_ = 0;
+    int32_t limit_ = kMaxMarks;
 };
 
 // Fills many small paths as one object with the same fill (overlaps united).
@@ -90,13 +95,15 @@ public:
     void DrawPath(PATH* path, const MATRIX* matrix);
     void Flush();
     int32_t Marks() const { return marks_; }
-    bool Full() const { return marks_ >= kMaxMarks; }
+    bool Full() const { return marks_ >= limit_; }
 
 private:
     SHAPE_FILL fill_;
     CDraw* draw_;
     CRender* render_;
+    SRECT reach_{};
     int32_t marks_ = 0;
+    int32_t limit_ = kMaxMarks;
 };
 
 // A closed random blob: `lobes` points on a circle of the radius (the first
