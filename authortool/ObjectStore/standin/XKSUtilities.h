@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "XKS/XKSConversions.h"
+
 class CSketchDoc;
 struct SHAPE_FILL;
 struct SHAPE_LINE;
@@ -25,23 +27,6 @@ class QELTError;
 xqelt::QELTError* WriteXKSFill(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAPE_FILL& fill, signed char flag);
 xqelt::QELTError* WriteXKSStroke(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAPE_LINE& line, signed char flag);
 
-namespace XKSUtilities {
-
-// Pixels to twips: 0.005 added away from zero, times 20, truncated. Values
-// beyond the 32-bit range (and NaN, as 0) are held at its ends.
-inline int32_t PixelToTwipsRounded(double pixels)
-{
-    if (std::isnan(pixels))
-        return 0;
-    const double twips = (pixels + (pixels < 0 ? -0.005 : 0.005)) * 20.0;
-    if (twips >= 2147483647.0)
-        return INT32_MAX;
-    if (twips <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(twips);
-}
-
-} // namespace XKSUtilities
 
 // What the folder reader and writer tell the objects while they run (the
 // reading handler of the folder binding).
