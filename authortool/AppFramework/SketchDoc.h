@@ -24,6 +24,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Publish/PublishProfiles.h"
+#include "XKS/XKSConversions.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ksadocmodel/src/Visitor.h"
 #include "mivrel/String.h"
@@ -108,6 +109,7 @@ protected:
 
 class CSketchDoc : public CDocument,
                    public CPublishProfilesDocument,
+                   public IXKSFixedDoubleCache,
                    public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::FontsChangedMessage>,
                    public ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::DocPageDeletedMessage>
 {
@@ -283,8 +285,8 @@ public:
     // 16.16 values read from a document keep the decimal they were read as:
     // GetFixedForXKSDouble remembers the double for the fixed value it gives
     // (the first one stays), GetXKSDoubleForFixed answers it back.
-    double GetXKSDoubleForFixed(int32_t value);
-    int32_t GetFixedForXKSDouble(double value);
+    double GetXKSDoubleForFixed(int32_t value) override;
+    int32_t GetFixedForXKSDouble(double value) override;
 
     // ---- Undo ---------------------------------------------------------------------
     // Undo is always document-wide.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "XKS/XKSConversions.h"
+
 class CSketchDoc;
 class CString;
 struct SHAPE_FILL;
@@ -26,23 +28,6 @@ class QELTError;
 xqelt::QELTError* WriteXKSFill(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAPE_FILL& fill, signed char flag);
 xqelt::QELTError* WriteXKSStroke(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAPE_LINE& line, signed char flag);
 
-namespace XKSUtilities {
-
-// Pixels to twips: 0.005 added away from zero, times 20, truncated. Values
-// beyond the 32-bit range (and NaN, as 0) are held at its ends.
-inline int32_t PixelToTwipsRounded(double pixels)
-{
-    if (std::isnan(pixels))
-        return 0;
-    const double twips = (pixels + (pixels < 0 ? -0.005 : 0.005)) * 20.0;
-    if (twips >= 2147483647.0)
-        return INT32_MAX;
-    if (twips <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(twips);
-}
-
-} // namespace XKSUtilities
 
 // Decodes the "&#" followed by two or three decimal digits that the writer
 // puts in file names for characters a file name cannot hold.

@@ -1,0 +1,84 @@
+// Conversions between the folder format's values and the object model's:
+// pixels (decimal) and twips, colour channels with an alpha between 0 and 1
+// and packed colour words, six-real matrices and 16.16 matrices, arrays of
+// numbers and their comma-separated text, encoded file names, unique payload
+// file names, and payload files inside an open document.
+//
+// Texts and arrays returned as raw pointers are made with array new and
+// belong to the caller (delete[]).
+#pragma once
+
+#include <cstdint>
+
+#include "XKS/XKSValueRecords.h"
+#include "mivrel/String.h"
+#include "playerengine/Geometry.h"
+
+namespace wadr {
+class CXKSFile;
+}
+
+// Keeps 16.16 values read from a document exact when they are written back:
+// the drawing document implements it.
+class IXKSFixedDoubleCache
+{
+public:
+    virtual ~IXKSFixedDoubleCache() = default;
+    virtual double GetXKSDoubleForFixed(int32_t value) = 0;
+    virtual int32_t GetFixedForXKSDouble(double value) = 0;
+};
+
+namespace XKSUtilities {
+
+// Pixels to twips: 0.005 added away from zero, times 20, truncated toward
+// zero (so 0.994 gives 19 and 0.996 gives 20). Values beyond the 32-bit
+// range are held at its ends; NaN gives 0.
+int32_t PixelToTwipsRounded(double pixels);
+
+// The integers (atol, 32 bits) or doubles (atof) of a comma-separated text;
+// empty pieces give 0. Tokens may be of any length. count receives the
+// number of values; an empty or null text gives an empty array.
+int32_t* StringToIntArray(const char* text, unsigned& count);
+double* StringToDoubleArray(const char* text, unsigned& count);
+// "1,-2,30"; null for no values. Doubles are written with six decimals when
+// that text reads back as the same double, else with the shortest text that
+// does, so no value changes on a save.
+char* IntArrayToString(const int32_t* values, unsigned count);
+char* DoubleArrayToString(const double* values, unsigned count);
+// Two upper-case hexadecimal digits a byte; null for no bytes.
+char* ByteArrayToString(const unsigned char* bytes, size_t count);
+// The text form of one double used by DoubleArrayToString.
+std::string ExactDoubleText(double value);
+
+// A new payload file name: a root from the tick count and the time in
+// seconds (each modulo 36^5, in base 36), followed by a counter when the
+// root repeats the previous one, and "." and the extension when it is not
+// empty.
+void GetUniqueBinFilename(CString& name, const CString& extension);
+
+// Writes the bytes as the binary payload `name` (root 1, stored); true only
+// when every byte was written.
+bool WriteBinaryToXKSPackage(wadr::CXKSFile* file, const CString& name, const unsigned char* data,
+                             unsigned length);
+// Reads the payload `name`: true with data (new[]) and length set to the
+// bytes actually read; true with the outputs untouched when there is no such
+// payload; false when it cannot be read (the outputs untouched).
+bool ReadBinaryFromXKSPackage(wadr::CXKSFile* file, const char* name, unsigned char*& data, unsigned& length);
+
+}  // namespace XKSUtilities
+
+// Colours: the channels of the word and its alpha byte / 255.
+void ConvertSRGBtoXKSColor(const SRGB& colour, wadr::CKSColor& out, wadr::CKSReal& alpha);
+// The word of the channels (low 8 bits each) and alpha (255 x alpha,
+// truncated; 255 without one).
+void ConvertXKSColortoSRGB(const wadr::CKSColor& colour, SRGB& out, const wadr::CKSReal* alpha);
+
+// Matrices: a to d through the cache when there is one (else x 65536,
+// truncated, and back / 65536), tx and ty as pixels. The written forms of
+// the reals are cleared.
+void ConvertXKSMatrixtoMATRIX(const wadr::CKSMatrix& matrix, MATRIX& out, IXKSFixedDoubleCache* cache);
+void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out, IXKSFixedDoubleCache* cache);
+
+// Decodes in place the "&#" and two or three decimal digits that the
+// writer puts into file names for characters a file name cannot hold.
+void decrypt_encoded_filename(CString& name);
