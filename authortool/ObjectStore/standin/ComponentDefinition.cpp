@@ -232,7 +232,7 @@ bool CSmartClipMovie::WriteXKSInternalClip(wadr::CXKSFile* file, char*& name)
         XKSUtilities::GetUniqueBinFilename(m_binName, CString(u"swf"));
     name = NewUtf8(m_binName);
     try {
-        return XKSUtilities::WriteBinaryToXKSPackage(file, m_binName, m_bytes.data(), m_bytes.size());
+        return XKSUtilities::WriteBinaryToXKSPackage(file, m_binName, static_cast<const void*>(m_bytes.data()), m_bytes.size());
     } catch (...) {
         return false;
     }

@@ -29,9 +29,6 @@ xqelt::QELTError* WriteXKSFill(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAP
 xqelt::QELTError* WriteXKSStroke(wadr::IXKSHandler* handler, CSketchDoc* doc, SHAPE_LINE& line, signed char flag);
 
 
-// Decodes the "&#" followed by two or three decimal digits that the writer
-// puts in file names for characters a file name cannot hold.
-void decrypt_encoded_filename(CString& name);
 
 // What the folder reader and writer tell the objects while they run (the
 // reading handler of the folder binding).
@@ -123,12 +120,9 @@ inline std::string NormalizeCDATASection(const std::string& text)
     }
 }
 
-// A new file name for the document's binary files: the tick count and the
-// time in seconds, each modulo 36^5 in base 36, a counter when the same
-// root comes twice, then "." and the extension unless it is empty.
-void GetUniqueBinFilename(CString& name, const CString& extension);
-// Writes the bytes as the binary file `name` of the document; false with
-// no bytes or when the file cannot be written whole.
+// The forms of the payload functions of XKS/XKSConversions.h that the
+// object tree uses. Writes the bytes as the binary file `name` of the
+// document; false with no bytes or when the file cannot be written whole.
 bool WriteBinaryToXKSPackage(wadr::CXKSFile* file, const CString& name, const void* bytes, size_t length);
 // Reads the binary file `name` of the document into `bytes`; true and the
 // bytes unchanged when there is no such file, false when it cannot be read.
