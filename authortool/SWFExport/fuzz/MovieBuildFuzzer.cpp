@@ -83,8 +83,8 @@ class Masks : public CPicObj {
     for (int i = 0; i <= levels; ++i)
       shapes.push_back(std::make_unique<Shape>(i, false, 100 + i));
   }
-  void DrawMovie(IMovieBuilder* builder) override { Draw(builder, 0); }
-  void Draw(IMovieBuilder* builder, size_t level) {
+  void DrawMovie(IMovieBuilder* builder) override { DrawLevel(builder, 0); }
+  void DrawLevel(IMovieBuilder* builder, size_t level) {
     if (level + 1 == shapes.size()) {
       shapes[level]->DrawMovie(builder);
       return;
@@ -92,7 +92,7 @@ class Masks : public CPicObj {
     builder->DefineClip();
     shapes[level]->DrawMovie(builder);
     builder->BeginClip();
-    Draw(builder, level + 1);
+    DrawLevel(builder, level + 1);
     builder->EndClip();
   }
   std::vector<std::unique_ptr<Shape>> shapes;
