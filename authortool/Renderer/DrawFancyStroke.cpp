@@ -103,7 +103,7 @@ void Dotted(CDraw* draw, PATH* path, const SHAPE_LINE& line)
     SRECT grown = draw->clipRect;
     RectInset(-r, &grown);
     CPathMover mover(path);
-    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < kMaxSteps; ++steps) {
+    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
         const SPOINT pos = mover.Position();
         if (RectPointIn(&grown, &pos)) {
             MATRIX m{fixed1, 0, 0, fixed1, pos.x, pos.y};
@@ -137,7 +137,7 @@ void Ragged(CDraw* draw, PATH* path, const SHAPE_LINE& line)
         helper.AddCurve(&c);
         pending = false;
     };
-    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < kMaxSteps; ++steps) {
+    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
         if (remaining <= period) {
             // The next dash of the pattern.
             remaining = 0;
@@ -225,7 +225,7 @@ void Stipple(CDraw* draw, PATH* path, const SHAPE_LINE& line)
     CFillPathHelper helper(draw, &fill);
     CPathMover mover(path);
     int count = 0;
-    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < kMaxSteps; ++steps) {
+    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
         const int s = random.Normal(sizeSpread) + size;
         if (s > 4) {
             SPOINT pos = mover.Position();
@@ -257,7 +257,7 @@ void Hatched(CDraw* draw, PATH* path, const SHAPE_LINE& line)
     const int lengthSpread = CheckRange(0, h * line.param6 / 3, h);
     Randomizer random(&path->points[0].pt);
     CPathMover mover(path);
-    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < kMaxSteps; ++steps) {
+    for (int32_t steps = 0; !mover.done && !helper.Full() && steps < helper.MaxSteps(); ++steps) {
         const double chord = Chord(mover.current);
         const SFIXED direction = (chord > 19 || chord >= Chord(mover.passed)) ? CurveTangentAngle(&mover.current, 0)
                                                                                 : CurveTangentAngle(&mover.passed, 0x10000);

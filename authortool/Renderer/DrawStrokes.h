@@ -24,9 +24,9 @@ struct SHAPE_CONTOUR;
 // its device pixels, at least kMinMarks.
 inline constexpr int32_t kMaxMarks = 250000;
 inline constexpr int32_t kMinMarks = 2000;
-// The most steps a mover takes along one artistic stroke (marks outside the
-// view cost a step each).
-inline constexpr int32_t kMaxSteps = 1000000;
+// The most steps a mover takes along one artistic stroke, per mark its
+// helper may send (marks outside the view cost a step each).
+inline constexpr int32_t kStepsPerMark = 4;
 
 // The value clamped to low..high; low wins when high is below it.
 int CheckRange(int low, int value, int high);
@@ -73,6 +73,7 @@ public:
     int16_t Thickness() const { return style_.thickness; }
     int32_t Marks() const { return marks_; }
     bool Full() const { return marks_ >= limit_; }
+    int32_t MaxSteps() const { return limit_ * kStepsPerMark; }
 
 private:
     CDraw* draw_;
@@ -96,6 +97,7 @@ public:
     void Flush();
     int32_t Marks() const { return marks_; }
     bool Full() const { return marks_ >= limit_; }
+    int32_t MaxSteps() const { return limit_ * kStepsPerMark; }
 
 private:
     SHAPE_FILL fill_;
