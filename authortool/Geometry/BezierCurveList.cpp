@@ -73,6 +73,8 @@ int BezierConvertStep(const SPOINT p[4], CURVE* out, int depth, SCOORD tolerance
     return n + BezierConvertStep(second, out + n, depth + 1, bezierInnerTolerance);
 }
 
+}  // namespace
+
 // The exact match of a quadratic piece of a curve's path (twips) and a
 // shape edge: after both are simplified, equal control points or both
 // straight, and equal ends in the same order or crossed.
@@ -87,6 +89,8 @@ bool BezierPieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge)
         return false;
     return (p.anchor1 == e.anchor1 && p.anchor2 == e.anchor2) || (p.anchor1 == e.anchor2 && p.anchor2 == e.anchor1);
 }
+
+namespace {
 
 constexpr SCOORD bezierRemoveSlack = 512;   // shape units around a piece searched for its edge
 

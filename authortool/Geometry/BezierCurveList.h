@@ -35,6 +35,11 @@ struct BCP_ENTRY {
 // quadratic curves written to out (room for 16); returns their number.
 // Handles within 15/16 twip of the anchors' line give one straight curve.
 int BCubicToQuadratic(const SPOINT pts[4], CURVE* out, int tolerance);
+// The exact match of a quadratic piece of a curve's path (twips) and a
+// shape edge: after both are simplified, equal control points or both
+// straight, and equal ends in the same order or crossed.
+struct SHAPE_EDGE;
+bool BezierPieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge);
 
 class CBezierCurveDef;
 

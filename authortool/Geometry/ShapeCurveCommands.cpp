@@ -134,20 +134,6 @@ SPOINT ConnectingHandle(const SPOINT cut[4], int end, int64_t h)
     return Toward(at, toward, h);
 }
 
-// The quadratic curves of a path piece and an edge match after both are
-// simplified: equal controls or both straight, equal anchors either way.
-bool PieceMatchesEdge(const CURVE& piece, const SHAPE_EDGE* edge)
-{
-    CURVE p = piece;
-    CURVE e;
-    CurveShift(&edge->curve, -shapeUnitShift, &e);
-    CurveSimplify(&p);
-    CurveSimplify(&e);
-    if (!(p.isLine && e.isLine) && p.control != e.control)
-        return false;
-    return (p.anchor1 == e.anchor1 && p.anchor2 == e.anchor2) || (p.anchor1 == e.anchor2 && p.anchor2 == e.anchor1);
-}
-
 // A new definition of four points with its quadratic path.
 CBezierCurveDef* NewDefinition(const SPOINT pts[4])
 {
@@ -261,7 +247,7 @@ void SelectShapeFromBezier(SHAPE* shape)
             QTREE_ITER iter;
             QTreeIterInit(&iter, &shape->qtree, 0, &r);
             while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
-                if (!PieceMatchesEdge(piece, e))
+                if (!BezierPieceMatchesEdge(piece, e))
                     continue;
                 ShapeEdgeChange(shape, e);
                 if (e->line & styleIndexMask)
