@@ -20,10 +20,13 @@ void CPicBitmap::Draw(CDraw* draw)
     SRECT placed;
     MatrixTransformRect(&matrix, &item->bitmap.frame, &placed);
     const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
+    // The placed bounds and the clip are both in the parent's space until
+    // the instance's matrix is concatenated.
+    const bool visible = everything || RectTestIntersect(&placed, &draw->clipRect);
     CDrawState state;
     draw->Save(&state);
     draw->Concat(&matrix);
-    if (everything || RectTestIntersect(&placed, &draw->clipRect)) {
+    if (visible) {
         PATH path;
         PathInit(&path);
         PathMakeRect(&path, &item->bitmap.frame);
