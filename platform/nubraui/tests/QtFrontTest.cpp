@@ -61,15 +61,19 @@ TEST_F(QtFrontTest, ShellTimersAndIdleRunOnQtsEventLoop)
                 app.QuitApp();
             });
     });
-    repeating.Start(1);
+    // Posted before the timer starts, so that no tick can come first on a
+    // busy machine.
     app.PostToEventLoop([&] { log.push_back("posted"); });
+    repeating.Start(1);
     app.RunEventLoop();
     repeating.Stop();
     // "posted", two ticks, then the idle pass the second tick queued (more
-    // ticks may come between).
+    // ticks may come between, and before the loop ends).
     ASSERT_GE(log.size(), 4u) << ::testing::PrintToString(log);
     EXPECT_EQ(log.front(), "posted");
-    EXPECT_EQ(log.back(), "idle");
+    const auto idle = std::find(log.begin(), log.end(), "idle");
+    ASSERT_NE(idle, log.end()) << ::testing::PrintToString(log);
+    EXPECT_GE(idle - log.begin(), 3) << ::testing::PrintToString(log);
     EXPECT_EQ(std::count(log.begin(), log.end(), "idle"), 1);
     // Stopped timers are gone from the backend; a one-shot timer fires once.
     int once = 0;
