@@ -104,3 +104,10 @@ CMediaSound* CSketchDoc::FindSound(uint16_t id) const
             return sound;
     return nullptr;
 }
+
+void CSketchDoc::SetPersistentData(CPersistentData* data)
+{
+    if (data != m_persistentData)
+        delete m_persistentData;
+    m_persistentData = data;
+}

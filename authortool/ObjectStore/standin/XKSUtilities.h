@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+// The reading handler tells the objects what the folder reader and writer
+// are doing (CKestoXKSHandler::m_processingXKSFile and the like).
+#include "XKS/KestoXKS.h"
+
 class CSketchDoc;
 struct SHAPE_FILL;
 struct SHAPE_LINE;
@@ -43,16 +47,6 @@ inline int32_t PixelToTwipsRounded(double pixels)
 
 } // namespace XKSUtilities
 
-// What the folder reader and writer tell the objects while they run (the
-// reading handler of the folder binding).
-class CKestoXKSHandler
-{
-public:
-    // A folder-format document is being read.
-    static inline bool m_processingXKSFile = false;
-    // A copy to the clipboard is being written.
-    static inline bool m_performingCopyToClipboardOperation = false;
-};
 
 // The separate script files of a document folder, for the frames whose
 // scripts live in them. No store is installed until the folder binding
