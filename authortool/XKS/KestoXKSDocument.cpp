@@ -200,6 +200,8 @@ bool ReadReservedFiles(CSketchDoc* doc, wadr::CXKSFile* file)
     XKSDocumentState* state = GetXKSDocumentState(doc);
     if (!state)
         return false;
+    if (!file)
+        return true;  // attributes given without a document file
     CString text;
     if (!ReadReservedFileFromXKS(file, text, wadr::kReservedMetadata))
         return false;

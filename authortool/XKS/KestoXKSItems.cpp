@@ -704,6 +704,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
             m_LibraryItemMap[path] = symbol;
             AddParentToPathList(path);
             symbol->SetToDelayLoadFromXKS(href);
+            // Not loaded: its first reference reads it.
+            if (symbol->GetRefCount() > 0)
+                symbol->Release();
         }
         m_bHasDelayedSymbols = true;
         return nullptr;

@@ -274,6 +274,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMShape()
     int failures = 0;
     failures += FillsRestoreXKS(&shape->shape, 6, s.fills.data()) != 0;
     failures += LinesRestoreXKS(&shape->shape, 6, s.lines.data()) != 0;
+    // The shape keeps its edges newest first; given the other way round they
+    // are written again in the order they were read.
+    std::reverse(s.edges.begin(), s.edges.end());
     failures += EdgesRestoreXKS(&shape->shape, 6, s.edges, s.cubics, false) != 0;
     shape->boundsValid = false;
     s.Clear();

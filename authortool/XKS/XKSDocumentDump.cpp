@@ -101,22 +101,29 @@ public:
     }
     QELTErrorPtr startEdge(unsigned f0, unsigned f1, unsigned s, CStr, CStr) override
     {
-        return Note("edges " + std::to_string(f0) + " " + std::to_string(f1) + " " + std::to_string(s));
+        m_fill0 = f0;
+        m_fill1 = f1;
+        m_stroke = s;
+        return nullptr;
     }
     QELTErrorPtr setEdgeAnchorPoint(const wadr::CXKSCoord& x, const wadr::CXKSCoord& y) override
     {
-        return Note("  move " + std::to_string(x.m_value) + " " + std::to_string(y.m_value));
+        m_x = x.m_value;
+        m_y = y.m_value;
+        return nullptr;
     }
     QELTErrorPtr addLineEdge(const wadr::CXKSCoord& x, const wadr::CXKSCoord& y, bool b, bool s0, bool s1,
                              bool sl) override
     {
-        return Note("  line " + std::to_string(x.m_value) + " " + std::to_string(y.m_value) + Flags(b, s0, s1, sl));
+        Edge(nullptr, x.m_value, y.m_value, b, s0, s1, sl);
+        return nullptr;
     }
     QELTErrorPtr addQuadEdge(const wadr::CXKSCoord& cx, const wadr::CXKSCoord& cy, const wadr::CXKSCoord& x,
                              const wadr::CXKSCoord& y, bool b, bool s0, bool s1, bool sl) override
     {
-        return Note("  quad " + std::to_string(cx.m_value) + " " + std::to_string(cy.m_value) + " " +
-                    std::to_string(x.m_value) + " " + std::to_string(y.m_value) + Flags(b, s0, s1, sl));
+        const int32_t control[2] = {cx.m_value, cy.m_value};
+        Edge(control, x.m_value, y.m_value, b, s0, s1, sl);
+        return nullptr;
     }
     QELTErrorPtr setCubicAnchorPoint(const wadr::CXKSCoord& x, const wadr::CXKSCoord& y) override
     {
@@ -136,7 +143,44 @@ public:
                     (b ? " b" : ""));
     }
 
+    // The edges, each from its smaller end point (its fill sides swapped
+    // when turned), sorted: the same planar content gives the same lines
+    // whatever order the shape keeps its edges in.
+    std::string Finish()
+    {
+        std::sort(m_edges.begin(), m_edges.end());
+        for (const std::string& e : m_edges)
+            Line(e);
+        m_edges.clear();
+        return out;
+    }
+
 private:
+    void Edge(const int32_t* control, int32_t x, int32_t y, bool b, bool s0, bool s1, bool sl)
+    {
+        int32_t x1 = m_x, y1 = m_y, x2 = x, y2 = y;
+        unsigned f0 = m_fill0, f1 = m_fill1;
+        bool sel0 = s0, sel1 = s1;
+        if (std::make_pair(x2, y2) < std::make_pair(x1, y1)) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            std::swap(f0, f1);
+            std::swap(sel0, sel1);
+        }
+        std::string text = "edge " + std::to_string(f0) + " " + std::to_string(f1) + " " + std::to_string(m_stroke) +
+                           " " + std::to_string(x1) + "," + std::to_string(y1);
+        if (control)
+            text += " via " + std::to_string(control[0]) + "," + std::to_string(control[1]);
+        text += " " + std::to_string(x2) + "," + std::to_string(y2) + Flags(b, sel0, sel1, sl);
+        m_edges.push_back(text);
+        m_x = x;
+        m_y = y;
+    }
+
+    std::vector<std::string> m_edges;
+    unsigned m_fill0 = 0, m_fill1 = 0, m_stroke = 0;
+    int32_t m_x = 0, m_y = 0;
+
     QELTErrorPtr Note(const std::string& text)
     {
         Line(text);
@@ -324,7 +368,7 @@ private:
         ShapeRecorder recorder;
         recorder.indent = std::string(size_t(depth) * 2, ' ');
         ShapeSaveXKS(&shape->shape, &recorder, m_doc, 6, nullptr);
-        out += recorder.out;
+        out += recorder.Finish();
     }
 
     CSketchDoc* m_doc;

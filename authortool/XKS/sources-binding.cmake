@@ -32,3 +32,9 @@ kesto_fuzzer(kesto_XKSBinding_read_fuzzer
   SOURCES fuzz/FuzzReadDocument.cpp
   DEPENDS kesto_XKSBinding
   CORPUS fuzz/read-corpus)
+
+kesto_benchmark(kesto_XKSBinding_read_bench
+  SOURCES
+    bench/ReadDocumentBench.cpp
+    tests/binding/XKSBindingTestSupport.cpp
+  DEPENDS kesto_XKSBinding)

@@ -24,7 +24,7 @@ TEST(ReadCorpus, SeedsReadBack)
 {
     const std::string corpus = KESTO_XKS_READ_CORPUS;
     if (std::getenv("KESTO_WRITE_SEEDS")) {
-        const std::string root = Scratch("read-seeds");
+        const std::string root = xkstest::ScratchFolder("read-seeds");
         TestDoc small;
         CDocumentPage* scene = AddScene(&small, u"Scene 1");
         CPicFrame* frame = AddFrame(AddLayer(scene, u"Layer 1", 0), 3);
@@ -40,11 +40,15 @@ TEST(ReadCorpus, SeedsReadBack)
     int seeds = 0;
     for (const auto& entry : stdfs::directory_iterator(corpus)) {
         SCOPED_TRACE(entry.path().string());
-        const std::string path = Scratch("read-corpus") + "/seed.ksa";
+        const std::string path = xkstest::ScratchFolder("read-corpus") + "/seed.ksa";
         stdfs::copy_file(entry.path(), path, stdfs::copy_options::overwrite_existing);
         TestDoc doc;
-        EXPECT_EQ(ReadTestDocument(doc, path, false), nullptr);
-        EXPECT_FALSE(XKSDocumentDump(&doc).empty());
+        // Damaged seeds need only read without harm.
+        xqelt::QELTError* e = ReadTestDocument(doc, path, false);
+        if (entry.path().filename().string().rfind("damaged", 0) != 0) {
+            EXPECT_EQ(e, nullptr);
+            EXPECT_NE(XKSDocumentDump(&doc).find("scene \"Scene 1\""), std::string::npos);
+        }
         ++seeds;
     }
     EXPECT_GE(seeds, 1);

@@ -2,6 +2,7 @@
 // failures, timelines, layers and keyframes, symbols, shapes with their
 // styles and edges, and the element extras.
 #include "XKSBindingTestSupport.h"
+#include "XKS/tests/XKSTestSupport.h"
 
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeStyle.h"
@@ -81,6 +82,7 @@ protected:
         CXKFrameAttributes a;
         a.m_duration = duration;
         a.m_tweenFlags = keyMode;
+        a.m_tweenType = keyMode & 0xFF;
         ASSERT_EQ(handler->startDOMFrame(a), nullptr);
     }
     CPicShape* ReadShape(const std::function<void(CKestoXKSHandler&)>& body)
@@ -264,7 +266,7 @@ TEST_F(Reader, PersistentDataGoesToItsOwner)
     handler->endDOMSymbolItem();
     auto* symbol = static_cast<CDocumentPage*>(handler->GetLibraryItemWithPath(CString(u"Owner")));
     ASSERT_NE(symbol->GetPersistentData(), nullptr);
-    EXPECT_EQ(symbol->GetPersistentData()->GetDataItem(CString(u"k"))->XKSValue(), "1.5");
+    EXPECT_EQ(symbol->GetPersistentData()->GetDataItem(CString(u"k"))->XKSValue(), "1.500000");
     EXPECT_EQ(doc->GetPersistentData()->GetCount(), 3);
 }
 

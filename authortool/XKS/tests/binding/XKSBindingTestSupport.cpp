@@ -17,9 +17,9 @@
 #include "XKS/KestoXKSOpen.h"
 #include "XKS/SampleFileSystem.h"
 #include "XKS/WadrelClient.h"
-#include "XKS/tests/XKSTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace xksbind {
@@ -76,7 +76,10 @@ void TestDoc::ReadPage(CDocumentPage* page)
     wadr::CXKSFile* file = nullptr;
     if (OpenForReading(source, sourceIsFolder, file) || !file)
         return;
-    LoadSymbolFromXKS(page, this, file);
+    if (xqelt::QELTError* e = LoadSymbolFromXKS(page, this, file))
+        std::printf("load %s: kind %lld number %lld severity %lld %s\n", page->GetIncludeHref().ToUtf8().c_str(),
+                    (long long)e->m_type, (long long)e->m_number, (long long)e->m_severity,
+                    e->m_message ? e->m_message : "");
     wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
 }
 
@@ -101,6 +104,11 @@ bool WriteTestDocument(CSketchDoc* doc, const std::string& path, bool folder, co
             a.m_backgroundColor = wadr::CKSColor((state->backgroundColor >> 16) & 0xFF,
                                                  (state->backgroundColor >> 8) & 0xFF, state->backgroundColor & 0xFF);
             a.m_laterValue = state->xksOption77;
+            a.m_drawingMode = state->drawMode;
+            a.m_rulerUnits = state->rulerUnits;
+            a.m_tabOrderMode = state->tabOrderMode == 2 ? 1 : state->tabOrderMode == 4 ? 2 : 0;
+            a.m_vanishingPointX = wadr::CKSReal(state->vanishingX / 20.0);
+            a.m_vanishingPointY = wadr::CKSReal(state->vanishingY / 20.0);
             a.m_currentTimeline = static_cast<int32_t>(state->currentPageIndex);
         }
         wadr::CXKAccessAttribGroup access;
@@ -145,10 +153,12 @@ bool WriteTestDocument(CSketchDoc* doc, const std::string& path, bool folder, co
         ok = ok && Ok(w->endDOMDocument2());
         ok = Ok(file->deleteXMLWriter(w)) && ok;
     }
-    if (ok && state) {
-        WriteReserved(file, wadr::kReservedMetadata, state->metadata);
-        WriteReserved(file, wadr::kReservedPublishSettings, state->publishSettings);
-        WriteReserved(file, wadr::kReservedMobileSettings, state->mobileSettings);
+    if (ok) {
+        const XKSDocumentState empty;
+        const XKSDocumentState& s = state ? *state : empty;
+        WriteReserved(file, wadr::kReservedMetadata, s.metadata);
+        WriteReserved(file, wadr::kReservedPublishSettings, s.publishSettings);
+        WriteReserved(file, wadr::kReservedMobileSettings, s.mobileSettings);
     }
     ok = Ok(wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr)) && ok;
     return ok;
@@ -167,6 +177,9 @@ xqelt::QELTError* ReadTestDocument(TestDoc& doc, const std::string& path, bool f
         CKestoXKSHandler handler(&doc, file, true, false, nullptr);
         e = file->parseXMLFile(&handler, nullptr);
     }
+    if (e)
+        std::printf("read %s: kind %lld number %lld severity %lld %s\n", path.c_str(), (long long)e->m_type,
+                    (long long)e->m_number, (long long)e->m_severity, e->m_message ? e->m_message : "");
     CKestoXKSHandler::SetProcessingXKSFile(false);
     wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
     return e;
@@ -273,11 +286,6 @@ void SetShape(CPicShape* shape, const std::vector<SHAPE_FILL>& fills, const std:
     FillsRestoreXKS(&shape->shape, 6, fillTable.data());
     LinesRestoreXKS(&shape->shape, 6, lineTable.data());
     EdgesRestoreXKS(&shape->shape, 6, records, cubics, false);
-}
-
-std::string Scratch(const std::string& name)
-{
-    return xkstest::ScratchFolder(name);
 }
 
 }  // namespace xksbind

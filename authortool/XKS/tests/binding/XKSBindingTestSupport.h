@@ -67,6 +67,4 @@ SHAPE_FILL Solid(uint32_t argb);
 SHAPE_FILL Linear(uint32_t from, uint32_t to);
 SHAPE_LINE Stroke(int kind, int twips, uint32_t argb);
 
-std::string Scratch(const std::string& name);
-
 }  // namespace xksbind
