@@ -67,6 +67,17 @@ CKestoXKSHandler::CKestoXKSHandler(CSketchDoc* doc, wadr::CXKSFile* file, bool d
 
 CKestoXKSHandler::~CKestoXKSHandler()
 {
+    // A read that stopped early (or a damaged document whose elements nest
+    // where they should not) leaves objects that never joined the model.
+    while (!m_objectStack.empty()) {
+        CPicObj* object = m_objectStack.back();
+        m_objectStack.pop_back();
+        if (object && object != kSkipObject && !object->GetParent())
+            delete object;
+    }
+    if (m_pCurrentLayer && !m_pCurrentLayer->GetParent())
+        delete m_pCurrentLayer;
+    DropPendingScene();
     delete m_pPendingPersistentData;
     delete m_poseMatrices;
     if (!m_vectorHrefs.empty())
@@ -367,8 +378,18 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMDocument2()
 // ---------------------------------------------------------------------------
 // Timelines
 
+void CKestoXKSHandler::DropPendingScene()
+{
+    // A scene joins the document when its timeline ends.
+    if (!m_bInSymbolItem && m_pCurrentPage) {
+        delete m_pCurrentPage;
+        m_pCurrentPage = nullptr;
+    }
+}
+
 wadr::QELTErrorPtr CKestoXKSHandler::startDOMTimeline(CStr name, unsigned currentFrame, CStr guides)
 {
+    DropPendingScene();
     CDocumentPage* page = nullptr;
     bool made = false;
     bool paste = false;
@@ -475,6 +496,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMLayer(CStr name, const wadr::CKSCol
                                                    const wadr::CKSReal& height, bool open, CStr poses,
                                                    bool current2, bool outline2)
 {
+    if (m_pCurrentLayer && !m_pCurrentLayer->GetParent())
+        delete m_pCurrentLayer;  // a layer element inside a layer element
     m_pCurrentLayer = nullptr;
     m_bLayerHasZeroFrame = false;
     CPicPage* content = m_pCurrentPage ? m_pCurrentPage->GetContent() : nullptr;

@@ -311,6 +311,7 @@ private:
     void NoteSkipped(const char* what);
     void SetPersistentData();
     void ApplyPoseMatrices();
+    void DropPendingScene();
     void AppendPoseMatrix(const MATRIX& m);
     QELTErrorPtr StartSymbol(const wadr::CXKSDOMItem& item, int xksType, bool component, double left, double top,
                              double right, double bottom, unsigned modified, bool pointSet, unsigned lastId,

@@ -533,6 +533,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbol(const wadr::CXKSDOMItem& item, 
                                                  bool sprite, const wadr::CXKFixedPointPoint& point)
 {
     xksread::Spin();
+    DropPendingScene();
     m_bFixTempSymbol = false;
     const CString path = DecodeEncodedFilename(Utf8(item.m_path));
     const int kind = ModelSymbolKind(xksType);

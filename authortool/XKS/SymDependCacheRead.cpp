@@ -133,7 +133,7 @@ bool ReadSymDependCacheFromXKS(wadr::CXKSFile* file, const CString& documentPath
     if (!file)
         return false;
     CXksIoFile cache(CXksIoFile::kXksIoDocumentFile);
-    if (!cache.Open(kSymDependCacheName, CXksIoFile::kXksIoRead, file, 0, nullptr))
+    if (!cache.Open(kSymDependCacheName, CXksIoFile::kXksIoRead, file, 1, nullptr))
         return false;
     std::string bytes;
     char buffer[65536];

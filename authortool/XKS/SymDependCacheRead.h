@@ -1,4 +1,4 @@
-// Reading the symbol dependency cache "SymDepend.cache" of a document: for
+// Reading the symbol dependency cache "bin/SymDepend.cache" of a document: for
 // each library item, the symbols that refer to it. The file (little-endian):
 // version (int32, 103; newer versions keep this layout), the time of writing
 // as eight uint16 (year, month, day of week, day, hour, minute, second,
