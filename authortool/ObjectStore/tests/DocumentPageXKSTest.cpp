@@ -256,7 +256,7 @@ TEST_F(DocumentPageXKSTest, ComponentSymbolsWriteTheirDefinitionAndReadItBack)
     def.m_displayOption = 1;
     def.m_actionScriptClass = u"kit.Kit";
     def.m_xmlProps = u"<componentPackage/>";
-    def.m_tasks = {{u"Edit", u"edit.jsfl"}};
+    def.m_tasks = {{u"Edit", u"edit.jsks"}};
     def.m_livePreviewMovie.m_bytes = {1, 2, 3};
     def.m_compiledClipMovie.m_fileName = u"clip.swf";
     def.m_minPlayerVersion = 9;

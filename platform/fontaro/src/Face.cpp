@@ -241,8 +241,10 @@ bool ReadFaceData(const std::string& path, int index, FaceData& data)
         }
     }
     if (fmt == "CFF") {
+        // The charmap tag FreeType gives the PostScript standard encoding.
+        constexpr FT_Encoding kStandardEncodingTag = static_cast<FT_Encoding>(0x41444F42);
         for (int i = 0; i < raw->num_charmaps; ++i)
-            if (raw->charmaps[i]->encoding == FT_ENCODING_ADOBE_STANDARD)
+            if (raw->charmaps[i]->encoding == kStandardEncodingTag)
                 data.standardEncoding = true;
     }
     if (data.familyEnglish.empty())
