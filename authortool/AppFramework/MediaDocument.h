@@ -150,7 +150,8 @@ private:
 }  // namespace MediaDocument
 
 // Adds the named file of a sub-folder of an unpacked XKS document to the
-// list when it exists and cannot be written; kind 1 is "bin", 2 "LIBRARY",
-// 3 "META-INF". Names that would leave the sub-folder are not looked at.
+// list when it exists and cannot be written; the kind (eXksSubFolderType)
+// 1 is "bin", 2 "LIBRARY", 3 "META-INF". Names that would leave the
+// sub-folder are not looked at.
 void check_for_read_only_file_in_exploded_XKS_package(const CString& folder, int kind, const CString& name,
                                                        std::vector<CString>* list);

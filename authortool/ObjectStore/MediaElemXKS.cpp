@@ -737,7 +737,7 @@ void CMediaElem::CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
 {
     const CString folder(documentFolder ? reinterpret_cast<const char16_t*>(documentFolder) : u"");
     if (xksContentModified)
-        check_for_read_only_file_in_exploded_XKS_package(folder, 1, XksFileNameOf(GetCachedXksMediaFilename()),
+        check_for_read_only_file_in_exploded_XKS_package(folder, kXksSubFolderBin, XksFileNameOf(GetCachedXksMediaFilename()),
                                                           readOnlyFiles);
     if (XksDontCopySourceMedia())
         return;
@@ -749,7 +749,7 @@ void CMediaElem::CanWriteModifiedItemToXKS(const unsigned short* documentFolder,
     else if (!GetSavedXksLibraryPath().IsEmpty() && GetSavedXksLibraryPath() != current)
         target = current;
     if (!target.IsEmpty())
-        check_for_read_only_file_in_exploded_XKS_package(folder, 2, target, readOnlyFiles);
+        check_for_read_only_file_in_exploded_XKS_package(folder, kXksSubFolderLibrary, target, readOnlyFiles);
 }
 
 // ----- External editing -------------------------------------------------------------
