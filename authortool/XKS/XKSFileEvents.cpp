@@ -17,9 +17,11 @@ using xqelt::QELTError;
 namespace {
 
 using EventsParseFn = QELTError* (*)(void* handle, const WadrelWord* readerTable, const char* path, void* client);
+// The library's words take the allocator as an untyped pointer: calling them
+// through a pointer of another type is undefined, so the types match theirs.
 using EventsCreateWriterFn = QELTError* (*)(void* handle, const char* path, int32_t flag, int32_t method, void** writer,
-                                      xqelt::QELTAllocator* allocator);
-using EventsFinishWriterFn = QELTError* (*)(void* handle, void* writer, xqelt::QELTAllocator* allocator, void* handler);
+                                      void* allocator);
+using EventsFinishWriterFn = QELTError* (*)(void* handle, void* writer, void* allocator, void* handler);
 
 QELTError* EventsFileError(int64_t number)
 {
@@ -48,7 +50,7 @@ QELTError* CXKSFile::createWriterXML(IXKSHandler*& out, bool flag, const char* p
     }
     void* writer = nullptr;
     if (QELTError* e = wadrel::WordAs<EventsCreateWriterFn>(entry(wadrel::file::kCreateWriter))(
-            handle(), path, flag ? 1 : 0, int32_t(method), &writer, allocator())) {
+            handle(), path, flag ? 1 : 0, int32_t(method), &writer, static_cast<void*>(allocator()))) {
         return e;
     }
     if (ZXKSWriterHandler::initialize() != 0) {
@@ -67,7 +69,7 @@ QELTError* CXKSFile::deleteXMLWriter(IXKSHandler*& handler)
     }
     if (writer->writer() != nullptr && !writer->shared()) {
         if (QELTError* e = wadrel::WordAs<EventsFinishWriterFn>(entry(wadrel::file::kDeleteWriter))(
-                handle(), writer->writer(), allocator(), writer)) {
+                handle(), writer->writer(), static_cast<void*>(allocator()), static_cast<void*>(writer))) {
             return e;
         }
     }
