@@ -1112,3 +1112,10 @@ bool CSketchDoc::UnlockXKSFile()
     }
     return true;
 }
+
+void CSketchDoc::SetPersistentData(CPersistentData* data)
+{
+    if (data != m_persistentData)
+        delete m_persistentData;
+    m_persistentData = data;
+}

@@ -406,6 +406,8 @@ public:
 
     // The document's persistent data (made on the first item; owned).
     CPersistentData* GetPersistentData() const { return m_persistentData; }
+    // Replaces the block (owned; the old one is deleted).
+    void SetPersistentData(CPersistentData* data);
     void AddPersistentDataItem(CPersistentDataItem* item);
     void RemovePersistentDataItem(const CString& name);
 
@@ -529,6 +531,10 @@ public:
     void SetStateFlags(uint32_t flags) { m_stateFlags = flags; }
     // The document whose pages are being read or built, null otherwise.
     static inline CSketchDoc* s_ReadPageDoc = nullptr;
+    // A document is being read (its media are not imported again).
+    static inline bool s_isImporting = false;
+    // Messages that would be forced are shown as ordinary ones.
+    static inline bool g_bSuppressForcedAlerts = false;
     // Set by the shell around opening a file as a library.
     static inline bool s_OpeningAsLibrary = false;
 
