@@ -232,7 +232,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startProperty(wadr::CXKSPropertyType kind)
         break;
     case 12:
         m_bInSpecialFillList = true;
-        xksdoc::NewColorList(m_pSketchDoc, true);
+        if (m_pSketchDoc)
+            m_pSketchDoc->NewColorListForXKS(true);
         break;
     case 26:
         m_bInMotionXml = true;
@@ -246,7 +247,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startProperty(wadr::CXKSPropertyType kind)
         break;
     case 35:
         m_bInColorList = true;
-        xksdoc::NewColorList(m_pSketchDoc, false);
+        if (m_pSketchDoc)
+            m_pSketchDoc->NewColorListForXKS(false);
         break;
     case 46:
         m_bInVeldsparMarkup = true;
@@ -293,7 +295,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::endProperty(wadr::CXKSPropertyType kind)
         break;
     case 42:
         if (m_pSketchDoc)
-            xksdoc::SetCurrentPageByIndex(m_pSketchDoc, m_currentTimelineIndex);
+            m_pSketchDoc->SetCurrentDocPageByIndex(m_currentTimelineIndex);
         break;
     case 46:
         m_bInVeldsparMarkup = false;
@@ -303,7 +305,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::endProperty(wadr::CXKSPropertyType kind)
         break;
     case 55:
         if (m_pSketchDoc)
-            xksdoc::SetSWFHistory(m_pSketchDoc, m_publishItems);
+            m_pSketchDoc->SetSWFHistory(m_publishItems);
         m_publishItems.clear();
         break;
     default:
@@ -347,7 +349,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMDocument(const wadr::CXKDocumentAtt
     m_pXKSSketchDoc = m_pSketchDoc;
     bool refused = false;
     if (!(m_bDocumentHandler && m_bClipboardDocument)) {
-        if (!xksdoc::ReadAttributes(m_pSketchDoc, m_pXKSFile, a, access)) {
+        if (!m_pSketchDoc->ReadXKS(m_pXKSFile, a, access)) {
             m_pSketchDoc = nullptr;
             refused = true;
         }
@@ -360,7 +362,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMDocument(const wadr::CXKDocumentAtt
 wadr::QELTErrorPtr CKestoXKSHandler::endDOMDocument()
 {
     if (m_pSketchDoc)
-        xksdoc::TestForSwatches(m_pSketchDoc);
+        m_pSketchDoc->TestForSwatchesInXKS();
     m_pSketchDoc = nullptr;
     return nullptr;
 }
@@ -373,7 +375,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMDocument2(const wadr::CXKDocumentAt
     xksread::Spin();
     if (!m_pSketchDoc)
         return Warning();
-    xksdoc::ReadAttributes2(m_pSketchDoc, a);
+    m_pSketchDoc->ReadXKS2(a, access);
     return nullptr;
 }
 
@@ -418,7 +420,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMTimeline(CStr name, unsigned curren
         CString decoded;
         std::string text;
         if (name) {
-            decoded = DecodeEncodedFilename(CString::FromUtf8(name));
+            decoded = CString::FromUtf8(name);
+            decrypt_encoded_filename(decoded);
             text = decoded.ToUtf8();
         }
         if (page->ReadXKS(name ? text.c_str() : nullptr, currentFrame, guides, paste)) {

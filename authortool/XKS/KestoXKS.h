@@ -319,8 +319,10 @@ private:
     void ApplyPoseMatrices();
     void DropPendingScene();
     void AppendPoseMatrix(const MATRIX& m);
-    QELTErrorPtr StartSymbol(const wadr::CXKSDOMItem& item, int xksType, bool component, double left, double top,
-                             double right, double bottom, unsigned modified, bool pointSet, unsigned lastId,
+    // `props` is given for a component item.
+    QELTErrorPtr StartSymbol(const wadr::CXKSDOMItem& item, int xksType, const wadr::CXKItemPropsAtts* props,
+                             const wadr::CKSReal& left, const wadr::CKSReal& top, const wadr::CKSReal& right,
+                             const wadr::CKSReal& bottom, unsigned modified, bool pointSet, unsigned lastId,
                              bool plyx, bool sprite, const wadr::CXKFixedPointPoint& point);
     QELTErrorPtr EndSymbol(bool component);
     QELTErrorPtr StartStroke(const wadr::CXKSStrokeAttr& attrs, int kind, int p1, int p2, int p3);

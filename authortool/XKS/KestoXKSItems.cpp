@@ -228,7 +228,7 @@ void CKestoXKSHandler::SetPersistentData()
         return;
     if (m_dataOwnerStack.empty()) {
         if (m_pSketchDoc)
-            xksdoc::SetPersistentData(m_pSketchDoc, data);
+            m_pSketchDoc->SetPersistentData(data);
         else
             delete data;
         return;
@@ -407,9 +407,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::addPrinterSettings(int a1, int a2, int a3, 
                                                         CStr modeFile, CStr namesFile)
 {
     if (m_pSketchDoc)
-        xksdoc::ReadPrinterSettings(m_pSketchDoc, m_pXKSFile, a1, a2, a3, a4, a5, b1, b2, b3, scale.toDouble(),
-                                    static_cast<int>(layout), static_cast<int>(frames), b4, i,
-                                    static_cast<int>(platform), modeFile, namesFile);
+        m_pSketchDoc->ReadXKSPrinterSettings(m_pXKSFile, a1, a2, a3, a4, a5, b1, b2, b3, scale.toDouble(),
+                                             static_cast<int>(layout), static_cast<int>(frames), b4, i,
+                                             static_cast<int>(platform), modeFile, namesFile);
     return nullptr;
 }
 
@@ -527,15 +527,19 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMFolderItem(const wadr::CXKSDOMItem&
 // ---------------------------------------------------------------------------
 // Symbols
 
-wadr::QELTErrorPtr CKestoXKSHandler::StartSymbol(const wadr::CXKSDOMItem& item, int xksType, bool component,
-                                                 double left, double top, double right, double bottom,
-                                                 unsigned modified, bool pointSet, unsigned lastId, bool plyx,
-                                                 bool sprite, const wadr::CXKFixedPointPoint& point)
+wadr::QELTErrorPtr CKestoXKSHandler::StartSymbol(const wadr::CXKSDOMItem& item, int xksType,
+                                                 const wadr::CXKItemPropsAtts* props, const wadr::CKSReal& left,
+                                                 const wadr::CKSReal& top, const wadr::CKSReal& right,
+                                                 const wadr::CKSReal& bottom, unsigned modified, bool pointSet,
+                                                 unsigned lastId, bool plyx, bool sprite,
+                                                 const wadr::CXKFixedPointPoint& point)
 {
+    const bool component = props != nullptr;
     xksread::Spin();
     DropPendingScene();
     m_bFixTempSymbol = false;
-    const CString path = DecodeEncodedFilename(Utf8(item.m_path));
+    CString path = Utf8(item.m_path);
+    decrypt_encoded_filename(path);
     const int kind = ModelSymbolKind(xksType);
     if (kind < 0) {
         m_symbolIgnored.push_back(true);
@@ -567,11 +571,11 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbol(const wadr::CXKSDOMItem& item, 
     }
     m_LibraryItemMap[path] = symbol;
     AddParentToPathList(path);
-    const SPOINT xform{point.m_x, point.m_y};
-    const bool ok = symbol->ReadXKSSymbol(item.m_path, left, top, right, bottom, modified, pointSet, lastId, plyx,
-                                          sprite, xform);
-    if (item.m_text1 && *item.m_text1)
-        symbol->SetID(TLibraryItemID(CString::FromUtf8(item.m_text1), true));
+    const bool ok =
+        props ? symbol->ReadXKSComponent(m_pXKSFile, item, *props, static_cast<wadr::CXKSymbolType>(xksType), left,
+                                         top, right, bottom, modified, pointSet, lastId, plyx, sprite, point)
+              : symbol->ReadXKSSymbol(item, left, top, right, bottom, modified, pointSet, lastId, plyx, sprite,
+                                      point);
     m_pCurrentPage = symbol;
     m_bInSymbolItem = true;
     m_dataOwnerStack.push_back(symbol);
@@ -619,8 +623,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMSymbolItem(const wadr::CXKSDOMItem&
                                                         unsigned modified, bool pointSet, unsigned lastId, bool plyx,
                                                         bool sprite, const wadr::CXKFixedPointPoint& point)
 {
-    return StartSymbol(item, static_cast<int>(type), false, left.toDouble(), top.toDouble(), right.toDouble(),
-                       bottom.toDouble(), modified, pointSet, lastId, plyx, sprite, point);
+    return StartSymbol(item, static_cast<int>(type), nullptr, left, top, right, bottom, modified, pointSet, lastId,
+                       plyx, sprite, point);
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::endDOMSymbolItem()
@@ -644,7 +648,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMSymbolItem2()
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::startDOMComponentItem(const wadr::CXKSDOMItem& item,
-                                                           const wadr::CXKItemPropsAtts&, wadr::CXKSymbolType type,
+                                                           const wadr::CXKItemPropsAtts& props,
+                                                           wadr::CXKSymbolType type,
                                                            const wadr::CKSReal& left, const wadr::CKSReal& top,
                                                            const wadr::CKSReal& right, const wadr::CKSReal& bottom,
                                                            unsigned modified, bool pointSet, unsigned lastId,
@@ -654,8 +659,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMComponentItem(const wadr::CXKSDOMIt
     // The component's parameters, class properties, tasks and icon are
     // collected and dropped: component definitions are not read yet.
     NoteSkipped("component definitions");
-    return StartSymbol(item, static_cast<int>(type), true, left.toDouble(), top.toDouble(), right.toDouble(),
-                       bottom.toDouble(), modified, pointSet, lastId, plyx, sprite, point);
+    return StartSymbol(item, static_cast<int>(type), &props, left, top, right, bottom, modified, pointSet, lastId,
+                       plyx, sprite, point);
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::endDOMComponentItem()
@@ -691,7 +696,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::addInclude(CStr href, int symbolType, bool 
     CString path = CString::FromUtf8(href);
     if (EndsWithXml(path, false))
         path = path.Left(path.GetLength() - 4);
-    path = DecodeEncodedFilename(path);
+    decrypt_encoded_filename(path);
 
     if (!GetLibraryItemWithPath(path) && !loadNow && !s_openingTemplateFile && symbolType != 3) {
         const int kind = ModelSymbolKind(symbolType);
@@ -756,7 +761,9 @@ namespace {
 
 CColorList* SwatchList(CSketchDoc* doc, bool colorList)
 {
-    return xksdoc::GetColorList(doc, !colorList);
+    if (!doc)
+        return nullptr;
+    return colorList ? doc->GetColorList() : doc->GetSpecialFillList();
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
-#include "Utility/CStringZ.h"
-#include "Utility/MasterHandlers.h"
+#include "AppFramework/SymDependCache.h"
 #include "Utility/TraceHost.h"
 #include "XKS/ExplodedXKSContainer.h"
 #include "XKS/KestoXKS.h"
@@ -14,34 +13,15 @@
 #include "XKS/SampleFileSystem.h"
 #include "XKS/ScanXKSHandler.h"
 #include "XKS/WadrelClient.h"
-#include "XKS/XKCoreDocAttributes.h"
 #include "wadrel/WadrelNames.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
 const char* const kLoadDamaged =
     "$$$/IDS_LOADPAGE_OTHER=Could not load scene into memory. Your document may be damaged.";
-
-// The folder that holds a document file given inside it; a folder path as
-// it is. No trailing "/".
-CString ContainerPathOf(const CString& path, bool folder)
-{
-    CString p = path;
-    while (p.GetLength() > 1 && p.GetAt(p.GetLength() - 1) == u'/')
-        p = p.Left(p.GetLength() - 1);
-    if (!folder)
-        return p;
-    const int n = p.GetLength();
-    if (n > 4 && p.Mid(n - 4).CompareNoCase(u".xks") == 0) {
-        const int slash = p.ReverseFind(u'/');
-        return slash > 0 ? p.Left(slash) : CString(u".");
-    }
-    return p;
-}
 
 xqelt::QELTError* OpenContainer(const std::string& containerPath, bool folder, wadr::CXKSFile*& file)
 {
@@ -75,26 +55,7 @@ void LoadEverySymbolLeftForLater(CSketchDoc* doc, wadr::CXKSFile* file)
     }
 }
 
-void Show(XKSOpenOutcome& outcome, const CString& text)
-{
-    outcome.messages.push_back(text.Str());
-    SketchUtilities::DisplayMessageBox(text.GetString(), 0, !CSketchDoc::g_bSuppressForcedAlerts);
-}
-
 }  // namespace
-
-int OpenedVersionCharacter(float version)
-{
-    if (CompareXksVersions(version, 2.3f) >= 0)
-        return 'K';
-    if (CompareXksVersions(version, 2.2f) >= 0)
-        return 'J';
-    if (CompareXksVersions(version, 2.1f) >= 0)
-        return 'I';
-    if (CompareXksVersions(version, 2.0f) >= 0)
-        return 'H';
-    return 'G';
-}
 
 xqelt::QELTError* LoadSymbolFromXKS(CDocumentPage* page, CSketchDoc* doc, wadr::CXKSFile* file)
 {
@@ -113,7 +74,7 @@ xqelt::QELTError* LoadSymbolFromXKS(CDocumentPage* page, CSketchDoc* doc, wadr::
     return file->parseXMLFile(&handler, path.c_str());
 }
 
-bool ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
+void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
                          float version, XKSReadResult& out)
 {
     out = XKSReadResult();
@@ -128,7 +89,9 @@ bool ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& c
     out.delayedSymbols = handler->HasDelayedSymbols();
     out.armature = handler->HasArmature();
 
-    if (!ReadSymDependCacheFromXKS(file, containerPath, folder, CKestoXKSHandler::m_LibraryItemMap, out.cache))
+    CSymDependCache* cache = doc->GetSymDependCacheObject();
+    out.cacheRead = cache && cache->ReadXKS(containerPath, folder, file, CKestoXKSHandler::m_LibraryItemMap);
+    if (!out.cacheRead)
         LoadEverySymbolLeftForLater(doc, file);
 
     int mode = doc->HasMissingFonts() ? 0 : CXKSScan::kMissingFonts;
@@ -148,117 +111,52 @@ bool ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& c
         out.richText = out.richText || scan->m_foundRichText;
         out.armature = out.armature || scan->m_foundArmature;
     }
-    return true;
 }
 
-bool OpenDocumentAsXKS(CSketchDoc* doc, const CString& path, bool folder, float version, XKSReadResult* result)
+bool OpenXKSContainerForReading(const CString& containerPath, bool folder, wadr::CXKSFile*& file)
 {
-    CKestoXKSHandler::SetProcessingXKSFile(true);
-    const CString containerPath = ContainerPathOf(path, folder);
-    if (!doc || containerPath.IsEmpty()) {
-        CKestoXKSHandler::SetProcessingXKSFile(false);
-        return false;
-    }
-    const bool importing = CSketchDoc::s_isImporting;
-    CSketchDoc::s_isImporting = true;
-    wadr::CXKSFile* file = nullptr;
-    XKSReadResult local;
-    bool ok = false;
-    try {
-        CheckRecord(OpenContainer(containerPath.ToUtf8(), folder, file));
-        if (!file)
-            throw 1;
-        doc->SetFolderFormat(folder);
-        ReadXKSIntoDocument(doc, file, containerPath, folder, version, result ? *result : local);
-        xqelt::QELTError* closing = wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
-        file = nullptr;
-        CheckRecord(closing);
-        ok = true;
-    } catch (...) {
+    file = nullptr;
+    xqelt::QELTError* e = OpenContainer(containerPath.ToUtf8(), folder, file);
+    if (e && xqelt::PrintWriterResult(e)) {
         if (file)
             wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
+        file = nullptr;
+    }
+    return file != nullptr;
+}
+
+bool CloseXKSContainer(wadr::CXKSFile* file)
+{
+    if (!file)
+        return true;
+    xqelt::QELTError* e = wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
+    return !(e && xqelt::PrintWriterResult(e));
+}
+
+bool LoadDelayedSymbol(CSketchDoc* doc, CDocumentPage* page)
+{
+    if (!doc || !page)
+        return false;
+    // While the document is being read, its open file serves.
+    if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler;
+        reader && CKestoXKSHandler::m_pXKSSketchDoc == doc && reader->GetFile()) {
+        xqelt::QELTError* e = LoadSymbolFromXKS(page, doc, reader->GetFile());
+        return !(e && xqelt::PrintWriterResult(e));
+    }
+    const CString path = doc->GetRootPathName();
+    if (path.IsEmpty())
+        return false;
+    wadr::CXKSFile* file = nullptr;
+    if (!OpenXKSContainerForReading(path, doc->IsUncompressed(), file))
+        return false;
+    bool ok = false;
+    try {
+        xqelt::QELTError* e = LoadSymbolFromXKS(page, doc, file);
+        ok = !(e && xqelt::PrintWriterResult(e));
+    } catch (...) {
         ok = false;
     }
-    CSketchDoc::s_isImporting = importing;
-    if (ok)
-        doc->SetModifiedFlag(false, false);
-    CKestoXKSHandler::SetProcessingXKSFile(false);
+    CloseXKSContainer(file);
     return ok;
 }
 
-bool GetFileXksVersion(const CString& path, bool folder, float& version, std::string& creator)
-{
-    wadr::CXKSFile* file = nullptr;
-    if (OpenContainer(ContainerPathOf(path, folder).ToUtf8(), folder, file) || !file)
-        return false;
-    wadr::CXKCoreDocAttributes core;
-    xqelt::QELTError* e = file->preParseXKSFileVersion(core, nullptr);
-    bool ok = e == nullptr;
-    if (ok) {
-        const char* text = core.m_xksVersion;
-        version = text && *text ? static_cast<float>(std::atof(text)) : 1.0f;
-        creator = core.m_creatorInfo ? core.m_creatorInfo : "";
-    }
-    wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
-    return ok;
-}
-
-XKSOpenOutcome OpenXKSDocumentWithChecks(CSketchDoc* doc, const CString& path, int documentKind)
-{
-    XKSOpenOutcome outcome;
-    if (!doc || path.IsEmpty())
-        return outcome;
-    CSketchDoc* readPage = CSketchDoc::s_ReadPageDoc;
-    CSketchDoc::s_ReadPageDoc = doc;
-    const int n = path.GetLength();
-    const bool folder = !(n > 4 && path.Mid(n - 4) == CString(u".ksa"));
-    float version = 0;
-    std::string creator;
-    bool loaded = false;
-    if (GetFileXksVersion(path, folder, version, creator) && CompareXksVersions(version, 2.0f) >= 0) {
-        loaded = OpenDocumentAsXKS(doc, path, folder, version);
-        if (loaded && !doc->GetFirstPage()) {
-            auto* scene = new CDocumentPage(doc);
-            scene->Create(doc, false);
-            xksdoc::AddScene(doc, scene, nullptr);
-        }
-        outcome.versionCharacter = OpenedVersionCharacter(version);
-        if (CompareXksVersions(version, 2.3f) > 0) {
-            CStringZ text;
-            if (creator.empty())
-                text.ReplaceInString("$$$/IDS_FILE_OPEN_FUTURE_XKS2=The document '@0' was created with a later "
-                                     "release of Kesto Professional and might contain new features not supported "
-                                     "in this version.^n^nPlease save this document using a different filename to "
-                                     "avoid losing any data.",
-                                     path);
-            else
-                text.ReplaceInString("$$$/IDS_FILE_OPEN_FUTURE_XKS=The document '@0' was created with @1 and might "
-                                     "contain new features not supported in this version of Kesto Professional.^n^n"
-                                     "Please save this document using a different filename to avoid losing any "
-                                     "data.",
-                                     path, CString::FromUtf8(creator));
-            Show(outcome, text);
-        }
-    }
-    if (loaded && doc->GetFirstPage()) {
-        if (documentKind == 1 || documentKind == 2) {
-            CStringZ text;
-            text.LoadString("$$$/IDS_FORMS_AND_SLIDES_NOT_SUPPORTED=Slides and Forms documents are not supported in "
-                            "this version of Kesto. Please open in a previous version.");
-            Show(outcome, text);
-            CSketchDoc::s_ReadPageDoc = readPage;
-            return outcome;
-        }
-        if (CLibraryController* controller = GetLibraryController(doc)) {
-            TVectorOfLibraryItems items = controller->GetItems();
-            items.EnsureItemIDsAreUnique();
-        }
-        outcome.opened = true;
-    } else {
-        CStringZ text;
-        text.ReplaceInString("$$$/IDS_FILE_OPEN_FAILED=An error occurred opening file ^Q@0^Q", path);
-        Show(outcome, text);
-    }
-    CSketchDoc::s_ReadPageDoc = readPage;
-    return outcome;
-}

@@ -575,7 +575,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::addGradientEntry(const wadr::CKSReal& ratio
         // Entries of a gradient filter: filters are not read yet.
         return nullptr;
     }
-    CColorList* list = xksdoc::GetColorList(m_pSketchDoc, m_bInSpecialFillList && !m_bInColorList);
+    CColorList* list = !m_pSketchDoc                                  ? nullptr
+                       : m_bInSpecialFillList && !m_bInColorList ? m_pSketchDoc->GetSpecialFillList()
+                                                                 : m_pSketchDoc->GetColorList();
     const int n = list ? list->GetOwnCount() : 0;
     CColorDef* def = n > 0 ? list->FindColorAt(n - 1) : nullptr;
     if (!def)

@@ -11,6 +11,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "AppFramework/SketchDoc.h"
+#include "Publish/PublishProfileXML.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSNullHandler.h"
 
@@ -214,20 +215,35 @@ public:
 
     void Document()
     {
-        if (const XKSDocumentState* s = FindXKSDocumentState(m_doc)) {
-            Line(0, "settings stage " + std::to_string(s->stageWidth) + "x" + std::to_string(s->stageHeight) +
-                        " rate " + Hex(static_cast<uint32_t>(s->frameRate)) + " background " +
-                        Hex(s->backgroundColor) + " tab " + std::to_string(s->tabOrderMode) + " ruler " +
-                        std::to_string(s->rulerUnits) + " draw " + std::to_string(s->drawMode) + " vanishing " +
-                        std::to_string(s->vanishingX) + "," + std::to_string(s->vanishingY) + " option " +
-                        std::to_string(s->xksOption77));
-            Line(0, "metadata " + Quoted(s->metadata));
-            Line(0, "publish " + Quoted(s->publishSettings));
-            Line(0, "mobile " + Quoted(s->mobileSettings));
-            Line(0, "current scene " + std::to_string(s->currentPageIndex));
-            Swatches("colours", s->colorList.get());
-            Swatches("special fills", s->specialFills.get());
+        const SRECT& stage = m_doc->PaperBounds();
+        const SPOINT vanishing = m_doc->GetVanishingPoint();
+        Line(0, "settings stage " + std::to_string(stage.xmax - stage.xmin) + "x" +
+                    std::to_string(stage.ymax - stage.ymin) + " rate " +
+                    Hex(static_cast<uint32_t>(m_doc->GetFrameRate())) + " background " +
+                    Hex(m_doc->GetBackgroundColor().all) + " tab " + std::to_string(m_doc->GetTabOrderMode()) +
+                    " ruler " + std::to_string(m_doc->GetRulerUnits()) + " draw " +
+                    std::to_string(m_doc->GetDrawMode()) + " vanishing " + std::to_string(vanishing.x) + "," +
+                    std::to_string(vanishing.y) + " option " + std::to_string(m_doc->GetXKSOptionValue()));
+        Line(0, "grid " + Hex(static_cast<uint32_t>(m_doc->GetGridSpacingX())) + "," +
+                    Hex(static_cast<uint32_t>(m_doc->GetGridSpacingY())) + " " + Hex(m_doc->GetGridColor().all) +
+                    " snap " + std::to_string(m_doc->GetGridSnapAccuracy()) + " guides " +
+                    Hex(m_doc->GetGuidesColor().all) + " " + std::to_string(m_doc->GetGuidesSnapAccuracy()) +
+                    (m_doc->GetGuidesLocked() ? " locked" : "") + (m_doc->GetGuidesVisible() ? " visible" : "") +
+                    " display " + Hex(m_doc->GetDisplayFlags()));
+        Line(0, "metadata " + Quoted(m_doc->GetMetadataXML()));
+        CString profiles;
+        CPublishProfile::GetXMLStringForLoadedProfiles(m_doc, profiles);
+        Line(0, "publish " + Quoted(profiles));
+        Line(0, "mobile " + Quoted(m_doc->GetMobileSettings()));
+        int current = 0, position = 0;
+        for (CDocumentPage* page = m_doc->GetFirstPage(); page; page = page->GetNextPage()) {
+            ++position;
+            if (page == m_doc->GetCurrentPage())
+                current = position;
         }
+        Line(0, "current scene " + std::to_string(current));
+        Swatches("colours", m_doc->GetColorList());
+        Swatches("special fills", m_doc->GetSpecialFillList());
         Data(0, m_doc->GetPersistentData());
         for (CDocumentPage* page = m_doc->GetFirstPage(); page; page = page->GetNextPage()) {
             Line(0, "scene " + Quoted(page->GetName()));

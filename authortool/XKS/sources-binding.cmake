@@ -12,7 +12,6 @@ kesto_library(kesto_XKSBinding
     XKSDocumentDump.cpp
     KestoXKSOpen.cpp
     ScanXKSHandler.cpp
-    SymDependCacheRead.cpp
   DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
           mivrel wadrel)
 

@@ -7,7 +7,6 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "XKS/KestoXKSDocument.h"
-#include "XKS/KestoXKSOpen.h"
 #include "XKS/tests/binding/XKSBindingTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -74,8 +73,7 @@ void BM_OpenDocument(benchmark::State& state)
     const std::string path = Written(n);
     for (auto _ : state) {
         TestDoc doc;
-        XKSReadResult result;
-        benchmark::DoNotOptimize(OpenDocumentAsXKS(&doc, CString::FromUtf8(path), false, 2.3f, &result));
+        benchmark::DoNotOptimize(OpenTestDocument(doc, path, false));
     }
     state.SetComplexityN(n);
 }
@@ -88,9 +86,7 @@ void BM_OpenAndSaveAgain(benchmark::State& state)
     const std::string again = Folder() + "/again" + std::to_string(n) + ".ksa";
     for (auto _ : state) {
         TestDoc doc;
-        doc.source = path;
-        doc.sourceIsFolder = false;
-        OpenDocumentAsXKS(&doc, CString::FromUtf8(path), false, 2.3f);
+        OpenTestDocument(doc, path, false);
         benchmark::DoNotOptimize(WriteTestDocument(&doc, again, false));
         stdfs::remove(again);
     }

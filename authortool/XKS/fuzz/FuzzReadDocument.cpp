@@ -6,7 +6,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/KestoXKS.h"
-#include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKSOpen.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSDocumentDump.h"
@@ -37,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CKestoXKSHandler::SetProcessingXKSFile(false);
         wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
         XKSDocumentDump(&doc);
-        xksdoc::DeleteContents(&doc);
+        doc.DeleteContents();
     }
     fs->mainFile().detachData();
     return 0;

@@ -1,8 +1,9 @@
-// Whole documents written through the model's element writers into a folder
-// and a package, opened again and compared by their canonical text; the
-// opening checks; the dependency cache read; the pre-scan; reserved files.
+// Whole documents saved by the drawing document as a folder and a package,
+// opened again and compared by their canonical text; the opening checks;
+// the dependency cache on opening; the pre-scan; reserved files.
 #include "XKSBindingTestSupport.h"
 
+#include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
 #include "AppFramework/LibraryDocument.h"
@@ -19,17 +20,12 @@
 #include "XKS/KestoXKSOpen.h"
 #include "XKS/SampleFileSystem.h"
 #include "XKS/ScanXKSHandler.h"
-#include "XKS/SymDependCacheRead.h"
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSDocumentDump.h"
 #include "XKS/tests/XKSTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -61,17 +57,18 @@ private:
 // which is left for later; the document's settings and reserved files.
 void BuildExample(TestDoc& doc)
 {
-    XKSDocumentState* state = GetXKSDocumentState(&doc);
-    state->frameRate = static_cast<int32_t>(29.97 * 65536.0);
-    state->stageWidth = 640 * 20;
-    state->stageHeight = 480 * 20;
-    state->backgroundColor = 0xFF336699;
-    state->xksOption77 = 30;
-    state->metadata = CString(u"<x:xmpmeta>m</x:xmpmeta>");
-    state->publishSettings = CString(u"<kesto_profiles>\n<profile/>\n</kesto_profiles>");
-    state->mobileSettings = CString(u"<mobile>on</mobile>");
-    state->colorList = std::make_unique<CColorList>(*CColorList::DefaultColorList());
-    state->specialFills = std::make_unique<CColorList>();
+    doc.SetFrameRate(static_cast<int32_t>(29.97 * 65536.0));
+    doc.SetPaperBounds(SRECT{0, 640 * 20, 0, 480 * 20});
+    SRGB background;
+    background.all = 0xFF336699;
+    doc.SetBackgroundColor(background);
+    doc.SetMetadataXML(CString(u"<x:xmpmeta>m</x:xmpmeta>"));
+    doc.SetMobileSettings(CString(u"<mobile>on</mobile>"));
+    doc.AddProfile(CString(u"Main"));
+    doc.SetCurrentProfileName(CString(u"Main"));
+    doc.WritePublishProfileString(u"Vector", u"Quality", CString(u"80"));
+    doc.InitColorList();
+    doc.GetColorList()->modified = 1;  // the swatches are written
 
     auto* data = new CPersistentData;
     data->AddDataItem(new CStringPersistentData(CString(u"author"), CString(u"K\u00e9sto")));
@@ -146,7 +143,9 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     ASSERT_TRUE(WriteTestDocument(&original, first, folder));
 
     TestDoc read;
-    ASSERT_EQ(ReadTestDocument(read, first, folder), nullptr);
+    ASSERT_TRUE(OpenTestDocument(read, first, folder));
+    EXPECT_FALSE(read.IsModified());
+    EXPECT_EQ(read.GetOpenedVersionChar(), 'K');
     CLibraryController* controller = GetLibraryController(&read);
     ASSERT_NE(controller, nullptr);
     auto* late = static_cast<CDocumentPage*>(controller->GetItems().GetItemWithPath(CString(u"art/shapes/Star")));
@@ -162,7 +161,7 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     // A document saved after opening saves again byte for byte.
     ASSERT_TRUE(WriteTestDocument(&read, second, folder));
     TestDoc reread;
-    ASSERT_EQ(ReadTestDocument(reread, second, folder), nullptr);
+    ASSERT_TRUE(OpenTestDocument(reread, second, folder));
     EXPECT_EQ(XKSDocumentDump(&reread), expected);
     const std::string third = folder ? root + "/Third" : root + "/Third.ksa";
     ASSERT_TRUE(WriteTestDocument(&reread, third, folder));
@@ -186,26 +185,30 @@ TEST(DocumentRead, PackageToFolderToPackageKeepsEveryFile)
     BuildExample(original);
     ASSERT_TRUE(WriteTestDocument(&original, root + "/A.ksa", false));
     TestDoc a;
-    ASSERT_EQ(ReadTestDocument(a, root + "/A.ksa", false), nullptr);
+    ASSERT_TRUE(OpenTestDocument(a, root + "/A.ksa", false));
     ASSERT_TRUE(WriteTestDocument(&a, root + "/B", true));
     TestDoc b;
-    ASSERT_EQ(ReadTestDocument(b, root + "/B", true), nullptr);
+    ASSERT_TRUE(OpenTestDocument(b, root + "/B", true));
     ASSERT_TRUE(WriteTestDocument(&b, root + "/C.ksa", false));
     TestDoc c;
-    ASSERT_EQ(ReadTestDocument(c, root + "/C.ksa", false), nullptr);
+    ASSERT_TRUE(OpenTestDocument(c, root + "/C.ksa", false));
     EXPECT_EQ(XKSDocumentDump(&c), XKSDocumentDump(&original));
 }
 
 TEST(DocumentRead, CompareXksVersionsAndTheOptionValue)
 {
-    EXPECT_EQ(CompareXksVersions(2.3f, 2.3f), 0);
-    EXPECT_EQ(CompareXksVersions(2.29f, 2.3f), -1);
-    EXPECT_EQ(CompareXksVersions(2.304f, 2.3f), 0);
-    EXPECT_EQ(CompareXksVersions(2.305f, 2.3f), 1);
-    EXPECT_EQ(xksdoc::ClampOption77(0), 1);
-    EXPECT_EQ(xksdoc::ClampOption77(5000), 1440);
-    EXPECT_EQ(xksdoc::ClampOption77(30), 30);
-    EXPECT_EQ(DecodeEncodedFilename(CString(u"a&#47;b&#38;c&#;d")).ToUtf8(), "a/b&c&#;d");
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.3f, 2.3f), 0);
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.29f, 2.3f), -1);
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.304f, 2.3f), 0);
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.305f, 2.3f), 1);
+    const std::pair<int, int> options[] = {{0, 1}, {5000, 1440}, {30, 30}};
+    for (const auto& [stored, read] : options) {
+        TestDoc doc;
+        CXKDocumentAttributes2 a;
+        a.m_laterValue = stored;
+        doc.ReadXKS2(a, CXKAccessAttribGroup());
+        EXPECT_EQ(doc.GetXKSOptionValue(), read) << stored;
+    }
 }
 
 TEST(DocumentRead, VersionsWarningsAndRefusals)
@@ -225,21 +228,18 @@ TEST(DocumentRead, VersionsWarningsAndRefusals)
         {"2.31", "", 0, true, 'K', "later release"},
         {"2.3", "Kesto Pro", 1, false, 'K', "Slides and Forms"},
         {"2.3", "Kesto Pro", 2, false, 'K', "Slides and Forms"},
-        {"", "Kesto Pro", 0, false, 0, "An error occurred opening file"},
+        {"", "Kesto Pro", 0, false, -1, "An error occurred opening file"},
     };
     const std::string root = xkstest::ScratchFolder("versions");
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.version) + " kind " + std::to_string(c.kind));
         const std::string path = root + "/D" + std::to_string(n++) + ".ksa";
-        TestDoc source;
-        AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
-        ASSERT_TRUE(WriteTestDocument(&source, path, false, c.version, c.creator));
+        ASSERT_TRUE(WriteRawDocument(path, false, c.version, c.creator));
         AlertLog alerts;
-        TestDoc doc;
-        const XKSOpenOutcome outcome = OpenXKSDocumentWithChecks(&doc, CString::FromUtf8(path), c.kind);
-        EXPECT_EQ(outcome.opened, c.opened);
-        EXPECT_EQ(outcome.versionCharacter, c.character);
+        TestDoc doc(c.kind);
+        EXPECT_EQ(OpenTestDocument(doc, path, false), c.opened);
+        EXPECT_EQ(doc.GetOpenedVersionChar(), c.character);
         if (c.message) {
             ASSERT_EQ(alerts.shown.size(), 1u);
             EXPECT_NE(alerts.shown[0].find(c.message), std::string::npos) << alerts.shown[0];
@@ -249,22 +249,42 @@ TEST(DocumentRead, VersionsWarningsAndRefusals)
     }
 }
 
+TEST(DocumentRead, AnActionScript2DocumentOpensAsActionScript3)
+{
+    const std::string root = xkstest::ScratchFolder("as2");
+    TestDoc source;
+    AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
+    source.SetASVersion(2);
+    ASSERT_TRUE(WriteTestDocument(&source, root + "/Old.ksa", false));
+    AlertLog alerts;
+    TestDoc doc;
+    ASSERT_TRUE(OpenTestDocument(doc, root + "/Old.ksa", false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("ActionScript 2.0 is no longer supported"), std::string::npos) << alerts.shown[0];
+    EXPECT_EQ(doc.GetASVersion(), 3);
+    EXPECT_EQ(doc.GetSwitchedFromASVersion(), 2);
+    EXPECT_EQ(doc.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", 0), 3);
+}
+
 TEST(DocumentRead, ALargePublishSettingsFileIsReadWhole)
 {
     const std::string root = xkstest::ScratchFolder("large-reserved");
     TestDoc source;
     AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
-    std::string big = "<kesto_profiles>\n";
+    source.AddProfile(CString(u"Big"));
+    source.SetCurrentProfileName(CString(u"Big"));
+    std::string big;
     while (big.size() < 300 * 1024)
-        big += "<profile name=\"p\">" + std::to_string(big.size()) + "</profile>\n";
-    big += "</kesto_profiles>";
-    GetXKSDocumentState(&source)->publishSettings = CString::FromUtf8(big);
+        big += "value " + std::to_string(big.size()) + ";";
+    source.WritePublishProfileString(u"Vector", u"Notes", CString::FromUtf8(big));
     ASSERT_TRUE(WriteTestDocument(&source, root + "/Big", true));
+    const std::string written = FileText(root + "/Big/PublishSettings.xml");
+    ASSERT_GT(written.size(), 300u * 1024u);
     TestDoc read;
-    ASSERT_EQ(ReadTestDocument(read, root + "/Big", true), nullptr);
-    EXPECT_EQ(FindXKSDocumentState(&read)->publishSettings.ToUtf8(), big);
+    ASSERT_TRUE(OpenTestDocument(read, root + "/Big", true));
+    EXPECT_EQ(read.GetPublishProfileString(u"Vector", u"Notes", u"").ToUtf8(), big);
     ASSERT_TRUE(WriteTestDocument(&read, root + "/Again", true));
-    EXPECT_EQ(FileText(root + "/Again/PublishSettings.xml"), big);
+    EXPECT_EQ(FileText(root + "/Again/PublishSettings.xml"), written);
 }
 
 TEST(DocumentRead, ASelfIncludingSymbolFailsAloneAndTheReadGoesOn)
@@ -307,109 +327,32 @@ TEST(DocumentRead, ASelfIncludingSymbolFailsAloneAndTheReadGoesOn)
     ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
 
     TestDoc read;
-    EXPECT_EQ(ReadTestDocument(read, folder, true), nullptr);
+    EXPECT_TRUE(OpenTestDocument(read, folder, true));
     ASSERT_NE(read.GetFirstPage(), nullptr);
     EXPECT_EQ(read.GetFirstPage()->GetName().ToUtf8(), "Scene 1");
     EXPECT_NE(GetLibraryController(&read)->GetItems().GetItemWithPath(CString(u"Loop")), nullptr);
 }
 
-// Cache bytes: version, stamp, names, marker, reference lists.
-std::string CacheBytes(int32_t version, const std::vector<std::string>& names,
-                       const std::vector<std::vector<int32_t>>& refs, std::time_t when, bool marker = true)
-{
-    std::string out;
-    auto put = [&](uint64_t v, int n) {
-        for (int i = 0; i < n; ++i)
-            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    put(static_cast<uint32_t>(version), 4);
-    std::tm local{};
-    localtime_r(&when, &local);
-    for (int v : {local.tm_year + 1900, local.tm_mon + 1, local.tm_wday, local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec, 0})
-        put(static_cast<uint16_t>(v), 2);
-    put(names.size(), 4);
-    for (const std::string& n : names) {
-        put(n.size() + 1, 2);
-        out += n;
-        out.push_back('\0');
-    }
-    put(marker ? kSymDependCacheMarker : 1, 4);
-    for (const auto& list : refs) {
-        put(static_cast<uint32_t>(list.size()), 4);
-        for (int32_t p : list)
-            put(static_cast<uint32_t>(p), 4);
-    }
-    return out;
-}
-
-TEST(SymDependCache, ReadWithDamagedPartsAndTheTimeTest)
-{
-    CDocumentPage a, b, c;
-    const std::map<CString, CLibraryItem*> items = {{CString(u"A"), &a}, {CString(u"B"), &b}, {CString(u"C"), &c}};
-    const std::string root = xkstest::ScratchFolder("symdepend");
-    const std::string docFolder = root + "/Doc";
-    stdfs::create_directories(docFolder);
-    xkstest::WriteDiskFile(docFolder + "/DOMDocument.xml", "<DOMDocument/>");
-    const std::time_t stamp = std::time(nullptr) - 3600;
-    auto touch = [&](int offset) {
-        const struct timespec times[2] = {{stamp + offset, 0}, {stamp + offset, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, (docFolder + "/DOMDocument.xml").c_str(), times, 0), 0);
-    };
-    const CString path = CString::FromUtf8(docFolder);
-
-    SymDependCacheContent out;
-    // A references B (twice, kept once), C is missing from the document,
-    // positions 3 and -1 are passed over.
-    const std::string good = CacheBytes(103, {"A", "B", "gone"}, {{1, 1, 3, -1}, {}, {0}}, stamp);
-    touch(120);
-    ASSERT_TRUE(ReadSymDependCacheBytes(good, path, true, items, out));
-    EXPECT_FALSE(out.outOfDate);
-    EXPECT_FALSE(out.rebuildNeeded);
-    ASSERT_EQ(out.dependencies.size(), 2u);
-    EXPECT_EQ(out.dependencies[&a], (std::vector<CLibraryItem*>{&b}));
-    touch(121);
-    ASSERT_TRUE(ReadSymDependCacheBytes(good, path, true, items, out));
-    EXPECT_TRUE(out.outOfDate);
-    touch(-1);
-    ASSERT_TRUE(ReadSymDependCacheBytes(good, path, true, items, out));
-    EXPECT_TRUE(out.outOfDate);
-
-    EXPECT_FALSE(ReadSymDependCacheBytes(CacheBytes(102, {"A"}, {{}}, stamp), path, true, items, out));
-    EXPECT_TRUE(ReadSymDependCacheBytes(CacheBytes(104, {"A"}, {{}}, stamp), path, true, items, out));
-    EXPECT_FALSE(ReadSymDependCacheBytes(CacheBytes(103, {"A"}, {{}}, stamp, false), path, true, items, out));
-    // Counts beyond the bytes left, and a cut file.
-    std::string huge = CacheBytes(103, {}, {}, stamp);
-    huge[20] = '\x7f';
-    huge[23] = '\x7f';
-    EXPECT_FALSE(ReadSymDependCacheBytes(huge, path, true, items, out));
-    EXPECT_TRUE(out.dependencies.empty());
-    EXPECT_TRUE(out.rebuildNeeded);
-    for (size_t cut = 0; cut < good.size(); ++cut)
-        EXPECT_FALSE(ReadSymDependCacheBytes(good.substr(0, cut), path, true, items, out)) << cut;
-    // No main file on disk: never out of date.
-    ASSERT_TRUE(ReadSymDependCacheBytes(good, CString(u"/nonexistent/doc"), true, items, out));
-    EXPECT_FALSE(out.outOfDate);
-}
-
-TEST(SymDependCache, AFailedReadLoadsEverySymbolLeftForLater)
+TEST(DocumentRead, ADependencyCacheThatDoesNotReadLoadsEverySymbolLeftForLater)
 {
     const std::string root = xkstest::ScratchFolder("symdepend-load");
     TestDoc source;
     BuildExample(source);
     ASSERT_TRUE(WriteTestDocument(&source, root + "/Doc", true));
-    // The test writer writes no cache: its read fails.
+    {
+        TestDoc read;
+        ASSERT_TRUE(OpenTestDocument(read, root + "/Doc", true));
+        EXPECT_FALSE(read.GetSymDependCacheObject()->MustRebuild());
+        EXPECT_GT(read.GetSymDependCacheObject()->GetEntryCount(), 0u);
+    }
+    ASSERT_TRUE(stdfs::remove(root + "/Doc/bin/SymDepend.cache"));
     TestDoc read;
-    read.source = root + "/Doc";
-    XKSReadResult result;
-    ASSERT_TRUE(OpenDocumentAsXKS(&read, CString::FromUtf8(root + "/Doc/Doc.xks"), true, 2.3f, &result));
-    EXPECT_TRUE(result.delayedSymbols);
-    EXPECT_TRUE(result.cache.rebuildNeeded);
+    ASSERT_TRUE(OpenTestDocument(read, root + "/Doc", true));
+    EXPECT_TRUE(read.GetSymDependCacheObject()->MustRebuild());
     auto* late = static_cast<CDocumentPage*>(
         GetLibraryController(&read)->GetItems().GetItemWithPath(CString(u"art/shapes/Star")));
     ASSERT_NE(late, nullptr);
     EXPECT_FALSE(late->IsDelayLoad());
-    EXPECT_EQ(result.scanMode, CXKSScan::kMissingFonts);
     EXPECT_EQ(XKSDocumentDump(&read), XKSDocumentDump(&source));
 }
 

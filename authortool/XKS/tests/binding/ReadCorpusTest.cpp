@@ -33,8 +33,8 @@ TEST(ReadCorpus, SeedsReadBack)
                  {{0, 0, 400, 0, 1, 2, 1}, {400, 0, 400, 400, 1, 0, 2}, {400, 400, 0, 0, 1, 0, 1, true, 100, 300}});
         xksdoc::MakeSymbol(&small, CString(u"lib/Later"), CDocumentPage::kMovieClip, nullptr);
         xksdoc::MakeSymbol(&small, CString(u"Now"), 5, nullptr);
-        GetXKSDocumentState(&small)->publishSettings = CString(u"<kesto_profiles/>");
-        ASSERT_TRUE(WriteTestDocument(&small, root + "/small.ksa", false, "2.2"));
+        small.SetKsaVersionForSaveAs(120);  // format version 2.2
+        ASSERT_TRUE(WriteTestDocument(&small, root + "/small.ksa", false));
         stdfs::copy_file(root + "/small.ksa", corpus + "/small.ksa", stdfs::copy_options::overwrite_existing);
     }
     int seeds = 0;
@@ -44,9 +44,9 @@ TEST(ReadCorpus, SeedsReadBack)
         stdfs::copy_file(entry.path(), path, stdfs::copy_options::overwrite_existing);
         TestDoc doc;
         // Damaged seeds need only read without harm.
-        xqelt::QELTError* e = ReadTestDocument(doc, path, false);
+        const bool opened = OpenTestDocument(doc, path, false);
         if (entry.path().filename().string().rfind("damaged", 0) != 0) {
-            EXPECT_EQ(e, nullptr);
+            EXPECT_TRUE(opened);
             EXPECT_NE(XKSDocumentDump(&doc).find("scene \"Scene 1\""), std::string::npos);
         }
         ++seeds;

@@ -1,26 +1,17 @@
 #include "XKSBindingTestSupport.h"
 
-#include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeStyle.h"
-#include "Library/LibraryController.h"
-#include "Library/LibraryFolder.h"
-#include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "XKS/ExplodedXKSContainer.h"
-#include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
-#include "XKS/KestoXKSOpen.h"
 #include "XKS/SampleFileSystem.h"
+#include "XKS/XKSAttributeRecords.h"
+#include "XKS/XKSHandler.h"
 #include "XKS/WadrelClient.h"
-
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
 
 namespace xksbind {
 
@@ -35,154 +26,71 @@ xqelt::QELTError* OpenForWriting(const std::string& path, bool folder, wadr::CXK
                                   "Doc.xks", nullptr);
 }
 
-xqelt::QELTError* OpenForReading(const std::string& path, bool folder, wadr::CXKSFile*& file)
-{
-    if (folder)
-        return wadr::CWadrel::OpenXKSCustom(path.c_str(), wadr::kContainerRead, file,
-                                           wadr::getExplodedXKSContainerFactory(), nullptr, nullptr);
-    return wadr::CWadrel::OpenXKS(path.c_str(), wadr::kContainerRead, file, Sample_QELTFileSystem::getInstance(),
-                                  nullptr, nullptr);
-}
-
 bool Ok(xqelt::QELTError* e)
 {
     return e == nullptr || !xqelt::PrintWriterResult(e);
 }
 
-void WriteReserved(wadr::CXKSFile* file, wadr::CXKS_Reserved_Files kind, const CString& text)
-{
-    xqelt::IQELTOutputStream* out = nullptr;
-    if (file->openWriteReserved(kind, out, wadr::kCompressionDeflated, nullptr) || !out)
-        return;
-    const std::string bytes = text.ToUtf8();
-    out->writeBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    delete out;
-}
-
 }  // namespace
 
-TestDoc::TestDoc() = default;
+TestDoc::TestDoc(int type) : CSketchDoc(type) {}
 
 TestDoc::~TestDoc()
 {
-    xksdoc::DeleteContents(this);
+    DeleteContents();
 }
 
 void TestDoc::ReadPage(CDocumentPage* page)
 {
     ++pageReads;
-    if (source.empty())
-        return;
-    wadr::CXKSFile* file = nullptr;
-    if (OpenForReading(source, sourceIsFolder, file) || !file)
-        return;
-    if (xqelt::QELTError* e = LoadSymbolFromXKS(page, this, file))
-        std::printf("load %s: kind %lld number %lld severity %lld %s\n", page->GetIncludeHref().ToUtf8().c_str(),
-                    (long long)e->m_type, (long long)e->m_number, (long long)e->m_severity,
-                    e->m_message ? e->m_message : "");
-    wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
+    CSketchDoc::ReadPage(page);
 }
 
-bool WriteTestDocument(CSketchDoc* doc, const std::string& path, bool folder, const char* version,
-                       const char* creator)
+std::string DocumentFile(const std::string& path, bool folder)
+{
+    if (!folder)
+        return path;
+    const size_t slash = path.rfind('/');
+    return path + "/" + (slash == std::string::npos ? path : path.substr(slash + 1)) + ".xks";
+}
+
+bool WriteTestDocument(CSketchDoc* doc, const std::string& path, bool folder)
+{
+    // The form of the next save; the form on disk stays until it is saved.
+    doc->SetOpenedAsXKSFolder(folder);
+    return doc->OnSaveDocument(CString::FromUtf8(DocumentFile(path, folder)).GetString());
+}
+
+bool OpenTestDocument(TestDoc& doc, const std::string& path, bool folder)
+{
+    return doc.OnOpenDocument(CString::FromUtf8(DocumentFile(path, folder)).GetString());
+}
+
+bool WriteRawDocument(const std::string& path, bool folder, const char* version, const char* creator)
 {
     wadr::CXKSFile* file = nullptr;
     if (!Ok(OpenForWriting(path, folder, file)) || !file)
         return false;
     wadr::IXKSHandler* w = nullptr;
     bool ok = Ok(file->createWriterXML(w, false, "DOMDocument.xml", wadr::kCompressionDeflated)) && w;
-    const XKSDocumentState* state = FindXKSDocumentState(doc);
     if (ok) {
         wadr::CXKDocumentAttributes2 a;
         a.m_xksVersion = version;
         a.m_creatorInfo = creator;
         a.m_applicationName = creator;
-        if (state) {
-            a.m_width = wadr::CKSReal(state->stageWidth / 20.0);
-            a.m_height = wadr::CKSReal(state->stageHeight / 20.0);
-            a.m_frameRate = wadr::CKSReal(state->frameRate / 65536.0);
-            a.m_backgroundColor = wadr::CKSColor((state->backgroundColor >> 16) & 0xFF,
-                                                 (state->backgroundColor >> 8) & 0xFF, state->backgroundColor & 0xFF);
-            a.m_laterValue = state->xksOption77;
-            a.m_drawingMode = state->drawMode;
-            a.m_rulerUnits = state->rulerUnits;
-            a.m_tabOrderMode = state->tabOrderMode == 2 ? 1 : state->tabOrderMode == 4 ? 2 : 0;
-            a.m_vanishingPointX = wadr::CKSReal(state->vanishingX / 20.0);
-            a.m_vanishingPointY = wadr::CKSReal(state->vanishingY / 20.0);
-            a.m_currentTimeline = static_cast<int32_t>(state->currentPageIndex);
-        }
         wadr::CXKAccessAttribGroup access;
-        ok = Ok(w->startDOMDocument2(a, access));
-        if (ok && doc->GetPersistentData())
-            ok = doc->GetPersistentData()->WriteXKS(w);
-        if (CLibraryDocumentState* lib = FindLibraryDocumentState(doc); ok && lib && lib->controller &&
-                                                                      !lib->folders.empty()) {
-            std::vector<std::pair<std::string, CLibraryItem*>> folders;
-            for (CLibraryItem* f : lib->folders) {
-                CString p;
-                lib->controller->GetItems().GetPath(f, p);
-                folders.emplace_back(p.ToUtf8(), f);
-            }
-            std::sort(folders.begin(), folders.end());
-            ok = Ok(w->startProperty(wadr::CXKSPropertyType(16)));
-            for (auto& [p, f] : folders) {
-                wadr::CXKSDOMItem item;
-                item.m_path = p.c_str();
-                const std::string id = f->GetID().ToString(true).ToUtf8();
-                item.m_text1 = id.c_str();
-                ok = ok && Ok(w->startDOMFolderItem(item, f->IsExpanded() != 0)) && Ok(w->endDOMFolderItem());
-            }
-            ok = ok && Ok(w->endProperty(wadr::CXKSPropertyType(16)));
-        }
-        if (ok && doc->GetFirstSymbol()) {
-            ok = Ok(w->startProperty(wadr::CXKSPropertyType(37)));
-            for (CDocumentPage* page = doc->GetFirstSymbol(); ok && page; page = page->GetNextPage())
-                ok = page->WriteXKSSymbol(w, file, -1);
-            ok = ok && Ok(w->endProperty(wadr::CXKSPropertyType(37)));
-        }
-        if (ok && state && state->colorList) {
-            state->colorList->modified = 1;
-            ok = state->colorList->WriteXKS(w, doc, 0);
-        }
-        if (ok) {
-            ok = Ok(w->startProperty(wadr::CXKSPropertyType(42)));
-            for (CDocumentPage* page = doc->GetFirstPage(); ok && page; page = page->GetNextPage())
-                ok = page->WriteXKS(w, file);
-            ok = ok && Ok(w->endProperty(wadr::CXKSPropertyType(42)));
-        }
-        ok = ok && Ok(w->endDOMDocument2());
+        ok = Ok(w->startDOMDocument2(a, access)) && Ok(w->startProperty(wadr::CXKSPropertyType(42))) &&
+             Ok(w->startDOMTimeline2("Scene 1", 0, nullptr, nullptr)) && Ok(w->endDOMTimeline2()) &&
+             Ok(w->endProperty(wadr::CXKSPropertyType(42))) && Ok(w->endDOMDocument2());
         ok = Ok(file->deleteXMLWriter(w)) && ok;
     }
-    if (ok) {
-        const XKSDocumentState empty;
-        const XKSDocumentState& s = state ? *state : empty;
-        WriteReserved(file, wadr::kReservedMetadata, s.metadata);
-        WriteReserved(file, wadr::kReservedPublishSettings, s.publishSettings);
-        WriteReserved(file, wadr::kReservedMobileSettings, s.mobileSettings);
+    for (auto kind : {wadr::kReservedMetadata, wadr::kReservedPublishSettings, wadr::kReservedMobileSettings}) {
+        xqelt::IQELTOutputStream* out = nullptr;
+        if (ok && !file->openWriteReserved(kind, out, wadr::kCompressionDeflated, nullptr) && out)
+            delete out;
     }
     ok = Ok(wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr)) && ok;
     return ok;
-}
-
-xqelt::QELTError* ReadTestDocument(TestDoc& doc, const std::string& path, bool folder)
-{
-    doc.source = path;
-    doc.sourceIsFolder = folder;
-    wadr::CXKSFile* file = nullptr;
-    if (xqelt::QELTError* e = OpenForReading(path, folder, file))
-        return e;
-    CKestoXKSHandler::SetProcessingXKSFile(true);
-    xqelt::QELTError* e = nullptr;
-    {
-        CKestoXKSHandler handler(&doc, file, true, false, nullptr);
-        e = file->parseXMLFile(&handler, nullptr);
-    }
-    if (e)
-        std::printf("read %s: kind %lld number %lld severity %lld %s\n", path.c_str(), (long long)e->m_type,
-                    (long long)e->m_number, (long long)e->m_severity, e->m_message ? e->m_message : "");
-    CKestoXKSHandler::SetProcessingXKSFile(false);
-    wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
-    return e;
 }
 
 CDocumentPage* AddScene(CSketchDoc* doc, const char16_t* name)
@@ -191,6 +99,8 @@ CDocumentPage* AddScene(CSketchDoc* doc, const char16_t* name)
     page->SetContent(new CPicPage);
     page->SetLabel(name);
     xksdoc::AddScene(doc, page, xksdoc::LastScene(doc));
+    if (!doc->GetCurrentPage())
+        doc->SetCurrentPage(page);
     return page;
 }
 

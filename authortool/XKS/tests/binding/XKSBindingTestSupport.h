@@ -1,8 +1,7 @@
-// Test support of the reading handler: a drawing document that loads the
-// symbols a read left for later from the document it was read from, a
-// writer of whole documents through the model's element writers (as the
-// drawing document's save does), a read of a document's main file, and the
-// shapes, layers and keyframes of test documents.
+// Test support of the reading handler: a drawing document for tests, saving
+// and opening whole documents through the drawing document, a writer of
+// small documents of any format version, and the shapes, layers and
+// keyframes of test documents.
 #pragma once
 
 #include "Geometry/ShapeXKS.h"
@@ -27,26 +26,30 @@ class QELTError;
 
 namespace xksbind {
 
-// A document whose symbols left for later load from `source` when first
-// referenced.
+// A drawing document that counts its page reads and frees what it holds
+// (a document built by a test owns nothing by itself).
 class TestDoc : public CSketchDoc {
 public:
-    TestDoc();
+    explicit TestDoc(int type = 0);
     ~TestDoc() override;
     void ReadPage(CDocumentPage* page) override;
 
-    std::string source;     // the folder or package read
-    bool sourceIsFolder = true;
     int pageReads = 0;
 };
 
-// Writes the document as a folder (`path` is the folder) or a package.
-// "version" is written as the format version.
-bool WriteTestDocument(CSketchDoc* doc, const std::string& path, bool folder, const char* version = "2.3",
-                       const char* creator = "Kesto Pro");
-// Opens the folder or package and reads its main file with a document
-// handler; the parse's record.
-xqelt::QELTError* ReadTestDocument(TestDoc& doc, const std::string& path, bool folder);
+// The document file of a folder document ("<path>/<name>.xks") or the
+// package itself.
+std::string DocumentFile(const std::string& path, bool folder);
+
+// Saves the document as a folder (`path` is the folder) or a package with
+// the drawing document's own save.
+bool WriteTestDocument(CSketchDoc* doc, const std::string& path, bool folder);
+// Opens the folder or package with the drawing document's own opening.
+bool OpenTestDocument(TestDoc& doc, const std::string& path, bool folder);
+
+// A package or folder holding one scene with one layer and keyframe,
+// written with the given format version and creator.
+bool WriteRawDocument(const std::string& path, bool folder, const char* version, const char* creator);
 
 // A scene page with content and no layers.
 CDocumentPage* AddScene(CSketchDoc* doc, const char16_t* name);
