@@ -378,7 +378,7 @@ void UnlockXKSFile(CSketchDoc* doc)
 XKSDocumentFile::XKSDocumentFile(CSketchDoc* doc) : m_doc(doc)
 {
     if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler) {
-        m_file = reader->m_file;
+        m_file = reader->GetFile();
         return;
     }
     const CString path = GetPathName(doc);

@@ -36,6 +36,7 @@
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
+#include "XKS/KestoXKSOpen.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -482,8 +483,11 @@ int CSketchDoc::GetKsaVersionOpened() const
 
 int CSketchDoc::CompareXksVersions(float a, float b)
 {
-    const int x = static_cast<int>(a * 100.0f + 0.5f);
-    const int y = static_cast<int>(b * 100.0f + 0.5f);
+    // The hundredths in single precision, widened before rounding.
+    const float fa = a * 100.0f;
+    const float fb = b * 100.0f;
+    const int x = static_cast<int>(static_cast<double>(fa) + 0.5);
+    const int y = static_cast<int>(static_cast<double>(fb) + 0.5);
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
@@ -526,6 +530,13 @@ CDocumentPage* CSketchDoc::GetUndoContext() const
 
 void CSketchDoc::ReadPage(CDocumentPage* page)
 {
+    // A symbol whose file a read left for later loads from the document.
+    if (page->IsDelayLoad() && !page->GetIncludeHref().IsEmpty()) {
+        if (!LoadDelayedSymbol(this, page))
+            AfxThrowFileException(CFileException::genericException, -1, page->GetIncludeHref().GetString());
+        page->SetModified(false);
+        return;
+    }
     page->FreeContents();
     auto* content = new CPicPage;
     page->SetContent(content);
@@ -1111,4 +1122,11 @@ bool CSketchDoc::UnlockXKSFile()
         m_xksLock = -1;
     }
     return true;
+}
+
+void CSketchDoc::SetPersistentData(CPersistentData* data)
+{
+    if (data != m_persistentData)
+        delete m_persistentData;
+    m_persistentData = data;
 }

@@ -51,6 +51,12 @@ class CXKSFile;
 class IXKSHandler;
 }  // namespace wadr
 class InMemoryPKG_QELTFileSystem;
+namespace wadr {
+class CXKDocumentAttributes;
+class CXKDocumentAttributes2;
+class CXKAccessAttribGroup;
+enum CXKS_Reserved_Files : int32_t;
+}  // namespace wadr
 
 // A page of the document changed through an edit (its transaction ended or
 // was rolled back).
@@ -406,6 +412,8 @@ public:
 
     // The document's persistent data (made on the first item; owned).
     CPersistentData* GetPersistentData() const { return m_persistentData; }
+    // Replaces the block (owned; the old one is deleted).
+    void SetPersistentData(CPersistentData* data);
     void AddPersistentDataItem(CPersistentDataItem* item);
     void RemovePersistentDataItem(const CString& name);
 
@@ -529,11 +537,86 @@ public:
     void SetStateFlags(uint32_t flags) { m_stateFlags = flags; }
     // The document whose pages are being read or built, null otherwise.
     static inline CSketchDoc* s_ReadPageDoc = nullptr;
+    // A document is being read (its media are not imported again).
+    static inline bool s_isImporting = false;
+    // Messages that would be forced are shown as ordinary ones.
+    static inline bool g_bSuppressForcedAlerts = false;
     // Set by the shell around opening a file as a library.
     static inline bool s_OpeningAsLibrary = false;
 
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
     void ListenToMessage(const ksadocmodel::messaging::DocPageDeletedMessage& message) override;
+
+    // ---- Opening (SketchDocOpen.cpp) -------------------------------------------------------
+    // Loads the document folder or package at `path` into this empty
+    // document: false (after telling the user why) when it cannot be read,
+    // is older than 2.0 or is a slide or form document. A document of a
+    // later format version opens with a warning.
+    virtual bool OnOpenDocument(const char16_t* path);
+    // Reads the folder or package; false when it cannot be read.
+    bool OnOpenDocumentAsXKS(const char16_t* path);
+    // Brings the script and player settings of an opened document up to
+    // what the program supports (ActionScript 3, an available player).
+    void PostOpenDocument(const char16_t* path);
+    bool IsOpening() const { return m_opening; }
+    const CString& GetCreatorText() const { return m_creatorText; }
+    // The ActionScript version text ("1.0", "2.0", "3.0").
+    CString GetASVersionString();
+    // Stores the version in the publish settings and forgets a switch.
+    void SetASVersion(int version);
+    // The version the document had before the open raised it to 3 (0: none).
+    int GetSwitchedFromASVersion() const { return m_switchedFromASVersion; }
+    // The library's bitmaps as the fills the colour panels offer.
+    void BuildBitmapFillList();
+    CColorList* GetBitmapFillList() const { return m_bitmapFillList; }
+
+    // ---- Reading a document folder (SketchDocXKSRead.cpp) ----------------------------------
+    // The document element's attributes and the reserved files; false when
+    // a reserved file cannot be read (the read then fails).
+    bool ReadXKS(wadr::CXKSFile* file, const wadr::CXKDocumentAttributes& attributes,
+                 const wadr::CXKAccessAttribGroup& access);
+    // The later options: 0 becomes 1, values above 1440 become 1440.
+    void ReadXKS2(const wadr::CXKDocumentAttributes2& attributes, const wadr::CXKAccessAttribGroup& access);
+    // Metadata, publish settings (the default profile when they do not load)
+    // and mobile settings.
+    bool ReadReservedFilesFromXKS(wadr::CXKSFile* file);
+    bool ReadXKSPrinterSettings(wadr::CXKSFile* file, int left, int right, int top, int bottom, int options,
+                                bool flag1, bool flag2, bool flag3, double scalePercent, int layout, int frames,
+                                bool nextFlag, int smallOption, int platform, const char* modeFile,
+                                const char* namesFile);
+    // The scene at the 1-based position becomes current; 0 or a position
+    // past the last scene changes nothing.
+    void SetCurrentDocPageByIndex(unsigned index);
+    // The default swatches and an empty special fill list when the document
+    // read none.
+    void TestForSwatchesInXKS();
+    // The swatch list being read replaces the document's (owned).
+    CColorList* NewColorListForXKS(bool specialFills);
+    // The published movies of the document (two numbers and a flag each).
+    using SWFHistoryItem = std::pair<std::pair<unsigned, unsigned>, bool>;
+    const std::vector<SWFHistoryItem>& GetSWFHistory() const { return m_swfHistory; }
+    void SetSWFHistory(const std::vector<SWFHistoryItem>& items) { m_swfHistory = items; }
+    const CString& GetTemplateFilename() const { return m_templateFilename; }
+    const CString& GetTemplateDescription() const { return m_templateDescription; }
+    uint16_t GetXKSOptionValue() const { return m_xksOptionValue; }
+    bool GetXKSOptionFlag1() const { return m_xksOptionFlag1; }
+    bool GetXKSOptionFlag2() const { return m_xksOptionFlag2; }
+    // The printer settings of the document.
+    struct PrinterSettings
+    {
+        int32_t margins[4] = {360, 360, 360, 360};  // left, right, top, bottom
+        int32_t options = 180;
+        bool flags[3] = {true, true, false};
+        int32_t scale = 0x10000;  // 16.16, 1 is 100 %
+        int32_t layout = 0;
+        bool frames = false;
+        bool nextFlag = false;
+        int32_t smallOption = 3;
+        int32_t platform = 1;
+        std::string modeData;
+        std::string namesData;
+    };
+    const PrinterSettings& GetPrinterSettings() const { return m_printer; }
 
     // ---- Stages of writing a document folder (SketchDocXKS.cpp) -------------------------
     bool CreateXKSWriter(wadr::CXKSFile* file, wadr::IXKSHandler*& out, bool inMemory);
@@ -667,7 +750,9 @@ private:
     int32_t m_asVersionCache = -1;
     int32_t m_snapToPixels = 0;
     bool m_notifyViewsOfStageSize = true;
-    int32_t m_printMargins[4] = {360, 360, 360, 360};
+    PrinterSettings m_printer;
+    std::vector<SWFHistoryItem> m_swfHistory;
+    int m_switchedFromASVersion = 0;
     uint32_t m_publishTab = 0;
     int m_xksLock = -1;
     bool m_openedAsXKSFolder = false;
@@ -719,6 +804,12 @@ private:
 // The document is alive (constructed and not yet destroyed). Objects that may
 // outlive their document (library controllers of tests) ask before using it.
 bool IsLiveSketchDoc(const CSketchDoc* doc);
+
+// The whole of a reserved file of the open document (metadata, publish or
+// mobile settings); false when it cannot be opened or read, or is larger
+// than kReservedFileLimit. Without a stream the text stays as it was.
+bool ReadReservedFileFromXKS(wadr::CXKSFile* file, CString& text, wadr::CXKS_Reserved_Files kind);
+inline constexpr size_t kReservedFileLimit = 64u * 1024u * 1024u;
 
 // The sub-folders of a document folder (check_for_read_only_file_in_exploded_XKS_package).
 enum eXksSubFolderType { kXksSubFolderBin = 1, kXksSubFolderLibrary = 2, kXksSubFolderMetaInf = 3 };

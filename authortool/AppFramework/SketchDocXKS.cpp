@@ -730,11 +730,12 @@ bool CSketchDoc::WriteXKSDocumentPages(wadr::CXKSFile* file, wadr::IXKSHandler* 
 
 bool CSketchDoc::WriteXKSPrinterSettings(wadr::CXKSFile*, wadr::IXKSHandler* writer)
 {
+    const PrinterSettings& p = m_printer;
     xqelt::QELTError* error = writer->addPrinterSettings(
-        m_printMargins[0], m_printMargins[2], m_printMargins[1], m_printMargins[3], 180, true, true, false,
-        wadr::CKSReal(0x10000 / 65536.0 * 100.0), static_cast<wadr::CXKPrintLayout>(0),
-        static_cast<wadr::CXKPrintFrames>(0), false, 3, static_cast<wadr::CXKSourcePlatformType>(1), nullptr,
-        nullptr);
+        p.margins[0], p.margins[1], p.margins[2], p.margins[3], p.options, p.flags[0], p.flags[1], p.flags[2],
+        wadr::CKSReal(p.scale / 65536.0 * 100.0), static_cast<wadr::CXKPrintLayout>(p.layout),
+        static_cast<wadr::CXKPrintFrames>(p.frames ? 1 : 0), p.nextFlag, p.smallOption,
+        static_cast<wadr::CXKSourcePlatformType>(p.platform), nullptr, nullptr);
     if (error && error->m_severity == xqelt::kQELTSeverityError) {
         std::printf("XKS Writer - Error - %s\n\n", error->m_message ? error->m_message : "");
         return false;

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 
 #include "Library/LibraryItem.h"
@@ -32,25 +33,6 @@ std::string StampNow()
                       local.tm_min, local.tm_sec, static_cast<int>(now.tv_usec / 1000)})
         PutLE(out, static_cast<uint16_t>(field), 2);
     return out;
-}
-
-// Reads exactly `count` bytes or fails.
-bool ReadExact(CXksIoFile& file, void* buffer, unsigned count)
-{
-    return count == 0 || file.Read(buffer, count) == count;
-}
-
-template <class T>
-bool ReadLE(CXksIoFile& file, T& value)
-{
-    uint8_t bytes[sizeof(T)];
-    if (!ReadExact(file, bytes, sizeof(T)))
-        return false;
-    uint64_t v = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        v |= uint64_t(bytes[i]) << (8 * i);
-    value = static_cast<T>(v);
-    return true;
 }
 
 }  // namespace
@@ -203,18 +185,77 @@ bool CSymDependCache::ReadXKS(const CString& documentPath, bool folder, wadr::CX
     CXksIoFile in(CXksIoFile::kXksIoDocumentFile);
     if (!in.Open(kFileName, CXksIoFile::kXksIoRead, file, 1, nullptr))
         return false;
+    std::string bytes;
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        const unsigned n = in.Read(buffer, sizeof buffer);
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
+        if (bytes.size() > kReadLimit) {
+            ok = false;
+            break;
+        }
+    }
+    in.Close();
+    return ok && ReadBytes(bytes, documentPath, folder, itemsByPath);
+}
+
+namespace {
+
+// The cache bytes read front to back; every read checks what is left.
+class CacheReader
+{
+public:
+    explicit CacheReader(const std::string& bytes) : m_bytes(bytes) {}
+    size_t Left() const { return m_bytes.size() - m_at; }
+    bool Read(void* out, size_t n)
+    {
+        if (Left() < n)
+            return false;
+        std::memcpy(out, m_bytes.data() + m_at, n);
+        m_at += n;
+        return true;
+    }
+    template <class T>
+    bool Value(T& out)
+    {
+        uint8_t raw[sizeof(T)];
+        if (!Read(raw, sizeof raw))
+            return false;
+        uint64_t v = 0;
+        for (size_t i = 0; i < sizeof(T); ++i)
+            v |= uint64_t(raw[i]) << (8 * i);
+        out = static_cast<T>(v);
+        return true;
+    }
+
+private:
+    const std::string& m_bytes;
+    size_t m_at = 0;
+};
+
+}  // namespace
+
+bool CSymDependCache::ReadBytes(const std::string& bytes, const CString& documentPath, bool folder,
+                                const std::map<CString, CLibraryItem*>& itemsByPath)
+{
+    m_rebuildNeeded = true;
+    m_outOfDate = false;
+    m_entries.clear();
     auto fail = [&] {
-        in.Close();
         m_entries.clear();
         m_rebuildNeeded = true;
         return false;
     };
+    CacheReader in(bytes);
     int32_t version = 0;
-    if (!ReadLE(in, version) || version < kVersion)
+    if (!in.Value(version) || version < kVersion)
         return fail();
     uint16_t stamp[8];
     for (uint16_t& field : stamp)
-        if (!ReadLE(in, field))
+        if (!in.Value(field))
             return fail();
     tm local{};
     local.tm_year = stamp[0] - 1900;
@@ -225,39 +266,41 @@ bool CSymDependCache::ReadXKS(const CString& documentPath, bool folder, wadr::CX
     local.tm_sec = stamp[6];
     local.tm_isdst = -1;
     m_outOfDate = CheckCacheOutOfDate(static_cast<int64_t>(mktime(&local)), documentPath, folder);
+    // Counts and lengths are bounded by the bytes left: a name takes at
+    // least its two length bytes, a reference four bytes.
     int32_t count = 0;
-    if (!ReadLE(in, count) || count < 0 || static_cast<unsigned>(count) > in.GetSize())
+    if (!in.Value(count) || count < 0 || static_cast<size_t>(count) > in.Left() / 2)
         return fail();
     std::vector<CString> names;
     names.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         int16_t length = 0;
-        if (!ReadLE(in, length) || length < 0)
+        if (!in.Value(length) || length < 0)
             return fail();
-        std::string bytes(static_cast<size_t>(length), '\0');
-        if (!ReadExact(in, bytes.data(), static_cast<unsigned>(length)))
+        std::string name(static_cast<size_t>(length), '\0');
+        if (!in.Read(name.data(), name.size()))
             return fail();
-        bytes.resize(std::min(bytes.size(), bytes.find('\0')));
-        names.push_back(CString::FromUtf8(bytes));
+        name.resize(std::min(name.size(), name.find('\0')));
+        names.push_back(CString::FromUtf8(name));
     }
     PreprocessEntries(names);
     uint32_t marker = 0;
-    if (!ReadLE(in, marker) || marker != kMarker)
+    if (!in.Value(marker) || marker != kMarker)
         return fail();
     auto lookup = [&](int32_t position) -> CLibraryItem* {
-        if (position < 0 || position >= count)
+        if (position < 0 || position >= count || static_cast<size_t>(position) >= names.size())
             return nullptr;
         auto it = itemsByPath.find(names[static_cast<size_t>(position)]);
         return it == itemsByPath.end() ? nullptr : it->second;
     };
     for (int32_t n = 0; n < count; ++n) {
         int32_t references = 0;
-        if (!ReadLE(in, references) || references < 0 || static_cast<unsigned>(references) > in.GetSize())
+        if (!in.Value(references) || references < 0 || static_cast<size_t>(references) > in.Left() / 4)
             return fail();
         std::vector<CLibraryItem*> list;
         for (int32_t i = 0; i < references; ++i) {
             int32_t position = 0;
-            if (!ReadLE(in, position))
+            if (!in.Value(position))
                 return fail();
             if (CLibraryItem* symbol = lookup(position);
                 symbol && std::find(list.begin(), list.end(), symbol) == list.end())
@@ -266,7 +309,6 @@ bool CSymDependCache::ReadXKS(const CString& documentPath, bool folder, wadr::CX
         if (CLibraryItem* item = lookup(n))
             m_entries[item] = std::move(list);
     }
-    in.Close();
     m_rebuildNeeded = false;
     return true;
 }

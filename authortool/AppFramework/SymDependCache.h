@@ -57,6 +57,13 @@ public:
     // are looked up by library path. True when read completely.
     bool ReadXKS(const CString& documentPath, bool folder, wadr::CXKSFile* file,
                  const std::map<CString, CLibraryItem*>& itemsByPath);
+    // The same from the cache file's bytes. Every count and length is
+    // bounded by the bytes left: a damaged cache reads as empty and needs a
+    // rebuild.
+    bool ReadBytes(const std::string& bytes, const CString& documentPath, bool folder,
+                   const std::map<CString, CLibraryItem*>& itemsByPath);
+    // A cache file larger than this is refused.
+    static constexpr size_t kReadLimit = 64u << 20;
     // The main file was changed outside the program since `stampSeconds`.
     virtual bool CheckCacheOutOfDate(int64_t stampSeconds, const CString& documentPath, bool folder);
     virtual void PreprocessEntries(std::vector<CString>&) {}

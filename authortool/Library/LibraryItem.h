@@ -180,6 +180,8 @@ public:
     CPersistentData* GetPersistentData() const { return m_persistentData; }
     void AddPersistentDataItem(CPersistentDataItem* item);
     void RemovePersistentDataItem(const CString& name);
+    // Replaces the block (owned; the old one is deleted), without undo.
+    void SetPersistentData(CPersistentData* data);
     // The record's persistent data: a flag byte, then the set when it has
     // items.
     void SerializePersistentData(CArchive& ar);

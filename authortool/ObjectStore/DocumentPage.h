@@ -266,6 +266,8 @@ public:
     // Data bindings of a scene (UTF-8 XML) and the file that holds them.
     void SetDataBindingXML(const std::string& xml) { m_dataBindingXml = xml; }
     const CString& GetDataBindingFile() const { return m_dataBindingFile; }
+    void SetDataBindingFile(const CString& path) { m_dataBindingFile = path; }
+    const std::string& GetDataBindingXML() const { return m_dataBindingXml; }
 
     // The content stream: a flag byte 1 and the content page as an archive
     // object; the oldest documents stored a flag 0 and one shape object

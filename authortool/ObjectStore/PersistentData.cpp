@@ -433,3 +433,10 @@ void CLibraryItem::FreePersistentData()
     delete m_persistentData;
     m_persistentData = nullptr;
 }
+
+void CLibraryItem::SetPersistentData(CPersistentData* data)
+{
+    if (data != m_persistentData)
+        delete m_persistentData;
+    m_persistentData = data;
+}

@@ -8,6 +8,7 @@
 
 #include "XKS/XKSReaderInterface.h"
 #include "XKS/XKSWriterHandler.h"
+#include "wadrel/WadrelNames.h"
 #include "wadrel/WadrelTables.h"
 
 namespace wadr {
@@ -39,6 +40,9 @@ QELTError* EventsUnavailable()
 
 QELTError* CXKSFile::parseXMLFile(IXKSHandler* handler, const char* path)
 {
+    // No name: the document's main file.
+    if (path == nullptr)
+        path = wadrel::names::kMainXML;
     return wadrel::WordAs<EventsParseFn>(entry(wadrel::file::kParseXMLFile))(handle(), GetZXKS_READER_Interface(), path,
                                                                         handler);
 }

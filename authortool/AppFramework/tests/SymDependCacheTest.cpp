@@ -151,6 +151,38 @@ TEST_F(SymDependCacheTest, FileReadsBackAndRefusesDamage)
     ASSERT_EQ(wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
 }
 
+TEST_F(SymDependCacheTest, CountsAreBoundedByTheBytesLeft)
+{
+    std::map<CString, CLibraryItem*> byPath;
+    std::vector<std::string> names;
+    for (auto& symbol : symbols) {
+        CString path;
+        symbol->GetLibraryPath(path);
+        byPath[path] = symbol.get();
+        names.push_back(path.ToUtf8());
+    }
+    const CString nowhere(u"/nonexistent/doc");
+    const std::string good = CSymDependCache::Serialize(names, {{1, 1}, {}, {0, 1}});
+    CSymDependCache cache;
+    ASSERT_TRUE(cache.ReadBytes(good, nowhere, true, byPath));
+    // A symbol referring twice is listed once; no main file: never out of date.
+    EXPECT_EQ(*cache.GetReferences(symbols[0].get()), (std::vector<CLibraryItem*>{symbols[1].get()}));
+    EXPECT_FALSE(cache.IsOutOfDate());
+    // Every cut of a good file is refused and leaves an empty cache.
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        EXPECT_FALSE(cache.ReadBytes(good.substr(0, cut), nowhere, true, byPath)) << cut;
+        EXPECT_EQ(cache.GetEntryCount(), 0u);
+        EXPECT_TRUE(cache.MustRebuild());
+    }
+    // A reference count far beyond the bytes left (the first list's count
+    // follows the marker).
+    std::string wild = good;
+    const size_t lists = wild.size() - (4 + 2 * 4) - (4 + 0) - (4 + 2 * 4);
+    wild[lists] = wild[lists + 1] = wild[lists + 2] = '\xFF';
+    wild[lists + 3] = '\x3F';
+    EXPECT_FALSE(cache.ReadBytes(wild, nowhere, true, byPath));
+}
+
 TEST_F(SymDependCacheTest, OutOfDateWhenTheMainFileChangedLater)
 {
     const std::string folder = Folder() + "/Doc";

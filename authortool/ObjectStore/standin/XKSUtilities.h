@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "XKS/XKSConversions.h"
+// The reading handler tells the objects what the folder reader and writer
+// are doing (CKestoXKSHandler::m_processingXKSFile and the like).
+#include "XKS/KestoXKS.h"
 
 class CSketchDoc;
 class CString;
@@ -30,25 +33,6 @@ xqelt::QELTError* WriteXKSStroke(wadr::IXKSHandler* handler, CSketchDoc* doc, SH
 
 
 
-// What the folder reader and writer tell the objects while they run (the
-// reading handler of the folder binding).
-class CMediaElem;
-class CKestoXKSHandler
-{
-public:
-    virtual ~CKestoXKSHandler() = default;
-    // A folder-format document is being read.
-    static inline bool m_processingXKSFile = false;
-    // A copy to the clipboard is being written.
-    static inline bool m_performingCopyToClipboardOperation = false;
-    // The reading handler while a document is read, with the document's
-    // open file; null otherwise.
-    static inline CKestoXKSHandler* m_pDOMDocumentHandler = nullptr;
-    wadr::CXKSFile* m_file = nullptr;
-    // Gives a media item imported again from its source copy the name its
-    // element carries.
-    virtual void SetMediaItemName(CMediaElem* item, const char* itemName) {}
-};
 
 // The separate script files of a document folder, for the frames whose
 // scripts live in them. No store is installed until the folder binding

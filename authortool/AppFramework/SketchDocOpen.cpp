@@ -1,0 +1,279 @@
+// Opening a drawing document: the document folder or package is read by the
+// reading handler of the folder binding (authortool/XKS), then the opened
+// document is checked (format version, document kind, unique library item
+// identifiers) and brought up to the script and player settings the program
+// supports.
+#include "AppFramework/SketchDoc.h"
+
+#include "AppFramework/FileKinds.h"
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SymDependCache.h"
+#include "ColorManagement/ColorList.h"
+#include "Geometry/ShapeStyle.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
+#include "Publish/PlayerManager.h"
+#include "Utility/CStringZ.h"
+#include "Utility/KSAStorage.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/PathUtilities.h"
+#include "Utility/TraceHost.h"
+#include "XKS/KestoXKS.h"
+#include "XKS/KestoXKSOpen.h"
+
+namespace {
+
+// Mode of a document's scratch compound storage (as a new document's).
+constexpr uint32_t kOpenTempStorageMode = 0x04011012;
+
+void ShowOpenMessage(const CString& text)
+{
+    SketchUtilities::DisplayMessageBox(text.GetString(), 0, !CSketchDoc::g_bSuppressForcedAlerts);
+}
+
+// The folder that holds a document file given inside it; no trailing "/".
+CString OpenContainerPathOf(const CString& path, bool folder)
+{
+    CString p = path;
+    while (p.GetLength() > 1 && p.Str().back() == u'/')
+        p = p.Left(p.GetLength() - 1);
+    if (!folder || !IsXksFile(p))
+        return p;
+    CString parent = p;
+    GetPathFromFileName(parent);
+    while (parent.GetLength() > 1 && parent.Str().back() == u'/')
+        parent = parent.Left(parent.GetLength() - 1);
+    return parent;
+}
+
+}  // namespace
+
+bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
+{
+    if (!pathArg)
+        return false;
+    const CString path(pathArg);
+    SetPathName(pathArg, false);
+
+    struct Restore
+    {
+        CSketchDoc* doc;
+        bool opening;
+        CSketchDoc* readPage;
+        ~Restore()
+        {
+            doc->m_opening = opening;
+            CSketchDoc::s_ReadPageDoc = readPage;
+        }
+    } restore{this, m_opening, s_ReadPageDoc};
+    m_opening = true;
+    s_ReadPageDoc = this;
+    m_openedAsLibrary = s_OpeningAsLibrary;
+
+    const int n = path.GetLength();
+    if (n >= 4 && path.Mid(n - 4) == CString(u".swd")) {
+        SketchUtilities::DisplayMessageBox("$$$/IDS_ERROR_OPENSWD=Debug files (.swd) cannot be edited.", 0, false);
+        return false;
+    }
+
+    m_openedAsXKSFolder = IsXksFile(path);
+    m_openedFromPath = path;
+
+    double version = 0;
+    CString creator;
+    bool loaded = false;
+    if (GetFileXksVersion(path, version, &creator) && CompareXksVersions(static_cast<float>(version), 2.0f) >= 0) {
+        m_isXKS = true;
+        m_xksFormatVersion = static_cast<float>(version);
+        m_creatorText = creator;
+        loaded = OnOpenDocumentAsXKS(pathArg);
+        if (loaded && !m_firstPage) {
+            auto* scene = new CDocumentPage(this);
+            m_firstPage = scene;
+            scene->Create(this, false);
+            m_currentPage = scene;
+        }
+        const float v = m_xksFormatVersion;
+        if (CompareXksVersions(v, 2.3f) >= 0)
+            m_openedVersionChar = 'K';
+        else if (CompareXksVersions(v, 2.2f) >= 0)
+            m_openedVersionChar = 'J';
+        else if (CompareXksVersions(v, 2.1f) >= 0)
+            m_openedVersionChar = 'I';
+        else if (CompareXksVersions(v, 2.0f) >= 0)
+            m_openedVersionChar = 'H';
+        else
+            m_openedVersionChar = 'G';
+        if (CompareXksVersions(v, 2.3f) > 0) {
+            CStringZ text;
+            if (creator.IsEmpty())
+                text.ReplaceInString("$$$/IDS_FILE_OPEN_FUTURE_XKS2=The document '@0' was created with a later "
+                                     "release of Kesto Professional and might contain new features not supported "
+                                     "in this version.^n^nPlease save this document using a different filename to "
+                                     "avoid losing any data.",
+                                     path);
+            else
+                text.ReplaceInString("$$$/IDS_FILE_OPEN_FUTURE_XKS=The document '@0' was created with @1 and might "
+                                     "contain new features not supported in this version of Kesto Professional.^n^n"
+                                     "Please save this document using a different filename to avoid losing any "
+                                     "data.",
+                                     path, creator);
+            ShowOpenMessage(text);
+        }
+    }
+    // Binary documents are not read by this program: such a file, like any
+    // file of no known kind, fails below.
+
+    bool result = false;
+    if (loaded && m_firstPage) {
+        if (m_type == kSlides || m_type == kForms) {
+            CStringZ text;
+            text.LoadString("$$$/IDS_FORMS_AND_SLIDES_NOT_SUPPORTED=Slides and Forms documents are not supported in "
+                            "this version of Kesto. Please open in a previous version.");
+            ShowOpenMessage(text);
+            return false;
+        }
+        std::vector<CLibraryItem*> items;
+        BuildLibraryItemList(items, 15);
+        TVectorOfLibraryItems list;
+        for (CLibraryItem* item : items)
+            list.push_back(item);
+        list.EnsureItemIDsAreUnique();
+        result = true;
+    } else {
+        CStringZ text;
+        text.ReplaceInString("$$$/IDS_FILE_OPEN_FAILED=An error occurred opening file ^Q@0^Q", path);
+        ShowOpenMessage(text);
+    }
+    if (result)
+        PostOpenDocument(pathArg);
+    return result;
+}
+
+bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
+{
+    CKestoXKSHandler::SetProcessingXKSFile(true);
+    const CString containerPath = pathArg ? OpenContainerPathOf(CString(pathArg), m_openedAsXKSFolder) : CString();
+    if (containerPath.IsEmpty()) {
+        CKestoXKSHandler::SetProcessingXKSFile(false);
+        return false;
+    }
+    m_xksDocumentType = 1;
+    const bool importing = s_isImporting;
+    s_isImporting = true;
+    EnableLibraryRefresh(false);
+
+    wadr::CXKSFile* file = nullptr;
+    bool ok = false;
+    try {
+        const bool folder = m_openedAsXKSFolder;
+        if (!OpenXKSContainerForReading(containerPath, folder, file) || !file)
+            throw 1;
+
+        ReleaseRootStorage();
+        KSA_IStorage* storage = nullptr;
+        if (BexwStgCreateTempDocfile(nullptr, kOpenTempStorageMode, 0, &storage) != 0 || !storage) {
+            CloseXKSContainer(file);
+            file = nullptr;
+            CKestoXKSHandler::SetProcessingXKSFile(false);
+            m_xksDocumentType = 0;
+            s_isImporting = importing;
+            EnableLibraryRefresh(true);
+            return false;
+        }
+        m_rootStorage = storage;
+        m_currentStorage = storage;
+
+        m_uncompressed = folder;
+        if (m_firstPage)
+            DeleteContents();
+        m_ownsContents = true;
+
+        m_pActiveDocForXKS = this;
+        XKSReadResult result;
+        ReadXKSIntoDocument(this, file, containerPath, folder, m_xksFormatVersion, result);
+        m_pActiveDocForXKS = nullptr;
+
+        wadr::CXKSFile* closing = file;
+        file = nullptr;
+        if (!CloseXKSContainer(closing))
+            throw 2;
+        ok = true;
+    } catch (...) {
+        if (file)
+            CloseXKSContainer(file);
+        ReleaseRootStorage();
+        m_pActiveDocForXKS = nullptr;
+        ok = false;
+    }
+    s_isImporting = importing;
+    EnableLibraryRefresh(true);
+    if (ok)
+        SetModifiedFlag(false);
+    CKestoXKSHandler::SetProcessingXKSFile(false);
+    if (ok)
+        LockXKSFile(pathArg);
+    m_xksDocumentType = 0;
+    return ok;
+}
+
+void CSketchDoc::PostOpenDocument(const char16_t*)
+{
+    BuildBitmapFillList();
+    const int version = GetASVersion();
+    if (version <= 2) {
+        CStringZ text;
+        text.ReplaceInString(
+            "$$$/IDS_AS2_NOT_SUPPORTED=ActionScript @0 is no longer supported in this version of Kesto.  The "
+            "document will now be set to publish as ActionScript 3.0.  Also, any ActionScript code attached to "
+            "symbol or component instances have been removed.\n\nPlease be sure to convert all ActionScript @0 "
+            "content (eg. code, components) to ActionScript 3.0 before publishing.  Otherwise, the content will "
+            "not compile.",
+            GetASVersionString());
+        ShowOpenMessage(text);
+        SetASVersion(3);
+        m_switchedFromASVersion = version;
+    }
+    PlayerManager::UpdatePlayerTargetIfNecessary(*this);
+}
+
+CString CSketchDoc::GetASVersionString()
+{
+    switch (GetASVersion()) {
+    case 1:
+        return CString(u"1.0");
+    case 2:
+        return CString(u"2.0");
+    default:
+        return CString(u"3.0");
+    }
+}
+
+void CSketchDoc::SetASVersion(int version)
+{
+    if (GetTotalProfiles() == 0) {
+        AddProfile(DefaultProfileName());
+        SetCurrentProfileName(DefaultProfileName());
+    }
+    WritePublishProfileInt(u"Vector", u"ActionScriptVersion", version);
+    m_asVersionCache = version;
+    m_switchedFromASVersion = 0;
+}
+
+void CSketchDoc::BuildBitmapFillList()
+{
+    delete m_bitmapFillList;
+    m_bitmapFillList = new CColorList;
+    for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia) {
+        if (IsInTrash(item) || !item->IsMediaBits())
+            continue;
+        // The entry names the item; it holds no reference of its own (the
+        // list is rebuilt whenever the library's bitmaps change).
+        SHAPE_FILL fill{};
+        fill.style = SHAPE_FILL::fillBitmap;
+        fill.media = item;
+        m_bitmapFillList->AddBitmap(&fill);
+    }
+}

@@ -1,0 +1,386 @@
+// CKestoXKSHandler: the reading handler of the document folder. One handler
+// reads one XML file of a document: the main file (the document handler), a
+// symbol file read at once from an include, or a symbol file loaded late.
+// Its events build scenes and symbol timelines, layers, keyframes, shapes
+// with their styles and edges, library folders and symbols, persistent data,
+// custom eases, sound envelopes, frame scripts and swatches in the document
+// being read. Nested handlers share the statics of the document handler.
+//
+// A failing event answers the shared record sQELTError: a warning (type 0),
+// or a fatal error (type 3) for damage that must end the read. Elements
+// whose model is not built here yet (instances, media items, text, filters,
+// shape tweens, fonts, compiled clips) are passed over whole: their start
+// pushes the skip marker so that their end balances, and each kind is named
+// once in the trace.
+#pragma once
+
+#include "XKS/XKSNullHandler.h"
+#include "mivrel/String.h"
+#include "wadrel/QELTError.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class CDocumentPage;
+class CKestoObject;
+class CLibraryItem;
+class CPersistentData;
+class CPicFrame;
+class CPicLayer;
+class CPicObj;
+class CSketchDoc;
+class CMediaElem;
+struct MATRIX;
+struct XKSShapeData;
+
+// A rejected attribute value reported by the library (kept to recover
+// "code" of a script and the like).
+struct XKSInvalidAttribute {
+    std::string name;
+    std::string value;
+    bool hasName = false;
+    bool hasValue = false;
+    CPicObj* owner = nullptr;
+    bool taken = false;
+};
+
+class CKestoXKSHandler : public wadr::CXKSNullHandler {
+public:
+    // `href` is the file this handler parses within the document (null or
+    // empty for the main file).
+    CKestoXKSHandler(CSketchDoc* doc, wadr::CXKSFile* file, bool documentHandler, bool clipboardDocument,
+                     const char16_t* href);
+    ~CKestoXKSHandler() override;
+    CKestoXKSHandler(const CKestoXKSHandler&) = delete;
+    CKestoXKSHandler& operator=(const CKestoXKSHandler&) = delete;
+
+    // A document is being read or written: other parts postpone work.
+    static inline bool m_processingXKSFile = false;
+    // A copy to the clipboard is being written.
+    static inline bool m_performingCopyToClipboardOperation = false;
+    static inline bool m_xksParsingError = false;
+    static inline bool s_openingTemplateFile = false;
+    static inline bool m_bFixTempSymbol = false;
+    static inline CSketchDoc* m_pXKSSketchDoc = nullptr;
+    static inline CKestoXKSHandler* m_pDOMDocumentHandler = nullptr;
+    static inline std::map<CString, CLibraryItem*> m_LibraryItemMap;
+    static inline std::vector<CString> m_vectorHrefs;
+    static xqelt::QELTError sQELTError;
+    // The skip marker of the object and data-owner stacks.
+    static CPicObj* const kSkipObject;
+    static CKestoObject* const kSkipOwner;
+
+    static void SetProcessingXKSFile(bool processing);
+    static void SetOpeningTemplateFile(bool opening) { s_openingTemplateFile = opening; }
+
+    bool IsParsingPackage(const CString& href) const;
+    CLibraryItem* GetLibraryItemWithPath(const CString& path) const;
+    const char* FindBadAttributeValue(const char* name, CPicObj* owner);
+
+    CSketchDoc* GetSketchDoc() const { return m_pSketchDoc; }
+    wadr::CXKSFile* GetXKSFile() const { return m_pXKSFile; }
+    bool HasVeldsparText() const { return m_bHasVeldsparText; }
+    bool HasDelayedSymbols() const { return m_bHasDelayedSymbols; }
+    bool HasArmature() const { return m_bHasArmature; }
+
+    // Folders of library paths, made when missing (the controller's
+    // folders, registered in the item map).
+    void AddParentToPathList(const CString& itemPath);
+    void AddFolderHierarchyToPathList(const CString& folderPath);
+
+    // Core.
+    QELTErrorPtr handleError(xqelt::QELTError_type kind, xqelt::QELTError* error) override;
+    QELTErrorPtr preserveParser(void*) override;
+    QELTErrorPtr startProperty(wadr::CXKSPropertyType kind) override;
+    QELTErrorPtr endProperty(wadr::CXKSPropertyType kind) override;
+    QELTErrorPtr startDOMDocument(const wadr::CXKDocumentAttributes&, const wadr::CXKAccessAttribGroup&) override;
+    QELTErrorPtr endDOMDocument() override;
+    QELTErrorPtr startDOMDocument2(const wadr::CXKDocumentAttributes2&, const wadr::CXKAccessAttribGroup&) override;
+    QELTErrorPtr endDOMDocument2() override;
+    QELTErrorPtr startDOMTimeline(CStr name, unsigned currentFrame, CStr guides) override;
+    QELTErrorPtr endDOMTimeline() override;
+    QELTErrorPtr startDOMTimeline2(CStr name, unsigned currentFrame, CStr guides, CStr bindingFile) override;
+    QELTErrorPtr endDOMTimeline2() override;
+    QELTErrorPtr startDOMLayer(CStr name, const wadr::CKSColor& color, int parent, bool autoNamed,
+                               wadr::CXKLayerType type, wadr::CXKAnimationType animation, bool visible, bool locked,
+                               bool outline, bool current, const wadr::CKSReal& heightMultiplier,
+                               const wadr::CKSReal& height, bool open, CStr poses, bool current2,
+                               bool outline2) override;
+    QELTErrorPtr endDOMLayer() override;
+    QELTErrorPtr startDOMFrame(const wadr::CXKFrameAttributes&) override;
+    QELTErrorPtr endDOMFrame() override;
+
+    // Extras.
+    QELTErrorPtr addPersistentData(CStr name, wadr::CXKPersistentDataType type, CStr value) override;
+    QELTErrorPtr addTask(CStr name, CStr value) override;
+    QELTErrorPtr startCustomEase(wadr::CXKCustomEaseTarget target) override;
+    QELTErrorPtr endCustomEase() override;
+    QELTErrorPtr startSoundEnvelope() override;
+    QELTErrorPtr addSoundEnvelopePoint(const wadr::CXKSoundEnvelopePointAttrs&) override;
+    QELTErrorPtr startActionscript(CStr breakpoints, CStr lines, CStr file) override;
+    QELTErrorPtr endActionscript() override;
+    QELTErrorPtr startPrototypeElement(CStr name, const wadr::CWDPrivAttrs* attrs, CStr, CStr) override;
+    QELTErrorPtr addPrinterSettings(int, int, int, int, int, bool, bool, bool, const wadr::CKSReal&,
+                                    wadr::CXKPrintLayout, wadr::CXKPrintFrames, bool, int,
+                                    wadr::CXKSourcePlatformType, CStr, CStr) override;
+    QELTErrorPtr endIKTree() override;
+    QELTErrorPtr addPublishItem(unsigned, unsigned, bool) override;
+    QELTErrorPtr appendXML(CStr text, int count) override;
+    QELTErrorPtr appendText(CStr text, int count) override;
+    QELTErrorPtr appendCDATASection(CStr text, int count) override;
+
+    // Library items.
+    QELTErrorPtr startDOMFolderItem(const wadr::CXKSDOMItem&, bool expanded) override;
+    QELTErrorPtr startDOMSymbolItem(const wadr::CXKSDOMItem&, wadr::CXKSymbolType, const wadr::CKSReal&,
+                                    const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, unsigned, bool,
+                                    unsigned, bool, bool, const wadr::CXKFixedPointPoint&) override;
+    QELTErrorPtr endDOMSymbolItem() override;
+    QELTErrorPtr startDOMSymbolItem2(const wadr::CXKSDOMItem&, wadr::CXKSymbolType, const wadr::CKSReal&,
+                                     const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, unsigned, bool,
+                                     unsigned, bool, bool, const wadr::CXKFixedPointPoint&, CStr) override;
+    QELTErrorPtr endDOMSymbolItem2() override;
+    QELTErrorPtr startDOMComponentItem(const wadr::CXKSDOMItem&, const wadr::CXKItemPropsAtts&, wadr::CXKSymbolType,
+                                       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                       const wadr::CKSReal&, unsigned, bool, unsigned, bool, bool,
+                                       const wadr::CXKFixedPointPoint&) override;
+    QELTErrorPtr endDOMComponentItem() override;
+    QELTErrorPtr startDOMComponentItem2(const wadr::CXKSDOMItem&, const wadr::CXKItemPropsAtts&,
+                                        wadr::CXKSymbolType, const wadr::CKSReal&, const wadr::CKSReal&,
+                                        const wadr::CKSReal&, const wadr::CKSReal&, unsigned, bool, unsigned, bool,
+                                        bool, const wadr::CXKFixedPointPoint&, CStr) override;
+    QELTErrorPtr endDOMComponentItem2() override;
+    QELTErrorPtr addInclude(CStr href, int symbolType, bool loadNow, CStr itemId, unsigned modified) override;
+    QELTErrorPtr startSolidSwatchItem(const wadr::CKSColor&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                      const wadr::CKSReal&, const wadr::CKSReal&) override;
+    QELTErrorPtr startLinearGradientSwatchItem(wadr::CWDSpreadMethod, wadr::CWDGradientInterpolationMethod) override;
+    QELTErrorPtr startRadialGradientSwatchItem(wadr::CWDSpreadMethod, wadr::CWDGradientInterpolationMethod,
+                                               const wadr::CKSReal&) override;
+
+    // Shapes.
+    QELTErrorPtr startDOMShape(const wadr::CXKElementAttrs&, bool drawingObject, bool notGroup) override;
+    QELTErrorPtr endDOMShape() override;
+    QELTErrorPtr startDOMGroup(const wadr::CXKElementAttrs&) override;
+    QELTErrorPtr endDOMGroup() override;
+    QELTErrorPtr startDOMOvalObject(const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                    const wadr::CKSReal&, const wadr::CXKElementAttrs&, bool, const wadr::CKSReal&,
+                                    const wadr::CKSReal&, const wadr::CKSReal&) override;
+    QELTErrorPtr endDOMOvalObject() override;
+    QELTErrorPtr startDOMRectangleObject(const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                         const wadr::CKSReal&, const wadr::CXKElementAttrs&, bool,
+                                         const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                         const wadr::CKSReal&) override;
+    QELTErrorPtr endDOMRectangleObject() override;
+    QELTErrorPtr startFillStyle(unsigned index) override;
+    QELTErrorPtr startStrokeStyle(unsigned index) override;
+    QELTErrorPtr addSolidColor(const wadr::CKSColor&, const wadr::CKSReal&) override;
+    QELTErrorPtr startLinearGradient(const wadr::CKSGradient&) override;
+    QELTErrorPtr endLinearGradient() override;
+    QELTErrorPtr startRadialGradient(const wadr::CKSGradient&) override;
+    QELTErrorPtr endRadialGradient() override;
+    QELTErrorPtr startBitmapFill(CStr path, bool clipped) override;
+    QELTErrorPtr endBitmapFill() override;
+    QELTErrorPtr addGradientEntry(const wadr::CKSReal&, const wadr::CKSColor&, const wadr::CKSReal&) override;
+    QELTErrorPtr startSolidStroke(const wadr::CXKSStrokeAttr&, wadr::CXKSolidStrokeSolidStyle) override;
+    QELTErrorPtr endSolidStroke() override;
+    QELTErrorPtr startDashedStroke(const wadr::CXKSStrokeAttr&, const wadr::CKSReal&, const wadr::CKSReal&) override;
+    QELTErrorPtr endDashedStroke() override;
+    QELTErrorPtr startDottedStroke(const wadr::CXKSStrokeAttr&, const wadr::CKSReal&) override;
+    QELTErrorPtr endDottedStroke() override;
+    QELTErrorPtr startRaggedStroke(const wadr::CXKSStrokeAttr&, wadr::CXKRaggedStrokePattern,
+                                   wadr::CXKRaggedStrokeWaveHeight, wadr::CXKRaggedStrokeWaveLength) override;
+    QELTErrorPtr endRaggedStroke() override;
+    QELTErrorPtr startStippleStroke(const wadr::CXKSStrokeAttr&, wadr::CXKStippleDensity, wadr::CXKStippleDotSize,
+                                    wadr::CXKStippleVariation) override;
+    QELTErrorPtr endStippleStroke() override;
+    QELTErrorPtr startHatchedStroke(const wadr::CXKSStrokeAttr&, const wadr::CXKSHatchedStrokeAttrs&) override;
+    QELTErrorPtr endHatchedStroke() override;
+    QELTErrorPtr startEdge(unsigned fill0, unsigned fill1, unsigned stroke, CStr, CStr) override;
+    QELTErrorPtr setEdgeAnchorPoint(const wadr::CXKSCoord&, const wadr::CXKSCoord&) override;
+    QELTErrorPtr addLineEdge(const wadr::CXKSCoord&, const wadr::CXKSCoord&, bool, bool, bool, bool) override;
+    QELTErrorPtr addQuadEdge(const wadr::CXKSCoord&, const wadr::CXKSCoord&, const wadr::CXKSCoord&,
+                             const wadr::CXKSCoord&, bool, bool, bool, bool) override;
+    QELTErrorPtr setCubicAnchorPoint(const wadr::CXKSCoord&, const wadr::CXKSCoord&) override;
+    QELTErrorPtr beginCubicEdge(const wadr::CXKSCoord&, const wadr::CXKSCoord&, const wadr::CXKSCoord&,
+                                const wadr::CXKSCoord&, const wadr::CXKSCoord&, const wadr::CXKSCoord&,
+                                const wadr::CXKSCoord*, const wadr::CXKSCoord*) override;
+    QELTErrorPtr addQuadPoint(const wadr::CXKSCoord&, const wadr::CXKSCoord&, bool, bool) override;
+    QELTErrorPtr endCubicEdge(const wadr::CXKSCoord*, const wadr::CXKSCoord*) override;
+    QELTErrorPtr addMatrix(const wadr::CKSMatrix&) override;
+    QELTErrorPtr addPoint(const wadr::CKSReal&, const wadr::CKSReal&) override;
+
+    // Elements passed over whole (their model comes with later work).
+#define KESTO_XKS_SKIPPED_ELEMENTS(X)                                                                                \
+    X(DOMBitmapInstance, (CStr, const wadr::CXKElementAttrs&), "bitmap instances", false)                            \
+    X(DOMSymbolInstance,                                                                                             \
+      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
+       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
+       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
+       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr),                                              \
+      "symbol instances", true)                                                                                      \
+    X(DOMSymbolInstance2,                                                                                            \
+      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
+       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
+       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
+       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, bool, bool, bool),                            \
+      "symbol instances", true)                                                                                      \
+    X(DOMCompiledClipInstance,                                                                                       \
+      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, int, wadr::CKSBlendMode, bool),        \
+      "compiled clip instances", true)                                                                               \
+    X(DOMComponentInstance,                                                                                          \
+      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
+       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
+       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
+       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, int),                                         \
+      "component instances", true)                                                                                   \
+    X(DOMComponentInstance2,                                                                                         \
+      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
+       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
+       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
+       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, int, bool, bool, bool),                       \
+      "component instances", true)                                                                                   \
+    X(DOMVideoInstance, (CStr, const wadr::CXKElementAttrs&, bool, int, int, int, int), "video instances", true)     \
+    X(DOMVideoDeprecatedInstance, (CStr, const wadr::CXKElementAttrs&), "video instances", false)                    \
+    X(DOMStaticText,                                                                                                 \
+      (const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, wadr::CXKSDOMStaticTextOrientation,      \
+       bool),                                                                                                        \
+      "classic text", true)                                                                                          \
+    X(DOMDynamicText,                                                                                                \
+      (const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, bool, bool, bool, CStr, bool,            \
+       wadr::CXKSDynamicOrInputTextAttrsLineType),                                                                   \
+      "classic text", true)                                                                                          \
+    X(DOMInputText,                                                                                                  \
+      (const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, unsigned, bool, bool, CStr, bool,        \
+       wadr::CXKSDynamicOrInputTextAttrsLineType),                                                                   \
+      "classic text", true)                                                                                          \
+    X(DOMVeldsparText,                                                                                               \
+      (const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,               \
+       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, \
+       const wadr::CKSReal&, CStr, CStr),                                                                            \
+      "rich text", true)                                                                                             \
+    X(DOMVeldsparText2,                                                                                              \
+      (const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,               \
+       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, \
+       const wadr::CKSReal&, CStr, CStr, bool, bool),                                                                \
+      "rich text", true)
+
+#define KESTO_XKS_SKIPPED_ITEMS(X)                                                                                    \
+    X(DOMBitmapItem,                                                                                                 \
+      (const wadr::CXKSDOMMediaItem&, bool, bool, int, bool, wadr::CXKCompressionType, wadr::CXKCompressionType,      \
+       CStr, CStr, int, int, int, int, bool),                                                                        \
+      "bitmaps")                                                                                                     \
+    X(DOMSoundItem,                                                                                                  \
+      (const wadr::CXKSDOMMediaItem&, CStr, CStr, CStr, wadr::CXKSoundFormatType, int, int, int, int, bool,          \
+       wadr::CXKSoundFormatType, int, bool, wadr::CXKDOMSoundItemCompressionFormat,                                  \
+       wadr::CXKDOMSoundItemOrigCompressionFormat),                                                                  \
+      "sounds")                                                                                                      \
+    X(DOMVideoItem,                                                                                                  \
+      (const wadr::CXKSDOMMediaItem&, CStr, CStr, wadr::CXKDOMVideoItemVideoType, const wadr::CKSReal&,              \
+       const wadr::CKSReal&, int, const wadr::CKSReal&, int, int, const wadr::CKSReal&, bool, bool, CStr, CStr),      \
+      "videos")                                                                                                      \
+    X(DOMFontItem,                                                                                                   \
+      (const wadr::CXKSDOMItem&, CStr, unsigned, bool, bool, bool, const wadr::CKSReal&, unsigned, bool, bool, CStr, \
+       CStr, int),                                                                                                   \
+      "fonts")                                                                                                       \
+    X(DOMCompiledClipItem,                                                                                           \
+      (const wadr::CXKSDOMMediaItem&, const wadr::CXKItemPropsAtts&, int, int, CStr, CStr, int, int, int, int, bool, \
+       CStr),                                                                                                        \
+      "compiled clips")
+
+#define KESTO_XKS_DECLARE_SKIPPED(name, params, what, owner) \
+    QELTErrorPtr start##name params override;                \
+    QELTErrorPtr end##name() override;
+    KESTO_XKS_SKIPPED_ELEMENTS(KESTO_XKS_DECLARE_SKIPPED)
+#define KESTO_XKS_DECLARE_SKIPPED_ITEM(name, params, what) KESTO_XKS_DECLARE_SKIPPED(name, params, what, true)
+    KESTO_XKS_SKIPPED_ITEMS(KESTO_XKS_DECLARE_SKIPPED_ITEM)
+#undef KESTO_XKS_DECLARE_SKIPPED_ITEM
+#undef KESTO_XKS_DECLARE_SKIPPED
+
+    QELTErrorPtr addDOMSoundInstance(CStr) override;
+    QELTErrorPtr addDOMFontInstance(CStr) override;
+    QELTErrorPtr startMorphShape(int, wadr::CXKMorphShapeMappingType) override;
+
+    // The kinds of elements passed over in this read, each named once.
+    const std::set<std::string>& SkippedKinds() const;
+    // The document file this handler reads.
+    wadr::CXKSFile* GetFile() const { return m_pXKSFile; }
+    // Gives a media item imported again from its source copy the name its
+    // element carries.
+    virtual void SetMediaItemName(CMediaElem* item, const char* itemName);
+
+private:
+    QELTErrorPtr Warning();
+    QELTErrorPtr Fatal();
+    CPicObj* TopObject() const;
+    CKestoObject* TopOwner() const;
+    void NoteSkipped(const char* what);
+    void SetPersistentData();
+    void ApplyPoseMatrices();
+    void DropPendingScene();
+    void AppendPoseMatrix(const MATRIX& m);
+    // `props` is given for a component item.
+    QELTErrorPtr StartSymbol(const wadr::CXKSDOMItem& item, int xksType, const wadr::CXKItemPropsAtts* props,
+                             const wadr::CKSReal& left, const wadr::CKSReal& top, const wadr::CKSReal& right,
+                             const wadr::CKSReal& bottom, unsigned modified, bool pointSet, unsigned lastId,
+                             bool plyx, bool sprite, const wadr::CXKFixedPointPoint& point);
+    QELTErrorPtr EndSymbol(bool component);
+    QELTErrorPtr StartStroke(const wadr::CXKSStrokeAttr& attrs, int kind, int p1, int p2, int p3);
+    QELTErrorPtr EndPrimitive(bool rectangle);
+    QELTErrorPtr PushShapeObject(CPicObj* object, bool ok);
+
+    CSketchDoc* m_pSketchDoc = nullptr;
+    CDocumentPage* m_pCurrentPage = nullptr;
+    bool m_bInSymbolItem = false;
+    CPicLayer* m_pCurrentLayer = nullptr;
+    bool m_bSymbolLayerUsed = false;
+    bool m_bSymbolFrameUsed = false;
+    bool m_bLayerHasZeroFrame = false;
+    CPicFrame* m_pCurrentFrame = nullptr;
+    std::vector<CPicObj*> m_objectStack;
+    CPersistentData* m_pPendingPersistentData = nullptr;
+    std::vector<CKestoObject*> m_dataOwnerStack;
+    bool m_bInTextCharacters = false;
+    bool m_bInParametersXml = false;
+    bool m_bInClassPropertiesXml = false;
+    std::string m_parametersXml;
+    std::string m_classPropertiesXml;
+    bool m_bInBindingXml = false;
+    std::string m_bindingXml;
+    int m_customEaseState = -1;
+    int m_customEaseTarget = 0;
+    std::vector<std::pair<double, double>> m_customEasePoints;
+    int m_customEasePointCount = 0;
+    bool m_bSceneAdded = false;
+    bool m_bInColorList = false;
+    bool m_bInSpecialFillList = false;
+    std::vector<std::pair<CString, CString>> m_componentTasks;
+    std::vector<MATRIX>* m_poseMatrices = nullptr;
+    bool m_bInPoseMatrices = false;
+    bool m_bInMotionXml = false;
+    CString m_motionXml;
+    unsigned m_currentTimelineIndex = 1;
+    std::string m_actionscriptAttrs[3];
+    bool m_actionscriptAttrSet[3] = {};
+    CString m_actionscriptText;
+    bool m_bInActionscript = false;
+    bool m_bClipboardDocument = false;
+    std::vector<std::pair<std::pair<unsigned, unsigned>, bool>> m_publishItems;
+    bool m_bInVeldsparMarkup = false;
+    bool m_bHasVeldsparText = false;
+    bool m_bHasDelayedSymbols = false;
+    bool m_bHasArmature = false;
+    wadr::CXKSFile* m_pXKSFile = nullptr;
+    bool m_bBadRectangle = false;
+    bool m_bDocumentHandler = false;
+    // Elements of a symbol whose type is not read: their end pops nothing.
+    int m_ignoredSymbolDepth = 0;
+    std::vector<bool> m_symbolIgnored;
+
+    // Of the document handler only.
+    std::vector<XKSInvalidAttribute> m_invalidAttributes;
+    std::set<std::string> m_skippedKinds;
+};
+
+// The shape scratch shared by the handlers of one read.
+XKSShapeData* GetXKSShapeData();

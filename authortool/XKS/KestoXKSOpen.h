@@ -1,0 +1,51 @@
+// Reading a document of the folder format into a drawing document: the
+// container is opened, its main file read by a document handler, the
+// document's dependency cache read (every symbol left for later is loaded
+// when that fails), older documents are pre-scanned for what the reader
+// left open, and the container is closed. The drawing document's opening
+// (CSketchDoc::OnOpenDocument) runs these steps and its checks around them;
+// its page reads load the symbols left for later (LoadDelayedSymbol).
+#pragma once
+
+#include "mivrel/String.h"
+
+class CDocumentPage;
+class CSketchDoc;
+
+namespace wadr {
+class CXKSFile;
+}
+namespace xqelt {
+class QELTError;
+}
+
+struct XKSReadResult {
+    bool richText = false;
+    bool delayedSymbols = false;
+    bool armature = false;
+    bool parseError = false;
+    bool missingFonts = false;
+    bool cacheRead = false;
+    int scanMode = 0;
+};
+
+// Opens a document folder (`folder`) or package for reading; false when it
+// cannot be opened.
+bool OpenXKSContainerForReading(const CString& containerPath, bool folder, wadr::CXKSFile*& file);
+// Closes a container; false when the close reported a fatal record.
+bool CloseXKSContainer(wadr::CXKSFile* file);
+
+// Reads the open document into an empty document. Raises the parse's
+// record when it is fatal.
+void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
+                         float version, XKSReadResult& out);
+
+// Loads a symbol whose file was left for later from the open document; the
+// record of the parse, or null. Nothing is read while that file is already
+// being read.
+xqelt::QELTError* LoadSymbolFromXKS(CDocumentPage* page, CSketchDoc* doc, wadr::CXKSFile* file);
+
+// Loads a symbol left for later from the document's own folder or package
+// (the document being read when a read is running). False when the document
+// or the symbol's file cannot be read.
+bool LoadDelayedSymbol(CSketchDoc* doc, CDocumentPage* page);

@@ -1,0 +1,402 @@
+#include "XKS/XKSDocumentDump.h"
+
+#include "ColorManagement/ColorList.h"
+#include "Geometry/ShapeXKS.h"
+#include "Library/LibraryController.h"
+#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "AppFramework/SketchDoc.h"
+#include "Publish/PublishProfileXML.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/XKSNullHandler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::string Hex(uint32_t v)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%08x", v);
+    return buffer;
+}
+
+std::string Real(double v)
+{
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+}
+
+std::string Quoted(const CString& text)
+{
+    return "\"" + text.ToUtf8() + "\"";
+}
+
+// The shape's styles and edges as the writer gives them: each call with its
+// values on one line.
+class ShapeRecorder : public wadr::CXKSNullHandler {
+public:
+    std::string out;
+    std::string indent;
+
+    void Line(const std::string& text) { out += indent + text + "\n"; }
+
+    QELTErrorPtr startFillStyle(unsigned i) override { return Note("fill " + std::to_string(i)); }
+    QELTErrorPtr startStrokeStyle(unsigned i) override { return Note("stroke " + std::to_string(i)); }
+    QELTErrorPtr addSolidColor(const wadr::CKSColor& c, const wadr::CKSReal& a) override
+    {
+        return Note("  solid " + Colour(c) + " " + Real(a.toDouble()));
+    }
+    QELTErrorPtr startLinearGradient(const wadr::CKSGradient& g) override { return Note("  linear " + Gradient(g)); }
+    QELTErrorPtr startRadialGradient(const wadr::CKSGradient& g) override { return Note("  radial " + Gradient(g)); }
+    QELTErrorPtr addGradientEntry(const wadr::CKSReal& r, const wadr::CKSColor& c, const wadr::CKSReal& a) override
+    {
+        return Note("    entry " + Real(r.toDouble()) + " " + Colour(c) + " " + Real(a.toDouble()));
+    }
+    QELTErrorPtr addMatrix(const wadr::CKSMatrix& m) override
+    {
+        return Note("  matrix " + Real(m.m_a.toDouble()) + " " + Real(m.m_b.toDouble()) + " " +
+                    Real(m.m_c.toDouble()) + " " + Real(m.m_d.toDouble()) + " " + Real(m.m_tx.toDouble()) + " " +
+                    Real(m.m_ty.toDouble()));
+    }
+    QELTErrorPtr startSolidStroke(const wadr::CXKSStrokeAttr& a, wadr::CXKSolidStrokeSolidStyle s) override
+    {
+        return Note("  solid stroke " + Stroke(a) + " " + std::to_string(int(s)));
+    }
+    QELTErrorPtr startDashedStroke(const wadr::CXKSStrokeAttr& a, const wadr::CKSReal& d1,
+                                   const wadr::CKSReal& d2) override
+    {
+        return Note("  dashed stroke " + Stroke(a) + " " + Real(d1.toDouble()) + " " + Real(d2.toDouble()));
+    }
+    QELTErrorPtr startDottedStroke(const wadr::CXKSStrokeAttr& a, const wadr::CKSReal& d) override
+    {
+        return Note("  dotted stroke " + Stroke(a) + " " + Real(d.toDouble()));
+    }
+    QELTErrorPtr startRaggedStroke(const wadr::CXKSStrokeAttr& a, wadr::CXKRaggedStrokePattern p,
+                                   wadr::CXKRaggedStrokeWaveHeight h, wadr::CXKRaggedStrokeWaveLength l) override
+    {
+        return Note("  ragged stroke " + Stroke(a) + " " + std::to_string(int(p)) + " " + std::to_string(int(h)) +
+                    " " + std::to_string(int(l)));
+    }
+    QELTErrorPtr startStippleStroke(const wadr::CXKSStrokeAttr& a, wadr::CXKStippleDensity d,
+                                    wadr::CXKStippleDotSize s, wadr::CXKStippleVariation v) override
+    {
+        return Note("  stipple stroke " + Stroke(a) + " " + std::to_string(int(d)) + " " + std::to_string(int(s)) +
+                    " " + std::to_string(int(v)));
+    }
+    QELTErrorPtr startHatchedStroke(const wadr::CXKSStrokeAttr& a, const wadr::CXKSHatchedStrokeAttrs& h) override
+    {
+        std::string text = "  hatched stroke " + Stroke(a);
+        for (int v : h.m_values)
+            text += " " + std::to_string(v);
+        return Note(text);
+    }
+    QELTErrorPtr startEdge(unsigned f0, unsigned f1, unsigned s, CStr, CStr) override
+    {
+        m_fill0 = f0;
+        m_fill1 = f1;
+        m_stroke = s;
+        return nullptr;
+    }
+    QELTErrorPtr setEdgeAnchorPoint(const wadr::CXKSCoord& x, const wadr::CXKSCoord& y) override
+    {
+        m_x = x.m_value;
+        m_y = y.m_value;
+        return nullptr;
+    }
+    QELTErrorPtr addLineEdge(const wadr::CXKSCoord& x, const wadr::CXKSCoord& y, bool b, bool s0, bool s1,
+                             bool sl) override
+    {
+        Edge(nullptr, x.m_value, y.m_value, b, s0, s1, sl);
+        return nullptr;
+    }
+    QELTErrorPtr addQuadEdge(const wadr::CXKSCoord& cx, const wadr::CXKSCoord& cy, const wadr::CXKSCoord& x,
+                             const wadr::CXKSCoord& y, bool b, bool s0, bool s1, bool sl) override
+    {
+        const int32_t control[2] = {cx.m_value, cy.m_value};
+        Edge(control, x.m_value, y.m_value, b, s0, s1, sl);
+        return nullptr;
+    }
+    QELTErrorPtr setCubicAnchorPoint(const wadr::CXKSCoord& x, const wadr::CXKSCoord& y) override
+    {
+        return Note("  cubic " + std::to_string(x.m_value) + " " + std::to_string(y.m_value));
+    }
+    QELTErrorPtr beginCubicEdge(const wadr::CXKSCoord& a, const wadr::CXKSCoord& b, const wadr::CXKSCoord& c,
+                                const wadr::CXKSCoord& d, const wadr::CXKSCoord& e, const wadr::CXKSCoord& f,
+                                const wadr::CXKSCoord*, const wadr::CXKSCoord*) override
+    {
+        return Note("    to " + std::to_string(a.m_value) + " " + std::to_string(b.m_value) + " " +
+                    std::to_string(c.m_value) + " " + std::to_string(d.m_value) + " " + std::to_string(e.m_value) +
+                    " " + std::to_string(f.m_value));
+    }
+    QELTErrorPtr addQuadPoint(const wadr::CXKSCoord& x, const wadr::CXKSCoord& y, bool a, bool b) override
+    {
+        return Note("    q " + std::to_string(x.m_value) + " " + std::to_string(y.m_value) + (a ? " a" : "") +
+                    (b ? " b" : ""));
+    }
+
+    // The edges, each from its smaller end point (its fill sides swapped
+    // when turned), sorted: the same planar content gives the same lines
+    // whatever order the shape keeps its edges in.
+    std::string Finish()
+    {
+        std::sort(m_edges.begin(), m_edges.end());
+        for (const std::string& e : m_edges)
+            Line(e);
+        m_edges.clear();
+        return out;
+    }
+
+private:
+    void Edge(const int32_t* control, int32_t x, int32_t y, bool b, bool s0, bool s1, bool sl)
+    {
+        int32_t x1 = m_x, y1 = m_y, x2 = x, y2 = y;
+        unsigned f0 = m_fill0, f1 = m_fill1;
+        bool sel0 = s0, sel1 = s1;
+        if (std::make_pair(x2, y2) < std::make_pair(x1, y1)) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            std::swap(f0, f1);
+            std::swap(sel0, sel1);
+        }
+        std::string text = "edge " + std::to_string(f0) + " " + std::to_string(f1) + " " + std::to_string(m_stroke) +
+                           " " + std::to_string(x1) + "," + std::to_string(y1);
+        if (control)
+            text += " via " + std::to_string(control[0]) + "," + std::to_string(control[1]);
+        text += " " + std::to_string(x2) + "," + std::to_string(y2) + Flags(b, sel0, sel1, sl);
+        m_edges.push_back(text);
+        m_x = x;
+        m_y = y;
+    }
+
+    std::vector<std::string> m_edges;
+    unsigned m_fill0 = 0, m_fill1 = 0, m_stroke = 0;
+    int32_t m_x = 0, m_y = 0;
+
+    QELTErrorPtr Note(const std::string& text)
+    {
+        Line(text);
+        return nullptr;
+    }
+    static std::string Colour(const wadr::CKSColor& c)
+    {
+        return std::to_string(c.m_red) + "," + std::to_string(c.m_green) + "," + std::to_string(c.m_blue);
+    }
+    static std::string Gradient(const wadr::CKSGradient& g)
+    {
+        return std::to_string(int(g.m_spreadMethod)) + " " + std::to_string(int(g.m_interpolationMethod)) + " " +
+               Real(g.m_focalPointRatio.toDouble());
+    }
+    static std::string Stroke(const wadr::CXKSStrokeAttr& a)
+    {
+        return Real(a.m_weight.toDouble()) + " " + std::to_string(a.m_scaleMode) + " " + std::to_string(a.m_caps) +
+               " " + std::to_string(a.m_joints) + (a.m_pixelHinting ? " hint" : "") + " " +
+               Real(a.m_miterLimit.toDouble()) + (a.m_lastFlag ? " corners" : "");
+    }
+    static std::string Flags(bool b, bool s0, bool s1, bool sl)
+    {
+        return std::string(b ? " straight" : "") + (s0 ? " s0" : "") + (s1 ? " s1" : "") + (sl ? " sl" : "");
+    }
+};
+
+class Dumper {
+public:
+    explicit Dumper(CSketchDoc* doc) : m_doc(doc) {}
+    std::string out;
+
+    void Document()
+    {
+        const SRECT& stage = m_doc->PaperBounds();
+        const SPOINT vanishing = m_doc->GetVanishingPoint();
+        Line(0, "settings stage " + std::to_string(stage.xmax - stage.xmin) + "x" +
+                    std::to_string(stage.ymax - stage.ymin) + " rate " +
+                    Hex(static_cast<uint32_t>(m_doc->GetFrameRate())) + " background " +
+                    Hex(m_doc->GetBackgroundColor().all) + " tab " + std::to_string(m_doc->GetTabOrderMode()) +
+                    " ruler " + std::to_string(m_doc->GetRulerUnits()) + " draw " +
+                    std::to_string(m_doc->GetDrawMode()) + " vanishing " + std::to_string(vanishing.x) + "," +
+                    std::to_string(vanishing.y) + " option " + std::to_string(m_doc->GetXKSOptionValue()));
+        Line(0, "grid " + Hex(static_cast<uint32_t>(m_doc->GetGridSpacingX())) + "," +
+                    Hex(static_cast<uint32_t>(m_doc->GetGridSpacingY())) + " " + Hex(m_doc->GetGridColor().all) +
+                    " snap " + std::to_string(m_doc->GetGridSnapAccuracy()) + " guides " +
+                    Hex(m_doc->GetGuidesColor().all) + " " + std::to_string(m_doc->GetGuidesSnapAccuracy()) +
+                    (m_doc->GetGuidesLocked() ? " locked" : "") + (m_doc->GetGuidesVisible() ? " visible" : "") +
+                    " display " + Hex(m_doc->GetDisplayFlags()));
+        Line(0, "metadata " + Quoted(m_doc->GetMetadataXML()));
+        CString profiles;
+        CPublishProfile::GetXMLStringForLoadedProfiles(m_doc, profiles);
+        Line(0, "publish " + Quoted(profiles));
+        Line(0, "mobile " + Quoted(m_doc->GetMobileSettings()));
+        int current = 0, position = 0;
+        for (CDocumentPage* page = m_doc->GetFirstPage(); page; page = page->GetNextPage()) {
+            ++position;
+            if (page == m_doc->GetCurrentPage())
+                current = position;
+        }
+        Line(0, "current scene " + std::to_string(current));
+        Swatches("colours", m_doc->GetColorList());
+        Swatches("special fills", m_doc->GetSpecialFillList());
+        Data(0, m_doc->GetPersistentData());
+        for (CDocumentPage* page = m_doc->GetFirstPage(); page; page = page->GetNextPage()) {
+            Line(0, "scene " + Quoted(page->GetName()));
+            Page(1, page);
+        }
+        if (CLibraryDocumentState* lib = FindLibraryDocumentState(m_doc)) {
+            std::vector<std::string> folders;
+            if (CLibraryController* controller = lib->controller)
+                for (CLibraryItem* folder : lib->folders) {
+                    CString path;
+                    controller->GetItems().GetPath(folder, path);
+                    folders.push_back(path.ToUtf8());
+                }
+            std::sort(folders.begin(), folders.end());
+            for (const std::string& f : folders)
+                Line(0, "folder \"" + f + "\"");
+        }
+        std::vector<std::pair<std::string, CDocumentPage*>> symbols;
+        for (CDocumentPage* page = m_doc->GetFirstSymbol(); page; page = page->GetNextPage()) {
+            CString path;
+            page->GetLibraryPath(path);
+            symbols.emplace_back(path.ToUtf8(), page);
+        }
+        std::sort(symbols.begin(), symbols.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [path, page] : symbols) {
+            page->AddRef();
+            Line(0, "symbol \"" + path + "\" kind " + std::to_string(page->GetSymbolType()) + " id " +
+                        page->GetID().ToString(true).ToUtf8());
+            Data(1, page->GetPersistentData());
+            Page(1, page);
+            page->Release();
+        }
+    }
+
+private:
+    void Line(int depth, const std::string& text) { out += std::string(size_t(depth) * 2, ' ') + text + "\n"; }
+
+    void Swatches(const char* what, CColorList* list)
+    {
+        if (!list)
+            return;
+        Line(0, std::string(what) + " " + std::to_string(list->GetOwnCount()));
+    }
+
+    void Data(int depth, CPersistentData* data)
+    {
+        if (!data)
+            return;
+        for (const CPersistentDataItem* item : data->Items())
+            Line(depth, "data " + Quoted(item->GetName()) + " " + std::to_string(item->XKSType()) + " \"" +
+                            item->XKSValue() + "\"");
+    }
+
+    void Page(int depth, CDocumentPage* page)
+    {
+        CPicPage* content = page->GetContent();
+        if (!content) {
+            Line(depth, "not loaded");
+            return;
+        }
+        Line(depth, "current frame " + std::to_string(content->GetCurrentFrame()));
+        if (!page->GetDataBindingXML().empty())
+            Line(depth, "bindings \"" + page->GetDataBindingXML() + "\"");
+        std::vector<CPicLayer*> layers;
+        for (int i = 0;; ++i) {
+            CPicLayer* layer = content->GetLayerFromIndex(i);
+            if (!layer)
+                break;
+            layers.push_back(layer);
+        }
+        for (CPicLayer* layer : layers) {
+            int parent = -1;
+            for (size_t k = 0; k < layers.size(); ++k)
+                if (layers[k] == layer->GetParentLayer())
+                    parent = static_cast<int>(k);
+            Line(depth, "layer " + Quoted(layer->GetName()) + " type " + std::to_string(layer->GetLayerType()) +
+                            " parent " + std::to_string(parent) + " colour " + Hex(layer->GetLayerColor()) +
+                            (layer->IsHidden() ? " hidden" : "") + (layer->IsLayerLocked() ? " locked" : ""));
+            for (CPicObj* child = layer->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsPicFrame())
+                    Frame(depth + 1, static_cast<CPicFrame*>(child));
+        }
+    }
+
+    void Frame(int depth, CPicFrame* frame)
+    {
+        std::string text = "frame " + std::to_string(frame->FrameNum()) + " duration " +
+                           std::to_string(frame->GetDuration()) + " key " +
+                           Hex(static_cast<uint32_t>(frame->GetKeyMode()));
+        if (frame->HasLabel())
+            text += " label " + Quoted(frame->GetLabel()) + " " + std::to_string(frame->GetLabelType());
+        if (frame->IsBookmark())
+            text += " bookmark";
+        text += " acceleration " + std::to_string(frame->GetAcceleration());
+        Line(depth, text);
+        if (frame->HasCustomEaseArray())
+            for (int slot = 0; slot < 6; ++slot)
+                if (const CustomEase* ease = frame->GetCustomEase(slot); ease && ease->GetNumPoints() > 0) {
+                    std::string pts;
+                    for (const RPoint2& p : ease->ToPairs())
+                        pts += " " + Real(p.x) + "," + Real(p.y);
+                    Line(depth + 1, "ease " + std::to_string(slot) + pts);
+                }
+        if (frame->Actions().HasActions())
+            Line(depth + 1, "script " + Quoted(frame->Actions().GetActionText()));
+        if (!frame->GetMotionObjectXML().IsEmpty())
+            Line(depth + 1, "motion " + Quoted(frame->GetMotionObjectXML()));
+        for (const auto& list : frame->PoseMatrices())
+            Line(depth + 1, "pose matrices " + std::to_string(list.size()));
+        Shape(depth + 1, frame);
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            Object(depth + 1, child);
+    }
+
+    void Object(int depth, CPicObj* object)
+    {
+        MATRIX m;
+        object->GetMatrix(&m);
+        std::string kind = object->IsPicOval()    ? "oval"
+                           : object->IsPicRect()  ? "rectangle"
+                           : object->IsPicShape() ? (object->GetFirstChild() ? "group" : "shape")
+                                                  : "object";
+        Line(depth, kind + (object->IsLocked() ? " locked" : "") + (object->IsSelected() ? " selected" : "") +
+                        (object->IsFloater() ? " floater" : "") + " matrix " + std::to_string(m.a) + " " +
+                        std::to_string(m.b) + " " + std::to_string(m.c) + " " + std::to_string(m.d) + " " +
+                        std::to_string(m.tx) + " " + std::to_string(m.ty));
+        if (object->IsPicShape())
+            Shape(depth + 1, static_cast<CPicShape*>(object));
+        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+            Object(depth + 1, child);
+    }
+
+    void Shape(int depth, CPicShape* shape)
+    {
+        if (shape->shape.nEdges == 0 && shape->shape.nFills == 0 && shape->shape.nLines == 0)
+            return;
+        ShapeRecorder recorder;
+        recorder.indent = std::string(size_t(depth) * 2, ' ');
+        ShapeSaveXKS(&shape->shape, &recorder, m_doc, 6, nullptr);
+        out += recorder.Finish();
+    }
+
+    CSketchDoc* m_doc;
+};
+
+}  // namespace
+
+std::string XKSDocumentDump(CSketchDoc* doc)
+{
+    if (!doc)
+        return std::string();
+    Dumper d(doc);
+    d.Document();
+    return d.out;
+}

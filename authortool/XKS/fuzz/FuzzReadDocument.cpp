@@ -1,0 +1,43 @@
+// Opens the input as an in-memory package and reads it into a drawing
+// document as opening does: the main file with the reading handler, the
+// symbol files it reads at once, the dependency cache, every symbol left for
+// later (the cache of a fuzzed package rarely reads), and the pre-scan.
+#include "ObjectStore/ObjectStoreInit.h"
+#include "AppFramework/SketchDoc.h"
+#include "XKS/InMemoryPKGFileSystem.h"
+#include "XKS/KestoXKS.h"
+#include "XKS/KestoXKSOpen.h"
+#include "XKS/WadrelClient.h"
+#include "XKS/XKSDocumentDump.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool initialised = [] {
+        ObjectStoreClassInit();
+        return true;
+    }();
+    (void)initialised;
+    auto fs = std::make_unique<InMemoryPKG_QELTFileSystem>(reinterpret_cast<const char*>(data),
+                                                           static_cast<unsigned long>(size));
+    wadr::CXKSFile* file = nullptr;
+    if (!wadr::CWadrel::OpenXKS("kestoMemoryFile.ksa", wadr::kContainerRead, file, fs.get(), nullptr, nullptr) &&
+        file) {
+        CSketchDoc doc;
+        CKestoXKSHandler::SetProcessingXKSFile(true);
+        XKSReadResult result;
+        try {
+            ReadXKSIntoDocument(&doc, file, CString(u"kestoMemoryFile.ksa"), false, 2.2f, result);
+        } catch (...) {
+        }
+        CKestoXKSHandler::SetProcessingXKSFile(false);
+        wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr);
+        XKSDocumentDump(&doc);
+        doc.DeleteContents();
+    }
+    fs->mainFile().detachData();
+    return 0;
+}

@@ -1,0 +1,39 @@
+# The binding of the document folder to the model: the reading handler
+# (scenes, symbol timelines, layers, keyframes, shapes with their styles and
+# edges, library folders and symbols, swatches, persistent data and the
+# element extras), what the read asks of the drawing document, the opening of
+# a document, the pre-scan and the read of the symbol dependency cache.
+kesto_library(kesto_XKSBinding
+  SOURCES
+    KestoXKS.cpp
+    KestoXKSItems.cpp
+    KestoXKSShapes.cpp
+    KestoXKSDocument.cpp
+    XKSDocumentDump.cpp
+    KestoXKSOpen.cpp
+    ScanXKSHandler.cpp
+  DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
+          mivrel wadrel)
+
+kesto_test(kesto_XKSBinding_tests
+  SOURCES
+    tests/XKSTestSupport.cpp
+    tests/binding/XKSBindingTestSupport.cpp
+    tests/binding/ReaderEventsTest.cpp
+    tests/binding/DocumentReadTest.cpp
+    tests/binding/ReadCorpusTest.cpp
+  DEPENDS kesto_XKSBinding)
+target_compile_definitions(kesto_XKSBinding_tests PRIVATE
+  KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
+
+# Documents held as packages in memory, read into a drawing document.
+kesto_fuzzer(kesto_XKSBinding_read_fuzzer
+  SOURCES fuzz/FuzzReadDocument.cpp
+  DEPENDS kesto_XKSBinding
+  CORPUS fuzz/read-corpus)
+
+kesto_benchmark(kesto_XKSBinding_read_bench
+  SOURCES
+    bench/ReadDocumentBench.cpp
+    tests/binding/XKSBindingTestSupport.cpp
+  DEPENDS kesto_XKSBinding)

@@ -1,0 +1,394 @@
+// Whole documents saved by the drawing document as a folder and a package,
+// opened again and compared by their canonical text; the opening checks;
+// the dependency cache on opening; the pre-scan; reserved files.
+#include "XKSBindingTestSupport.h"
+
+#include "AppFramework/SymDependCache.h"
+#include "ColorManagement/ColorList.h"
+#include "Library/LibraryController.h"
+#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "Utility/MasterHandlers.h"
+#include "XKS/ExplodedXKSContainer.h"
+#include "XKS/KestoXKS.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/KestoXKSOpen.h"
+#include "XKS/SampleFileSystem.h"
+#include "XKS/ScanXKSHandler.h"
+#include "XKS/WadrelClient.h"
+#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/XKSTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace wadr;
+namespace stdfs = std::filesystem;
+
+namespace xksbind {
+namespace {
+
+class AlertLog : public kestoprocore::alerts::AlertHandler {
+public:
+    AlertLog() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~AlertLog() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        shown.push_back(CString(text.c_str()).ToUtf8());
+        return 1;
+    }
+    std::vector<std::string> shown;
+
+private:
+    kestoprocore::alerts::AlertHandler* m_previous;
+};
+
+// The example document: two scenes; normal, folder, guide, guided and mask
+// layers; keyframes with labels, scripts and tween settings; shapes with
+// solid and gradient fills, strokes of several kinds and curves, a drawing
+// object and a group; persistent data; three folders; two symbols, one of
+// which is left for later; the document's settings and reserved files.
+void BuildExample(TestDoc& doc)
+{
+    doc.SetFrameRate(static_cast<int32_t>(29.97 * 65536.0));
+    doc.SetPaperBounds(SRECT{0, 640 * 20, 0, 480 * 20});
+    SRGB background;
+    background.all = 0xFF336699;
+    doc.SetBackgroundColor(background);
+    doc.SetMetadataXML(CString(u"<x:xmpmeta>m</x:xmpmeta>"));
+    doc.SetMobileSettings(CString(u"<mobile>on</mobile>"));
+    doc.AddProfile(CString(u"Main"));
+    doc.SetCurrentProfileName(CString(u"Main"));
+    doc.WritePublishProfileString(u"Vector", u"Quality", CString(u"80"));
+    doc.InitColorList();
+    doc.GetColorList()->modified = 1;  // the swatches are written
+
+    auto* data = new CPersistentData;
+    data->AddDataItem(new CStringPersistentData(CString(u"author"), CString(u"K\u00e9sto")));
+    data->AddDataItem(new CIntegerPersistentData(CString(u"count"), 7));
+    doc.SetPersistentData(data);
+
+    CDocumentPage* scene = AddScene(&doc, u"Scene 1");
+    CPicLayer* guide = AddLayer(scene, u"Guide", 3);
+    CPicLayer* guided = AddLayer(scene, u"Guided", 0);
+    guided->AttachGuide(guide);
+    AddFrame(guide, 10);
+    CPicFrame* tween = AddFrame(guided, 5);
+    tween->SetKeyMode(0x2600 | CPicFrame::kClassicTween);
+    tween->SetLabel(CString(u"start"), CPicFrame::kLabelName);
+    tween->Actions().SetActionText(CString(u"stop();\n"));
+    CPicFrame* after = AddFrame(guided, 5);
+    after->SetLabel(CString(u"note"), CPicFrame::kLabelComment);
+    AddLayer(scene, u"Folder", 1);
+    CPicLayer* mask = AddLayer(scene, u"Mask", 2);
+    AddFrame(mask, 10);
+    CPicLayer* art = AddLayer(scene, u"Art", 0);
+    CPicFrame* drawn = AddFrame(art, 10);
+    SetShape(drawn, {Solid(0xFF00FF00), Linear(0xFFFFFFFF, 0x80000000)},
+             {Stroke(SHAPE_LINE::lineSolid, 40, 0xFF000000), Stroke(SHAPE_LINE::lineDashed, 20, 0xFFFF0000)},
+             {{0, 0, 2000, 0, 1, 0, 1}, {2000, 0, 2000, 2000, 1, 0, 2},
+              {2000, 2000, 0, 2000, 1, 0, 1, true, 1000, 3000}, {0, 2000, 0, 0, 1, 0, 1},
+              {3000, 0, 5000, 0, 2, 0, 0}, {5000, 0, 5000, 2000, 2, 0, 0}, {5000, 2000, 3000, 0, 2, 0, 0}});
+    auto* drawing = new CPicShape(false);
+    drawing->ReadXKS("", false, false, false, false, nullptr, true);
+    SetShape(drawing, {Solid(0xFF0000FF)}, {Stroke(SHAPE_LINE::lineDotted, 20, 0xFF00FFFF)},
+             {{-400, -400, 400, -400, 1, 0, 1}, {400, -400, 0, 400, 1, 0, 1}, {0, 400, -400, -400, 1, 0, 1}});
+    drawn->AddChild(drawing, CPicObj::kLast);
+    auto* group = new CPicShape(false);
+    auto* member = new CPicShape(false);
+    member->SetFloater(true);
+    SetShape(member, {}, {Stroke(SHAPE_LINE::lineRagged, 20, 0xFF123456)}, {{6000, 6000, 7000, 7000, 0, 0, 1}});
+    group->AddChild(member, CPicObj::kLast);
+    drawn->AddChild(group, CPicObj::kLast);
+    group->MergeChildren(true);
+
+    CDocumentPage* second = AddScene(&doc, u"Scene 2");
+    AddFrame(AddLayer(second, u"Layer 1", 0), 1);
+
+    xksdoc::BuildFolders(&doc, CString(u"art/shapes"));
+    xksdoc::BuildFolders(&doc, CString(u"sounds"));
+    CDocumentPage* late = xksdoc::MakeSymbol(&doc, CString(u"art/shapes/Star"), CDocumentPage::kGraphic, nullptr);
+    SetShape(static_cast<CPicShape*>(late->GetContent()->GetLayerFromIndex(0)->GetFirstChild()), {Solid(0xFFFFFF00)},
+             {}, {{0, 0, 1000, 0, 1, 0, 0}, {1000, 0, 500, 1000, 1, 0, 0}, {500, 1000, 0, 0, 1, 0, 0}});
+    CDocumentPage* early = xksdoc::MakeSymbol(&doc, CString(u"Button"), CDocumentPage::kButton, nullptr);
+    AddFrame(AddLayer(early, u"Over", 0), 2);
+    early->SetPersistentData(new CPersistentData);
+    early->GetPersistentData()->AddDataItem(new CDoublePersistentData(CString(u"scale"), 1.5));
+}
+
+std::string FileText(const std::string& path)
+{
+    return xkstest::ReadDiskFile(path);
+}
+
+class Forms : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
+{
+    const bool folder = GetParam();
+    const std::string root = xkstest::ScratchFolder(folder ? "roundtrip-folder" : "roundtrip-package");
+    const std::string first = folder ? root + "/First" : root + "/First.ksa";
+    const std::string second = folder ? root + "/Second" : root + "/Second.ksa";
+
+    TestDoc original;
+    BuildExample(original);
+    const std::string expected = XKSDocumentDump(&original);
+    ASSERT_TRUE(WriteTestDocument(&original, first, folder));
+
+    TestDoc read;
+    ASSERT_TRUE(OpenTestDocument(read, first, folder));
+    EXPECT_FALSE(read.IsModified());
+    EXPECT_EQ(read.GetOpenedVersionChar(), 'K');
+    CLibraryController* controller = GetLibraryController(&read);
+    ASSERT_NE(controller, nullptr);
+    auto* late = static_cast<CDocumentPage*>(controller->GetItems().GetItemWithPath(CString(u"art/shapes/Star")));
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->IsDelayLoad());
+    EXPECT_EQ(read.pageReads, 0);
+    late->AddRef();  // its first reference loads it
+    EXPECT_EQ(read.pageReads, 1);
+    EXPECT_FALSE(late->IsDelayLoad());
+    late->Release();
+    EXPECT_EQ(XKSDocumentDump(&read), expected);
+
+    // A document saved after opening saves again byte for byte.
+    ASSERT_TRUE(WriteTestDocument(&read, second, folder));
+    TestDoc reread;
+    ASSERT_TRUE(OpenTestDocument(reread, second, folder));
+    EXPECT_EQ(XKSDocumentDump(&reread), expected);
+    const std::string third = folder ? root + "/Third" : root + "/Third.ksa";
+    ASSERT_TRUE(WriteTestDocument(&reread, third, folder));
+    // Files without shape edges are the same byte for byte (the shape writer
+    // may start a closed run of edges at another edge after a read).
+    if (folder) {
+        for (const char* file : {"/LIBRARY/Button.xml", "/PublishSettings.xml", "/MobileSettings.xml",
+                                 "/metadata.xml"})
+            EXPECT_EQ(FileText(third + file), FileText(second + file)) << file;
+        EXPECT_EQ(FileText(third + "/DOMDocument.xml").size(), FileText(second + "/DOMDocument.xml").size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, Forms, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Folder" : "Package"; });
+
+TEST(DocumentRead, PackageToFolderToPackageKeepsEveryFile)
+{
+    const std::string root = xkstest::ScratchFolder("package-folder-package");
+    TestDoc original;
+    BuildExample(original);
+    ASSERT_TRUE(WriteTestDocument(&original, root + "/A.ksa", false));
+    TestDoc a;
+    ASSERT_TRUE(OpenTestDocument(a, root + "/A.ksa", false));
+    ASSERT_TRUE(WriteTestDocument(&a, root + "/B", true));
+    TestDoc b;
+    ASSERT_TRUE(OpenTestDocument(b, root + "/B", true));
+    ASSERT_TRUE(WriteTestDocument(&b, root + "/C.ksa", false));
+    TestDoc c;
+    ASSERT_TRUE(OpenTestDocument(c, root + "/C.ksa", false));
+    EXPECT_EQ(XKSDocumentDump(&c), XKSDocumentDump(&original));
+}
+
+TEST(DocumentRead, CompareXksVersionsAndTheOptionValue)
+{
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.3f, 2.3f), 0);
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.29f, 2.3f), -1);
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.304f, 2.3f), 0);
+    EXPECT_EQ(CSketchDoc::CompareXksVersions(2.305f, 2.3f), 1);
+    const std::pair<int, int> options[] = {{0, 1}, {5000, 1440}, {30, 30}};
+    for (const auto& [stored, read] : options) {
+        TestDoc doc;
+        CXKDocumentAttributes2 a;
+        a.m_laterValue = stored;
+        doc.ReadXKS2(a, CXKAccessAttribGroup());
+        EXPECT_EQ(doc.GetXKSOptionValue(), read) << stored;
+    }
+}
+
+TEST(DocumentRead, VersionsWarningsAndRefusals)
+{
+    struct Case {
+        const char* version;
+        const char* creator;
+        int kind;
+        bool opened;
+        int character;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"2.25", "Kesto Pro", 0, true, 'J', nullptr},
+        {"2.3", "Kesto Pro", 0, true, 'K', nullptr},
+        {"2.31", "Kesto Pro 14", 0, true, 'K', "was created with Kesto Pro 14"},
+        {"2.31", "", 0, true, 'K', "later release"},
+        {"2.3", "Kesto Pro", 1, false, 'K', "Slides and Forms"},
+        {"2.3", "Kesto Pro", 2, false, 'K', "Slides and Forms"},
+        {"", "Kesto Pro", 0, false, -1, "An error occurred opening file"},
+    };
+    const std::string root = xkstest::ScratchFolder("versions");
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.version) + " kind " + std::to_string(c.kind));
+        const std::string path = root + "/D" + std::to_string(n++) + ".ksa";
+        ASSERT_TRUE(WriteRawDocument(path, false, c.version, c.creator));
+        AlertLog alerts;
+        TestDoc doc(c.kind);
+        EXPECT_EQ(OpenTestDocument(doc, path, false), c.opened);
+        EXPECT_EQ(doc.GetOpenedVersionChar(), c.character);
+        if (c.message) {
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_NE(alerts.shown[0].find(c.message), std::string::npos) << alerts.shown[0];
+        } else {
+            EXPECT_TRUE(alerts.shown.empty());
+        }
+    }
+}
+
+TEST(DocumentRead, AnActionScript2DocumentOpensAsActionScript3)
+{
+    const std::string root = xkstest::ScratchFolder("as2");
+    TestDoc source;
+    AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
+    source.SetASVersion(2);
+    ASSERT_TRUE(WriteTestDocument(&source, root + "/Old.ksa", false));
+    AlertLog alerts;
+    TestDoc doc;
+    ASSERT_TRUE(OpenTestDocument(doc, root + "/Old.ksa", false));
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].find("ActionScript 2.0 is no longer supported"), std::string::npos) << alerts.shown[0];
+    EXPECT_EQ(doc.GetASVersion(), 3);
+    EXPECT_EQ(doc.GetSwitchedFromASVersion(), 2);
+    EXPECT_EQ(doc.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", 0), 3);
+}
+
+TEST(DocumentRead, ALargePublishSettingsFileIsReadWhole)
+{
+    const std::string root = xkstest::ScratchFolder("large-reserved");
+    TestDoc source;
+    AddFrame(AddLayer(AddScene(&source, u"Scene 1"), u"Layer 1", 0), 1);
+    source.AddProfile(CString(u"Big"));
+    source.SetCurrentProfileName(CString(u"Big"));
+    std::string big;
+    while (big.size() < 300 * 1024)
+        big += "value " + std::to_string(big.size()) + ";";
+    source.WritePublishProfileString(u"Vector", u"Notes", CString::FromUtf8(big));
+    ASSERT_TRUE(WriteTestDocument(&source, root + "/Big", true));
+    const std::string written = FileText(root + "/Big/PublishSettings.xml");
+    ASSERT_GT(written.size(), 300u * 1024u);
+    TestDoc read;
+    ASSERT_TRUE(OpenTestDocument(read, root + "/Big", true));
+    EXPECT_EQ(read.GetPublishProfileString(u"Vector", u"Notes", u"").ToUtf8(), big);
+    ASSERT_TRUE(WriteTestDocument(&read, root + "/Again", true));
+    EXPECT_EQ(FileText(root + "/Again/PublishSettings.xml"), written);
+}
+
+TEST(DocumentRead, ASelfIncludingSymbolFailsAloneAndTheReadGoesOn)
+{
+    const std::string folder = xkstest::ScratchFolder("self-include") + "/Doc";
+    CXKSFile* file = nullptr;
+    ASSERT_EQ(CWadrel::OpenXKSCustom(folder.c_str(), kContainerNew, file, getExplodedXKSContainerFactory(), "Doc.xks",
+                                     nullptr),
+              nullptr);
+    IXKSHandler* w = nullptr;
+    ASSERT_EQ(file->createWriterXML(w, false, "DOMDocument.xml", kCompressionDeflated), nullptr);
+    CXKDocumentAttributes2 a;
+    a.m_xksVersion = "2.3";
+    ASSERT_EQ(w->startDOMDocument2(a, CXKAccessAttribGroup()), nullptr);
+    w->startProperty(CXKSPropertyType(37));
+    w->addInclude("Loop.xml", 2, true, nullptr, 0);
+    w->endProperty(CXKSPropertyType(37));
+    w->startProperty(CXKSPropertyType(42));
+    w->startDOMTimeline2("Scene 1", 0, nullptr, nullptr);
+    w->endDOMTimeline2();
+    w->endProperty(CXKSPropertyType(42));
+    w->endDOMDocument2();
+    ASSERT_EQ(file->deleteXMLWriter(w), nullptr);
+    // The symbol's own file includes it again, to be read at once.
+    ASSERT_EQ(file->createWriterXML(w, true, "LIBRARY/Loop.xml", kCompressionDeflated), nullptr);
+    CXKSDOMItem item;
+    item.m_path = "Loop";
+    w->startDOMSymbolItem(item, CXKSymbolType(2), CKSReal(0), CKSReal(0), CKSReal(0), CKSReal(0), 0, false, 0, false,
+                          false, CXKFixedPointPoint{0, 0});
+    w->startProperty(CXKSPropertyType(37));
+    w->addInclude("Loop.xml", 2, true, nullptr, 0);
+    w->endProperty(CXKSPropertyType(37));
+    w->endDOMSymbolItem();
+    ASSERT_EQ(file->deleteXMLWriter(w), nullptr);
+    for (auto kind : {kReservedMetadata, kReservedPublishSettings, kReservedMobileSettings}) {
+        xqelt::IQELTOutputStream* out = nullptr;
+        ASSERT_EQ(file->openWriteReserved(kind, out, kCompressionDeflated, nullptr), nullptr);
+        delete out;
+    }
+    ASSERT_EQ(CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+
+    TestDoc read;
+    EXPECT_TRUE(OpenTestDocument(read, folder, true));
+    ASSERT_NE(read.GetFirstPage(), nullptr);
+    EXPECT_EQ(read.GetFirstPage()->GetName().ToUtf8(), "Scene 1");
+    EXPECT_NE(GetLibraryController(&read)->GetItems().GetItemWithPath(CString(u"Loop")), nullptr);
+}
+
+TEST(DocumentRead, ADependencyCacheThatDoesNotReadLoadsEverySymbolLeftForLater)
+{
+    const std::string root = xkstest::ScratchFolder("symdepend-load");
+    TestDoc source;
+    BuildExample(source);
+    ASSERT_TRUE(WriteTestDocument(&source, root + "/Doc", true));
+    {
+        TestDoc read;
+        ASSERT_TRUE(OpenTestDocument(read, root + "/Doc", true));
+        EXPECT_FALSE(read.GetSymDependCacheObject()->MustRebuild());
+        EXPECT_GT(read.GetSymDependCacheObject()->GetEntryCount(), 0u);
+    }
+    ASSERT_TRUE(stdfs::remove(root + "/Doc/bin/SymDepend.cache"));
+    TestDoc read;
+    ASSERT_TRUE(OpenTestDocument(read, root + "/Doc", true));
+    EXPECT_TRUE(read.GetSymDependCacheObject()->MustRebuild());
+    auto* late = static_cast<CDocumentPage*>(
+        GetLibraryController(&read)->GetItems().GetItemWithPath(CString(u"art/shapes/Star")));
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(late->IsDelayLoad());
+    EXPECT_EQ(XKSDocumentDump(&read), XKSDocumentDump(&source));
+}
+
+TEST(PreScan, NoFileOrNoQuestionScansNothing)
+{
+    std::unique_ptr<CXKSScan> scan(CXKSScan::RunScan(nullptr, nullptr, 7));
+    EXPECT_EQ(scan->m_completed, 0);
+    EXPECT_EQ(scan->m_foundRichText + scan->m_foundArmature + scan->m_foundMissingFont, 0);
+}
+
+TEST(PreScan, StopsWhenEveryQuestionAskedIsAnswered)
+{
+    CXKSScan scan(nullptr, CXKSScan::kRichText);
+    CScanXKSHandler handler(&scan, nullptr);
+    CScanXKSHandler::sQELTError.reset();
+    EXPECT_EQ(handler.endIKTree(), nullptr);
+    EXPECT_EQ(scan.m_foundArmature, 1);
+    xqelt::QELTError* stop = handler.startDOMVeldsparText(CXKElementAttrs(), 0, 0, 0, 0, CKSBlendMode(0), nullptr,
+                                                          CKSReal(0), CKSReal(0), CKSReal(0), CKSReal(0), CKSReal(0),
+                                                          CKSReal(0), nullptr, nullptr);
+    ASSERT_NE(stop, nullptr);
+    EXPECT_EQ(stop->m_severity, 3);
+    // Fonts: only when asked; a font item name ("*") the library lacks is
+    // missing, an empty name never.
+    CXKSScan fonts(nullptr, CXKSScan::kMissingFonts);
+    CScanXKSHandler f(&fonts, nullptr);
+    auto attrs = [&](const char* face) {
+        return f.addDOMTextAttrs(false, CWDTextAlign(0), false, false, CXKDOMTextCharPosition(0), face,
+                                 CKSColor(0, 0, 0), CKSReal(1), CKSReal(0), false, CKSReal(0), CKSReal(0), CKSReal(0),
+                                 CKSReal(0), CKSReal(12), 0, nullptr, nullptr, false, false);
+    };
+    EXPECT_EQ(attrs(""), nullptr);
+    EXPECT_EQ(fonts.m_foundMissingFont, 0);
+    EXPECT_NE(attrs("Shared Font*"), nullptr);
+    EXPECT_EQ(fonts.m_foundMissingFont, 1);
+}
+
+}  // namespace
+}  // namespace xksbind

@@ -1,0 +1,58 @@
+// The seeds of the document read fuzz target: packages written from test
+// documents (rewritten into the corpus folder when KESTO_WRITE_SEEDS is
+// set), each read back into a document.
+#include "XKSBindingTestSupport.h"
+
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/XKSDocumentDump.h"
+#include "XKS/tests/XKSTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace xksbind {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+TEST(ReadCorpus, SeedsReadBack)
+{
+    const std::string corpus = KESTO_XKS_READ_CORPUS;
+    if (std::getenv("KESTO_WRITE_SEEDS")) {
+        const std::string root = xkstest::ScratchFolder("read-seeds");
+        TestDoc small;
+        CDocumentPage* scene = AddScene(&small, u"Scene 1");
+        CPicFrame* frame = AddFrame(AddLayer(scene, u"Layer 1", 0), 3);
+        SetShape(frame, {Solid(0xFFFF0000), Linear(0xFF000000, 0xFFFFFFFF)},
+                 {Stroke(SHAPE_LINE::lineSolid, 20, 0xFF000000), Stroke(SHAPE_LINE::lineStipple, 40, 0xFF00FF00)},
+                 {{0, 0, 400, 0, 1, 2, 1}, {400, 0, 400, 400, 1, 0, 2}, {400, 400, 0, 0, 1, 0, 1, true, 100, 300}});
+        xksdoc::MakeSymbol(&small, CString(u"lib/Later"), CDocumentPage::kMovieClip, nullptr);
+        xksdoc::MakeSymbol(&small, CString(u"Now"), 5, nullptr);
+        small.SetKsaVersionForSaveAs(120);  // format version 2.2
+        ASSERT_TRUE(WriteTestDocument(&small, root + "/small.ksa", false));
+        stdfs::copy_file(root + "/small.ksa", corpus + "/small.ksa", stdfs::copy_options::overwrite_existing);
+    }
+    int seeds = 0;
+    for (const auto& entry : stdfs::directory_iterator(corpus)) {
+        SCOPED_TRACE(entry.path().string());
+        const std::string path = xkstest::ScratchFolder("read-corpus") + "/seed.ksa";
+        stdfs::copy_file(entry.path(), path, stdfs::copy_options::overwrite_existing);
+        TestDoc doc;
+        // Damaged seeds need only read without harm.
+        const bool opened = OpenTestDocument(doc, path, false);
+        if (entry.path().filename().string().rfind("damaged", 0) != 0) {
+            EXPECT_TRUE(opened);
+            EXPECT_NE(XKSDocumentDump(&doc).find("scene \"Scene 1\""), std::string::npos);
+        }
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 1);
+}
+
+}  // namespace
+}  // namespace xksbind

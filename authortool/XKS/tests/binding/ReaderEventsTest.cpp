@@ -1,0 +1,534 @@
+// The reading handler driven by events directly: its shared state and
+// failures, timelines, layers and keyframes, symbols, shapes with their
+// styles and edges, and the element extras.
+#include "XKSBindingTestSupport.h"
+#include "XKS/tests/XKSTestSupport.h"
+
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeStyle.h"
+#include "Library/LibraryController.h"
+#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "Utility/TraceHost.h"
+#include "XKS/KestoXKS.h"
+#include "XKS/KestoXKSDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace wadr;
+
+namespace xksbind {
+namespace {
+
+class TraceLines : public kestoprocore::trace::TraceHandler {
+public:
+    TraceLines() { m_previous = kestoprocore::trace::InstallMasterTraceHandler(this); }
+    ~TraceLines() override { kestoprocore::trace::InstallMasterTraceHandler(m_previous); }
+    void HandleAppendString(const std::u16string& text) override { lines.push_back(CString(text.c_str()).ToUtf8()); }
+    int Count(const std::string& part) const
+    {
+        int n = 0;
+        for (const std::string& l : lines)
+            n += l.find(part) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    std::vector<std::string> lines;
+
+private:
+    kestoprocore::trace::TraceHandler* m_previous;
+};
+
+// A document handler over a fresh document, with the document element open.
+class Reader : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void Reset()
+    {
+        handler.reset();
+        doc = std::make_unique<TestDoc>();
+        CKestoXKSHandler::SetProcessingXKSFile(true);
+        handler = std::make_unique<CKestoXKSHandler>(doc.get(), nullptr, true, false, nullptr);
+        CXKDocumentAttributes2 a;
+        ASSERT_EQ(handler->startDOMDocument2(a, CXKAccessAttribGroup()), nullptr);
+    }
+    void TearDown() override
+    {
+        handler.reset();
+        doc.reset();
+        CKestoXKSHandler::SetProcessingXKSFile(false);
+    }
+
+    void Scene(const char* name)
+    {
+        ASSERT_EQ(handler->startDOMTimeline(name, 0, nullptr), nullptr);
+    }
+    void Layer(const char* name, int type = 0, int parent = -1)
+    {
+        ASSERT_EQ(handler->startDOMLayer(name, CKSColor(0, 0, 0), parent, false, CXKLayerType(type),
+                                         CXKAnimationType(0), true, false, false, false, CKSReal(1), CKSReal(20), true,
+                                         nullptr, false, false),
+                  nullptr);
+    }
+    void Frame(int duration, int keyMode = 0x2600)
+    {
+        CXKFrameAttributes a;
+        a.m_duration = duration;
+        a.m_tweenFlags = keyMode;
+        a.m_tweenType = keyMode & 0xFF;
+        ASSERT_EQ(handler->startDOMFrame(a), nullptr);
+    }
+    CPicShape* ReadShape(const std::function<void(CKestoXKSHandler&)>& body)
+    {
+        Scene("S");
+        Layer("L");
+        Frame(1);
+        CXKElementAttrs e;
+        EXPECT_EQ(handler->startDOMShape(e, true, false), nullptr);
+        body(*handler);
+        EXPECT_EQ(handler->endDOMShape(), nullptr);
+        handler->endDOMFrame();
+        handler->endDOMLayer();
+        handler->endDOMTimeline();
+        CPicPage* content = doc->GetFirstPage()->GetContent();
+        CPicObj* frame = content->GetLayerFromIndex(0)->GetFirstChild();
+        return static_cast<CPicShape*>(frame->GetFirstChild());
+    }
+
+    std::unique_ptr<TestDoc> doc;
+    std::unique_ptr<CKestoXKSHandler> handler;
+};
+
+TEST_F(Reader, HrefsAndTheDocumentHandlerAreSharedByNestedHandlers)
+{
+    EXPECT_TRUE(handler->IsParsingPackage(CString(u"MAINXKSDOC")));
+    EXPECT_EQ(CKestoXKSHandler::m_pDOMDocumentHandler, handler.get());
+    {
+        CKestoXKSHandler nested(doc.get(), nullptr, false, false, u"Sym.xml");
+        EXPECT_TRUE(handler->IsParsingPackage(CString(u"sym.XML")));
+        EXPECT_EQ(CKestoXKSHandler::m_pDOMDocumentHandler, handler.get());
+    }
+    EXPECT_FALSE(handler->IsParsingPackage(CString(u"Sym.xml")));
+    EXPECT_EQ(CKestoXKSHandler::m_pXKSSketchDoc, doc.get());
+    CKestoXKSHandler::SetProcessingXKSFile(false);
+    EXPECT_EQ(CKestoXKSHandler::m_pXKSSketchDoc, nullptr);
+}
+
+TEST_F(Reader, ScenesKeepTheirOrderAndARepeatedNameIsDropped)
+{
+    for (const char* name : {"One", "Two", "one", "Three"}) {
+        Scene(name);
+        handler->endDOMTimeline();
+    }
+    std::vector<std::string> names;
+    for (CDocumentPage* p = doc->GetFirstPage(); p; p = p->GetNextPage())
+        names.push_back(p->GetName().ToUtf8());
+    EXPECT_EQ(names, (std::vector<std::string>{"One", "Two", "Three"}));
+}
+
+TEST_F(Reader, TimelineLayerAndFrameFailuresWithoutTheirParent)
+{
+    EXPECT_NE(handler->startDOMLayer("L", CKSColor(0, 0, 0), -1, false, CXKLayerType(0), CXKAnimationType(0), true,
+                                     false, false, false, CKSReal(1), CKSReal(20), true, nullptr, false, false),
+              nullptr);
+    EXPECT_EQ(CKestoXKSHandler::sQELTError.m_severity, 0);
+    CXKFrameAttributes a;
+    EXPECT_NE(handler->startDOMFrame(a), nullptr);
+    // The ends of what never started change nothing.
+    EXPECT_EQ(handler->endDOMFrame(), nullptr);
+    EXPECT_EQ(handler->endDOMLayer(), nullptr);
+    handler->endDOMDocument();
+    EXPECT_NE(handler->startDOMTimeline("S", 0, nullptr), nullptr);
+}
+
+TEST_F(Reader, ZeroLengthKeyframesGoAndFolderLayersKeepNoFrames)
+{
+    Scene("S");
+    Layer("Folder", 1);
+    Frame(2);
+    handler->endDOMFrame();
+    handler->endDOMLayer();
+    Layer("Normal", 0);
+    Frame(0);
+    handler->endDOMFrame();
+    Frame(4);
+    handler->endDOMFrame();
+    handler->endDOMLayer();
+    handler->endDOMTimeline();
+    CPicPage* content = doc->GetFirstPage()->GetContent();
+    CPicLayer* folder = content->GetLayerFromIndex(0);
+    CPicLayer* normal = content->GetLayerFromIndex(1);
+    ASSERT_TRUE(folder && normal);
+    EXPECT_TRUE(folder->IsFolder());
+    EXPECT_EQ(folder->GetFirstChild(), nullptr);
+    ASSERT_NE(normal->GetFirstChild(), nullptr);
+    EXPECT_EQ(static_cast<CPicFrame*>(normal->GetFirstChild())->GetDuration(), 4);
+    EXPECT_EQ(normal->GetFirstChild()->GetNext(), nullptr);
+}
+
+TEST_F(Reader, ASymbolTakesOverItsOwnLayerAndFrameUnlessItsFirstLayerIsAFolder)
+{
+    CXKSDOMItem item;
+    for (const char* path : {"Plain", "Foldered"}) {
+        item.m_path = path;
+        ASSERT_EQ(handler->startDOMSymbolItem(item, CXKSymbolType(2), CKSReal(0), CKSReal(0), CKSReal(0), CKSReal(0), 0,
+                                              false, 0, false, false, CXKFixedPointPoint{0, 0}),
+                  nullptr);
+        CDocumentPage* symbol = static_cast<CDocumentPage*>(handler->GetLibraryItemWithPath(CString::FromUtf8(path)));
+        ASSERT_NE(symbol, nullptr);
+        CPicLayer* own = symbol->GetContent()->GetLayerFromIndex(0);
+        Scene(path);
+        const bool folder = std::string(path) == "Foldered";
+        Layer("First", folder ? 1 : 0);
+        if (!folder) {
+            Frame(5);
+            handler->endDOMFrame();
+        }
+        handler->endDOMLayer();
+        Layer("Second");
+        Frame(1);
+        handler->endDOMFrame();
+        handler->endDOMLayer();
+        handler->endDOMTimeline();
+        ASSERT_EQ(handler->endDOMSymbolItem(), nullptr);
+        CPicPage* content = symbol->GetContent();
+        EXPECT_EQ(content->GetLayerFromIndex(0), own) << path;
+        EXPECT_EQ(own->GetName().ToUtf8(), "First");
+        ASSERT_NE(content->GetLayerFromIndex(1), nullptr);
+        EXPECT_EQ(content->GetLayerFromIndex(2), nullptr);
+        if (folder) {
+            EXPECT_EQ(own->GetFirstChild(), nullptr);
+        } else {
+            ASSERT_NE(own->GetFirstChild(), nullptr);
+            EXPECT_EQ(static_cast<CPicFrame*>(own->GetFirstChild())->GetDuration(), 5);
+            EXPECT_EQ(own->GetFirstChild()->GetNext(), nullptr);
+        }
+    }
+    // Symbols are not scenes.
+    EXPECT_EQ(doc->GetFirstPage(), nullptr);
+}
+
+TEST_F(Reader, PoseMatricesAreCutIntoWholeGroupsOfTheDuration)
+{
+    Scene("S");
+    Layer("L");
+    for (int kind : {CPicFrame::kPose, CPicFrame::kStatic}) {
+        Frame(3, 0x2600 | kind);
+        handler->startProperty(CXKSPropertyType(2));
+        for (int i = 0; i < 7; ++i) {
+            CKSMatrix m;
+            m.m_tx = CKSReal(i);
+            ASSERT_EQ(handler->addMatrix(m), nullptr);
+        }
+        handler->endProperty(CXKSPropertyType(2));
+        handler->endDOMFrame();
+    }
+    handler->endDOMLayer();
+    handler->endDOMTimeline();
+    CPicLayer* layer = doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0);
+    auto* pose = static_cast<CPicFrame*>(layer->GetFirstChild());
+    auto* plain = static_cast<CPicFrame*>(pose->GetNext());
+    ASSERT_EQ(pose->PoseMatrices().size(), 2u);
+    EXPECT_EQ(pose->PoseMatrices()[1].size(), 3u);
+    EXPECT_EQ(pose->PoseMatrices()[1][2].tx, 5 * 20);
+    EXPECT_TRUE(plain->PoseMatrices().empty());
+}
+
+TEST_F(Reader, PersistentDataGoesToItsOwner)
+{
+    handler->startProperty(CXKSPropertyType(29));
+    handler->addPersistentData("n", CXKPersistentDataType(1), "42abc");
+    handler->addPersistentData("n", CXKPersistentDataType(0), "later wins");
+    handler->addPersistentData("bytes", CXKPersistentDataType(5), "0aFf1");
+    handler->addPersistentData("bad", CXKPersistentDataType(5), "0azz");
+    handler->addPersistentData("ignored", CXKPersistentDataType(9), "x");
+    handler->endProperty(CXKSPropertyType(29));
+    ASSERT_NE(doc->GetPersistentData(), nullptr);
+    EXPECT_EQ(doc->GetPersistentData()->GetCount(), 3);
+    EXPECT_EQ(doc->GetPersistentData()->GetDataItem(CString(u"n"))->XKSValue(), "later wins");
+    EXPECT_EQ(doc->GetPersistentData()->GetDataItem(CString(u"bytes"))->XKSValue(), "0AFF");
+    EXPECT_EQ(doc->GetPersistentData()->GetDataItem(CString(u"bad"))->XKSValue(), "");
+
+    CXKSDOMItem item;
+    item.m_path = "Owner";
+    handler->startDOMSymbolItem(item, CXKSymbolType(1), CKSReal(0), CKSReal(0), CKSReal(0), CKSReal(0), 0, false, 0,
+                                false, false, CXKFixedPointPoint{0, 0});
+    handler->startProperty(CXKSPropertyType(29));
+    handler->addPersistentData("k", CXKPersistentDataType(2), "1.5");
+    handler->endProperty(CXKSPropertyType(29));
+    handler->endDOMSymbolItem();
+    auto* symbol = static_cast<CDocumentPage*>(handler->GetLibraryItemWithPath(CString(u"Owner")));
+    ASSERT_NE(symbol->GetPersistentData(), nullptr);
+    EXPECT_EQ(symbol->GetPersistentData()->GetDataItem(CString(u"k"))->XKSValue(), "1.500000");
+    EXPECT_EQ(doc->GetPersistentData()->GetCount(), 3);
+}
+
+TEST_F(Reader, RejectedAttributeValuesAreFoundOnceByNameAndOwner)
+{
+    xqelt::QELTError report;
+    report.m_number = 15;
+    const char* name = "code";
+    const char* value = "stop()%3B%20x%0A";
+    report.m_extra[1] = reinterpret_cast<intptr_t>(name);
+    report.m_extra[2] = reinterpret_cast<intptr_t>(value);
+    handler->handleError(xqelt::QELTError_type(2), &report);
+    report.m_number = 14;
+    handler->handleError(xqelt::QELTError_type(2), &report);
+    handler->handleError(xqelt::QELTError_type(1), &report);
+    EXPECT_STREQ(handler->FindBadAttributeValue("code", nullptr), value);
+    EXPECT_EQ(handler->FindBadAttributeValue("code", nullptr), nullptr);
+    EXPECT_FALSE(CKestoXKSHandler::m_xksParsingError);
+    handler->handleError(xqelt::QELTError_type(3), &report);
+    EXPECT_TRUE(CKestoXKSHandler::m_xksParsingError);
+}
+
+TEST_F(Reader, AFrameScriptTakesBackItsRejectedCode)
+{
+    Scene("S");
+    Layer("L");
+    Frame(1);
+    xqelt::QELTError report;
+    report.m_number = 15;
+    report.m_extra[1] = reinterpret_cast<intptr_t>("code");
+    report.m_extra[2] = reinterpret_cast<intptr_t>("a%20b%09c%0Ad%0De%41");
+    handler->handleError(xqelt::QELTError_type(2), &report);
+    handler->startActionscript(nullptr, nullptr, nullptr);
+    ASSERT_EQ(handler->endActionscript(), nullptr);
+    handler->endDOMFrame();
+    handler->endDOMLayer();
+    handler->endDOMTimeline();
+    auto* frame = static_cast<CPicFrame*>(doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    EXPECT_EQ(frame->Actions().GetActionText().ToUtf8(), "a b\tc\nd\re%41");
+}
+
+TEST_F(Reader, CustomEaseOfTwoAnchors)
+{
+    Scene("S");
+    Layer("L");
+    Frame(5, 0x2600 | CPicFrame::kClassicTween);
+    EXPECT_NE(handler->startCustomEase(CXKCustomEaseTarget(6)), nullptr);
+    ASSERT_EQ(handler->startCustomEase(CXKCustomEaseTarget(1)), nullptr);
+    const double pts[4][2] = {{0, 0}, {0.5, 0}, {0.5, 1}, {1, 1}};
+    for (auto& p : pts)
+        handler->addPoint(CKSReal(p[0]), CKSReal(p[1]));
+    ASSERT_EQ(handler->endCustomEase(), nullptr);
+    handler->endDOMFrame();
+    handler->endDOMLayer();
+    handler->endDOMTimeline();
+    auto* f = static_cast<CPicFrame*>(doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    CustomEase curve;
+    ASSERT_TRUE(f->GetCustomEase(1, curve));
+    ASSERT_EQ(curve.GetNumPoints(), 2);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(0).outTangent.x, 0.5);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(1).inTangent.x, 0.5);
+    EXPECT_DOUBLE_EQ(curve.GetPoint(1).anchor.y, 1);
+}
+
+// Shape events: what the shape holds once its element ends.
+TEST_F(Reader, FillsAfterAGapAreNotUsed)
+{
+    CPicShape* shape = ReadShape([](CKestoXKSHandler& h) {
+        for (unsigned i : {1u, 3u}) {
+            h.startFillStyle(i);
+            h.addSolidColor(CKSColor(255, 0, 0), CKSReal(1));
+            h.endFillStyle();
+        }
+    });
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->shape.nFills, 1);
+}
+
+TEST_F(Reader, FillStyleValues)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CKestoXKSHandler&)> body;
+        std::function<void(const SHAPE_FILL&)> check;
+    };
+    const Case cases[] = {
+        {"focal -1",
+         [](CKestoXKSHandler& h) {
+             CKSGradient g;
+             g.m_focalPointRatio = CKSReal(-1);
+             h.startRadialGradient(g);
+             h.endRadialGradient();
+         },
+         [](const SHAPE_FILL& f) { EXPECT_EQ(f.focalPoint, -254); }},
+        {"focal 0.5",
+         [](CKestoXKSHandler& h) {
+             CKSGradient g;
+             g.m_focalPointRatio = CKSReal(0.5);
+             h.startRadialGradient(g);
+             h.endRadialGradient();
+         },
+         [](const SHAPE_FILL& f) { EXPECT_EQ(f.focalPoint, 128); }},
+        {"spread 2, interpolation 1",
+         [](CKestoXKSHandler& h) {
+             CKSGradient g;
+             g.m_spreadMethod = CWDSpreadMethod(2);
+             g.m_interpolationMethod = CWDGradientInterpolationMethod(1);
+             h.startLinearGradient(g);
+             h.addGradientEntry(CKSReal(1), CKSColor(1, 2, 3), CKSReal(0.5));
+             h.endLinearGradient();
+         },
+         [](const SHAPE_FILL& f) {
+             EXPECT_EQ(f.gradFlags, 9);
+             EXPECT_EQ(f.gradCount, 1);
+             EXPECT_EQ(f.posArray[0], 255);
+             EXPECT_EQ(f.colorArray[0].all, 0x80010203u);
+         }},
+        {"spread 7",
+         [](CKestoXKSHandler& h) {
+             CKSGradient g;
+             g.m_spreadMethod = CWDSpreadMethod(7);
+             h.startLinearGradient(g);
+             h.endLinearGradient();
+         },
+         [](const SHAPE_FILL& f) { EXPECT_EQ(f.gradFlags, 0); }},
+        {"missing bitmap",
+         [](CKestoXKSHandler& h) {
+             h.startBitmapFill("nowhere/pic.png", true);
+             h.endBitmapFill();
+         },
+         [](const SHAPE_FILL& f) {
+             EXPECT_EQ(f.style, SHAPE_FILL::fillSolid);
+             EXPECT_EQ(f.color.all, 0xFFFF0000u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        TraceLines trace;
+        CPicShape* shape = ReadShape([&](CKestoXKSHandler& h) {
+            h.startFillStyle(1);
+            c.body(h);
+            h.endFillStyle();
+            h.startEdge(1, 0, 0, nullptr, nullptr);
+            h.setEdgeAnchorPoint(CXKSCoord{0}, CXKSCoord{0});
+            h.addLineEdge(CXKSCoord{5120}, CXKSCoord{0}, false, false, false, false);
+            h.addLineEdge(CXKSCoord{0}, CXKSCoord{5120}, false, false, false, false);
+            h.addLineEdge(CXKSCoord{0}, CXKSCoord{0}, false, false, false, false);
+            h.endEdge();
+        });
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->shape.nFills, 1);
+        c.check(shape->shape.fills[0]);
+        EXPECT_EQ(trace.Count("Could not load scene"), std::string(c.what) == "missing bitmap" ? 1 : 0);
+    }
+}
+
+TEST_F(Reader, StrokeStyleValues)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CKestoXKSHandler&, const CXKSStrokeAttr&)> start;
+        int kind, p1, p2, p3, thickness;
+    };
+    CXKSStrokeAttr attrs;
+    attrs.m_weight = CKSReal(4);
+    const Case cases[] = {
+        {"dash 0.995", [](CKestoXKSHandler& h, const CXKSStrokeAttr& a) { h.startDashedStroke(a, CKSReal(0.995), CKSReal(3)); }, 1, 20, 60, 0, 80},
+        {"dash 0.99", [](CKestoXKSHandler& h, const CXKSStrokeAttr& a) { h.startDashedStroke(a, CKSReal(0.99), CKSReal(-0.995)); }, 1, 19, -20, 0, 80},
+        {"hairline", [](CKestoXKSHandler& h, const CXKSStrokeAttr& a) { h.startSolidStroke(a, CXKSolidStrokeSolidStyle(1)); }, 0, 0, 0, 0, 1},
+        {"ragged 9", [](CKestoXKSHandler& h, const CXKSStrokeAttr& a) { h.startRaggedStroke(a, CXKRaggedStrokePattern(9), CXKRaggedStrokeWaveHeight(2), CXKRaggedStrokeWaveLength(4)); }, 3, 0, 2, 0, 80},
+        {"stipple", [](CKestoXKSHandler& h, const CXKSStrokeAttr& a) { h.startStippleStroke(a, CXKStippleDensity(3), CXKStippleDotSize(1), CXKStippleVariation(2)); }, 4, 1, 2, 3, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        CPicShape* shape = ReadShape([&](CKestoXKSHandler& h) {
+            h.startStrokeStyle(1);
+            c.start(h, attrs);
+            h.addSolidColor(CKSColor(0, 0, 255), CKSReal(1));
+            h.endStrokeStyle();
+            h.startEdge(0, 0, 1, nullptr, nullptr);
+            h.setEdgeAnchorPoint(CXKSCoord{0}, CXKSCoord{0});
+            h.addLineEdge(CXKSCoord{5120}, CXKSCoord{0}, false, false, false, true);
+            h.endEdge();
+        });
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->shape.nLines, 1);
+        EXPECT_EQ(shape->shape.nFills, 0);  // the colour went to the stroke
+        const SHAPE_LINE& l = shape->shape.lines[0];
+        EXPECT_EQ(l.style, c.kind);
+        EXPECT_EQ(l.param1, c.p1);
+        EXPECT_EQ(l.param2, c.p2);
+        EXPECT_EQ(l.param3, c.p3);
+        EXPECT_EQ(l.thickness, c.thickness);
+        EXPECT_EQ(l.fill.color.all, 0xFF0000FFu);
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &shape->shape.qtree, 0, nullptr);
+        SHAPE_EDGE* e = ShapeEdgeIterNext(&iter);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->line, 0x8001);
+    }
+}
+
+TEST_F(Reader, UnsafeShapeInputIsRefused)
+{
+    Scene("S");
+    Layer("L");
+    Frame(1);
+    CXKElementAttrs e;
+    ASSERT_EQ(handler->startDOMShape(e, true, false), nullptr);
+    EXPECT_NE(handler->startFillStyle(0), nullptr);
+    EXPECT_NE(handler->startFillStyle(32767), nullptr);
+    EXPECT_NE(handler->startStrokeStyle(40000), nullptr);
+    EXPECT_NE(handler->startEdge(1, 0, 32767, nullptr, nullptr), nullptr);
+    EXPECT_NE(handler->addQuadPoint(CXKSCoord{0}, CXKSCoord{0}, false, false), nullptr);
+    handler->setCubicAnchorPoint(CXKSCoord{0}, CXKSCoord{0});
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(handler->addQuadPoint(CXKSCoord{i}, CXKSCoord{0}, false, false), nullptr);
+    EXPECT_NE(handler->addQuadPoint(CXKSCoord{61}, CXKSCoord{0}, false, false), nullptr);
+    EXPECT_EQ(handler->endDOMShape(), nullptr);
+    // A group end with nothing but the keyframe under it.
+    EXPECT_NE(handler->endDOMGroup(), nullptr);
+    // A shape inside an element passed over.
+    handler->startDOMStaticText(CXKSDOMTextAbstract(), CXKAccessAttribGroup(), CXKSDOMStaticTextOrientation(0), false);
+    EXPECT_NE(handler->startDOMShape(e, true, false), nullptr);
+    EXPECT_EQ(handler->endDOMStaticText(), nullptr);
+    // A gradient entry of a swatch list with no gradient in it.
+    handler->startProperty(CXKSPropertyType(35));
+    EXPECT_NE(handler->addGradientEntry(CKSReal(0), CKSColor(0, 0, 0), CKSReal(1)), nullptr);
+    handler->endProperty(CXKSPropertyType(35));
+}
+
+TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
+{
+    TraceLines trace;
+    Scene("S");
+    Layer("L");
+    Frame(1);
+    for (int i = 0; i < 2; ++i) {
+        handler->startDOMSymbolInstance("Sym", CXKAccessAttribGroup(), CXKElementAttrs(), CXKSymbolType(0),
+                                        CKSBlendMode(0), nullptr, CKSReal(0), CKSReal(0), CKSReal(0), CKSReal(0),
+                                        CKSReal(0), CKSReal(0), CXKSymbolInstance_loop(0), 0, false, false, nullptr,
+                                        nullptr);
+        CKSMatrix m;
+        EXPECT_EQ(handler->addMatrix(m), nullptr);
+        handler->startProperty(CXKSPropertyType(29));
+        handler->addPersistentData("x", CXKPersistentDataType(0), "y");
+        handler->endProperty(CXKSPropertyType(29));
+        handler->startActionscript(nullptr, nullptr, nullptr);
+        EXPECT_EQ(handler->endActionscript(), nullptr);
+        EXPECT_EQ(handler->endDOMSymbolInstance(), nullptr);
+    }
+    CXKSDOMMediaItem media;
+    handler->startDOMBitmapItem(media, false, false, 0, false, CXKCompressionType(0), CXKCompressionType(0), nullptr,
+                                nullptr, 0, 0, 0, 0, false);
+    handler->endDOMBitmapItem();
+    EXPECT_EQ(handler->endDOMFrame(), nullptr);
+    EXPECT_EQ(trace.Count("symbol instances"), 1);
+    EXPECT_EQ(trace.Count("bitmaps"), 1);
+    EXPECT_EQ(doc->GetPersistentData(), nullptr);
+}
+
+}  // namespace
+}  // namespace xksbind
