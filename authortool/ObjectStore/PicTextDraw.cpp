@@ -302,7 +302,9 @@ void CPicText::Draw(CDraw* draw)
                     drawn.document = OwnerDoc();
                     if (selectedChunk && !useIMESelection)
                         drawn.color = s_selectedTextColour;
-                    DrawTextStyle chunkStyle{drawn.color, drawn.size, drawn.bitmapSize, DrawTextStyle::kOutlines, &drawn};
+                    // Small text is drawn at its bitmap size, or at its own.
+                    const int32_t smallSize = drawn.bitmapSize >= 0 ? drawn.bitmapSize : drawn.size;
+                    DrawTextStyle chunkStyle{drawn.color, drawn.size, smallSize, DrawTextStyle::kOutlines, &drawn};
                     if (drawn.aliasText)
                         chunkStyle.flags |= DrawTextStyle::kSmallText;
                     if (drawn.NeedsVerticalLayout())

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -330,6 +332,11 @@ TEST_F(PicTextTest, RunStreamsCarryTextAndStylesAndRejectDamagedCounts)
         CArchive ar(&file, CArchive::store);
         source.CopySelection(ar);
         ar.Close();
+    }
+    // Kept in the scratch folder (seeds of the stream reader's fuzz target).
+    if (const char* root = std::getenv("KESTO_TEST_ROOT")) {
+        std::ofstream seed(std::string(root) + "/stream.bin", std::ios::binary);
+        seed.write(reinterpret_cast<const char*>(file.GetData()), std::streamsize(file.GetLength()));
     }
     CPicText target;
     Fill(target, u"[]");
