@@ -28,9 +28,11 @@ public:
     enum TFontThickness : int32_t { kThin = 0, kMedium = 1, kThick = 2 };
 
     // The class of the style's font, worked out once per style digest for
-    // the life of the process. The measurement needs glyph outlines; until
-    // they are available every font counts as medium.
+    // the life of the process: the stem of its "l" at 1024 points, measured
+    // across the middle of the letter, against the letter's height (thin
+    // below 0.11, thick above 0.2).
     static int32_t GetThickness(const CTextStyle* style);
+    static TFontThickness Measure(const CTextStyle* style);
 
     // The digests and classes known so far (it only grows).
     static size_t KnownCount();

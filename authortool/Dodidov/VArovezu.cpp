@@ -3,3 +3,8 @@
 void VArovezu::ClearCaches()
 {
 }
+
+bool VArovezu::UseDodidov(const MATRIX*, const CTextStyle*, bool)
+{
+    return false;
+}

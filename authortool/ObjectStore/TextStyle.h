@@ -127,6 +127,10 @@ public:
     bool HaveChainFont() const { return chainFontKey != 0; }
     uint32_t StyleGetFontKey() const { return fontKey; }
     int GetAntiAliasMode() const;
+    // Superscript and subscript: the size (65 %) and the baseline shift (35 %
+    // of the ascent up, or of the descent down, once both are measured);
+    // false for normal characters (the size itself, no shift).
+    bool CalcAdjust(unsigned short* adjustedSize, short* shift) const;
 
     void Apply(const CTextStyle* source, long mask);
     uint32_t Compare(const CTextStyle* other) const;

@@ -41,6 +41,7 @@
 class CBitBuffer;
 class CPicObj;
 class CRender;
+class CTextStyle;
 class OutlineContext;
 struct PATH;
 struct SBitmap;
@@ -96,6 +97,9 @@ struct DrawTextStyle
     int32_t size;          // twips
     int32_t smallSize;     // the size of small text
     uint8_t flags;
+    // The text code's own style of the run, read by its outline context
+    // (the renderer does not look into it).
+    const CTextStyle* textStyle = nullptr;
 };
 
 // The glyph outlines of the text code: a context made per chunk, which
@@ -273,6 +277,17 @@ public:
     bool showInvisible = false;             // instances hidden by their colour effect are drawn
     bool suppressDecoration = false;        // no selection decoration around instances
     bool drawMarkedOnly = false;            // only objects marked for the current edit
+    // Passes of text drawing (textPassFlags).
+    static constexpr uint8_t kActiveTextPass = 0x01;    // the text being edited, over the stage
+    static constexpr uint8_t kDecorationsOnly = 0x02;   // decorations, no characters
+    static constexpr uint8_t kPlainMode = 0x04;         // no editing decorations
+    static constexpr uint8_t kKeepObjectColours = 0x08;
+    static constexpr uint8_t kNoPlaceholders = 0x10;    // glyphs that cannot be drawn leave no box
+    uint8_t textPassFlags = 0;
+    // Set by the text code for each chunk: distance-field text, and grid
+    // fitting (1 pixel grid, 2 plain).
+    bool useDodidov = false;
+    int32_t gridFitMode = 2;
     // The product of instance matrices down to the object edited in place.
     MATRIX editMatrix{fixed1, 0, 0, fixed1, 0, 0};
     uint8_t instanceFlag0 = 0;

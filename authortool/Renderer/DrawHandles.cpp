@@ -245,7 +245,7 @@ void CDraw::DrawHandle(SPOINT* point, int kind, SRGB* colour)
             dirty(circle);
             unsigned short glyph = static_cast<unsigned short>(0x61 + (kind >> 8));
             SPOINT pen{circle.xmin + Scaled(3, s), circle.ymax - Scaled(3, s)};
-            DrawTextStyle text{Rgb(kBlack), Scaled(10, s), 0, DrawTextStyle::kOutlines};
+            DrawTextStyle text{Rgb(kBlack), Scaled(10, s), 0, DrawTextStyle::kOutlines, nullptr};
             DrawTextChunk(1, &pen, &glyph, nullptr, &text);
             break;
         }

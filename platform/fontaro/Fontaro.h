@@ -396,6 +396,10 @@ public:
     // The advance (height when vertical) in matrix units.
     float GetWidth(uint32_t glyph) const;
     void GetOutlines(uint32_t glyph, PathSink& sink) const;
+    // The kerning between two characters (Unicode) in matrix units along the
+    // writing direction, from the font's positioning tables (HarfBuzz, no
+    // ligatures); 0 when the pair has none or a character has no glyph.
+    float GetKerning(char32_t left, char32_t right) const;
     // False when the glyph has no pixels.
     bool GetTextImage(uint32_t glyph, unsigned flags, GlyphImage& image) const;
 

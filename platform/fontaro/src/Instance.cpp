@@ -4,6 +4,9 @@
 
 #include FT_OUTLINE_H
 
+#include <hb-ft.h>
+#include <hb.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -50,10 +53,13 @@ struct InstanceFace {
     FT_CharMap unicode = nullptr;
     FT_CharMap builtIn = nullptr;
     float em = 0;
+    hb_font_t* shaper = nullptr;  // made on the first kerning query
     std::mutex lock;
 
     ~InstanceFace()
     {
+        if (shaper)
+            hb_font_destroy(shaper);
         if (face) {
             std::lock_guard<std::mutex> guard(LibraryLock());
             FT_Done_Face(face);
@@ -178,6 +184,51 @@ float FontInstance::GetWidth(uint32_t glyph) const
     const float advance =
         float(m_vertical ? f->glyph->metrics.vertAdvance : f->glyph->metrics.horiAdvance) / m_face->em;
     return m_vertical ? advance * m_matrix[3] : advance * m_matrix[0];
+}
+
+float FontInstance::GetKerning(char32_t left, char32_t right) const
+{
+    std::lock_guard<std::mutex> guard(m_face->lock);
+    FT_Face f = m_face->face;
+    if (m_face->em <= 0 || !m_face->unicode)
+        return 0;
+    if (!FT_Get_Char_Index(f, left) || !FT_Get_Char_Index(f, right))
+        return 0;
+    if (!m_face->shaper) {
+        // The font's own tables at the em's units: no hinting, no FreeType size.
+        hb_face_t* face = hb_ft_face_create_referenced(f);
+        m_face->shaper = hb_font_create(face);
+        hb_face_destroy(face);
+        const int upem = int(m_face->em);
+        hb_font_set_scale(m_face->shaper, upem, upem);
+    }
+    hb_buffer_t* buffer = hb_buffer_create();
+    const uint32_t text[2] = {uint32_t(left), uint32_t(right)};
+    hb_buffer_add_utf32(buffer, text, 2, 0, 2);
+    hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_buffer_set_direction(buffer, m_vertical ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
+    static const hb_feature_t features[] = {
+        {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('c', 'a', 'l', 't'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+        {HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    };
+    hb_shape(m_face->shaper, buffer, features, sizeof features / sizeof features[0]);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    float kern = 0;
+    if (count == 2 && info && pos) {
+        const hb_position_t plain = m_vertical ? hb_font_get_glyph_v_advance(m_face->shaper, info[0].codepoint)
+                                               : hb_font_get_glyph_h_advance(m_face->shaper, info[0].codepoint);
+        const hb_position_t kerned = m_vertical ? pos[0].y_advance : pos[0].x_advance;
+        kern = float(kerned - plain) / m_face->em;
+        if (m_vertical)
+            kern = -kern;  // the engine's vertical advances grow downwards
+    }
+    hb_buffer_destroy(buffer);
+    return m_vertical ? kern * m_matrix[3] : kern * m_matrix[0];
 }
 
 namespace {

@@ -1,0 +1,338 @@
+// CPicText: a classic text field on a frame: static text (laid out and
+// exported as glyph shapes), dynamic text (changed by the movie) and input
+// text (typed into by the viewer). It holds its characters, each pointing
+// into a table of distinct text styles, lays them out into lines inside its
+// frame, draws them with their editing decorations, and is edited through
+// ITextBehavior.
+//
+// Units: twips in the object's own space, before its matrix. Character
+// codes are UTF-16 code units; 13 (carriage return) ends a paragraph and the
+// text always ends with one.
+//
+// Layout is lazy: edits mark a dirty range of characters and set
+// needCompose; every geometry query calls Compose first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/TextBehavior.h"
+#include "ObjectStore/TextStyle.h"
+#include "ObjectStore/standin/Undo.h"
+
+class CDraw;
+class CMemFile;
+class CharMetrics;
+struct KERNINGPAIR;
+
+// One character and its measured layout.
+struct CTextChar
+{
+    uint16_t ch = 0;
+    int16_t styleIndex = 0;
+    int16_t advance = 0;  // pen advance after kerning, snapping and letter spacing; never negative
+    int16_t inkLeft = 0;
+    int16_t inkRight = 0;
+    int16_t inkTop = 0;
+    int16_t inkBottom = 0;
+    int32_t dx = 0;  // pen step to the next character as placed (justification included)
+    int32_t dy = 0;
+    uint8_t gridFitted = 0;
+};
+
+// One laid-out line (or vertical column).
+struct CTextLine
+{
+    int32_t x = 0;  // pen start (vertical: column axis)
+    int32_t y = 0;  // baseline (vertical: top of the first character)
+    SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    int32_t firstChar = 0;
+    int32_t charCount = 0;
+    int16_t columnWidth = 0;
+    int16_t ascent = 0;
+    int16_t descent = 0;
+    int16_t leading = 0;
+    uint8_t alignment = 0;
+};
+
+// The state of one layout pass.
+struct LayoutContext
+{
+    int32_t pos = 0;
+    int32_t pen = 0;
+    CTextStyle* paraStyle = nullptr;
+    int32_t lineStart = 0;
+    int32_t lineLength = 0;
+    int32_t lineLeft = 0;
+    int32_t lineRight = 0;
+};
+
+// Whether a line may end between two characters (the style is not read).
+bool LineBreakOK(const CTextStyle* style, unsigned short prev, unsigned short next);
+bool CJKLineBreakOK(unsigned short prev, unsigned short next);
+// Whether a code unit stands upright in vertical text.
+bool IsIdeographicChar(unsigned short ch);
+// The style is not null, its font is not a generic device font and it has a
+// chained font.
+bool UseChainedFontForStyle(const CTextStyle* style);
+
+class CPicText : public CPicObj, public ITextBehavior
+{
+    DECLARE_SERIAL(CPicText)
+public:
+    enum TextType { textStatic = 0, textDynamic = 1, textInput = 2 };
+    enum EditFlag : uint32_t {
+        kEditable = 0x1,
+        kReadOnly = 0x2,
+        kPassword = 0x4,
+        kWordWrap = 0x8,
+        kMultiline = 0x10,
+        kEmbedAll = 0x20,
+        kBorder = 0x40,
+        kNotSelectable = 0x80,
+        kEmbedSubset = 0x100,
+        kEmbedUpper = 0x200,
+        kEmbedLower = 0x400,
+        kEmbedNumerals = 0x800,
+        kEmbedPunctuation = 0x1000,
+        kHasIncludedChars = 0x2000,
+        kEmptyText = 0x4000,
+        kRenderAsHTML = 0x8000,
+        kSelectableStatic = 0x10000,
+        kDeviceFonts = 0x20000,
+    };
+    static constexpr int32_t kNoGoal = -1600000;
+    static constexpr int kMaxGlyphs = 65534;
+    static constexpr int kMaxLines = 4000;
+    static constexpr uint32_t kAllAttributes = 0x1FFF7FFF;
+    static constexpr uint8_t kMeasured = 0x2;  // bit of a style's styleBits
+
+    explicit CPicText(signed char recordUndo = 1);
+    ~CPicText() override;
+
+    bool IsPicText() const override { return true; }
+    bool IsTweenable() override { return true; }
+    bool HasHiddenLayer() override { return false; }
+    void ClearHiddenLayerBitMap() override {}
+
+    // ----- Identity and derived values
+    static void MakeFrameRectValid(SRECT& rect);
+    int GetTextType() const;
+    int GetLineType() const;
+    int GetTextOrientation();
+    bool IsFlowReversed() const;
+    bool ScrollingMode() const { return scrollable != 0 && (editFlags & kEditable) != 0; }
+    bool HasEmbeddedChars() const { return !uniGlyphRanges.IsEmpty() || !includedChars.IsEmpty(); }
+    CString GetUniGlyphRanges() const { return uniGlyphRanges; }
+    void GetSelection(int* start, int* end) const;
+    CTextStyle* GetStyleForIndex(int i);
+    const CTextStyle& StyleOf(int i) const { return styles[size_t(glyphs[size_t(i)].styleIndex)]; }
+
+    // ----- The style table
+    int FindStyle(const CTextStyle* style);
+    void DoApplyTextTypeStyle(const CTextStyle* style, int mask);
+    void DoApplyFontChains();
+    bool ContainsOnlyGenericFonts();
+
+    // ----- Setters (each records undo first)
+    void SetFlags(uint32_t flags);
+    void SetEditTextFlags(uint32_t bits, bool set);
+    void SetTextType(int type);
+    void SetMaxLength(uint16_t length);
+    bool SetLineType(int lineType);
+    void SetOrientation(int orientation);
+    void SetIncludedChars(const CString& chars);
+    void SetUniGlyphRanges(const CString& ranges, bool embedVariants);
+    void SetVariable(const CString& name);
+    void SetStringId(const CString& id);
+    void SetInstanceName(const CString& name);
+    bool EditTextFlagsAllowed(uint32_t bits) const;
+    bool StyleFlagsAllowed(uint32_t mask);
+
+    // Records the object's state in the open undo transaction (with the
+    // characters when `withText`); nothing outside a transaction.
+    void SaveUndo(bool withText);
+    using CPicObj::SaveUndo;
+
+    // ----- The run stream (undo, clipboard)
+    // Runs of `count` characters from `first`: u16 count, style record,
+    // UTF-16 code units (unicode) or system code page bytes; a u16 0 ends.
+    void SaveStream(CArchive& ar, int first, int count, bool unicode);
+    // Inserts the runs at the selection. Counts above 514 raise the archive
+    // exception with cause 1; reading stops at the stream's end marker.
+    void ReadStream(CArchive& ar, bool);
+
+    // ----- ITextBehavior
+    CPicObj* GetPicObj() override { return this; }
+    void ReplaceText(const CString& text, int start, int length) override;
+    void ReplaceText(const CString& text, int startParagraph, int startColumn, int endParagraph,
+                     int endColumn) override;
+    void DeleteText(int start, int length) override;
+    int GetLength() override { return nGlyphs; }
+    bool IsValid() override { return !Empty(); }
+    bool IsRange() override { return selStart != selEnd; }
+    void GetRange(int& start, int& end, bool wholeWords) override;
+    void Select(int start, int length, bool) override;
+    bool GetTextAfterParagraphPosition(int paragraph, int column, CString& out) override;
+    int GetRawIndex(int paragraph, int column) override;
+    void SetSelection(int startParagraph, int startColumn, int endParagraph, int endColumn, bool) override;
+    bool GetLineAndIndexForRawIndex(int index, int& paragraph, int& column) override;
+    CString GetInstanceName() override { return instanceName; }
+    CString GetStringId() override { return stringId; }
+    void SetStringIdDirect(const CString& id) override { stringId = id; }
+    void SetText(const CString& text) override;
+    void InsertChars(const CString& text) override;
+    void ClearSelection() override;
+    bool HasSelection() override { return selStart != selEnd; }
+    void CopySelection(CArchive& ar) override;
+    void Paste(CArchive& ar) override;
+    CString GetVariable() override { return variable; }
+    bool Empty() override;
+    bool IsEditable() override { return (editFlags & kEditable) != 0; }
+    void GetExtent(SRECT* out) override;
+    bool IsVertical() override;
+    bool IsVeldsparText() override { return false; }
+    bool IsVeldsparPointText() override { return false; }
+    uint32_t GetStyle(CTextStyle* out, bool selectionOnly) override;
+    void ApplyStyle(CTextStyle* style, int mask, bool selectionOnly) override;
+
+    // ----- Editing and selection
+    void SetSelection(int a, int b);
+    void WordSelection(int a, int b);
+    void ExtendSelection(int position, bool byWord);
+    void Arrow(int code, bool extend);
+    int FindLineFromY(int coordinate);
+    int FindPosFromX(const CTextLine* line, int coordinate);
+    void GetSelectionLoc(SPOINT* out);
+    // Inserts already filtered characters at the selection start with a
+    // style table index; false when nothing was inserted (the limit of
+    // 65534 characters, or no memory).
+    bool InsertValidWideChars(const char16_t* chars, int count, int styleIndex);
+    // Drops tab and line feed, then inserts in batches of at most 511.
+    void InsertValidChars(const char16_t* chars, int count, int styleIndex);
+    void InvalChars(int first, int last);
+
+    // ----- Styles
+    void DoApplyStyle(const CTextStyle* style, uint32_t mask, int start, int end);
+    bool GetTextStyleRun(int paragraph, int column, int* outParagraph, int* outColumn, CString& text, int mask,
+                         CTextStyle** outStyle);
+    void DoApplyIdeographicStyle();
+    CString GetChainFontName(char16_t code, const CTextStyle* style);
+    static void GetKernTable(const CTextStyle* style, int size, KERNINGPAIR*& pairs, int& count);
+    // The measuring object shared by every text object.
+    static CharMetrics& SharedCharMetrics();
+
+    // ----- Layout
+    void Compose(bool keepScrollBox);
+    void UpdateCharMetrics();
+    void CalcFlexWidth();
+    void LayoutLines(bool keepScrollBox);
+    void BreakOneLine(LayoutContext* ctx);
+    void LayoutOneLine(LayoutContext* ctx, CTextLine* line, bool reuse);
+    int FindLineFromPos(int pos, int* lineTop);
+    int FindXFromPos(int pos);
+    void CharAddBounds(int first, int end, SRECT* rect);
+    bool IsSmallText();
+    bool HasAutoKerning();
+    bool WantUseDodidovPixelGridFit();
+    bool CanUseDodidovPixelGridFit(const MATRIX* matrix, const CTextStyle* style);
+    // Whether the field keeps a fixed height and scrolls (the test of layout).
+    bool IsScrollBox(bool keepScrollBox);
+
+    // ----- Drawing
+    void Draw(CDraw* draw) override;
+    void DrawHandles(CDraw* draw, SRGB* colour, int withSpecial);
+    void GetTextCursorPos(const MATRIX* view, SPOINT* top, SPOINT* bottom);
+    bool UseIMESelection() const { return useIMESelection; }
+    void SetUseIMESelection(bool use) { useIMESelection = use; }
+    void SetIMECursorIndex(int index) { imeCursorIndex = index; }
+    // The colours of selected text until the toolkit supplies them.
+    static SRGB s_selectedTextColour;
+    static SRGB s_selectedTextBackground;
+
+    // ----- Bounds and transforms
+    void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
+    int GetMatrix(MATRIX* m) override;
+    int SetMatrix(MATRIX* m) override;
+    void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;
+
+    // ----- Fields
+    MATRIX matrix;
+    SRECT frameRect{0, 2880, 0, 2880};
+    SRECT visibleBounds{0, 2880, 0, 2880};
+    SRECT drawnBounds{0, 2880, 0, 2880};
+    bool autoExpand = false;
+    int32_t selStart = 0;
+    int32_t selEnd = 0;
+    int32_t selAnchor = 0;
+    uint32_t undoStamp = 0;
+    uint32_t textUndoStamp = 0;
+    bool needCompose = false;
+    int32_t dirtyStart = -1;
+    int32_t dirtyEnd = -1;
+    int32_t caretStyle = -1;
+    int32_t goalX = kNoGoal;
+    int32_t nGlyphs = 0;
+    std::vector<CTextStyle> styles;
+    std::vector<CTextChar> glyphs;
+    int32_t nLines = 0;
+    std::vector<CTextLine> lines;
+    int32_t scrollable = 0;
+    bool unclipped = true;
+    int32_t scrollOffset = 0;
+    int32_t firstVisibleLine = -1;
+    int32_t lastVisibleLine = -1;
+    bool useIMESelection = false;
+    int32_t imeCursorIndex = 0;
+    uint32_t editFlags = kBorder;
+    uint16_t maxLength = 0;
+    CString variable;
+    CString includedChars;
+    CString uniGlyphRanges;
+    uint8_t embedVariantGlyphs = 0;
+    CString instanceName;
+    CString stringId;
+    CTextStyle* runStyle = nullptr;
+    uint8_t convertedFromRichText = 0;
+
+private:
+    friend class CPicTextUndoItem;
+    void SelectCommon(int a, int b);
+    bool IsDelimiter(unsigned short ch) const;
+    int WordLeftFrom(int p);
+    int WordRightFrom(int p);
+    void InvalidateCharacters() { InvalChars(0, 0xffff); }
+    void AddUpdate(const SRECT& local);
+    void ClampFrame();
+};
+
+// One recorded state of a text object (the characters in the run stream
+// when they were recorded).
+class CPicTextUndoItem : public CUndoItem
+{
+public:
+    CPicTextUndoItem(CPicText* object, bool withText);
+    ~CPicTextUndoItem() override;
+    void Apply() override;
+    bool HasText() const { return m_withText; }
+
+private:
+    CPicText* m_object;
+    MATRIX m_matrix;
+    SRECT m_frameRect;
+    bool m_autoExpand;
+    int32_t m_selStart;
+    int32_t m_selEnd;
+    bool m_withText;
+    uint32_t m_editFlags;
+    uint16_t m_maxLength;
+    CString m_variable;
+    CString m_includedChars;
+    CString m_uniGlyphRanges;
+    uint8_t m_embedVariantGlyphs;
+    int32_t m_scrollable;
+    CString m_instanceName;
+    CString m_stringId;
+    CMemFile* m_text = nullptr;
+};

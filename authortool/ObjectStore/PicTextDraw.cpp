@@ -1,0 +1,386 @@
+// Drawing a classic text: chunks of up to 250 characters of one style per
+// line, the selection highlight, the input-method bar, placeholders, link
+// underlines, the text box, handles, and the caret's geometry.
+#include <algorithm>
+
+#include "Dodidov/VArovezu.h"
+#include "FontManagement/FontManagerBase.h"
+#include "FontManagement/GlyphOutline.h"
+#include "Geometry/Path.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicText_p.h"
+#include "Renderer/Draw.h"
+
+using namespace pictext_detail;
+
+namespace {
+
+constexpr int kChunk = 250;
+
+
+SRGB Rgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    SRGB c;
+    c.all = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    return c;
+}
+
+void FillRect(CDraw* draw, const SRECT& r, SRGB colour, const SHAPE_LINE* line)
+{
+    PATH path;
+    PathMakeRect(&path, &r);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color = colour;
+    SHAPE_LINE stroke = line ? *line : SHAPE_LINE{};
+    draw->DrawPath(&path, line ? &stroke : nullptr, &fill);
+}
+
+void StrokeRect(CDraw* draw, const SRECT& r, int16_t thickness)
+{
+    PATH path;
+    PathMakeRect(&path, &r);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = thickness;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    line.fill.color = Rgb(0, 0, 0);
+    draw->DrawPath(&path, &line, nullptr);
+}
+
+// The style a chunk is drawn with: a missing font that is no shared font
+// draws without synthetic bold and italic.
+CTextStyle FauxSafeTextStyle(const CTextStyle& style)
+{
+    CTextStyle copy = style;
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    if (fonts && fonts->IsMissingNotSharedFont(copy.fontKey)) {
+        copy.bold = 0;
+        copy.italic = 0;
+    }
+    return copy;
+}
+
+} // namespace
+
+void CPicText::DrawHandles(CDraw* draw, SRGB* colour, int withSpecial)
+{
+    if (!draw)
+        return;
+    const SRECT saved = draw->clipRect;
+    const SRECT& v = visibleBounds;
+    SPOINT widthHandle{v.xmax, v.ymin};
+    if (withSpecial) {
+        const int kind = (IsEditable() && scrollable) ? 1025 : (autoExpand ? 258 : 257);
+        draw->DrawHandle(&widthHandle, kind, colour);
+        draw->clipRect = saved;
+    }
+    const SPOINT corners[4] = {{v.xmin, v.ymin}, {v.xmin, v.ymax}, {v.xmax, v.ymax}, {v.xmax, v.ymin}};
+    for (const SPOINT& c : corners) {
+        if (withSpecial && c.x == widthHandle.x && c.y == widthHandle.y)
+            continue;
+        SPOINT p = c;
+        draw->DrawHandle(&p, 2049, colour);
+        draw->clipRect = saved;
+    }
+    if (IsEditable()) {
+        const SCOORD cx = SCOORD((int64_t(v.xmin) + v.xmax) / 2), cy = SCOORD((int64_t(v.ymin) + v.ymax) / 2);
+        const SPOINT sides[4] = {{cx, v.ymin}, {cx, v.ymax}, {v.xmin, cy}, {v.xmax, cy}};
+        for (const SPOINT& s : sides) {
+            SPOINT p = s;
+            draw->DrawHandle(&p, 2049, colour);
+            draw->clipRect = saved;
+        }
+    }
+}
+
+void CPicText::Draw(CDraw* draw)
+{
+    if (!draw || draw->excludedObject == this)
+        return;
+    if ((draw->drawFlags & CDraw::kDrawChangedOnly) && !(m_stateBits & kSelfChanged))
+        return;
+    InstallGlyphOutlines();
+    Compose(false);
+    CDrawState state;
+    draw->Save(&state);
+    MATRIX m = matrix;
+    if (IsSmallText()) {
+        m.tx = SnapToPixel(m.tx);
+        m.ty = SnapToPixel(m.ty);
+    }
+    draw->Concat(&m);
+    SCOORD minExtent = 2 * std::max<SCOORD>(1, MatrixTransformThickness(&draw->invViewMatrix, 1));
+    const bool scrollBox = IsScrollBox(false);
+    const SRECT savedBounds = draw->clipRect;
+    if (scrollBox)
+        draw->SetBounds(&visibleBounds);
+    const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
+    if (!everything && !RectTestIntersect(&drawnBounds, &draw->clipRect)) {
+        if (scrollBox)
+            draw->SetBounds(const_cast<SRECT*>(&savedBounds));
+        draw->Restore(&state);
+        return;
+    }
+    const uint8_t pass = draw->textPassFlags;
+    const bool active = (pass & CDraw::kActiveTextPass) != 0;
+    const bool plain = (pass & CDraw::kPlainMode) != 0;
+    const bool vertical = IsVertical();
+    SRECT drawnArea;
+    RectSetEmpty(&drawnArea);
+    if (!(pass & CDraw::kDecorationsOnly)) {
+        if (!active) {
+            const ColorTransform& cx = draw->colorTransform;
+            const bool allWhite = cx.ra == 0 && cx.ga == 0 && cx.ba == 0 && cx.rb == 255 && cx.gb == 255 && cx.bb == 255;
+            if (IsEditable() && !allWhite) {
+                if (editFlags & kBorder) {
+                    SHAPE_LINE line;
+                    ShapeEmptyLine(&line);
+                    line.thickness = 1;
+                    line.fill.style = SHAPE_FILL::fillSolid;
+                    line.fill.color = Rgb(0, 0, 0);
+                    FillRect(draw, visibleBounds, Rgb(255, 255, 255), &line);
+                } else if (!plain && (draw->editableFrame || !GetParent())) {
+                    StrokeRect(draw, visibleBounds, SCOORD(minExtent / 2));
+                }
+            }
+        } else {
+            SHAPE_LINE line;
+            ShapeEmptyLine(&line);
+            line.thickness = 1;
+            line.fill.style = SHAPE_FILL::fillSolid;
+            line.fill.color = Rgb(0, 0, 0);
+            FillRect(draw, visibleBounds, Rgb(255, 255, 255), &line);
+            SRGB black = Rgb(0, 0, 0);
+            DrawHandles(draw, &black, 1);
+        }
+
+        const bool clipped = scrollBox && !unclipped && draw->renderer;
+        if (clipped) {
+            draw->DefineClip();
+            FillRect(draw, visibleBounds, Rgb(0, 0, 0), nullptr);
+            draw->BeginClip();
+        }
+        int firstLine = 0, lastLine = nLines - 1;
+        if (scrollBox) {
+            if (firstVisibleLine == -1)
+                firstVisibleLine = 0;
+            firstLine = firstVisibleLine;
+            lastLine = lastVisibleLine < 0 ? nLines - 1 : std::min(lastVisibleLine, nLines - 1);
+        }
+        const int32_t offset = scrollBox ? scrollOffset : 0;
+        for (int li = std::max(0, firstLine); li <= lastLine && li < nLines; ++li) {
+            const CTextLine& line = lines[size_t(li)];
+            SRECT lineBounds = line.bounds;
+            if (!RectIsEmpty(&lineBounds)) {
+                lineBounds.ymin += offset;
+                lineBounds.ymax += offset;
+            }
+            if (!everything && !RectIsEmpty(&lineBounds) && !RectTestIntersect(&lineBounds, &draw->clipRect))
+                continue;
+            const int lineEnd = std::min(line.firstChar + line.charCount, nGlyphs);
+            const bool selectionHere =
+                active && HasSelection() && line.firstChar <= selEnd && selStart < lineEnd;
+            RectUnion(&drawnArea, &lineBounds, &drawnArea);
+            int64_t penX = line.x, penY = int64_t(line.y) + offset;
+            // The highlight band across the line.
+            SRECT band{0, 0, 0, 0};
+            if (selectionHere) {
+                if (!vertical) {
+                    band.ymin = SCOORD(line.y + offset - line.ascent);
+                    band.ymax = SCOORD(line.y + offset + line.descent + (selEnd >= lineEnd ? line.leading : 0));
+                } else {
+                    band.xmin = line.x - line.columnWidth / 2;
+                    band.xmax = line.x + line.columnWidth / 2;
+                    if (selEnd >= lineEnd) {
+                        if (IsFlowReversed())
+                            band.xmin -= line.leading;
+                        else
+                            band.xmax += line.leading;
+                    }
+                }
+            }
+            int i = line.firstChar;
+            while (i < lineEnd) {
+                const int index = glyphs[size_t(i)].styleIndex;
+                unsigned short codes[kChunk + 1];
+                SPOINT steps[kChunk];
+                int count = 0;
+                const int64_t startX = penX, startY = penY;
+                int64_t extentLow = INT64_MAX, extentHigh = INT64_MIN;
+                int firstHalfWidth = 0;
+                bool selectedChunk = false;
+                const CTextStyle& style = styles[size_t(index)];
+                const bool sideways = vertical && style.rotation && !style.ideographic;
+                const int chunkStart = i;
+                while (i < lineEnd && glyphs[size_t(i)].styleIndex == index && count < kChunk) {
+                    if (selectionHere && i != chunkStart && (i == selStart || i == selEnd))
+                        break;
+                    const CTextChar& g = glyphs[size_t(i)];
+                    const bool selected = selectionHere && i >= selStart && i < selEnd;
+                    if (selected) {
+                        selectedChunk = true;
+                        const int64_t along = vertical ? penY : penX;
+                        const int64_t reach = vertical ? int64_t(g.inkBottom) - g.inkTop : g.inkRight;
+                        extentLow = std::min(extentLow, along);
+                        extentHigh = std::max(extentHigh, along + reach);
+                    }
+                    int32_t sx = g.dx, sy = g.dy;
+                    if (sideways)
+                        std::swap(sx, sy);
+                    if (style.aliasText) {
+                        if (vertical) {
+                            sx = SnapToPixel(sx);
+                            sy = SnapToPixel(sy);
+                        } else {
+                            sx = (sx + 19) / 20 * 20;
+                            sy = (sy + 19) / 20 * 20;
+                        }
+                    }
+                    if (g.ch != kReturn) {
+                        if (count == 0 && vertical)
+                            firstHalfWidth = (int32_t(g.inkRight) - g.inkLeft) / 2;
+                        codes[count] = g.ch;
+                        steps[count] = SPOINT{sx, sy};
+                        ++count;
+                    }
+                    penX += vertical ? 0 : sx;
+                    penY += vertical ? sy : 0;
+                    ++i;
+                }
+                codes[count] = 0;
+                const int64_t chunkAdvance = vertical ? penY - startY : penX - startX;
+                if (count > 0 && style.size > 0) {
+                    if (extentHigh >= extentLow) {
+                        SRECT highlight = band;
+                        int64_t low = extentLow, high = extentHigh;
+                        if (high - low < minExtent)
+                            high = low + minExtent;
+                        if (!vertical) {
+                            highlight.xmin = SCOORD(low);
+                            highlight.xmax = SCOORD(high);
+                        } else {
+                            highlight.ymin = SCOORD(low);
+                            highlight.ymax = SCOORD(high);
+                        }
+                        if (!useIMESelection) {
+                            FillRect(draw, highlight, s_selectedTextBackground, nullptr);
+                        } else {
+                            SRECT bar = highlight;
+                            bar.ymin = SCOORD(highlight.ymax - std::max<int32_t>(1, style.lineSpacing));
+                            FillRect(draw, bar, Rgb(0, 0, 0), nullptr);
+                        }
+                    }
+                    CTextStyle drawn = FauxSafeTextStyle(style);
+                    if (active && drawn.color.rgb.red > 240 && drawn.color.rgb.green > 240 && drawn.color.rgb.blue > 240)
+                        drawn.color = Rgb(149, 149, 149);
+                    SPOINT origin{SCOORD(startX), SCOORD(startY)};
+                    unsigned short adjusted;
+                    short shift;
+                    const bool positioned = drawn.CalcAdjust(&adjusted, &shift);
+                    if (!positioned) {
+                        if (vertical && !drawn.ideographic && !drawn.rotation) {
+                            origin.x -= firstHalfWidth;
+                            origin.y += drawn.ascent;
+                        } else if (vertical && drawn.rotation) {
+                            origin.x += (line.columnWidth - drawn.ascent - drawn.descent) / 2 + drawn.descent -
+                                        line.columnWidth / 2;
+                        }
+                    } else {
+                        drawn.size = adjusted;
+                        if (!vertical) {
+                            origin.y += shift;
+                        } else if (!drawn.ideographic && !drawn.rotation) {
+                            origin.x += shift <= 0 ? line.columnWidth / 2 - 2 * firstHalfWidth : -line.columnWidth / 2;
+                            origin.y += style.size ? SCOORD(int64_t(adjusted) * drawn.ascent / style.size) : 0;
+                        }
+                    }
+                    if (drawn.aliasText) {
+                        origin.x = SnapToPixel(origin.x);
+                        origin.y = SnapToPixel(origin.y);
+                    }
+                    drawn.document = OwnerDoc();
+                    if (selectedChunk && !useIMESelection)
+                        drawn.color = s_selectedTextColour;
+                    // Small text is drawn at its bitmap size, or at its own.
+                    const int32_t smallSize = drawn.bitmapSize >= 0 ? drawn.bitmapSize : drawn.size;
+                    DrawTextStyle chunkStyle{drawn.color, drawn.size, smallSize, DrawTextStyle::kOutlines, &drawn};
+                    if (drawn.aliasText)
+                        chunkStyle.flags |= DrawTextStyle::kSmallText;
+                    if (drawn.NeedsVerticalLayout())
+                        chunkStyle.flags |= DrawTextStyle::kVertical;
+                    draw->useDodidov = VArovezu::UseDodidov(&draw->viewMatrix, &drawn, (editFlags & kDeviceFonts) != 0);
+                    draw->gridFitMode = CanUseDodidovPixelGridFit(&matrix, &drawn) ? 1 : 2;
+                    const bool ok = draw->DrawTextChunk(count, &origin, codes, steps, &chunkStyle);
+                    draw->useDodidov = false;
+                    if (!ok && !(pass & CDraw::kNoPlaceholders)) {
+                        SRECT box;
+                        if (!vertical)
+                            box = SRECT{SCOORD(startX), SCOORD(startX + chunkAdvance), SCOORD(line.y + offset - line.ascent),
+                                        SCOORD(line.y + offset)};
+                        else
+                            box = SRECT{SCOORD(startX - line.columnWidth / 2), SCOORD(startX + line.columnWidth / 2),
+                                        SCOORD(startY), SCOORD(startY + chunkAdvance)};
+                        if (pass & CDraw::kKeepObjectColours)
+                            FillRect(draw, box, Rgb(128, 128, 128), nullptr);
+                        else
+                            StrokeRect(draw, box, 1);
+                    }
+                    if (!style.url.IsEmpty() && !vertical && !plain) {
+                        const SCOORD y = SCOORD(line.y + offset + line.descent / 2);
+                        SRECT underline{SCOORD(startX), SCOORD(startX + chunkAdvance), y, SCOORD(y + minExtent / 2)};
+                        FillRect(draw, underline, Rgb(0, 0, 0), nullptr);
+                    }
+                }
+            }
+        }
+        if (clipped)
+            draw->EndClip();
+        if (!RectIsEmpty(&drawnArea)) {
+            SRECT mapped;
+            MatrixTransformRect(&m, &drawnArea, &mapped);
+            draw->AddDirty(&mapped);
+        }
+    }
+    if (!active && IsSelected() && draw->editableFrame == GetParent()) {
+        SRECT v = visibleBounds;
+        DrawHighlightRect(draw, &v, false);
+        DrawHandles(draw, nullptr, 0);
+    }
+    if (scrollBox)
+        draw->SetBounds(const_cast<SRECT*>(&savedBounds));
+    draw->Restore(&state);
+    if (!active && IsSelected() && draw->editableFrame == GetParent())
+        DrawCenterPoint(draw);
+}
+
+void CPicText::GetTextCursorPos(const MATRIX* view, SPOINT* top, SPOINT* bottom)
+{
+    if (!view || !top || !bottom)
+        return;
+    Compose(false);
+    const int caret = selStart + (useIMESelection ? imeCursorIndex : 0);
+    int lineTop = 0;
+    const int line = FindLineFromPos(caret, &lineTop);
+    const int along = FindXFromPos(caret);
+    SPOINT a, b;
+    if (line < 0 || line >= nLines) {
+        a = b = SPOINT{along, lineTop};
+    } else if (!IsVertical()) {
+        a = SPOINT{along, lineTop};
+        b = SPOINT{along, lineTop + lines[size_t(line)].ascent + lines[size_t(line)].descent};
+    } else {
+        const int width = lines[size_t(line)].columnWidth;
+        if (IsFlowReversed()) {
+            a = SPOINT{lineTop - width, along};
+            b = SPOINT{lineTop, along};
+        } else {
+            a = SPOINT{lineTop, along};
+            b = SPOINT{lineTop + width, along};
+        }
+    }
+    MATRIX full;
+    MatrixConcat(&matrix, view, &full);
+    MatrixTransformPoint(&full, &a, top);
+    MatrixTransformPoint(&full, &b, bottom);
+}

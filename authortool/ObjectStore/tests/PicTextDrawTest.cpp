@@ -1,0 +1,141 @@
+// Drawing classic text: chunks, the selection highlight, the colours of the
+// text being edited, and text turned into shape geometry.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FontManagement/GlyphOutline.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicText.h"
+#include "Renderer/Draw.h"
+
+namespace {
+
+// Collects chunks and filled rectangles instead of drawing.
+class RecordingDraw : public CDraw
+{
+public:
+    struct Chunk
+    {
+        int count;
+        SRGB colour;
+    };
+    bool DrawTextChunk(int count, SPOINT*, unsigned short*, SPOINT*, const DrawTextStyle* style) override
+    {
+        chunks.push_back({count, style->color});
+        return true;
+    }
+    void DrawPath(PATH* path, SHAPE_LINE*, SHAPE_FILL* fill) override
+    {
+        if (!fill)
+            return;
+        SRECT b;
+        PathBounds(path, &b);
+        fills.emplace_back(b, fill->color);
+    }
+    std::vector<Chunk> chunks;
+    std::vector<std::pair<SRECT, SRGB>> fills;
+};
+
+class PicTextDrawTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ObjectStoreClassInit(); }
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    }
+    static void Fill(CPicText& t, const std::u16string& s)
+    {
+        t.InsertValidWideChars(s.c_str(), int(s.size()), t.glyphs[0].styleIndex);
+    }
+
+    fonttest::ManagedFonts fonts;
+};
+
+TEST_F(PicTextDrawTest, ARunOf600CharactersDrawsIn250250And100)
+{
+    CPicText t;
+    Fill(t, std::u16string(600, u'i'));
+    t.frameRect.xmax = 115200;
+    t.InvalChars(0, t.nGlyphs);
+    t.Compose(false);
+    ASSERT_EQ(t.nLines, 1);
+    RecordingDraw draw;
+    t.Draw(&draw);
+    ASSERT_EQ(draw.chunks.size(), 3u);
+    EXPECT_EQ(draw.chunks[0].count, 250);
+    EXPECT_EQ(draw.chunks[1].count, 250);
+    EXPECT_EQ(draw.chunks[2].count, 100);
+}
+
+TEST_F(PicTextDrawTest, AZeroWidthSelectionShowsTwoDevicePixelsAndWhiteTextBeingEditedIsGrey)
+{
+    CPicText t;
+    Fill(t, u"a\u200Bb");
+    CTextStyle white;
+    white.color.all = 0xFFFFFFFFu;
+    t.DoApplyStyle(&white, CTextStyle::kColor, 0, t.nGlyphs);
+    t.Compose(false);
+    if (t.glyphs[1].inkRight != 0)
+        GTEST_SKIP() << "the zero-width space has ink here";
+    t.SetSelection(1, 2);
+    for (int zoom : {1, 4}) {
+        RecordingDraw draw;
+        draw.viewMatrix = MATRIX{fixed1 * zoom / 20, 0, 0, fixed1 * zoom / 20, 0, 0};
+        draw.UpdateMat();
+        draw.textPassFlags = CDraw::kActiveTextPass;
+        t.Draw(&draw);
+        int highlights = 0;
+        for (const auto& [rect, colour] : draw.fills)
+            if (colour.all == CPicText::s_selectedTextBackground.all) {
+                ++highlights;
+                EXPECT_EQ(rect.xmax - rect.xmin, 40 / zoom) << "zoom " << zoom;
+            }
+        EXPECT_EQ(highlights, 1);
+        bool grey = false;
+        for (const auto& c : draw.chunks)
+            grey = grey || c.colour.all == 0xFF959595u;
+        EXPECT_TRUE(grey) << "white text being edited draws grey";
+    }
+    t.SetSelection(0, 0);
+    RecordingDraw plain;
+    t.Draw(&plain);
+    ASSERT_FALSE(plain.chunks.empty());
+    for (const auto& c : plain.chunks)
+        EXPECT_EQ(c.colour.all, 0xFFFFFFFFu);
+}
+
+TEST_F(PicTextDrawTest, TextBecomesShapeGeometryInsideItsLine)
+{
+    InstallGlyphOutlines();
+    CPicText t;
+    Fill(t, u"Hi");
+    t.Compose(false);
+    SHAPE shape;
+    ASSERT_EQ(ShapeInit(&shape, nullptr), 0);
+    {
+        CDrawShape draw(&shape);
+        t.Draw(&draw);
+        EXPECT_FALSE(draw.Failed());
+    }
+    SRECT bounds, withStrokes;
+    ShapeBounds(&shape, 0, &bounds, &withStrokes);
+    ASSERT_FALSE(RectIsEmpty(&bounds));
+    RectShift(&bounds, -shapeUnitShift);
+    const CTextLine& line = t.lines[0];
+    EXPECT_GE(bounds.xmin, line.x - 20);
+    EXPECT_LE(bounds.xmax, line.bounds.xmax + 20);
+    EXPECT_GE(bounds.ymin, line.y - line.ascent - 20);
+    EXPECT_LE(bounds.ymax, line.y + 20);
+    EXPECT_GT(bounds.ymax - bounds.ymin, line.ascent / 2);
+    ShapeFree(&shape);
+}
+
+} // namespace
