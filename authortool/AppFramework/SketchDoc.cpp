@@ -19,11 +19,11 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/MediaSound.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
@@ -97,6 +97,9 @@ CSketchDoc::CSketchDoc(int type)
       m_library(std::make_unique<CLibraryDocumentState>()),
       m_media(std::make_unique<CMediaDocumentState>())
 {
+    // The object tree's classes and media hooks are ready before the first
+    // document reads or makes anything.
+    ObjectStoreClassInit();
     CSketchDoc* previousReadDoc = s_ReadPageDoc;
     s_ReadPageDoc = this;
     LiveDocuments().insert(this);
@@ -762,14 +765,6 @@ void CSketchDoc::SetMustRebuildSymDependCache(bool on)
 bool CSketchDoc::WriteSymDependCacheToXKS(wadr::CXKSFile* file)
 {
     return m_symDependCache && m_symDependCache->WriteXKS(file, this);
-}
-
-CMediaSound* CSketchDoc::FindSound(uint16_t id) const
-{
-    for (CMediaSound* sound : m_sounds)
-        if (sound->GetMediaID() == id)
-            return sound;
-    return nullptr;
 }
 
 void CSketchDoc::ListenToMessage(const dm::FontsChangedMessage& message)

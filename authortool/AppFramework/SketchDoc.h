@@ -405,11 +405,6 @@ public:
     void SetMustRebuildSymDependCache(bool on);
     bool WriteSymDependCacheToXKS(wadr::CXKSFile* file);
 
-    // The document's sound items by media id (the media model's look-up);
-    // null for an id no sound has. Not owned.
-    CMediaSound* FindSound(uint16_t id) const;
-    void AddSound(CMediaSound* sound) { m_sounds.push_back(sound); }
-
     // The document's persistent data (made on the first item; owned).
     CPersistentData* GetPersistentData() const { return m_persistentData; }
     // Replaces the block (owned; the old one is deleted).
@@ -791,7 +786,6 @@ private:
     CString m_mobileSettings;
     bool m_collectUpdates = true;
     bool m_transactionEnded = false;
-    std::vector<CMediaSound*> m_sounds;
     uint32_t m_stateFlags = 0;
     // Set once the document layer filled the document (new or opened): it
     // then owns what its lists hold.

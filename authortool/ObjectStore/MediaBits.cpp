@@ -18,7 +18,6 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/MediaElem.h"
 #include "Utility/Localizer.h"
 #include "XKS/XKSIOFile.h"
 #include "mivrel/Archive.h"
@@ -862,7 +861,6 @@ void InstallShapeMediaHooks()
             *bits = &item->bitmap;
             return true;
         });
-    SetMediaElemLibraryItemProc([](CMediaElem* media) -> CLibraryItem* { return media; });
     ShapeSetMediaPathProc([](CMediaElem* media) -> const char* {
         static std::string path;
         CString text;

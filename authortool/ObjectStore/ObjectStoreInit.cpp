@@ -2,6 +2,8 @@
 
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideo.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicFrame.h"
@@ -10,12 +12,17 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "mivrel/Collections.h"
 
 void ObjectStoreClassInit()
 {
+    // Bitmap fills of shapes reach their media items through these hooks;
+    // installed once, so that a caller may replace them afterwards.
+    static const bool hooksInstalled = (InstallShapeMediaHooks(), true);
+    (void)hooksInstalled;
     AfxClassInit(RUNTIME_CLASS(CPicObj));
     AfxClassInit(RUNTIME_CLASS(CPicPage));
     AfxClassInit(RUNTIME_CLASS(CPicShape));
@@ -29,4 +36,7 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CMediaElem));
     AfxClassInit(RUNTIME_CLASS(CMediaBits));
     AfxClassInit(RUNTIME_CLASS(CPicBitmap));
+    AfxClassInit(RUNTIME_CLASS(CMediaSound));
+    AfxClassInit(RUNTIME_CLASS(CPicSoundCreator));
+    AfxClassInit(RUNTIME_CLASS(CMediaVideo));
 }

@@ -27,7 +27,7 @@
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
@@ -124,7 +124,7 @@ void CPicFrame::AttachSoundItem(CMediaSound* sound)
     if (data.m_sound)
         data.m_sound->Release();
     data.m_sound = sound;
-    data.m_soundId = sound ? sound->GetMediaID() : 0;
+    data.m_soundId = sound ? sound->mediaNumber : 0;
     if (sound)
         sound->AddRef();
 }
@@ -152,7 +152,7 @@ void CPicFrame::SetSound(CMediaSound* sound)
     CMediaSound* old = data.m_sound;
     data.m_sound = sound;
     data.m_syncMode = CSoundFrameData::PreferredSyncMode();
-    data.m_soundId = sound ? sound->GetMediaID() : 0;
+    data.m_soundId = sound ? sound->mediaNumber : 0;
     if (sound)
         sound->AddRef();
     RecalcEnvelope();
@@ -333,8 +333,8 @@ void CPicFrame::StoreRecord(CArchive& ar)
        << static_cast<int16_t>(m_acceleration);
 
     CSoundFrameData* sound = m_soundData.get();
-    if (sound && sound->m_sound && sound->m_soundId != sound->m_sound->GetMediaID())
-        sound->m_soundId = sound->m_sound->GetMediaID();
+    if (sound && sound->m_sound && sound->m_soundId != sound->m_sound->mediaNumber)
+        sound->m_soundId = sound->m_sound->mediaNumber;
     if (sound) {
         const int count = std::clamp(sound->m_envelope.nPoints, 0, int{SoundEnvelope::kMaxPoints});
         ar << sound->m_soundId << static_cast<uint16_t>(count);
@@ -402,7 +402,7 @@ void CPicFrame::LoadSound(CArchive& ar, uint8_t schema)
         uint16_t id = 0;
         ar >> id;
         CSketchDoc* doc = SketchDocOf(ar);
-        if (CMediaSound* sound = doc ? doc->FindSound(id) : nullptr)
+        if (CMediaSound* sound = CMediaSound::FindSound(doc, id))
             AttachSoundItem(sound);
     }
     if (schema >= 6) {

@@ -5,7 +5,7 @@
 
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "AppFramework/SketchDoc.h"
 #include "mivrel/Collections.h"
@@ -97,7 +97,7 @@ void CPicFrameUndoItem::RestoreSound()
             data.m_sound->Release();
         data.m_sound = nullptr;
         if (CSketchDoc* doc = f->OwnerDoc()) {
-            if (CMediaSound* sound = doc->FindSound(m_sound->m_soundId)) {
+            if (CMediaSound* sound = CMediaSound::FindSound(doc, m_sound->m_soundId)) {
                 data.m_sound = sound;
                 sound->AddRef();
             }

@@ -5,7 +5,7 @@
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/MediaElem.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "XKS/XKSHandler.h"
@@ -69,7 +69,7 @@ void CPicShape::AddPrimitiveMediaReferences(const SHAPE_FILL& fill, const SHAPE_
         return;
     for (const SHAPE_FILL* paint : {&fill, &stroke.fill})
         if ((paint->style & SHAPE_FILL::fillBitmapBit) && paint->media)
-            doc->AddSymbolReferenceToSymDependCache(MediaElemLibraryItem(paint->media));
+            doc->AddSymbolReferenceToSymDependCache(static_cast<CLibraryItem*>(paint->media));
 }
 
 bool CPicShape::FirstEdgeFill(SHAPE* s, SHAPE_FILL* out)

@@ -9,7 +9,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/MediaElem.h"
 
 namespace {
 
@@ -60,6 +60,17 @@ void PackFoldersForCopy(CSketchDoc* doc, CLibraryItem* item, TVectorOfLibraryFol
     }
 }
 
+namespace {
+
+// A pasted item keeps a working copy of the source file of the item it was
+// pasted from, for saving into a document folder.
+void CacheSourceFileOf(CMediaElem* item, CMediaElem* from)
+{
+    if (from && !from->GetSourcePath().IsEmpty())
+        item->CacheSourceFileForXKS(from->GetAbsPathName());
+}
+
+}  // namespace
 
 bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool flag)
 {
@@ -69,13 +80,15 @@ bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool fl
     CMediaElem* old = fill->media;
     CMediaElem* item = clip->GetItem(old);
     if (!item) {
+        // The paste takes the item over: it leaves its old library first.
+        old->Orphan();
         item = clip->ReadMedia(old);
         if (!item)
             return false;
     }
-    if (!clip->IsBitmapItem(item))
+    if (!item->IsMediaBits())
         return false;
-    clip->CacheSourceFileForXKS(item, old);
+    CacheSourceFileOf(item, old);
     if (item != old) {
         // The table entry holds one reference of its media item.
         ShapeMediaAddRef(item);
@@ -99,7 +112,7 @@ CLibraryItem* CPicShape::FindInLibrary()
 {
     CLibraryItem* found = nullptr;
     ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
-        found = MediaElemLibraryItem(fill.media);
+        found = static_cast<CLibraryItem*>(fill.media);
         return false;
     });
     return found;
@@ -116,7 +129,7 @@ void CPicShape::SelectPrimitiveLibraryItems(SHAPE_FILL& fill, SHAPE_LINE& stroke
     for (SHAPE_FILL* paint : {&fill, &stroke.fill}) {
         if (!IsMediaBitmapFill(*paint))
             continue;
-        CLibraryItem* item = MediaElemLibraryItem(paint->media);
+        CLibraryItem* item = static_cast<CLibraryItem*>(paint->media);
         if (item && !item->IsSelected()) {
             item->Select(true);
             items->push_back(item);
@@ -136,10 +149,12 @@ bool CPicShape::SwapPrimitiveMedia(SHAPE_FILL& fill, SHAPE_LINE& stroke, CSketch
                 continue;
             CMediaElem* old = paint->media;
             CMediaElem* item = clip->GetItem(old);
-            if (!item)
+            if (!item) {
+                old->Orphan();
                 item = clip->ReadMedia(old);
-            if (item && clip->IsBitmapItem(item)) {
-                clip->CacheSourceFileForXKS(item, old);
+            }
+            if (item && item->IsMediaBits()) {
+                CacheSourceFileOf(item, old);
                 paint->media = item;
             }
         }
@@ -155,7 +170,7 @@ void CPicShape::SelectLibraryItemsUsedInTree(TVectorOfLibraryItems* items, TVect
     CLibraryDocumentState* state = doc ? FindLibraryDocumentState(doc) : nullptr;
     if (page && !page->IsTemporary() && state && state->controller && items) {
         ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
-            CLibraryItem* item = MediaElemLibraryItem(fill.media);
+            CLibraryItem* item = static_cast<CLibraryItem*>(fill.media);
             if (item && !item->IsSelected()) {
                 item->Select(true);
                 items->push_back(item);

@@ -13,7 +13,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/MediaElem.h"
 #include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/String.h"
@@ -32,7 +32,7 @@ wadr::CXKSPropertyType PicShapeXKSProperty(int kind)
 void PicShapeXKSAddBitmapReference(CSketchDoc* doc, const SHAPE_FILL& fill)
 {
     if ((fill.style & SHAPE_FILL::fillBitmapBit) && fill.media)
-        doc->AddSymbolReferenceToSymDependCache(MediaElemLibraryItem(fill.media));
+        doc->AddSymbolReferenceToSymDependCache(static_cast<CLibraryItem*>(fill.media));
 }
 
 // A nested writer printed its records already; only a fatal one goes on.

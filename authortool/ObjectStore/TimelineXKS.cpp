@@ -14,7 +14,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"

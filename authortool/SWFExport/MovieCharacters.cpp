@@ -10,7 +10,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
@@ -37,7 +37,7 @@ CLinkageProps* LinkageOf(CKestoObject* item) {
   if (CDocumentPage* page = item->GetCDocumentPagePtr())
     return page->GetLinkageProps();
   if (item->IsMediaElem())
-    if (CLibraryItem* library = MediaElemLibraryItem(item->GetCMediaElemPtr()))
+    if (CLibraryItem* library = static_cast<CLibraryItem*>(item->GetCMediaElemPtr()))
       return library->GetLinkageProps();
   return nullptr;
 }

@@ -9,7 +9,7 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/MediaElem.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/MBUILDER.h"
@@ -239,7 +239,7 @@ void CMovieContext::CheckDuplicateLinkage() {
     if (CDocumentPage* page = c->source->GetCDocumentPagePtr())
       item = page;
     else if (c->source->IsMediaElem())
-      item = MediaElemLibraryItem(c->source->GetCMediaElemPtr());
+      item = static_cast<CLibraryItem*>(c->source->GetCMediaElemPtr());
     else if (CPicObj* stage = c->source->IsPicObj() ? c->source->GetCPicObjPtr() : nullptr; stage && stage->IsPicButton())
       item = GetMovieObjects().LibraryPage(stage);
     if (item)

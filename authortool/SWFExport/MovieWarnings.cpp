@@ -4,7 +4,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/MediaElem.h"
 #include "SWFExport/MBUILDER.h"
 #include "Publish/PlayerManager.h"
 #include "Utility/CStringZ.h"
@@ -140,7 +140,7 @@ CString ObjectLocation(CKestoObject* object) {
   } else if (object->IsMediaElem()) {
     if (object->GetCMediaBitsPtr()) {
       CString name;
-      if (CLibraryItem* item = MediaElemLibraryItem(object->GetCMediaElemPtr()))
+      if (CLibraryItem* item = static_cast<CLibraryItem*>(object->GetCMediaElemPtr()))
         item->GetNameForLibrary(name);
       text.ReplaceInString("$$$/IDS_WARNBITMAP=Bitmap=@0: ", name);
     } else {

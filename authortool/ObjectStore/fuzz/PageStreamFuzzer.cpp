@@ -13,7 +13,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
 #include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -57,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ObjectStoreClassInit();
         AfxClassInit(RUNTIME_CLASS(FuzzLinkedNode));
         auto* d = new CSketchDoc;
-        static CMediaSound sound(1);
-        d->AddSound(&sound);
+        auto* sound = new CMediaSound;   // the document owns it
+        sound->Create(d, true);
+        sound->mediaNumber = 1;
         return d;
     }();
 

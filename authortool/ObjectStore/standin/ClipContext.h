@@ -9,9 +9,8 @@ class CDocumentPage;
 class CLibraryDragContainer;
 class CMediaElem;
 
-// What a pasted object asks of the paste context about the media items of
-// its bitmap fills. The media questions (is it a bitmap item, caching the
-// source file) are put here until the media model answers them itself.
+// What a pasted object asks of the paste context about the media items and
+// symbol pages it refers to.
 class CClipContext
 {
 public:
@@ -22,11 +21,6 @@ public:
     // Takes a media item the paste has not met over into the paste (it
     // leaves its old library); the item the paste now has, or null.
     virtual CMediaElem* ReadMedia(CMediaElem* media) = 0;
-    // Whether the item is a bitmap item.
-    virtual bool IsBitmapItem(CMediaElem* media) = 0;
-    // Lets `item` cache the source file of `from` for the document folder,
-    // when `from` has one.
-    virtual void CacheSourceFileForXKS(CMediaElem* item, CMediaElem* from) = 0;
     // A media item reference in the paste archive. Reading answers the
     // pasted item holding one use, or null. Without a paste form of its
     // own a context writes and reads nothing.

@@ -12,7 +12,8 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
+#include "TestDocument.h"
 #include "RecordBytes.h"
 
 using namespace recordtest;
@@ -130,8 +131,7 @@ std::string Describe(CPicPage* page)
 TEST_F(DocumentPageRecordTest, PageStreamsComeBackEqualForEveryVersion)
 {
     CSketchDoc doc;
-    CMediaSound sound(9);
-    doc.AddSound(&sound);
+    CMediaSound& sound = AddTestSound(doc, 9);
     CDocumentPage source(&doc);
     auto* content = new CPicPage;
     BuildRichPage(*content, &sound);

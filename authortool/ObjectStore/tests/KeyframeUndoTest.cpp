@@ -5,7 +5,7 @@
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "TimelineFixture.h"
 #include "mivrel/Collections.h"
@@ -20,8 +20,7 @@ CPicFrame* FirstFrame(CPicLayer* layer)
 TEST(KeyframeUndoTest, UndoingADurationChangeLeavesLabelSoundAndEases)
 {
     TimelineDocument t;
-    CMediaSound sound(5);
-    t.doc.AddSound(&sound);
+    CMediaSound& sound = AddTestSound(t.doc, 5);
     CPicLayer* layer = t.AddLayer({4});
     CPicFrame* frame = FirstFrame(layer);
     t.Begin();
@@ -33,7 +32,7 @@ TEST(KeyframeUndoTest, UndoingADurationChangeLeavesLabelSoundAndEases)
     frame->SetCustomEase(1, ease);
     frame->SetHasCustomEase(true);
     t.End();
-    ASSERT_EQ(sound.GetRefCount(), 1);
+    ASSERT_EQ(sound.useCount, 1);
 
     t.Begin();
     frame->SetDuration(9);
@@ -42,7 +41,7 @@ TEST(KeyframeUndoTest, UndoingADurationChangeLeavesLabelSoundAndEases)
     EXPECT_EQ(frame->GetDuration(), 4);
     EXPECT_EQ(frame->GetLabel(), CString(u"go"));
     EXPECT_EQ(frame->GetSound(), &sound);
-    EXPECT_EQ(sound.GetRefCount(), 1);
+    EXPECT_EQ(sound.useCount, 1);
     EXPECT_TRUE(frame->HasCustomEase());
     ASSERT_NE(frame->GetCustomEase(1), nullptr);
     EXPECT_EQ(*frame->GetCustomEase(1), ease);
@@ -53,8 +52,7 @@ TEST(KeyframeUndoTest, UndoingADurationChangeLeavesLabelSoundAndEases)
 TEST(KeyframeUndoTest, ASoundlessSnapshotRemovesASoundAddedSince)
 {
     TimelineDocument t;
-    CMediaSound sound(5);
-    t.doc.AddSound(&sound);
+    CMediaSound& sound = AddTestSound(t.doc, 5);
     CPicFrame* frame = FirstFrame(t.AddLayer({3}));
     t.Begin();
     frame->SetSound(&sound);
@@ -63,11 +61,11 @@ TEST(KeyframeUndoTest, ASoundlessSnapshotRemovesASoundAddedSince)
     EXPECT_TRUE(frame->HasSound());
     t.scene.Undo();
     EXPECT_FALSE(frame->HasSound());
-    EXPECT_EQ(sound.GetRefCount(), 0);
+    EXPECT_EQ(sound.useCount, 0);
     t.scene.Redo();
     EXPECT_EQ(frame->GetSound(), &sound);
     EXPECT_EQ(frame->GetSoundLoops(), 4);
-    EXPECT_EQ(sound.GetRefCount(), 1);
+    EXPECT_EQ(sound.useCount, 1);
 }
 
 TEST(KeyframeUndoTest, HintsComeBackInOrder)

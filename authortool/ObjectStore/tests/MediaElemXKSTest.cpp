@@ -16,8 +16,11 @@
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElemXKS.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "AppFramework/SketchDoc.h"
@@ -63,6 +66,20 @@ public:
           << " | " << left << " " << top << " " << right << " " << bottom << " " << jpeg;
         items.push_back(s.str());
         record = r;
+        return nullptr;
+    }
+    wadr::QELTErrorPtr startDOMSoundItem(const wadr::CXKSDOMMediaItem& r, wadr::CStr libraryHref,
+                                         wadr::CStr dataHref, wadr::CStr, wadr::CXKSoundFormatType format, int count,
+                                         int options, int compression, int dataLength, bool imported,
+                                         wadr::CXKSoundFormatType cacheFormat, int cacheCount, bool,
+                                         wadr::CXKDOMSoundItemCompressionFormat,
+                                         wadr::CXKDOMSoundItemOrigCompressionFormat) override
+    {
+        std::ostringstream s;
+        s << "sound " << (r.m_path ? r.m_path : "-") << " | " << (libraryHref ? libraryHref : "-") << " | "
+          << (dataHref ? dataHref : "-") << " | " << int{format} << " " << count << " " << options << " "
+          << compression << " " << dataLength << " " << imported << " " << int{cacheFormat} << " " << cacheCount;
+        items.push_back(s.str());
         return nullptr;
     }
     wadr::QELTErrorPtr startDOMBitmapInstance(wadr::CStr name, const wadr::CXKElementAttrs& a) override
@@ -224,6 +241,39 @@ TEST_F(MediaElemXKSTest, WorkingFilesSourceCopyAndLibraryPath)
     EXPECT_TRUE(old->cachedSourceFile.IsEmpty());
 }
 
+// A bitmap fill that a paste moves onto its own bitmap item: the pasted
+// item keeps a working copy of the source file of the item the fill had.
+TEST_F(MediaElemXKSTest, APastedBitmapFillCachesTheSourceOfTheItemItCameFrom)
+{
+    struct Paste : CClipContext
+    {
+        CMediaElem* from = nullptr;
+        CMediaElem* to = nullptr;
+        CMediaElem* GetItem(CMediaElem* media) override { return media == from ? to : nullptr; }
+        CMediaElem* ReadMedia(CMediaElem*) override { return nullptr; }
+    };
+    CMediaBits copied;   // the item of the document copied from
+    copied.SetFullPathName(CString(Source("wall.png", "wall's source").u16string()), false);
+    CMediaBits* pasted = NewBitmap(u"wall", false);
+    ASSERT_TRUE(pasted->cachedSourceFile.IsEmpty());
+
+    Paste paste;
+    paste.from = &copied;
+    paste.to = pasted;
+    theClipContext = &paste;
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillBitmap;
+    fill.media = &copied;
+    const bool swapped = CPicShape::SwapMediaInBitmapFill(&fill, &doc, false);
+    theClipContext = nullptr;
+
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(fill.media, pasted);
+    EXPECT_EQ(ReadBytes(pasted->cachedSourceFile.ToUtf8()), "wall's source");
+    EXPECT_EQ(pasted->useCount, 1);   // the fill's use
+    pasted->Release();
+}
+
 TEST_F(MediaElemXKSTest, SavingWritesContentAndSourceCopyOnceAndReadingLoadsItBack)
 {
     CMediaBits* tree = NewBitmap(u"tree", true);
@@ -271,6 +321,56 @@ TEST_F(MediaElemXKSTest, SavingWritesContentAndSourceCopyOnceAndReadingLoadsItBa
         EXPECT_EQ(std::memcmp(read->bitmap.bits + y * read->bitmap.rowBytes,
                               tree->bitmap.bits + y * tree->bitmap.rowBytes, 8),
                   0);
+    read->Release();
+    delete read;
+    ForgetMediaDocument(&other);
+    ForgetLibraryDocument(&other);
+}
+
+// An MP3 sound item keeps only the low four bits of its format in the
+// element; its binary file of data + copy + 1 bytes gives the MP3 bits back.
+TEST_F(MediaElemXKSTest, AnMP3SoundItemComesBackFromItsBinaryFile)
+{
+    auto* item = new CMediaSound;
+    item->SetLabel(u"drums");
+    item->sound.format = 0x2F;
+    item->sound.nSamples = 1152;
+    item->sound.dataLen = 10;
+    item->cacheSound.format = 0x01;
+    item->cacheSound.nSamples = 144;
+    item->exportCompression = 16;
+    item->exportOptions = 0x13;
+    item->useImportedMP3Quality = true;
+    item->CreateSound(&doc, nullptr);
+    ASSERT_TRUE(item->AllocateBuffer());
+    --item->useCount;
+    std::memcpy(item->sound.Data(), "mp3 frames", 10);
+    std::memset(item->cacheSound.Data(), 0x80, 288);
+    controller.Add(item);
+    m_items.push_back(item);
+    Save("doc", {item}, wadr::kContainerNew);
+
+    const std::string stream = "M 4 1349782443";
+    ASSERT_EQ(fs::file_size(m_dir / "doc" / "bin" / (stream + ".dat")), 10u + 288u + 1u);
+    ASSERT_EQ(recorder.items.size(), 1u);
+    EXPECT_EQ(recorder.items[0], "sound drums | drums | " + stream + ".dat | 15 1152 3 16 10 1 1 144");
+
+    CSketchDoc other;
+    GetMediaDocumentState(&other)->xksDocument = true;
+    GetLibraryDocumentState(&other)->documentPath = CString((m_dir / "doc" / "Doc.xks").u16string());
+    other.SetFolderFormat(true);
+    auto* read = new CMediaSound;
+    read->SetDocument(&other);
+    wadr::CXKSDOMMediaItem record;
+    ASSERT_TRUE(read->ReadXKS(record, "", (stream + ".dat").c_str(), "", wadr::CXKSoundFormatType(15), 1152, 3, 16,
+                              10, true, wadr::CXKSoundFormatType(1), 144, false, false));
+    ASSERT_TRUE(read->SetToDelayLoadFromXKS((stream + ".dat").c_str()));
+    read->AddRef();
+    ASSERT_TRUE(read->Loaded());
+    EXPECT_EQ(read->sound.format, 0x2F);
+    EXPECT_EQ(std::memcmp(read->sound.Data(), "mp3 frames", 10), 0);
+    ASSERT_TRUE(read->cacheSound.samples);
+    EXPECT_EQ(read->cacheSound.Data()[287], 0x80);
     read->Release();
     delete read;
     ForgetMediaDocument(&other);

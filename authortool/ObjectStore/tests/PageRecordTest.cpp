@@ -191,8 +191,6 @@ class NoMediaClipContext : public CClipContext
 public:
     CMediaElem* GetItem(CMediaElem*) override { return nullptr; }
     CMediaElem* ReadMedia(CMediaElem*) override { return nullptr; }
-    bool IsBitmapItem(CMediaElem*) override { return false; }
-    void CacheSourceFileForXKS(CMediaElem*, CMediaElem*) override {}
 };
 
 TEST_F(PageRecordTest, PastingAConnectedPairTwiceGivesFreshIdsAndKeepsTheLinks)

@@ -6,23 +6,38 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <vector>
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
 #include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/MediaElem.h"
 #include "TestDocument.h"
 
 namespace pic_shape_media_tests {
 
-// Media items are only handed around here: distinct addresses do.
-char gMediaTokens[8];
+// Bitmap items that live as long as the test: items 0-7.
 CMediaElem* Media(int i)
 {
-    return reinterpret_cast<CMediaElem*>(&gMediaTokens[i]);
+    static CMediaBits* const items = new CMediaBits[8];
+    return &items[i];
+}
+
+int IndexOf(CMediaElem* media)
+{
+    for (int i = 0; i < 8; ++i)
+        if (Media(i) == media)
+            return i;
+    return 0;
+}
+
+// A media item that is no bitmap item.
+CMediaElem* NotABitmap()
+{
+    static CMediaElem* const item = new CMediaElem;
+    return item;
 }
 
 // Counts references taken and released per media item while it lives.
@@ -31,6 +46,7 @@ class MediaReferences
 public:
     MediaReferences()
     {
+        ObjectStoreClassInit();
         counts().clear();
         ShapeSetMediaRefProcs([](CMediaElem* m) { ++counts()[m]; }, [](CMediaElem* m) { --counts()[m]; });
     }
@@ -62,15 +78,11 @@ public:
         auto it = readable.find(media);
         return it == readable.end() ? nullptr : it->second;
     }
-    bool IsBitmapItem(CMediaElem* media) override { return bitmaps.count(media) != 0; }
-    void CacheSourceFileForXKS(CMediaElem* item, CMediaElem* from) override { cached.emplace_back(item, from); }
 
     std::map<CMediaElem*, CMediaElem*> pasted;
     std::map<CMediaElem*, CMediaElem*> readable;
-    std::set<CMediaElem*> bitmaps;
     std::vector<CMediaElem*> lookups;
     std::vector<CMediaElem*> reads;
-    std::vector<std::pair<CMediaElem*, CMediaElem*>> cached;
 };
 
 SHAPE_FILL BitmapFill(CMediaElem* media)
@@ -80,7 +92,7 @@ SHAPE_FILL BitmapFill(CMediaElem* media)
     MatrixIdentity(&fill.matrix);
     // Fills that differ only in their media item are one style; a matrix
     // of their own keeps them apart.
-    fill.matrix.tx = static_cast<SCOORD>(20 * (reinterpret_cast<char*>(media) - gMediaTokens));
+    fill.matrix.tx = static_cast<SCOORD>(20 * IndexOf(media));
     fill.media = media;
     return fill;
 }
@@ -124,12 +136,11 @@ TEST(PicShapeMediaTest, ABitmapFillTakesThePastesBitmapItemOrStaysAsItWas)
         SCOPED_TRACE(c.name);
         MediaReferences refs;
         FakePaste paste;
+        CMediaElem* pasted = c.bitmap ? Media(1) : NotABitmap();
         if (c.known)
-            paste.pasted[Media(0)] = Media(1);
+            paste.pasted[Media(0)] = pasted;
         if (c.readable)
-            paste.readable[Media(0)] = Media(1);
-        if (c.bitmap)
-            paste.bitmaps.insert(Media(1));
+            paste.readable[Media(0)] = pasted;
         SHAPE_FILL fill = BitmapFill(Media(0));
         fill.style = c.style;
         EXPECT_EQ(CPicShape::SwapMediaInBitmapFill(&fill, nullptr, false), c.swapped);
@@ -137,11 +148,9 @@ TEST(PicShapeMediaTest, ABitmapFillTakesThePastesBitmapItemOrStaysAsItWas)
         if (c.swapped) {
             EXPECT_EQ(refs[Media(1)], 1);
             EXPECT_EQ(refs[Media(0)], -1);
-            EXPECT_EQ(paste.cached, (std::vector<std::pair<CMediaElem*, CMediaElem*>>{{Media(1), Media(0)}}));
         } else {
             EXPECT_EQ(refs[Media(1)], 0);
             EXPECT_EQ(refs[Media(0)], 0);
-            EXPECT_TRUE(paste.cached.empty());
         }
         EXPECT_EQ(paste.reads.size(), c.style == SHAPE_FILL::fillSolid || c.known ? 0u : 1u);
     }
@@ -149,6 +158,7 @@ TEST(PicShapeMediaTest, ABitmapFillTakesThePastesBitmapItemOrStaysAsItWas)
 
 TEST(PicShapeMediaTest, NoPasteNoSwap)
 {
+    MediaReferences refs;
     SHAPE_FILL fill = BitmapFill(Media(0));
     EXPECT_FALSE(CPicShape::SwapMediaInBitmapFill(&fill, nullptr, false));
     EXPECT_EQ(fill.media, Media(0));
@@ -156,6 +166,7 @@ TEST(PicShapeMediaTest, NoPasteNoSwap)
 
 TEST(PicShapeMediaTest, SwapMediaWalksFillsThenStrokesThenChildren)
 {
+    MediaReferences refs;
     TestDocument t;
     auto* object = new CPicShape(false);
     AddMediaStyles(*object, Media(0), Media(2));
@@ -174,10 +185,8 @@ TEST(PicShapeMediaTest, SwapMediaWalksFillsThenStrokesThenChildren)
         EXPECT_EQ(object->shape.fills[0].media, Media(0));
     }
     FakePaste paste;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
         paste.pasted[Media(i)] = Media(4 + i);
-        paste.bitmaps.insert(Media(4 + i));
-    }
     object->SwapMedia(nullptr, false);
     EXPECT_TRUE(paste.lookups.empty());   // nor without a document
 
@@ -189,46 +198,18 @@ TEST(PicShapeMediaTest, SwapMediaWalksFillsThenStrokesThenChildren)
     EXPECT_EQ(child->shape.fills[0].media, Media(7));
 }
 
-// Library items stand for media items through the media model's answer.
-std::map<CMediaElem*, CLibraryItem*>& LibraryItemOf()
-{
-    static std::map<CMediaElem*, CLibraryItem*> items;
-    return items;
-}
-
-class MediaLibrary
-{
-public:
-    MediaLibrary()
-    {
-        LibraryItemOf().clear();
-        SetMediaElemLibraryItemProc([](CMediaElem* m) -> CLibraryItem* {
-            auto it = LibraryItemOf().find(m);
-            return it == LibraryItemOf().end() ? nullptr : it->second;
-        });
-    }
-    ~MediaLibrary()
-    {
-        SetMediaElemLibraryItemProc(nullptr);
-        LibraryItemOf().clear();
-    }
-};
-
 TEST(PicShapeMediaTest, FindInLibraryAnswersTheFirstBitmapFillsItem)
 {
-    MediaLibrary library;
-    CLibraryFolder fillItem, lineItem;
-    LibraryItemOf()[Media(0)] = &fillItem;
-    LibraryItemOf()[Media(1)] = &lineItem;
+    MediaReferences refs;
 
     CPicShape none(false);
     EXPECT_EQ(none.FindInLibrary(), nullptr);
     CPicShape strokeOnly(false);
     AddMediaStyles(strokeOnly, nullptr, Media(1));
-    EXPECT_EQ(strokeOnly.FindInLibrary(), &lineItem);
+    EXPECT_EQ(strokeOnly.FindInLibrary(), Media(1));
     CPicShape both(false);
     AddMediaStyles(both, Media(0), Media(1));
-    EXPECT_EQ(both.FindInLibrary(), &fillItem);
+    EXPECT_EQ(both.FindInLibrary(), Media(0));
 }
 
 class SelectLibraryItemsTest : public ::testing::Test
@@ -236,19 +217,20 @@ class SelectLibraryItemsTest : public ::testing::Test
 protected:
     SelectLibraryItemsTest()
     {
+        for (CMediaElem* item : {first, selected, second}) {
+            item->Select(false);
+            item->SetParentIDDirect(kNoParentID);
+        }
         // Folder "outer" holds folder "inner", which holds the first item.
         outer.SetID(TLibraryItemID(1, 1));
         inner.SetID(TLibraryItemID(1, 2));
         inner.SetParentIDDirect(outer.GetID());
-        first.SetParentIDDirect(inner.GetID());
+        first->SetParentIDDirect(inner.GetID());
         CLibraryDocumentState* state = GetLibraryDocumentState(&t.doc);
         state->controller = &controller;
         state->folders.push_back(&outer);
         state->folders.push_back(&inner);
-        LibraryItemOf()[Media(0)] = &first;
-        LibraryItemOf()[Media(1)] = &selected;
-        LibraryItemOf()[Media(2)] = &second;
-        selected.Select(true);
+        selected->Select(true);
 
         group = new CPicShape(false);
         AddMediaStyles(*group, Media(0), Media(1));
@@ -259,10 +241,14 @@ protected:
     }
     ~SelectLibraryItemsTest() override { ForgetLibraryDocument(&t.doc); }
 
-    MediaLibrary library;
+    MediaReferences refs;
     TestDocument t;
     CLibraryController controller;
-    CLibraryFolder outer, inner, first, selected, second;
+    CLibraryFolder outer, inner;
+    // The bitmap items the group's styles use.
+    CMediaElem* first = Media(0);
+    CMediaElem* selected = Media(1);
+    CMediaElem* second = Media(2);
     CPicShape* group = nullptr;
 };
 
@@ -271,9 +257,9 @@ TEST_F(SelectLibraryItemsTest, ItemsNotYetSelectedAreSelectedWithTheirFolders)
     TVectorOfLibraryItems items;
     TVectorOfLibraryFolders folders;
     group->SelectLibraryItemsUsedInTree(&items, &folders, kNoParentID);
-    EXPECT_EQ(static_cast<std::vector<CLibraryItem*>&>(items), (std::vector<CLibraryItem*>{&first, &second}));
-    EXPECT_TRUE(first.IsSelected());
-    EXPECT_TRUE(second.IsSelected());
+    EXPECT_EQ(static_cast<std::vector<CLibraryItem*>&>(items), (std::vector<CLibraryItem*>{first, second}));
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_TRUE(second->IsSelected());
     EXPECT_EQ(static_cast<std::vector<CLibraryFolder*>&>(folders), (std::vector<CLibraryFolder*>{&inner, &outer}));
 
     // Asked again, nothing is added twice.
@@ -290,8 +276,8 @@ TEST_F(SelectLibraryItemsTest, NothingIsSelectedOnATemporaryPageOrWithoutALibrar
         GetLibraryDocumentState(&t.doc)->controller = c == 1 ? nullptr : &controller;
         group->SelectLibraryItemsUsedInTree(c == 2 ? nullptr : &items, nullptr, kNoParentID);
         EXPECT_TRUE(items.empty());
-        EXPECT_FALSE(first.IsSelected());
-        EXPECT_FALSE(second.IsSelected());
+        EXPECT_FALSE(first->IsSelected());
+        EXPECT_FALSE(second->IsSelected());
     }
     t.docPage.SetTemporary(false);
 }

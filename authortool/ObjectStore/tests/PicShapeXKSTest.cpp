@@ -6,7 +6,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
-#include "ObjectStore/standin/MediaElem.h"
+#include "ObjectStore/MediaBits.h"
 #include "AppFramework/SketchDoc.h"
 #include "PicShapeFixtures.h"
 #include "TestDocument.h"
@@ -321,15 +321,9 @@ TEST(PicShapeXKSTest, FatalRecordIsPrintedOnceAndThrownOthersGoOn)
 
 TEST(PicShapeXKSTest, BitmapFillsRecordTheirLibraryItemsOutsideAPaste)
 {
-    // Stand-ins only compared by address: two media items and their
-    // library items.
-    static int items[2];
-    static int libraryItems[2];
-    static CMediaElem* const media[2] = {reinterpret_cast<CMediaElem*>(&items[0]),
-                                         reinterpret_cast<CMediaElem*>(&items[1])};
-    SetMediaElemLibraryItemProc([](CMediaElem* m) -> CLibraryItem* {
-        return reinterpret_cast<CLibraryItem*>(&libraryItems[m == media[0] ? 0 : 1]);
-    });
+    // Two bitmap items outside any document.
+    CMediaBits items[2];
+    CMediaElem* const media[2] = {&items[0], &items[1]};
 
     for (bool pasting : {false, true}) {
         SCOPED_TRACE(pasting ? "pasting" : "saving");
@@ -351,7 +345,8 @@ TEST(PicShapeXKSTest, BitmapFillsRecordTheirLibraryItemsOutsideAPaste)
         line.fill.media = media[1];
         ShapeFindLine(&object->shape, &line);
 
-        static CClipContext* const kSomePaste = reinterpret_cast<CClipContext*>(&items[0]);
+        // Only whether a paste runs matters here.
+        CClipContext* const kSomePaste = reinterpret_cast<CClipContext*>(&items[0]);
         theClipContext = pasting ? kSomePaste : nullptr;
         XKSRecorder rec;
         object->WriteXKS(&rec, nullptr, -1);
@@ -359,12 +354,10 @@ TEST(PicShapeXKSTest, BitmapFillsRecordTheirLibraryItemsOutsideAPaste)
         if (pasting) {
             EXPECT_TRUE(t.doc.GetSymDependCache().empty());
         } else {
-            const std::vector<CLibraryItem*> expected = {
-                reinterpret_cast<CLibraryItem*>(&libraryItems[0]), reinterpret_cast<CLibraryItem*>(&libraryItems[1])};
+            const std::vector<CLibraryItem*> expected = {&items[0], &items[1]};
             EXPECT_EQ(t.doc.GetSymDependCache(), expected);
         }
     }
-    SetMediaElemLibraryItemProc(nullptr);
 }
 
 TEST(PicShapeXKSTest, ReadAppliesTheAttributes)

@@ -63,8 +63,6 @@ public:
     ~PasteContext() override { theClipContext = nullptr; }
     CMediaElem* GetItem(CMediaElem*) override { return nullptr; }
     CMediaElem* ReadMedia(CMediaElem*) override { return nullptr; }
-    bool IsBitmapItem(CMediaElem*) override { return false; }
-    void CacheSourceFileForXKS(CMediaElem*, CMediaElem*) override {}
 };
 
 TEST(PicSymbolRecord, SchemaByVersionAndTheStringForm)

@@ -2,6 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "ObjectStore/MediaSound.h"
+
+CMediaSound& AddTestSound(CSketchDoc& doc, uint16_t number)
+{
+    auto* sound = new CMediaSound;
+    sound->Create(&doc, true);
+    sound->mediaNumber = number;
+    return *sound;
+}
+
 TestDocument::TestDocument()
 {
     page = new CPicPage;

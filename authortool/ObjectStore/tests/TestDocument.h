@@ -12,6 +12,11 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/Undo.h"
 
+class CMediaSound;
+
+// A sound item of `doc` with media number `number`; the document owns it.
+CMediaSound& AddTestSound(CSketchDoc& doc, uint16_t number);
+
 // A node that reports its destruction into a counter and carries a name.
 class Probe : public CPicObj
 {

@@ -7,7 +7,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
+#include "TestDocument.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "RecordBytes.h"
 #include "mivrel/Collections.h"
@@ -205,8 +206,7 @@ TEST_F(TimelineRecordTest, KeyframeSchemasByVersionAndNewerOnes)
 TEST_F(TimelineRecordTest, KeyframeSoundEnvelopeEaseAndHintsComeBack)
 {
     CSketchDoc doc;
-    CMediaSound sound(12, CString(u"beep"));
-    doc.AddSound(&sound);
+    CMediaSound& sound = AddTestSound(doc, 12);
 
     CPicFrame frame;
     frame.SetKeyMode(CPicFrame::kClassicTween | 0x200);
@@ -235,7 +235,7 @@ TEST_F(TimelineRecordTest, KeyframeSoundEnvelopeEaseAndHintsComeBack)
     CPicFrame back;
     ASSERT_EQ(Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }, &doc), 0);
     EXPECT_EQ(back.GetSound(), &sound);
-    EXPECT_EQ(sound.GetRefCount(), 2);
+    EXPECT_EQ(sound.useCount, 2);
     ASSERT_NE(back.GetSoundEnvelope(), nullptr);
     EXPECT_EQ(back.GetSoundEnvelope()->nPoints, 2);
     EXPECT_EQ(back.GetSoundEnvelope()->points[1], (SoundEnvelopePoint{40, 50, 60}));
@@ -264,8 +264,7 @@ TEST_F(TimelineRecordTest, KeyframeSoundEnvelopeEaseAndHintsComeBack)
 TEST_F(TimelineRecordTest, SurplusEnvelopePointsAreConsumedAndDropped)
 {
     CSketchDoc doc;
-    CMediaSound sound(4);
-    doc.AddSound(&sound);
+    CMediaSound& sound = AddTestSound(doc, 4);
     CPicFrame frame;
     frame.SetSound(&sound);
     frame.SetLabel(CString(u"after"), CPicFrame::kLabelName);

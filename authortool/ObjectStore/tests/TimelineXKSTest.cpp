@@ -7,7 +7,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/MediaSound.h"
+#include "ObjectStore/MediaSound.h"
 #include "XKSRecorder.h"
 
 namespace timeline_xks_tests {
@@ -102,13 +102,14 @@ TEST_F(TimelineXKSTest, LayersTopRowFirstWithTheirValues)
 
 TEST_F(TimelineXKSTest, FrameValues)
 {
+    CMediaSound sound;   // outlives the frames that use it
+    sound.SetLabel(u"loop");
     CPicLayer layer;
     CPicFrame* anchor = layer.Create();
     anchor->SetLabel(CString(u"home"), CPicFrame::kLabelName);
     anchor->SetBookmark(true);
     CPicFrame* comment = layer.Create();
     comment->SetKeyMode(0x2600 | 0x100 | 0x800);
-    CMediaSound sound(3, CString(u"sounds/loop"));
     CPicFrame* looped = layer.Create();
     looped->SetSound(&sound);
     looped->SetSoundLoops(CSoundFrameData::kLoopForever);
@@ -152,7 +153,7 @@ TEST_F(TimelineXKSTest, EaseCurvesAndEnvelopes)
 
     // Nine points read from the folder: the ninth is dropped, eight are
     // written.
-    CMediaSound sound(3);
+    CMediaSound sound;
     CPicFrame frame;
     frame.SetSound(&sound);
     int kept = 0;
