@@ -10,6 +10,8 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeRecords.h"
 #include "ObjectStore/GeometryArchive.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
@@ -194,6 +196,41 @@ void Interpolate(const SHAPE_LINE* a, const SHAPE_LINE* b, int ratio, SHAPE_LINE
     *out = *a;
     Interpolate(&a->fill, &b->fill, ratio, &out->fill);
     out->thickness = Lerp16(a->thickness, b->thickness, ratio);
+}
+
+int32_t MorphRatio(int acceleration, int duration, int offset)
+{
+    const int64_t d = FixedDiv(acceleration, 100);
+    const int64_t f = FixedDiv(offset, duration);
+    auto mul = [](int64_t x, int64_t y) { return (x * y + 0x8000) >> 16; };
+    const int64_t ratio = mul(d, mul(f, f)) + mul(0x10000 - d, f);
+    return static_cast<int32_t>(std::clamp<int64_t>(ratio, INT32_MIN, INT32_MAX));
+}
+
+bool CanShapeTween(CPicFrame* frame)
+{
+    if (!frame || frame->IsFrameEmpty())
+        return false;
+    bool shapes = frame->HasShapeEdges();
+    int symbols = 0;
+    CPicObj* lastSymbol = nullptr;
+    for (CPicObj* child = frame->GetLastChild(); child; child = child->GetPrev()) {
+        if (child->IsPicSymbol()) {
+            ++symbols;
+            lastSymbol = child;
+            continue;
+        }
+        if (!child->IsPicShape())
+            continue;
+        const bool edges = static_cast<CPicShape*>(child)->HasShapeEdges();
+        if (!shapes && child->IsFloater() && edges)
+            shapes = true;
+        else if ((child->GetObjectBits() != 0 || child->GetMultiPicObj()) && edges)
+            shapes = true;
+    }
+    if (!shapes)
+        return false;
+    return symbols == 0 || (symbols == 1 && lastSymbol->IsFloater());
 }
 
 // ---------------------------------------------------------------------------
@@ -438,12 +475,22 @@ void CPicMorphShape::Serialize(CArchive& ar)
         }
     } restore{ar, read, outer};
 
-    ArchiveMatrix(ar, startMatrix);
-    ArchiveMatrix(ar, endMatrix);
-    if (schema >= 2)
-        ar >> reservedA >> reservedB;
-    ReadList(ar, segments, RUNTIME_CLASS(CMorphSegment), false);
-    ReadList(ar, hints, RUNTIME_CLASS(CMorphHintItem), true);
+    try {
+        ArchiveMatrix(ar, startMatrix);
+        ArchiveMatrix(ar, endMatrix);
+        if (schema >= 2)
+            ar >> reservedA >> reservedB;
+        ReadList(ar, segments, RUNTIME_CLASS(CMorphSegment), false);
+        ReadList(ar, hints, RUNTIME_CLASS(CMorphHintItem), true);
+    } catch (...) {
+        // The archive leaves what it made to the hook: what no list took
+        // goes here (a segment takes its curves with it).
+        if (!read.previous)
+            for (const CObject* object : read.created)
+                if (!read.claimed.count(object))
+                    delete object;
+        throw;
+    }
     uint16_t fills = 0;
     ar >> fills;
     for (uint16_t i = 0; i < fills; ++i) {

@@ -28,6 +28,7 @@
 
 class CArchive;
 class CDraw;
+class CPicFrame;
 class CPicHitTest;
 class CPicShape;
 class CSketchDoc;
@@ -47,6 +48,16 @@ SPOINT MorphLerp(const SPOINT& a, const SPOINT& b, int32_t ratio);
 // Style interpolation of the tween (the output starts as a copy of a).
 void Interpolate(const SHAPE_FILL* a, const SHAPE_FILL* b, int ratio, SHAPE_FILL* out);
 void Interpolate(const SHAPE_LINE* a, const SHAPE_LINE* b, int ratio, SHAPE_LINE* out);
+
+// The ratio of a shape tween keyframe at `offset` frames into its span of
+// `duration` frames eased by `acceleration` (-100..100): 0 at offset 0,
+// 0x10000 at the duration, f squared at 100 and 2f - f squared at -100
+// (f the linear fraction). A zero duration saturates.
+int32_t MorphRatio(int acceleration, int duration, int offset);
+// The keyframe's content can be shape tweened: it has shape content (its
+// own edges, or a drawing object or group holding edges) and no symbol
+// instance, or a single one that is a drawing object.
+bool CanShapeTween(CPicFrame* frame);
 
 class CMorphCurve : public CObject
 {

@@ -16,6 +16,10 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "PicShapeFixtures.h"
 #include "ObjectStore/standin/MorphHintItem.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -508,6 +512,67 @@ TEST(MorphShape, FolderFormWritesMatricesOnlyWhenMoved)
     wadr::shapetest::NullHandler moved;
     ASSERT_TRUE(t->WriteXKS(&moved, 7, nullptr));
     EXPECT_EQ(std::count(moved.calls.begin(), moved.calls.end(), "addMatrix"), 2);
+}
+
+TEST(MorphShape, KeyframeRatioEndsExactlyForEveryEase)
+{
+    for (int acceleration : {-100, -37, 0, 50, 100}) {
+        for (int duration : {1, 7, 24, 1000}) {
+            EXPECT_EQ(MorphRatio(acceleration, duration, 0), 0) << acceleration << " " << duration;
+            EXPECT_EQ(MorphRatio(acceleration, duration, duration), 0x10000) << acceleration << " " << duration;
+        }
+    }
+    // Half way: linear, slow start (f squared), slow end (2f - f squared).
+    EXPECT_EQ(MorphRatio(0, 4, 2), 0x8000);
+    EXPECT_EQ(MorphRatio(100, 4, 2), 0x4000);
+    EXPECT_EQ(MorphRatio(-100, 4, 2), 0xC000);
+    // A zero duration saturates instead of dividing by zero.
+    EXPECT_EQ(MorphRatio(0, 0, 1), INT32_MAX);
+    EXPECT_EQ(MorphRatio(100, 0, 3), INT32_MAX);
+}
+
+TEST(MorphShape, WhichKeyframesCanShapeTween)
+{
+    auto shapeWithEdges = [](bool floater) {
+        auto* s = new CPicShape(false);
+        AddStrokeEdge(&s->shape, SPOINT{0, 0}, SPOINT{2560, 0});
+        if (floater)
+            s->SetFloater(true);
+        return s;
+    };
+    struct Case
+    {
+        const char* what;
+        bool ownEdges;
+        int drawingObjects;
+        int symbols;
+        bool floatingSymbol;
+        bool want;
+    };
+    const Case cases[] = {
+        {"empty", false, 0, 0, false, false},
+        {"own shape", true, 0, 0, false, true},
+        {"one plain symbol instance", false, 0, 1, false, false},
+        {"shape and a plain symbol instance", true, 0, 1, false, false},
+        {"shape and a floating symbol instance", true, 0, 1, true, true},
+        {"two drawing-object shapes", false, 2, 0, false, true},
+        {"two symbol instances", true, 0, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        CPicFrame frame;
+        if (c.ownEdges)
+            AddStrokeEdge(&frame.shape, SPOINT{0, 0}, SPOINT{0, 2560});
+        for (int i = 0; i < c.drawingObjects; ++i)
+            frame.AddChild(shapeWithEdges(true), CPicObj::kLast);
+        for (int i = 0; i < c.symbols; ++i) {
+            auto* symbol = new CPicSymbol(false);
+            if (c.floatingSymbol)
+                symbol->SetFloater(true);
+            frame.AddChild(symbol, CPicObj::kLast);
+        }
+        frame.CalcUpdateSelf();
+        EXPECT_EQ(CanShapeTween(&frame), c.want) << c.what;
+    }
 }
 
 } // namespace morphtest
