@@ -535,7 +535,7 @@ TEST(MorphShape, WhichKeyframesCanShapeTween)
 {
     auto shapeWithEdges = [](bool floater) {
         auto* s = new CPicShape(false);
-        AddStrokeEdge(&s->shape, SPOINT{0, 0}, SPOINT{2560, 0});
+        picshapetest::AddStrokeEdge(&s->shape, SPOINT{0, 0}, SPOINT{2560, 0});
         if (floater)
             s->SetFloater(true);
         return s;
@@ -561,7 +561,7 @@ TEST(MorphShape, WhichKeyframesCanShapeTween)
     for (const Case& c : cases) {
         CPicFrame frame;
         if (c.ownEdges)
-            AddStrokeEdge(&frame.shape, SPOINT{0, 0}, SPOINT{0, 2560});
+            picshapetest::AddStrokeEdge(&frame.shape, SPOINT{0, 0}, SPOINT{0, 2560});
         for (int i = 0; i < c.drawingObjects; ++i)
             frame.AddChild(shapeWithEdges(true), CPicObj::kLast);
         for (int i = 0; i < c.symbols; ++i) {
