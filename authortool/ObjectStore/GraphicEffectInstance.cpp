@@ -9,6 +9,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
+#include "playerengine/Bitmap.h"
 
 namespace {
 
@@ -79,6 +80,9 @@ GraphicEffectInstance::~GraphicEffectInstance()
     // stage about an object that is on its way out.
     FreeGraphicEffectsList(m_filters);
     m_filters = nullptr;
+    delete m_effectBitmap;
+    m_effectBitmap = nullptr;
+    DropBitmapObject();
 }
 
 void GraphicEffectInstance::InvalidateOwner()
@@ -300,13 +304,16 @@ bool GraphicEffectInstance::SetBitmapMode(int mode)
         m_exportAsBitmap = false;
         accepted = true;
     }
-    // A refused mode changes nothing. (Leaving export as bitmap drops the
-    // bitmap object, which the renderer has not made yet.)
+    // A refused mode changes nothing. Export as bitmap renders its bitmap
+    // object at once (and is switched off again when that fails); leaving
+    // it drops the bitmap object.
     if (m_exportAsBitmap != was) {
         m_effectBitmapDirty = true;
         m_bitmapObjectDirty = true;
-        // The bitmap object would be rendered here; until the renderer can
-        // make one, export as bitmap stays on with its object still to make.
+        if (m_exportAsBitmap)
+            GenerateBitmapObject();
+        else
+            DropBitmapObject();
         SwitchedToBitmapObject();
     }
     return accepted;

@@ -20,20 +20,43 @@
 // alpha, 12 erase, 13 overlay, 14 hard light.
 //
 // Bitmap mode: 1 cache as bitmap, 2 export as bitmap, 0 neither; never both.
-// The rendering of the bitmaps (and so the bitmap objects) belongs to the
-// filter bitmaps of the renderer, which is not built yet: export as bitmap
-// is kept set without a bitmap object.
+//
+// Filter bitmaps (FilterBitmaps.cpp): an owner with filters is drawn on the
+// stage through its effect bitmap, the owner rendered without filters into
+// 32-bit pixels and run through each filter in turn; its rectangle is in
+// twips of the drawing space of the context it was made for (device pixels
+// times 20). Export as bitmap stands a bitmap instance rendered from the
+// owner (the bitmap object) in for it. Both are caches, remade when the
+// setters have marked them dirty. Rendered bitmaps are at most 3999 pixels
+// a side.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ObjectStore/ColorEffect.h"
 #include "playerengine/Geometry.h"
 
+class CDraw;
+class CDocumentPage;
 class CObList;
+class CPicBitmap;
+class CPicBounds;
 class CPicObj;
+class CSketchDoc;
+class CStagePlayer;
 class CStringArray;
 class GraphicEffectInstance;
+class Matrix3D;
+struct SBitmap;
+
+// Resets the context's matrices for drawing twips into a pixel bitmap: view
+// identity, the renderer's second matrix a scale of 4, then a scale of one
+// twentieth.
+void ResetDrawingMatrix(CDraw* draw);
+// The object's layer allows drawing it through its filter bitmap: not an
+// outline layer, not a locked mask layer (true without a layer).
+bool ShouldDrawBitmap(CPicObj* object);
 
 // The owner's undo record carries one of these (owners' undo items derive
 // from CUndoItem and from this): the instance's state when it was saved.
@@ -101,6 +124,9 @@ public:
     virtual void SaveOwnerUndo() {}
 
     void DoSaveUndo() { SaveOwnerUndo(); }
+    // Draws the owner's content for its effect bitmap, under the context's
+    // current matrices; the base draws the owner.
+    virtual void DrawOwnerUnfiltered(CDraw* draw);
 
     // Colour effect.
     void SetColorTransformMode(int mode, int amount, SRGB tint, signed char stayInSpan);
@@ -183,6 +209,59 @@ public:
     bool GetTweenColorOverride() const { return m_tweenColorOverride; }
     void SetTweenColorOverride(bool on) { m_tweenColorOverride = on; }
 
+    // ----- Filter bitmaps
+    // The largest side of a rendered bitmap, pixels.
+    static constexpr int kMaxBitmapSide = 3999;
+
+    // Renders the owner without filters into `bitmap` (made here, 32-bit),
+    // pixel (0, 0) at `rect`'s top-left corner; `rect` is in twips of the
+    // drawing space (device pixels times 20). False, the context untouched,
+    // when the pixels cannot be made.
+    bool DrawObjectIntoBitmap(SBitmap* bitmap, CDraw* draw, const SRECT* rect);
+    // Renders the effect bitmap for drawing with `draw`: false (no effect
+    // bitmap) when the owner cannot be rendered.
+    bool GenerateGraphicEffectBitmap(CDraw* draw);
+    // The effect bitmap (null when none); owned by the instance.
+    SBitmap* GetEffectBitmap() const { return m_effectBitmap; }
+    // Grows `bounds` by what the owner's filters add (the clean effect
+    // bitmap's rectangle when there is one).
+    void AddGraphicEffectBbox(CPicBounds* bounds, Matrix3D* matrix3D);
+    // Grows `bounds` by what `filters` (not null) add.
+    static void AddGraphicEffectBbox(CPicBounds* bounds, const CObList* filters, CStagePlayer* player,
+                                     Matrix3D* matrix3D);
+
+    // Export as bitmap: the bitmap object, rendered when dirty or missing;
+    // null unless export is on and the bitmap object enabled, or when it
+    // cannot be rendered.
+    CPicBitmap* GetBitmapObject();
+    // Renders the bitmap object of a symbol instance owner with a document;
+    // export is switched off when that fails. Never leaves undo records or
+    // marks the document modified.
+    void GenerateBitmapObject();
+    bool IsGeneratingBitmapObject() const { return m_generatingBitmapObject; }
+    // Set while the owner is drawn into its effect bitmap (its drawing then
+    // draws the content itself).
+    bool IsDrawingIntoBitmap() const { return m_drawingIntoBitmap; }
+    // A bitmap instance showing `obj` rendered over `rect` (twips), with a
+    // bitmap item of its own; null without a document, for a rectangle of
+    // more than 3999 pixels a side (after telling the user) or without
+    // memory.
+    static CPicBitmap* CreateBitmapFromObject(CSketchDoc* doc, CPicObj* obj, const SRECT* rect, SRGB background,
+                                              bool transparent);
+    // Marks the bitmap objects of every instance showing `page` (and of the
+    // instances holding those, up the pages) dirty after the symbol was
+    // edited; refreshes the live stage's components once when
+    // `refreshPending`, and answers whether that refresh is still pending.
+    static bool ResetSymbolPageBitmapObject(CDocumentPage* page, CSketchDoc* doc, bool refreshPending,
+                                            CObList* visited);
+    // Switches the bitmap objects of `objects` off (while they are dragged
+    // or edited) or on again; always false.
+    static bool ResetSymbolBitmapObject(std::vector<CPicObj*>& objects, bool enable, bool unused);
+    // Appends to `out` the objects of `first`, then of `second`, that are
+    // exported as bitmaps or are shapes that are not drawing objects.
+    static void GetSymbolBitmapObjectList(std::vector<CPicObj*>& first, std::vector<CPicObj*>& second,
+                                          std::vector<CPicObj*>& out);
+
     // The filter list that stands in for the owner's own while the classic
     // tween measures an in-between's bounds (null: none); hands back the
     // list it replaced, which the caller puts back the same way.
@@ -199,6 +278,8 @@ private:
     bool OwnerInMotionTween() const { return false; }
     void InvalidateOwner();
     void MarkBitmapsForFlagChange();
+    // Deletes the bitmap object with its bitmap item.
+    void DropBitmapObject();
 
     ColorTransformExtended m_colorEffect;
     CObList* m_filters = nullptr;
@@ -214,5 +295,10 @@ private:
     bool m_bitmapObjectDirty = true;
     bool m_exportAsBitmap = false;
     bool m_bitmapObjectEnabled = true;
+    bool m_generatingBitmapObject = false;
+    // Set while the owner is drawn into its effect bitmap.
+    bool m_drawingIntoBitmap = false;
+    SBitmap* m_effectBitmap = nullptr;
+    CPicBitmap* m_bitmapObject = nullptr;
     CPicObj* m_owner;
 };

@@ -4,6 +4,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideo.h"
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicFrame.h"
@@ -32,6 +33,9 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CPicFrame));
     AfxClassInit(RUNTIME_CLASS(CPicSymbol));
     AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
+    AfxClassInit(RUNTIME_CLASS(CPicMorphShape));
+    AfxClassInit(RUNTIME_CLASS(CMorphSegment));
+    AfxClassInit(RUNTIME_CLASS(CMorphCurve));
     AfxClassInit(RUNTIME_CLASS(CObList));
     AfxClassInit(RUNTIME_CLASS(CMediaElem));
     AfxClassInit(RUNTIME_CLASS(CMediaBits));

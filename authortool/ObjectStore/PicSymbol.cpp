@@ -191,6 +191,7 @@ void CPicSymbol::SymbolChanged()
 {
     m_firstFrameEmpty = -1;
     m_perspectiveKeyValid = false;
+    SetEffectBitmapDirty(true);
     Invalidate(kInvalidateSelf);
 }
 

@@ -11,8 +11,10 @@
 #include "Geometry/ShapeDraw.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "playerengine/Bitmap.h"
 
 namespace {
 
@@ -109,34 +111,41 @@ void CPicSymbol::Draw(CDraw* draw)
         CDrawState state;
         draw->Save(&state);
         const ColorTransform savedColour = draw->colorTransform;
-        draw->Concat(&m_matrix);
         if (draw->appliesColorEffects)
             draw->ConcatColor(c);
-        bool blendLayer = false;
-        if (Supports(kSupportsBlendMode)) {
-            blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
-            if (blendLayer && GetBlendMode() >= 2)
-                draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
-        }
-        if (!DrawFilterBitmap(draw, &state)) {
-            // Skip the drawing when the shown frame lies outside the area to
-            // draw.
-            CPicBounds frameBounds;
-            frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
-            {
-                WalkScope walk(m_walkDepth);
-                symbol->GetBounds(&frameBounds, true, true);
+        // Exported as a bitmap: its bitmap instance (placed in the parent's
+        // space) stands in for the contents.
+        CPicBitmap* standIn = ExportsAsBitmap() && !IsGeneratingBitmapObject() ? GetBitmapObject() : nullptr;
+        if (standIn) {
+            standIn->Draw(draw);
+        } else {
+            draw->Concat(&m_matrix);
+            bool blendLayer = false;
+            if (Supports(kSupportsBlendMode)) {
+                blendLayer = draw->BeginBlendLayer(static_cast<uint8_t>(GetBlendMode()));
+                if (blendLayer && GetBlendMode() >= 2)
+                    draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
             }
-            SRECT placed;
-            MatrixTransformRect(&m_matrix, &frameBounds.m_rect, &placed);
-            const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
-            if (everything || RectIsEmpty(&placed) || RectTestIntersect(&placed, &draw->clipRect)) {
-                WalkScope walk(m_walkDepth);
-                symbol->Draw(draw);
+            if (!DrawFilterBitmap(draw, &state)) {
+                // Skip the drawing when the shown frame lies outside the area
+                // to draw.
+                CPicBounds frameBounds;
+                frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
+                {
+                    WalkScope walk(m_walkDepth);
+                    symbol->GetBounds(&frameBounds, true, true);
+                }
+                SRECT placed;
+                MatrixTransformRect(&m_matrix, &frameBounds.m_rect, &placed);
+                const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
+                if (everything || RectIsEmpty(&placed) || RectTestIntersect(&placed, &draw->clipRect)) {
+                    WalkScope walk(m_walkDepth);
+                    symbol->Draw(draw);
+                }
             }
+            if (blendLayer)
+                draw->EndBlendLayer();
         }
-        if (blendLayer)
-            draw->EndBlendLayer();
         draw->colorTransform = savedColour;
         draw->Restore(&state);
     }
@@ -157,15 +166,54 @@ void CPicSymbol::Draw(CDraw* draw)
     draw->SetFrame(parentFrame);
 }
 
-bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState*)
+bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
 {
-    // Filters and bitmap caching draw through a bitmap the graphic effect
-    // record makes; the record kept here makes none, so the contents are
-    // drawn as they are.
     const bool effect = GetFilters() != nullptr || (Supports(kSupportsCacheAsBitmap) && GetCacheAsBitmap());
-    if (!effect || !draw->renderer || !draw->ShouldDrawBitmap(this) || RectIsEmpty(&draw->clipRect))
+    if (!effect || !state || !draw->renderer || !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) ||
+        RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
         return false;
-    return false;
+    // The bitmap is made under the matrices the instance is placed with;
+    // the instance's own matrix is applied inside.
+    const MATRIX view = draw->viewMatrix, view4 = draw->viewMatrix4, line = draw->lineMatrix;
+    draw->viewMatrix = state->viewMatrix;
+    draw->viewMatrix4 = state->viewMatrix4;
+    draw->lineMatrix = state->lineMatrix;
+    draw->UpdateMat();
+    const int frame = draw->GetFrame();
+    bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix) &&
+                 m_effectBitmapFrame == frame;
+    if (!drawn) {
+        drawn = GenerateGraphicEffectBitmap(draw);
+        m_effectBitmapView = draw->viewMatrix;
+        m_effectBitmapFrame = frame;
+    }
+    if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr) {
+        // Pixel for pixel: the bitmap's rectangle is in device twips on
+        // whole pixels.
+        const SRECT twips = bitmap->frame;
+        bitmap->frame = SRECT{twips.xmin / 20, twips.xmax / 20, twips.ymin / 20, twips.ymax / 20};
+        MatrixIdentity(&draw->viewMatrix);
+        draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+        MatrixIdentity(&draw->lineMatrix);
+        draw->UpdateMat();
+        draw->DrawBitmap(bitmap, 2);
+        bitmap->frame = twips;
+    }
+    draw->viewMatrix = view;
+    draw->viewMatrix4 = view4;
+    draw->lineMatrix = line;
+    draw->UpdateMat();
+    return drawn;
+}
+
+void CPicSymbol::DrawOwnerUnfiltered(CDraw* draw)
+{
+    CPicPage* symbol = WalkSymbol();
+    if (!symbol)
+        return;
+    draw->Concat(&m_matrix);
+    WalkScope walk(m_walkDepth);
+    symbol->Draw(draw);
 }
 
 void CPicSymbol::DrawMovie(IMovieBuilder* builder)
@@ -311,6 +359,13 @@ void CPicSymbol::GetEffectBounds(CPicBounds* bounds, MATRIX* matrix)
         if (HasMatrix3D() && !RectIsEmpty(&result)) {
             Matrix3D m3d = m_matrix3D;
             ThreeDInstance::CalculateScreenBounds(GetStagePlayer(), &m3d, &result, &result);
+        }
+        // What the filters add around the contents.
+        if (GetFilters() && !RectIsEmpty(&result)) {
+            CPicBounds grown;
+            grown.Add(&result);
+            AddGraphicEffectBbox(&grown, nullptr);
+            result = grown.m_rect;
         }
     } else {
         const SPOINT origin{0, 0};

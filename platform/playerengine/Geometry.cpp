@@ -485,6 +485,36 @@ bool MatrixIsIdentity(const MATRIX* m)
     return m->a == fixed1 && m->d == fixed1 && m->b == 0 && m->c == 0 && m->tx == 0 && m->ty == 0;
 }
 
+namespace {
+
+int32_t LerpTerm(int32_t a, int32_t b, int ratio)
+{
+    const int64_t d = static_cast<int64_t>(b) - a;
+    const int64_t v = a + ((d * ratio + 0x8000) >> 16);
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+void Interpolate(const MATRIX* a, const MATRIX* b, int ratio, MATRIX* out)
+{
+    const MATRIX r{LerpTerm(a->a, b->a, ratio), LerpTerm(a->b, b->b, ratio), LerpTerm(a->c, b->c, ratio),
+                   LerpTerm(a->d, b->d, ratio), LerpTerm(a->tx, b->tx, ratio), LerpTerm(a->ty, b->ty, ratio)};
+    *out = r;
+}
+
+void Interpolate(const SRGB* a, const SRGB* b, int ratio, SRGB* out)
+{
+    SRGB r;
+    r.all = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int32_t ca = static_cast<int32_t>((a->all >> shift) & 0xFF);
+        const int32_t cb = static_cast<int32_t>((b->all >> shift) & 0xFF);
+        r.all |= static_cast<uint32_t>(std::clamp<int32_t>(LerpTerm(ca, cb, ratio), 0, 255)) << shift;
+    }
+    *out = r;
+}
+
 bool MatrixEqual(const MATRIX* a, const MATRIX* b)
 {
     return a->a == b->a && a->b == b->b && a->c == b->c && a->d == b->d && a->tx == b->tx && a->ty == b->ty;

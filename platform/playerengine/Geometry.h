@@ -236,6 +236,11 @@ SCOORD RectDistance(const SRECT* a, const SRECT* b);
 void MatrixIdentity(MATRIX* m);
 bool MatrixIsIdentity(const MATRIX* m);
 bool MatrixEqual(const MATRIX* a, const MATRIX* b);
+// In-betweens at a 16.16 ratio (0 gives a, 0x10000 gives b): every matrix
+// term, and every colour channel (alpha too), moves as
+// a + (((b - a) * ratio + 0x8000) >> 16), rounded to nearest.
+void Interpolate(const MATRIX* a, const MATRIX* b, int ratio, MATRIX* out);
+void Interpolate(const SRGB* a, const SRGB* b, int ratio, SRGB* out);
 // out = a then b: MatrixTransformPoint(out, p) = b(a(p)). out may alias a or b.
 void MatrixConcat(const MATRIX* a, const MATRIX* b, MATRIX* out);
 // out = the inverse of m; returns false (and the identity) when m is singular.

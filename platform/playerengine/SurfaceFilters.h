@@ -1,7 +1,7 @@
 // The player engine's surface filters, as the filter classes build them to
-// draw an instance's filters on the stage. This layer keeps each filter's
-// construction arguments (what the authoring side decides); drawing the
-// filters into bitmaps belongs to the raster side and is not here.
+// draw an instance's filters on the stage: each keeps its construction
+// arguments, tells the rectangle its output covers for an input rectangle
+// and filters the pixels of a 32-bit bitmap into another.
 //
 // Colours are 32-bit values alpha << 24 | red << 16 | green << 8 | blue.
 // Blur, angle (radians) and distance are doubles in pixels; strength is
@@ -12,6 +12,8 @@
 #include <cstdint>
 
 #include "playerengine/Raster.h"
+
+struct SBitmapCore;
 
 // The kinds, as the SWF filter ids number them.
 enum class SurfaceFilterKind : int {
@@ -29,8 +31,22 @@ public:
     virtual ~SurfaceFilter() = default;
     SurfaceFilterKind Kind() const { return m_kind; }
 
+    // The rectangle the filtered image covers for an image covering
+    // `input`, with blur and distance scaled by the two scales.
+    virtual SRECT OutputRect(const SRECT& input, double scaleX, double scaleY) const = 0;
+    // Filters `source` (lying at `sourceRect`) into `destination` (lying at
+    // `destinationRect`, usually the output rectangle), at scale 1. False,
+    // with the destination untouched, unless both are 32-bit bitmaps with
+    // pixels whose sizes match their rectangles.
+    bool Apply(const SBitmapCore& source, const SRECT& sourceRect, SBitmapCore& destination,
+               const SRECT& destinationRect) const;
+
 protected:
     explicit SurfaceFilter(SurfaceFilterKind kind) : m_kind(kind) {}
+
+    // The filtering itself: `in` is the source laid onto the destination's
+    // pixels (transparent outside it), `out` the destination, both w by h.
+    virtual void Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const = 0;
 
 private:
     SurfaceFilterKind m_kind;
@@ -41,6 +57,13 @@ class DropShadowFilter : public SurfaceFilter
 public:
     DropShadowFilter(uint32_t color, double blurX, double blurY, int quality, double angle, double distance,
                      int strength, bool inner, bool knockout, bool compositeSource);
+    SRECT OutputRect(const SRECT& input, double scaleX, double scaleY) const override;
+
+protected:
+    void Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const override;
+
+public:
+
 
     uint32_t color;
     double blurX, blurY;
@@ -54,6 +77,13 @@ class BlurFilter : public SurfaceFilter
 {
 public:
     BlurFilter(double blurX, double blurY, int quality);
+    SRECT OutputRect(const SRECT& input, double scaleX, double scaleY) const override;
+
+protected:
+    void Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const override;
+
+public:
+
 
     double blurX, blurY;
     int quality;
@@ -64,6 +94,13 @@ class GlowFilter : public SurfaceFilter
 public:
     GlowFilter(uint32_t color, double blurX, double blurY, int quality, int strength, bool inner, bool knockout,
                bool compositeSource);
+    SRECT OutputRect(const SRECT& input, double scaleX, double scaleY) const override;
+
+protected:
+    void Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const override;
+
+public:
+
 
     uint32_t color;
     double blurX, blurY;
@@ -77,6 +114,13 @@ class BevelFilter : public SurfaceFilter
 public:
     BevelFilter(uint32_t highlightColor, uint32_t shadowColor, double blurX, double blurY, int quality, double angle,
                 double distance, int strength, bool inner, bool knockout, bool onTop, bool compositeSource);
+    SRECT OutputRect(const SRECT& input, double scaleX, double scaleY) const override;
+
+protected:
+    void Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const override;
+
+public:
+
 
     uint32_t highlightColor, shadowColor;
     double blurX, blurY;
@@ -98,6 +142,13 @@ public:
     GradientGlowAndBevelFilter(const GradColorRamp& ramp, double blurX, double blurY, int quality, double angle,
                                double distance, int strength, bool inner, bool doBevel, bool knockout, bool onTop,
                                bool compositeSource);
+    SRECT OutputRect(const SRECT& input, double scaleX, double scaleY) const override;
+
+protected:
+    void Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const override;
+
+public:
+
 
     GradColorRamp ramp;
     double blurX, blurY;
@@ -114,6 +165,7 @@ class ColorMatrixFilter : public SurfaceFilter
 {
 public:
     ColorMatrixFilter();
+    SRECT OutputRect(const SRECT& input, double scaleX, double scaleY) const override;
 
     // Prepares the matrix for drawing: the 16.16 fixed-point copy of every
     // element (saturating, a NaN giving 0) and whether the matrix leaves
@@ -124,4 +176,7 @@ public:
     int32_t fixedMatrix[20] = {};
     bool isIdentity = true;
     bool optimized = false;
+
+protected:
+    void Filter(const uint32_t* in, uint32_t* out, int32_t w, int32_t h) const override;
 };

@@ -628,3 +628,30 @@ TEST(Matrices3D, RotateInvertDecompose)
     whole.interpolateTo(end, 1.0f);
     EXPECT_TRUE(whole.nearEqual(end));
 }
+
+TEST(Interpolate, MatricesAndColoursMoveTermByTermRoundedToNearest)
+{
+    const MATRIX a{fixed1, 0, 0, fixed1, 0, -100};
+    const MATRIX b{fixed1 * 3, -fixed1, 7, fixed1, 101, 100};
+    MATRIX m;
+    Interpolate(&a, &b, 0, &m);
+    EXPECT_TRUE(MatrixEqual(&m, &a));
+    Interpolate(&a, &b, 0x10000, &m);
+    EXPECT_TRUE(MatrixEqual(&m, &b));
+    Interpolate(&a, &b, 0x8000, &m);
+    EXPECT_EQ(m.a, fixed1 * 2);
+    EXPECT_EQ(m.b, -fixed1 / 2);
+    EXPECT_EQ(m.c, 4);       // 3.5 rounds up
+    EXPECT_EQ(m.tx, 51);     // 50.5 rounds up
+    EXPECT_EQ(m.ty, 0);
+
+    SRGB red, blue, out;
+    red.all = 0xFFFF0000u;
+    blue.all = 0x000000FFu;
+    Interpolate(&red, &blue, 0x8000, &out);
+    EXPECT_EQ(out.all, 0x80800080u);
+    Interpolate(&red, &blue, 0, &out);
+    EXPECT_EQ(out.all, red.all);
+    Interpolate(&red, &blue, 0x10000, &out);
+    EXPECT_EQ(out.all, blue.all);
+}

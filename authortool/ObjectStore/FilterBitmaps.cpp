@@ -1,0 +1,483 @@
+// Filter bitmaps: the effect bitmap an owner with filters is drawn through,
+// the growth of bounds by filters, and export as bitmap (the bitmap object
+// standing in for a symbol instance).
+//
+// The drawing space of an effect bitmap is the device space of the context
+// it is made for, in twips (device pixels times 20): filters work on the
+// pixels the stage shows, and a bitmap is drawn back pixel for pixel. The
+// owner remakes it when its object matrix or frame changed.
+#include "ObjectStore/GraphicEffectInstance.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/GraphicEffect.h"
+#include "Geometry/GraphicEffectList.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/ThreeDInstance.h"
+#include "Renderer/Draw.h"
+#include "Renderer/Render.h"
+#include "Utility/MasterHandlers.h"
+#include "mivrel/Collections.h"
+#include "mivrel/Exceptions.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
+#include "playerengine/SurfaceFilters.h"
+
+namespace {
+
+// One twentieth in 16.16: twips to pixels.
+constexpr SFIXED kTwipsToPixels = 0xCCD;
+// The margin around an owner's bounds in its effect bitmap, twips.
+constexpr SCOORD kMargin = 40;
+
+SCOORD Saturate(int64_t v)
+{
+    return static_cast<SCOORD>(std::clamp<int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF));
+}
+
+// Pixels to twips, or a rectangle moved by twips, kept within coordinates.
+SRECT Times20(const SRECT& r)
+{
+    return SRECT{Saturate(int64_t{r.xmin} * 20), Saturate(int64_t{r.xmax} * 20), Saturate(int64_t{r.ymin} * 20),
+                 Saturate(int64_t{r.ymax} * 20)};
+}
+
+SRECT MovedBy(const SRECT& r, int64_t dx, int64_t dy)
+{
+    return SRECT{Saturate(r.xmin + dx), Saturate(r.xmax + dx), Saturate(r.ymin + dy), Saturate(r.ymax + dy)};
+}
+
+// The matrix from the space the context draws in now to its drawing space
+// (device twips).
+MATRIX DrawingSpaceMatrix(const CDraw* draw)
+{
+    const MATRIX& v = draw->viewMatrix;
+    return MATRIX{Saturate(int64_t{v.a} * 20), Saturate(int64_t{v.b} * 20), Saturate(int64_t{v.c} * 20),
+                  Saturate(int64_t{v.d} * 20), Saturate(int64_t{v.tx} * 20), Saturate(int64_t{v.ty} * 20)};
+}
+
+// Copies w by h 32-bit pixels between rows of the two strides.
+void CopyRows(const uint8_t* from, int32_t fromStride, uint8_t* to, int32_t toStride, int32_t w, int32_t h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    if (fromStride == toStride) {
+        std::memcpy(to, from, static_cast<size_t>(fromStride) * (h - 1) + rowBytes);
+        return;
+    }
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(to + static_cast<size_t>(y) * toStride, from + static_cast<size_t>(y) * fromStride, rowBytes);
+}
+
+// The filters of a list that draw: enabled, valid, with a surface filter.
+template <typename Visit>
+void ForEachSurfaceFilter(const CObList* filters, Visit visit)
+{
+    if (!filters)
+        return;
+    for (POSITION pos = filters->GetHeadPosition(); pos;) {
+        auto* effect = static_cast<CGraphicEffect*>(filters->GetNext(pos));
+        if (!effect || !effect->IsEnabled() || !effect->IsValidEffect())
+            continue;
+        std::unique_ptr<SurfaceFilter> surface(effect->NewSurfaceFilterFromEffect());
+        if (surface)
+            visit(*surface);
+    }
+}
+
+SCOORD FloorMod20(SCOORD v)
+{
+    const SCOORD m = v % 20;
+    return m < 0 ? m + 20 : m;
+}
+
+bool TooLarge(int32_t w, int32_t h)
+{
+    if (w <= GraphicEffectInstance::kMaxBitmapSide && h <= GraphicEffectInstance::kMaxBitmapSide)
+        return false;
+    SketchUtilities::DisplayMessageBox("$$$/IDS_SYMBOL_BITMAP_ERROR=The selected object is too large for this option. Please reduce "
+                      "the object dimensions to less than 4000 by 4000 pixels.",
+                      0, false);
+    return true;
+}
+
+// Deletes a bitmap object with its own bitmap item.
+void DeleteBitmapObject(CPicBitmap* object, CSketchDoc* doc)
+{
+    if (!object)
+        return;
+    CMediaBits* item = object->GetHeldBits();
+    CSketchDoc* const savedContext = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = doc;
+    delete object;
+    CPicObj::sDeleteContext = savedContext;
+    delete item;
+}
+
+} // namespace
+
+void ResetDrawingMatrix(CDraw* draw)
+{
+    MatrixIdentity(&draw->viewMatrix);
+    draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    const MATRIX toPixels{kTwipsToPixels, 0, 0, kTwipsToPixels, 0, 0};
+    draw->Concat(&toPixels);
+}
+
+bool ShouldDrawBitmap(CPicObj* object)
+{
+    CPicObj* layer = object ? object->GetParent() : nullptr;
+    while (layer && !layer->IsPicLayer())
+        layer = layer->GetParent();
+    if (!layer)
+        return true;
+    auto* l = static_cast<CPicLayer*>(layer);
+    if (l->OutlineViewMode())
+        return false;
+    return !(l->IsClipper() && l->IsLayerLocked());
+}
+
+// ---------------------------------------------------------------------------
+// The effect bitmap
+
+void GraphicEffectInstance::DrawOwnerUnfiltered(CDraw* draw)
+{
+    if (m_owner)
+        m_owner->Draw(draw);
+}
+
+bool GraphicEffectInstance::DrawObjectIntoBitmap(SBitmap* bitmap, CDraw* draw, const SRECT* rect)
+{
+    if (!bitmap || !draw || !rect || RectIsEmpty(rect))
+        return false;
+    const int32_t w = static_cast<int32_t>((int64_t{rect->xmax} - rect->xmin) / 20);
+    const int32_t h = static_cast<int32_t>((int64_t{rect->ymax} - rect->ymin) / 20);
+    CBitBuffer buffer;
+    if (!buffer.CreateBits(w, h))
+        return false;
+    const MATRIX objectMatrix = DrawingSpaceMatrix(draw);
+
+    CDrawState state;
+    draw->Save(&state);
+    const SRECT savedClip = draw->clipRect;
+    const SRECT savedDevice = draw->deviceBounds;
+    CRender* const savedRenderer = draw->renderer;
+    {
+        SRECT pixels{0, w, 0, h};
+        CRender render(&buffer, &pixels, nullptr, 1, 1);
+        draw->renderer = &render;
+        draw->deviceBounds = pixels;
+        draw->colorTransform = ColorTransform{0, 256, 0, 256, 0, 256, 0, 256, 0};
+        ResetDrawingMatrix(draw);
+        const MATRIX corner{fixed1, 0, 0, fixed1, -rect->xmin, -rect->ymin};
+        draw->Concat(&corner);
+        draw->Concat(&objectMatrix);
+        const bool wasDrawing = m_drawingIntoBitmap;
+        m_drawingIntoBitmap = true;
+        DrawOwnerUnfiltered(draw);
+        draw->DrawFlush();
+        m_drawingIntoBitmap = wasDrawing;
+        draw->renderer = savedRenderer;
+    }
+    if (uint8_t* bits = buffer.LockBits()) {
+        if (bitmap->Create(SBitmapCore::format32, w, h, nullptr)) {
+            bitmap->frame = Times20(bitmap->frame);
+            bitmap->transparent = true;
+            CopyRows(bits, buffer.rowBytes(), bitmap->bits, bitmap->rowBytes, w, h);
+        }
+        buffer.UnlockBits();
+    }
+    draw->clipRect = savedClip;
+    draw->deviceBounds = savedDevice;
+    draw->Restore(&state);
+    return true;
+}
+
+bool GraphicEffectInstance::GenerateGraphicEffectBitmap(CDraw* draw)
+{
+    delete m_effectBitmap;
+    m_effectBitmap = nullptr;
+    if (!draw || !m_owner)
+        return false;
+
+    CObList* const filters = m_filters;
+    m_filters = nullptr;
+    CPicBounds bounds;
+    MATRIX objectMatrix = DrawingSpaceMatrix(draw);
+    m_owner->GetEffectBounds(&bounds, &objectMatrix);
+    if (bounds.IsEmpty()) {
+        // Nothing to render: the owner shows nothing.
+        m_filters = filters;
+        return false;
+    }
+    // The bounds grown by the margin, moved back onto whole device pixels
+    // (so that the bitmap is drawn back pixel for pixel) keeping its size.
+    SRECT grown{Saturate(int64_t{bounds.m_rect.xmin} - kMargin), Saturate(int64_t{bounds.m_rect.xmax} + kMargin),
+                Saturate(int64_t{bounds.m_rect.ymin} - kMargin), Saturate(int64_t{bounds.m_rect.ymax} + kMargin)};
+    grown = MovedBy(grown, -FloorMod20(grown.xmin), -FloorMod20(grown.ymin));
+    auto current = std::make_unique<SBitmap>();
+    const bool drawn = DrawObjectIntoBitmap(current.get(), draw, &grown);
+    m_filters = filters;
+    if (!drawn)
+        return false;
+
+    int64_t ax = 0, ay = 0;
+    ForEachSurfaceFilter(m_filters, [&](SurfaceFilter& surface) {
+        if (!current->bits)
+            return;
+        const SRECT in{0, current->width, 0, current->height};
+        const SRECT out = surface.OutputRect(in, 1.0, 1.0);
+        auto next = std::make_unique<SBitmap>();
+        if (!next->Create(SBitmapCore::format32, out.xmax - out.xmin, out.ymax - out.ymin, nullptr))
+            return;   // no memory for this filter's output: the image so far stands
+        ax += out.xmin;
+        ay += out.ymin;
+        next->transparent = true;
+        next->frame = Times20(MovedBy(next->frame, ax, ay));
+        current->LockBits();
+        next->LockBits();
+        surface.Apply(*current, in, *next, out);
+        next->UnlockBits();
+        current->UnlockBits();
+        current = std::move(next);
+    });
+    current->frame = MovedBy(current->frame, grown.xmin, grown.ymin);
+    m_effectBitmap = current.release();
+    m_effectBitmapDirty = false;
+    return true;
+}
+
+void GraphicEffectInstance::AddGraphicEffectBbox(CPicBounds* bounds, Matrix3D* matrix3D)
+{
+    // The bounds are always computed from the filters: an effect bitmap lies
+    // in the device space it was made for, not in the space asked here, and
+    // the filters give the rectangle the bitmap gets.
+    if (!bounds || !HasGraphicEffect(m_filters, false))
+        return;
+    CStagePlayer* player = nullptr;
+    if (CSketchDoc* doc = m_owner ? m_owner->OwnerDoc() : nullptr)
+        player = doc->GetStagePlayer();
+    AddGraphicEffectBbox(bounds, m_filters, player, matrix3D);
+}
+
+void GraphicEffectInstance::AddGraphicEffectBbox(CPicBounds* bounds, const CObList* filters, CStagePlayer* player,
+                                                 Matrix3D* matrix3D)
+{
+    if (!bounds || !filters || bounds->IsEmpty())
+        return;
+    const SRECT b = bounds->m_rect;
+    const int64_t left = (int64_t{b.xmin} - kMargin) / 20, right = (int64_t{b.xmax} + kMargin) / 20;
+    const int64_t top = (int64_t{b.ymin} - kMargin) / 20, bottom = (int64_t{b.ymax} + kMargin) / 20;
+    SRECT r{0, Saturate(right - left), 0, Saturate(bottom - top)};
+    int64_t ax = 0, ay = 0;
+    ForEachSurfaceFilter(filters, [&](SurfaceFilter& surface) {
+        const SRECT in{0, r.xmax - r.xmin, 0, r.ymax - r.ymin};
+        const SRECT out = surface.OutputRect(in, 1.0, 1.0);
+        r = SRECT{Saturate(ax + out.xmin), Saturate(ax + out.xmax), Saturate(ay + out.ymin), Saturate(ay + out.ymax)};
+        ax += out.xmin;
+        ay += out.ymin;
+    });
+    r = Times20(r);
+    if (matrix3D) {
+        const SPOINT3D corners[4] = {{r.xmin, r.ymin, 0}, {r.xmax, r.ymin, 0}, {r.xmax, r.ymax, 0}, {r.xmin, r.ymax, 0}};
+        SRECT projected;
+        RectSetEmpty(&projected);
+        for (const SPOINT3D& c : corners) {
+            SPOINT3D moved;
+            Matrix3DApplyPoint(*matrix3D, c, moved);
+            SPOINT p;
+            if (moved.z != 0)
+                ThreeDInstance::GetScreenLocation(player, &moved, &p, 1);
+            else
+                Convert3DPointTo2D(moved, p);
+            RectUnionPoint(&p, &projected);
+        }
+        bounds->Add(&projected);
+    }
+    const SRECT placed = MovedBy(r, int64_t{b.xmin} - kMargin, int64_t{b.ymin} - kMargin);
+    bounds->Add(&placed);
+}
+
+// ---------------------------------------------------------------------------
+// Export as bitmap
+
+CPicBitmap* GraphicEffectInstance::GetBitmapObject()
+{
+    if (!m_bitmapObjectEnabled || !m_exportAsBitmap)
+        return nullptr;
+    if (!m_bitmapObjectDirty && m_bitmapObject)
+        return m_bitmapObject;
+    GenerateBitmapObject();
+    return m_bitmapObject;
+}
+
+void GraphicEffectInstance::DropBitmapObject()
+{
+    DeleteBitmapObject(m_bitmapObject, m_owner ? m_owner->OwnerDoc() : nullptr);
+    m_bitmapObject = nullptr;
+}
+
+void GraphicEffectInstance::GenerateBitmapObject()
+{
+    CSketchDoc* doc = m_owner ? m_owner->OwnerDoc() : nullptr;
+    if (!doc || !m_owner->IsPicSymbol())
+        return;
+    const bool wasModified = doc->IsModified();
+    const bool savedDisabled = CUndoTransaction::m_undoDisabled;
+    CUndoTransaction* const savedUndo = CUndoTransaction::theUndo;
+    CUndoTransaction::m_undoDisabled = true;
+    CUndoTransaction::theUndo = nullptr;
+
+    DropBitmapObject();
+    m_generatingBitmapObject = true;
+    const bool savedVisible = m_visible;
+    const uint8_t savedBlend = m_blendMode;
+    m_visible = true;
+    m_blendMode = 1;
+    SBitmap* const savedEffectBitmap = m_effectBitmap;
+    m_effectBitmap = nullptr;
+    CPicBounds bounds;
+    m_owner->GetEffectBounds(&bounds, nullptr);
+    m_effectBitmap = savedEffectBitmap;
+    m_bitmapObjectEnabled = false;
+
+    CPicBitmap* made = nullptr;
+    try {
+        made = CreateBitmapFromObject(doc, m_owner, &bounds.m_rect, m_backgroundColor, m_use32Bits);
+    } catch (...) {
+        m_visible = savedVisible;
+        m_bitmapObjectEnabled = true;
+        m_generatingBitmapObject = false;
+        m_blendMode = savedBlend;
+        CUndoTransaction::m_undoDisabled = savedDisabled;
+        CUndoTransaction::theUndo = savedUndo;
+        throw;
+    }
+
+    m_visible = savedVisible;
+    m_bitmapObjectEnabled = true;
+    m_generatingBitmapObject = false;
+    m_blendMode = savedBlend;
+    if (made) {
+        m_bitmapObject = made;
+        m_bitmapObjectDirty = false;
+    } else {
+        m_exportAsBitmap = false;
+    }
+    CUndoTransaction::m_undoDisabled = savedDisabled;
+    CUndoTransaction::theUndo = savedUndo;
+    if (!wasModified && doc->IsModified())
+        doc->SetModifiedFlag(false);
+}
+
+CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CSketchDoc* doc, CPicObj* obj, const SRECT* rect,
+                                                          SRGB background, bool transparent)
+{
+    if (!doc || !obj || !rect || RectIsEmpty(rect))
+        return nullptr;
+    const int32_t w = static_cast<int32_t>((int64_t{rect->xmax} - rect->xmin + 10) / 20);
+    const int32_t h = static_cast<int32_t>((int64_t{rect->ymax} - rect->ymin + 10) / 20);
+    const int32_t bw = std::max(w, 2), bh = std::max(h, 2);
+    if (TooLarge(bw, bh))
+        return nullptr;
+    CBitBuffer buffer;
+    if (!buffer.CreateBits(bw, bh))
+        return nullptr;
+    {
+        CDrawBits draw(&buffer, true, true);
+        auto pixel = [](SCOORD v) { return static_cast<SCOORD>((int64_t{v} * 3277 + 32768) >> 16); };
+        const MATRIX toPixels{kTwipsToPixels, 0, 0, kTwipsToPixels, -pixel(rect->xmin), -pixel(rect->ymin)};
+        draw.Concat(&toPixels);
+        SRGB fill;
+        fill.all = transparent ? 0u : background.all;
+        draw.FillBackground(fill);
+        obj->Draw(&draw);
+        draw.DrawFlush();
+    }
+    SBitmap pixels;
+    if (w >= 1 && h >= 1 && pixels.Create(SBitmapCore::format32, w, h, nullptr)) {
+        pixels.transparent = true;
+        if (uint8_t* bits = buffer.LockBits()) {
+            CopyRows(bits, buffer.rowBytes(), pixels.bits, pixels.rowBytes, w, h);
+            buffer.UnlockBits();
+        }
+    }
+    auto item = std::make_unique<CMediaBits>();
+    item->allowSmoothing = true;
+    item->compressionKind = CMediaBits::kLossless;
+    item->CreateBits(nullptr, pixels.bits ? &pixels : nullptr, true);
+    item->SetFullPathName(u"", true);
+    auto* instance = new CPicBitmap;
+    instance->SetBits(item.release());
+    instance->matrix = MATRIX{fixed1, 0, 0, fixed1, rect->xmin, rect->ymin};
+    return instance;
+}
+
+// ---------------------------------------------------------------------------
+// Invalidation of bitmap objects
+
+bool GraphicEffectInstance::ResetSymbolPageBitmapObject(CDocumentPage* page, CSketchDoc* doc, bool refreshPending,
+                                                        CObList* visited)
+{
+    if (!page)
+        return refreshPending;
+    CObList local;
+    CObList* seen = visited ? visited : &local;
+    for (CPicSymbol* instance = page->GetFirstInstance(); instance; instance = instance->m_nextInstance) {
+        if (instance->IsBitmapObjectEnabled() && instance->GetExportAsBitmap() && !seen->Find(instance)) {
+            // The live stage has no component instances to refresh yet: the
+            // refresh is taken as done.
+            if (doc && refreshPending)
+                refreshPending = false;
+            if (instance->OwnerDoc())
+                instance->SetBitmapObjectDirty(true);
+            seen->AddTail(instance);
+        }
+        // Up to the page holding the instance, once each (a damaged document
+        // may hold a symbol inside itself).
+        CDocumentPage* holder = instance->OwnerPage();
+        if (holder && holder != page && !seen->Find(holder)) {
+            seen->AddTail(holder);
+            refreshPending = ResetSymbolPageBitmapObject(holder, doc, refreshPending, seen);
+        }
+    }
+    return refreshPending;
+}
+
+bool GraphicEffectInstance::ResetSymbolBitmapObject(std::vector<CPicObj*>& objects, bool enable, bool)
+{
+    for (CPicObj* object : objects) {
+        GraphicEffectInstance* effect = object ? object->GetGraphicEffect() : nullptr;
+        if (!effect || !object->IsPicSymbol())
+            continue;
+        effect->SetBitmapObjectEnabled(enable);
+        effect->SetBitmapObjectDirty(true);
+    }
+    return false;
+}
+
+void GraphicEffectInstance::GetSymbolBitmapObjectList(std::vector<CPicObj*>& first, std::vector<CPicObj*>& second,
+                                                      std::vector<CPicObj*>& out)
+{
+    for (const std::vector<CPicObj*>* list : {&first, &second})
+        for (CPicObj* object : *list) {
+            if (!object)
+                continue;
+            GraphicEffectInstance* effect = object->GetGraphicEffect();
+            const bool exported = effect && effect->IsBitmapObjectEnabled() && effect->GetExportAsBitmap();
+            if (exported || (object->IsPicShape() && !object->IsFloater()))
+                out.push_back(object);
+        }
+}

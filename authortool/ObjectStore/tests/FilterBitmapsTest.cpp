@@ -1,0 +1,431 @@
+// Filter bitmaps: the effect bitmap, the growth of bounds by filters, and
+// export as bitmap, drawn for real into bit buffers.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "EffectOwner.h"
+#include "Geometry/GraphicEffect.h"
+#include "Geometry/Path.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "SymbolFixture.h"
+#include "TimelineFixture.h"
+#include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
+
+namespace filterbitmaptest {
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+SRGB Colour(uint32_t all)
+{
+    SRGB c;
+    c.all = all;
+    return c;
+}
+
+void FillRect(CDraw* draw, const SRECT& rect, uint32_t colour)
+{
+    PATH path;
+    PathMakeRect(&path, &rect);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color = Colour(colour);
+    draw->DrawPath(&path, nullptr, &fill);
+}
+
+// A solid red rectangle that really draws.
+class RedBox : public CPicObj
+{
+public:
+    explicit RedBox(SRECT rect) : CPicObj(false), m_rect(rect) {}
+    void GetBounds(CPicBounds* bounds, bool, bool) override
+    {
+        SRECT r;
+        MatrixTransformRect(&bounds->m_matrix, &m_rect, &r);
+        bounds->Add(&r);
+    }
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override
+    {
+        SRECT r = m_rect;
+        if (matrix)
+            MatrixTransformRect(matrix, &r, &r);
+        bounds->Add(&r);
+    }
+    void Draw(CDraw* draw) override { FillRect(draw, m_rect, kRed); }
+
+    SRECT m_rect;
+};
+
+// An effect owner that draws its rectangle in red (nothing when empty).
+class DrawnOwner : public EffectOwner
+{
+public:
+    explicit DrawnOwner(SRECT rect) : EffectOwner(0x7F, rect) {}
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override
+    {
+        if (RectIsEmpty(&m_rect))
+            return;
+        SRECT r = m_rect;
+        if (matrix)
+            MatrixTransformRect(matrix, &r, &r);
+        bounds->Add(&r);
+    }
+    void Draw(CDraw* draw) override
+    {
+        ++draws;
+        if (!RectIsEmpty(&m_rect))
+            FillRect(draw, m_rect, kRed);
+    }
+    int draws = 0;
+};
+
+CGraphicEffect* Shadow(float distance, float blur, uint32_t colour = kBlue, float angle = 0.0f)
+{
+    auto* shadow = static_cast<CDropShadowEffect*>(NewGraphicEffect(0));
+    shadow->SetDistance(distance);
+    shadow->SetBlurX(blur);
+    shadow->SetBlurY(blur);
+    shadow->SetAngle(angle);
+    shadow->SetColor(Colour(colour));
+    return shadow;
+}
+
+CGraphicEffect* Blur(float amount)
+{
+    auto* blur = static_cast<CDropShadowEffect*>(NewGraphicEffect(1));
+    blur->SetBlurX(amount);
+    blur->SetBlurY(amount);
+    return blur;
+}
+
+// A filter list owning its filters.
+struct Filters
+{
+    CObList list;
+    Filters() = default;
+    explicit Filters(std::initializer_list<CGraphicEffect*> effects)
+    {
+        for (CGraphicEffect* e : effects)
+            list.AddTail(e);
+    }
+    ~Filters()
+    {
+        for (POSITION pos = list.GetHeadPosition(); pos;)
+            delete static_cast<CGraphicEffect*>(list.GetNext(pos));
+    }
+};
+
+uint32_t PixelAt(const SBitmap* b, int32_t x, int32_t y)
+{
+    return reinterpret_cast<const uint32_t*>(b->bits + static_cast<size_t>(y) * b->rowBytes)[x];
+}
+
+void ExpectRect(const SRECT& got, const SRECT& want, const char* what)
+{
+    EXPECT_EQ(got.xmin, want.xmin) << what;
+    EXPECT_EQ(got.xmax, want.xmax) << what;
+    EXPECT_EQ(got.ymin, want.ymin) << what;
+    EXPECT_EQ(got.ymax, want.ymax) << what;
+}
+
+} // namespace
+
+TEST(FilterBitmaps, BoundsGrowByEachFilterInTurn)
+{
+    // Bounds of 100 by 50 pixels: the grown rectangle is 104 by 54 pixels
+    // from (-40, -40) twips.
+    const SRECT box{0, 2000, 0, 1000};
+    struct Case
+    {
+        const char* what;
+        std::vector<CGraphicEffect*> filters;
+        SRECT want;
+    };
+    CGraphicEffect* disabled = Shadow(20, 20);
+    disabled->SetEnabled(false);
+    Case cases[] = {
+        {"hard shadow in place", {Shadow(0, 0)}, SRECT{-40, 2040, -40, 1040}},
+        // Blur 4 spreads 2 pixels; distance 4 at 45 degrees moves (3, 3),
+        // so the shadow reaches 5 pixels past the right and bottom only.
+        {"default shadow", {Shadow(4, 4, kBlue, 0.7853982f)}, SRECT{-40, 2140, -40, 1140}},
+        // The second blur spreads from the first one's output, and the
+        // corner moves by both offsets.
+        {"two blurs", {Blur(4), Blur(4)}, SRECT{-120, 2120, -120, 1120}},
+        {"disabled filters only", {disabled}, SRECT{-40, 2040, -40, 1040}},
+    };
+    for (Case& c : cases) {
+        Filters list{};
+        for (CGraphicEffect* e : c.filters)
+            list.list.AddTail(e);
+        CPicBounds bounds;
+        bounds.Add(&box);
+        GraphicEffectInstance::AddGraphicEffectBbox(&bounds, &list.list, nullptr, nullptr);
+        ExpectRect(bounds.m_rect, c.want, c.what);
+    }
+
+    // An owner whose filters are all disabled keeps its bounds; one with a
+    // filter gets what the static form gives.
+    EffectOwner owner(0x7F, box);
+    Filters off{Shadow(20, 20)};
+    static_cast<CGraphicEffect*>(off.list.GetHead())->SetEnabled(false);
+    owner.ChangeGraphicEffectsList(&off.list, 0, 0, -1, -1);
+    CPicBounds bounds;
+    bounds.Add(&box);
+    owner.AddGraphicEffectBbox(&bounds, nullptr);
+    ExpectRect(bounds.m_rect, box, "owner with disabled filters");
+    Filters on{Blur(4), Blur(4)};
+    owner.ChangeGraphicEffectsList(&on.list, 0, 0, -1, -1);
+    owner.AddGraphicEffectBbox(&bounds, nullptr);
+    ExpectRect(bounds.m_rect, SRECT{-120, 2120, -120, 1120}, "owner with two blurs");
+    // Empty bounds stay empty.
+    CPicBounds none;
+    owner.AddGraphicEffectBbox(&none, nullptr);
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST(FilterBitmaps, EffectBitmapHoldsTheFilteredOwnerAtTheGrownCorner)
+{
+    // The context draws twips as pixels one to one, so the owner's
+    // 100 by 50 rectangle is 100 by 50 device pixels.
+    CBitBuffer screen;
+    ASSERT_TRUE(screen.CreateBits(200, 100));
+    CDrawBits draw(&screen, false, false);
+    DrawnOwner owner(SRECT{10, 110, 20, 70});
+
+    Filters hard{Shadow(0, 0)};
+    owner.ChangeGraphicEffectsList(&hard.list, 0, 0, -1, -1);
+    ASSERT_TRUE(owner.GenerateGraphicEffectBitmap(&draw));
+    const SBitmap* b = owner.GetEffectBitmap();
+    ASSERT_NE(b, nullptr);
+    // The grown rectangle: 2 pixels of margin on each side.
+    EXPECT_EQ(b->width, 104);
+    EXPECT_EQ(b->height, 54);
+    ExpectRect(b->frame, SRECT{160, 2240, 360, 1440}, "hard shadow");
+    EXPECT_TRUE(b->transparent);
+    EXPECT_EQ(PixelAt(b, 1, 1), 0u);
+    EXPECT_EQ(PixelAt(b, 50, 25), kRed);
+    EXPECT_NE(owner.GetFilters(), nullptr) << "the filters are attached again";
+    EXPECT_FALSE(owner.IsEffectBitmapDirty());
+
+    // A shadow 10 pixels to the right, then a blur: the bitmap grows to the
+    // right by the shadow and on every side by the blur; its corner moves
+    // by the blur's offset.
+    Filters two{Shadow(10, 0), Blur(4)};
+    owner.ChangeGraphicEffectsList(&two.list, 0, 0, -1, -1);
+    EXPECT_TRUE(owner.IsEffectBitmapDirty());
+    ASSERT_TRUE(owner.GenerateGraphicEffectBitmap(&draw));
+    b = owner.GetEffectBitmap();
+    EXPECT_EQ(b->width, 104 + 10 + 4);
+    EXPECT_EQ(b->height, 54 + 4);
+    ExpectRect(b->frame, SRECT{160 - 40, 160 - 40 + 20 * 118, 360 - 40, 360 - 40 + 20 * 58}, "shadow and blur");
+    // Inside the box red, past its right edge the blue shadow (2 pixels of
+    // blur, 2 of margin).
+    EXPECT_EQ(PixelAt(b, 2 + 2 + 50, 2 + 2 + 25), kRed);
+    EXPECT_EQ(PixelAt(b, 2 + 2 + 106, 2 + 2 + 25), kBlue);
+
+    // Nothing to render: no bitmap.
+    DrawnOwner empty(SRECT{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue});
+    empty.ChangeGraphicEffectsList(&hard.list, 0, 0, -1, -1);
+    EXPECT_FALSE(empty.GenerateGraphicEffectBitmap(&draw));
+    EXPECT_EQ(empty.GetEffectBitmap(), nullptr);
+    EXPECT_EQ(empty.draws, 0);
+
+    // A rectangle too small for pixels leaves the context as it was.
+    SBitmap pixels;
+    const SRECT tiny{0, 10, 0, 10};
+    const MATRIX before = draw.viewMatrix;
+    EXPECT_FALSE(owner.DrawObjectIntoBitmap(&pixels, &draw, &tiny));
+    EXPECT_TRUE(MatrixEqual(&before, &draw.viewMatrix));
+    EXPECT_EQ(draw.renderer, draw.OwnRenderer());
+}
+
+TEST(FilterBitmaps, SymbolInstancesDrawThroughTheirEffectBitmap)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1}, {0});
+    auto* layer = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    layer->GetFirstChild()->AddChild(new RedBox(SRECT{0, 1000, 0, 600}), CPicObj::kLast);
+    CPicSymbol* instance = t.Place(page);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance->SetMatrix(&placed);
+    Filters shadow{Shadow(10, 0)};
+    instance->ChangeGraphicEffectsList(&shadow.list, 0, 0, -1, -1);
+
+    // Twips to pixels: the box covers pixels 20..70 by 10..40; the shadow
+    // lies 10 pixels to the right.
+    auto drawInto = [&](CBitBuffer& screen) {
+        CDrawBits draw(&screen, false, false);
+        const MATRIX toPixels{0xCCD, 0, 0, 0xCCD, 0, 0};
+        draw.Concat(&toPixels);
+        instance->Draw(&draw);
+        draw.DrawFlush();
+    };
+    CBitBuffer screen;
+    ASSERT_TRUE(screen.CreateBits(120, 60));
+    drawInto(screen);
+    EXPECT_EQ(screen.Pixel(45, 25), kRed);
+    EXPECT_EQ(screen.Pixel(75, 25), kBlue);
+    EXPECT_EQ(screen.Pixel(15, 25), 0u);
+    const SBitmap* first = instance->GetEffectBitmap();
+    ASSERT_NE(first, nullptr);
+
+    // Drawn again unchanged, the bitmap is kept; after the symbol changed
+    // it is made again.
+    drawInto(screen);
+    EXPECT_EQ(instance->GetEffectBitmap(), first);
+    instance->SymbolChanged();
+    drawInto(screen);
+    EXPECT_FALSE(instance->IsEffectBitmapDirty());
+
+    // The effect bounds grow by the shadow (10 pixels to the right).
+    CPicBounds bounds;
+    instance->GetEffectBounds(&bounds, nullptr);
+    ExpectRect(bounds.m_rect, SRECT{400 - 40, 400 + 1000 + 40 + 200, 200 - 40, 200 + 600 + 40}, "effect bounds");
+}
+
+TEST(FilterBitmaps, ShouldDrawBitmapFollowsTheLayer)
+{
+    CPicObj loose(false);
+    EXPECT_TRUE(ShouldDrawBitmap(&loose));
+    struct Case
+    {
+        const char* what;
+        bool outline, mask, locked, want;
+    };
+    const Case cases[] = {
+        {"normal layer", false, false, false, true},
+        {"locked normal layer", false, false, true, true},
+        {"outline layer", true, false, false, false},
+        {"unlocked mask layer", false, true, false, true},
+        {"locked mask layer", false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        symboltest::SymbolDocument t;
+        auto* layer = static_cast<CPicLayer*>(t.content->GetFirstChild());
+        if (c.outline)
+            layer->SetOutlineViewMode(true);
+        if (c.mask)
+            layer->SetClipper(true, false);
+        if (c.locked)
+            layer->SetLocked(true, false);
+        CPicSymbol* instance = t.Place(nullptr);
+        EXPECT_EQ(ShouldDrawBitmap(instance), c.want) << c.what;
+    }
+}
+
+TEST(FilterBitmaps, CreateBitmapFromObjectSizesAndRefusals)
+{
+    RecordingAlerts alerts;
+    symboltest::SymbolDocument t;
+    RedBox box(SRECT{0, 2000, 0, 1000});
+    struct Case
+    {
+        const char* what;
+        SRECT rect;
+        bool made;
+        int32_t width;   // pixels of the item's bitmap (0: none)
+    };
+    const Case cases[] = {
+        {"20 twips wide", SRECT{0, 20, 0, 40}, true, 1},
+        {"narrower than 10 twips", SRECT{0, 9, 0, 40}, true, 0},
+        {"3999 pixels after rounding", SRECT{0, 79989, 0, 40}, true, 3999},
+        {"4000 pixels", SRECT{0, 80000, 0, 40}, false, 0},
+    };
+    for (const Case& c : cases) {
+        alerts.texts.clear();
+        CPicBitmap* made = GraphicEffectInstance::CreateBitmapFromObject(&t.doc, &box, &c.rect, Colour(0xFFFFFFFF), true);
+        EXPECT_EQ(made != nullptr, c.made) << c.what;
+        EXPECT_EQ(alerts.texts.size(), c.made ? 0u : 1u) << c.what;
+        if (!made)
+            continue;
+        CMediaBits* item = made->GetHeldBits();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->bitmap.bits ? item->bitmap.width : 0, c.width) << c.what;
+        EXPECT_EQ(item->compressionKind, CMediaBits::kLossless);
+        EXPECT_EQ(made->matrix.tx, c.rect.xmin);
+        delete made;
+        delete item;
+    }
+    EXPECT_EQ(GraphicEffectInstance::CreateBitmapFromObject(nullptr, &box, &cases[0].rect, Colour(0), true), nullptr);
+
+    // Opaque rendering fills the background with the matte colour.
+    const SRECT wide{0, 4000, 0, 400};
+    CPicBitmap* made = GraphicEffectInstance::CreateBitmapFromObject(&t.doc, &box, &wide, Colour(0xFF00FF00), false);
+    ASSERT_NE(made, nullptr);
+    CMediaBits* item = made->GetHeldBits();
+    EXPECT_EQ(PixelAt(&item->bitmap, 10, 10), kRed);
+    EXPECT_EQ(PixelAt(&item->bitmap, 150, 10), 0xFF00FF00u);
+    delete made;
+    delete item;
+}
+
+TEST(FilterBitmaps, ExportAsBitmapStandsARenderedBitmapInForTheInstance)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1}, {0});
+    auto* layer = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    layer->GetFirstChild()->AddChild(new RedBox(SRECT{0, 1000, 0, 600}), CPicObj::kLast);
+    CPicSymbol* instance = t.Place(page);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance->SetMatrix(&placed);
+    t.doc.SetModifiedFlag(false);
+
+    EXPECT_EQ(instance->GetBitmapObject(), nullptr) << "export is off";
+    ASSERT_TRUE(instance->SetBitmapMode(2));
+    CPicBitmap* shown = instance->GetBitmapObject();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(t.doc.IsModified()) << "rendering leaves the document unchanged";
+    EXPECT_EQ(shown->matrix.tx, 400);
+    EXPECT_EQ(shown->matrix.ty, 200);
+    const SBitmap& pixels = shown->GetHeldBits()->bitmap;
+    EXPECT_EQ(pixels.width, 50);
+    EXPECT_EQ(pixels.height, 30);
+    EXPECT_EQ(PixelAt(&pixels, 25, 15), kRed);
+    EXPECT_EQ(instance->GetBitmapObject(), shown) << "kept while clean";
+    EXPECT_TRUE(instance->GetVisible());
+    EXPECT_EQ(instance->GetBlendMode(), 1);
+
+    // The stage draws the bitmap instead of the contents.
+    CBitBuffer screen;
+    ASSERT_TRUE(screen.CreateBits(120, 60));
+    {
+        CDrawBits draw(&screen, false, false);
+        const MATRIX toPixels{0xCCD, 0, 0, 0xCCD, 0, 0};
+        draw.Concat(&toPixels);
+        instance->Draw(&draw);
+        draw.DrawFlush();
+    }
+    EXPECT_EQ(screen.Pixel(45, 25), kRed);
+
+    // Dragging switches the bitmap object off and marks it dirty; the list
+    // of such objects holds exported instances only while they are on.
+    std::vector<CPicObj*> objects{instance}, none, out;
+    GraphicEffectInstance::GetSymbolBitmapObjectList(objects, none, out);
+    EXPECT_EQ(out.size(), 1u);
+    EXPECT_FALSE(GraphicEffectInstance::ResetSymbolBitmapObject(objects, false, false));
+    EXPECT_EQ(instance->GetBitmapObject(), nullptr);
+    out.clear();
+    GraphicEffectInstance::GetSymbolBitmapObjectList(objects, none, out);
+    EXPECT_TRUE(out.empty());
+    GraphicEffectInstance::ResetSymbolBitmapObject(objects, true, false);
+    EXPECT_TRUE(instance->IsBitmapObjectDirty());
+    EXPECT_NE(instance->GetBitmapObject(), nullptr);
+    EXPECT_FALSE(instance->IsBitmapObjectDirty());
+
+    // Editing the symbol marks its instances' bitmap objects dirty.
+    EXPECT_FALSE(GraphicEffectInstance::ResetSymbolPageBitmapObject(page, &t.doc, true, nullptr));
+    EXPECT_TRUE(instance->IsBitmapObjectDirty());
+
+    // Leaving export drops the bitmap object.
+    ASSERT_TRUE(instance->SetBitmapMode(0));
+    EXPECT_EQ(instance->GetBitmapObject(), nullptr);
+}
+
+} // namespace filterbitmaptest
