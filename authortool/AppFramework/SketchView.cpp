@@ -13,6 +13,11 @@
 #include "ObjectStore/PicUpdate.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
+#include "Stage/InPlaceObj.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/FileOperations.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "Utility/Colors.h"
 #include "orrin/Commands.h"
 
@@ -250,15 +255,83 @@ CPicObj* CPicViewSelectedChildrenIter::Next()
 // ---------------------------------------------------------------------------
 // Construction
 
+namespace msg = ksadocmodel::messaging;
+
+struct CSketchView::ModelListeners : msg::ConstListener<msg::ExportInvisibleLayersUpdatedMessage>,
+                                     msg::ConstListener<msg::ViewDraw3DBoundMessage>,
+                                     msg::ConstListener<msg::DocumentPlayerChanged>
+{
+    explicit ModelListeners(CSketchView* view) : m_view(view)
+    {
+        msg::ConstListener<msg::ExportInvisibleLayersUpdatedMessage>::ListenTo(
+            msg::GetExportInvisibleLayersUpdatedMessageBroadcaster());
+        msg::ConstListener<msg::ViewDraw3DBoundMessage>::ListenTo(msg::GetViewDraw3DBoundMessageBroadcaster());
+        msg::ConstListener<msg::DocumentPlayerChanged>::ListenTo(msg::GetDocumentPlayerChangedMessageBroadcaster());
+    }
+    // Hidden-layer bitmaps of the shown objects are stale; all is redrawn.
+    void ListenToMessage(const msg::ExportInvisibleLayersUpdatedMessage&) override
+    {
+        CViewParentIter iter(m_view, CViewParentIter::kReverse);
+        while (CPicFrame* frame = iter.NextFrame())
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                child->ClearHiddenLayerBitMap();
+        m_view->InvalidateDocRect(nullptr, false, false);
+    }
+    void ListenToMessage(const msg::ViewDraw3DBoundMessage& m) override { m_view->m_refresh = m.drawBounds; }
+    // No live stage refreshes 3D content yet: nothing asks for a refresh.
+    void ListenToMessage(const msg::DocumentPlayerChanged&) override { m_view->m_refresh = false; }
+
+    CSketchView* m_view;
+};
+
 CSketchView::CSketchView()
 {
     delete m_pageLink;
     m_pageLink = new CViewObserverLink(this, true);
     m_fit = kestoprocore::KSPreferences::GetProfileInt(u"Frame Settings", u"View Fit", 0) != 0;
+    m_listeners = std::make_unique<ModelListeners>(this);
+    CheckStageSWF();
+}
+
+void CSketchView::CheckStageSWF()
+{
+    if (s_stageSWFLooked)
+        return;
+    s_stageSWFLooked = true;
+    const CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig);
+    s_stageSWFExists = !folder.IsEmpty() && SketchUtilities::FileExists(folder + CString(u"StagePlayer.swf"));
+}
+
+CStagePlayer* CSketchView::GetStagePlayer(bool create)
+{
+    if (create && !m_stagePlayer && (m_stagePlayerSuppressed || IsFloatingSymbolView() || !s_stageSWFExists))
+        return nullptr;
+    return CStageView::GetStagePlayer(create);
+}
+
+void CSketchView::FreeBuffer()
+{
+    if (CStagePlayer* player = GetStagePlayer(false); player && player->GetBitmap() == &bits_)
+        player->SetViewAndBitmap(nullptr, nullptr);
+    CStageView::FreeBuffer();
+}
+
+void CSketchView::SymbolToRoot(MATRIX* out)
+{
+    MatrixIdentity(out);
+    for (CInPlaceObj* level : m_inPlaceStack)
+        if (level)
+            MatrixConcat(out, &level->matrix, out);
+}
+
+bool CSketchView::InSymbolInPlaceOnPage()
+{
+    return !m_inPlaceStack.empty() && m_rootPage && !m_rootPage->IsSymbol();
 }
 
 CSketchView::~CSketchView()
 {
+    m_listeners.reset();
     GetUnlinkSketchViewBroadcaster().BroadcastMessage(UnlinkSketchViewMessage{this});
     Stop();
     if (m_stagePlayer) {
@@ -339,7 +412,8 @@ void CSketchView::Invalidate(CPicUpdate* update, CPicObj* object)
         if (LastOnion() >= first && last >= FirstOnion() && haveBounds)
             InvalidateDocRect(&bounds, false, false);
     } else {
-        const int frame = m_activeFrame;
+        // The frame of the outermost level, the one on the root page.
+        const int frame = m_inPlaceStack.empty() || !m_inPlaceStack.back() ? m_activeFrame : m_inPlaceStack.back()->frame;
         if (frame >= first && frame <= last && haveBounds)
             InvalidateDocRect(&bounds, true, false);
     }
@@ -804,8 +878,26 @@ void CSketchView::DrawContent(CDraw* draw)
 
 void CSketchView::DrawPageObj(CDraw* draw)
 {
-    if (!GetDocument())
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
         return;
+    // The pages around a symbol edited in place, outermost first, faded
+    // halfway to white unless the document draws at full quality.
+    if (!m_inPlaceStack.empty()) {
+        for (auto it = m_inPlaceStack.rbegin(); it != m_inPlaceStack.rend(); ++it) {
+            CInPlaceObj* level = *it;
+            if (!level)
+                continue;
+            draw->excludedObject = level->object;
+            if (doc->GetDrawMode() != kDrawFull)
+                SetDisable(draw, 128, false);
+            if (!IsThumbnailView())
+                DrawPageContents(draw, level->parent, level->frame, true);
+            draw->Concat(&level->matrix);
+            MatrixConcat(&level->matrix, &draw->editMatrix, &draw->editMatrix);
+        }
+        ClearDisable(draw);
+    }
     draw->excludedObject = ActiveText();
     DrawPageContents(draw, PageObj(), m_activeFrame, false);
     if (CPicObj* text = ActiveText()) {

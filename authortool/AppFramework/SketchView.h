@@ -189,6 +189,22 @@ public:
     bool HideEdges() override { return m_hideEdges; }
     void SetHideEdges(bool hide) { m_hideEdges = hide; }
     bool IsThumbnailPreview() override { return false; }
+    // The product of the in-place levels' instance matrices, innermost
+    // first: the edited symbol's space to the root page.
+    void SymbolToRoot(MATRIX* out) override;
+    // A symbol is edited in place on a scene.
+    bool InSymbolInPlaceOnPage() override;
+    // The live stage player: none while suppressed, for a floating symbol
+    // view, or when the stage movie file is missing.
+    CStagePlayer* GetStagePlayer(bool create) override;
+    void SetStagePlayerSuppressed(bool suppressed) { m_stagePlayerSuppressed = suppressed; }
+    // Looks once whether the stage movie file exists in the user's
+    // configuration folder.
+    static void CheckStageSWF();
+    static bool StageSWFExists() { return s_stageSWFExists; }
+    // The buffer goes; a stage player drawing into it lets go first.
+    void FreeBuffer() override;
+    bool GetExtentsSeeded() const { return m_extentsSeeded; }
     bool GetFitFlag() const { return m_fit; }
     bool GetRefreshFlag() const { return m_refresh; }
 
@@ -298,6 +314,14 @@ protected:
     bool m_hideEdges = false;
     bool m_updatingExtents = false;
     SketchScrollHost* m_scrollHost = nullptr;
+    bool m_stagePlayerSuppressed = false;
+    static inline bool s_stageSWFLooked = false;
+    static inline bool s_stageSWFExists = false;
+
+private:
+    // Messages of the document model.
+    struct ModelListeners;
+    std::unique_ptr<ModelListeners> m_listeners;
 
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&> m_statusBar;
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&> m_rulerTracking;

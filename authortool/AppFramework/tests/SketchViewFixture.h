@@ -67,6 +67,10 @@ public:
         return out;
     }
 
+    // Shows a page without making it the root page (a symbol opened in
+    // place keeps the scene around it as the root).
+    void ShowPageInPlace(CDocumentPage* page) { CStageView::SetPage(page); }
+
     std::vector<SRECT> drawn;
     int32_t width = 800;
     int32_t height = 600;
