@@ -41,6 +41,7 @@ class CMediaElem;
 class CMediaSound;
 class CPersistentData;
 class CPersistentDataItem;
+class CStagePlayerView;
 class CSymDependCache;
 class CUndoTransaction;
 class KSA_IStorage;
@@ -494,6 +495,24 @@ public:
     }
     int GetBreakpointCount() const { return m_breakpointCount; }
     bool HasBreakpoints() const { return m_breakpointCount != 0; }
+
+    // The live stage player of a view: none is made for views yet, so they
+    // draw through the renderer; releasing detaches nothing.
+    CStagePlayer* GetPlayerForView(CStagePlayerView*) { return nullptr; }
+    void ReleasePlayerForView(CStagePlayerView*) {}
+    // Bit 3 of the display flags: live previews of components.
+    static constexpr uint8_t kLivePreviewFlag = 0x08;
+    // Grid, guides and draw mode as the settings dialogs and readers set them.
+    void SetGridSpacing(int32_t x, int32_t y)
+    {
+        m_gridSpacingX = x;
+        m_gridSpacingY = y;
+    }
+    void SetGridColor(SRGB colour) { m_gridColor = colour; }
+    void SetGridOver(bool over) { m_gridOver = over; }
+    void ShowGuides(bool show) { m_guidesVisible = show; }
+    void SetGuidesColor(SRGB colour) { m_guidesColor = colour; }
+    void SetDrawMode(int mode) { m_drawMode = static_cast<uint8_t>(mode); }
 
     CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
     // The live stage player; null when the document has none.

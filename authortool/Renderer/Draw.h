@@ -300,6 +300,21 @@ public:
     std::vector<SBitmap*> deleteList;
     // Device pixels per logical pixel.
     double scale = 1.0;
+    // What a stage view asks of the objects it draws.
+    struct ViewOptions
+    {
+        bool fullQuality = false;          // draw mode 4
+        bool buttonsActive = false;        // buttons respond on the stage
+        bool livePreviews = true;          // live previews of components
+        bool curveHandles = false;         // cubic curve handles of selected paths
+        bool tabIndexLabels = false;       // objects draw their tab index labels
+        bool effectBitmaps = true;         // objects with effects draw through their effect bitmaps
+        bool preview = false;              // a page preview is drawn
+        bool textEditing = false;          // the edited text is drawn on top
+        bool notFillTransform = true;      // the handle mode is not the fill transform
+    } viewOptions;
+    // The colour of the layer drawn (layer outlines and highlights).
+    uint32_t layerColor = 0;
 
     static SHAPE_LINE DefaultOutlineStyle();
 

@@ -43,7 +43,11 @@ void COffscreenView::InvalidateBufferRect(const SRECT* rect)
         InvalidateWindowRect(rect);
         return;
     }
-    RectSet(0, 0, kWholeBuffer, kWholeBuffer, &invalid_);
+    // The whole buffer: at least the classic 8000 by 8000, and all of a
+    // larger buffer (a wide screen at a high pixel ratio).
+    const int32_t w = bits_.BitsValid() ? std::max(kWholeBuffer, bits_.width()) : kWholeBuffer;
+    const int32_t h = bits_.BitsValid() ? std::max(kWholeBuffer, bits_.height()) : kWholeBuffer;
+    RectSet(0, 0, w, h, &invalid_);
     InvalidateWindow();
 }
 

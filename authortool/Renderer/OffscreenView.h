@@ -16,7 +16,8 @@
 class COffscreenView
 {
 public:
-    // The area invalidated as a whole: 0..8000 by 0..8000.
+    // The area invalidated as a whole: 0..8000 by 0..8000, or the whole
+    // buffer when it is larger.
     static constexpr SCOORD kWholeBuffer = 8000;
 
     COffscreenView() = default;

@@ -358,3 +358,38 @@ FilterScriptPlayer& CStagePlayer::FilterScripts()
         m_filterScripts = std::make_unique<PlayerFilterScripts>(*this);
     return *m_filterScripts;
 }
+
+// ---------------------------------------------------------------------------
+// What a stage view borrows of the player.
+
+namespace {
+std::string BusyMark(bool busy)
+{
+    return busy ? " busy" : "";
+}
+} // namespace
+
+void CStagePlayer::SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap)
+{
+    m_view = view;
+    m_bitmap = bitmap;
+    m_log.push_back("SetViewAndBitmap" + BusyMark(m_busy));
+}
+
+void CStagePlayer::SetScrollMatrix(CStagePlayerView*, const MATRIX* matrix, int drawMode)
+{
+    if (matrix)
+        m_scrollMatrix = *matrix;
+    m_drawMode = drawMode;
+    m_log.push_back("SetScrollMatrix" + BusyMark(m_busy));
+}
+
+void CStagePlayer::DrawToBitmap()
+{
+    m_log.push_back("DrawToBitmap" + BusyMark(m_busy));
+}
+
+void CStagePlayer::DrawStage(CStagePlayerView*, int, int)
+{
+    m_log.push_back("DrawStage" + BusyMark(m_busy));
+}

@@ -12,7 +12,9 @@
 
 #include "playerengine/Geometry.h"
 
+class CBitBuffer;
 class CDocumentPage;
+class CStagePlayerView;
 class FilterScriptPlayer;
 class CPicObj;
 class CPicShape;
@@ -257,6 +259,28 @@ public:
     int m_scriptRenders = 0;
     int m_forcedRefreshes = 0;
     int m_stageRedraws = 0;
+
+    // ----- What a stage view borrows of the player to draw through it. The
+    // document gives views no player yet; tests hand one to a view and read
+    // the log ("SetViewAndBitmap", "SetScrollMatrix", "DrawToBitmap",
+    // "DrawStage"), each entry noting whether the busy flag was up.
+    CStagePlayerView* GetView() const { return m_view; }
+    CBitBuffer* GetBitmap() const { return m_bitmap; }
+    MATRIX GetScrollMatrix() const { return m_scrollMatrix; }
+    int GetDrawMode() const { return m_drawMode; }
+    bool IsBusy() const { return m_busy; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    bool IsMovieLoaded() const { return m_movieLoaded; }
+    void SetViewAndBitmap(CStagePlayerView* view, CBitBuffer* bitmap);
+    void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode);
+    void DrawToBitmap();
+    void DrawStage(CStagePlayerView* view, int, int);
+    CStagePlayerView* m_view = nullptr;
+    CBitBuffer* m_bitmap = nullptr;
+    MATRIX m_scrollMatrix{fixed1, 0, 0, fixed1, 0, 0};
+    int m_drawMode = 0;
+    bool m_busy = false;
+    bool m_movieLoaded = false;
 
     // ----- Script objects of the player instance (the filters' mirrors).
     // A script value is an index into m_atoms, which records what each one

@@ -162,4 +162,30 @@ TEST(OffscreenView, UpdateAfterAScrollRedrawsOnlyTheUncoveredStrip)
     EXPECT_TRUE(Empty(view.GetInvalidRect()));
 }
 
+// A buffer wider than 8000 pixels (a wide screen at pixel ratio
+// 2): invalidating the whole buffer reaches its far pixels too.
+class WideView : public COffscreenView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 9000, 0, 4}; }
+    bool Draw(const SRECT* rect) override
+    {
+        drawn.push_back(*rect);
+        return true;
+    }
+    std::vector<SRECT> drawn;
+};
+
+TEST(OffscreenView, WholeBufferCoversABufferBeyond8000Pixels)
+{
+    WideView view;
+    ASSERT_TRUE(view.UpdateBuffer());
+    view.InvalidateBufferRect(nullptr);
+    const SRECT whole = view.GetInvalidRect();
+    EXPECT_EQ(whole.xmax, 9000);
+    EXPECT_EQ(whole.ymax, 8000);
+    ASSERT_TRUE(view.UpdateBuffer());
+    EXPECT_TRUE(Same(view.drawn.back(), SRECT{0, 9000, 0, 4}));
+}
+
 } // namespace

@@ -1,0 +1,336 @@
+// CSketchView: the stage view of one drawing document, the object that
+// stage editing works through. It adds to the view base the observer links
+// through which the page and the objects being edited report changes, the
+// zoom, scrolling and extents of the stage with the scroll view of the
+// hosting node, the drawing of the page's layers with masks and onion skins
+// and of the overlays, and the iteration over the frames that the view's
+// operations act on (CViewParentIter).
+//
+// The hosting node fills the scroll view (SketchScrollHost), the client
+// rectangle (SPV_GetClientRect) and the window operations; without a scroll
+// host the scroll operations do nothing and the offset stays 0, 0.
+//
+// Units: twips in the document, 16.16 zoom scales (3277 is 100 %, limits
+// 128 and 65536), view pixels for the client area and scroll sizes.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "MFCInfrastructure/ObserverLink.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicShapeIter.h"
+#include "Stage/StageView.h"
+#include "orrin/Messaging.h"
+
+class CPicFrame;
+class CPicLayer;
+class CPicUpdate;
+class CSketchView;
+struct SHAPE_FILL;
+
+// Messages of the view's own broadcasters and of the global ones.
+struct UpdateDocStatusBarMessage
+{
+    CSketchView* view;
+};
+struct UpdateRulerTrackingMessage
+{
+    CSketchView* view;
+    const SRECT* rect;   // document twips
+};
+struct StageviewSizeOrPosChangedMessage
+{
+    CSketchView* view;
+};
+struct SetTimelineHasFocusMessage
+{
+    CSketchView* view;
+    bool focus;
+};
+struct UnlinkSketchViewMessage
+{
+    CSketchView* view;
+};
+orrin::messaging::Broadcaster<const SetTimelineHasFocusMessage&>& GetSetTimelineHasFocusBroadcaster();
+orrin::messaging::Broadcaster<const UnlinkSketchViewMessage&>& GetUnlinkSketchViewBroadcaster();
+
+// The scroll view around the hosting node, in view pixels: the content
+// rectangle (its size is the scrollable size) and the part of it in view
+// (its top left corner is the scroll position).
+class SketchScrollHost
+{
+public:
+    virtual ~SketchScrollHost() = default;
+    virtual SRECT GetContentRect() = 0;
+    virtual void SetContentRect(const SRECT& rect) = 0;
+    virtual SRECT GetViewedContentRect() = 0;
+    // Brings the rectangle into view (the scroll view clamps as it must).
+    virtual void ScrollIntoView(const SRECT& rect) = 0;
+};
+
+// An observer link that also tells its view when the linked object is
+// cleared and, when asked for, when it is invalidated.
+class CViewObserverLink : public CObserverLink,
+                          private orrin::messaging::Listener<const CPicObj::ObjectClearedMessage&>,
+                          private orrin::messaging::Listener<const CPicObj::ObjectInvalidateMessage&>
+{
+public:
+    CViewObserverLink(CSketchView* view, bool listenToInvalidations);
+    ~CViewObserverLink() override;
+    void Set(CPicObj* object) override;
+    void Unlink() override;
+
+private:
+    void ListenToMessage(const CPicObj::ObjectClearedMessage& message) override;
+    void ListenToMessage(const CPicObj::ObjectInvalidateMessage& message) override;
+    using CObserverLink::ListenToMessage;
+
+    CSketchView* m_view;
+    bool m_invalidations;
+};
+
+// The keyframes that a view's operations act on: one per layer of the page
+// at the active frame (each keyframe of the onion range while editing
+// multiple frames), skipping hidden and locked layers.
+class CViewParentIter : public CPicShapeIter
+{
+public:
+    enum Option : int {
+        kReverse = 1,        // from the first layer onwards, frames downwards
+        kVisibleLayers = 2,  // locked layers too (not hidden ones); also while playing
+        kAllSpanFrames = 4,  // every keyframe whose span covers the index
+        kAllFrames = 8,      // all layers and all frames
+    };
+    // `page` null: the view's page object.
+    CViewParentIter(CSketchView* view, int options, CPicPage* page = nullptr);
+    void Reset() override;
+    CPicObj* Next() override;
+    CPicFrame* NextFrame();
+
+private:
+    enum State { kDone, kAtLayer, kNextLayer, kScanning };
+    int m_flags;
+    CSketchView* m_view;
+    CPicPage* m_page;
+    State m_state = kDone;
+    CPicLayer* m_layer = nullptr;
+    int m_index = 0;
+    int m_first = 0;
+    int m_last = 0;
+};
+
+// The same walk under the name the bottom-up callers use.
+class CViewParentIterBU : public CViewParentIter
+{
+public:
+    using CViewParentIter::CViewParentIter;
+};
+
+// The selected objects of the frames the walk gives, in child order.
+class CPicViewSelectedChildrenIter : public CViewParentIter
+{
+public:
+    using CViewParentIter::CViewParentIter;
+    void Reset() override;
+    CPicObj* Next() override;
+
+private:
+    CPicObj* m_child = nullptr;
+    bool m_started = false;
+};
+
+class CSketchView : public CStageView
+{
+public:
+    // Bits of the onion mode.
+    enum : int { kEditMultiple = 1, kShowBetween = 2, kBetweenAsOutlines = 4 };
+    static constexpr SFIXED kMinScale = 128;
+    static constexpr SFIXED kMaxScale = 65536;
+    static constexpr int32_t kStageMargin = 14400;    // pasteboard around the stage
+    static constexpr int32_t kObjectMargin = 5760;    // pasteboard around the objects
+    static constexpr int32_t kScrollLine = 30;
+
+    CSketchView();
+    ~CSketchView() override;
+
+    // ----- Page.
+    void SetPage(CDocumentPage* page, int = 0, int = 0, int = -1) override;
+    // The active frame, pulled into the page's frames (a negative frame
+    // gives 0); the whole view is redrawn.
+    virtual void SetActiveFrame(int frame);
+    bool Playing() override { return m_playing; }
+    bool PlaybackLocked() const { return m_playbackLock; }
+    // Playback as the timeline sets it: playing raises the playback lock.
+    void SetPlaying(bool playing)
+    {
+        m_playing = playing;
+        m_playbackLock = playing;
+    }
+    virtual void Stop() { SetPlaying(false); }
+
+    // ----- Onion skins and editing state.
+    int GetOnionMode() const { return m_onionMode; }
+    void SetOnionMode(int mode) { m_onionMode = mode; }
+    void SetOnionMarkers(int first, int last)
+    {
+        m_onionFirst = first;
+        m_onionLast = last;
+    }
+    bool EditMultiple() override { return (m_onionMode & kEditMultiple) != 0; }
+    bool ShowBetween() override { return (m_onionMode & kShowBetween) != 0; }
+    bool BetweenAsOutlines() override { return (m_onionMode & kBetweenAsOutlines) != 0; }
+    int FirstOnion() override;
+    int LastOnion() override;
+    bool ButtonsActive() override { return m_buttonsActive; }
+    int GetMode() override { return m_handleMode; }
+    bool InATransformMode() override;
+    bool InA3DTransformMode() override { return m_handleMode == 13 || m_handleMode == 14; }
+    bool HideEdges() override { return m_hideEdges; }
+    void SetHideEdges(bool hide) { m_hideEdges = hide; }
+    bool IsThumbnailPreview() override { return false; }
+    // The product of the in-place levels' instance matrices, innermost
+    // first: the edited symbol's space to the root page.
+    void SymbolToRoot(MATRIX* out) override;
+    // A symbol is edited in place on a scene.
+    bool InSymbolInPlaceOnPage() override;
+    // The live stage player: none while suppressed, for a floating symbol
+    // view, or when the stage movie file is missing.
+    CStagePlayer* GetStagePlayer(bool create) override;
+    void SetStagePlayerSuppressed(bool suppressed) { m_stagePlayerSuppressed = suppressed; }
+    // Looks once whether the stage movie file exists in the user's
+    // configuration folder.
+    static void CheckStageSWF();
+    static bool StageSWFExists() { return s_stageSWFExists; }
+    // The buffer goes; a stage player drawing into it lets go first.
+    void FreeBuffer() override;
+    bool GetExtentsSeeded() const { return m_extentsSeeded; }
+    bool GetFitFlag() const { return m_fit; }
+    bool GetRefreshFlag() const { return m_refresh; }
+
+    // The text being edited on the stage (its object), or null.
+    CPicObj* ActiveText() override { return m_editedTextLink.Get(); }
+    void SetEditedText(CPicObj* text) { m_editedTextLink.Set(text); }
+    // The button under the mouse while buttons are live.
+    void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }
+    CPicObj* GetLiveButton() const { return m_liveButtonLink.Get(); }
+
+    // ----- Observer reports.
+    // The linked object was removed by an edit.
+    virtual void ObjectCleared(CPicObj* object);
+    // The linked object changed: the update's area and frames are redrawn.
+    virtual void Invalidate(CPicUpdate* update, CPicObj* object);
+    // Redraws a document rectangle (null or empty: the whole view), mapped
+    // through the in-place matrix unless in root coordinates and widened by
+    // 5 device pixels on the left and top, 6 on the right and bottom.
+    void InvalidateDocRect(const SRECT* rect, bool rootCoordinates, bool updateNow);
+    // The editable frames' objects grown by 5760 twips, joined with the
+    // stage grown by 14400 and, once seeded, with the previous extents.
+    bool GetStageObjectBounds(SRECT& out);
+    void SetTimelineHasFocus(bool focus, bool);
+    // Ruler tracking of a drag: broadcasts the rectangle (a point makes an
+    // empty one at it).
+    void Track(const SRECT* rect);
+    void Track(const SPOINT* point);
+    // Snaps a document point to the page's guides nearer than `distance`.
+    bool SnapToGuide(SPOINT* point, int distance);
+
+    // ----- Zoom, scrolling and extents.
+    void SetScrollHost(SketchScrollHost* host) { m_scrollHost = host; }
+    void Zoom(SFIXED scale, const SPOINT* centre, int = 0);
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomView(SFIXED factor, bool force);
+    void ZoomArea(const SRECT* rect, bool keepAspect);
+    void ZoomShowAll();
+    void ZoomShowPage();
+    void BringToCenter();
+    void SetZoomToFit(bool fit, bool zoomNow);
+    void ViewRect(SRECT* out, bool symbolCoordinates);
+    void GetZoomViewRect(SRECT* out);
+    void SelectionBounds(SRECT* out, bool allFrames);
+    virtual void UpdateExtents();
+    int GetLOGPIXELSX() const { return 96; }
+    int GetLOGPIXELSY() const { return 96; }
+    SPOINT GetScrolledOffset() override;
+    virtual void SEV_GetScrollPosition(SPOINT* out);
+    virtual void SEV_GetScrollSizes(SPOINT& total, SPOINT& page, SPOINT& line);
+    virtual void SEV_SetScrollSizes(SPOINT total, SPOINT page, SPOINT line);
+    virtual void SEV_ScrollToPosition(const SPOINT& position);
+    virtual void SEV_GetClientRect(SRECT* out);
+    virtual void SEV_InvalidateRect(const SRECT* rect) { InvalidateWindowRect(rect); }
+
+    // ----- Drawing.
+    void DrawContent(CDraw* draw) override;
+    void DrawPageObj(CDraw* draw) override;
+    void DrawPageContents(CDraw* draw, CPicPage* page, int frame, bool noOnion) override;
+    void DrawGuides(CDraw* draw) override;
+    void DrawOverLay(CDraw* draw) override;
+    // Escape: playback stops; text editing ends, or the selection is
+    // cleared and "Edit.DeselectAll" runs through the command chain.
+    virtual void OnCancelEdit();
+    // Hooks the hosting node and the tools fill.
+    virtual void DrawRulerCapture(CDraw*) {}
+    virtual void DrawToolFeedback(CDraw*) {}
+
+    // ----- Broadcasters.
+    orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
+    orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&>& GetRulerTrackingBroadcaster()
+    {
+        return m_rulerTracking;
+    }
+    orrin::messaging::Broadcaster<const StageviewSizeOrPosChangedMessage&>& GetSizeOrPosBroadcaster()
+    {
+        return m_sizeOrPos;
+    }
+
+protected:
+    // The keyframe drawing of one layer over the onion range.
+    void DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool colour);
+    void DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int index, bool colour);
+    // The client rectangle as a document rectangle of its size centred on
+    // the stage (fit-to-window extents).
+    SRECT ClientSizedStageRect();
+    void ComputePixelSizes();
+
+    CViewObserverLink m_groupLink{this, false};
+    // Listens to invalidations only while a symbol is edited in place (the
+    // page link reports the page's own).
+    CViewObserverLink m_rootPageLink{this, false};
+    CDocumentPage* m_rootPage = nullptr;
+    CViewObserverLink m_liveButtonLink{this, false};
+    CViewObserverLink m_editedTextLink{this, false};
+    CViewObserverLink m_editFillShapeLink{this, false};
+    bool m_playing = false;
+    bool m_playbackLock = false;
+    int m_onionMode = 0;
+    int m_onionFirst = 0;
+    int m_onionLast = 0;
+    bool m_buttonsActive = false;
+    int m_handleMode = 0;
+    bool m_fit = false;
+    bool m_refresh = false;
+    bool m_extentsSeeded = false;
+    bool m_hideEdges = false;
+    bool m_updatingExtents = false;
+    SketchScrollHost* m_scrollHost = nullptr;
+    bool m_stagePlayerSuppressed = false;
+    static inline bool s_stageSWFLooked = false;
+    static inline bool s_stageSWFExists = false;
+
+private:
+    // Messages of the document model.
+    struct ModelListeners;
+    std::unique_ptr<ModelListeners> m_listeners;
+
+    orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&> m_statusBar;
+    orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&> m_rulerTracking;
+    orrin::messaging::Broadcaster<const StageviewSizeOrPosChangedMessage&> m_sizeOrPos;
+};
+
+// Draws `object` clipped by the layer's mask when the layer is masked, the
+// mask is shown, colour drawing is on and both layers are locked.
+void DrawClipped(CDraw* draw, CPicObj* object, CPicLayer* layer);
+// The guides of a gradient or bitmap fill being edited: `rect` through the
+// fill's matrix (then `matrix`), a solid black line `width` twips wide.
+void DrawGradientGuides(CDraw* draw, SHAPE_FILL* fill, const SRECT* rect, int width, const MATRIX* matrix);

@@ -1,0 +1,82 @@
+// A stage view in a fake scroll view of a fixed client size, over the stage
+// test document.
+#pragma once
+
+#include <algorithm>
+
+#include "AppFramework/SketchView.h"
+#include "Stage/tests/StageFixture.h"
+
+namespace sketchviewtest {
+
+using namespace stagetest;
+
+// A scroll view that clamps its position to the content like the toolkit's.
+class FakeScroll : public SketchScrollHost
+{
+public:
+    SRECT GetContentRect() override { return content; }
+    void SetContentRect(const SRECT& r) override
+    {
+        content = r;
+        Clamp();
+    }
+    SRECT GetViewedContentRect() override { return SRECT{pos.x, pos.x + width, pos.y, pos.y + height}; }
+    void ScrollIntoView(const SRECT& r) override
+    {
+        pos = SPOINT{r.xmin, r.ymin};
+        Clamp();
+    }
+    void Clamp()
+    {
+        pos.x = std::clamp(pos.x, 0, std::max(0, content.xmax - content.xmin - width));
+        pos.y = std::clamp(pos.y, 0, std::max(0, content.ymax - content.ymin - height));
+    }
+
+    SRECT content{0, 0, 0, 0};
+    SPOINT pos{0, 0};
+    int32_t width = 800;
+    int32_t height = 600;
+};
+
+class TestSketchView : public CSketchView
+{
+public:
+    explicit TestSketchView(FakeScroll* scroll = nullptr) : m_scroll(scroll)
+    {
+        if (scroll)
+            SetScrollHost(scroll);
+    }
+    using CSketchView::Draw;
+    SRECT GetScreenRect() override { return SRECT{0, Width(), 0, Height()}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, Width(), Height()}; }
+    bool Draw(CBitBuffer* buffer, const SRECT* rect) override
+    {
+        drawn.push_back(*rect);
+        return CSketchView::Draw(buffer, rect);
+    }
+    int32_t Width() const { return m_scroll ? m_scroll->width : width; }
+    int32_t Height() const { return m_scroll ? m_scroll->height : height; }
+    // Stage corner on the screen.
+    SPOINT OnScreen(SPOINT twips)
+    {
+        MATRIX m;
+        DocToDevice(&m, false, false);
+        SPOINT out;
+        MatrixTransformPoint(&m, &twips, &out);
+        return out;
+    }
+
+    // Shows a page without making it the root page (a symbol opened in
+    // place keeps the scene around it as the root).
+    void ShowPageInPlace(CDocumentPage* page) { CStageView::SetPage(page); }
+
+    std::vector<SRECT> drawn;
+    int32_t width = 800;
+    int32_t height = 600;
+
+private:
+    FakeScroll* m_scroll;
+};
+
+} // namespace sketchviewtest

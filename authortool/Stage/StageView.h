@@ -1,0 +1,249 @@
+// The base of every view that shows a document page on a stage: the editing
+// view of a document tab and the off-screen page previews. It joins the
+// off-screen buffer (COffscreenView) and the interface through which the
+// live stage player draws into and talks to a view (CStagePlayerView), and
+// keeps the shown page, the zoom matrix with the document-to-device mapping,
+// the scrollable extents, the draw mode, the in-place editing levels and the
+// stage player link. A page is drawn through the live stage player when it
+// has loaded its movie, otherwise through our own renderer (CDraw over
+// CRender): stage background and pasteboard, grid, the page's objects, the
+// registration point of a symbol, ruler guides and scale-9 guides.
+//
+// Units:
+//  - Document points are twips. The zoom matrix maps them to view pixels
+//    before scrolling: its a and d terms are the zoom scale in 16.16 view
+//    pixels per twip (3277 is 100 %), tx and ty put the extents' top left
+//    corner at view pixel 0.
+//  - Device pixels are view pixels less the scrolled offset, times the
+//    screen scale factor (2.0 on a high-density screen). The buffer has
+//    device resolution; the player-facing SPV_ operations take device
+//    rectangles as x, y, width, height.
+//  - Grid spacings are 16.16 twips; colours 0xAARRGGBB.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Geometry/ShapeStyle.h"
+#include "Renderer/OffscreenView.h"
+#include "playerengine/Geometry.h"
+
+class CDocumentPage;
+class CDraw;
+class CInPlaceObj;
+class CObserverLink;
+class CPicObj;
+class CPicPage;
+class CSketchDoc;
+class CStagePlayer;
+class ViewStage;
+
+// A device rectangle as the player hands it over: x, y, width, height.
+struct StageDeviceRect
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// The toolkit theme's pasteboard colour (theme colour 247) as an opaque
+// 0xAARRGGBB value.
+uint32_t GetNUBRAPasteboardColor();
+
+// The view as the live stage player sees it. The bodies here are the
+// answers of a view that has nothing selected and edits nothing; CStageView
+// and the editing view give the real ones.
+class CStagePlayerView
+{
+public:
+    CStagePlayerView() = default;
+    virtual ~CStagePlayerView() = default;
+    CStagePlayerView(const CStagePlayerView&) = delete;
+    CStagePlayerView& operator=(const CStagePlayerView&) = delete;
+
+    virtual CPicPage* PageObj() = 0;
+    virtual CSketchDoc* GetDocument() = 0;
+    virtual bool IsFloatingSymbolView() { return false; }
+    virtual bool IsThumbnailView() { return false; }
+    virtual bool InSymbolInPlace() { return false; }
+    virtual bool IsThumbnailPreview() { return false; }
+    virtual bool Playing() { return false; }
+    virtual int GetMode() { return 0; }
+    virtual bool PreviewDrawMode() { return true; }
+    virtual bool OutlineDrawMode() { return false; }
+    virtual bool InATransformMode() { return false; }
+    virtual bool InA3DTransformMode() { return false; }
+    virtual CPicObj* GetTheSingleSelectedObject() { return nullptr; }
+    virtual int GetSelectionCount() { return 0; }
+    virtual CPicObj* ActiveText() { return nullptr; }
+    virtual int ActiveFrame() = 0;
+    virtual bool ButtonsActive() { return false; }
+    virtual bool ShowBetween() { return false; }
+    virtual bool BetweenAsOutlines() { return false; }
+    virtual bool EditMultiple() { return false; }
+    virtual int FirstOnion() { return ActiveFrame(); }
+    virtual int LastOnion() { return ActiveFrame(); }
+    virtual SFIXED GetScale() = 0;
+    virtual SFIXED Scale100() { return 3277; }
+    virtual void DocToDevice(MATRIX* out, bool symbolToRoot, bool screenScale) = 0;
+    virtual void SymbolToRoot(MATRIX* out);
+    virtual void InvalidateMotionObjectPath(CPicObj*) {}
+    virtual void SetStagePlayer(CStagePlayer* player) = 0;
+    virtual CStagePlayer* GetStagePlayer(bool create) = 0;
+    virtual void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) = 0;
+    virtual bool IsActiveView() { return false; }
+    virtual void SPV_UpdateWindow() {}
+    virtual void SPV_GetClientRect(StageDeviceRect& out) { out = StageDeviceRect{}; }
+    virtual void SPV_InvalidateRect(const StageDeviceRect* rect, bool) = 0;
+    virtual void SPV_EnableInvalidate(bool enable) { m_invalidateEnabled = enable; }
+    virtual void SPV_GetInvalidRect(StageDeviceRect& out) = 0;
+    virtual void SPV_ValidateBufferRect() = 0;
+    virtual void OnStageMovieLoaded() {}
+    virtual void SetDisplayBezierCurveHandles(bool on) { m_curveHandles = on; }
+    virtual bool HideEdges() { return true; }
+    virtual void RefreshSelectionHandles() {}
+    virtual double GetScreenScalefactor() { return m_screenScale; }
+
+    bool InvalidateEnabled() const { return m_invalidateEnabled; }
+    bool CurveHandlesShown() const { return m_curveHandles; }
+    // Set by the hosting node from its drawing surface.
+    void SetScreenScalefactor(double scale) { m_screenScale = scale > 0.0 ? scale : 1.0; }
+
+protected:
+    bool m_curveHandles = false;
+    bool m_invalidateEnabled = true;
+    ViewStage* m_viewStage = nullptr;
+    double m_screenScale = 1.0;
+};
+
+class CStageView : public COffscreenView, public CStagePlayerView
+{
+public:
+    // Draw modes.
+    enum : int { kDrawOutlines = 0, kDrawFast = 1, kDrawAntiAlias = 2, kDrawAntiAliasText = 3, kDrawFull = 4 };
+    // Pasteboard modes: the stage only, the stage and the pasteboard around
+    // it, the content fitted into the client area.
+    enum : int { kStageOnly = 0, kWithPasteboard = 1, kFitContent = 2 };
+    // The stroke of scale-9 guides: dashed hairline, dash and gap 80 twips.
+    static constexpr uint32_t kScale9GuideColor = 0xFF555555u;
+    static constexpr int16_t kScale9Dash = 80;
+
+    CStageView();
+    ~CStageView() override;
+
+    // ----- Page and document.
+    // Shows `page` (null: none); the trailing arguments belong to the
+    // editing view.
+    virtual void SetPage(CDocumentPage* page, int = 0, int = 0, int = -1);
+    CDocumentPage* GetPage() const { return m_page; }
+    CSketchDoc* GetDocument() override;
+    CPicPage* PageObj() override;
+    // The object of the text being edited, or null.
+    CPicObj* GetActiveTextPicObj() { return ActiveText(); }
+    // A screen (slide) page.
+    virtual bool IsScreenView();
+    virtual bool ShowCenterPoint() { return m_symbolMode && !IsThumbnailView(); }
+    virtual bool InSymbolInPlaceOnPage() { return false; }
+
+    // ----- Mapping.
+    void DocToDevice(MATRIX* out, bool symbolToRoot, bool screenScale) override;
+    void DeviceToDoc(MATRIX* out, bool symbolToRoot, bool screenScale);
+    SFIXED GetScale() override { return m_zoom.a; }
+    int ActiveFrame() override { return m_activeFrame; }
+
+    // ----- Live stage player.
+    CStagePlayer* GetStagePlayer(bool create) override;
+    void SetStagePlayer(CStagePlayer* player) override { m_stagePlayer = player; }
+    virtual void DrawStage(bool);
+    bool GetUseZuzorArod() const { return m_useStageCore; }
+    void SetUseZuzorArod(bool use) { m_useStageCore = use; }
+    std::vector<CInPlaceObj*>& GetInPlaceStack() { return m_inPlaceStack; }
+    bool InSymbolInPlace() override { return !m_inPlaceStack.empty(); }
+
+    // ----- Buffer and invalidation.
+    bool AllocateBitBuffer(int32_t width, int32_t height) override;
+    void SPV_InvalidateRect(const StageDeviceRect* rect, bool) override;
+    void SPV_GetInvalidRect(StageDeviceRect& out) override;
+    void SPV_ValidateBufferRect() override { ValidateBufferRect(); }
+
+    // ----- Drawing.
+    // The off-screen buffer's redraw of a device rectangle.
+    bool Draw(const SRECT* rect) override { return Draw(&bits_, rect); }
+    // Redraws a device rectangle of `buffer`; true when drawn.
+    virtual bool Draw(CBitBuffer* buffer, const SRECT* rect);
+    // The live-stage form of Draw (only with a stage player).
+    virtual bool DrawZuzorArod(CBitBuffer* buffer, const SRECT* rect);
+    void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
+    virtual void DrawUnderLay(CDraw* draw);
+    virtual void DrawOverLay(CDraw* draw);
+    virtual void DrawBezierHandles(CDraw*) {}
+    virtual void DrawPageContents(CDraw*, CPicPage*, int, bool) {}
+    virtual void DrawHandles(CDraw*) {}
+    virtual void DrawContent(CDraw* draw);
+    virtual void DrawGuides(CDraw*) {}
+    virtual void DrawScale9Guides(CDraw*) {}
+    virtual void DrawPageObj(CDraw* draw);
+    virtual bool ShowPixelGrid() { return false; }
+    virtual void DrawPixelGrid(CDraw*) {}
+    // The document rectangle the grid covers.
+    virtual void GetGridBounds(SRECT* out);
+    // The document's grid (nothing without a document or grid).
+    void DrawGrid(CDraw* draw, CSketchDoc* doc);
+    // Grid lines `xSpacing` and `ySpacing` apart (16.16 twips; 0: none on
+    // that axis) within `bounds`.
+    virtual void DrawGrid(CDraw* draw, int32_t xSpacing, int32_t ySpacing, const SRECT* bounds, bool,
+                          SHAPE_LINE* line);
+    // In-place dimming of what lies outside the edited level: `alphaOnly`
+    // halves the alpha by amount / 2, otherwise colours fade towards white.
+    static void ClearDisable(CDraw* draw);
+    static void SetDisable(CDraw* draw, int amount, bool alphaOnly);
+
+    // ----- Fields.
+    const MATRIX& ZoomMatrix() const { return m_zoom; }
+    void SetZoomMatrix(const MATRIX& m) { m_zoom = m; }
+    int GetDrawMode() const { return m_drawMode; }
+    void SetDrawMode(int mode) { m_drawMode = mode; }
+    bool IsSymbolMode() const { return m_symbolMode; }
+    void SetSymbolMode(bool on) { m_symbolMode = on; }
+    bool IsThumbnailView() override { return m_thumbnail; }
+    void SetThumbnailView(bool on) { m_thumbnail = on; }
+    int GetPasteboardMode() const { return m_pasteboardMode; }
+    void SetPasteboardMode(int mode) { m_pasteboardMode = mode; }
+    const SRECT& GetExtents() const { return m_extents; }
+    bool IsPreview() const { return m_preview; }
+    bool IsFloatingSymbolView() override { return m_floatingSymbol; }
+    int32_t GetDevicePixelSize() const { return m_devicePixelSize; }
+    int32_t GetPixelSize() const { return m_pixelSize; }
+    int GetZoomLimitState() const { return m_zoomLimitState; }
+
+    // The stage colour as drawn: the document's stage colour with colour
+    // drawing on (white when it has none), else white.
+    static SRGB StageColor(CSketchDoc* doc, bool colour);
+
+protected:
+    // Stage background and pasteboard, in the context's current space.
+    void DrawBackground(CDraw* draw);
+    // Sets the context options of a redraw.
+    void SetDrawOptions(CDraw* draw);
+    // The draw mode and the live preview setting.
+    bool LivePreviewsOn();
+
+    CDocumentPage* m_page = nullptr;
+    CObserverLink* m_pageLink = nullptr;
+    MATRIX m_zoom{fixed1, 0, 0, fixed1, 0, 0};
+    int32_t m_devicePixelSize = 1;
+    int32_t m_pixelSize = 1;
+    int m_zoomLimitState = 0;
+    int m_drawMode = kDrawAntiAliasText;
+    bool m_symbolMode = false;
+    bool m_thumbnail = false;
+    int m_pasteboardMode = kStageOnly;
+    SRECT m_extents{0, 1440, 0, 1440};
+    int m_activeFrame = 0;
+    bool m_floatingSymbol = false;
+    std::vector<CInPlaceObj*> m_inPlaceStack;
+    bool m_preview = false;
+    CStagePlayer* m_stagePlayer = nullptr;
+    bool m_useStageCore = true;
+};

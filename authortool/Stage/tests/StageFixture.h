@@ -1,0 +1,163 @@
+// A drawing document with one scene for the stage view tests, pages of
+// filled rectangles, and a drawing context that records what is drawn
+// instead of painting it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/Undo.h"
+#include "Renderer/Draw.h"
+
+namespace stagetest {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+
+inline SRGB Argb(uint32_t v)
+{
+    SRGB c;
+    c.all = v;
+    return c;
+}
+
+// A scene of a 550 by 400 pixel stage (11000 by 8000 twips), grid 10 pixels.
+class StageDocument
+{
+public:
+    StageDocument()
+    {
+        doc.SetFirstPage(&scene);
+        doc.SetCurrentPage(&scene);
+        content = new CPicPage;
+        scene.SetContent(content);
+        doc.SetPaperBounds(SRECT{0, 11000, 0, 8000});
+        doc.SetBackgroundColor(Argb(kWhite));
+        doc.SetGridColor(Argb(0xFF949494u));
+        doc.SetGuidesColor(Argb(0xFF58FFFFu));
+    }
+    ~StageDocument()
+    {
+        while (CUndoTransaction::theUndo && scene.GetTransactionDepth() > 0)
+            scene.EndTransaction();
+        doc.FreeTransactions(0);
+        scene.FreeContents();
+    }
+    StageDocument(const StageDocument&) = delete;
+    StageDocument& operator=(const StageDocument&) = delete;
+
+    // A layer added at the bottom of the layer list, with keyframes of the
+    // given durations.
+    CPicLayer* AddLayer(const std::vector<int>& durations, const char16_t* name = u"")
+    {
+        auto* layer = new CPicLayer;
+        content->AddChild(layer, CPicObj::kLast);
+        layer->SetName(name, false);
+        for (int d : durations) {
+            CPicFrame* frame = layer->Create();
+            frame->SetDuration(d);
+        }
+        return layer;
+    }
+
+    CSketchDoc doc;
+    CDocumentPage scene{&doc};
+    CPicPage* content;
+};
+
+// Puts a filled rectangle (twips) into a keyframe's drawing.
+inline void AddFilledRect(CPicFrame* frame, SRECT r, uint32_t argb)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = argb;
+    const uint16_t index = ShapeFindFill(&frame->shape, &fill);
+    PATH path;
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(&frame->shape, &path, 0, 0, 0));
+    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+    SHAPE_CONTOUR* contour = ShapeFindContour(&frame->shape, &inside);
+    ASSERT_NE(contour, nullptr);
+    ASSERT_EQ(0, ShapeContourSetFill(&frame->shape, contour, index));
+    frame->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+// Records paths, shapes, handles and clips with the context state of the
+// moment; paints nothing.
+class RecordingDraw : public CDraw
+{
+public:
+    struct Path {
+        std::vector<SPOINT> points;  // twips, in the space of the call
+        bool hasLine = false;
+        SHAPE_LINE line{};
+        bool hasFill = false;
+        SHAPE_FILL fill{};
+        ColorTransform cx{};
+        bool colour = true;
+    };
+    struct Shape {
+        SHAPE* shape;
+        int frame;
+        ColorTransform cx;
+        CPicObj* editable;
+        bool colour;
+    };
+    std::vector<Path> paths;
+    std::vector<Shape> shapes;
+    std::vector<std::string> log;
+
+    void DrawPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill) override
+    {
+        Path p;
+        for (int i = 0; i < path->nPoints; ++i)
+            p.points.push_back(path->points[i].pt);
+        if (line) {
+            p.hasLine = true;
+            p.line = *line;
+        }
+        if (fill) {
+            p.hasFill = true;
+            p.fill = *fill;
+        }
+        p.cx = colorTransform;
+        p.colour = FillsShown();
+        paths.push_back(p);
+    }
+    void DrawShape(SHAPE* shape, bool) override
+    {
+        shapes.push_back(Shape{shape, frameNumber, colorTransform, editableFrame, FillsShown()});
+        log.push_back("shape");
+    }
+    void DrawHandle(SPOINT* point, int kind, SRGB*) override
+    {
+        log.push_back("handle " + std::to_string(kind) + " " + std::to_string(point->x) + "," +
+                      std::to_string(point->y));
+    }
+    void DefineClip() override { log.push_back("DefineClip"); }
+    void BeginClip() override { log.push_back("BeginClip"); }
+    void EndClip() override { log.push_back("EndClip"); }
+    unsigned GetFlags() const override { return kCanClip; }
+
+    // Paths that are two-point lines with a stroke.
+    std::vector<Path> Lines() const
+    {
+        std::vector<Path> out;
+        for (const Path& p : paths)
+            if (p.hasLine && !p.hasFill && p.points.size() == 2)
+                out.push_back(p);
+        return out;
+    }
+};
+
+} // namespace stagetest
