@@ -97,6 +97,9 @@ struct ClipboardDocumentServices
     // receives a new[] array the caller frees, `length` its size.
     bool (*writeLayersDocument)(CSketchDoc* doc, const std::vector<CPicLayer*>& layers,
         const CFrameSelection* selection, const char*& data, uint64_t& length) = nullptr;
+    // Writes the scene's timeline with the library folders and items it
+    // uses as a page document (in memory), as writeLayersDocument does.
+    bool (*writePageDocument)(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length) = nullptr;
     // Reads a clipboard document (transport form `fileType`) into a
     // temporary document.
     bool (*readClipboardDocument)(int fileType, CSketchDoc* into, const char* data, uint64_t length) = nullptr;

@@ -2,6 +2,7 @@
 // or whole layers into a clipboard document, pasting them back (into this
 // or another page) and duplicating layers under unique names.
 #include "ObjectStore/PageClipboard.h"
+#include "ObjectStore/PageClipboard_p.h"
 
 #include <algorithm>
 #include <climits>
@@ -27,6 +28,8 @@
 #include "mivrel/Exceptions.h"
 
 using namespace picpageedit;
+using pageclipboard::NoUndo;
+using pageclipboard::ScratchDocument;
 
 namespace {
 
@@ -69,49 +72,6 @@ bool IsEmptyRect(const SRECT& r)
 {
     return r.xmin == rectEmptyValue;
 }
-
-// Undo is off while the clipboard document is read and its content taken
-// apart: none of that belongs to the target's history.
-class NoUndo
-{
-public:
-    NoUndo() : m_saved(CUndoTransaction::theUndo) { CUndoTransaction::theUndo = nullptr; }
-    ~NoUndo() { CUndoTransaction::theUndo = m_saved; }
-    NoUndo(const NoUndo&) = delete;
-    NoUndo& operator=(const NoUndo&) = delete;
-
-private:
-    CUndoTransaction* m_saved;
-};
-
-// The scratch document a clipboard document is read into. It never shows,
-// computes no update regions while it is filled, and is emptied and closed
-// unmodified at the end.
-class ScratchDocument
-{
-public:
-    ScratchDocument() : m_doc(CSketchDoc::kActionScript3)
-    {
-        m_doc.SetInvisibleDoc();
-        m_savedImmediate = m_doc.WantsImmediateUpdates();
-        m_doc.SetImmediateUpdates(false);
-    }
-    ~ScratchDocument()
-    {
-        NoUndo off;
-        m_doc.SetImmediateUpdates(m_savedImmediate);
-        m_doc.SetModifiedFlag(false, false);
-        m_doc.DeleteContents();
-        m_doc.OnCloseDocument(false);
-    }
-    ScratchDocument(const ScratchDocument&) = delete;
-    ScratchDocument& operator=(const ScratchDocument&) = delete;
-    CSketchDoc* Get() { return &m_doc; }
-
-private:
-    CSketchDoc m_doc;
-    bool m_savedImmediate = true;
-};
 
 // The keyframes of the layer from the one holding `first` up to the last
 // one starting at or before `last`.

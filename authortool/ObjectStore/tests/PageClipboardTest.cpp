@@ -140,6 +140,14 @@ bool ReadForTest(int fileType, CSketchDoc* into, const char* data, uint64_t leng
     return true;
 }
 
+bool WritePageForTest(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length)
+{
+    std::vector<CPicLayer*> layers;
+    for (CPicObj* row = page->GetContent()->GetLastChild(); row; row = row->GetPrev())
+        layers.push_back(row->GetCPicLayerPtr());
+    return WriteForTest(doc, layers, nullptr, data, length);
+}
+
 bool PreFlightForTest(CSketchDoc*, CDocumentPage*, CSketchDoc*)
 {
     return !g_log.refusePaste;
@@ -154,6 +162,7 @@ protected:
         ClipboardDocumentServices services;
         services.writeLayersDocument = &WriteForTest;
         services.readClipboardDocument = &ReadForTest;
+        services.writePageDocument = &WritePageForTest;
         services.preFlightPaste = &PreFlightForTest;
         SetClipboardDocumentServices(services);
         CPicPage::ClearClipboardData();
@@ -307,9 +316,11 @@ TEST_F(PageClipboardTest, AFolderIsCopiedWithItsRowsAndKeepsThem)
     EXPECT_TRUE(parents.empty());
 
     TVectorOfPicObj pasted;
-    t.Begin();
-    ASSERT_TRUE(t.content->PasteLayers(pasted, target, true, nullptr, nullptr, nullptr));
-    t.End();
+    ExpectUndoRedo([&] {
+        t.Begin();
+        ASSERT_TRUE(t.content->PasteLayers(pasted, target, true, nullptr, nullptr, nullptr));
+        t.End();
+    });
     EXPECT_EQ(pasted.size(), 3u);
     // Pasted from the clipboard the names stay as copied.
     EXPECT_EQ(Rows(t.content), "F, C>F, D>F, Top, F, C>F, D>F");
@@ -460,6 +471,40 @@ TEST_F(PageClipboardTest, NewRowsTakeTheCopiedLayersSettingsAndRowsWithContentKe
     EXPECT_EQ(SpansWithObjects(only), "[0..4]1");
 }
 
+TEST_F(PageClipboardTest, CutFramesCopiesThenClearsInOneUndoableStep)
+{
+    CPicLayer* layer = Drawn({4}, u"L");
+    CFrameSelectionList list = Select({CFrameSelection(layer, 1, 2)});
+    const int undos = t.UndoCount();
+    ExpectUndoRedo([&] { t.content->CutFrames(&list, 1, nullptr); });
+    EXPECT_EQ(t.UndoCount(), undos + 1);
+    EXPECT_EQ(SpansWithObjects(layer), "[0..0]1 [1..2]0 [3..3]1");
+    ASSERT_TRUE(CPicPage::CanPasteFrames());
+    EXPECT_EQ(CPicPage::FrameClipboardLayerData()[0].m_durations, std::vector<int32_t>{2});
+}
+
+TEST_F(PageClipboardTest, FramesOfALayerLandingOnAFolderRowAbortThePasteWhole)
+{
+    CPicLayer* a = Drawn({2}, u"A");
+    CPicLayer* b = Drawn({2}, u"B");
+    CFrameSelectionList copy = Select({CFrameSelection(b, 0, 2), CFrameSelection(a, 0, 2)});
+    t.content->CopyFrames(&copy, nullptr);
+
+    TimelineDocument other;
+    CPicLayer* folder = other.AddLayer({}, u"Folder");
+    folder->SetFolder();
+    CPicLayer* top = other.AddLayer({3}, u"Top");
+    top->GetFirstChild()->AddChild(NewDrawing(1), CPicObj::kLast);
+    CFrameSelectionList paste = Select({CFrameSelection(top, 0, 1), CFrameSelection(folder, 0, 1)});
+    CFrameSelection rect;
+    ASSERT_TRUE(paste.GetRectSelection(&rect));
+    ASSERT_EQ(rect.layerCount, 2);
+    const std::string before = DumpPage(other.content);
+    other.content->PasteFrames(&paste, 0, nullptr);
+    EXPECT_EQ(DumpPage(other.content), before);
+    EXPECT_EQ(other.content->GetNumLayers(), 2);
+}
+
 TEST_F(PageClipboardTest, AFailedPasteEmptiesTheClipboard)
 {
     CPicLayer* a = Drawn({2}, u"A");
@@ -531,6 +576,45 @@ TEST_F(PageClipboardTest, WithoutDocumentServicesNothingIsCopiedOrPasted)
     EXPECT_FALSE(t.content->PasteLayers(pasted, layer, false, bytes, &one, &parents));
     EXPECT_TRUE(pasted.empty());
     EXPECT_EQ(Rows(t.content), "L");
+}
+
+TEST_F(PageClipboardTest, ASceneDuplicateHoldsCopiesOfItsLayersRightAfterItsSource)
+{
+    CPicLayer* child = Drawn({2, 3}, u"Child");
+    CPicLayer* folder = t.AddLayer({}, u"Folder");
+    folder->SetFolder();
+    child->SetParentFolder(folder);
+    Drawn({5}, u"Top");
+    const std::string source = DumpPage(t.content);
+    const int undos = t.UndoCount();
+
+    CDocumentPage* dup = CDocumentPage::MakeDuplicate(&t.scene, CString(u"Intro copy"), nullptr, -1);
+    ASSERT_NE(dup, nullptr);
+    EXPECT_EQ(t.scene.GetNextPage(), dup);
+    EXPECT_EQ(dup->GetName().ToUtf8(), "Intro copy");
+    EXPECT_FALSE(dup->IsSymbol());
+    ASSERT_NE(dup->GetContent(), nullptr);
+    EXPECT_EQ(Rows(dup->GetContent()), "Top, Folder, Child>Folder");
+    EXPECT_EQ(DumpPage(dup->GetContent()), source);
+    EXPECT_EQ(DumpPage(t.content), source);
+    EXPECT_NE(dup->GetContent()->GetLayerFromIndex(2), child);
+    EXPECT_EQ(t.UndoCount(), undos + 1);
+
+    // Without a way to write the copy, no duplicate comes back; the scene
+    // made by then stays, empty of copies.
+    SetClipboardDocumentServices({});
+    CDocumentPage* none = CDocumentPage::MakeDuplicate(&t.scene, CString(u"Other"), nullptr, -1);
+    EXPECT_EQ(none, nullptr);
+    CDocumentPage* made = t.scene.GetNextPage();
+    ASSERT_NE(made, dup);
+    EXPECT_EQ(made->GetName().ToUtf8(), "Other");
+    EXPECT_EQ(CDocumentPage::MakeDuplicate(nullptr, CString(u"X"), nullptr, -1), nullptr);
+
+    t.doc.FreeTransactions(0);
+    for (CDocumentPage* page : {made, dup}) {
+        page->Orphan();
+        delete page;
+    }
 }
 
 } // namespace pageclipboardtest
