@@ -435,6 +435,13 @@ public:
     // A new instance of this symbol, attached but not placed; null for a
     // page of type 3.
     CPicSymbol* MakeInstance();
+    // A copy of the scene under a new name, in `target` (null: the
+    // source's document, right after the source), made through an in-memory
+    // page document as one undoable step. Null when the copy could not be
+    // written or read back (a scene made by then stays). Symbols are not
+    // duplicated here yet: their copy travels with the paste context's
+    // symbol reading, which is still to come; they answer null.
+    static CDocumentPage* MakeDuplicate(CDocumentPage* source, const CString& name, CSketchDoc* target, int mode);
     // Every instance comes to show `item` (a symbol page), one transaction
     // on each page that holds instances; false when `item` is no symbol
     // page, is this page, or holds this symbol.

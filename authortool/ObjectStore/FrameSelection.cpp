@@ -168,8 +168,8 @@ bool CFrameSelection::CanCutCopyPasteMotionObjProperties(const CFrameSelection& 
 
 bool CFrameSelection::CanMotionObjectsSupportFrameDrop(const CFrameSelection& dest) const
 {
-    if (layer != dest.layer)
-        return false;
+    if (layer == dest.layer)
+        return true;
     auto hasMotionInRange = [&](CPicLayer* l) {
         bool found = false;
         ForEachKeyframe(l, firstFrame, frameCount, [&](CPicFrame* key) {

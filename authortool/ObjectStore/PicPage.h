@@ -16,6 +16,10 @@
 
 class CDraw;
 class CPicFrame;
+class TVectorOfPicObj;
+class XKSClipboardFrameData;
+class XKSClipboardLayerData;
+class XKSCopyPasteLayerData;
 class CPicLayer;
 class CSketchDoc;
 class ITextBehavior;
@@ -301,6 +305,57 @@ public:
         CFrameSelection& newSpan, ITextBehavior* activeText);
     bool ApplyMotionObject(CFrameSelectionList* list, const char16_t* motionXml, int& frames,
         CFrameSelection& newSpan, ITextBehavior* activeText);
+
+    // ----- The frame and layer clipboards (PicPageClipboard.cpp). The
+    // program keeps one of each; documents travel through the clipboard
+    // document services (PageClipboard.h).
+
+    // Copies the selected rectangle of frames to the frame clipboard;
+    // `viewRect` is the visible stage, remembered when this is a scene.
+    void CopyFrames(CFrameSelectionList* list, SRECT* viewRect);
+    // Copies, then clears the frames (one transaction); answers the frame
+    // the clearing ended on.
+    int CutFrames(CFrameSelectionList* list, int frame, SRECT* viewRect);
+    // Pastes the frame clipboard onto the selected rectangle (one
+    // transaction): a target of several frames or layers is cleared first;
+    // frames copied in a scene and pasted into a symbol move by minus half
+    // the stage rectangle of the copy.
+    int PasteFrames(CFrameSelectionList* list, int frame, SRECT* viewRect);
+    static bool CanPasteFrames();
+    static void ClearClipboardData();
+    static XKSClipboardFrameData& FrameClipboardData();
+    static std::vector<XKSClipboardLayerData>& FrameClipboardLayerData();
+    // Writes the frames of the data's selection into the data, with a record
+    // per layer; `target` (a drop of the frames) decides which links leave
+    // the copy. Answers whether the document was written.
+    bool DoCopyFrames(XKSClipboardFrameData& data, std::vector<XKSClipboardLayerData>& layerData,
+        const CFrameSelection* target);
+    // Places the copied frames over the target, one copied layer per row
+    // from the target's first row down (new layers past the last row), the
+    // keyframes after the target moving by the difference in length. A
+    // paste that cannot be made (layer counts differ, the document cannot
+    // be read, the paste context refuses) empties the data.
+    void DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboardLayerData>& layerData,
+        CFrameSelection target, MATRIX* offset);
+
+    // Copies the selected layers (a folder with its rows) to the layer
+    // clipboard, or into `document` and `parentIndexes` for a duplicate.
+    bool CopyLayers(CFrameSelectionList* list, bool toLayerClipboard, const char*& document,
+        unsigned long& length, std::vector<int>& parentIndexes);
+    // Pastes the layer clipboard (or the given document, as a duplicate with
+    // unique names) above `target`, or inside it when it is a folder and
+    // the layers come from the clipboard; `pasted` receives the layers.
+    bool PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool fromLayerClipboard, const char* document,
+        unsigned long* length, std::vector<int>* parentIndexes);
+    static XKSCopyPasteLayerData& LayerClipboardData();
+    static bool LayersExistOnLayerClipboard();
+    // Layers copied with a folder, guide layer or mask are not pasted into
+    // a guide or mask group.
+    static bool CanPasteLayers(CFrameSelectionList* list);
+    bool CanDuplicateLayers(CFrameSelectionList* list);
+    // "name copy", or "name copy n" with n past every copy of the name on
+    // this page; a name that is itself a copy counts from its base.
+    void GenerateUniqueLayerName(const char16_t* name, CString& out);
 
 private:
     bool OwnerHasScale9() const;

@@ -46,16 +46,6 @@ CPicLayer* NearestFolder(CPicLayer* layer)
     return nullptr;
 }
 
-void ApplyParent(CPicLayer* layer, CPicLayer* parent)
-{
-    if (!parent || parent->IsFolder())
-        layer->SetParentFolder(parent);
-    else if (parent->IsGuide())
-        layer->AttachGuide(parent);
-    else if (parent->IsClipper())
-        layer->AttachMask(parent);
-}
-
 } // namespace
 
 uint32_t CPicPage::NextLayerColor() const

@@ -96,6 +96,18 @@ inline CPicLayer* LayerBelow(CPicObj* row)
     return below ? below->GetCPicLayerPtr() : nullptr;
 }
 
+// Gives the layer its parent: none or a folder through SetParentFolder, a
+// guide layer through AttachGuide, a mask through AttachMask.
+inline void ApplyParent(CPicLayer* layer, CPicLayer* parent)
+{
+    if (!parent || parent->IsFolder())
+        layer->SetParentFolder(parent);
+    else if (parent->IsGuide())
+        layer->AttachGuide(parent);
+    else if (parent->IsClipper())
+        layer->AttachMask(parent);
+}
+
 // Calls `visit(layer)` for the item's layer and the rows below it, as many
 // as the item's layer count.
 template <class Visit>

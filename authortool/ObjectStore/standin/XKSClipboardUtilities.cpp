@@ -1,7 +1,11 @@
 #include "ObjectStore/standin/XKSClipboardUtilities.h"
 
 #include "Geometry/ShapeMerge.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicShape.h"
 #include "AppFramework/SketchDoc.h"
@@ -52,6 +56,35 @@ void AddFrameToShape(CPicFrame* frame, CPicShape* destination, int /*frameNumber
     for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
         if (CPicObj* copy = CopyPicObj(child))
             destination->AddChild(copy, CPicObj::kLast);
+}
+
+void GetLayersFromClipboardDoc(CSketchDoc* clipboard, std::vector<CPicLayer*>& layers)
+{
+    CDocumentPage* first = clipboard ? clipboard->GetFirstPage() : nullptr;
+    if (!first || first->GetParentID() == kTrashFolderID || !first->GetContent())
+        return;
+    CPicPage* content = first->GetContent();
+    for (CPicObj* row = content->GetLastChild(); row; row = row->GetPrev())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            layers.push_back(layer);
+}
+
+void GetFramesFromLayer(CSketchDoc* clipboard, CPicLayer* layer, std::vector<CPicFrame*>& frames)
+{
+    if (!clipboard || !layer)
+        return;
+    const size_t start = frames.size();
+    for (CPicObj* child = layer->GetFirstChild(); child; child = child->GetNext())
+        if (CPicFrame* frame = child->GetCPicFramePtr())
+            frames.push_back(frame);
+    for (size_t i = start; i < frames.size(); ++i)
+        frames[i]->Orphan();
+}
+
+void GetFrameItemReferences(CSketchDoc* clipboard, CPicFrame* frame)
+{
+    if (clipboard && frame)
+        frame->SwapMedia(clipboard, false);
 }
 
 } // namespace XKSClipboardUtilities

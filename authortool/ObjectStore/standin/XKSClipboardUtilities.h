@@ -4,9 +4,13 @@
 // header's content; callers keep including it.
 #pragma once
 
+#include <vector>
+
 class CPicFrame;
+class CPicLayer;
 class CPicObj;
 class CPicShape;
+class CSketchDoc;
 
 namespace XKSClipboardUtilities {
 
@@ -23,5 +27,16 @@ CPicObj* CopyPicObj(CPicObj* object);
 // Merges the keyframe's drawing into the shape's and appends a copy of each
 // of the keyframe's objects, in order. The frame number is not used.
 void AddFrameToShape(CPicFrame* frame, CPicShape* destination, int frameNumber);
+
+// The layers of a clipboard document that was read: every layer of its
+// first timeline, top row first, appended to `layers`; nothing when the
+// first page lies in the library's trash or has no timeline. The layers
+// stay where they are.
+void GetLayersFromClipboardDoc(CSketchDoc* clipboard, std::vector<CPicLayer*>& layers);
+// Appends the layer's keyframes in order and takes them out of the layer.
+void GetFramesFromLayer(CSketchDoc* clipboard, CPicLayer* layer, std::vector<CPicFrame*>& frames);
+// Makes the keyframe's objects use the library items of the paste instead
+// of the clipboard document's.
+void GetFrameItemReferences(CSketchDoc* clipboard, CPicFrame* frame);
 
 } // namespace XKSClipboardUtilities
