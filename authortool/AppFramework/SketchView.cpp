@@ -13,6 +13,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
+#include "Renderer/Render.h"
 #include "Stage/InPlaceObj.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -1072,6 +1073,55 @@ void CSketchView::DrawOverLay(CDraw* draw)
     DrawRulerCapture(draw);
     DrawToolFeedback(draw);
     draw->DrawFlush();
+}
+
+void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)
+{
+    if (!buffer)
+        return;
+    if (!buffer->LockBits()) {
+        buffer->UnlockBits();
+        return;
+    }
+    {
+        const bool antialias = m_drawMode > kDrawOutlines || (!under && ActiveText());
+        CDrawBits draw(buffer, antialias, true);
+        SRECT area{rect.x, Clamp32(int64_t{rect.x} + rect.width), rect.y, Clamp32(int64_t{rect.y} + rect.height)};
+        CRender render(buffer, &area, nullptr, antialias ? 1 : 0, 1);
+        render.keepExistingPixels = under ? 0 : 1;
+        render.SetScale(GetScreenScalefactor());
+        draw.renderer = &render;
+        draw.SetScale(GetScreenScalefactor());
+        draw.SetBounds(&area);
+        if (m_drawMode > kDrawOutlines)
+            draw.drawFlags |= CDraw::kDrawFills;
+        else
+            draw.drawFlags &= static_cast<uint16_t>(~CDraw::kDrawFills);
+        if (m_drawMode > kDrawAntiAlias)
+            draw.drawFlags |= CDraw::kDrawModeAbove2;
+        draw.UpdateMat();
+        MATRIX m;
+        DocToDevice(&m, false, true);
+        draw.Concat(&m);
+        if (under) {
+            DrawUnderLay(&draw);
+        } else {
+            // Drawn over the player's own pixels, as into a fresh layer.
+            render.keepExistingPixels = 1;
+            DrawOverLay(&draw);
+        }
+        draw.DrawFlush();
+        draw.renderer = draw.OwnRenderer();
+    }
+    buffer->UnlockBits();
+}
+
+void CSketchView::SetDisplayBezierCurveHandles(bool on)
+{
+    if (on == m_curveHandles)
+        return;
+    m_curveHandles = on;
+    InvalidateDocRect(nullptr, false, false);
 }
 
 void CSketchView::OnCancelEdit()

@@ -266,6 +266,14 @@ public:
     void DrawPageContents(CDraw* draw, CPicPage* page, int frame, bool noOnion) override;
     void DrawGuides(CDraw* draw) override;
     void DrawOverLay(CDraw* draw) override;
+    // The player's under- and overlay: context and renderer at the screen
+    // scale, antialiased above outline mode (and for an edited text's
+    // overlay in it), colour drawing only above outline mode.
+    void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
+    // Hooks of the live stage player and the selection display.
+    void OnStageMovieLoaded() override {}
+    void SetDisplayBezierCurveHandles(bool on) override;
+    void RefreshSelectionHandles() override {}
     // Escape: playback stops; text editing ends, or the selection is
     // cleared and "Edit.DeselectAll" runs through the command chain.
     virtual void OnCancelEdit();

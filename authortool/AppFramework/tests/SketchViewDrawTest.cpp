@@ -201,4 +201,31 @@ TEST(SketchViewDraw, GradientGuidesFollowTheFillKind)
     }
 }
 
+TEST(SketchViewDraw, PlayerUnderlayAndOverlayStayInTheirRectangle)
+{
+    StageDocument d;
+    d.AddLayer({1});
+    CGuideLine guide(true, 2000);   // x = 100 px
+    d.content->AddGuide(guide);
+    d.doc.ShowGuides(true);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.SetPasteboardMode(CStageView::kWithPasteboard);
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(700, 500));
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 700; ++x)
+            bits.Row(y)[x] = 0xFF123456u;
+    view.DrawUnderOverLay(&bits, StageDeviceRect{500, 0, 200, 500}, true);
+    EXPECT_EQ(bits.Pixel(450, 100), 0xFF123456u);   // outside the rectangle
+    EXPECT_EQ(bits.Pixel(520, 100), kWhite);        // stage
+    EXPECT_EQ(bits.Pixel(600, 100), GetNUBRAPasteboardColor());
+    // The overlay keeps the player's pixels and draws the guide on them.
+    view.DrawUnderOverLay(&bits, StageDeviceRect{0, 0, 300, 500}, false);
+    EXPECT_EQ(bits.Pixel(50, 100), 0xFF123456u);
+    EXPECT_NE(bits.Pixel(100, 100), 0xFF123456u);
+    EXPECT_EQ(bits.LockCount(), 0);
+}
+
 } // namespace
