@@ -15,6 +15,7 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
+#include "Geometry/ShapeXKS.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
@@ -123,6 +124,8 @@ CSketchDoc::CSketchDoc(int type)
     m_documentId = s_DocumentIdSeed++;
 
     m_symDependCache = std::make_unique<CSymDependCache>();
+    // Fill matrices of shapes go through the document's remembered numbers.
+    ShapeSetXKSCacheProc([](CSketchDoc* doc) -> IXKSFixedDoubleCache* { return doc; });
 
     orrin::messaging::Listener<const dm::FontsChangedMessage&>::ListenTo(dm::GetFontsChangedMessageBroadcaster());
     orrin::messaging::Listener<const dm::DocPageDeletedMessage&>::ListenTo(dm::GetDocPageDeletedMessageBroadcaster());
@@ -662,7 +665,7 @@ void CSketchDoc::EnableLibraryRefresh(bool on)
     if (on && m_libraryRefreshPending) {
         m_libraryRefreshPending = false;
         RefreshLibraryWindoid();
-        MediaDocument::UpdateMedia(this);
+        UpdateMedia();
     }
     m_libraryRefreshPending = false;
 }

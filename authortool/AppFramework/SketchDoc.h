@@ -42,6 +42,7 @@ class CMediaSound;
 class CPersistentData;
 class CPersistentDataItem;
 class CSymDependCache;
+class TLibraryItemID;
 class CUndoTransaction;
 class KSA_IStorage;
 struct CLibraryDocumentState;
@@ -534,6 +535,45 @@ public:
 
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
     void ListenToMessage(const ksadocmodel::messaging::DocPageDeletedMessage& message) override;
+
+    // ---- Media order, bitmap fills, paths, look-ups and fragment containers -------------
+    // Sorts the media list by name (language order, ignoring case). While
+    // library refresh is enabled it then marks the document modified,
+    // rebuilds the bitmap fill list and tells the document model; otherwise
+    // it marks a refresh pending.
+    void UpdateMedia();
+    // One repeating bitmap fill (one bitmap pixel to one stage pixel) per
+    // bitmap item outside the trash, in media list order.
+    void BuildBitmapFillList();
+    CColorList* GetBitmapFillList() const { return m_bitmapFillList; }
+    // Rewrites the source paths of media items and of symbols' linkage
+    // against `base`: absolute ones made relative (`relative`), relative
+    // ones made absolute (otherwise). Nothing for an empty base.
+    void FixMediaPaths(const CString& base, bool relative);
+    // The first item named `name` (ignoring case) outside the trash whose
+    // kind bits share one with `kinds` (bit 1 searches the folders first)
+    // and, when `folder` is given, that lies in that folder.
+    CLibraryItem* LibraryGetHandle(const CString& name, int kinds, const TLibraryItemID* folder) const;
+    // BuildLibraryItemList sorted stably in library order.
+    void BuildSortedLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const;
+    // Moves the scene after `after` (to the head for null); false for a null
+    // page or a page moved after itself.
+    bool MovePage(CDocumentPage* page, CDocumentPage* after);
+    // Fragment containers: the clipboard's custom container and a package
+    // made in memory. The opens are true when nothing failed fatally (a
+    // memory open without a file system opens nothing); the closes are false
+    // without a container or for a fatal close.
+    bool OpenXKSCustomContainer(wadr::CXKSFile*& file);
+    bool CloseXKSCustomContainer(wadr::CXKSFile*& file);
+    bool OpenXKSMemoryFile(InMemoryPKG_QELTFileSystem* fileSystem, wadr::CXKSFile*& file);
+    bool CloseXKSMemoryFile(wadr::CXKSFile*& file);
+    // A folder document's file path named after its folder: unchanged when
+    // it is; with `renameToFolder` the folder's own name (the old file is
+    // deleted); otherwise a new folder named after the document inside.
+    static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
+    bool UpdateAutoUpdateSymbols() { return true; }
+    // The file name the fragment documents share.
+    static inline CString s_tmpXKSFileName;
 
     // ---- Stages of writing a document folder (SketchDocXKS.cpp) -------------------------
     bool CreateXKSWriter(wadr::CXKSFile* file, wadr::IXKSHandler*& out, bool inMemory);

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "XKS/XKSValueRecords.h"
 #include "mivrel/String.h"
@@ -49,6 +52,9 @@ char* DoubleArrayToString(const double* values, unsigned count);
 char* ByteArrayToString(const unsigned char* bytes, size_t count);
 // The text form of one double used by DoubleArrayToString.
 std::string ExactDoubleText(double value);
+// The same on vectors: the empty text for no values.
+std::string IntArrayToString(const std::vector<int32_t>& values);
+std::vector<int32_t> StringToIntArray(const char* text);
 
 // A new payload file name: a root from the tick count and the time in
 // seconds (each modulo 36^5, in base 36), followed by a counter when the
@@ -65,13 +71,45 @@ bool WriteBinaryToXKSPackage(wadr::CXKSFile* file, const CString& name, const un
 // payload; false when it cannot be read (the outputs untouched).
 bool ReadBinaryFromXKSPackage(wadr::CXKSFile* file, const char* name, unsigned char*& data, unsigned& length);
 
+// A movable memory block (mivrel/GlobalMemory.h) written whole as the binary
+// payload `name`; false for no block or a failed write.
+bool WriteXKSHandle(wadr::CXKSFile* file, const char* name, void* const& handle);
+// Reads the payload `name` into a new movable block (null when the payload
+// is missing or empty); the answer of ReadBinaryFromXKSPackage.
+bool ReadXKSHandle(wadr::CXKSFile* file, const char* name, void*& handle);
+
+// Script files of a document (their own root, deflated). The write is true
+// only when the whole text was written; the read is true with the text
+// unchanged when there is no such file, false when it cannot be read.
+bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const CString& name, const CString& text);
+bool ReadActionscriptFileFromXKS(wadr::CXKSFile* file, const char* name, CString& text);
+// The same on UTF-8 texts (the forms the object tree holds).
+bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const std::string& name, const std::string& text);
+bool ReadActionscriptFileFromXKS(wadr::CXKSFile* file, const std::string& name, std::string& text);
+
+// The 16 elements of the 3D matrix in storage order, widened (new[16]); the
+// count is not used.
+double* Matrix3DToDoubleArray(const Matrix3D& matrix, unsigned count);
+
+// Multi-line text given to a CDATA section with its line endings made one
+// kind: "\r\n" and a lone "\r" become "\n".
+std::string NormalizeCDATASection(std::string_view utf8);
+
 }  // namespace XKSUtilities
+
+// NormalizeCDATASection on a zero-terminated text; a new text (delete[]),
+// the empty text for null.
+char* normalizeCDATASection(const char* utf8);
 
 // Colours: the channels of the word and its alpha byte / 255.
 void ConvertSRGBtoXKSColor(const SRGB& colour, wadr::CKSColor& out, wadr::CKSReal& alpha);
 // The word of the channels (low 8 bits each) and alpha (255 x alpha,
 // truncated; 255 without one).
 void ConvertXKSColortoSRGB(const wadr::CKSColor& colour, SRGB& out, const wadr::CKSReal* alpha);
+
+// Points: the format's point carries twips already.
+void ConvertXFFixedPointPointtoSPOINT(SPOINT& out, const wadr::CXKFixedPointPoint& point);
+void ConvertSPOINTtoXFFixedPointPoint(wadr::CXKFixedPointPoint& out, const SPOINT& point);
 
 // Matrices: a to d through the cache when there is one (else x 65536,
 // truncated, and back / 65536), tx and ty as pixels. The written forms of
