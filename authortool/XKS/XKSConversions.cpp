@@ -17,17 +17,6 @@ namespace XKSUtilities {
 
 namespace {
 
-int32_t Clamp32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // The comma-separated pieces of a text, each handed to `take`.
 template <class Take>
 void ForEachToken(const char* text, Take take)
@@ -73,13 +62,6 @@ std::u16string Base36(int64_t value)
 }
 
 }  // namespace
-
-int32_t PixelToTwipsRounded(double pixels)
-{
-    if (std::isnan(pixels))
-        return 0;
-    return Clamp32((pixels + (pixels < 0 ? -0.005 : 0.005)) * 20.0);
-}
 
 int32_t* StringToIntArray(const char* text, unsigned& count)
 {
@@ -443,19 +425,6 @@ void ConvertXKSMatrixtoMATRIX(const wadr::CKSMatrix& matrix, MATRIX& out, IXKSFi
     out.d = fixed(matrix.m_d);
     out.tx = XKSUtilities::PixelToTwipsRounded(matrix.m_tx.toDouble());
     out.ty = XKSUtilities::PixelToTwipsRounded(matrix.m_ty.toDouble());
-}
-
-void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out, IXKSFixedDoubleCache* cache)
-{
-    auto real = [&](int32_t v) {
-        return wadr::CKSReal(cache ? cache->GetXKSDoubleForFixed(v) : v * (1.0 / 65536.0));
-    };
-    out.m_a = real(matrix.a);
-    out.m_b = real(matrix.b);
-    out.m_c = real(matrix.c);
-    out.m_d = real(matrix.d);
-    out.m_tx = wadr::CKSReal(matrix.tx / 20.0);
-    out.m_ty = wadr::CKSReal(matrix.ty / 20.0);
 }
 
 void decrypt_encoded_filename(CString& name)

@@ -36,7 +36,18 @@ namespace XKSUtilities {
 // Pixels to twips: 0.005 added away from zero, times 20, truncated toward
 // zero (so 0.994 gives 19 and 0.996 gives 20). Values beyond the 32-bit
 // range are held at its ends; NaN gives 0.
-int32_t PixelToTwipsRounded(double pixels);
+// (Inline: the shape code uses it without linking this library.)
+inline int32_t PixelToTwipsRounded(double pixels)
+{
+    if (pixels != pixels)
+        return 0;
+    const double twips = (pixels + (pixels < 0 ? -0.005 : 0.005)) * 20.0;
+    if (twips >= 2147483647.0)
+        return INT32_MAX;
+    if (twips <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(twips);
+}
 
 // The integers (atol, 32 bits) or doubles (atof) of a comma-separated text;
 // empty pieces give 0. Tokens may be of any length. count receives the
@@ -115,7 +126,19 @@ void ConvertSPOINTtoXFFixedPointPoint(wadr::CXKFixedPointPoint& out, const SPOIN
 // truncated, and back / 65536), tx and ty as pixels. The written forms of
 // the reals are cleared.
 void ConvertXKSMatrixtoMATRIX(const wadr::CKSMatrix& matrix, MATRIX& out, IXKSFixedDoubleCache* cache);
-void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out, IXKSFixedDoubleCache* cache);
+// (Inline: the shape code uses it without linking this library.)
+inline void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out, IXKSFixedDoubleCache* cache)
+{
+    auto real = [&](int32_t v) {
+        return wadr::CKSReal(cache ? cache->GetXKSDoubleForFixed(v) : v * (1.0 / 65536.0));
+    };
+    out.m_a = real(matrix.a);
+    out.m_b = real(matrix.b);
+    out.m_c = real(matrix.c);
+    out.m_d = real(matrix.d);
+    out.m_tx = wadr::CKSReal(matrix.tx / 20.0);
+    out.m_ty = wadr::CKSReal(matrix.ty / 20.0);
+}
 
 // Decodes in place the "&#" and two or three decimal digits that the
 // writer puts into file names for characters a file name cannot hold.
