@@ -18,6 +18,7 @@
 #include "Geometry/ShapeXKS.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
+#include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PersistentData.h"
@@ -706,6 +707,17 @@ const CString& CSketchDoc::GetExportURL() const
 void CSketchDoc::SetSharedLibURL(const CString& url)
 {
     m_library->sharedLibURL = url;
+    CLibraryController* controller = GetLibraryController();
+    if (!controller)
+        return;
+    // Items exported for runtime sharing take the URL; a copy of the list,
+    // as the items may tell the library of the change.
+    const std::vector<CLibraryItem*> items(controller->GetItems().begin(), controller->GetItems().end());
+    for (CLibraryItem* item : items) {
+        CLinkageProps* linkage = item ? item->GetLinkageProps() : nullptr;
+        if (linkage && linkage->IsExportedAndShared())
+            linkage->SetURL(url, false);
+    }
 }
 
 void CSketchDoc::AddSymbolReferenceToSymDependCache(CLibraryItem* item)

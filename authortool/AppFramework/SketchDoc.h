@@ -498,7 +498,8 @@ public:
     CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
     void SetStagePlayer(CStagePlayer* player) { m_stagePlayer = player; }
     int GetTabOrderMode() const { return m_tabOrderMode; }
-    void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
+    // A changed mode is handed to the stage players.
+    void SetTabOrderMode(int mode);
 
     // ---- Swatches ------------------------------------------------------------------------
     CColorList* GetColorList() const { return m_colorList; }
@@ -572,6 +573,28 @@ public:
     // deleted); otherwise a new folder named after the document inside.
     static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
     bool UpdateAutoUpdateSymbols() { return true; }
+    // Grid, guide and snapping switches of the view commands and dialogs;
+    // the grid-over and snap-to-objects switches are kept in the
+    // preferences too.
+    void SetGridColor(SRGB colour) { m_gridColor = colour; }
+    void SnapToGrid(bool on) { m_snapToGrid = on; }
+    void SetShowGridOver(bool on);
+    void SetGuidesColor(SRGB colour) { m_guidesColor = colour; }
+    void ShowGuides(bool on) { m_guidesVisible = on; }
+    void LockGuides(bool on) { m_guidesLocked = on; }
+    void SnapToGuides(bool on) { m_snapToGuides = on; }
+    void SnapToObjects(bool on);
+    // The guides of a page with a timeline: removed (views redrawn), or
+    // whether it has any.
+    void ClearGuides(CDocumentPage* page);
+    bool HasGuides(CDocumentPage* page) const;
+    // Swatches: the built-in colours (BuildColorList) and special fills
+    // (InitSpecialFillList) as new copies; BuildDefaultColorList(0) drops
+    // both lists and takes the user's swatch file again, any other value the
+    // built-in lists.
+    void BuildColorList();
+    void InitSpecialFillList();
+    void BuildDefaultColorList(int defaults);
     // The file name the fragment documents share.
     static inline CString s_tmpXKSFileName;
 

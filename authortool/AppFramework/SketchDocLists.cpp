@@ -20,6 +20,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicPage.h"
+#include "Preferences/KSPreferences.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/StringUtilities.h"
 #include "XKS/InMemoryPKGFileSystem.h"
@@ -294,4 +296,68 @@ CString CSketchDoc::FixExplodedXksFilepath(const CString& path, bool renameToFol
         return folder + leaf + CString(u".xks");
     }
     return folder + base + CString(u"/") + base + CString(u".xks");
+}
+
+// ---------------------------------------------------------------------------
+// Grid, guides and swatches
+
+void CSketchDoc::SetShowGridOver(bool on)
+{
+    m_gridOver = on;
+    kestoprocore::KSPreferences::WriteProfileBool(u"GridGuide", u"Grid Over", on);
+}
+
+void CSketchDoc::SnapToObjects(bool on)
+{
+    m_snapToObjects = on;
+    kestoprocore::KSPreferences::WriteProfileBool(u"GridGuide", u"Snap Objects", on);
+}
+
+void CSketchDoc::ClearGuides(CDocumentPage* page)
+{
+    CPicPage* content = page ? page->GetContent() : nullptr;
+    if (!content)
+        return;
+    content->ClearGuides();
+    m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+}
+
+bool CSketchDoc::HasGuides(CDocumentPage* page) const
+{
+    CPicPage* content = page ? page->GetContent() : nullptr;
+    return content && !content->GetGuides().empty();
+}
+
+void CSketchDoc::SetTabOrderMode(int mode)
+{
+    if (mode == m_tabOrderMode)
+        return;
+    m_tabOrderMode = mode;
+    m_stagePlayerManager.UpdateTabOrderMode(mode);
+}
+
+void CSketchDoc::BuildColorList()
+{
+    m_colorList = new CColorList(*CColorList::DefaultColorList());
+    m_colorList->modified = 0;
+}
+
+void CSketchDoc::InitSpecialFillList()
+{
+    m_specialFillList = new CColorList(*CColorList::DefaultSpecialFillList());
+    m_specialFillList->modified = 0;
+}
+
+void CSketchDoc::BuildDefaultColorList(int defaults)
+{
+    delete m_colorList;
+    delete m_specialFillList;
+    m_colorList = nullptr;
+    m_specialFillList = nullptr;
+    if (defaults == 0) {
+        InitColorList();
+    } else {
+        BuildColorList();
+        InitSpecialFillList();
+    }
 }

@@ -17,7 +17,10 @@
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/GuideLine.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicPage.h"
+#include "Preferences/KSPreferences.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/WadrelClient.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -47,6 +50,13 @@ CMediaBits* AppendBitmap(CSketchDoc& doc, const char16_t* name)
         controller->Add(item);
     return item;
 }
+
+struct Counter : orrin::messaging::Listener<const InvalidateViewMessage&>
+{
+    explicit Counter(orrin::messaging::Broadcaster<const InvalidateViewMessage&>& b) { ListenTo(b); }
+    void ListenToMessage(const InvalidateViewMessage&) override { ++count; }
+    int count = 0;
+};
 
 struct MediaListChanges : dm::ConstListener<dm::DocumentMediaListChangedMessage>
 {
@@ -213,6 +223,43 @@ TEST(SketchDocPaths, FolderDocumentFileNames)
         CSketchDoc::FixExplodedXksFilepath(CString::FromUtf8((folder / "Doc.xks").string()), true);
     EXPECT_EQ(fixed, CString::FromUtf8((folder / "Folder.xks").string()));
     EXPECT_FALSE(fs::exists(folder / "Doc.xks"));
+}
+
+TEST_F(SketchDocListsTest, GuidesSwitchesAndSwatches)
+{
+    Counter redraws(doc.GetInvalidateViewBroadcaster());
+    CDocumentPage* scene = doc.GetFirstPage();
+    EXPECT_FALSE(doc.HasGuides(scene));
+    EXPECT_FALSE(doc.HasGuides(nullptr));
+    scene->GetContent()->GetGuides().push_back(CGuideLine(true, 2000));
+    EXPECT_TRUE(doc.HasGuides(scene));
+    doc.ClearGuides(scene);
+    EXPECT_FALSE(doc.HasGuides(scene));
+    EXPECT_EQ(redraws.count, 1);
+    doc.ClearGuides(nullptr);
+    EXPECT_EQ(redraws.count, 1);
+
+    doc.SetShowGridOver(true);
+    EXPECT_TRUE(doc.GetGridOver());
+    EXPECT_TRUE(kestoprocore::KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false));
+    doc.SetShowGridOver(false);
+    EXPECT_FALSE(kestoprocore::KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", true));
+    doc.SnapToObjects(false);
+    EXPECT_FALSE(doc.GetSnapToObjects());
+    EXPECT_FALSE(kestoprocore::KSPreferences::GetProfileBool(u"GridGuide", u"Snap Objects", true));
+    doc.SnapToObjects(true);
+
+    doc.SetTabOrderMode(3);
+    EXPECT_EQ(doc.GetStagePlayerManager().m_tabOrderMode, 3);
+
+    // The built-in lists, flagged as not read from the user's file.
+    doc.BuildDefaultColorList(1);
+    ASSERT_NE(doc.GetColorList(), nullptr);
+    ASSERT_NE(doc.GetSpecialFillList(), nullptr);
+    EXPECT_EQ(doc.GetColorList()->GetOwnCount(), CColorList::DefaultColorList()->GetOwnCount());
+    EXPECT_EQ(doc.GetSpecialFillList()->GetOwnCount(), CColorList::DefaultSpecialFillList()->GetOwnCount());
+    EXPECT_EQ(doc.GetColorList()->modified, 0);
+    EXPECT_EQ(doc.GetSpecialFillList()->modified, 0);
 }
 
 }  // namespace
