@@ -51,9 +51,9 @@ CMediaBits* AppendBitmap(CSketchDoc& doc, const char16_t* name)
     return item;
 }
 
-struct Counter : orrin::messaging::Listener<const InvalidateViewMessage&>
+struct Redraws : orrin::messaging::Listener<const InvalidateViewMessage&>
 {
-    explicit Counter(orrin::messaging::Broadcaster<const InvalidateViewMessage&>& b) { ListenTo(b); }
+    explicit Redraws(orrin::messaging::Broadcaster<const InvalidateViewMessage&>& b) { ListenTo(b); }
     void ListenToMessage(const InvalidateViewMessage&) override { ++count; }
     int count = 0;
 };
@@ -227,7 +227,7 @@ TEST(SketchDocPaths, FolderDocumentFileNames)
 
 TEST_F(SketchDocListsTest, GuidesSwitchesAndSwatches)
 {
-    Counter redraws(doc.GetInvalidateViewBroadcaster());
+    Redraws redraws(doc.GetInvalidateViewBroadcaster());
     CDocumentPage* scene = doc.GetFirstPage();
     EXPECT_FALSE(doc.HasGuides(scene));
     EXPECT_FALSE(doc.HasGuides(nullptr));
