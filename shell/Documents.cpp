@@ -5,6 +5,8 @@
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -41,7 +43,12 @@ std::u16string BaseDocument::GetTitle() const
 
 std::u16string BaseDocument::GetModifiedTitle() const
 {
-    return DoIsDirty() ? GetTitle() + u"*" : GetTitle();
+    std::u16string title = GetTitle();
+    if (title.empty()) {
+        const size_t divider = m_oldFilePath.rfind(u'/');
+        title = divider == std::u16string::npos ? m_oldFilePath : m_oldFilePath.substr(divider + 1);
+    }
+    return DoIsDirty() ? title + u"*" : title;
 }
 
 std::u16string BaseDocument::GetPathName() const
@@ -49,9 +56,38 @@ std::u16string BaseDocument::GetPathName() const
     return m_file ? m_file->FullPath() : std::u16string();
 }
 
-void BaseDocument::SetFile(const File& file)
+void BaseDocument::SetFile(const std::optional<File>& file)
 {
     m_file = file;
+    m_titleChanged.BroadcastMessage(DocumentTitleChangedMessage{false});
+}
+
+void BaseDocument::SetDirty(bool dirty)
+{
+    const bool changed = dirty != DoIsDirty();
+    orrin::document::DocumentInterface::SetDirty(dirty);
+    if (changed)
+        m_titleChanged.BroadcastMessage(DocumentTitleChangedMessage{dirty});
+}
+
+bool BaseDocument::SaveAs()
+{
+    m_inSaveAs = true;
+    m_oldFilePath = GetPathName();
+    App* app = App::GetApp();
+    std::optional<File> target = app ? app->GetSaveFileNameFromDialog(*this) : std::nullopt;
+    const bool saved = target && SaveAsFile(*target);
+    m_inSaveAs = false;
+    m_oldFilePath.clear();
+    return saved;
+}
+
+bool BaseDocument::CanRevertDocument() const
+{
+    if (!m_file || !DoIsDirty())
+        return false;
+    const std::string path = revozodod::utility::UTF16to8(m_file->FullPath());
+    return ::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
 bool BaseDocument::CanClose()
@@ -90,7 +126,7 @@ bool BaseDocument::SaveAsFile(const File& file)
 {
     if (!Write(file))
         return false;
-    m_file = file;
+    SetFile(file);
     SetDirty(false);
     return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "orrin/AppBase.h"
+#include "orrin/Messaging.h"
 #include "revozodod/FileSupport.h"
 
 #include <functional>
@@ -54,6 +55,12 @@ private:
     DocumentView* m_view;
 };
 
+// The shown title of a document may have changed: carries the new dirty
+// state, or false after the document was given another file.
+struct DocumentTitleChangedMessage {
+    bool dirty = false;
+};
+
 class BaseDocument : public orrin::document::DocumentInterface {
 public:
     // A document of the file, or an untitled one with the title.
@@ -69,12 +76,30 @@ public:
 
     // The file's name with its extension, or the untitled title.
     std::u16string GetTitle() const override;
-    // The title with "*" while modified.
+    // The title with "*" while modified; while the document has no title
+    // (its file went away), the name part of the old file path.
     virtual std::u16string GetModifiedTitle() const;
     // The full path, or "" for an untitled document.
     virtual std::u16string GetPathName() const;
-    virtual void SetFile(const revozodod::filesupport::File& file);
+    // Takes the file (none: the document has no file any more) and tells
+    // the title listeners, with false.
+    virtual void SetFile(const std::optional<revozodod::filesupport::File>& file);
     bool DoIsFileBacked() const override { return m_file.has_value(); }
+    // Tells the title listeners when the state changes.
+    void SetDirty(bool dirty) override;
+    orrin::messaging::Broadcaster<const DocumentTitleChangedMessage&>& GetTitleChangedBroadcaster()
+    {
+        return m_titleChanged;
+    }
+
+    // Save As: asks for a file and writes the document there. While it
+    // runs, the old file path holds the path the document had.
+    virtual bool SaveAs();
+    bool IsInSaveAs() const { return m_inSaveAs; }
+    const std::u16string& GetOldFilePath() const { return m_oldFilePath; }
+    void SetOldFilePath(const std::u16string& path) { m_oldFilePath = path; }
+    // The file exists, can be written and the document is modified.
+    virtual bool CanRevertDocument() const;
 
     // A modified document asks the user "Save changes ...?" through the
     // master alert handler: Yes saves (a failed save keeps the document
@@ -107,6 +132,9 @@ protected:
     }
 
 private:
+    orrin::messaging::Broadcaster<const DocumentTitleChangedMessage&> m_titleChanged;
+    std::u16string m_oldFilePath;
+    bool m_inSaveAs = false;
     std::optional<revozodod::filesupport::File> m_file;
     std::u16string m_untitledTitle;
     std::unique_ptr<DocumentView> m_view;

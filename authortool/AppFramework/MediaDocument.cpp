@@ -224,8 +224,8 @@ void AddMedia(CSketchDoc* doc, CMediaElem* item, CMediaElem* after)
 
 void UpdateMedia(CSketchDoc* doc)
 {
-    if (CMediaDocumentState* state = GetMediaDocumentState(doc))
-        ++state->mediaUpdates;
+    if (GetMediaDocumentState(doc))
+        doc->UpdateMedia();
 }
 
 CMediaElem* GetFirstMedia(CSketchDoc* doc)

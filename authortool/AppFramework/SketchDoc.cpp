@@ -15,8 +15,10 @@
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
+#include "Geometry/ShapeXKS.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
+#include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -127,6 +129,8 @@ CSketchDoc::CSketchDoc(int type)
     m_documentId = s_DocumentIdSeed++;
 
     m_symDependCache = std::make_unique<CSymDependCache>();
+    // Fill matrices of shapes go through the document's remembered numbers.
+    ShapeSetXKSCacheProc([](CSketchDoc* doc) -> IXKSFixedDoubleCache* { return doc; });
 
     orrin::messaging::Listener<const dm::FontsChangedMessage&>::ListenTo(dm::GetFontsChangedMessageBroadcaster());
     orrin::messaging::Listener<const dm::DocPageDeletedMessage&>::ListenTo(dm::GetDocPageDeletedMessageBroadcaster());
@@ -676,7 +680,7 @@ void CSketchDoc::EnableLibraryRefresh(bool on)
     if (on && m_libraryRefreshPending) {
         m_libraryRefreshPending = false;
         RefreshLibraryWindoid();
-        MediaDocument::UpdateMedia(this);
+        UpdateMedia();
     }
     m_libraryRefreshPending = false;
 }
@@ -717,6 +721,17 @@ const CString& CSketchDoc::GetExportURL() const
 void CSketchDoc::SetSharedLibURL(const CString& url)
 {
     m_library->sharedLibURL = url;
+    CLibraryController* controller = GetLibraryController();
+    if (!controller)
+        return;
+    // Items exported for runtime sharing take the URL; a copy of the list,
+    // as the items may tell the library of the change.
+    const std::vector<CLibraryItem*> items(controller->GetItems().begin(), controller->GetItems().end());
+    for (CLibraryItem* item : items) {
+        CLinkageProps* linkage = item ? item->GetLinkageProps() : nullptr;
+        if (linkage && linkage->IsExportedAndShared())
+            linkage->SetURL(url, false);
+    }
 }
 
 void CSketchDoc::AddSymbolReferenceToSymDependCache(CLibraryItem* item)

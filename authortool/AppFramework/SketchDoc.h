@@ -43,6 +43,7 @@ class CPersistentData;
 class CPersistentDataItem;
 class CStagePlayerView;
 class CSymDependCache;
+class TLibraryItemID;
 class CUndoTransaction;
 class KSA_IStorage;
 struct CLibraryDocumentState;
@@ -508,10 +509,7 @@ public:
         m_gridSpacingX = x;
         m_gridSpacingY = y;
     }
-    void SetGridColor(SRGB colour) { m_gridColor = colour; }
     void SetGridOver(bool over) { m_gridOver = over; }
-    void ShowGuides(bool show) { m_guidesVisible = show; }
-    void SetGuidesColor(SRGB colour) { m_guidesColor = colour; }
     void SetDrawMode(int mode) { m_drawMode = static_cast<uint8_t>(mode); }
 
     CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
@@ -519,7 +517,8 @@ public:
     CStagePlayer* GetStagePlayer() const { return m_stagePlayer; }
     void SetStagePlayer(CStagePlayer* player) { m_stagePlayer = player; }
     int GetTabOrderMode() const { return m_tabOrderMode; }
-    void SetTabOrderMode(int mode) { m_tabOrderMode = mode; }
+    // A changed mode is handed to the stage players.
+    void SetTabOrderMode(int mode);
 
     // ---- Swatches ------------------------------------------------------------------------
     CColorList* GetColorList() const { return m_colorList; }
@@ -580,9 +579,6 @@ public:
     void SetASVersion(int version);
     // The version the document had before the open raised it to 3 (0: none).
     int GetSwitchedFromASVersion() const { return m_switchedFromASVersion; }
-    // The library's bitmaps as the fills the colour panels offer.
-    void BuildBitmapFillList();
-    CColorList* GetBitmapFillList() const { return m_bitmapFillList; }
 
     // ---- Reading a document folder (SketchDocXKSRead.cpp) ----------------------------------
     // The document element's attributes and the reserved files; false when
@@ -631,6 +627,67 @@ public:
         std::string namesData;
     };
     const PrinterSettings& GetPrinterSettings() const { return m_printer; }
+
+    // ---- Media order, bitmap fills, paths, look-ups and fragment containers -------------
+    // Sorts the media list by name (language order, ignoring case). While
+    // library refresh is enabled it then marks the document modified,
+    // rebuilds the bitmap fill list and tells the document model; otherwise
+    // it marks a refresh pending.
+    void UpdateMedia();
+    // One repeating bitmap fill (one bitmap pixel to one stage pixel) per
+    // bitmap item outside the trash, in media list order.
+    void BuildBitmapFillList();
+    CColorList* GetBitmapFillList() const { return m_bitmapFillList; }
+    // Rewrites the source paths of media items and of symbols' linkage
+    // against `base`: absolute ones made relative (`relative`), relative
+    // ones made absolute (otherwise). Nothing for an empty base.
+    void FixMediaPaths(const CString& base, bool relative);
+    // The first item named `name` (ignoring case) outside the trash whose
+    // kind bits share one with `kinds` (bit 1 searches the folders first)
+    // and, when `folder` is given, that lies in that folder.
+    CLibraryItem* LibraryGetHandle(const CString& name, int kinds, const TLibraryItemID* folder) const;
+    // BuildLibraryItemList sorted stably in library order.
+    void BuildSortedLibraryItemList(std::vector<CLibraryItem*>& list, int flags) const;
+    // Moves the scene after `after` (to the head for null); false for a null
+    // page or a page moved after itself.
+    bool MovePage(CDocumentPage* page, CDocumentPage* after);
+    // Fragment containers: the clipboard's custom container and a package
+    // made in memory. The opens are true when nothing failed fatally (a
+    // memory open without a file system opens nothing); the closes are false
+    // without a container or for a fatal close.
+    bool OpenXKSCustomContainer(wadr::CXKSFile*& file);
+    bool CloseXKSCustomContainer(wadr::CXKSFile*& file);
+    bool OpenXKSMemoryFile(InMemoryPKG_QELTFileSystem* fileSystem, wadr::CXKSFile*& file);
+    bool CloseXKSMemoryFile(wadr::CXKSFile*& file);
+    // A folder document's file path named after its folder: unchanged when
+    // it is; with `renameToFolder` the folder's own name (the old file is
+    // deleted); otherwise a new folder named after the document inside.
+    static CString FixExplodedXksFilepath(const CString& path, bool renameToFolder);
+    bool UpdateAutoUpdateSymbols() { return true; }
+    // Grid, guide and snapping switches of the view commands and dialogs;
+    // the grid-over and snap-to-objects switches are kept in the
+    // preferences too.
+    void SetGridColor(SRGB colour) { m_gridColor = colour; }
+    void SnapToGrid(bool on) { m_snapToGrid = on; }
+    void SetShowGridOver(bool on);
+    void SetGuidesColor(SRGB colour) { m_guidesColor = colour; }
+    void ShowGuides(bool on) { m_guidesVisible = on; }
+    void LockGuides(bool on) { m_guidesLocked = on; }
+    void SnapToGuides(bool on) { m_snapToGuides = on; }
+    void SnapToObjects(bool on);
+    // The guides of a page with a timeline: removed (views redrawn), or
+    // whether it has any.
+    void ClearGuides(CDocumentPage* page);
+    bool HasGuides(CDocumentPage* page) const;
+    // Swatches: the built-in colours (BuildColorList) and special fills
+    // (InitSpecialFillList) as new copies; BuildDefaultColorList(0) drops
+    // both lists and takes the user's swatch file again, any other value the
+    // built-in lists.
+    void BuildColorList();
+    void InitSpecialFillList();
+    void BuildDefaultColorList(int defaults);
+    // The file name the fragment documents share.
+    static inline CString s_tmpXKSFileName;
 
     // ---- Stages of writing a document folder (SketchDocXKS.cpp) -------------------------
     bool CreateXKSWriter(wadr::CXKSFile* file, wadr::IXKSHandler*& out, bool inMemory);

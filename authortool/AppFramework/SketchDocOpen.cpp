@@ -262,18 +262,3 @@ void CSketchDoc::SetASVersion(int version)
     m_switchedFromASVersion = 0;
 }
 
-void CSketchDoc::BuildBitmapFillList()
-{
-    delete m_bitmapFillList;
-    m_bitmapFillList = new CColorList;
-    for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia) {
-        if (IsInTrash(item) || !item->IsMediaBits())
-            continue;
-        // The entry names the item; it holds no reference of its own (the
-        // list is rebuilt whenever the library's bitmaps change).
-        SHAPE_FILL fill{};
-        fill.style = SHAPE_FILL::fillBitmap;
-        fill.media = item;
-        m_bitmapFillList->AddBitmap(&fill);
-    }
-}

@@ -8,15 +8,18 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeRecords.h"
 #include "Geometry/ShapeRecords_p.h"
+#include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "wadrel/QELTError.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 ShapeMediaPathProc gShapeXKSMediaPath = nullptr;
+ShapeXKSCacheProc gShapeXKSCache = nullptr;
 
 using wadr::CKSColor;
 using wadr::CKSReal;
@@ -87,15 +90,11 @@ CXKSCoord ShapeXKSTwipsCoord(SCOORD twips)
     return ShapeXKSCoord(int64_t{twips} * 256);
 }
 
-wadr::CKSMatrix ShapeXKSMatrix(const MATRIX& m)
+// Through the document's remembered numbers when it has them.
+wadr::CKSMatrix ShapeXKSMatrix(const MATRIX& m, CSketchDoc* doc)
 {
     wadr::CKSMatrix out;
-    out.m_a = CKSReal(m.a / 65536.0);
-    out.m_b = CKSReal(m.b / 65536.0);
-    out.m_c = CKSReal(m.c / 65536.0);
-    out.m_d = CKSReal(m.d / 65536.0);
-    out.m_tx = CKSReal(m.tx / 20.0);
-    out.m_ty = CKSReal(m.ty / 20.0);
+    ConvertMATRIXtoXKSMatrix(m, out, doc && gShapeXKSCache ? gShapeXKSCache(doc) : nullptr);
     return out;
 }
 
@@ -145,7 +144,7 @@ void ShapeXKSFillBody(ShapeXKSCalls& call, SHAPE_FILL* fill, wadr::IXKSHandler* 
         }
         call(w->startBitmapFill(path, (fill->style & SHAPE_FILL::bitmapIsClipped) != 0));
         call(w->startProperty(ShapeXKSProp(xksPropMatrix)));
-        call(w->addMatrix(ShapeXKSMatrix(ShapeXKSOuter(fill->matrix, outer))));
+        call(w->addMatrix(ShapeXKSMatrix(ShapeXKSOuter(fill->matrix, outer), doc)));
         call(w->endProperty(ShapeXKSProp(xksPropMatrix)));
         call(w->endBitmapFill());
     }
@@ -223,13 +222,18 @@ void ShapeSetMediaPathProc(ShapeMediaPathProc proc)
     gShapeXKSMediaPath = proc;
 }
 
-xqelt::QELTError* WriteXKSMatrixForGradient(wadr::IXKSHandler* writer, CSketchDoc*, MATRIX m)
+void ShapeSetXKSCacheProc(ShapeXKSCacheProc proc)
+{
+    gShapeXKSCache = proc;
+}
+
+xqelt::QELTError* WriteXKSMatrixForGradient(wadr::IXKSHandler* writer, CSketchDoc* doc, MATRIX m)
 {
     if (MatrixIsIdentity(&m))
         return nullptr;
     ShapeXKSCalls call;
     call(writer->startProperty(ShapeXKSProp(xksPropMatrix)));
-    call(writer->addMatrix(ShapeXKSMatrix(m)));
+    call(writer->addMatrix(ShapeXKSMatrix(m, doc)));
     call(writer->endProperty(ShapeXKSProp(xksPropMatrix)));
     return call.last;
 }
@@ -301,10 +305,7 @@ xqelt::QELTError* ShapeSaveStrokeStyleXKS(SHAPE_LINE* line, wadr::IXKSHandler* w
             break;
         case SHAPE_LINE::lineHatched: {
             wadr::CXKSHatchedStrokeAttrs hatch;
-            const int16_t p[6] = {line->param1, line->param2, line->param3, line->param4, line->param5, line->param6};
-            static constexpr int32_t fallback[6] = {2, 1, 2, 0, 2, 0};
-            for (int k = 0; k < 6; ++k)
-                hatch.m_values[k] = ShapeXKSRange(p[k], 0, 3, fallback[k]);
+            XKSUtilities::RandomHashToXKS(line, hatch);
             call(writer->startHatchedStroke(attr, hatch));
             break;
         }
@@ -549,3 +550,70 @@ bool HasSpecialStroke(SHAPE* shape)
     }
     return false;
 }
+
+// ---------------------------------------------------------------------------
+// Stroke attributes read from the folder
+
+namespace {
+
+// The hatch kinds in the record's order (curve, thickness, jiggle, length,
+// rotate, space) as line parameters (P1 thickness, P2 space, P3 rotate, P4
+// jiggle, P5 curve, P6 length), with each kind's default.
+struct HatchKind {
+    int16_t SHAPE_LINE::*param;
+    int32_t fallback;
+};
+constexpr HatchKind kHatchKinds[6] = {
+    {&SHAPE_LINE::param5, 2}, {&SHAPE_LINE::param1, 2}, {&SHAPE_LINE::param4, 0},
+    {&SHAPE_LINE::param6, 0}, {&SHAPE_LINE::param3, 2}, {&SHAPE_LINE::param2, 1},
+};
+
+int32_t HatchValue(int32_t value, int32_t fallback)
+{
+    return value >= 0 && value <= 3 ? value : fallback;
+}
+
+} // namespace
+
+void SetLineCommonAttr(const wadr::CXKSStrokeAttr& attr, SHAPE_LINE* line)
+{
+    if (!line)
+        return;
+    line->lineFlags = attr.m_lastFlag ? SHAPE_LINE::breakAtCorners : 0;
+    line->thickness = static_cast<int16_t>(XKSUtilities::PixelToTwipsRounded(attr.m_weight.toDouble()));
+    line->strokeHinting = attr.m_pixelHinting ? 1 : 0;
+    if (attr.m_joints == 1) {
+        const double limit = attr.m_miterLimit.toDouble() * 256.0 + 0.5;
+        line->miterLimit = static_cast<uint16_t>(std::isfinite(limit) ? std::clamp(limit, 0.0, 65535.0) : 768);
+    } else {
+        line->miterLimit = 768;
+    }
+    switch (attr.m_scaleMode) {
+    case 0: line->scaleType = 3; break;
+    case 2: line->scaleType = 2; break;
+    case 3: line->scaleType = 1; break;
+    default: line->scaleType = 0; break;
+    }
+    line->joinType = attr.m_joints == 0 ? 1 : attr.m_joints == 2 ? 2 : 0;
+    line->capType = attr.m_caps == 0 ? 1 : attr.m_caps == 1 ? 2 : 0;
+}
+
+namespace XKSUtilities {
+
+void XKSToRandomHash(SHAPE_LINE* line, const wadr::CXKSHatchedStrokeAttrs& hatch)
+{
+    if (!line)
+        return;
+    for (int k = 0; k < 6; ++k)
+        line->*kHatchKinds[k].param = static_cast<int16_t>(HatchValue(hatch.m_values[k], kHatchKinds[k].fallback));
+}
+
+void RandomHashToXKS(const SHAPE_LINE* line, wadr::CXKSHatchedStrokeAttrs& hatch)
+{
+    if (!line)
+        return;
+    for (int k = 0; k < 6; ++k)
+        hatch.m_values[k] = HatchValue(line->*kHatchKinds[k].param, kHatchKinds[k].fallback);
+}
+
+} // namespace XKSUtilities

@@ -25,8 +25,11 @@ namespace xqelt {
 class QELTError;
 }
 namespace wadr {
+class CXKSStrokeAttr;
 class IXKSHandler;
+struct CXKSHatchedStrokeAttrs;
 }
+class IXKSFixedDoubleCache;
 
 // One edge as the folder reader collected it.
 struct XKS_EDGE {
@@ -63,6 +66,23 @@ inline constexpr int shapeXKSMaxStyles = 32766;
 // installs this. Without it (or without a path) a bitmap fill is refused.
 using ShapeMediaPathProc = const char* (*)(CMediaElem* media);
 void ShapeSetMediaPathProc(ShapeMediaPathProc proc);
+// Matrices of fills are written through the document's remembered numbers;
+// the drawing document installs the way to them.
+using ShapeXKSCacheProc = IXKSFixedDoubleCache* (*)(CSketchDoc* doc);
+void ShapeSetXKSCacheProc(ShapeXKSCacheProc proc);
+
+// The common stroke attributes of a stroke being read: the corner flag,
+// thickness (twips as PixelToTwipsRounded gives them), hinting, the miter
+// limit (8.8; 3.0 unless the joints are miters) and the scale, join and cap
+// kinds.
+void SetLineCommonAttr(const wadr::CXKSStrokeAttr& attr, SHAPE_LINE* line);
+namespace XKSUtilities {
+// The six hatch kinds between the record (curve, thickness, jiggle, length,
+// rotate, space) and the line's parameters (thickness, space, rotate,
+// jiggle, curve, length); a kind outside 0 to 3 takes its default.
+void XKSToRandomHash(SHAPE_LINE* line, const wadr::CXKSHatchedStrokeAttrs& hatch);
+void RandomHashToXKS(const SHAPE_LINE* line, wadr::CXKSHatchedStrokeAttrs& hatch);
+}
 
 xqelt::QELTError* ShapeSaveXKS(SHAPE* shape, wadr::IXKSHandler* writer, CSketchDoc* doc, int version, MATRIX* outer);
 xqelt::QELTError* ShapeSaveFillStyleXKS(unsigned short index, SHAPE_FILL* fill, wadr::IXKSHandler* writer,

@@ -204,6 +204,8 @@ public:
     CString streamName;
     const CString& GetLabel() const { return m_label; }
     const CString& GetSourcePath() const { return m_sourcePath; }
+    // Only the stored text (a path made relative or absolute again).
+    void SetSourcePath(const CString& path) { m_sourcePath = path; }
     bool contentModified = false;
     bool loading = false;
     bool contentStored = false;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AppFramework/SketchDoc.h"
+#include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "wadrel/QELTError.h"
 
@@ -45,13 +47,11 @@ bool CPicObj::GetXKSMatrix(wadr::CKSMatrix& out)
     MATRIX m;
     GetMatrix(&m);
     // The scale and skew are 16.16 numbers, the offsets twips; the folder
-    // keeps pixels.
-    out.m_a = wadr::CKSReal(m.a / 65536.0);
-    out.m_b = wadr::CKSReal(m.b / 65536.0);
-    out.m_c = wadr::CKSReal(m.c / 65536.0);
-    out.m_d = wadr::CKSReal(m.d / 65536.0);
-    out.m_tx = wadr::CKSReal(m.tx / 20.0);
-    out.m_ty = wadr::CKSReal(m.ty / 20.0);
+    // keeps pixels. The owner document gives back the decimals it read.
+    CSketchDoc* doc = OwnerDoc();
+    if (!doc)
+        doc = CSketchDoc::GetActiveDocForXKS();
+    ConvertMATRIXtoXKSMatrix(m, out, doc);
     return !MatrixIsIdentity(&m);
 }
 
@@ -87,13 +87,13 @@ bool SameMatrix(const MATRIX& a, const MATRIX& b)
 
 bool CPicObj::ReadXKSMatrix(const wadr::CKSMatrix& in)
 {
+    // The document being read remembers the decimal of each 16.16 number,
+    // so that a save writes it back unchanged.
+    CSketchDoc* doc = CSketchDoc::GetActiveDocForXKS();
+    if (!doc)
+        doc = OwnerDoc();
     MATRIX m;
-    m.a = RoundedFixed(in.m_a.toDouble(), 65536.0);
-    m.b = RoundedFixed(in.m_b.toDouble(), 65536.0);
-    m.c = RoundedFixed(in.m_c.toDouble(), 65536.0);
-    m.d = RoundedFixed(in.m_d.toDouble(), 65536.0);
-    m.tx = RoundedFixed(in.m_tx.toDouble(), 20.0);
-    m.ty = RoundedFixed(in.m_ty.toDouble(), 20.0);
+    ConvertXKSMatrixtoMATRIX(in, m, doc);
     return SetMatrix(&m) != 0;
 }
 

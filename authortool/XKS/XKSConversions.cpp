@@ -11,21 +11,11 @@
 #include <vector>
 
 #include "XKS/WadrelClient.h"
+#include "mivrel/GlobalMemory.h"
 
 namespace XKSUtilities {
 
 namespace {
-
-int32_t Clamp32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // The comma-separated pieces of a text, each handed to `take`.
 template <class Take>
@@ -73,13 +63,6 @@ std::u16string Base36(int64_t value)
 
 }  // namespace
 
-int32_t PixelToTwipsRounded(double pixels)
-{
-    if (std::isnan(pixels))
-        return 0;
-    return Clamp32((pixels + (pixels < 0 ? -0.005 : 0.005)) * 20.0);
-}
-
 int32_t* StringToIntArray(const char* text, unsigned& count)
 {
     count = 0;
@@ -119,6 +102,19 @@ char* IntArrayToString(const int32_t* values, unsigned count)
         text += std::to_string(values[i]);
     }
     return NewText(text);
+}
+
+std::string IntArrayToString(const std::vector<int32_t>& values)
+{
+    std::unique_ptr<char[]> text(IntArrayToString(values.data(), static_cast<unsigned>(values.size())));
+    return text ? std::string(text.get()) : std::string();
+}
+
+std::vector<int32_t> StringToIntArray(const char* text)
+{
+    unsigned count = 0;
+    std::unique_ptr<int32_t[]> values(StringToIntArray(text, count));
+    return std::vector<int32_t>(values.get(), values.get() + count);
 }
 
 std::string ExactDoubleText(double value)
@@ -234,7 +230,149 @@ bool ReadBinaryFromXKSPackage(wadr::CXKSFile* file, const char* name, unsigned c
     return true;
 }
 
+bool WriteXKSHandle(wadr::CXKSFile* file, const char* name, void* const& handle)
+{
+    if (!handle)
+        return false;
+    const size_t size = GlobalSize(handle);
+    if (size > 0xFFFFFFFFu)
+        return false;
+    std::vector<unsigned char> bytes(size);
+    if (size) {
+        const void* locked = GlobalLock(handle);
+        if (!locked)
+            return false;
+        std::memcpy(bytes.data(), locked, size);
+        GlobalUnlock(handle);
+    }
+    // An empty block has no bytes to hand over: it is written as an empty
+    // payload.
+    static const unsigned char kNone = 0;
+    return WriteBinaryToXKSPackage(file, CString::FromUtf8(name ? name : ""), size ? bytes.data() : &kNone,
+                                   static_cast<unsigned>(size));
+}
+
+bool ReadXKSHandle(wadr::CXKSFile* file, const char* name, void*& handle)
+{
+    unsigned char* data = nullptr;
+    unsigned length = 0;
+    const bool ok = ReadBinaryFromXKSPackage(file, name, data, length);
+    std::unique_ptr<unsigned char[]> owned(data);
+    handle = nullptr;
+    if (ok && data && length > 0) {
+        MemoryHandle block = GlobalAlloc(kMemoryMovable, length);
+        if (void* bytes = GlobalLock(block)) {
+            std::memcpy(bytes, data, length);
+            GlobalUnlock(block);
+            handle = block;
+        } else {
+            GlobalFree(block);
+        }
+    }
+    return ok;
+}
+
+bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const std::string& name, const std::string& text)
+{
+    if (!file || name.empty())
+        return false;
+    xqelt::IQELTOutputStream* stream = nullptr;
+    xqelt::QELTError* error = file->openWriteAsset(name.c_str(), stream, nullptr, true, wadr::kCompressionDeflated,
+                                                   wadr::kRootScripts, nullptr, false);
+    std::unique_ptr<xqelt::IQELTOutputStream> owned(stream);
+    if (error && error->m_severity == xqelt::kQELTSeverityError)
+        return false;
+    // A short write loses part of the script: it is a failure.
+    return stream && stream->writeBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()) == text.size();
+}
+
+namespace {
+
+// The script file's bytes into `text`; `found` false (and `text` untouched)
+// when there is no such file.
+bool ReadScriptFile(wadr::CXKSFile* file, const char* name, std::string& text, bool& found)
+{
+    found = false;
+    if (!file || !name || !*name)
+        return false;
+    wadr::IKSItem* item = nullptr;
+    xqelt::QELTError* error = file->findFolderItem(name, item, wadr::kRootScripts);
+    if (error && error->m_severity == xqelt::kQELTSeverityError)
+        return false;
+    if (!item)
+        return true;
+    xqelt::IQELTInputStream* stream = nullptr;
+    error = file->openReadAsset(item, stream);
+    std::unique_ptr<xqelt::IQELTInputStream> owned(stream);
+    if (!stream || (error && error->m_severity == xqelt::kQELTSeverityError))
+        return false;
+    std::string read;
+    char buffer[65536];
+    for (;;) {
+        const size_t got = stream->readBytes(reinterpret_cast<uint8_t*>(buffer), sizeof buffer);
+        if (got == 0)
+            break;
+        read.append(buffer, got);
+    }
+    text = std::move(read);
+    found = true;
+    return true;
+}
+
+}  // namespace
+
+bool ReadActionscriptFileFromXKS(wadr::CXKSFile* file, const std::string& name, std::string& text)
+{
+    bool found = false;
+    return ReadScriptFile(file, name.c_str(), text, found);
+}
+
+bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const CString& name, const CString& text)
+{
+    return WriteActionscriptFileToXKS(file, name.ToUtf8(), text.ToUtf8());
+}
+
+bool ReadActionscriptFileFromXKS(wadr::CXKSFile* file, const char* name, CString& text)
+{
+    std::string read;
+    bool found = false;
+    if (!ReadScriptFile(file, name, read, found))
+        return false;
+    if (found)
+        text = CString::FromUtf8(read);
+    return true;
+}
+
+double* Matrix3DToDoubleArray(const Matrix3D& matrix, unsigned)
+{
+    auto* out = new double[16];
+    for (int i = 0; i < 16; ++i)
+        out[i] = matrix.m[i];
+    return out;
+}
+
+std::string NormalizeCDATASection(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r') {
+            out += '\n';
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n')
+                ++i;
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace XKSUtilities
+
+char* normalizeCDATASection(const char* utf8)
+{
+    return XKSUtilities::NewText(XKSUtilities::NormalizeCDATASection(utf8 ? utf8 : ""));
+}
 
 void ConvertSRGBtoXKSColor(const SRGB& colour, wadr::CKSColor& out, wadr::CKSReal& alpha)
 {
@@ -253,6 +391,18 @@ void ConvertXKSColortoSRGB(const wadr::CKSColor& colour, SRGB& out, const wadr::
     }
     out.all = (a << 24) | (uint32_t(colour.m_red & 0xFF) << 16) | (uint32_t(colour.m_green & 0xFF) << 8) |
               uint32_t(colour.m_blue & 0xFF);
+}
+
+void ConvertXFFixedPointPointtoSPOINT(SPOINT& out, const wadr::CXKFixedPointPoint& point)
+{
+    out.x = point.m_x;
+    out.y = point.m_y;
+}
+
+void ConvertSPOINTtoXFFixedPointPoint(wadr::CXKFixedPointPoint& out, const SPOINT& point)
+{
+    out.m_x = point.x;
+    out.m_y = point.y;
 }
 
 void ConvertXKSMatrixtoMATRIX(const wadr::CKSMatrix& matrix, MATRIX& out, IXKSFixedDoubleCache* cache)
@@ -275,19 +425,6 @@ void ConvertXKSMatrixtoMATRIX(const wadr::CKSMatrix& matrix, MATRIX& out, IXKSFi
     out.d = fixed(matrix.m_d);
     out.tx = XKSUtilities::PixelToTwipsRounded(matrix.m_tx.toDouble());
     out.ty = XKSUtilities::PixelToTwipsRounded(matrix.m_ty.toDouble());
-}
-
-void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out, IXKSFixedDoubleCache* cache)
-{
-    auto real = [&](int32_t v) {
-        return wadr::CKSReal(cache ? cache->GetXKSDoubleForFixed(v) : v * (1.0 / 65536.0));
-    };
-    out.m_a = real(matrix.a);
-    out.m_b = real(matrix.b);
-    out.m_c = real(matrix.c);
-    out.m_d = real(matrix.d);
-    out.m_tx = wadr::CKSReal(matrix.tx / 20.0);
-    out.m_ty = wadr::CKSReal(matrix.ty / 20.0);
 }
 
 void decrypt_encoded_filename(CString& name)

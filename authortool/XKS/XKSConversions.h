@@ -9,6 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "XKS/XKSValueRecords.h"
 #include "mivrel/String.h"
@@ -33,7 +36,18 @@ namespace XKSUtilities {
 // Pixels to twips: 0.005 added away from zero, times 20, truncated toward
 // zero (so 0.994 gives 19 and 0.996 gives 20). Values beyond the 32-bit
 // range are held at its ends; NaN gives 0.
-int32_t PixelToTwipsRounded(double pixels);
+// (Inline: the shape code uses it without linking this library.)
+inline int32_t PixelToTwipsRounded(double pixels)
+{
+    if (pixels != pixels)
+        return 0;
+    const double twips = (pixels + (pixels < 0 ? -0.005 : 0.005)) * 20.0;
+    if (twips >= 2147483647.0)
+        return INT32_MAX;
+    if (twips <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int32_t>(twips);
+}
 
 // The integers (atol, 32 bits) or doubles (atof) of a comma-separated text;
 // empty pieces give 0. Tokens may be of any length. count receives the
@@ -49,6 +63,9 @@ char* DoubleArrayToString(const double* values, unsigned count);
 char* ByteArrayToString(const unsigned char* bytes, size_t count);
 // The text form of one double used by DoubleArrayToString.
 std::string ExactDoubleText(double value);
+// The same on vectors: the empty text for no values.
+std::string IntArrayToString(const std::vector<int32_t>& values);
+std::vector<int32_t> StringToIntArray(const char* text);
 
 // A new payload file name: a root from the tick count and the time in
 // seconds (each modulo 36^5, in base 36), followed by a counter when the
@@ -65,7 +82,35 @@ bool WriteBinaryToXKSPackage(wadr::CXKSFile* file, const CString& name, const un
 // payload; false when it cannot be read (the outputs untouched).
 bool ReadBinaryFromXKSPackage(wadr::CXKSFile* file, const char* name, unsigned char*& data, unsigned& length);
 
+// A movable memory block (mivrel/GlobalMemory.h) written whole as the binary
+// payload `name`; false for no block or a failed write.
+bool WriteXKSHandle(wadr::CXKSFile* file, const char* name, void* const& handle);
+// Reads the payload `name` into a new movable block (null when the payload
+// is missing or empty); the answer of ReadBinaryFromXKSPackage.
+bool ReadXKSHandle(wadr::CXKSFile* file, const char* name, void*& handle);
+
+// Script files of a document (their own root, deflated). The write is true
+// only when the whole text was written; the read is true with the text
+// unchanged when there is no such file, false when it cannot be read.
+bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const CString& name, const CString& text);
+bool ReadActionscriptFileFromXKS(wadr::CXKSFile* file, const char* name, CString& text);
+// The same on UTF-8 texts (the forms the object tree holds).
+bool WriteActionscriptFileToXKS(wadr::CXKSFile* file, const std::string& name, const std::string& text);
+bool ReadActionscriptFileFromXKS(wadr::CXKSFile* file, const std::string& name, std::string& text);
+
+// The 16 elements of the 3D matrix in storage order, widened (new[16]); the
+// count is not used.
+double* Matrix3DToDoubleArray(const Matrix3D& matrix, unsigned count);
+
+// Multi-line text given to a CDATA section with its line endings made one
+// kind: "\r\n" and a lone "\r" become "\n".
+std::string NormalizeCDATASection(std::string_view utf8);
+
 }  // namespace XKSUtilities
+
+// NormalizeCDATASection on a zero-terminated text; a new text (delete[]),
+// the empty text for null.
+char* normalizeCDATASection(const char* utf8);
 
 // Colours: the channels of the word and its alpha byte / 255.
 void ConvertSRGBtoXKSColor(const SRGB& colour, wadr::CKSColor& out, wadr::CKSReal& alpha);
@@ -73,11 +118,27 @@ void ConvertSRGBtoXKSColor(const SRGB& colour, wadr::CKSColor& out, wadr::CKSRea
 // truncated; 255 without one).
 void ConvertXKSColortoSRGB(const wadr::CKSColor& colour, SRGB& out, const wadr::CKSReal* alpha);
 
+// Points: the format's point carries twips already.
+void ConvertXFFixedPointPointtoSPOINT(SPOINT& out, const wadr::CXKFixedPointPoint& point);
+void ConvertSPOINTtoXFFixedPointPoint(wadr::CXKFixedPointPoint& out, const SPOINT& point);
+
 // Matrices: a to d through the cache when there is one (else x 65536,
 // truncated, and back / 65536), tx and ty as pixels. The written forms of
 // the reals are cleared.
 void ConvertXKSMatrixtoMATRIX(const wadr::CKSMatrix& matrix, MATRIX& out, IXKSFixedDoubleCache* cache);
-void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out, IXKSFixedDoubleCache* cache);
+// (Inline: the shape code uses it without linking this library.)
+inline void ConvertMATRIXtoXKSMatrix(const MATRIX& matrix, wadr::CKSMatrix& out, IXKSFixedDoubleCache* cache)
+{
+    auto real = [&](int32_t v) {
+        return wadr::CKSReal(cache ? cache->GetXKSDoubleForFixed(v) : v * (1.0 / 65536.0));
+    };
+    out.m_a = real(matrix.a);
+    out.m_b = real(matrix.b);
+    out.m_c = real(matrix.c);
+    out.m_d = real(matrix.d);
+    out.m_tx = wadr::CKSReal(matrix.tx / 20.0);
+    out.m_ty = wadr::CKSReal(matrix.ty / 20.0);
+}
 
 // Decodes in place the "&#" and two or three decimal digits that the
 // writer puts into file names for characters a file name cannot hold.

@@ -11,6 +11,7 @@ namespace wadrel::names {
 constexpr const char* kMainXML = "DOMDocument.xml";
 constexpr const char* kLibraryRoot = "LIBRARY/";
 constexpr const char* kBinRoot = "bin/";
+constexpr const char* kScriptsRoot = "scripts/";
 constexpr const char* kMetaInf = "META-INF/";
 // The library's own list of the entries it wrote, one path per line, so that
 // a container can be listed on reopening whatever its storage can walk.

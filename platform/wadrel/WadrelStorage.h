@@ -95,6 +95,7 @@ enum CWadrel_Container_OpenMode : int32_t {
 enum CXKS_FolderPathRoot : int32_t {
     kRootLibrary = 0,  // the library items folder, "LIBRARY"
     kRootBin = 1,      // the binary data folder, "bin"
+    kRootScripts = 3,  // the script files folder, "scripts"
 };
 
 enum CXKS_Reserved_Files : int32_t {

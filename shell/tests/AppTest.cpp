@@ -290,6 +290,41 @@ TEST_F(CloseAllTest, QuitAsksTheDocumentsAndACancelStopsIt)
     EXPECT_FALSE(app->HasOpenDocument());
 }
 
+TEST_F(AppTest, SaveAsRemembersTheOldPathWhileItRuns)
+{
+    struct Writing : StandInDocument {
+        Writing() : StandInDocument(DocumentKind::kDrawing, File(u"/d/old.xks"), u"") {}
+        std::vector<std::u16string> oldPaths;
+        bool Write(const File& file) override
+        {
+            oldPaths.push_back(IsInSaveAs() ? GetOldFilePath() + u" -> " + file.FullPath() : u"outside");
+            return true;
+        }
+    } document;
+    document.SetDirty(true);
+    std::optional<File> answer = File(u"/d/new.xks");
+    app->SetSaveFileChooser([&](BaseDocument& asked) -> std::optional<File> {
+        EXPECT_EQ(&asked, &document);
+        EXPECT_TRUE(asked.IsInSaveAs());
+        return answer;
+    });
+    EXPECT_TRUE(document.SaveAs());
+    EXPECT_EQ(document.oldPaths, std::vector<std::u16string>{u"/d/old.xks -> /d/new.xks"});
+    EXPECT_EQ(document.GetPathName(), u"/d/new.xks");
+    EXPECT_FALSE(document.DoIsDirty());
+    EXPECT_FALSE(document.IsInSaveAs());
+    EXPECT_TRUE(document.GetOldFilePath().empty());
+
+    // A cancelled dialog writes nothing and keeps the file.
+    answer.reset();
+    document.SetDirty(true);
+    EXPECT_FALSE(document.SaveAs());
+    EXPECT_EQ(document.oldPaths.size(), 1u);
+    EXPECT_EQ(document.GetPathName(), u"/d/new.xks");
+    EXPECT_TRUE(document.DoIsDirty());
+    EXPECT_TRUE(document.GetOldFilePath().empty());
+}
+
 TEST_F(AppTest, UnlinkMessageWhenADrawingDocumentCloses)
 {
     struct Unlinks : orrin::messaging::Listener<messaging::UnlinkKsDocumentMessage const&> {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
 using namespace kestopro;
 using revozodod::filesupport::File;
 
@@ -135,6 +140,58 @@ TEST(BaseDocumentTest, StandInsCannotWriteChanges)
     EXPECT_FALSE(untitled.SaveAsFile(File(u"/d/b.xks")));
     EXPECT_FALSE(untitled.DoIsFileBacked());
     EXPECT_FALSE(untitled.Save());
+}
+
+TEST(BaseDocumentTest, TitleMessagesFollowTheDirtyStateAndTheFile)
+{
+    struct Titles : orrin::messaging::Listener<const DocumentTitleChangedMessage&> {
+        std::vector<bool> seen;
+        void ListenToMessage(const DocumentTitleChangedMessage& m) override { seen.push_back(m.dirty); }
+    } titles;
+    StandInDocument document(DocumentKind::kDrawing, std::nullopt, u"Untitled-1");
+    titles.ListenTo(document.GetTitleChangedBroadcaster());
+
+    document.SetDirty(true);
+    EXPECT_EQ(document.GetModifiedTitle(), u"Untitled-1*");
+    document.SetDirty(true); // unchanged: no message
+    document.SetDirty(false);
+    EXPECT_EQ(document.GetModifiedTitle(), u"Untitled-1");
+    EXPECT_EQ(titles.seen, (std::vector<bool>{true, false}));
+
+    // A new file always tells the listeners, with false.
+    titles.seen.clear();
+    document.SetFile(File(u"/d/a.xks"));
+    EXPECT_EQ(titles.seen, std::vector<bool>{false});
+    EXPECT_EQ(document.GetModifiedTitle(), u"a.xks");
+
+    // A document whose file went away shows the old file name while it has
+    // no title of its own.
+    StandInDocument lost(DocumentKind::kDrawing, std::nullopt, u"");
+    lost.SetOldFilePath(u"/d/work/gone.xks");
+    lost.SetDirty(true);
+    EXPECT_EQ(lost.GetModifiedTitle(), u"gone.xks*");
+    lost.SetOldFilePath(u"plain.xks");
+    EXPECT_EQ(lost.GetModifiedTitle(), u"plain.xks*");
+}
+
+TEST(BaseDocumentTest, RevertNeedsAWritableFileAndChanges)
+{
+    const auto folder = kestotest::ScratchFolder("revert");
+    const auto path = kestotest::MakeFile(folder / "a.xks");
+    StandInDocument document(DocumentKind::kDrawing, File(revozodod::utility::UTF8to16(path.string())), u"");
+    EXPECT_FALSE(document.CanRevertDocument()); // nothing changed
+    document.SetDirty(true);
+    EXPECT_TRUE(document.CanRevertDocument());
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    if (::access(path.c_str(), W_OK) != 0) {
+        EXPECT_FALSE(document.CanRevertDocument()); // read-only
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    std::filesystem::remove(path);
+    EXPECT_FALSE(document.CanRevertDocument()); // gone
+    StandInDocument untitled(DocumentKind::kDrawing, std::nullopt, u"Untitled-2");
+    untitled.SetDirty(true);
+    EXPECT_FALSE(untitled.CanRevertDocument());
 }
 
 } // namespace

@@ -17,7 +17,12 @@
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/SymDependCache.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Geometry/ShapeStyle.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicPage.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/tests/events/XKSHandlerLog.h"
 
@@ -384,6 +389,38 @@ TEST_F(WriteXKSTest, ArmatureAndScreenSymbolsAreNeverWritten)
     for (auto& entry : fs::recursive_directory_iterator(root + "/Doc/LIBRARY"))
         libraryFiles += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(libraryFiles, 0);
+}
+
+TEST_F(WriteXKSTest, ElementMatricesKeepTheDecimalsTheDocumentRead)
+{
+    auto* layer = new CPicLayer;
+    doc.GetFirstPage()->GetContent()->AddChild(layer, CPicObj::kLast);
+    CPicFrame* frame = layer->Create();
+    auto* oval = new CPicOval;
+    frame->AddChild(oval, CPicObj::kLast);
+    oval->rect = SRECT{0, 2000, 0, 1200};
+    oval->fill = SHAPE_FILL{};
+    oval->fill.color.all = 0xff3366ccu;
+    ShapeEmptyLine(&oval->stroke);
+    oval->UpdatePrimitiveShape();
+    // As a read gives them: 0.1 and -0.3 become 16.16 numbers that the
+    // document remembers.
+    MATRIX m{doc.GetFixedForXKSDouble(0.1), 0, 0, doc.GetFixedForXKSDouble(-0.3), 247, -19};
+    oval->SetMatrix(&m);
+
+    wadr::CKSMatrix out;
+    ASSERT_TRUE(oval->GetXKSMatrix(out));
+    EXPECT_EQ(out.m_a.toDouble(), 0.1);
+    EXPECT_EQ(out.m_d.toDouble(), -0.3);
+    EXPECT_DOUBLE_EQ(out.m_tx.toDouble(), 12.35);
+
+    const std::string root = SaveRoot();
+    doc.SetFolderFormat(true);
+    ASSERT_TRUE(doc.WriteXKS(CString::FromUtf8(root + "/Matrix/Matrix.xks")));
+    const std::string main = ReadFile(root + "/Matrix/DOMDocument.xml");
+    EXPECT_NE(main.find("\"0.1\""), std::string::npos) << main;
+    EXPECT_NE(main.find("\"-0.3\""), std::string::npos);
+    EXPECT_EQ(main.find("0.09999"), std::string::npos);
 }
 
 }  // namespace

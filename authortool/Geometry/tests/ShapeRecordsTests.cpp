@@ -730,6 +730,88 @@ TEST(ShapeXKS, SpecialStrokes)
     EXPECT_TRUE(HasSpecialStroke(&h.shape));
 }
 
+TEST(ShapeXKS, CommonStrokeAttributesRead)
+{
+    const struct {
+        double weight;
+        int32_t scale, caps, joints;
+        double miter;
+        bool hinting, corners;
+        int16_t thickness;
+        uint8_t scaleType, capType, joinType;
+        uint16_t miterLimit;
+    } cases[] = {
+        {1.0, 1, 0, 0, 9.0, true, false, 20, 0, 1, 1, 768},     // round joins: miter limit 3
+        {0.994, 0, 1, 1, 2.5, false, true, 19, 3, 2, 0, 640},   // miters keep theirs (8.8)
+        {0.996, 2, 2, 2, 4.0, false, false, 20, 2, 0, 2, 768},
+        {12.35, 3, 7, 9, 4.0, false, false, 247, 1, 0, 0, 768}, // unknown kinds: defaults
+        {2.0, 9, 0, 0, 1.0, false, false, 40, 0, 1, 1, 768},    // scale mode 9: normal
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.weight);
+        wadr::CXKSStrokeAttr attr;
+        attr.m_weight = wadr::CKSReal(c.weight);
+        attr.m_scaleMode = c.scale;
+        attr.m_caps = c.caps;
+        attr.m_joints = c.joints;
+        attr.m_miterLimit = wadr::CKSReal(c.miter);
+        attr.m_pixelHinting = c.hinting;
+        attr.m_lastFlag = c.corners;
+        SHAPE_LINE line{};
+        line.lineFlags = 0xFF;
+        SetLineCommonAttr(attr, &line);
+        EXPECT_EQ(line.thickness, c.thickness);
+        EXPECT_EQ(line.scaleType, c.scaleType);
+        EXPECT_EQ(line.capType, c.capType);
+        EXPECT_EQ(line.joinType, c.joinType);
+        EXPECT_EQ(line.miterLimit, c.miterLimit);
+        EXPECT_EQ(line.strokeHinting, c.hinting ? 1 : 0);
+        EXPECT_EQ(line.lineFlags, c.corners ? SHAPE_LINE::breakAtCorners : 0);
+    }
+}
+
+TEST(ShapeXKS, HatchKindsTravelInTheRecordsOrder)
+{
+    // Parameters: thickness, space, rotate, jiggle, curve, length.
+    SHAPE_LINE line = SolidLine(20, 0xff000000);
+    line.style = SHAPE_LINE::lineHatched;
+    line.param1 = 3, line.param2 = 0, line.param3 = 1, line.param4 = 2, line.param5 = 0, line.param6 = 3;
+    wadr::CXKSHatchedStrokeAttrs hatch;
+    XKSUtilities::RandomHashToXKS(&line, hatch);
+    // Record: curve, thickness, jiggle, length, rotate, space.
+    EXPECT_EQ(std::vector<int32_t>(hatch.m_values, hatch.m_values + 6), (std::vector<int32_t>{0, 3, 2, 3, 1, 0}));
+
+    // What the writer hands over is that record.
+    struct Hatches : wadr::shapetest::NullHandler {
+        wadr::CXKSHatchedStrokeAttrs seen;
+        wadr::QELTErrorPtr startHatchedStroke(const wadr::CXKSStrokeAttr&,
+                                              const wadr::CXKSHatchedStrokeAttrs& h) override
+        {
+            seen = h;
+            return nullptr;
+        }
+    } writer;
+    EXPECT_EQ(ShapeSaveStrokeStyleXKS(&line, &writer, nullptr, 0, nullptr), nullptr);
+    EXPECT_EQ(std::vector<int32_t>(writer.seen.m_values, writer.seen.m_values + 6),
+              (std::vector<int32_t>{0, 3, 2, 3, 1, 0}));
+
+    SHAPE_LINE back{};
+    XKSUtilities::XKSToRandomHash(&back, hatch);
+    EXPECT_EQ(std::vector<int16_t>({back.param1, back.param2, back.param3, back.param4, back.param5, back.param6}),
+              (std::vector<int16_t>{3, 0, 1, 2, 0, 3}));
+
+    // Out-of-range kinds take each kind's default: space 7 becomes close (1).
+    wadr::CXKSHatchedStrokeAttrs odd;
+    for (int32_t& v : odd.m_values)
+        v = 7;
+    XKSUtilities::XKSToRandomHash(&back, odd);
+    EXPECT_EQ(std::vector<int16_t>({back.param1, back.param2, back.param3, back.param4, back.param5, back.param6}),
+              (std::vector<int16_t>{2, 1, 2, 0, 2, 0}));
+    line.param2 = -4;
+    XKSUtilities::RandomHashToXKS(&line, hatch);
+    EXPECT_EQ(hatch.m_values[5], 1);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -328,6 +328,9 @@ public:
     void SelectObject(CPicObj* object, bool selected);
     // Queues a layer whose drawing state changed.
     void CacheChangedLayer(CPicObj* layer) { m_changedLayers.push_back(layer); }
+    // The tab order mode the live stage's players follow.
+    void UpdateTabOrderMode(int mode) { m_tabOrderMode = mode; }
+    int m_tabOrderMode = 1;
     // Holds (false) or allows (true) the live stage's refreshes; holds nest.
     void AllowRefresh(bool allow, bool /*refresh*/, bool /*flush*/) { m_refreshHolds += allow ? -1 : 1; }
 

@@ -9,6 +9,8 @@
 #include "Geometry/tests/ShapeXKSCollector.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "ObjectStore/standin/XKSUtilities.h"
+#include "XKS/MemContainer.h"
+#include "XKS/WadrelClient.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
 using recordtest::Bytes;
@@ -255,29 +257,6 @@ public:
     std::vector<std::string> log;
 };
 
-class MemoryScripts : public XKSScriptFileStore
-{
-public:
-    MemoryScripts() { theXKSScriptFileStore = this; }
-    ~MemoryScripts() override { theXKSScriptFileStore = nullptr; }
-    bool Read(wadr::CXKSFile*, const std::string& name, std::string& text) override
-    {
-        reads.push_back(name);
-        auto it = files.find(name);
-        if (it == files.end())
-            return false;
-        text = it->second;
-        return true;
-    }
-    bool Write(wadr::CXKSFile*, const std::string& name, const std::string& text) override
-    {
-        files[name] = text;
-        return true;
-    }
-    std::map<std::string, std::string> files;
-    std::vector<std::string> reads;
-};
-
 TEST(ActionContainerXKS, InlineScriptsAndControlCharacters)
 {
     ScriptRecorder w;
@@ -296,52 +275,77 @@ TEST(ActionContainerXKS, InlineScriptsAndControlCharacters)
     script.SetBreakpoint(nullptr, 2);
     script.SetCodeCollapse(CString(u"1,2"));
     script.WriteXKSActionscript(&w, nullptr);
-    EXPECT_EQ(w.log, (std::vector<std::string>{"start 2  []", "property 59",
-                                               "cdata [a\tb\r\n]]]]><![CDATA[>] -1", "end"}));
+    // Line endings are made one kind; the writer itself splits "]]>".
+    EXPECT_EQ(w.log, (std::vector<std::string>{"start 2  []", "property 59", "cdata [a\tb\n]]>] -1", "end"}));
 }
+
+// A document held in memory with script files in it.
+class ScriptFiles
+{
+public:
+    explicit ScriptFiles(wadr::CWadrel_Container_OpenMode mode = wadr::kContainerNew)
+    {
+        EXPECT_EQ(wadr::CWadrel::OpenXKSCustom(&Id(), mode, file, wadr::getMemContainerFactory(), nullptr, nullptr),
+                  nullptr);
+    }
+    ~ScriptFiles() { wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr); }
+    static int& Id()
+    {
+        static int id;
+        return id;
+    }
+    wadr::CXKSFile* file = nullptr;
+};
 
 TEST(ActionContainerXKS, ScriptFilesOnlyByPlainName)
 {
-    MemoryScripts store;
-    store.files["frame1.as"] = "gotoAndPlay(2);";
-    store.files["../outside.as"] = "evil();";
-    auto* file = reinterpret_cast<wadr::CXKSFile*>(&store);
+    {
+        ScriptFiles written;
+        ASSERT_TRUE(written.file);
+        ASSERT_TRUE(XKSUtilities::WriteActionscriptFileToXKS(written.file, std::string("frame1.as"),
+                                                             std::string("gotoAndPlay(2);")));
+        wadr::CXKSFile* file = written.file;
 
-    CFrameActionContainer a;
-    a.ReadXKSActionscript(file, "3,5", "1", "frame1.as", CString(u"inline();"));
-    EXPECT_EQ(a.GetActionText(), CString(u"gotoAndPlay(2);"));
-    EXPECT_EQ(a.GetScriptFileName(), CString(u"frame1.as"));
-    EXPECT_EQ(a.BreakpointLines().size(), 2u);
-    EXPECT_TRUE(a.GetCodeCollapse().IsEmpty());
+        CFrameActionContainer a;
+        a.ReadXKSActionscript(file, "3,5", "1", "frame1.as", CString(u"inline();"));
+        EXPECT_EQ(a.GetActionText(), CString(u"gotoAndPlay(2);"));
+        EXPECT_EQ(a.GetScriptFileName(), CString(u"frame1.as"));
+        EXPECT_EQ(a.BreakpointLines().size(), 2u);
+        EXPECT_TRUE(a.GetCodeCollapse().IsEmpty());
 
-    for (const char* bad : {"../outside.as", "/etc/passwd", "sub/x.as", "C:x.as", "..", "a\\b.as"}) {
-        SCOPED_TRACE(bad);
-        CFrameActionContainer b;
-        store.reads.clear();
-        b.ReadXKSActionscript(file, nullptr, nullptr, bad, CString(u"inline();"));
-        EXPECT_EQ(b.GetActionText(), CString(u"inline();"));
-        EXPECT_TRUE(b.GetScriptFileName().IsEmpty());
-        EXPECT_TRUE(store.reads.empty());
+        for (const char* bad : {"../outside.as", "/etc/passwd", "sub/x.as", "C:x.as", "..", "a\\b.as", "missing.as"}) {
+            SCOPED_TRACE(bad);
+            CFrameActionContainer b;
+            b.ReadXKSActionscript(file, nullptr, nullptr, bad, CString(u"inline();"));
+            EXPECT_EQ(b.GetActionText(), CString(u"inline();"));
+            EXPECT_TRUE(b.GetScriptFileName().IsEmpty());
+        }
+
+        // Writing goes back into the file it came from.
+        ScriptRecorder w;
+        a.SetActionText(CString(u"stop();"));
+        a.WriteXKSActionscript(&w, file);
+        std::string text;
+        ASSERT_TRUE(XKSUtilities::ReadActionscriptFileFromXKS(file, std::string("frame1.as"), text));
+        EXPECT_EQ(text, "stop();");
+        EXPECT_EQ(w.log.front(), "start 3,5 null [frame1.as]");
+        // Without a file (the clipboard) the script goes inline.
+        w.log.clear();
+        a.WriteXKSActionscript(&w, nullptr);
+        EXPECT_EQ(w.log[1], "property 59");
+        EXPECT_TRUE(a.GetScriptFileName().IsEmpty());
     }
 
-    // Writing goes back into the file it came from.
+    // A failed file write (a document open for reading) throws the integer 1.
+    ScriptFiles readOnly(wadr::kContainerRead);
+    if (!readOnly.file)
+        GTEST_SKIP() << "the memory container keeps no document to open for reading";
     ScriptRecorder w;
-    a.SetActionText(CString(u"stop();"));
-    a.WriteXKSActionscript(&w, file);
-    EXPECT_EQ(store.files["frame1.as"], "stop();");
-    EXPECT_EQ(w.log.front(), "start 3,5 null [frame1.as]");
-    // Without a file (the clipboard) the script goes inline.
-    w.log.clear();
-    a.WriteXKSActionscript(&w, nullptr);
-    EXPECT_EQ(w.log[1], "property 59");
-    EXPECT_TRUE(a.GetScriptFileName().IsEmpty());
-
-    // A failed file write throws the integer 1.
     CFrameActionContainer c;
-    c.ReadXKSActionscript(file, nullptr, nullptr, "frame1.as", CString());
-    theXKSScriptFileStore = nullptr;
-    EXPECT_THROW(c.WriteXKSActionscript(&w, file), int);
-    theXKSScriptFileStore = &store;
+    c.ReadXKSActionscript(readOnly.file, nullptr, nullptr, "frame1.as", CString());
+    EXPECT_EQ(c.GetScriptFileName(), CString(u"frame1.as"));
+    c.SetActionText(CString(u"play();"));
+    EXPECT_THROW(c.WriteXKSActionscript(&w, readOnly.file), int);
 }
 
 } // namespace

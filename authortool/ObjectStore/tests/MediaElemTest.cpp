@@ -141,8 +141,10 @@ TEST_F(MediaElemTest, CreateNumbersTheItemAndNamesItsStream)
     TextMedia* preset = NewItem(u"b", &doc);
     EXPECT_EQ(preset->streamName, CString(u"M 1 1234567890 abcdefghijklmnop"));
     EXPECT_TRUE(CMediaElem::s_presetStreamName.IsEmpty());
-    EXPECT_EQ(preset->prevMedia, item);
-    EXPECT_EQ(item->nextMedia, preset);
+    // The document keeps its media sorted by name: "b" goes first.
+    EXPECT_EQ(MediaDocument::GetFirstMedia(&doc), preset);
+    EXPECT_EQ(preset->nextMedia, item);
+    EXPECT_EQ(item->prevMedia, preset);
 }
 
 struct SchemaCase

@@ -10,6 +10,7 @@
 
 #include "XKS/MemContainer.h"
 #include "XKS/WadrelClient.h"
+#include "mivrel/GlobalMemory.h"
 
 namespace {
 
@@ -198,6 +199,81 @@ TEST(XKSConversions, PayloadsReadWhatIsThere)
     EXPECT_EQ(length, 77u);
     EXPECT_FALSE(XKSUtilities::ReadBinaryFromXKSPackage(file, "../escape.dat", data, length));
     ASSERT_EQ(wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST(XKSConversions, HandlesAndScriptFiles)
+{
+    static int id = 0;
+    wadr::CXKSFile* file = nullptr;
+    ASSERT_EQ(wadr::CWadrel::OpenXKSCustom(&id, wadr::kContainerNew, file, wadr::getMemContainerFactory(), nullptr,
+                                           nullptr),
+              nullptr);
+
+    // A movable block goes out whole and comes back as a new block.
+    void* none = nullptr;
+    EXPECT_FALSE(XKSUtilities::WriteXKSHandle(file, "mode.prtdata", none));
+    void* block = GlobalAlloc(kMemoryMovable, 3);
+    auto* bytes = static_cast<unsigned char*>(GlobalLock(block));
+    bytes[0] = 7, bytes[1] = 0, bytes[2] = 9;
+    GlobalUnlock(block);
+    ASSERT_TRUE(XKSUtilities::WriteXKSHandle(file, "mode.prtdata", block));
+    GlobalFree(block);
+    void* read = reinterpret_cast<void*>(1);
+    ASSERT_TRUE(XKSUtilities::ReadXKSHandle(file, "mode.prtdata", read));
+    ASSERT_EQ(GlobalSize(read), 3u);
+    const auto* back = static_cast<const unsigned char*>(GlobalLock(read));
+    EXPECT_EQ(std::vector<unsigned char>(back, back + 3), (std::vector<unsigned char>{7, 0, 9}));
+    GlobalUnlock(read);
+    GlobalFree(read);
+    // Missing: no block, and no failure.
+    read = reinterpret_cast<void*>(1);
+    EXPECT_TRUE(XKSUtilities::ReadXKSHandle(file, "names.prtdata", read));
+    EXPECT_EQ(read, nullptr);
+
+    // Script files live under their own root, apart from binary payloads.
+    const CString script(u"trace(\"\u00e9t\u00e9\");\n");
+    ASSERT_TRUE(XKSUtilities::WriteActionscriptFileToXKS(file, CString(u"frame 1.as"), script));
+    CString text(u"unchanged");
+    ASSERT_TRUE(XKSUtilities::ReadActionscriptFileFromXKS(file, "frame 1.as", text));
+    EXPECT_EQ(text, script);
+    unsigned char* data = nullptr;
+    unsigned length = 0;
+    ASSERT_TRUE(XKSUtilities::ReadBinaryFromXKSPackage(file, "frame 1.as", data, length));
+    EXPECT_EQ(data, nullptr);
+    text = CString(u"unchanged");
+    EXPECT_TRUE(XKSUtilities::ReadActionscriptFileFromXKS(file, "other.as", text));
+    EXPECT_EQ(text, CString(u"unchanged"));
+    EXPECT_FALSE(XKSUtilities::WriteActionscriptFileToXKS(file, CString(u"../out.as"), script));
+    EXPECT_FALSE(XKSUtilities::ReadActionscriptFileFromXKS(file, "../out.as", text));
+    ASSERT_EQ(wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST(XKSConversions, PointsMatrix3DAndLineEndings)
+{
+    SPOINT point{};
+    ConvertXFFixedPointPointtoSPOINT(point, wadr::CXKFixedPointPoint{-5, 70000});
+    EXPECT_EQ(point.x, -5);
+    EXPECT_EQ(point.y, 70000);
+    wadr::CXKFixedPointPoint out;
+    ConvertSPOINTtoXFFixedPointPoint(out, SPOINT{3, -4});
+    EXPECT_EQ(out.m_x, 3);
+    EXPECT_EQ(out.m_y, -4);
+
+    Matrix3D m;
+    for (int i = 0; i < 16; ++i)
+        m.m[i] = 0.5f * static_cast<float>(i) - 1.25f;
+    std::unique_ptr<double[]> values(XKSUtilities::Matrix3DToDoubleArray(m, 0));
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(values[i], static_cast<double>(m.m[i])) << i;
+
+    for (auto [in, normal] : {std::pair{"a\r\nb\rc\nd", "a\nb\nc\nd"}, std::pair{"\r\r\n", "\n\n"},
+                              std::pair{"", ""}, std::pair{"x]]>y", "x]]>y"}}) {
+        SCOPED_TRACE(in);
+        std::unique_ptr<char[]> text(normalizeCDATASection(in));
+        EXPECT_STREQ(text.get(), normal);
+    }
+    std::unique_ptr<char[]> empty(normalizeCDATASection(nullptr));
+    EXPECT_STREQ(empty.get(), "");
 }
 
 }  // namespace

@@ -51,12 +51,25 @@ QELTError* ReadOnly()
     return LibraryError(xqelt::kQELTErrorWriter, kErrReadOnly, "The document is open for reading only.");
 }
 
+// The folder of a folder-path root; null for an unknown root.
+const char* RootPrefix(int32_t root)
+{
+    switch (root) {
+    case wadr::kRootLibrary:
+        return names::kLibraryRoot;
+    case wadr::kRootBin:
+        return names::kBinRoot;
+    case wadr::kRootScripts:
+        return names::kScriptsRoot;
+    default:
+        return nullptr;
+    }
+}
+
 // The container path of a path under a root; empty when refused.
 std::string RootedPath(int32_t root, const char* path, bool folder)
 {
-    const char* prefix = root == wadr::kRootLibrary ? names::kLibraryRoot
-                         : root == wadr::kRootBin   ? names::kBinRoot
-                                                    : nullptr;
+    const char* prefix = RootPrefix(root);
     if (!prefix || !path)
         return std::string();
     std::string relative(path);
@@ -317,7 +330,7 @@ QELTError* FileNextFolderItem(void* h, wadr::IKSItem* item, wadr::IKSItem** next
         if (!h || !next)
             return BadArgument();
         Document* document = DocumentOf(h);
-        const char* prefix = root == wadr::kRootLibrary ? names::kLibraryRoot : root == wadr::kRootBin ? names::kBinRoot : nullptr;
+        const char* prefix = RootPrefix(root);
         if (!prefix)
             return BadArgument();
         std::vector<std::string> entries = document->entriesBelow(prefix);

@@ -1,0 +1,265 @@
+// The drawing document's media order and bitmap fills, source path fix-ups,
+// library look-ups, scene moves, fragment containers and folder document
+// paths.
+#include "AppFramework/SketchDoc.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppFramework/MediaDocument.h"
+#include "ColorManagement/ColorDef.h"
+#include "ColorManagement/ColorList.h"
+#include "Geometry/ShapeStyle.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicPage.h"
+#include "Preferences/KSPreferences.h"
+#include "XKS/InMemoryPKGFileSystem.h"
+#include "XKS/WadrelClient.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace dm = ksadocmodel::messaging;
+
+std::vector<std::u16string> MediaNames(CSketchDoc& doc)
+{
+    std::vector<std::u16string> names;
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(&doc); item; item = item->nextMedia)
+        names.push_back(item->GetLabel().Str());
+    return names;
+}
+
+// A bitmap item named `name`, linked at the end of the media list without
+// sorting it.
+CMediaBits* AppendBitmap(CSketchDoc& doc, const char16_t* name)
+{
+    auto* item = new CMediaBits;
+    item->SetLabel(name);
+    item->Create(&doc, false);
+    MediaDocument::AddMedia(&doc, item, nullptr);
+    if (CLibraryController* controller = doc.GetLibraryController())
+        controller->Add(item);
+    return item;
+}
+
+struct Redraws : orrin::messaging::Listener<const InvalidateViewMessage&>
+{
+    explicit Redraws(orrin::messaging::Broadcaster<const InvalidateViewMessage&>& b) { ListenTo(b); }
+    void ListenToMessage(const InvalidateViewMessage&) override { ++count; }
+    int count = 0;
+};
+
+struct MediaListChanges : dm::ConstListener<dm::DocumentMediaListChangedMessage>
+{
+    MediaListChanges() { ListenTo(dm::GetDocumentMediaListChangeMessageBroadcaster()); }
+    ~MediaListChanges() override { StopListeningTo(dm::GetDocumentMediaListChangeMessageBroadcaster()); }
+    void ListenToMessage(const dm::DocumentMediaListChangedMessage&) override { ++count; }
+    int count = 0;
+};
+
+class SketchDocListsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ObjectStoreClassInit();
+        ASSERT_TRUE(doc.OnNewDocument());
+        doc.SetModifiedFlag(false);
+    }
+    CSketchDoc doc;
+};
+
+TEST_F(SketchDocListsTest, MediaSortByNameAndRefreshTheBitmapFills)
+{
+    MediaListChanges changes;
+    doc.EnableLibraryRefresh(false);
+    CMediaBits* b = AppendBitmap(doc, u"b");
+    AppendBitmap(doc, u"A");
+    CMediaBits* c = AppendBitmap(doc, u"c");
+    c->allowSmoothing = false;
+    EXPECT_EQ(MediaNames(doc), (std::vector<std::u16string>{u"b", u"A", u"c"}));
+
+    // Held back: sorted, but nothing told and the document left alone.
+    doc.UpdateMedia();
+    EXPECT_EQ(MediaNames(doc), (std::vector<std::u16string>{u"A", u"b", u"c"}));
+    EXPECT_TRUE(doc.IsLibraryRefreshPending());
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(changes.count, 0);
+
+    // Enabling refresh catches up once and clears the pending mark.
+    doc.EnableLibraryRefresh(true);
+    EXPECT_FALSE(doc.IsLibraryRefreshPending());
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(changes.count, 1);
+    ASSERT_NE(doc.GetBitmapFillList(), nullptr);
+    ASSERT_EQ(doc.GetBitmapFillList()->GetOwnCount(), 3);
+    const SHAPE_FILL& first = doc.GetBitmapFillList()->OwnAt(0)->fill;
+    EXPECT_EQ(first.style, 0x40);
+    EXPECT_EQ(first.color.all, 0xFFFF0000u);
+    EXPECT_EQ(first.matrix.a, 0x140000);
+    EXPECT_EQ(first.matrix.d, 0x140000);
+    EXPECT_EQ(first.matrix.b, 0);
+    EXPECT_EQ(first.matrix.tx, 0);
+    EXPECT_EQ(doc.GetBitmapFillList()->OwnAt(2)->fill.media, c);
+    EXPECT_EQ(doc.GetBitmapFillList()->OwnAt(2)->fill.style, 0x42);  // not smoothed
+
+    // A bitmap in the trash gives no fill; the list is rebuilt, not grown.
+    b->SetParentIDDirect(kTrashFolderID);
+    doc.BuildBitmapFillList();
+    ASSERT_EQ(doc.GetBitmapFillList()->GetOwnCount(), 2);
+    EXPECT_EQ(doc.GetBitmapFillList()->OwnAt(1)->fill.media, c);
+}
+
+TEST_F(SketchDocListsTest, MediaPathsFollowTheDocument)
+{
+    CMediaBits* absolute = AppendBitmap(doc, u"a");
+    absolute->SetSourcePath(CString(u"/work/art/a.png"));
+    CMediaBits* relative = AppendBitmap(doc, u"b");
+    relative->SetSourcePath(CString(u"../art/b.png"));
+    CMediaBits* trashed = AppendBitmap(doc, u"c");
+    trashed->SetSourcePath(CString(u"/work/art/c.png"));
+    trashed->SetParentIDDirect(kTrashFolderID);
+
+    // Saving elsewhere: first made absolute against the old path...
+    doc.FixMediaPaths(CString(u"/work/docs/old.xks"), false);
+    EXPECT_EQ(absolute->GetSourcePath(), CString(u"/work/art/a.png"));
+    EXPECT_EQ(relative->GetSourcePath(), CString(u"/work/art/b.png"));
+    // ...then relative to the new one.
+    doc.FixMediaPaths(CString(u"/work/new/place/doc.xks"), true);
+    EXPECT_EQ(absolute->GetSourcePath(), CString(u"../../art/a.png"));
+    EXPECT_EQ(relative->GetSourcePath(), CString(u"../../art/b.png"));
+    EXPECT_EQ(trashed->GetSourcePath(), CString(u"/work/art/c.png"));
+    // Without a base nothing changes.
+    doc.FixMediaPaths(CString(), false);
+    EXPECT_EQ(relative->GetSourcePath(), CString(u"../../art/b.png"));
+}
+
+TEST_F(SketchDocListsTest, LibraryLookUpByNameKindAndFolder)
+{
+    CMediaBits* photo = AppendBitmap(doc, u"Photo");
+    CMediaBits* trashed = AppendBitmap(doc, u"Old");
+    trashed->SetParentIDDirect(kTrashFolderID);
+
+    EXPECT_EQ(doc.LibraryGetHandle(CString(u"PHOTO"), 4, nullptr), photo);
+    EXPECT_EQ(doc.LibraryGetHandle(CString(u"photo"), 2, nullptr), nullptr);  // not a symbol
+    EXPECT_EQ(doc.LibraryGetHandle(CString(u"old"), 4, nullptr), nullptr);    // in the trash
+    const TLibraryItemID elsewhere = kTrashFolderID;
+    EXPECT_EQ(doc.LibraryGetHandle(CString(u"photo"), 4, &elsewhere), nullptr);
+    EXPECT_EQ(doc.LibraryGetHandle(CString(u"photo"), 4, &photo->GetParentID()), photo);
+    EXPECT_EQ(doc.LibraryGetHandle(CString(u"missing"), 0xFF, nullptr), nullptr);
+
+    std::vector<CLibraryItem*> sorted;
+    doc.BuildSortedLibraryItemList(sorted, 4);
+    EXPECT_EQ(sorted, std::vector<CLibraryItem*>{photo});
+}
+
+TEST_F(SketchDocListsTest, MovingScenes)
+{
+    CDocumentPage* first = doc.GetFirstPage();
+    ASSERT_NE(first, nullptr);
+    auto* second = new CDocumentPage(&doc);
+    doc.AddPage(second, first);
+    EXPECT_FALSE(doc.MovePage(second, second));
+    EXPECT_FALSE(doc.MovePage(nullptr, first));
+    EXPECT_EQ(doc.GetPageFromIndex(1), second);
+    EXPECT_TRUE(doc.MovePage(second, nullptr));
+    EXPECT_EQ(doc.GetFirstPage(), second);
+    EXPECT_EQ(doc.GetPageFromIndex(1), first);
+}
+
+TEST_F(SketchDocListsTest, FragmentContainers)
+{
+    wadr::CXKSFile* file = nullptr;
+    EXPECT_FALSE(doc.CloseXKSCustomContainer(file));
+    ASSERT_TRUE(doc.OpenXKSCustomContainer(file));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(doc.CloseXKSCustomContainer(file));
+    EXPECT_EQ(file, nullptr);
+
+    // Without a file system nothing is opened, and that is no failure.
+    EXPECT_TRUE(doc.OpenXKSMemoryFile(nullptr, file));
+    EXPECT_EQ(file, nullptr);
+    EXPECT_FALSE(doc.CloseXKSMemoryFile(file));
+    InMemoryPKG_QELTFileSystem memory;
+    ASSERT_TRUE(doc.OpenXKSMemoryFile(&memory, file));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(doc.CloseXKSMemoryFile(file));
+    EXPECT_EQ(file, nullptr);
+    // The package was written into memory.
+    EXPECT_GT(memory.mainFile().size(), 0u);
+}
+
+TEST(SketchDocPaths, FolderDocumentFileNames)
+{
+    const struct {
+        const char16_t* path;
+        bool rename;
+        const char16_t* fixed;
+    } cases[] = {
+        {u"/x/Doc/Doc.xks", false, u"/x/Doc/Doc.xks"},
+        {u"/x/Doc/Doc.xks", true, u"/x/Doc/Doc.xks"},
+        {u"/x/Folder/Doc.xks", false, u"/x/Folder/Doc/Doc.xks"},
+        {u"/x/Folder/Doc.xks", true, u"/x/Folder/Folder.xks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.path).ToUtf8());
+        EXPECT_EQ(CSketchDoc::FixExplodedXksFilepath(CString(c.path), c.rename), CString(c.fixed));
+    }
+    // Renaming to the folder's name deletes the old document file.
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const fs::path folder = fs::path(root ? root : fs::temp_directory_path().string()) / "fixpath" / "Folder";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Doc.xks") << "x";
+    const CString fixed =
+        CSketchDoc::FixExplodedXksFilepath(CString::FromUtf8((folder / "Doc.xks").string()), true);
+    EXPECT_EQ(fixed, CString::FromUtf8((folder / "Folder.xks").string()));
+    EXPECT_FALSE(fs::exists(folder / "Doc.xks"));
+}
+
+TEST_F(SketchDocListsTest, GuidesSwitchesAndSwatches)
+{
+    Redraws redraws(doc.GetInvalidateViewBroadcaster());
+    CDocumentPage* scene = doc.GetFirstPage();
+    EXPECT_FALSE(doc.HasGuides(scene));
+    EXPECT_FALSE(doc.HasGuides(nullptr));
+    scene->GetContent()->GetGuides().push_back(CGuideLine(true, 2000));
+    EXPECT_TRUE(doc.HasGuides(scene));
+    doc.ClearGuides(scene);
+    EXPECT_FALSE(doc.HasGuides(scene));
+    EXPECT_EQ(redraws.count, 1);
+    doc.ClearGuides(nullptr);
+    EXPECT_EQ(redraws.count, 1);
+
+    doc.SetShowGridOver(true);
+    EXPECT_TRUE(doc.GetGridOver());
+    EXPECT_TRUE(kestoprocore::KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", false));
+    doc.SetShowGridOver(false);
+    EXPECT_FALSE(kestoprocore::KSPreferences::GetProfileBool(u"GridGuide", u"Grid Over", true));
+    doc.SnapToObjects(false);
+    EXPECT_FALSE(doc.GetSnapToObjects());
+    EXPECT_FALSE(kestoprocore::KSPreferences::GetProfileBool(u"GridGuide", u"Snap Objects", true));
+    doc.SnapToObjects(true);
+
+    doc.SetTabOrderMode(3);
+    EXPECT_EQ(doc.GetStagePlayerManager().m_tabOrderMode, 3);
+
+    // The built-in lists, flagged as not read from the user's file.
+    doc.BuildDefaultColorList(1);
+    ASSERT_NE(doc.GetColorList(), nullptr);
+    ASSERT_NE(doc.GetSpecialFillList(), nullptr);
+    EXPECT_EQ(doc.GetColorList()->GetOwnCount(), CColorList::DefaultColorList()->GetOwnCount());
+    EXPECT_EQ(doc.GetSpecialFillList()->GetOwnCount(), CColorList::DefaultSpecialFillList()->GetOwnCount());
+    EXPECT_EQ(doc.GetColorList()->modified, 0);
+    EXPECT_EQ(doc.GetSpecialFillList()->modified, 0);
+}
+
+}  // namespace
