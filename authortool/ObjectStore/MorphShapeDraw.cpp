@@ -18,13 +18,13 @@ namespace {
 struct SegmentPoints
 {
     SPOINT start{0, 0};
-    struct Piece
+    struct Step
     {
         SPOINT control;
         SPOINT anchor;
         bool line;
     };
-    std::vector<Piece> pieces;
+    std::vector<Step> steps;
 };
 
 SPOINT Placed(const MATRIX& m, const SPOINT& p)
@@ -42,7 +42,7 @@ SegmentPoints PointsAt(const CMorphSegment* segment, int ratio, const MATRIX& m)
         const auto* c = static_cast<const CMorphCurve*>(segment->curves.GetNext(pos));
         if (!c)
             continue;
-        out.pieces.push_back({Placed(m, MorphLerp(c->controlStart, c->controlEnd, ratio)),
+        out.steps.push_back({Placed(m, MorphLerp(c->controlStart, c->controlEnd, ratio)),
                               Placed(m, MorphLerp(c->anchorStart, c->anchorEnd, ratio)), c->isLine != 0});
     }
     return out;
@@ -86,13 +86,13 @@ private:
 void CPicMorphShape::SegmentPath(const CMorphSegment* segment, int ratio, const MATRIX& m, PATH* path) const
 {
     const SegmentPoints pts = PointsAt(segment, ratio, m);
-    PathAddPoint(path, &pts.start, 0, 0, static_cast<int>(pts.pieces.size()) * 2 + 2);
+    PathAddPoint(path, &pts.start, 0, 0, static_cast<int>(pts.steps.size()) * 2 + 2);
     SPOINT last = pts.start;
-    for (const auto& piece : pts.pieces) {
-        if (!piece.line)
-            PathAddPoint(path, &piece.control, 1, 0, 0);
-        PathAddPoint(path, &piece.anchor, 0, 0, 0);
-        last = piece.anchor;
+    for (const auto& step : pts.steps) {
+        if (!step.line)
+            PathAddPoint(path, &step.control, 1, 0, 0);
+        PathAddPoint(path, &step.anchor, 0, 0, 0);
+        last = step.anchor;
     }
     if (segment->AnyFill() && !SamePoint(last, pts.start))
         PathAddPoint(path, &pts.start, 0, 0, 0);
@@ -172,12 +172,12 @@ void CPicMorphShape::DrawMorphFills(CDraw* draw, int ratio) const
         if (!render->BeginFill(&fill, nullptr, &pts.start, 1))
             continue;
         SPOINT last = pts.start;
-        for (auto& piece : pts.pieces) {
-            if (piece.line)
-                render->AddFillLine(&piece.anchor);
+        for (auto& step : pts.steps) {
+            if (step.line)
+                render->AddFillLine(&step.anchor);
             else
-                render->AddFillCurve(&piece.control, &piece.anchor);
-            last = piece.anchor;
+                render->AddFillCurve(&step.control, &step.anchor);
+            last = step.anchor;
         }
         // Open contours are filled closed.
         if (!SamePoint(last, pts.start))
@@ -210,11 +210,11 @@ void CPicMorphShape::DrawMorphLines(CDraw* draw, int ratio) const
         SegmentPoints pts = PointsAt(segment, ratio, m);
         if (!render->BeginStroke(&line, &pts.start, false))
             return;
-        for (auto& piece : pts.pieces) {
-            if (piece.line)
-                render->AddStrokeLine(&piece.anchor, false);
+        for (auto& step : pts.steps) {
+            if (step.line)
+                render->AddStrokeLine(&step.anchor, false);
             else
-                render->AddStrokeCurve(&piece.control, &piece.anchor, false);
+                render->AddStrokeCurve(&step.control, &step.anchor, false);
         }
         // Strokes are never closed.
         render->EndStroke(false);
@@ -234,14 +234,14 @@ void CPicMorphShape::GetBounds(SRECT* rect, int ratio, bool withStrokes, const M
         RectSetEmpty(&r);
         std::vector<CURVE> curves;
         SPOINT previous = pts.start;
-        for (const auto& piece : pts.pieces) {
+        for (const auto& step : pts.steps) {
             CURVE c;
-            CurveSet(&previous, &piece.control, &piece.anchor, &c);
+            CurveSet(&previous, &step.control, &step.anchor, &c);
             SRECT cb;
             CurveTightBounds(&c, &cb);
             RectUnion(&r, &cb, &r);
             curves.push_back(c);
-            previous = piece.anchor;
+            previous = step.anchor;
         }
         if (withStrokes && segment->AnyLine() && !RectIsEmpty(&r)) {
             SHAPE_LINE a, b, line;
@@ -308,20 +308,20 @@ bool CPicMorphShape::HitTest(CPicHitTest* test, int ratio) const
                 tolerance = hasB ? b.thickness : 0;
             const SegmentPoints pts = PointsAt(segment, ratio, m);
             SPOINT previous = pts.start;
-            for (const auto& piece : pts.pieces) {
+            for (const auto& step : pts.steps) {
                 CURVE c;
-                if (piece.line) {
-                    const SPOINT mid{(previous.x + piece.anchor.x) / 2, (previous.y + piece.anchor.y) / 2};
-                    CurveSet(&previous, &mid, &piece.anchor, &c);
+                if (step.line) {
+                    const SPOINT mid{(previous.x + step.anchor.x) / 2, (previous.y + step.anchor.y) / 2};
+                    CurveSet(&previous, &mid, &step.anchor, &c);
                     c.isLine = 1;
                 } else {
-                    CurveSet(&previous, &piece.control, &piece.anchor, &c);
+                    CurveSet(&previous, &step.control, &step.anchor, &c);
                 }
                 SPOINT nearest;
                 if (CurveNearestPoint(&c, &test->point, tolerance, &nearest) >= 0 &&
                     PointDistance(&nearest, &test->point) < tolerance)
                     return true;
-                previous = piece.anchor;
+                previous = step.anchor;
             }
             continue;
         }
@@ -348,16 +348,16 @@ int CPicMorphShape::PathCompare(PATH* path, int ratio) const
             continue;
         const SegmentPoints pts = PointsAt(segment, ratio, m);
         SPOINT previous = pts.start;
-        for (const auto& piece : pts.pieces) {
+        for (const auto& step : pts.steps) {
             CURVE c;
-            CurveSet(&previous, &piece.control, &piece.anchor, &c);
+            CurveSet(&previous, &step.control, &step.anchor, &c);
             const int where = PathCurveIn(path, &c);
             if (where == 3)
                 return 3;
             (where == 2 ? inside : outside) = true;
             if (inside && outside)
                 return 3;
-            previous = piece.anchor;
+            previous = step.anchor;
         }
     }
     return inside ? 2 : outside ? 1 : 0;

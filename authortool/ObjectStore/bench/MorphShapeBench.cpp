@@ -23,7 +23,7 @@ SPOINT OnRing(int i, int n, double radius, SCOORD cx)
                   4000 + static_cast<SCOORD>(std::lround(radius * std::sin(a)))};
 }
 
-CURVE Piece(int i, int n, double radius, SCOORD cx)
+CURVE RingCurve(int i, int n, double radius, SCOORD cx)
 {
     CURVE c{};
     c.anchor1 = OnRing(i, n, radius, cx);
@@ -44,7 +44,7 @@ std::unique_ptr<CPicMorphShape> Ring(int n)
     auto t = std::make_unique<CPicMorphShape>();
     auto* s = new CMorphSegment;
     for (int i = 0; i < n; ++i) {
-        const CURVE a = Piece(i, n, 3000.0, 4000), b = Piece(i, n, 3800.0, 4400);
+        const CURVE a = RingCurve(i, n, 3000.0, 4000), b = RingCurve(i, n, 3800.0, 4400);
         s->AddCurve(&a, &b);
     }
     SHAPE_FILL red{}, blue{};

@@ -575,4 +575,78 @@ TEST(MorphShape, WhichKeyframesCanShapeTween)
     }
 }
 
+TEST(MorphShape, LineIndexesFromTheWorkingShapesAndFillsInSegmentOrder)
+{
+    // Line style 1 of each working shape goes into the table once per
+    // distinct record; without working shapes the indexes are -1.
+    SHAPE start, end;
+    ASSERT_EQ(ShapeInit(&start, nullptr), 0);
+    ASSERT_EQ(ShapeInit(&end, nullptr), 0);
+    picshapetest::AddStrokeEdge(&start, SPOINT{0, 0}, SPOINT{2560, 0});
+    picshapetest::AddStrokeEdge(&end, SPOINT{0, 0}, SPOINT{0, 2560});
+    CPicMorphShape t;
+    CMorphSegment segment;
+    t.SetLineIndexes(&segment, 1, 1);
+    EXPECT_EQ(segment.lineIndexStart, -1);
+    EXPECT_EQ(segment.lineIndexEnd, -1);
+    t.startShape = &start;
+    t.endShape = &end;
+    t.SetLineIndexes(&segment, 1, 1);
+    EXPECT_EQ(segment.lineIndexStart, 0);
+    EXPECT_EQ(segment.lineIndexEnd, 0) << "both shapes' strokes are equal records";
+    EXPECT_EQ(t.LineStyleCount(), 1);
+    t.startShape = t.endShape = nullptr;
+    ShapeFree(&start);
+    ShapeFree(&end);
+
+    // GetNextFill walks the segments: the start fill, or null for none.
+    SHAPE_FILL red = Solid(0xFFFF0000u), blue = Solid(0xFF0000FFu);
+    auto* first = new CMorphSegment;
+    first->fillIndexStart = t.AddFillStyle(&blue);
+    auto* second = new CMorphSegment;
+    auto* third = new CMorphSegment;
+    third->fillIndexStart = t.AddFillStyle(&red);
+    t.segments.AddTail(first);
+    t.segments.AddTail(second);
+    t.segments.AddTail(third);
+    std::vector<uint32_t> seen;
+    for (POSITION pos = t.segments.GetHeadPosition(); pos;) {
+        const SHAPE_FILL* fill = t.GetNextFill(pos);
+        seen.push_back(fill ? fill->color.all : 0u);
+    }
+    EXPECT_EQ(seen, (std::vector<uint32_t>{0xFF0000FFu, 0u, 0xFFFF0000u}));
+}
+
+TEST(MorphShape, MiterJoinsAndSquareCapsReachBeyondHalfTheWidth)
+{
+    // An open right angle stroked 40 twips wide: round joins and caps stay
+    // within half the width; a miter join reaches the outer corner and
+    // square caps reach past both ends.
+    auto bounds = [](uint8_t cap, uint8_t join) {
+        CPicMorphShape t;
+        auto* s = new CMorphSegment;
+        const CURVE a = Line(SPOINT{0, 0}, SPOINT{1000, 0}), b = Line(SPOINT{1000, 0}, SPOINT{1000, 1000});
+        s->AddCurve(&a, &a);
+        s->AddCurve(&b, &b);
+        SHAPE_LINE line{};
+        line.thickness = 40;
+        line.capType = cap;
+        line.joinType = join;
+        line.miterLimit = 0x300;
+        s->lineIndexStart = s->lineIndexEnd = t.AddLineStyle(&line);
+        t.segments.AddTail(s);
+        SRECT r;
+        RectSetEmpty(&r);
+        t.GetBounds(&r, 0, true, nullptr);
+        return r;
+    };
+    ExpectRect(bounds(1, 1), SRECT{-20, 1020, -20, 1020}, "round");
+    const SRECT mitered = bounds(1, 0);
+    EXPECT_GE(mitered.xmax, 1020);
+    EXPECT_LE(mitered.ymin, -20);
+    const SRECT square = bounds(2, 1);
+    EXPECT_EQ(square.xmin, -40) << "the square cap before the start";
+    EXPECT_EQ(square.ymax, 1040) << "the square cap after the end";
+}
+
 } // namespace morphtest
