@@ -174,6 +174,7 @@ public:
     bool IsRange() override { return selStart != selEnd; }
     void GetRange(int& start, int& end, bool wholeWords) override;
     void Select(int start, int length, bool) override;
+    using CPicObj::Select;
     bool GetTextAfterParagraphPosition(int paragraph, int column, CString& out) override;
     int GetRawIndex(int paragraph, int column) override;
     void SetSelection(int startParagraph, int startColumn, int endParagraph, int endColumn, bool) override;

@@ -86,16 +86,19 @@ void CPicText::InvalChars(int first, int last)
 {
     if (dirtyStart >= 0 && dirtyStart <= first && dirtyEnd >= last)
         return;
-    if (nLines > 0) {
-        int found = nLines - 1;
-        for (int i = 0; i < nLines; ++i) {
-            const bool startsBefore = lines[size_t(i)].firstChar <= last;
-            const bool nextAfter = i + 1 >= nLines || lines[size_t(i + 1)].firstChar >= last;
-            if (startsBefore && nextAfter) {
-                found = i;
-                break;
-            }
-        }
+    const int count = std::min(nLines, int(lines.size()));
+    if (count > 0) {
+        // The first line that starts at or before `last` and whose successor
+        // starts at or after it (lines are in character order), else the
+        // last line.
+        const auto after = std::lower_bound(lines.begin(), lines.begin() + count, last,
+                                            [](const CTextLine& l, int v) { return l.firstChar < v; });
+        const int k = int(after - lines.begin());
+        int found = count - 1;
+        if (k >= 1)
+            found = k - 1;
+        else if (lines[0].firstChar == last)
+            found = 0;
         last = std::max(last, lines[size_t(found)].firstChar + lines[size_t(found)].charCount);
     }
     SRECT box;

@@ -854,10 +854,23 @@ void CPicText::CharAddBounds(int first, int end, SRECT* rect)
     if (first >= end || !rect)
         return;
     const bool vertical = IsVertical();
-    for (int li = 0; li < nLines && li < int(lines.size()); ++li) {
+    const int count = std::min(nLines, int(lines.size()));
+    // Lines are in character order: start at the last line that begins at
+    // or before `first` and stop at the first that begins at `end`.
+    int lo = 0, hi = count;
+    while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (lines[size_t(mid)].firstChar <= first)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    for (int li = std::max(0, lo - 1); li < count; ++li) {
         const CTextLine& l = lines[size_t(li)];
+        if (l.firstChar >= end)
+            break;
         const int lineEnd = std::min(l.firstChar + l.charCount, nGlyphs);
-        if (lineEnd <= first || l.firstChar >= end)
+        if (lineEnd <= first)
             continue;
         int64_t px = l.x, py = l.y;
         for (int i = std::max(l.firstChar, 0); i < lineEnd; ++i) {

@@ -1,6 +1,5 @@
 // Classic text: Compose of fields of 1,000, 10,000 and 60,000 characters
-// (words of five letters and a space, a paragraph every 100 characters, a
-// frame 400 pixels wide), one character inserted in the middle and the text
+// (words of five letters and a space, a paragraph every 100 characters), one character inserted in the middle and the text
 // composed again, and glyph outlines cold (a character not in the cache)
 // and cached.
 #include <benchmark/benchmark.h>
@@ -40,11 +39,18 @@ std::u16string Words(int n)
     return s;
 }
 
+// Six-point text without leading in a frame 1000 pixels wide: every
+// paragraph is one line, and all 600 lines of the largest field fit within
+// the layout's limit of 115200 twips.
 void Filled(CPicText& t, int n)
 {
-    t.frameRect.xmax = 8000;
+    t.frameRect.xmax = 20000;
     const std::u16string s = Words(n);
     t.InsertValidWideChars(s.c_str(), int(s.size()), t.glyphs[0].styleIndex);
+    CTextStyle small;
+    small.size = 120;
+    small.lineSpacing = 0;
+    t.DoApplyStyle(&small, CTextStyle::kSize | CTextStyle::kLineSpacing, 0, t.nGlyphs);
 }
 
 void BM_Compose(benchmark::State& state)
@@ -59,6 +65,7 @@ void BM_Compose(benchmark::State& state)
         t->Compose(false);
         benchmark::DoNotOptimize(t->nLines);
         state.PauseTiming();
+        state.counters["lines"] = t->nLines;
         delete t;
         state.ResumeTiming();
     }

@@ -13,6 +13,8 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
 #include "Renderer/Draw.h"
+#include "Renderer/Render.h"
+#include "playerengine/BitBuffer.h"
 
 namespace {
 
@@ -136,6 +138,47 @@ TEST_F(PicTextDrawTest, TextBecomesShapeGeometryInsideItsLine)
     EXPECT_LE(bounds.ymax, line.y + 20);
     EXPECT_GT(bounds.ymax - bounds.ymin, line.ascent / 2);
     ShapeFree(&shape);
+}
+
+TEST_F(PicTextDrawTest, GlyphsAreFilledThroughTheRendererWithTheirHolesOpen)
+{
+    CPicText t;
+    Fill(t, u"o");
+    CTextStyle big;
+    big.size = 1600;
+    big.color.all = 0xFF000000u;
+    t.DoApplyStyle(&big, CTextStyle::kSize | CTextStyle::kColor, 0, t.nGlyphs);
+    t.Compose(false);
+    CBitBuffer bits;
+    ASSERT_TRUE(bits.CreateBits(120, 120));
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            bits.Row(y)[x] = 0xFFFFFFFFu;
+    {
+        CDrawBits draw(&bits, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        MATRIX view{fixed1 / 20, 0, 0, fixed1 / 20, 0, 0};
+        draw.Concat(&view);
+        t.Draw(&draw);
+        draw.DrawFlush();
+    }
+    // The o's ink: its box on the line, in pixels.
+    const CTextLine& line = t.lines[0];
+    const CTextChar& g = t.glyphs[0];
+    const int left = (line.x + g.inkLeft) / 20, right = (line.x + g.inkRight) / 20;
+    const int baseline = line.y / 20;
+    // Across the o's middle (half its x-height, about a quarter of the size
+    // above the baseline): ink, then the open hole, then ink again.
+    const int y = baseline - 1600 / 4 / 20;
+    std::string row;
+    for (int x = left; x <= right; ++x)
+        row.push_back((bits.Row(y)[x] & 0xFF) < 100 ? '#' : ((bits.Row(y)[x] & 0xFF) > 200 ? '.' : '+'));
+    const size_t firstInk = row.find('#');
+    ASSERT_NE(firstInk, std::string::npos) << row;
+    const size_t hole = row.find('.', firstInk);
+    ASSERT_NE(hole, std::string::npos) << row;
+    EXPECT_NE(row.find('#', hole), std::string::npos) << row;
+    EXPECT_EQ(bits.Row(y)[(left + right) / 2], 0xFFFFFFFFu) << row;
 }
 
 } // namespace
