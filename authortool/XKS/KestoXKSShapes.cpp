@@ -133,49 +133,6 @@ int16_t Kept(int v, int lo, int hi)
     return static_cast<int16_t>(v >= lo && v <= hi ? v : 0);
 }
 
-// The common stroke attributes, the inverse of the writer's mapping.
-void SetLineCommonAttr(SHAPE_LINE& line, const wadr::CXKSStrokeAttr& a)
-{
-    const double w = a.m_weight.toDouble();
-    line.thickness = static_cast<int16_t>(std::isfinite(w) ? std::clamp(std::floor(w * 20.0 + 0.5), 0.0, 32767.0) : 0);
-    static constexpr uint8_t scale[4] = {3, 0, 2, 1};
-    line.scaleType = scale[static_cast<unsigned>(a.m_scaleMode) & 3u];
-    switch (a.m_caps) {
-    case 0:
-        line.capType = 1;
-        break;
-    case 1:
-        line.capType = 2;
-        break;
-    case 2:
-        line.capType = 0;
-        break;
-    default:
-        break;
-    }
-    switch (a.m_joints) {
-    case 0:
-        line.joinType = 1;
-        break;
-    case 1:
-        line.joinType = 0;
-        break;
-    case 2:
-        line.joinType = 2;
-        break;
-    default:
-        break;
-    }
-    line.strokeHinting = a.m_pixelHinting ? 1 : 0;
-    if (line.joinType == 0) {
-        const double limit = a.m_miterLimit.toDouble();
-        line.miterLimit = static_cast<uint16_t>(std::isfinite(limit) ? std::clamp(limit, 1.0, 60.0) * 256.0 + 0.5 : 768);
-    } else {
-        line.miterLimit = 768;
-    }
-    line.lineFlags = a.m_lastFlag ? SHAPE_LINE::breakAtCorners : 0;
-}
-
 bool ValidIndex(unsigned index)
 {
     return index >= 1 && index <= unsigned(shapeXKSMaxStyles);
@@ -598,7 +555,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartStroke(const wadr::CXKSStrokeAttr& att
     line->capType = 1;
     line->joinType = 1;
     line->miterLimit = 768;
-    SetLineCommonAttr(*line, attrs);
+    ::SetLineCommonAttr(attrs, line);
     line->style = static_cast<uint8_t>(kind);
     line->param1 = static_cast<int16_t>(p1);
     line->param2 = static_cast<int16_t>(p2);
@@ -650,11 +607,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startHatchedStroke(const wadr::CXKSStrokeAt
 {
     if (QELTErrorPtr e = StartStroke(a, SHAPE_LINE::lineHatched, 0, 0, 0))
         return e;
-    SHAPE_LINE* line = Scratch().lines[Scratch().strokeIndex];
-    int16_t* params[6] = {&line->param1, &line->param2, &line->param3,
-                          &line->param4, &line->param5, &line->param6};
-    for (int k = 0; k < 6; ++k)
-        *params[k] = static_cast<int16_t>(hatch.m_values[k] >= 0 && hatch.m_values[k] <= 3 ? hatch.m_values[k] : 0);
+    // The record holds the kinds in its own order (curve, thickness, ...).
+    XKSUtilities::XKSToRandomHash(Scratch().lines[Scratch().strokeIndex], hatch);
     return nullptr;
 }
 
