@@ -18,6 +18,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaText_p.h"
 #include "Utility/Localizer.h"
 #include "XKS/XKSIOFile.h"
 #include "mivrel/Archive.h"
@@ -30,18 +31,7 @@ namespace {
 
 constexpr KsaSchemaVersion kMediaBitsSchemas[] = {{3, 5}, {4, 10}};
 
-std::u16string WithValues(const char* key, std::initializer_list<std::u16string> texts)
-{
-    std::u16string owned[10];
-    const std::u16string* values[10] = {};
-    int i = 0;
-    for (const std::u16string& text : texts) {
-        owned[i] = text;
-        values[i] = &owned[i];
-        ++i;
-    }
-    return ReplacePlaceholders(LoadLocalizedText(key), values);
-}
+using mediatext::WithValues;
 
 std::u16string Decimal(long long value)
 {

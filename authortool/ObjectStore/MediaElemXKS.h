@@ -9,6 +9,9 @@
 #include "mivrel/String.h"
 
 class CKestoXKSHandler;
+namespace wadr {
+class CXKSFile;
+}
 class CMediaElem;
 class CSketchDoc;
 

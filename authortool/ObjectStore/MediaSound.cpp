@@ -19,6 +19,7 @@
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/standin/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
+#include "ObjectStore/MediaText_p.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/XKSHandler.h"
@@ -33,18 +34,7 @@ namespace {
 
 constexpr KsaSchemaVersion kMediaSoundSchemas[] = {{7, 5}, {8, 6}, {9, 7}, {10, 8}};
 
-std::u16string WithValues(const char* key, std::initializer_list<std::u16string> texts)
-{
-    std::u16string owned[10];
-    const std::u16string* values[10] = {};
-    int i = 0;
-    for (const std::u16string& text : texts) {
-        owned[i] = text;
-        values[i] = &owned[i];
-        ++i;
-    }
-    return ReplacePlaceholders(LoadLocalizedText(key), values);
-}
+using mediatext::WithValues;
 
 std::u16string Number(const char* format, double value)
 {
