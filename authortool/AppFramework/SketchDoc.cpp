@@ -246,9 +246,12 @@ void CSketchDoc::SetPathName(const char16_t* path, bool)
 {
     if (!path) {
         m_strPathName.Empty();
+        m_library->documentPath.Empty();
         return;
     }
     m_strPathName = path;
+    // The library and the media items find the document's files by it.
+    m_library->documentPath = m_strPathName;
     CString title = m_strPathName;
     GetBaseFileName(title);
     m_strTitle = title;

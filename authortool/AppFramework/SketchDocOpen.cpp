@@ -189,6 +189,8 @@ bool CSketchDoc::OnOpenDocumentAsXKS(const char16_t* pathArg)
         m_uncompressed = folder;
         if (m_firstPage)
             DeleteContents();
+        // Media content lives in the document's files from now on.
+        m_media->xksDocument = true;
         m_ownsContents = true;
 
         m_pActiveDocForXKS = this;

@@ -35,10 +35,14 @@ struct PATH;
 struct SHAPE;
 struct SHAPE_FILL;
 struct SHAPE_LINE;
+class CKestoXKSHandler;
 class CPicSymbol;
 class CSketchDoc;
 class CSketchView;
 
+namespace xqelt {
+class QELTError;
+}
 namespace wadr {
 class CKSReal;
 class CXKItemPropsAtts;
@@ -233,8 +237,10 @@ public:
     // Paths that would leave the library folder are refused.
     bool WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file);
     bool WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKSFile* file, int mode);
-    // A timeline read into the page; the second half at its end.
-    bool ReadXKS(const char* name, unsigned currentFrame, const char* guides, bool skipCollect);
+    // A timeline read into the page; the second half at its end. The page
+    // takes the reader's document.
+    bool ReadXKS(CKestoXKSHandler* reader, const char* name, unsigned currentFrame, const char* guides,
+                 bool skipCollect);
     bool ReadXKS2();
     // The attributes of a symbol item (scale-9 grid in pixels).
     // The attributes of a symbol item: the scale-9 grid in pixels (all 0:
@@ -260,6 +266,11 @@ public:
     void SetParentID(const TLibraryItemID& parent) override;
     // Delayed loading of a symbol file.
     void SetToDelayLoadFromXKS(const char* href);
+    // Reads the symbol file left for later from the open document with a
+    // reader of its own: null on success, else the parse's record (the page
+    // stays marked for delayed loading). Nothing is read while the document's
+    // reader is reading that file already.
+    xqelt::QELTError* LoadFromXKS(CSketchDoc* doc, wadr::CXKSFile* file);
     void SetIncludeHrefUTF8(const char* href);
     bool IsDelayLoad() const { return m_delayLoad; }
     const CString& GetIncludeHref() const { return m_includeHref; }

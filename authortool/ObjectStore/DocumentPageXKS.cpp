@@ -18,6 +18,7 @@
 #include "XKS/WadrelClient.h"
 #include "XKS/XKSHandler.h"
 #include "XKS/XKSIOFile.h"
+#include "XKS/KestoXKS.h"
 #include "wadrel/QELTError.h"
 #include "wadrel/WadrelNames.h"
 
@@ -415,7 +416,8 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
     }
 }
 
-bool CDocumentPage::ReadXKS(const char* name, unsigned currentFrame, const char* guides, bool skipCollect)
+bool CDocumentPage::ReadXKS(CKestoXKSHandler* reader, const char* name, unsigned currentFrame, const char* guides,
+                            bool skipCollect)
 {
     if (name) {
         m_name = CString::FromUtf8(name);
@@ -430,7 +432,11 @@ bool CDocumentPage::ReadXKS(const char* name, unsigned currentFrame, const char*
             m_collecting = true;
         }
     }
-    return m_content->ReadXKS(currentFrame, guides);
+    if (!m_content->ReadXKS(currentFrame, guides))
+        return false;
+    if (reader && reader->GetSketchDoc() && reader->GetSketchDoc() != m_doc)
+        SetSketchDoc(reader->GetSketchDoc());
+    return true;
 }
 
 bool CDocumentPage::ReadXKS2()
@@ -564,6 +570,37 @@ void CDocumentPage::SetToDelayLoadFromXKS(const char* href)
     m_delayLoad = href != nullptr;
     SetIncludeHrefUTF8(href);
     m_modified = false;
+}
+
+xqelt::QELTError* CDocumentPage::LoadFromXKS(CSketchDoc* doc, wadr::CXKSFile* file)
+{
+    const std::string href = m_includeHref.ToUtf8();
+    if (!file) {
+        CKestoXKSHandler::sQELTError.reset();
+        CKestoXKSHandler::sQELTError.m_severity = 3;
+        CKestoXKSHandler::m_xksParsingError = true;
+        return &CKestoXKSHandler::sQELTError;
+    }
+    CKestoXKSHandler* outer = CKestoXKSHandler::m_pDOMDocumentHandler;
+    if (outer && outer->IsParsingPackage(m_includeHref)) {
+        // Being read further up.
+        m_delayLoad = false;
+        return nullptr;
+    }
+    // The read takes the page's own layer over, so the mark goes first; it
+    // comes back when the read fails.
+    m_delayLoad = false;
+    xqelt::QELTError* result = nullptr;
+    {
+        CKestoXKSHandler reader(doc, file, outer == nullptr, false, m_includeHref.GetString());
+        const std::string path = std::string(wadrel::names::kLibraryRoot) + href;
+        result = file->parseXMLFile(&reader, path.c_str());
+    }
+    if (result && xqelt::PrintWriterResult(result)) {
+        CKestoXKSHandler::m_xksParsingError = true;
+        m_delayLoad = true;
+    }
+    return result;
 }
 
 void CDocumentPage::SetIncludeHrefUTF8(const char* href)

@@ -7,6 +7,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/XKSGraphicEffects.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -131,12 +132,6 @@ const std::set<std::string>& CKestoXKSHandler::SkippedKinds() const
 {
     const CKestoXKSHandler* owner = m_pDOMDocumentHandler ? m_pDOMDocumentHandler : this;
     return owner->m_skippedKinds;
-}
-
-void CKestoXKSHandler::SetMediaItemName(CMediaElem* item, const char* itemName)
-{
-    if (item && itemName && *itemName)
-        item->SetLibraryItemName(CString::FromUtf8(itemName));
 }
 
 void CKestoXKSHandler::NoteSkipped(const char* what)
@@ -417,14 +412,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMTimeline(CStr name, unsigned curren
     if (!page) {
         result = Warning();
     } else {
-        CString decoded;
-        std::string text;
-        if (name) {
-            decoded = CString::FromUtf8(name);
-            decrypt_encoded_filename(decoded);
-            text = decoded.ToUtf8();
-        }
-        if (page->ReadXKS(name ? text.c_str() : nullptr, currentFrame, guides, paste)) {
+        // The page decodes the name's character references itself.
+        if (page->ReadXKS(this, name, currentFrame, guides, paste)) {
             m_pCurrentPage = page;
             page->SetSketchDoc(m_pSketchDoc);
         } else {

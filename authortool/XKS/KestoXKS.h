@@ -6,12 +6,15 @@
 // custom eases, sound envelopes, frame scripts and swatches in the document
 // being read. Nested handlers share the statics of the document handler.
 //
+// Symbol, component and bitmap instances with their colour effects and
+// filters, and bitmap items, become the model's objects and items.
+//
 // A failing event answers the shared record sQELTError: a warning (type 0),
 // or a fatal error (type 3) for damage that must end the read. Elements
-// whose model is not built here yet (instances, media items, text, filters,
-// shape tweens, fonts, compiled clips) are passed over whole: their start
-// pushes the skip marker so that their end balances, and each kind is named
-// once in the trace.
+// whose model is not built yet (compiled clips, videos, text, sound, video
+// and font items, shape tweens) are passed over whole: their start pushes
+// the skip marker so that their end balances, and each kind is named once in
+// the trace.
 #pragma once
 
 #include "XKS/XKSNullHandler.h"
@@ -19,6 +22,7 @@
 #include "wadrel/QELTError.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +36,7 @@ class CPicLayer;
 class CPicObj;
 class CSketchDoc;
 class CMediaElem;
+class CXKSFilterReader;
 struct MATRIX;
 struct XKSShapeData;
 
@@ -212,34 +217,9 @@ public:
 
     // Elements passed over whole (their model comes with later work).
 #define KESTO_XKS_SKIPPED_ELEMENTS(X)                                                                                \
-    X(DOMBitmapInstance, (CStr, const wadr::CXKElementAttrs&), "bitmap instances", false)                            \
-    X(DOMSymbolInstance,                                                                                             \
-      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
-       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
-       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
-       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr),                                              \
-      "symbol instances", true)                                                                                      \
-    X(DOMSymbolInstance2,                                                                                            \
-      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
-       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
-       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
-       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, bool, bool, bool),                            \
-      "symbol instances", true)                                                                                      \
     X(DOMCompiledClipInstance,                                                                                       \
       (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, int, wadr::CKSBlendMode, bool),        \
       "compiled clip instances", true)                                                                               \
-    X(DOMComponentInstance,                                                                                          \
-      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
-       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
-       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
-       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, int),                                         \
-      "component instances", true)                                                                                   \
-    X(DOMComponentInstance2,                                                                                         \
-      (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, wadr::CXKSymbolType,                   \
-       wadr::CKSBlendMode, const wadr::CKSMatrix3D*, const wadr::CKSReal&, const wadr::CKSReal&,                     \
-       const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,                       \
-       wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, int, bool, bool, bool),                       \
-      "component instances", true)                                                                                   \
     X(DOMVideoInstance, (CStr, const wadr::CXKElementAttrs&, bool, int, int, int, int), "video instances", true)     \
     X(DOMVideoDeprecatedInstance, (CStr, const wadr::CXKElementAttrs&), "video instances", false)                    \
     X(DOMStaticText,                                                                                                 \
@@ -266,10 +246,6 @@ public:
       "rich text", true)
 
 #define KESTO_XKS_SKIPPED_ITEMS(X)                                                                                    \
-    X(DOMBitmapItem,                                                                                                 \
-      (const wadr::CXKSDOMMediaItem&, bool, bool, int, bool, wadr::CXKCompressionType, wadr::CXKCompressionType,      \
-       CStr, CStr, int, int, int, int, bool),                                                                        \
-      "bitmaps")                                                                                                     \
     X(DOMSoundItem,                                                                                                  \
       (const wadr::CXKSDOMMediaItem&, CStr, CStr, CStr, wadr::CXKSoundFormatType, int, int, int, int, bool,          \
        wadr::CXKSoundFormatType, int, bool, wadr::CXKDOMSoundItemCompressionFormat,                                  \
@@ -296,6 +272,58 @@ public:
     KESTO_XKS_SKIPPED_ITEMS(KESTO_XKS_DECLARE_SKIPPED_ITEM)
 #undef KESTO_XKS_DECLARE_SKIPPED_ITEM
 #undef KESTO_XKS_DECLARE_SKIPPED
+
+    // Placed items (KestoXKSInstances.cpp).
+    QELTErrorPtr startDOMSymbolInstance(CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&,
+                                        wadr::CXKSymbolType, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,
+                                        const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                        const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                        wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr) override;
+    QELTErrorPtr endDOMSymbolInstance() override;
+    QELTErrorPtr startDOMSymbolInstance2(CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&,
+                                         wadr::CXKSymbolType, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,
+                                         const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                         const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                         wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, bool, bool,
+                                         bool) override;
+    QELTErrorPtr endDOMSymbolInstance2() override;
+    QELTErrorPtr startDOMComponentInstance(CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&,
+                                           wadr::CXKSymbolType, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,
+                                           const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                           const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                           wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr,
+                                           int) override;
+    QELTErrorPtr endDOMComponentInstance() override;
+    QELTErrorPtr startDOMComponentInstance2(CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&,
+                                            wadr::CXKSymbolType, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,
+                                            const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                            const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                            wadr::CXKSymbolInstance_loop, unsigned, bool, bool, CStr, CStr, int,
+                                            bool, bool, bool) override;
+    QELTErrorPtr endDOMComponentInstance2() override;
+    QELTErrorPtr startDOMBitmapItem(const wadr::CXKSDOMMediaItem&, bool, bool, int, bool, wadr::CXKCompressionType,
+                                    wadr::CXKCompressionType, CStr, CStr, int, int, int, int, bool) override;
+    QELTErrorPtr endDOMBitmapItem() override;
+    QELTErrorPtr startDOMBitmapInstance(CStr, const wadr::CXKElementAttrs&) override;
+    QELTErrorPtr endDOMBitmapInstance() override;
+    QELTErrorPtr addColor(const wadr::CKSColor&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                          const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                          const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&) override;
+    QELTErrorPtr addMatteColor(const wadr::CKSColor&, const wadr::CKSReal&) override;
+    QELTErrorPtr addAdjustColorFilter(const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                      const wadr::CKSReal&, bool) override;
+    QELTErrorPtr addDropShadowFilter(const wadr::CXKSFilterCommon&, const wadr::CKSColor&, const wadr::CKSReal&,
+                                     const wadr::CKSReal&, const wadr::CKSReal&, bool, bool) override;
+    QELTErrorPtr addBlurFilter(const wadr::CXKSFilterCommon&) override;
+    QELTErrorPtr addBevelFilter(const wadr::CXKSFilterCommon&, const wadr::CKSColor&, const wadr::CKSColor&,
+                                const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                const wadr::CKSReal&, wadr::CKSComplexFilterType) override;
+    QELTErrorPtr addGlowFilter(const wadr::CXKSFilterCommon&, const wadr::CKSColor&, const wadr::CKSReal&,
+                               bool) override;
+    QELTErrorPtr startGradientBevelFilter(const wadr::CXKSFilterCommon&, const wadr::CXKGradientFilterExtras&) override;
+    QELTErrorPtr endGradientBevelFilter() override;
+    QELTErrorPtr startGradientGlowFilter(const wadr::CXKSFilterCommon&, const wadr::CXKGradientFilterExtras&) override;
+    QELTErrorPtr endGradientGlowFilter() override;
 
     QELTErrorPtr addDOMSoundInstance(CStr) override;
     QELTErrorPtr addDOMFontInstance(CStr) override;
@@ -328,6 +356,36 @@ private:
     QELTErrorPtr StartStroke(const wadr::CXKSStrokeAttr& attrs, int kind, int p1, int p2, int p3);
     QELTErrorPtr EndPrimitive(bool rectangle);
     QELTErrorPtr PushShapeObject(CPicObj* object, bool ok);
+    // The arguments of a symbol or component instance element.
+    struct InstanceArgs {
+        CStr path = nullptr;
+        const wadr::CXKAccessAttribGroup* access = nullptr;
+        const wadr::CXKElementAttrs* attrs = nullptr;
+        CString name;
+        int type = 0;
+        int blend = 0;
+        const wadr::CKSMatrix3D* matrix3D = nullptr;
+        const wadr::CKSReal* reals[6] = {};
+        int loop = 0;
+        unsigned firstFrame = 0;
+        bool trackAsMenu = false;
+        bool doubleClick = false;
+        CStr firsts = nullptr;
+        CStr seconds = nullptr;
+    };
+    QELTErrorPtr StartSymbolInstance(const InstanceArgs& args, bool component, int uniqueId);
+    QELTErrorPtr EndSymbolInstance(bool component);
+    void SetLaterInstanceFlags(bool exportAsBitmap, bool use32Bits, bool visible);
+    // The filters of the element being read (made on first use).
+    CXKSFilterReader& Filters();
+    void ReleaseFilters();
+    // The gradient entries that follow belong to the open gradient filter.
+    void StartGradientFilterEntries();
+    // An element's selected flag counts only outside a locked layer.
+    bool SelectedAllowed(bool selected) const;
+    // 1 import the media file again from its source copy, 0 load the data
+    // file when needed, -1 neither file is in the document.
+    int MediaDecision(const char* dataHref, const char* sourcePath) const;
 
     CSketchDoc* m_pSketchDoc = nullptr;
     CDocumentPage* m_pCurrentPage = nullptr;
@@ -376,6 +434,7 @@ private:
     // Elements of a symbol whose type is not read: their end pops nothing.
     int m_ignoredSymbolDepth = 0;
     std::vector<bool> m_symbolIgnored;
+    std::unique_ptr<CXKSFilterReader> m_filterReader;
 
     // Of the document handler only.
     std::vector<XKSInvalidAttribute> m_invalidAttributes;

@@ -600,6 +600,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::EndSymbol(bool component)
     if (m_pCurrentPage) {
         if (!m_bindingXml.empty())
             m_pCurrentPage->SetDataBindingXML(m_bindingXml);
+        // The component definition's parameters, tasks and class properties.
+        if (component)
+            m_pCurrentPage->GetPropertySymbol().ReadXKSChildElements(m_pXKSFile, m_componentTasks, m_parametersXml,
+                                                                     m_classPropertiesXml, CString());
     } else if (component) {
         result = Warning();
     }
@@ -656,9 +660,6 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMComponentItem(const wadr::CXKSDOMIt
                                                            bool plyx, bool sprite,
                                                            const wadr::CXKFixedPointPoint& point)
 {
-    // The component's parameters, class properties, tasks and icon are
-    // collected and dropped: component definitions are not read yet.
-    NoteSkipped("component definitions");
     return StartSymbol(item, static_cast<int>(type), &props, left, top, right, bottom, modified, pointSet, lastId,
                        plyx, sprite, point);
 }

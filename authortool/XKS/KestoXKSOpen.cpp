@@ -51,28 +51,11 @@ void LoadEverySymbolLeftForLater(CSketchDoc* doc, wadr::CXKSFile* file)
             continue;
         auto* page = static_cast<CDocumentPage*>(item);
         if (page->IsDelayLoad() && !page->GetIncludeHref().IsEmpty())
-            LoadSymbolFromXKS(page, doc, file);
+            page->LoadFromXKS(doc, file);
     }
 }
 
 }  // namespace
-
-xqelt::QELTError* LoadSymbolFromXKS(CDocumentPage* page, CSketchDoc* doc, wadr::CXKSFile* file)
-{
-    if (!page || !file)
-        return nullptr;
-    const CString href = page->GetIncludeHref();
-    CKestoXKSHandler* outer = CKestoXKSHandler::m_pDOMDocumentHandler;
-    if (outer && outer->IsParsingPackage(href))
-        return nullptr;
-    // The delay mark goes first: the read takes the page's own layer over.
-    const std::string hrefText = href.ToUtf8();
-    page->SetToDelayLoadFromXKS(nullptr);
-    page->SetIncludeHrefUTF8(hrefText.c_str());
-    CKestoXKSHandler handler(doc, file, outer == nullptr, false, href.GetString());
-    const std::string path = std::string(wadrel::names::kLibraryRoot) + hrefText;
-    return file->parseXMLFile(&handler, path.c_str());
-}
 
 void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
                          float version, XKSReadResult& out)
@@ -140,8 +123,8 @@ bool LoadDelayedSymbol(CSketchDoc* doc, CDocumentPage* page)
     // While the document is being read, its open file serves.
     if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler;
         reader && CKestoXKSHandler::m_pXKSSketchDoc == doc && reader->GetFile()) {
-        xqelt::QELTError* e = LoadSymbolFromXKS(page, doc, reader->GetFile());
-        return !(e && xqelt::PrintWriterResult(e));
+        page->LoadFromXKS(doc, reader->GetFile());
+        return !page->IsDelayLoad();
     }
     const CString path = doc->GetRootPathName();
     if (path.IsEmpty())
@@ -151,8 +134,8 @@ bool LoadDelayedSymbol(CSketchDoc* doc, CDocumentPage* page)
         return false;
     bool ok = false;
     try {
-        xqelt::QELTError* e = LoadSymbolFromXKS(page, doc, file);
-        ok = !(e && xqelt::PrintWriterResult(e));
+        page->LoadFromXKS(doc, file);
+        ok = !page->IsDelayLoad();
     } catch (...) {
         ok = false;
     }

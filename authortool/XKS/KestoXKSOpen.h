@@ -40,12 +40,7 @@ bool CloseXKSContainer(wadr::CXKSFile* file);
 void ReadXKSIntoDocument(CSketchDoc* doc, wadr::CXKSFile* file, const CString& containerPath, bool folder,
                          float version, XKSReadResult& out);
 
-// Loads a symbol whose file was left for later from the open document; the
-// record of the parse, or null. Nothing is read while that file is already
-// being read.
-xqelt::QELTError* LoadSymbolFromXKS(CDocumentPage* page, CSketchDoc* doc, wadr::CXKSFile* file);
-
-// Loads a symbol left for later from the document's own folder or package
-// (the document being read when a read is running). False when the document
-// or the symbol's file cannot be read.
+// Loads a symbol left for later (CDocumentPage::LoadFromXKS) from the
+// document's own folder or package, or from the document being read while a
+// read runs. False when the document or the symbol's file cannot be read.
 bool LoadDelayedSymbol(CSketchDoc* doc, CDocumentPage* page);

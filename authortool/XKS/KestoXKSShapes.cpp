@@ -14,6 +14,7 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
 
@@ -529,7 +530,9 @@ wadr::QELTErrorPtr CKestoXKSHandler::addGradientEntry(const wadr::CKSReal& ratio
         return nullptr;
     }
     if (!m_bInColorList && !m_bInSpecialFillList) {
-        // Entries of a gradient filter: filters are not read yet.
+        // An entry of the open gradient filter.
+        if (m_filterReader && !m_filterReader->AddGradientEntry(ratio, colour, alpha))
+            return Warning();
         return nullptr;
     }
     CColorList* list = !m_pSketchDoc                                  ? nullptr
@@ -541,6 +544,11 @@ wadr::QELTErrorPtr CKestoXKSHandler::addGradientEntry(const wadr::CKSReal& ratio
         return Warning();  // an entry with no gradient to take it
     def->ReadGradientEntry(ratio, colour, alpha);
     return nullptr;
+}
+
+void CKestoXKSHandler::StartGradientFilterEntries()
+{
+    Scratch().inFill = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,12 +4,18 @@
 #include "Geometry/ShapeXKS.h"
 #include "Library/LibraryController.h"
 #include "AppFramework/LibraryDocument.h"
+#include "AppFramework/MediaDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/ColorEffect.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "AppFramework/SketchDoc.h"
 #include "Publish/PublishProfileXML.h"
 #include "XKS/KestoXKSDocument.h"
@@ -277,6 +283,34 @@ public:
             Page(1, page);
             page->Release();
         }
+        std::vector<std::pair<std::string, CMediaElem*>> media;
+        for (CMediaElem* item = MediaDocument::GetFirstMedia(m_doc); item; item = item->nextMedia) {
+            CString path;
+            item->GetLibraryPath(path);
+            media.emplace_back(path.ToUtf8(), item);
+        }
+        std::sort(media.begin(), media.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [path, item] : media) {
+            // (No identifier: one made by the read in the same run may take
+            // the stored one, and the opening then gives the item a new one.)
+            std::string line = "media \"" + path + "\"";
+            if (item->IsMediaBits()) {
+                // The pixels, loaded on demand, by size and a checksum.
+                auto* bits = static_cast<CMediaBits*>(item);
+                item->AddRef();
+                const SBitmap& b = bits->bitmap;
+                uint32_t sum = 0;
+                if (b.bits)
+                    for (int32_t y = 0; y < b.height; ++y)
+                        for (int32_t x = 0; x < b.rowBytes; ++x)
+                            sum = sum * 31u + b.bits[size_t(y) * size_t(b.rowBytes) + size_t(x)];
+                line += " bitmap " + std::to_string(b.bits ? b.width : 0) + "x" +
+                        std::to_string(b.bits ? b.height : 0) + " " + Hex(sum);
+                item->Release();
+            }
+            Line(0, line);
+            Data(1, item->CLibraryItem::GetPersistentData());
+        }
     }
 
 private:
@@ -366,13 +400,42 @@ private:
         std::string kind = object->IsPicOval()    ? "oval"
                            : object->IsPicRect()  ? "rectangle"
                            : object->IsPicShape() ? (object->GetFirstChild() ? "group" : "shape")
-                                                  : "object";
+                           : object->IsPicSymbol() ? "symbol instance"
+                           : object->IsPicBitmap() ? "bitmap instance"
+                                                   : "object";
         Line(depth, kind + (object->IsLocked() ? " locked" : "") + (object->IsSelected() ? " selected" : "") +
                         (object->IsFloater() ? " floater" : "") + " matrix " + std::to_string(m.a) + " " +
                         std::to_string(m.b) + " " + std::to_string(m.c) + " " + std::to_string(m.d) + " " +
                         std::to_string(m.tx) + " " + std::to_string(m.ty));
         if (object->IsPicShape())
             Shape(depth + 1, static_cast<CPicShape*>(object));
+        if (object->IsPicSymbol()) {
+            CString path;
+            if (CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage())
+                page->GetLibraryPath(path);
+            Line(depth + 1, "instance of " + Quoted(path));
+        } else if (object->IsPicBitmap()) {
+            CString path;
+            if (CMediaBits* bits = static_cast<CPicBitmap*>(object)->GetBits())
+                bits->GetLibraryPath(path);
+            Line(depth + 1, "bitmap of " + Quoted(path));
+        }
+        if (GraphicEffectInstance* effects = object->GetGraphicEffect()) {
+            const ColorTransformExtended& c = effects->GetColorEffect();
+            if (c.m_kind != ColorTransformExtended::kNone)
+                Line(depth + 1, "colour effect " + std::to_string(c.m_kind) + " " + std::to_string(c.m_percent) +
+                                    " terms " + std::to_string(c.aa) + " " + std::to_string(c.ab) + " " +
+                                    std::to_string(c.ra) + " " + std::to_string(c.rb) + " " + std::to_string(c.ga) +
+                                    " " + std::to_string(c.gb) + " " + std::to_string(c.ba) + " " +
+                                    std::to_string(c.bb));
+            if (const CObList* filters = effects->GetFilters(); filters && !filters->IsEmpty())
+                Line(depth + 1, "filters " + std::to_string(filters->GetCount()));
+            if (effects->GetBlendMode() != 0 || effects->GetCacheAsBitmap() || !effects->GetVisible())
+                Line(depth + 1, "blend " + std::to_string(effects->GetBlendMode()) +
+                                    (effects->GetCacheAsBitmap() ? " cached" : "") +
+                                    (effects->GetVisible() ? "" : " hidden"));
+        }
+        Data(depth + 1, object->GetPersistentData());
         for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
             Object(depth + 1, child);
     }

@@ -8,6 +8,7 @@ kesto_library(kesto_XKSBinding
     KestoXKS.cpp
     KestoXKSItems.cpp
     KestoXKSShapes.cpp
+    KestoXKSInstances.cpp
     KestoXKSDocument.cpp
     XKSDocumentDump.cpp
     KestoXKSOpen.cpp

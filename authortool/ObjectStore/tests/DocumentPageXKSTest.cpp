@@ -463,7 +463,7 @@ TEST(DocumentPageXKSNames, EncodedCharactersOfTimelineNamesAreDecoded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
         CDocumentPage page;
-        ASSERT_TRUE(page.ReadXKS(c.stored, 0, "", true));
+        ASSERT_TRUE(page.ReadXKS(nullptr, c.stored, 0, "", true));
         EXPECT_EQ(page.GetName(), CString(c.name));
         page.FreeContents();
     }

@@ -7,12 +7,18 @@
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
 #include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PersistentData.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/XKSGraphicEffects.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/ExplodedXKSContainer.h"
 #include "XKS/KestoXKS.h"
@@ -26,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -110,7 +117,7 @@ void BuildExample(TestDoc& doc)
     group->MergeChildren(true);
 
     CDocumentPage* second = AddScene(&doc, u"Scene 2");
-    AddFrame(AddLayer(second, u"Layer 1", 0), 1);
+    CPicFrame* placed = AddFrame(AddLayer(second, u"Layer 1", 0), 1);
 
     xksdoc::BuildFolders(&doc, CString(u"art/shapes"));
     xksdoc::BuildFolders(&doc, CString(u"sounds"));
@@ -121,6 +128,43 @@ void BuildExample(TestDoc& doc)
     AddFrame(AddLayer(early, u"Over", 0), 2);
     early->SetPersistentData(new CPersistentData);
     early->GetPersistentData()->AddDataItem(new CDoublePersistentData(CString(u"scale"), 1.5));
+
+    // A placed instance of the button: moved, half transparent, with a drop
+    // shadow and data of its own.
+    auto* instance = new CPicSymbol;
+    instance->Attach(early);
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = 400;
+    m.ty = -200;
+    instance->SetMatrix(&m);
+    ColorTransformExtended alpha;
+    SetColorMatrixForAlpha(50, &alpha);
+    instance->GetGraphicEffect()->SetColorEffect(alpha);
+    CXKSFilterReader filters;
+    CXKSFilterCommon common;
+    common.m_blurX = CKSReal(4);
+    common.m_blurY = CKSReal(4);
+    filters.AddDropShadowFilter(common, CKSColor(0, 0, 0), CKSReal(0.5), CKSReal(45), CKSReal(3), false, false);
+    filters.HandTo(instance);
+    instance->SetPersistentData(new CPersistentData);
+    instance->GetPersistentData()->AddDataItem(new CStringPersistentData(CString(u"role"), CString(u"start")));
+    placed->AddChild(instance, CPicObj::kLast);
+
+    // A bitmap item in a folder, placed beside the button.
+    auto* photo = new CMediaBits;
+    photo->SetLabel(u"photo");
+    photo->CreateBits(&doc, nullptr, true);
+    photo->bitmap.Create(SBitmapCore::format32, 2, 2, nullptr);
+    const uint32_t pixels[4] = {0xFF102030, 0x80402010, 0, 0xFFFFFFFF};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(photo->bitmap.bits + y * photo->bitmap.rowBytes, pixels + y * 2, 8);
+    photo->bitmap.frame = SRECT{0, 40, 0, 40};
+    photo->SetParentIDDirect(xksdoc::BuildFolders(&doc, CString(u"sounds"))->GetID());
+    GetLibraryController(&doc)->Add(photo);
+    auto* shown = new CPicBitmap;
+    shown->SetBits(photo);
+    placed->AddChild(shown, CPicObj::kLast);
 }
 
 std::string FileText(const std::string& path)
@@ -151,9 +195,9 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     auto* late = static_cast<CDocumentPage*>(controller->GetItems().GetItemWithPath(CString(u"art/shapes/Star")));
     ASSERT_NE(late, nullptr);
     EXPECT_TRUE(late->IsDelayLoad());
-    EXPECT_EQ(read.pageReads, 0);
+    const int reads = read.pageReads;
     late->AddRef();  // its first reference loads it
-    EXPECT_EQ(read.pageReads, 1);
+    EXPECT_EQ(read.pageReads, reads + 1);
     EXPECT_FALSE(late->IsDelayLoad());
     late->Release();
     EXPECT_EQ(XKSDocumentDump(&read), expected);

@@ -1,6 +1,7 @@
 // The reading handler driven by events directly: its shared state and
 // failures, timelines, layers and keyframes, symbols, shapes with their
-// styles and edges, and the element extras.
+// styles and edges, the element extras, and placed instances with their
+// colour effects and filters.
 #include "XKSBindingTestSupport.h"
 #include "XKS/tests/XKSTestSupport.h"
 
@@ -8,12 +9,15 @@
 #include "Geometry/ShapeStyle.h"
 #include "Library/LibraryController.h"
 #include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Utility/TraceHost.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
@@ -507,10 +511,7 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
     Layer("L");
     Frame(1);
     for (int i = 0; i < 2; ++i) {
-        handler->startDOMSymbolInstance("Sym", CXKAccessAttribGroup(), CXKElementAttrs(), CXKSymbolType(0),
-                                        CKSBlendMode(0), nullptr, CKSReal(0), CKSReal(0), CKSReal(0), CKSReal(0),
-                                        CKSReal(0), CKSReal(0), CXKSymbolInstance_loop(0), 0, false, false, nullptr,
-                                        nullptr);
+        handler->startDOMVideoInstance("Clip", CXKElementAttrs(), false, 0, 0, 0, 0);
         CKSMatrix m;
         EXPECT_EQ(handler->addMatrix(m), nullptr);
         handler->startProperty(CXKSPropertyType(29));
@@ -518,16 +519,167 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
         handler->endProperty(CXKSPropertyType(29));
         handler->startActionscript(nullptr, nullptr, nullptr);
         EXPECT_EQ(handler->endActionscript(), nullptr);
-        EXPECT_EQ(handler->endDOMSymbolInstance(), nullptr);
+        EXPECT_EQ(handler->endDOMVideoInstance(), nullptr);
     }
     CXKSDOMMediaItem media;
-    handler->startDOMBitmapItem(media, false, false, 0, false, CXKCompressionType(0), CXKCompressionType(0), nullptr,
-                                nullptr, 0, 0, 0, 0, false);
-    handler->endDOMBitmapItem();
+    handler->startDOMSoundItem(media, nullptr, nullptr, nullptr, CXKSoundFormatType(0), 0, 0, 0, 0, false,
+                               CXKSoundFormatType(0), 0, false, CXKDOMSoundItemCompressionFormat(0),
+                               CXKDOMSoundItemOrigCompressionFormat(0));
+    handler->endDOMSoundItem();
     EXPECT_EQ(handler->endDOMFrame(), nullptr);
-    EXPECT_EQ(trace.Count("symbol instances"), 1);
-    EXPECT_EQ(trace.Count("bitmaps"), 1);
+    EXPECT_EQ(trace.Count("video instances"), 1);
+    EXPECT_EQ(trace.Count("sounds"), 1);
     EXPECT_EQ(doc->GetPersistentData(), nullptr);
+}
+
+// An instance element around `body`, in a keyframe of a new scene; the
+// keyframe.
+class Instances : public Reader {
+protected:
+    CPicFrame* InFrame(const std::function<void()>& body)
+    {
+        Scene("S");
+        Layer("L");
+        Frame(1);
+        body();
+        handler->endDOMFrame();
+        handler->endDOMLayer();
+        handler->endDOMTimeline();
+        return static_cast<CPicFrame*>(doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    }
+    QELTErrorPtr Start(const char* path, int type = 1)
+    {
+        return handler->startDOMSymbolInstance2(path, CXKAccessAttribGroup(), CXKElementAttrs(), CXKSymbolType(type),
+                                                CKSBlendMode(0), nullptr, CKSReal(0), CKSReal(0), CKSReal(0),
+                                                CKSReal(0), CKSReal(0), CKSReal(0), CXKSymbolInstance_loop(0), 0,
+                                                false, false, nullptr, nullptr, false, true, true);
+    }
+};
+
+TEST_F(Instances, AMissingSymbolBecomesAnEmptyMovieClipThatLaterInstancesShare)
+{
+    CPicFrame* frame = InFrame([&] {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(Start("parts/wheels/Wheel&#038Hub"), nullptr);
+            CKSMatrix m;
+            m.m_tx = CKSReal(10);
+            EXPECT_EQ(handler->addMatrix(m), nullptr);
+            handler->startProperty(CXKSPropertyType(29));
+            handler->addPersistentData("role", CXKPersistentDataType(0), "front");
+            handler->endProperty(CXKSPropertyType(29));
+            EXPECT_EQ(handler->endDOMSymbolInstance2(), nullptr);
+        }
+        // Types other than button, graphic and movie clip are refused.
+        EXPECT_NE(Start("parts/wheels/Wheel&#038Hub", 3), nullptr);
+    });
+    CLibraryController* controller = GetLibraryController(doc.get());
+    auto* wheel = static_cast<CDocumentPage*>(controller->GetItems().GetItemWithPath(CString(u"parts/wheels/Wheel&Hub")));
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(wheel->GetSymbolType(), CDocumentPage::kMovieClip);
+    EXPECT_NE(controller->GetItems().GetItemWithPath(CString(u"parts/wheels")), nullptr);
+    int instances = 0;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        ASSERT_TRUE(child->IsPicSymbol());
+        EXPECT_EQ(static_cast<CPicSymbol*>(child)->GetLibraryPage(), wheel);
+        MATRIX m;
+        child->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 200);
+        ASSERT_NE(child->GetPersistentData(), nullptr);
+        EXPECT_EQ(child->GetPersistentData()->GetDataItem(CString(u"role"))->XKSValue(), "front");
+        ++instances;
+    }
+    EXPECT_EQ(instances, 2);
+    EXPECT_EQ(doc->GetPersistentData(), nullptr);
+}
+
+TEST_F(Instances, ColourEffects)
+{
+    struct Case {
+        const char* what;
+        double brightness, tint, am, rm, bm, gm, ao, ro, bo, go;
+        int kind, percent;
+        int16_t aa, ra, ga, ba, rb;
+    };
+    const Case cases[] = {
+        {"brightness", 0.5, 0, 1, 1, 1, 1, 0, 0, 0, 0, ColorTransformExtended::kBrightness, 50, 256, 128, 128, 128,
+         128},
+        {"alpha", 0, 0, 0.5, 1, 1, 1, 0, 0, 0, 0, ColorTransformExtended::kAlpha, 50, 128, 256, 256, 256, 0},
+        {"alpha near 1", 0, 0, 0.99495, 1, 1, 1, 0, 0, 0, 0, ColorTransformExtended::kNone, 0, 256, 256, 256, 256, 0},
+        {"alpha 99", 0, 0, 0.9948, 1, 1, 1, 0, 0, 0, 0, ColorTransformExtended::kAlpha, 99, 253, 256, 256, 256, 0},
+        {"offset down", 0, 0, 1, 1, 1, 1, 0, -10.5, 0, 0, ColorTransformExtended::kAdvanced, 0, 256, 256, 256, 256,
+         -10},
+        {"offset up", 0, 0, 1, 1, 1, 1, 0, 10.996, 0, 0, ColorTransformExtended::kAdvanced, 0, 256, 256, 256, 256, 11},
+        {"fifth is blue", 0, 0, 1, 1, 0.5, 1, 0, 0, 0, 0, ColorTransformExtended::kAdvanced, 0, 256, 256, 256, 128, 0},
+        {"sixth is green", 0, 0, 1, 1, 1, 0.5, 0, 0, 0, 0, ColorTransformExtended::kAdvanced, 0, 256, 256, 128, 256,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        CPicFrame* frame = InFrame([&] {
+            ASSERT_EQ(Start("S"), nullptr);
+            EXPECT_EQ(handler->addColor(CKSColor(0, 0, 0), CKSReal(c.brightness), CKSReal(c.tint), CKSReal(c.am),
+                                        CKSReal(c.rm), CKSReal(c.bm), CKSReal(c.gm), CKSReal(c.ao), CKSReal(c.ro),
+                                        CKSReal(c.bo), CKSReal(c.go)),
+                      nullptr);
+            EXPECT_EQ(handler->endDOMSymbolInstance2(), nullptr);
+        });
+        ASSERT_NE(frame->GetFirstChild(), nullptr);
+        const ColorTransformExtended& e = frame->GetFirstChild()->GetGraphicEffect()->GetColorEffect();
+        EXPECT_EQ(e.m_kind, c.kind);
+        if (c.kind != ColorTransformExtended::kAdvanced && c.kind != ColorTransformExtended::kNone) {
+            EXPECT_EQ(e.m_percent, c.percent);
+        }
+        EXPECT_EQ(e.aa, c.aa);
+        EXPECT_EQ(e.ra, c.ra);
+        EXPECT_EQ(e.ga, c.ga);
+        EXPECT_EQ(e.ba, c.ba);
+        EXPECT_EQ(e.rb, c.rb);
+    }
+}
+
+TEST_F(Instances, FiltersReadInsideTheElementReachItInOrder)
+{
+    CXKSFilterCommon common;
+    CXKGradientFilterExtras extras;
+    CPicFrame* frame = InFrame([&] {
+        // Filters before the element never reach it.
+        EXPECT_EQ(handler->addBlurFilter(common), nullptr);
+        ASSERT_EQ(Start("S"), nullptr);
+        EXPECT_EQ(handler->addDropShadowFilter(common, CKSColor(0, 0, 0), CKSReal(1), CKSReal(45), CKSReal(4),
+                                               false, false),
+                  nullptr);
+        EXPECT_EQ(handler->startGradientGlowFilter(common, extras), nullptr);
+        for (double ratio : {0.0, 0.5, 1.0})
+            EXPECT_EQ(handler->addGradientEntry(CKSReal(ratio), CKSColor(255, 0, 0), CKSReal(1)), nullptr);
+        EXPECT_EQ(handler->endGradientGlowFilter(), nullptr);
+        EXPECT_EQ(handler->endDOMSymbolInstance2(), nullptr);
+        // An end without its gradient filter is refused.
+        EXPECT_NE(handler->endGradientBevelFilter(), nullptr);
+    });
+    ASSERT_NE(frame->GetFirstChild(), nullptr);
+    const CObList* filters = frame->GetFirstChild()->GetGraphicEffect()->GetFilters();
+    ASSERT_NE(filters, nullptr);
+    EXPECT_EQ(filters->GetCount(), 2);
+}
+
+TEST_F(Instances, AMissingBitmapDropsItsElement)
+{
+    CPicFrame* frame = InFrame([&] {
+        EXPECT_EQ(handler->startDOMBitmapInstance("nowhere.png", CXKElementAttrs()), nullptr);
+        CKSMatrix m;
+        EXPECT_EQ(handler->addMatrix(m), nullptr);
+        EXPECT_EQ(handler->addMatteColor(CKSColor(1, 2, 3), CKSReal(1)), nullptr);
+        EXPECT_EQ(handler->endDOMBitmapInstance(), nullptr);
+        // A path naming a symbol is no bitmap.
+        ASSERT_EQ(Start("Sym"), nullptr);
+        EXPECT_EQ(handler->endDOMSymbolInstance2(), nullptr);
+        EXPECT_NE(handler->startDOMBitmapInstance("Sym", CXKElementAttrs()), nullptr);
+    });
+    int children = 0;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        ++children;
+    EXPECT_EQ(children, 1);
 }
 
 }  // namespace
