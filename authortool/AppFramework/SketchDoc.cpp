@@ -13,6 +13,7 @@
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDocKSA.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
@@ -284,6 +285,9 @@ bool CSketchDoc::CanBeReverted() const
 
 void CSketchDoc::ReleaseRootStorage()
 {
+    if (m_currentStorage && m_currentStorage != m_rootStorage)
+        m_currentStorage->Release();
+    m_currentStorage = nullptr;
     if (m_rootStorage) {
         m_rootStorage->Release();
         if (m_currentStorage == m_rootStorage)
@@ -524,18 +528,7 @@ CDocumentPage* CSketchDoc::GetUndoContext() const
 // ---------------------------------------------------------------------------
 // Pages
 
-void CSketchDoc::ReadPage(CDocumentPage* page)
-{
-    page->FreeContents();
-    auto* content = new CPicPage;
-    page->SetContent(content);
-    page->SetModified(false);
-}
-
-void CSketchDoc::WritePage(CDocumentPage* page)
-{
-    page->SetModified(false);
-}
+// ReadPage and WritePage: SketchDocKSA.cpp.
 
 void CSketchDoc::FlushPages()
 {
