@@ -604,6 +604,8 @@ void CSketchDoc::SerializeBody(CArchive& ar, int c)
             ar >> page;
             if (page && !seen.insert(page).second)
                 AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+            if (page)
+                page->SetSketchDoc(this);
             return page;
         };
         CDocumentPage* previous = nullptr;

@@ -150,7 +150,8 @@ int32_t BexwStgOpenStorage(const char16_t* path, void*, uint32_t mode, void*, ui
         return corvanequib::kErrInvalidFunction;
     corvanequib::Storage* storage = nullptr;
     const std::string utf8 = CString(path).ToUtf8();
-    return Wrap(corvanequib::StgOpenStorage(utf8.c_str(), mode, &storage), storage, out);
+    const int32_t result = corvanequib::StgOpenStorage(utf8.c_str(), mode, &storage);
+    return Wrap(result, storage, out);
 }
 
 int32_t BexwStgCreateDocfile(const char16_t* path, uint32_t mode, uint32_t reserved, KSA_IStorage** out)
@@ -162,7 +163,8 @@ int32_t BexwStgCreateDocfile(const char16_t* path, uint32_t mode, uint32_t reser
         return corvanequib::kErrInvalidFunction;
     corvanequib::Storage* storage = nullptr;
     const std::string utf8 = CString(path).ToUtf8();
-    return Wrap(corvanequib::StgCreateDocfile(utf8.c_str(), mode, reserved, &storage), storage, out);
+    const int32_t result = corvanequib::StgCreateDocfile(utf8.c_str(), mode, reserved, &storage);
+    return Wrap(result, storage, out);
 }
 
 int32_t StgIsStorageFileFSRef(const char16_t* path)
