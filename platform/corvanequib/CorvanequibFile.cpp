@@ -43,7 +43,7 @@ void InitGsf()
         // Damaged files are reported through the results; the library's own
         // complaints about them are not shown.
         for (const char* domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
                                                                   G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
                               [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
     });
