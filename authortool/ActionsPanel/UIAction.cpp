@@ -1,5 +1,6 @@
 #include "ActionsPanel/UIAction.h"
 
+#include <algorithm>
 #include <cstdarg>
 
 #include "ActionsPanel/standin/AsKeywords.h"
@@ -845,7 +846,8 @@ CString UIActionList::ToSource(int, int) const
             if (c != u'\t' || action.GetActionType() == 24)
                 line.push_back(c);
         const int level = std::max(0, NestingLevel(i));
-        out += std::u16string(static_cast<size_t>(level), u'\t') + line;
+        if (!line.empty())
+            out += std::u16string(static_cast<size_t>(level), u'\t') + line;
         const bool emptyCloser = action.GetBlockType() == 1 && text.IsEmpty();
         if (!emptyCloser && action.GetActionType() != 82)
             out += u"\n";
