@@ -85,6 +85,9 @@ void Init()
 
 bool SaveBinary(CSketchDoc& doc, const std::string& path)
 {
+    // A save marks the document as coming from its target; each round
+    // saves the same new document again.
+    doc.SetOpenedVersionChar(-1);
     doc.SetKsaVersionForSaveAs(10);
     doc.SetRealSave(false);
     const bool ok = doc.OnSaveDocument(CString::FromUtf8(path).GetString());
