@@ -13,6 +13,7 @@
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDocKSA.h"
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeXKS.h"
@@ -295,6 +296,9 @@ bool CSketchDoc::CanBeReverted() const
 
 void CSketchDoc::ReleaseRootStorage()
 {
+    if (m_currentStorage && m_currentStorage != m_rootStorage)
+        m_currentStorage->Release();
+    m_currentStorage = nullptr;
     if (m_rootStorage) {
         m_rootStorage->Release();
         if (m_currentStorage == m_rootStorage)
@@ -538,25 +542,7 @@ CDocumentPage* CSketchDoc::GetUndoContext() const
 // ---------------------------------------------------------------------------
 // Pages
 
-void CSketchDoc::ReadPage(CDocumentPage* page)
-{
-    // A symbol whose file a read left for later loads from the document.
-    if (page->IsDelayLoad() && !page->GetIncludeHref().IsEmpty()) {
-        if (!LoadDelayedSymbol(this, page))
-            AfxThrowFileException(CFileException::genericException, -1, page->GetIncludeHref().GetString());
-        page->SetModified(false);
-        return;
-    }
-    page->FreeContents();
-    auto* content = new CPicPage;
-    page->SetContent(content);
-    page->SetModified(false);
-}
-
-void CSketchDoc::WritePage(CDocumentPage* page)
-{
-    page->SetModified(false);
-}
+// ReadPage and WritePage: SketchDocKSA.cpp.
 
 void CSketchDoc::FlushPages()
 {

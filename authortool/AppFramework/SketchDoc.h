@@ -46,6 +46,9 @@ class CSymDependCache;
 class TLibraryItemID;
 class CUndoTransaction;
 class KSA_IStorage;
+class CArchive;
+class CStringArray;
+struct CSketchDocKSAState;
 struct CLibraryDocumentState;
 struct CMediaDocumentState;
 namespace wadr {
@@ -701,6 +704,56 @@ public:
     bool WriteXKSPrinterSettings(wadr::CXKSFile* file, wadr::IXKSHandler* writer);
     bool WriteReservedFilesToXKS(wadr::CXKSFile* file);
 
+    // ---- Binary documents (SketchDocKSA.cpp) -------------------------------------------
+    // The document record of the stream "Contents": loading takes every
+    // schema character up to 'K', storing writes the target of the save-as
+    // version (8, 9 or 10). Damaged or newer records raise the archive
+    // exception (cause 3 for a character above 'K').
+    void Serialize(CArchive& ar) override;
+    // A text of the record: multibyte below '/', UTF-16 from '/' to 'K'.
+    static void SerializeCString(CArchive& ar, int schemaChar, CString& text);
+    // Writes "Contents" (the record of `object`, or of the document) and the
+    // page streams into the root storage, then commits it.
+    void SaveToStorage(CObject* object);
+    // Reads "Contents" of the root storage through Serialize.
+    void LoadFromStorage();
+    // The scene or symbol list of the record: each page object, then its
+    // content stream; trashed pages are left out; a null object ends it.
+    void WritePages(CArchive& ar, CDocumentPage* first);
+    void WriteMediaList(CArchive& ar, CMediaElem* first);
+    void WriteFonts(CArchive& ar);
+    void ReadFonts(CArchive& ar);
+    // The document holds its pages in a compound file it read or wrote.
+    bool HasBinaryPageStorage() const;
+    // Reads a binary document (a compound file) into this document; false
+    // when it is none or cannot be read.
+    bool OpenBinaryDocument(const char16_t* path);
+    // Save As to a format version (130, or 8, 9 and 10 for binary
+    // documents): warns, adjusts the publish settings, saves and renames.
+    // The document when it was saved, null when declined or failed.
+    CSketchDoc* DoFileSaveAs(const char16_t* path, int targetVersion, bool addToRecentFiles, bool unused = false);
+    bool PromptForSaveAsWarning();
+    bool GetSerializeWarning(int version, CStringArray& warnings);
+    bool BuildSerializeWarningArray(int version, CStringArray& warnings);
+    static bool DoesNonemptyFileExist(const char16_t* path);
+    bool IsFileWriteable(const char16_t* path, bool unused = false);
+    // The product name of a format version ("Kesto 8", ...; empty for others).
+    static CString VersionName(int version);
+    void SetCreatorText(const CString& text) { m_creatorText = text; }
+    int GetSwitchedFromASVersion() const { return m_switchedFromASVersion; }
+    void SetSwitchedFromASVersion(int version) { m_switchedFromASVersion = version; }
+    bool IsSaveAsWarned() const { return m_saveAsWarned; }
+    CSketchDocKSAState& KSAState();
+    // A stage of a binary save named here fails as if it had failed (checks
+    // of the failure paths).
+    enum class KSAStage { kNone, kCreate, kContents, kPages, kMedia, kCommit };
+    static inline KSAStage s_failKSAStage = KSAStage::kNone;
+    // Checks of older records: when set, the record is written with this
+    // schema character (of the fields it gates) instead of the target's.
+    static inline int s_storeSchemaChar = 0;
+    // Messages that would be forced are shown as ordinary ones.
+    static inline bool g_bSuppressForcedAlerts = false;
+
     // A stage of WriteXKS named here fails as if its writer had failed
     // (checks of the failure paths).
     enum class XKSStage {
@@ -726,6 +779,14 @@ public:
 
 private:
     friend class XKSSaveTransaction;
+    friend struct CSketchDocKSAState;
+    bool OnSaveDocumentBinary(const char16_t* path);
+    void SerializeBody(CArchive& ar, int c);
+    void SerializeTail(CArchive& ar, int c);
+    void CheckKSAStage(KSAStage stage) const;
+    std::unique_ptr<CSketchDocKSAState> m_ksa;
+    int m_switchedFromASVersion = 0;
+    bool m_saveAsWarned = false;
     void DeletePendingObjects();
     void SetPathNameOnly(const CString& path) { m_strPathName = path; }
     void CheckFailStage(XKSStage stage) const;

@@ -122,9 +122,10 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
                                      path, creator);
             ShowOpenMessage(text);
         }
+    } else {
+        // A binary document; a file of no known kind fails below.
+        loaded = OpenBinaryDocument(pathArg);
     }
-    // Binary documents are not read by this program: such a file, like any
-    // file of no known kind, fails below.
 
     bool result = false;
     if (loaded && m_firstPage) {

@@ -784,16 +784,15 @@ bool CSketchDoc::OnSaveDocument(const char16_t* pathArg)
     }
     if (!pathArg || !*pathArg)
         return false;
+    if (!PromptForSaveAsWarning())
+        return false;
+    if (m_saveAsVersion < 11)
+        return OnSaveDocumentBinary(pathArg);
     if (m_type == kSlides || m_type == kForms) {
         SketchUtilities::DisplayMessageBox(
             "$$$/IDS_XKS_DOCTYPE_NOT_SUPPORTED=This document type is not supported by the Kesto Ostwyn file "
             "format.\n\nPlease save as a Kesto Dunmere4 document.",
             0, false);
-        return false;
-    }
-    if (m_saveAsVersion < 11) {
-        // Binary documents are not written by this program.
-        m_xksSaveFailed = true;
         return false;
     }
     {

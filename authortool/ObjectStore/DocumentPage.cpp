@@ -16,7 +16,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
 
-IMPLEMENT_DYNAMIC(CDocumentPage, CKestoObject)
+IMPLEMENT_SERIAL(CDocumentPage, CKestoObject, 1)
 
 bool CDocumentPage::suppressIncrementModTime = false;
 int CDocumentPage::g_lastAddRefErr = 0;

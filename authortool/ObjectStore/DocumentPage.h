@@ -55,7 +55,7 @@ enum CXKSymbolType : int32_t;
 
 class CDocumentPage : public CKestoObject, public CLibraryItem
 {
-    DECLARE_DYNAMIC(CDocumentPage)
+    DECLARE_SERIAL(CDocumentPage)
 public:
     // Symbol types.
     enum SymbolType : uint8_t {

@@ -1,5 +1,6 @@
 #include "ObjectStore/ObjectStoreInit.h"
 
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
@@ -38,6 +39,7 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CMorphCurve));
     AfxClassInit(RUNTIME_CLASS(CObList));
     AfxClassInit(RUNTIME_CLASS(CMediaElem));
+    AfxClassInit(RUNTIME_CLASS(CDocumentPage));
     AfxClassInit(RUNTIME_CLASS(CMediaBits));
     AfxClassInit(RUNTIME_CLASS(CPicBitmap));
     AfxClassInit(RUNTIME_CLASS(CMediaSound));

@@ -1,6 +1,10 @@
 #include "Publish/PublishProfiles.h"
 
 #include "Utility/Localizer.h"
+#include "Utility/MultiByteText.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
 #include "mivrel/Object.h"
 
 #include <cstdlib>
@@ -261,4 +265,131 @@ CExportProfile* CPublishProfilesDocument::GetExportProfile(int index) const
     if (index < 0 || index >= m_profiles->GetCount())
         return nullptr;
     return m_profiles->profiles[static_cast<std::size_t>(index)].get();
+}
+
+// ---------------------------------------------------------------------------
+// Export-settings records of the binary document
+
+namespace {
+
+void WriteText(CArchive& ar, const CString& text, bool multibyte)
+{
+    if (multibyte)
+        ar << MBCString(text);
+    else
+        ar << text;
+}
+
+CString ReadText(CArchive& ar, bool multibyte)
+{
+    CString text;
+    if (multibyte) {
+        MBCString bytes;
+        ar >> bytes;
+        bytes.getCString(text);
+    } else {
+        ar >> text;
+    }
+    return text;
+}
+
+// A stored count can be no larger than the bytes of the stored file.
+void CheckCount(CArchive& ar, uint64_t count)
+{
+    const uint64_t limit = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
+    if (count > limit)
+        AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+}
+
+}  // namespace
+
+void CPublishProfilesDocument::SerializeExportSettings(CArchive& ar, int index, bool multibyte)
+{
+    if (ar.IsStoring()) {
+        const CExportProfile* profile = GetExportProfile(index);
+        ar.WriteCount(profile ? profile->settings.size() : 0);
+        if (profile)
+            for (const auto& [key, value] : profile->settings) {
+                WriteText(ar, key, multibyte);
+                WriteText(ar, value, multibyte);
+            }
+        return;
+    }
+    const size_t count = ar.ReadCount();
+    CheckCount(ar, count);
+    while (index >= GetCount())
+        m_profiles->profiles.push_back(std::make_unique<CExportProfile>());
+    CExportProfile* profile = GetExportProfile(index);
+    for (size_t i = 0; i < count; ++i) {
+        const CString key = ReadText(ar, multibyte);
+        profile->settings[key] = ReadText(ar, multibyte);
+    }
+}
+
+void CPublishProfilesDocument::SerializeAllExportSettings(CArchive& ar, bool multibyte)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<int32_t>(GetCount());
+        for (int i = 0; i < GetCount(); ++i)
+            SerializeExportSettings(ar, i, multibyte);
+        return;
+    }
+    int32_t count = 0;
+    ar >> count;
+    if (count < 0)
+        AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+    CheckCount(ar, static_cast<uint64_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        SerializeExportSettings(ar, i, multibyte);
+}
+
+void CPublishProfilesDocument::SerializeExportSettingsOb(CArchive& ar, int index, bool multibyte)
+{
+    if (ar.IsStoring()) {
+        const CExportProfile* profile = GetExportProfile(index);
+        ar.WriteCount(profile ? profile->objects.size() : 0);
+        if (profile)
+            for (const auto& [key, object] : profile->objects) {
+                WriteText(ar, key, multibyte);
+                ar.WriteObject(object);
+            }
+        return;
+    }
+    const size_t count = ar.ReadCount();
+    CheckCount(ar, count);
+    while (index >= GetCount())
+        m_profiles->profiles.push_back(std::make_unique<CExportProfile>());
+    CExportProfile* profile = GetExportProfile(index);
+    for (size_t i = 0; i < count; ++i) {
+        const CString key = ReadText(ar, multibyte);
+        CObject* object = ar.ReadObject(nullptr);
+        // An object the stream names twice belongs to its first owner.
+        for (const auto& [otherKey, other] : profile->objects)
+            if (other && other == object && otherKey != key)
+                AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+        auto found = profile->objects.find(key);
+        if (found != profile->objects.end() && found->second != object) {
+            delete found->second;
+            found->second = object;
+        } else {
+            profile->objects[key] = object;
+        }
+    }
+}
+
+void CPublishProfilesDocument::SerializeAllExportSettingsOb(CArchive& ar, bool multibyte)
+{
+    if (ar.IsStoring()) {
+        ar << static_cast<int32_t>(GetCount());
+        for (int i = 0; i < GetCount(); ++i)
+            SerializeExportSettingsOb(ar, i, multibyte);
+        return;
+    }
+    int32_t count = 0;
+    ar >> count;
+    if (count < 0)
+        AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+    CheckCount(ar, static_cast<uint64_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+        SerializeExportSettingsOb(ar, i, multibyte);
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class CArchive;
 class CObject;
 
 // One profile: its settings by full key and the objects stored under full
@@ -81,6 +82,20 @@ public:
     CExportProfile* GetExportProfile(int index) const;
     int GetCount() const { return m_profiles->GetCount(); }
     int GetCurrentIndex() const { return m_profiles->current; }
+
+    // The export-settings records of the binary document. A profile's
+    // settings: the entry count (the archive's count form), then each key
+    // and value (MBCString when `multibyte`, else UTF-16); loading adds to
+    // the profile at `index` (made when missing, at most one past the end).
+    // All: an int32 profile count, then each profile's settings; loading
+    // refuses a count above the bytes the archive's file holds. The object
+    // forms store the profile's objects: the count, then each key and the
+    // object (archive object form); a loaded object replaces one of the same
+    // key and belongs to the profile.
+    void SerializeExportSettings(CArchive& ar, int index, bool multibyte);
+    void SerializeAllExportSettings(CArchive& ar, bool multibyte);
+    void SerializeExportSettingsOb(CArchive& ar, int index, bool multibyte);
+    void SerializeAllExportSettingsOb(CArchive& ar, bool multibyte);
 
     // True when the profile carries "PublishProfileProperties::name" equal
     // to `name`.

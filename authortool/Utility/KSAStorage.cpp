@@ -1,6 +1,7 @@
 #include "Utility/KSAStorage.h"
 
 #include "corvanequib/Corvanequib.h"
+#include "mivrel/String.h"
 
 KSA_IStream::~KSA_IStream()
 {
@@ -128,4 +129,47 @@ int32_t BexwStgCreateTempDocfile(const char16_t* name, uint32_t mode, uint32_t r
     if (result == 0)
         *out = new KSA_IStorage(storage);
     return result;
+}
+
+namespace {
+
+int32_t Wrap(int32_t result, corvanequib::Storage* storage, KSA_IStorage** out)
+{
+    *out = result == 0 && storage ? new KSA_IStorage(storage) : nullptr;
+    return result;
+}
+
+}  // namespace
+
+int32_t BexwStgOpenStorage(const char16_t* path, void*, uint32_t mode, void*, uint32_t, KSA_IStorage** out)
+{
+    if (!out)
+        return corvanequib::kErrInvalidFunction;
+    *out = nullptr;
+    if (!path)
+        return corvanequib::kErrInvalidFunction;
+    corvanequib::Storage* storage = nullptr;
+    const std::string utf8 = CString(path).ToUtf8();
+    const int32_t result = corvanequib::StgOpenStorage(utf8.c_str(), mode, &storage);
+    return Wrap(result, storage, out);
+}
+
+int32_t BexwStgCreateDocfile(const char16_t* path, uint32_t mode, uint32_t reserved, KSA_IStorage** out)
+{
+    if (!out)
+        return corvanequib::kErrInvalidFunction;
+    *out = nullptr;
+    if (!path)
+        return corvanequib::kErrInvalidFunction;
+    corvanequib::Storage* storage = nullptr;
+    const std::string utf8 = CString(path).ToUtf8();
+    const int32_t result = corvanequib::StgCreateDocfile(utf8.c_str(), mode, reserved, &storage);
+    return Wrap(result, storage, out);
+}
+
+int32_t StgIsStorageFileFSRef(const char16_t* path)
+{
+    if (!path)
+        return corvanequib::kErrInvalidFunction;
+    return corvanequib::StgIsStorageFile(CString(path).ToUtf8().c_str());
 }

@@ -59,3 +59,15 @@ private:
 // A temporary compound file (mode 0x04011012 for a document's scratch
 // storage); the name must be null.
 int32_t BexwStgCreateTempDocfile(const char16_t* name, uint32_t mode, uint32_t reserved, KSA_IStorage** out);
+
+// Opens the compound file at `path` (0x10022 read and write, 0x10000 read
+// only). A storage opened for writing writes a complete new file beside the
+// old one at Commit and renames it over the old one.
+int32_t BexwStgOpenStorage(const char16_t* path, void* reserved, uint32_t mode, void* reserved2, uint32_t reserved3,
+                           KSA_IStorage** out);
+// A compound file for `path` (mode 0x11012): nothing reaches the disk until
+// Commit, so a failed save leaves any file at the path as it was.
+int32_t BexwStgCreateDocfile(const char16_t* path, uint32_t mode, uint32_t reserved, KSA_IStorage** out);
+// 0 when the file begins with the compound-file signature, non-zero when it
+// does not or cannot be read.
+int32_t StgIsStorageFileFSRef(const char16_t* path);

@@ -6,11 +6,26 @@
 
 namespace corvanequib {
 
+// CorvanequibFile.cpp: the compound file on disk.
+int32_t WriteFileAtomically(const Storage& storage);
+
 namespace {
 
 bool Writable(uint32_t mode)
 {
     return (mode & 0x3) == kModeWrite || (mode & 0x3) == kModeReadWrite;
+}
+
+// UTF-16 code units of a UTF-8 name (a four-byte sequence counts two).
+size_t Utf16Length(const char* name)
+{
+    size_t units = 0;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        if ((*p & 0xC0) == 0x80)
+            continue;
+        units += *p >= 0xF0 ? 2 : 1;
+    }
+    return units;
 }
 
 }  // namespace
@@ -188,6 +203,8 @@ int32_t Storage::CreateStream(const char* name, uint32_t mode, Stream** out)
     *out = nullptr;
     if (!Writable(m_mode))
         return kErrAccessDenied;
+    if (!*name || Utf16Length(name) > static_cast<size_t>(kMaxStreamNameLength))
+        return kErrInvalidName;
     auto it = m_working.find(name);
     if (it != m_working.end() && !(mode & kModeCreate))
         return kErrFileExists;
@@ -218,6 +235,13 @@ std::vector<std::string> Storage::StreamNames() const
 
 int32_t Storage::Commit(uint32_t)
 {
+    if (!m_path.empty()) {
+        if (!Writable(m_mode))
+            return kErrAccessDenied;
+        const int32_t written = WriteFileAtomically(*this);
+        if (written != kOK)
+            return written;
+    }
     if (!(m_mode & kModeTransacted))
         return kOK;
     m_committed.clear();

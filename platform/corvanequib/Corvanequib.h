@@ -1,12 +1,23 @@
 // Compound-file storage: named streams inside one storage object, with the
-// mode words of structured storage. Storages live in memory; a transacted
-// storage keeps its streams' committed contents apart from the working ones
-// until Commit (Revert drops the working ones). Reference counted: Release
-// frees the object when the last reference goes.
+// mode words of structured storage. A storage holds its streams in memory:
+// a temporary storage lives only there; a file storage reads every stream of
+// a compound file on disk when it opens (libgsf reads the file format) and
+// writes a complete new compound file when it commits. A transacted storage
+// keeps its streams' committed contents apart from the working ones until
+// Commit (Revert drops the working ones). Reference counted: Release frees
+// the object when the last reference goes.
 //
-// Results are 0 for success and one of the error codes below otherwise.
+// Committing a file storage never leaves a half-written file at its path:
+// the new file is written beside it under a temporary name, flushed to disk
+// and renamed over it; on any failure the file at the path is left as it was
+// and the temporary file is removed.
+//
+// Results are 0 for success and one of the error codes below otherwise
+// (storage errors: 0x80030000 plus a system error number, or plus a
+// negative classic file-system error number in the low 16 bits).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,12 +39,23 @@ enum : uint32_t {
 
 enum : int32_t {
     kOK = 0,
-    kErrFileNotFound = 2,       // no stream of that name
-    kErrAccessDenied = 5,       // the mode does not allow the operation
-    kErrInvalidFunction = 1,    // a null argument, or a file storage (none here)
-    kErrInvalidParameter = 87,  // a bad seek origin or position
-    kErrFileExists = 80,        // a stream of that name exists and the mode does not replace it
+    kFalse = 1,  // a question answered no (StgIsStorageFile)
+    kErrInvalidFunction = static_cast<int32_t>(0x80030001),   // a null argument or a bad name
+    kErrFileNotFound = static_cast<int32_t>(0x80030002),      // no stream or file of that name
+    kErrPathNotFound = static_cast<int32_t>(0x80030003),      // the folder of a path does not exist
+    kErrAccessDenied = static_cast<int32_t>(0x80030005),      // the mode or the file system refuses
+    kErrWriteFault = static_cast<int32_t>(0x8003001D),        // writing the file failed
+    kErrReadFault = static_cast<int32_t>(0x8003001E),         // reading the file failed
+    kErrFileExists = static_cast<int32_t>(0x80030050),        // exists and the mode does not replace it
+    kErrInvalidParameter = static_cast<int32_t>(0x80030057),  // a bad seek origin or position
+    kErrMediumFull = static_cast<int32_t>(0x80030070),        // no space left on the disk
+    kErrInvalidHeader = static_cast<int32_t>(0x800300FB),     // not a compound file
+    kErrInvalidName = static_cast<int32_t>(0x800300FC),       // a stream name longer than 31 characters
+    kErrDocfileCorrupt = static_cast<int32_t>(0x80030109),    // a compound file whose structure is damaged
 };
+
+// The longest stream name a compound file holds, in UTF-16 code units.
+constexpr int kMaxStreamNameLength = 31;
 
 enum SeekOrigin { kSeekSet = 0, kSeekCur = 1, kSeekEnd = 2 };
 
@@ -93,17 +115,27 @@ public:
     int32_t Commit(uint32_t flags);
     int32_t Revert();
     uint32_t GetMode() const { return m_mode; }
+    // The file of a file storage; empty for a temporary one.
+    const std::string& GetPath() const { return m_path; }
 
     void AddRef() { ++m_refs; }
     uint32_t Release();
 
+    // The complete compound file of the working streams, as a commit of a
+    // file storage writes it.
+    int32_t Serialize(std::vector<uint8_t>& out) const;
+
 private:
     friend int32_t StgCreateTempDocfile(const char*, uint32_t, uint32_t, Storage**);
+    friend int32_t StgCreateDocfile(const char*, uint32_t, uint32_t, Storage**);
+    friend int32_t StgOpenStorageOnMemory(const uint8_t*, size_t, uint32_t, Storage**);
+    friend int32_t StgOpenStorage(const char*, uint32_t, Storage**);
     explicit Storage(uint32_t mode) : m_mode(mode) {}
 
     using Contents = std::map<std::string, std::shared_ptr<std::vector<uint8_t>>>;
     uint32_t m_mode;
     uint32_t m_refs = 1;
+    std::string m_path;
     Contents m_working;
     Contents m_committed;
 };
@@ -111,5 +143,30 @@ private:
 // A new temporary storage in memory. The name must be null (a temporary
 // storage has none); the mode must allow writing.
 int32_t StgCreateTempDocfile(const char* name, uint32_t mode, uint32_t reserved, Storage** out);
+
+// A new, empty file storage for the compound file at `path` (UTF-8). Nothing
+// is written until Commit, which creates or replaces the file; an existing
+// file is kErrFileExists unless the mode has kModeCreate. The mode must
+// allow writing, and the folder must exist and be writable.
+int32_t StgCreateDocfile(const char* path, uint32_t mode, uint32_t reserved, Storage** out);
+
+// Opens the compound file at `path` and reads its streams. A storage opened
+// for writing commits to the same path. Storages inside the file are not
+// read: such a file opens for reading only (kErrAccessDenied for writing).
+int32_t StgOpenStorage(const char* path, uint32_t mode, Storage** out);
+
+// The same over the bytes of a compound file in memory (read only).
+int32_t StgOpenStorageOnMemory(const uint8_t* bytes, size_t size, uint32_t mode, Storage** out);
+
+// kOK when the file begins with the compound-file signature
+// D0 CF 11 E0 A1 B1 1A E1, kFalse when it does not, kErrFileNotFound when it
+// cannot be read.
+int32_t StgIsStorageFile(const char* path);
+
+// Fault injection for the tests of the callers: when set, the commit of a
+// file storage asks the hook before each step ("build", "write", "sync",
+// "rename") and fails with kErrWriteFault when it answers true.
+using CommitFaultHook = bool (*)(const char* step);
+void SetCommitFaultHook(CommitFaultHook hook);
 
 }  // namespace corvanequib

@@ -1,0 +1,856 @@
+#include "ActionsPanel/UIAction.h"
+
+#include <algorithm>
+#include <cstdarg>
+
+#include "ActionsPanel/standin/AsKeywords.h"
+#include "Utility/CStringZ.h"
+#include "Utility/MultiByteText.h"
+#include "Utility/StringUtilities.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
+namespace {
+
+constexpr KsaSchemaVersion kStandardHistory[] = {{0, 6}, {1, 7}, {2, 8}};
+const UIActionSchemas kStandard{kStandardHistory, 1, 2};
+constexpr KsaSchemaVersion kFunctionHistory[] = {{0, 6}, {1, 7}, {2, 7}, {3, 7}, {4, 8}};
+const UIActionSchemas kFunction{kFunctionHistory, 2, 4};
+constexpr KsaSchemaVersion kShiftedHistory[] = {{1, 6}, {2, 7}, {3, 8}};
+const UIActionSchemas kShifted{kShiftedHistory, 2, 3};
+
+constexpr unsigned kAsWritten = 0x02;
+constexpr unsigned kKeepEmpty = 0x04;
+constexpr unsigned kSingleQuote = 0x20;
+
+CString NotSetText()
+{
+    CStringZ text;
+    text.LoadString("$$$/private/IDS_NOT_SET_YET=not_set_yet");
+    return text;
+}
+
+CString Function(int id)
+{
+    CString text;
+    AsKeywords::GetInstance().GetFunction(id, text);
+    return text;
+}
+
+CString Keyword(int id)
+{
+    CString text;
+    AsKeywords::GetInstance().GetKeyword(id, text);
+    return text;
+}
+
+CString FormatV(unsigned flags, const char16_t* format, va_list args)
+{
+    std::u16string out;
+    for (const char16_t* p = format; p && *p; ++p) {
+        if (*p != u'%') {
+            out.push_back(*p);
+            continue;
+        }
+        const char16_t code = p[1];
+        if (!code) {
+            out.push_back(u'%');
+            break;
+        }
+        switch (code) {
+        case u'%':
+            out.push_back(u'%');
+            break;
+        case u'(':
+            out.push_back(u'(');
+            break;
+        case u'{':
+            out += u" {";
+            break;
+        case u'}':
+            out += u"} ";
+            break;
+        case u'<':
+        case u'>':
+            break;
+        case u'P':
+            out += va_arg(args, const UIActionParam*)->FormatStr(flags).Str();
+            break;
+        case u'Q':
+            out += va_arg(args, const UIActionParam*)->FormatStr(flags | kAsWritten).Str();
+            break;
+        case u'E':
+            out += va_arg(args, const UIActionParam*)->FormatStr(flags | kAsWritten | kKeepEmpty).Str();
+            break;
+        case u'q':
+            out += va_arg(args, const UIActionParam*)->FormatStr(flags | kSingleQuote).Str();
+            break;
+        case u'F':
+            out += Function(va_arg(args, int)).Str();
+            break;
+        case u'K':
+            out += Keyword(va_arg(args, int)).Str();
+            break;
+        case u's': {
+            const char16_t* text = va_arg(args, const char16_t*);
+            if (text)
+                out += text;
+            break;
+        }
+        default:
+            // Not a code: the "%" stands, the character is read as text.
+            out.push_back(u'%');
+            continue;
+        }
+        ++p;
+    }
+    return CString(out);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Arguments and formatting
+
+CString UIActionParam::FormatStr(unsigned flags) const
+{
+    if (m_isExpression == 1 || (flags & kAsWritten)) {
+        if (m_value.IsEmpty() && !(flags & kKeepEmpty))
+            return NotSetText();
+        return m_value;
+    }
+    const char16_t quote = (flags & kSingleQuote) ? u'\'' : u'"';
+    std::u16string out(1, quote);
+    out += AscAutoFormat::InAutoFormat() ? m_value.Str() : SketchUtilities::EscapeString(m_value, true).Str();
+    out.push_back(quote);
+    return CString(out);
+}
+
+CString UIAction::FormatStr(unsigned flags, const char16_t* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    CString text = FormatV(flags, format, args);
+    va_end(args);
+    return text;
+}
+
+void UIAction::AppendFormatStr(CString& text, unsigned flags, const char16_t* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    text += FormatV(flags, format, args);
+    va_end(args);
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+const UIActionSchemas& UIAction::Schemas() const
+{
+    return kStandard;
+}
+
+void UIAction::SerializeCString(CArchive& ar, int schema, CString& out) const
+{
+    const UIActionSchemas& schemas = Schemas();
+    if (schema > CKsaVersion::NewestSchema(schemas.history))
+        AfxThrowArchiveException(3, nullptr);
+    if (schema < schemas.unicode) {
+        MBCString bytes;
+        ar >> bytes;
+        bytes.getCString(out);
+    } else {
+        ar >> out;
+    }
+}
+
+int UIAction::ReadSchema(CArchive& ar) const
+{
+    if (ar.IsStoring())
+        AfxThrowNotSupportedException();  // statement lists are never written
+    int32_t schema = 0;
+    ar >> schema;
+    return schema;
+}
+
+bool UIAction::ReadTail(CArchive& ar, int schema, void (*extra)(UIAction*, CArchive&))
+{
+    if (schema < Schemas().tail)
+        return false;
+    SerializeCString(ar, schema, m_textBefore);
+    SerializeCString(ar, schema, m_formattedText);
+    SerializeCString(ar, schema, m_textAfter);
+    ar >> m_reserved;
+    if (extra)
+        extra(this, ar);
+    ar >> m_impliedBrace;
+    return true;
+}
+
+void UIAction::Serialize(CArchive& ar)
+{
+    ReadTail(ar, ReadSchema(ar));
+}
+
+void UIActionTailOnly::Serialize(CArchive& ar)
+{
+    ReadTail(ar, ReadSchema(ar));
+}
+
+UIActionFrameBase::UIActionFrameBase() : m_frame(u"1", 1), m_scene(u"", 0)
+{
+}
+
+bool UIActionFrameBase::SetFrameType(int type)
+{
+    m_frameType = type;
+    m_frame.m_isExpression = type == 2 ? 1 : 0;
+    return type == 2;
+}
+
+// ---------------------------------------------------------------------------
+// First group
+
+UIActionGoto::UIActionGoto()
+{
+    m_frame.m_isExpression = 0;
+}
+
+void UIActionGoto::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    ar >> m_frameType;
+    SerializeCString(ar, schema, m_scene.m_value);
+    SerializeCString(ar, schema, m_frame.m_value);
+    ar >> m_play;
+    ReadTail(ar, schema);
+    m_frame.m_isExpression = m_frameType == 2 ? 1 : 0;
+}
+
+CString UIActionGoto::GetActionText(unsigned flags) const
+{
+    switch (m_frameType) {
+    case 3:
+        return FormatStr(flags, u"%F%();", 3);
+    case 4:
+        return FormatStr(flags, u"%F%();", 2);
+    case 5:
+        return FormatStr(flags, u"%F%();", 5);
+    case 6:
+        return FormatStr(flags, u"%F%();", 4);
+    default:
+        break;
+    }
+    CString text = FormatStr(flags, u"%F%(", m_play ? 1 : 0);
+    if (!m_scene.m_value.IsEmpty())
+        text += CString(u"\"") + m_scene.m_value + CString(u"\", ");
+    AppendFormatStr(text, flags, m_frameType == 0 ? u"%Q" : u"%P", &m_frame);
+    text += CString(u");");
+    return text;
+}
+
+CString UIActionPlay::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%F%();", 8);
+}
+
+CString UIActionStop::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%F%();", 9);
+}
+
+CString UIActionToggleQuality::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%F%();", 6);
+}
+
+CString UIActionStopAllSounds::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%F%();", 7);
+}
+
+CString UIActionContinue::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%K;", 553);
+}
+
+UIActionIf::UIActionIf() = default;
+
+void UIActionIf::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_condition.m_value);
+    ReadTail(ar, schema);
+}
+
+CString UIActionIf::GetActionText(unsigned flags) const
+{
+    if (m_comment.m_value.IsEmpty())
+        return FormatStr(flags, u"%K (%P)%{", 525, &m_condition);
+    return FormatStr(flags, u"%K %Q (%P)%{", 525, &m_comment, &m_condition);
+}
+
+CString UIActionCondComp::GetActionText(unsigned flags) const
+{
+    if (m_comment.m_value.IsEmpty())
+        return FormatStr(flags, u"%P%{", &m_condition);
+    return FormatStr(flags, u"%Q %P%{", &m_comment, &m_condition);
+}
+
+CString UIActionEndIf::GetActionText(unsigned flags) const
+{
+    if (m_comment.m_value.IsEmpty())
+        return m_impliedBrace == 1 ? CString() : CString(u"}");
+    return FormatStr(flags, u"}\n%Q ", &m_comment);
+}
+
+CString UIActionEndCondComp::GetActionText(unsigned flags) const
+{
+    return UIActionEndIf::GetActionText(flags);
+}
+
+void UIActionCall::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_frame.m_value);
+    ar >> m_frame.m_isExpression;
+    ReadTail(ar, schema);
+}
+
+CString UIActionCall::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%F%(%P);", 45, &m_frame);
+}
+
+void UIActionSetProperty::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    ar >> m_property;
+    SerializeCString(ar, schema, m_value.m_value);
+    ar >> m_value.m_isExpression;
+    SerializeCString(ar, schema, m_target.m_value);
+    ar >> m_target.m_isExpression;
+    ReadTail(ar, schema);
+}
+
+CString UIActionSetProperty::GetActionText(unsigned flags) const
+{
+    CString text = FormatStr(flags, u"%F%(%P, ", 17, &m_target);
+    // An id the property table does not hold renders as the not-set text.
+    const CString name = AsProperties::GetInstance().GetPropertyVariable(m_property);
+    text += name.IsEmpty() ? NotSetText() : name;
+    AppendFormatStr(text, flags, u", %P);", &m_value);
+    return text;
+}
+
+void UIActionSetVariable::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_name.m_value);
+    ar >> m_name.m_isExpression;
+    SerializeCString(ar, schema, m_value.m_value);
+    ar >> m_value.m_isExpression;
+    ReadTail(ar, schema, [](UIAction* self, CArchive& a) { a >> static_cast<UIActionSetVariable*>(self)->m_quote; });
+}
+
+CString UIActionSetVariable::GetActionText(unsigned flags) const
+{
+    if (m_name.m_isExpression == 1)
+        return FormatStr(flags, u"%F%(%P, %P);", 16, &m_name, &m_value);
+    if (m_quote == u'\'')
+        return FormatStr(flags, u"%Q = %q;", &m_name, &m_value);
+    return FormatStr(flags, u"%Q = %P;", &m_name, &m_value);
+}
+
+const UIActionSchemas& UIActionFunction::Schemas() const
+{
+    return kFunction;
+}
+
+void UIActionFunction::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_name.m_value);
+    SerializeCString(ar, schema, m_parameters.m_value);
+    if (schema >= 1)
+        ar >> m_attributes;
+    if (schema >= 3) {
+        uint8_t noBody = 0;
+        ar >> noBody;
+        m_noBody = noBody != 0;
+    }
+    ReadTail(ar, schema);
+}
+
+CString UIActionFunction::GetActionText(unsigned flags) const
+{
+    CString text;
+    if (!m_attributeText.IsEmpty()) {
+        text = m_attributeText + CString(u" ");
+    } else {
+        if (m_attributes & 0x01)
+            AppendFormatStr(text, flags, u"%K ", 574);
+        else if (m_attributes & 0x02)
+            AppendFormatStr(text, flags, u"%K ", 575);
+        if (m_attributes & 0x04)
+            AppendFormatStr(text, flags, u"%K ", 576);
+    }
+    AppendFormatStr(text, flags, u"%K ", 547);
+    if (m_attributes & 0x08)
+        AppendFormatStr(text, flags, u"%F ", 47);
+    else if (m_attributes & 0x10)
+        AppendFormatStr(text, flags, u"%F ", 16);
+    UIActionParam name = m_name;
+    CString type;
+    const int colon = m_name.m_value.Find(u':');
+    if (colon >= 0) {
+        name.m_value = m_name.m_value.Left(colon);
+        type = m_name.m_value.Mid(colon + 1);
+    }
+    AppendFormatStr(text, flags, u"%Q(%E)", &name, &m_parameters);
+    if (!type.IsEmpty())
+        text += CString(u":") + type;
+    text += CString(m_noBody ? u";" : u" {");
+    return text;
+}
+
+const UIActionSchemas& UIActionEvaluate::Schemas() const
+{
+    return kShifted;
+}
+
+void UIActionEvaluate::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_expression.m_value);
+    ReadTail(ar, schema);
+}
+
+namespace {
+
+bool IsBlank(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+}  // namespace
+
+CString UIActionEvaluate::GetActionText(unsigned flags) const
+{
+    const CString& expression = m_expression.m_value;
+    if (expression.IsEmpty())
+        return CString();
+    CString trimmed = expression;
+    trimmed.TrimLeft();
+    trimmed.TrimRight();
+    if (trimmed == CString(u"{"))
+        return trimmed;
+    const std::u16string& t = trimmed.Str();
+    const bool bracketed = !t.empty() && t.front() == u'[' && t.back() == u']';
+    CString text = FormatStr(flags, bracketed ? u"%E" : u"%E;", &m_expression);
+    const std::u16string& r = text.Str();
+    if (!r.empty()) {
+        bool blank = true;
+        for (size_t i = 0; i + 1 < r.size() && blank; ++i)
+            blank = IsBlank(r[i]);
+        if (blank)
+            text = CString(r.substr(0, r.size() - 1));
+    }
+    return text;
+}
+
+void UIActionBreak::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    if (ReadTail(ar, schema)) {
+        SerializeCString(ar, schema, m_label.m_value);
+        ar >> m_label.m_isExpression;
+    }
+}
+
+CString UIActionBreak::GetActionText(unsigned flags) const
+{
+    if (m_label.m_value.IsEmpty())
+        return FormatStr(flags, u"%K;", 530);
+    return FormatStr(flags, u"%K %E;", 530, &m_label);
+}
+
+CString UIActionLabel::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%E:", &m_label);
+}
+
+void UIActionSwapDepths::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_first.m_value);
+    ar >> m_first.m_isExpression;
+    SerializeCString(ar, schema, m_second.m_value);
+    ar >> m_second.m_isExpression;
+    ReadTail(ar, schema);
+}
+
+CString UIActionSwapDepths::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"swapDepths (%P, %P);", &m_first, &m_second);
+}
+
+// ---------------------------------------------------------------------------
+// Second group
+
+void UIActionGetURL::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_url.m_value);
+    SerializeCString(ar, schema, m_window.m_value);
+    ar >> m_url.m_isExpression >> m_window.m_isExpression >> m_method;
+    ReadTail(ar, schema);
+}
+
+CString UIActionGetURL::GetActionText(unsigned flags) const
+{
+    CString text = FormatStr(flags, u"%F%(%P", 25, &m_url);
+    if (!m_window.m_value.IsEmpty() || m_method != 0)
+        AppendFormatStr(text, flags, u", %P", &m_window);
+    if (m_method != 0) {
+        // A stored method other than 1 and 2 has no name: the quotes stay empty.
+        const char16_t* name = m_method == 1 ? u"GET" : m_method == 2 ? u"POST" : u"";
+        AppendFormatStr(text, flags, u", \"%s\"", name);
+    }
+    text += CString(u");");
+    return text;
+}
+
+void UIActionFSCommand::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_command.m_value);
+    ar >> m_command.m_isExpression;
+    SerializeCString(ar, schema, m_arguments.m_value);
+    ar >> m_arguments.m_isExpression;
+    ReadTail(ar, schema);
+}
+
+CString UIActionFSCommand::GetActionText(unsigned flags) const
+{
+    if (!m_arguments.m_value.IsEmpty() || m_arguments.m_isExpression == 1)
+        return FormatStr(flags, u"%F%(%P, %P);", 10, &m_command, &m_arguments);
+    return FormatStr(flags, u"%F%(%P);", 10, &m_command);
+}
+
+CString UIActionElse::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%}%K%{", 531);
+}
+
+void UIActionElseIf::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_condition.m_value);
+    ReadTail(ar, schema);
+}
+
+CString UIActionElseIf::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%}%K %K (%P)%{", 531, 525, &m_condition);
+}
+
+void UIActionLoop::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_condition.m_value);
+    if (schema >= 2) {
+        uint8_t noBody = 0;
+        ar >> noBody;
+        m_noBody = noBody != 0;
+    }
+    ReadTail(ar, schema);
+}
+
+CString UIActionLoop::GetActionText(unsigned flags) const
+{
+    CString text = FormatStr(flags, u"%K (%P)", 526, &m_condition);
+    text += CString(m_noBody ? u";" : u" {");
+    return text;
+}
+
+CString UIActionEndLoop::GetActionText(unsigned) const
+{
+    return m_impliedBrace == 1 ? CString() : CString(u"}");
+}
+
+void UIActionStartDrag::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_target.m_value);
+    ar >> m_target.m_isExpression;
+    SerializeCString(ar, schema, m_left.m_value);
+    SerializeCString(ar, schema, m_top.m_value);
+    SerializeCString(ar, schema, m_right.m_value);
+    SerializeCString(ar, schema, m_bottom.m_value);
+    int32_t reserved = 0;
+    ar >> m_lock >> m_constrain >> reserved;
+    ReadTail(ar, schema);
+}
+
+CString UIActionStartDrag::GetActionText(unsigned flags) const
+{
+    CString text = FormatStr(flags, u"%F%(%P", 12, &m_target);
+    if (m_lock || m_constrain)
+        text += CString(m_lock ? u", true" : u", false");
+    if (m_constrain)
+        AppendFormatStr(text, flags, u", %P, %P, %P, %P", &m_left, &m_top, &m_right, &m_bottom);
+    text += CString(u");");
+    return text;
+}
+
+void UIActionTrace::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_message.m_value);
+    ar >> m_message.m_isExpression;
+    ReadTail(ar, schema);
+}
+
+CString UIActionTrace::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%F%(%P);", 11, &m_message);
+}
+
+void UIActionComment::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_text.m_value);
+    if (ReadTail(ar, schema))
+        ar >> m_multiline;
+}
+
+CString UIActionComment::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, m_multiline ? u"/*%s*/" : u"//%s", m_text.m_value.GetString());
+}
+
+CString UIActionStopDrag::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%F%();", 13);
+}
+
+CString UIActionEndFunction::GetActionText(unsigned) const
+{
+    return CString(u"}");
+}
+
+void UIActionReturn::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_value.m_value);
+    ReadTail(ar, schema);
+}
+
+CString UIActionReturn::GetActionText(unsigned flags) const
+{
+    if (m_value.m_value.IsEmpty())
+        return FormatStr(flags, u"%K;", 546);
+    return FormatStr(flags, u"%K %P;", 546, &m_value);
+}
+
+CString UIActionDoWhile::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%K%{", 529);
+}
+
+void UIActionEndDoWhile::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_condition.m_value);
+    ReadTail(ar, schema);
+}
+
+CString UIActionEndDoWhile::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"} %K (%Q);", 526, &m_condition);
+}
+
+const UIActionSchemas& UIActionFor::Schemas() const
+{
+    return kShifted;
+}
+
+void UIActionFor::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    if (schema <= 0) {
+        // The oldest record: the condition alone, in the archive's own form.
+        ar >> m_condition.m_value;
+        return;
+    }
+    SerializeCString(ar, schema, m_init.m_value);
+    SerializeCString(ar, schema, m_condition.m_value);
+    SerializeCString(ar, schema, m_post.m_value);
+    ReadTail(ar, schema);
+}
+
+CString UIActionFor::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%K (%E; %E; %E)%{", 528, &m_init, &m_condition, &m_post);
+}
+
+CString UIActionEndFor::GetActionText(unsigned) const
+{
+    return m_impliedBrace == 1 ? CString() : CString(u"}");
+}
+
+const UIActionSchemas& UIActionForIn::Schemas() const
+{
+    return kShifted;
+}
+
+void UIActionForIn::Serialize(CArchive& ar)
+{
+    const int schema = ReadSchema(ar);
+    SerializeCString(ar, schema, m_iterator.m_value);
+    SerializeCString(ar, schema, m_object.m_value);
+    ReadTail(ar, schema);
+}
+
+CString UIActionForIn::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%K (%Q %K %Q)%{", 528, &m_iterator, 527, &m_object);
+}
+
+CString UIActionEndForIn::GetActionText(unsigned) const
+{
+    return m_impliedBrace == 1 ? CString() : CString(u"}");
+}
+
+CString UIActionForEachIn::GetActionText(unsigned flags) const
+{
+    return FormatStr(flags, u"%K (%Q %K %Q)%{", 589, &m_iterator, 527, &m_object);
+}
+
+CString UIActionEndForEachIn::GetActionText(unsigned) const
+{
+    return m_impliedBrace == 1 ? CString() : CString(u"}");
+}
+
+// ---------------------------------------------------------------------------
+// Factory and list
+
+UIActionFactory& UIActionFactory::GetInstance()
+{
+    static UIActionFactory factory;
+    return factory;
+}
+
+UIActionFactory::UIActionFactory()
+{
+    m_prototypes.resize(86);
+    const std::vector<UIAction*> all = {
+        new UIActionGoto, new UIActionPlay, new UIActionStop, new UIActionToggleQuality, new UIActionStopAllSounds,
+        new UIActionIf, new UIActionEndIf, new UIActionCall, new UIActionSetProperty, new UIActionSetVariable,
+        new UIActionFunction, new UIActionEvaluate, new UIActionBreak, new UIActionSwapDepths, new UIActionContinue,
+        new UIActionLabel, new UIActionCondComp, new UIActionEndCondComp, new UIActionGetURL, new UIActionFSCommand,
+        new UIActionElse, new UIActionElseIf, new UIActionLoop, new UIActionEndLoop, new UIActionStartDrag,
+        new UIActionTrace, new UIActionComment, new UIActionStopDrag, new UIActionEndFunction, new UIActionReturn,
+        new UIActionDoWhile, new UIActionEndDoWhile, new UIActionFor, new UIActionEndFor, new UIActionForIn,
+        new UIActionEndForIn, new UIActionForEachIn, new UIActionEndForEachIn,
+    };
+    for (UIAction* action : all)
+        m_prototypes[static_cast<size_t>(action->GetActionType())].reset(action);
+}
+
+UIAction* UIActionFactory::NewAction(int type) const
+{
+    if (type < 0 || type >= static_cast<int>(m_prototypes.size()) || !m_prototypes[static_cast<size_t>(type)])
+        return nullptr;
+    return m_prototypes[static_cast<size_t>(type)]->NewAction();
+}
+
+void UIActionList::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        AfxThrowNotSupportedException();  // lists are only read
+    int32_t version = 0, count = 0;
+    ar >> version >> count;
+    const uint64_t limit = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
+    if (count < 0 || static_cast<uint64_t>(count) > limit)
+        AfxThrowArchiveException(3, nullptr);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t type = 0;
+        ar >> type;
+        std::unique_ptr<UIAction> action(type == 35 ? nullptr : UIActionFactory::GetInstance().NewAction(type));
+        if (!action)
+            AfxThrowArchiveException(3, nullptr);
+        if (!action->NotSerializedInActionListVersion(version))
+            action->Serialize(ar);
+        m_actions.push_back(std::move(action));
+    }
+}
+
+namespace {
+
+// The level changes a statement makes: before its own line and after it.
+void LevelChanges(const UIAction& action, int& before, int& after)
+{
+    before = after = 0;
+    const int type = action.GetActionType();
+    if (type == 16 || type == 17) {
+        before = -1;
+        after = 1;
+        return;
+    }
+    switch (action.GetBlockType()) {
+    case 0:
+        after = 1;
+        return;
+    case 1:
+        before = -1;
+        return;
+    default:
+        break;
+    }
+    const CString plain = action.GetActionText(0);
+    if (plain == CString(u"};"))
+        before = -1;
+    else if (plain == CString(u"{"))
+        after = 1;
+}
+
+}  // namespace
+
+int UIActionList::NestingLevel(int index) const
+{
+    int level = 0;
+    for (int i = 0; i <= index && i < GetCount(); ++i) {
+        int before = 0, after = 0;
+        LevelChanges(*GetAt(i), before, after);
+        level += before;
+        if (i < index)
+            level += after;
+    }
+    return level;
+}
+
+CString UIActionList::ToSource(int, int) const
+{
+    std::u16string out;
+    for (int i = 0; i < GetCount(); ++i) {
+        const UIAction& action = *GetAt(i);
+        CString text = action.GetActionText(0x10);
+        if (text.Find(u"<#") >= 0)
+            text = action.m_formattedText;
+        std::u16string line;
+        for (char16_t c : text.Str())
+            if (c != u'\t' || action.GetActionType() == 24)
+                line.push_back(c);
+        const int level = std::max(0, NestingLevel(i));
+        if (!line.empty())
+            out += std::u16string(static_cast<size_t>(level), u'\t') + line;
+        const bool emptyCloser = action.GetBlockType() == 1 && text.IsEmpty();
+        if (!emptyCloser && action.GetActionType() != 82)
+            out += u"\n";
+    }
+    return CString(out);
+}

@@ -1,0 +1,32 @@
+// The part of a drawing document that only the binary document record
+// carries: printer set-up blocks, stored options, the embedded settings
+// block and the document's accessibility record. Kept apart from the
+// document's own fields; the record reads and writes them as they are.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Panels/AccessibleInfo.h"
+#include "mivrel/String.h"
+
+struct CSketchDocKSAState
+{
+    uint8_t printOptions[3] = {0, 0, 0};
+    uint8_t printLayout = 0;
+    int32_t printScale = 0x10000;
+    std::vector<uint8_t> printerModeData;
+    std::vector<uint8_t> printerNamesData;
+    uint8_t printFrameOptions[3] = {0, 0, 0};
+    int32_t printFrameOption = 0;
+    uint8_t platformMarker = 1;
+    // The embedded settings block (present when `hasSettingsBlock`).
+    bool hasSettingsBlock = false;
+    uint32_t settingsId1 = 0;
+    uint16_t settingsId2 = 0;
+    uint16_t settingsId3 = 0;
+    uint8_t settingsId4[8] = {};
+    CString settingsName;
+    std::vector<uint8_t> settingsData;
+    CAccessibleInfo accessibility;
+};

@@ -1,0 +1,513 @@
+// Binary documents: Save As for the targets 8, 9 and 10 written as compound
+// files and opened again, the document record of older characters, failed
+// saves that leave the file as it was, and the version warnings.
+#include "AppFramework/SketchDoc.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AppFramework/FileKinds.h"
+#include "AppFramework/SketchDocKSA.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicPage.h"
+#include "Utility/KSAStorage.h"
+#include "Utility/MasterHandlers.h"
+#include "corvanequib/Corvanequib.h"
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string KsaScratch(const std::string& name)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    return (fs::path(root ? root : fs::temp_directory_path().string()) / name).string();
+}
+
+std::string KsaFileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Records every message and answers questions with a chosen button.
+struct KsaAlerts : kestoprocore::alerts::AlertHandler
+{
+    KsaAlerts() { previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~KsaAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        titles.push_back(CString(title).ToUtf8());
+        return answer;
+    }
+    bool Saw(const std::string& part) const
+    {
+        for (const std::string& text : texts)
+            if (text.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    AlertHandler* previous = nullptr;
+    std::vector<std::string> texts;
+    std::vector<std::string> titles;
+    int answer = 6;
+};
+
+std::map<std::string, std::string> KsaStreams(const std::string& path)
+{
+    std::map<std::string, std::string> out;
+    corvanequib::Storage* storage = nullptr;
+    if (corvanequib::StgOpenStorage(path.c_str(), 0x10000, &storage) != corvanequib::kOK)
+        return out;
+    for (const std::string& name : storage->StreamNames()) {
+        corvanequib::Stream* stream = nullptr;
+        storage->OpenStream(name.c_str(), 0x10, &stream);
+        uint64_t size = 0;
+        stream->Stat(&size);
+        std::string bytes(size, '\0');
+        uint32_t read = 0;
+        stream->Read(bytes.data(), static_cast<uint32_t>(size), &read);
+        stream->Release();
+        out[name] = bytes;
+    }
+    storage->Release();
+    return out;
+}
+
+// The record without the time of the creator stamp.
+std::string KsaWithoutTime(std::string contents)
+{
+    const size_t at = contents.find("timecount = ");
+    if (at != std::string::npos) {
+        const size_t end = contents.find('\0', at);
+        contents.erase(at, end - at);
+    }
+    return contents;
+}
+
+// Where two byte strings first differ, for failure messages.
+std::string KsaFirstDifference(const std::string& a, const std::string& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    char text[160];
+    std::snprintf(text, sizeof text, "sizes %zu and %zu, first difference at %zu", a.size(), b.size(), i);
+    std::string out = text;
+    for (const std::string* s : {&a, &b}) {
+        out += " |";
+        for (size_t j = i >= 16 ? i - 16 : 0; j < std::min(s->size(), i + 24); ++j) {
+            std::snprintf(text, sizeof text, " %02x", static_cast<unsigned char>((*s)[j]));
+            out += text;
+        }
+    }
+    return out;
+}
+
+// A new document with a second scene, a symbol and settings that differ
+// from the defaults.
+std::unique_ptr<CSketchDoc> KsaMakeDocument()
+{
+    ObjectStoreClassInit();
+    // Action containers take random script ids: the same seed gives the same
+    // ids to pages made or read in the same order.
+    std::srand(20);
+    auto doc = std::make_unique<CSketchDoc>(0);
+    EXPECT_TRUE(doc->OnNewDocument());
+    if (doc->GetCount() == 0)
+        doc->AddProfile(CString(u"Default"));
+    // Reading gives these their defaults when a document lacks them.
+    doc->WritePublishProfileInt(u"Vector", u"AS3AutoDeclare", 0);
+    doc->WritePublishProfileInt(u"Vector", u"AS3Strict", 0);
+    auto* scene = new CDocumentPage(doc.get());
+    scene->Create(doc.get(), false);
+    doc->AddPage(scene, doc->GetFirstPage());
+    auto* symbol = new CDocumentPage(doc.get());
+    symbol->Create(doc.get(), true);
+    doc->AddSymbol(symbol, nullptr, true);
+    SRGB colour{};
+    colour.all = 0xFF123456;
+    doc->SetBackgroundColor(colour);
+    doc->SetPaperBounds(SRECT{0, 16000, 0, 9000});
+    doc->SetFrameRate(30 << 16);
+    doc->SetMetadataXML(CString(u"<meta/>"));
+    return doc;
+}
+
+}  // namespace
+
+TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
+{
+    struct Case
+    {
+        int target;
+        char first;
+    };
+    for (const Case& c : {Case{8, '?'}, Case{9, 'C'}, Case{10, 'G'}}) {
+        SCOPED_TRACE(c.target);
+        KsaAlerts alerts;
+        const std::string path = KsaScratch("doc" + std::to_string(c.target) + ".ksa");
+        auto doc = KsaMakeDocument();
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
+        // A target below the current version closes the document.
+        EXPECT_EQ(doc->GetRootStorage(), nullptr);
+        EXPECT_EQ(doc->GetLastSavedVersion(), c.target);
+        EXPECT_EQ(doc->GetKsaVersionForSaveAs(), 130);
+
+        const auto streams = KsaStreams(path);
+        ASSERT_TRUE(streams.count("Contents"));
+        EXPECT_EQ(streams.at("Contents")[0], c.first);
+        int scenes = 0, symbols = 0;
+        for (const auto& [name, bytes] : streams) {
+            scenes += name.rfind("P ", 0) == 0;
+            symbols += name.rfind("S ", 0) == 0;
+        }
+        EXPECT_EQ(scenes, 2);
+        EXPECT_EQ(symbols, 1);
+
+        // An independent reader lists the same streams.
+        if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0) {
+            const std::string listing = KsaScratch("listing.txt");
+            const std::string command =
+                std::string("/usr/bin/python3 ") + KESTO_OLEFILE_SCRIPT + " '" + path + "' > '" + listing + "'";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            std::string expected;
+            for (const auto& [name, bytes] : streams)
+                expected += name + "\n";
+            expected += std::string("first=") + c.first + "\n";
+            EXPECT_EQ(KsaFileBytes(listing), expected);
+        }
+
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        EXPECT_FALSE(opened.IsXKS());
+        EXPECT_EQ(opened.GetOpenedVersionChar(), c.first);
+        EXPECT_EQ(opened.GetBackgroundColor().all, 0xFF123456u);
+        EXPECT_EQ(opened.PaperBounds().xmax, 16000);
+        EXPECT_EQ(opened.PaperBounds().ymax, 9000);
+        EXPECT_EQ(opened.GetFrameRate(), 30 << 16);
+        EXPECT_EQ(opened.GetMetadataXML(), CString(u"<meta/>"));
+        ASSERT_NE(opened.GetFirstPage(), nullptr);
+        ASSERT_NE(opened.GetFirstPage()->GetNextPage(), nullptr);
+        ASSERT_NE(opened.GetFirstSymbol(), nullptr);
+        // Page content is read at the first hold.
+        for (CDocumentPage* page : {opened.GetFirstPage(), opened.GetFirstSymbol()})
+            EXPECT_EQ(page->GetContent(), nullptr);
+
+        // Written again for the same target, the document gives the same
+        // streams: everything the target holds came back. (The copy is
+        // compared as saved: opening switched its script version 1 to 3.)
+        opened.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 1);
+        const std::string again = KsaScratch("again" + std::to_string(c.target) + ".ksa");
+        std::srand(20);
+        ASSERT_NE(opened.DoFileSaveAs(CString::FromUtf8(again).GetString(), c.target, false), nullptr);
+        const auto second = KsaStreams(again);
+        ASSERT_EQ(second.size(), streams.size());
+        for (const auto& [name, bytes] : streams) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(second.count(name));
+            if (name == "Contents")
+                EXPECT_TRUE(KsaWithoutTime(second.at(name)) == KsaWithoutTime(bytes))
+                    << KsaFirstDifference(KsaWithoutTime(second.at(name)), KsaWithoutTime(bytes));
+            else
+                EXPECT_TRUE(second.at(name) == bytes) << KsaFirstDifference(second.at(name), bytes);
+        }
+
+        CSketchDoc lazy(0);
+        ASSERT_TRUE(lazy.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        CDocumentPage* symbol = lazy.GetFirstSymbol();
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->GetContent(), nullptr);
+        symbol->AddRef();
+        EXPECT_NE(symbol->GetContent(), nullptr);
+        EXPECT_FALSE(symbol->IsContentDamaged());
+        symbol->Release();
+        EXPECT_FALSE(alerts.Saw("error"));
+    }
+}
+
+TEST(SketchDocKSA, ReadOnlyFileOpensReadOnlyAndStillReadsPages)
+{
+    KsaAlerts alerts;
+    const std::string path = KsaScratch("ro.ksa");
+    auto doc = KsaMakeDocument();
+    ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+    ::chmod(path.c_str(), 0444);
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    CDocumentPage* page = opened.GetFirstPage();
+    page->AddRef();
+    EXPECT_NE(page->GetContent(), nullptr);
+    EXPECT_FALSE(page->IsContentDamaged());
+    page->Release();
+    // Saving into the read-only file fails and leaves it alone.
+    const std::string before = KsaFileBytes(path);
+    EXPECT_EQ(opened.DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+    EXPECT_EQ(KsaFileBytes(path), before);
+    EXPECT_EQ(opened.GetKsaVersionForSaveAs(), 130);
+    ::chmod(path.c_str(), 0644);
+}
+
+TEST(SketchDocKSA, FailedBinarySavesLeaveTheFileByteIdentical)
+{
+    KsaAlerts alerts;
+    const std::string own = KsaScratch("own.ksa");
+    const std::string other = KsaScratch("other.ksa");
+    auto doc = KsaMakeDocument();
+    ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(own).GetString(), 10, false), nullptr);
+    { std::ofstream(other) << "another document that must survive"; }
+
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(own).GetString()));
+    opened.GetFirstPage()->AddRef();
+    opened.GetFirstPage()->SetModified(true);
+    opened.GetFirstPage()->Release();
+    using Stage = CSketchDoc::KSAStage;
+    for (Stage stage : {Stage::kCreate, Stage::kContents, Stage::kPages, Stage::kCommit}) {
+        for (const std::string& path : {own, other}) {
+            SCOPED_TRACE(path);
+            SCOPED_TRACE(static_cast<int>(stage));
+            if (stage == Stage::kCreate && path == own)
+                continue;  // a save into its own file makes no new file
+            const std::string before = KsaFileBytes(path);
+            CSketchDoc::s_failKSAStage = stage;
+            EXPECT_EQ(opened.DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+            CSketchDoc::s_failKSAStage = Stage::kNone;
+            EXPECT_EQ(KsaFileBytes(path), before);
+            EXPECT_TRUE(opened.LastSaveFailed());
+        }
+    }
+    // Commit failures inside the storage leave it too.
+    corvanequib::SetCommitFaultHook([](const char* step) { return std::string(step) == "rename"; });
+    const std::string before = KsaFileBytes(other);
+    EXPECT_EQ(opened.DoFileSaveAs(CString::FromUtf8(other).GetString(), 10, false), nullptr);
+    corvanequib::SetCommitFaultHook(nullptr);
+    EXPECT_EQ(KsaFileBytes(other), before);
+    // And afterwards the document still saves, pages included.
+    EXPECT_NE(opened.DoFileSaveAs(CString::FromUtf8(other).GetString(), 10, false), nullptr);
+    EXPECT_EQ(KsaStreams(other).size(), KsaStreams(own).size());
+}
+
+namespace {
+
+// Writes a document's record with an older schema character and reads it
+// into a fresh document through the archive alone.
+std::unique_ptr<CSketchDoc> KsaRoundTripRecord(CSketchDoc& source, int schemaChar, std::string* bytes = nullptr)
+{
+    CMemFile file;
+    {
+        CSketchDoc::s_storeSchemaChar = schemaChar;
+        source.SetKsaVersionForSaveAs(KsaVersionOfChar(schemaChar) < 8 ? 8 : KsaVersionOfChar(schemaChar));
+        CArchive ar(&file, CArchive::store);
+        ar.SetDocument(&source);
+        source.Serialize(ar);
+        ar.Close();
+        CSketchDoc::s_storeSchemaChar = 0;
+        source.SetKsaVersionForSaveAs(130);
+    }
+    if (bytes)
+        bytes->assign(reinterpret_cast<const char*>(file.GetData()), static_cast<size_t>(file.GetLength()));
+    file.SeekToBegin();
+    auto doc = std::make_unique<CSketchDoc>(0);
+    CArchive ar(&file, CArchive::load);
+    ar.SetDocument(doc.get());
+    doc->Serialize(ar);
+    return doc;
+}
+
+int KsaLoadCause(const std::string& bytes)
+{
+    CMemFile file;
+    file.Write(bytes.data(), bytes.size());
+    file.SeekToBegin();
+    CSketchDoc doc(0);
+    CArchive ar(&file, CArchive::load);
+    ar.SetDocument(&doc);
+    try {
+        doc.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        return e.m_cause;
+    } catch (const CException&) {
+        return -2;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(SketchDocKSA, RecordCharactersGateTheirRows)
+{
+    KsaAlerts alerts;
+    // Above 'K' the record is refused with cause 3.
+    EXPECT_EQ(KsaLoadCause(std::string("L") + std::string(64, '\0')), 3);
+    EXPECT_EQ(KsaLoadCause("\x7f"), 3);
+
+    auto source = KsaMakeDocument();
+    source->SetMetadataXML(CString());
+    {
+        auto doc = KsaRoundTripRecord(*source, '8');
+        EXPECT_EQ(doc->GetOpenedVersionChar(), '8');
+    }
+    // Below 31 the grid spacing is one value for both directions.
+    {
+        auto doc = KsaRoundTripRecord(*source, '0');
+        EXPECT_EQ(doc->GetGridSpacingX(), source->GetGridSpacingX());
+        EXPECT_EQ(doc->GetGridSpacingY(), doc->GetGridSpacingX());
+    }
+    // Colours survive, also in the oldest forms that hold them.
+    for (int c : {int('G'), int('?'), int('0'), 11}) {
+        SCOPED_TRACE(c);
+        auto doc = KsaRoundTripRecord(*source, c);
+        EXPECT_EQ(doc->GetBackgroundColor().all, 0xFF123456u);
+        EXPECT_EQ(doc->PaperBounds().xmax, 16000);
+    }
+}
+
+TEST(SketchDocKSA, StoredOptionExistsFromCharacterEight)
+{
+    KsaAlerts alerts;
+    auto source = KsaMakeDocument();
+    std::string with, without;
+    auto eight = KsaRoundTripRecord(*source, '8', &with);
+    auto seven = KsaRoundTripRecord(*source, '7', &without);
+    // Row 74 is the only row that '8' adds to '7': four bytes.
+    EXPECT_EQ(with.size(), without.size() + 4);
+}
+
+TEST(SketchDocKSA, RecordOfCharacterOneHasNoSceneAndFailsToOpen)
+{
+    KsaAlerts alerts;
+    const std::string path = KsaScratch("one.ksa");
+    KSA_IStorage* storage = nullptr;
+    ASSERT_EQ(BexwStgCreateDocfile(CString::FromUtf8(path).GetString(), 0x11012, 0, &storage), 0);
+    KSA_IStream* stream = nullptr;
+    ASSERT_EQ(storage->CreateStream("Contents", 0x1011, 0, 0, &stream), 0);
+    const uint8_t record[] = {1};
+    uint32_t written = 0;
+    stream->Write(record, 1, &written);
+    stream->Release();
+    ASSERT_EQ(storage->Commit(0), 0);
+    storage->Release();
+
+    CSketchDoc doc(0);
+    EXPECT_FALSE(doc.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    EXPECT_EQ(doc.GetFirstPage(), nullptr);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("An error occurred opening file"), std::string::npos);
+    EXPECT_NE(alerts.texts[0].find("one.ksa"), std::string::npos);
+
+    // A file that is no compound file fails the same way.
+    { std::ofstream(KsaScratch("text.ksa")) << "plain text"; }
+    CSketchDoc other(0);
+    EXPECT_FALSE(other.OnOpenDocument(CString::FromUtf8(KsaScratch("text.ksa")).GetString()));
+    EXPECT_EQ(alerts.texts.size(), 2u);
+}
+
+TEST(SketchDocKSA, TrashedPagesAreNeitherListedNorStreamed)
+{
+    KsaAlerts alerts;
+    auto doc = KsaMakeDocument();
+    CDocumentPage* symbol = doc->GetFirstSymbol();
+    symbol->SetParentID(kTrashFolderID);
+    const std::string path = KsaScratch("trash.ksa");
+    ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+    for (const auto& [name, bytes] : KsaStreams(path))
+        EXPECT_NE(name.rfind("S ", 0), 0u) << name;
+    CSketchDoc opened(0);
+    ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    EXPECT_EQ(opened.GetFirstSymbol(), nullptr);
+}
+
+TEST(SketchDocKSA, SaveAsWarnsAndAdjustsThePublishSettings)
+{
+    // A version-8 document saved under its own path for the current version
+    // asks the conversion question with both names.
+    {
+        KsaAlerts alerts;
+        const std::string path = KsaScratch("v8.ksa");
+        auto doc = KsaMakeDocument();
+        ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 8, false), nullptr);
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        alerts.texts.clear();
+        alerts.titles.clear();
+        alerts.answer = 7;
+        const std::string before = KsaFileBytes(path);
+        EXPECT_FALSE(opened.OnSaveDocument(CString::FromUtf8(KsaScratch("v8.xks")).GetString()));
+        ASSERT_EQ(alerts.texts.size(), 1u) << alerts.texts.back();
+        EXPECT_NE(alerts.texts[0].find("Kesto 8"), std::string::npos) << alerts.texts[0];
+        EXPECT_NE(alerts.texts[0].find("Kesto Ostwyn"), std::string::npos);
+        EXPECT_EQ(alerts.titles[0], "Kesto Compatibility") << alerts.texts[0];
+        // Declined: nothing written.
+        EXPECT_FALSE(fs::exists(KsaScratch("v8.xks")));
+        EXPECT_EQ(KsaFileBytes(path), before);
+        // An auto-recovery write never asks.
+        alerts.texts.clear();
+        opened.SetWritePurpose(1);
+        EXPECT_TRUE(opened.PromptForSaveAsWarning());
+        EXPECT_TRUE(alerts.texts.empty());
+    }
+    // A stage wider than 2880 pixels is lost by targets up to 11.
+    {
+        auto doc = KsaMakeDocument();
+        doc->SetPaperBounds(SRECT{0, 3000 * 20, 0, 8000});
+        CStringArray warnings;
+        EXPECT_TRUE(doc->GetSerializeWarning(11, warnings));
+        ASSERT_EQ(warnings.GetSize(), 1);
+        EXPECT_EQ(warnings.GetAt(0), CString(u"Stage size larger than 2880 pixels"));
+        CStringArray none;
+        EXPECT_FALSE(doc->GetSerializeWarning(130, none));
+
+        KsaAlerts alerts;
+        alerts.answer = 7;
+        const std::string path = KsaScratch("wide.ksa");
+        EXPECT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_NE(alerts.texts[0].find("Stage size larger than 2880 pixels"), std::string::npos);
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_EQ(doc->GetKsaVersionForSaveAs(), 130);
+    }
+    // Target 10 with the 10.2 player writes version 10 and the plain player.
+    {
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        doc->WritePublishProfileString(u"Vector", u"External Player", CString(u"kestoplayer10.2"));
+        doc->WritePublishProfileInt(u"Vector", u"Version", 13);
+        ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(KsaScratch("p10.ksa")).GetString(), 10, false), nullptr);
+        EXPECT_EQ(doc->GetPublishProfileInt(u"Vector", u"Version", 0), 10);
+        EXPECT_EQ(doc->GetPublishProfileString(u"Vector", u"External Player", u""), CString(u"KestoPlayer10"));
+        EXPECT_EQ(doc->GetXksFormatVersion(), 2.3f);
+    }
+    // Save As for the current version of a current document asks nothing and
+    // writes the player version.
+    {
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        doc->SetOpenedVersionChar('K');
+        ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(KsaScratch("cur.ksa")).GetString(), 130, false), nullptr);
+        EXPECT_TRUE(alerts.texts.empty());
+        signed char found = 0;
+        doc->GetPublishProfileInt(u"Vector", u"Version", 0, &found);
+        EXPECT_TRUE(found);
+        EXPECT_NE(doc->GetRootStorage(), nullptr);  // not closed
+    }
+    // Version names.
+    EXPECT_EQ(CSketchDoc::VersionName(9), CString(u"Kesto Dunmere3"));
+    EXPECT_EQ(CSketchDoc::VersionName(5), CString());
+}
