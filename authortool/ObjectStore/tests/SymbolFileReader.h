@@ -54,12 +54,14 @@ public:
     }
     wadr::QELTErrorPtr appendCDATASection(wadr::CStr text, int) override
     {
-        cdata[property] += text;
+        if (text)
+            cdata[property] += text;
         return nullptr;
     }
     wadr::QELTErrorPtr addTask(wadr::CStr a, wadr::CStr b) override
     {
-        tasks.emplace_back(CString::FromUtf8(a), CString::FromUtf8(b));
+        // The reader may hand an absent attribute as null.
+        tasks.emplace_back(CString::FromUtf8(a ? a : ""), CString::FromUtf8(b ? b : ""));
         return nullptr;
     }
     wadr::QELTErrorPtr endDOMComponentItem2() override { return EndComponent(); }
