@@ -60,7 +60,7 @@ public:
     }
     wadr::QELTErrorPtr addTask(wadr::CStr a, wadr::CStr b) override
     {
-        // A task element without its attributes gives null texts.
+        // The reader may hand an absent attribute as null.
         tasks.emplace_back(CString::FromUtf8(a ? a : ""), CString::FromUtf8(b ? b : ""));
         return nullptr;
     }
