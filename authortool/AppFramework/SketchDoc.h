@@ -555,8 +555,6 @@ public:
     static inline CSketchDoc* s_ReadPageDoc = nullptr;
     // A document is being read (its media are not imported again).
     static inline bool s_isImporting = false;
-    // Messages that would be forced are shown as ordinary ones.
-    static inline bool g_bSuppressForcedAlerts = false;
     // Set by the shell around opening a file as a library.
     static inline bool s_OpeningAsLibrary = false;
 
@@ -740,7 +738,6 @@ public:
     // The product name of a format version ("Kesto 8", ...; empty for others).
     static CString VersionName(int version);
     void SetCreatorText(const CString& text) { m_creatorText = text; }
-    int GetSwitchedFromASVersion() const { return m_switchedFromASVersion; }
     void SetSwitchedFromASVersion(int version) { m_switchedFromASVersion = version; }
     bool IsSaveAsWarned() const { return m_saveAsWarned; }
     CSketchDocKSAState& KSAState();
@@ -785,7 +782,6 @@ private:
     void SerializeTail(CArchive& ar, int c);
     void CheckKSAStage(KSAStage stage) const;
     std::unique_ptr<CSketchDocKSAState> m_ksa;
-    int m_switchedFromASVersion = 0;
     bool m_saveAsWarned = false;
     void DeletePendingObjects();
     void SetPathNameOnly(const CString& path) { m_strPathName = path; }
