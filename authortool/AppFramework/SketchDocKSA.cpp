@@ -696,12 +696,12 @@ void CSketchDoc::SerializeBody(CArchive& ar, int c)
             m_displayFlags |= 0x08;
     }
     if (storing) {
-        for (int32_t margin : m_printMargins)
+        for (int32_t margin : m_printer.margins)
             ar << margin;
         ar << state.printOptions[0] << state.printOptions[1] << state.printLayout << state.printOptions[2];
         ar << state.printScale;
     } else {
-        for (int32_t& margin : m_printMargins)
+        for (int32_t& margin : m_printer.margins)
             ar >> margin;
         ar >> state.printOptions[0] >> state.printOptions[1] >> state.printLayout >> state.printOptions[2];
         ar >> state.printScale;
