@@ -57,16 +57,10 @@ CString XKSReadText(const char* text)
     return text ? CString::FromUtf8(text) : CString();
 }
 
-// The whole of a file of the document's binary folder, under the reserved
-// files' cap.
-bool XKSReadWholeAsset(wadr::CXKSFile* file, const char* path, std::string& out)
+// The whole of an open stream (which it frees) into `out`: false when it
+// holds more than the reserved files' cap.
+bool XKSReadWholeStream(xqelt::IQELTInputStream* stream, std::string& out)
 {
-    out.clear();
-    if (!file || !path || !*path)
-        return false;
-    xqelt::IQELTInputStream* stream = nullptr;
-    if (file->openReadAsset(path, stream, wadr::kRootBin) || !stream)
-        return false;
     uint8_t buffer[65536];
     bool ok = true;
     for (;;) {
@@ -83,6 +77,19 @@ bool XKSReadWholeAsset(wadr::CXKSFile* file, const char* path, std::string& out)
     return ok;
 }
 
+// The whole of a file of the document's binary folder, under the reserved
+// files' cap.
+bool XKSReadWholeAsset(wadr::CXKSFile* file, const char* path, std::string& out)
+{
+    out.clear();
+    if (!file || !path || !*path)
+        return false;
+    xqelt::IQELTInputStream* stream = nullptr;
+    if (file->openReadAsset(path, stream, wadr::kRootBin) || !stream)
+        return false;
+    return XKSReadWholeStream(stream, out);
+}
+
 }  // namespace
 
 bool ReadReservedFileFromXKS(wadr::CXKSFile* file, CString& text, wadr::CXKS_Reserved_Files kind)
@@ -96,20 +103,7 @@ bool ReadReservedFileFromXKS(wadr::CXKSFile* file, CString& text, wadr::CXKS_Res
         return true;
     // The whole file, not a fixed buffer: a cut file would be saved back cut.
     std::string bytes;
-    uint8_t buffer[65536];
-    bool ok = true;
-    for (;;) {
-        const size_t n = stream->readBytes(buffer, sizeof buffer);
-        if (n == 0)
-            break;
-        if (bytes.size() + n > kReservedFileLimit) {
-            ok = false;
-            break;
-        }
-        bytes.append(reinterpret_cast<const char*>(buffer), n);
-    }
-    delete stream;
-    if (!ok)
+    if (!XKSReadWholeStream(stream, bytes))
         return false;
     const size_t nul = bytes.find('\0');
     if (nul != std::string::npos)
