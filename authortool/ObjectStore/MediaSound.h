@@ -110,9 +110,10 @@ public:
     void BuildCache();
 
     // ----- Preview --------------------------------------------------------------
-    void DoPlay();
-    void DoStopPlay();
+    void DoPlay() override;
+    void DoStopPlay() override;
     bool IsPlaying() const;
+    bool IsPlaying() override { return static_cast<const CMediaSound*>(this)->IsPlaying(); }
 
     // The first sound item outside the trash with this number (null for 0)
     // or this name (ignoring case).
