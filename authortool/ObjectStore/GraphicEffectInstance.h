@@ -47,7 +47,7 @@ class CSketchDoc;
 class CStagePlayer;
 class CStringArray;
 class GraphicEffectInstance;
-class Matrix3D;
+struct Matrix3D;
 struct SBitmap;
 
 // Resets the context's matrices for drawing twips into a pixel bitmap: view
