@@ -248,6 +248,16 @@ void CurveTightBounds(const CURVE* c, SRECT* out)
             return;
         __int128 num = static_cast<__int128>(p0) * p2 - static_cast<__int128>(p1) * p1;
         __int128 den = p0 - 2 * p1 + p2;
+        if (den == 0) {
+            // Only a rectangle that did not take the anchors (an anchor on
+            // the empty rectangle's marker) gets here: the control point
+            // still bounds the curve.
+            if (p1 > *hi)
+                *hi = CvClamp(p1);
+            else
+                *lo = CvClamp(p1);
+            return;
+        }
         if (den < 0) {
             num = -num;
             den = -den;
