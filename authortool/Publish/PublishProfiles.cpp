@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 
 namespace {
 
@@ -362,13 +363,41 @@ void CPublishProfilesDocument::SerializeExportSettingsOb(CArchive& ar, int index
     CExportProfile* profile = GetExportProfile(index);
     for (size_t i = 0; i < count; ++i) {
         const CString key = ReadText(ar, multibyte);
-        CObject* object = ar.ReadObject(nullptr);
+        // The profile owns what it reads: only an object made by this read
+        // is taken (a reference back to an object read before, a page say,
+        // would give that object a second owner).
+        struct Made
+        {
+            std::unordered_set<const CObject*> objects;
+            CArchive::CreatedObjectHook previous = nullptr;
+            void* previousContext = nullptr;
+            static void Note(CObject* made, void* context)
+            {
+                auto* self = static_cast<Made*>(context);
+                self->objects.insert(made);
+                if (self->previous)
+                    self->previous(made, self->previousContext);
+            }
+        } made;
+        made.previous = ar.GetCreatedObjectHook(&made.previousContext);
+        ar.SetCreatedObjectHook(&Made::Note, &made);
+        CObject* object = nullptr;
+        try {
+            object = ar.ReadObject(nullptr);
+        } catch (...) {
+            ar.SetCreatedObjectHook(made.previous, made.previousContext);
+            throw;
+        }
+        ar.SetCreatedObjectHook(made.previous, made.previousContext);
+        if (object && !made.objects.count(object))
+            AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
         // An object the stream names twice belongs to its first owner.
         for (const auto& [otherKey, other] : profile->objects)
             if (other && other == object && otherKey != key)
                 AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
         auto found = profile->objects.find(key);
         if (found != profile->objects.end() && found->second != object) {
+            ar.ForgetObject(found->second);
             delete found->second;
             found->second = object;
         } else {
