@@ -327,12 +327,14 @@ void CPublishProfilesDocument::SerializeExportSettings(CArchive& ar, int index, 
     }
 }
 
-void CPublishProfilesDocument::SerializeAllExportSettings(CArchive& ar, bool multibyte)
+// The profile count, then each profile's part through `one`.
+void CPublishProfilesDocument::SerializeEveryProfile(CArchive& ar, bool multibyte,
+                                                     void (CPublishProfilesDocument::*one)(CArchive&, int, bool))
 {
     if (ar.IsStoring()) {
         ar << static_cast<int32_t>(GetCount());
         for (int i = 0; i < GetCount(); ++i)
-            SerializeExportSettings(ar, i, multibyte);
+            (this->*one)(ar, i, multibyte);
         return;
     }
     int32_t count = 0;
@@ -341,7 +343,12 @@ void CPublishProfilesDocument::SerializeAllExportSettings(CArchive& ar, bool mul
         AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
     CheckCount(ar, static_cast<uint64_t>(count));
     for (int32_t i = 0; i < count; ++i)
-        SerializeExportSettings(ar, i, multibyte);
+        (this->*one)(ar, i, multibyte);
+}
+
+void CPublishProfilesDocument::SerializeAllExportSettings(CArchive& ar, bool multibyte)
+{
+    SerializeEveryProfile(ar, multibyte, &CPublishProfilesDocument::SerializeExportSettings);
 }
 
 void CPublishProfilesDocument::SerializeExportSettingsOb(CArchive& ar, int index, bool multibyte)
@@ -408,17 +415,5 @@ void CPublishProfilesDocument::SerializeExportSettingsOb(CArchive& ar, int index
 
 void CPublishProfilesDocument::SerializeAllExportSettingsOb(CArchive& ar, bool multibyte)
 {
-    if (ar.IsStoring()) {
-        ar << static_cast<int32_t>(GetCount());
-        for (int i = 0; i < GetCount(); ++i)
-            SerializeExportSettingsOb(ar, i, multibyte);
-        return;
-    }
-    int32_t count = 0;
-    ar >> count;
-    if (count < 0)
-        AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
-    CheckCount(ar, static_cast<uint64_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        SerializeExportSettingsOb(ar, i, multibyte);
+    SerializeEveryProfile(ar, multibyte, &CPublishProfilesDocument::SerializeExportSettingsOb);
 }

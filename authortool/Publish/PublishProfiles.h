@@ -106,6 +106,8 @@ public:
     static CString FullKey(const char16_t* section, const char16_t* key);
 
 private:
+    void SerializeEveryProfile(CArchive& ar, bool multibyte,
+                               void (CPublishProfilesDocument::*one)(CArchive&, int, bool));
     CExportProfile* Current() const;
 
     std::unique_ptr<CPublishProfiles> m_profiles;
