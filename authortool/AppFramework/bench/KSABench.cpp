@@ -4,74 +4,21 @@
 // reads the record and then every page.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
-#include "AppFramework/SketchDoc.h"
-#include "Geometry/ShapeStyle.h"
-#include "ObjectStore/DocumentPage.h"
+#include "AppFramework/bench/BenchDocument.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "ObjectStore/PicFrame.h"
-#include "ObjectStore/PicLayer.h"
-#include "ObjectStore/PicOval.h"
-#include "ObjectStore/PicPage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-void AddOval(CPicFrame* frame, int i)
-{
-    auto* oval = new CPicOval;
-    frame->AddChild(oval, CPicObj::kLast);
-    oval->rect = SRECT{20 * i, 20 * i + 2000, 10 * i, 10 * i + 1200};
-    oval->closePath = true;
-    ShapeEmptyLine(&oval->stroke);
-    oval->stroke.thickness = 20;
-    oval->fill = SHAPE_FILL{};
-    oval->fill.color.all = 0xff3366ccu;
-    oval->UpdatePrimitiveShape();
-}
-
-void FillLayer(CPicPage* content, int keyframes)
-{
-    auto* layer = new CPicLayer;
-    content->AddChild(layer, CPicObj::kLast);
-    for (int k = 0; k < keyframes; ++k) {
-        CPicFrame* frame = layer->Create();
-        frame->SetDuration(2);
-        AddOval(frame, k);
-    }
-}
+using benchdoc::Scratch;
 
 void MakeDocument(CSketchDoc& doc, int pages)
 {
-    doc.OnNewDocument();
-    for (int l = 0; l < 8; ++l)
-        FillLayer(doc.GetFirstPage()->GetContent(), 8);
-    CDocumentPage* last = nullptr;
-    for (int s = 0; s < pages; ++s) {
-        auto* page = new CDocumentPage(&doc);
-        page->Create(&doc, true);
-        page->SetSymbolType(CDocumentPage::kMovieClip);
-        FillLayer(page->GetContent(), 4);
-        doc.AddSymbol(page, last, false);
-        last = page;
-    }
+    benchdoc::MakeDocument(doc, 8, pages, false);
 }
-
-struct Scratch
-{
-    fs::path root = fs::temp_directory_path() / ("kesto_ksa_bench_" + std::to_string(::getpid()));
-    Scratch() { fs::create_directories(root); }
-    ~Scratch()
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-};
 
 void Init()
 {
@@ -99,7 +46,7 @@ void BM_SaveBinary(benchmark::State& state)
 {
     Init();
     const int n = static_cast<int>(state.range(0));
-    Scratch scratch;
+    Scratch scratch("kesto_ksa_bench");
     CSketchDoc doc(0);
     MakeDocument(doc, n);
     const std::string path = (scratch.root / "Doc.ksa").string();
@@ -116,7 +63,7 @@ void BM_OpenBinary(benchmark::State& state)
 {
     Init();
     const int n = static_cast<int>(state.range(0));
-    Scratch scratch;
+    Scratch scratch("kesto_ksa_bench");
     const std::string path = (scratch.root / "Doc.ksa").string();
     {
         CSketchDoc doc(0);
@@ -144,7 +91,7 @@ void BM_SavePackageBeside(benchmark::State& state)
 {
     Init();
     const int n = static_cast<int>(state.range(0));
-    Scratch scratch;
+    Scratch scratch("kesto_ksa_bench");
     CSketchDoc doc(0);
     MakeDocument(doc, n);
     const std::string path = (scratch.root / "Doc.ksa").string();
