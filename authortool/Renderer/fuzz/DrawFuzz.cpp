@@ -9,6 +9,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "Renderer/fuzz/FuzzInput.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
 
@@ -24,43 +25,15 @@ constexpr int maxCommands = 8;
 constexpr int maxPoints = 8;
 constexpr int width = 24, height = 20;
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    bool More() const { return pos < size; }
-    uint8_t Byte() { return pos < size ? data[pos++] : 0; }
-    uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-    uint32_t Long() { return Word() | static_cast<uint32_t>(Word()) << 16; }
-    SCOORD Coord()
-    {
-        const uint8_t b = Byte();
-        if (b < 200)
-            return static_cast<SCOORD>(b) * 3 - 60;
-        if (b < 250)
-            return static_cast<SCOORD>(static_cast<int16_t>(Word()));
-        return static_cast<SCOORD>(Long());
-    }
-    SFIXED Scale()
-    {
-        const uint8_t b = Byte();
-        if (b < 128)
-            return static_cast<SFIXED>(b) << 12;
-        return static_cast<SFIXED>(Long());
-    }
-};
+using renderfuzz::Check;
+using renderfuzz::Reader;
 
-void Check(const CBitBuffer& bits)
+SFIXED Scale(Reader& in)
 {
-    for (int32_t y = 0; y < bits.height(); ++y)
-        for (int32_t x = 0; x < bits.width(); ++x) {
-            const uint32_t p = bits.Pixel(x, y);
-            const uint32_t a = p >> 24;
-            if (((p >> 16) & 255) > a || ((p >> 8) & 255) > a || (p & 255) > a) {
-                std::fprintf(stderr, "pixel (%d, %d) is 0x%08x: a channel above alpha\n", x, y, p);
-                std::abort();
-            }
-        }
+    const uint8_t b = in.Byte();
+    if (b < 128)
+        return static_cast<SFIXED>(b) << 12;
+    return static_cast<SFIXED>(in.Long());
 }
 
 } // namespace
@@ -77,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bitmap.Create(SBitmapCore::format32, 3, 2, nullptr);
     {
         CDrawBits draw(&bits, (in.Byte() & 1) != 0, true);
-        MATRIX view{in.Scale(), 0, 0, in.Scale(), in.Coord(), in.Coord()};
+        MATRIX view{Scale(in), 0, 0, Scale(in), in.Coord(), in.Coord()};
         if (view.a == 0 || view.d == 0)
             view = MATRIX{fixed1 / 20, 0, 0, fixed1 / 20, 0, 0};
         draw.Concat(&view);
@@ -107,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fill.auxKind = in.Byte() & 1;
             fill.color.all = in.Long();
             fill.color2.all = in.Long();
-            fill.matrix = MATRIX{in.Scale(), 0, 0, in.Scale(), in.Coord(), in.Coord()};
+            fill.matrix = MATRIX{Scale(in), 0, 0, Scale(in), in.Coord(), in.Coord()};
             fill.gradCount = static_cast<uint8_t>(in.Byte() % 17);
             for (int i = 0; i < fill.gradCount && i < SHAPE_FILL::maxGradient; ++i) {
                 fill.posArray[i] = in.Byte();

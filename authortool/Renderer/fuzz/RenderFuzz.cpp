@@ -8,6 +8,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/ShapeStyle.h"
 #include "Renderer/Render.h"
+#include "Renderer/fuzz/FuzzInput.h"
 #include "playerengine/BitBuffer.h"
 #include "playerengine/Bitmap.h"
 
@@ -25,39 +26,8 @@ constexpr int maxCommands = 32;
 constexpr int maxPoints = 10;
 constexpr int width = 24, height = 20;
 
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    bool More() const { return pos < size; }
-    uint8_t Byte() { return pos < size ? data[pos++] : 0; }
-    uint16_t Word() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-    uint32_t Long() { return Word() | static_cast<uint32_t>(Word()) << 16; }
-    // Mostly on the buffer (twips at 20 per pixel), sometimes anywhere.
-    SCOORD Coord()
-    {
-        const uint8_t b = Byte();
-        if (b < 200)
-            return static_cast<SCOORD>(b) * 3 - 60;
-        if (b < 250)
-            return static_cast<SCOORD>(static_cast<int16_t>(Word()));
-        return static_cast<SCOORD>(Long());
-    }
-};
-
-void Check(const CBitBuffer& bits)
-{
-    for (int32_t y = 0; y < bits.height(); ++y) {
-        for (int32_t x = 0; x < bits.width(); ++x) {
-            const uint32_t p = bits.Pixel(x, y);
-            const uint32_t a = p >> 24;
-            if (((p >> 16) & 255) > a || ((p >> 8) & 255) > a || (p & 255) > a) {
-                std::fprintf(stderr, "pixel (%d, %d) is 0x%08x: a channel above alpha\n", x, y, p);
-                std::abort();
-            }
-        }
-    }
-}
+using renderfuzz::Check;
+using renderfuzz::Reader;
 
 SHAPE_FILL Fill(Reader& in, SBitmap* bitmap)
 {
