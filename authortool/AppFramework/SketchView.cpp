@@ -1259,6 +1259,8 @@ bool CSketchView::IsInActiveArea(SPOINT* point)
 
 bool CSketchView::UpdateCursor(bool, bool)
 {
+    // Keys released while the view was away are noticed here.
+    m_toolMachine.RepairState(false);
     SPOINT pen;
     PenPosition(&pen, true);
     MATRIX toDevice;

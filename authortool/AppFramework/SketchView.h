@@ -54,6 +54,20 @@ struct UnlinkSketchViewMessage
 {
     CSketchView* view;
 };
+// What a click on the stage hit: the point (document twips), the search
+// flags (a wider search for double clicks), the object with the number of
+// the frame it shows, and the shape, contour, edge and guide found.
+struct CSketchViewTarget {
+    SPOINT point{0, 0};
+    int flags = 0;
+    CPicObj* object = nullptr;
+    int frameNumber = 0;
+    struct SHAPE* shape = nullptr;
+    struct SHAPE_CONTOUR* contour = nullptr;
+    struct SHAPE_EDGE* edge = nullptr;
+    class CGuideLine* guide = nullptr;
+};
+
 orrin::messaging::Broadcaster<const SetTimelineHasFocusMessage&>& GetSetTimelineHasFocusBroadcaster();
 orrin::messaging::Broadcaster<const UnlinkSketchViewMessage&>& GetUnlinkSketchViewBroadcaster();
 
@@ -227,6 +241,9 @@ public:
     void SetMode(int mode) { m_handleMode = mode; }
     // Deselects the objects of the frames the view edits.
     void DeselectAll();
+    // The selection proxy (the transform of a multiple selection) is
+    // cleared; the view keeps none yet.
+    void ClearSelProxy() {}
     // Where the pen is, in document twips; the hosting node reports it.
     void SetPenPosition(SPOINT point) { m_penPosition = point; }
     void PenPosition(SPOINT* out, bool) const { *out = m_penPosition; }

@@ -42,7 +42,19 @@ CSketchView* GetActiveSketchView() { return s_activeSketchView; }
 void SetActiveSketchView(CSketchView* view)
 {
     static ActiveViewWatcher watcher;
+    if (view == s_activeSketchView)
+        return;
+    // The view left returns to its chosen tool and its machine rests; the
+    // view entered repairs what the keys did meanwhile.
+    if (CSketchView* old = s_activeSketchView) {
+        old->GetToolMachine().PopTool();
+        old->GetToolMachine().Activate(false);
+    }
     s_activeSketchView = view;
+    if (view) {
+        view->GetToolMachine().Activate(true);
+        view->GetToolMachine().RepairState(true);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -100,7 +100,7 @@ void CToolMachine::PopTool()
 
 void CToolMachine::RepairState(bool force)
 {
-    if (!machineActive)
+    if (!machineActive || changing)
         return;
     auto apply = [this](int next) {
         pendingState = next;
@@ -147,6 +147,13 @@ void CToolMachine::SetTool(TOOL* tool, signed char a, signed char b, int toolInd
 
 void CToolMachine::ChangeState(int newState)
 {
+    if (changing)
+        return;
+    struct Changing {
+        bool& flag;
+        explicit Changing(bool& f) : flag(f) { flag = true; }
+        ~Changing() { flag = false; }
+    } scope(changing);
     CKestoToolManager* m = CKestoToolManager::GetInstance();
     const int old = state;
     if (old == kNone && newState != kNone) {

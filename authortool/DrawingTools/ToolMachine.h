@@ -45,4 +45,7 @@ private:
     int savedIndex = -1;
     bool textEditing = false;
     bool machineActive = true;
+    // A change of state updates cursors, which repair the state: the repair
+    // waits until the change is done.
+    bool changing = false;
 };

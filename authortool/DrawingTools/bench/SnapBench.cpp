@@ -13,6 +13,7 @@
 #include "DrawingTools/Tool.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
