@@ -4,6 +4,10 @@
 
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/tests/ToolFixture.h"
+#include "Geometry/Path.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 
 namespace {
@@ -47,18 +51,30 @@ TEST(DragGesture, InvalidatesDeviceRectanglesAroundTheDrag)
     none.DragUpdateUndoPrev();
 }
 
-TEST(DragGesture, NoNewKeyframeSelectsNothingAndAnswersFalse)
+TEST(DragGesture, ADragOnAnInBetweenFrameMakesAKeyframeThere)
 {
     ToolFixture f;
     auto* object = new CPicShape(false);
+    SRECT r{1000, 1400, 1000, 1400};
+    PATH path;
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(&object->shape, &path, 0, 0, 0));
     f.layer->FindFrame(0)->AddChild(object);
     CSketchViewTarget target;
     target.object = object;
-    target.frameNumber = 50;   // beyond the layer's frames: no keyframe results
-    EXPECT_FALSE(CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), target, 0));
-    EXPECT_EQ(target.object, nullptr);
-    EXPECT_FALSE(object->IsSelected());
-    // An object outside any frame.
+    target.point = SPOINT{1200, 1200};
+    target.frameNumber = 4;
+    const bool found = CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), target, 0);
+    CPicFrame* key = f.layer->FindFrame(4);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->FrameNum(), 4);
+    EXPECT_EQ(f.layer->FindFrame(0)->GetDuration(), 4);
+    // The answer is whether a key object was found, and it is selected.
+    EXPECT_EQ(found, target.object != nullptr);
+    if (target.object) {
+        EXPECT_TRUE(target.object->IsSelected());
+    }
+    // Outside any frame, or without a view: nothing.
     CPicShape loose(false);
     CSketchViewTarget outside;
     outside.object = &loose;

@@ -218,12 +218,15 @@ TEST(ToolManager, KeysOnTheStage)
     ToolFixture f;
     CKestoToolManager* m = f.Manager();
     m->ActivateTool(33512);
-    // Space springs the hand; its auto-repeat is ignored.
+    // Space springs the hand; its auto-repeat is ignored. (The key state
+    // follows the events, as the toolkit keeps it.)
+    ScriptedKeyState::Get().SetKeyDown(kKeySpace, true);
     EXPECT_FALSE(m->HandleKeyboardEvent(KeyboardEvent(KeyboardEvent::kPress, u' ', kKeySpace, true)));
     EXPECT_EQ(m->GetActiveTool(), m->Hand());
     f.view->GetToolMachine().SetTool(m->Gesture(), true, true, 0);   // where the machine returns
     EXPECT_FALSE(m->HandleKeyboardEvent(KeyboardEvent(KeyboardEvent::kPress, u' ', kKeySpace, true, true)));
     EXPECT_EQ(f.view->GetToolMachine().GetState(), CToolMachine::kSpace);
+    ScriptedKeyState::Get().SetKeyDown(kKeySpace, false);
     EXPECT_FALSE(m->HandleKeyboardEvent(KeyboardEvent(KeyboardEvent::kRelease, u' ', kKeySpace, true)));
     EXPECT_EQ(m->GetActiveTool(), m->Gesture());
     // Other keys go to the tool; without a view nothing is used.
