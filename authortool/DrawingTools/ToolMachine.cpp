@@ -133,6 +133,8 @@ void CToolMachine::RepairState(bool force)
     default:
         break;
     }
+    // A key event that came while a button was down takes effect now.
+    ApplyPending();
 }
 
 void CToolMachine::SetTool(TOOL* tool, signed char a, signed char b, int toolIndex)

@@ -229,6 +229,25 @@ TEST(Snap, PathPointsMeetTheSnappedEarlierOnes)
     EXPECT_EQ(path.points[4].pt, (SPOINT{0, 0}));        // onto an earlier anchor
 }
 
+TEST(Snap, PathsLongerThan65535PointsSnapToTheirEnd)
+{
+    SnapFixture f;
+    PATH path;
+    const int count = 65539;
+    for (int i = 0; i < count; ++i) {
+        const SPOINT p{100000 + 3 * i, 50000};
+        PathAddPoint(&path, &p, 0, 0, 0);
+    }
+    ASSERT_EQ(path.nPoints, count);
+    // Only the first and the last point are anchors to snap.
+    for (int i = 1; i < count - 1; ++i)
+        path.points[i].isControl = 1;
+    path.points[0].pt = SPOINT{0, 0};
+    path.points[count - 1].pt = SPOINT{10, 10};
+    SnapPath(&path, f.view.get(), 100);
+    EXPECT_EQ(path.points[count - 1].pt, (SPOINT{0, 0}));
+}
+
 TEST(Snap, BoundsTakeTheBetterCornerAndSquareWhatFoundNothing)
 {
     SnapFixture f;

@@ -107,12 +107,14 @@ TEST(ToolMachine, KeysDuringAPressWaitForTheButtonAndTheNextRepair)
     EXPECT_EQ(f.Machine().GetState(), 0);
     EXPECT_EQ(f.Machine().GetPendingState(), 1);
     EXPECT_EQ(f.Manager()->GetActiveTool(), f.Manager()->Pencil());
-    ScriptedKeyState::Get().SetMouseButtons(0);
-    // State 0 repairs nothing; the next key event applies the pending state.
+    // A cursor update with the button still down changes nothing.
     f.Machine().RepairState(false);
     EXPECT_EQ(f.Machine().GetState(), 0);
-    f.Down(kKeyCommand);
+    // Released: the next cursor update applies the pending state.
+    ScriptedKeyState::Get().SetMouseButtons(0);
+    f.Machine().RepairState(false);
     EXPECT_EQ(f.Machine().GetState(), 1);
+    EXPECT_EQ(f.Manager()->GetActiveTool(), f.Manager()->Gesture());
     // GoToNextState enters a pending state even with the button down.
     ScriptedKeyState::Get().SetMouseButtons(1);
     f.Up(kKeyCommand);

@@ -236,6 +236,42 @@ TEST(ToolManager, KeysOnTheStage)
     EXPECT_EQ(m->GetActiveTool(), m->Gesture());
 }
 
+TEST(ToolManager, TheCurrentToolChoosesTheCursorInsideTheActiveArea)
+{
+    ToolFixture f;
+    CKestoToolManager* m = f.Manager();
+    GetAppResourceManager().SetStandardCursor(0);
+    // The arrow sets no cursor of its own; the hand its hand.
+    f.view->SetPenPosition(f.Doc(100, 100));
+    EXPECT_FALSE(f.view->UpdateCursor(false, true));
+    m->ActivateTool(33509);
+    EXPECT_TRUE(f.view->UpdateCursor(false, true));
+    EXPECT_EQ(GetAppResourceManager().GetShown(), (ResourceManager::Shown{false, CHandTool::kHandCursor}));
+    // Outside the client area nothing changes.
+    GetAppResourceManager().SetStandardCursor(0);
+    f.view->SetPenPosition(f.Doc(5000, 100));
+    EXPECT_FALSE(f.view->UpdateCursor(false, true));
+    EXPECT_EQ(GetAppResourceManager().GetShown(), (ResourceManager::Shown{true, 0}));
+    SPOINT inside{10, 10}, outside{-1, 10};
+    EXPECT_TRUE(f.view->IsInActiveArea(&inside));
+    EXPECT_FALSE(f.view->IsInActiveArea(&outside));
+    // The marquee: a one-pixel light grey line around a translucent grey.
+    struct PlainDraw : CDraw {
+        std::vector<std::pair<SHAPE_LINE, SHAPE_FILL>> paths;
+        void DrawPathPlain(PATH*, SHAPE_LINE* line, SHAPE_FILL* fill, bool) override
+        {
+            paths.push_back({*line, *fill});
+        }
+    } draw;
+    SRECT marquee{0, 100, 0, 100};
+    m->Hand()->DrawDragSelectionFeedback(&draw, &marquee);
+    ASSERT_EQ(draw.paths.size(), 1u);
+    EXPECT_EQ(draw.paths[0].first.thickness, 20);
+    EXPECT_EQ(draw.paths[0].first.fill.color.rgb.red, 230);
+    EXPECT_EQ(draw.paths[0].second.color.rgb.red, 150);
+    EXPECT_EQ(draw.paths[0].second.color.rgb.alpha, 80);
+}
+
 TEST(ToolManager, AFullSlotRefusesAnEntryAndLeaksNothing)
 {
     ToolFixture f;
