@@ -421,9 +421,12 @@ TEST(PicShapeStageTest, SnapsToPlacedVerticesAndLeavesTheRecordsMatrix)
     record.referencePoint = SPOINT{1030, 40};
     record.maxDistance = 200;
     object.Snap(&record);
+    // The end of the stroke is near, the point of the edge below the
+    // reference nearer still: pixel snapping takes the nearest.
     EXPECT_TRUE(record.found);
-    EXPECT_EQ(record.snappedPoint, (SPOINT{1000, 0}));
-    EXPECT_EQ(record.rank, 3);
+    EXPECT_EQ(record.snappedPoint, (SPOINT{1030, 0}));
+    EXPECT_EQ(record.rank, 6);
+    EXPECT_TRUE(record.horizontal);
     EXPECT_EQ(record.strokeWidth, 20);
     EXPECT_TRUE(MatrixIsIdentity(&record.matrix));
     SnapRecord far;
