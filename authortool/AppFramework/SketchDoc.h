@@ -676,6 +676,10 @@ public:
     void LockGuides(bool on) { m_guidesLocked = on; }
     void SnapToGuides(bool on) { m_snapToGuides = on; }
     void SnapToObjects(bool on);
+    void SetSnapToPixels(int32_t on) { m_snapToPixels = on; }
+    void SetSnapAlign(bool on) { m_snapAlign = on; }
+    void SetGridSnapAccuracy(int32_t accuracy) { m_gridSnapAccuracy = accuracy; }
+    void SetGuidesSnapAccuracy(int32_t accuracy) { m_guidesSnapAccuracy = accuracy; }
     // The guides of a page with a timeline: removed (views redrawn), or
     // whether it has any.
     void ClearGuides(CDocumentPage* page);

@@ -5,6 +5,9 @@
 #include <initializer_list>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/SNAP.h"
+#include "DrawingTools/ToolManager.h"
 #include "Geometry/Path.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -285,12 +288,31 @@ struct CSketchView::ModelListeners : msg::ConstListener<msg::ExportInvisibleLaye
     CSketchView* m_view;
 };
 
+// The view follows the tool manager's choice of tool: its handle mode from
+// the tool (except while in mode 4), and a cleared selection when asked.
+struct CSketchView::ToolListener : orrin::messaging::Listener<const ActiveToolChangedMessage&>
+{
+    explicit ToolListener(CSketchView* view) : m_view(view)
+    {
+        ListenTo(CKestoToolManager::GetInstance()->GetActiveToolBroadcaster());
+    }
+    void ListenToMessage(const ActiveToolChangedMessage& message) override
+    {
+        if (message.tool && m_view->GetMode() != 4)
+            m_view->SetMode(message.tool->GetViewMode());
+        if (message.clearSelection)
+            m_view->DeselectAll();
+    }
+    CSketchView* m_view;
+};
+
 CSketchView::CSketchView()
 {
     delete m_pageLink;
     m_pageLink = new CViewObserverLink(this, true);
     m_fit = kestoprocore::KSPreferences::GetProfileInt(u"Frame Settings", u"View Fit", 0) != 0;
     m_listeners = std::make_unique<ModelListeners>(this);
+    m_toolListener = std::make_unique<ToolListener>(this);
     CheckStageSWF();
 }
 
@@ -332,6 +354,10 @@ bool CSketchView::InSymbolInPlaceOnPage()
 
 CSketchView::~CSketchView()
 {
+    // A drag on the view ends (cancelled) while the view is whole.
+    nubraui::ui::UI_NodeManager::Get(false)->NodeDestroyed(this);
+    m_toolMachine.RepairState(true);
+    m_toolListener.reset();
     m_listeners.reset();
     GetUnlinkSketchViewBroadcaster().BroadcastMessage(UnlinkSketchViewMessage{this});
     Stop();
@@ -1192,4 +1218,73 @@ void DrawGradientGuides(CDraw* draw, SHAPE_FILL* fill, const SRECT* rect, int wi
         PointPolar(16384, 0xB40000, &centre, &b);
         polyline({a, b});
     }
+}
+
+// ---------------------------------------------------------------------------
+// Tools
+
+void CSketchView::ActivateText(CPicObj* text)
+{
+    SetEditedText(text);
+    m_toolMachine.SetTextEditing(text != nullptr);
+}
+
+void CSketchView::DeselectAll()
+{
+    CViewParentIter iter(this, CViewParentIter::kVisibleLayers);
+    while (CPicFrame* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsSelected())
+                object->Select(false, false);
+}
+
+bool CSketchView::IsInActiveArea(SPOINT* point)
+{
+    if (!point)
+        return false;
+    SPOINT scroll{0, 0};
+    SEV_GetScrollPosition(&scroll);
+    MATRIX m = ZoomMatrix();
+    m.tx = Clamp32(int64_t{m.tx} - scroll.x);
+    m.ty = Clamp32(int64_t{m.ty} - scroll.y);
+    SRECT area;
+    MatrixTransformRect(&m, &GetExtents(), &area);
+    SRECT client;
+    SEV_GetClientRect(&client);
+    SRECT visible;
+    if (!RectIntersect(&area, &client, &visible))
+        return false;
+    return RectPointIn(&visible, point);
+}
+
+bool CSketchView::UpdateCursor(bool, bool)
+{
+    // Keys released while the view was away are noticed here.
+    m_toolMachine.RepairState(false);
+    SPOINT pen;
+    PenPosition(&pen, true);
+    MATRIX toDevice;
+    DocToDevice(&toDevice, false, false);
+    SPOINT pixel;
+    MatrixTransformPoint(&toDevice, &pen, &pixel);
+    if (!IsInActiveArea(&pixel))
+        return false;
+    CKestoToolManager* manager = CKestoToolManager::GetInstance();
+    TOOL* tool = manager->IsEraserTipActive() ? manager->EraserTip() : manager->GetActiveTool();
+    if (!tool)
+        return false;
+    return tool->SetCursor(this, &pen);
+}
+
+bool CSketchView::ShowPixelGrid()
+{
+    return ::ShowPixelGrid(this);
+}
+
+void CSketchView::DrawToolFeedback(CDraw* draw)
+{
+    if (!draw || GetActiveSketchView() != this)
+        return;
+    if (TOOL* tool = CKestoToolManager::GetInstance()->GetActiveTool())
+        tool->Draw(draw);
 }

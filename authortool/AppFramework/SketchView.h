@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "DrawingTools/ToolMachine.h"
 #include "MFCInfrastructure/ObserverLink.h"
+#include "nubraui/ui/Input.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicShapeIter.h"
 #include "Stage/StageView.h"
@@ -52,6 +54,20 @@ struct UnlinkSketchViewMessage
 {
     CSketchView* view;
 };
+// What a click on the stage hit: the point (document twips), the search
+// flags (a wider search for double clicks), the object with the number of
+// the frame it shows, and the shape, contour, edge and guide found.
+struct CSketchViewTarget {
+    SPOINT point{0, 0};
+    int flags = 0;
+    CPicObj* object = nullptr;
+    int frameNumber = 0;
+    struct SHAPE* shape = nullptr;
+    struct SHAPE_CONTOUR* contour = nullptr;
+    struct SHAPE_EDGE* edge = nullptr;
+    class CGuideLine* guide = nullptr;
+};
+
 orrin::messaging::Broadcaster<const SetTimelineHasFocusMessage&>& GetSetTimelineHasFocusBroadcaster();
 orrin::messaging::Broadcaster<const UnlinkSketchViewMessage&>& GetUnlinkSketchViewBroadcaster();
 
@@ -140,7 +156,9 @@ private:
     bool m_started = false;
 };
 
-class CSketchView : public CStageView
+// The view is the node its mouse and keys arrive on: tools take presses on
+// it as input captures of the toolkit.
+class CSketchView : public CStageView, public nubraui::ui::UI_Node
 {
 public:
     // Bits of the onion mode.
@@ -211,6 +229,34 @@ public:
     // The text being edited on the stage (its object), or null.
     CPicObj* ActiveText() override { return m_editedTextLink.Get(); }
     void SetEditedText(CPicObj* text) { m_editedTextLink.Set(text); }
+    // Makes a text the one being edited (null ends text editing) and tells
+    // the tool machine.
+    void ActivateText(CPicObj* text);
+
+    // ----- Tools.
+    // The temporary tool machine of this view.
+    CToolMachine& GetToolMachine() { return m_toolMachine; }
+    // The transform handle mode (0 ordinary, 3 fill transform, 4, 7 free
+    // transform, 10 script-tool handles, 13 and 14 the 3D tools).
+    void SetMode(int mode) { m_handleMode = mode; }
+    // Deselects the objects of the frames the view edits.
+    void DeselectAll();
+    // The selection proxy (the transform of a multiple selection) is
+    // cleared; the view keeps none yet.
+    void ClearSelProxy() {}
+    // Where the pen is, in document twips; the hosting node reports it.
+    void SetPenPosition(SPOINT point) { m_penPosition = point; }
+    void PenPosition(SPOINT* out, bool) const { *out = m_penPosition; }
+    // The current tool (the eraser-tip tool while a pen's eraser end is
+    // near) chooses the cursor for the pen position; false outside the
+    // active area or without a tool.
+    bool UpdateCursor(bool, bool);
+    // A view pixel point lies in the visible part of the extents.
+    bool IsInActiveArea(SPOINT* point);
+    void SetScreenHasPIFocus(bool, bool) {}
+    // The snapping settings and held keys show the pixel grid.
+    bool ShowPixelGrid() override;
+
     // The button under the mouse while buttons are live.
     void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }
     CPicObj* GetLiveButton() const { return m_liveButtonLink.Get(); }
@@ -279,7 +325,8 @@ public:
     virtual void OnCancelEdit();
     // Hooks the hosting node and the tools fill.
     virtual void DrawRulerCapture(CDraw*) {}
-    virtual void DrawToolFeedback(CDraw*) {}
+    // The active tool's feedback, while this view is the active one.
+    virtual void DrawToolFeedback(CDraw* draw);
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
@@ -323,6 +370,8 @@ protected:
     bool m_updatingExtents = false;
     SketchScrollHost* m_scrollHost = nullptr;
     bool m_stagePlayerSuppressed = false;
+    CToolMachine m_toolMachine;
+    SPOINT m_penPosition{0, 0};
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 
@@ -330,6 +379,8 @@ private:
     // Messages of the document model.
     struct ModelListeners;
     std::unique_ptr<ModelListeners> m_listeners;
+    struct ToolListener;
+    std::unique_ptr<ToolListener> m_toolListener;
 
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&> m_statusBar;
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&> m_rulerTracking;

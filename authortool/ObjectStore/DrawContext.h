@@ -120,26 +120,36 @@ public:
     bool* colourFound = nullptr;
 };
 
-// The snapping state of a drag: where the dragged point is (twips in the
-// space of the page) and the best vertex found near it.
+// Pixel snapping: the point of the objects nearest to a reference point
+// (a vertex or corner, else a point on an edge or rectangle side), found by
+// the objects' Snap. Containers save, concatenate and restore the matrix
+// around their children; shapes and bitmaps test themselves through it.
 struct SnapRecord
 {
-    int32_t frame = 0;
+    static constexpr SCOORD kUnset = static_cast<SCOORD>(0x80000000u);
 
-    // Object space to page space: the matrices of the objects walked.
+    SPOINT referencePoint{kUnset, kUnset};
+    SPOINT snappedPoint{kUnset, kUnset};
+    int32_t bestDistance = kUnset;
+    int32_t maxDistance = 0;
+    bool found = false;
+    int32_t strokeWidth = 0;
+    int32_t frame = 0;
+    int32_t rank = 15;
+    bool vertical = false;
+    bool horizontal = false;
+    bool oblique = false;
+    bool keyframeContent = false;
+    // Object space to the reference point's space.
     MATRIX matrix{fixed1, 0, 0, fixed1, 0, 0};
-    SPOINT point{0, 0};
-    // How near a vertex must be, device pixels; twips in one pixel.
-    int32_t snapDistance = 10;
-    int32_t twipsPerPixel = 20;
-    // The answer: whether a vertex was near enough, the nearest one (page
-    // twips) and its distance in pixels.
-    bool snapped = false;
-    SPOINT snapPoint{0, 0};
-    int32_t snapPixels = 0;
+    void* reserved = nullptr;
 
     // The matrix becomes m followed by it.
     void Concat(const MATRIX* m);
-    // Tries the shape's vertices, carried through the matrix.
+    void Save(MATRIX* out) const { *out = matrix; }
+    void Restore(const MATRIX* saved) { matrix = *saved; }
+    // The shape's anchors, then points on its straight edges.
     void SnapToShape(SHAPE* shape);
+    // The rectangle's corners, then points on its sides.
+    void SnapToRect(const SRECT* rect);
 };

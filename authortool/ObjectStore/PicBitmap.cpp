@@ -296,24 +296,8 @@ void CPicBitmap::Snap(SnapRecord* record)
 {
     CPicBounds bounds;
     GetBounds(&bounds, false, true);
-    if (bounds.IsEmpty() || record->twipsPerPixel <= 0)
-        return;
-    // The corners and the centre of the bounds.
-    SPOINT points[5];
-    for (int i = 0; i < 4; ++i)
-        RectGetPoint(&bounds.m_rect, i, &points[i]);
-    RectCenter(&bounds.m_rect, &points[4]);
-    const int64_t reach = int64_t{record->snapDistance} * record->twipsPerPixel;
-    for (const SPOINT& p : points) {
-        SPOINT q;
-        MatrixTransformPoint(&record->matrix, &p, &q);
-        const SCOORD d = PointDistance(&q, &record->point);
-        if (d > reach || (record->snapped && d >= PointDistance(&record->snapPoint, &record->point)))
-            continue;
-        record->snapped = true;
-        record->snapPoint = q;
-        record->snapPixels = d / record->twipsPerPixel;
-    }
+    if (!bounds.IsEmpty())
+        record->SnapToRect(&bounds.m_rect);
 }
 
 int CPicBitmap::PathCompare(PATH* path, int frame, bool flag)

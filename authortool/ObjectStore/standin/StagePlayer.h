@@ -140,6 +140,9 @@ public:
 
     std::vector<CDocumentPage*> m_dirtySymbols;
     int m_fontMappingResets = 0;
+    // Advances the live stage one step (while the mouse is held on it).
+    void VAZ_DoPlay() { ++m_playSteps; }
+    int m_playSteps = 0;
 
     // Counts nested undo and redo runs; the end of the outermost one
     // refreshes the changed objects.

@@ -418,16 +418,22 @@ TEST(PicShapeStageTest, SnapsToPlacedVerticesAndLeavesTheRecordsMatrix)
     object.matrix = Translation(1000, 0);
     AddStroke(object, LineTw(0, 0, 1000, 0), Stroke(20, 0xff000000u));
     SnapRecord record;
-    record.point = SPOINT{1030, 40};
+    record.referencePoint = SPOINT{1030, 40};
+    record.maxDistance = 200;
     object.Snap(&record);
-    EXPECT_TRUE(record.snapped);
-    EXPECT_EQ(record.snapPoint, (SPOINT{1000, 0}));
-    EXPECT_EQ(record.snapPixels, 2);
+    // The end of the stroke is near, the point of the edge below the
+    // reference nearer still: pixel snapping takes the nearest.
+    EXPECT_TRUE(record.found);
+    EXPECT_EQ(record.snappedPoint, (SPOINT{1030, 0}));
+    EXPECT_EQ(record.rank, 6);
+    EXPECT_TRUE(record.horizontal);
+    EXPECT_EQ(record.strokeWidth, 20);
     EXPECT_TRUE(MatrixIsIdentity(&record.matrix));
     SnapRecord far;
-    far.point = SPOINT{0, 0};
+    far.referencePoint = SPOINT{0, 0};
+    far.maxDistance = 200;
     object.Snap(&far);
-    EXPECT_FALSE(far.snapped);
+    EXPECT_FALSE(far.found);
 }
 
 TEST(PicShapeStageTest, ClosingAnEditCollectsItsAreaAndDropsTheOutlines)

@@ -1,0 +1,703 @@
+#include "DrawingTools/SNAP.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/Tool.h"
+#include "Geometry/Curve.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicShape.h"
+#include "nubraui/ui/Input.h"
+
+using namespace nubraui::ui;
+
+namespace {
+
+constexpr int kNoAxis = INT_MAX;
+
+int ClampToInt(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+int AbsDiff(SCOORD a, SCOORD b) { return ClampToInt(std::llabs(int64_t{a} - b)); }
+
+bool GHeld() { return IsCharKeyDown(u'G'); }
+bool CommandHeld() { return (GetCurrentModifiers() & kModCommand) != 0; }
+
+CSketchDoc* DocOf(CSketchView* view) { return view ? view->GetDocument() : nullptr; }
+
+// An axis candidate at `rank` for x (or y); afterwards the axis point may
+// become the best point at the stronger of the two axis ranks.
+void TakeAxis(SNAP_CONTEXT* c, bool xAxis, SCOORD value, int distance, int rank)
+{
+    if (xAxis) {
+        c->axisPoint.x = value;
+        c->axisDistanceX = distance;
+        c->axisRankX = rank;
+    } else {
+        c->axisPoint.y = value;
+        c->axisDistanceY = distance;
+        c->axisRankY = rank;
+    }
+    const int e = std::min(rank, xAxis ? c->axisRankY : c->axisRankX);
+    if (c->bestRank >= e) {
+        c->bestPoint = c->axisPoint;
+        c->bestDistance = PointDistance(&c->target, &c->axisPoint);
+        c->bestRank = e;
+    }
+}
+
+bool EdgeSelected(const SHAPE_EDGE* e)
+{
+    return (e->line & styleSelectBit) || (e->half[0].fill & styleSelectBit) || (e->half[1].fill & styleSelectBit);
+}
+
+bool VertexSelected(const SHAPE_VERTEX* v)
+{
+    for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next)
+        if (EdgeSelected(HalfEdge(h)))
+            return true;
+    return false;
+}
+
+// A point of a shape (shape units) in the target's twips.
+SPOINT ShapeToTarget(SPOINT p, const MATRIX* m)
+{
+    PointShift(&p, -shapeUnitShift);
+    if (m) {
+        SPOINT q;
+        MatrixTransformPoint(m, &p, &q);
+        return q;
+    }
+    return p;
+}
+
+CURVE CurveToTarget(const CURVE& curve, const MATRIX* m)
+{
+    CURVE c;
+    CurveShift(&curve, -shapeUnitShift, &c);
+    if (m)
+        CurveTransform(&c, m);
+    return c;
+}
+
+// The document's paper type as it was, whatever way the test leaves.
+class PaperTypeScope
+{
+public:
+    explicit PaperTypeScope(CSketchDoc* doc) : m_doc(doc), m_old(doc->GetPaperType()) {}
+    ~PaperTypeScope() { m_doc->SetPaperType(m_old); }
+    PaperTypeScope(const PaperTypeScope&) = delete;
+    PaperTypeScope& operator=(const PaperTypeScope&) = delete;
+    int32_t Old() const { return m_old; }
+
+private:
+    CSketchDoc* m_doc;
+    int32_t m_old;
+};
+
+// The context's snap distance for the duration of a test.
+class SnapDistanceScope
+{
+public:
+    SnapDistanceScope(SNAP_CONTEXT* c, int64_t distance) : m_c(c), m_old(c->snapDistance)
+    {
+        c->snapDistance = ClampToInt(distance);
+    }
+    ~SnapDistanceScope() { m_c->snapDistance = m_old; }
+    SnapDistanceScope(const SnapDistanceScope&) = delete;
+    SnapDistanceScope& operator=(const SnapDistanceScope&) = delete;
+
+private:
+    SNAP_CONTEXT* m_c;
+    int m_old;
+};
+
+// The axis candidates of a grid or guide point, each where its axis may take it.
+void OfferAxisLines(SNAP_CONTEXT* c, SPOINT at, bool xAxis, bool yAxis, int rank)
+{
+    if (xAxis && c->axisRankX > rank - 1) {
+        const int dx = AbsDiff(at.x, c->target.x);
+        if (dx < c->axisDistanceX && dx < c->snapDistance)
+            TakeAxis(c, true, at.x, dx, rank);
+    }
+    if (yAxis && c->axisRankY > rank - 1) {
+        const int dy = AbsDiff(at.y, c->target.y);
+        if (dy < c->axisDistanceY && dy < c->snapDistance)
+            TakeAxis(c, false, at.y, dy, rank);
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Candidates
+
+void SnapInit(SNAP_CONTEXT* c, SPOINT* target, int distance)
+{
+    *c = SNAP_CONTEXT{};
+    c->target = *target;
+    c->bestPoint = *target;
+    c->axisPoint = *target;
+    c->snapDistance = distance;
+    c->bestDistance = distance;
+    c->axisDistanceX = kNoAxis;
+    c->axisDistanceY = kNoAxis;
+    c->bestRank = kSnapRankNone;
+    c->axisRankX = kSnapRankNone;
+    c->axisRankY = kSnapRankNone;
+}
+
+bool SnapTestPoint(SNAP_CONTEXT* c, int rank, SPOINT* p)
+{
+    const int effective = rank == kSnapRankForced ? std::min(c->axisRankX, c->axisRankY) : rank;
+    if (c->bestRank < effective)
+        return false;
+    const int limit = c->bestRank == effective ? c->bestDistance : c->snapDistance;
+    const int d = PointDistance(&c->target, p);
+    if (rank != kSnapRankForced && !(d < limit))
+        return false;
+    c->bestPoint = *p;
+    c->bestDistance = d;
+    c->bestRank = effective;
+    return true;
+}
+
+void SnapTestAxis(SNAP_CONTEXT* c, int rank, SPOINT* p)
+{
+    const int dx = AbsDiff(p->x, c->target.x);
+    const int dy = AbsDiff(p->y, c->target.y);
+    if (dx < dy) {
+        if (c->axisRankX >= rank && dx < c->snapDistance && dx < c->axisDistanceX)
+            TakeAxis(c, true, p->x, dx, rank);
+    } else {
+        if (c->axisRankY >= rank && dy < c->snapDistance && dy < c->axisDistanceY)
+            TakeAxis(c, false, p->y, dy, rank);
+    }
+}
+
+void SnapTestRect(SNAP_CONTEXT* c, int rank, SRECT* rect)
+{
+    if (!rect || rect->xmin == rectEmptyValue)
+        return;
+    for (int i = 0; i <= 8; ++i) {
+        if (i == 8 && c->skipRectCentre)
+            continue;
+        SPOINT p;
+        RectGetPoint(rect, i, &p);
+        SnapTestPoint(c, rank, &p);
+    }
+}
+
+void SnapTestAxisCurve(SNAP_CONTEXT* c, int rank, CURVE* curve)
+{
+    if (!curve)
+        return;
+    // Crossings are searched in shape units, down to one twip.
+    CURVE shapeCurve;
+    CurveShift(curve, shapeUnitShift, &shapeCurve);
+    SRECT bounds;
+    CurveBounds(curve, &bounds);
+    RectInset(-100, &bounds);
+    auto cross = [&](const SPOINT& a, const SPOINT& b) {
+        CURVE line;
+        SPOINT sa = a, sb = b;
+        PointShift(&sa, shapeUnitShift);
+        PointShift(&sb, shapeUnitShift);
+        CurveSetLine(&sa, &sb, &line);
+        CURVE_SECT_LIST list{};
+        CurveIntersectionPoints(&shapeCurve, &line, &list, 256);
+        for (int i = 0; i < list.count; ++i) {
+            if (list.sect[i].flags & CURVE_SECT_LIST::sectAnchors)
+                continue;
+            SPOINT p;
+            CurveCalcPoint(&shapeCurve, list.sect[i].t1, &p);
+            PointShift(&p, -shapeUnitShift);
+            SnapTestPoint(c, rank, &p);
+        }
+    };
+    if (c->axisDistanceX != kNoAxis)
+        cross(SPOINT{c->axisPoint.x, bounds.ymin}, SPOINT{c->axisPoint.x, bounds.ymax});
+    if (c->axisDistanceY != kNoAxis)
+        cross(SPOINT{bounds.xmin, c->axisPoint.y}, SPOINT{bounds.xmax, c->axisPoint.y});
+}
+
+void SnapTestShape(SNAP_CONTEXT* c, SHAPE* shape, MATRIX* toTarget)
+{
+    if (!shape)
+        return;
+    SRECT area;
+    RectSetPoint(&c->target, &area);
+    RectInset(-c->snapDistance, &area);
+    if (toTarget) {
+        MATRIX inverse;
+        if (!MatrixInvert(toTarget, &inverse))
+            return;
+        SRECT mapped;
+        MatrixTransformRect(&inverse, &area, &mapped);
+        area = mapped;
+    }
+    RectShift(&area, shapeUnitShift);
+
+    SHAPE_VERTEX* dragged = c->draggedVertex;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 1, &area);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+        if ((v->flags & 2) || v == dragged)
+            continue;
+        if (c->skipSelected || c->onlySelected) {
+            const bool selected = VertexSelected(v);
+            if ((c->skipSelected && selected) || (c->onlySelected && !selected))
+                continue;
+        }
+        SPOINT p = ShapeToTarget(v->pt, toTarget);
+        SnapTestPoint(c, kSnapRankVertex, &p);
+    }
+
+    if (dragged && dragged->shape == shape) {
+        for (SHAPE_EDGE_HALF* h = dragged->halves; h; h = h->next) {
+            SHAPE_EDGE* edge = HalfEdge(h);
+            if (!edge->curve.isLine)
+                continue;
+            SHAPE_VERTEX* other = HalfPartner(h)->vertex;
+            if (!other || (other->flags & 2) || (c->skipSelected && VertexSelected(other)))
+                continue;
+            SPOINT p = ShapeToTarget(other->pt, toTarget);
+            SnapTestAxis(c, kSnapRankAlign, &p);
+        }
+    }
+
+    if (c->bestRank < kSnapRankEdge)
+        return;
+
+    QTreeIterInit(&iter, &shape->qtree, 0, &area);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+        if (c->skipSelected && (EdgeSelected(edge) || (edge->half[0].vertex && VertexSelected(edge->half[0].vertex)) ||
+                                (edge->half[1].vertex && VertexSelected(edge->half[1].vertex))))
+            continue;
+        if (c->onlySelected && !EdgeSelected(edge))
+            continue;
+        if (dragged && (edge->half[0].vertex == dragged || edge->half[1].vertex == dragged))
+            continue;
+        CURVE curve = CurveToTarget(edge->curve, toTarget);
+        SPOINT nearest;
+        if (CurveNearestPoint(&curve, &c->target, c->snapDistance, &nearest) < 0)
+            continue;
+        SnapTestAxisCurve(c, kSnapRankAxisCurve, &curve);
+        SnapTestPoint(c, kSnapRankEdge, &nearest);
+        if (curve.isLine) {
+            SPOINT mid;
+            CurveCalcPoint(&curve, 0x8000, &mid);
+            SnapTestPoint(c, kSnapRankMidpoint, &mid);
+        }
+    }
+}
+
+void SnapTestObject(SNAP_CONTEXT* c, CPicObj* object)
+{
+    if (!object)
+        return;
+    CPicBounds bounds;
+    object->GetBounds(&bounds);
+    if (!bounds.IsEmpty()) {
+        SPOINT centre;
+        object->GetCenter(&centre);
+        SnapTestPoint(c, kSnapRankCentre, &centre);
+    }
+    if (object->IsPicShape()) {
+        auto* shape = static_cast<CPicShape*>(object);
+        const bool skip = c->skipSelected, only = c->onlySelected;
+        c->skipSelected = c->onlySelected = false;
+        SnapTestShape(c, &shape->shape, &shape->matrix);
+        c->skipSelected = skip;
+        c->onlySelected = only;
+        return;
+    }
+    if (!bounds.IsEmpty())
+        SnapTestRect(c, kSnapRankVertex, &bounds.m_rect);
+}
+
+void SnapTestGrid(SNAP_CONTEXT* c, CSketchView* view)
+{
+    CSketchDoc* doc = DocOf(view);
+    if (GHeld() || !doc || !doc->GetSnapToGrid())
+        return;
+    PaperTypeScope paper(doc);
+    if (paper.Old() == 0)
+        doc->SetPaperType(3);
+    SPOINT grid = c->target;
+    doc->SnapToGrid(grid);
+    SnapDistanceScope distance(c, int64_t{ASSISTANT::GridErr(doc)} * view->GetPixelSize());
+    const int32_t type = doc->GetPaperType();
+    OfferAxisLines(c, grid, (type & 1) != 0, (type & 2) != 0, kSnapRankGrid);
+}
+
+void SnapTestGuides(SNAP_CONTEXT* c, CSketchView* view)
+{
+    CSketchDoc* doc = DocOf(view);
+    if (!doc)
+        return;
+    SnapDistanceScope distance(c, int64_t{ASSISTANT::GuidesErr(doc)} * view->GetPixelSize());
+    SPOINT moved = c->target;
+    if (view->SnapToGuide(&moved, c->snapDistance))
+        OfferAxisLines(c, moved, true, true, kSnapRankGuide);
+}
+
+void SnapTestView(SNAP_CONTEXT* c, CSketchView* view)
+{
+    CSketchDoc* doc = DocOf(view);
+    if (!doc)
+        return;
+    const bool g = GHeld();
+    if (!g && doc->GetSnapToGrid() && !c->onlySelected)
+        SnapTestGrid(c, view);
+    if (!g && doc->GetSnapToGuides() && !c->onlySelected)
+        SnapTestGuides(c, view);
+    if ((!g && doc->GetSnapToObjects()) || c->onlySelected) {
+        CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
+        while (CPicFrame* frame = iter.NextFrame()) {
+            c->frameNumber = view->ActiveFrame();
+            for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext()) {
+                if ((c->skipSelected && o->IsSelected()) || (c->onlySelected && !o->IsSelected()))
+                    continue;
+                SnapTestObject(c, o);
+            }
+            SnapTestShape(c, &frame->shape, nullptr);
+        }
+    }
+}
+
+void SnapTestSmoothVertex(SNAP_CONTEXT* c, SHAPE_VERTEX* vertex)
+{
+    if (!vertex || c->bestRank < kSnapRankNeighbourLine)
+        return;
+    auto neighbour = [](SHAPE_EDGE_HALF* h, bool* straight) {
+        SHAPE_EDGE* edge = HalfEdge(h);
+        *straight = edge->curve.isLine != 0;
+        SPOINT p;
+        if (*straight) {
+            SHAPE_VERTEX* other = HalfPartner(h)->vertex;
+            p = other ? other->pt : edge->curve.control;
+        } else {
+            p = edge->curve.control;
+        }
+        PointShift(&p, -shapeUnitShift);
+        return p;
+    };
+    for (SHAPE_EDGE_HALF* h1 = vertex->halves; h1; h1 = h1->next) {
+        for (SHAPE_EDGE_HALF* h2 = h1->next; h2; h2 = h2->next) {
+            bool straight1 = false, straight2 = false;
+            SPOINT a = neighbour(h1, &straight1);
+            SPOINT b = neighbour(h2, &straight2);
+            int limit = c->bestRank == kSnapRankNeighbourLine ? c->bestDistance : c->snapDistance;
+            limit = std::min(limit, PointDistance(&c->target, &a) / 4);
+            limit = std::min(limit, PointDistance(&c->target, &b) / 4);
+            SPOINT nearest;
+            if (!(PointNearestLine(&a, &b, &c->target, &nearest) < limit))
+                continue;
+            CURVE line;
+            CurveSetLine(&a, &b, &line);
+            SnapTestAxisCurve(c, kSnapRankNeighbourAxis, &line);
+            SnapTestPoint(c, kSnapRankNeighbourLine, &nearest);
+            if (straight1 && straight2) {
+                const bool big = (std::llabs(a.x) >= (1 << 30) && std::llabs(b.x) >= (1 << 30)) ||
+                                 (std::llabs(a.y) >= (1 << 30) && std::llabs(b.y) >= (1 << 30));
+                SPOINT mid;
+                if (big) {
+                    mid.x = (a.x >> 1) + (b.x >> 1);
+                    mid.y = (a.y >> 1) + (b.y >> 1);
+                } else {
+                    mid.x = (a.x + b.x) >> 1;
+                    mid.y = (a.y + b.y) >> 1;
+                }
+                SnapTestPoint(c, kSnapRankNeighbourMid, &mid);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Whole operations
+
+bool SnapShapeVertex(SHAPE*, SHAPE_VERTEX* vertex, SPOINT* point, CSketchView* view, int distance)
+{
+    SNAP_CONTEXT c;
+    SnapInit(&c, point, distance);
+    c.draggedVertex = vertex;
+    SnapTestView(&c, view);
+    CSketchDoc* doc = DocOf(view);
+    if (vertex && !GHeld() && doc && doc->GetSnapToObjects())
+        SnapTestSmoothVertex(&c, vertex);
+    *point = c.bestPoint;
+    return c.bestRank < kSnapRankNone;
+}
+
+void SnapPath(PATH* path, CSketchView* view, int distance)
+{
+    if (!path)
+        return;
+    // Point counts and indexes at full width: long strokes keep every point.
+    const int64_t count = path->nPoints;
+    for (int64_t i = 0; i < count; ++i) {
+        PATH_POINT& point = path->points[i];
+        if (point.isControl)
+            continue;
+        SNAP_CONTEXT c;
+        SnapInit(&c, &point.pt, distance);
+        for (int64_t j = 0; j < i; ++j) {
+            PATH_POINT& earlier = path->points[j];
+            if (earlier.isControl)
+                continue;
+            if (i - j >= 2)
+                SnapTestPoint(&c, kSnapRankVertex, &earlier.pt);
+            else
+                SnapTestAxis(&c, kSnapRankAlign, &earlier.pt);
+        }
+        SnapTestView(&c, view);
+        point.pt = c.bestPoint;
+    }
+}
+
+void SnapBounds(SRECT* rect, CSketchView* view, int distance)
+{
+    if (!rect || RectIsEmpty(rect))
+        return;
+    SPOINT corner[4];
+    int rank[4];
+    for (int i = 0; i < 4; ++i) {
+        SPOINT p;
+        RectGetPoint(rect, i, &p);
+        SNAP_CONTEXT c;
+        SnapInit(&c, &p, distance);
+        SnapTestView(&c, view);
+        corner[i] = c.bestPoint;
+        rank[i] = c.bestRank;
+    }
+    // Each side from the better-ranked of its corners; a tie takes the second.
+    auto pick = [&](int first, int second) { return rank[first] < rank[second] ? first : second; };
+    SRECT out;
+    out.xmin = corner[pick(0, 3)].x;
+    out.xmax = corner[pick(1, 2)].x;
+    out.ymin = corner[pick(2, 3)].y;
+    out.ymax = corner[pick(0, 1)].y;
+
+    const bool xminFree = rank[0] == kSnapRankNone && rank[3] == kSnapRankNone;
+    const bool xmaxFree = rank[1] == kSnapRankNone && rank[2] == kSnapRankNone;
+    const bool yminFree = rank[2] == kSnapRankNone && rank[3] == kSnapRankNone;
+    const bool ymaxFree = rank[0] == kSnapRankNone && rank[1] == kSnapRankNone;
+    const int64_t w0 = int64_t{rect->xmax} - rect->xmin;
+    const int64_t h0 = int64_t{rect->ymax} - rect->ymin;
+    if (std::llabs(w0 - h0) < distance && (xminFree || xmaxFree) && (yminFree || ymaxFree)) {
+        const int64_t w = int64_t{out.xmax} - out.xmin;
+        const int64_t h = int64_t{out.ymax} - out.ymin;
+        const int64_t s = (w + h) / 2;
+        auto grow = [](int64_t by, bool lowFree, bool highFree, SCOORD& low, SCOORD& high) {
+            if (by < 2)
+                return;
+            if (lowFree && highFree) {
+                low = ClampToInt(low - by / 2);
+                high = ClampToInt(high + by / 2);
+            } else if (lowFree) {
+                low = ClampToInt(low - by);
+            } else if (highFree) {
+                high = ClampToInt(high + by);
+            }
+        };
+        grow(s - w, xminFree, xmaxFree, out.xmin, out.xmax);
+        grow(s - h, yminFree, ymaxFree, out.ymin, out.ymax);
+    }
+    *rect = out;
+}
+
+SPOINT DoSnap(unsigned short handleCode, SPOINT point, SPOINT* reference, SPOINT* anchor, SNAP_CONTEXT* c,
+              CSketchView* view, int sizeX, int sizeY, CPicObj* object, signed char skipSelected)
+{
+    const int low = handleCode & 0xF;
+    if (low != 0 && low != 1 && low != 4) {
+        c->snapDistance = 0;
+        return point;
+    }
+    const int64_t distance64 = int64_t{view ? view->GetPixelSize() : 0} * gAssistant.ConnectErr();
+    const int distance = ClampToInt(distance64);
+    c->snapDistance = distance;
+    if (distance <= 0 || !SnapOn())
+        return point;
+    SnapInit(c, &point, distance);
+    c->skipSelected = skipSelected != 0;
+    SnapTestView(c, view);
+    CSketchDoc* doc = DocOf(view);
+    if (GHeld() || !GetActiveSketchView() || !doc || !doc->GetSnapToObjects())
+        return c->bestPoint;
+    if (handleCode == 16 && object) {
+        CPicBounds bounds;
+        object->GetBounds(&bounds);
+        if (!bounds.IsEmpty()) {
+            SPOINT centre;
+            RectGetPoint(&bounds.m_rect, 8, &centre);
+            SnapTestPoint(c, kSnapRankCentre, &centre);
+        }
+        if (object->IsPicSymbol()) {
+            MATRIX m;
+            object->GetMatrix(&m);
+            SPOINT origin{0, 0}, registration;
+            MatrixTransformPoint(&m, &origin, &registration);
+            SnapTestPoint(c, kSnapRankCentre, &registration);
+        }
+    } else if (handleCode == 49 && reference && anchor) {
+        SPOINT p{-32000, reference->y < anchor->y ? ClampToInt(int64_t{anchor->y} - sizeX)
+                                                  : ClampToInt(int64_t{anchor->y} + sizeX)};
+        SnapTestAxis(c, kSnapRankVertex, &p);
+    } else if (handleCode == 33 && reference && anchor) {
+        SPOINT p{reference->x < anchor->x ? ClampToInt(int64_t{anchor->x} - sizeY)
+                                          : ClampToInt(int64_t{anchor->x} + sizeY),
+                 -32000};
+        SnapTestAxis(c, kSnapRankVertex, &p);
+    }
+    if (c->bestDistance >= distance && reference)
+        SnapTestAxis(c, kSnapRankAlign, reference);
+    return c->bestPoint;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool DoPixelSnapping(CSketchView* view)
+{
+    CSketchDoc* doc = DocOf(view);
+    if (GHeld() || !doc)
+        return false;
+    return ((doc->GetSnapToPixels() != 0) != IsCharKeyDown(u'X')) != IsCharKeyDown(u'C');
+}
+
+bool SnapOn()
+{
+    if (GHeld())
+        return false;
+    CSketchView* view = GetActiveSketchView();
+    CSketchDoc* doc = DocOf(view);
+    if (!doc)
+        return false;
+    return doc->GetSnapToObjects() || doc->GetSnapToGrid() || doc->GetSnapToGuides() || DoPixelSnapping(view);
+}
+
+bool SnapOnGrid()
+{
+    CSketchDoc* doc = DocOf(GetActiveSketchView());
+    return !GHeld() && doc && doc->GetSnapToGrid();
+}
+
+bool SnapOnObjects()
+{
+    CSketchDoc* doc = DocOf(GetActiveSketchView());
+    return !GHeld() && doc && doc->GetSnapToObjects();
+}
+
+bool ShowPixelGrid(const CSketchView* view)
+{
+    auto* v = const_cast<CSketchView*>(view);
+    CSketchDoc* doc = DocOf(v);
+    if ((GHeld() && !CommandHeld()) || !doc)
+        return false;
+    bool show = doc->GetSnapToPixels() != 0;
+    if (IsCharKeyDown(u'X') && !CommandHeld() && !v->ActiveText())
+        show = !show;
+    return show;
+}
+
+bool DoSnapAlign(CSketchView* view)
+{
+    CSketchDoc* doc = DocOf(view);
+    if (GHeld() || !doc)
+        return false;
+    return (doc->GetSnapAlign() != IsCharKeyDown(u'Y')) != IsCharKeyDown(u'U');
+}
+
+bool ShowSnapAlignGuides(CSketchView* view)
+{
+    CSketchDoc* doc = DocOf(view);
+    if (GHeld() || !doc)
+        return false;
+    bool show = doc->GetSnapAlign();
+    if (IsCharKeyDown(u'Y') && !CommandHeld() && !view->ActiveText())
+        show = !show;
+    return show;
+}
+
+bool ConstrainKeyIsDown() { return (GetCurrentModifiers() & kModShift) != 0; }
+
+// ---------------------------------------------------------------------------
+// Constraints
+
+void ConstrainPoint45(const SPOINT* origin, const SPOINT* point, SPOINT* result)
+{
+    constexpr double kTan22_5 = 0.3826834323651;
+    const int64_t dx = std::llabs(int64_t{point->x} - origin->x);
+    const int64_t dy = std::llabs(int64_t{point->y} - origin->y);
+    if (dy >= dx) {
+        result->y = point->y;
+        if (static_cast<double>(dx) > kTan22_5 * static_cast<double>(dy))
+            result->x = ClampToInt(point->x < origin->x ? int64_t{origin->x} - dy : int64_t{origin->x} + dy);
+        else
+            result->x = origin->x;
+    } else {
+        result->x = point->x;
+        if (static_cast<double>(dy) > kTan22_5 * static_cast<double>(dx))
+            result->y = ClampToInt(point->y < origin->y ? int64_t{origin->y} - dx : int64_t{origin->y} + dx);
+        else
+            result->y = origin->y;
+    }
+}
+
+SRECT ConstrainSquare(const SPOINT* corner, const SPOINT* point)
+{
+    const int64_t dx = int64_t{point->x} - corner->x;
+    const int64_t dy = int64_t{point->y} - corner->y;
+    const int64_t size = std::max(std::llabs(dx), std::llabs(dy));
+    SPOINT far{ClampToInt(int64_t{corner->x} + (dx < 0 ? -size : size)),
+               ClampToInt(int64_t{corner->y} + (dy < 0 ? -size : size))};
+    SRECT r;
+    RectSetPoint2(corner, &far, &r);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Pixel snapping
+
+void SnapToObjects(CSketchView* view, SnapRecord* record, signed char selectedOnly)
+{
+    if (!view || !record)
+        return;
+    CViewParentIter iter(view, CViewParentIter::kReverse);
+    while (CPicFrame* frame = iter.NextFrame()) {
+        for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
+            if (!selectedOnly || o->IsSelected())
+                o->Snap(record);
+    }
+}
+
+void SnapToPixel(signed char toCentre, int pixelSize, SPOINT* in, SPOINT* out)
+{
+    if (!in || !out)
+        return;
+    if (pixelSize <= 0) {
+        *out = *in;
+        return;
+    }
+    auto snap = [&](SCOORD value) {
+        const int64_t v = value;
+        const int64_t half = v <= 0 ? -(pixelSize / 2) : pixelSize / 2;
+        int64_t r = v + half;
+        r -= r % pixelSize;
+        if (toCentre)
+            r += v > r ? 10 : -10;
+        return ClampToInt(r);
+    };
+    const SPOINT p = *in;
+    out->x = snap(p.x);
+    out->y = snap(p.y);
+}

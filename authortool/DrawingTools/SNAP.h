@@ -1,0 +1,93 @@
+// Snapping of dragged points: candidates near the target (guides, grid,
+// object centres and bounds, shape vertices, edge points and midpoints,
+// crossings with guide and grid lines, alignments) are ranked by kind, and a
+// stronger kind beats a nearer weaker one (rank 1 strongest, 15 none). Keys
+// held while dragging override the document's settings: G turns all
+// snapping off, X and C each flip pixel snapping, Y and U snap align, Shift
+// constrains. Also the constraints (45-degree directions, squares) and
+// pixel snapping (SnapRecord, ObjectStore/DrawContext.h).
+#pragma once
+
+#include <cstdint>
+
+#include "ObjectStore/DrawContext.h"
+#include "playerengine/Geometry.h"
+
+class CPicObj;
+class CSketchView;
+struct PATH;
+struct SHAPE;
+struct SHAPE_VERTEX;
+
+struct SNAP_CONTEXT {
+    SPOINT target;
+    int snapDistance;
+    int frameNumber;
+    int bestDistance;
+    SPOINT bestPoint;
+    int bestRank;
+    int axisDistanceX;
+    int axisDistanceY;
+    SPOINT axisPoint;
+    int axisRankX;
+    int axisRankY;
+    SHAPE_VERTEX* draggedVertex;
+    bool skipSelected;
+    bool onlySelected;
+    bool skipRectCentre;
+};
+
+enum : int {
+    kSnapRankGuide = 1,
+    kSnapRankCentre = 2,
+    kSnapRankVertex = 3,
+    kSnapRankAxisCurve = 4,
+    kSnapRankMidpoint = 5,
+    kSnapRankEdge = 6,
+    kSnapRankAlign = 7,
+    kSnapRankNeighbourMid = 8,
+    kSnapRankNeighbourAxis = 9,
+    kSnapRankNeighbourLine = 10,
+    kSnapRankGrid = 11,
+    kSnapRankNone = 15,
+    kSnapRankForced = 256,
+};
+
+void SnapInit(SNAP_CONTEXT* context, SPOINT* target, int distance);
+bool SnapTestPoint(SNAP_CONTEXT* context, int rank, SPOINT* point);
+void SnapTestAxis(SNAP_CONTEXT* context, int rank, SPOINT* point);
+void SnapTestRect(SNAP_CONTEXT* context, int rank, SRECT* rect);
+void SnapTestAxisCurve(SNAP_CONTEXT* context, int rank, CURVE* curve);
+void SnapTestShape(SNAP_CONTEXT* context, SHAPE* shape, MATRIX* toTarget);
+void SnapTestObject(SNAP_CONTEXT* context, CPicObj* object);
+void SnapTestGrid(SNAP_CONTEXT* context, CSketchView* view);
+void SnapTestGuides(SNAP_CONTEXT* context, CSketchView* view);
+void SnapTestView(SNAP_CONTEXT* context, CSketchView* view);
+void SnapTestSmoothVertex(SNAP_CONTEXT* context, SHAPE_VERTEX* vertex);
+
+bool SnapShapeVertex(SHAPE* shape, SHAPE_VERTEX* vertex, SPOINT* point, CSketchView* view, int distance);
+// Snaps the path's anchors in place (control points are left alone and not
+// offered); each point meets the snapped positions of the earlier ones.
+void SnapPath(PATH* path, CSketchView* view, int distance);
+void SnapBounds(SRECT* rect, CSketchView* view, int distance);
+SPOINT DoSnap(unsigned short handleCode, SPOINT point, SPOINT* reference, SPOINT* anchor, SNAP_CONTEXT* context,
+              CSketchView* view, int sizeX, int sizeY, CPicObj* object, signed char skipSelected);
+
+bool SnapOn();
+bool SnapOnGrid();
+bool SnapOnObjects();
+bool DoPixelSnapping(CSketchView* view);
+bool ShowPixelGrid(const CSketchView* view);
+bool DoSnapAlign(CSketchView* view);
+bool ShowSnapAlignGuides(CSketchView* view);
+bool ConstrainKeyIsDown();
+
+void ConstrainPoint45(const SPOINT* origin, const SPOINT* point, SPOINT* result);
+SRECT ConstrainSquare(const SPOINT* corner, const SPOINT* point);
+
+// Each object of the frames the view walks snaps the record.
+void SnapToObjects(CSketchView* view, SnapRecord* record, signed char selectedOnly);
+// Rounds each coordinate to a multiple of the pixel size (halves away from
+// zero), then with `toCentre` 10 twips back towards where it was. A pixel
+// size of 0 or less leaves the point as it is.
+void SnapToPixel(signed char toCentre, int pixelSize, SPOINT* in, SPOINT* out);

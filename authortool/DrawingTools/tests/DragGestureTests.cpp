@@ -1,0 +1,85 @@
+// The shared parts of drag gestures: redraws around dragged areas and
+// handles, and the new keyframe of a drag on a tweened frame.
+#include <gtest/gtest.h>
+
+#include "DrawingTools/DragGesture.h"
+#include "DrawingTools/tests/ToolFixture.h"
+#include "Geometry/Path.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+
+namespace {
+
+using namespace tooltest;
+
+class LineGesture : public DragGesture
+{
+public:
+    using DragGesture::DragGesture;
+    void DragUpdate(SPOINT, SPOINT, SPOINT, signed char, signed char, signed char) override {}
+    void DragFinished(SPOINT, SPOINT, signed char, signed char, signed char) override {}
+    void DragAborted(SPOINT, SPOINT, signed char, signed char, signed char) override {}
+    bool DragSetCursor(SPOINT, signed char, signed char, signed char) override { return false; }
+};
+
+TEST(DragGesture, InvalidatesDeviceRectanglesAroundTheDrag)
+{
+    ToolFixture f;
+    LineGesture gesture(f.view.get(), f.Manager()->Pencil());
+    f.view->ValidateBufferRect();
+    SPOINT a{1000, 1000}, b{1400, 1200};
+    gesture.InvalidateDragArea(a, b, 3);
+    MATRIX m;
+    f.view->DocToDevice(&m, false, false);
+    SPOINT da, db;
+    MatrixTransformPoint(&m, &a, &da);
+    MatrixTransformPoint(&m, &b, &db);
+    const SRECT invalid = f.view->GetInvalidRect();
+    EXPECT_EQ(invalid.xmin, da.x - 3);
+    EXPECT_EQ(invalid.ymin, da.y - 3);
+    EXPECT_EQ(invalid.xmax, db.x + 3);
+    EXPECT_EQ(invalid.ymax, db.y + 3);
+    f.view->ValidateBufferRect();
+    gesture.InvalidateDragHandle(a);
+    EXPECT_EQ(f.view->GetInvalidRect().xmin, da.x - 5);
+    EXPECT_EQ(f.view->GetInvalidRect().xmax, da.x + 5);
+    // Without a view nothing happens.
+    LineGesture none(nullptr, nullptr);
+    none.InvalidateDragHandle(a);
+    none.DragUpdateUndoPrev();
+}
+
+TEST(DragGesture, ADragOnAnInBetweenFrameMakesAKeyframeThere)
+{
+    ToolFixture f;
+    auto* object = new CPicShape(false);
+    SRECT r{1000, 1400, 1000, 1400};
+    PATH path;
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(&object->shape, &path, 0, 0, 0));
+    f.layer->FindFrame(0)->AddChild(object);
+    CSketchViewTarget target;
+    target.object = object;
+    target.point = SPOINT{1200, 1200};
+    target.frameNumber = 4;
+    const bool found = CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), target, 0);
+    CPicFrame* key = f.layer->FindFrame(4);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->FrameNum(), 4);
+    EXPECT_EQ(f.layer->FindFrame(0)->GetDuration(), 4);
+    // The answer is whether a key object was found, and it is selected.
+    EXPECT_EQ(found, target.object != nullptr);
+    if (target.object) {
+        EXPECT_TRUE(target.object->IsSelected());
+    }
+    // Outside any frame, or without a view: nothing.
+    CPicShape loose(false);
+    CSketchViewTarget outside;
+    outside.object = &loose;
+    EXPECT_FALSE(CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), outside, 0));
+    EXPECT_FALSE(CreateNewKeyFrameForTweenedObjectDrag(nullptr, outside, 0));
+}
+
+} // namespace

@@ -1,0 +1,388 @@
+// Snapping: ranks of candidates (guides over vertices over edges), axis
+// candidates, the grid with a hidden grid, the override keys, DoSnap's
+// handle codes, paths and bounds, the constraints, pixel snapping of
+// objects and of points, and the drawing assistant's tolerances.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/RectSnapAspect.h"
+#include "DrawingTools/SNAP.h"
+#include "DrawingTools/tests/ToolFixture.h"
+#include "Geometry/Path.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicShape.h"
+
+namespace {
+
+using namespace tooltest;
+
+std::string Text(const SRECT& r)
+{
+    return std::to_string(r.xmin) + ".." + std::to_string(r.xmax) + " x " + std::to_string(r.ymin) + ".." +
+           std::to_string(r.ymax);
+}
+
+// A scene at 100 % with a filled square 1000..2000 twips in its keyframe.
+struct SnapFixture : ToolFixture {
+    SnapFixture()
+    {
+        AddFilledRect(layer->FindFrame(0), SRECT{1000, 2000, 1000, 2000}, kRed);
+        doc.doc.SnapToGrid(false);
+        doc.doc.SnapToGuides(false);
+        doc.doc.SnapToObjects(false);
+        doc.doc.SetSnapToPixels(0);
+        doc.doc.SetSnapAlign(false);
+    }
+    SPOINT Snap(SPOINT target, int distance = 200)
+    {
+        SNAP_CONTEXT c;
+        SnapInit(&c, &target, distance);
+        SnapTestView(&c, view.get());
+        rank = c.bestRank;
+        return c.bestPoint;
+    }
+    int rank = 0;
+};
+
+TEST(Snap, StrongerKindsBeatNearerWeakerOnes)
+{
+    struct Case {
+        const char* name;
+        bool guide;
+        SPOINT target;
+        SPOINT result;
+        int rank;
+    } cases[] = {
+        {"a vertex beats a nearer edge point", false, {1030, 1060}, {1000, 1000}, kSnapRankVertex},
+        {"an edge point without a vertex near", false, {1030, 1300}, {1000, 1300}, kSnapRankEdge},
+        {"the midpoint of a straight edge", false, {1030, 1520}, {1000, 1500}, kSnapRankMidpoint},
+        {"a guide beats a nearer vertex", true, {1010, 1030}, {1050, 1030}, kSnapRankGuide},
+        {"nothing in reach", false, {5000, 5000}, {5000, 5000}, kSnapRankNone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapFixture f;
+        f.doc.doc.SnapToObjects(true);
+        CGuideLine guide(true, 1050);
+        if (c.guide) {
+            f.doc.doc.SnapToGuides(true);
+            f.doc.content->AddGuide(guide);
+        }
+        EXPECT_EQ(f.Snap(c.target), c.result);
+        EXPECT_EQ(f.rank, c.rank);
+    }
+}
+
+TEST(Snap, AxisCandidatesCombineAndEqualOffsetsSnapY)
+{
+    SPOINT target{0, 0};
+    SNAP_CONTEXT c;
+    SnapInit(&c, &target, 100);
+    SPOINT diagonal{50, 50};
+    SnapTestAxis(&c, kSnapRankAlign, &diagonal);
+    EXPECT_EQ(c.bestPoint, (SPOINT{0, 50}));
+    EXPECT_EQ(c.axisRankX, kSnapRankNone);
+    EXPECT_EQ(c.axisRankY, kSnapRankAlign);
+    SPOINT nearX{-30, 90};
+    SnapTestAxis(&c, kSnapRankAlign, &nearX);
+    EXPECT_EQ(c.bestPoint, (SPOINT{-30, 50}));
+    EXPECT_EQ(c.bestRank, kSnapRankAlign);
+    // A forced candidate is taken at the axis rank whatever its distance.
+    SPOINT far{9000, 9000};
+    EXPECT_TRUE(SnapTestPoint(&c, kSnapRankForced, &far));
+    EXPECT_EQ(c.bestRank, kSnapRankAlign);
+    // An empty rectangle offers nothing.
+    SRECT empty;
+    RectSetEmpty(&empty);
+    SnapTestRect(&c, kSnapRankVertex, &empty);
+    EXPECT_EQ(c.bestPoint, far);
+}
+
+TEST(Snap, AHiddenGridSnapsBothAxesAndThePaperTypeComesBack)
+{
+    SnapFixture f;
+    f.doc.doc.SnapToGrid(true);
+    f.doc.doc.ShowGrid(false);
+    // Grid of 200 twips from the stage's corner; tolerance 10 px of 20 twips.
+    EXPECT_EQ(f.Snap(SPOINT{5390, 3010}), (SPOINT{5400, 3000}));
+    EXPECT_EQ(f.rank, kSnapRankGrid);
+    EXPECT_EQ(f.doc.doc.GetPaperType(), 0);
+    // The accuracy widens the reach: 3 is 100 px.
+    f.doc.doc.SetGridSnapAccuracy(0);   // 4 px: 80 twips
+    EXPECT_EQ(f.Snap(SPOINT{5390, 3090}, 2000), (SPOINT{5400, 3090}));
+    f.doc.doc.ShowGrid(true);
+    f.doc.doc.SetPaperType(1);   // lines that snap x only
+    EXPECT_EQ(f.Snap(SPOINT{5390, 3010}), (SPOINT{5400, 3010}));
+    EXPECT_EQ(f.doc.doc.GetPaperType(), 1);
+}
+
+TEST(Snap, HeldKeysOverrideTheDocument)
+{
+    struct Case {
+        const char* keys;
+        int docPixels;
+        bool command;
+        bool pixelSnapping;
+        bool pixelGrid;
+    } cases[] = {
+        {"", 1, false, true, true},    {"X", 1, false, false, false}, {"X", 0, false, true, true},
+        {"XC", 1, false, true, false}, {"C", 0, false, true, false},  {"X", 1, true, false, true},
+        {"G", 1, false, false, false}, {"G", 1, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + (c.command ? " with Command" : "") + " doc " +
+                     std::to_string(c.docPixels));
+        SnapFixture f;
+        f.doc.doc.SetSnapToPixels(c.docPixels);
+        for (const char* k = c.keys; *k; ++k)
+            ScriptedKeyState::Get().SetCharDown(static_cast<char16_t>(*k), true);
+        ScriptedKeyState::Get().SetModifiers(c.command ? kModCommand : 0);
+        EXPECT_EQ(DoPixelSnapping(f.view.get()), c.pixelSnapping);
+        EXPECT_EQ(ShowPixelGrid(f.view.get()), c.pixelGrid);
+        EXPECT_EQ(f.view->ShowPixelGrid(), c.pixelGrid);
+    }
+}
+
+TEST(Snap, GTurnsEverySnapQueryFalse)
+{
+    SnapFixture f;
+    f.doc.doc.SnapToGrid(true);
+    f.doc.doc.SnapToGuides(true);
+    f.doc.doc.SnapToObjects(true);
+    f.doc.doc.SetSnapToPixels(1);
+    f.doc.doc.SetSnapAlign(true);
+    EXPECT_TRUE(SnapOn() && SnapOnGrid() && SnapOnObjects() && DoSnapAlign(f.view.get()) &&
+                ShowSnapAlignGuides(f.view.get()));
+    ScriptedKeyState::Get().SetCharDown(u'g', true);
+    EXPECT_FALSE(SnapOn());
+    EXPECT_FALSE(SnapOnGrid());
+    EXPECT_FALSE(SnapOnObjects());
+    EXPECT_FALSE(DoPixelSnapping(f.view.get()));
+    EXPECT_FALSE(DoSnapAlign(f.view.get()));
+    EXPECT_FALSE(ShowSnapAlignGuides(f.view.get()));
+    EXPECT_FALSE(ShowPixelGrid(f.view.get()));
+    // Everything snaps nothing while G is held.
+    EXPECT_EQ(f.Snap(SPOINT{1010, 1010}), (SPOINT{1010, 1010}));
+    ScriptedKeyState::Get().Reset();
+    // Y and U flip snap align; Y flips its guides unless text is edited.
+    ScriptedKeyState::Get().SetCharDown(u'Y', true);
+    EXPECT_FALSE(DoSnapAlign(f.view.get()));
+    EXPECT_FALSE(ShowSnapAlignGuides(f.view.get()));
+    ScriptedKeyState::Get().SetCharDown(u'U', true);
+    EXPECT_TRUE(DoSnapAlign(f.view.get()));
+    ScriptedKeyState::Get().SetModifiers(kModShift);
+    EXPECT_TRUE(ConstrainKeyIsDown());
+}
+
+TEST(Snap, DoSnapHandleCodes)
+{
+    SnapFixture f;
+    f.doc.doc.SnapToGrid(true);
+    SPOINT reference{0, 0}, anchor{0, 0};
+    SNAP_CONTEXT c;
+    // Low bits 2: no snapping, distance 0.
+    SPOINT point{5390, 3010};
+    EXPECT_EQ(DoSnap(0x12, point, &reference, &anchor, &c, f.view.get(), 0, 0, nullptr, 0), point);
+    EXPECT_EQ(c.snapDistance, 0);
+    // Snap to objects off: the grid still snaps; no centre test.
+    EXPECT_EQ(DoSnap(16, point, &reference, &anchor, &c, f.view.get(), 0, 0, nullptr, 0), (SPOINT{5400, 3000}));
+    EXPECT_EQ(c.snapDistance, 200);
+    // Objects on: the centre of the moved object (rank 2) beats the grid.
+    f.doc.doc.SnapToObjects(true);
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* object = new CPicShape(false);
+    frame->AddChild(object);
+    object->matrix = MATRIX{fixed1, 0, 0, fixed1, 0, 0};
+    PATH path;
+    SRECT square{5000, 5780, 3000, 3780};
+    PathMakeRect(&path, &square);
+    ASSERT_EQ(0, ShapeAddPath(&object->shape, &path, 0, 0, 0));
+    object->Invalidate(CPicObj::kInvalidateSelf);
+    const SPOINT nearCentre{5380, 3400};
+    EXPECT_EQ(DoSnap(16, nearCentre, &reference, &anchor, &c, f.view.get(), 0, 0, object, 1), (SPOINT{5390, 3390}));
+    EXPECT_EQ(c.bestRank, kSnapRankCentre);
+    // Nothing near: the reference point aligns on one axis.
+    f.doc.doc.SnapToGrid(false);
+    SPOINT ref{9000, 7005};
+    EXPECT_EQ(DoSnap(0, SPOINT{8000, 7100}, &ref, &anchor, &c, f.view.get(), 0, 0, nullptr, 0),
+              (SPOINT{8000, 7005}));
+    EXPECT_EQ(c.bestRank, kSnapRankAlign);
+}
+
+TEST(Snap, PathPointsMeetTheSnappedEarlierOnes)
+{
+    SnapFixture f;
+    PATH path;
+    const SPOINT pts[] = {{0, 0}, {5000, 10}, {5005, 5000}, {7000, 7000}, {20, 15}};
+    for (const SPOINT& p : pts)
+        PathAddPoint(&path, &p, 0, 0, 0);
+    SPOINT control{5001, 5001};
+    // A control point between two anchors is neither snapped nor offered.
+    path.points[3].isControl = 1;
+    path.points[3].pt = control;
+    SnapPath(&path, f.view.get(), 100);
+    EXPECT_EQ(path.points[1].pt, (SPOINT{5000, 0}));     // aligned with the point before
+    EXPECT_EQ(path.points[2].pt, (SPOINT{5000, 5000}));  // aligned with the (snapped) point before
+    EXPECT_EQ(path.points[3].pt, control);
+    EXPECT_EQ(path.points[4].pt, (SPOINT{0, 0}));        // onto an earlier anchor
+}
+
+TEST(Snap, PathsLongerThan65535PointsSnapToTheirEnd)
+{
+    SnapFixture f;
+    PATH path;
+    const int count = 65539;
+    for (int i = 0; i < count; ++i) {
+        const SPOINT p{100000 + 3 * i, 50000};
+        PathAddPoint(&path, &p, 0, 0, 0);
+    }
+    ASSERT_EQ(path.nPoints, count);
+    // Only the first and the last point are anchors to snap.
+    for (int i = 1; i < count - 1; ++i)
+        path.points[i].isControl = 1;
+    path.points[0].pt = SPOINT{0, 0};
+    path.points[count - 1].pt = SPOINT{10, 10};
+    SnapPath(&path, f.view.get(), 100);
+    EXPECT_EQ(path.points[count - 1].pt, (SPOINT{0, 0}));
+}
+
+TEST(Snap, BoundsTakeTheBetterCornerAndSquareWhatFoundNothing)
+{
+    SnapFixture f;
+    f.doc.doc.SnapToObjects(true);
+    // The top left corner lands on the square's corner; the rest finds
+    // nothing and the nearly square rectangle is squared outwards.
+    SRECT r{1010, 1500, 1020, 1520};
+    SnapBounds(&r, f.view.get(), 100);
+    EXPECT_EQ(r.xmin, 1000);
+    EXPECT_EQ(r.ymin, 1000);
+    EXPECT_EQ(r.xmax - r.xmin, r.ymax - r.ymin);
+    // Far from square: the sides stand.
+    SRECT wide{1010, 3000, 1020, 1200};
+    SnapBounds(&wide, f.view.get(), 100);
+    EXPECT_EQ(Text(wide), Text(SRECT{1000, 3000, 1000, 1200}));
+}
+
+TEST(Snap, Constraints)
+{
+    const SPOINT origin{0, 0};
+    struct Case {
+        SPOINT point, result;
+    } cases[] = {
+        {{100, 30}, {100, 0}},     {{100, 40}, {100, 100}},   {{30, 100}, {0, 100}},
+        {{-100, 40}, {-100, 100}}, {{-40, -100}, {-100, -100}}, {{0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SPOINT out;
+        ConstrainPoint45(&origin, &c.point, &out);
+        EXPECT_EQ(out, c.result) << c.point.x << "," << c.point.y;
+    }
+    SPOINT p{100, -30};
+    EXPECT_EQ(Text(ConstrainSquare(&origin, &p)), Text(SRECT{0, 100, -100, 0}));
+    SPOINT zero{0, 0};
+    EXPECT_EQ(Text(ConstrainSquare(&origin, &zero)), Text(SRECT{0, 0, 0, 0}));
+    // Far corners beyond the coordinate range are kept at its edge.
+    SPOINT low{INT_MIN + 10, 0}, high{INT_MAX, 5};
+    const SRECT huge = ConstrainSquare(&low, &high);
+    EXPECT_EQ(huge.xmin, INT_MIN + 10);
+    EXPECT_EQ(huge.xmax, INT_MAX);
+    EXPECT_EQ(huge.ymax, INT_MAX);
+
+    SRECT nearSquare{0, 100, 0, 104};
+    EXPECT_TRUE(RectSnapAspect(&nearSquare, 5));
+    EXPECT_EQ(Text(nearSquare), Text(SRECT{-1, 101, 1, 103}));
+    SRECT kept{0, 100, 0, 104};
+    EXPECT_FALSE(RectSnapAspect(&kept, 4));
+    EXPECT_EQ(Text(kept), Text(SRECT{0, 100, 0, 104}));
+}
+
+TEST(Snap, SnapToPixelRoundsHalvesAwayFromZero)
+{
+    struct Case {
+        bool centre;
+        int pixel;
+        SPOINT in, out;
+    } cases[] = {
+        {false, 20, {29, -29}, {20, -20}}, {true, 20, {29, -29}, {30, -30}}, {false, 20, {10, 0}, {20, 0}},
+        {false, 20, {-10, 30}, {-20, 40}}, {false, 0, {29, -29}, {29, -29}}, {true, -5, {7, 7}, {7, 7}},
+        {false, 20, {INT_MAX, INT_MIN}, {INT_MAX - 7, INT_MIN + 8}},
+    };
+    for (const Case& c : cases) {
+        SPOINT in = c.in, out{};
+        SnapToPixel(c.centre, c.pixel, &in, &out);
+        EXPECT_EQ(out, c.out) << c.in.x << "," << c.in.y << " pixel " << c.pixel << (c.centre ? " centred" : "");
+    }
+}
+
+TEST(PixelSnap, RecordsFindCornersThenSidesAndShapeEdges)
+{
+    SnapRecord rect;
+    SRECT r{0, 1000, 0, 400};
+    rect.SnapToRect(&r);   // no reference point: nothing
+    EXPECT_FALSE(rect.found);
+    rect.referencePoint = SPOINT{990, 30};
+    rect.maxDistance = 100;
+    rect.SnapToRect(&r);
+    EXPECT_TRUE(rect.found);
+    EXPECT_EQ(rect.snappedPoint, (SPOINT{1000, 0}));
+    EXPECT_EQ(rect.rank, 3);
+    SnapRecord side;
+    side.referencePoint = SPOINT{500, 390};
+    side.maxDistance = 100;
+    const MATRIX shift{fixed1, 0, 0, fixed1, 100, 0};
+    side.Concat(&shift);
+    side.SnapToRect(&r);
+    EXPECT_EQ(side.snappedPoint, (SPOINT{600, 400}));   // mapped by the record's matrix
+    EXPECT_EQ(side.rank, 6);
+    EXPECT_TRUE(side.horizontal);
+    EXPECT_FALSE(side.vertical);
+
+    SnapFixture f;
+    SnapRecord edge;
+    edge.referencePoint = SPOINT{1030, 1500};
+    edge.maxDistance = 100;
+    SnapToObjects(f.view.get(), &edge, false);   // the frame's children: none
+    EXPECT_FALSE(edge.found);
+    f.layer->FindFrame(0)->Snap(&edge);
+    EXPECT_TRUE(edge.found);
+    EXPECT_EQ(edge.snappedPoint, (SPOINT{1000, 1500}));
+    EXPECT_EQ(edge.rank, 6);
+    EXPECT_TRUE(edge.vertical);
+    MATRIX saved;
+    edge.Save(&saved);
+    edge.Concat(&saved);
+    edge.Restore(&saved);
+    EXPECT_TRUE(MatrixIsIdentity(&edge.matrix));
+}
+
+TEST(Assistant, LevelsGiveTolerancesAndAccuraciesGiveDistances)
+{
+    ASSISTANT a;
+    a.connect = 9;   // out of range counts as the top level
+    a.Update();
+    EXPECT_EQ(a.drag, 16);
+    a.connect = a.tap = 2;
+    a.Update();
+    EXPECT_EQ(a.draw, 6);
+    EXPECT_EQ(a.drag, 10);
+    EXPECT_EQ(a.hitMin, 2);
+    EXPECT_EQ(a.hitMax, 4);
+    EXPECT_EQ(a.hitHandle, 7);
+    EXPECT_EQ(a.ConnectErr(), 10);
+    EXPECT_EQ(ASSISTANT::GridErr(nullptr), 0);
+    EXPECT_EQ(ASSISTANT::GuidesErr(nullptr), 0);
+    StageDocument d;
+    const int grid[] = {4, 10, 16, 100, 10, 10};
+    const int guides[] = {4, 10, 16, 10, 10, 10};
+    const int accuracy[] = {0, 1, 2, 3, 4, -1};
+    for (int i = 0; i < 6; ++i) {
+        d.doc.SetGridSnapAccuracy(accuracy[i]);
+        d.doc.SetGuidesSnapAccuracy(accuracy[i]);
+        EXPECT_EQ(ASSISTANT::GridErr(&d.doc), grid[i]) << accuracy[i];
+        EXPECT_EQ(ASSISTANT::GuidesErr(&d.doc), guides[i]) << accuracy[i];
+    }
+}
+
+} // namespace
