@@ -11,8 +11,8 @@ namespace {
 
 constexpr KsaSchemaVersion kVarHistory[] = {{0, 6}, {1, 7}, {2, 7}, {3, 8}};
 const UIActionSchemas kVar{kVarHistory, 2, 3};
-constexpr KsaSchemaVersion kShiftedHistory[] = {{1, 6}, {2, 7}, {3, 8}};
-const UIActionSchemas kInvoke{kShiftedHistory, 2, 3};
+constexpr KsaSchemaVersion kInvokeHistory[] = {{1, 6}, {2, 7}, {3, 8}};
+const UIActionSchemas kInvoke{kInvokeHistory, 2, 3};
 constexpr KsaSchemaVersion kFourHistory[] = {{0, 6}, {1, 7}, {2, 8}, {3, 9}};
 const UIActionSchemas kFour{kFourHistory, 1, 2};
 
@@ -28,7 +28,7 @@ CString WarningPrefix()
     return LoadText("$$$/private/IDS_ACTIONSCRIPT_PREFIX=ActionScript: ");
 }
 
-CString Keyword(int id)
+CString KeywordText(int id)
 {
     CString text;
     AsKeywords::GetInstance().GetKeyword(id, text);
@@ -477,7 +477,7 @@ CString UIActionSwitch::GetActionText(unsigned flags) const
 
 void UIActionSwitch::GetSaveAsWarningText(CString& text) const
 {
-    text = WarningPrefix() + Keyword(554);
+    text = WarningPrefix() + KeywordText(554);
 }
 
 CString UIActionEndSwitch::GetActionText(unsigned) const

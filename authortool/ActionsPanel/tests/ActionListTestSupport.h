@@ -73,7 +73,7 @@ inline std::unique_ptr<UIActionList> ReadList(const Bytes& bytes, int* cause = n
     return list;
 }
 
-inline std::string Utf8(const CString& text)
+inline std::string U8(const CString& text)
 {
     return text.ToUtf8();
 }
@@ -81,7 +81,7 @@ inline std::string Utf8(const CString& text)
 // The statement's plain text.
 inline std::string Text(const UIAction& action)
 {
-    return Utf8(action.GetActionText(0));
+    return U8(action.GetActionText(0));
 }
 
 }  // namespace actiontest

@@ -106,8 +106,8 @@ TEST(UIActionFactoryTest, PrototypesAndKindAnswers)
         }
     }
     // Case and default share a class; the default's new statement is a default.
-    EXPECT_EQ(Utf8(factory.GetPrototype(55)->GetIdentifierString()), "case");
-    EXPECT_EQ(Utf8(factory.GetPrototype(56)->GetIdentifierString()), "default");
+    EXPECT_EQ(U8(factory.GetPrototype(55)->GetIdentifierString()), "case");
+    EXPECT_EQ(U8(factory.GetPrototype(56)->GetIdentifierString()), "default");
     std::unique_ptr<UIAction> label(factory.NewAction(56));
     EXPECT_TRUE(static_cast<UIActionCase*>(label.get())->m_bIsDefaultCase);
     EXPECT_EQ(Text(*label), "default :");
@@ -145,8 +145,8 @@ TEST(UIActionFactoryTest, PrototypesAndKindAnswers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const UIAction& p = *factory.GetPrototype(c.type);
-        EXPECT_EQ(Utf8(p.GetLocalizedIdentifierString()), c.localized);
-        EXPECT_EQ(Utf8(p.GetTagName()), c.tag);
+        EXPECT_EQ(U8(p.GetLocalizedIdentifierString()), c.localized);
+        EXPECT_EQ(U8(p.GetTagName()), c.tag);
         EXPECT_EQ(p.GetBlockType(), c.block);
         EXPECT_EQ(p.NotSerializedInActionListVersion(0), !c.version0Fields);
         EXPECT_EQ(p.IsActionIncompatibleWithVersion(6), c.incompatibleAt6);
@@ -335,9 +335,9 @@ TEST(UIActionListTest, SourceTextAndLevels)
         Trace(list, u"y");
         MakeKind(list, 18);
         EXPECT_EQ(Levels(list), (std::vector<int>{0, 1, 0, 1, 0}));
-        EXPECT_EQ(Utf8(list.ToSource(0, 0)), "if (a) {\n\ttrace(x);\n} else {\n\ttrace(y);\n}");
+        EXPECT_EQ(U8(list.ToSource(0, 0)), "if (a) {\n\ttrace(x);\n} else {\n\ttrace(y);\n}");
         // A starting level indents every line.
-        EXPECT_EQ(Utf8(list.ToSource(1, 0)), "\tif (a) {\n\t\ttrace(x);\n\t} else {\n\t\ttrace(y);\n\t}");
+        EXPECT_EQ(U8(list.ToSource(1, 0)), "\tif (a) {\n\t\ttrace(x);\n\t} else {\n\t\ttrace(y);\n\t}");
     }
     {
         // switch: labels one level in, their statements two.
@@ -349,7 +349,7 @@ TEST(UIActionListTest, SourceTextAndLevels)
         Trace(list, u"other");
         MakeKind(list, 54);
         EXPECT_EQ(Levels(list), (std::vector<int>{0, 1, 2, 1, 2, 0}));
-        EXPECT_EQ(Utf8(list.ToSource(0, 0)),
+        EXPECT_EQ(U8(list.ToSource(0, 0)),
                   "switch (k) {\n\tcase 1 :\n\t\ttrace(one);\n\tdefault :\n\t\ttrace(other);\n}");
         EXPECT_EQ(list.NestingLevel(-1), 0);
     }
@@ -364,7 +364,7 @@ TEST(UIActionListTest, SourceTextAndLevels)
         MakeKind(list, 66);
         MakeKind(list, 67);
         MakeKind(list, 68);
-        EXPECT_EQ(Utf8(list.ToSource(0, 0)), "try {\n\ttrace(a);\n} catch (e:Error) {\n} finally {\n}");
+        EXPECT_EQ(U8(list.ToSource(0, 0)), "try {\n\ttrace(a);\n} catch (e:Error) {\n} finally {\n}");
     }
     {
         // Tabs stay in a set variable only; a list starting with an end
@@ -376,7 +376,7 @@ TEST(UIActionListTest, SourceTextAndLevels)
         set->m_value = UIActionParam(u"a\tb", 1);
         static_cast<UIActionEvaluate*>(MakeKind(list, 41))->m_expression.SetValue(CString(u"x\t= 1"));
         EXPECT_EQ(list.NestingLevel(0), -1);
-        EXPECT_EQ(Utf8(list.ToSource(0, 0)), "}\ns = a\tb;\nx= 1;");
+        EXPECT_EQ(U8(list.ToSource(0, 0)), "}\ns = a\tb;\nx= 1;");
     }
     {
         // One statement: its text alone, no line feed and no terminating
@@ -385,7 +385,7 @@ TEST(UIActionListTest, SourceTextAndLevels)
         // statement's line unless a carriage return followed the statement.
         UIActionList list;
         Trace(list, u"a");
-        EXPECT_EQ(Utf8(list.ToSource(0, 0)), "trace(a);");
+        EXPECT_EQ(U8(list.ToSource(0, 0)), "trace(a);");
         auto* note = Make<UIActionComment>(list);
         note->m_text.SetValue(CString(u" x\n\t\ty\r\tz"));
         note->m_multiline = 1;
@@ -393,10 +393,10 @@ TEST(UIActionListTest, SourceTextAndLevels)
         Trace(list, u"b");
         auto* tail = Make<UIActionComment>(list);
         tail->m_text.SetValue(CString(u" end"));
-        EXPECT_EQ(Utf8(list.ToSource(0, 0)), "trace(a);\n/* x\ny\rz*/\nhere:trace(b);\n// end");
-        EXPECT_EQ(Utf8(list.ToSource(0, 1)), "trace(a);/* x\ny\rz*/\nhere:trace(b);// end");
+        EXPECT_EQ(U8(list.ToSource(0, 0)), "trace(a);\n/* x\ny\rz*/\nhere:trace(b);\n// end");
+        EXPECT_EQ(U8(list.ToSource(0, 1)), "trace(a);/* x\ny\rz*/\nhere:trace(b);// end");
         list.GetAt(0)->m_textAfter = CString(u"\r");
-        EXPECT_EQ(Utf8(list.ToSource(0, 1)), "trace(a);\n/* x\ny\rz*/\nhere:trace(b);// end");
+        EXPECT_EQ(U8(list.ToSource(0, 1)), "trace(a);\n/* x\ny\rz*/\nhere:trace(b);// end");
         const CString source = list.ToSource(0, 0);
         EXPECT_NE(source[source.GetLength() - 1], u'\0');
     }
@@ -409,7 +409,7 @@ TEST(UIActionListTest, SourceTextAndLevels)
         odd->m_formattedText = CString(u"trace(x);");
         MakeKind(list, 61);
         EXPECT_EQ(Levels(list), (std::vector<int>{0, 1, 0}));
-        EXPECT_EQ(Utf8(list.ToSource(0, 0)), "{\n\ttrace(x);\n};");
+        EXPECT_EQ(U8(list.ToSource(0, 0)), "{\n\ttrace(x);\n};");
     }
     UIActionDiff diff;
     diff.m_buffer = std::malloc(8);

@@ -241,28 +241,28 @@ TEST(UIActionRecordsTest, TextForms)
         std::unique_ptr<UIAction> action(c.make());
         EXPECT_EQ(Text(*action), c.text);
         // The list's flags give the same plain text.
-        EXPECT_EQ(Utf8(action->GetActionText(0x10)), c.text);
+        EXPECT_EQ(U8(action->GetActionText(0x10)), c.text);
     }
 }
 
 TEST(UIActionRecordsTest, MarkedListingsShowWarningsAndErrors)
 {
     UIActionTry tried;
-    EXPECT_EQ(Utf8(tried.GetActionText(1)), "\x08try {\x08");
+    EXPECT_EQ(U8(tried.GetActionText(1)), "\x08try {\x08");
     UIActionEndTry end;
-    EXPECT_EQ(Utf8(end.GetActionText(1)), "}");
+    EXPECT_EQ(U8(end.GetActionText(1)), "}");
     end.m_errorText = CString(u"error");
-    EXPECT_EQ(Utf8(end.GetActionText(1)), "\x07}\x07");
-    EXPECT_EQ(Utf8(end.GetActionText(0)), "}");
+    EXPECT_EQ(U8(end.GetActionText(1)), "\x07}\x07");
+    EXPECT_EQ(U8(end.GetActionText(0)), "}");
     UIActionUnloadMovie level;
-    EXPECT_EQ(Utf8(level.GetActionText(1)), "unloadMovieNum(0);");
+    EXPECT_EQ(U8(level.GetActionText(1)), "unloadMovieNum(0);");
     CString text;
     UIActionVar().GetSaveAsWarningText(text);
-    EXPECT_EQ(Utf8(text), "ActionScript: Colon syntax for strong typing (AS2.0)");
+    EXPECT_EQ(U8(text), "ActionScript: Colon syntax for strong typing (AS2.0)");
     UIActionCatch().GetSaveAsWarningText(text);
-    EXPECT_EQ(Utf8(text), "ActionScript: Exception Handling");
+    EXPECT_EQ(U8(text), "ActionScript: Exception Handling");
     UIActionEndSwitch().GetSaveAsWarningText(text);
-    EXPECT_EQ(Utf8(text), "ActionScript: ???");
+    EXPECT_EQ(U8(text), "ActionScript: ???");
 }
 
 TEST(UIActionRecordsTest, StoredFormsPerDocumentVersion)
