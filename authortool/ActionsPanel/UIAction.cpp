@@ -235,6 +235,13 @@ bool UIActionFrameBase::SetFrameType(int type)
     return type == 2;
 }
 
+bool UIActionFrameBase::IsEqual(const UIAction* other) const
+{
+    const auto* o = dynamic_cast<const UIActionFrameBase*>(other);
+    return o && m_frameType == o->m_frameType && m_scene == o->m_scene && m_frame == o->m_frame &&
+           o->GetActionType() == GetActionType() && m_impliedBrace == (o->IsImpliedBrace() ? 1 : 0);
+}
+
 // ---------------------------------------------------------------------------
 // First group
 

@@ -30,6 +30,11 @@ struct UIActionParam
     UIActionParam() = default;
     UIActionParam(const char16_t* value, int32_t isExpression) : m_value(value), m_isExpression(isExpression) {}
     void SetValue(const CString& text) { m_value = text; }
+    // The same value (code unit by code unit) and expression mark.
+    bool operator==(const UIActionParam& other) const
+    {
+        return m_value == other.m_value && m_isExpression == other.m_isExpression;
+    }
     // Options: 0x02 as written, 0x04 an empty value stays empty, 0x20 a
     // literal in single quotes.
     CString FormatStr(unsigned flags) const;
@@ -96,6 +101,12 @@ public:
     virtual UIAction* ConvertToCompatibleAction(unsigned documentVersion) const;
     // "ActionScript: " and a short name of the statement.
     virtual void GetSaveAsWarningText(CString& text) const;
+    // Sets the field of a named attribute (names compare exactly); the base
+    // and kinds without such a field ignore it.
+    virtual void SetAttribute(const CString& name, const CString& value) {}
+    // The same type id and implied brace; kinds with fields compare them
+    // as well and ask for the same class.
+    virtual bool IsEqual(const UIAction* other) const;
 
     void ClearImpliedBrace() { m_impliedBrace = 0; }
     void SetImpliedBrace() { m_impliedBrace = 1; }
@@ -158,6 +169,8 @@ public:
     UIActionFrameBase();
     // Sets the frame type; the frame is an expression exactly for type 2.
     bool SetFrameType(int type);
+    // The same class, frame type, scene and frame, type id and implied brace.
+    bool IsEqual(const UIAction* other) const override;
 
     UIActionParam m_frame;
     UIActionParam m_scene;

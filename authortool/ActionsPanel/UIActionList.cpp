@@ -214,6 +214,11 @@ void UIAction::GetSaveAsWarningText(CString& text) const
     text = CString(prefix) + CString(u"???");
 }
 
+bool UIAction::IsEqual(const UIAction* other) const
+{
+    return other && other->GetActionType() == GetActionType() && m_impliedBrace == (other->IsImpliedBrace() ? 1 : 0);
+}
+
 void UIAction::ExportWarning(CString& text, unsigned flags, int level)
 {
     if (!(flags & 0x01) || level < 0)

@@ -1,5 +1,7 @@
 #include "ActionsPanel/UIActionRecords.h"
 
+#include <typeinfo>
+
 #include "ActionsPanel/standin/AsKeywords.h"
 #include "ObjectStore/KsaVersion.h"
 #include "Utility/CStringZ.h"
@@ -912,4 +914,317 @@ CString UIActionThrow::GetActionText(unsigned flags) const
 void UIActionThrow::GetSaveAsWarningText(CString& text) const
 {
     text = WarningPrefix() + LoadText("$$$/IDS_EXCEPTION_HANDLING=Exception Handling");
+}
+
+// ---------------------------------------------------------------------------
+// Equality and named attributes
+
+namespace {
+
+// The other statement as this statement's class, or null.
+template <class T>
+const T* SameClass(const T& self, const UIAction* other)
+{
+    return other && typeid(*other) == typeid(self) ? static_cast<const T*>(other) : nullptr;
+}
+
+bool SameKind(const UIAction& self, const UIAction& other)
+{
+    return other.GetActionType() == self.GetActionType() && self.m_impliedBrace == (other.IsImpliedBrace() ? 1 : 0);
+}
+
+bool IsTrue(const CString& value)
+{
+    return value == CString(u"true");
+}
+
+}  // namespace
+
+bool UIActionLoadMovie::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_url == o->m_url && m_location == o->m_location && m_method == o->m_method &&
+           m_targetType == o->m_targetType && SameKind(*this, *o);
+}
+
+bool UIActionUnloadMovie::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_location == o->m_location && m_targetType == o->m_targetType && SameKind(*this, *o);
+}
+
+bool UIActionPrint::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_location == o->m_location && m_targetType == o->m_targetType && m_boundingBox == o->m_boundingBox &&
+           m_asBitmap == o->m_asBitmap && SameKind(*this, *o);
+}
+
+bool UIActionTellTarget::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_target == o->m_target && SameKind(*this, *o);
+}
+
+bool UIActionWith::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_object == o->m_object && SameKind(*this, *o);
+}
+
+void UIActionWith::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"target"))
+        m_object.SetValue(value);
+}
+
+bool UIActionOnMouseEvent::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_events == o->m_events && m_keyCode == o->m_keyCode && m_eventText == o->m_eventText &&
+           SameKind(*this, *o);
+}
+
+bool UIActionOnSpriteEvent::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_events == o->m_events && SameKind(*this, *o);
+}
+
+bool UIActionVar::IsEqual(const UIAction* other) const
+{
+    // The const flag is not compared.
+    const auto* o = SameClass(*this, other);
+    return o && m_variables == o->m_variables && m_modifiers == o->m_modifiers && m_customAttr == o->m_customAttr &&
+           SameKind(*this, *o);
+}
+
+void UIActionVar::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"attributes"))
+        m_modifiers = 0;
+    else if (name == CString(u"customAttr"))
+        m_customAttr = value;
+    else if (name == CString(u"variables"))
+        m_variables.SetValue(value);
+    else if (name == CString(u"kind"))
+        m_isConst = value == CString(u"const") ? 1 : 0;
+}
+
+bool UIActionCloneSprite::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_target == o->m_target && m_newName == o->m_newName && m_depth == o->m_depth && SameKind(*this, *o);
+}
+
+bool UIActionRemoveSprite::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_target == o->m_target && SameKind(*this, *o);
+}
+
+bool UIActionDelete::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_target == o->m_target && SameKind(*this, *o);
+}
+
+void UIActionDelete::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"target"))
+        m_target.SetValue(value);
+}
+
+bool UIActionInclude::IsEqual(const UIAction* other) const
+{
+    // The hash form is not compared.
+    const auto* o = SameClass(*this, other);
+    return o && m_path == o->m_path && SameKind(*this, *o);
+}
+
+void UIActionInclude::SetAttribute(const CString& name, const CString& value)
+{
+    if (name != CString(u"path"))
+        return;
+    CString path = value;
+    path.TrimLeft(u'"');
+    path.TrimRight(u'"');
+    m_path.SetValue(path);
+}
+
+bool UIActionSwitch::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_condition == o->m_condition && SameKind(*this, *o);
+}
+
+void UIActionSwitch::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"condition"))
+        m_condition.SetValue(value);
+}
+
+bool UIActionCase::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_condition == o->m_condition && m_bIsDefaultCase == o->m_bIsDefaultCase && SameKind(*this, *o);
+}
+
+void UIActionCase::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"condition"))
+        SetCondition(value);
+    else if (name == CString(u"bIsDefaultCase"))
+        m_bIsDefaultCase = IsTrue(value);
+}
+
+bool UIActionInitClip::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_order == o->m_order && SameKind(*this, *o);
+}
+
+bool UIActionInvoke::IsEqual(const UIAction* other) const
+{
+    // Neither the type id nor the implied brace is compared.
+    const auto* o = SameClass(*this, other);
+    if (!o || m_methodString != o->m_methodString)
+        return false;
+    if (IsObjectForm() && !(m_object == o->m_object))
+        return false;
+    return !TakesArguments() || m_arguments == o->m_arguments;
+}
+
+bool UIActionMethod::IsEqual(const UIAction* other) const
+{
+    // The return type is not compared.
+    const auto* o = SameClass(*this, other);
+    return o && m_methodName == o->m_methodName && m_object == o->m_object && m_parameters == o->m_parameters &&
+           SameKind(*this, *o);
+}
+
+bool UIActionCallFunctionNoXML::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_object == o->m_object && m_function == o->m_function && m_arguments == o->m_arguments &&
+           SameKind(*this, *o);
+}
+
+bool UIActionCallXMLFunction::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_object == o->m_object && m_function == o->m_function && m_arguments == o->m_arguments &&
+           m_textBefore + m_formattedText + m_textAfter == o->m_textBefore + o->m_formattedText + o->m_textAfter &&
+           SameKind(*this, *o);
+}
+
+void UIActionCallXMLFunction::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"object"))
+        m_object.SetValue(value);
+    else if (name == CString(u"function"))
+        m_function.SetValue(value);
+    else if (name == CString(u"arguments"))
+        m_arguments.SetValue(value);
+}
+
+bool UIActionClass::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_name == o->m_name && m_extends == o->m_extends && m_implements == o->m_implements &&
+           m_dynamic == o->m_dynamic && m_intrinsic == o->m_intrinsic && m_customAttr == o->m_customAttr &&
+           SameKind(*this, *o);
+}
+
+void UIActionClass::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"name"))
+        m_name = value;
+    else if (name == CString(u"extends"))
+        m_extends = value;
+    else if (name == CString(u"implements"))
+        m_implements = value;
+    else if (name == CString(u"customAttr"))
+        m_customAttr = value;
+    else if (name == CString(u"dynamic"))
+        m_dynamic = IsTrue(value) ? 1 : 0;
+    else if (name == CString(u"intrinsic"))
+        m_intrinsic = IsTrue(value) ? 1 : 0;
+}
+
+bool UIActionInterface::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_name == o->m_name && m_extends == o->m_extends && SameKind(*this, *o);
+}
+
+void UIActionInterface::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"name"))
+        m_name = value;
+    else if (name == CString(u"extends"))
+        m_extends = value;
+    else if (name == CString(u"customAttr"))
+        m_customAttr = value;
+}
+
+bool UIActionPackageDefinition::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_name == o->m_name && SameKind(*this, *o);
+}
+
+bool UIActionNamespaceDefinition::IsEqual(const UIAction* other) const
+{
+    // A configuration namespace equals only a configuration namespace.
+    const UIAction* self = this;
+    if (!other || typeid(*other) != typeid(*self))
+        return false;
+    return m_name == static_cast<const UIActionNamespaceDefinition*>(other)->m_name && SameKind(*this, *other);
+}
+
+void UIActionNamespaceDefinition::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"name"))
+        m_name = value;
+    else if (name == CString(u"attributes"))
+        m_attributes = value;
+    else if (name == CString(u"value"))
+        m_value = value;
+}
+
+bool UIActionImport::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_path == o->m_path && SameKind(*this, *o);
+}
+
+void UIActionImport::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"path"))
+        m_path.SetValue(value);
+}
+
+bool UIActionCatch::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_variable == o->m_variable && SameKind(*this, *o);
+}
+
+void UIActionCatch::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"variable"))
+        m_variable.SetValue(value);
+}
+
+bool UIActionThrow::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_expr == o->m_expr && SameKind(*this, *o);
+}
+
+void UIActionThrow::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"expr"))
+        m_expr.SetValue(value);
 }

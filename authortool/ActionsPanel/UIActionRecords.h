@@ -42,6 +42,7 @@ class UIActionHttp
 };
 
 UIACTION_RECORD(UIActionLoadMovie, UIAction, 7)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     // 0 the level form: the location becomes an expression.
     void SetTargetType(int type);
@@ -54,12 +55,14 @@ UIACTION_RECORD(UIActionLoadVariables, UIActionLoadMovie, 32)
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionUnloadMovie, UIAction, 31)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetTargetType(int type);
     UIActionParam m_location{u"0", 1};
     int32_t m_targetType = 0;
 };
 UIACTION_RECORD(UIActionPrint, UIAction, 34)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetTargetType(int type) { m_targetType = type; }
     UIActionParam m_location{u"0", 0};
@@ -70,12 +73,15 @@ UIACTION_RECORD(UIActionPrint, UIAction, 34)
 
 // Target and event blocks.
 UIACTION_RECORD(UIActionTellTarget, UIAction, 8)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 0};
 };
 UIACTION_RECORD(UIActionEndTellTarget, UIActionBlockEnd, 9)
 };
 UIACTION_RECORD(UIActionWith, UIAction, 50)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_object{u"", 1};
 };
@@ -90,6 +96,7 @@ class UIActionOnBase : public UIAction
 {
 };
 UIACTION_RECORD(UIActionOnMouseEvent, UIActionOnBase, 11)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     // Bits 0 press, 1 release, 2 releaseOutside, 3 rollOver, 4 rollOut,
     // 5 dragOver, 6 dragOut, 7 keyPress (m_keyCode), 8 m_eventText instead.
@@ -100,6 +107,7 @@ UIACTION_RECORD(UIActionOnMouseEvent, UIActionOnBase, 11)
 UIACTION_RECORD(UIActionEndOnMouseEvent, UIActionBraceEnd, 12)
 };
 UIACTION_RECORD(UIActionOnSpriteEvent, UIActionOnBase, 13)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     // Bits 0 load to 8 data.
     uint32_t m_events = 1;
@@ -109,6 +117,8 @@ UIACTION_RECORD(UIActionEndOnSpriteEvent, UIActionBraceEnd, 14)
 
 // Declarations and clip calls.
 UIACTION_RECORD(UIActionVar, UIAction, 39)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     const UIActionSchemas& Schemas() const override;
@@ -118,22 +128,28 @@ UIACTION_RECORD(UIActionVar, UIAction, 39)
     int32_t m_isConst = 0;
 };
 UIACTION_RECORD(UIActionCloneSprite, UIAction, 25)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 0};
     UIActionParam m_newName{u"", 0};
     UIActionParam m_depth{u"", 1};
 };
 UIACTION_RECORD(UIActionRemoveSprite, UIAction, 30)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 0};
 };
 UIACTION_RECORD(UIActionDelete, UIAction, 36)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 1};
 };
 UIACTION_RECORD(UIActionStrict, UIActionMarker, 70)
 };
 UIACTION_RECORD(UIActionInclude, UIAction, 33)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_path{u"", 0};
     int32_t m_hashForm = 1;
@@ -141,6 +157,8 @@ UIACTION_RECORD(UIActionInclude, UIAction, 33)
 
 // Switch and clip initialisation.
 UIACTION_RECORD(UIActionSwitch, UIAction, 53)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     UIActionParam m_condition{u"", 1};
@@ -151,6 +169,8 @@ UIACTION_RECORD(UIActionEndSwitch, UIActionMarker, 54)
 class UIActionCase : public UIAction
 {
 public:
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     explicit UIActionCase(bool isDefault = false) : m_bIsDefaultCase(isDefault) {}
     int GetActionType() const override { return m_bIsDefaultCase ? 56 : 55; }
     UIAction* NewAction() const override { return new UIActionCase(m_bIsDefaultCase); }
@@ -162,6 +182,7 @@ public:
     bool m_bIsDefaultCase = false;
 };
 UIACTION_RECORD(UIActionInitClip, UIAction, 57)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     UIActionParam m_order{u"", 0};
@@ -172,6 +193,7 @@ UIACTION_RECORD(UIActionEndClip, UIActionMarker, 58)
 
 // Method calls and definitions.
 UIACTION_RECORD(UIActionInvoke, UIAction, 59)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     const UIActionSchemas& Schemas() const override;
@@ -186,6 +208,7 @@ UIACTION_RECORD(UIActionInvoke, UIAction, 59)
     bool TakesArguments() const;
 };
 UIACTION_RECORD(UIActionMethod, UIAction, 60)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     UIActionParam m_object{u"", 1};
@@ -196,6 +219,7 @@ UIACTION_RECORD(UIActionMethod, UIAction, 60)
 UIACTION_RECORD(UIActionEndMethod, UIActionMarker, 61)
 };
 UIACTION_RECORD(UIActionCallFunctionNoXML, UIAction, 79)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     UIActionParam m_object{u"", 1};
@@ -203,10 +227,14 @@ UIACTION_RECORD(UIActionCallFunctionNoXML, UIAction, 79)
     UIActionParam m_arguments{u"", 1};
 };
 UIACTION_RECORD(UIActionCallXMLFunction, UIActionCallFunctionNoXML, 62)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
 };
 
 // Classes, interfaces, packages, namespaces and imports.
 UIACTION_RECORD(UIActionClass, UIAction, 71)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     CString m_name;
     CString m_extends;
@@ -218,6 +246,8 @@ UIACTION_RECORD(UIActionClass, UIAction, 71)
 UIACTION_RECORD(UIActionEndClass, UIActionMarkedEnd, 72)
 };
 UIACTION_RECORD(UIActionInterface, UIAction, 73)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     const UIActionSchemas& Schemas() const override;
     CString m_name;
@@ -227,6 +257,7 @@ UIACTION_RECORD(UIActionInterface, UIAction, 73)
 UIACTION_RECORD(UIActionEndInterface, UIActionMarkedEnd, 74)
 };
 UIACTION_RECORD(UIActionPackageDefinition, UIAction, 76)
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     CString m_name;
 };
@@ -234,6 +265,8 @@ UIACTION_RECORD(UIActionEndPackageDefinition, UIActionMarkedEnd, 77)
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionNamespaceDefinition, UIAction, 78)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     const UIActionSchemas& Schemas() const override;
     CString m_name;
@@ -243,6 +276,8 @@ UIACTION_RECORD(UIActionNamespaceDefinition, UIAction, 78)
 UIACTION_RECORD(UIActionConfigNamespaceDefinition, UIActionNamespaceDefinition, 83)
 };
 UIACTION_RECORD(UIActionImport, UIAction, 75)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     UIActionParam m_path{u"", 0};
@@ -261,6 +296,8 @@ UIACTION_RECORD(UIActionEndTry, UIActionException, 64)
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionCatch, UIActionException, 65)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_variable{u"", 1};
 };
@@ -271,6 +308,8 @@ UIACTION_RECORD(UIActionFinally, UIActionTry, 67)
 UIACTION_RECORD(UIActionEndFinally, UIActionEndTry, 68)
 };
 UIACTION_RECORD(UIActionThrow, UIAction, 69)
+    bool IsEqual(const UIAction* other) const override;
+    void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     UIActionParam m_expr{u"", 1};

@@ -586,3 +586,111 @@ TEST(UIActionRecordsTest, FilledRecordsReadBackForEachVersion)
         }
     }
 }
+
+TEST(UIActionRecordsTest, NamedAttributes)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<UIAction*()> make;
+        std::vector<std::pair<const char16_t*, const char16_t*>> attributes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"with target", With<UIActionWith>([](auto&) {}), {{u"target", u"o"}, {u"object", u"x"}}, "with (o) {"},
+        {"var: attributes clear the modifiers, kind is exact",
+         With<UIActionVar>([](auto& a) { a.m_modifiers = 7; }),
+         {{u"attributes", u"whatever"}, {u"variables", u"v"}, {u"kind", u"Const"}, {u"customAttr", u"[A]"}},
+         "[A] var v;"},
+        {"var const", With<UIActionVar>([](auto&) {}), {{u"variables", u"v"}, {u"kind", u"const"}}, "const v;"},
+        {"delete target", With<UIActionDelete>([](auto&) {}), {{u"target", u"a.b"}}, "delete a.b;"},
+        {"include path loses its quotes", With<UIActionInclude>([](auto&) {}), {{u"path", u"\"\"x.as\""}},
+         "#include \"x.as\""},
+        {"switch keeps blanks", With<UIActionSwitch>([](auto&) {}), {{u"condition", u" y "}}, "switch ( y ) {"},
+        {"case trims; TRUE is no default", With<UIActionCase>([](auto&) {}),
+         {{u"condition", u"  x "}, {u"bIsDefaultCase", u"TRUE"}}, "case x :"},
+        {"default", With<UIActionCase>([](auto&) {}), {{u"bIsDefaultCase", u"true"}}, "default :"},
+        {"call function", With<UIActionCallXMLFunction>([](auto&) {}),
+         {{u"object", u"o"}, {u"function", u"f"}, {u"arguments", u"1"}}, "o.f(1);"},
+        {"class flags are exactly true", With<UIActionClass>([](auto&) {}),
+         {{u"name", u"C"}, {u"dynamic", u"True"}, {u"intrinsic", u"true"}, {u"implements", u"I"}},
+         "intrinsic class C implements I {"},
+        {"interface", With<UIActionInterface>([](auto&) {}), {{u"name", u"I"}, {u"extends", u"J"}},
+         "interface I extends J {"},
+        {"namespace", With<UIActionNamespaceDefinition>([](auto&) {}), {{u"name", u"N"}, {u"value", u"v"}},
+         "namespace N= v"},
+        {"import", With<UIActionImport>([](auto&) {}), {{u"path", u"a.b"}}, "import a.b;"},
+        {"catch", With<UIActionCatch>([](auto&) {}), {{u"variable", u"e"}}, "catch (e) {"},
+        {"throw", With<UIActionThrow>([](auto&) {}), {{u"expr", u"x"}, {u"Expr", u"y"}}, "throw x;"},
+        {"ends ignore names", With<UIActionEndWith>([](auto&) {}), {{u"target", u"o"}}, "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<UIAction> action(c.make());
+        for (const auto& [name, value] : c.attributes)
+            action->SetAttribute(CString(name), CString(value));
+        EXPECT_EQ(Text(*action), c.text);
+    }
+}
+
+TEST(UIActionRecordsTest, Equality)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<UIAction*()> a;
+        std::function<UIAction*()> b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"load movie and load variables with the same fields", With<UIActionLoadMovie>([](auto&) {}),
+         With<UIActionLoadVariables>([](auto&) {}), false},
+        {"load movies differing in the location's mark", With<UIActionLoadMovie>([](auto&) {}),
+         With<UIActionLoadMovie>([](auto& a) { a.m_location.m_isExpression = 0; }), false},
+        {"vars differing only in const", With<UIActionVar>([](auto&) {}),
+         With<UIActionVar>([](auto& a) { a.m_isConst = 1; }), true},
+        {"vars differing in modifiers", With<UIActionVar>([](auto&) {}),
+         With<UIActionVar>([](auto& a) { a.m_modifiers = 1; }), false},
+        {"includes differing only in form", With<UIActionInclude>([](auto&) {}),
+         With<UIActionInclude>([](auto& a) { a.m_hashForm = 0; }), true},
+        {"methods differing only in return type", With<UIActionMethod>([](auto&) {}),
+         With<UIActionMethod>([](auto& a) { a.m_returnType = CString(u"T"); }), true},
+        {"invokes: arguments ignored without a parenthesis",
+         With<UIActionInvoke>([](auto& a) { a.m_methodString = CString(u".f()"); }),
+         With<UIActionInvoke>([](auto& a) {
+             a.m_methodString = CString(u".f()");
+             a.m_arguments.m_value = CString(u"1");
+             a.SetImpliedBrace();
+         }),
+         true},
+        {"invokes: arguments compared when taken",
+         With<UIActionInvoke>([](auto& a) { a.m_methodString = CString(u".f(x)"); }),
+         With<UIActionInvoke>([](auto& a) {
+             a.m_methodString = CString(u".f(x)");
+             a.m_arguments.m_value = CString(u"1");
+         }),
+         false},
+        {"call functions differing in formatted text", With<UIActionCallXMLFunction>([](auto&) {}),
+         With<UIActionCallXMLFunction>([](auto& a) { a.m_formattedText = CString(u"f()"); }), false},
+        {"cases: default or not", With<UIActionCase>([](auto&) {}),
+         With<UIActionCase>([](auto& a) { a.m_bIsDefaultCase = true; }), false},
+        {"namespace and config namespace", With<UIActionNamespaceDefinition>([](auto&) {}),
+         With<UIActionConfigNamespaceDefinition>([](auto&) {}), false},
+        {"classes differing in custom attributes", With<UIActionClass>([](auto&) {}),
+         With<UIActionClass>([](auto& a) { a.m_customAttr = CString(u"[A]"); }), false},
+        {"end records by implied brace", With<UIActionEndTry>([](auto&) {}),
+         With<UIActionEndTry>([](auto& a) { a.SetImpliedBrace(); }), false},
+        {"frame tests by frame", With<UIActionIfFrameLoaded>([](auto&) {}),
+         With<UIActionIfFrameLoaded>([](auto& a) { a.m_frame.m_value = CString(u"2"); }), false},
+        {"catches alike", With<UIActionCatch>([](auto& a) { a.m_variable.m_value = CString(u"e"); }),
+         With<UIActionCatch>([](auto& a) { a.m_variable.m_value = CString(u"e"); }), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<UIAction> a(c.a());
+        std::unique_ptr<UIAction> b(c.b());
+        EXPECT_EQ(a->IsEqual(b.get()), c.equal);
+        EXPECT_TRUE(a->IsEqual(a.get()));
+        EXPECT_FALSE(a->IsEqual(nullptr));
+    }
+}
