@@ -73,6 +73,9 @@ CString FormatV(unsigned flags, const char16_t* format, va_list args)
             break;
         case u'<':
         case u'>':
+            // Error markers, only in a marked listing.
+            if (flags & 0x01)
+                out.push_back(u'\x07');
             break;
         case u'P':
             out += va_arg(args, const UIActionParam*)->FormatStr(flags).Str();
@@ -152,51 +155,73 @@ const UIActionSchemas& UIAction::Schemas() const
     return kStandard;
 }
 
-void UIAction::SerializeCString(CArchive& ar, int schema, CString& out) const
+void UIAction::CheckSchema(int schema) const
+{
+    if (schema > CKsaVersion::NewestSchema(Schemas().history))
+        AfxThrowArchiveException(3, nullptr);
+}
+
+void UIAction::SerializeCString(CArchive& ar, int schema, CString& text) const
 {
     const UIActionSchemas& schemas = Schemas();
-    if (schema > CKsaVersion::NewestSchema(schemas.history))
-        AfxThrowArchiveException(3, nullptr);
+    if (ar.IsStoring()) {
+        if (schema == CKsaVersion::SchemaForVersion(schemas.history, 6))
+            ar << MBCString(text);
+        else
+            ar << text;
+        return;
+    }
+    CheckSchema(schema);
     if (schema < schemas.unicode) {
         MBCString bytes;
         ar >> bytes;
-        bytes.getCString(out);
+        bytes.getCString(text);
     } else {
-        ar >> out;
+        ar >> text;
     }
 }
 
-int UIAction::ReadSchema(CArchive& ar) const
+int UIAction::SerializeSchema(CArchive& ar) const
 {
-    if (ar.IsStoring())
-        AfxThrowNotSupportedException();  // statement lists are never written
     int32_t schema = 0;
-    ar >> schema;
+    if (ar.IsStoring()) {
+        schema = CKsaVersion::SchemaForStore(Schemas().history, ar);
+        ar << schema;
+    } else {
+        ar >> schema;
+    }
     return schema;
 }
 
-bool UIAction::ReadTail(CArchive& ar, int schema, void (*extra)(UIAction*, CArchive&))
+bool UIAction::SerializeTail(CArchive& ar, int schema, void (*extra)(UIAction*, CArchive&))
 {
     if (schema < Schemas().tail)
         return false;
     SerializeCString(ar, schema, m_textBefore);
     SerializeCString(ar, schema, m_formattedText);
     SerializeCString(ar, schema, m_textAfter);
-    ar >> m_reserved;
+    SerializeValue(ar, m_reserved);
     if (extra)
         extra(this, ar);
-    ar >> m_impliedBrace;
+    SerializeValue(ar, m_impliedBrace);
     return true;
+}
+
+void UIAction::SerializeFieldless(CArchive& ar)
+{
+    if (ar.IsStoring() && CKsaVersion::SchemaForStore(Schemas().history, ar) < Schemas().tail)
+        return;
+    SerializeTail(ar, SerializeSchema(ar));
 }
 
 void UIAction::Serialize(CArchive& ar)
 {
-    ReadTail(ar, ReadSchema(ar));
+    SerializeFieldless(ar);
 }
 
 void UIActionTailOnly::Serialize(CArchive& ar)
 {
-    ReadTail(ar, ReadSchema(ar));
+    SerializeFieldless(ar);
 }
 
 UIActionFrameBase::UIActionFrameBase() : m_frame(u"1", 1), m_scene(u"", 0)
@@ -210,6 +235,13 @@ bool UIActionFrameBase::SetFrameType(int type)
     return type == 2;
 }
 
+bool UIActionFrameBase::IsEqual(const UIAction* other) const
+{
+    const auto* o = dynamic_cast<const UIActionFrameBase*>(other);
+    return o && m_frameType == o->m_frameType && m_scene == o->m_scene && m_frame == o->m_frame &&
+           o->GetActionType() == GetActionType() && m_impliedBrace == (o->IsImpliedBrace() ? 1 : 0);
+}
+
 // ---------------------------------------------------------------------------
 // First group
 
@@ -220,12 +252,12 @@ UIActionGoto::UIActionGoto()
 
 void UIActionGoto::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
-    ar >> m_frameType;
+    const int schema = SerializeSchema(ar);
+    SerializeValue(ar, m_frameType);
     SerializeCString(ar, schema, m_scene.m_value);
     SerializeCString(ar, schema, m_frame.m_value);
-    ar >> m_play;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_play);
+    SerializeTail(ar, schema);
     m_frame.m_isExpression = m_frameType == 2 ? 1 : 0;
 }
 
@@ -280,9 +312,9 @@ UIActionIf::UIActionIf() = default;
 
 void UIActionIf::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_condition.m_value);
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionIf::GetActionText(unsigned flags) const
@@ -313,10 +345,10 @@ CString UIActionEndCondComp::GetActionText(unsigned flags) const
 
 void UIActionCall::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_frame.m_value);
-    ar >> m_frame.m_isExpression;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_frame.m_isExpression);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionCall::GetActionText(unsigned flags) const
@@ -326,13 +358,13 @@ CString UIActionCall::GetActionText(unsigned flags) const
 
 void UIActionSetProperty::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
-    ar >> m_property;
+    const int schema = SerializeSchema(ar);
+    SerializeValue(ar, m_property);
     SerializeCString(ar, schema, m_value.m_value);
-    ar >> m_value.m_isExpression;
+    SerializeValue(ar, m_value.m_isExpression);
     SerializeCString(ar, schema, m_target.m_value);
-    ar >> m_target.m_isExpression;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_target.m_isExpression);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionSetProperty::GetActionText(unsigned flags) const
@@ -347,12 +379,12 @@ CString UIActionSetProperty::GetActionText(unsigned flags) const
 
 void UIActionSetVariable::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_name.m_value);
-    ar >> m_name.m_isExpression;
+    SerializeValue(ar, m_name.m_isExpression);
     SerializeCString(ar, schema, m_value.m_value);
-    ar >> m_value.m_isExpression;
-    ReadTail(ar, schema, [](UIAction* self, CArchive& a) { a >> static_cast<UIActionSetVariable*>(self)->m_quote; });
+    SerializeValue(ar, m_value.m_isExpression);
+    SerializeTail(ar, schema, [](UIAction* self, CArchive& a) { SerializeValue(a, static_cast<UIActionSetVariable*>(self)->m_quote); });
 }
 
 CString UIActionSetVariable::GetActionText(unsigned flags) const
@@ -371,17 +403,17 @@ const UIActionSchemas& UIActionFunction::Schemas() const
 
 void UIActionFunction::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_name.m_value);
     SerializeCString(ar, schema, m_parameters.m_value);
     if (schema >= 1)
-        ar >> m_attributes;
+        SerializeValue(ar, m_attributes);
     if (schema >= 3) {
-        uint8_t noBody = 0;
-        ar >> noBody;
+        uint8_t noBody = m_noBody ? 1 : 0;
+        SerializeValue(ar, noBody);
         m_noBody = noBody != 0;
     }
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionFunction::GetActionText(unsigned flags) const
@@ -423,9 +455,9 @@ const UIActionSchemas& UIActionEvaluate::Schemas() const
 
 void UIActionEvaluate::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_expression.m_value);
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 namespace {
@@ -463,10 +495,13 @@ CString UIActionEvaluate::GetActionText(unsigned flags) const
 
 void UIActionBreak::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
-    if (ReadTail(ar, schema)) {
+    // Below the tail schema the record holds nothing, not even its schema.
+    if (ar.IsStoring() && CKsaVersion::SchemaForStore(Schemas().history, ar) < Schemas().tail)
+        return;
+    const int schema = SerializeSchema(ar);
+    if (SerializeTail(ar, schema)) {
         SerializeCString(ar, schema, m_label.m_value);
-        ar >> m_label.m_isExpression;
+        SerializeValue(ar, m_label.m_isExpression);
     }
 }
 
@@ -484,12 +519,12 @@ CString UIActionLabel::GetActionText(unsigned flags) const
 
 void UIActionSwapDepths::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_first.m_value);
-    ar >> m_first.m_isExpression;
+    SerializeValue(ar, m_first.m_isExpression);
     SerializeCString(ar, schema, m_second.m_value);
-    ar >> m_second.m_isExpression;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_second.m_isExpression);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionSwapDepths::GetActionText(unsigned flags) const
@@ -502,11 +537,13 @@ CString UIActionSwapDepths::GetActionText(unsigned flags) const
 
 void UIActionGetURL::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_url.m_value);
     SerializeCString(ar, schema, m_window.m_value);
-    ar >> m_url.m_isExpression >> m_window.m_isExpression >> m_method;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_url.m_isExpression);
+    SerializeValue(ar, m_window.m_isExpression);
+    SerializeValue(ar, m_method);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionGetURL::GetActionText(unsigned flags) const
@@ -525,12 +562,12 @@ CString UIActionGetURL::GetActionText(unsigned flags) const
 
 void UIActionFSCommand::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_command.m_value);
-    ar >> m_command.m_isExpression;
+    SerializeValue(ar, m_command.m_isExpression);
     SerializeCString(ar, schema, m_arguments.m_value);
-    ar >> m_arguments.m_isExpression;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_arguments.m_isExpression);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionFSCommand::GetActionText(unsigned flags) const
@@ -547,9 +584,9 @@ CString UIActionElse::GetActionText(unsigned flags) const
 
 void UIActionElseIf::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_condition.m_value);
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionElseIf::GetActionText(unsigned flags) const
@@ -559,14 +596,14 @@ CString UIActionElseIf::GetActionText(unsigned flags) const
 
 void UIActionLoop::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_condition.m_value);
     if (schema >= 2) {
-        uint8_t noBody = 0;
-        ar >> noBody;
+        uint8_t noBody = m_noBody ? 1 : 0;
+        SerializeValue(ar, noBody);
         m_noBody = noBody != 0;
     }
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionLoop::GetActionText(unsigned flags) const
@@ -583,16 +620,18 @@ CString UIActionEndLoop::GetActionText(unsigned) const
 
 void UIActionStartDrag::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_target.m_value);
-    ar >> m_target.m_isExpression;
+    SerializeValue(ar, m_target.m_isExpression);
     SerializeCString(ar, schema, m_left.m_value);
     SerializeCString(ar, schema, m_top.m_value);
     SerializeCString(ar, schema, m_right.m_value);
     SerializeCString(ar, schema, m_bottom.m_value);
     int32_t reserved = 0;
-    ar >> m_lock >> m_constrain >> reserved;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_lock);
+    SerializeValue(ar, m_constrain);
+    SerializeValue(ar, reserved);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionStartDrag::GetActionText(unsigned flags) const
@@ -608,10 +647,10 @@ CString UIActionStartDrag::GetActionText(unsigned flags) const
 
 void UIActionTrace::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_message.m_value);
-    ar >> m_message.m_isExpression;
-    ReadTail(ar, schema);
+    SerializeValue(ar, m_message.m_isExpression);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionTrace::GetActionText(unsigned flags) const
@@ -621,10 +660,10 @@ CString UIActionTrace::GetActionText(unsigned flags) const
 
 void UIActionComment::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_text.m_value);
-    if (ReadTail(ar, schema))
-        ar >> m_multiline;
+    if (SerializeTail(ar, schema))
+        SerializeValue(ar, m_multiline);
 }
 
 CString UIActionComment::GetActionText(unsigned flags) const
@@ -644,9 +683,9 @@ CString UIActionEndFunction::GetActionText(unsigned) const
 
 void UIActionReturn::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_value.m_value);
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionReturn::GetActionText(unsigned flags) const
@@ -663,9 +702,9 @@ CString UIActionDoWhile::GetActionText(unsigned flags) const
 
 void UIActionEndDoWhile::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_condition.m_value);
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionEndDoWhile::GetActionText(unsigned flags) const
@@ -680,16 +719,16 @@ const UIActionSchemas& UIActionFor::Schemas() const
 
 void UIActionFor::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     if (schema <= 0) {
         // The oldest record: the condition alone, in the archive's own form.
-        ar >> m_condition.m_value;
+        SerializeValue(ar, m_condition.m_value);
         return;
     }
     SerializeCString(ar, schema, m_init.m_value);
     SerializeCString(ar, schema, m_condition.m_value);
     SerializeCString(ar, schema, m_post.m_value);
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionFor::GetActionText(unsigned flags) const
@@ -709,10 +748,10 @@ const UIActionSchemas& UIActionForIn::Schemas() const
 
 void UIActionForIn::Serialize(CArchive& ar)
 {
-    const int schema = ReadSchema(ar);
+    const int schema = SerializeSchema(ar);
     SerializeCString(ar, schema, m_iterator.m_value);
     SerializeCString(ar, schema, m_object.m_value);
-    ReadTail(ar, schema);
+    SerializeTail(ar, schema);
 }
 
 CString UIActionForIn::GetActionText(unsigned flags) const
@@ -735,122 +774,3 @@ CString UIActionEndForEachIn::GetActionText(unsigned) const
     return m_impliedBrace == 1 ? CString() : CString(u"}");
 }
 
-// ---------------------------------------------------------------------------
-// Factory and list
-
-UIActionFactory& UIActionFactory::GetInstance()
-{
-    static UIActionFactory factory;
-    return factory;
-}
-
-UIActionFactory::UIActionFactory()
-{
-    m_prototypes.resize(86);
-    const std::vector<UIAction*> all = {
-        new UIActionGoto, new UIActionPlay, new UIActionStop, new UIActionToggleQuality, new UIActionStopAllSounds,
-        new UIActionIf, new UIActionEndIf, new UIActionCall, new UIActionSetProperty, new UIActionSetVariable,
-        new UIActionFunction, new UIActionEvaluate, new UIActionBreak, new UIActionSwapDepths, new UIActionContinue,
-        new UIActionLabel, new UIActionCondComp, new UIActionEndCondComp, new UIActionGetURL, new UIActionFSCommand,
-        new UIActionElse, new UIActionElseIf, new UIActionLoop, new UIActionEndLoop, new UIActionStartDrag,
-        new UIActionTrace, new UIActionComment, new UIActionStopDrag, new UIActionEndFunction, new UIActionReturn,
-        new UIActionDoWhile, new UIActionEndDoWhile, new UIActionFor, new UIActionEndFor, new UIActionForIn,
-        new UIActionEndForIn, new UIActionForEachIn, new UIActionEndForEachIn,
-    };
-    for (UIAction* action : all)
-        m_prototypes[static_cast<size_t>(action->GetActionType())].reset(action);
-}
-
-UIAction* UIActionFactory::NewAction(int type) const
-{
-    if (type < 0 || type >= static_cast<int>(m_prototypes.size()) || !m_prototypes[static_cast<size_t>(type)])
-        return nullptr;
-    return m_prototypes[static_cast<size_t>(type)]->NewAction();
-}
-
-void UIActionList::Serialize(CArchive& ar)
-{
-    if (ar.IsStoring())
-        AfxThrowNotSupportedException();  // lists are only read
-    int32_t version = 0, count = 0;
-    ar >> version >> count;
-    const uint64_t limit = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
-    if (count < 0 || static_cast<uint64_t>(count) > limit)
-        AfxThrowArchiveException(3, nullptr);
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t type = 0;
-        ar >> type;
-        std::unique_ptr<UIAction> action(type == 35 ? nullptr : UIActionFactory::GetInstance().NewAction(type));
-        if (!action)
-            AfxThrowArchiveException(3, nullptr);
-        if (!action->NotSerializedInActionListVersion(version))
-            action->Serialize(ar);
-        m_actions.push_back(std::move(action));
-    }
-}
-
-namespace {
-
-// The level changes a statement makes: before its own line and after it.
-void LevelChanges(const UIAction& action, int& before, int& after)
-{
-    before = after = 0;
-    const int type = action.GetActionType();
-    if (type == 16 || type == 17) {
-        before = -1;
-        after = 1;
-        return;
-    }
-    switch (action.GetBlockType()) {
-    case 0:
-        after = 1;
-        return;
-    case 1:
-        before = -1;
-        return;
-    default:
-        break;
-    }
-    const CString plain = action.GetActionText(0);
-    if (plain == CString(u"};"))
-        before = -1;
-    else if (plain == CString(u"{"))
-        after = 1;
-}
-
-}  // namespace
-
-int UIActionList::NestingLevel(int index) const
-{
-    int level = 0;
-    for (int i = 0; i <= index && i < GetCount(); ++i) {
-        int before = 0, after = 0;
-        LevelChanges(*GetAt(i), before, after);
-        level += before;
-        if (i < index)
-            level += after;
-    }
-    return level;
-}
-
-CString UIActionList::ToSource(int, int) const
-{
-    std::u16string out;
-    for (int i = 0; i < GetCount(); ++i) {
-        const UIAction& action = *GetAt(i);
-        CString text = action.GetActionText(0x10);
-        if (text.Find(u"<#") >= 0)
-            text = action.m_formattedText;
-        std::u16string line;
-        for (char16_t c : text.Str())
-            if (c != u'\t' || action.GetActionType() == 24)
-                line.push_back(c);
-        const int level = std::max(0, NestingLevel(i));
-        if (!line.empty())
-            out += std::u16string(static_cast<size_t>(level), u'\t') + line;
-        const bool emptyCloser = action.GetBlockType() == 1 && text.IsEmpty();
-        if (!emptyCloser && action.GetActionType() != 82)
-            out += u"\n";
-    }
-    return CString(out);
-}

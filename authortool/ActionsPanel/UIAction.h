@@ -1,14 +1,16 @@
 // Stored statement lists of older binary documents: the statements that
-// older documents keep for frame and button scripts, read from their records
-// and rendered as script source text.
+// older documents keep for frame and button scripts, read from and written to
+// their records and rendered as script source text.
 //
 // Every record opens with a schema number (int32) chosen per class from its
 // history of (schema, document version) pairs; strings are multibyte below
-// the class's first Unicode schema and UTF-16 from it; a trailing formatting
-// block (text before, formatted text, text after, a reserved int32 and the
+// the class's first Unicode schema and UTF-16 from it (written multibyte
+// exactly at the schema of document version 6); a trailing formatting block
+// (text before, formatted text, text after, a reserved int32 and the
 // implied-brace flag) follows from the class's tail schema. A schema newer
 // than the class knows raises the archive exception of cause 3 at the first
-// string the record would read.
+// string the record would read. Records without fields of their own write
+// nothing at all below their tail schema.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,11 @@ struct UIActionParam
     UIActionParam() = default;
     UIActionParam(const char16_t* value, int32_t isExpression) : m_value(value), m_isExpression(isExpression) {}
     void SetValue(const CString& text) { m_value = text; }
+    // The same value (code unit by code unit) and expression mark.
+    bool operator==(const UIActionParam& other) const
+    {
+        return m_value == other.m_value && m_isExpression == other.m_isExpression;
+    }
     // Options: 0x02 as written, 0x04 an empty value stays empty, 0x20 a
     // literal in single quotes.
     CString FormatStr(unsigned flags) const;
@@ -44,22 +51,69 @@ struct UIActionSchemas
     uint8_t tail;     // first schema with the trailing formatting block
 };
 
+// One statement kind: its stored type id and what every statement of the
+// kind answers about itself.
+struct UIActionKind
+{
+    int type;
+    const char16_t* className;
+    const char16_t* identifier;  // null: the localised name serves
+    const char* localizedKey;    // null: the identifier; "$$$/..." a text key; else the text itself
+    bool classTag;               // the tag name is the class name (else "none")
+    int8_t block;                // 0 begins a block, 1 ends one, 2 plain
+    int partner;                 // the kind that ends (or begins) the block; -1 for none
+    bool version0Fields;         // a list of version 0 holds the record after the type id
+    uint8_t minVersion;          // the lowest document version that holds the kind; 0 any
+    bool becomesEvaluate;        // too new: an evaluate statement (else a comment)
+};
+
 class UIAction : public CObject
 {
 public:
     UIAction() = default;
     ~UIAction() override = default;
 
-    // Reads the record (each class its own).
+    // The kind of a stored type id; null for 35 and ids outside 0 to 85.
+    static const UIActionKind* KindOf(int type);
+
+    // Writes or reads the record (each class its own).
     void Serialize(CArchive& ar) override;
     virtual int GetActionType() const = 0;
+    CString GetIdentifierString() const;
+    CString GetLocalizedIdentifierString() const;
     // 0 opens a block, 1 closes one, 2 plain.
-    virtual int GetBlockType() const { return 2; }
+    virtual int GetBlockType() const;
+    // The type id of the kind that begins (ends) this statement's block; -1
+    // for statements that do not end (begin) one.
+    int GetBeginType() const;
+    int GetEndType() const;
+    // The class name for kinds that carry their tag, otherwise "none".
+    CString GetTagName() const;
     virtual CString GetActionText(unsigned flags) const = 0;
     virtual UIAction* NewAction() const = 0;
-    virtual bool NotSerializedInActionListVersion(int listVersion) const { return false; }
+    // True when a list of that version holds no record for the statement.
+    virtual bool NotSerializedInActionListVersion(int listVersion) const;
+    // True when a document of that version cannot hold the statement.
+    virtual bool IsActionIncompatibleWithVersion(unsigned documentVersion) const;
+    // What the statement becomes for such a document (the caller owns it):
+    // an evaluate statement of its text without trailing semicolons for the
+    // call kinds, otherwise a comment holding its text.
+    virtual UIAction* ConvertToCompatibleAction(unsigned documentVersion) const;
+    // "ActionScript: " and a short name of the statement.
+    virtual void GetSaveAsWarningText(CString& text) const;
+    // Sets the field of a named attribute (names compare exactly); the base
+    // and kinds without such a field ignore it.
+    virtual void SetAttribute(const CString& name, const CString& value) {}
+    // The same type id and implied brace; kinds with fields compare them
+    // as well and ask for the same class.
+    virtual bool IsEqual(const UIAction* other) const;
 
     void ClearImpliedBrace() { m_impliedBrace = 0; }
+    void SetImpliedBrace() { m_impliedBrace = 1; }
+    bool IsImpliedBrace() const { return m_impliedBrace == 1; }
+    // With flag bit 0 and a level not below 0, puts the text between warning
+    // markers (character 8), other markers inside removed first.
+    static void ExportWarning(CString& text, unsigned flags, int level);
 
     // Renders a format string: %% %( %{ %} %< %> need no argument; %P, %Q,
     // %E and %q take a const UIActionParam*; %F and %K an int (function or
@@ -68,6 +122,8 @@ public:
     CString FormatStr(unsigned flags, const char16_t* format, ...) const;
     void AppendFormatStr(CString& text, unsigned flags, const char16_t* format, ...) const;
 
+    // Written by validation; empty in a new statement.
+    CString m_errorText;
     int32_t m_breakpoint = 0;
     CString m_formattedText;
     CString m_textBefore;
@@ -75,17 +131,36 @@ public:
     int32_t m_reserved = -1;
     int32_t m_impliedBrace = 0;
 
-protected:
     virtual const UIActionSchemas& Schemas() const;
-    // One string of a record of `schema`.
-    void SerializeCString(CArchive& ar, int schema, CString& out) const;
-    // The record opening: the schema number.
-    int ReadSchema(CArchive& ar) const;
+
+protected:
+    // One string of a record: read in the form of the record's `schema`;
+    // written multibyte when `schema` (the schema in force) is the one of
+    // document version 6, else wide.
+    void SerializeCString(CArchive& ar, int schema, CString& text) const;
+    // The record opening: the schema number, written as the schema for the
+    // archive's document version.
+    int SerializeSchema(CArchive& ar) const;
+    // Raises the archive exception of cause 3 for a schema above the newest.
+    void CheckSchema(int schema) const;
     // The trailing formatting block when the schema reaches the tail schema.
-    // `extra` reads a class field that sits between the reserved integer and
-    // the implied-brace flag.
-    bool ReadTail(CArchive& ar, int schema, void (*extra)(UIAction*, CArchive&) = nullptr);
+    // `extra` reads or writes a class field that sits between the reserved
+    // integer and the implied-brace flag.
+    bool SerializeTail(CArchive& ar, int schema, void (*extra)(UIAction*, CArchive&) = nullptr);
+    // A record without fields of its own: nothing below the tail schema,
+    // else the schema and the block.
+    void SerializeFieldless(CArchive& ar);
 };
+
+// Writes or reads one value of a record.
+template <class Archive, class T>
+inline void SerializeValue(Archive& ar, T& value)
+{
+    if (ar.IsStoring())
+        ar << value;
+    else
+        ar >> value;
+}
 
 // Statements that name a target frame.
 class UIActionFrameBase : public UIAction
@@ -94,6 +169,8 @@ public:
     UIActionFrameBase();
     // Sets the frame type; the frame is an expression exactly for type 2.
     bool SetFrameType(int type);
+    // The same class, frame type, scene and frame, type id and implied brace.
+    bool IsEqual(const UIAction* other) const override;
 
     UIActionParam m_frame;
     UIActionParam m_scene;
@@ -107,11 +184,9 @@ public:
     void Serialize(CArchive& ar) override;
 };
 
-// Statements whose record holds no bytes in lists of version 0.
+// Statements without fields: lists of version 0 hold no record for them.
 class UIActionMarker : public UIActionTailOnly
 {
-public:
-    bool NotSerializedInActionListVersion(int listVersion) const override { return listVersion == 0; }
 };
 
 #define UIACTION_CLASS(name, base, typeId)                                                   \
@@ -191,7 +266,6 @@ protected:
 };
 UIACTION_CLASS(UIActionBreak, UIAction, 46)
     void Serialize(CArchive& ar) override;
-    bool NotSerializedInActionListVersion(int listVersion) const override { return listVersion == 0; }
     UIActionParam m_label{u"", 1};
 };
 UIACTION_CLASS(UIActionSwapDepths, UIAction, 49)
@@ -314,35 +388,84 @@ UIACTION_CLASS(UIActionEndForEachIn, UIActionMarker, 81)
 
 #undef UIACTION_CLASS
 
-// One prototype statement per kind, by type id.
+// One prototype statement per kind, by type id: made on first use (when
+// the first stored statement is read) and kept until the program ends.
 class UIActionFactory
 {
 public:
     static UIActionFactory& GetInstance();
+    // True once GetInstance has made the factory.
+    static bool Exists();
+    // Fills the prototype table and the identifier map; does nothing the
+    // second time.
+    void Initialize();
     // A new default statement of the kind; null for an id without one.
     UIAction* NewAction(int type) const;
+    // The prototype of a type id; null for 35 and ids outside 0 to 85.
+    const UIAction* GetPrototype(int type) const;
+    // The prototype registered last under an identifier; null for none.
+    const UIAction* Lookup(const CString& identifier) const;
+    int PrototypeCount() const;
+
+    static constexpr int kSlots = 86;
 
 private:
     UIActionFactory();
-    std::vector<std::unique_ptr<UIAction>> m_prototypes;
+    std::unique_ptr<UIAction> m_prototypes[kSlots];
+    std::vector<std::pair<CString, const UIAction*>> m_identifiers;
+    bool m_initialized = false;
 };
 
-// A statement list read from a record and rendered as source text.
+// The statements of one script, in order. The list owns its statements.
 class UIActionList
 {
 public:
-    // Reads the list version, the count and each statement (its type id, a
-    // default statement from the factory and, unless the list version stores
-    // none for it, its record). A type id without a statement kind (35, or
-    // outside 0 to 85) raises the archive exception of cause 3; the count
-    // can be no larger than the bytes the archive's file holds.
+    // Storing: writes the whole list. Loading: reads the list version, the
+    // count and each statement (its type id, a default statement from the
+    // factory and, unless the list version stores none for it, its record),
+    // appended after those the list holds. A type id without a statement
+    // kind (35, or outside 0 to 85) raises the archive exception of cause 3,
+    // as does a count larger than the bytes the archive's file holds; the
+    // statements read before a failure stay in the list.
     void Serialize(CArchive& ar);
-    CString ToSource(int indent = 0, int keepTrailingComments = 0) const;
+    // Storing: writes the statements first to first + count - 1 as a list
+    // and returns 1. Statements too new for the document version are written
+    // as what ConvertToCompatibleAction makes of them, and so is every
+    // statement up to the end of a block whose beginning was converted.
+    // Document versions 6 and 7 get list version 0 (their field-less records
+    // hold nothing), the others list version 1. Loading: returns 0.
+    int Serialize(CArchive& ar, int first, int count);
+    // The source text: statements on their own lines, block bodies indented
+    // by tabs from `indent`; with `joinComments`, a comment that stood on the
+    // line of the statement before it stays there. The text ends with the
+    // last statement's text (no line feed, no terminating character).
+    CString ToSource(int indent = 0, int joinComments = 0) const;
+    int NestingLevelPreChange(int index) const;
+    int NestingLevelPostChange(int index) const;
+    // The indentation level of a statement; 0 for a negative index. It is
+    // negative for a list whose blocks do not match.
     int NestingLevel(int index) const;
+    // Checks nothing: 1.
+    int ValidateActions() const { return 1; }
+    // Deletes the statements from the last to the first.
+    void DestroyActions();
     int GetCount() const { return static_cast<int>(m_actions.size()); }
     UIAction* GetAt(int index) const { return m_actions[static_cast<size_t>(index)].get(); }
     void Add(UIAction* action) { m_actions.emplace_back(action); }
 
 private:
     std::vector<std::unique_ptr<UIAction>> m_actions;
+};
+
+// One change kept by the script editor's undo and redo stacks.
+struct UIActionDiff
+{
+    UIActionDiff() = default;
+    UIActionDiff(const UIActionDiff&) = delete;
+    UIActionDiff& operator=(const UIActionDiff&) = delete;
+    // Frees the buffer with the C allocator.
+    ~UIActionDiff();
+
+    void* m_buffer = nullptr;  // from malloc, or null
+    uint32_t m_size = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "AppFramework/SketchDoc.h"
+#include "ActionsPanel/UIAction.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/MultiByteText.h"
 #include "XKS/XKSHandler.h"
@@ -305,13 +306,22 @@ void CActionContainer::SerializeActions(CArchive& ar)
     }
     m_codeCollapse.Empty();
     SetActionText(CString(), true);
-    if (kind == 0) {
-        // A stored statement list: the converter of older documents is not
-        // part of this program yet.
-        AfxThrowArchiveException(3, nullptr);
-    }
     CString text;
-    if (schema == 3) {
+    if (kind == 0) {
+        // A stored statement list: its breakpoints are statement indices,
+        // which become the lines of the statements' source text.
+        UIActionList list;
+        list.Serialize(ar);
+        for (int32_t index : read)
+            if (index >= 0 && index < list.GetCount())
+                list.GetAt(index)->m_breakpoint = 1;
+        text = list.ToSource(0, 0);
+        read.clear();
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (list.GetAt(i)->m_breakpoint)
+                read.push_back(i + 1);
+        list.DestroyActions();
+    } else if (schema == 3) {
         // The multibyte form of the text.
         MBCString bytes;
         ar >> bytes;

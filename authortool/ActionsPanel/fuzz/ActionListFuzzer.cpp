@@ -1,8 +1,11 @@
-// Reads the input as a stored statement list and renders it.
+// Reads the input as a stored statement list, renders it, and writes what
+// was read for an old and the current document version (which converts the
+// statements too new for the old one).
 #include <cstddef>
 #include <cstdint>
 
 #include "ActionsPanel/UIAction.h"
+#include "AppFramework/SketchDoc.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -19,5 +22,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const CException&) {
     }
     (void)list.ToSource(0, 0);
+    (void)list.ToSource(1, 1);
+    (void)list.NestingLevel(list.GetCount() - 1);
+    for (int version : {5, 6, 7, 130}) {
+        CSketchDoc doc;
+        doc.SetKsaVersionForSaveAs(version);
+        CMemFile out;
+        CArchive store(&out, CArchive::store);
+        store.SetDocument(&doc);
+        list.Serialize(store);
+        store.Close();
+        // What was written reads back.
+        out.SeekToBegin();
+        CArchive load(&out, CArchive::load);
+        UIActionList back;
+        back.Serialize(load);
+    }
+    list.DestroyActions();
     return 0;
 }

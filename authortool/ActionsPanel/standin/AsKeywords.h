@@ -16,6 +16,15 @@ public:
     void GetKeyword(int id, CString& text) const;
 };
 
+class AsKeyboard
+{
+public:
+    static AsKeyboard& GetInstance();
+    // The name of a key code ("<Left>" for 1, ...); the character itself
+    // for other codes above 31; empty otherwise.
+    CString GetKeyString(int code) const;
+};
+
 class AsProperties
 {
 public:

@@ -1,5 +1,5 @@
 // Stored statement lists read from hand-written records and rendered as
-// script source.
+// script source (lines joined by line feeds, none after the last).
 #include "ActionsPanel/UIAction.h"
 
 #include <gtest/gtest.h>
@@ -79,19 +79,19 @@ TEST(UIActionTest, StatementsRenderFromHandWrittenRecords)
              w.ar << int32_t{0} << int32_t{2} << int32_t{1} << CString(u"Scene 2") << CString(u"intro") << int32_t{0};
              w.Tail();
          },
-         "gotoAndStop(\"Scene 2\", \"intro\");\n"},
+         "gotoAndStop(\"Scene 2\", \"intro\");"},
         {"set variable, single quotes", 1,
          [](ListWriter& w) {
              w.ar << int32_t{24} << int32_t{2} << CString(u"x") << int32_t{0} << CString(u"it's \"y\"") << int32_t{0};
              w.ar << CString() << CString() << CString() << int32_t{-1} << uint16_t{u'\''} << int32_t{0};
          },
-         "x = 'it's \\\"y\\\"';\n"},
+         "x = 'it's \\\"y\\\"';"},
         {"set variable, double quotes", 1,
          [](ListWriter& w) {
              w.ar << int32_t{24} << int32_t{2} << CString(u"x") << int32_t{0} << CString(u"y") << int32_t{0};
              w.ar << CString() << CString() << CString() << int32_t{-1} << uint16_t{u'"'} << int32_t{0};
          },
-         "x = \"y\";\n"},
+         "x = \"y\";"},
         {"if with end-if", 3,
          [](ListWriter& w) {
              w.ar << int32_t{15} << int32_t{2} << CString(u"a > 1");
@@ -101,7 +101,7 @@ TEST(UIActionTest, StatementsRenderFromHandWrittenRecords)
              w.ar << int32_t{18} << int32_t{2};
              w.Tail();
          },
-         "if (a > 1) {\n\tplay();\n}\n"},
+         "if (a > 1) {\n\tplay();\n}"},
         {"function with a type, public and static", 3,
          [](ListWriter& w) {
              w.ar << int32_t{37} << int32_t{4} << CString(u"area:Number") << CString(u"a, b") << uint32_t{0x05}
@@ -112,7 +112,7 @@ TEST(UIActionTest, StatementsRenderFromHandWrittenRecords)
              w.ar << int32_t{38} << int32_t{2};
              w.Tail();
          },
-         "public static function area(a, b):Number {\n\treturn a * b;\n}\n"},
+         "public static function area(a, b):Number {\n\treturn a * b;\n}"},
         {"trace as expression and as literal", 2,
          [](ListWriter& w) {
              w.ar << int32_t{27} << int32_t{2} << CString(u"message") << int32_t{1};
@@ -120,21 +120,21 @@ TEST(UIActionTest, StatementsRenderFromHandWrittenRecords)
              w.ar << int32_t{27} << int32_t{2} << CString(u"say \"hi\"") << int32_t{0};
              w.Tail();
          },
-         "trace(message);\ntrace(\"say \\\"hi\\\"\");\n"},
+         "trace(message);\ntrace(\"say \\\"hi\\\"\");"},
         {"getURL with an empty window and POST", 1,
          [](ListWriter& w) {
              w.ar << int32_t{5} << int32_t{2} << CString(u"http://example.org/") << CString() << int32_t{0}
                   << int32_t{0} << int32_t{2};
              w.Tail();
          },
-         "getURL(\"http://example.org/\", \"\", \"POST\");\n"},
+         "getURL(\"http://example.org/\", \"\", \"POST\");"},
         {"startDrag with constrain", 1,
          [](ListWriter& w) {
              w.ar << int32_t{26} << int32_t{2} << CString(u"clip") << int32_t{0} << CString(u"0") << CString(u"10")
                   << CString(u"100") << CString(u"110") << int32_t{0} << int32_t{1} << int32_t{77};
              w.Tail();
          },
-         "startDrag(\"clip\", false, 0, 10, 100, 110);\n"},
+         "startDrag(\"clip\", false, 0, 10, 100, 110);"},
         {"implied closing brace leaves no line", 3,
          [](ListWriter& w) {
              w.ar << int32_t{15} << int32_t{2} << CString(u"ok");
@@ -157,7 +157,7 @@ TEST(UIActionTest, ListVersionZeroStoresNoRecordForMarkers)
     // Play and end-of-loop hold no bytes in a list of version 0.
     const std::string bytes = Record(
         0, [](ListWriter& w) { w.ar << int32_t{1} << int32_t{21}; }, 2);
-    EXPECT_EQ(Utf8(Read(bytes)), "play();\n}\n");
+    EXPECT_EQ(Utf8(Read(bytes)), "play();\n}");
 }
 
 TEST(UIActionTest, DamagedOrNewerRecordsRaiseCauseThree)
@@ -195,11 +195,11 @@ TEST(UIActionTest, OlderSchemasReadMultibyteStrings)
             w.ar << int32_t{37} << int32_t{0} << MBCString(CString(u"go")) << MBCString(CString(u"n"));
         },
         1);
-    EXPECT_EQ(Utf8(Read(bytes)), "function go(n) {\n");
+    EXPECT_EQ(Utf8(Read(bytes)), "function go(n) {");
     // A for loop of schema 0: its condition alone.
     const std::string loop = Record(
         1, [](ListWriter& w) { w.ar << int32_t{44} << int32_t{0} << CString(u"i < 3"); }, 1);
-    EXPECT_EQ(Utf8(Read(loop)), "for (; i < 3; ) {\n");
+    EXPECT_EQ(Utf8(Read(loop)), "for (; i < 3; ) {");
 }
 
 TEST(UIActionTest, ArgumentsAndFormatCodes)

@@ -83,8 +83,8 @@ TEST(ActionContainerRecord, RefusedForms)
     } cases[] = {
         // Schema 6 is newer than any this program writes.
         {"newer schema", "06000000 01000000", 3},
-        // A stored statement list cannot be converted here.
-        {"statement list", "00000000 00000000 00000000", 3},
+        // A stored statement list with a type id that names no statement.
+        {"statement list", "04000000 00000000 2a000000 00000000 00000000 01000000 23000000", 3},
         // A breakpoint count far beyond the data ends at the end of the data.
         {"breakpoint count", "05000000 01000000 07000000 ffffff7f 01000000", CArchiveException::endOfFile},
         {"collapse count", "05000000 01000000 07000000 00000000 ffffff7f", CArchiveException::endOfFile},
@@ -111,6 +111,22 @@ TEST(ActionContainerRecord, SchemaZeroAndFourFields)
               0);
     EXPECT_EQ(b.GetActionText(), CString(u"A"));
     EXPECT_EQ(b.BreakpointLines(), (std::vector<int32_t>{5}));
+}
+
+TEST(ActionContainerRecord, StoredStatementListsBecomeSourceText)
+{
+    // Schema 4, a statement list (kind 0) whose breakpoint marks statement
+    // index 1; the list: version 0, play and stop.
+    const Bytes bytes =
+        recordtest::Hex("04000000 00000000 2a000000 01000000 01000000 00000000 02000000 01000000 02000000");
+    CFrameActionContainer frame;
+    EXPECT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { frame.SerializeActions(ar); }), 0);
+    EXPECT_EQ(frame.GetActionText(), CString(u"play();\nstop();"));
+    EXPECT_EQ(frame.BreakpointLines(), (std::vector<int32_t>{2}));
+    // Other containers read the list through and keep nothing.
+    CActionContainer other;
+    EXPECT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { other.SerializeActions(ar); }), 0);
+    EXPECT_TRUE(other.GetActionText().IsEmpty());
 }
 
 TEST(ActionContainerBreakpoints, DocumentCountFollows)
