@@ -20,7 +20,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "PicShapeFixtures.h"
-#include "ObjectStore/standin/MorphHintItem.h"
+#include "ObjectStore/MorphHint.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
