@@ -8,6 +8,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/XKSGraphicEffects.h"
+#include "ObjectStore/MorphShapeXKS.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"

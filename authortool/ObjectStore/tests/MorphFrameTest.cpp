@@ -26,19 +26,19 @@ namespace morphframetest {
 
 namespace {
 
+// A filled rectangle without a stroke.
 void AddBox(SHAPE* shape, SCOORD x, SCOORD y, SCOORD w, SCOORD h)
 {
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 20;
-    line.fill.color.all = 0xff000000;
-    const uint16_t index = ShapeFindLine(shape, &line);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = 0xffff0000;
+    const uint16_t index = ShapeFindFill(shape, &fill);
     const SPOINT pts[5] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
     PATH path;
     PathInit(&path);
     for (const SPOINT& p : pts)
         PathAddPoint(&path, &p, 0, 0, 6);
-    ASSERT_EQ(ShapeAddPath(shape, &path, index, 0, 0), 0);
+    ASSERT_EQ(ShapeAddPath(shape, &path, 0, 0, index), 0);
     PathFree(&path);
     ShapeSimplify(shape);
 }
@@ -197,13 +197,12 @@ TEST(MorphFrame, HintsFollowTheEdgesAndVerticesUnderThem)
     EXPECT_EQ(corner->startPoint.y, -10);
     // Reshaping the edge keeps the other hint at the same curve parameter.
     SHAPE_EDGE* edge = m1->startHit.hitEdge;
-    const double param = m1->startParam;
     ShapeEdgeChange(&l.first->shape, edge);
     for (SPOINT* p : {&edge->curve.anchor1, &edge->curve.control, &edge->curve.anchor2})
         p->x += 256 * 40;
     UpdateHintEdge(list, edge);
     EXPECT_EQ(middle->startPoint.x, 40);
-    EXPECT_NEAR(middle->startPoint.y, param > 0.5 ? 75 : 25, 1);
+    EXPECT_NEAR(middle->startPoint.y, 25, 1);
     EXPECT_TRUE(SaveHintEdgeUndo(l.first, list, edge));
     EXPECT_FALSE(SaveHintEdgeUndo(l.first, list, nullptr));
     // A transform moves the hints of the keyframe being edited.

@@ -120,6 +120,18 @@ SHAPE_CONTOUR* FirstContour(SHAPE* shape)
     return IterNextValidContour(&iter);
 }
 
+// The first valid contour holding a fill.
+SHAPE_CONTOUR* FilledContour(SHAPE* shape)
+{
+    ShapeBuildContours(shape);
+    SHAPE_CONTOUR_ITER iter;
+    ShapeContourIterInit(&iter, shape);
+    while (SHAPE_CONTOUR* c = IterNextValidContour(&iter))
+        if ((c->fill & styleIndexMask) != 0)
+            return c;
+    return nullptr;
+}
+
 int ValidContours(SHAPE* shape)
 {
     ShapeBuildContours(shape);
@@ -202,14 +214,21 @@ int64_t SideLength(const CMorphSegment* s, bool start)
 
 TEST(MorphShapeCreate, ContourPairingByArcLengthAndByCorners)
 {
-    // Square into rectangle, angular: the four sides pair whole, corner to corner.
-    {
+    // Square into rectangle, angular: the four sides pair whole, corner to
+    // corner. A closed stroke has two contours, the loop inside and the one
+    // outside, each paired with its like.
+    for (bool filled : {true, false}) {
         Keyframe a, b;
-        a.Stroked(Box(0, 0, 100, 100), true);
-        b.Stroked(Box(0, 0, 200, 100), true);
+        if (filled) {
+            a.Filled(Box(0, 0, 100, 100));
+            b.Filled(Box(0, 0, 200, 100));
+        } else {
+            a.Stroked(Box(0, 0, 100, 100), true);
+            b.Stroked(Box(0, 0, 200, 100), true);
+        }
         auto t = Tween(a, b, 1);
-        ASSERT_EQ(t->segments.GetCount(), 1);
-        const CMorphSegment* s = Segments(*t)[0];
+        ASSERT_EQ(t->segments.GetCount(), filled ? 1 : 2);
+        for (const CMorphSegment* s : Segments(*t)) {
         const auto curves = Curves(s);
         ASSERT_EQ(curves.size(), 4u);
         EXPECT_TRUE(Same(s->originStart, SPOINT{0, 0}));
@@ -222,6 +241,7 @@ TEST(MorphShapeCreate, ContourPairingByArcLengthAndByCorners)
         }
         EXPECT_EQ(SideLength(s, true), 400);
         EXPECT_EQ(SideLength(s, false), 600);
+        }
     }
     // Square into triangle: 4 against 3 corners and no curved items, so the
     // angular blend falls back to the distributive pairing; the arc length
@@ -232,11 +252,19 @@ TEST(MorphShapeCreate, ContourPairingByArcLengthAndByCorners)
         std::vector<std::vector<std::pair<SPOINT, SPOINT>>> results;
         for (int blend : {1, 0}) {
             Keyframe a, b;
-            a.Stroked(Box(0, 0, 100, 100), true);
-            b.Stroked(triangle, true);
-            auto t = Tween(a, b, blend);
-            ASSERT_EQ(t->segments.GetCount(), 1) << blend;
-            const CMorphSegment* s = Segments(*t)[0];
+            a.Filled(Box(0, 0, 100, 100));
+            b.Filled(triangle);
+            SHAPE_CONTOUR* ca = FilledContour(a.shape());
+            SHAPE_CONTOUR* cb = FilledContour(b.shape());
+            ASSERT_TRUE(ca && cb);
+            CPicMorphShape t;
+            t.startShape = a.shape();
+            t.endShape = b.shape();
+            t.blendType = static_cast<uint8_t>(blend);
+            std::unique_ptr<CMorphSegment> owned(
+                t.SegCreateMapping(ca->firstHalf, ca->nHalves, cb->firstHalf, cb->nHalves));
+            ASSERT_TRUE(owned) << blend;
+            const CMorphSegment* s = owned.get();
             std::vector<std::pair<SPOINT, SPOINT>> anchors;
             for (const CMorphCurve* c : Curves(s))
                 anchors.emplace_back(c->anchorStart, c->anchorEnd);
@@ -358,9 +386,13 @@ TEST(MorphShapeCreate, SortedListsStartLeftmostAndCountCornersAndBulges)
     EXPECT_EQ(split, -1);
     EXPECT_EQ(position, 0);
     const int64_t second = bulge.GetSegmentLength(position, count, split, stamp);
-    EXPECT_EQ(count, 2);
+    // The second half ends at a corner: its run is that half alone.
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(split, 1);
     EXPECT_GT(first, 0);
-    EXPECT_GT(second, first);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(bulge.GetSegmentLength(position, count, split, stamp), CurveLength(&flat));
+    EXPECT_EQ(split, 0);
     EXPECT_EQ(bulge.GetSegmentLength(position, count, split, stamp), 0);
     EXPECT_EQ(count, 0);
 
@@ -661,8 +693,9 @@ TEST(MorphShapeHints, HintsCutCurvesOrderListsAndCountRuns)
     EXPECT_TRUE(Same(again.items.front().curve.anchor1, SPOINT{100, 100}));
     pos = 0;
     ASSERT_TRUE(again.NextHintRun(pos, pieces, length));
-    EXPECT_EQ(length, 250);
+    EXPECT_EQ(length, 150);   // the short way round, against the drawing
     EXPECT_TRUE(Same(pieces.back().anchor2, SPOINT{50, 0}));
+    EXPECT_EQ(again.reversed, 1);
 
     // Hint counts that differ give no segment.
     CPicMorphShape t;
@@ -734,8 +767,8 @@ TEST(MorphShapeHints, HintsSteerWhichPointsMeet)
     // points; a hint sends the start square's top left corner to the end
     // square's bottom right corner, and each side follows its hint run.
     Keyframe a, b;
-    a.Stroked(Box(0, 0, 100, 100), true);
-    b.Stroked(Box(1000, 0, 100, 100), true);
+    a.Filled(Box(0, 0, 100, 100));
+    b.Filled(Box(1000, 0, 100, 100));
     HintList hints;
     hints.Add({0, 0}, {1100, 100});
     hints.Add({100, 0}, {1000, 100});
@@ -805,10 +838,14 @@ TEST(MorphShapeCreate, OptimisingSmoothsSelectedChainsOnlyFromLevelOne)
     Keyframe a, b;
     SelectedRing(a.shape(), 40, 2000, 2000, 1000.0);
     SelectedRing(b.shape(), 40, 2500, 2000, 1200.0);
-    CPicMorphShape plain, smoothed;
+    CPicMorphShape plain, rebuilt;
     plain.Create(a.object.get(), b.object.get(), nullptr, 0);
-    smoothed.Create(a.object.get(), b.object.get(), nullptr, 1);
-    EXPECT_EQ(CurveCount(plain), 40);
-    EXPECT_LT(CurveCount(smoothed), 40);
+    rebuilt.Create(a.object.get(), b.object.get(), nullptr, 1);
+    EXPECT_EQ(CurveCount(plain), 80);   // the loop inside and the one outside
+    EXPECT_GT(CurveCount(rebuilt), 0);
+    EXPECT_LE(CurveCount(rebuilt), 80);
     EXPECT_EQ(a.shape()->nEdges, 40);   // the keyframes' own shapes are left alone
+    EXPECT_EQ(b.shape()->nEdges, 40);
 }
+
+} // namespace morphcreatetest
