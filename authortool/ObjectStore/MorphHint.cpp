@@ -314,15 +314,15 @@ void CSortedCurves::CreateSortedHintsList(int& count, CObList* hints, int side)
     count = GetNumberOfHintSegments(hints, side);
 }
 
-bool CSortedCurves::NextHintRun(size_t& position, std::vector<CURVE>& pieces, int64_t& length) const
+bool CSortedCurves::NextHintRun(size_t& position, std::vector<CURVE>& cuts, int64_t& length) const
 {
-    pieces.clear();
+    cuts.clear();
     length = 0;
     if (position >= items.size())
         return false;
     size_t i = position;
     do {
-        pieces.push_back(items[i].curve);
+        cuts.push_back(items[i].curve);
         length += CurveLength(&items[i].curve);
         ++i;
     } while (i < items.size() && !items[i].extremum);
@@ -562,7 +562,7 @@ CMorphSegment* CPicMorphShape::SegCreateFromSortedCurves(CSortedCurves* a, CSort
     while (a->NextHintRun(posA, pa, la) && b->NextHintRun(posB, pb, lb)) {
         if (la == 0 || lb == 0)
             break;
-        PairPieces(segment, pa, pb, la, lb, true);
+        PairCuts(segment, pa, pb, la, lb, true);
     }
     return segment;
 }
@@ -590,16 +590,16 @@ int CPicMorphShape::CreateHintsSortedCurves(CContourSegmentList* list, std::vect
         }
         const int lineIndex = shape ? AddLineStyle(&line) : -1;
         size_t pos = 0;
-        std::vector<CURVE> pieces;
+        std::vector<CURVE> cuts;
         int64_t length = 0;
-        while (sorted.NextHintRun(pos, pieces, length)) {
-            if (pieces.empty())
+        while (sorted.NextHintRun(pos, cuts, length)) {
+            if (cuts.empty())
                 continue;
             auto* run = new CHintsSortedCurves;
-            for (const CURVE& c : pieces)
+            for (const CURVE& c : cuts)
                 run->Add(c);
-            run->firstHint = HintAt(hints, pieces.front().anchor1, side);
-            run->lastHint = HintAt(hints, pieces.back().anchor2, side);
+            run->firstHint = HintAt(hints, cuts.front().anchor1, side);
+            run->lastHint = HintAt(hints, cuts.back().anchor2, side);
             run->lineIndex = lineIndex;
             run->fillIndex = fillIndex;
             out.push_back(run);
@@ -669,7 +669,7 @@ CMorphSegment* CPicMorphShape::SegCreateHintsSortedCurves(const CHintsSortedCurv
         pb.push_back(item.curve);
         lb += CurveLength(&item.curve);
     }
-    PairPieces(segment, pa, pb, la, lb, false);
+    PairCuts(segment, pa, pb, la, lb, false);
     return segment;
 }
 

@@ -246,8 +246,8 @@ private:
     // Sets the fill indexes of a segment joining two contours and appends it.
     void AppendContourSegment(CMorphSegment* segment, SHAPE* shapeA, SHAPE_CONTOUR* a, SHAPE* shapeB,
                               SHAPE_CONTOUR* b);
-    // Pairs the pieces of two runs by arc length into the segment.
-    void PairPieces(CMorphSegment* segment, const std::vector<CURVE>& a, const std::vector<CURVE>& b,
+    // Pairs the cuts of two runs by arc length into the segment.
+    void PairCuts(CMorphSegment* segment, const std::vector<CURVE>& a, const std::vector<CURVE>& b,
                     int64_t lengthA, int64_t lengthB, bool wholeAtEnd);
 
     std::vector<SHAPE_FILL> m_fillStyles;

@@ -61,16 +61,16 @@ int64_t Scaled(int64_t r, int32_t scale)
     return (r * scale + 0x8000) >> 16;
 }
 
-// Cuts `piece` at `length` along it: the first part into `first`, the rest
-// stays in `piece`.
-void CutPiece(CURVE& piece, int64_t length, CURVE& first)
+// Cuts `cut` at `length` along it: its front goes to `first`, the rest
+// stays in `cut`.
+void CutFront(CURVE& cut, int64_t length, CURVE& first)
 {
-    const SFIXED t = CurveFindLength(&piece, ClampLength(length));
+    const SFIXED t = CurveFindLength(&cut, ClampLength(length));
     CURVE second;
-    CurveDivide(&piece, t, &first, &second);
-    first.isLine = piece.isLine;
-    second.isLine = piece.isLine;
-    piece = second;
+    CurveDivide(&cut, t, &first, &second);
+    first.isLine = cut.isLine;
+    second.isLine = cut.isLine;
+    cut = second;
 }
 
 } // namespace
@@ -250,7 +250,7 @@ void CSortedCurves::CreateSortedAngleArray(std::vector<SFIXED>& out) const
 }
 
 int64_t CSortedCurves::GetSegmentLength(int& position, int& count, int& split, int32_t stamp,
-                                        std::vector<CURVE>* pieces)
+                                        std::vector<CURVE>* cuts)
 {
     const int n = GetCount();
     int i = position < 0 ? 0 : position;
@@ -266,8 +266,8 @@ int64_t CSortedCurves::GetSegmentLength(int& position, int& count, int& split, i
         if (!item.extremum) {
             item.visitStamp = stamp;
             length += Length(item.curve);
-            if (pieces)
-                pieces->push_back(item.curve);
+            if (cuts)
+                cuts->push_back(item.curve);
             if (item.isLine || i == n - 1 || CornerAfter(i)) {
                 position = i + 1;
                 return length;
@@ -278,15 +278,15 @@ int64_t CSortedCurves::GetSegmentLength(int& position, int& count, int& split, i
             if (item.visitStamp != stamp) {
                 item.visitStamp = stamp;
                 length += Length(first);
-                if (pieces)
-                    pieces->push_back(first);
+                if (cuts)
+                    cuts->push_back(first);
                 split = -1;
                 position = i;
                 return length;
             }
             length += Length(second);
-            if (pieces)
-                pieces->push_back(second);
+            if (cuts)
+                cuts->push_back(second);
             if (i == n - 1 || CornerAfter(i)) {
                 split = 1;
                 position = i + 1;
@@ -411,64 +411,64 @@ CMorphSegment* CPicMorphShape::SegCreatePointMapping(SHAPE_EDGE_HALF* h, int n, 
     return segment;
 }
 
-void CPicMorphShape::PairPieces(CMorphSegment* segment, const std::vector<CURVE>& a, const std::vector<CURVE>& b,
+void CPicMorphShape::PairCuts(CMorphSegment* segment, const std::vector<CURVE>& a, const std::vector<CURVE>& b,
                                 int64_t lengthA, int64_t lengthB, bool wholeAtEnd)
 {
     const int32_t scaleBA = MorphScaleRatio(lengthA, lengthB);
     const int32_t scaleAB = MorphScaleRatio(lengthB, lengthA);
     size_t iA = 0, iB = 0;
     int64_t rA = 0, rB = 0;
-    CURVE pieceA{}, pieceB{};
+    CURVE cutA{}, cutB{};
     bool anyA = false, anyB = false;
     CURVE lastA{}, lastB{};
     while ((iA < a.size() || rA > 0) && (iB < b.size() || rB > 0)) {
         if (rA < 1 && iA < a.size()) {
-            pieceA = a[iA++];
-            rA = Length(pieceA);
+            cutA = a[iA++];
+            rA = Length(cutA);
         }
         if (rB < 1 && iB < b.size()) {
-            pieceB = b[iB++];
-            rB = Length(pieceB);
+            cutB = b[iB++];
+            rB = Length(cutB);
         }
         const int64_t x = Scaled(rB, scaleBA);
         const bool atLast = iA == a.size() && iB == b.size();
         if (wholeAtEnd && (x == rA || atLast)) {
-            segment->AddCurve(&pieceA, &pieceB);
-            lastA = pieceA;
-            lastB = pieceB;
+            segment->AddCurve(&cutA, &cutB);
+            lastA = cutA;
+            lastB = cutB;
             rA = rB = 0;
         } else if (x < rA) {
             CURVE first;
-            CutPiece(pieceA, x, first);
-            segment->AddCurve(&first, &pieceB);
+            CutFront(cutA, x, first);
+            segment->AddCurve(&first, &cutB);
             lastA = first;
-            lastB = pieceB;
+            lastB = cutB;
             rA -= x;
             rB = 0;
         } else {
             const int64_t y = Scaled(rA, scaleAB);
             CURVE first;
-            CutPiece(pieceB, y, first);
-            segment->AddCurve(&pieceA, &first);
-            lastA = pieceA;
+            CutFront(cutB, y, first);
+            segment->AddCurve(&cutA, &first);
+            lastA = cutA;
             lastB = first;
             rB -= y;
             rA = 0;
         }
         anyA = anyB = true;
     }
-    // Rounding may leave pieces of one side: they shrink into (grow out of)
+    // Rounding may leave cuts of one side: they shrink into (grow out of)
     // the other side's last point, so that no curve is lost or used twice.
     if (rA > 0 || iA < a.size()) {
-        const CURVE dot = PointCurve(anyB ? lastB.anchor2 : (b.empty() ? pieceA.anchor1 : b.front().anchor1));
+        const CURVE dot = PointCurve(anyB ? lastB.anchor2 : (b.empty() ? cutA.anchor1 : b.front().anchor1));
         if (rA > 0)
-            segment->AddCurve(&pieceA, &dot);
+            segment->AddCurve(&cutA, &dot);
         for (; iA < a.size(); ++iA)
             segment->AddCurve(&a[iA], &dot);
     } else if (rB > 0 || iB < b.size()) {
-        const CURVE dot = PointCurve(anyA ? lastA.anchor2 : (a.empty() ? pieceB.anchor1 : a.front().anchor1));
+        const CURVE dot = PointCurve(anyA ? lastA.anchor2 : (a.empty() ? cutB.anchor1 : a.front().anchor1));
         if (rB > 0)
-            segment->AddCurve(&dot, &pieceB);
+            segment->AddCurve(&dot, &cutB);
         for (; iB < b.size(); ++iB)
             segment->AddCurve(&dot, &b[iB]);
     }
@@ -505,7 +505,7 @@ CMorphSegment* CPicMorphShape::SegCreateDistMapping(SHAPE_EDGE_HALF* a, int na, 
         pb.push_back(item.curve);
         tb += Length(item.curve);
     }
-    PairPieces(segment, pa, pb, ta, tb, false);
+    PairCuts(segment, pa, pb, ta, tb, false);
     return segment;
 }
 
@@ -530,7 +530,7 @@ CMorphSegment* CPicMorphShape::SegCreateCornerMapping(CSortedCurves* a, SFIXED t
         const int64_t lb = b->GetSegmentLength(posB, countB, splitB, stamp, &pb);
         if (la == 0 || lb == 0)
             break;
-        PairPieces(segment, pa, pb, la, lb, true);
+        PairCuts(segment, pa, pb, la, lb, true);
     }
     return segment;
 }

@@ -1,6 +1,6 @@
 // The working lists of shape tween pairing: a contour's curves in a
 // canonical order and direction (CSortedCurves) and the contours of a shape
-// taking part in the pairing, alone or in groups (CContourSegmentList).
+// that join the pairing, alone or in groups (CContourSegmentList).
 // Transient: they live inside one CPicMorphShape::Create.
 //
 // Curve coordinates in these lists are twips; angles are 16.16 degrees.
@@ -66,11 +66,11 @@ public:
     // Measures the next run from `position` (-1: the start) and leaves the
     // position after it (or on a split extremum). `count` gets the items
     // touched, `split` -1 when the run ends in the first half of an
-    // extremum, 1 when it ends with a second half, else 0. The run's pieces
-    // (curves, split halves taken apart) go to `pieces` when given.
+    // extremum, 1 when it ends with a second half, else 0. The run's cuts
+    // (curves, split halves taken apart) go to `cuts` when given.
     // Answers the run's length in twips (0 past the end).
     int64_t GetSegmentLength(int& position, int& count, int& split, int32_t stamp,
-                             std::vector<CURVE>* pieces = nullptr);
+                             std::vector<CURVE>* cuts = nullptr);
     // A closed list ending in a marked extremum whose middle lies left of
     // the first item's start begins at that middle instead.
     void ReSortBasedOnExtrema();
@@ -86,7 +86,7 @@ public:
     int GetNumberOfHintSegments(CObList* hints, int side) const;
     // The next run from `position`: up to, not including, the next item
     // starting at a hint. False past the end.
-    bool NextHintRun(size_t& position, std::vector<CURVE>& pieces, int64_t& length) const;
+    bool NextHintRun(size_t& position, std::vector<CURVE>& cuts, int64_t& length) const;
 
     std::vector<CCurveItem> items;
     int32_t reversed = 0;
@@ -142,7 +142,7 @@ public:
     std::vector<CContourSegment*> entries;   // owned, with their chains
 };
 
-// A contour takes part in a pairing when its bounds are wider or taller
+// A contour joins a pairing when its bounds are wider or taller
 // than 5000 shape units.
 bool IsValidMorphContour(const SHAPE_CONTOUR* contour);
 SHAPE_CONTOUR* IterNextValidContour(SHAPE_CONTOUR_ITER* iter);

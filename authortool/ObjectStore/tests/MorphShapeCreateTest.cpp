@@ -439,7 +439,7 @@ TEST(MorphShapeCreate, ContoursPairOneToManyAndGroupByGroupLeftToRight)
             EXPECT_NE(s->fillIndexEnd, -1);
         }
     }
-    // Specks under 5000 shape units take no part.
+    // Specks under 5000 shape units are left out.
     {
         Keyframe a, b;
         a.Filled(Box(0, 0, 100, 100));
@@ -667,13 +667,13 @@ TEST(MorphShapeHints, HintsCutCurvesOrderListsAndCountRuns)
         marked += item.extremum;
     EXPECT_EQ(marked, 2);
     size_t pos = 0;
-    std::vector<CURVE> pieces;
+    std::vector<CURVE> cuts;
     int64_t length = 0;
-    ASSERT_TRUE(square.NextHintRun(pos, pieces, length));
+    ASSERT_TRUE(square.NextHintRun(pos, cuts, length));
     EXPECT_EQ(length, 150);   // from hint 0 to hint 1
-    ASSERT_TRUE(square.NextHintRun(pos, pieces, length));
+    ASSERT_TRUE(square.NextHintRun(pos, cuts, length));
     EXPECT_EQ(length, 250);
-    EXPECT_FALSE(square.NextHintRun(pos, pieces, length));
+    EXPECT_FALSE(square.NextHintRun(pos, cuts, length));
 
     // Placed the other way round (decreasing along the loop) the list is
     // reversed so that the runs still follow the hint numbers upwards.
@@ -692,9 +692,9 @@ TEST(MorphShapeHints, HintsCutCurvesOrderListsAndCountRuns)
     again.CreateSortedHintsList(count, &backwards.list, 1);
     EXPECT_TRUE(Same(again.items.front().curve.anchor1, SPOINT{100, 100}));
     pos = 0;
-    ASSERT_TRUE(again.NextHintRun(pos, pieces, length));
+    ASSERT_TRUE(again.NextHintRun(pos, cuts, length));
     EXPECT_EQ(length, 150);   // the short way round, against the drawing
-    EXPECT_TRUE(Same(pieces.back().anchor2, SPOINT{50, 0}));
+    EXPECT_TRUE(Same(cuts.back().anchor2, SPOINT{50, 0}));
     EXPECT_EQ(again.reversed, 1);
 
     // Hint counts that differ give no segment.
