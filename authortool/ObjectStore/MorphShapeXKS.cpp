@@ -76,7 +76,8 @@ bool CXKSMorphShapeReader::StartMorphSegment(const wadr::CXKFixedPointPoint& ori
                                              const wadr::CXKFixedPointPoint& originEnd, int lineStart, int lineEnd,
                                              int fillStart, int fillEnd)
 {
-    if (!m_tween || m_property != kPropertySegments)
+    // Segments come in their list property or straight in the element.
+    if (!m_tween || (m_property != kPropertySegments && m_property != 0))
         return false;
     if (m_segment)
         EndMorphSegment();
@@ -112,7 +113,7 @@ bool CXKSMorphShapeReader::EndMorphSegment()
 bool CXKSMorphShapeReader::AddMorphHint(const wadr::CXKFixedPointPoint& start, const wadr::CXKFixedPointPoint& end,
                                         int tag)
 {
-    if (!m_tween || m_property != kPropertyHints || m_curves >= kMaxCurves)
+    if (!m_tween || (m_property != kPropertyHints && m_property != 0) || m_curves >= kMaxCurves)
         return false;
     auto* hint = new CMorphHintItem;
     hint->ReadXKS(Point(start), Point(end), tag);

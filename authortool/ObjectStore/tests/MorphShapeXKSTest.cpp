@@ -11,6 +11,7 @@
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/MorphShapeXKS.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/tests/XKSMorphEventReader.h"
 #include "XKS/XKSReaderInterface.h"
 #include "XKS/XKSWriterHandler.h"
 #include "wadrel/WadrelEventIO.h"
@@ -19,56 +20,7 @@ namespace morphxkstest {
 
 namespace {
 
-// Hands the morph shape element's events to the tween reader.
-class TweenCollector : public wadr::shapetest::NullHandler
-{
-public:
-    TweenCollector() { keepCalls = false; }
-    wadr::QELTErrorPtr startMorphShape(int reserved, wadr::CXKMorphShapeMappingType mapping) override
-    {
-        return Result(reader.StartMorphShape(reserved, static_cast<int>(mapping)));
-    }
-    wadr::QELTErrorPtr startProperty(wadr::CXKSPropertyType kind) override
-    {
-        return reader.Active() ? Result(reader.StartProperty(static_cast<int>(kind))) : nullptr;
-    }
-    wadr::QELTErrorPtr endProperty(wadr::CXKSPropertyType kind) override
-    {
-        return reader.Active() ? Result(reader.EndProperty(static_cast<int>(kind))) : nullptr;
-    }
-    wadr::QELTErrorPtr addMatrix(const wadr::CKSMatrix& m) override { return Result(reader.AddMatrix(m)); }
-    wadr::QELTErrorPtr startMorphSegment(const wadr::CXKFixedPointPoint& a, const wadr::CXKFixedPointPoint& b, int c,
-                                         int d, int e, int f) override
-    {
-        return Result(reader.StartMorphSegment(a, b, c, d, e, f));
-    }
-    wadr::QELTErrorPtr addMorphCurves(const wadr::CXKFixedPointPoint& a, const wadr::CXKFixedPointPoint& b,
-                                      const wadr::CXKFixedPointPoint& c, const wadr::CXKFixedPointPoint& d,
-                                      bool line) override
-    {
-        return Result(reader.AddMorphCurves(a, b, c, d, line));
-    }
-    wadr::QELTErrorPtr endMorphSegment() override { return Result(reader.EndMorphSegment()); }
-    wadr::QELTErrorPtr addMorphHint(const wadr::CXKFixedPointPoint& a, const wadr::CXKFixedPointPoint& b,
-                                    int tag) override
-    {
-        return Result(reader.AddMorphHint(a, b, tag));
-    }
-    wadr::QELTErrorPtr endMorphShape() override
-    {
-        tween.reset(reader.EndMorphShape());
-        return nullptr;
-    }
-    wadr::QELTErrorPtr Result(bool ok)
-    {
-        refused += ok ? 0 : 1;
-        return nullptr;
-    }
-
-    CXKSMorphShapeReader reader;
-    std::unique_ptr<CPicMorphShape> tween;
-    int refused = 0;
-};
+using xkstest::TweenCollector;
 
 std::string WriteElement(const CPicMorphShape& t, int blend)
 {
@@ -208,7 +160,7 @@ TEST_F(MorphXKS, TheReaderRefusesWhatDoesNotBelong)
     EXPECT_TRUE(r.StartProperty(25));
     EXPECT_FALSE(r.StartMorphSegment(p, p, -5, 2, -1, 7));
     EXPECT_TRUE(r.AddMorphCurves(p, p, p, p, false));
-    EXPECT_FALSE(r.AddMorphHint(p, p, 1));   // hints belong to their own property
+    EXPECT_FALSE(r.AddMorphHint(p, p, 1));   // not in the segment list
     EXPECT_TRUE(r.EndProperty(25));
     std::unique_ptr<CPicMorphShape> t(r.EndMorphShape());
     ASSERT_NE(t, nullptr);
