@@ -103,8 +103,8 @@ void BM_DrawThroughRenderer(benchmark::State& state)
 }
 BENCHMARK(BM_DrawThroughRenderer)->Arg(100)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
 
-// Create: two keyframe shapes, a filled and stroked polygon ring of N
-// edges into a larger ring of 3N/2 edges (so that the pairing cuts), with
+// Create: two keyframe shapes, a filled and stroked star of N edges into a
+// larger star of 3N/2 edges (so that the pairing cuts), with
 // the distributive (0) or angular (1) blend, without hints or with four
 // hints at the quarter points. The arguments are N, the blend and the hint
 // switch.
@@ -123,8 +123,9 @@ std::unique_ptr<CPicShape> RingShape(int n, double radius, SCOORD cx)
     const uint16_t stroke = ShapeFindLine(shape, &line);
     PATH path;
     PathInit(&path);
+    // A star: every other corner pulled in, so that no two edges join.
     for (int i = 0; i <= n; ++i) {
-        const SPOINT p = OnRing(i % n, n, radius, cx);
+        const SPOINT p = OnRing(i % n, n, (i % 2) ? radius * 0.9 : radius, cx);
         PathAddPoint(&path, &p, 0, 0, n + 2);
     }
     ShapeAddPath(shape, &path, stroke, 0, fill);
@@ -143,8 +144,9 @@ void BM_Create(benchmark::State& state)
     if (state.range(2) != 0)
         for (int q = 0; q < 4; ++q) {
             auto* hint = new CMorphHintItem;
-            hint->startPoint = OnRing(q * n / 4, n, 3000.0, 4000);
-            hint->endPoint = OnRing(q * m / 4, m, 3800.0, 4400);
+            // At outer corners (even numbers) of both stars.
+            hint->startPoint = OnRing((q * n / 4) & ~1, n, 3000.0, 4000);
+            hint->endPoint = OnRing((q * m / 4) & ~1, m, 3800.0, 4400);
             hints.AddTail(hint);
         }
     size_t curves = 0;
@@ -158,6 +160,7 @@ void BM_Create(benchmark::State& state)
         benchmark::DoNotOptimize(curves);
     }
     state.counters["curves"] = static_cast<double>(curves);
+    state.counters["edges"] = static_cast<double>(a->shape.nEdges + b->shape.nEdges);
     state.SetComplexityN(n);
     for (POSITION pos = hints.GetHeadPosition(); pos;)
         delete static_cast<CMorphHintItem*>(hints.GetNext(pos));
