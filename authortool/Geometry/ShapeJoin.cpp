@@ -7,6 +7,8 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/Spin.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -34,6 +36,35 @@ void JoinLineOf(SHAPE* shape, uint16_t word, SHAPE_LINE* out)
         ShapeGetLine(shape, index, out);
 }
 
+// Coordinates of the miter arithmetic are held within +-(2^31 - 1): a
+// damaged shape may bring points near the 32-bit ends, and the crossing of
+// two nearly parallel lines may lie arbitrarily far away.
+SCOORD JoinCoord(int64_t v)
+{
+    return static_cast<SCOORD>(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX));
+}
+
+SCOORD JoinCoord(float v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483648.0f)
+        return INT32_MAX;
+    if (v <= -2147483648.0f)
+        return -INT32_MAX;
+    return JoinCoord(static_cast<int64_t>(v));
+}
+
+SPOINT JoinDiff(const SPOINT& p, const SPOINT& q)
+{
+    return SPOINT{JoinCoord(int64_t{p.x} - q.x), JoinCoord(int64_t{p.y} - q.y)};
+}
+
+SPOINT JoinSum(const SPOINT& p, const SPOINT& q)
+{
+    return SPOINT{JoinCoord(int64_t{p.x} + q.x), JoinCoord(int64_t{p.y} + q.y)};
+}
+
 SFIXED JoinAngle(const SPOINT* v)
 {
     SPOINT origin = {0, 0};
@@ -56,8 +87,7 @@ bool JoinOffset(const SPOINT* p, const SPOINT& d, const SPOINT& away, SCOORD h, 
         w.x = -w.x;
         w.y = -w.y;
     }
-    out->x = p->x + w.x;
-    out->y = p->y + w.y;
+    *out = JoinSum(*p, w);
     return true;
 }
 
@@ -71,12 +101,12 @@ bool JoinCross(const SPOINT& o1, const SPOINT& u, const SPOINT& o2, const SPOINT
     float sv = v.x != 0 ? static_cast<float>(v.y) / static_cast<float>(v.x) : 0.0f;
     if (u.x == 0) {
         x->x = o1.x;
-        x->y = static_cast<SCOORD>(static_cast<float>(o2.y) + static_cast<float>(o1.x - o2.x) * sv);
+        x->y = JoinCoord(static_cast<float>(o2.y) + static_cast<float>(int64_t{o1.x} - o2.x) * sv);
         return true;
     }
     if (v.x == 0) {
         x->x = o2.x;
-        x->y = static_cast<SCOORD>(static_cast<float>(o1.y) + su * static_cast<float>(o2.x - o1.x));
+        x->y = JoinCoord(static_cast<float>(o1.y) + su * static_cast<float>(int64_t{o2.x} - o1.x));
         return true;
     }
     if (su == sv)
@@ -84,8 +114,8 @@ bool JoinCross(const SPOINT& o1, const SPOINT& u, const SPOINT& o2, const SPOINT
     float fx = (static_cast<float>(o2.y) + static_cast<float>(o1.x) * su - static_cast<float>(o2.x) * sv -
                 static_cast<float>(o1.y)) /
                (su - sv);
-    x->x = static_cast<SCOORD>(fx);
-    x->y = static_cast<SCOORD>(static_cast<float>(o1.y) + static_cast<float>(x->x - o1.x) * su);
+    x->x = JoinCoord(fx);
+    x->y = JoinCoord(static_cast<float>(o1.y) + static_cast<float>(int64_t{x->x} - o1.x) * su);
     return true;
 }
 
@@ -244,8 +274,8 @@ int AddMultipleJoinCap(SHAPE* shape)
 void CalculateMiterLimit(SRECT* bounds, const SPOINT* p, const SPOINT* a, const SPOINT* b, const SHAPE_LINE* line)
 {
     SCOORD h = line->thickness / 2;
-    SPOINT u = {p->x - a->x, p->y - a->y};
-    SPOINT v = {p->x - b->x, p->y - b->y};
+    SPOINT u = JoinDiff(*p, *a);
+    SPOINT v = JoinDiff(*p, *b);
     SPOINT o1, o2;
     if (!JoinOffset(p, u, v, h, &o1))
         return;
@@ -255,16 +285,16 @@ void CalculateMiterLimit(SRECT* bounds, const SPOINT* p, const SPOINT* a, const 
     if (!JoinCross(o1, u, o2, v, &x))
         return;
     float limit = static_cast<float>(line->miterLimit) * static_cast<float>(line->thickness) / 512.0f;
-    float dx = static_cast<float>(x.x - p->x);
-    float dy = static_cast<float>(x.y - p->y);
+    float dx = static_cast<float>(int64_t{x.x} - p->x);
+    float dy = static_cast<float>(int64_t{x.y} - p->y);
     if (std::sqrt(dx * dx + dy * dy) <= limit) {
         RectUnionPoint(&x, bounds);
         return;
     }
     // The miter is cut at the limit, perpendicular to its direction.
-    SPOINT d = {x.x - p->x, x.y - p->y};
+    SPOINT d = JoinDiff(x, *p);
     PointNormalize(&d, static_cast<SCOORD>(limit));
-    SPOINT q = {p->x + d.x, p->y + d.y};
+    SPOINT q = JoinSum(*p, d);
     SPOINT cut = {-d.y, d.x};
     SPOINT c;
     if (JoinCross(q, cut, o1, u, &c))

@@ -91,6 +91,9 @@ public:
     bool HasAllMotionObjectSelection() const;
     bool HasAllTweenSelection() const;
     bool HasAllTweenLayerSelection() const;
+    // Every keyframe met by the selection can be shape tweened (true for an
+    // empty list).
+    bool CanApplyShapeTweenToSelection() const;
     bool SelectionContainsObjectsInClassicTweens() const;
     bool MultipleFrameSelection() const;
     void GetSelectedFrames(TVectorOfPicFrame& frames, bool onlyType, uint8_t type) const;

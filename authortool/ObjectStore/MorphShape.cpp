@@ -12,7 +12,7 @@
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/MorphHintItem.h"
+#include "ObjectStore/MorphHint.h"
 #include "XKS/XKSConversions.h"
 #include "XKS/XKSHandler.h"
 #include "ksadocmodel/src/Visitor.h"

@@ -32,9 +32,15 @@ class CPicFrame;
 class CPicHitTest;
 class CPicShape;
 class CSketchDoc;
+class CContourSegmentList;
+class CSortedCurves;
+class CHintsSortedCurves;
+struct CContourSegment;
 struct CURVE;
 struct PATH;
 struct SHAPE;
+struct SHAPE_CONTOUR;
+struct SHAPE_EDGE_HALF;
 
 namespace wadr {
 class IXKSHandler;
@@ -58,6 +64,10 @@ int32_t MorphRatio(int acceleration, int duration, int offset);
 // own edges, or a drawing object or group holding edges) and no symbol
 // instance, or a single one that is a drawing object.
 bool CanShapeTween(CPicFrame* frame);
+// Merges the object's own shape into `out` (initialised) together with the
+// shapes of its child drawing objects and groups, each under its matrix,
+// and simplifies it. Answers `out`.
+SHAPE* ConstructShape(CPicShape* object, SHAPE* out);
 
 class CMorphCurve : public CObject
 {
@@ -162,6 +172,55 @@ public:
     // position of the next segment.
     const SHAPE_FILL* GetNextFill(POSITION& pos) const;
 
+    // ----- Creation. Fills a new tween from the shapes of two keyframe
+    // objects (the caller sets blendType first). A non-empty hint list
+    // steers the pairing; at level 1 and up hints are tested first and, when
+    // none is valid, both shapes are rebuilt and smoothed before pairing.
+    void Create(CPicShape* start, CPicShape* end, CObList* hintList, int32_t level);
+    // After pairing: drops segments that draw nothing, thins closely spaced
+    // curves and closes filled segments.
+    void PostProcessCurveReduction();
+    // Smooths the chains of selected edges of a working shape (levels 1 to 64).
+    static void OptimizeShape(int level, SHAPE* shape);
+
+    // ----- Pairing of two contours (half-edge and count of each, shape
+    // units) into a new segment, or null; the caller sets the fill indexes
+    // and appends it.
+    CMorphSegment* SegCreateMapping(SHAPE_EDGE_HALF* a, int na, SHAPE_EDGE_HALF* b, int nb);
+    CMorphSegment* SegCreateDistMapping(SHAPE_EDGE_HALF* a, int na, SHAPE_EDGE_HALF* b, int nb);
+    CMorphSegment* SegCreateVertexMapping(SHAPE_EDGE_HALF* a, int na, SHAPE_EDGE_HALF* b, int nb);
+    CMorphSegment* SegCreate1to1Mapping(SHAPE_EDGE_HALF* a, SHAPE_EDGE_HALF* b, int n);
+    // Side 0 grows the contour out of the point, side 1 shrinks it into it.
+    CMorphSegment* SegCreatePointMapping(SHAPE_EDGE_HALF* h, int n, const SPOINT& point, int side);
+    // Thresholds are 16.16 degrees; -1 keeps the marks already set.
+    CMorphSegment* SegCreateCornerMapping(CSortedCurves* a, SFIXED thresholdA, CSortedCurves* b, SFIXED thresholdB);
+    static CSortedCurves* BuildSortedCurveList(SHAPE_EDGE_HALF* h, int n, CSortedCurves* list);
+
+    // ----- Pairing of two shapes contour by contour.
+    static bool IsMultiShapes(SHAPE* shape);
+    static bool IsSimpleShapeMapping(SHAPE* start, SHAPE* end);
+    void MapSimpleShapeContours(SHAPE* start, SHAPE* end);
+    void MapComplexShapeContours(SHAPE* start, SHAPE* end);
+    static CContourSegmentList* CreateMultiShapeList(SHAPE* shape);
+    void MapMultiShapeContours(CContourSegmentList* a, CContourSegmentList* b);
+    void MapContourSegments(SHAPE* shapeA, CContourSegment* a, SHAPE* shapeB, CContourSegment* b);
+    void MapOneToMany(CContourSegmentList* a, CContourSegmentList* b, int side);
+
+    // ----- Pairing by shape hints (lists of CMorphHintItem).
+    // False for a null or empty list or a null shape; true when any hint
+    // hits both shapes.
+    static bool AreHintsValid(SHAPE* start, SHAPE* end, CObList* hints);
+    void SetHintsUseablity(CObList* hints);
+    bool MapShapeContoursToHints(CObList* hints);
+    void CreateContourHintMapping(CContourSegmentList* a, CContourSegmentList* b, CObList* hints);
+    CMorphSegment* SegCreateFromSortedCurves(CSortedCurves* a, CSortedCurves* b, CObList* hints);
+    void CreateSubSegmentHintMatching(CContourSegmentList* a, CContourSegmentList* b, int32_t stamp, CObList* hints);
+    // Appends to `out` (owned by the caller, of CHintsSortedCurves) the runs
+    // of the unused hinted entries; answers their number.
+    int CreateHintsSortedCurves(CContourSegmentList* list, std::vector<CHintsSortedCurves*>& out, int32_t stamp,
+                                CObList* hints, int side);
+    CMorphSegment* SegCreateHintsSortedCurves(const CHintsSortedCurves* a, const CHintsSortedCurves* b, bool reverse);
+
     // ----- Stored forms.
     void Serialize(CArchive& ar) override;
     // The document folder's morph shape element; false after a fatal writer
@@ -184,6 +243,12 @@ private:
     // The segment's path at the ratio under `m` (closed when it has a fill);
     // false when it has no curves.
     void SegmentPath(const CMorphSegment* segment, int ratio, const MATRIX& m, PATH* path) const;
+    // Sets the fill indexes of a segment joining two contours and appends it.
+    void AppendContourSegment(CMorphSegment* segment, SHAPE* shapeA, SHAPE_CONTOUR* a, SHAPE* shapeB,
+                              SHAPE_CONTOUR* b);
+    // Pairs the cuts of two runs by arc length into the segment.
+    void PairCuts(CMorphSegment* segment, const std::vector<CURVE>& a, const std::vector<CURVE>& b,
+                    int64_t lengthA, int64_t lengthB, bool wholeAtEnd);
 
     std::vector<SHAPE_FILL> m_fillStyles;
     std::vector<SHAPE_LINE> m_lineStyles;

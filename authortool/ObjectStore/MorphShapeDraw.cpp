@@ -1,5 +1,8 @@
 // The shape tween at a ratio: the in-between shape, drawing, bounds, hit
 // tests and path comparison.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "Geometry/Curve.h"
@@ -46,6 +49,13 @@ SegmentPoints PointsAt(const CMorphSegment* segment, int ratio, const MATRIX& m)
                               Placed(m, MorphLerp(c->anchorStart, c->anchorEnd, ratio)), c->isLine != 0});
     }
     return out;
+}
+
+// Coordinates computed from a tween's points stay within +-(2^31 - 1),
+// however far a damaged tween puts them.
+SCOORD Coord(int64_t v)
+{
+    return static_cast<SCOORD>(std::clamp<int64_t>(v, -INT32_MAX, INT32_MAX));
 }
 
 bool SamePoint(const SPOINT& a, const SPOINT& b)
@@ -262,13 +272,13 @@ void CPicMorphShape::GetBounds(SRECT* rect, int ratio, bool withStrokes, const M
                 }
                 if (!closed && n > 0 && line.capType == 2) {
                     auto cap = [&](const SPOINT& end, const SPOINT& neighbour) {
-                        SPOINT d{end.x - neighbour.x, end.y - neighbour.y};
+                        SPOINT d{Coord(int64_t{end.x} - neighbour.x), Coord(int64_t{end.y} - neighbour.y)};
                         if (d.x == 0 && d.y == 0)
                             return;
                         PointNormalize(&d, line.thickness);
                         const SPOINT turned{-d.y, d.x};
-                        const SPOINT p1{end.x + d.x + turned.x, end.y + d.y + turned.y};
-                        const SPOINT p2{end.x + d.x - turned.x, end.y + d.y - turned.y};
+                        const SPOINT p1{Coord(int64_t{end.x} + d.x + turned.x), Coord(int64_t{end.y} + d.y + turned.y)};
+                        const SPOINT p2{Coord(int64_t{end.x} + d.x - turned.x), Coord(int64_t{end.y} + d.y - turned.y)};
                         RectUnionPoint(&p1, &r);
                         RectUnionPoint(&p2, &r);
                     };
@@ -311,7 +321,8 @@ bool CPicMorphShape::HitTest(CPicHitTest* test, int ratio) const
             for (const auto& step : pts.steps) {
                 CURVE c;
                 if (step.line) {
-                    const SPOINT mid{(previous.x + step.anchor.x) / 2, (previous.y + step.anchor.y) / 2};
+                    const SPOINT mid{Coord((int64_t{previous.x} + step.anchor.x) / 2),
+                                     Coord((int64_t{previous.y} + step.anchor.y) / 2)};
                     CurveSet(&previous, &mid, &step.anchor, &c);
                     c.isLine = 1;
                 } else {

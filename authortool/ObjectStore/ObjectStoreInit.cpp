@@ -16,7 +16,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/MorphHintItem.h"
+#include "ObjectStore/MorphHint.h"
 #include "mivrel/Collections.h"
 
 void ObjectStoreClassInit()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicPage.h"

@@ -30,6 +30,8 @@
 
 class CMediaSound;
 class CMorphHintItem;
+class CPicMorphShape;
+class CDraw;
 class CObList;
 class CPicFrameUndoItem;
 class CPicLayer;
@@ -218,6 +220,49 @@ public:
     void AddHint(CMorphHintItem* hint);
     void DeleteHints();
 
+    // ----- Shape tween of the span (PicFrameMorph.cpp).
+    // At most this many hints per keyframe.
+    static constexpr int kMaxShapeHints = 26;
+    // The tween built from this keyframe and the next one; null until built.
+    CPicMorphShape* GetMorphShape() const { return m_morphShape.get(); }
+    // Takes a tween read from a document; the span rebuilds it when next needed.
+    void SetMorphShape(CPicMorphShape* tween);
+    bool IsMorphDirty() const { return m_morphDirty; }
+    void SetMorphDirty() { m_morphDirty = true; }
+    // Shape content (own edges, drawing objects or groups with edges) and
+    // no symbol instance, or a single drawing-object one.
+    bool CanShapeTween();
+    // Rebuilds the tween when it is marked dirty: from this keyframe's
+    // shape, the next keyframe's and the hints; none without a next keyframe.
+    void BuildMorphShape();
+    // The ratio (0 to 0x10000) of a frame offset within the span.
+    int32_t MorphRatio(int frameOffset) const;
+    // Marks the tween dirty and tells the layer the span's content changed.
+    void ShapeChanged() override;
+    // 1 for a shape tween, -1 when the previous keyframe is one, else 0.
+    int IsShapeHintAvail();
+    // Appends a hint at the centres of both keyframes' bounds; refuses the
+    // 27th (limitReached). Nothing without a next keyframe.
+    void AddNewShapeHint(bool& limitReached);
+    // Hints whose point lies within radius tolerance units of `point`
+    // (start points here, end points of the previous keyframe's hints) are
+    // selected; with replace the others are deselected. True when any was.
+    bool SetSelectedHint(int radius, const SPOINT* point, bool replace);
+    void RemoveAllShapeHints();
+    void RemoveSelectedHints();
+    void GetHintsBounds(SRECT* rect);
+    bool HitHintHandles(int radius, const SPOINT* point);
+    // The hint handles: end points of the previous keyframe's hints, start
+    // points of this keyframe's.
+    void ShowShapeHints(CDraw* draw);
+    // Both points hit the content of their keyframes.
+    static bool IsValidShapeHint(CPicFrame* a, CPicFrame* b, const SPOINT& startPoint, const SPOINT& endPoint);
+    // The tween in the binary record: a shape tween writes its tween (built
+    // first when dirty or missing), other spans none. Reading takes only a
+    // tween made by this read; the span rebuilds it when it is next needed.
+    void StoreMorphShape(CArchive& ar);
+    void LoadMorphShape(CArchive& ar);
+
     // The motion of a motion tween span, kept as its description.
     const CString& GetMotionObjectXML() const { return m_motionXml; }
     void SetMotionObjectXML(const CString& xml) { m_motionXml = xml; }
@@ -280,6 +325,7 @@ private:
     CFrameActionContainer m_actions;
     std::unique_ptr<std::array<CustomEase, CustomEase::kTargetCount>> m_easeArray;
     CObList* m_hints = nullptr;
+    std::unique_ptr<CPicMorphShape> m_morphShape;
     CString m_motionXml;
     uint32_t m_motionFlags = 0;
     CString m_tweenInstanceName;

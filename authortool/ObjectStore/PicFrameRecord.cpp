@@ -28,7 +28,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/MediaSound.h"
-#include "ObjectStore/standin/MorphHintItem.h"
+#include "ObjectStore/MorphHint.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "mivrel/Archive.h"
@@ -353,8 +353,7 @@ void CPicFrame::StoreRecord(CArchive& ar)
     SerializeCString(ar, schema, m_label);
     m_actions.SerializeActions(ar);
     ar << int32_t{m_rotateKind} << int32_t{m_rotateTimes} << int32_t{m_labelType};
-    // The morph shape is built again from the keyframes when needed.
-    ar.WriteObject(nullptr);
+    StoreMorphShape(ar);
     ar << int32_t{m_morphType};
     ar.WriteObject(m_hints);
     CString spare;
@@ -536,10 +535,7 @@ void CPicFrame::LoadRecord(CArchive& ar)
         m_labelType = low <= 1 ? low : uint8_t{kLabelComment};
     }
     if (schema >= 13) {
-        // Morph shapes are not kept: the tween is built again from its
-        // keyframes. A stored one cannot be read here.
-        if (ar.ReadObject(RUNTIME_CLASS(CPicShape)) != nullptr)
-            AfxThrowArchiveException(CArchiveException::badClass, nullptr);
+        LoadMorphShape(ar);
     }
     if (schema >= 14) {
         int32_t morph = 0;

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/MediaSound.h"
-#include "ObjectStore/standin/MorphHintItem.h"
+#include "ObjectStore/MorphHint.h"
 #include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Collections.h"

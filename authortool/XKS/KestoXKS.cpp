@@ -8,6 +8,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/XKSGraphicEffects.h"
+#include "ObjectStore/MorphShapeXKS.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -212,6 +213,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::preserveParser(void*)
 
 wadr::QELTErrorPtr CKestoXKSHandler::startProperty(wadr::CXKSPropertyType kind)
 {
+    if (wadr::QELTErrorPtr result = nullptr; MorphStartProperty(static_cast<int>(kind), result))
+        return result;
     switch (static_cast<int>(kind)) {
     case 2:
         m_bInPoseMatrices = true;
@@ -262,6 +265,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startProperty(wadr::CXKSPropertyType kind)
 
 wadr::QELTErrorPtr CKestoXKSHandler::endProperty(wadr::CXKSPropertyType kind)
 {
+    if (wadr::QELTErrorPtr result = nullptr; MorphEndProperty(static_cast<int>(kind), result))
+        return result;
     switch (static_cast<int>(kind)) {
     case 2:
         ApplyPoseMatrices();

@@ -37,6 +37,7 @@ class CPicObj;
 class CSketchDoc;
 class CMediaElem;
 class CXKSFilterReader;
+class CXKSMorphShapeReader;
 struct MATRIX;
 struct XKSShapeData;
 
@@ -327,7 +328,15 @@ public:
 
     QELTErrorPtr addDOMSoundInstance(CStr) override;
     QELTErrorPtr addDOMFontInstance(CStr) override;
+    // Shape tweens and shape hints (KestoXKSMorph.cpp).
     QELTErrorPtr startMorphShape(int, wadr::CXKMorphShapeMappingType) override;
+    QELTErrorPtr endMorphShape() override;
+    QELTErrorPtr startMorphSegment(const wadr::CXKFixedPointPoint&, const wadr::CXKFixedPointPoint&, int, int, int,
+                                   int) override;
+    QELTErrorPtr endMorphSegment() override;
+    QELTErrorPtr addMorphCurves(const wadr::CXKFixedPointPoint&, const wadr::CXKFixedPointPoint&,
+                                const wadr::CXKFixedPointPoint&, const wadr::CXKFixedPointPoint&, bool) override;
+    QELTErrorPtr addMorphHint(const wadr::CXKFixedPointPoint&, const wadr::CXKFixedPointPoint&, int) override;
 
     // The kinds of elements passed over in this read, each named once.
     const std::set<std::string>& SkippedKinds() const;
@@ -435,6 +444,14 @@ private:
     int m_ignoredSymbolDepth = 0;
     std::vector<bool> m_symbolIgnored;
     std::unique_ptr<CXKSFilterReader> m_filterReader;
+    // The shape tween element being read, and whether a frame's hint list is.
+    std::unique_ptr<CXKSMorphShapeReader> m_morphReader;
+    bool m_bInFrameHints = false;
+    // Property and matrix events inside a shape tween element; false when
+    // none is open.
+    bool MorphStartProperty(int kind, QELTErrorPtr& result);
+    bool MorphEndProperty(int kind, QELTErrorPtr& result);
+    bool MorphMatrix(const wadr::CKSMatrix& matrix, QELTErrorPtr& result);
 
     // Of the document handler only.
     std::vector<XKSInvalidAttribute> m_invalidAttributes;

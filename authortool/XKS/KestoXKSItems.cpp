@@ -437,12 +437,6 @@ wadr::QELTErrorPtr CKestoXKSHandler::addDOMFontInstance(CStr)
     return nullptr;
 }
 
-wadr::QELTErrorPtr CKestoXKSHandler::startMorphShape(int, wadr::CXKMorphShapeMappingType)
-{
-    NoteSkipped("shape tweens");
-    return nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Content
 

@@ -757,6 +757,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::endCubicEdge(const wadr::CXKSCoord* x, cons
 
 wadr::QELTErrorPtr CKestoXKSHandler::addMatrix(const wadr::CKSMatrix& matrix)
 {
+    if (wadr::QELTErrorPtr result = nullptr; MorphMatrix(matrix, result))
+        return result;
     XKSShapeData& s = Scratch();
     if (s.inFill) {
         SHAPE_FILL* fill = CurrentFillTarget(s);

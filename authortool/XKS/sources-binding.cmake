@@ -13,6 +13,7 @@ kesto_library(kesto_XKSBinding
     XKSDocumentDump.cpp
     KestoXKSOpen.cpp
     ScanXKSHandler.cpp
+    KestoXKSMorph.cpp
   DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
           mivrel wadrel)
 

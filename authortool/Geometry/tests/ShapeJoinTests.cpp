@@ -262,6 +262,39 @@ TEST(MiterTest, SharpCornerIsCutAtTheLimit)
     EXPECT_NEAR(7, r.ymax, 1);
 }
 
+TEST(MiterTest, CornersNearTheCoordinateEndsStayWithinThem)
+{
+    // Points near the 32-bit ends (a damaged document) and legs so nearly
+    // parallel that their crossing lies far beyond the coordinate range:
+    // every corner point added stays a valid coordinate, and a corner that
+    // fits keeps its exact place.
+    const SCOORD big = 0x7FFFFF00;
+    struct Case {
+        const char* name;
+        SPOINT p, a, b;
+    };
+    const Case cases[] = {
+        {"legs from both ends", {big, 0}, {-big, 3}, {-big, -3}},
+        {"opposite corners", {big, big}, {-big, -big}, {-big, big}},
+        {"nearly parallel", {0, 0}, {-big, 1}, {-big, 0}},
+        {"legs beyond the ends", {-big, -big}, {big, -big + 1}, {big, -big}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHAPE_LINE l = MiterLine(32000);
+        l.miterLimit = 0xFFFF;
+        SRECT r;
+        RectSetEmpty(&r);
+        CalculateMiterLimit(&r, &c.p, &c.a, &c.b, &l);
+        if (RectIsEmpty(&r))
+            continue;
+        EXPECT_LE(r.xmin, r.xmax);
+        EXPECT_LE(r.ymin, r.ymax);
+        EXPECT_GT(r.xmin, INT32_MIN);
+        EXPECT_GT(r.ymin, INT32_MIN);
+    }
+}
+
 TEST(MiterTest, ShapeMiterBoundsFollowLineAndJoinFlags)
 {
     struct Case {

@@ -20,7 +20,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "PicShapeFixtures.h"
-#include "ObjectStore/standin/MorphHintItem.h"
+#include "ObjectStore/MorphHint.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
@@ -647,6 +647,51 @@ TEST(MorphShape, MiterJoinsAndSquareCapsReachBeyondHalfTheWidth)
     const SRECT square = bounds(2, 1);
     EXPECT_EQ(square.xmin, -40) << "the square cap before the start";
     EXPECT_EQ(square.ymax, 1040) << "the square cap after the end";
+}
+
+TEST(MorphShape, StrokesNearTheCoordinateEndsStayWithinThemInBoundsAndHitTests)
+{
+    // A damaged tween may put points anywhere: mitered joins between nearly
+    // parallel legs, square caps and hit tests of straight pieces near the
+    // 32-bit ends give bounds inside the coordinate range, never wrapped.
+    const SCOORD big = 0x7FFFFF00;
+    struct Case
+    {
+        const char* what;
+        SPOINT a, b, c;
+    };
+    const Case cases[] = {
+        {"far right, sharp turn", {big, 0}, {-big, 3}, {big, 7}},
+        {"far corners", {-big, -big}, {big, big}, {-big, big}},
+        {"nearly parallel", {0, 0}, {big, 1}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        for (uint8_t cap : {1, 2}) {
+            CPicMorphShape t;
+            auto* s = new CMorphSegment;
+            const CURVE first = Line(c.a, c.b), second = Line(c.b, c.c);
+            s->AddCurve(&first, &first);
+            s->AddCurve(&second, &second);
+            SHAPE_LINE line{};
+            line.thickness = 32000;
+            line.capType = cap;
+            line.joinType = 0;
+            line.miterLimit = 0xFFFF;
+            s->lineIndexStart = s->lineIndexEnd = t.AddLineStyle(&line);
+            t.segments.AddTail(s);
+            SRECT r;
+            RectSetEmpty(&r);
+            t.GetBounds(&r, 0x8000, true, nullptr);
+            SCOPED_TRACE(c.what);
+            ASSERT_FALSE(RectIsEmpty(&r));
+            EXPECT_LE(r.xmin, std::min({c.a.x, c.b.x, c.c.x}));
+            EXPECT_GE(r.xmax, std::max({c.a.x, c.b.x, c.c.x}));
+            EXPECT_LE(r.ymin, r.ymax);
+            CPicHitTest probe;
+            probe.point = c.b;
+            EXPECT_TRUE(t.HitTest(&probe, 0x8000));
+        }
+    }
 }
 
 } // namespace morphtest

@@ -9,7 +9,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/MediaSound.h"
 #include "TestDocument.h"
-#include "ObjectStore/standin/MorphHintItem.h"
+#include "ObjectStore/MorphHint.h"
 #include "RecordBytes.h"
 #include "mivrel/Collections.h"
 
