@@ -228,10 +228,13 @@ void TimelineModel::OnSaveMotion(CFrameSelectionList* sel)
         }
         // Written beside the file and renamed over it, so that a failed write
         // leaves an old preset as it was.
-        temporary = folder / ("." + name.ToUtf8() + ".xml.saving");
+        const std::filesystem::path sibling = folder / ("." + name.ToUtf8() + ".xml.saving");
         const std::string bytes = xml.ToUtf8();
         {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+            std::ofstream out(sibling, std::ios::binary | std::ios::trunc);
+            if (!out.is_open())
+                return;
+            temporary = sibling;
             out.write(bytes.data(), std::streamsize(bytes.size()));
             out.close();
             if (!out)

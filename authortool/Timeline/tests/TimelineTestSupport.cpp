@@ -1,6 +1,7 @@
 #include "TimelineTestSupport.h"
 
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicUpdate.h"
 
 TimelineCommandTest::TimelineCommandTest()
 {
@@ -19,17 +20,23 @@ TimelineCommandTest::~TimelineCommandTest()
 
 void TimelineCommandTest::ExpectUndoRedo(const std::function<void()>& command, int steps)
 {
+    // The page's changes are collected after each edit, as the application
+    // does when it redraws.
+    Settle();
     const std::string before = Dump();
     const int count = UndoSteps();
     command();
+    Settle();
     const std::string after = Dump();
     EXPECT_NE(before, after);
     EXPECT_EQ(UndoSteps(), count + steps);
     for (int i = 0; i < steps; ++i)
         t.scene.Undo();
+    Settle();
     EXPECT_EQ(Dump(), before);
     for (int i = 0; i < steps; ++i)
         t.scene.Redo();
+    Settle();
     EXPECT_EQ(Dump(), after);
 }
 
@@ -86,4 +93,11 @@ std::string TimelineCommandTest::Flags()
                (layer->OutlineViewMode() ? "o" : "");
     }
     return out;
+}
+
+void TimelineCommandTest::Settle()
+{
+    t.content->Resolve();
+    CPicUpdate update;
+    t.content->CalcUpdate(&update);
 }

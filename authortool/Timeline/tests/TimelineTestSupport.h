@@ -26,6 +26,9 @@ protected:
     // The canonical text of the document with the page's own dump.
     std::string Dump() { return DumpDocument(&t.doc, t.content); }
     int UndoSteps() const { return t.UndoCount(); }
+    // Collects the page's changes, as the application does after each edit
+    // when it redraws.
+    void Settle();
     // Runs the command; it adds one undo step (`steps`) that undo takes back
     // to the page before it and redo gives again as the command left it.
     void ExpectUndoRedo(const std::function<void()>& command, int steps = 1);
