@@ -260,7 +260,9 @@ void TimelineModel::F4_DoDropFrames(CFrameSelection* src, CFrameSelection* dst, 
     Run(m_docPage, kCommand, edit::kMoveFrames, [&] {
         XKSClipboardFrameData data(*src);
         std::vector<XKSClipboardLayerData> layerData;
-        m_page->DoCopyFrames(data, layerData, dst);
+        // Frames that could not be copied are not moved either.
+        if (!m_page->DoCopyFrames(data, layerData, dst))
+            return;
         if (!copy) {
             const int first = src->firstFrame;
             const int end = first + CountOf(*src);
@@ -329,7 +331,8 @@ void TimelineModel::F5_DoDropFrames(CFrameSelection* src, CFrameSelection* dst, 
             source.frameCount = target.frameCount = std::min(source.frameCount, target.frameCount);
         XKSClipboardFrameData data(source);
         std::vector<XKSClipboardLayerData> layerData;
-        m_page->DoCopyFrames(data, layerData, &target);
+        if (!m_page->DoCopyFrames(data, layerData, &target))
+            return;
         if (!copy && source.frameCount != 0)
             ForEachItemLayer(source, [&](CPicLayer* layer) {
                 layer->DeleteFrames(source.firstFrame, source.frameCount, false);

@@ -1,5 +1,6 @@
 // The timeline's frame and keyframe commands and the drops of dragged
 // frames.
+#include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
@@ -161,6 +162,15 @@ TEST_F(FrameCommandsTest, AFrameStyleMoveFromTheFirstKeyframeLeavesOneBlankKeyfr
     // target runs on to it.
     EXPECT_EQ(DumpObject(layer->FindFrame(9)->GetFirstChild()), first);
     EXPECT_EQ(DumpObject(layer->FindFrame(11)->GetFirstChild()), second);
+    // Frames that cannot be copied are not moved.
+    SetClipboardDocumentServices({});
+    const std::string unmoved = Dump();
+    CFrameSelection back(layer, 9, 4);
+    CFrameSelection start(layer, 0, 4);
+    Model().F4_DoDropFrames(&back, &start, false);
+    Model().F5_DoDropFrames(&back, &start, false, false, false);
+    EXPECT_EQ(Dump(), unmoved);
+    clipboardtest::Install();
     // A move from inside a span continues that span.
     CFrameSelection inner(layer, 5, 1);
     CFrameSelection later(layer, 14, 1);
