@@ -6,6 +6,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PrefsUtils.h"
+#include "Timeline/TimelineCommandAttachment.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
@@ -482,6 +483,10 @@ void App::SetupCommandHandlers()
             parms.checked = parms.enabled && documents[index] == m_activeDocument;
             return true;
         });
+
+    // The timeline's menu commands, disabled while no drawing document's
+    // stage view is active.
+    commands.AddAttachment(kestopro::TimelineCommandAttachment::GetInstance());
 }
 
 std::shared_ptr<Menu> App::GetMenu(const std::u16string& id) const

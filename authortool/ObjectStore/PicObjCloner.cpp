@@ -1,11 +1,14 @@
 #include "ObjectStore/PicObjCloner.h"
 
+#include <vector>
+
 #include "Geometry/ShapeMerge.h"
 #include "History/Undo.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 
@@ -192,6 +195,52 @@ void PicObjCloner::VisitCPicBitmap(CPicBitmap* object)
         MATRIX m = object->matrix;
         copy->SetMatrix(&m);
         copy->SetBits(object->GetHeldBits());
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    m_result = copy;
+}
+
+void PicObjCloner::CopyPicText(CPicText* source, CPicText* copy)
+{
+    CopyPicObj(source, copy);
+    if (source->GetGraphicEffect() && copy->GetGraphicEffect())
+        CopyGraphicEffectInstance(source->GetGraphicEffect(), copy->GetGraphicEffect());
+    MATRIX m = source->matrix;
+    copy->SetMatrix(&m);
+    copy->frameRect = source->frameRect;
+    copy->autoExpand = source->autoExpand;
+    copy->editFlags = source->editFlags;
+    copy->maxLength = source->maxLength;
+    copy->includedChars = source->includedChars;
+    copy->embedVariantGlyphs = source->embedVariantGlyphs;
+    // The characters before the closing return, in runs of one style and at
+    // most 512 characters, each style looked up (or added) in the copy.
+    constexpr int kBatch = 512;
+    std::vector<char16_t> run;
+    const int last = source->nGlyphs - 1;
+    for (int i = 0; i < last;) {
+        const int16_t style = source->glyphs[size_t(i)].styleIndex;
+        run.clear();
+        while (i < last && source->glyphs[size_t(i)].styleIndex == style && int(run.size()) < kBatch)
+            run.push_back(char16_t(source->glyphs[size_t(i++)].ch));
+        const int index = copy->FindStyle(&source->styles[size_t(style)]);
+        copy->InsertValidWideChars(run.data(), int(run.size()), index);
+    }
+    copy->instanceName = source->instanceName;
+    copy->scrollable = source->scrollable;
+    copy->stringId = source->stringId;
+    copy->uniGlyphRanges = source->uniGlyphRanges;
+}
+
+void PicObjCloner::VisitCPicText(CPicText* object)
+{
+    m_result = nullptr;
+    NoUndo suspended;
+    auto* copy = new CPicText(0);
+    try {
+        CopyPicText(object, copy);
     } catch (...) {
         delete copy;
         throw;

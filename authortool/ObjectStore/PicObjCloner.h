@@ -13,10 +13,11 @@
 // (colour effect, blend mode, bitmap settings and clones of their filters),
 // frame offset and loop mode, and attach to the same symbol; bitmap
 // instances use the same bitmap item with a use of their own. Copies are
-// made with undo suspended: a detached copy records nothing. The instances
-// of movie clips, buttons, compiled clips, texts and videos are copied by
-// the visit operations of their own classes, which their areas add to this
-// visitor as they come.
+// made with undo suspended: a detached copy records nothing. Classic text
+// copies its box, settings, names and its characters run by run with their
+// styles (not its variable name). The instances of movie clips, buttons,
+// compiled clips and videos are copied by the visit operations of their own
+// classes, which their areas add to this visitor as they come.
 #pragma once
 
 #include "ksadocmodel/src/Visitor.h"
@@ -25,6 +26,7 @@ class CPicBitmap;
 class CPicObj;
 class CPicOval;
 class CPicSymbol;
+class CPicText;
 class GraphicEffectInstance;
 class CPicRect;
 class CPicShape;
@@ -47,6 +49,7 @@ public:
     void VisitCPicOval(CPicOval* object) override;
     void VisitCPicSymbol(CPicSymbol* object) override;
     void VisitCPicBitmap(CPicBitmap* object) override;
+    void VisitCPicText(CPicText* object) override;
     void VisitDefault(ksadocmodel::IAcceptVisitor* object) override;
 
     // The step every copy starts with: the floater, selected and locked
@@ -54,6 +57,7 @@ public:
     // transformation point, then a clone of each child appended in order.
     void CopyPicObj(CPicObj* source, CPicObj* copy);
     void CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy);
+    void CopyPicText(CPicText* source, CPicText* copy);
     // Every setting of the effect record, filters as clones.
     static void CopyGraphicEffectInstance(GraphicEffectInstance* source, GraphicEffectInstance* copy);
 

@@ -56,6 +56,16 @@ CPicText::CPicText(signed char recordUndo) : CPicObj(recordUndo != 0)
     needCompose = true;
 }
 
+void CPicText::Accept(ksadocmodel::IVisitor& visitor)
+{
+    visitor.VisitCPicText(this);
+}
+
+void CPicText::Accept(ksadocmodel::IConstVisitor& visitor) const
+{
+    visitor.VisitCPicText(this);
+}
+
 CPicText::~CPicText() = default;
 
 // ---------------------------------------------------------------------------

@@ -112,6 +112,8 @@ public:
     ~CPicText() override;
 
     bool IsPicText() const override { return true; }
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
     bool IsTweenable() override { return true; }
     bool HasHiddenLayer() override { return false; }
     void ClearHiddenLayerBitMap() override {}

@@ -97,7 +97,7 @@ TEST_F(ConnectionFixupTest, RemovedMembersOfAChainAreBridged)
 TEST_F(ConnectionFixupTest, UndoGivesBackTheChain)
 {
     std::vector<LinkedObject*> chain = Chain(4);
-    const std::string before = DumpPage(t.content);
+    const std::string before = DumpDocument(&t.doc, t.content);
     t.Begin();
     TVectorOfPicObj group;
     group.Add(chain[1]);
@@ -110,12 +110,12 @@ TEST_F(ConnectionFixupTest, UndoGivesBackTheChain)
     chain[1]->Clear();
     chain[2]->Clear();
     t.End();
-    const std::string after = DumpPage(t.content);
+    const std::string after = DumpDocument(&t.doc, t.content);
     EXPECT_EQ(Links(), "1>4 4<1");
     t.scene.Undo();
-    EXPECT_EQ(DumpPage(t.content), before);
+    EXPECT_EQ(DumpDocument(&t.doc, t.content), before);
     t.scene.Redo();
-    EXPECT_EQ(DumpPage(t.content), after);
+    EXPECT_EQ(DumpDocument(&t.doc, t.content), after);
 }
 
 TEST_F(ConnectionFixupTest, AKeptOutsideLinkIsRegisteredForTheCopy)

@@ -65,14 +65,14 @@ protected:
     }
     void ExpectUndoRedo(const std::function<void()>& edit)
     {
-        const std::string before = DumpPage(t.content);
+        const std::string before = DumpDocument(&t.doc, t.content);
         edit();
-        const std::string after = DumpPage(t.content);
+        const std::string after = DumpDocument(&t.doc, t.content);
         EXPECT_NE(before, after);
         t.scene.Undo();
-        EXPECT_EQ(DumpPage(t.content), before);
+        EXPECT_EQ(DumpDocument(&t.doc, t.content), before);
         t.scene.Redo();
-        EXPECT_EQ(DumpPage(t.content), after);
+        EXPECT_EQ(DumpDocument(&t.doc, t.content), after);
     }
 
     TestClassScope classes;

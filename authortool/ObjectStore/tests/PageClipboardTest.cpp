@@ -13,6 +13,7 @@
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicObjVector.h"
+#include "ClipboardDocuments.h"
 #include "RecordBytes.h"
 #include "TimelineEditFixture.h"
 #include "TimelineFixture.h"
@@ -21,158 +22,15 @@
 
 namespace pageclipboardtest {
 
-using recordtest::Bytes;
-
-// Settings of the test documents.
-struct DocumentLog
-{
-    int writes = 0;
-    int reads = 0;
-    // The next read answers this many fewer layers than were written.
-    int dropLayers = 0;
-    bool refusePaste = false;
-};
-DocumentLog g_log;
-
-void PutInt(Bytes& bytes, int32_t value)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), p, p + 4);
-}
-
-int32_t TakeInt(const char*& p, const char* end)
-{
-    int32_t value = 0;
-    if (end - p < 4)
-        return -1;
-    std::memcpy(&value, p, 4);
-    p += 4;
-    return value;
-}
-
-// Header: the rows taken (from the top), then the frame range (first, count;
-// count 0 for whole layers), then the page's record.
-bool WriteForTest(CSketchDoc* doc, const std::vector<CPicLayer*>& layers, const CFrameSelection* selection,
-    const char*& data, uint64_t& length)
-{
-    ++g_log.writes;
-    if (layers.empty())
-        return false;
-    CPicPage* page = layers.front()->Page();
-    Bytes bytes;
-    PutInt(bytes, static_cast<int32_t>(layers.size()));
-    for (CPicLayer* layer : layers) {
-        int index = 0;
-        for (CPicObj* row = page->GetLastChild(); row && row != layer; row = row->GetPrev())
-            ++index;
-        PutInt(bytes, index);
-    }
-    PutInt(bytes, selection ? selection->firstFrame : 0);
-    PutInt(bytes, selection ? std::max(selection->frameCount, 1) : 0);
-    const Bytes record = recordtest::Store(130, [&](CArchive& ar) { ar.WriteObject(page); }, doc);
-    bytes.insert(bytes.end(), record.begin(), record.end());
-    char* out = new char[bytes.size()];
-    std::memcpy(out, bytes.data(), bytes.size());
-    data = out;
-    length = bytes.size();
-    return true;
-}
-
-bool ReadForTest(int fileType, CSketchDoc* into, const char* data, uint64_t length)
-{
-    ++g_log.reads;
-    if (fileType != kClipboardInMemoryPackage)
-        return false;
-    const char* p = data;
-    const char* end = data + length;
-    const int count = TakeInt(p, end);
-    if (count <= 0)
-        return false;
-    std::vector<int> rows;
-    for (int i = 0; i < count; ++i)
-        rows.push_back(TakeInt(p, end));
-    const int first = TakeInt(p, end);
-    const int frames = TakeInt(p, end);
-    CPicPage* page = nullptr;
-    if (recordtest::Load(Bytes(p, end), [&](CArchive& ar) { ar >> page; }, into) != 0 || !page)
-        return false;
-    CPicObj::FreeLostList(false);
-
-    std::vector<CPicLayer*> all;
-    for (CPicObj* row = page->GetLastChild(); row; row = row->GetPrev())
-        all.push_back(row->GetCPicLayerPtr());
-    std::vector<CPicLayer*> kept;
-    for (int index : rows)
-        if (index >= 0 && index < static_cast<int>(all.size()))
-            kept.push_back(all[index]);
-    kept.resize(kept.size() - std::min<size_t>(kept.size(), g_log.dropLayers));
-    g_log.dropLayers = 0;
-    for (CPicLayer* layer : all)
-        if (std::find(kept.begin(), kept.end(), layer) == kept.end()) {
-            layer->Detach();
-            layer->DetachChildren();
-        }
-    for (CPicLayer* layer : all)
-        if (std::find(kept.begin(), kept.end(), layer) == kept.end()) {
-            layer->Orphan();
-            delete layer;
-        }
-    if (frames > 0)
-        for (CPicLayer* layer : kept) {
-            CPicFrame* from = layer->FindFrame(first);
-            CPicFrame* to = layer->FindFrame(first + frames - 1);
-            bool inside = false;
-            for (CPicObj* child = layer->GetFirstChild(); child;) {
-                CPicObj* next = child->GetNext();
-                inside = inside || child == from;
-                if (!inside) {
-                    child->Orphan();
-                    delete child;
-                }
-                if (child == to)
-                    inside = false;
-                child = next;
-            }
-        }
-    auto* scene = new CDocumentPage(into);
-    into->SetFirstPage(scene);
-    scene->SetContent(page);
-    return true;
-}
-
-bool WritePageForTest(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length)
-{
-    std::vector<CPicLayer*> layers;
-    for (CPicObj* row = page->GetContent()->GetLastChild(); row; row = row->GetPrev())
-        layers.push_back(row->GetCPicLayerPtr());
-    return WriteForTest(doc, layers, nullptr, data, length);
-}
-
-bool PreFlightForTest(CSketchDoc*, CDocumentPage*, CSketchDoc*)
-{
-    return !g_log.refusePaste;
-}
+using clipboardtest::g_log;
 
 class PageClipboardTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        g_log = DocumentLog();
-        ClipboardDocumentServices services;
-        services.writeLayersDocument = &WriteForTest;
-        services.readClipboardDocument = &ReadForTest;
-        services.writePageDocument = &WritePageForTest;
-        services.preFlightPaste = &PreFlightForTest;
-        SetClipboardDocumentServices(services);
-        CPicPage::ClearClipboardData();
-        CPicPage::LayerClipboardData().Clear();
-    }
+    void SetUp() override { clipboardtest::Install(); }
     void TearDown() override
     {
-        CPicPage::ClearClipboardData();
-        CPicPage::LayerClipboardData().Clear();
-        SetClipboardDocumentServices({});
+        clipboardtest::Remove();
     }
 
     static CFrameSelectionList Select(std::vector<CFrameSelection> items)
@@ -230,14 +88,14 @@ protected:
     }
     void ExpectUndoRedo(const std::function<void()>& edit)
     {
-        const std::string before = DumpPage(t.content);
+        const std::string before = DumpDocument(&t.doc, t.content);
         edit();
-        const std::string after = DumpPage(t.content);
+        const std::string after = DumpDocument(&t.doc, t.content);
         EXPECT_NE(before, after);
         t.scene.Undo();
-        EXPECT_EQ(DumpPage(t.content), before);
+        EXPECT_EQ(DumpDocument(&t.doc, t.content), before);
         t.scene.Redo();
-        EXPECT_EQ(DumpPage(t.content), after);
+        EXPECT_EQ(DumpDocument(&t.doc, t.content), after);
     }
 
     TestClassScope classes;

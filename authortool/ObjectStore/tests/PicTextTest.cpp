@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicText.h"
 #include "TestDocument.h"
 #include "Utility/MultiByteText.h"
@@ -443,6 +445,55 @@ TEST_F(PicTextTest, UndoRecordsOncePerTransactionAndGivesBackTextAndStyles)
     EXPECT_EQ(snapshot(), deleted);
     doc.Redo();
     EXPECT_EQ(snapshot(), restyled);
+}
+
+TEST_F(PicTextTest, ACopyKeepsRunsSettingsAndNamesButNotTheVariable)
+{
+    CPicText t;
+    t.SetTextType(CPicText::textDynamic);
+    // A run longer than one insertion batch, then a red run, then the rest.
+    Fill(t, std::u16string(600, u'a'));
+    Fill(t, u"bcdefg");
+    ASSERT_EQ(t.nGlyphs, 607);
+    CTextStyle red;
+    red.color.all = 0xFFFF0000u;
+    t.SetSelection(601, 604);
+    t.ApplyStyle(&red, CTextStyle::kColor, true);
+    t.SetMaxLength(700);
+    t.SetInstanceName(CString(u"field"));
+    t.SetStringId(CString(u"IDS_1"));
+    t.SetVariable(CString(u"score"));
+    t.SetIncludedChars(CString(u"xyz"));
+    t.frameRect = SRECT{100, 3000, 200, 900};
+    t.autoExpand = true;
+    t.scrollable = 1;
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = 40;
+    t.SetMatrix(&m);
+
+    PicObjCloner cloner;
+    std::unique_ptr<CPicObj> made(cloner.Clone(&t));
+    auto* copy = dynamic_cast<CPicText*>(made.get());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->nGlyphs, t.nGlyphs);
+    for (int i = 0; i + 1 < t.nGlyphs; ++i) {
+        EXPECT_EQ(copy->glyphs[size_t(i)].ch, t.glyphs[size_t(i)].ch) << i;
+        EXPECT_EQ(copy->StyleOf(i).color.all, t.StyleOf(i).color.all) << i;
+    }
+    EXPECT_EQ(copy->StyleOf(602).color.all, 0xFFFF0000u);
+    EXPECT_EQ(copy->GetTextType(), CPicText::textDynamic);
+    EXPECT_EQ(copy->editFlags, t.editFlags);
+    EXPECT_EQ(copy->maxLength, 700);
+    EXPECT_EQ(copy->GetInstanceName(), CString(u"field"));
+    EXPECT_EQ(copy->GetStringId(), CString(u"IDS_1"));
+    EXPECT_EQ(copy->includedChars, CString(u"xyz"));
+    EXPECT_TRUE(copy->GetVariable().IsEmpty());
+    EXPECT_EQ(copy->frameRect.xmax, 3000);
+    EXPECT_TRUE(copy->autoExpand);
+    EXPECT_EQ(copy->scrollable, 1);
+    EXPECT_EQ(copy->matrix.tx, 40);
+    EXPECT_EQ(copy->GetParent(), nullptr);
 }
 
 } // namespace

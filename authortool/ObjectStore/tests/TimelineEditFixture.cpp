@@ -1,5 +1,7 @@
 #include "TimelineEditFixture.h"
 
+#include "XKS/XKSDocumentDump.h"
+
 #include <cstdio>
 
 #include "Geometry/Curve.h"
@@ -218,4 +220,9 @@ std::string SpansWithObjects(CPicObj* layerObject)
                std::to_string(frame->GetNumObjectsInFrame());
     }
     return out;
+}
+
+std::string DumpDocument(CSketchDoc* doc, CPicPage* page)
+{
+    return XKSDocumentDump(doc) + "--\n" + DumpPage(page);
 }

@@ -13,6 +13,7 @@
 
 class CPicFrame;
 class CPicPage;
+class CSketchDoc;
 
 // A stage object with a connection initiator; its links are stored with it.
 // The ancestry requirement of its links and whether a copy's link needs
@@ -70,6 +71,10 @@ void AddStrokes(CPicShape* shape, int strokes, int x = 0, int y = 0);
 // page's layer and folder counters are left out: edits move them on
 // purpose and undo leaves them.
 std::string DumpPage(CPicPage* page);
+// The canonical text of the whole document, followed by the page dump
+// (which adds the links, object bits and guides the canonical text leaves
+// out): what the undo and redo checks of the edits compare.
+std::string DumpDocument(CSketchDoc* doc, CPicPage* page);
 // One object tree as the page dump writes it.
 std::string DumpObject(const CPicObj* object);
 // The spans of a layer with each keyframe's object count: "[0..4]2 [5..9]0".

@@ -6,18 +6,12 @@
 #include <string>
 
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
 #include "TimelineEditFixture.h"
 #include "TimelineFixture.h"
 
 namespace tweenedittest {
-
-// A stand-in for a symbol instance: a shape the tweens treat as one.
-class InstanceLike : public CPicShape
-{
-public:
-    bool IsPicSymbol() const override { return true; }
-};
 
 class TweenEditTest : public ::testing::Test
 {
@@ -39,14 +33,14 @@ protected:
     }
     void ExpectUndoRedo(const std::function<void()>& edit)
     {
-        const std::string before = DumpPage(t.content);
+        const std::string before = DumpDocument(&t.doc, t.content);
         edit();
-        const std::string after = DumpPage(t.content);
+        const std::string after = DumpDocument(&t.doc, t.content);
         EXPECT_NE(before, after);
         t.scene.Undo();
-        EXPECT_EQ(DumpPage(t.content), before);
+        EXPECT_EQ(DumpDocument(&t.doc, t.content), before);
         t.scene.Redo();
-        EXPECT_EQ(DumpPage(t.content), after);
+        EXPECT_EQ(DumpDocument(&t.doc, t.content), after);
     }
 
     TestClassScope classes;
@@ -189,7 +183,7 @@ TEST_F(TweenEditTest, ShapeAndClassicTweensOnTheSelectedKeyframes)
 {
     CPicLayer* layer = t.AddLayer({3, 3, 3});
     AddStrokes(layer->FindFrame(0), 1);
-    layer->FindFrame(3)->AddChild(new InstanceLike);
+    layer->FindFrame(3)->AddChild(new CPicSymbol(false));
     AddStrokes(layer->FindFrame(6), 1);
     CFrameSelectionList all;
     all.AddItem(CFrameSelection(layer, 0, 9));

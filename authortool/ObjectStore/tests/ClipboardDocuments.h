@@ -1,0 +1,39 @@
+// Clipboard documents for the tests of copying and pasting frames and
+// layers: the copied page in its binary record, with the rows and frames
+// the copy took; enough to carry layers and keyframes to another page as
+// the folder-format documents do. Install() hands them to the page.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CDocumentPage;
+class CFrameSelection;
+class CPicLayer;
+class CSketchDoc;
+
+namespace clipboardtest {
+
+// Settings of the test documents.
+struct DocumentLog
+{
+    int writes = 0;
+    int reads = 0;
+    // The next read answers this many fewer layers than were written.
+    int dropLayers = 0;
+    bool refusePaste = false;
+};
+extern DocumentLog g_log;
+
+bool WriteForTest(CSketchDoc* doc, const std::vector<CPicLayer*>& layers, const CFrameSelection* selection,
+    const char*& data, uint64_t& length);
+bool ReadForTest(int fileType, CSketchDoc* into, const char* data, uint64_t length);
+bool WritePageForTest(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length);
+bool PreFlightForTest(CSketchDoc*, CDocumentPage*, CSketchDoc*);
+
+// Resets the log, installs the documents and empties both clipboards;
+// Remove() empties them again and takes the documents away.
+void Install();
+void Remove();
+
+} // namespace clipboardtest

@@ -1,0 +1,78 @@
+// What the timeline asks of the motion of a motion tween span (a keyframe
+// whose span is driven by a motion object), and the property keyframe
+// edits of a page. The motion tween subsystem installs its implementation;
+// until it does, the default one answers that no span has a motion (no
+// target, no path, nothing to convert, split, join or move) and changes
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "mivrel/String.h"
+#include "playerengine/Geometry.h"
+
+class CFrameSelectionList;
+class CPicFrame;
+class CPicObj;
+class CPicPage;
+
+namespace kestopro {
+
+class FrameMotion
+{
+public:
+    virtual ~FrameMotion() = default;
+
+    // The span carries a motion (with `strict`, its motion object exists).
+    virtual bool IsMotionObject(CPicFrame* span, bool strict);
+    virtual bool HasMotionTargetObject(CPicFrame*) { return false; }
+    virtual CPicObj* GetMotionTargetObject(CPicFrame*) { return nullptr; }
+    virtual bool HasAMotionPath(CPicFrame*) { return false; }
+    virtual bool Has3DMotionProperties(CPicFrame*) { return false; }
+    virtual bool HasColorChanges(CPicFrame*) { return false; }
+    virtual bool HasFilterProperties(CPicFrame*) { return false; }
+    // The object has 3D placement (both enabling flags of its placement).
+    virtual bool Has3DPlacement(CPicObj* object);
+
+    virtual void ConvertMotionObject3Dto2D(CPicFrame*) {}
+    virtual void ConvertMotionObject2Dto3D(CPicFrame*) {}
+    virtual void RecalculateMotionObjectFrames(CPicFrame*) {}
+    virtual void ConvertMotionObjectToFrameByFrameAnimation(CPicFrame*) {}
+    // The span's motion as XML (with the preset name when given); false
+    // when it cannot be made.
+    virtual bool GetMotionObjectXML(CPicFrame*, CString& /*xml*/, const CString* /*name*/) { return false; }
+    virtual void PasteMotionProperties(CPicFrame*, const CString& /*xml*/, uint32_t /*sourceOffset*/,
+        uint32_t /*sourceCount*/, bool /*is3D*/, const SPOINT3D& /*center3D*/, const SPOINT& /*center2D*/,
+        uint32_t /*targetOffset*/, uint32_t /*targetCount*/, uint32_t /*mask*/)
+    {
+    }
+    virtual void SplitMotionObject(CPicFrame*, int /*frame*/) {}
+    // Joins the span with the following one. True (and `shown` set) only
+    // the first time two spans cannot be joined.
+    virtual bool JoinToNextMotion(CPicFrame*, bool& /*shown*/) { return false; }
+    virtual void ReverseMotionObject(CPicFrame*) {}
+    virtual void ReverseMotionPath(CPicFrame*) {}
+    // Visibility of one property group's keyframes (a single group mask).
+    virtual bool GetKeyframesVisible(CPicFrame*, uint32_t /*group*/) { return false; }
+    virtual void SetKeyframesVisible(CPicFrame*, uint32_t /*group*/, bool) {}
+    virtual void SetMotionPathKeyframesRovingStatus(CPicFrame*, bool) {}
+    virtual bool GetAllMotionPathKeyframesRovingStatus(CPicFrame*, bool) { return false; }
+    virtual void MoveAllMotionPropertyKeyframes(CPicFrame*, int /*first*/, int /*last*/, int /*delta*/,
+        bool /*move*/)
+    {
+    }
+    // The object's centre in 3D (with 3D placement) and in 2D.
+    virtual SPOINT3D GetCenter3D(CPicObj*) { return SPOINT3D{}; }
+    virtual SPOINT GetCenter(CPicObj* object);
+    // Inserts or clears property keyframes of the groups in `mask` on the
+    // selected motion spans of the page, as one step.
+    virtual void InsertPropertyKeyframe(CPicPage*, CFrameSelectionList*, uint32_t /*mask*/) {}
+    virtual void ClearPropertyKeyframe(CPicPage*, CFrameSelectionList*, uint32_t /*mask*/) {}
+};
+
+// The installed implementation (the default one until another is set).
+FrameMotion& GetFrameMotion();
+// Installs `motion` (null: the default); answers the previous one.
+FrameMotion* SetFrameMotion(FrameMotion* motion);
+
+} // namespace kestopro

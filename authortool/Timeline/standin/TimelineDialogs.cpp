@@ -1,0 +1,68 @@
+#include "Timeline/standin/TimelineDialogs.h"
+
+#include "Utility/MasterHandlers.h"
+
+namespace tarvel {
+namespace dialogs {
+
+Hooks& GetHooks()
+{
+    static Hooks hooks;
+    return hooks;
+}
+
+void DoLayerPropertiesDialog(TarvelSketchView* view, CPicLayer* layer)
+{
+    if (GetHooks().layerProperties)
+        GetHooks().layerProperties(view, layer);
+}
+
+void DoLayerPropertiesDialog(TarvelSketchView* view, const std::vector<CPicLayer*>& layers)
+{
+    if (GetHooks().layerPropertiesOfLayers)
+        GetHooks().layerPropertiesOfLayers(view, layers);
+}
+
+int DoPasteMotionPropsSpecialIlskDialog(bool filters, bool colour, uint32_t& mask)
+{
+    return GetHooks().pasteMotionPropsSpecial ? GetHooks().pasteMotionPropsSpecial(filters, colour, mask) : 0;
+}
+
+CString DoPresetNameIlskDialog(const CString& defaultName)
+{
+    return GetHooks().presetName ? GetHooks().presetName(defaultName) : CString();
+}
+
+} // namespace dialogs
+
+namespace alerts {
+
+void ShowCaution(const char* key, int)
+{
+    SketchUtilities::DisplayMessageBox(key, alertstyle::kOk | alertstyle::kIconWarning, false);
+}
+
+} // namespace alerts
+} // namespace tarvel
+
+namespace usageevents {
+namespace {
+Sink& TheSink()
+{
+    static Sink sink;
+    return sink;
+}
+} // namespace
+
+void SetSink(Sink sink)
+{
+    TheSink() = std::move(sink);
+}
+
+void Log(const char* category, const char* name)
+{
+    if (TheSink())
+        TheSink()(category, name);
+}
+
+} // namespace usageevents

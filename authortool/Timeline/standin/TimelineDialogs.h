@@ -1,0 +1,53 @@
+// The dialogs and the caution box the timeline commands open, and the sink
+// of their usage events, as hooks: each runs a scripted answer that a test
+// (or the application, once the dialogs exist) installs. Without a hook the
+// layer properties dialogs do nothing, the paste-special and preset-name
+// dialogs are cancelled and usage events are dropped. Cautions go to the
+// master alert handler as a box with one button.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "mivrel/String.h"
+
+class CPicLayer;
+
+namespace tarvel {
+class TarvelSketchView;
+
+namespace dialogs {
+
+struct Hooks
+{
+    std::function<void(TarvelSketchView*, CPicLayer*)> layerProperties;
+    std::function<void(TarvelSketchView*, const std::vector<CPicLayer*>&)> layerPropertiesOfLayers;
+    // Answers 1 for OK and sets the property mask.
+    std::function<int(bool filters, bool colour, uint32_t& mask)> pasteMotionPropsSpecial;
+    // Answers the name, empty when cancelled.
+    std::function<CString(const CString& defaultName)> presetName;
+};
+// The installed hooks (cleared with Hooks{}).
+Hooks& GetHooks();
+
+void DoLayerPropertiesDialog(TarvelSketchView* view, CPicLayer* layer);
+void DoLayerPropertiesDialog(TarvelSketchView* view, const std::vector<CPicLayer*>& layers);
+int DoPasteMotionPropsSpecialIlskDialog(bool filters, bool colour, uint32_t& mask);
+CString DoPresetNameIlskDialog(const CString& defaultName);
+
+} // namespace dialogs
+
+namespace alerts {
+// A caution box with one button (the text a localisation key or text).
+void ShowCaution(const char* key, int);
+} // namespace alerts
+
+} // namespace tarvel
+
+namespace usageevents {
+// Usage events of the timeline commands: a category and an event name.
+using Sink = std::function<void(const char* category, const char* name)>;
+void SetSink(Sink sink);
+void Log(const char* category, const char* name);
+} // namespace usageevents

@@ -1,0 +1,167 @@
+// The timeline command attachment: command names looked up in the command
+// registry, the view the commands act on, item texts and layer properties.
+#include "ObjectStore/PicPage.h"
+#include "Timeline/TimelineCommandAttachment.h"
+#include "TimelineTestSupport.h"
+#include "orrin/Commands.h"
+
+namespace {
+
+using kestopro::TimelineCommandAttachment;
+
+const char* const kTimelineNames[] = {
+    "Timeline.RemoveFrames", "Timeline.CutFrames", "Timeline.CopyFrames", "Timeline.PasteFrames",
+    "Timeline.ClearFrames", "Timeline.SelectAllFrames", "Timeline.CutLayers", "Timeline.CopyLayers",
+    "Timeline.PasteLayers", "Timeline.DuplicateLayers", "Timeline.CopyMotion", "Timeline.PasteMotion",
+    "Timeline.PasteMotionSpecial", "Timeline.SaveAsMotionPreset", "Insert.MotionTween", "Insert.CreateMotionTween",
+    "Insert.ShapeTween", "Insert.ClassicTween", "Timeline.InsertLayer", "Timeline.InsertLayerFolder",
+    "Timeline.InsertFrame", "Timeline.InsertKeyframe", "Timeline.InsertBlankKeyframe", "Timeline.ClearKeyframe",
+    "Timeline.DistributeToLayers", "Timeline.DistributeToKeyFrames", "Timeline.LayerProperties",
+    "Timeline.ReverseFrames", "Timeline.SynchronizeSymbols", "Timeline.ConvertToKeyframes",
+    "Timeline.ConvertToBlankKeyframes", "Timeline.SplitMotion", "Timeline.JoinMotions",
+    "Timeline.MakeKeyframeRoving", "Timeline.MakeKeyframeNonRoving", "Timeline.ReversePath",
+};
+
+std::u16string Utf16(const char* text)
+{
+    return std::u16string(text, text + std::char_traits<char>::length(text));
+}
+
+class AttachmentTest : public TimelineCommandTest
+{
+protected:
+    AttachmentTest()
+    {
+        orrin::uisupport::CommandRegistry& registry = orrin::uisupport::CommandRegistry::Get();
+        int id = 32000;
+        for (const char* name : kTimelineNames)
+            if (registry.CommandIDForName(Utf16(name)) == 0)
+                registry.RegisterCommand(Utf16(name), id++);
+        attachment->SetDrawingView(&view);
+    }
+    ~AttachmentTest() override { attachment->SetDrawingView(nullptr); }
+
+    static std::int32_t Id(const char* name)
+    {
+        return orrin::uisupport::CommandRegistry::Get().CommandIDForName(Utf16(name));
+    }
+    // The enabled flag, with the item text.
+    bool Enabled(const char* name, std::u16string* text = nullptr)
+    {
+        bool enabled = true;
+        bool checked = false;
+        std::u16string item = u"unchanged";
+        const bool answer = attachment->DoCommandEnabled(Id(name), enabled, checked, item);
+        EXPECT_EQ(answer, enabled);
+        if (text)
+            *text = item;
+        return enabled;
+    }
+
+    TimelineCommandAttachment* attachment = TimelineCommandAttachment::GetInstance();
+};
+
+TEST_F(AttachmentTest, WithoutADrawingViewNothingIsHandledOrEnabled)
+{
+    EXPECT_EQ(TimelineCommandAttachment::GetInstance(), attachment);
+    t.AddLayer({3})->SetCurrent();
+    attachment->SetDrawingView(nullptr);
+    for (const char* name : kTimelineNames) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Enabled(name));
+        EXPECT_FALSE(attachment->DoHandleCommand(Id(name)));
+    }
+    EXPECT_EQ(UndoSteps(), 0);
+    // With the view, an id that is none of its commands is not answered.
+    attachment->SetDrawingView(&view);
+    bool enabled = true, checked = false;
+    std::u16string text;
+    EXPECT_FALSE(attachment->DoCommandEnabled(31999, enabled, checked, text));
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(attachment->DoHandleCommand(31999));
+    EXPECT_FALSE(attachment->DoHandleCommand(0));
+}
+
+TEST_F(AttachmentTest, CommandsActOnTheViewsPageFrameAndSelection)
+{
+    // Always enabled with a view, even on an empty page.
+    for (const char* name : {"Timeline.SelectAllFrames", "Timeline.InsertLayer", "Timeline.InsertLayerFolder",
+                             "Timeline.LayerProperties"})
+        EXPECT_TRUE(Enabled(name)) << name;
+    EXPECT_FALSE(Enabled("Timeline.InsertFrame"));
+    ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertLayer"))); });
+    EXPECT_EQ(t.content->GetNumLayers(), 1);
+    CPicLayer* layer = t.content->GetCurrentLayer();
+    view.Selection().AddItem(CFrameSelection(layer, 0, 1));
+    EXPECT_TRUE(Enabled("Timeline.InsertFrame"));
+    // The frames, then the selection step of the view.
+    ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertFrame"))); }, 2);
+    EXPECT_EQ(layer->GetNumFrames(), 2);
+    // Commands of the view itself.
+    view.distributeEnabled = true;
+    EXPECT_TRUE(Enabled("Timeline.DistributeToLayers"));
+    EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.DistributeToKeyFrames")));
+    EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.PasteMotionSpecial")));
+    EXPECT_EQ(view.calls.back(), "PasteMotionSpecial");
+    // A null selection is passed on: disabled.
+    view.SetHasSelectionList(false);
+    EXPECT_FALSE(Enabled("Timeline.ClearFrames"));
+    EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.ClearFrames")));
+}
+
+TEST_F(AttachmentTest, TheMotionTweenItemsReadRemoveTweenOverATween)
+{
+    CPicLayer* layer = t.AddLayer({4});
+    AddStrokes(layer->FindFrame(0), 1);
+    view.Selection().AddItem(CFrameSelection(layer, 1, 2));
+    std::u16string text;
+    EXPECT_TRUE(Enabled("Insert.CreateMotionTween", &text));
+    EXPECT_EQ(text, u"Create Motion Tween");
+    EXPECT_TRUE(Enabled("Insert.MotionTween", &text));
+    EXPECT_EQ(text, u"Motion Tween");
+    for (int type : {CPicFrame::kMotionSpan, CPicFrame::kClassicTween}) {
+        layer->FindFrame(0)->SetKeyMode(type);
+        for (const char* name : {"Insert.CreateMotionTween", "Insert.MotionTween"}) {
+            EXPECT_TRUE(Enabled(name, &text)) << name;
+            EXPECT_EQ(text, u"Remove Tween") << name;
+        }
+    }
+    view.calls.clear();
+    EXPECT_TRUE(attachment->DoHandleCommand(Id("Insert.MotionTween")));
+    EXPECT_EQ(view.calls, std::vector<std::string>{"CreateNewMotionTween toggle"});
+}
+
+TEST_F(AttachmentTest, LayerPropertiesOpenOnTheCurrentLayerOrOnSeveralLayers)
+{
+    CPicLayer* b = t.AddLayer({3}, u"B");
+    CPicLayer* a = t.AddLayer({3}, u"A");
+    a->SetCurrent();
+    std::vector<std::string> opened;
+    tarvel::dialogs::GetHooks().layerProperties = [&](tarvel::TarvelSketchView* v, CPicLayer* layer) {
+        EXPECT_EQ(v, &view);
+        opened.push_back(layer->GetName().ToUtf8());
+    };
+    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [&](tarvel::TarvelSketchView*,
+                                                               const std::vector<CPicLayer*>& layers) {
+        std::string names;
+        for (CPicLayer* layer : layers)
+            names += layer->GetName().ToUtf8();
+        opened.push_back(names);
+    };
+    // One whole layer selected: the page's current layer, not the selected one.
+    view.Selection().AddItem(CFrameSelection(b));
+    EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));
+    view.Selection().AddItem(CFrameSelection(a));
+    EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));
+    EXPECT_EQ(opened, (std::vector<std::string>{"A", "AB"}));
+    // Without a current layer nothing opens.
+    view.Selection().ResetList();
+    a->Orphan();
+    b->Orphan();
+    EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));
+    EXPECT_EQ(opened.size(), 2u);
+    delete a;
+    delete b;
+}
+
+} // namespace

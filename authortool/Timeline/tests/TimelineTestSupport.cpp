@@ -1,0 +1,103 @@
+#include "TimelineTestSupport.h"
+
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicUpdate.h"
+
+TimelineCommandTest::TimelineCommandTest()
+{
+    tarvel::SetTimelineTrackControl(&track);
+    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    usageevents::SetSink([this](const char*, const char* name) { usage.emplace_back(name); });
+}
+
+TimelineCommandTest::~TimelineCommandTest()
+{
+    tarvel::SetTimelineTrackControl(nullptr);
+    tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
+    usageevents::SetSink(nullptr);
+    TimelineModel::m_motionPropertiesClipboardData = MotionPropertiesClipboardData{};
+}
+
+void TimelineCommandTest::ExpectUndoRedo(const std::function<void()>& command, int steps)
+{
+    // The page's changes are collected after each edit, as the application
+    // does when it redraws.
+    Settle();
+    const std::string before = Dump();
+    const int count = UndoSteps();
+    command();
+    Settle();
+    const std::string after = Dump();
+    EXPECT_NE(before, after);
+    EXPECT_EQ(UndoSteps(), count + steps);
+    for (int i = 0; i < steps; ++i)
+        t.scene.Undo();
+    Settle();
+    EXPECT_EQ(Dump(), before);
+    for (int i = 0; i < steps; ++i)
+        t.scene.Redo();
+    Settle();
+    EXPECT_EQ(Dump(), after);
+}
+
+void TimelineCommandTest::ExpectRolledBack(const char* call, const std::function<void()>& command)
+{
+    const std::string before = Dump();
+    const int count = UndoSteps();
+    track.failOn = call;
+    command();
+    track.failOn.clear();
+    EXPECT_EQ(Dump(), before) << "failing on " << call;
+    EXPECT_EQ(UndoSteps(), count) << "failing on " << call;
+    EXPECT_EQ(t.scene.GetTransactionDepth(), 0);
+}
+
+std::string TimelineCommandTest::Rows()
+{
+    std::string out;
+    for (CPicObj* row = t.content->GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!out.empty())
+            out += ", ";
+        out += layer->GetName().ToUtf8();
+        if (layer->GetParentLayer())
+            out += ">" + layer->GetParentLayer()->GetName().ToUtf8();
+    }
+    return out;
+}
+
+CPicLayer* TimelineCommandTest::Named(const char* name)
+{
+    for (CPicObj* row = t.content->GetLastChild(); row; row = row->GetPrev())
+        if (row->GetCPicLayerPtr()->GetName().ToUtf8() == name)
+            return row->GetCPicLayerPtr();
+    return nullptr;
+}
+
+CFrameSelectionList TimelineCommandTest::Select(std::vector<CFrameSelection> items)
+{
+    CFrameSelectionList list;
+    for (const CFrameSelection& item : items)
+        list.AddItem(item);
+    return list;
+}
+
+std::string TimelineCommandTest::Flags()
+{
+    std::string out;
+    for (CPicObj* row = t.content->GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (!out.empty())
+            out += " ";
+        out += layer->GetName().ToUtf8() + ":" + (layer->IsHidden() ? "h" : "") + (layer->IsLayerLocked() ? "l" : "") +
+               (layer->OutlineViewMode() ? "o" : "");
+    }
+    return out;
+}
+
+void TimelineCommandTest::Settle()
+{
+    t.content->Resolve();
+    CPicUpdate update;
+    t.content->CalcUpdate(&update);
+}
