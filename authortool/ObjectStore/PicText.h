@@ -14,17 +14,27 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
+#include "Panels/AccessibleInfo.h"
 #include "ObjectStore/TextBehavior.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/standin/Undo.h"
 
 class CDraw;
 class CMemFile;
+class CPersistentData;
+class CStringArray;
 class CharMetrics;
 struct KERNINGPAIR;
+struct TextRunItem;
+namespace wadr {
+class CXKAccessAttribGroup;
+class CXKSDOMTextAbstract;
+}
 
 // One character and its measured layout.
 struct CTextChar
@@ -77,7 +87,7 @@ bool IsIdeographicChar(unsigned short ch);
 // chained font.
 bool UseChainedFontForStyle(const CTextStyle* style);
 
-class CPicText : public CPicObj, public ITextBehavior
+class CPicText : public CPicObj, public CAccessibleInfo, public GraphicEffectInstance, public ITextBehavior
 {
     DECLARE_SERIAL(CPicText)
 public:
@@ -112,6 +122,7 @@ public:
     ~CPicText() override;
 
     bool IsPicText() const override { return true; }
+    void SaveOwnerUndo() override { SaveUndo(false); }
     bool IsTweenable() override { return true; }
     bool HasHiddenLayer() override { return false; }
     void ClearHiddenLayerBitMap() override {}
@@ -162,6 +173,50 @@ public:
     // Inserts the runs at the selection. Counts above 514 raise the archive
     // exception with cause 1; reading stops at the stream's end marker.
     void ReadStream(CArchive& ar, bool);
+
+    // ----- The binary record
+    // The record after the base object's; schema 14 is the newest. Older
+    // embedding flags become glyph ranges on reading; records for version
+    // 6 and below carry multibyte text.
+    void Serialize(CArchive& ar) override;
+    static const KsaSchemaTable verArray;
+    static constexpr uint8_t m_UnicodeKSAVersion = 10;
+    // Record strings: multibyte below schema 10, UTF-16 from it.
+    static void SerializeCString(CArchive& ar, int schema, CString& text);
+    // The older embedding bits set from glyph range ids (text "1|3|...").
+    static uint32_t MapUniglyphRangesToLegacyFlags(int schema, int, uint32_t flags, const CString& ranges,
+                                                   const CString& includedChars);
+    // Appends the range ids the older bits stand for; 1 when it added any.
+    static int MapLegacyFlagsToUniglyphRanges(int, int charSet, uint32_t flags, CString& ranges);
+    static unsigned short MapSingleChar(unsigned short ch, bool macToWin);
+    bool GetSerializeWarning(int version, CStringArray& warnings) override;
+
+    // ----- The document folder's element
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    // The whole element; false when the writer gave a fatal answer.
+    bool WriteXKSText(wadr::IXKSHandler* handler);
+    xqelt::QELTError* WriteXKSTextRuns(wadr::IXKSHandler* handler);
+    bool ReadXKSStaticText(const wadr::CXKSDOMTextAbstract& text, int orientation,
+                           const wadr::CXKAccessAttribGroup& access, bool selectable);
+    bool ReadXKSDynamicText(const wadr::CXKSDOMTextAbstract& text, bool selectable, bool scrollable, bool border,
+                            const char* variableName, bool renderAsHTML, int lineType,
+                            const wadr::CXKAccessAttribGroup& access);
+    bool ReadXKSInputText(const wadr::CXKSDOMTextAbstract& text, unsigned maxCharacters, bool scrollable,
+                          bool border, const char* variableName, bool renderAsHTML, int lineType,
+                          const wadr::CXKAccessAttribGroup& access);
+    void ReadXKSCommonToInputAndDynamicText(const wadr::CXKSDOMTextAbstract& text, bool scrollable, bool border,
+                                            const char* variableName, bool renderAsHTML, int lineType);
+    // The characters and styles of the runs (at the selection), with the
+    // element's rendering mode and, for static text, its orientation.
+    bool ReadXKS2(std::vector<TextRunItem>& runs, const wadr::CXKSDOMTextAbstract& text, int orientation);
+    // The frame from the element's box (pixels).
+    bool ReadXKS3(const wadr::CXKSDOMTextAbstract& text);
+    bool CanHaveInstanceName() const { return (editFlags & kEditable) != 0; }
+
+    // ----- Persistent data
+    CPersistentData* GetPersistentData() const override { return m_persistentData.get(); }
+    void SetPersistentData(CPersistentData* data) override;
+    bool ObjSupportsPersistentData() const override { return true; }
 
     // ----- ITextBehavior
     CPicObj* GetPicObj() override { return this; }
@@ -296,9 +351,14 @@ public:
     CString stringId;
     CTextStyle* runStyle = nullptr;
     uint8_t convertedFromRichText = 0;
+    // The graphic-effect state word of the record (kept as read).
+    uint16_t m_effectStateWord = 0;
 
 private:
     friend class CPicTextUndoItem;
+    std::unique_ptr<CPersistentData> m_persistentData;
+    // The box of an element record (pixels) as the frame.
+    void SetFrameFromXKS(const wadr::CXKSDOMTextAbstract& text);
     void SelectCommon(int a, int b);
     bool IsDelimiter(unsigned short ch) const;
     int WordLeftFrom(int p);

@@ -9,6 +9,8 @@ kesto_library(kesto_XKSBinding
     KestoXKSItems.cpp
     KestoXKSShapes.cpp
     KestoXKSInstances.cpp
+    KestoXKSText.cpp
+    KestoXKSMedia.cpp
     KestoXKSDocument.cpp
     XKSDocumentDump.cpp
     KestoXKSOpen.cpp
