@@ -304,8 +304,10 @@ bool CPicText::ReadXKS2(std::vector<TextRunItem>& runs, const wadr::CXKSDOMTextA
                 working.bold = a.bold && !family.bold ? 1 : 0;
                 working.italic = a.italic && !family.italic ? 1 : 0;
             } else {
-                working.bold = a.bold ? 1 : 0;
-                working.italic = a.italic ? 1 : 0;
+                // A face that is not installed keeps what was asked for,
+                // so that the next save writes it again.
+                working.bold = 0;
+                working.italic = 0;
             }
             const wadr::CKSReal alpha(a.fillAlpha);
             ConvertXKSColortoSRGB(a.fillColor, working.color, &alpha);

@@ -25,7 +25,8 @@ kesto_test(kesto_XKSBinding_tests
     tests/binding/ReaderEventsTest.cpp
     tests/binding/DocumentReadTest.cpp
     tests/binding/ReadCorpusTest.cpp
-  DEPENDS kesto_XKSBinding)
+    tests/binding/TextAndSoundReadTest.cpp
+  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport)
 target_compile_definitions(kesto_XKSBinding_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
 
