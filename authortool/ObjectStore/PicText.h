@@ -25,6 +25,7 @@
 #include "ObjectStore/standin/Undo.h"
 
 class CDraw;
+class CDrawState;
 class CMemFile;
 class CPersistentData;
 class CStringArray;
@@ -299,6 +300,15 @@ public:
     // ----- Drawing
     void Draw(CDraw* draw) override;
     void DrawHandles(CDraw* draw, SRGB* colour, int withSpecial);
+    // Text with filters is drawn as its filter bitmap, made under the
+    // matrices saved at the start of Draw; true when drawn.
+    bool DrawFilterBitmap(CDraw* draw, CDrawState* saved);
+    // The accessibility tab index at the top-left corner of the bounds
+    // (fields that can have a name, mode bit 1).
+    void DrawTabIndexLabel(CDraw* draw, int mode);
+    // The field's box under `matrix`, grown by what its filters add.
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
+    bool HasFilterInside() override { return GetFilters() != nullptr || CPicObj::HasFilterInside(); }
     void GetTextCursorPos(const MATRIX* view, SPOINT* top, SPOINT* bottom);
     bool UseIMESelection() const { return useIMESelection; }
     void SetUseIMESelection(bool use) { useIMESelection = use; }
@@ -353,6 +363,8 @@ public:
     uint8_t convertedFromRichText = 0;
     // The graphic-effect state word of the record (kept as read).
     uint16_t m_effectStateWord = 0;
+    // The view the filter bitmap was made for.
+    MATRIX m_effectBitmapView{};
 
 private:
     friend class CPicTextUndoItem;

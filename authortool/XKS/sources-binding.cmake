@@ -32,8 +32,8 @@ target_compile_definitions(kesto_XKSBinding_tests PRIVATE
 
 # Documents held as packages in memory, read into a drawing document.
 kesto_fuzzer(kesto_XKSBinding_read_fuzzer
-  SOURCES fuzz/FuzzReadDocument.cpp
-  DEPENDS kesto_XKSBinding
+  SOURCES fuzz/FuzzReadDocument.cpp ../FontManagement/tests/FontTestSupport.cpp
+  DEPENDS kesto_XKSBinding fontaro_fixtures
   CORPUS fuzz/read-corpus)
 
 kesto_benchmark(kesto_XKSBinding_read_bench

@@ -3,6 +3,8 @@
 // records, and the warnings of saving for an older version.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "FontManagement/tests/FontTestSupport.h"
@@ -88,6 +90,11 @@ TEST_F(PicTextRecordTest, EachVersionCarriesItsFields)
         const size_t at = TextObjectPart(c.version);
         ASSERT_GT(bytes.size(), at);
         EXPECT_EQ(bytes[at], c.schema);
+        // Kept in the scratch folder (seeds of the record reader's fuzz target).
+        if (const char* root = std::getenv("KESTO_TEST_ROOT")) {
+            std::ofstream seed(std::string(root) + "/record-" + std::to_string(c.version) + ".bin", std::ios::binary);
+            seed.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
 
         CPicText back;
         ASSERT_EQ(recordtest::Load(bytes, [&](CArchive& ar) { back.Serialize(ar); }), 0);
