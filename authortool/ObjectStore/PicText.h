@@ -317,6 +317,24 @@ public:
     static SRGB s_selectedTextColour;
     static SRGB s_selectedTextBackground;
 
+    // ----- The box as a stage object
+    // Handles on the visible bounds: 0 bottom-left, 1 bottom-right, 2
+    // top-right, 3 top-left, then (editable text) the middles of the
+    // bottom, right, top and left sides; answers their count.
+    int GetAllHandlePoints(SPOINT* points);
+    // The handle that sets the width (2 static, 1 editable or vertical, 0
+    // vertical right to left), its point through the matrix in `out`.
+    int GetHandlePoint(SPOINT* out);
+    int HitHandle(SPOINT* hitPoint, SPOINT* stagePoint, int tolerance);
+    int GetCursorID(int handle);
+    // Resizes the box from a drag of `handle` from `start` to `current`;
+    // the glyphs keep their size.
+    void ResizeFrame(SPOINT* start, int handle, SPOINT* current, SRECT* startFrame, bool constrain);
+    // Undoable; at least 120 twips (and the widest character).
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void SetHorizFlex(bool flexible);
+
     // ----- Bounds and transforms
     void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
     int GetMatrix(MATRIX* m) override;
@@ -369,6 +387,9 @@ public:
 private:
     friend class CPicTextUndoItem;
     std::unique_ptr<CPersistentData> m_persistentData;
+    int WidthHandle();
+    // The tallest line (with no lines, the tallest style in use).
+    int32_t MinimumFrameHeight();
     // The box of an element record (pixels) as the frame.
     void SetFrameFromXKS(const wadr::CXKSDOMTextAbstract& text);
     void SelectCommon(int a, int b);

@@ -23,6 +23,7 @@
 #include "mivrel/String.h"
 #include "wadrel/QELTError.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -37,6 +38,9 @@ class CPicFrame;
 class CPicLayer;
 class CPicObj;
 class CPicText;
+namespace wadr {
+class IKSItem;
+}
 class CSketchDoc;
 class CMediaElem;
 class CMediaSound;
@@ -405,6 +409,14 @@ private:
     // size and checksum against the stored ones; in a folder document its
     // size, then whether it is newer than the data file).
     int MediaDecision(const wadr::CXKSDOMMediaItem& record, const char* dataHref, const char* sourcePath) const;
+public:
+    // The decision over the package entries found (null: not there): 1, 0
+    // or -1 as above; `storedSize` and `storedStamp` are the source copy's
+    // size and checksum when the item was saved.
+    static int ReimportDecision(wadr::IKSItem* data, wadr::IKSItem* source, bool folderDocument,
+                                uint32_t storedSize, uint32_t storedStamp);
+
+private:
     // A sound placement on the current keyframe (kept only when it holds its
     // sound, which it does inside a paste).
     void PlaceSound(const char* path);

@@ -34,25 +34,16 @@ bool EndsWithDat(const char* text)
 
 } // namespace
 
-int CKestoXKSHandler::MediaDecision(const wadr::CXKSDOMMediaItem& record, const char* dataHref,
-                                    const char* sourcePath) const
+int CKestoXKSHandler::ReimportDecision(wadr::IKSItem* data, wadr::IKSItem* source, bool folderDocument,
+                                       uint32_t storedSize, uint32_t storedStamp)
 {
-    wadr::IKSItem* data = nullptr;
-    if (!(dataHref && *dataHref && m_pXKSFile && !m_pXKSFile->findFolderItem(dataHref, data, wadr::kRootBin)))
-        data = nullptr;
-    wadr::IKSItem* source = nullptr;
-    if (!(sourcePath && *sourcePath && m_pXKSFile &&
-          !m_pXKSFile->findFolderItem(sourcePath, source, wadr::kRootLibrary)))
-        source = nullptr;
     if (!data)
         return source ? 1 : -1;
     if (!source)
         return 0;
     // Both are there: the source copy is imported again only when it
-    // changed since the item was saved (the stored size and checksum).
-    const uint32_t storedStamp = static_cast<uint32_t>(record.m_mediaValue3);
-    const uint32_t storedSize = static_cast<uint32_t>(record.m_mediaValue4);
-    if (m_pSketchDoc && m_pSketchDoc->IsOpenedAsXKSFolder()) {
+    // changed since the item was saved.
+    if (folderDocument) {
         if (storedSize == 0)
             return 0;
         if (source->getSize() != storedSize)
@@ -68,6 +59,20 @@ int CKestoXKSHandler::MediaDecision(const wadr::CXKSDOMMediaItem& record, const 
     if (!source->getCRC32(crc))
         return 0;
     return source->getSize() != storedSize || crc != storedStamp ? 1 : 0;
+}
+
+int CKestoXKSHandler::MediaDecision(const wadr::CXKSDOMMediaItem& record, const char* dataHref,
+                                    const char* sourcePath) const
+{
+    wadr::IKSItem* data = nullptr;
+    if (!(dataHref && *dataHref && m_pXKSFile && !m_pXKSFile->findFolderItem(dataHref, data, wadr::kRootBin)))
+        data = nullptr;
+    wadr::IKSItem* source = nullptr;
+    if (!(sourcePath && *sourcePath && m_pXKSFile &&
+          !m_pXKSFile->findFolderItem(sourcePath, source, wadr::kRootLibrary)))
+        source = nullptr;
+    return ReimportDecision(data, source, m_pSketchDoc && m_pSketchDoc->IsOpenedAsXKSFolder(),
+                            static_cast<uint32_t>(record.m_mediaValue4), static_cast<uint32_t>(record.m_mediaValue3));
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::startDOMSoundItem(const wadr::CXKSDOMMediaItem& record, CStr first, CStr second,

@@ -19,6 +19,7 @@
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSDocumentDump.h"
+#include "wadrel/WadrelStorage.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +348,61 @@ TEST_F(TextEvents, SoundsOfKeyframesAndPlacements)
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->HasSound());
     EXPECT_EQ(second->GetFirstChild(), nullptr);
+}
+
+// A package entry with a size, a date and a checksum.
+class Entry : public IKSItem {
+public:
+    Entry(uint32_t size, uint32_t date, uint32_t crc) : m_size(size), m_date(date), m_crc(crc) {}
+    uint32_t getSize() override { return m_size; }
+    bool getCRC32(uint32_t& crc) override
+    {
+        crc = m_crc;
+        return true;
+    }
+    bool getModDateTime(uint32_t& stamp) override
+    {
+        stamp = m_date;
+        return true;
+    }
+    void remove() override {}
+    const char* getPath() override { return ""; }
+    bool isFolder() override { return false; }
+
+private:
+    uint32_t m_size, m_date, m_crc;
+};
+
+TEST(MediaReimport, OnlyAChangedSourceCopyIsImportedAgain)
+{
+    Entry data(400, 100, 7);
+    Entry same(1000, 50, 0xABCD);
+    Entry newer(1000, 200, 0xABCD);
+    Entry grown(1001, 50, 0xABCD);
+    Entry edited(1000, 50, 0x1234);
+    const struct {
+        IKSItem* data;
+        IKSItem* source;
+        bool folder;
+        uint32_t storedSize, storedStamp;
+        int decision;
+    } cases[] = {
+        {nullptr, nullptr, false, 1000, 0xABCD, -1},  // neither file: nothing
+        {nullptr, &same, false, 1000, 0xABCD, 1},     // only the source copy
+        {&data, nullptr, false, 1000, 0xABCD, 0},     // only the data file
+        {&data, &same, false, 1000, 0xABCD, 0},       // package, unchanged
+        {&data, &edited, false, 1000, 0xABCD, 1},     // package, another checksum
+        {&data, &grown, false, 1000, 0xABCD, 1},      // package, another size
+        {&data, &edited, false, 1000, 0, 0},          // package, no stored checksum
+        {&data, &same, true, 1000, 0, 0},             // folder, same size, older
+        {&data, &newer, true, 1000, 0, 1},            // folder, same size, newer than the data
+        {&data, &grown, true, 1000, 0, 1},            // folder, another size
+        {&data, &grown, true, 0, 0, 0},               // folder, no stored size
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CKestoXKSHandler::ReimportDecision(c.data, c.source, c.folder, c.storedSize, c.storedStamp),
+                  c.decision)
+            << (c.data ? "data " : "") << (c.source ? "source " : "") << c.folder << " " << c.storedSize;
 }
 
 } // namespace
