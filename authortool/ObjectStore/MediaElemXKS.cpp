@@ -631,9 +631,11 @@ void CMediaElem::UpdateFileAttributeStamp(wadr::CXKSFile* file, const char* libr
     wadr::IKSItem* item = nullptr;
     if (XksReport(file->findFolderItem(libraryHref, item, wadr::kRootLibrary)) || !item)
         return;
+    // The size and checksum of the source copy: opening the document later
+    // imports the copy again when either changed.
     assetSize = item->getSize();
     uint32_t stamp = 0;
-    if (item->getModDateTime(stamp))
+    if (item->getCRC32(stamp))
         assetModStamp = stamp;
 }
 

@@ -8,6 +8,7 @@
 
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/PersistentData.h"
 #include "Utility/Language.h"
 #include "Utility/MultiByteText.h"
 #include "mivrel/Archive.h"
@@ -37,11 +38,26 @@ constexpr uint8_t kWin2MacTable[128] = {
 // is then taken as it stands.
 bool gSuppressMapping = false;
 
+unsigned short CPicText::MapSingleChar(unsigned short ch, bool macToWin)
+{
+    if (ch < 0x80 || ch > 0xFF)
+        return ch;
+    if (!macToWin)
+        return kWin2MacTable[ch - 0x80];
+    for (int i = 0; i < 128; ++i)
+        if (kWin2MacTable[i] == ch)
+            return static_cast<unsigned short>(0x80 + i);
+    return ch;
+}
+
 SRGB CPicText::s_selectedTextColour{{0xFF, 0xFF, 0xFF, 0xFF}};
 SRGB CPicText::s_selectedTextBackground{{0xD7, 0x78, 0x33, 0xFF}};
 
-CPicText::CPicText(signed char recordUndo) : CPicObj(recordUndo != 0)
+CPicText::CPicText(signed char recordUndo)
+    : CPicObj(recordUndo != 0), CAccessibleInfo(this), GraphicEffectInstance(this)
 {
+    AddCapabilities(kSupportsFilters);
+    m_effects = this;
     MatrixIdentity(&matrix);
     CTextStyle style;
     style.SetDefault(true);
@@ -66,7 +82,10 @@ void CPicText::Accept(ksadocmodel::IConstVisitor& visitor) const
     visitor.VisitCPicText(this);
 }
 
-CPicText::~CPicText() = default;
+CPicText::~CPicText()
+{
+    m_effects = nullptr;
+}
 
 // ---------------------------------------------------------------------------
 // Derived values

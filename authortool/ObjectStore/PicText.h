@@ -14,17 +14,28 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
+#include "Panels/AccessibleInfo.h"
 #include "ObjectStore/TextBehavior.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/standin/Undo.h"
 
 class CDraw;
+class CDrawState;
 class CMemFile;
+class CPersistentData;
+class CStringArray;
 class CharMetrics;
 struct KERNINGPAIR;
+struct TextRunItem;
+namespace wadr {
+class CXKAccessAttribGroup;
+class CXKSDOMTextAbstract;
+}
 
 // One character and its measured layout.
 struct CTextChar
@@ -77,7 +88,7 @@ bool IsIdeographicChar(unsigned short ch);
 // chained font.
 bool UseChainedFontForStyle(const CTextStyle* style);
 
-class CPicText : public CPicObj, public ITextBehavior
+class CPicText : public CPicObj, public CAccessibleInfo, public GraphicEffectInstance, public ITextBehavior
 {
     DECLARE_SERIAL(CPicText)
 public:
@@ -114,6 +125,7 @@ public:
     bool IsPicText() const override { return true; }
     void Accept(ksadocmodel::IVisitor& visitor) override;
     void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    void SaveOwnerUndo() override { SaveUndo(false); }
     bool IsTweenable() override { return true; }
     bool HasHiddenLayer() override { return false; }
     void ClearHiddenLayerBitMap() override {}
@@ -164,6 +176,50 @@ public:
     // Inserts the runs at the selection. Counts above 514 raise the archive
     // exception with cause 1; reading stops at the stream's end marker.
     void ReadStream(CArchive& ar, bool);
+
+    // ----- The binary record
+    // The record after the base object's; schema 14 is the newest. Older
+    // embedding flags become glyph ranges on reading; records for version
+    // 6 and below carry multibyte text.
+    void Serialize(CArchive& ar) override;
+    static const KsaSchemaTable verArray;
+    static constexpr uint8_t m_UnicodeKSAVersion = 10;
+    // Record strings: multibyte below schema 10, UTF-16 from it.
+    static void SerializeCString(CArchive& ar, int schema, CString& text);
+    // The older embedding bits set from glyph range ids (text "1|3|...").
+    static uint32_t MapUniglyphRangesToLegacyFlags(int schema, int, uint32_t flags, const CString& ranges,
+                                                   const CString& includedChars);
+    // Appends the range ids the older bits stand for; 1 when it added any.
+    static int MapLegacyFlagsToUniglyphRanges(int, int charSet, uint32_t flags, CString& ranges);
+    static unsigned short MapSingleChar(unsigned short ch, bool macToWin);
+    bool GetSerializeWarning(int version, CStringArray& warnings) override;
+
+    // ----- The document folder's element
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    // The whole element; false when the writer gave a fatal answer.
+    bool WriteXKSText(wadr::IXKSHandler* handler);
+    xqelt::QELTError* WriteXKSTextRuns(wadr::IXKSHandler* handler);
+    bool ReadXKSStaticText(const wadr::CXKSDOMTextAbstract& text, int orientation,
+                           const wadr::CXKAccessAttribGroup& access, bool selectable);
+    bool ReadXKSDynamicText(const wadr::CXKSDOMTextAbstract& text, bool selectable, bool scrollable, bool border,
+                            const char* variableName, bool renderAsHTML, int lineType,
+                            const wadr::CXKAccessAttribGroup& access);
+    bool ReadXKSInputText(const wadr::CXKSDOMTextAbstract& text, unsigned maxCharacters, bool scrollable,
+                          bool border, const char* variableName, bool renderAsHTML, int lineType,
+                          const wadr::CXKAccessAttribGroup& access);
+    void ReadXKSCommonToInputAndDynamicText(const wadr::CXKSDOMTextAbstract& text, bool scrollable, bool border,
+                                            const char* variableName, bool renderAsHTML, int lineType);
+    // The characters and styles of the runs (at the selection), with the
+    // element's rendering mode and, for static text, its orientation.
+    bool ReadXKS2(std::vector<TextRunItem>& runs, const wadr::CXKSDOMTextAbstract& text, int orientation);
+    // The frame from the element's box (pixels).
+    bool ReadXKS3(const wadr::CXKSDOMTextAbstract& text);
+    bool CanHaveInstanceName() const { return (editFlags & kEditable) != 0; }
+
+    // ----- Persistent data
+    CPersistentData* GetPersistentData() const override { return m_persistentData.get(); }
+    void SetPersistentData(CPersistentData* data) override;
+    bool ObjSupportsPersistentData() const override { return true; }
 
     // ----- ITextBehavior
     CPicObj* GetPicObj() override { return this; }
@@ -246,6 +302,15 @@ public:
     // ----- Drawing
     void Draw(CDraw* draw) override;
     void DrawHandles(CDraw* draw, SRGB* colour, int withSpecial);
+    // Text with filters is drawn as its filter bitmap, made under the
+    // matrices saved at the start of Draw; true when drawn.
+    bool DrawFilterBitmap(CDraw* draw, CDrawState* saved);
+    // The accessibility tab index at the top-left corner of the bounds
+    // (fields that can have a name, mode bit 1).
+    void DrawTabIndexLabel(CDraw* draw, int mode);
+    // The field's box under `matrix`, grown by what its filters add.
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
+    bool HasFilterInside() override { return GetFilters() != nullptr || CPicObj::HasFilterInside(); }
     void GetTextCursorPos(const MATRIX* view, SPOINT* top, SPOINT* bottom);
     bool UseIMESelection() const { return useIMESelection; }
     void SetUseIMESelection(bool use) { useIMESelection = use; }
@@ -253,6 +318,24 @@ public:
     // The colours of selected text until the toolkit supplies them.
     static SRGB s_selectedTextColour;
     static SRGB s_selectedTextBackground;
+
+    // ----- The box as a stage object
+    // Handles on the visible bounds: 0 bottom-left, 1 bottom-right, 2
+    // top-right, 3 top-left, then (editable text) the middles of the
+    // bottom, right, top and left sides; answers their count.
+    int GetAllHandlePoints(SPOINT* points);
+    // The handle that sets the width (2 static, 1 editable or vertical, 0
+    // vertical right to left), its point through the matrix in `out`.
+    int GetHandlePoint(SPOINT* out);
+    int HitHandle(SPOINT* hitPoint, SPOINT* stagePoint, int tolerance);
+    int GetCursorID(int handle);
+    // Resizes the box from a drag of `handle` from `start` to `current`;
+    // the glyphs keep their size.
+    void ResizeFrame(SPOINT* start, int handle, SPOINT* current, SRECT* startFrame, bool constrain);
+    // Undoable; at least 120 twips (and the widest character).
+    void SetWidth(int width);
+    void SetHeight(int height);
+    void SetHorizFlex(bool flexible);
 
     // ----- Bounds and transforms
     void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
@@ -298,9 +381,19 @@ public:
     CString stringId;
     CTextStyle* runStyle = nullptr;
     uint8_t convertedFromRichText = 0;
+    // The graphic-effect state word of the record (kept as read).
+    uint16_t m_effectStateWord = 0;
+    // The view the filter bitmap was made for.
+    MATRIX m_effectBitmapView{};
 
 private:
     friend class CPicTextUndoItem;
+    std::unique_ptr<CPersistentData> m_persistentData;
+    int WidthHandle();
+    // The tallest line (with no lines, the tallest style in use).
+    int32_t MinimumFrameHeight();
+    // The box of an element record (pixels) as the frame.
+    void SetFrameFromXKS(const wadr::CXKSDOMTextAbstract& text);
     void SelectCommon(int a, int b);
     bool IsDelimiter(unsigned short ch) const;
     int WordLeftFrom(int p);

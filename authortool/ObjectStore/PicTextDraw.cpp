@@ -128,12 +128,14 @@ void CPicText::Draw(CDraw* draw)
     const bool vertical = IsVertical();
     SRECT drawnArea;
     RectSetEmpty(&drawnArea);
+    bool filtered = false;
     if (!(pass & CDraw::kDecorationsOnly)) {
         if (!active) {
+            filtered = DrawFilterBitmap(draw, &state);
             const ColorTransform& cx = draw->colorTransform;
             const bool allWhite = cx.ra == 0 && cx.ga == 0 && cx.ba == 0 && cx.rb == 255 && cx.gb == 255 && cx.bb == 255;
             if (IsEditable() && !allWhite) {
-                if (editFlags & kBorder) {
+                if ((editFlags & kBorder) && !filtered) {
                     SHAPE_LINE line;
                     ShapeEmptyLine(&line);
                     line.thickness = 1;
@@ -155,7 +157,7 @@ void CPicText::Draw(CDraw* draw)
             DrawHandles(draw, &black, 1);
         }
 
-        const bool clipped = scrollBox && !unclipped && draw->renderer;
+        const bool clipped = scrollBox && !unclipped && draw->renderer && !filtered;
         if (clipped) {
             draw->DefineClip();
             FillRect(draw, visibleBounds, Rgb(0, 0, 0), nullptr);
@@ -169,6 +171,8 @@ void CPicText::Draw(CDraw* draw)
             lastLine = lastVisibleLine < 0 ? nLines - 1 : std::min(lastVisibleLine, nLines - 1);
         }
         const int32_t offset = scrollBox ? scrollOffset : 0;
+        if (filtered)
+            lastLine = -1;  // the filter bitmap shows the characters
         for (int li = std::max(0, firstLine); li <= lastLine && li < nLines; ++li) {
             const CTextLine& line = lines[size_t(li)];
             SRECT lineBounds = line.bounds;
@@ -352,6 +356,83 @@ void CPicText::Draw(CDraw* draw)
     draw->Restore(&state);
     if (!active && IsSelected() && draw->editableFrame == GetParent())
         DrawCenterPoint(draw);
+    // Tab-order labels, when the context asks for them (fourth display
+    // byte 0x02) and the document shows them.
+    if (!active && (draw->drawFlags4 & 0x02)) {
+        const int mode = IsTabOrderOn();
+        if (!(mode & 1))
+            DrawTabIndexLabel(draw, mode);
+    }
+}
+
+bool CPicText::DrawFilterBitmap(CDraw* draw, CDrawState* saved)
+{
+    if (!GetFilters() || !saved || !draw->renderer || !draw->ShouldDrawBitmap(this) || !::ShouldDrawBitmap(this) ||
+        RectIsEmpty(&draw->clipRect) || IsDrawingIntoBitmap())
+        return false;
+    // Made under the matrices the field is placed with; Draw applies the
+    // field's own matrix inside.
+    const MATRIX view = draw->viewMatrix, view4 = draw->viewMatrix4, line = draw->lineMatrix;
+    draw->viewMatrix = saved->viewMatrix;
+    draw->viewMatrix4 = saved->viewMatrix4;
+    draw->lineMatrix = saved->lineMatrix;
+    draw->UpdateMat();
+    bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix);
+    if (!drawn) {
+        drawn = GenerateGraphicEffectBitmap(draw);
+        m_effectBitmapView = draw->viewMatrix;
+        SetEffectBitmapDirty(false);
+    }
+    if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr) {
+        // Pixel for pixel: the bitmap's rectangle is in device twips on
+        // whole pixels.
+        const SRECT twips = bitmap->frame;
+        bitmap->frame = SRECT{twips.xmin / 20, twips.xmax / 20, twips.ymin / 20, twips.ymax / 20};
+        MatrixIdentity(&draw->viewMatrix);
+        draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+        MatrixIdentity(&draw->lineMatrix);
+        draw->UpdateMat();
+        draw->DrawBitmap(bitmap, 2);
+        bitmap->frame = twips;
+    }
+    draw->viewMatrix = view;
+    draw->viewMatrix4 = view4;
+    draw->lineMatrix = line;
+    draw->UpdateMat();
+    return drawn;
+}
+
+void CPicText::GetEffectBounds(CPicBounds* bounds, MATRIX* m)
+{
+    Compose(false);
+    MATRIX placement = matrix;
+    if (m)
+        MatrixConcat(&matrix, m, &placement);
+    SRECT r;
+    MatrixTransformRect(&placement, &visibleBounds, &r);
+    if (GetFilters() && !RectIsEmpty(&r)) {
+        CPicBounds grown;
+        grown.Add(&r);
+        AddGraphicEffectBbox(&grown, nullptr);
+        r = grown.m_rect;
+    }
+    if (!RectIsEmpty(&r))
+        bounds->Add(&r);
+    CPicObj::GetEffectBounds(bounds, m);
+}
+
+void CPicText::DrawTabIndexLabel(CDraw* draw, int mode)
+{
+    if (!draw || !CanHaveInstanceName() || !(mode & 2))
+        return;
+    const uint16_t index = GetAccRelativeTabIndexWORD();
+    if (index == 0)
+        return;
+    CPicBounds bounds;
+    GetBounds(&bounds, false, true);
+    SPOINT corner;
+    RectGetPoint(&bounds.m_rect, 3, &corner);
+    draw->DrawHandle(&corner, 0x90 | int(uint32_t(index) << 16), nullptr);
 }
 
 void CPicText::GetTextCursorPos(const MATRIX* view, SPOINT* top, SPOINT* bottom)

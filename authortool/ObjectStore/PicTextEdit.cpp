@@ -84,6 +84,8 @@ void CPicText::AddUpdate(const SRECT& local)
 
 void CPicText::InvalChars(int first, int last)
 {
+    // A filter bitmap shows the old characters.
+    SetEffectBitmapDirty(true);
     if (dirtyStart >= 0 && dirtyStart <= first && dirtyEnd >= last)
         return;
     const int count = std::min(nLines, int(lines.size()));

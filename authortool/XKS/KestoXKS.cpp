@@ -577,12 +577,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMFrame(const wadr::CXKFrameAttribute
         frame = new CPicFrame;
         made = true;
     }
-    if (a.m_soundName && *a.m_soundName) {
-        // Sound items are not read yet: a frame sound finds no item.
-        if (!GetLibraryItemWithPath(CString::FromUtf8(a.m_soundName)))
-            xksread::TraceDamagedOnce();
-    }
-    if (!frame->ReadXKS(a, nullptr)) {
+    if (!frame->ReadXKS(a, FrameSound(a.m_soundName))) {
         if (made)
             delete frame;
         return Warning();

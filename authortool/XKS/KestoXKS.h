@@ -7,20 +7,23 @@
 // being read. Nested handlers share the statics of the document handler.
 //
 // Symbol, component and bitmap instances with their colour effects and
-// filters, and bitmap items, become the model's objects and items.
+// filters, classic text, bitmap and sound items and the sounds of keyframes
+// become the model's objects and items.
 //
 // A failing event answers the shared record sQELTError: a warning (type 0),
 // or a fatal error (type 3) for damage that must end the read. Elements
-// whose model is not built yet (compiled clips, videos, text, sound, video
+// whose model is not built yet (compiled clips, videos, rich text, video
 // and font items, shape tweens) are passed over whole: their start pushes
 // the skip marker so that their end balances, and each kind is named once in
 // the trace.
 #pragma once
 
+#include "ObjectStore/PicTextXKS.h"
 #include "XKS/XKSNullHandler.h"
 #include "mivrel/String.h"
 #include "wadrel/QELTError.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -34,8 +37,13 @@ class CPersistentData;
 class CPicFrame;
 class CPicLayer;
 class CPicObj;
+class CPicText;
+namespace wadr {
+class IKSItem;
+}
 class CSketchDoc;
 class CMediaElem;
+class CMediaSound;
 class CXKSFilterReader;
 class CXKSMorphShapeReader;
 struct MATRIX;
@@ -223,18 +231,6 @@ public:
       "compiled clip instances", true)                                                                               \
     X(DOMVideoInstance, (CStr, const wadr::CXKElementAttrs&, bool, int, int, int, int), "video instances", true)     \
     X(DOMVideoDeprecatedInstance, (CStr, const wadr::CXKElementAttrs&), "video instances", false)                    \
-    X(DOMStaticText,                                                                                                 \
-      (const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, wadr::CXKSDOMStaticTextOrientation,      \
-       bool),                                                                                                        \
-      "classic text", true)                                                                                          \
-    X(DOMDynamicText,                                                                                                \
-      (const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, bool, bool, bool, CStr, bool,            \
-       wadr::CXKSDynamicOrInputTextAttrsLineType),                                                                   \
-      "classic text", true)                                                                                          \
-    X(DOMInputText,                                                                                                  \
-      (const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, unsigned, bool, bool, CStr, bool,        \
-       wadr::CXKSDynamicOrInputTextAttrsLineType),                                                                   \
-      "classic text", true)                                                                                          \
     X(DOMVeldsparText,                                                                                               \
       (const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,               \
        const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, \
@@ -247,11 +243,6 @@ public:
       "rich text", true)
 
 #define KESTO_XKS_SKIPPED_ITEMS(X)                                                                                    \
-    X(DOMSoundItem,                                                                                                  \
-      (const wadr::CXKSDOMMediaItem&, CStr, CStr, CStr, wadr::CXKSoundFormatType, int, int, int, int, bool,          \
-       wadr::CXKSoundFormatType, int, bool, wadr::CXKDOMSoundItemCompressionFormat,                                  \
-       wadr::CXKDOMSoundItemOrigCompressionFormat),                                                                  \
-      "sounds")                                                                                                      \
     X(DOMVideoItem,                                                                                                  \
       (const wadr::CXKSDOMMediaItem&, CStr, CStr, wadr::CXKDOMVideoItemVideoType, const wadr::CKSReal&,              \
        const wadr::CKSReal&, int, const wadr::CKSReal&, int, int, const wadr::CKSReal&, bool, bool, CStr, CStr),      \
@@ -326,6 +317,29 @@ public:
     QELTErrorPtr startGradientGlowFilter(const wadr::CXKSFilterCommon&, const wadr::CXKGradientFilterExtras&) override;
     QELTErrorPtr endGradientGlowFilter() override;
 
+    // Classic text (KestoXKSText.cpp).
+    QELTErrorPtr startDOMStaticText(const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&,
+                                    wadr::CXKSDOMStaticTextOrientation, bool) override;
+    QELTErrorPtr endDOMStaticText() override;
+    QELTErrorPtr startDOMDynamicText(const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, bool, bool,
+                                     bool, CStr, bool, wadr::CXKSDynamicOrInputTextAttrsLineType) override;
+    QELTErrorPtr endDOMDynamicText() override;
+    QELTErrorPtr startDOMInputText(const wadr::CXKSDOMTextAbstract&, const wadr::CXKAccessAttribGroup&, unsigned,
+                                   bool, bool, CStr, bool, wadr::CXKSDynamicOrInputTextAttrsLineType) override;
+    QELTErrorPtr endDOMInputText() override;
+    QELTErrorPtr startDOMTextRun() override;
+    QELTErrorPtr endDOMTextRun() override;
+    QELTErrorPtr addDOMTextAttrs(bool, wadr::CWDTextAlign, bool, bool, wadr::CXKDOMTextCharPosition, CStr,
+                                 const wadr::CKSColor&, const wadr::CKSReal&, const wadr::CKSReal&, bool,
+                                 const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
+                                 const wadr::CKSReal&, const wadr::CKSReal&, int, CStr, CStr, bool, bool) override;
+
+    // Sounds (KestoXKSMedia.cpp).
+    QELTErrorPtr startDOMSoundItem(const wadr::CXKSDOMMediaItem&, CStr, CStr, CStr, wadr::CXKSoundFormatType, int, int,
+                                   int, int, bool, wadr::CXKSoundFormatType, int, bool,
+                                   wadr::CXKDOMSoundItemCompressionFormat,
+                                   wadr::CXKDOMSoundItemOrigCompressionFormat) override;
+    QELTErrorPtr endDOMSoundItem() override;
     QELTErrorPtr addDOMSoundInstance(CStr) override;
     QELTErrorPtr addDOMFontInstance(CStr) override;
     // Shape tweens and shape hints (KestoXKSMorph.cpp).
@@ -392,9 +406,31 @@ private:
     void StartGradientFilterEntries();
     // An element's selected flag counts only outside a locked layer.
     bool SelectedAllowed(bool selected) const;
+    // Classic text: the field made by a start event is pushed; its end
+    // builds the characters from the collected runs.
+    QELTErrorPtr PushTextField(CPicText* field, bool ok, const wadr::CXKSDOMTextAbstract& attrs);
+    QELTErrorPtr EndTextField();
+    // The text of a run's characters (content of container kind 4).
+    void SetRunCharacters(CStr text, int count);
     // 1 import the media file again from its source copy, 0 load the data
     // file when needed, -1 neither file is in the document.
-    int MediaDecision(const char* dataHref, const char* sourcePath) const;
+    // Both files there: 1 when the source copy changed since the save (its
+    // size and checksum against the stored ones; in a folder document its
+    // size, then whether it is newer than the data file).
+    int MediaDecision(const wadr::CXKSDOMMediaItem& record, const char* dataHref, const char* sourcePath) const;
+public:
+    // The decision over the package entries found (null: not there): 1, 0
+    // or -1 as above; `storedSize` and `storedStamp` are the source copy's
+    // size and checksum when the item was saved.
+    static int ReimportDecision(wadr::IKSItem* data, wadr::IKSItem* source, bool folderDocument,
+                                uint32_t storedSize, uint32_t storedStamp);
+
+private:
+    // A sound placement on the current keyframe (kept only when it holds its
+    // sound, which it does inside a paste).
+    void PlaceSound(const char* path);
+    // The sound item a keyframe names; a missing item is reported once.
+    CMediaSound* FrameSound(const char* name);
 
     CSketchDoc* m_pSketchDoc = nullptr;
     CDocumentPage* m_pCurrentPage = nullptr;
@@ -452,6 +488,9 @@ private:
     bool MorphStartProperty(int kind, QELTErrorPtr& result);
     bool MorphEndProperty(int kind, QELTErrorPtr& result);
     bool MorphMatrix(const wadr::CKSMatrix& matrix, QELTErrorPtr& result);
+    std::vector<TextRunItem> m_textRuns;
+    std::unique_ptr<wadr::CXKSDOMTextAbstract> m_textAttributes;
+    int m_staticTextOrientation = 0;
 
     // Of the document handler only.
     std::vector<XKSInvalidAttribute> m_invalidAttributes;

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -470,19 +471,6 @@ void CKestoXKSHandler::SetMediaItemName(CMediaElem* item, const char* itemName)
         item->SetLabel(name.GetString());
 }
 
-int CKestoXKSHandler::MediaDecision(const char* dataHref, const char* sourcePath) const
-{
-    wadr::IKSItem* entry = nullptr;
-    const bool data = dataHref && *dataHref && m_pXKSFile &&
-                      !m_pXKSFile->findFolderItem(dataHref, entry, wadr::kRootBin) && entry;
-    entry = nullptr;
-    const bool source = sourcePath && *sourcePath && m_pXKSFile &&
-                        !m_pXKSFile->findFolderItem(sourcePath, entry, wadr::kRootLibrary) && entry;
-    if (!data)
-        return source ? 1 : -1;
-    return 0;
-}
-
 wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMediaItem& record, bool smoothing,
                                                         bool deblocking, int quality, bool useImported,
                                                         wadr::CXKCompressionType compression,
@@ -510,7 +498,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMedia
         m_dataOwnerStack.push_back(kSkipOwner);
         return nullptr;
     }
-    const int decision = MediaDecision(data, source);
+    const int decision = MediaDecision(record, data, source);
     auto read = [&](CMediaBits* bits) {
         return bits->ReadXKS(record, source, smoothing, deblocking, quality, useImported,
                              static_cast<int>(compression), static_cast<int>(importedCompression), left, top, right,
@@ -525,6 +513,8 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMedia
         CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pSketchDoc, record.m_path,
                                                                   source, data);
         if (auto* bits = dynamic_cast<CMediaBits*>(imported); bits && read(bits)) {
+            bits->UpdateFileAttributeStamp(m_pXKSFile, first);
+            bits->SetModTime(CTime(static_cast<int64_t>(std::time(nullptr))), true);
             enter(bits);
             return nullptr;
         }

@@ -394,7 +394,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startPrototypeElement(CStr name, const wadr
         return nullptr;
     }
     if (std::strcmp(name, "DOMSoundInstance") == 0)
-        NoteSkipped("sound placements");
+        PlaceSound(attrs->getValue("libraryItemName"));
     else if (std::strcmp(name, "DOMFontInstance") == 0)
         NoteSkipped("font placements");
     return nullptr;
@@ -425,12 +425,6 @@ wadr::QELTErrorPtr CKestoXKSHandler::addPublishItem(unsigned a, unsigned b, bool
     return nullptr;
 }
 
-wadr::QELTErrorPtr CKestoXKSHandler::addDOMSoundInstance(CStr)
-{
-    NoteSkipped("sound placements");
-    return nullptr;
-}
-
 wadr::QELTErrorPtr CKestoXKSHandler::addDOMFontInstance(CStr)
 {
     NoteSkipped("font placements");
@@ -442,8 +436,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::addDOMFontInstance(CStr)
 
 wadr::QELTErrorPtr CKestoXKSHandler::appendText(CStr text, int count)
 {
-    if (m_bInTextCharacters)
-        return nullptr;  // text runs belong to classic text, passed over
+    if (m_bInTextCharacters) {
+        SetRunCharacters(text, count);
+        return nullptr;
+    }
     if (m_bInActionscript && text && count > 0)
         m_actionscriptText += CString::FromUtf8(std::string_view(text, static_cast<size_t>(count)));
     return nullptr;

@@ -13,6 +13,8 @@
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
@@ -307,6 +309,18 @@ public:
                 line += " bitmap " + std::to_string(b.bits ? b.width : 0) + "x" +
                         std::to_string(b.bits ? b.height : 0) + " " + Hex(sum);
                 item->Release();
+            } else if (item->IsMediaSound()) {
+                // The samples, loaded on demand, by count and a checksum.
+                auto* sound = static_cast<CMediaSound*>(item);
+                item->AddRef();
+                uint32_t sum = 0;
+                if (const auto& buffer = sound->sound.samples)
+                    for (size_t k = 0; k < buffer->Size() && k < sound->sound.dataLen; ++k)
+                        sum = sum * 31u + buffer->Data()[k];
+                line += " sound format " + std::to_string(sound->sound.format) + " samples " +
+                        std::to_string(sound->sound.nSamples) + " bytes " + std::to_string(sound->sound.dataLen) +
+                        " " + Hex(sum) + " export " + std::to_string(sound->exportOptions);
+                item->Release();
             }
             Line(0, line);
             Data(1, item->CLibraryItem::GetPersistentData());
@@ -382,6 +396,14 @@ private:
                         pts += " " + Real(p.x) + "," + Real(p.y);
                     Line(depth + 1, "ease " + std::to_string(slot) + pts);
                 }
+        if (const CSoundFrameData* sound = frame->GetSoundData(); sound && sound->m_sound) {
+            CString path;
+            sound->m_sound->GetLibraryPath(path);
+            Line(depth + 1, "sound " + Quoted(path) + " sync " + std::to_string(sound->m_syncMode) + " loops " +
+                                std::to_string(sound->m_loops) + " in " + std::to_string(sound->m_inPoint44) +
+                                " out " + std::to_string(sound->m_outPoint44) + " envelope " +
+                                std::to_string(sound->m_envelope.nPoints));
+        }
         if (frame->Actions().HasActions())
             Line(depth + 1, "script " + Quoted(frame->Actions().GetActionText()));
         if (!frame->GetMotionObjectXML().IsEmpty())
@@ -402,6 +424,7 @@ private:
                            : object->IsPicShape() ? (object->GetFirstChild() ? "group" : "shape")
                            : object->IsPicSymbol() ? "symbol instance"
                            : object->IsPicBitmap() ? "bitmap instance"
+                           : object->IsPicText()   ? "text"
                                                    : "object";
         Line(depth, kind + (object->IsLocked() ? " locked" : "") + (object->IsSelected() ? " selected" : "") +
                         (object->IsFloater() ? " floater" : "") + " matrix " + std::to_string(m.a) + " " +
@@ -420,6 +443,8 @@ private:
                 bits->GetLibraryPath(path);
             Line(depth + 1, "bitmap of " + Quoted(path));
         }
+        if (object->IsPicText())
+            Text(depth + 1, static_cast<CPicText*>(object));
         if (GraphicEffectInstance* effects = object->GetGraphicEffect()) {
             const ColorTransformExtended& c = effects->GetColorEffect();
             if (c.m_kind != ColorTransformExtended::kNone)
@@ -438,6 +463,44 @@ private:
         Data(depth + 1, object->GetPersistentData());
         for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
             Object(depth + 1, child);
+    }
+
+    // A text field: its settings, then its runs of equal style (the final
+    // carriage return, which keeps no style of its own in the folder, left
+    // out).
+    void Text(int depth, CPicText* text)
+    {
+        const SRECT& f = text->frameRect;
+        Line(depth, "type " + std::to_string(text->GetTextType()) + " flags " + Hex(text->editFlags) + " max " +
+                        std::to_string(text->maxLength) + " scroll " + std::to_string(text->scrollable) +
+                        (text->autoExpand ? " expand" : "") + " frame " + std::to_string(f.xmin) + " " +
+                        std::to_string(f.xmax) + " " + std::to_string(f.ymin) + " " + std::to_string(f.ymax) +
+                        " name " + Quoted(text->instanceName) + " id " + Quoted(text->stringId) + " access " +
+                        Quoted(text->GetAccName()));
+        const int end = std::max(0, text->nGlyphs - 1);
+        for (int i = 0; i < end;) {
+            const int index = text->glyphs[size_t(i)].styleIndex;
+            int j = i + 1;
+            while (j < end && text->glyphs[size_t(j)].styleIndex == index)
+                ++j;
+            std::u16string chars;
+            for (int k = i; k < j; ++k)
+                chars.push_back(char16_t(text->glyphs[size_t(k)].ch));
+            const CTextStyle& s = text->styles[size_t(index)];
+            Line(depth, "run " + Quoted(CString(chars.c_str())) + " font " + Quoted(s.GetFontName()) + " size " +
+                            std::to_string(s.size) + " bold " + std::to_string(s.bold) + "," +
+                            std::to_string(s.requestedBold) + " italic " + std::to_string(s.italic) + "," +
+                            std::to_string(s.requestedItalic) + " colour " + Hex(s.color.all) + " align " +
+                            std::to_string(s.alignment) + " spacing " + std::to_string(s.indent) + "," +
+                            std::to_string(s.leftMargin) + "," + std::to_string(s.rightMargin) + "," +
+                            std::to_string(s.letterSpacing) + "," + std::to_string(s.lineSpacing) + " position " +
+                            std::to_string(s.characterPosition) + " kern " + std::to_string(s.autoKern) +
+                            " alias " + std::to_string(s.aliasText) + " small " + std::to_string(s.bitmapSize) +
+                            " aa " + std::to_string(s.antiAlias.mode) + " orientation " +
+                            std::to_string(s.orientation) + "," + std::to_string(s.flowReversed) + " link " +
+                            Quoted(s.url) + " " + Quoted(s.target));
+            i = j;
+        }
     }
 
     void Shape(int depth, CPicShape* shape)

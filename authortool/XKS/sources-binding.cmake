@@ -9,6 +9,8 @@ kesto_library(kesto_XKSBinding
     KestoXKSItems.cpp
     KestoXKSShapes.cpp
     KestoXKSInstances.cpp
+    KestoXKSText.cpp
+    KestoXKSMedia.cpp
     KestoXKSDocument.cpp
     XKSDocumentDump.cpp
     KestoXKSOpen.cpp
@@ -24,14 +26,15 @@ kesto_test(kesto_XKSBinding_tests
     tests/binding/ReaderEventsTest.cpp
     tests/binding/DocumentReadTest.cpp
     tests/binding/ReadCorpusTest.cpp
-  DEPENDS kesto_XKSBinding)
+    tests/binding/TextAndSoundReadTest.cpp
+  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport)
 target_compile_definitions(kesto_XKSBinding_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
 
 # Documents held as packages in memory, read into a drawing document.
 kesto_fuzzer(kesto_XKSBinding_read_fuzzer
-  SOURCES fuzz/FuzzReadDocument.cpp
-  DEPENDS kesto_XKSBinding
+  SOURCES fuzz/FuzzReadDocument.cpp ../FontManagement/tests/FontTestSupport.cpp
+  DEPENDS kesto_XKSBinding fontaro_fixtures
   CORPUS fuzz/read-corpus)
 
 kesto_benchmark(kesto_XKSBinding_read_bench

@@ -12,7 +12,9 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/XKSGraphicEffects.h"
 #include "Renderer/Draw.h"
+#include "XKS/XKSAttributeRecords.h"
 #include "Renderer/Render.h"
 #include "playerengine/BitBuffer.h"
 
@@ -179,6 +181,108 @@ TEST_F(PicTextDrawTest, GlyphsAreFilledThroughTheRendererWithTheirHolesOpen)
     ASSERT_NE(hole, std::string::npos) << row;
     EXPECT_NE(row.find('#', hole), std::string::npos) << row;
     EXPECT_EQ(bits.Row(y)[(left + right) / 2], 0xFFFFFFFFu) << row;
+}
+
+namespace {
+
+// The pixels of a 120 x 120 white buffer after drawing `t` at 1/20 scale.
+std::vector<uint32_t> DrawnPixels(CPicText& t)
+{
+    CBitBuffer bits;
+    EXPECT_TRUE(bits.CreateBits(120, 120));
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            bits.Row(y)[x] = 0xFFFFFFFFu;
+    {
+        CDrawBits draw(&bits, true, true);
+        draw.renderer->keepExistingPixels = 1;
+        MATRIX view{fixed1 / 20, 0, 0, fixed1 / 20, 0, 0};
+        draw.Concat(&view);
+        t.Draw(&draw);
+        draw.DrawFlush();
+    }
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 120; ++x)
+            out.push_back(bits.Row(y)[x]);
+    return out;
+}
+
+class HandleDraw : public CDraw
+{
+public:
+    void DrawHandle(SPOINT* point, int kind, SRGB*) override { handles.emplace_back(*point, kind); }
+    std::vector<std::pair<SPOINT, int>> handles;
+};
+
+} // namespace
+
+TEST_F(PicTextDrawTest, TextWithFiltersIsDrawnThroughItsFilterBitmapUntilItsCharactersChange)
+{
+    CPicText t;
+    Fill(t, u"o");
+    CTextStyle big;
+    big.size = 1600;
+    big.color.all = 0xFF000000u;
+    t.DoApplyStyle(&big, CTextStyle::kSize | CTextStyle::kColor, 0, t.nGlyphs);
+    t.Compose(false);
+    const std::vector<uint32_t> plain = DrawnPixels(t);
+    EXPECT_EQ(t.GetEffectBitmap(), nullptr);
+
+    // A drop shadow 10 pixels down and right: ink where the plain text has
+    // none, drawn from the filter bitmap.
+    CXKSFilterReader filters;
+    wadr::CXKSFilterCommon common;
+    common.m_strength = wadr::CKSReal(1);
+    filters.AddDropShadowFilter(common, wadr::CKSColor(0, 0, 0), wadr::CKSReal(1), wadr::CKSReal(45),
+                                wadr::CKSReal(10), false, false);
+    filters.HandTo(&t);
+    const std::vector<uint32_t> shadowed = DrawnPixels(t);
+    ASSERT_NE(t.GetEffectBitmap(), nullptr);
+    EXPECT_FALSE(t.IsEffectBitmapDirty());
+    int added = 0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        added += (plain[i] & 0xFF) > 200 && (shadowed[i] & 0xFF) < 100 ? 1 : 0;
+    EXPECT_GT(added, 20);
+
+    // New characters make the bitmap stale; the next drawing makes it again.
+    t.SetSelection(1, 1);
+    Fill(t, u"o");
+    EXPECT_TRUE(t.IsEffectBitmapDirty());
+    DrawnPixels(t);
+    EXPECT_FALSE(t.IsEffectBitmapDirty());
+}
+
+TEST_F(PicTextDrawTest, TheTabIndexLabelOfNamedFields)
+{
+    const struct {
+        int type;
+        const char16_t* index;
+        int mode;
+        bool drawn;
+    } cases[] = {
+        {CPicText::textDynamic, u"3", 2, true},  {CPicText::textInput, u"12", 3, true},
+        {CPicText::textStatic, u"3", 2, false}, {CPicText::textDynamic, u"", 2, false},
+        {CPicText::textDynamic, u"3", 1, false},
+    };
+    for (const auto& c : cases) {
+        CPicText t;
+        Fill(t, u"ab");
+        t.SetTextType(c.type);
+        t.SetAccessibiltyInfoDirect(false, CString(), CString(), CString(), CString(c.index), false, false);
+        HandleDraw draw;
+        t.DrawTabIndexLabel(&draw, c.mode);
+        ASSERT_EQ(draw.handles.size(), c.drawn ? 1u : 0u) << c.type << " " << c.mode;
+        if (!c.drawn)
+            continue;
+        CPicBounds bounds;
+        t.GetBounds(&bounds, false, true);
+        SPOINT corner;
+        RectGetPoint(&bounds.m_rect, 3, &corner);
+        EXPECT_EQ(draw.handles[0].first.x, corner.x);
+        EXPECT_EQ(draw.handles[0].first.y, corner.y);
+        EXPECT_EQ(draw.handles[0].second, 0x90 | (std::stoi(CString(c.index).ToUtf8()) << 16));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // document as opening does: the main file with the reading handler, the
 // symbol files it reads at once, the dependency cache, every symbol left for
 // later (the cache of a fuzzed package rarely reads), and the pre-scan.
+// Text fields measure with the fixture fonts.
+#include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "AppFramework/SketchDoc.h"
 #include "XKS/InMemoryPKGFileSystem.h"
@@ -16,6 +18,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static fonttest::ManagedFonts* fonts = new fonttest::ManagedFonts(fonttest::StandardFonts(), false);
+    (void)fonts;
     static const bool initialised = [] {
         ObjectStoreClassInit();
         return true;

@@ -495,9 +495,9 @@ TEST_F(Reader, UnsafeShapeInputIsRefused)
     // A group end with nothing but the keyframe under it.
     EXPECT_NE(handler->endDOMGroup(), nullptr);
     // A shape inside an element passed over.
-    handler->startDOMStaticText(CXKSDOMTextAbstract(), CXKAccessAttribGroup(), CXKSDOMStaticTextOrientation(0), false);
+    handler->startDOMVideoInstance("Clip", CXKElementAttrs(), false, 0, 0, 0, 0);
     EXPECT_NE(handler->startDOMShape(e, true, false), nullptr);
-    EXPECT_EQ(handler->endDOMStaticText(), nullptr);
+    EXPECT_EQ(handler->endDOMVideoInstance(), nullptr);
     // A gradient entry of a swatch list with no gradient in it.
     handler->startProperty(CXKSPropertyType(35));
     EXPECT_NE(handler->addGradientEntry(CKSReal(0), CKSColor(0, 0, 0), CKSReal(1)), nullptr);
@@ -522,13 +522,12 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
         EXPECT_EQ(handler->endDOMVideoInstance(), nullptr);
     }
     CXKSDOMMediaItem media;
-    handler->startDOMSoundItem(media, nullptr, nullptr, nullptr, CXKSoundFormatType(0), 0, 0, 0, 0, false,
-                               CXKSoundFormatType(0), 0, false, CXKDOMSoundItemCompressionFormat(0),
-                               CXKDOMSoundItemOrigCompressionFormat(0));
-    handler->endDOMSoundItem();
+    handler->startDOMVideoItem(media, nullptr, nullptr, CXKDOMVideoItemVideoType(0), CKSReal(0), CKSReal(0), 0,
+                               CKSReal(0), 0, 0, CKSReal(0), false, false, nullptr, nullptr);
+    handler->endDOMVideoItem();
     EXPECT_EQ(handler->endDOMFrame(), nullptr);
     EXPECT_EQ(trace.Count("video instances"), 1);
-    EXPECT_EQ(trace.Count("sounds"), 1);
+    EXPECT_EQ(trace.Count("videos"), 1);
     EXPECT_EQ(doc->GetPersistentData(), nullptr);
 }
 

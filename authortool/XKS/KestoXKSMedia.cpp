@@ -1,0 +1,182 @@
+// The reading handler's sounds: sound items (loaded later from their data
+// files, or imported again from a changed source copy), sound placements
+// of pasted documents, and the sound a keyframe plays.
+#include "XKS/KestoXKS.h"
+
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/MediaElemXKS.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "XKS/KestoXKS_p.h"
+#include "XKS/WadrelClient.h"
+
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+CString MediaText(const char* text)
+{
+    return text ? CString::FromUtf8(text) : CString();
+}
+
+bool EndsWithDat(const char* text)
+{
+    if (!text)
+        return false;
+    const size_t n = std::strlen(text);
+    return n >= 4 && std::strcmp(text + n - 4, ".dat") == 0;
+}
+
+} // namespace
+
+int CKestoXKSHandler::ReimportDecision(wadr::IKSItem* data, wadr::IKSItem* source, bool folderDocument,
+                                       uint32_t storedSize, uint32_t storedStamp)
+{
+    if (!data)
+        return source ? 1 : -1;
+    if (!source)
+        return 0;
+    // Both are there: the source copy is imported again only when it
+    // changed since the item was saved.
+    if (folderDocument) {
+        if (storedSize == 0)
+            return 0;
+        if (source->getSize() != storedSize)
+            return 1;
+        uint32_t sourceTime = 0, dataTime = 0;
+        source->getModDateTime(sourceTime);
+        data->getModDateTime(dataTime);
+        return sourceTime > dataTime ? 1 : 0;
+    }
+    if (storedStamp == 0 || storedSize == 0)
+        return 0;
+    uint32_t crc = 0;
+    if (!source->getCRC32(crc))
+        return 0;
+    return source->getSize() != storedSize || crc != storedStamp ? 1 : 0;
+}
+
+int CKestoXKSHandler::MediaDecision(const wadr::CXKSDOMMediaItem& record, const char* dataHref,
+                                    const char* sourcePath) const
+{
+    wadr::IKSItem* data = nullptr;
+    if (!(dataHref && *dataHref && m_pXKSFile && !m_pXKSFile->findFolderItem(dataHref, data, wadr::kRootBin)))
+        data = nullptr;
+    wadr::IKSItem* source = nullptr;
+    if (!(sourcePath && *sourcePath && m_pXKSFile &&
+          !m_pXKSFile->findFolderItem(sourcePath, source, wadr::kRootLibrary)))
+        source = nullptr;
+    return ReimportDecision(data, source, m_pSketchDoc && m_pSketchDoc->IsOpenedAsXKSFolder(),
+                            static_cast<uint32_t>(record.m_mediaValue4), static_cast<uint32_t>(record.m_mediaValue3));
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startDOMSoundItem(const wadr::CXKSDOMMediaItem& record, CStr first, CStr second,
+                                                       CStr third, wadr::CXKSoundFormatType format, int sampleCount,
+                                                       int options, int compression, int dataLength,
+                                                       bool importedQuality, wadr::CXKSoundFormatType cacheFormat,
+                                                       int cacheSampleCount, bool flag,
+                                                       wadr::CXKDOMSoundItemCompressionFormat,
+                                                       wadr::CXKDOMSoundItemOrigCompressionFormat)
+{
+    xksread::Spin();
+    const CString path = MediaText(record.m_path);
+    // The first text is the source copy, the second the data file; a first
+    // text ending in ".dat" is the data file, the source then comes with
+    // the item's attributes.
+    const char* source = first;
+    const char* data = second;
+    if (EndsWithDat(first)) {
+        data = first;
+        source = record.m_mediaHref;
+    }
+    if ((!data || !*data) && (!source || !*source))
+        return Fatal();
+    if (!m_pSketchDoc) {
+        m_dataOwnerStack.push_back(kSkipOwner);
+        return nullptr;
+    }
+    auto read = [&](CMediaSound* sound, bool keepFormat) {
+        return sound->ReadXKS(record, source, data, third, format, sampleCount, options, compression, dataLength,
+                              importedQuality, cacheFormat, cacheSampleCount, flag, keepFormat);
+    };
+    auto enter = [&](CMediaElem* item) {
+        if (!path.IsEmpty())
+            m_LibraryItemMap[path] = item;
+        m_dataOwnerStack.push_back(item);
+    };
+    const int decision = MediaDecision(record, data, source);
+    if (decision == 1) {
+        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pSketchDoc, record.m_path,
+                                                                  source, data);
+        if (auto* sound = dynamic_cast<CMediaSound*>(imported); sound && read(sound, true)) {
+            sound->UpdateFileAttributeStamp(m_pXKSFile, source);
+            sound->SetModTime(CTime(static_cast<int64_t>(std::time(nullptr))), true);
+            enter(sound);
+            return nullptr;
+        }
+    } else if (decision < 0) {
+        NoteSkipped("media items without files");
+        m_dataOwnerStack.push_back(kSkipOwner);
+        return nullptr;
+    }
+    auto* sound = new CMediaSound;
+    sound->SetDocument(m_pSketchDoc);
+    if (!read(sound, false)) {
+        delete sound;
+        return Fatal();
+    }
+    SetMediaItemName(sound, record.m_path);
+    sound->SetToDelayLoadFromXKS(data);
+    if (s_openingTemplateFile)
+        sound->ReadCachedXksMediaFileFromXKS(m_pXKSFile);
+    if (CLibraryController* controller = m_pSketchDoc->GetLibraryController())
+        controller->Add(sound);
+    if (theClipContext)
+        MediaDocument::ReadMedia(m_pSketchDoc, sound, false);
+    enter(sound);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endDOMSoundItem()
+{
+    if (!m_dataOwnerStack.empty())
+        m_dataOwnerStack.pop_back();
+    return nullptr;
+}
+
+void CKestoXKSHandler::PlaceSound(const char* path)
+{
+    CLibraryItem* item = GetLibraryItemWithPath(MediaText(path));
+    if (!item)
+        return;
+    auto* placement = new CPicSoundCreator;
+    placement->ReadXKS(dynamic_cast<CMediaSound*>(item));
+    // Placements hold their sound only inside a paste.
+    if (placement->GetSound() && m_pCurrentFrame)
+        m_pCurrentFrame->AddChild(placement, CPicObj::kLast);
+    else
+        delete placement;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::addDOMSoundInstance(CStr path)
+{
+    PlaceSound(path);
+    return nullptr;
+}
+
+CMediaSound* CKestoXKSHandler::FrameSound(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    CLibraryItem* item = GetLibraryItemWithPath(CString::FromUtf8(name));
+    if (!item) {
+        xksread::TraceDamagedOnce();
+        return nullptr;
+    }
+    return dynamic_cast<CMediaSound*>(item);
+}
