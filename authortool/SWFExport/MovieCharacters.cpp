@@ -371,8 +371,10 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
     DefineMovieClipCharacter(c);
   } else if (stage && stage->IsPicASObj()) {
     DefineScriptClip(c);
+  } else if (c->source && c->source->IsPicMorphShape()) {
+    DefineMorphShapeCharacter(c);
   } else {
-    // Morph shapes, texts, buttons, bitmaps, video and imported clips are
+    // Texts, buttons, bitmaps, video and imported clips are
     // written by their own character writers, which are not built yet.
     c->id = MCharacter::kNothing;
   }
@@ -460,12 +462,6 @@ int CMovieContext::DefineHitTestShape(MCharacter* c) {
     entry.Submit();
   }
   return c->id;
-}
-
-int CMovieContext::DefineShapeCharacter(MCharacter* c) {
-  // Until the shape characters are built, a shape is written as the red
-  // rectangle of a hit area over its bounds.
-  return DefineHitTestShape(c);
 }
 
 int CMovieContext::DefineMovieClipCharacter(MCharacter* c) {
