@@ -496,8 +496,9 @@ int CMovieContext::DefineMovieClipCharacter(MCharacter* c) {
   body.WriteDefineSprite(*recorder, static_cast<uint16_t>(c->id));
 
   if (page && page->GetContent() && page->GetScale9() && swfVersion >= 8) {
+    // The grid as the shapes inside kept it (inside their boxes).
     SRECT grid;
-    page->GetScale9Rect(grid);
+    page->GetContent()->GetClampedScale9Rect(grid);
     recorder->StartTag(78, 0);
     recorder->PutWord(static_cast<unsigned short>(c->id));
     recorder->PutRect(&grid);

@@ -585,14 +585,7 @@ int CMovieContext::DefineShapeCharacter(MCharacter* c) {
   CPicPage* page = LayerPage(object);
   CDocumentPage* owner = object ? object->OwnerPage() : nullptr;
   if (page && owner && owner->GetContent() && owner->GetScale9() && swfVersion >= 8 && page->GetScale9Rect(gridRect)) {
-    if (gridRect.xmin < gridBox.xmin + 1)
-      gridRect.xmin = gridBox.xmin + 1;
-    if (gridRect.ymin < gridBox.ymin + 1)
-      gridRect.ymin = gridBox.ymin + 1;
-    if (gridRect.xmax > gridBox.xmax - 1)
-      gridRect.xmax = gridBox.xmax - 1;
-    if (gridRect.ymax > gridBox.ymax - 1)
-      gridRect.ymax = gridBox.ymax - 1;
+    gridRect = CPicPage::ClampScale9Rect(gridRect, gridBox);
     page->SetClampedScale9Rect(gridRect);
     grid = true;
   }

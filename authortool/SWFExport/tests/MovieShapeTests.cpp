@@ -129,6 +129,60 @@ TEST(MovieShapes, ShapesStackedAtEveryPlacementBecomeOneCharacterOfParts) {
   EXPECT_EQ(ShapeTags(movie)[0]->code, 22);
 }
 
+TEST(MovieShapes, AMaskTakesItsStrokesIntoItsFills) {
+  for (bool masking : {false, true}) {
+    SCOPED_TRACE(masking);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    // Not stacked in every frame, so never one character of two parts.
+    CPicLayer* content = d.AddLayer(scene, {2}, u"content");
+    CPicLayer* top = d.AddLayer(scene, {1, 1}, u"top");
+    if (masking) {
+      top->SetClipLayer(true);
+      content->AttachMask(top);
+    }
+    d.Put(content, 0, Rect(SRECT{0, 1000, 0, 1000}, 0xFF00FF00));
+    d.Put(top, 1, Rect(SRECT{2000, 2400, 0, 400}, 0xFFFF0000, Line(40, 0xFF000000)));
+    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {7, 1}));
+    std::vector<int> codes;
+    for (const SwfTag* t : ShapeTags(movie))
+      codes.push_back(t->code);
+    // The stroked shape is one layer of styles when its outlines are merged,
+    // two (fills, then outlines) otherwise.
+    EXPECT_EQ(codes, masking ? (std::vector<int>{2, 2}) : (std::vector<int>{2, 22}));
+  }
+}
+
+TEST(MovieShapes, AScaleNineGridIsKeptInsideTheShapeAndCutsItFromVersion8) {
+  int edges[2] = {0, 0};
+  for (int version : {7, 8}) {
+    SCOPED_TRACE(version);
+    MovieDocument d;
+    CDocumentPage* clip = d.AddSymbol(u"Clip");
+    clip->SetScale9(true);
+    clip->GetContent()->SetScale9Rect(SRECT{-100, 1000, 100, 300});
+    d.Put(d.AddLayer(clip, {1}), 0, Rect(SRECT{0, 400, 0, 400}, 0xFFFF0000));
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    d.Put(d.AddLayer(scene, {1}), 0, new PagePlacer(clip));
+    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {version, 2}));
+    const auto shapes = ShapeTags(movie);
+    ASSERT_EQ(shapes.size(), 1u);
+    const Bytes& b = shapes[0]->body;
+    const size_t rect = (5 + 4 * (b[2] >> 3) + 7) / 8;
+    const Lines records = DecodeEdges(b.data() + 2 + rect + 6, b.size() - 2 - rect - 6);
+    edges[version - 7] = static_cast<int>(records.size());
+    SRECT grid;
+    if (version == 8) {
+      ASSERT_TRUE(clip->GetContent()->GetClampedScale9Rect(grid));
+      EXPECT_EQ(grid.xmin, 1);
+      EXPECT_EQ(grid.xmax, 399);
+      EXPECT_EQ(grid.ymin, 100);
+      EXPECT_EQ(grid.ymax, 300);
+    }
+  }
+  EXPECT_GT(edges[1], edges[0]) << "the grid lines cut the edges from version 8 on";
+}
+
 TEST(MovieShapes, PublishingLeavesTheDocumentAsItWas) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
