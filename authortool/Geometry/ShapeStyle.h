@@ -50,7 +50,7 @@ struct SHAPE_FILL {
     SRGB colorArray[maxGradient];
     uint32_t reserved1;         // copied with the record, never read
     SBitmap* bits;              // bitmap of a bitmap fill
-    uint16_t reserved2;         // copied with the record, never read
+    uint16_t bitmapId;          // character id of the bitmap in a movie being written (0xFFFF: not yet)
     CMediaElem* media;          // media item of a bitmap fill; a table entry holds one reference
 };
 

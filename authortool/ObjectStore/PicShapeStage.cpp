@@ -16,7 +16,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicEnvelope.h"
-#include "ObjectStore/standin/DrawShapeLines.h"
+#include "Renderer/DrawShapeLines.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
@@ -130,7 +130,7 @@ void CPicShape::CalculateCurrentBounds()
         lines.DrawShape(&ragged.s, false);
         ShapeSimplify(&outlines.s);
         SRECT b;
-        ShapeBounds(&outlines.s, 0, &b, nullptr);
+        ShapeBounds(&outlines.s, 0, nullptr, &b);
         RectShift(&b, -shapeUnitShift);
         RectUnion(&strokeBounds, &b, &strokeBounds);
     }

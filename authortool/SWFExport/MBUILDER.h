@@ -243,10 +243,16 @@ class CMovieContext : public CMovieBuilder,
   int DefineCharacter(MCharacter* c, bool force);
   void BuildChildMovie(MCharacter* c, bool isButton);
   int DefineHitTestShape(MCharacter* c);
+  // Shape characters (see ShapeCharacter.cpp): a shape with all its parts
+  // as DefineShape to DefineShape4, a shape tween as DefineMorphShape or
+  // DefineMorphShape2. Each gives the character its id and writes one tag.
   int DefineShapeCharacter(MCharacter* c);
+  int DefineMorphShapeCharacter(MCharacter* c);
   int DefineMovieClipCharacter(MCharacter* c);
-  // Shape sharing comes with the shape characters; nothing is merged yet.
-  void Optimize() {}
+  // Before the frames are written: shapes stacked directly on each other
+  // with one placement become one character of several parts, and
+  // characters of equal content share one definition.
+  void Optimize();
 
   // Linkage: the names exported, the imports written, the first-frame
   // definitions.

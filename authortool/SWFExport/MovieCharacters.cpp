@@ -371,8 +371,10 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
     DefineMovieClipCharacter(c);
   } else if (stage && stage->IsPicASObj()) {
     DefineScriptClip(c);
+  } else if (c->source && c->source->IsPicMorphShape()) {
+    DefineMorphShapeCharacter(c);
   } else {
-    // Morph shapes, texts, buttons, bitmaps, video and imported clips are
+    // Texts, buttons, bitmaps, video and imported clips are
     // written by their own character writers, which are not built yet.
     c->id = MCharacter::kNothing;
   }
@@ -462,12 +464,6 @@ int CMovieContext::DefineHitTestShape(MCharacter* c) {
   return c->id;
 }
 
-int CMovieContext::DefineShapeCharacter(MCharacter* c) {
-  // Until the shape characters are built, a shape is written as the red
-  // rectangle of a hit area over its bounds.
-  return DefineHitTestShape(c);
-}
-
 int CMovieContext::DefineMovieClipCharacter(MCharacter* c) {
   MovieObjects& objects = GetMovieObjects();
   CDocumentPage* page = c->source ? c->source->GetCDocumentPagePtr() : nullptr;
@@ -500,8 +496,9 @@ int CMovieContext::DefineMovieClipCharacter(MCharacter* c) {
   body.WriteDefineSprite(*recorder, static_cast<uint16_t>(c->id));
 
   if (page && page->GetContent() && page->GetScale9() && swfVersion >= 8) {
+    // The grid as the shapes inside kept it (inside their boxes).
     SRECT grid;
-    page->GetScale9Rect(grid);
+    page->GetContent()->GetClampedScale9Rect(grid);
     recorder->StartTag(78, 0);
     recorder->PutWord(static_cast<unsigned short>(c->id));
     recorder->PutRect(&grid);

@@ -22,7 +22,11 @@
 #include <vector>
 
 class CFile;
+class CPicMorphShape;
 class ScriptRecorder;
+struct SHAPE;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
 
 // Receives the text trace of the tags written while tracing is on.
 class SwfTraceSink {
@@ -167,6 +171,27 @@ class ScriptRecorder : public Recorder {
                   int oldRatio, int newRatio, const SwfFilterList* oldFilters, const SwfFilterList* newFilters,
                   int oldBlend, int newBlend, signed char oldCache, signed char newCache, bool oldVisible,
                   bool newVisible, const SRGB* oldBackground, const SRGB* newBackground);
+
+  // Shapes (see ShapeWrite.cpp). The shape's edges get visit marks and line
+  // indexes without cap marks while they are written: write a copy of a
+  // shape that must stay as it is.
+  void WriteEdges(SHAPE* shape, MATRIX* matrix, signed char newStylesFollow);
+  void WriteShapeFill(SHAPE* shape, MATRIX* matrix, signed char withAlpha, int version, SHAPE_FILL* fill);
+  void WriteEnhancedStroke(SHAPE_LINE* line);
+  // The whole SHAPEWITHSTYLE, or the styles and edges of one layer after a
+  // new-styles record.
+  void WriteShape(SHAPE* shape, MATRIX* matrix, signed char newStylesFollow, bool enhancedStrokes,
+                  signed char withAlpha, int version);
+  // One complete DefineShape (or DefineShape2 for more than 254 styles).
+  void DefineShape(unsigned short id, SHAPE* shape);
+  // Morph shapes (see MorphShapeWrite.cpp): the body of DefineMorphShape or
+  // DefineMorphShape2 after the character id, and the four boxes it needs.
+  void FindMorphShapeBounds(CPicMorphShape* morph, SRECT* startBounds, SRECT* endBounds, SRECT* startEdgeBounds,
+                            SRECT* endEdgeBounds);
+  void WriteMorphShape(CPicMorphShape* morph, SRECT* startBounds, SRECT* endBounds, SRECT* startEdgeBounds,
+                       SRECT* endEdgeBounds, bool enhanced);
+  void WriteMorphStyles(CPicMorphShape* morph, int* fillCount, int* lineCount, bool enhanced);
+  void WriteMorphShapeFill(SHAPE_FILL* start, SHAPE_FILL* end);
 
   SwfCompressionType compression = kSwfCompressionNone;
   int lengthPos = -1;

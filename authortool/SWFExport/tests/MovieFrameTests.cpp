@@ -41,19 +41,6 @@ TEST(MovieFrames, RemovalsFollowTheFramesShowFrameAndTheLastFrameKeepsItsObjects
   EXPECT_EQ(Describe(BuildMovie(one, {single})), (Lines{"shape id1", "place2 06 d1 id1", "show"}));
 }
 
-// The exact red rectangle that stands for a shape until shape characters
-// are written: solid red fill, a 1-pixel red line, four straight edges.
-TEST(MovieFrames, AShapeIsWrittenAsTheRedRectangleOfItsBounds) {
-  MovieDocument d;
-  CDocumentPage* scene = d.AddScene(u"Scene 1");
-  d.Put(d.AddLayer(scene, {1}), 0, Still(SRECT{0, 200, 0, 100}));
-  const ParsedMovie movie = Parse(BuildMovie(d, {scene}));
-  ASSERT_FALSE(movie.tags.empty());
-  EXPECT_EQ(movie.tags[0].code, 2);
-  EXPECT_EQ(ToHex(movie.tags[0].body),
-            "01 00 48 01 90 00 32 00 01 00 FF 00 00 01 14 00 FF 00 00 11 15 2C 83 27 72 71 B3 39 B8 C8 D9 64 00");
-}
-
 // Documents of types 1 and 2 stop in every frame of their first page, and a
 // movie of that page alone starts with an empty frame.
 TEST(MovieFrames, DocumentTypesOneAndTwoStopInTheFramesOfTheFirstPage) {

@@ -11,6 +11,7 @@
 
 #include "MovieTestSupport.h"
 #include "SWFExport/SWFBuilder.h"
+#include "ShapeTestSupport.h"
 
 namespace movietest {
 namespace {
@@ -20,8 +21,34 @@ struct Sample {
   Bytes movie;
 };
 
+// A shape object of a filled rectangle and a curve, stroked when the line
+// has a width.
+CPicShape* Drawing(SRECT r, uint32_t fill, int lineWidth, uint32_t lineColor) {
+  auto* s = new CPicShape(false);
+  SHAPE_FILL f = shapetest::Solid(fill);
+  SHAPE_LINE l = shapetest::Line(lineWidth, lineColor);
+  const uint16_t fi = ShapeFindFill(&s->shape, &f);
+  const uint16_t li = lineWidth > 0 ? ShapeFindLine(&s->shape, &l) : 0;
+  shapetest::AddRect(&s->shape, r, fi, li);
+  shapetest::AddCurve(&s->shape, {r.xmin, r.ymax + 200}, {r.xmax, r.ymax + 900}, {r.xmax, r.ymax + 200}, li ? li : 0,
+                      0, 0);
+  return s;
+}
+
 std::vector<Sample> SampleMovies() {
   std::vector<Sample> samples;
+  for (int version : {7, 10}) {
+    // Shapes of every tag: plain, translucent, stroked, stacked parts.
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    d.Put(d.AddLayer(scene, {3}), 0, Drawing(SRECT{0, 400, 0, 400}, 0xFFFF0000, 0, 0));
+    d.Put(d.AddLayer(scene, {1, 2}), 1, Drawing(SRECT{1000, 1400, 0, 400}, 0x80FF0000, 0, 0));
+    d.Put(d.AddLayer(scene, {2, 1}), 2, Drawing(SRECT{2000, 2400, 0, 400}, 0xFF00FF00, 40, 0xFF000000));
+    CPicLayer* stacked = d.AddLayer(scene, {3});
+    d.Put(stacked, 0, Drawing(SRECT{0, 400, 1000, 1400}, 0xFF0000FF, 0, 0));
+    d.Put(stacked, 0, Drawing(SRECT{200, 600, 1200, 1600}, 0xFFFFFF00, 20, 0xFF000000));
+    samples.push_back({"shapes" + std::to_string(version), BuildMovie(d, {scene}, {version, 2})});
+  }
   {
     MovieDocument d;
     CDocumentPage* scene = d.AddScene(u"Scene 1");
