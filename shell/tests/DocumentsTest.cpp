@@ -47,7 +47,7 @@ TEST(DocumentKindTest, StandInsOpenExistingFilesAndDrawingFolders)
 {
     const auto folder = kestotest::ScratchFolder("standins");
     const auto text = kestotest::MakeFile(folder / "notes.txt");
-    std::filesystem::create_directories(folder / "Welcome.xks");
+    kestotest::MakeDrawingDocument(folder / "Welcome" / "Welcome.xks");
     std::filesystem::create_directories(folder / "folder.txt");
     DocumentKindRegistry kinds;
 
@@ -60,7 +60,7 @@ TEST(DocumentKindTest, StandInsOpenExistingFilesAndDrawingFolders)
     EXPECT_EQ(document->GetPathName(), textFile.FullPath());
     EXPECT_TRUE(document->DoIsFileBacked());
 
-    File drawingFolder(revozodod::utility::UTF8to16((folder / "Welcome.xks").string()));
+    File drawingFolder(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
     auto drawing = kinds.Create(DocumentKind::kDrawing, &drawingFolder, u"");
     EXPECT_TRUE(drawing->IsKsDocument());
     EXPECT_TRUE(drawing->GetView().IsKsDocumentView());
@@ -121,7 +121,7 @@ TEST(BaseDocumentTest, CloseQuestionOfAModifiedDocument)
         EXPECT_EQ(static_cast<int>(alerts.texts.size()), c.prompts);
         EXPECT_EQ(document.writesAsked, c.saves);
         if (c.prompts) {
-            EXPECT_EQ(alerts.texts[0], u"Save changes to \"a.xks\" before closing?");
+            EXPECT_EQ(alerts.texts[0], u"Save changes to \"a.xks\"?");
         }
         EXPECT_EQ(document.DoIsDirty(), c.dirty && !(c.saves && c.writes));
     }

@@ -37,6 +37,12 @@ private:
 std::filesystem::path ScratchFolder(const std::string& name);
 // Creates a small file and returns its path.
 std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& content = "x");
+// Writes a drawing document with one layer holding an oval: a package for
+// a ".ksa" path, a document folder for a ".xks" path (the folder around it
+// is made). Returns the path.
+std::filesystem::path MakeDrawingDocument(const std::filesystem::path& path);
+// Puts an oval on a new layer of the document's first scene.
+void AddOvalLayer(class CSketchDoc& doc, int size);
 
 class AppFixture : public ::testing::Test {
 protected:
