@@ -12,6 +12,7 @@
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "shell/KsDocument.h"
+#include "shell/TextDocument.h"
 #include "shell/Messages.h"
 #include "shell/ResourceManager.h"
 #include "Utility/CStringZ.h"
@@ -349,8 +350,11 @@ void App::CheckDocumentsOnActivation()
     std::vector<BaseDocument*> documents;
     GetAllOpenDocuments(documents);
     for (BaseDocument* document : documents) {
-        if (AsBaseDocument(document))
-            document->CheckFileBackedOnAppActivate();
+        // A document closed by an earlier one's message is skipped.
+        if (!AsBaseDocument(document) || !document->CheckFileBackedOnAppActivate())
+            continue;
+        if (auto* text = dynamic_cast<TextDocument*>(document))
+            text->CheckModifiedOnAppActivate();
     }
 }
 

@@ -4,6 +4,8 @@
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
+#include "shell/SwfDocument.h"
+#include "shell/TextDocument.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
@@ -11,6 +13,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace kestopro {
 
@@ -252,23 +255,22 @@ DocumentKind DocumentKindForPath(const std::u16string& path)
     return DocumentKind::kDrawing;
 }
 
-StandInDocument::StandInDocument(DocumentKind kind, std::optional<File> file, std::u16string untitledTitle)
-    : BaseDocument(std::move(file), std::move(untitledTitle)), m_kind(kind)
+// A text or movie document of an existing file, or a new untitled one.
+template <class Kind>
+static std::unique_ptr<BaseDocument> CreateFileDocument(const File* file, const std::u16string& title)
 {
-}
-
-static std::unique_ptr<BaseDocument> CreateStandIn(DocumentKind kind, const File* file, const std::u16string& title)
-{
-    if (!file)
-        return std::make_unique<StandInDocument>(kind, std::nullopt, title);
-    // A drawing document may be a folder (the document-folder form) or a file.
+    auto document = std::make_unique<Kind>();
+    if (!file) {
+        if constexpr (std::is_base_of_v<TextDocument, Kind>)
+            document->SetUntitledFileName(title);
+        return document;
+    }
     std::error_code error;
-    const std::filesystem::path path(revozodod::utility::UTF16to8(file->FullPath()));
-    const auto status = std::filesystem::status(path, error);
-    const bool isFolder = std::filesystem::is_directory(status);
-    if (!std::filesystem::is_regular_file(status) && !(isFolder && kind == DocumentKind::kDrawing))
-        ThrowDocumentOpenError(file->FullPath(), isFolder ? "it is a folder" : "no such file");
-    return std::make_unique<StandInDocument>(kind, *file, title);
+    const auto status = std::filesystem::status(revozodod::utility::UTF16to8(file->FullPath()), error);
+    if (!std::filesystem::is_regular_file(status))
+        ThrowDocumentOpenError(file->FullPath(), std::filesystem::is_directory(status) ? "it is a folder" : "no such file");
+    document->Read(*file);
+    return document;
 }
 
 // A drawing document: a new untitled one, or the file read into one. A
@@ -295,12 +297,10 @@ static std::unique_ptr<BaseDocument> CreateDrawing(const File* file, const std::
 DocumentKindRegistry::DocumentKindRegistry()
 {
     SetFactory(DocumentKind::kDrawing, CreateDrawing);
-    for (DocumentKind kind : {DocumentKind::kSwf, DocumentKind::kActionScript, DocumentKind::kJsks,
-                              DocumentKind::kText}) {
-        SetFactory(kind, [kind](const File* file, const std::u16string& title) {
-            return CreateStandIn(kind, file, title);
-        });
-    }
+    SetFactory(DocumentKind::kSwf, CreateFileDocument<SwfDocument>);
+    SetFactory(DocumentKind::kActionScript, CreateFileDocument<ASDocument>);
+    SetFactory(DocumentKind::kJsks, CreateFileDocument<JSKSDocument>);
+    SetFactory(DocumentKind::kText, CreateFileDocument<GenericTextDocument>);
 }
 
 void DocumentKindRegistry::SetFactory(DocumentKind kind, Factory factory)

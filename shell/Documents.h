@@ -1,9 +1,7 @@
 // Documents of the application: the base of every open document, its view,
-// the kinds of documents and the choice of a kind by file extension.
-//
-// Until the document layer exists, every kind is an empty stand-in: it opens
-// any existing file or folder, holds nothing, and writes nothing. The
-// document layer replaces the stand-ins through DocumentKindRegistry.
+// the kinds of documents and the choice of a kind by file extension
+// (drawing documents: KsDocument.h; text and script files: TextDocument.h;
+// movies: SwfDocument.h).
 #pragma once
 
 #include "orrin/AppBase.h"
@@ -191,22 +189,6 @@ enum class DocumentKind { kDrawing, kSwf, kActionScript, kJsks, kText };
 // plain text, anything else a drawing document.
 DocumentKind DocumentKindForPath(const std::u16string& path);
 
-// The empty stand-in of every kind.
-class StandInDocument : public BaseDocument {
-public:
-    StandInDocument(DocumentKind kind, std::optional<revozodod::filesupport::File> file,
-                    std::u16string untitledTitle);
-    DocumentKind GetKind() const { return m_kind; }
-    bool IsKsDocument() const override { return m_kind == DocumentKind::kDrawing; }
-    bool IsASDocument() const override { return m_kind == DocumentKind::kActionScript; }
-    bool IsSwfDocument() const override { return m_kind == DocumentKind::kSwf; }
-    bool IsJSKSDocument() const override { return m_kind == DocumentKind::kJsks; }
-    bool IsGenericTextDocument() const override { return m_kind == DocumentKind::kText; }
-
-private:
-    DocumentKind m_kind;
-};
-
 // The factories of the document kinds. A factory gets the file to open, or
 // null and a title for a new untitled document; it raises
 // DocumentOpenError when the file cannot be opened.
@@ -214,7 +196,7 @@ class DocumentKindRegistry {
 public:
     using Factory = std::function<std::unique_ptr<BaseDocument>(const revozodod::filesupport::File* file,
                                                                const std::u16string& untitledTitle)>;
-    // Starts with the stand-in of every kind.
+    // Starts with the document class of every kind.
     DocumentKindRegistry();
     // Replaces the kind's factory.
     void SetFactory(DocumentKind kind, Factory factory);

@@ -214,8 +214,9 @@ bool KsDocument::Write(const File& file)
     }
     if (saved && app) {
         app->AddRecentFile(path);
-        app->UpdateRecentFilesMenu();
         app->StartAutoRecover(this);
+        // The Window menu shows the new title, the recent files the path.
+        app->UpdateMenusForActiveDoc();
     }
     return saved;
 }

@@ -205,10 +205,10 @@ TEST_F(AppTest, RecentFilesKeepTen)
 }
 
 // Documents whose close question and save the test scripts.
-class ScriptedDocument : public StandInDocument {
+class ScriptedDocument : public kestotest::FakeDocument {
 public:
     ScriptedDocument(std::u16string title, std::vector<std::string>& log)
-        : StandInDocument(DocumentKind::kDrawing, std::nullopt, title), m_log(log)
+        : kestotest::FakeDocument(std::nullopt, title), m_log(log)
     {
     }
     void OnCloseDocument() override { m_log.push_back("closed " + revozodod::utility::UTF16to8(GetTitle())); }
@@ -296,8 +296,8 @@ TEST_F(CloseAllTest, QuitAsksTheDocumentsAndACancelStopsIt)
 
 TEST_F(AppTest, SaveAsRemembersTheOldPathWhileItRuns)
 {
-    struct Writing : StandInDocument {
-        Writing() : StandInDocument(DocumentKind::kDrawing, File(u"/d/old.xks"), u"") {}
+    struct Writing : kestotest::FakeDocument {
+        Writing() : kestotest::FakeDocument(File(u"/d/old.xks"), u"") {}
         std::vector<std::u16string> oldPaths;
         bool Write(const File& file) override
         {
@@ -426,8 +426,8 @@ TEST_F(AppTest, OneSecondAndMinuteTimers)
 {
     int pumps = 0;
     app->SetInterAppMessagePump([&] { ++pumps; });
-    struct Recovering : StandInDocument {
-        using StandInDocument::StandInDocument;
+    struct Recovering : kestotest::FakeDocument {
+        using kestotest::FakeDocument::FakeDocument;
         int recovered = 0;
         bool DoAutoRecover() override
         {
@@ -438,9 +438,9 @@ TEST_F(AppTest, OneSecondAndMinuteTimers)
     app->SetAutoRecoverIntervalMinutes(3);
     ManualTimerBackend::Get().Advance(60000); // minute 1
     auto* document = static_cast<Recovering*>(app->AddDocument(
-        std::make_unique<Recovering>(DocumentKind::kDrawing, std::nullopt, u"r")));
+        std::make_unique<Recovering>(std::nullopt, u"r")));
     auto* unregistered = static_cast<Recovering*>(app->AddDocument(
-        std::make_unique<Recovering>(DocumentKind::kDrawing, std::nullopt, u"u")));
+        std::make_unique<Recovering>(std::nullopt, u"u")));
     app->StartAutoRecover(document);
     ManualTimerBackend::Get().Advance(6 * 60000); // minutes 2..7
     EXPECT_EQ(pumps, 7 * 60);

@@ -12,6 +12,7 @@
 #include "orrin/Commands.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
+#include "shell/WelcomeExample.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,27 @@ TEST_F(KsDocumentTest, TheListFileSkipsLongLinesMissingFilesAndRepeats)
     EXPECT_FALSE(app->AddActiveAutoRecoverFilename(revozodod::utility::UTF8to16(a.string())));
     EXPECT_TRUE(app->RemoveActiveAutoRecoverFilename(U16(b)));
     EXPECT_FALSE(app->RemoveActiveAutoRecoverFilename(U16(b)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KsDocumentTest, TheShippedExampleIsTheDocumentTheProgramWrites)
+{
+    const fs::path shipped = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    ASSERT_TRUE(kestopro::WriteWelcomeExample(U16(folder / "Welcome" / "Welcome.xks")));
+    KsDocument* example = Open(shipped);
+    ASSERT_TRUE(example);
+    EXPECT_EQ(example->GetTitle(), u"Welcome.xks");
+    EXPECT_FALSE(example->DoIsDirty());
+    KsDocument* written = Open(folder / "Welcome" / "Welcome.xks");
+    ASSERT_TRUE(written);
+    const std::string dump = XKSDocumentDump(example->GetSketchDoc());
+    EXPECT_EQ(dump, XKSDocumentDump(written->GetSketchDoc()));
+    EXPECT_NE(dump.find("Sun"), std::string::npos);
+    EXPECT_TRUE(app->CloseAllOpenDocuments(true));
 }
 
 } // namespace

@@ -19,7 +19,6 @@
 #include "AppFramework/SketchDocViewWrapper.h"
 #include "History/EditType.h"
 #include "History/Undo.h"
-#include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Preferences/KSPreferences.h"
@@ -68,6 +67,8 @@ protected:
     {
         ObjectStoreClassInit();
         ASSERT_TRUE(doc.OnNewDocument());
+        if (doc.GetCount() == 0)
+            doc.AddProfile(CString(u"Default"));
         doc.SetModifiedFlag(false);
     }
     CDocumentPage* Scene() { return doc.GetFirstPage(); }
@@ -113,6 +114,8 @@ TEST_F(ServicesTest, StageSettingsUndoAndRedoAsOneDocumentStep)
 {
     const SRECT before = doc.PaperBounds();
     const int32_t rate = doc.GetFrameRate();
+    // A phantom step recorded before a real one is undone with it.
+    Step(kPhantom, [&] { doc.SetMetadataXML(CString(u"<phantom/>")); });
     Step(kEdit, [&] {
         doc.SetPaperBounds(SRECT{0, 16000, 0, 9000});
         doc.SetFrameRate(30 << 16);
@@ -122,9 +125,6 @@ TEST_F(ServicesTest, StageSettingsUndoAndRedoAsOneDocumentStep)
         doc.SetMetadataXML(CString(u"<meta/>"));
     });
     EXPECT_TRUE(doc.IsModified());
-    EXPECT_EQ(Count(doc.GetCurrentUndo()), 1);
-    // A phantom step goes with the real one below it.
-    Step(kPhantom, [&] { doc.SetMetadataXML(CString(u"<phantom/>")); });
     EXPECT_EQ(Count(doc.GetCurrentUndo()), 2);
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
@@ -133,6 +133,9 @@ TEST_F(ServicesTest, StageSettingsUndoAndRedoAsOneDocumentStep)
     EXPECT_EQ(undo[0].GetEditType(), kEdit);
     EXPECT_FALSE(doc.GetUndoDescriptors(undo, redo, out));  // nothing changed since
     ASSERT_NE(doc.GetNextRepeatDescriptorForType(kPhantom), nullptr);
+    TransactionDescriptor next;
+    ASSERT_TRUE(doc.GetNextUndoDescriptor(next));
+    EXPECT_EQ(next.GetEditType(), kEdit);
 
     doc.Undo();
     EXPECT_EQ(doc.GetCurrentUndo(), nullptr);
@@ -144,11 +147,19 @@ TEST_F(ServicesTest, StageSettingsUndoAndRedoAsOneDocumentStep)
     EXPECT_TRUE(undo.empty());
     ASSERT_EQ(redo.size(), 1u);
 
+    // Redo brings the phantom step back and then the real one.
     doc.Redo();
     EXPECT_EQ(doc.PaperBounds().xmax, 16000);
     EXPECT_EQ(doc.GetFrameRate(), 30 << 16);
     EXPECT_EQ(doc.GetBackgroundColor().all, 0xFF102030u);
+    EXPECT_EQ(doc.GetMetadataXML(), CString(u"<meta/>"));
     EXPECT_EQ(doc.GetCurrentRedo(), nullptr);
+    // A phantom head is undone with the phantoms under it; the real step stays.
+    Step(kPhantom, [&] { doc.SetMetadataXML(CString(u"<late/>")); });
+    doc.Undo();
+    EXPECT_EQ(doc.GetMetadataXML(), CString(u"<meta/>"));
+    ASSERT_TRUE(doc.GetNextUndoDescriptor(next));
+    EXPECT_EQ(next.GetEditType(), kEdit);
 }
 
 TEST_F(ServicesTest, ApplyBroadcastsTheFrameRateEvenWhenItIsTheSame)
@@ -194,28 +205,28 @@ TEST_F(ServicesTest, StageBoundsKeepTheFocalLength)
 
 TEST_F(ServicesTest, FreeingTheHistoryWithATransactionOpen)
 {
-    struct Item : CLibraryItem
+    struct Removed : CPicObj
     {
-        int* destroyed;
-        explicit Item(int* d) : destroyed(d) {}
-        void Destroy() override { ++*destroyed; }
+        int* deleted;
+        explicit Removed(int* d) : CPicObj(false), deleted(d) {}
+        ~Removed() override { ++*deleted; }
     };
     const struct
     {
         int keep;
-        int destroyed;
+        int deleted;
     } cases[] = {{0, 1}, {100, 0}};
     for (const auto& c : cases) {
-        int destroyed = 0;
-        Item item(&destroyed);
-        doc.GetPendingItemDeletions().push_back(&item);
+        int deleted = 0;
+        doc.GetPendingDeletions().push_back(new Removed(&deleted));
         Scene()->BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEdit));
         doc.FreeTransactions(c.keep);
-        EXPECT_EQ(destroyed, c.destroyed) << c.keep;
-        EXPECT_EQ(doc.GetPendingItemDeletions().empty(), c.destroyed == 1);
+        EXPECT_EQ(deleted, c.deleted) << c.keep;
+        EXPECT_EQ(doc.GetPendingDeletions().empty(), c.deleted == 1);
         Scene()->EndTransaction();
         doc.FreeTransactions(0);
-        EXPECT_TRUE(doc.GetPendingItemDeletions().empty());
+        EXPECT_EQ(deleted, 1);
+        EXPECT_TRUE(doc.GetPendingDeletions().empty());
     }
 }
 

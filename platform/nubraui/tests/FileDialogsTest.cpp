@@ -102,7 +102,7 @@ TEST(QtFileDialogs, SaveAsShowsTheFiltersFolderAndNameAndAnswersTheChoice)
         directory = dialog.directory().absolutePath();
         suggested = dialog.selectedFiles().value(0);
         dialog.selectFile(qFolder + "/Chosen");
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept();
     });
     const FileDialogResult result =
         OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, 1, u"Untitled-1", folder.u16string()});
@@ -129,7 +129,7 @@ TEST(QtFileDialogs, OpenAnswersSeveralExistingFiles)
     WhenTheDialogShows([&](QFileDialog& dialog) {
         EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
         dialog.selectFile("\"a.ksa\" \"b.ksa\"");
-        dialog.accept();
+        static_cast<QDialog&>(dialog).accept();
     });
     const FileDialogResult result = OS_FileOpenDialog({u"Open", {kKsa, kXks}, 0, u"", folder.u16string()});
     ASSERT_TRUE(result.chosen);
