@@ -772,6 +772,10 @@ public:
     // Video encoder presets (copies in, copies out).
     void SetEncoderPresetList(const std::vector<std::unique_ptr<CEncoderPreset>>& presets);
     bool GetEncoderPresetList(std::vector<std::unique_ptr<CEncoderPreset>>& presets) const;
+    // The item's library path (its folders and name), and whether the
+    // library holds an item with the identifier.
+    void GetItemPath(const CLibraryItem* item, CString& path) const;
+    bool ContainsItemWithID(const TLibraryItemID& id) const;
     // The option byte a temporary-document wrapper clears while it holds
     // the document.
     uint8_t GetWrapperOption() const { return m_wrapperOption; }

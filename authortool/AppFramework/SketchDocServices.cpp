@@ -12,6 +12,8 @@
 #include "ObjectStore/KsaVersion.h"
 #include "Utility/Localizer.h"
 #include "History/EditType.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/PlayerManager.h"
@@ -471,4 +473,23 @@ bool CSketchDoc::GetEncoderPresetList(std::vector<std::unique_ptr<CEncoderPreset
     for (const auto& preset : m_encoderPresets)
         presets.push_back(std::make_unique<CEncoderPreset>(*preset));
     return !m_encoderPresets.empty();
+}
+
+// ---------------------------------------------------------------------------
+// Library look-ups
+
+void CSketchDoc::GetItemPath(const CLibraryItem* item, CString& path) const
+{
+    path.Empty();
+    CLibraryController* controller = GetLibraryController();
+    if (!item || !controller)
+        return;
+    if (TVectorOfLibraryItems* folders = controller->GetFolders())
+        folders->GetPath(item, path);
+}
+
+bool CSketchDoc::ContainsItemWithID(const TLibraryItemID& id) const
+{
+    CLibraryController* controller = GetLibraryController();
+    return controller && controller->GetItems().ContainsItemWithID(id);
 }

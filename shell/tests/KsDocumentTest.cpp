@@ -107,7 +107,16 @@ TEST_F(KsDocumentTest, ANewDocumentSavedAsAPackageLosesItsMark)
 {
     KsDocument* document = NewDocument();
     ASSERT_TRUE(document);
+    EXPECT_FALSE(document->DoIsDirty());
+    EXPECT_TRUE(document->GetView().CanFileSave()); // clean, never saved
+    struct Titles : orrin::messaging::Listener<const kestopro::DocumentTitleChangedMessage&> {
+        std::vector<bool> seen;
+        void ListenToMessage(const kestopro::DocumentTitleChangedMessage& m) override { seen.push_back(m.dirty); }
+    } titles;
+    titles.ListenTo(document->GetTitleChangedBroadcaster());
     kestotest::AddOvalLayer(*document->GetSketchDoc(), 1000);
+    document->SetDirty(true); // the same state: no message
+    EXPECT_EQ(titles.seen, std::vector<bool>{true});
     EXPECT_EQ(document->GetModifiedTitle(), u"Untitled-1*");
     ASSERT_TRUE(document->GetView().CanFileSave());
 
@@ -118,6 +127,7 @@ TEST_F(KsDocumentTest, ANewDocumentSavedAsAPackageLosesItsMark)
     ASSERT_EQ(dialogs.requests[0].filters.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].filters[1].extension, u"xks");
     EXPECT_EQ(document->GetModifiedTitle(), u"a.ksa");
+    EXPECT_FALSE(titles.seen.back()); // the mark went through the message
     EXPECT_EQ(document->GetPathName(), U16(folder / "a.ksa"));
     EXPECT_FALSE(document->GetView().CanFileSave()); // clean and saved
     EXPECT_EQ(WindowListTitles(), std::vector<std::u16string>{u"a.ksa"});

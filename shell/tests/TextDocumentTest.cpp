@@ -180,8 +180,8 @@ TEST(TextDocumentTest, ClassDocumentsComeFromTheirTemplates)
     EXPECT_TRUE(shape.IsASDocument());
     EXPECT_TRUE(shape.IsTextDocument());
 
-    ASClassDocument bound(u"com.example.Ball", u"flash.display.Sprite");
-    EXPECT_EQ(bound.GetBuffer(), "package com.example {\n  class Ball extends Sprite /* flash.display.Sprite */ {}\n}\n");
+    ASClassDocument bound(u"com.example.Ball", u"com.example.base.Ground");
+    EXPECT_EQ(bound.GetBuffer(), "package com.example {\n  class Ball extends Ground /* com.example.base.Ground */ {}\n}\n");
     ASInterfaceDocument shown(u"IShown", u"");
     EXPECT_EQ(shown.GetBuffer(), "package  { interface IShown {} }");
     EXPECT_TRUE(shown.IsActionScriptInterface());

@@ -458,3 +458,24 @@ TEST_F(ServicesTest, TheTemporaryDocumentWrapper)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ServicesTest, LibraryPathsAndIdentifiers)
+{
+    auto* symbol = new CDocumentPage(&doc);
+    symbol->Create(&doc, true);
+    symbol->SetLibraryItemName(CString(u"Ball"));
+    doc.AddSymbol(symbol, nullptr, true);
+    CString path(u"old");
+    doc.GetItemPath(symbol, path);
+    EXPECT_EQ(path, CString(u"Ball"));
+    doc.GetItemPath(nullptr, path);
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_TRUE(doc.ContainsItemWithID(symbol->GetID()));
+    CSketchDoc other(4);
+    ASSERT_TRUE(other.OnNewDocument());
+    EXPECT_FALSE(other.ContainsItemWithID(symbol->GetID()));
+}
+
+}  // namespace
