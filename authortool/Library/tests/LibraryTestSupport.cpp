@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "AppFramework/LibraryDocument.h"
-#include "ObjectStore/PicPage.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 
@@ -19,9 +18,6 @@ void TestItem::SetLibraryItemName(const CString& name)
 
 LibraryDoc::LibraryDoc()
 {
-    auto* content = new CPicPage;
-    content->SetOwner(&scene);
-    scene.SetContent(content);
     controller.SetDocument(&doc);
 }
 
@@ -35,10 +31,6 @@ LibraryDoc::~LibraryDoc()
     state->controller = nullptr;
     owned.clear();
     ForgetLibraryDocument(&doc);
-    CPicObj::sDeleteContext = &doc;
-    delete scene.GetContent();
-    scene.SetContent(nullptr);
-    CPicObj::sDeleteContext = nullptr;
 }
 
 TestItem* LibraryDoc::AddItem(const char* name, CLibraryItem* parent, bool symbolPage)
@@ -73,12 +65,26 @@ void Push(CUndoTransaction* transaction, CUndoTransaction*& head)
     head = transaction;
 }
 
+CUndoTransaction* Pop(CUndoTransaction*& head)
+{
+    CUndoTransaction* step = head;
+    if (step) {
+        head = step->m_older;
+        if (head)
+            head->m_newer = nullptr;
+        step->m_older = nullptr;
+    }
+    return step;
+}
+
 }  // namespace
 
 void LibraryDoc::Begin()
 {
     ASSERT_EQ(CUndoTransaction::theUndo, nullptr);
-    CUndoTransaction::theUndo = new CUndoTransaction(&scene);
+    auto* transaction = new CUndoTransaction(nullptr);
+    transaction->m_doc = &doc;
+    CUndoTransaction::theUndo = transaction;
 }
 
 void LibraryDoc::End()
@@ -100,14 +106,36 @@ void LibraryDoc::End()
 
 void LibraryDoc::Undo()
 {
-    ASSERT_NE(doc.GetCurrentUndo(), nullptr);
-    doc.Undo();
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    CUndoTransaction* step = Pop(undo);
+    doc.SetCurrentUndo(undo);
+    ASSERT_NE(step, nullptr);
+    auto* recording = new CUndoTransaction(nullptr);
+    recording->m_doc = &doc;
+    CUndoTransaction::theUndo = recording;
+    step->Apply();
+    CUndoTransaction::theUndo = nullptr;
+    delete step;
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    Push(recording, redo);
+    doc.SetCurrentRedo(redo);
 }
 
 void LibraryDoc::Redo()
 {
-    ASSERT_NE(doc.GetCurrentRedo(), nullptr);
-    doc.Redo();
+    CUndoTransaction* redo = doc.GetCurrentRedo();
+    CUndoTransaction* step = Pop(redo);
+    doc.SetCurrentRedo(redo);
+    ASSERT_NE(step, nullptr);
+    auto* recording = new CUndoTransaction(nullptr);
+    recording->m_doc = &doc;
+    CUndoTransaction::theUndo = recording;
+    step->Apply();
+    CUndoTransaction::theUndo = nullptr;
+    delete step;
+    CUndoTransaction* undo = doc.GetCurrentUndo();
+    Push(recording, undo);
+    doc.SetCurrentUndo(undo);
 }
 
 int LibraryDoc::UndoCount() const

@@ -12,7 +12,6 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/standin/Undo.h"
 
 class CArchive;
@@ -85,9 +84,6 @@ public:
     void ExpectIndexed(const std::vector<CLibraryItem*>& listed) const;
 
     CSketchDoc doc;
-    // The scene the history steps belong to (undo and redo are the
-    // document's own, through the page).
-    CDocumentPage scene{&doc};
     CLibraryController controller;
     std::vector<std::unique_ptr<CLibraryItem>> owned;
 };
