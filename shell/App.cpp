@@ -10,6 +10,10 @@
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
+#include "Utility/ConfigurationFolders.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "shell/KsDocument.h"
+#include "shell/TextDocument.h"
 #include "shell/Messages.h"
 #include "shell/ResourceManager.h"
 #include "Utility/CStringZ.h"
@@ -17,7 +21,9 @@
 #include "revozodod/UTF.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -63,6 +69,13 @@ App::App(double launchTimeStamp)
             m_messagePump();
     });
     m_minuteTimer = std::make_unique<Timer>([this] { OnMinuteTimer(); });
+    struct ActivationListener : orrin::messaging::Listener<orrin::app::AppActivationMessage const&> {
+        explicit ActivationListener(App& app) : m_app(app) {}
+        void ListenToMessage(orrin::app::AppActivationMessage const& message) override { m_app.OnAppActivation(message); }
+        App& m_app;
+    };
+    m_activationListener = std::make_unique<ActivationListener>(*this);
+    m_activationListener->ListenTo(GetAppActivationNotifier());
     RegisterOwnHooks();
 }
 
@@ -121,6 +134,15 @@ void App::RegisterOwnHooks()
         tarvel::utils::PrefsUtils::SetFontEngine(&EditorFontsFromManager::Get());
     });
     m_initAppHooks.Register("InterAppMessageTimer", [this] { StartTimers(); });
+    // The copies of a session that ended without closing its documents are
+    // offered once the application runs.
+    m_initAppHooks.Register("AutoRecoverReopen", [this] {
+        m_autoRecoverInterval = kestoprocore::KSPreferences::GetProfileInt(u"Application",
+                                                                           u"AutoRecoverIntervalMinutes", 10);
+        if (m_autoRecoverInterval <= 0)
+            m_autoRecoverInterval = 10;
+        PostToEventLoop([this] { LoadActiveAutoRecoverFilenames(); });
+    });
     m_termHooks.Register("StopTimers", [this] { StopTimers(); });
     // Saves the missing-font map.
     m_termHooks.Register("FontManager", [] {
@@ -280,12 +302,15 @@ void App::OpenFromCommandLine(const std::u16string& path)
         OpenDocument(&file);
         if (m_quitAfterLoad)
             *m_report << "Opened " << UTF16to8(file.FullPath()) << "\n";
+    } catch (const DocumentOpenError& e) {
+        m_exitStatus = 1;
+        std::cerr << "kestopro: " << e.what() << "\n";
+        if (!m_quitAfterLoad && !e.WasReported())
+            SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(),
+                                               alertstyle::kOk | alertstyle::kIconStop, true);
     } catch (const std::exception& e) {
         m_exitStatus = 1;
         std::cerr << "kestopro: " << e.what() << "\n";
-        if (!m_quitAfterLoad)
-            SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(),
-                                               alertstyle::kOk | alertstyle::kIconStop, true);
     }
 }
 
@@ -307,7 +332,31 @@ void App::DoIdle()
 {
     // The start page would open on the first pass.
     m_firstIdle = false;
+    if (m_checkFilesOnIdle) {
+        m_checkFilesOnIdle = false;
+        CheckDocumentsOnActivation();
+    }
     DocumentApplication::DoIdle();
+}
+
+void App::OnAppActivation(const orrin::app::AppActivationMessage& message)
+{
+    // Checked at the next idle time, outside the toolkit's activation.
+    if (message.GetActivateStatus() == 0)
+        m_checkFilesOnIdle = true;
+}
+
+void App::CheckDocumentsOnActivation()
+{
+    std::vector<BaseDocument*> documents;
+    GetAllOpenDocuments(documents);
+    for (BaseDocument* document : documents) {
+        // A document closed by an earlier one's message is skipped.
+        if (!AsBaseDocument(document) || !document->CheckFileBackedOnAppActivate())
+            continue;
+        if (auto* text = dynamic_cast<TextDocument*>(document))
+            text->CheckModifiedOnAppActivate();
+    }
 }
 
 bool App::DoAppCanQuit()
@@ -335,8 +384,137 @@ void App::OnMinuteTimer()
     std::vector<BaseDocument*> documents;
     GetAllOpenDocuments(documents);
     for (BaseDocument* document : documents) {
-        if (m_minutes % m_autoRecoverInterval == document->GetAutoRecoverPhase())
+        // A document closed by an earlier one's recovery is skipped.
+        if (AsBaseDocument(document) && document->GetAutoRecoverPhase() >= 0 &&
+            m_minutes % m_autoRecoverInterval == document->GetAutoRecoverPhase())
             document->DoAutoRecover();
+    }
+}
+
+void App::StartAutoRecover(BaseDocument* document)
+{
+    if (document)
+        document->SetAutoRecoverPhase(m_minutes % m_autoRecoverInterval);
+}
+
+void App::StopAutoRecover(BaseDocument* document)
+{
+    if (document)
+        document->SetAutoRecoverPhase(-1);
+}
+
+// ---------------------------------------------------------------------------
+// Auto-recovery copies
+
+static bool SamePathIgnoringCase(const std::u16string& a, const std::u16string& b)
+{
+    return CString(a).CompareNoCase(b.c_str()) == 0;
+}
+
+bool App::AddActiveAutoRecoverFilename(const std::u16string& path)
+{
+    if (path.empty() || IsActiveAutoRecoverFilename(path))
+        return false;
+    m_autoRecoverFiles.push_back(path);
+    return true;
+}
+
+bool App::RemoveActiveAutoRecoverFilename(const std::u16string& path)
+{
+    for (auto it = m_autoRecoverFiles.begin(); it != m_autoRecoverFiles.end(); ++it) {
+        if (SamePathIgnoringCase(*it, path)) {
+            m_autoRecoverFiles.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool App::IsActiveAutoRecoverFilename(const std::u16string& path) const
+{
+    for (const std::u16string& listed : m_autoRecoverFiles) {
+        if (SamePathIgnoringCase(listed, path))
+            return true;
+    }
+    return false;
+}
+
+std::u16string App::GetAutoRecoverListPath()
+{
+    const CString folder = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig);
+    if (folder.IsEmpty())
+        return {};
+    return folder.Str() + std::u16string(u"AutoRecoverFilenames.txt");
+}
+
+void App::SaveActiveAutoRecoverFilenames()
+{
+    const std::u16string listPath = GetAutoRecoverListPath();
+    if (listPath.empty())
+        return;
+    const std::string path = UTF16to8(listPath);
+    const std::string temporary = path + ".saving";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        for (const std::u16string& listed : m_autoRecoverFiles)
+            out << UTF16to8(listed) << '\n';
+        out.flush();
+        if (!out) {
+            std::remove(temporary.c_str());
+            return;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0)
+        std::remove(temporary.c_str());
+}
+
+void App::LoadActiveAutoRecoverFilenames()
+{
+    const std::u16string listPath = GetAutoRecoverListPath();
+    if (listPath.empty())
+        return;
+    std::ifstream in(UTF16to8(listPath), std::ios::binary);
+    if (!in)
+        return;
+    constexpr std::size_t kLongestLine = 1023;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line.size() > kLongestLine)
+            continue;
+        std::error_code error;
+        const std::u16string path = UTF8to16(line);
+        if (!std::filesystem::exists(std::filesystem::path(line), error))
+            continue;
+        AddActiveAutoRecoverFilename(path);
+    }
+    if (m_autoRecoverFiles.empty())
+        return;
+    CStringZ question;
+    question.ReplaceInString(m_autoRecoverFiles.size() == 1
+                                 ? "$$$/IDS_AUTO_RECOVER_FILES=@0 auto-recover file has been detected from a previous "
+                                   "Kesto Professional session.  Would you like to open this file?\n\n"
+                                 : "$$$/IDS_AUTO_RECOVER_FILES_MULTIPLE=@0 auto-recover files have been detected from "
+                                   "a previous Kesto Professional session.  Would you like to open these files?\n\n",
+                             static_cast<int>(m_autoRecoverFiles.size()));
+    std::u16string text = question.Str();
+    for (std::size_t i = 0; i < m_autoRecoverFiles.size() && i < 5; ++i)
+        text += u"  " + m_autoRecoverFiles[i] + u"\n";
+    if (m_autoRecoverFiles.size() > 5)
+        text += u"  ...\n";
+    if (SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kYesNo | alertstyle::kIconQuestion, false) !=
+        alertstyle::kAnswerYes)
+        return;
+    const std::vector<std::u16string> listed = m_autoRecoverFiles;
+    for (const std::u16string& path : listed) {
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::path(UTF16to8(path)), error))
+            continue;
+        File file(path);
+        try {
+            OpenDocument(&file);
+        } catch (const DocumentOpenError& e) {
+            std::cerr << "kestopro: " << e.what() << "\n";
+        }
     }
 }
 
@@ -366,7 +544,9 @@ void App::SetupCommandHandlers()
         parms.enabled = HasOpenDocument();
         return true;
     };
-    auto reportOpenError = [](const std::exception& e) {
+    auto reportOpenError = [](const DocumentOpenError& e) {
+        if (e.WasReported())
+            return;
         SketchUtilities::DisplayMessageBox(UTF8to16(e.what()).c_str(), alertstyle::kOk | alertstyle::kIconStop,
                                            true);
     };
@@ -386,22 +566,17 @@ void App::SetupCommandHandlers()
     registerNamed(
         "File.Open",
         [this, reportOpenError](std::int32_t) {
-            if (!m_openChooser)
-                return true;
-            for (const std::u16string& path : m_openChooser()) {
+            for (const std::u16string& path : ChooseFilesToOpen()) {
                 File file(path);
                 try {
                     OpenDocument(&file);
-                } catch (const std::exception& e) {
+                } catch (const DocumentOpenError& e) {
                     reportOpenError(e);
                 }
             }
             return true;
         },
-        [this](EnablementParms& parms) {
-            parms.enabled = static_cast<bool>(m_openChooser);
-            return true;
-        });
+        always);
     registerNamed(
         "File.Close",
         [this](std::int32_t) {
@@ -421,10 +596,35 @@ void App::SetupCommandHandlers()
         "File.Save",
         [this](std::int32_t) {
             if (m_activeDocument)
-                m_activeDocument->Save();
+                m_activeDocument->GetView().HandleFileSave();
             return true;
         },
-        withActive);
+        [this](EnablementParms& parms) {
+            parms.enabled = m_activeDocument && m_activeDocument->GetView().CanFileSave();
+            return true;
+        });
+    registerNamed(
+        "File.SaveAs",
+        [this](std::int32_t) {
+            if (m_activeDocument)
+                m_activeDocument->GetView().HandleFileSaveAs();
+            return true;
+        },
+        [this](EnablementParms& parms) {
+            parms.enabled = m_activeDocument && m_activeDocument->GetView().CanFileSaveAs();
+            return true;
+        });
+    registerNamed(
+        "File.Revert",
+        [this](std::int32_t) {
+            if (m_activeDocument)
+                m_activeDocument->GetView().HandleFileRevert();
+            return true;
+        },
+        [this](EnablementParms& parms) {
+            parms.enabled = m_activeDocument && m_activeDocument->GetView().CanFileRevert();
+            return true;
+        });
     registerNamed(
         "File.SaveAll",
         [this](std::int32_t) {
@@ -450,7 +650,7 @@ void App::SetupCommandHandlers()
                 File file(recent[index]);
                 try {
                     OpenDocument(&file);
-                } catch (const std::exception& e) {
+                } catch (const DocumentOpenError& e) {
                     RemoveRecentFile(recent[index]);
                     UpdateRecentFilesMenu();
                     reportOpenError(e);
@@ -554,7 +754,6 @@ BaseDocument* App::OpenDocument(File* file, bool)
         document = m_documentKinds.Create(DocumentKindForPath(file->FullPath()), file, std::u16string());
         AddRecentFile(file->FullPath());
     }
-    document->SetAutoRecoverPhase(m_minutes % m_autoRecoverInterval);
     BaseDocument* added = document.get();
     AddDocument(std::move(document));
     SetActiveDocument(added);
@@ -639,8 +838,6 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
         return false;
     if (!force && !base->CanClose())
         return false;
-    if (base->IsKsDocument())
-        messaging::GetUnlinkKsDocumentMessageBroadcaster().BroadcastMessage(messaging::UnlinkKsDocumentMessage{base});
     base->OnCloseDocument();
     const bool wasActive = base == m_activeDocument;
     if (wasActive)
@@ -683,6 +880,31 @@ void App::SaveAllOpenDocuments()
     for (BaseDocument* document : documents)
         document->Save();
     UpdateMenusForActiveDoc();
+}
+
+std::vector<std::u16string> App::ChooseFilesToOpen()
+{
+    if (m_openChooser)
+        return m_openChooser();
+    auto localized = [](const char* key) {
+        CStringZ text;
+        text.LoadString(key);
+        return text.Str();
+    };
+    nubraui::dialogs::FileDialogRequest request;
+    request.title = localized("$$$/IDS_OPEN=Open");
+    request.filters = {
+        {localized("$$$/FileDialogFilter/AllKestoDocuments=All Kesto Documents (*.ksa *.xks)"), u"ksa"},
+        {localized("$$$/FileDialogFilter/KestoDocument=Kesto Document (*.ksa)"), u"ksa"},
+        {localized("$$$/FileDialogFilter/UncompressedKestoDocument=Kesto Uncompressed Document (*.xks)"), u"xks"},
+    };
+    std::u16string last =
+        kestoprocore::KSPreferences::GetProfileString(u"Settings", u"lastFileOpenDirectory", u"").Str();
+    std::error_code error;
+    if (!last.empty() && std::filesystem::is_directory(std::filesystem::path(UTF16to8(last)), error))
+        request.initialFolder = last;
+    const nubraui::dialogs::FileDialogResult result = nubraui::dialogs::OS_FileOpenDialog(request);
+    return result.chosen ? result.paths : std::vector<std::u16string>{};
 }
 
 std::optional<File> App::GetSaveFileNameFromDialog(BaseDocument& document)

@@ -105,9 +105,31 @@ public:
     // The one-second timer's work (the inter-application message pump).
     void SetInterAppMessagePump(std::function<void()> pump) { m_messagePump = std::move(pump); }
     // Minutes counted by the 60-second timer; every auto-recovery interval
-    // (10 minutes) after its phase, each document is asked to recover.
+    // (preference "Application"/"AutoRecoverIntervalMinutes", 10 by
+    // default) after its phase, each registered document is asked to
+    // recover.
     int GetMinuteCount() const { return m_minutes; }
     void SetAutoRecoverIntervalMinutes(int minutes) { m_autoRecoverInterval = minutes > 0 ? minutes : 10; }
+    // Registers the document with the auto-recovery timer at the present
+    // minute (again: a new phase); StopAutoRecover removes it.
+    void StartAutoRecover(BaseDocument* document);
+    void StopAutoRecover(BaseDocument* document);
+
+    // ---- auto-recovery copies
+    // The paths of the recovery copies that exist (no repeats, compared
+    // ignoring case), kept in "AutoRecoverFilenames.txt" of the user
+    // configuration folder, one UTF-8 path and a line feed per copy.
+    bool AddActiveAutoRecoverFilename(const std::u16string& path);
+    bool RemoveActiveAutoRecoverFilename(const std::u16string& path);
+    bool IsActiveAutoRecoverFilename(const std::u16string& path) const;
+    const std::vector<std::u16string>& GetActiveAutoRecoverFilenames() const { return m_autoRecoverFiles; }
+    // Rewrites the list file (beside it, then renamed over it); nothing
+    // without a configuration folder.
+    void SaveActiveAutoRecoverFilenames();
+    // Reads the list file (lines over 1023 bytes, missing files and repeats
+    // are skipped) and offers to open the copies it names.
+    void LoadActiveAutoRecoverFilenames();
+    static std::u16string GetAutoRecoverListPath();
 
     // ---- commands and menus
     AppCommandHandler& GetCommandHandler() { return *m_commands; }
@@ -162,7 +184,8 @@ public:
     using SaveFileChooser = std::function<std::optional<revozodod::filesupport::File>(BaseDocument&)>;
     void SetSaveFileChooser(SaveFileChooser chooser) { m_saveChooser = std::move(chooser); }
     std::optional<revozodod::filesupport::File> GetSaveFileNameFromDialog(BaseDocument& document);
-    // Asks for files to open (File > Open); none by default.
+    // Asks for files to open (File > Open): the open dialog with the
+    // document types unless a chooser is set.
     using OpenFileChooser = std::function<std::vector<std::u16string>()>;
     void SetOpenFileChooser(OpenFileChooser chooser) { m_openChooser = std::move(chooser); }
     DocumentKindRegistry& GetDocumentKinds() { return m_documentKinds; }
@@ -184,6 +207,9 @@ private:
     void StopTimers();
     void OnMinuteTimer();
     void OpenFromCommandLine(const std::u16string& path);
+    void OnAppActivation(const orrin::app::AppActivationMessage& message);
+    void CheckDocumentsOnActivation();
+    std::vector<std::u16string> ChooseFilesToOpen();
     void ReportWindowMenu();
     BaseDocument* AsBaseDocument(orrin::document::DocumentInterface* document) const;
     bool HasActiveDocumentCommand(orrin::uisupport::EnablementParms& parms) const;
@@ -215,6 +241,9 @@ private:
     std::function<void()> m_messagePump;
     int m_minutes = 0;
     int m_autoRecoverInterval = 10;
+    std::vector<std::u16string> m_autoRecoverFiles;
+    bool m_checkFilesOnIdle = false;
+    std::unique_ptr<orrin::messaging::Listener<orrin::app::AppActivationMessage const&>> m_activationListener;
 
     DocumentKindRegistry m_documentKinds;
     BaseDocument* m_activeDocument = nullptr;

@@ -1,7 +1,11 @@
 #include "shell/Documents.h"
 
+#include "ObjectStore/ObjectStoreInit.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "shell/SwfDocument.h"
+#include "shell/TextDocument.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
@@ -9,6 +13,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 namespace kestopro {
 
@@ -27,6 +32,70 @@ bool DocumentView::IsKsDocumentView() const
 bool DocumentView::IsTextDocumentView() const
 {
     return m_document.IsTextDocument();
+}
+
+bool DocumentView::IsSwfDocumentView() const
+{
+    return m_document.IsSwfDocument();
+}
+
+static bool FileExistsAt(const std::u16string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(revozodod::utility::UTF16to8(path), error);
+}
+
+bool DocumentView::HandleFileSave()
+{
+    BaseDocument& document = m_document;
+    const std::u16string path = document.GetPathName();
+    if (document.DoIsFileBacked() && FileExistsAt(path) &&
+        ::access(revozodod::utility::UTF16to8(path).c_str(), W_OK) != 0)
+        document.SaveAs();
+    else
+        document.Save();
+    return !document.DoIsDirty();
+}
+
+bool DocumentView::CanFileSave() const
+{
+    return m_document.DoIsDirty() || m_document.GetPathName().empty();
+}
+
+bool DocumentView::HandleFileSaveAs()
+{
+    m_document.SaveAs();
+    return !m_document.DoIsDirty();
+}
+
+bool DocumentView::CanFileRevert() const
+{
+    return m_document.CanRevertDocument();
+}
+
+bool DocumentView::HandleFileRevert()
+{
+    BaseDocument& document = m_document;
+    if (!document.CanRevertDocument())
+        return true;
+    const int answer = SketchUtilities::DisplayMessageBoxWithTitle(
+        "$$$/IDS_REVERT_ALERT_MESSAGE=Revert to the last saved version of this document? Reverting is not undoable.",
+        "$$$/IDS_REVERT_ALERT_TITLE=Revert?", alertstyle::kOkCancel | alertstyle::kIconWarning, false);
+    App* app = App::GetApp();
+    const std::u16string path = document.GetPathName();
+    if (answer != alertstyle::kAnswerOk || !app || !FileExistsAt(path))
+        return true;
+    // The view goes with its document: nothing of this object is used below.
+    app->CloseSpecificDocument(&document, true);
+    File file(path);
+    try {
+        app->OpenDocument(&file);
+    } catch (const DocumentOpenError& e) {
+        if (!e.WasReported())
+            SketchUtilities::DisplayMessageBox(revozodod::utility::UTF8to16(e.what()).c_str(),
+                                               alertstyle::kOk | alertstyle::kIconStop, true);
+    }
+    return true;
 }
 
 BaseDocument::BaseDocument(std::optional<File> file, std::u16string untitledTitle)
@@ -70,12 +139,17 @@ void BaseDocument::SetDirty(bool dirty)
         m_titleChanged.BroadcastMessage(DocumentTitleChangedMessage{dirty});
 }
 
+std::optional<File> BaseDocument::GetSaveFileNameFromDialog()
+{
+    App* app = App::GetApp();
+    return app ? app->GetSaveFileNameFromDialog(*this) : std::nullopt;
+}
+
 bool BaseDocument::SaveAs()
 {
     m_inSaveAs = true;
     m_oldFilePath = GetPathName();
-    App* app = App::GetApp();
-    std::optional<File> target = app ? app->GetSaveFileNameFromDialog(*this) : std::nullopt;
+    std::optional<File> target = GetSaveFileNameFromDialog();
     const bool saved = target && SaveAsFile(*target);
     m_inSaveAs = false;
     m_oldFilePath.clear();
@@ -94,19 +168,50 @@ bool BaseDocument::CanClose()
 {
     if (!DoIsDirty())
         return true;
-    CStringZ text;
-    text.ReplaceInString("$$$/IDS_SAVE_CHANGES_PROMPT=Save changes to ^Q@0^Q before closing?",
-                         CString(GetTitle()));
-    const int answer = kestoprocore::alerts::GetMasterAlertHandler().DisplayAlert(
-        text.Str(), alertstyle::kYesNoCancel | alertstyle::kIconWarning, true);
-    switch (answer) {
-    case alertstyle::kAnswerYes:
+    switch (SaveBeforeCloseMessage()) {
+    case kCloseSave:
         return Save();
-    case alertstyle::kAnswerNo:
+    case kCloseDontSave:
         return true;
     default:
         return false;
     }
+}
+
+BaseDocument::CloseAnswer BaseDocument::SaveBeforeCloseMessage()
+{
+    CStringZ text;
+    text.ReplaceInString("$$$/kestopro/document/SaveBeforeClose=Save changes to ^Q@0^Q?", CString(GetTitle()));
+    CStringZ title;
+    title.LoadString("$$$/kestopro/Document/SaveBeforeClosing/title=Save Document");
+    const int answer = SketchUtilities::DisplayMessageBoxWithTitle(
+        text.Str().c_str(), title.Str().c_str(), alertstyle::kYesNoCancel | alertstyle::kIconWarning, true);
+    switch (answer) {
+    case alertstyle::kAnswerYes:
+        return kCloseSave;
+    case alertstyle::kAnswerNo:
+        return kCloseDontSave;
+    default:
+        return kCloseCancel;
+    }
+}
+
+bool BaseDocument::CheckFileBackedOnAppActivate()
+{
+    const std::u16string path = GetPathName();
+    if (path.empty() || FileExistsAt(path))
+        return true;
+    CStringZ reason;
+    reason.LoadString(
+        "$$$/IDS_FILE_MOVED_OR_DELETED=The file associated with this document has been moved or deleted outside "
+        "of Kesto.  You may want to resave the document before continuing.");
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_FILE_MOVED_OR_DELETED_MESSAGE=@0^n^n@1", CString(path), CString(reason.Str()));
+    SketchUtilities::DisplayMessageBox(text.Str().c_str(), alertstyle::kOk, false);
+    SetOldFilePath(path);
+    SetFile(std::nullopt);
+    SetDirty(true);
+    return false;
 }
 
 bool BaseDocument::Save()
@@ -117,8 +222,7 @@ bool BaseDocument::Save()
         SetDirty(false);
         return true;
     }
-    App* app = App::GetApp();
-    std::optional<File> target = app ? app->GetSaveFileNameFromDialog(*this) : std::nullopt;
+    std::optional<File> target = GetSaveFileNameFromDialog();
     return target && SaveAsFile(*target);
 }
 
@@ -151,33 +255,52 @@ DocumentKind DocumentKindForPath(const std::u16string& path)
     return DocumentKind::kDrawing;
 }
 
-StandInDocument::StandInDocument(DocumentKind kind, std::optional<File> file, std::u16string untitledTitle)
-    : BaseDocument(std::move(file), std::move(untitledTitle)), m_kind(kind)
+// A text or movie document of an existing file, or a new untitled one.
+template <class Kind>
+static std::unique_ptr<BaseDocument> CreateFileDocument(const File* file, const std::u16string& title)
 {
+    auto document = std::make_unique<Kind>();
+    if (!file) {
+        if constexpr (std::is_base_of_v<TextDocument, Kind>)
+            document->SetUntitledFileName(title);
+        return document;
+    }
+    std::error_code error;
+    const auto status = std::filesystem::status(revozodod::utility::UTF16to8(file->FullPath()), error);
+    if (!std::filesystem::is_regular_file(status))
+        ThrowDocumentOpenError(file->FullPath(), std::filesystem::is_directory(status) ? "it is a folder" : "no such file");
+    document->Read(*file);
+    return document;
 }
 
-static std::unique_ptr<BaseDocument> CreateStandIn(DocumentKind kind, const File* file, const std::u16string& title)
+// A drawing document: a new untitled one, or the file read into one. A
+// file that cannot be read was reported by the drawing document.
+static std::unique_ptr<BaseDocument> CreateDrawing(const File* file, const std::u16string& title)
 {
-    if (!file)
-        return std::make_unique<StandInDocument>(kind, std::nullopt, title);
-    // A drawing document may be a folder (the document-folder form) or a file.
-    std::error_code error;
-    const std::filesystem::path path(revozodod::utility::UTF16to8(file->FullPath()));
-    const auto status = std::filesystem::status(path, error);
-    const bool isFolder = std::filesystem::is_directory(status);
-    if (!std::filesystem::is_regular_file(status) && !(isFolder && kind == DocumentKind::kDrawing))
-        ThrowDocumentOpenError(file->FullPath(), isFolder ? "it is a folder" : "no such file");
-    return std::make_unique<StandInDocument>(kind, *file, title);
+    ObjectStoreClassInit();
+    auto document = std::make_unique<KsDocument>(4, title);
+    if (!file) {
+        if (!document->InitNewDocument(title))
+            ThrowDocumentOpenError(title, "the new document could not be made");
+        return document;
+    }
+    try {
+        document->Read(*file);
+    } catch (...) {
+        throw DocumentOpenError("cannot open \"" + revozodod::utility::UTF16to8(file->FullPath()) +
+                                    "\": it is no document that can be read",
+                                true);
+    }
+    return document;
 }
 
 DocumentKindRegistry::DocumentKindRegistry()
 {
-    for (DocumentKind kind : {DocumentKind::kDrawing, DocumentKind::kSwf, DocumentKind::kActionScript,
-                              DocumentKind::kJsks, DocumentKind::kText}) {
-        SetFactory(kind, [kind](const File* file, const std::u16string& title) {
-            return CreateStandIn(kind, file, title);
-        });
-    }
+    SetFactory(DocumentKind::kDrawing, CreateDrawing);
+    SetFactory(DocumentKind::kSwf, CreateFileDocument<SwfDocument>);
+    SetFactory(DocumentKind::kActionScript, CreateFileDocument<ASDocument>);
+    SetFactory(DocumentKind::kJsks, CreateFileDocument<JSKSDocument>);
+    SetFactory(DocumentKind::kText, CreateFileDocument<GenericTextDocument>);
 }
 
 void DocumentKindRegistry::SetFactory(DocumentKind kind, Factory factory)

@@ -1,9 +1,7 @@
 // Documents of the application: the base of every open document, its view,
-// the kinds of documents and the choice of a kind by file extension.
-//
-// Until the document layer exists, every kind is an empty stand-in: it opens
-// any existing file or folder, holds nothing, and writes nothing. The
-// document layer replaces the stand-ins through DocumentKindRegistry.
+// the kinds of documents and the choice of a kind by file extension
+// (drawing documents: KsDocument.h; text and script files: TextDocument.h;
+// movies: SwfDocument.h).
 #pragma once
 
 #include "orrin/AppBase.h"
@@ -26,10 +24,17 @@ class BaseDocument;
 class DocumentOpenError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // The document kind told the user already (no second message).
+    DocumentOpenError(const std::string& what, bool reported) : std::runtime_error(what), m_reported(reported) {}
+    bool WasReported() const { return m_reported; }
+
+private:
+    bool m_reported = false;
 };
 [[noreturn]] void ThrowDocumentOpenError(const std::u16string& path, const std::string& reason);
 
-// The view of a document in its tab.
+// The view of a document in its tab: the File menu's Save, Save As and
+// Revert act on its document.
 class DocumentView {
 public:
     explicit DocumentView(BaseDocument& document) : m_document(document) {}
@@ -37,6 +42,20 @@ public:
     BaseDocument& GetDocument() const { return m_document; }
     virtual bool IsKsDocumentView() const;
     virtual bool IsTextDocumentView() const;
+    virtual bool IsSwfDocumentView() const;
+
+    // A read-only file is saved as another; an existing writable one, or a
+    // document without a file, is saved (the latter asks for a name). True
+    // when the document is no longer modified.
+    virtual bool HandleFileSave();
+    // A modified document, or a clean one that was never saved.
+    virtual bool CanFileSave() const;
+    virtual bool HandleFileSaveAs();
+    virtual bool CanFileSaveAs() const { return true; }
+    // After the revert question, closes the document unasked and opens its
+    // file again.
+    virtual bool HandleFileRevert();
+    virtual bool CanFileRevert() const;
 
 private:
     BaseDocument& m_document;
@@ -95,16 +114,28 @@ public:
     // Save As: asks for a file and writes the document there. While it
     // runs, the old file path holds the path the document had.
     virtual bool SaveAs();
+    // The file to save the document as; none when cancelled. Asks the
+    // application's save chooser unless the kind has a dialog of its own.
+    virtual std::optional<revozodod::filesupport::File> GetSaveFileNameFromDialog();
     bool IsInSaveAs() const { return m_inSaveAs; }
     const std::u16string& GetOldFilePath() const { return m_oldFilePath; }
     void SetOldFilePath(const std::u16string& path) { m_oldFilePath = path; }
     // The file exists, can be written and the document is modified.
     virtual bool CanRevertDocument() const;
 
-    // A modified document asks the user "Save changes ...?" through the
-    // master alert handler: Yes saves (a failed save keeps the document
-    // open), No closes without saving, Cancel (or no answer) keeps it open.
+    // A modified document asks SaveBeforeCloseMessage: Yes saves (a failed
+    // save keeps the document open), No closes without saving, Cancel (or
+    // no answer) keeps it open.
     bool CanClose() override;
+    // The close answers of the shell.
+    enum CloseAnswer { kCloseCancel = 1, kCloseSave = 4, kCloseDontSave = 5 };
+    // "Save changes to "<title>"?" with Yes, No and Cancel.
+    virtual CloseAnswer SaveBeforeCloseMessage();
+    // When the application comes to the front: a saved document whose file
+    // went away says so, keeps its path as the old file path, loses its
+    // file and becomes modified (its next Save asks for a name). True when
+    // the document is fine.
+    virtual bool CheckFileBackedOnAppActivate();
     // A file-backed document writes its file; an untitled one asks for a
     // file name first (none given: false).
     bool Save() override;
@@ -112,17 +143,27 @@ public:
     virtual bool SaveAsFile(const revozodod::filesupport::File& file);
     // Makes this the active document.
     virtual void BringDocumentToFocus();
-    // Called every auto-recovery interval while the document is open.
-    virtual void DoAutoRecover() {}
+    // Called every auto-recovery interval while the document is registered
+    // for it (App::StartAutoRecover); true when a copy was written.
+    virtual bool DoAutoRecover() { return false; }
+    // Called when the document closes (after the unlink message).
+    void OnCloseDocument() override {}
 
     DocumentView& GetView() { return *m_view; }
 
-    // The minute count of the application's minute timer when the document
-    // was opened; auto-recovery runs on that phase.
+    // The minute count of the application's minute timer (modulo the
+    // interval) when the document was registered for auto-recovery; -1
+    // while it is not registered.
     int GetAutoRecoverPhase() const { return m_autoRecoverPhase; }
     void SetAutoRecoverPhase(int phase) { m_autoRecoverPhase = phase; }
 
+    // The file (none for an untitled document or one whose file went away).
+    const std::optional<revozodod::filesupport::File>& GetFile() const { return m_file; }
+
 protected:
+    void BroadcastTitleChanged(bool dirty) { m_titleChanged.BroadcastMessage(DocumentTitleChangedMessage{dirty}); }
+    void ReplaceView(std::unique_ptr<DocumentView> view) { m_view = std::move(view); }
+
     // Writes the document to the file. The stand-in kinds write nothing:
     // they succeed only for an unmodified document's own file, which holds
     // the document already.
@@ -138,7 +179,7 @@ private:
     std::optional<revozodod::filesupport::File> m_file;
     std::u16string m_untitledTitle;
     std::unique_ptr<DocumentView> m_view;
-    int m_autoRecoverPhase = 0;
+    int m_autoRecoverPhase = -1;
 };
 
 enum class DocumentKind { kDrawing, kSwf, kActionScript, kJsks, kText };
@@ -148,22 +189,6 @@ enum class DocumentKind { kDrawing, kSwf, kActionScript, kJsks, kText };
 // plain text, anything else a drawing document.
 DocumentKind DocumentKindForPath(const std::u16string& path);
 
-// The empty stand-in of every kind.
-class StandInDocument : public BaseDocument {
-public:
-    StandInDocument(DocumentKind kind, std::optional<revozodod::filesupport::File> file,
-                    std::u16string untitledTitle);
-    DocumentKind GetKind() const { return m_kind; }
-    bool IsKsDocument() const override { return m_kind == DocumentKind::kDrawing; }
-    bool IsASDocument() const override { return m_kind == DocumentKind::kActionScript; }
-    bool IsSwfDocument() const override { return m_kind == DocumentKind::kSwf; }
-    bool IsJSKSDocument() const override { return m_kind == DocumentKind::kJsks; }
-    bool IsGenericTextDocument() const override { return m_kind == DocumentKind::kText; }
-
-private:
-    DocumentKind m_kind;
-};
-
 // The factories of the document kinds. A factory gets the file to open, or
 // null and a title for a new untitled document; it raises
 // DocumentOpenError when the file cannot be opened.
@@ -171,7 +196,7 @@ class DocumentKindRegistry {
 public:
     using Factory = std::function<std::unique_ptr<BaseDocument>(const revozodod::filesupport::File* file,
                                                                const std::u16string& untitledTitle)>;
-    // Starts with the stand-in of every kind.
+    // Starts with the document class of every kind.
     DocumentKindRegistry();
     // Replaces the kind's factory.
     void SetFactory(DocumentKind kind, Factory factory);

@@ -1,13 +1,13 @@
 // kestopro: starts the application on the Qt front, runs the command line
 // or the event loop, and shuts down in order.
 #include "nubraui/QtFront.h"
+#include "nubraui/dialogs/QtFileDialogs.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSocketNotifier>
@@ -108,12 +108,8 @@ int main(int argc, char** argv)
     MessageBoxAlertHandler alerts;
     if (interactive)
         kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
-    app.SetOpenFileChooser([&front] {
-        std::vector<std::u16string> paths;
-        for (const QString& path : QFileDialog::getOpenFileNames(front.GetMainWindow(), QStringLiteral("Open")))
-            paths.push_back(path.toStdU16String());
-        return paths;
-    });
+    // File > Open and Save As show the toolkit's file dialogs.
+    nubraui::dialogs::InstallQtFileDialogs();
 
     try {
         app.Initialize();

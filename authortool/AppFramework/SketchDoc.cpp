@@ -1,4 +1,5 @@
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/EncoderPreset.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -510,11 +511,20 @@ int CSketchDoc::CompareXksVersions(float a, float b)
 
 void CSketchDoc::FreeTransactions(int count)
 {
-    DeleteTransactions(m_undo, count);
-    DeleteTransactions(m_redo, 0);
+    {
+        CSketchDoc* previous = CPicObj::sDeleteContext;
+        CPicObj::sDeleteContext = this;
+        DeleteTransactions(m_undo, count);
+        DeleteTransactions(m_redo, 0);
+        CPicObj::sDeleteContext = previous;
+    }
     if (CUndoTransaction::theUndo && count != 0)
         return;
     DeletePendingObjects();
+    std::vector<CLibraryItem*> items;
+    items.swap(m_pendingItemDeletions);
+    for (CLibraryItem* item : items)
+        item->Destroy();
 }
 
 void CSketchDoc::DeletePendingObjects()
@@ -854,20 +864,7 @@ int CSketchDoc::GetASVersion()
 // ---------------------------------------------------------------------------
 // Stage, grid, playback
 
-void CSketchDoc::SetPaperBounds(const SRECT& bounds)
-{
-    const int32_t oldWidth = m_paperBounds.xmax - m_paperBounds.xmin;
-    const int32_t newWidth = bounds.xmax - bounds.xmin;
-    if (m_keepFocalLength && oldWidth > 0 && newWidth > 0 && oldWidth != newWidth) {
-        constexpr double kPi = 3.14159265358979323846;
-        const double half = m_viewAngle3D * kPi / 360.0;
-        m_viewAngle3D = 2.0 * std::atan(newWidth * std::tan(half) / oldWidth) * 180.0 / kPi;
-    }
-    m_paperBounds = bounds;
-    m_stageChanged = 0;
-    if (m_notifyViewsOfStageSize)
-        m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
-}
+// SetPaperBounds: SketchDocServices.cpp.
 
 void CSketchDoc::SetFrameRate(int32_t rate)
 {

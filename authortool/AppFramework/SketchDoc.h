@@ -45,6 +45,8 @@ class CStagePlayerView;
 class CSymDependCache;
 class TLibraryItemID;
 class CUndoTransaction;
+class TransactionDescriptor;
+class CEncoderPreset;
 class KSA_IStorage;
 class CArchive;
 class CStringArray;
@@ -447,7 +449,11 @@ public:
     SPOINT GetVanishingPoint() const { return m_vanishingPoint; }
     double GetViewAngle3D() const { return m_viewAngle3D; }
     SRGB GetBackgroundColor() const { return m_backgroundColor; }
-    void SetBackgroundColor(SRGB colour) { m_backgroundColor = colour; }
+    void SetBackgroundColor(SRGB colour)
+    {
+        if (colour.all != m_backgroundColor.all)
+            m_backgroundColor = colour;
+    }
     int32_t GetFrameRate() const { return m_frameRate; }
     // Broadcasts FramePerSecondChangedMessage with the old and new rate.
     void SetFrameRate(int32_t rate);
@@ -513,7 +519,8 @@ public:
         m_gridSpacingY = y;
     }
     void SetGridOver(bool over) { m_gridOver = over; }
-    void SetDrawMode(int mode) { m_drawMode = static_cast<uint8_t>(mode); }
+    // A changed mode is kept, written to "Document" / "DrawMode" and logged.
+    void SetDrawMode(int mode);
 
     CStagePlayerManager& GetStagePlayerManager() { return m_stagePlayerManager; }
     // The live stage player; null when the document has none.
@@ -535,7 +542,8 @@ public:
     const CString& GetMetadataXML() const { return m_metadataXML; }
     void SetMetadataXML(const CString& xml) { m_metadataXML = xml; }
     const CString& GetMobileSettings() const { return m_mobileSettings; }
-    void SetMobileSettings(const CString& xml) { m_mobileSettings = xml; }
+    // A changed text marks the document modified.
+    void SetMobileSettings(const CString& xml);
     // The font of the default text style (taken on first use).
     const CString& GetDefaultFontName();
     bool KeepPagesLoaded() const { return m_keepLoaded; }
@@ -693,6 +701,91 @@ public:
     void BuildDefaultColorList(int defaults);
     // The file name the fragment documents share.
     static inline CString s_tmpXKSFileName;
+
+    // ---- Copies, templates, undo, versions and document data (SketchDocServices.cpp) ----
+    // Writes an auto-recovery copy to `path` in the document's current
+    // form: the write purpose is 1 and the copy flags are set for its
+    // duration (also when it fails). True when the copy was written.
+    bool DoAutoRecover(const char16_t* path);
+    bool IsWritingCopy() const { return m_copyWriting; }
+    void SetTemplateFilename(const CString& name) { m_templateFilename = name; }
+    void SetTemplateDescription(const CString& text) { m_templateDescription = text; }
+    // The next own save writes every item (a document made from a template).
+    void SetWriteEverythingOnNextSave(bool on) { m_writeEverythingOnNextSave = on; }
+    bool WritesEverythingOnNextSave() const { return m_writeEverythingOnNextSave; }
+
+    // Document-level undo. SaveUndo adds an undo item of the document-wide
+    // settings (stage, frame rate, background, 3D view, metadata) to the
+    // open transaction. Undo undoes the newest step together with the
+    // phantom steps recorded before it; Redo redoes the phantom steps in
+    // front and then the next real one.
+    void SaveUndo();
+    void Undo();
+    void Redo();
+    bool IsUndoRunning() const { return m_undoRunning; }
+    // The History panel's arrays kept in step with the lists (phantom steps
+    // left out); true when an entry changed. `out` becomes 0.
+    bool GetUndoDescriptors(std::vector<TransactionDescriptor>& undo, std::vector<TransactionDescriptor>& redo,
+                            int32_t& out) const;
+    bool GetNextUndoDescriptor(TransactionDescriptor& descriptor) const;
+    bool GetNextRedoDescriptor(TransactionDescriptor& descriptor) const;
+    bool GetNextRepeatDescriptor(TransactionDescriptor& descriptor) const;
+    // The newest step of the undo list of that edit type, phantom or not.
+    const TransactionDescriptor* GetNextRepeatDescriptorForType(int32_t editType) const;
+    // Library items removed by edits, destroyed when the history is freed.
+    std::vector<CLibraryItem*>& GetPendingItemDeletions() { return m_pendingItemDeletions; }
+    void SetViewAngle3D(double angle) { m_viewAngle3D = angle; }
+    void SetVanishingPoint(SPOINT point) { m_vanishingPoint = point; }
+    bool GetKeepFocalLength() const { return m_keepFocalLength != 0; }
+    void SetKeepFocalLength(bool keep) { m_keepFocalLength = keep ? 1 : 0; }
+    bool GetNotifyViewsOfStageSize() const { return m_notifyViewsOfStageSize; }
+    void SetNotifyViewsOfStageSize(bool on) { m_notifyViewsOfStageSize = on; }
+
+    // Player and script versions. The format version of the document is the
+    // one it was opened from (130 for a new one).
+    int GetDefaultASVersion(int limit) const;
+    // Fills the empty caches ("ActionScriptVersion" defaulting to 1 here).
+    bool IsPlayerAndASVersionAtLeast(int player, int as);
+    bool CanUseVeldsparText();
+    // "External Player" when set, else the numbered player ("%i").
+    CString GetPlayerVersionID() const;
+    // A numbered player (1 to 9), a built-in library of that version (10 and
+    // up) or a library by its identifier; false (nothing written) for an
+    // identifier no library has.
+    bool SetPlayerVersionID(const CString& id);
+    void GetVersionAndPlayerName(int& version, CString& name) const;
+    // "Version" with default 10, never above 10.
+    int GetPlayerVersion() const;
+    CString GetPlayerVersionString(bool withName) const;
+    bool GetSoundEnabled();
+    void SetSoundEnabled(bool on);
+    bool GetLivePreviewEnabled() const { return (m_displayFlags & kLivePreviewFlag) != 0; }
+    void SetLivePreviewEnabled(bool on);
+    int GetPIID() const { return 3; }
+    // The usage events the document logs (category, text); none by default.
+    using UsageLogProc = void (*)(const char* category, const CString& text);
+    static inline UsageLogProc s_usageLog = nullptr;
+
+    // SWF history: entries newest first, cut to "Settings" / "SWF History
+    // Max Log Size" (20) at each addition; a pending entry waits for
+    // AddLimboSWFHistoryEntry. Listeners hear of every change but SetSWFHistory.
+    void AddSWFHistoryEntry(uint32_t size, int64_t time, bool debug, bool immediate, bool pending);
+    void AddLimboSWFHistoryEntry();
+    void EraseSWFHistory();
+    orrin::messaging::Broadcaster<CSketchDoc* const&>& GetSwfHistoryChangedBroadcaster() { return m_swfHistoryB; }
+    // Video encoder presets (copies in, copies out).
+    void SetEncoderPresetList(const std::vector<std::unique_ptr<CEncoderPreset>>& presets);
+    bool GetEncoderPresetList(std::vector<std::unique_ptr<CEncoderPreset>>& presets) const;
+    // The item's library path (its folders and name), and whether the
+    // library holds an item with the identifier.
+    void GetItemPath(const CLibraryItem* item, CString& path) const;
+    bool ContainsItemWithID(const TLibraryItemID& id) const;
+    // The option byte a temporary-document wrapper clears while it holds
+    // the document.
+    uint8_t GetWrapperOption() const { return m_wrapperOption; }
+    void SetWrapperOption(uint8_t option) { m_wrapperOption = option; }
+    const CString& GetSizeReportXML() const { return m_sizeReportXML; }
+    void SetSizeReportXML(const CString& xml) { m_sizeReportXML = xml; }
 
     // ---- Stages of writing a document folder (SketchDocXKS.cpp) -------------------------
     bool CreateXKSWriter(wadr::CXKSFile* file, wadr::IXKSHandler*& out, bool inMemory);
@@ -891,6 +984,13 @@ private:
     bool m_uncompressed = false;
     bool m_isXKS = true;
     bool m_writeEverythingOnNextSave = false;
+    bool m_copyWriting = false;
+    bool m_undoRunning = false;
+    std::vector<CLibraryItem*> m_pendingItemDeletions;
+    orrin::messaging::Broadcaster<CSketchDoc* const&> m_swfHistoryB;
+    SWFHistoryItem m_pendingSWFHistory{};
+    std::vector<std::unique_ptr<CEncoderPreset>> m_encoderPresets;
+    CString m_sizeReportXML;
     bool m_xksSaveFailed = false;
     bool m_xksWriting = false;
     std::vector<CString> m_assetsToDelete;

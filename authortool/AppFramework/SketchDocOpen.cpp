@@ -17,6 +17,7 @@
 #include "Publish/PlayerManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/KSAStorage.h"
+#include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/TraceHost.h"
@@ -244,14 +245,22 @@ void CSketchDoc::PostOpenDocument(const char16_t*)
 
 CString CSketchDoc::GetASVersionString()
 {
+    std::u16string text;
     switch (GetASVersion()) {
     case 1:
-        return CString(u"1.0");
+        text = LoadLocalizedText("$$$/private/IDS_PLAYERVERSION_1=1");
+        break;
     case 2:
-        return CString(u"2.0");
+        text = LoadLocalizedText("$$$/private/IDS_PLAYERVERSION_2=2");
+        break;
+    case 3:
+        text = LoadLocalizedText("$$$/private/IDS_PLAYERVERSION_3=3");
+        break;
     default:
-        return CString(u"3.0");
+        text = LoadLocalizedText("$$$/private/IDS_PLAYERVERSION_NULL=-");
+        break;
     }
+    return CString(text + u".0");
 }
 
 void CSketchDoc::SetASVersion(int version)

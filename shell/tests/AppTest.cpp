@@ -149,21 +149,22 @@ TEST_F(AppTest, OpenDocumentByExtensionOnceAndRecentFiles)
     const auto folder = kestotest::ScratchFolder("open");
     const auto script = kestotest::MakeFile(folder / "tool.jsks");
     const auto movie = kestotest::MakeFile(folder / "movie.swf");
-    std::filesystem::create_directories(folder / "Scene.xks");
+    kestotest::MakeDrawingDocument(folder / "Scene" / "Scene.xks");
 
     File scriptFile(U16(script));
     BaseDocument* first = app->OpenDocument(&scriptFile);
     EXPECT_TRUE(first->IsJSKSDocument());
     File movieFile(U16(movie));
     EXPECT_TRUE(app->OpenDocument(&movieFile)->IsSwfDocument());
-    File sceneFile(U16(folder / "Scene.xks"));
+    File sceneFile(U16(folder / "Scene" / "Scene.xks"));
     EXPECT_TRUE(app->OpenDocument(&sceneFile)->IsKsDocument());
     // Opening an open file brings it to the front.
     EXPECT_EQ(app->OpenDocument(&scriptFile), first);
     EXPECT_EQ(app->GetActiveDocument(), first);
     EXPECT_EQ(app->GetDocuments().size(), 3u);
-    EXPECT_TRUE(app->IsDocumentAlreadyOpen(U16(folder / "SCENE.xks"), nullptr));
-    EXPECT_FALSE(app->IsDocumentAlreadyOpen(U16(folder / "Scene.xks"), app->GetBaseDocumentIfOpen(sceneFile)));
+    EXPECT_TRUE(app->IsDocumentAlreadyOpen(U16(folder / "Scene" / "SCENE.xks"), nullptr));
+    EXPECT_FALSE(
+        app->IsDocumentAlreadyOpen(U16(folder / "Scene" / "Scene.xks"), app->GetBaseDocumentIfOpen(sceneFile)));
 
     File missing(U16(folder / "gone.xks"));
     EXPECT_THROW(app->OpenDocument(&missing), DocumentOpenError);
@@ -173,7 +174,7 @@ TEST_F(AppTest, OpenDocumentByExtensionOnceAndRecentFiles)
     auto recent = app->GetMenu(u"RecentFilesMenu");
     ASSERT_TRUE(recent);
     ASSERT_EQ(recent->GetItemCount(), 3);
-    EXPECT_EQ(recent->GetItemText(0), U16(folder / "Scene.xks"));
+    EXPECT_EQ(recent->GetItemText(0), U16(folder / "Scene" / "Scene.xks"));
     EXPECT_EQ(recent->GetItemCommand(0), 33800);
     EXPECT_EQ(recent->GetItemCommand(2), 33802);
     ASSERT_TRUE(app->CloseAllOpenDocuments(true));
@@ -189,21 +190,25 @@ TEST_F(AppTest, OpenDocumentByExtensionOnceAndRecentFiles)
 TEST_F(AppTest, RecentFilesKeepTen)
 {
     const auto folder = kestotest::ScratchFolder("recent");
+    const auto first = kestotest::MakeDrawingDocument(folder / "f0.ksa");
     for (int i = 0; i < 12; ++i) {
-        File file(U16(kestotest::MakeFile(folder / ("f" + std::to_string(i) + ".xks"))));
+        const auto path = folder / ("f" + std::to_string(i) + ".ksa");
+        if (i > 0)
+            std::filesystem::copy_file(first, path);
+        File file(U16(path));
         app->OpenDocument(&file);
     }
     auto recent = app->GetMenu(u"RecentFilesMenu");
     ASSERT_EQ(recent->GetItemCount(), 10);
-    EXPECT_EQ(recent->GetItemText(0), U16(folder / "f11.xks"));
+    EXPECT_EQ(recent->GetItemText(0), U16(folder / "f11.ksa"));
     EXPECT_EQ(recent->GetItemCommand(9), 33809);
 }
 
 // Documents whose close question and save the test scripts.
-class ScriptedDocument : public StandInDocument {
+class ScriptedDocument : public kestotest::FakeDocument {
 public:
     ScriptedDocument(std::u16string title, std::vector<std::string>& log)
-        : StandInDocument(DocumentKind::kDrawing, std::nullopt, title), m_log(log)
+        : kestotest::FakeDocument(std::nullopt, title), m_log(log)
     {
     }
     void OnCloseDocument() override { m_log.push_back("closed " + revozodod::utility::UTF16to8(GetTitle())); }
@@ -235,8 +240,7 @@ TEST_F(CloseAllTest, ClosesLastToFirstAndStopsAtTheFirstRefusal)
     alerts.answers = {alertstyle::kAnswerNo, alertstyle::kAnswerCancel};
     EXPECT_FALSE(app->CloseAllOpenDocuments(true));
     EXPECT_EQ(log, (std::vector<std::string>{"closed D", "closed C"}));
-    EXPECT_EQ(alerts.texts, (std::vector<std::u16string>{u"Save changes to \"C\" before closing?",
-                                                          u"Save changes to \"B\" before closing?"}));
+    EXPECT_EQ(alerts.texts, (std::vector<std::u16string>{u"Save changes to \"C\"?", u"Save changes to \"B\"?"}));
     EXPECT_EQ(WindowListTitles(), (std::vector<std::u16string>{u"A", u"B"}));
     // The refusing document is the one in front.
     EXPECT_EQ(app->GetActiveDocument()->GetTitle(), u"B");
@@ -292,8 +296,8 @@ TEST_F(CloseAllTest, QuitAsksTheDocumentsAndACancelStopsIt)
 
 TEST_F(AppTest, SaveAsRemembersTheOldPathWhileItRuns)
 {
-    struct Writing : StandInDocument {
-        Writing() : StandInDocument(DocumentKind::kDrawing, File(u"/d/old.xks"), u"") {}
+    struct Writing : kestotest::FakeDocument {
+        Writing() : kestotest::FakeDocument(File(u"/d/old.xks"), u"") {}
         std::vector<std::u16string> oldPaths;
         bool Write(const File& file) override
         {
@@ -340,8 +344,7 @@ TEST_F(AppTest, UnlinkMessageWhenADrawingDocumentCloses)
 TEST_F(AppTest, CommandLineModes)
 {
     const auto folder = kestotest::ScratchFolder("cmdline");
-    std::filesystem::create_directories(folder / "Welcome.xks");
-    const std::u16string welcome = U16(folder / "Welcome.xks");
+    const std::u16string welcome = U16(kestotest::MakeDrawingDocument(folder / "Welcome" / "Welcome.xks"));
     const struct {
         const char* what;
         std::vector<std::u16string> arguments;
@@ -389,7 +392,7 @@ TEST_F(AppTest, CommandLineModes)
 TEST_F(AppTest, QuitAfterLoadReportsTheWindowMenuAndQuitsInOrder)
 {
     const auto folder = kestotest::ScratchFolder("quitafterload");
-    std::filesystem::create_directories(folder / "Welcome.xks");
+    kestotest::MakeDrawingDocument(folder / "Welcome" / "Welcome.xks");
     kestotest::MakeFile(folder / "notes.txt");
     std::vector<std::string> log;
     for (const char* step : {"ScriptHost", "FontManager", "JavaVirtualMachine"})
@@ -398,9 +401,9 @@ TEST_F(AppTest, QuitAfterLoadReportsTheWindowMenuAndQuitsInOrder)
         log.push_back(ManualTimerBackend::Get().GetRunningCount() == 0 ? "timers stopped" : "timers running");
     });
     app->ProcessCommandLineParamsAndRunEventLoop(
-        {u"kestopro", u"--quit-after-load", U16(folder / "Welcome.xks"), U16(folder / "notes.txt")});
+        {u"kestopro", u"--quit-after-load", U16(folder / "Welcome" / "Welcome.xks"), U16(folder / "notes.txt")});
     EXPECT_FALSE(app->HasOpenDocument()); // quitting closed them
-    EXPECT_EQ(report.str(), "Opened " + (folder / "Welcome.xks").string() + "\nOpened " +
+    EXPECT_EQ(report.str(), "Opened " + (folder / "Welcome" / "Welcome.xks").string() + "\nOpened " +
                                 (folder / "notes.txt").string() + "\nWindow menu:\n  Welcome.xks\n  notes.txt (active)\n");
     app->TerminateApplication();
     app->TerminateApplication(); // once only
@@ -410,36 +413,46 @@ TEST_F(AppTest, QuitAfterLoadReportsTheWindowMenuAndQuitsInOrder)
 TEST_F(AppTest, RelativePathsOnTheCommandLineOpenAsAbsolutePaths)
 {
     const auto folder = kestotest::ScratchFolder("relative");
-    kestotest::MakeFile(folder / "a.xks");
+    kestotest::MakeDrawingDocument(folder / "a.ksa");
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    app->ProcessCommandLineParamsAndRunEventLoop({u"kestopro", u"./sub/../a.xks"});
+    app->ProcessCommandLineParamsAndRunEventLoop({u"kestopro", u"./sub/../a.ksa"});
     std::filesystem::current_path(cwd);
     ASSERT_EQ(app->GetDocuments().size(), 1u);
-    EXPECT_EQ(static_cast<BaseDocument*>(app->GetDocuments()[0].get())->GetPathName(), U16(folder / "a.xks"));
+    EXPECT_EQ(static_cast<BaseDocument*>(app->GetDocuments()[0].get())->GetPathName(), U16(folder / "a.ksa"));
 }
 
 TEST_F(AppTest, OneSecondAndMinuteTimers)
 {
     int pumps = 0;
     app->SetInterAppMessagePump([&] { ++pumps; });
-    struct Recovering : StandInDocument {
-        using StandInDocument::StandInDocument;
+    struct Recovering : kestotest::FakeDocument {
+        using kestotest::FakeDocument::FakeDocument;
         int recovered = 0;
-        void DoAutoRecover() override { ++recovered; }
+        bool DoAutoRecover() override
+        {
+            ++recovered;
+            return true;
+        }
     };
     app->SetAutoRecoverIntervalMinutes(3);
     ManualTimerBackend::Get().Advance(60000); // minute 1
     auto* document = static_cast<Recovering*>(app->AddDocument(
-        std::make_unique<Recovering>(DocumentKind::kDrawing, std::nullopt, u"r")));
-    document->SetAutoRecoverPhase(app->GetMinuteCount() % 3);
+        std::make_unique<Recovering>(std::nullopt, u"r")));
+    auto* unregistered = static_cast<Recovering*>(app->AddDocument(
+        std::make_unique<Recovering>(std::nullopt, u"u")));
+    app->StartAutoRecover(document);
     ManualTimerBackend::Get().Advance(6 * 60000); // minutes 2..7
     EXPECT_EQ(pumps, 7 * 60);
     EXPECT_EQ(app->GetMinuteCount(), 7);
     EXPECT_EQ(document->recovered, 2); // minutes 4 and 7
+    EXPECT_EQ(unregistered->recovered, 0);
+    app->StopAutoRecover(document);
+    ManualTimerBackend::Get().Advance(3 * 60000);
+    EXPECT_EQ(document->recovered, 2);
     app->TerminateApplication();
     ManualTimerBackend::Get().Advance(120000);
-    EXPECT_EQ(pumps, 7 * 60);
+    EXPECT_EQ(pumps, 10 * 60);
 }
 
 TEST_F(AppTest, StartUpRunsItsStepsInOrder)

@@ -1,4 +1,5 @@
 #include "shell/Documents.h"
+#include "shell/TextDocument.h"
 
 #include "ShellTestSupport.h"
 #include "revozodod/UTF.h"
@@ -43,11 +44,11 @@ TEST(DocumentKindTest, ExtensionTable)
     }
 }
 
-TEST(DocumentKindTest, StandInsOpenExistingFilesAndDrawingFolders)
+TEST(DocumentKindTest, KindsOpenExistingFilesAndDrawingDocuments)
 {
     const auto folder = kestotest::ScratchFolder("standins");
     const auto text = kestotest::MakeFile(folder / "notes.txt");
-    std::filesystem::create_directories(folder / "Welcome.xks");
+    kestotest::MakeDrawingDocument(folder / "Welcome" / "Welcome.xks");
     std::filesystem::create_directories(folder / "folder.txt");
     DocumentKindRegistry kinds;
 
@@ -60,7 +61,7 @@ TEST(DocumentKindTest, StandInsOpenExistingFilesAndDrawingFolders)
     EXPECT_EQ(document->GetPathName(), textFile.FullPath());
     EXPECT_TRUE(document->DoIsFileBacked());
 
-    File drawingFolder(revozodod::utility::UTF8to16((folder / "Welcome.xks").string()));
+    File drawingFolder(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
     auto drawing = kinds.Create(DocumentKind::kDrawing, &drawingFolder, u"");
     EXPECT_TRUE(drawing->IsKsDocument());
     EXPECT_TRUE(drawing->GetView().IsKsDocumentView());
@@ -77,15 +78,17 @@ TEST(DocumentKindTest, StandInsOpenExistingFilesAndDrawingFolders)
 
     // A later kind replaces the stand-in.
     kinds.SetFactory(DocumentKind::kText, [](const File*, const std::u16string&) -> std::unique_ptr<BaseDocument> {
-        return std::make_unique<StandInDocument>(DocumentKind::kJsks, std::nullopt, u"replaced");
+        auto replaced = std::make_unique<JSKSDocument>();
+        replaced->SetUntitledFileName(u"replaced");
+        return replaced;
     });
     EXPECT_EQ(kinds.Create(DocumentKind::kText, &textFile, u"")->GetTitle(), u"replaced");
 }
 
 TEST(BaseDocumentTest, CloseQuestionOfAModifiedDocument)
 {
-    struct SavingDocument : StandInDocument {
-        SavingDocument() : StandInDocument(DocumentKind::kDrawing, File(u"/d/a.xks"), u"") {}
+    struct SavingDocument : kestotest::FakeDocument {
+        SavingDocument() : kestotest::FakeDocument(File(u"/d/a.xks"), u"") {}
         bool writes = true;
         int writesAsked = 0;
         bool Write(const File&) override
@@ -121,22 +124,22 @@ TEST(BaseDocumentTest, CloseQuestionOfAModifiedDocument)
         EXPECT_EQ(static_cast<int>(alerts.texts.size()), c.prompts);
         EXPECT_EQ(document.writesAsked, c.saves);
         if (c.prompts) {
-            EXPECT_EQ(alerts.texts[0], u"Save changes to \"a.xks\" before closing?");
+            EXPECT_EQ(alerts.texts[0], u"Save changes to \"a.xks\"?");
         }
         EXPECT_EQ(document.DoIsDirty(), c.dirty && !(c.saves && c.writes));
     }
 }
 
-TEST(BaseDocumentTest, StandInsCannotWriteChanges)
+TEST(BaseDocumentTest, TheBaseWritesNothing)
 {
-    StandInDocument document(DocumentKind::kDrawing, File(u"/d/a.xks"), u"");
+    kestotest::FakeDocument document(File(u"/d/a.xks"), u"");
     EXPECT_TRUE(document.Save()); // nothing changed: the file holds it already
     document.SetDirty(true);
     EXPECT_FALSE(document.Save());
     EXPECT_TRUE(document.DoIsDirty());
     EXPECT_EQ(document.GetModifiedTitle(), u"a.xks*");
     // Nor can they be saved as another file, or saved at all while untitled.
-    StandInDocument untitled(DocumentKind::kDrawing, std::nullopt, u"Untitled-1");
+    kestotest::FakeDocument untitled(std::nullopt, u"Untitled-1");
     EXPECT_FALSE(untitled.SaveAsFile(File(u"/d/b.xks")));
     EXPECT_FALSE(untitled.DoIsFileBacked());
     EXPECT_FALSE(untitled.Save());
@@ -144,11 +147,11 @@ TEST(BaseDocumentTest, StandInsCannotWriteChanges)
 
 TEST(BaseDocumentTest, TitleMessagesFollowTheDirtyStateAndTheFile)
 {
-    struct Titles : orrin::messaging::Listener<const DocumentTitleChangedMessage&> {
+    struct Titles : orrin::messaging::Listener<const kestopro::DocumentTitleChangedMessage&> {
         std::vector<bool> seen;
-        void ListenToMessage(const DocumentTitleChangedMessage& m) override { seen.push_back(m.dirty); }
+        void ListenToMessage(const kestopro::DocumentTitleChangedMessage& m) override { seen.push_back(m.dirty); }
     } titles;
-    StandInDocument document(DocumentKind::kDrawing, std::nullopt, u"Untitled-1");
+    kestotest::FakeDocument document(std::nullopt, u"Untitled-1");
     titles.ListenTo(document.GetTitleChangedBroadcaster());
 
     document.SetDirty(true);
@@ -166,7 +169,7 @@ TEST(BaseDocumentTest, TitleMessagesFollowTheDirtyStateAndTheFile)
 
     // A document whose file went away shows the old file name while it has
     // no title of its own.
-    StandInDocument lost(DocumentKind::kDrawing, std::nullopt, u"");
+    kestotest::FakeDocument lost(std::nullopt, u"");
     lost.SetOldFilePath(u"/d/work/gone.xks");
     lost.SetDirty(true);
     EXPECT_EQ(lost.GetModifiedTitle(), u"gone.xks*");
@@ -178,7 +181,7 @@ TEST(BaseDocumentTest, RevertNeedsAWritableFileAndChanges)
 {
     const auto folder = kestotest::ScratchFolder("revert");
     const auto path = kestotest::MakeFile(folder / "a.xks");
-    StandInDocument document(DocumentKind::kDrawing, File(revozodod::utility::UTF8to16(path.string())), u"");
+    kestotest::FakeDocument document(File(revozodod::utility::UTF8to16(path.string())), u"");
     EXPECT_FALSE(document.CanRevertDocument()); // nothing changed
     document.SetDirty(true);
     EXPECT_TRUE(document.CanRevertDocument());
@@ -189,7 +192,7 @@ TEST(BaseDocumentTest, RevertNeedsAWritableFileAndChanges)
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     std::filesystem::remove(path);
     EXPECT_FALSE(document.CanRevertDocument()); // gone
-    StandInDocument untitled(DocumentKind::kDrawing, std::nullopt, u"Untitled-2");
+    kestotest::FakeDocument untitled(std::nullopt, u"Untitled-2");
     untitled.SetDirty(true);
     EXPECT_FALSE(untitled.CanRevertDocument());
 }

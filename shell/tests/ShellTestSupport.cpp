@@ -1,5 +1,14 @@
 #include "ShellTestSupport.h"
 
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicPage.h"
+
 #include "orrin/Commands.h"
 #include "orrin/IdleTasks.h"
 #include "orrin/Menus.h"
@@ -45,6 +54,37 @@ std::filesystem::path MakeFile(const std::filesystem::path& path, const std::str
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+void AddOvalLayer(CSketchDoc& doc, int size)
+{
+    auto* layer = new CPicLayer;
+    doc.GetFirstPage()->GetContent()->AddChild(layer, CPicObj::kLast);
+    CPicFrame* frame = layer->Create();
+    auto* oval = new CPicOval;
+    frame->AddChild(oval, CPicObj::kLast);
+    oval->rect = SRECT{200, 200 + size, 400, 400 + size};
+    oval->closePath = true;
+    ShapeEmptyLine(&oval->stroke);
+    oval->stroke.thickness = 20;
+    oval->stroke.fill.color.all = 0xff000000u;
+    oval->fill = SHAPE_FILL{};
+    oval->fill.color.all = 0xff3366ccu;
+    oval->UpdatePrimitiveShape();
+    doc.SetModifiedFlag(true);
+}
+
+std::filesystem::path MakeDrawingDocument(const std::filesystem::path& path)
+{
+    ObjectStoreClassInit();
+    std::filesystem::create_directories(path.parent_path());
+    CSketchDoc doc(4);
+    EXPECT_TRUE(doc.OnNewDocument());
+    AddOvalLayer(doc, 2000);
+    doc.SetFolderFormat(path.extension() == ".xks");
+    EXPECT_TRUE(doc.OnSaveDocument(path.u16string().c_str())) << path;
+    doc.OnCloseDocument(true);
     return path;
 }
 

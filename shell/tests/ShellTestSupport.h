@@ -4,6 +4,7 @@
 
 #include "orrin/AppBase.h"
 #include "shell/App.h"
+#include "shell/Documents.h"
 #include "Utility/MasterHandlers.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+class CSketchDoc;
 
 namespace kestotest {
 
@@ -37,6 +41,23 @@ private:
 std::filesystem::path ScratchFolder(const std::string& name);
 // Creates a small file and returns its path.
 std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& content = "x");
+// Writes a drawing document with one layer holding an oval: a package for
+// a ".ksa" path, a document folder for a ".xks" path (the folder around it
+// is made). Returns the path.
+std::filesystem::path MakeDrawingDocument(const std::filesystem::path& path);
+// Puts an oval on a new layer of the document's first scene.
+void AddOvalLayer(::CSketchDoc& doc, int size);
+
+// A document with the base's own behaviour (it writes nothing), standing
+// for a drawing document in the window-list and close tests.
+class FakeDocument : public kestopro::BaseDocument {
+public:
+    FakeDocument(std::optional<revozodod::filesupport::File> file, std::u16string title)
+        : BaseDocument(std::move(file), std::move(title))
+    {
+    }
+    bool IsKsDocument() const override { return true; }
+};
 
 class AppFixture : public ::testing::Test {
 protected:

@@ -157,6 +157,17 @@ public:
     int m_undoRedoDepth = 0;
     int m_undoRedoRefreshes = 0;
 
+    // Document-level undo holds the player's refreshes while it runs and
+    // refreshes the changed objects after; the 3D view of the stage.
+    void AllowRefresh(bool allow, bool /*refresh*/, bool /*flush*/) { m_refreshHolds += allow ? -1 : 1; }
+    void RefreshChangedObjects(bool /*all*/, CPicObj* /*object*/, bool /*flush*/) { ++m_changedRefreshes; }
+    void SetStageFieldView(double angle) { m_fieldView.push_back(angle); }
+    void SetStageVanishPoint(SPOINT point) { m_vanishPoints.push_back(point); }
+    int m_refreshHolds = 0;
+    int m_changedRefreshes = 0;
+    std::vector<double> m_fieldView;
+    std::vector<SPOINT> m_vanishPoints;
+
     // Folded shapes: queues a shape object whose flattened shape must be
     // rebuilt; gives bounds to the object's flattened display shapes; sets
     // the flag words and bounds of an external (symbol-stage) shape.
@@ -336,6 +347,15 @@ public:
     int m_tabOrderMode = 1;
     // Holds (false) or allows (true) the live stage's refreshes; holds nest.
     void AllowRefresh(bool allow, bool /*refresh*/, bool /*flush*/) { m_refreshHolds += allow ? -1 : 1; }
+    // The live stage's player (none is made here: `create` has no effect).
+    CStagePlayer* GetPlayer(bool /*create*/) const { return m_player; }
+    void SetPlayer(CStagePlayer* player) { m_player = player; }
+    // The stage's 3D view angle and movie size as the document sets them.
+    void SetStageFieldView(double angle) { m_fieldView.push_back(angle); }
+    void SetMovieBounds(int32_t width, int32_t height) { m_movieBounds.push_back({width, height}); }
+    CStagePlayer* m_player = nullptr;
+    std::vector<double> m_fieldView;
+    std::vector<std::pair<int32_t, int32_t>> m_movieBounds;
 
     std::vector<CPicObj*> m_changed;
     std::vector<CPicObj*> m_added;

@@ -66,37 +66,15 @@ void TestDocument::End()
 
 void TestDocument::Undo()
 {
-    CUndoTransaction* undo = doc.GetCurrentUndo();
-    CUndoTransaction* step = Pop(undo);
-    doc.SetCurrentUndo(undo);
-    ASSERT_NE(step, nullptr);
-    auto* recording = new CUndoTransaction(&docPage);
-    recording->m_kind = 1;
-    CUndoTransaction::theUndo = recording;
-    step->Apply();
-    CUndoTransaction::theUndo = nullptr;
-    delete step;
-    CUndoTransaction* redo = doc.GetCurrentRedo();
-    Push(recording, redo);
-    doc.SetCurrentRedo(redo);
+    ASSERT_NE(doc.GetCurrentUndo(), nullptr);
+    doc.Undo();
     Collect();
 }
 
 void TestDocument::Redo()
 {
-    CUndoTransaction* redo = doc.GetCurrentRedo();
-    CUndoTransaction* step = Pop(redo);
-    doc.SetCurrentRedo(redo);
-    ASSERT_NE(step, nullptr);
-    auto* recording = new CUndoTransaction(&docPage);
-    recording->m_kind = 2;
-    CUndoTransaction::theUndo = recording;
-    step->Apply();
-    CUndoTransaction::theUndo = nullptr;
-    delete step;
-    CUndoTransaction* undo = doc.GetCurrentUndo();
-    Push(recording, undo);
-    doc.SetCurrentUndo(undo);
+    ASSERT_NE(doc.GetCurrentRedo(), nullptr);
+    doc.Redo();
     Collect();
 }
 
@@ -142,18 +120,6 @@ void TestDocument::Push(CUndoTransaction* transaction, CUndoTransaction*& head)
     if (head)
         head->m_newer = transaction;
     head = transaction;
-}
-
-CUndoTransaction* TestDocument::Pop(CUndoTransaction*& head)
-{
-    CUndoTransaction* step = head;
-    if (!step)
-        return nullptr;
-    head = step->m_older;
-    if (head)
-        head->m_newer = nullptr;
-    step->m_older = nullptr;
-    return step;
 }
 
 std::string ChildOrder(const CPicObj* parent)

@@ -1,7 +1,8 @@
 // A drawing document with one scene for the object tree tests: a page root
 // owned by a document page, one layer node and one empty keyframe node, and
-// a small history (open, close, undo, redo, abort, drop) kept the way the
-// page transactions keep it: one undo list and one redo list per document.
+// a small history (open, close, abort, drop) kept the way the page
+// transactions keep it: one undo list and one redo list per document. Undo
+// and redo are the document's own.
 #pragma once
 
 #include <string>
@@ -80,7 +81,6 @@ public:
 private:
     void Collect();
     static void Push(CUndoTransaction* transaction, CUndoTransaction*& head);
-    static CUndoTransaction* Pop(CUndoTransaction*& head);
 };
 
 // The children of a node by name, first to last ("D B C A"), checking that

@@ -1,0 +1,75 @@
+#include "nubraui/dialogs/FileDialogs.h"
+
+#include <utility>
+
+namespace nubraui::dialogs {
+
+namespace {
+
+FileDialogBackend& Backend()
+{
+    static FileDialogBackend backend;
+    return backend;
+}
+
+int ClampedIndex(const FileDialogRequest& request, int index)
+{
+    if (request.filters.empty() || index < 0)
+        return 0;
+    const int last = static_cast<int>(request.filters.size()) - 1;
+    return index > last ? last : index;
+}
+
+FileDialogResult Run(FileDialogKind kind, const FileDialogRequest& request)
+{
+    FileDialogBackend& backend = Backend();
+    if (!backend)
+        return {};
+    FileDialogRequest clamped = request;
+    clamped.filterIndex = ClampedIndex(request, request.filterIndex);
+    FileDialogResult result = backend(kind, clamped);
+    if (!result.chosen || result.paths.empty())
+        return {};
+    result.filterIndex = ClampedIndex(request, result.filterIndex);
+    return result;
+}
+
+} // namespace
+
+FileDialogBackend SetFileDialogBackend(FileDialogBackend backend)
+{
+    return std::exchange(Backend(), std::move(backend));
+}
+
+FileDialogResult OS_FileSaveAsDialog(const FileDialogRequest& request)
+{
+    FileDialogResult result = Run(FileDialogKind::kSaveAs, request);
+    if (!result.chosen)
+        return result;
+    result.paths.resize(1);
+    std::u16string& path = result.paths[0];
+    if (!request.filters.empty()) {
+        const std::u16string suffix = u"." + request.filters[static_cast<size_t>(result.filterIndex)].extension;
+        const size_t divider = path.rfind(u'/');
+        const std::u16string name = divider == std::u16string::npos ? path : path.substr(divider + 1);
+        const bool hasSuffix = name.size() > suffix.size() &&
+                               name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+        if (suffix.size() > 1 && !hasSuffix)
+            path += suffix;
+    }
+    return result;
+}
+
+FileDialogResult OS_FileOpenDialog(const FileDialogRequest& request)
+{
+    return Run(FileDialogKind::kOpen, request);
+}
+
+std::u16string FilterText(const FileFilter& filter)
+{
+    if (filter.description.find(u"(*") != std::u16string::npos)
+        return filter.description;
+    return filter.description + u" (*." + filter.extension + u")";
+}
+
+} // namespace nubraui::dialogs

@@ -1,0 +1,61 @@
+#include "nubraui/dialogs/QtFileDialogs.h"
+
+#include "nubraui/dialogs/FileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QStringList>
+
+namespace nubraui::dialogs {
+
+namespace {
+
+QString ToQ(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+FileDialogResult RunQtDialog(FileDialogKind kind, const FileDialogRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), ToQ(request.title));
+    // The toolkit's own dialog looks the same everywhere and can be driven
+    // by tests on the offscreen platform.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (kind == FileDialogKind::kSaveAs) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+    }
+    QStringList filters;
+    for (const FileFilter& filter : request.filters)
+        filters << ToQ(FilterText(filter));
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters[request.filterIndex]);
+    }
+    if (!request.initialFolder.empty() && QDir(ToQ(request.initialFolder)).exists())
+        dialog.setDirectory(ToQ(request.initialFolder));
+    if (kind == FileDialogKind::kSaveAs && !request.suggestedName.empty())
+        dialog.selectFile(ToQ(request.suggestedName));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    FileDialogResult result;
+    for (const QString& path : dialog.selectedFiles())
+        result.paths.push_back(QDir::cleanPath(path).toStdU16String());
+    result.chosen = !result.paths.empty();
+    const qsizetype index = filters.indexOf(dialog.selectedNameFilter());
+    result.filterIndex = index < 0 ? request.filterIndex : static_cast<int>(index);
+    return result;
+}
+
+} // namespace
+
+void InstallQtFileDialogs()
+{
+    SetFileDialogBackend(RunQtDialog);
+}
+
+} // namespace nubraui::dialogs

@@ -1,0 +1,10 @@
+// The file dialogs on the toolkit's own (non-native) file dialog, modal over
+// the active window.
+#pragma once
+
+namespace nubraui::dialogs {
+
+// Makes the toolkit's dialogs the file dialog backend.
+void InstallQtFileDialogs();
+
+} // namespace nubraui::dialogs

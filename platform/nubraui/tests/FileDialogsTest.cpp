@@ -1,0 +1,140 @@
+#include "nubraui/dialogs/FileDialogs.h"
+#include "nubraui/dialogs/QtFileDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+using namespace nubraui::dialogs;
+
+namespace {
+
+const FileFilter kKsa{u"Kesto Document (*.ksa)", u"ksa"};
+const FileFilter kXks{u"Kesto Uncompressed Document (*.xks)", u"xks"};
+
+std::filesystem::path DialogScratch(const char* name)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    auto folder = std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) /
+                  "nubraui-dialogs" / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Runs `drive` on the modal file dialog once it shows.
+void WhenTheDialogShows(std::function<void(QFileDialog&)> drive)
+{
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [drive, attempt] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            drive(*dialog);
+        else
+            QTimer::singleShot(10, *attempt);
+    };
+    QTimer::singleShot(0, *attempt);
+}
+
+TEST(FileDialogs, WithoutABackendEveryDialogIsCancelled)
+{
+    const FileDialogBackend previous = SetFileDialogBackend({});
+    EXPECT_FALSE(OS_FileSaveAsDialog({u"t", {kKsa}, 0, u"a", u""}).chosen);
+    EXPECT_FALSE(OS_FileOpenDialog({}).chosen);
+    SetFileDialogBackend(previous);
+}
+
+TEST(FileDialogs, IndexesAreClampedAndSaveNamesGetTheFiltersExtension)
+{
+    FileDialogRequest seen;
+    FileDialogResult answer;
+    SetFileDialogBackend([&](FileDialogKind, const FileDialogRequest& request) {
+        seen = request;
+        return answer;
+    });
+    const struct {
+        int requestIndex;
+        int seenIndex;
+        std::u16string chosen;
+        int answerIndex;
+        std::u16string path;
+        int resultIndex;
+    } cases[] = {
+        {7, 1, u"/f/Doc", 1, u"/f/Doc.xks", 1},
+        {-3, 0, u"/f/Doc", 0, u"/f/Doc.ksa", 0},
+        {0, 0, u"/f/Doc.ksa", 0, u"/f/Doc.ksa", 0},
+        {1, 1, u"/f/Doc.ksa", 1, u"/f/Doc.ksa.xks", 1},
+        {0, 0, u"/f.xks/Doc", 9, u"/f.xks/Doc.xks", 1},
+    };
+    for (const auto& c : cases) {
+        answer = {true, {c.chosen}, c.answerIndex};
+        const FileDialogResult result = OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, c.requestIndex, u"Doc", u""});
+        EXPECT_EQ(seen.filterIndex, c.seenIndex);
+        ASSERT_TRUE(result.chosen);
+        EXPECT_EQ(result.paths, std::vector<std::u16string>{c.path});
+        EXPECT_EQ(result.filterIndex, c.resultIndex);
+    }
+    answer = {true, {}, 0}; // chosen without a path counts as cancelled
+    EXPECT_FALSE(OS_FileSaveAsDialog({u"Save As", {kKsa}, 0, u"Doc", u""}).chosen);
+    SetFileDialogBackend({});
+    EXPECT_EQ(FilterText({u"Kesto Document", u"ksa"}), u"Kesto Document (*.ksa)");
+    EXPECT_EQ(FilterText(kXks), kXks.description);
+}
+
+TEST(QtFileDialogs, SaveAsShowsTheFiltersFolderAndNameAndAnswersTheChoice)
+{
+    InstallQtFileDialogs();
+    const auto folder = DialogScratch("save");
+    const QString qFolder = QString::fromStdString(folder.string());
+    QStringList filters;
+    QString selectedFilter, directory, suggested;
+    WhenTheDialogShows([&](QFileDialog& dialog) {
+        filters = dialog.nameFilters();
+        selectedFilter = dialog.selectedNameFilter();
+        directory = dialog.directory().absolutePath();
+        suggested = dialog.selectedFiles().value(0);
+        dialog.selectFile(qFolder + "/Chosen");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const FileDialogResult result =
+        OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, 1, u"Untitled-1", folder.u16string()});
+    EXPECT_EQ(filters, (QStringList{"Kesto Document (*.ksa)", "Kesto Uncompressed Document (*.xks)"}));
+    EXPECT_EQ(selectedFilter, "Kesto Uncompressed Document (*.xks)");
+    EXPECT_EQ(directory, qFolder);
+    EXPECT_TRUE(suggested.endsWith("Untitled-1")) << suggested.toStdString();
+    ASSERT_TRUE(result.chosen);
+    EXPECT_EQ(result.filterIndex, 1);
+    EXPECT_EQ(result.paths, std::vector<std::u16string>{(folder / "Chosen.xks").u16string()});
+
+    WhenTheDialogShows([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_FALSE(OS_FileSaveAsDialog({u"Save As", {kKsa, kXks}, 0, u"x", folder.u16string()}).chosen);
+    SetFileDialogBackend({});
+}
+
+TEST(QtFileDialogs, OpenAnswersSeveralExistingFiles)
+{
+    InstallQtFileDialogs();
+    const auto folder = DialogScratch("open");
+    for (const char* name : {"a.ksa", "b.ksa"})
+        std::ofstream(folder / name) << "x";
+    const QString qFolder = QString::fromStdString(folder.string());
+    WhenTheDialogShows([&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        dialog.selectFile("\"a.ksa\" \"b.ksa\"");
+        static_cast<QDialog&>(dialog).accept();
+    });
+    const FileDialogResult result = OS_FileOpenDialog({u"Open", {kKsa, kXks}, 0, u"", folder.u16string()});
+    ASSERT_TRUE(result.chosen);
+    EXPECT_EQ(result.paths, (std::vector<std::u16string>{(folder / "a.ksa").u16string(), (folder / "b.ksa").u16string()}));
+    SetFileDialogBackend({});
+}
+
+} // namespace

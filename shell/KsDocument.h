@@ -1,0 +1,86 @@
+// The document object of a drawing document: one per open document file or
+// untitled drawing. It owns the drawing document (CSketchDoc) and connects
+// it to the application: opening and saving through the shell's file
+// operations, the Save As dialog with its two file types (package ".ksa",
+// document folder ".xks"), opening a template as a new untitled document,
+// and the auto-recovery copy the application's minute timer asks for while
+// the document has unsaved changes.
+#pragma once
+
+#include "orrin/Messaging.h"
+#include "shell/Documents.h"
+
+#include <ctime>
+#include <memory>
+
+class CSketchDoc;
+struct DocumentTitleChangedMessage;
+
+namespace kestopro {
+
+class KsDocument : public BaseDocument, private orrin::messaging::Listener<const ::DocumentTitleChangedMessage&> {
+public:
+    // Makes a drawing document of the kind (CSketchDoc::SketchDocType); the
+    // shell makes kind 4 to open a file (the file's own kind replaces it).
+    explicit KsDocument(int kind, std::u16string untitledTitle = std::u16string());
+    ~KsDocument() override;
+
+    // The new untitled document: a fresh drawing with the title; false when
+    // the drawing cannot be made.
+    bool InitNewDocument(const std::u16string& title);
+
+    bool IsKsDocument() const override { return true; }
+    CSketchDoc* GetSketchDoc() const { return m_doc.get(); }
+
+    // Opens the file into the drawing document and takes it as this
+    // document's file; registers for auto-recovery unless the drawing is
+    // invisible. A failed open (the drawing document told the user) throws
+    // the integer 0.
+    virtual void Read(const revozodod::filesupport::File& file);
+    // Opens a template as a new untitled document whose first save writes
+    // everything.
+    virtual void ReadFromTemplate(const revozodod::filesupport::File& file);
+
+    std::u16string GetTitle() const override;
+    bool DoIsDirty() const override;
+    void SetDirty(bool dirty) override;
+    bool SaveAs() override;
+    // Save As straight to the file (scripts): takes it and saves.
+    bool SaveAsFile(const revozodod::filesupport::File& file) override;
+    // The Save As dialog with the package and document-folder types.
+    std::optional<revozodod::filesupport::File> GetSaveFileNameFromDialog() override;
+    void OnCloseDocument() override;
+
+    // Writes an auto-recovery copy when one is due (the document is in XKS
+    // form and modified, and the preference allows it).
+    bool DoAutoRecover() override;
+    // The copy's path and, for a document folder, the path of the document
+    // file inside it; false when no name can be made.
+    bool MakeAutoRecoverFilename(std::u16string& name, std::u16string& recoveryName) const;
+    // Removes this document's recovery copies (only those in the
+    // application's list).
+    void DeleteAutoRecoverFile();
+    const std::u16string& GetAutoRecoverFileName() const { return m_autoRecoverFileName; }
+    // Deletes a recovery copy listed by the application: a file, or the
+    // folder of a ".xks" document file when the folder is named after it.
+    // Links are never followed. True when something was deleted.
+    static bool DeleteXKSFile(const std::u16string& path);
+
+    // The recovery copy name of an untitled document, made at `when` (local
+    // time): prefix, title, "_" and the date and time numbers without
+    // leading zeros.
+    static std::u16string UntitledRecoveryName(const std::u16string& title, std::tm when);
+
+protected:
+    // A plain save, or the end of a Save As.
+    bool Write(const revozodod::filesupport::File& file) override;
+
+private:
+    void ListenToMessage(const ::DocumentTitleChangedMessage& message) override;
+
+    std::unique_ptr<CSketchDoc> m_doc;
+    bool m_inKsSaveAs = false;
+    std::u16string m_autoRecoverFileName;
+};
+
+} // namespace kestopro

@@ -1,0 +1,446 @@
+// The drawing document's file object on the application: saving new and
+// opened documents through the Save As dialog (packages and document
+// folders), Revert, the close question, File > Open of both forms, the
+// moved-or-deleted check and auto-recovery copies with their list file.
+#include "shell/KsDocument.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "Preferences/KSPreferences.h"
+#include "ShellTestSupport.h"
+#include "XKS/XKSDocumentDump.h"
+#include "nubraui/dialogs/FileDialogs.h"
+#include "orrin/Commands.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/WelcomeExample.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+using namespace kestopro;
+using kestoprocore::KSPreferences;
+using nubraui::dialogs::FileDialogKind;
+using nubraui::dialogs::FileDialogRequest;
+using nubraui::dialogs::FileDialogResult;
+using revozodod::filesupport::File;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::u16string U16(const fs::path& path)
+{
+    return revozodod::utility::UTF8to16(path.string());
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Answers file dialogs from a script (an empty script cancels) and keeps
+// what each dialog was asked to show.
+class ScriptedDialogs {
+public:
+    ScriptedDialogs()
+    {
+        nubraui::dialogs::SetFileDialogBackend([this](FileDialogKind kind, const FileDialogRequest& request) {
+            kinds.push_back(kind);
+            requests.push_back(request);
+            if (answers.empty())
+                return FileDialogResult{};
+            FileDialogResult answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    ~ScriptedDialogs() { nubraui::dialogs::SetFileDialogBackend({}); }
+    void Answer(const fs::path& path, int filter) { answers.push_back({true, {U16(path)}, filter}); }
+
+    std::deque<FileDialogResult> answers;
+    std::vector<FileDialogKind> kinds;
+    std::vector<FileDialogRequest> requests;
+};
+
+class KsDocumentTest : public kestotest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        folder = kestotest::ScratchFolder("ksdocument");
+        // Copies of untitled documents go to the configuration folder.
+        fs::remove(fs::path(revozodod::utility::UTF16to8(App::GetAutoRecoverListPath())));
+    }
+    KsDocument* NewDocument()
+    {
+        auto* document = dynamic_cast<KsDocument*>(app->OpenDocument(nullptr));
+        EXPECT_TRUE(document);
+        return document;
+    }
+    KsDocument* Open(const fs::path& path)
+    {
+        File file(U16(path));
+        return dynamic_cast<KsDocument*>(app->OpenDocument(&file));
+    }
+    std::vector<std::string> ListLines() const
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(ReadAll(revozodod::utility::UTF16to8(App::GetAutoRecoverListPath())));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    fs::path folder;
+    ScriptedDialogs dialogs;
+    kestotest::ScriptedAlertHandler alerts;
+};
+
+TEST_F(KsDocumentTest, ANewDocumentSavedAsAPackageLosesItsMark)
+{
+    KsDocument* document = NewDocument();
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->DoIsDirty());
+    EXPECT_TRUE(document->GetView().CanFileSave()); // clean, never saved
+    struct Titles : orrin::messaging::Listener<const kestopro::DocumentTitleChangedMessage&> {
+        std::vector<bool> seen;
+        void ListenToMessage(const kestopro::DocumentTitleChangedMessage& m) override { seen.push_back(m.dirty); }
+    } titles;
+    titles.ListenTo(document->GetTitleChangedBroadcaster());
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 1000);
+    document->SetDirty(true); // the same state: no message
+    EXPECT_EQ(titles.seen, std::vector<bool>{true});
+    EXPECT_EQ(document->GetModifiedTitle(), u"Untitled-1*");
+    ASSERT_TRUE(document->GetView().CanFileSave());
+
+    dialogs.Answer(folder / "a.ksa", 0);
+    EXPECT_TRUE(RunCommand("File.Save"));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].suggestedName, u"Untitled-1");
+    ASSERT_EQ(dialogs.requests[0].filters.size(), 2u);
+    EXPECT_EQ(dialogs.requests[0].filters[1].extension, u"xks");
+    EXPECT_EQ(document->GetModifiedTitle(), u"a.ksa");
+    EXPECT_FALSE(titles.seen.back()); // the mark went through the message
+    EXPECT_EQ(document->GetPathName(), U16(folder / "a.ksa"));
+    EXPECT_FALSE(document->GetView().CanFileSave()); // clean and saved
+    EXPECT_EQ(WindowListTitles(), std::vector<std::u16string>{u"a.ksa"});
+    // A zip package holding the document's main file.
+    const std::string bytes = ReadAll(folder / "a.ksa");
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes.substr(0, 2), "PK");
+    EXPECT_NE(bytes.find("DOMDocument.xml"), std::string::npos);
+    if (std::system("command -v unzip >/dev/null 2>&1") == 0) {
+        EXPECT_EQ(std::system(("unzip -tq '" + (folder / "a.ksa").string() + "' >/dev/null").c_str()), 0);
+    }
+    EXPECT_EQ(KSPreferences::GetProfileString(u"Settings", u"lastFileOpenDirectory", u""), CString(U16(folder)));
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"lastFileTypeIndex", -1), 0);
+}
+
+TEST_F(KsDocumentTest, UncompressedSaveAsMakesAFolderNamedAfterTheDocument)
+{
+    KsDocument* document = NewDocument();
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 1000);
+    dialogs.Answer(folder / "Doc.xks", 1);
+    EXPECT_TRUE(document->SaveAs());
+    EXPECT_TRUE(fs::is_regular_file(folder / "Doc" / "Doc.xks"));
+    EXPECT_TRUE(fs::is_regular_file(folder / "Doc" / "DOMDocument.xml"));
+    EXPECT_EQ(document->GetPathName(), U16(folder / "Doc" / "Doc.xks"));
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Settings", u"lastFileTypeIndex", -1), 1);
+    // Its next Save As starts beside its folder, on the uncompressed type.
+    dialogs.requests.clear();
+    EXPECT_FALSE(document->SaveAs());
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].initialFolder, U16(folder));
+    EXPECT_EQ(dialogs.requests[0].filterIndex, 1);
+    // Choosing the name inside its own folder keeps it there and remembers
+    // the folder above.
+    document->SetDirty(true);
+    dialogs.Answer(folder / "Doc" / "Doc.xks", 1);
+    EXPECT_TRUE(document->SaveAs());
+    EXPECT_EQ(document->GetPathName(), U16(folder / "Doc" / "Doc.xks"));
+    EXPECT_EQ(KSPreferences::GetProfileString(u"Settings", u"lastFileOpenDirectory", u""), CString(U16(folder)));
+
+    // A folder of that name without the document file: the already-exists
+    // message, and the dialog again in the chosen folder.
+    KsDocument* other = NewDocument();
+    fs::create_directories(folder / "Busy");
+    dialogs.requests.clear();
+    dialogs.Answer(folder / "Busy.xks", 1);
+    EXPECT_FALSE(other->SaveAs());
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(u"A file already exists with the same name '" + U16(folder / "Busy") + u"'"),
+              std::u16string::npos);
+    ASSERT_EQ(dialogs.requests.size(), 2u);
+    EXPECT_EQ(dialogs.requests[1].initialFolder, U16(folder));
+    EXPECT_TRUE(fs::is_empty(folder / "Busy"));
+    // An existing document file in that folder: replacing it is asked.
+    alerts.texts.clear();
+    alerts.answers = {alertstyle::kAnswerYes};
+    dialogs.Answer(folder / "Doc.xks", 1);
+    EXPECT_FALSE(other->SaveAs()); // the other document has that path
+    ASSERT_EQ(alerts.texts.size(), 2u);
+    EXPECT_NE(alerts.texts[0].find(u"already exists in folder"), std::u16string::npos);
+    EXPECT_EQ(alerts.texts[1], u"Doc.xks is already open in another window.\n");
+    EXPECT_TRUE(other->GetPathName().empty()); // path kept (none)
+    EXPECT_EQ(other->GetTitle(), u"Untitled-2");
+}
+
+TEST_F(KsDocumentTest, StoredFileTypeIndexIsClampedToTheFilters)
+{
+    KSPreferences::WriteProfileString(u"Settings", u"lastFileOpenDirectory", U16(folder).c_str());
+    for (const auto& [stored, shown] : {std::pair{7, 1}, std::pair{-3, 0}, std::pair{1, 1}}) {
+        KSPreferences::WriteProfileInt(u"Settings", u"lastFileTypeIndex", stored);
+        dialogs.requests.clear();
+        EXPECT_FALSE(NewDocument()->SaveAs());
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        EXPECT_EQ(dialogs.requests[0].filterIndex, shown) << stored;
+        EXPECT_EQ(dialogs.requests[0].initialFolder, U16(folder));
+    }
+}
+
+TEST_F(KsDocumentTest, RevertCloseQuestionAndOpenOfBothForms)
+{
+    const fs::path package = kestotest::MakeDrawingDocument(folder / "p.ksa");
+    KsDocument* document = Open(package);
+    ASSERT_TRUE(document);
+    EXPECT_FALSE(document->GetView().CanFileRevert()); // nothing changed
+    const std::string before = XKSDocumentDump(document->GetSketchDoc());
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 3000);
+    EXPECT_TRUE(document->GetView().CanFileRevert());
+    alerts.answers = {alertstyle::kAnswerOk};
+    EXPECT_TRUE(RunCommand("File.Revert"));
+    auto* reverted = dynamic_cast<KsDocument*>(app->GetActiveDocument());
+    ASSERT_TRUE(reverted);
+    EXPECT_EQ(app->GetDocuments().size(), 1u);
+    EXPECT_FALSE(reverted->DoIsDirty());
+    EXPECT_EQ(XKSDocumentDump(reverted->GetSketchDoc()), before);
+
+    // Closing a modified document asks; Yes saves it.
+    kestotest::AddOvalLayer(*reverted->GetSketchDoc(), 3000);
+    const std::string changed = XKSDocumentDump(reverted->GetSketchDoc());
+    alerts.texts.clear();
+    alerts.answers = {alertstyle::kAnswerYes};
+    EXPECT_TRUE(RunCommand("File.Close"));
+    EXPECT_EQ(alerts.texts, std::vector<std::u16string>{u"Save changes to \"p.ksa\"?"});
+    EXPECT_FALSE(app->HasOpenDocument());
+
+    // File > Open of the package and of a folder copy: equal documents.
+    KsDocument* again = Open(package);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(XKSDocumentDump(again->GetSketchDoc()), changed);
+    dialogs.Answer(folder / "Copy.xks", 1);
+    ASSERT_TRUE(again->SaveAs());
+    ASSERT_TRUE(app->CloseAllOpenDocuments(true));
+    dialogs.answers.push_back({true, {U16(package), U16(folder / "Copy" / "Copy.xks")}, 0});
+    EXPECT_TRUE(RunCommand("File.Open"));
+    EXPECT_EQ(dialogs.kinds.back(), FileDialogKind::kOpen);
+    ASSERT_EQ(app->GetDocuments().size(), 2u);
+    auto* first = dynamic_cast<KsDocument*>(app->GetDocuments()[0].get());
+    auto* second = dynamic_cast<KsDocument*>(app->GetDocuments()[1].get());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(XKSDocumentDump(first->GetSketchDoc()), XKSDocumentDump(second->GetSketchDoc()));
+    EXPECT_EQ(XKSDocumentDump(first->GetSketchDoc()), changed);
+}
+
+TEST_F(KsDocumentTest, DamagedDocumentsReportOnceAndTheApplicationGoesOn)
+{
+    kestotest::MakeFile(folder / "bad.ksa", "PK\x03\x04 not really a package");
+    alerts.texts.clear();
+    app->ProcessCommandLineParamsAndRunEventLoop({u"kestopro", U16(folder / "bad.ksa")});
+    EXPECT_FALSE(app->HasOpenDocument());
+    EXPECT_EQ(app->GetExitStatus(), 1);
+    ASSERT_EQ(alerts.texts.size(), 1u); // the open-failure message, once
+    EXPECT_NE(alerts.texts[0].find(u"An error occurred opening file"), std::u16string::npos);
+    EXPECT_TRUE(RunCommand("File.New"));
+    EXPECT_TRUE(app->HasOpenDocument());
+}
+
+TEST_F(KsDocumentTest, AFileThatWentAwayIsReportedAndTheNextSaveAsksForAName)
+{
+    const fs::path path = kestotest::MakeDrawingDocument(folder / "gone.ksa");
+    KsDocument* document = Open(path);
+    ASSERT_TRUE(document);
+    KsDocument* untitled = NewDocument();
+    EXPECT_TRUE(untitled->CheckFileBackedOnAppActivate()); // never saved
+    EXPECT_TRUE(document->CheckFileBackedOnAppActivate());
+    fs::remove(path);
+    alerts.texts.clear();
+    app->NotifyAppActivation(0);
+    app->DoIdle();
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0].substr(0, path.string().size()), U16(path));
+    EXPECT_NE(alerts.texts[0].find(u"has been moved or deleted"), std::u16string::npos);
+    EXPECT_TRUE(document->DoIsDirty());
+    EXPECT_FALSE(document->DoIsFileBacked());
+    EXPECT_EQ(document->GetOldFilePath(), U16(path));
+    EXPECT_EQ(document->GetModifiedTitle(), u"gone.ksa*");
+    dialogs.Answer(folder / "back.ksa", 0);
+    app->SetActiveDocument(document);
+    EXPECT_TRUE(RunCommand("File.Save"));
+    EXPECT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_TRUE(fs::exists(folder / "back.ksa"));
+    EXPECT_FALSE(document->DoIsDirty());
+}
+
+TEST_F(KsDocumentTest, RecoveryNames)
+{
+    std::tm when{};
+    when.tm_year = 2012 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 5;
+    when.tm_hour = 9;
+    when.tm_min = 7;
+    when.tm_sec = 3;
+    EXPECT_EQ(KsDocument::UntitledRecoveryName(u"Untitled-1", when), u"RECOVER_Untitled-1_201235973");
+    EXPECT_EQ(KsDocument::UntitledRecoveryName(u"a/../b", when), u"RECOVER_a_.._b_201235973");
+
+    const struct {
+        const char16_t* path;
+        const char16_t* name;
+        const char16_t* recovery;
+    } cases[] = {
+        {u"/a/b/Doc.ksa", u"/a/b/RECOVER_Doc.ksa", u"/a/b/RECOVER_Doc.ksa"},
+        {u"/a/b/Doc/Doc.xks", u"/a/b/RECOVER_Doc.xks", u"/a/b/RECOVER_Doc/RECOVER_Doc.xks"},
+        {u"/a/b/Doc/Doc.XKS", u"/a/b/RECOVER_Doc.XKS", u"/a/b/RECOVER_Doc/RECOVER_Doc.XKS"},
+    };
+    for (const auto& c : cases) {
+        KsDocument document(4);
+        document.GetSketchDoc()->SetPathName(c.path);
+        std::u16string name, recovery;
+        EXPECT_TRUE(document.MakeAutoRecoverFilename(name, recovery));
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(recovery, c.recovery);
+    }
+}
+
+TEST_F(KsDocumentTest, RecoveryCopiesComeWithEditsAndGoWithSaveAndClose)
+{
+    app->SetAutoRecoverIntervalMinutes(1);
+    const fs::path path = kestotest::MakeDrawingDocument(folder / "Doc" / "Doc.xks");
+    KsDocument* document = Open(path);
+    ASSERT_TRUE(document);
+    const fs::path copy = folder / "RECOVER_Doc" / "RECOVER_Doc.xks";
+
+    orrin::uisupport::ManualTimerBackend::Get().Advance(60000);
+    EXPECT_FALSE(fs::exists(copy)); // clean: no copy
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 500);
+    orrin::uisupport::ManualTimerBackend::Get().Advance(60000);
+    EXPECT_TRUE(fs::is_regular_file(copy));
+    EXPECT_EQ(ListLines(), std::vector<std::string>{copy.string()});
+    EXPECT_TRUE(document->DoIsDirty()); // the copy is not the document
+
+    EXPECT_TRUE(RunCommand("File.Save"));
+    EXPECT_FALSE(fs::exists(copy.parent_path()));
+    EXPECT_TRUE(ListLines().empty());
+
+    // Closing without saving removes the copy too.
+    kestotest::AddOvalLayer(*document->GetSketchDoc(), 700);
+    orrin::uisupport::ManualTimerBackend::Get().Advance(60000);
+    EXPECT_TRUE(fs::exists(copy));
+    alerts.answers = {alertstyle::kAnswerNo};
+    EXPECT_TRUE(RunCommand("File.Close"));
+    EXPECT_FALSE(fs::exists(copy.parent_path()));
+    EXPECT_TRUE(ListLines().empty());
+    EXPECT_TRUE(fs::exists(path)); // the document itself stays
+
+    // Untitled documents recover into the configuration folder.
+    KsDocument* untitled = NewDocument();
+    kestotest::AddOvalLayer(*untitled->GetSketchDoc(), 500);
+    EXPECT_TRUE(untitled->DoAutoRecover());
+    const fs::path untitledCopy = revozodod::utility::UTF16to8(untitled->GetAutoRecoverFileName());
+    EXPECT_EQ(untitledCopy.filename().string().rfind("RECOVER_Untitled-1_", 0), 0u);
+    EXPECT_EQ(untitledCopy.extension(), ".ksa");
+    EXPECT_TRUE(fs::is_regular_file(untitledCopy));
+    ASSERT_TRUE(app->CloseSpecificDocument(untitled, true));
+    EXPECT_FALSE(fs::exists(untitledCopy));
+}
+
+TEST_F(KsDocumentTest, DeleteXKSFileDeletesOnlyListedCopiesNamedAfterTheirFolder)
+{
+    const fs::path other = kestotest::MakeFile(folder / "Other" / "Doc.xks");
+    const fs::path named = kestotest::MakeFile(folder / "Doc" / "Doc.xks");
+    const fs::path plain = kestotest::MakeFile(folder / "RECOVER_a.ksa");
+    const fs::path target = kestotest::MakeFile(folder / "Target" / "keep.txt");
+    fs::create_directories(folder / "Link");
+    fs::create_symlink(folder / "Target", folder / "Link" / "Link.xks");
+    fs::create_directories(folder / "Via");
+    fs::create_directory_symlink(folder / "Target", folder / "Via" / "Target");
+
+    // Not in the list: nothing is deleted.
+    EXPECT_FALSE(KsDocument::DeleteXKSFile(U16(named)));
+    EXPECT_FALSE(KsDocument::DeleteXKSFile(U16(plain)));
+    for (const fs::path& p : {other, named, plain, folder / "Via" / "Target" / "Target.xks",
+                              folder / "Link" / "Link.xks"})
+        app->AddActiveAutoRecoverFilename(U16(p));
+    EXPECT_FALSE(KsDocument::DeleteXKSFile(u""));
+    EXPECT_FALSE(KsDocument::DeleteXKSFile(U16(other))); // folder not named after the file
+    EXPECT_TRUE(fs::exists(other));
+    // A link in place of the document file: its folder goes, the link's
+    // target stays.
+    EXPECT_TRUE(KsDocument::DeleteXKSFile(U16(folder / "Link" / "Link.xks")));
+    EXPECT_FALSE(fs::exists(folder / "Link"));
+    EXPECT_TRUE(fs::exists(target));
+    // A folder reached through a link is never deleted.
+    kestotest::MakeFile(folder / "Target" / "Target.xks");
+    EXPECT_FALSE(KsDocument::DeleteXKSFile(U16(folder / "Via" / "Target" / "Target.xks")));
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_TRUE(KsDocument::DeleteXKSFile(U16(named)));
+    EXPECT_FALSE(fs::exists(folder / "Doc"));
+    EXPECT_TRUE(KsDocument::DeleteXKSFile(U16(plain)));
+    EXPECT_FALSE(fs::exists(plain));
+}
+
+TEST_F(KsDocumentTest, TheListFileSkipsLongLinesMissingFilesAndRepeats)
+{
+    const fs::path a = kestotest::MakeFile(folder / "RECOVER_a.ksa");
+    const fs::path b = kestotest::MakeFile(folder / "RECOVER_b.ksa");
+    {
+        std::ofstream out(revozodod::utility::UTF16to8(App::GetAutoRecoverListPath()), std::ios::binary);
+        out << a.string() << "\n"
+            << "/" << std::string(1100, 'x') << "\n"
+            << (folder / "missing.ksa").string() << "\n"
+            << a.string() << "\n"
+            << b.string();
+    }
+    alerts.answers = {alertstyle::kAnswerNo};
+    app->LoadActiveAutoRecoverFilenames();
+    EXPECT_EQ(app->GetActiveAutoRecoverFilenames(), (std::vector<std::u16string>{U16(a), U16(b)}));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(alerts.texts[0].rfind(u"2 auto-recover files have been detected", 0), 0u);
+    EXPECT_FALSE(app->HasOpenDocument());
+    app->SaveActiveAutoRecoverFilenames();
+    EXPECT_EQ(ListLines(), (std::vector<std::string>{a.string(), b.string()}));
+    EXPECT_FALSE(app->AddActiveAutoRecoverFilename(revozodod::utility::UTF8to16(a.string())));
+    EXPECT_TRUE(app->RemoveActiveAutoRecoverFilename(U16(b)));
+    EXPECT_FALSE(app->RemoveActiveAutoRecoverFilename(U16(b)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(KsDocumentTest, TheShippedExampleIsTheDocumentTheProgramWrites)
+{
+    const fs::path shipped = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
+    ASSERT_TRUE(fs::is_regular_file(shipped));
+    ASSERT_TRUE(kestopro::WriteWelcomeExample(U16(folder / "Welcome" / "Welcome.xks")));
+    KsDocument* example = Open(shipped);
+    ASSERT_TRUE(example);
+    EXPECT_EQ(example->GetTitle(), u"Welcome.xks");
+    EXPECT_FALSE(example->DoIsDirty());
+    KsDocument* written = Open(folder / "Welcome" / "Welcome.xks");
+    ASSERT_TRUE(written);
+    const std::string dump = XKSDocumentDump(example->GetSketchDoc());
+    EXPECT_EQ(dump, XKSDocumentDump(written->GetSketchDoc()));
+    EXPECT_NE(dump.find("Sun"), std::string::npos);
+    EXPECT_TRUE(app->CloseAllOpenDocuments(true));
+}
+
+} // namespace
