@@ -75,6 +75,8 @@ public:
     bool IsPicFrame() const override { return true; }
     int CalcLocalFrameNum(int frame) override;
     void CalcUpdateSelf() override;
+    // The movie export of the span at the builder's frame (PicFrameExport.cpp).
+    void DrawMovie(IMovieBuilder* builder) override;
 
     // Position on the layer (refreshing the layer's span table first).
     CPicLayer* Layer() const;

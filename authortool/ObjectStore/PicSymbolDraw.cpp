@@ -225,7 +225,9 @@ void CPicSymbol::DrawMovie(IMovieBuilder* builder)
     const ColorTransform savedColour = builder->CXform();
     const int savedFrame = builder->FrameNum();
     builder->Concat(&m_matrix);
-    builder->Concat(&ColorEffectForReading());
+    // A classic tween's in-between colour stands in for the instance's own.
+    if (!GetTweenColorOverride())
+        builder->Concat(&ColorEffectForReading());
     builder->SetFrameNum(CalcFrameNum(CalcLocalFrameNum(savedFrame)));
     builder->PushGraphicSymbol(this);
     {
