@@ -99,7 +99,7 @@ int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& e
             VectorExport exporter;
             exporter.Setup(CString::FromUtf8(output), &doc, true);
             exporter.LoadProfile();
-            written = exporter.ExportMovie(false, &cancelled);
+            written = exporter.ExportMovie(true, &cancelled);
         }
         doc.FreeTransactions(0);
         if (!written) {

@@ -179,7 +179,7 @@ void VectorExport::WriteProfile() {
   if (storedVersion != swfVersion || storedAS != actionScriptVersion) {
     ksadocmodel::messaging::MovieTargetChangedMessage message;
     message.doc = document;
-    ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster().Broadcast(message);
+    ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster().BroadcastMessage(message);
   }
 
   writeInt(u"Quality", quality);
@@ -198,7 +198,7 @@ void VectorExport::WriteProfile() {
     ksadocmodel::messaging::ExportInvisibleLayersUpdatedMessage message;
     message.doc = document;
     message.exportInvisibleLayers = exportInvisibleLayers;
-    ksadocmodel::messaging::GetExportInvisibleLayersUpdatedMessageBroadcaster().Broadcast(message);
+    ksadocmodel::messaging::GetExportInvisibleLayersUpdatedMessageBroadcaster().BroadcastMessage(message);
   }
 
   writeInt(u"Omit Trace Actions", omitTraceActions);

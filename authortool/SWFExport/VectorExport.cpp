@@ -248,8 +248,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
     if (cancel) {
       if (cancelled)
         *cancelled = true;
-      CleanUp(true, nullptr, nullptr, contentPath);
-      file->Abort();
+      CleanUp(true, nullptr, file.get(), contentPath);
     } else {
       // Build, close, record.
       if (progress)
