@@ -25,10 +25,10 @@ namespace {
 
 constexpr int kTwip = 20;  // twips per pixel
 
+// A rectangle in pixels as twips (paths are in twips).
 SRECT Px(int left, int top, int right, int bottom)
 {
-    return SRECT{left * kTwip << shapeUnitShift, right * kTwip << shapeUnitShift, top * kTwip << shapeUnitShift,
-                 bottom * kTwip << shapeUnitShift};
+    return SRECT{left * kTwip, right * kTwip, top * kTwip, bottom * kTwip};
 }
 
 SHAPE_FILL Solid(uint32_t argb)
@@ -103,12 +103,10 @@ void AddOval(CPicShape* shape, const SRECT& r, const SHAPE_FILL* fill, const SHA
     AddPath(shape, &path, fill, line);
 }
 
-// A drawing of its own on the keyframe at `frame`.
-CPicShape* NewDrawing(CPicLayer* layer, int frame)
+// The drawing of the keyframe at `frame` (its loose shapes).
+CPicShape* Drawing(CPicLayer* layer, int frame)
 {
-    auto* shape = new CPicShape;
-    layer->FindFrame(frame)->AddChild(shape, CPicObj::kLast);
-    return shape;
+    return layer->FindFrame(frame);
 }
 
 // A layer on top of the page with keyframes of the given durations.
@@ -157,15 +155,15 @@ void BuildShapes(CSketchDoc& doc)
     const SHAPE_FILL red = Solid(0xFFCC2222);
     const SHAPE_FILL blue = Solid(0xFF2255CC);
     const SHAPE_LINE black = Stroke(0xFF000000, 60);
-    AddRect(NewDrawing(back, 0), Px(40, 40, 240, 160), &red, &black);
-    AddRect(NewDrawing(back, 12), Px(60, 60, 300, 200), &blue, &black);
+    AddRect(Drawing(back, 0), Px(40, 40, 240, 160), &red, &black);
+    AddRect(Drawing(back, 12), Px(60, 60, 300, 200), &blue, &black);
 
     CPicLayer* round = AddLayer(scene, u"Gradients", {24});
     const SHAPE_FILL radial = Gradient(SHAPE_FILL::fillRadialGradient, 320, 40, 500, 220, 0xFFFFFFFF, 0xFF118833);
     const SHAPE_FILL linear = Gradient(SHAPE_FILL::fillLinearGradient, 40, 260, 500, 340, 0xFFFFCC00, 0xFF993300);
     const SHAPE_LINE green = Stroke(0xFF004400, 40);
-    AddOval(NewDrawing(round, 0), Px(320, 40, 500, 220), &radial, &green);
-    AddRect(NewDrawing(round, 0), Px(40, 260, 500, 340), &linear);
+    AddOval(Drawing(round, 0), Px(320, 40, 500, 220), &radial, &green);
+    AddRect(Drawing(round, 0), Px(40, 260, 500, 340), &linear);
 
     doc.WritePublishProfileInt(u"Vector", u"Version", 10);
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
@@ -177,13 +175,13 @@ void BuildMask(CSketchDoc& doc)
     CDocumentPage* scene = doc.GetFirstPage();
     CPicLayer* content = FirstLayer(scene, u"Stripes", {1});
     const SHAPE_FILL colours[] = {Solid(0xFF3366CC), Solid(0xFFFFCC33)};
-    CPicShape* stripes = NewDrawing(content, 0);
+    CPicShape* stripes = Drawing(content, 0);
     for (int i = 0; i < 8; ++i)
         AddRect(stripes, Px(100 + 40 * i, 50, 140 + 40 * i, 350), &colours[i % 2]);
 
     CPicLayer* mask = AddLayer(scene, u"Window", {1});
     const SHAPE_FILL black = Solid(0xFF000000);
-    AddOval(NewDrawing(mask, 0), Px(150, 75, 400, 325), &black);
+    AddOval(Drawing(mask, 0), Px(150, 75, 400, 325), &black);
     mask->SetClipper(true, true);
     doc.WritePublishProfileInt(u"Vector", u"Version", 10);
 }
@@ -195,7 +193,7 @@ void BuildTween(CSketchDoc& doc)
     CPicLayer* ballLayer = ball->GetContent()->GetLayerFromIndex(0);
     const SHAPE_FILL orange = Solid(0xFFFF8800);
     const SHAPE_LINE brown = Stroke(0xFF663300, 40);
-    AddOval(NewDrawing(ballLayer, 0), Px(-30, -30, 30, 30), &orange, &brown);
+    AddOval(Drawing(ballLayer, 0), Px(-30, -30, 30, 30), &orange, &brown);
 
     CDocumentPage* scene = doc.GetFirstPage();
     CPicLayer* layer = FirstLayer(scene, u"Ball", {20, 1});
@@ -252,6 +250,8 @@ bool WriteExamples(const std::string& root, std::ostream& err)
             ok = false;
             continue;
         }
+        if (doc.GetTotalProfiles() == 0)
+            doc.AddProfile(u"Default");
         e.build(doc);
         doc.SetFolderFormat(true);
         const std::string path = (folder / (std::string(e.name) + ".xks")).string();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -31,13 +32,18 @@ std::string ReadFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every file below the folder with its bytes.
+// Every file below the folder with its bytes, but for what a save takes
+// from the clock: the library items' ids and modification times, and the
+// symbol dependency cache (bin/), which holds them too.
 std::map<std::string, std::string> Snapshot(const fs::path& folder)
 {
+    static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1)="[^"]*")re");
     std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path());
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file() && name.rfind("bin/", 0) != 0)
+            files[name] = std::regex_replace(ReadFile(entry.path()), stamps, "$1=\"*\"");
+    }
     return files;
 }
 
@@ -64,7 +70,9 @@ std::pair<int, std::string> Publish(const std::vector<std::string>& arguments)
 {
 #ifdef KESTO_PROGRAM
     Scratch log;
-    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY '") + KESTO_PROGRAM + "' --publish";
+    const std::string program = KESTO_PROGRAM;
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '";
+    command.append(program).append("' --publish");
     for (const std::string& a : arguments)
         command += " '" + a + "'";
     command += " 2>'" + (log.path / "err.txt").string() + "'";
@@ -155,9 +163,11 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         const char* dump;    // text swfdump must show
     };
     const Expect expects[] = {
-        {"Shapes", "FWS", 10, 24, {2, 26}, "<DefineShape"},
-        {"Mask", "CWS", 10, 1, {26}, "clipDepth"},
-        {"Tween", "CWS", 13, 21, {26}, "<PlaceObject2"},
+        {"Shapes", "FWS", 10, 24, {2, 26}, "<tagDefineShape"},
+        // A placement with a clip depth.
+        {"Mask", "CWS", 10, 1, {26}, "flags=\"0x46\""},
+        // One placement, then moves (a new matrix at the same depth).
+        {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
@@ -190,8 +200,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
 
         if (yaswfp) {
             const std::string lines = out.string() + ".txt";
-            const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_HEADER_SCRIPT + " '" +
-                                        out.string() + "' > '" + lines + "'";
+            std::string command = "/usr/bin/python3 ";
+            command.append(KESTO_YASWFP_HEADER_SCRIPT);
+            command.append(" '").append(out.string()).append("' > '").append(lines).append("'");
             ASSERT_EQ(std::system(command.c_str()), 0);
             std::istringstream in(ReadFile(lines));
             std::string signature;
@@ -206,15 +217,18 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
             std::vector<int> theirs;
             for (std::string item; in >> item;) {
                 EXPECT_EQ(item.find('!'), std::string::npos) << "yaswfp could not read tag " << item;
-                theirs.push_back(std::atoi(item.c_str()));
+                // The project's reader passes over the file attributes.
+                if (std::atoi(item.c_str()) != 69)
+                    theirs.push_back(std::atoi(item.c_str()));
             }
             std::vector<int> ours;
             for (const auto& tag : swf->m_tags)
                 if (tag->m_code != 0)
                     ours.push_back(tag->m_code);
             // The reader lists a sprite's body after it; yaswfp only the top level.
-            if (!codes.count(39))
+            if (!codes.count(39)) {
                 EXPECT_EQ(theirs, ours);
+            }
         }
     }
 }

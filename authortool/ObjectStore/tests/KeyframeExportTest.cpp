@@ -11,9 +11,11 @@
 #include "ObjectStore/tests/EffectOwner.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 
+namespace keyframeexporttest {
+
 namespace {
 
-MATRIX At(SCOORD tx, SCOORD ty)
+MATRIX Place(SCOORD tx, SCOORD ty)
 {
     MATRIX m;
     MatrixIdentity(&m);
@@ -80,10 +82,10 @@ public:
     }
 };
 
-struct Tween {
+struct ExportTween {
     // A classic tween over `frames` frames from (0, 0) to (400, 200),
     // starting at timeline frame `first` (a static keyframe before it).
-    Tween(int frames, int firstFrame = 0)
+    ExportTween(int frames, int firstFrame = 0)
     {
         std::vector<int> durations;
         if (firstFrame > 0)
@@ -95,7 +97,7 @@ struct Tween {
         start = new Exported;
         first->AddChild(start);
         end = new Exported;
-        end->m_matrix = At(400, 200);
+        end->m_matrix = Place(400, 200);
         layer->FindFrame(firstFrame + frames)->AddChild(end);
         first->SetKeyMode(CPicFrame::kClassicTween);
     }
@@ -120,7 +122,7 @@ TEST(KeyframeExport, ClassicTweenMovesItsKeyObjectBetweenKeyframes)
 {
     for (int firstFrame : {0, 3}) {
         SCOPED_TRACE(firstFrame);
-        Tween tween(4, firstFrame);
+        ExportTween tween(4, firstFrame);
         const SCOORD xs[] = {0, 100, 200, 300};
         for (int f = 0; f < 4; ++f) {
             const RecordingBuilder b = tween.Export(firstFrame + f);
@@ -143,7 +145,7 @@ TEST(KeyframeExport, BrokenAndStaticSpansExportTheirContent)
     CPicLayer* layer = t.AddLayer({3});
     CPicFrame* frame = layer->FindFrame(0);
     auto* object = new Exported;
-    object->m_matrix = At(40, 0);
+    object->m_matrix = Place(40, 0);
     frame->AddChild(object);
     frame->SetKeyMode(CPicFrame::kClassicTween);
     for (int f = 0; f < 3; ++f) {
@@ -163,12 +165,9 @@ TEST(KeyframeExport, BrokenAndStaticSpansExportTheirContent)
 
 TEST(KeyframeExport, InBetweenColourStandsInForTheObjectsOwn)
 {
-    Tween tween(2);
-    ColorTransform half;
-    half.Clear();
-    half.aa = 128;
-    half.CalcFlags();
-    static_cast<ColorTransform&>(tween.end->ColorEffectForReading()) = half;
+    ExportTween tween(2);
+    tween.start->SetColorEffectAlpha(100, 0);
+    tween.end->SetColorEffectAlpha(50, 0);
     const RecordingBuilder b = tween.Export(1);
     ASSERT_EQ(b.placements.size(), 1u);
     EXPECT_NE(b.placements[0].cxform.flags, 0);
@@ -176,3 +175,5 @@ TEST(KeyframeExport, InBetweenColourStandsInForTheObjectsOwn)
     EXPECT_GT(b.placements[0].cxform.aa, 128);
     EXPECT_FALSE(tween.start->GetTweenColorOverride()) << "the mark is cleared after the export";
 }
+
+} // namespace keyframeexporttest

@@ -93,7 +93,7 @@ CPicShape* RedRectangle() {
   auto* shape = new CPicShape;
   PATH path;
   PathInit(&path);
-  const SRECT r{0, 2000 << shapeUnitShift, 0, 1000 << shapeUnitShift};
+  const SRECT r{0, 2000, 0, 1000};
   PathMakeRect(&path, &r);
   SHAPE temp;
   ShapeInit(&temp, nullptr);
