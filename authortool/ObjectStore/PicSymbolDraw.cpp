@@ -111,7 +111,8 @@ void CPicSymbol::Draw(CDraw* draw)
         CDrawState state;
         draw->Save(&state);
         const ColorTransform savedColour = draw->colorTransform;
-        if (draw->appliesColorEffects)
+        // A classic tween's in-between colour stands in for the instance's own.
+        if (draw->appliesColorEffects && !GetTweenColorOverride())
             draw->ConcatColor(c);
         // Exported as a bitmap: its bitmap instance (placed in the parent's
         // space) stands in for the contents.

@@ -10,6 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/EffectOwner.h"
 #include "ObjectStore/tests/TimelineFixture.h"
+#include "Renderer/Draw.h"
 
 namespace keyframeexporttest {
 
@@ -69,7 +70,9 @@ public:
     int frameScripts = 0;
 };
 
-// A key object that exports itself as one placement under its matrix.
+// A key object that exports itself as one placement under its matrix,
+// draws itself as a note of where its origin lands, and is hit inside its
+// rectangle.
 class Exported : public EffectOwner
 {
 public:
@@ -80,6 +83,21 @@ public:
         builder->DrawObject(this, 0, nullptr);
         builder->SetMat(saved);
     }
+    void Draw(CDraw* draw) override
+    {
+        MATRIX m;
+        MatrixConcat(&m_matrix, &draw->viewMatrix, &m);
+        drawnAt.push_back(m.tx);
+    }
+    bool HitTest(CPicHitTest* probe) override
+    {
+        MATRIX inverse;
+        MatrixInvert(&m_matrix, &inverse);
+        SPOINT p;
+        MatrixTransformPoint(&inverse, &probe->point, &p);
+        return p.x >= m_rect.xmin && p.x <= m_rect.xmax && p.y >= m_rect.ymin && p.y <= m_rect.ymax;
+    }
+    std::vector<SCOORD> drawnAt;
 };
 
 struct ExportTween {
@@ -174,6 +192,34 @@ TEST(KeyframeExport, InBetweenColourStandsInForTheObjectsOwn)
     EXPECT_LT(b.placements[0].cxform.aa, 256);
     EXPECT_GT(b.placements[0].cxform.aa, 128);
     EXPECT_FALSE(tween.start->GetTweenColorOverride()) << "the mark is cleared after the export";
+}
+
+TEST(KeyframeExport, InBetweenFramesDrawAndHitTestTheMovedKeyObject)
+{
+    ExportTween tween(4);
+    // Frame 2: the object's origin halfway, at (200, 100); its rectangle
+    // reaches 200 twips left and right of it.
+    CDraw draw;
+    draw.SetFrame(2);
+    tween.layer->Draw(&draw);
+    EXPECT_EQ(tween.start->drawnAt, std::vector<SCOORD>{200});
+    EXPECT_TRUE(tween.end->drawnAt.empty());
+    draw.SetFrame(0);
+    tween.layer->Draw(&draw);
+    EXPECT_EQ(tween.start->drawnAt, (std::vector<SCOORD>{200, 0}));
+
+    struct Case {
+        int frame;
+        SCOORD x;
+        bool hit;
+    };
+    const Case cases[] = {{0, 0, true}, {0, 350, false}, {2, 350, true}, {2, -150, false}, {4, 500, true}};
+    for (const Case& c : cases) {
+        CPicHitTest probe;
+        probe.frame = c.frame;
+        probe.point = SPOINT{c.x, c.frame == 4 ? 200 : c.frame * 50};
+        EXPECT_EQ(tween.layer->HitTest(&probe), c.hit) << c.frame << " " << c.x;
+    }
 }
 
 } // namespace keyframeexporttest
