@@ -120,6 +120,15 @@ struct MinimalDocument {
   CDocumentPage* scene;
 };
 
+// The minimal document with forty more rectangles: a body that deflate
+// shrinks (a body it cannot shrink is kept uncompressed).
+struct CompressibleDocument : MinimalDocument {
+  CompressibleDocument() {
+    for (int i = 0; i < 40; ++i)
+      doc.Put(scene->GetContent()->GetLayerFromIndex(0), 0, RedRectangle());
+  }
+};
+
 // An exporter set up for the document and a path, with the profile loaded
 // and the minimal document's settings.
 void Prepare(VectorExport& e, CSketchDoc* doc, const CString& path) {
@@ -211,7 +220,7 @@ TEST(VectorExport, CompressionFollowsTheSettings) {
       {false, 0, 10, false, "FWS", false}, {true, 0, 10, false, "CWS", false}, {true, 0, 5, false, "FWS", false},
       {true, 1, 13, false, "ZWS", false},  {true, 1, 12, false, "CWS", false}, {true, 1, 13, true, "CWS", true},
   };
-  MinimalDocument m;
+  CompressibleDocument m;
   TempFolder folder;
   Bytes plainBody;
   {
@@ -648,7 +657,7 @@ TEST(VectorExport, LoadBytesFromFileReadsWholeFilesOnly) {
 }
 
 TEST(VectorExport, PageExportTakesCompressionTypeAsTheKind) {
-  MinimalDocument m;
+  CompressibleDocument m;
   TempFolder folder;
   struct Case {
     bool compress;
