@@ -4,6 +4,7 @@
 #include "nubraui/dialogs/QtFileDialogs.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
+#include "shell/PublishCommand.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
@@ -93,6 +94,9 @@ std::unique_ptr<QSocketNotifier> WatchQuitSignals(kestopro::App& app)
 
 int main(int argc, char** argv)
 {
+    // Publishing from the command line needs no display: it runs before the toolkit starts.
+    if (kestopro::IsPublishCommand(argc, argv))
+        return kestopro::RunPublishCommandLine(argc, argv, std::cerr);
     const auto start = std::chrono::steady_clock::now();
     // The toolkit takes its own options (such as -platform) off the command line first.
     nubraui::Toolkit toolkit(argc, argv);

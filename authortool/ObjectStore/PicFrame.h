@@ -77,6 +77,15 @@ public:
     bool IsPicFrame() const override { return true; }
     int CalcLocalFrameNum(int frame) override;
     void CalcUpdateSelf() override;
+    // The span at an in-between frame of a classic tween shows its key object
+    // through the frame's in-between record: drawing, movie export and hit
+    // testing (PicFrameExport.cpp).
+    void Draw(CDraw* draw) override;
+    void DrawMovie(IMovieBuilder* builder) override;
+    bool HitTest(CPicHitTest* probe) override;
+    // Whether local frame `local` of the span shows its key object through
+    // an in-between record (`record`: that record, when there is one).
+    bool InBetween(int local, CBetweenInfo*& record);
 
     // Position on the layer (refreshing the layer's span table first).
     CPicLayer* Layer() const;

@@ -111,7 +111,8 @@ void CPicSymbol::Draw(CDraw* draw)
         CDrawState state;
         draw->Save(&state);
         const ColorTransform savedColour = draw->colorTransform;
-        if (draw->appliesColorEffects)
+        // A classic tween's in-between colour stands in for the instance's own.
+        if (draw->appliesColorEffects && !GetTweenColorOverride())
             draw->ConcatColor(c);
         // Exported as a bitmap: its bitmap instance (placed in the parent's
         // space) stands in for the contents.
@@ -225,7 +226,9 @@ void CPicSymbol::DrawMovie(IMovieBuilder* builder)
     const ColorTransform savedColour = builder->CXform();
     const int savedFrame = builder->FrameNum();
     builder->Concat(&m_matrix);
-    builder->Concat(&ColorEffectForReading());
+    // A classic tween's in-between colour stands in for the instance's own.
+    if (!GetTweenColorOverride())
+        builder->Concat(&ColorEffectForReading());
     builder->SetFrameNum(CalcFrameNum(CalcLocalFrameNum(savedFrame)));
     builder->PushGraphicSymbol(this);
     {

@@ -1,5 +1,11 @@
 #include "SWFExport/standin/SizeReport.h"
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "revozodod/UTF.h"
+
 namespace {
 bool g_on = false;
 std::vector<SizeReportEntry> g_entries;
@@ -33,3 +39,31 @@ void SizeReport::AddSoundReport(const CString& text) {
 const std::vector<SizeReportEntry>& SizeReport::Entries() { return g_entries; }
 
 const CString& SizeReport::SoundReport() { return g_sound; }
+
+bool SizeReport::WriteTextToFile(const CString& path, const CString& movieName) {
+  std::ofstream out(revozodod::utility::UTF16to8(path.View()), std::ios::binary | std::ios::trunc);
+  if (!out)
+    return false;
+  char line[256];
+  out << movieName.ToUtf8() << " Movie Report\n";
+  out << "--------------------------------------------\n\n";
+  out << "Frame #    Frame Bytes    Total Bytes    Scene\n";
+  out << "-------    -----------    -----------    ----------------\n";
+  long total = 0;
+  for (const SizeReportEntry& e : g_entries) {
+    if (e.kind != 0)
+      continue;
+    total += e.size;
+    std::snprintf(line, sizeof line, "%7s    %11d    %11ld    ", e.name.ToUtf8().c_str(), e.size, total);
+    out << line << e.label.ToUtf8() << "\n";
+  }
+  out << "\nSymbol                    Shape Bytes\n";
+  out << "------------------------  -----------\n";
+  for (const SizeReportEntry& e : g_entries) {
+    if (e.kind != 2)
+      continue;
+    std::snprintf(line, sizeof line, "%-24s  %11d\n", e.name.ToUtf8().c_str(), e.size);
+    out << line;
+  }
+  return static_cast<bool>(out);
+}

@@ -41,6 +41,11 @@ class SizeReport {
   // The path naming an action container in the report.
   static CString GetActionsPath(CActionContainer* actions) { return CString(); }
 
+  // The text report of the entries: one line per frame (bytes and running
+  // total), then the bytes of each shape. False when the file cannot be
+  // written.
+  static bool WriteTextToFile(const CString& path, const CString& movieName);
+
   static const std::vector<SizeReportEntry>& Entries();
   static const CString& SoundReport();
 };

@@ -1,0 +1,13 @@
+#include "SWFExport/Exporter.h"
+
+#include "AppFramework/SketchDoc.h"
+
+void CExporter::Setup(const CString& path, CSketchDoc* doc, bool f) {
+  outputPath = path;
+  document = doc;
+  flag = f;
+  stageBounds = SRECT{0, 0, 0, 0};
+  if (doc)
+    doc->GetPaperBounds(&stageBounds);
+  exportBounds = stageBounds;
+}

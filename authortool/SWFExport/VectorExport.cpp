@@ -1,0 +1,312 @@
+// The export driver: one SWF movie of a document from start to end.
+#include "SWFExport/VectorExport.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
+#include "SWFExport/MBUILDER.h"
+#include "SWFExport/SRECORD.h"
+#include "SWFExport/standin/AuthASC.h"
+#include "SWFExport/standin/SizeReport.h"
+#include "Utility/CStringZ.h"
+#include "Utility/FileOperations.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/PathUtilities.h"
+#include "Utility/StringUtilities.h"
+#include "Utility/TraceHost.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
+namespace {
+
+constexpr int kMaxFramesPerScene = 16000;
+constexpr unsigned kOpenFlags = CFile::modeCreate | CFile::modeReadWrite;
+
+// A name beside the output for the movie being written.
+CString TemporarySibling(const CString& output) {
+  static std::atomic<unsigned> counter{0};
+  CString name;
+  name.Format(u"%s.%d-%u.part", output.GetString(), static_cast<int>(getpid()), counter++);
+  return name;
+}
+
+// Opens a file for the movie; a missing folder is a bad path.
+void OpenForWriting(CFile& file, const CString& path) {
+  CFileException error;
+  if (file.Open(path, kOpenFlags, &error))
+    return;
+  int cause = error.m_cause;
+  if (cause == CFileException::fileNotFound)
+    cause = CFileException::badPath;
+  AfxThrowFileException(cause, error.m_lOsError, path.GetString());
+}
+
+void ShowMessage(const char* key) { SketchUtilities::DisplayMessageBox(key, 0, false); }
+
+}  // namespace
+
+VectorExport::VectorExport() = default;
+
+VectorExport::~VectorExport() { ReleasePages(); }
+
+std::vector<CDocumentPage*> VectorExport::PageList() const {
+  std::vector<CDocumentPage*> pages;
+  if (singlePage) {
+    pages.push_back(singlePage);
+  } else if (document) {
+    for (CDocumentPage* page = document->GetFirstPage(); page; page = page->GetNextPage())
+      pages.push_back(page);
+  }
+  return pages;
+}
+
+bool VectorExport::PageCounts(CDocumentPage* page) {
+  return page->GetContent() && !(page->GetParentID() == kTrashFolderID);
+}
+
+void VectorExport::ReleasePages() {
+  for (CDocumentPage* page : loadedPages)
+    page->Release();
+  loadedPages.clear();
+}
+
+int VectorExport::CompressionKind(bool warnForSwc) const {
+  if (!(compressMovie && swfVersion >= 6))
+    return kSwfCompressionNone;
+  if (compressionType != 1)
+    return kSwfCompressionZlib;
+  if (!exportSwc)
+    return kSwfCompressionLZMA;
+  if (warnForSwc) {
+    auto& trace = kestoprocore::trace::TraceHost::Get();
+    trace.BringOutputWinToTopOnNextFlush(true);
+    CStringZ text;
+    text.LoadString(
+        "$$$/IDS_WARN_SWC_NO_LZMA=WARNING: Publishing as a SWC file changes the compression setting to Deflate.");
+    trace.AppendLine(text.Str(), true);
+  }
+  return kSwfCompressionZlib;
+}
+
+void VectorExport::SetUpContext(CMovieContext& context, bool bodyCompressed) const {
+  context.swfVersion = swfVersion < 9 ? 9 : swfVersion;
+  context.actionScriptVersion = actionScriptVersion < 3 ? 3 : actionScriptVersion;
+  context.progress = progress;
+  context.movieFileName = publishedPath ? *publishedPath : outputPath;
+  context.streamSetting = streamFormat;
+  context.streamCompression = streamCompress;
+  context.eventSetting = eventFormat;
+  context.eventCompression = eventCompress;
+  context.overrideSounds = overrideSounds;
+  context.omitTraceActions = omitTraceActions;
+  context.debuggingPermitted = debuggingPermitted;
+  context.debuggingPassword = debuggingPassword;
+  context.bodyCompressed = bodyCompressed;
+  context.as2ClassExportFrame = packageExportFrame - 1;
+  context.as3ClassExportFrame = as3ExportFrame - 1;
+  context.as3CompilerFlags = static_cast<int>(as3Flags);
+  context.useAS3Namespace = useAS3Namespace;
+  CString title = outputPath;
+  GetBaseFileName(title);
+  title = RemoveFileExtension(title);
+  context.timelineClassPackage = SketchUtilities::ConvertToIdentifier(title) + u"_ksa";
+  context.symbolExport = symbolExport;
+  context.scriptTimeout = scriptStuckDelay;
+}
+
+void VectorExport::WriteTextReport() const {
+  if (reportPath.IsEmpty())
+    return;
+  CString name = outputPath;
+  GetBaseFileName(name);
+  SizeReport::WriteTextToFile(reportPath, name);
+}
+
+bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
+  CString contentPath;
+  bool cancel = false;
+  bool result = false;
+  reportPath.Empty();
+  temporaryPath = TemporarySibling(outputPath);
+  const bool debugData = debuggingPermitted || debugSession;
+  const bool debugAS3 = (actionScriptVersion >= 3 && debuggingPermitted) || debugSession;
+  const std::vector<CDocumentPage*> pages = PageList();
+  AuthASC* compiler = nullptr;
+  bool reportOn = false;
+
+  std::unique_ptr<CFile> file;
+  std::unique_ptr<ScriptRecorder> recorder;
+  std::unique_ptr<CMovieContext> context;
+  auto finish = [&] {
+    SizeReport::TurnOff();
+    context.reset();
+    recorder.reset();
+    file.reset();
+    if (compiler)
+      AuthASC::ReleaseInstance(compiler);
+    compiler = nullptr;
+  };
+
+  try {
+    // Output and header.
+    file = std::make_unique<CFile>();
+    OpenForWriting(*file, temporaryPath);
+    recorder = std::make_unique<ScriptRecorder>();
+    recorder->Attach(file.get());
+    const bool bodyCompressed = compressMovie && swfVersion >= 6;
+    const int kind = CompressionKind(true);
+    const int rate = document ? document->GetFrameRate() : (12 << 16);
+    recorder->Create(&exportBounds, rate, static_cast<unsigned char>(swfVersion & 0xFF),
+                     static_cast<SwfCompressionType>(kind));
+    CString metadata;
+    unsigned long unused = 0;
+    SetupScriptRecorder(recorder.get(), metadata, unused);
+    WriteTelemetry(recorder.get());
+    SetupDebug(recorder.get(), nullptr, 0);
+    if (!progress && showProgress)
+      progress = kestoprocore::ui::GetProgressIndicator("$$$/IDS_EXPORT_VECTOR_MOVIE=Exporting SWF Movie", 87);
+
+    // Compiler.
+    if (actionScriptVersion >= 3 && document)
+      compiler = AuthASC::GetInstance(document, false, true, true);
+    if (compiler && exportSwc) {
+      rslSuppressReasons |= 4;
+      rslSuppressed = true;
+    }
+
+    // Movie context.
+    context = std::make_unique<CMovieContext>(document, debuggingPermitted, true);
+    SetUpContext(*context, bodyCompressed);
+    if (generateReport || SizeReport::PublishSizeReportXMLEnabled()) {
+      SetupReport(*context);
+      reportOn = true;
+    }
+
+    // Pages.
+    int totalFrames = 0;
+    CDocumentPage::g_lastAddRefErr = 0;
+    for (CDocumentPage* page : pages) {
+      try {
+        page->AddRef();
+        loadedPages.push_back(page);
+        if (PageCounts(page))
+          totalFrames += page->GetContent()->GetNumFrames(false);
+      } catch (const CMemoryException&) {
+        if (CDocumentPage::g_lastAddRefErr == 0)
+          CDocumentPage::g_lastAddRefErr = 2995;
+      } catch (const CException&) {
+        if (CDocumentPage::g_lastAddRefErr == 0)
+          CDocumentPage::g_lastAddRefErr = 2998;
+      }
+      if (CDocumentPage::g_lastAddRefErr != 0) {
+        const int error = CDocumentPage::g_lastAddRefErr;
+        ReleasePages();
+        if (error == 2995)
+          throw CMemoryException();
+        throw CNotSupportedException();
+      }
+    }
+
+    // Frames.
+    if (progress)
+      progress->SetRelativePos(0.05);
+    {
+      kestoprocore::ui::StRelativeProgressScope collecting(progress, 0.05, 0.45);
+      int done = 0;
+      for (CDocumentPage* page : pages) {
+        if (!PageCounts(page))
+          continue;
+        int n = page->GetContent()->GetNumFrames(false);
+        if (n > kMaxFramesPerScene) {
+          const int answer = SketchUtilities::DisplayMessageBox(
+              "$$$/IDS_EXPORT_MAX_FRAME_WARN=Kesto can't publish your entire movie because it contains more than "
+              "16,000 frames.^n^nWould you like to publish only part of the movie?",
+              alertstyle::kYesNo, false);
+          if (answer == alertstyle::kAnswerNo) {
+            cancel = true;
+            break;
+          }
+          n = kMaxFramesPerScene;
+        }
+        {
+          const double total = totalFrames > 0 ? totalFrames : 1;
+          kestoprocore::ui::StRelativeProgressScope scope(progress, done / total, n / total);
+          context->AddFrames(page, 0, n, false, false, &cancel);
+        }
+        if (cancel)
+          break;
+        done += n;
+      }
+    }
+
+    if (cancel) {
+      if (cancelled)
+        *cancelled = true;
+      CleanUp(true, nullptr, file.get(), contentPath);
+    } else {
+      // Build, close, record.
+      if (progress)
+        progress->SetRelativePos(0.5);
+      {
+        kestoprocore::ui::StRelativeProgressScope building(progress, 0.5, 0.45);
+        context->BuildMovie(recorder.get(), nullptr);
+        context->CheckMultipleSoundExports();
+      }
+      if (progress)
+        progress->SetRelativePos(0.95);
+      recorder->Close();
+      RecordSWFHistoryEntry(file.get(), debugData, debugAS3);
+      file->Close();
+      ReleasePages();
+      CFile::Rename(temporaryPath, outputPath);
+      if (progress)
+        progress->SetRelativePos(1.0);
+      if (reportOn)
+        WriteTextReport();
+      result = true;
+    }
+  } catch (const CMemoryException&) {
+    CleanUp(true, nullptr, file.get(), contentPath);
+    ShowMessage("$$$/IDS_EXPORTSWF_MEMORY_ERROR=Error creating SWF movie. There was not enough memory available.");
+    finish();
+    return false;
+  } catch (const CFileException& e) {
+    CleanUp(true, nullptr, file.get(), contentPath);
+    if (e.m_cause == CFileException::badPath)
+      ShowMessage(
+          "$$$/IDS_EXPORTSWF_BAD_PATH_ERROR=Error creating SWF movie file.^n^nDestination directory does not exist.  "
+          "Change your publish settings.");
+    else
+      ShowMessage(
+          "$$$/IDS_EXPORTSWF_FILE_ERROR_MAC=Error creating SWF movie file.^n^nBe sure the destination file is not "
+          "locked or on a locked drive. Also, check that the file name is not too long. ");
+    finish();
+    return false;
+  } catch (const CUserException&) {
+    CleanUp(true, nullptr, file.get(), contentPath);
+    finish();
+    return false;
+  } catch (...) {
+    CleanUp(true, nullptr, file.get(), contentPath);
+    finish();
+    throw;
+  }
+
+  finish();
+  if (result) {
+    if (!contentPath.IsEmpty())
+      CFile::Remove(contentPath);
+    if (generateReport && !reportPath.IsEmpty()) {
+      auto& trace = kestoprocore::trace::TraceHost::Get();
+      trace.BringOutputWinToTopOnNextFlush(true);
+      trace.AppendFile(reportPath.Str(), true);
+    }
+  }
+  return result;
+}

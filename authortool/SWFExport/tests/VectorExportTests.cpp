@@ -1,0 +1,687 @@
+// The export driver: settings, the movie-level tags, compression, the
+// frame limit, failures and cancels, the report, the history, page export.
+#include <gtest/gtest.h>
+#include <sha2.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
+#include "MovieTestSupport.h"
+#include "ObjectStore/PicShape.h"
+#include "Publish/PlayerManager.h"
+#include "SWFExport/SwfReader.h"
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/VectorExport.h"
+#include "Utility/MasterHandlers.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "mivrel/Exceptions.h"
+
+namespace vectorexporttest {
+
+namespace fs = std::filesystem;
+using namespace movietest;
+
+namespace {
+
+// A folder of its own for each test, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    path = fs::temp_directory_path() /
+           ("kesto-vector-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  CString File(const std::string& name) const { return CString::FromUtf8((path / name).string()); }
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(path))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  fs::path path;
+  static inline int counter = 0;
+};
+
+Bytes ReadAll(const CString& path) {
+  std::ifstream in(path.ToUtf8(), std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const CString& path, const Bytes& bytes) {
+  std::ofstream out(path.ToUtf8(), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Records every message box and answers with `answer`.
+class ExportAlerts : public kestoprocore::alerts::AlertHandler {
+ public:
+  explicit ExportAlerts(int a = alertstyle::kAnswerOk) : answer(a) {
+    previous = &kestoprocore::alerts::GetMasterAlertHandler();
+    kestoprocore::alerts::InstallMasterAlertHandler(this);
+  }
+  ~ExportAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(nullptr); }
+  std::vector<std::string> texts;
+  int answer;
+
+ protected:
+  int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override {
+    texts.push_back(CString(text).ToUtf8());
+    return answer;
+  }
+
+ private:
+  kestoprocore::alerts::AlertHandler* previous;
+};
+
+// A red 100 x 50 px fill-only rectangle at the identity.
+CPicShape* RedRectangle() {
+  auto* shape = new CPicShape;
+  PATH path;
+  PathInit(&path);
+  const SRECT r{0, 2000, 0, 1000};
+  PathMakeRect(&path, &r);
+  SHAPE temp;
+  ShapeInit(&temp, nullptr);
+  SHAPE_FILL fill{};
+  fill.style = SHAPE_FILL::fillSolid;
+  fill.color.all = 0xFFFF0000;
+  ShapeAddPath(&temp, &path, 0, 0, 0);
+  ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
+  ShapeMerge(&temp, &shape->shape, 3);
+  ShapeSimplify(&shape->shape);
+  ShapeFree(&temp);
+  PathFree(&path);
+  return shape;
+}
+
+// The minimal document: one layer of two frames holding the rectangle.
+struct MinimalDocument {
+  MinimalDocument() {
+    scene = doc.AddScene(u"Scene 1");
+    CPicLayer* layer = doc.AddLayer(scene, {2});
+    doc.Put(layer, 0, RedRectangle());
+  }
+  MovieDocument doc;
+  CDocumentPage* scene;
+};
+
+// The minimal document with forty more rectangles: a body that deflate
+// shrinks (a body it cannot shrink is kept uncompressed).
+struct CompressibleDocument : MinimalDocument {
+  CompressibleDocument() {
+    for (int i = 0; i < 40; ++i)
+      doc.Put(scene->GetContent()->GetLayerFromIndex(0), 0, RedRectangle());
+  }
+};
+
+// An exporter set up for the document and a path, with the profile loaded
+// and the minimal document's settings.
+void Prepare(VectorExport& e, CSketchDoc* doc, const CString& path) {
+  e.Setup(path, doc, true);
+  e.LoadProfile();
+  e.swfVersion = 10;
+  e.actionScriptVersion = 3;
+  e.compressMovie = false;
+}
+
+uint32_t LE32(const Bytes& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// The uncompressed body (after the 8-byte file header) of an "FWS" or "CWS" movie.
+Bytes Body(const Bytes& movie) {
+  if (movie[0] == 'F')
+    return Bytes(movie.begin() + 8, movie.end());
+  uLongf size = LE32(movie, 4) - 8;
+  Bytes body(size);
+  EXPECT_EQ(uncompress(body.data(), &size, movie.data() + 8, movie.size() - 8), Z_OK);
+  body.resize(size);
+  return body;
+}
+
+// Tags of a movie as (code, body), through the test support's parser.
+std::vector<SwfTag> TagsOf(const Bytes& movie) {
+  Bytes fws = movie;
+  if (movie[0] != 'F') {
+    const Bytes body = Body(movie);
+    fws.assign(movie.begin(), movie.begin() + 8);
+    fws[0] = 'F';
+    fws.insert(fws.end(), body.begin(), body.end());
+  }
+  return Parse(fws).tags;
+}
+
+const SwfTag* FindTag(const std::vector<SwfTag>& tags, int code) {
+  for (const SwfTag& t : tags)
+    if (t.code == code)
+      return &t;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(VectorExport, MinimalDocumentExportsItsExactBytes) {
+  MinimalDocument m;
+  TempFolder folder;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("minimal.swf"));
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  const Bytes movie = ReadAll(folder.File("minimal.swf"));
+  ASSERT_GT(movie.size(), 40u);
+  EXPECT_EQ(ToHex(Bytes(movie.begin(), movie.begin() + 4)), ToHex(Hex("46 57 53 0A")));
+  EXPECT_EQ(LE32(movie, 4), movie.size());
+  EXPECT_EQ(ToHex(Bytes(movie.begin() + 8, movie.begin() + 21)), ToHex(Hex("78 00 05 5F 00 00 0F A0 00 00 18 02 00")));
+  size_t at = 21;
+  EXPECT_EQ(ToHex(Bytes(movie.begin() + at, movie.begin() + at + 6)), ToHex(Hex("44 11 08 00 00 00")));
+  at += 6;
+  EXPECT_EQ(ToHex(Bytes(movie.begin() + at, movie.begin() + at + 5)), ToHex(Hex("43 02 FF FF FF")));
+  at += 5;
+  // A shape definition of character 1, then the placement, two frames, End.
+  const unsigned header = movie[at] | (movie[at + 1] << 8);
+  const int code = static_cast<int>(header >> 6);
+  EXPECT_TRUE(code == 2 || code == 22 || code == 32 || code == 83) << code;
+  size_t length = header & 0x3F;
+  size_t bodyAt = at + 2;
+  if (length == 0x3F) {
+    length = LE32(movie, at + 2);
+    bodyAt += 4;
+  }
+  EXPECT_EQ(movie[bodyAt] | (movie[bodyAt + 1] << 8), 1);
+  at = bodyAt + length;
+  EXPECT_EQ(ToHex(Bytes(movie.begin() + at, movie.end())), ToHex(Hex("86 06 06 01 00 01 00 00 40 00 40 00 00 00")));
+  ExpectReadsBack(movie);
+}
+
+TEST(VectorExport, CompressionFollowsTheSettings) {
+  struct Case {
+    bool compress;
+    int type;
+    int version;
+    bool swc;
+    const char* signature;
+    bool deflateLine;
+  };
+  const Case cases[] = {
+      {false, 0, 10, false, "FWS", false}, {true, 0, 10, false, "CWS", false}, {true, 0, 5, false, "FWS", false},
+      {true, 1, 13, false, "ZWS", false},  {true, 1, 12, false, "CWS", false}, {true, 1, 13, true, "CWS", true},
+  };
+  CompressibleDocument m;
+  TempFolder folder;
+  Bytes plainBody;
+  {
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("plain.swf"));
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    plainBody = Body(ReadAll(folder.File("plain.swf")));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signature) + " at " + std::to_string(c.version));
+    RecordingTrace trace;
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("c.swf"));
+    e.compressMovie = c.compress;
+    e.compressionType = c.type;
+    e.swfVersion = c.version;
+    e.exportSwc = c.swc;
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    const Bytes movie = ReadAll(folder.File("c.swf"));
+    EXPECT_EQ(std::string(movie.begin(), movie.begin() + 3), c.signature);
+    EXPECT_EQ(movie[3], c.version);
+    EXPECT_EQ(trace.output.find(u"changes the compression setting to Deflate") != std::u16string::npos,
+              c.deflateLine);
+    if (movie[0] == 'Z') {
+      EXPECT_EQ(LE32(movie, 8), movie.size() - 17) << "the compressed size field";
+    } else if (c.version == 10) {
+      EXPECT_EQ(Body(movie), plainBody);
+    }
+    if (movie[0] != 'Z') {
+      CSwfReader reader;
+      EXPECT_TRUE(reader.Read(movie.data(), movie.size(), true));
+    }
+  }
+}
+
+TEST(VectorExport, EmptyProfileLoadsTheDefaults) {
+  MovieDocument d;
+  VectorExport e;
+  e.Setup(u"/tmp/x.swf", &d.doc, true);
+  e.LoadProfile();
+  // A new document is of the current format: its player is 13.
+  EXPECT_EQ(e.swfVersion, 13);
+  EXPECT_EQ(e.actionScriptVersion, 3);
+  EXPECT_EQ(e.quality, 50);
+  EXPECT_EQ(e.streamFormat, 0);
+  EXPECT_EQ(e.eventFormat, 0);
+  EXPECT_EQ(e.streamCompress, 7);
+  EXPECT_EQ(e.eventCompress, 7);
+  EXPECT_TRUE(e.compressMovie);
+  EXPECT_EQ(e.compressionType, 0);
+  EXPECT_TRUE(e.exportInvisibleLayers);
+  EXPECT_EQ(e.packageExportFrame, 1);
+  EXPECT_EQ(e.as3ExportFrame, 1);
+  EXPECT_EQ(e.scriptStuckDelay, 15);
+  EXPECT_EQ(e.as3Flags, 12294u);
+  EXPECT_EQ(e.as3ConfigConst, CString(u"CONFIG::KESTO_AUTHORING=\"true\";"));
+  EXPECT_EQ(e.as3PackagePaths, CString(u"."));
+  EXPECT_EQ(e.as3ExternalLibraryPaths, CString(u"."));
+  EXPECT_EQ(e.as3LibraryPaths, CString(u"$(AppConfig)/ActionScript 3.0/libs"));
+
+  VectorExport none;
+  none.LoadProfile();
+  EXPECT_EQ(none.swfVersion, 130);
+  EXPECT_EQ(none.actionScriptVersion, 2);
+  EXPECT_EQ(none.streamFormat, 1);
+}
+
+TEST(VectorExport, StoredFlagsAndPlayersLoadAsStored) {
+  MovieDocument d;
+  d.doc.AddProfile(u"Default");
+  d.doc.WritePublishProfileInt(u"Vector", u"AS3Flags", 2);
+  d.doc.WritePublishProfileInt(u"Vector", u"AS3Strict", 0);
+  d.doc.WritePublishProfileInt(u"Vector", u"AS3Coach", 0);
+  d.doc.WritePublishProfileInt(u"Vector", u"AS3AutoDeclare", 0);
+  d.doc.WritePublishProfileInt(u"Vector", u"RSLPreloaderMethod", 1);
+  d.doc.WritePublishProfileInt(u"Vector", u"Version", 8);
+  PlayerLibrary device(7, u"Device Player");
+  device.identifier = u"device-7";
+  device.SetFeatureSupport(u"rslLinkageSuppressed", 1);
+  PlayerManager::Instance().RegisterPlayerLibrary(&device);
+  d.doc.WritePublishProfileString(u"Vector", u"External Player", u"DEVICE-7");
+  VectorExport e;
+  e.Setup(u"/tmp/x.swf", &d.doc, true);
+  e.LoadProfile();
+  PlayerManager::Instance().UnregisterPlayerLibrary(&device);
+  EXPECT_EQ(e.as3Flags, 2u) << "a stored bit stays whatever its key says";
+  EXPECT_EQ(e.swfVersion, 8);
+  EXPECT_EQ(e.actionScriptVersion, 2);
+  EXPECT_EQ(e.externalPlayer, CString(u"Device Player"));
+  EXPECT_TRUE(e.rslSuppressed);
+  EXPECT_EQ(e.rslSuppressReasons, 1u);
+}
+
+TEST(VectorExport, WritingBroadcastsATargetChangeOnlyWhenItChanged) {
+  struct Counter : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::MovieTargetChangedMessage> {
+    void ListenToMessage(const ksadocmodel::messaging::MovieTargetChangedMessage&) override { ++count; }
+    int count = 0;
+  } counter;
+  counter.ListenTo(ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster());
+  MovieDocument d;
+  d.doc.AddProfile(u"Default");
+  VectorExport e;
+  e.Setup(u"/tmp/x.swf", &d.doc, true);
+  e.LoadProfile();
+  e.WriteProfile();
+  EXPECT_EQ(counter.count, 0) << "the loaded values are the stored ones";
+  e.swfVersion = 11;
+  e.WriteProfile();
+  EXPECT_EQ(counter.count, 1);
+  e.WriteProfile();
+  EXPECT_EQ(counter.count, 1);
+  counter.StopListeningTo(ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster());
+
+  // A load after a write gives the same settings.
+  e.quality = 80;
+  e.debuggingPassword = u"pw";
+  e.as3Flags = 4;
+  e.WriteProfile();
+  VectorExport again;
+  again.Setup(u"/tmp/x.swf", &d.doc, true);
+  again.LoadProfile();
+  EXPECT_EQ(again.swfVersion, 11);
+  EXPECT_EQ(again.quality, 80);
+  EXPECT_EQ(again.debuggingPassword, CString(u"pw"));
+  EXPECT_EQ(again.as3Flags, 4u) << "the keys of the flag bits were written from the flags";
+}
+
+TEST(VectorExport, FileAttributesFollowVersionNetworkAndAcceleration) {
+  struct Case {
+    int version;
+    int as;
+    bool network;
+    int acceleration;
+    int flags;  // -1: no tag
+  };
+  const Case cases[] = {
+      {7, 2, false, 0, -1}, {8, 2, false, 0, 0}, {8, 3, false, 0, 8}, {7, 2, true, 2, 1 + 64},
+      {10, 3, true, 2, 1 + 64 + 8}, {7, 2, false, 1, 32},
+  };
+  MinimalDocument m;
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version * 100 + c.acceleration);
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("a.swf"));
+    e.swfVersion = c.version;
+    e.actionScriptVersion = c.as;
+    e.useNetwork = c.network;
+    e.hardwareAcceleration = c.acceleration;
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    const std::vector<SwfTag> tags = TagsOf(ReadAll(folder.File("a.swf")));
+    const SwfTag* attributes = FindTag(tags, 69);
+    if (c.flags < 0) {
+      EXPECT_FALSE(attributes);
+    } else {
+      ASSERT_TRUE(attributes);
+      EXPECT_EQ(LE32(attributes->body, 0), static_cast<uint32_t>(c.flags));
+      EXPECT_EQ(tags.front().code, 69) << "first after the header";
+    }
+  }
+}
+
+TEST(VectorExport, TelemetryCarriesTheDigestOfThePassword) {
+  MinimalDocument m;
+  TempFolder folder;
+  for (const char16_t* password : {u"abc", u""}) {
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("t.swf"));
+    e.enableTelemetry = true;
+    e.telemetryPassword = password;
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    const Bytes movie = ReadAll(folder.File("t.swf"));
+    const std::vector<SwfTag> tags = TagsOf(movie);
+    const SwfTag* tag = FindTag(tags, 93);
+    ASSERT_TRUE(tag);
+    if (*password) {
+      EXPECT_EQ(ToHex(tag->body),
+                ToHex(Hex("00 00 ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad")));
+    } else {
+      EXPECT_EQ(ToHex(tag->body), ToHex(Hex("00 00")));
+    }
+  }
+}
+
+TEST(VectorExport, PasswordsReachTheMovieOnlyAsSaltedCrypts) {
+  MinimalDocument m;
+  TempFolder folder;
+  RecordingTrace trace;
+  ExportAlerts alerts;
+  std::vector<std::string> protects;
+  for (int round = 0; round < 2; ++round) {
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("p.swf"));
+    e.protectMovie = true;
+    e.debuggingPermitted = true;
+    e.debuggingPassword = u"sesame-open";
+    e.generateReport = true;
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    const Bytes movie = ReadAll(folder.File("p.swf"));
+    const std::string text(movie.begin(), movie.end());
+    EXPECT_EQ(text.find("sesame"), std::string::npos);
+    const std::vector<SwfTag> tags = TagsOf(movie);
+    const SwfTag* protect = FindTag(tags, 24);
+    const SwfTag* debug = FindTag(tags, 64);
+    ASSERT_TRUE(protect && debug);
+    const std::string p(protect->body.begin() + 2, protect->body.end() - 1);
+    const std::string d(debug->body.begin() + 2, debug->body.end() - 1);
+    EXPECT_EQ(protect->body[0] | protect->body[1], 0);
+    EXPECT_EQ(debug->body[0] | (debug->body[1] << 8), 0);
+    EXPECT_EQ(p.substr(0, 3), "$1$");
+    EXPECT_EQ(d.substr(0, 3), "$1$");
+    EXPECT_EQ(p.size(), 3u + 2 + 1 + 22);
+    EXPECT_NE(p, d) << "each crypt draws its own salt";
+    protects.push_back(p);
+    const std::string report = [&] {
+      const Bytes r = ReadAll(folder.File("p Report.txt"));
+      return std::string(r.begin(), r.end());
+    }();
+    EXPECT_EQ(report.find("sesame"), std::string::npos);
+  }
+  EXPECT_NE(protects[0], protects[1]);
+  EXPECT_EQ(CString(trace.output).ToUtf8().find("sesame"), std::string::npos);
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST(VectorExport, ProtectAndDebuggingTagsByCase) {
+  struct Case {
+    bool protect;
+    const char16_t* password;
+    bool permitted;
+    bool session;
+    int protectLength;  // -1: no tag; 0: empty tag; else > 0
+    int debugWord;      // -1: no tag
+  };
+  const Case cases[] = {
+      {true, u"", false, false, 0, -1},
+      {true, u"pw", false, false, 1, -1},
+      {false, u"pw", true, false, -1, 0},
+      {false, u"", false, true, -1, 6517},
+      {false, u"pw", true, true, -1, 6517},
+      {false, u"pw", false, false, -1, -1},
+  };
+  MinimalDocument m;
+  TempFolder folder;
+  for (const Case& c : cases) {
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("d.swf"));
+    e.protectMovie = c.protect;
+    e.debuggingPassword = c.password;
+    e.debuggingPermitted = c.permitted;
+    e.debugSession = c.session;
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    const std::vector<SwfTag> tags = TagsOf(ReadAll(folder.File("d.swf")));
+    const SwfTag* protect = FindTag(tags, 24);
+    const SwfTag* debug = FindTag(tags, 64);
+    if (c.protectLength < 0)
+      EXPECT_FALSE(protect);
+    else if (c.protectLength == 0)
+      EXPECT_TRUE(protect && protect->body.empty());
+    else
+      EXPECT_TRUE(protect && protect->body.size() > 3);
+    if (c.debugWord < 0) {
+      EXPECT_FALSE(debug);
+    } else {
+      ASSERT_TRUE(debug);
+      EXPECT_EQ(debug->body[0] | (debug->body[1] << 8), c.debugWord);
+      EXPECT_EQ(std::string(debug->body.begin() + 2, debug->body.begin() + 5), "$1$");
+    }
+  }
+}
+
+TEST(VectorExport, ReportAndSwcPaths) {
+  const std::pair<const char16_t*, const char16_t*> reports[] = {
+      {u"/m/a.swf", u"/m/a Report.txt"},
+      {u"a.swf", u"a Report.txt"},
+      {u".swf", u".swf Report.txt"},
+      {u"/m/noext", u"/m/noext Report.txt"},
+      {u"/m.d/noext", u"/m.d/noext Report.txt"},
+  };
+  for (const auto& [path, report] : reports)
+    EXPECT_EQ(VectorExport::ReportPathFor(path), CString(report)) << CString(path).ToUtf8();
+  const std::pair<const char16_t*, const char16_t*> swcs[] = {
+      {u"/m/a.swf", u"/m/a.swc"}, {u"/m/a.SWF", u"/m/a.SWF.swc"}, {u"/m/a", u"/m/a.swc"}};
+  for (const auto& [path, swc] : swcs)
+    EXPECT_EQ(VectorExport::SwcPathFor(path), CString(swc));
+}
+
+TEST(VectorExport, ReportIsWrittenBesideTheMovieAndShown) {
+  MinimalDocument m;
+  TempFolder folder;
+  RecordingTrace trace;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("a.swf"));
+  e.generateReport = true;
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a Report.txt", "a.swf"}));
+  const Bytes report = ReadAll(folder.File("a Report.txt"));
+  const std::string text(report.begin(), report.end());
+  EXPECT_NE(text.find("a.swf Movie Report"), std::string::npos) << text;
+  EXPECT_NE(CString(trace.output).ToUtf8().find("Movie Report"), std::string::npos);
+  EXPECT_GE(trace.raised, 1);
+}
+
+TEST(VectorExport, MissingFolderGivesTheBadPathMessage) {
+  MinimalDocument m;
+  TempFolder folder;
+  ExportAlerts alerts;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("no-such-folder/a.swf"));
+  EXPECT_FALSE(e.ExportMovie(false, nullptr));
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("Destination directory does not exist"), std::string::npos);
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+namespace {
+
+// A stage object whose export fails with a file error.
+class FailingObject : public CPicObj {
+ public:
+  void DrawMovie(IMovieBuilder*) override { AfxThrowFileException(CFileException::hardIO); }
+};
+
+}  // namespace
+
+TEST(VectorExport, AFailedExportLeavesTheExistingFileAlone) {
+  MinimalDocument m;
+  TempFolder folder;
+  const CString out = folder.File("a.swf");
+  const Bytes before = Hex("01 02 03 04 05");
+  WriteAll(out, before);
+  m.doc.Put(m.scene->GetContent()->GetLayerFromIndex(0), 0, new FailingObject);
+  ExportAlerts alerts;
+  bool cancelled = false;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, out);
+  EXPECT_FALSE(e.ExportMovie(false, &cancelled));
+  EXPECT_FALSE(cancelled);
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("Be sure the destination file is not locked"), std::string::npos);
+  EXPECT_EQ(ReadAll(out), before);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.swf"});
+  EXPECT_EQ(m.scene->GetRefCount(), 0) << "the page loaded for the export is released";
+}
+
+TEST(VectorExport, MoreThanSixteenThousandFramesAsk) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Long");
+  d.AddLayer(scene, {16001});
+  TempFolder folder;
+  const CString out = folder.File("long.swf");
+  const Bytes before = Hex("AA BB");
+  WriteAll(out, before);
+  {
+    ExportAlerts alerts(alertstyle::kAnswerNo);
+    bool cancelled = false;
+    VectorExport e;
+    Prepare(e, &d.doc, out);
+    EXPECT_FALSE(e.ExportMovie(false, &cancelled));
+    EXPECT_TRUE(cancelled);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("more than 16,000 frames"), std::string::npos);
+    EXPECT_EQ(ReadAll(out), before);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"long.swf"});
+    EXPECT_TRUE(d.doc.GetSWFHistory().empty());
+  }
+  {
+    ExportAlerts alerts(alertstyle::kAnswerYes);
+    bool cancelled = false;
+    VectorExport e;
+    Prepare(e, &d.doc, out);
+    EXPECT_TRUE(e.ExportMovie(false, &cancelled));
+    EXPECT_FALSE(cancelled);
+    const Bytes movie = ReadAll(out);
+    EXPECT_EQ(movie[19] | (movie[20] << 8), 16000);
+  }
+}
+
+TEST(VectorExport, SixteenThousandFramesExportWithoutAQuestion) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Long");
+  d.AddLayer(scene, {16000});
+  TempFolder folder;
+  ExportAlerts alerts(alertstyle::kAnswerNo);
+  VectorExport e;
+  Prepare(e, &d.doc, folder.File("long.swf"));
+  EXPECT_TRUE(e.ExportMovie(false, nullptr));
+  EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST(VectorExport, HistoryRecordsEachWholeMovie) {
+  MinimalDocument m;
+  TempFolder folder;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("h.swf"));
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  ASSERT_EQ(m.doc.doc.GetSWFHistory().size(), 1u);
+  EXPECT_EQ(m.doc.doc.GetSWFHistory()[0].first.first, ReadAll(folder.File("h.swf")).size());
+  EXPECT_NE(m.doc.doc.GetSWFHistory()[0].first.second, 0u);
+
+  VectorExport scene;
+  Prepare(scene, &m.doc.doc, folder.File("s.swf"));
+  scene.singlePage = m.scene;
+  ASSERT_TRUE(scene.ExportMovie(false, nullptr));
+  EXPECT_EQ(m.doc.doc.GetSWFHistory().size(), 1u) << "a single page is not recorded";
+
+  for (int i = 0; i < 25; ++i)
+    m.doc.doc.AddSWFHistoryEntry(i, i, true, i == 24, false);
+  ASSERT_EQ(m.doc.doc.GetSWFHistory().size(), 20u);
+  EXPECT_EQ(m.doc.doc.GetSWFHistory()[0].first.first, 24u);
+  EXPECT_FALSE(m.doc.doc.GetSWFHistory()[0].second) << "an immediate entry has no debug mark";
+  m.doc.doc.AddSWFHistoryEntry(99, 99, true, false, true);
+  EXPECT_EQ(m.doc.doc.GetSWFHistory()[0].first.first, 24u) << "a pending entry waits";
+}
+
+TEST(VectorExport, LoadBytesFromFileReadsWholeFilesOnly) {
+  TempFolder folder;
+  WriteAll(folder.File("some"), Hex("01 02 03"));
+  WriteAll(folder.File("empty"), {});
+  int length = -1;
+  unsigned char* bytes = VectorExport::LoadBytesFromFile(folder.File("some"), length);
+  EXPECT_EQ(length, 3);
+  EXPECT_EQ(ToHex(Bytes(bytes, bytes + 3)), ToHex(Hex("01 02 03")));
+  delete[] bytes;
+  for (const char* name : {"empty", "missing"}) {
+    length = -1;
+    try {
+      VectorExport::LoadBytesFromFile(folder.File(name), length);
+      ADD_FAILURE() << name;
+    } catch (const CFileException& e) {
+      EXPECT_EQ(e.m_cause, 0);
+    }
+  }
+}
+
+TEST(VectorExport, PageExportTakesCompressionTypeAsTheKind) {
+  CompressibleDocument m;
+  TempFolder folder;
+  struct Case {
+    bool compress;
+    int type;
+    int version;
+    const char* signature;
+  };
+  const Case cases[] = {{true, 0, 10, "FWS"}, {false, 1, 10, "CWS"}, {true, 1, 8, "CWS"}};
+  for (const Case& c : cases) {
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("page.swf"));
+    e.compressMovie = c.compress;
+    e.compressionType = c.type;
+    e.swfVersion = c.version;
+    e.exportBounds = SRECT{0, 20, 0, 20};
+    ASSERT_TRUE(e.ExportImage(m.scene, 1, false));
+    const Bytes movie = ReadAll(folder.File("page.swf"));
+    EXPECT_EQ(std::string(movie.begin(), movie.begin() + 3), c.signature);
+    EXPECT_EQ(movie[3], c.version);
+    const Bytes body = Body(movie);
+    EXPECT_EQ(ToHex(Bytes(body.begin(), body.begin() + 13)), ToHex(Hex("78 00 05 5F 00 00 0F A0 00 00 18 01 00")))
+        << "the stage, one frame";
+  }
+  EXPECT_TRUE(m.doc.doc.GetSWFHistory().empty());
+}
+
+}  // namespace vectorexporttest

@@ -1,0 +1,132 @@
+#include "shell/PublishCommand.h"
+
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "SWFExport/VectorExport.h"
+#include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/String.h"
+
+namespace kestopro {
+
+namespace {
+
+// The Output panel of a headless run: every line to the stream.
+class StreamTrace : public kestoprocore::trace::TraceHandler {
+public:
+    explicit StreamTrace(std::ostream& out) : m_out(out) {}
+    void HandleAppendString(const std::u16string& text) override
+    {
+        m_out << CString(text).ToUtf8();
+        m_out.flush();
+    }
+
+private:
+    std::ostream& m_out;
+};
+
+// Message boxes of a headless run: the text is an Output line; a question
+// takes its default answer.
+class OutputAlerts : public kestoprocore::alerts::AlertHandler {
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned flags) override
+    {
+        kestoprocore::trace::TraceHost::Get().AppendLine(text, true);
+        return (flags & alertstyle::kButtonMask) == alertstyle::kYesNo ? alertstyle::kAnswerYes : alertstyle::kAnswerOk;
+    }
+};
+
+// Puts the handlers in place for the run and back afterwards.
+struct HeadlessHandlers {
+    explicit HeadlessHandlers(std::ostream& err) : trace(err)
+    {
+        previousTrace = kestoprocore::trace::InstallMasterTraceHandler(&trace);
+        kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+    }
+    ~HeadlessHandlers()
+    {
+        kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+        kestoprocore::trace::InstallMasterTraceHandler(previousTrace);
+    }
+    StreamTrace trace;
+    OutputAlerts alerts;
+    kestoprocore::trace::TraceHandler* previousTrace = nullptr;
+};
+
+} // namespace
+
+bool IsPublishCommand(int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--publish") == 0)
+            return true;
+    return false;
+}
+
+std::string DefaultPublishOutput(const std::string& documentPath)
+{
+    std::filesystem::path path(documentPath);
+    if (!path.has_filename())
+        path = path.parent_path();
+    return (path.parent_path() / path.stem()).string() + ".swf";
+}
+
+int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& err)
+{
+    if (arguments.empty() || arguments.size() > 2) {
+        err << "usage: kestopro --publish DOC [OUT.swf]\n";
+        return 2;
+    }
+    const std::string& documentPath = arguments[0];
+    const std::string output = arguments.size() > 1 ? arguments[1] : DefaultPublishOutput(documentPath);
+
+    HeadlessHandlers handlers(err);
+    ObjectStoreClassInit();
+    try {
+        CSketchDoc doc;
+        if (!doc.OnOpenDocument(CString::FromUtf8(documentPath).GetString())) {
+            err << "kestopro: cannot open " << documentPath << "\n";
+            return 1;
+        }
+        bool cancelled = false;
+        bool written = false;
+        {
+            VectorExport exporter;
+            exporter.Setup(CString::FromUtf8(output), &doc, true);
+            exporter.LoadProfile();
+            written = exporter.ExportMovie(true, &cancelled);
+        }
+        doc.FreeTransactions(0);
+        if (!written) {
+            err << "kestopro: publishing " << documentPath << " failed" << (cancelled ? " (cancelled)" : "") << "\n";
+            return 1;
+        }
+        err << "kestopro: published " << output << "\n";
+        return 0;
+    } catch (const CException& e) {
+        err << "kestopro: publishing " << documentPath << " failed: " << e.GetErrorMessage().ToUtf8() << "\n";
+    } catch (const std::exception& e) {
+        err << "kestopro: publishing " << documentPath << " failed: " << e.what() << "\n";
+    }
+    return 1;
+}
+
+int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
+{
+    std::vector<std::string> arguments;
+    bool after = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!after && std::strcmp(argv[i], "--publish") == 0)
+            after = true;
+        else if (after)
+            arguments.push_back(argv[i]);
+    }
+    return RunPublishCommand(arguments, err);
+}
+
+} // namespace kestopro

@@ -1,0 +1,267 @@
+#include "shell/examples/ExamplesGenerator.h"
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "mivrel/String.h"
+
+namespace kestoexamples {
+
+namespace {
+
+constexpr int kTwip = 20;  // twips per pixel
+
+// A rectangle in pixels as twips (paths are in twips).
+SRECT Px(int left, int top, int right, int bottom)
+{
+    return SRECT{left * kTwip, right * kTwip, top * kTwip, bottom * kTwip};
+}
+
+SHAPE_FILL Solid(uint32_t argb)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = argb;
+    return fill;
+}
+
+// A gradient over the rectangle (pixels): the gradient square of 32768
+// units mapped onto it (fill matrices are in twips).
+SHAPE_FILL Gradient(uint8_t kind, int left, int top, int right, int bottom, uint32_t from, uint32_t to)
+{
+    SHAPE_FILL fill{};
+    fill.style = kind;
+    const int w = (right - left) * kTwip;
+    const int h = (bottom - top) * kTwip;
+    fill.matrix = MATRIX{static_cast<SFIXED>(w * 2), 0, 0, static_cast<SFIXED>(h * 2), left * kTwip + w / 2,
+                         top * kTwip + h / 2};
+    fill.gradCount = 2;
+    fill.posArray[0] = 0;
+    fill.posArray[1] = 255;
+    fill.colorArray[0].all = from;
+    fill.colorArray[1].all = to;
+    return fill;
+}
+
+SHAPE_LINE Stroke(uint32_t argb, int twips)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = static_cast<int16_t>(twips);
+    line.fill.color.all = argb;
+    return line;
+}
+
+// Merges a closed path with its fill and stroke (either may be null) into
+// the shape's drawing.
+void AddPath(CPicShape* shape, PATH* path, const SHAPE_FILL* fill, const SHAPE_LINE* line)
+{
+    SHAPE temp;
+    ShapeInit(&temp, nullptr);
+    SHAPE_LINE none;
+    ShapeEmptyLine(&none);
+    SHAPE_LINE lineCopy = line ? *line : none;
+    const uint16_t lineIndex = line ? ShapeFindLine(&temp, &lineCopy) : 0;
+    ShapeAddPath(&temp, path, lineIndex, 0, 0);
+    if (fill) {
+        SHAPE_FILL fillCopy = *fill;
+        ShapePathFill(&temp, ShapeFindFill(&temp, &fillCopy), 1);
+    }
+    ShapeMerge(&temp, &shape->shape, 3);
+    ShapeSimplify(&shape->shape);
+    ShapeFree(&temp);
+    PathFree(path);
+}
+
+void AddRect(CPicShape* shape, const SRECT& r, const SHAPE_FILL* fill, const SHAPE_LINE* line = nullptr)
+{
+    PATH path;
+    PathInit(&path);
+    PathMakeRect(&path, &r);
+    AddPath(shape, &path, fill, line);
+}
+
+void AddOval(CPicShape* shape, const SRECT& r, const SHAPE_FILL* fill, const SHAPE_LINE* line = nullptr)
+{
+    PATH path;
+    PathInit(&path);
+    PathMakeCircle(&path, &r);
+    AddPath(shape, &path, fill, line);
+}
+
+// The drawing of the keyframe at `frame` (its loose shapes).
+CPicShape* Drawing(CPicLayer* layer, int frame)
+{
+    return layer->FindFrame(frame);
+}
+
+// A layer on top of the page with keyframes of the given durations.
+CPicLayer* AddLayer(CDocumentPage* page, const char16_t* name, const std::vector<int>& durations)
+{
+    auto* layer = new CPicLayer;
+    page->GetContent()->AddChild(layer, CPicObj::kLast);
+    layer->SetName(name, false);
+    for (int d : durations)
+        layer->Create()->SetDuration(d);
+    return layer;
+}
+
+// The page's first layer (a new document's "Layer 1"), renamed, with
+// keyframes of the given durations.
+CPicLayer* FirstLayer(CDocumentPage* page, const char16_t* name, const std::vector<int>& durations)
+{
+    CPicLayer* layer = page->GetContent()->GetLayerFromIndex(0);
+    layer->SetName(name, false);
+    layer->FindFrame(0)->SetDuration(durations[0]);
+    for (size_t i = 1; i < durations.size(); ++i)
+        layer->Create()->SetDuration(durations[i]);
+    return layer;
+}
+
+CDocumentPage* AddSymbol(CSketchDoc& doc, const char16_t* name, int type)
+{
+    auto* page = new CDocumentPage(&doc);
+    page->Create(&doc, true);
+    page->SetSymbolType(type);
+    page->SetLabel(name);
+    CDocumentPage* last = doc.GetFirstSymbol();
+    while (last && last->GetNextPage())
+        last = last->GetNextPage();
+    doc.AddSymbol(page, last, false);
+    return page;
+}
+
+// Two layers: a stroked rectangle that changes at a second keyframe, and a
+// circle and a bar filled with gradients. Published uncompressed for
+// version 10.
+void BuildShapes(CSketchDoc& doc)
+{
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* back = FirstLayer(scene, u"Boxes", {12, 12});
+    const SHAPE_FILL red = Solid(0xFFCC2222);
+    const SHAPE_FILL blue = Solid(0xFF2255CC);
+    const SHAPE_LINE black = Stroke(0xFF000000, 60);
+    AddRect(Drawing(back, 0), Px(40, 40, 240, 160), &red, &black);
+    AddRect(Drawing(back, 12), Px(60, 60, 300, 200), &blue, &black);
+
+    CPicLayer* round = AddLayer(scene, u"Gradients", {24});
+    const SHAPE_FILL radial = Gradient(SHAPE_FILL::fillRadialGradient, 320, 40, 500, 220, 0xFFFFFFFF, 0xFF118833);
+    const SHAPE_FILL linear = Gradient(SHAPE_FILL::fillLinearGradient, 40, 260, 500, 340, 0xFFFFCC00, 0xFF993300);
+    const SHAPE_LINE green = Stroke(0xFF004400, 40);
+    AddOval(Drawing(round, 0), Px(320, 40, 500, 220), &radial, &green);
+    AddRect(Drawing(round, 0), Px(40, 260, 500, 340), &linear);
+
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
+// A striped picture seen through a circle on a mask layer.
+void BuildMask(CSketchDoc& doc)
+{
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* content = FirstLayer(scene, u"Stripes", {1});
+    const SHAPE_FILL colours[] = {Solid(0xFF3366CC), Solid(0xFFFFCC33)};
+    CPicShape* stripes = Drawing(content, 0);
+    for (int i = 0; i < 8; ++i)
+        AddRect(stripes, Px(100 + 40 * i, 50, 140 + 40 * i, 350), &colours[i % 2]);
+
+    CPicLayer* mask = AddLayer(scene, u"Window", {1});
+    const SHAPE_FILL black = Solid(0xFF000000);
+    AddOval(Drawing(mask, 0), Px(150, 75, 400, 325), &black);
+    mask->SetClipper(true, true);
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+}
+
+// A ball, a graphic symbol, moving across the stage in a classic tween.
+void BuildTween(CSketchDoc& doc)
+{
+    CDocumentPage* ball = AddSymbol(doc, u"Ball", CDocumentPage::kGraphic);
+    CPicLayer* ballLayer = ball->GetContent()->GetLayerFromIndex(0);
+    const SHAPE_FILL orange = Solid(0xFFFF8800);
+    const SHAPE_LINE brown = Stroke(0xFF663300, 40);
+    AddOval(Drawing(ballLayer, 0), Px(-30, -30, 30, 30), &orange, &brown);
+
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* layer = FirstLayer(scene, u"Ball", {20, 1});
+    for (int frame : {0, 20}) {
+        auto* instance = new CPicSymbol(false);
+        layer->FindFrame(frame)->AddChild(instance, CPicObj::kLast);
+        instance->Attach(ball);
+        MATRIX at;
+        MatrixIdentity(&at);
+        at.tx = (frame == 0 ? 60 : 490) * kTwip;
+        at.ty = 200 * kTwip;
+        instance->SetMatrix(&at);
+    }
+    layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+}
+
+struct Example {
+    const char* name;
+    std::function<void(CSketchDoc&)> build;
+};
+
+const std::vector<Example>& Examples()
+{
+    static const std::vector<Example> examples = {
+        {"Shapes", BuildShapes},
+        {"Mask", BuildMask},
+        {"Tween", BuildTween},
+    };
+    return examples;
+}
+
+} // namespace
+
+std::vector<std::string> ExampleNames()
+{
+    std::vector<std::string> names;
+    for (const Example& e : Examples())
+        names.push_back(e.name);
+    return names;
+}
+
+bool WriteExamples(const std::string& root, std::ostream& err)
+{
+    ObjectStoreClassInit();
+    bool ok = true;
+    for (const Example& e : Examples()) {
+        const std::filesystem::path folder = std::filesystem::path(root) / e.name;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::filesystem::create_directories(folder);
+        CSketchDoc doc;
+        if (!doc.OnNewDocument()) {
+            err << e.name << ": cannot make a new document\n";
+            ok = false;
+            continue;
+        }
+        if (doc.GetTotalProfiles() == 0)
+            doc.AddProfile(u"Default");
+        e.build(doc);
+        doc.SetFolderFormat(true);
+        const std::string path = (folder / (std::string(e.name) + ".xks")).string();
+        if (!doc.WriteXKS(CString::FromUtf8(path))) {
+            err << e.name << ": cannot save " << path << "\n";
+            ok = false;
+        }
+        doc.FreeTransactions(0);
+    }
+    return ok;
+}
+
+} // namespace kestoexamples

@@ -1,0 +1,22 @@
+// The example documents under examples/: small documents built through the
+// document model and saved as document folders, each showing a few things a
+// movie is made of (layers, keyframes, filled and stroked shapes with
+// straight and curved edges, gradients, a mask, a classic tween of a
+// graphic symbol). The generator writes them; a test regenerates them and
+// compares with the committed ones.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace kestoexamples {
+
+// The examples' names; each is saved as <root>/<name>/<name>.xks.
+std::vector<std::string> ExampleNames();
+
+// Writes every example below `root`; false (with the reason on `err`) when
+// one cannot be saved.
+bool WriteExamples(const std::string& root, std::ostream& err);
+
+} // namespace kestoexamples

@@ -1,0 +1,243 @@
+// Publishing from the command line, and the example documents: they
+// regenerate as committed, and each publishes into a movie that the
+// project's reader, swfdump and Debian's python3-yaswfp read back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/SwfReader.h"
+#include "selftest/swfdumplib/SwfDump.h"
+#include "shell/PublishCommand.h"
+#include "shell/examples/ExamplesGenerator.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every file below the folder with its bytes, but for what a save takes
+// from the clock: the library items' ids and modification times, and the
+// symbol dependency cache (bin/), which holds them too.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1)="[^"]*")re");
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_regular_file() && name.rfind("bin/", 0) != 0)
+            files[name] = std::regex_replace(ReadFile(entry.path()), stamps, "$1=\"*\"");
+    }
+    return files;
+}
+
+struct Scratch {
+    Scratch()
+    {
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        path = fs::path(root ? root : fs::temp_directory_path().string()) /
+               ("publish-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::create_directories(path);
+    }
+    ~Scratch()
+    {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+    fs::path path;
+    static inline int serial = 0;
+};
+
+// Publishes through the program when it is built, else through the same
+// code in this process; the exit status and what went to standard error.
+std::pair<int, std::string> Publish(const std::vector<std::string>& arguments)
+{
+#ifdef KESTO_PROGRAM
+    Scratch log;
+    const std::string program = KESTO_PROGRAM;
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '";
+    command.append(program).append("' --publish");
+    for (const std::string& a : arguments)
+        command += " '" + a + "'";
+    command += " 2>'" + (log.path / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return {code, ReadFile(log.path / "err.txt")};
+#else
+    std::ostringstream err;
+    const int code = kestopro::RunPublishCommand(arguments, err);
+    return {code, err.str()};
+#endif
+}
+
+// The examples written once into a scratch folder.
+const fs::path& GeneratedExamples()
+{
+    static Scratch scratch;
+    static bool written = [] {
+        std::ostringstream err;
+        const bool ok = kestoexamples::WriteExamples(scratch.path.string(), err);
+        EXPECT_TRUE(ok) << err.str();
+        return ok;
+    }();
+    (void)written;
+    return scratch.path;
+}
+
+} // namespace
+
+TEST(PublishCommand, DefaultOutputLiesBesideTheDocument)
+{
+    EXPECT_EQ(kestopro::DefaultPublishOutput("/d/Welcome/Welcome.xks"), "/d/Welcome/Welcome.swf");
+    EXPECT_EQ(kestopro::DefaultPublishOutput("/d/My movie.xks"), "/d/My movie.swf");
+    EXPECT_EQ(kestopro::DefaultPublishOutput("doc"), "doc.swf");
+    const char* args[] = {"kestopro", "a", "--publish", "b"};
+    EXPECT_TRUE(kestopro::IsPublishCommand(4, args));
+    EXPECT_FALSE(kestopro::IsPublishCommand(2, args));
+}
+
+TEST(PublishCommand, FailuresExitWithAStatus)
+{
+    Scratch scratch;
+    const auto [usage, usageText] = Publish({});
+    EXPECT_EQ(usage, 2);
+    EXPECT_NE(usageText.find("usage"), std::string::npos);
+
+    const auto [missing, missingText] = Publish({(scratch.path / "none.xks").string()});
+    EXPECT_EQ(missing, 1);
+    EXPECT_NE(missingText.find("cannot open"), std::string::npos) << missingText;
+
+    const fs::path doc = GeneratedExamples() / "Shapes" / "Shapes.xks";
+    const auto [badPath, badPathText] = Publish({doc.string(), (scratch.path / "no/such/folder.swf").string()});
+    EXPECT_EQ(badPath, 1);
+    EXPECT_NE(badPathText.find("Destination directory does not exist"), std::string::npos) << badPathText;
+}
+
+TEST(Examples, RegenerateAsCommitted)
+{
+    for (const std::string& name : kestoexamples::ExampleNames()) {
+        SCOPED_TRACE(name);
+        const fs::path committed = fs::path(KESTO_EXAMPLES_DIR) / name;
+        ASSERT_TRUE(fs::is_directory(committed)) << "run make_examples on examples/";
+        const auto want = Snapshot(committed);
+        const auto got = Snapshot(GeneratedExamples() / name);
+        std::set<std::string> names;
+        for (const auto& [file, bytes] : want)
+            names.insert(file);
+        for (const auto& [file, bytes] : got)
+            names.insert(file);
+        for (const std::string& file : names) {
+            const auto w = want.find(file);
+            const auto g = got.find(file);
+            ASSERT_TRUE(w != want.end()) << file << " is not committed";
+            ASSERT_TRUE(g != got.end()) << file << " is not generated";
+            EXPECT_TRUE(w->second == g->second) << file << " differs";
+        }
+    }
+}
+
+TEST(Examples, EveryExamplePublishesAndReadsBack)
+{
+    struct Expect {
+        const char* name;
+        const char* signature;
+        int version;
+        int frames;
+        std::set<int> tags;  // codes the movie must hold
+        const char* dump;    // text swfdump must show
+    };
+    const Expect expects[] = {
+        {"Shapes", "FWS", 10, 24, {2, 26}, "<tagDefineShape"},
+        // A placement with a clip depth.
+        {"Mask", "CWS", 10, 1, {26}, "flags=\"0x46\""},
+        // One placement, then moves (a new matrix at the same depth).
+        {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
+    };
+    Scratch scratch;
+    const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
+    for (const Expect& e : expects) {
+        SCOPED_TRACE(e.name);
+        const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / e.name / (std::string(e.name) + ".xks");
+        const fs::path out = scratch.path / (std::string(e.name) + ".swf");
+        const auto [code, text] = Publish({doc.string(), out.string()});
+        ASSERT_EQ(code, 0) << text;
+        const std::string movie = ReadFile(out);
+        ASSERT_GT(movie.size(), 21u);
+        EXPECT_EQ(movie.substr(0, 3), e.signature);
+        EXPECT_EQ(movie[3], e.version);
+
+        CSwfReader reader;
+        std::unique_ptr<CSwf> swf =
+            reader.Read(reinterpret_cast<const unsigned char*>(movie.data()), movie.size(), true);
+        ASSERT_TRUE(swf);
+        EXPECT_EQ(swf->m_frameCount, e.frames);
+        std::set<int> codes;
+        for (const auto& tag : swf->m_tags)
+            codes.insert(tag->m_code);
+        for (int c : e.tags)
+            EXPECT_TRUE(codes.count(c)) << "tag " << c;
+
+        const std::string xml = out.string() + ".xml";
+        const char* argv[] = {"swfdump", out.c_str(), xml.c_str()};
+        EXPECT_EQ(swfdumplib::SwfDump(3, argv), 0);
+        EXPECT_NE(ReadFile(xml).find(e.dump), std::string::npos);
+
+        if (yaswfp) {
+            const std::string lines = out.string() + ".txt";
+            std::string command = "/usr/bin/python3 ";
+            command.append(KESTO_YASWFP_HEADER_SCRIPT);
+            command.append(" '").append(out.string()).append("' > '").append(lines).append("'");
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            std::istringstream in(ReadFile(lines));
+            std::string signature;
+            int version = 0, frames = 0, rate = 0, width = 0, height = 0;
+            in >> signature >> version >> frames >> rate >> width >> height;
+            EXPECT_EQ(signature, e.signature);
+            EXPECT_EQ(version, e.version);
+            EXPECT_EQ(frames, e.frames);
+            EXPECT_EQ(rate, 24 << 8);
+            EXPECT_EQ(width, 11000);
+            EXPECT_EQ(height, 8000);
+            std::vector<int> theirs;
+            for (std::string item; in >> item;) {
+                EXPECT_EQ(item.find('!'), std::string::npos) << "yaswfp could not read tag " << item;
+                // The project's reader passes over the file attributes.
+                if (std::atoi(item.c_str()) != 69)
+                    theirs.push_back(std::atoi(item.c_str()));
+            }
+            std::vector<int> ours;
+            for (const auto& tag : swf->m_tags)
+                if (tag->m_code != 0)
+                    ours.push_back(tag->m_code);
+            // The reader lists a sprite's body after it; yaswfp only the top level.
+            if (!codes.count(39)) {
+                EXPECT_EQ(theirs, ours);
+            }
+        }
+    }
+}
+
+TEST(Examples, DefaultOutputIsWrittenBesideACopyOfTheDocument)
+{
+    Scratch scratch;
+    fs::copy(GeneratedExamples() / "Mask", scratch.path / "Mask", fs::copy_options::recursive);
+    const auto [code, text] = Publish({(scratch.path / "Mask" / "Mask.xks").string()});
+    ASSERT_EQ(code, 0) << text;
+    EXPECT_TRUE(fs::is_regular_file(scratch.path / "Mask" / "Mask.swf"));
+}
