@@ -25,7 +25,7 @@
 #include "ObjectStore/standin/Undo.h"
 
 class CDraw;
-class CDrawState;
+struct CDrawState;
 class CMemFile;
 class CPersistentData;
 class CStringArray;
@@ -214,7 +214,7 @@ public:
     bool ReadXKS2(std::vector<TextRunItem>& runs, const wadr::CXKSDOMTextAbstract& text, int orientation);
     // The frame from the element's box (pixels).
     bool ReadXKS3(const wadr::CXKSDOMTextAbstract& text);
-    bool CanHaveInstanceName() const { return (editFlags & kEditable) != 0; }
+    bool CanHaveInstanceName() override { return (editFlags & kEditable) != 0; }
 
     // ----- Persistent data
     CPersistentData* GetPersistentData() const override { return m_persistentData.get(); }
