@@ -866,20 +866,6 @@ int CSketchDoc::GetASVersion()
 
 // SetPaperBounds: SketchDocServices.cpp.
 
-void CSketchDoc::AddSWFHistoryEntry(uint32_t size, int64_t time, bool debug, bool immediate, bool pending)
-{
-    SWFHistoryItem item{{size, static_cast<unsigned>(time)}, debug};
-    if (!immediate && pending) {
-        m_pendingSWFHistory = item;
-        return;
-    }
-    if (immediate)
-        item.second = false;
-    m_swfHistory.insert(m_swfHistory.begin(), item);
-    if (m_swfHistory.size() > kSWFHistoryMaxLogSize)
-        m_swfHistory.resize(kSWFHistoryMaxLogSize);
-}
-
 void CSketchDoc::SetFrameRate(int32_t rate)
 {
     const int32_t old = m_frameRate;

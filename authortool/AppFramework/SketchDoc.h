@@ -615,12 +615,6 @@ public:
     using SWFHistoryItem = std::pair<std::pair<unsigned, unsigned>, bool>;
     const std::vector<SWFHistoryItem>& GetSWFHistory() const { return m_swfHistory; }
     void SetSWFHistory(const std::vector<SWFHistoryItem>& items) { m_swfHistory = items; }
-    // Records a movie written from the document (its length, modification
-    // time and debug mark) at the front of the history, which keeps the
-    // newest 20. `immediate` (a movie being run at once) drops the debug
-    // mark; `pending` (the debugger is in use) only remembers the entry.
-    void AddSWFHistoryEntry(uint32_t size, int64_t time, bool debug, bool immediate, bool pending);
-    static constexpr size_t kSWFHistoryMaxLogSize = 20;
     const CString& GetTemplateFilename() const { return m_templateFilename; }
     const CString& GetTemplateDescription() const { return m_templateDescription; }
     uint16_t GetXKSOptionValue() const { return m_xksOptionValue; }
@@ -983,7 +977,6 @@ private:
     bool m_notifyViewsOfStageSize = true;
     PrinterSettings m_printer;
     std::vector<SWFHistoryItem> m_swfHistory;
-    SWFHistoryItem m_pendingSWFHistory{};
     int m_switchedFromASVersion = 0;
     uint32_t m_publishTab = 0;
     int m_xksLock = -1;
