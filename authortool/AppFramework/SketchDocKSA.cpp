@@ -42,6 +42,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
+#include "XKS/KestoXKSOpen.h"
 
 namespace {
 

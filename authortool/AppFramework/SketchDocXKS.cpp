@@ -48,6 +48,7 @@
 #include "wadrel/WadrelNames.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
+#include "AppFramework/SymDependCache.h"
 
 namespace fs = std::filesystem;
 using kestoprocore::KSPreferences;

@@ -17,6 +17,7 @@
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
+#include "AppFramework/SketchDoc.h"
 
 #include <algorithm>
 #include <cmath>

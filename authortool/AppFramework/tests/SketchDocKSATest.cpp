@@ -28,6 +28,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "mivrel/Collections.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "AppFramework/SymDependCache.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 

@@ -124,7 +124,8 @@ namespace {
 // code's default gives without a dictionary.
 TEST(ShippedDictionary, EnglishEntriesMatchTheirDefaults)
 {
-    std::string path = std::string(KESTO_SHIPPED_LOCALE_DIR) + "/en_US/ks_dictionary.dat";
+    std::string path = KESTO_SHIPPED_LOCALE_DIR;
+    path += "/en_US/ks_dictionary.dat";
     std::ifstream in(path, std::ios::binary);
     ASSERT_TRUE(in) << path;
     Quarrow::Dictionary english;

@@ -9,6 +9,7 @@
 #include "ObjectStore/MorphHint.h"
 #include "TimelineFixture.h"
 #include "mivrel/Collections.h"
+#include "TestDocument.h"
 
 namespace keyframe_undo_tests {
 

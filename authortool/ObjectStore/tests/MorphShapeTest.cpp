@@ -25,6 +25,7 @@
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "playerengine/BitBuffer.h"
+#include "playerengine/Bitmap.h"
 
 namespace morphtest {
 

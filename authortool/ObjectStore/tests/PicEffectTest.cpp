@@ -55,7 +55,8 @@ TEST(TimelineEffects, ARecordIsReadThroughAndDropped)
 
     // Schema 17: no fifth text, the second text copies the first.
     CPicEffect old;
-    const std::string bytes17 = std::string("01 01 61 00 00 01 63 ") + kParameters + " AA";
+    std::string bytes17 = "01 01 61 00 00 01 63 ";
+    bytes17.append(kParameters).append(" AA");
     EXPECT_EQ(ReadEffect(Hex(bytes17.c_str()), 17, old, &present), 1u);
     EXPECT_TRUE(present);
     EXPECT_EQ(old.descriptor.effectText1, CString("a"));
@@ -76,7 +77,8 @@ TEST(TimelineEffects, ARecordIsReadThroughAndDropped)
     // Schema 19: the fifth and the second text are stored; an empty second
     // text takes the code text.
     CPicEffect current;
-    const std::string bytes19 = std::string("01 01 61 00 00 01 65 00 01 63 ") + kParameters;
+    std::string bytes19 = "01 01 61 00 00 01 65 00 01 63 ";
+    bytes19 += kParameters;
     EXPECT_EQ(ReadEffect(Hex(bytes19.c_str()), 19, current), 0u);
     EXPECT_EQ(current.descriptor.effectText5, CString("e"));
     EXPECT_EQ(current.descriptor.effectText2, CString("c"));

@@ -114,7 +114,9 @@ TEST(MovieFilters, AnIndependentParserReadsTheFilters) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
   }
-  FILE* pipe = popen((std::string("/usr/bin/python3 ") + KESTO_YASWFP_FILTERS_SCRIPT + " " + path).c_str(), "r");
+  std::string command = "/usr/bin/python3 ";
+  command.append(KESTO_YASWFP_FILTERS_SCRIPT).append(" ").append(path);
+  FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string output;
   char buffer[4096];

@@ -105,7 +105,8 @@ TEST(MovieYaswfp, AnIndependentParserReadsEveryTag) {
   const std::filesystem::path dir = root ? root : std::filesystem::temp_directory_path();
   RecordingTrace trace;
   const std::vector<Sample> samples = SampleMovies();
-  std::string command = std::string("/usr/bin/python3 ") + script;
+  std::string command = "/usr/bin/python3 ";
+  command += script;
   std::map<std::string, const Sample*> byPath;
   for (const Sample& sample : samples) {
     const std::string path = (dir / (sample.name + ".swf")).string();
