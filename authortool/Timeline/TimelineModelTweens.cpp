@@ -85,14 +85,6 @@ bool CanApplyMotionObjectToSelection(CFrameSelectionList* sel, ITextBehavior* te
     return any && all;
 }
 
-// Some selected keyframe can take a shape tween.
-bool CanApplyShapeTweenToSelection(CFrameSelectionList* sel)
-{
-    bool any = false;
-    ForEachSpanOfSelection(sel, [&](CPicFrame* span) { any = any || CanShapeTween(span); });
-    return any;
-}
-
 CString s_presetsFolderForTesting;
 
 } // namespace
@@ -462,7 +454,7 @@ bool TimelineModel::OnUpdateFrameCreatemotiontween(CFrameSelectionList* sel, boo
 
 bool TimelineModel::OnUpdateFrameCreateShapetween(CFrameSelectionList* sel) const
 {
-    return sel && sel->HasKeyFrameSelection() && !sel->HasAllTweenSelection() && CanApplyShapeTweenToSelection(sel);
+    return sel && sel->HasKeyFrameSelection() && !sel->HasAllTweenSelection() && sel->CanApplyShapeTweenToSelection();
 }
 
 bool TimelineModel::OnUpdateCopyMotion(CFrameSelectionList* sel, bool single) const
