@@ -163,9 +163,11 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         const char* dump;    // text swfdump must show
     };
     const Expect expects[] = {
-        {"Shapes", "FWS", 10, 24, {2, 26}, "<tagDefineShape"},
-        // A placement with a clip depth.
-        {"Mask", "CWS", 10, 1, {26}, "flags=\"0x46\""},
+        // Stroked shapes at version 10 are DefineShape4.
+        {"Shapes", "FWS", 10, 24, {83, 26}, "<tagDefineShape"},
+        // A placement with a clip depth. The document asks for compression,
+        // but its body is too small to shrink, so the writer keeps it plain.
+        {"Mask", "FWS", 10, 1, {26}, "flags=\"0x46\""},
         // One placement, then moves (a new matrix at the same depth).
         {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
     };

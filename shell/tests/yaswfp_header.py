@@ -7,9 +7,13 @@ every top-level tag (the End tag is not listed); a code is followed by "!"
 when the parser could not read the tag's body. A file that cannot be read
 gives "?" and the error's name.
 """
+import os
 import sys
 
 from yaswfp import swfparser
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "authortool", "SWFExport", "tests"))
+import yaswfp_fixes  # noqa: E402,F401 - mends the parser before use
 
 CODES = {name: code for code, name in swfparser.TAG_NAMES.items()}
 
