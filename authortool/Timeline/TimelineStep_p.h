@@ -12,6 +12,7 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPageEdit_p.h"
 #include "mivrel/Exceptions.h"
 
 namespace timelinestep {
@@ -63,31 +64,8 @@ bool Run(CDocumentPage* page, int kind, const TransactionDescriptor& descriptor,
     try {
         std::forward<Body>(body)();
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        if (!page || page->GetTransactionDepth() == 0)
-            std::rethrow_exception(error);
-        CException* passed = nullptr;
-        CMemoryException noMemory;
-        CException unknown;
-        try {
-            std::rethrow_exception(error);
-        } catch (CException* e) {
-            passed = e;
-        } catch (CException& e) {
-            passed = &e;
-        } catch (const std::bad_alloc&) {
-            passed = &noMemory;
-        } catch (...) {
-            passed = &unknown;
-        }
-        if (page->GetTransactionDepth() > 1) {
-            try {
-                block.AbortTransaction(passed);
-            } catch (CException*) {
-            }
-            std::rethrow_exception(error);
-        }
-        block.AbortTransaction(passed);
+        // Rethrows but at the outermost level, where the edit is rolled back.
+        picpageedit::AbortWithCurrentException(block);
         return false;
     }
     block.EndTransaction();
