@@ -6,6 +6,7 @@
 // it is made for, in twips (device pixels times 20): filters work on the
 // pixels the stage shows, and a bitmap is drawn back pixel for pixel. The
 // owner remakes it when its object matrix or frame changed.
+#include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 
 #include <algorithm>
@@ -203,6 +204,18 @@ bool GraphicEffectInstance::DrawObjectIntoBitmap(SBitmap* bitmap, CDraw* draw, c
     draw->deviceBounds = savedDevice;
     draw->Restore(&state);
     return true;
+}
+
+void DrawEffectBitmapOnPixels(CDraw* draw, SBitmap* bitmap)
+{
+    const SRECT twips = bitmap->frame;
+    bitmap->frame = SRECT{twips.xmin / 20, twips.xmax / 20, twips.ymin / 20, twips.ymax / 20};
+    MatrixIdentity(&draw->viewMatrix);
+    draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
+    MatrixIdentity(&draw->lineMatrix);
+    draw->UpdateMat();
+    draw->DrawBitmap(bitmap, 2);
+    bitmap->frame = twips;
 }
 
 bool GraphicEffectInstance::GenerateGraphicEffectBitmap(CDraw* draw)

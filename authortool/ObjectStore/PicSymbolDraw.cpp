@@ -2,6 +2,7 @@
 // of a symbol instance. Each maps the parent's frame to the shown frame of
 // the symbol (the frame rule) and hands the work to the symbol's timeline in
 // the instance's space.
+#include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/PicSymbol.h"
 
 #include <algorithm>
@@ -188,18 +189,8 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
         m_effectBitmapView = draw->viewMatrix;
         m_effectBitmapFrame = frame;
     }
-    if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr) {
-        // Pixel for pixel: the bitmap's rectangle is in device twips on
-        // whole pixels.
-        const SRECT twips = bitmap->frame;
-        bitmap->frame = SRECT{twips.xmin / 20, twips.xmax / 20, twips.ymin / 20, twips.ymax / 20};
-        MatrixIdentity(&draw->viewMatrix);
-        draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
-        MatrixIdentity(&draw->lineMatrix);
-        draw->UpdateMat();
-        draw->DrawBitmap(bitmap, 2);
-        bitmap->frame = twips;
-    }
+    if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr)
+        DrawEffectBitmapOnPixels(draw, bitmap);
     draw->viewMatrix = view;
     draw->viewMatrix4 = view4;
     draw->lineMatrix = line;

@@ -7,6 +7,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Path.h"
+#include "ObjectStore/EffectBitmapDraw.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "Renderer/Draw.h"
@@ -383,18 +384,8 @@ bool CPicText::DrawFilterBitmap(CDraw* draw, CDrawState* saved)
         m_effectBitmapView = draw->viewMatrix;
         SetEffectBitmapDirty(false);
     }
-    if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr) {
-        // Pixel for pixel: the bitmap's rectangle is in device twips on
-        // whole pixels.
-        const SRECT twips = bitmap->frame;
-        bitmap->frame = SRECT{twips.xmin / 20, twips.xmax / 20, twips.ymin / 20, twips.ymax / 20};
-        MatrixIdentity(&draw->viewMatrix);
-        draw->viewMatrix4 = MATRIX{fixed1 * 4, 0, 0, fixed1 * 4, 0, 0};
-        MatrixIdentity(&draw->lineMatrix);
-        draw->UpdateMat();
-        draw->DrawBitmap(bitmap, 2);
-        bitmap->frame = twips;
-    }
+    if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr)
+        DrawEffectBitmapOnPixels(draw, bitmap);
     draw->viewMatrix = view;
     draw->viewMatrix4 = view4;
     draw->lineMatrix = line;
