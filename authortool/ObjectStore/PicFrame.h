@@ -246,6 +246,10 @@ public:
     void BuildMorphShape();
     // The ratio (0 to 0x10000) of a frame offset within the span.
     int32_t MorphRatio(int frameOffset) const;
+    // Live stage: a shape tween rebuilds a dirty tween and answers true when
+    // it still has none (the stage then caches the span as a bitmap); false
+    // for other spans.
+    bool stageCacheAsBitmap();
     // Marks the tween dirty and tells the layer the span's content changed.
     void ShapeChanged() override;
     // 1 for a shape tween, -1 when the previous keyframe is one, else 0.

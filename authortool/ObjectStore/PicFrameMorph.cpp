@@ -119,6 +119,14 @@ int32_t CPicFrame::MorphRatio(int frameOffset) const
     return ::MorphRatio(m_acceleration, m_duration, frameOffset);
 }
 
+bool CPicFrame::stageCacheAsBitmap()
+{
+    if (GetSpanType() != kShapeTween)
+        return false;
+    BuildMorphShape();
+    return !m_morphShape;
+}
+
 void CPicFrame::ShapeChanged()
 {
     CPicShape::ShapeChanged();

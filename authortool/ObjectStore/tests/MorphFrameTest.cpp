@@ -109,6 +109,22 @@ TEST(MorphFrame, TheSpanBuildsItsTweenFromTheNextKeyframe)
     EXPECT_EQ(l.first->MorphRatio(10), 0x10000);
 }
 
+TEST(MorphFrame, TheLiveStageCachesAShapeTweenOnlyWhileItHasNoTween)
+{
+    gAssistant.Update();
+    TweenLayer l;
+    // A dirty tween is built first: with it the span is drawn as a tween.
+    EXPECT_FALSE(l.first->stageCacheAsBitmap());
+    EXPECT_NE(l.first->GetMorphShape(), nullptr);
+    // The last keyframe of the layer has nothing to tween into.
+    l.second->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+    l.second->SetMorphDirty();
+    EXPECT_TRUE(l.second->stageCacheAsBitmap());
+    // Other spans are never cached for a shape tween.
+    l.first->SetKeyMode(CPicFrame::kDefaultKeyMode & ~0xFF);
+    EXPECT_FALSE(l.first->stageCacheAsBitmap());
+}
+
 TEST(MorphFrame, HintsAreAddedUpToTheLimitSelectedAndRemoved)
 {
     gAssistant.Update();
