@@ -172,6 +172,34 @@ int CPicText::FindStyle(const CTextStyle* style)
     return int(styles.size() - 1);
 }
 
+namespace {
+
+// Gives each character a copy of its style changed by `change`, with the
+// chain font of that character, shared by every character of the same old
+// style and code.
+template <class Change>
+void RestyleEachCharacter(CPicText& text, Change change)
+{
+    std::unordered_map<uint32_t, int> done;  // (old index, code) -> new index
+    for (int i = 0; i < text.nGlyphs; ++i) {
+        CTextChar& g = text.glyphs[size_t(i)];
+        const uint32_t key = uint32_t(uint16_t(g.styleIndex)) << 16 | g.ch;
+        auto it = done.find(key);
+        if (it != done.end()) {
+            g.styleIndex = int16_t(it->second);
+            continue;
+        }
+        CTextStyle copy = text.styles[size_t(g.styleIndex)];
+        change(copy);
+        copy.SetChainFont(text.GetChainFontName(g.ch, &copy));
+        const int index = text.FindStyle(&copy);
+        done.emplace(key, index);
+        g.styleIndex = int16_t(index);
+    }
+}
+
+} // namespace
+
 void CPicText::DoApplyTextTypeStyle(const CTextStyle* style, int mask)
 {
     if (nGlyphs <= 0)
@@ -181,24 +209,11 @@ void CPicText::DoApplyTextTypeStyle(const CTextStyle* style, int mask)
         if (html)
             return;
         const CTextStyle first = StyleOf(0);
-        std::unordered_map<uint32_t, int> done;  // (old index, code) -> new index
-        for (int i = 0; i < nGlyphs; ++i) {
-            CTextChar& g = glyphs[size_t(i)];
-            const uint32_t key = uint32_t(uint16_t(g.styleIndex)) << 16 | g.ch;
-            auto it = done.find(key);
-            if (it != done.end()) {
-                g.styleIndex = int16_t(it->second);
-                continue;
-            }
-            CTextStyle copy = styles[size_t(g.styleIndex)];
+        RestyleEachCharacter(*this, [&](CTextStyle& copy) {
             copy.Apply(&first, long(kAllAttributes));
             if (style)
                 copy.Apply(style, long(mask));
-            copy.SetChainFont(GetChainFontName(g.ch, &copy));
-            const int index = FindStyle(&copy);
-            done.emplace(key, index);
-            g.styleIndex = int16_t(index);
-        }
+        });
         InvalidateCharacters();
         return;
     }
@@ -211,22 +226,9 @@ void CPicText::DoApplyTextTypeStyle(const CTextStyle* style, int mask)
         else
             applied.antiAlias.mode = 0;
     }
-    std::unordered_map<uint32_t, int> done;
-    for (int i = 0; i < nGlyphs; ++i) {
-        CTextChar& g = glyphs[size_t(i)];
-        const uint32_t key = uint32_t(uint16_t(g.styleIndex)) << 16 | g.ch;
-        auto it = done.find(key);
-        if (it != done.end()) {
-            g.styleIndex = int16_t(it->second);
-            continue;
-        }
-        CTextStyle copy = styles[size_t(g.styleIndex)];
+    RestyleEachCharacter(*this, [&](CTextStyle& copy) {
         copy.Apply(&applied, long(mask));
-        copy.SetChainFont(GetChainFontName(g.ch, &copy));
-        const int index = FindStyle(&copy);
-        done.emplace(key, index);
-        g.styleIndex = int16_t(index);
-    }
+    });
     InvalidateCharacters();
 }
 
@@ -234,21 +236,7 @@ void CPicText::DoApplyFontChains()
 {
     for (CTextStyle& s : styles)
         s.chainFontKey = 0;
-    std::unordered_map<uint32_t, int> done;
-    for (int i = 0; i < nGlyphs; ++i) {
-        CTextChar& g = glyphs[size_t(i)];
-        const uint32_t key = uint32_t(uint16_t(g.styleIndex)) << 16 | g.ch;
-        auto it = done.find(key);
-        if (it != done.end()) {
-            g.styleIndex = int16_t(it->second);
-            continue;
-        }
-        CTextStyle copy = styles[size_t(g.styleIndex)];
-        copy.SetChainFont(GetChainFontName(g.ch, &copy));
-        const int index = FindStyle(&copy);
-        done.emplace(key, index);
-        g.styleIndex = int16_t(index);
-    }
+    RestyleEachCharacter(*this, [](CTextStyle&) {});
 }
 
 bool CPicText::ContainsOnlyGenericFonts()
