@@ -104,6 +104,9 @@ TEST(RulerGuideDrag, ADragMovesTheGuideMarksItOnTheRulersAndAddsItWhereLetGo)
     f.Move(12, 104);   // within four pixels of the press: nothing yet
     EXPECT_FALSE(capture->IsDragging());
     EXPECT_EQ(moved.moves, 0);
+    RecordingDraw before;
+    DrawRulerAddGuideCapture(f.view.get(), &before);
+    EXPECT_TRUE(before.paths.empty());
 
     f.Move(60, 100);
     EXPECT_TRUE(capture->IsDragging());
@@ -112,6 +115,14 @@ TEST(RulerGuideDrag, ADragMovesTheGuideMarksItOnTheRulersAndAddsItWhereLetGo)
     EXPECT_EQ(top.GetTrackingMark(0), at.x);
     EXPECT_EQ(left.GetTrackingMark(0), at.y);
     EXPECT_EQ(moved.moves, 1);
+    // The view draws the dragged guide in the guides' colour.
+    RecordingDraw draw;
+    DrawRulerAddGuideCapture(f.view.get(), &draw);
+    ASSERT_EQ(draw.paths.size(), 1u);
+    ASSERT_EQ(draw.paths[0].points.size(), 2u);
+    EXPECT_EQ(draw.paths[0].points[0].x, at.x);
+    EXPECT_EQ(draw.paths[0].points[1].x, at.x);
+    EXPECT_EQ(draw.paths[0].line.fill.color.all, 0xFF58FFFFu);
 
     f.Move(90, 140);
     f.Release(90, 140);
