@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "nubraui/drawbot/ColorRGBA.h"
+
 namespace nubraui::drawbot {
 
 struct PixelRect {
@@ -55,6 +57,29 @@ public:
                             const PixelRect& source, int32_t destX, int32_t destY) = 0;
     // Draws an image with its top left corner at (x, y), over what is there.
     virtual void DrawImage(const BufferImage& image, int32_t x, int32_t y) = 0;
+
+    // Shapes and text in the surface's points (colours straight, not
+    // premultiplied). A surface that cannot draw them ignores them.
+    virtual void FillRect(const RectT<float>&, const ColorRGBA&) {}
+    // A straight line `width` points wide.
+    virtual void StrokeLine(float, float, float, float, const ColorRGBA&, float) {}
+    // Text with its baseline's left end at (x, y), in the toolkit's small
+    // interface font of `size` points.
+    virtual void DrawText(const char16_t*, float, float, float, const ColorRGBA&) {}
+    // Narrows the drawing to a rectangle until the matching RestoreState.
+    virtual void ClipToRect(const RectT<float>&) {}
+    virtual void SaveState() {}
+    virtual void RestoreState() {}
+    // Moves the origin by (dx, dy) points until the matching RestoreState.
+    virtual void Translate(float, float) {}
+    // Screen pixels per point (2 on a high-density screen).
+    virtual double GetScaleFactor() const { return 1.0; }
+    // Turns the drawing by `degrees` about the origin until the matching
+    // RestoreState (negative: counter-clockwise on the screen).
+    virtual void Rotate(float) {}
+    // The advance of text drawn by DrawText at `size` points (0 for a
+    // surface that draws no text).
+    virtual float TextWidth(const char16_t*, float) { return 0.0f; }
 };
 
 // Makes images: wraps a pixel buffer in the given layout without converting
