@@ -1146,3 +1146,24 @@ bool UIActionForIn::IsEqual(const UIAction* other) const
     const auto* o = SameClass(*this, other);
     return o && m_iterator == o->m_iterator && m_object == o->m_object && SameKind(*this, *o);
 }
+
+// ---------------------------------------------------------------------------
+// Named attributes of the first two groups
+
+void UIActionComment::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"multiline"))
+        m_multiline = value == CString(u"true") ? 1 : 0;
+}
+
+void UIActionLoop::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"hasNoBody"))
+        m_noBody = value == CString(u"true");
+}
+
+void UIActionFunction::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"hasNoBody"))
+        m_noBody = value == CString(u"true");
+}

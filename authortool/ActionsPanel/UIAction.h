@@ -360,6 +360,7 @@ UIACTION_CLASS(UIActionSetVariable, UIAction, 24)
 };
 UIACTION_CLASS(UIActionFunction, UIAction, 37)
     UIActionFunction();
+    void SetAttribute(const CString& name, const CString& value) override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return m_noBody ? 2 : 0; }
@@ -432,6 +433,7 @@ UIACTION_CLASS(UIActionElseIf, UIAction, 17)
 };
 UIACTION_CLASS(UIActionLoop, UIAction, 20)
     UIActionLoop();
+    void SetAttribute(const CString& name, const CString& value) override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return m_noBody ? 2 : 0; }
@@ -462,6 +464,7 @@ UIACTION_CLASS(UIActionTrace, UIAction, 27)
 };
 UIACTION_CLASS(UIActionComment, UIAction, 28)
     UIActionComment();
+    void SetAttribute(const CString& name, const CString& value) override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetComment(const CString& text) { m_text.SetValue(text); }

@@ -353,6 +353,26 @@ TEST_F(UIActionEditingTest, EqualityComparesTheFieldsOfTheFirstTwoGroups)
     EXPECT_FALSE(anIf.IsEqual(&condComp));
 }
 
+TEST_F(UIActionEditingTest, CommentsLoopsAndFunctionsTakeTheirFlagsByName)
+{
+    UIActionComment comment;
+    comment.SetComment(CString(u" note "));
+    comment.SetAttribute(CString(u"multiline"), CString(u"true"));
+    EXPECT_EQ(Text(comment), "/* note */");
+    comment.SetAttribute(CString(u"multiline"), CString(u"TRUE"));
+    EXPECT_EQ(Text(comment), "// note ");
+    UIActionLoop loop;
+    loop.SetAttribute(CString(u"hasNoBody"), CString(u"true"));
+    EXPECT_EQ(loop.GetBlockType(), 2);
+    loop.SetAttribute(CString(u"HasNoBody"), CString(u"false"));
+    EXPECT_EQ(loop.GetBlockType(), 2);
+    loop.SetAttribute(CString(u"hasNoBody"), CString(u"false"));
+    EXPECT_EQ(loop.GetBlockType(), 0);
+    UIActionFunction function;
+    function.SetAttribute(CString(u"hasNoBody"), CString(u"true"));
+    EXPECT_EQ(function.GetBlockType(), 2);
+}
+
 TEST_F(UIActionEditingTest, ValidationWritesMessagesAndParameterStates)
 {
     struct Case
