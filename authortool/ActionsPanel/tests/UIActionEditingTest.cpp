@@ -239,8 +239,8 @@ TEST_F(UIActionEditingTest, CopiesKeepWhatTheirKindCopies)
 
     UIActionInclude include;
     include.m_hashForm = 0;
-    include.m_path.m_value = CString(u"lib.as");
-    EXPECT_EQ(Text(*std::unique_ptr<UIAction>(include.Clone())), "include \"lib.as\"");
+    include.m_path.m_value = CString(u"lib.txt");
+    EXPECT_EQ(Text(*std::unique_ptr<UIAction>(include.Clone())), "include \"lib.txt\"");
 
     UIActionCase label(true);
     std::unique_ptr<UIAction> labelCopy(label.Clone());
