@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <typeinfo>
 
 #include "ActionsPanel/standin/AsKeywords.h"
+#include "ActionsPanel/standin/AsMessages.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MultiByteText.h"
 #include "Utility/StringUtilities.h"
@@ -48,6 +50,15 @@ CString Keyword(int id)
 CString FormatV(unsigned flags, const char16_t* format, va_list args)
 {
     std::u16string out;
+    // Open error and warning marks; nested pairs count as one.
+    int errorDepth = 0;
+    int warningDepth = 0;
+    auto mark = [&](int& depth, int change, char16_t marker) {
+        const bool edge = change > 0 ? depth == 0 : depth == 1;
+        depth = std::max(0, depth + change);
+        if (edge && (flags & 0x01))
+            out.push_back(marker);
+    };
     for (const char16_t* p = format; p && *p; ++p) {
         if (*p != u'%') {
             out.push_back(*p);
@@ -72,12 +83,19 @@ CString FormatV(unsigned flags, const char16_t* format, va_list args)
             out += u"} ";
             break;
         case u'<':
+            mark(errorDepth, 1, u'\x07');
+            break;
         case u'>':
-            // Error markers, only in a marked listing.
-            if (flags & 0x01)
-                out.push_back(u'\x07');
+            mark(errorDepth, -1, u'\x07');
+            break;
+        case u'[':
+            mark(warningDepth, 1, u'\x08');
+            break;
+        case u']':
+            mark(warningDepth, -1, u'\x08');
             break;
         case u'P':
+        case u'T':
             out += va_arg(args, const UIActionParam*)->FormatStr(flags).Str();
             break;
         case u'Q':
@@ -111,23 +129,78 @@ CString FormatV(unsigned flags, const char16_t* format, va_list args)
     return CString(out);
 }
 
+// The text between two markers, markers inside removed.
+CString Marked(const CString& text, char16_t marker)
+{
+    std::u16string out(1, marker);
+    for (char16_t c : text.Str())
+        if (c != u'\x07' && c != u'\x08')
+            out.push_back(c);
+    out.push_back(marker);
+    return CString(out);
+}
+
+bool IsBlankChar(char16_t c)
+{
+    return c == u' ' || c == u'\t';
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Arguments and formatting
 
+void UIActionParam::SetValue(const CString& text, bool ignoreBlanks)
+{
+    if (ignoreBlanks) {
+        std::u16string a = text.Str();
+        std::u16string b = m_value.Str();
+        std::erase_if(a, IsBlankChar);
+        std::erase_if(b, IsBlankChar);
+        if (a == b)
+            return;
+    }
+    m_value = text;
+}
+
 CString UIActionParam::FormatStr(unsigned flags) const
 {
+    CString text;
     if (m_isExpression == 1 || (flags & kAsWritten)) {
-        if (m_value.IsEmpty() && !(flags & kKeepEmpty))
-            return NotSetText();
-        return m_value;
+        text = m_value.IsEmpty() && !(flags & kKeepEmpty) ? NotSetText() : m_value;
+    } else {
+        const char16_t quote = (flags & kSingleQuote) ? u'\'' : u'"';
+        std::u16string out(1, quote);
+        out += AscAutoFormat::InAutoFormat() ? m_value.Str() : SketchUtilities::EscapeString(m_value, true).Str();
+        out.push_back(quote);
+        text = CString(out);
     }
-    const char16_t quote = (flags & kSingleQuote) ? u'\'' : u'"';
-    std::u16string out(1, quote);
-    out += AscAutoFormat::InAutoFormat() ? m_value.Str() : SketchUtilities::EscapeString(m_value, true).Str();
-    out.push_back(quote);
-    return CString(out);
+    if (!(flags & 0x01))
+        return text;
+    if (m_state == 2)
+        return Marked(text, u'\x08');
+    if (m_state == 1)
+        return Marked(text, u'\x07');
+    if (m_isExpression == 1 && m_owner)
+        UIAction::ExportWarning(text, flags, 4);
+    return text;
+}
+
+bool UIActionParam::Validate(int asExpression, int)
+{
+    if (!asExpression) {
+        m_state = 0;
+        return true;
+    }
+    m_state = 2;
+    if (m_owner) {
+        // The field's name leads the message; a field without a name gives
+        // the message alone.
+        const CString message = CActionScriptMessage::GetErrorMessage(1020);
+        m_owner->m_errorText =
+            m_fieldId != 0 ? CActionScriptMessage::GetFieldText(m_fieldId) + CString(u": ") + message : message;
+    }
+    return false;
 }
 
 CString UIAction::FormatStr(unsigned flags, const char16_t* format, ...) const
@@ -145,6 +218,65 @@ void UIAction::AppendFormatStr(CString& text, unsigned flags, const char16_t* fo
     va_start(args, format);
     text += FormatV(flags, format, args);
     va_end(args);
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+UIAction::UIAction(const UIAction& other)
+    : CObject(),
+      m_breakpoint(other.m_breakpoint),
+      m_formattedText(other.m_formattedText),
+      m_textBefore(other.m_textBefore),
+      m_textAfter(other.m_textAfter),
+      m_reserved(other.m_reserved),
+      m_impliedBrace(other.m_impliedBrace),
+      m_params(other.m_params)
+{
+}
+
+bool UIAction::SameKind(const UIAction& self, const UIAction& other)
+{
+    return other.GetActionType() == self.GetActionType() && self.m_impliedBrace == (other.IsImpliedBrace() ? 1 : 0);
+}
+
+void UIAction::AdoptParams()
+{
+    for (auto slot : m_params)
+        (this->*slot).m_owner = this;
+}
+
+bool UIAction::UpdateFromFormattedActionTextRequired(const CString& text, int start)
+{
+    return text.Find(u"/*", std::max(start, 0)) >= 0 || text.Find(u'(', std::max(start, 0)) >= 0;
+}
+
+void UIAction::MarkIfImpliedBrace(const UIActionList* list, int index)
+{
+    const int type = GetActionType();
+    const int block = GetBlockType();
+    if (block == 1 && m_formattedText != CString(u"}")) {
+        if (type != 18) {
+            m_impliedBrace = 1;
+            return;
+        }
+        // An end if follows its if's brace, unless an else comes between.
+        m_impliedBrace = 0;
+        for (int i = index - 1; list && i >= 0 && i < list->GetCount(); --i) {
+            const UIAction* before = list->GetAt(i);
+            const int t = before ? before->GetActionType() : -1;
+            if (t == 16 || t == 17)
+                return;
+            if (t == 15) {
+                m_impliedBrace = before->IsImpliedBrace() ? 1 : 0;
+                return;
+            }
+        }
+    } else if (type == 16 || type == 17) {
+        m_impliedBrace = m_formattedText.IsEmpty() || m_formattedText[0] != u'}' ? 1 : 0;
+    } else if (block == 0 && m_formattedText.Find(u'{') < 0) {
+        m_impliedBrace = 1;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -226,6 +358,8 @@ void UIActionTailOnly::Serialize(CArchive& ar)
 
 UIActionFrameBase::UIActionFrameBase() : m_frame(u"1", 1), m_scene(u"", 0)
 {
+    AddParam(&UIActionFrameBase::m_frame, 116);
+    AddParam(&UIActionFrameBase::m_scene, 102);
 }
 
 bool UIActionFrameBase::SetFrameType(int type)
@@ -308,7 +442,11 @@ CString UIActionContinue::GetActionText(unsigned flags) const
     return FormatStr(flags, u"%K;", 553);
 }
 
-UIActionIf::UIActionIf() = default;
+UIActionIf::UIActionIf()
+{
+    AddParam(&UIActionIf::m_condition, 115);
+    AddParam(&UIActionIf::m_comment, 103);
+}
 
 void UIActionIf::Serialize(CArchive& ar)
 {
@@ -774,3 +912,258 @@ CString UIActionEndForEachIn::GetActionText(unsigned) const
     return m_impliedBrace == 1 ? CString() : CString(u"}");
 }
 
+
+// ---------------------------------------------------------------------------
+// Parameters and equality of the first two groups
+
+UIActionEndIf::UIActionEndIf()
+{
+    AddParam(&UIActionEndIf::m_comment, 103);
+}
+
+UIActionCall::UIActionCall()
+{
+    AddParam(&UIActionCall::m_frame, 116);
+}
+
+UIActionSetProperty::UIActionSetProperty()
+{
+    AddParam(&UIActionSetProperty::m_value, 0);
+    AddParam(&UIActionSetProperty::m_target, 111);
+}
+
+UIActionSetVariable::UIActionSetVariable()
+{
+    AddParam(&UIActionSetVariable::m_name, 0);
+    AddParam(&UIActionSetVariable::m_value, 0);
+}
+
+UIActionFunction::UIActionFunction()
+{
+    AddParam(&UIActionFunction::m_name, 132);
+    AddParam(&UIActionFunction::m_parameters, 113);
+}
+
+UIActionEvaluate::UIActionEvaluate()
+{
+    AddParam(&UIActionEvaluate::m_expression, 0);
+}
+
+UIActionBreak::UIActionBreak()
+{
+    AddParam(&UIActionBreak::m_label, 0);
+}
+
+UIActionSwapDepths::UIActionSwapDepths()
+{
+    AddParam(&UIActionSwapDepths::m_first, 111);
+    AddParam(&UIActionSwapDepths::m_second, 0);
+}
+
+UIActionGetURL::UIActionGetURL()
+{
+    AddParam(&UIActionGetURL::m_url, 109);
+    AddParam(&UIActionGetURL::m_window, 0);
+}
+
+UIActionFSCommand::UIActionFSCommand()
+{
+    AddParam(&UIActionFSCommand::m_command, 0);
+    AddParam(&UIActionFSCommand::m_arguments, 113);
+}
+
+UIActionElseIf::UIActionElseIf()
+{
+    AddParam(&UIActionElseIf::m_condition, 115);
+}
+
+UIActionLoop::UIActionLoop()
+{
+    AddParam(&UIActionLoop::m_condition, 115);
+}
+
+UIActionStartDrag::UIActionStartDrag()
+{
+    AddParam(&UIActionStartDrag::m_target, 111);
+    AddParam(&UIActionStartDrag::m_left, 0);
+    AddParam(&UIActionStartDrag::m_top, 0);
+    AddParam(&UIActionStartDrag::m_right, 0);
+    AddParam(&UIActionStartDrag::m_bottom, 0);
+}
+
+UIActionTrace::UIActionTrace()
+{
+    AddParam(&UIActionTrace::m_message, 0);
+}
+
+UIActionComment::UIActionComment()
+{
+    AddParam(&UIActionComment::m_text, 103);
+}
+
+UIActionReturn::UIActionReturn()
+{
+    AddParam(&UIActionReturn::m_value, 0);
+}
+
+UIActionEndDoWhile::UIActionEndDoWhile()
+{
+    AddParam(&UIActionEndDoWhile::m_condition, 115);
+}
+
+UIActionFor::UIActionFor()
+{
+    AddParam(&UIActionFor::m_init, 0);
+    AddParam(&UIActionFor::m_condition, 115);
+    AddParam(&UIActionFor::m_post, 0);
+}
+
+UIActionForIn::UIActionForIn()
+{
+    AddParam(&UIActionForIn::m_iterator, 0);
+    AddParam(&UIActionForIn::m_object, 101);
+}
+
+bool UIActionIf::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_condition == o->m_condition && m_comment == o->m_comment && SameKind(*this, *o);
+}
+
+bool UIActionEndIf::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_comment == o->m_comment && SameKind(*this, *o);
+}
+
+bool UIActionCall::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_frame == o->m_frame && SameKind(*this, *o);
+}
+
+bool UIActionSetProperty::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_property == o->m_property && m_value == o->m_value && m_target == o->m_target &&
+           SameKind(*this, *o);
+}
+
+bool UIActionSetVariable::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_name == o->m_name && m_value == o->m_value && m_quote == o->m_quote && SameKind(*this, *o);
+}
+
+bool UIActionFunction::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_name == o->m_name && m_parameters == o->m_parameters && m_attributes == o->m_attributes &&
+           m_attributeText == o->m_attributeText && m_noBody == o->m_noBody && SameKind(*this, *o);
+}
+
+bool UIActionEvaluate::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_expression == o->m_expression && SameKind(*this, *o);
+}
+
+bool UIActionBreak::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_label == o->m_label && SameKind(*this, *o);
+}
+
+bool UIActionSwapDepths::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_first == o->m_first && m_second == o->m_second && SameKind(*this, *o);
+}
+
+bool UIActionGetURL::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_url == o->m_url && m_window == o->m_window && m_method == o->m_method && SameKind(*this, *o);
+}
+
+bool UIActionFSCommand::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_command == o->m_command && m_arguments == o->m_arguments && SameKind(*this, *o);
+}
+
+bool UIActionElseIf::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_condition == o->m_condition && SameKind(*this, *o);
+}
+
+bool UIActionLoop::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_condition == o->m_condition && m_noBody == o->m_noBody && SameKind(*this, *o);
+}
+
+bool UIActionStartDrag::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_target == o->m_target && m_left == o->m_left && m_top == o->m_top && m_right == o->m_right &&
+           m_bottom == o->m_bottom && m_lock == o->m_lock && m_constrain == o->m_constrain && SameKind(*this, *o);
+}
+
+bool UIActionTrace::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_message == o->m_message && SameKind(*this, *o);
+}
+
+bool UIActionComment::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_text == o->m_text && m_multiline == o->m_multiline && SameKind(*this, *o);
+}
+
+bool UIActionReturn::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_value == o->m_value && SameKind(*this, *o);
+}
+
+bool UIActionEndDoWhile::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_condition == o->m_condition && SameKind(*this, *o);
+}
+
+bool UIActionFor::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_init == o->m_init && m_condition == o->m_condition && m_post == o->m_post && SameKind(*this, *o);
+}
+
+bool UIActionForIn::IsEqual(const UIAction* other) const
+{
+    const auto* o = SameClass(*this, other);
+    return o && m_iterator == o->m_iterator && m_object == o->m_object && SameKind(*this, *o);
+}
+
+// ---------------------------------------------------------------------------
+// Named attributes of the first two groups
+
+void UIActionComment::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"multiline"))
+        m_multiline = value == CString(u"true") ? 1 : 0;
+}
+
+void UIActionLoop::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"hasNoBody"))
+        m_noBody = value == CString(u"true");
+}
+
+void UIActionFunction::SetAttribute(const CString& name, const CString& value)
+{
+    if (name == CString(u"hasNoBody"))
+        m_noBody = value == CString(u"true");
+}

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "ObjectStore/KsaVersion.h"
@@ -22,25 +23,53 @@
 #include "mivrel/String.h"
 
 class CArchive;
+class UIAction;
+class UIActionList;
 
 // One argument: its text and whether it is an expression (rendered as
-// written) or a string literal (quoted and escaped).
+// written) or a string literal (quoted and escaped), with the state its last
+// check left (0 valid, 1 error, 2 warning; 1 until checked), the number of
+// its field name in the script message table (0 for none) and the statement
+// that receives its messages (null for none).
 struct UIActionParam
 {
     UIActionParam() = default;
     UIActionParam(const char16_t* value, int32_t isExpression) : m_value(value), m_isExpression(isExpression) {}
-    void SetValue(const CString& text) { m_value = text; }
-    // The same value (code unit by code unit) and expression mark.
+    UIActionParam(const UIActionParam&) = default;
+    // Takes the value, expression mark and state; the field and the owner
+    // stay those of this parameter.
+    UIActionParam& operator=(const UIActionParam& other)
+    {
+        m_value = other.m_value;
+        m_isExpression = other.m_isExpression;
+        m_state = other.m_state;
+        return *this;
+    }
+    // With `ignoreBlanks`, the value changes only when the two texts differ
+    // once their blanks are removed. The expression mark stays.
+    void SetValue(const CString& text, bool ignoreBlanks = false);
+    // The same value (code unit by code unit) and expression mark; states
+    // are not compared.
     bool operator==(const UIActionParam& other) const
     {
         return m_value == other.m_value && m_isExpression == other.m_isExpression;
     }
-    // Options: 0x02 as written, 0x04 an empty value stays empty, 0x20 a
-    // literal in single quotes.
+    // Options: 0x01 marks (state 1 between error markers, state 2 between
+    // warning markers, an expression between warning markers), 0x02 as
+    // written, 0x04 an empty value stays empty, 0x20 a literal in single
+    // quotes.
     CString FormatStr(unsigned flags) const;
+    // Checking as an expression cannot prove it sound: state 2, and the
+    // owner's error text names the field with message 1020. Otherwise state
+    // 0. True exactly when the state is 0.
+    bool Validate(int asExpression, int unused = 0);
+    int CheckSyntax(const CString&, int, CString&, int) const { return 0; }
 
     CString m_value;
     int32_t m_isExpression = 0;
+    int32_t m_state = 1;
+    int32_t m_fieldId = 0;
+    UIAction* m_owner = nullptr;
 };
 
 // The schema history of a statement class.
@@ -72,12 +101,36 @@ class UIAction : public CObject
 public:
     UIAction() = default;
     ~UIAction() override = default;
+    UIAction& operator=(const UIAction&) = delete;
 
     // The kind of a stored type id; null for 35 and ids outside 0 to 85.
     static const UIActionKind* KindOf(int type);
 
     // Writes or reads the record (each class its own).
     void Serialize(CArchive& ar) override;
+
+    // Answers of the script editor's statement view.
+    virtual int CheckSyntax(const CString& text, int position, CString& message, int) const { return 0; }
+    // Sets the implied-brace flag from the statement's formatted text, given
+    // its list and its index there: an end whose text is not "}" (an end if
+    // takes the flag of the nearest if before it, or 0 when an else or else
+    // if comes first), an else or else if without a leading "}", or a
+    // beginning without "{".
+    virtual void MarkIfImpliedBrace(const UIActionList* list, int index);
+    void ClearImpliedBrace() { m_impliedBrace = 0; }
+    void SetImpliedBrace() { m_impliedBrace = 1; }
+    bool IsImpliedBrace() const { return m_impliedBrace == 1; }
+    // A statement shows a line unless it is an end with an implied brace
+    // and no formatted text.
+    bool IsSelectable() const { return !m_formattedText.IsEmpty() || !IsImpliedBrace(); }
+    virtual int GetInsertable() const { return 0; }
+    virtual int GetShortcutKey() const { return 0; }
+    virtual int GetToolTipResID() const { return 0; }
+    virtual int GetDescriptionResID() const { return 0; }
+    // No sample text: null.
+    virtual const char16_t* GetSampleText() const { return nullptr; }
+    virtual bool CommentsMisplaced() const { return false; }
+
     virtual int GetActionType() const = 0;
     CString GetIdentifierString() const;
     CString GetLocalizedIdentifierString() const;
@@ -90,7 +143,16 @@ public:
     // The class name for kinds that carry their tag, otherwise "none".
     CString GetTagName() const;
     virtual CString GetActionText(unsigned flags) const = 0;
+    // Takes the statement's fields back from its edited line
+    // (m_formattedText); without `force` only when the line needs it
+    // (UpdateFromFormattedActionTextRequired). The base takes nothing.
+    virtual void UpdateFromFormattedActionText(bool force) {}
+    // True when "/*" or else "(" occurs in the text at or after `start`.
+    static bool UpdateFromFormattedActionTextRequired(const CString& text, int start);
     virtual UIAction* NewAction() const = 0;
+    // A new statement of the same kind with all of this statement's fields
+    // (the error text excepted); its parameters are its own.
+    virtual UIAction* Clone() const = 0;
     // True when a list of that version holds no record for the statement.
     virtual bool NotSerializedInActionListVersion(int listVersion) const;
     // True when a document of that version cannot hold the statement.
@@ -107,20 +169,26 @@ public:
     // The same type id and implied brace; kinds with fields compare them
     // as well and ask for the same class.
     virtual bool IsEqual(const UIAction* other) const;
+    // Whether the statement may stand as it is; writes the error text and
+    // the parameters' states. The base finds nothing to report.
+    virtual bool Validate() { return true; }
 
-    void ClearImpliedBrace() { m_impliedBrace = 0; }
-    void SetImpliedBrace() { m_impliedBrace = 1; }
-    bool IsImpliedBrace() const { return m_impliedBrace == 1; }
     // With flag bit 0 and a level not below 0, puts the text between warning
     // markers (character 8), other markers inside removed first.
     static void ExportWarning(CString& text, unsigned flags, int level);
 
-    // Renders a format string: %% %( %{ %} %< %> need no argument; %P, %Q,
-    // %E and %q take a const UIActionParam*; %F and %K an int (function or
-    // keyword id); %s a const char16_t*. Another character after "%" is
-    // written with the "%".
+    // Renders a format string: %% %( %{ %} need no argument; %< %> bracket
+    // an error mark and %[ %] a warning mark (characters 7 and 8 with flag
+    // bit 0); %P, %T, %Q, %E and %q take a const UIActionParam*; %F and %K
+    // an int (function or keyword id); %s a const char16_t*. Another
+    // character after "%" is written with the "%".
     CString FormatStr(unsigned flags, const char16_t* format, ...) const;
     void AppendFormatStr(CString& text, unsigned flags, const char16_t* format, ...) const;
+
+    // The parameters in the order the statement lists them.
+    int GetParamCount() const { return static_cast<int>(m_params.size()); }
+    UIActionParam& GetParam(int index) { return this->*m_params[static_cast<size_t>(index)]; }
+    const UIActionParam& GetParam(int index) const { return this->*m_params[static_cast<size_t>(index)]; }
 
     // Written by validation; empty in a new statement.
     CString m_errorText;
@@ -134,6 +202,39 @@ public:
     virtual const UIActionSchemas& Schemas() const;
 
 protected:
+    // A copy takes the base fields but the error text, and lists the same
+    // parameter members; Clone then makes itself their owner.
+    UIAction(const UIAction& other);
+    // Lists a parameter member of this statement with its field text id and
+    // makes this statement its owner.
+    template <class Derived>
+    void AddParam(UIActionParam Derived::*member, int fieldId)
+    {
+        const auto slot = static_cast<UIActionParam UIAction::*>(member);
+        UIActionParam& param = this->*slot;
+        param.m_fieldId = fieldId;
+        param.m_owner = this;
+        m_params.push_back(slot);
+    }
+    // The other statement as this statement's class (by run-time type), or
+    // null.
+    template <class T>
+    static const T* SameClass(const T& self, const UIAction* other)
+    {
+        return other && typeid(*other) == typeid(self) ? static_cast<const T*>(other) : nullptr;
+    }
+    // The same type id, and this statement's implied brace equals the other's.
+    static bool SameKind(const UIAction& self, const UIAction& other);
+    // Makes this statement the owner of its listed parameters (after a copy).
+    void AdoptParams();
+    template <class T>
+    static UIAction* CloneOf(const T& source)
+    {
+        T* copy = new T(source);
+        copy->AdoptParams();
+        return copy;
+    }
+
     // One string of a record: read in the form of the record's `schema`;
     // written multibyte when `schema` (the schema in force) is the one of
     // document version 6, else wide.
@@ -150,6 +251,10 @@ protected:
     // A record without fields of its own: nothing below the tail schema,
     // else the schema and the block.
     void SerializeFieldless(CArchive& ar);
+
+private:
+    // Parameter members, by member so that a copy lists its own.
+    std::vector<UIActionParam UIAction::*> m_params;
 };
 
 // Writes or reads one value of a record.
@@ -195,6 +300,7 @@ class UIActionMarker : public UIActionTailOnly
     public:                                                                                  \
         int GetActionType() const override { return typeId; }                               \
         UIAction* NewAction() const override { return new name; }                            \
+        UIAction* Clone() const override { return CloneOf(*this); }                          \
         CString GetActionText(unsigned flags) const override;
 
 // First group.
@@ -212,6 +318,7 @@ UIACTION_CLASS(UIActionToggleQuality, UIActionMarker, 3)
 UIACTION_CLASS(UIActionStopAllSounds, UIActionMarker, 4)
 };
 UIACTION_CLASS(UIActionIf, UIAction, 15)
+    bool IsEqual(const UIAction* other) const override;
     UIActionIf();
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return 0; }
@@ -222,28 +329,39 @@ UIACTION_CLASS(UIActionIf, UIAction, 15)
     UIActionParam m_comment{u"", 0};
 };
 UIACTION_CLASS(UIActionEndIf, UIActionMarker, 18)
+    UIActionEndIf();
+    bool IsEqual(const UIAction* other) const override;
     int GetBlockType() const override { return 1; }
     void SetComment(const CString& text) { m_comment.SetValue(text); }
     UIActionParam m_comment{u"", 0};
 };
 UIACTION_CLASS(UIActionCall, UIAction, 22)
+    UIActionCall();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetFrame(const CString& text) { m_frame.SetValue(text); }
     UIActionParam m_frame{u"", 0};
 };
 UIACTION_CLASS(UIActionSetProperty, UIAction, 23)
+    UIActionSetProperty();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int32_t m_property = 6;
     UIActionParam m_value{u"", 0};
     UIActionParam m_target{u"", 0};
 };
 UIACTION_CLASS(UIActionSetVariable, UIAction, 24)
+    UIActionSetVariable();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_name{u"", 0};
     UIActionParam m_value{u"", 0};
     uint16_t m_quote = u'"';
 };
 UIACTION_CLASS(UIActionFunction, UIAction, 37)
+    UIActionFunction();
+    void SetAttribute(const CString& name, const CString& value) override;
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return m_noBody ? 2 : 0; }
     void SetName(const CString& text) { m_name.SetValue(text); }
@@ -258,6 +376,8 @@ protected:
     const UIActionSchemas& Schemas() const override;
 };
 UIACTION_CLASS(UIActionEvaluate, UIAction, 41)
+    UIActionEvaluate();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_expression{u"", 1};
 
@@ -265,10 +385,14 @@ protected:
     const UIActionSchemas& Schemas() const override;
 };
 UIACTION_CLASS(UIActionBreak, UIAction, 46)
+    UIActionBreak();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_label{u"", 1};
 };
 UIACTION_CLASS(UIActionSwapDepths, UIAction, 49)
+    UIActionSwapDepths();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_first{u"", 0};
     UIActionParam m_second{u"", 0};
@@ -284,12 +408,16 @@ UIACTION_CLASS(UIActionEndCondComp, UIActionEndIf, 85)
 
 // Second group.
 UIACTION_CLASS(UIActionGetURL, UIAction, 5)
+    UIActionGetURL();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_url{u"", 0};
     UIActionParam m_window{u"", 0};
     int32_t m_method = 0;
 };
 UIACTION_CLASS(UIActionFSCommand, UIAction, 6)
+    UIActionFSCommand();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_command{u"", 0};
     UIActionParam m_arguments{u"", 0};
@@ -297,11 +425,16 @@ UIACTION_CLASS(UIActionFSCommand, UIAction, 6)
 UIACTION_CLASS(UIActionElse, UIActionMarker, 16)
 };
 UIACTION_CLASS(UIActionElseIf, UIAction, 17)
+    UIActionElseIf();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetCondition(const CString& text) { m_condition.SetValue(text); }
     UIActionParam m_condition{u"", 1};
 };
 UIACTION_CLASS(UIActionLoop, UIAction, 20)
+    UIActionLoop();
+    void SetAttribute(const CString& name, const CString& value) override;
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return m_noBody ? 2 : 0; }
     void SetCondition(const CString& text) { m_condition.SetValue(text); }
@@ -312,6 +445,8 @@ UIACTION_CLASS(UIActionEndLoop, UIActionMarker, 21)
     int GetBlockType() const override { return 1; }
 };
 UIACTION_CLASS(UIActionStartDrag, UIAction, 26)
+    UIActionStartDrag();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 0};
     UIActionParam m_left{u"", 1};
@@ -322,10 +457,15 @@ UIACTION_CLASS(UIActionStartDrag, UIAction, 26)
     int32_t m_constrain = 0;
 };
 UIACTION_CLASS(UIActionTrace, UIAction, 27)
+    UIActionTrace();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_message{u"", 0};
 };
 UIACTION_CLASS(UIActionComment, UIAction, 28)
+    UIActionComment();
+    void SetAttribute(const CString& name, const CString& value) override;
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetComment(const CString& text) { m_text.SetValue(text); }
     UIActionParam m_text{u"", 0};
@@ -337,6 +477,8 @@ UIACTION_CLASS(UIActionEndFunction, UIActionMarker, 38)
     int GetBlockType() const override { return 1; }
 };
 UIACTION_CLASS(UIActionReturn, UIAction, 40)
+    UIActionReturn();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetValue(const CString& text) { m_value.SetValue(text); }
     UIActionParam m_value{u"", 1};
@@ -345,12 +487,16 @@ UIACTION_CLASS(UIActionDoWhile, UIActionMarker, 42)
     int GetBlockType() const override { return 0; }
 };
 UIACTION_CLASS(UIActionEndDoWhile, UIAction, 43)
+    UIActionEndDoWhile();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return 1; }
     void SetCondition(const CString& text) { m_condition.SetValue(text); }
     UIActionParam m_condition{u"", 1};
 };
 UIACTION_CLASS(UIActionFor, UIAction, 44)
+    UIActionFor();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return 0; }
     void SetInitExpr(const CString& text) { m_init.SetValue(text); }
@@ -367,6 +513,8 @@ UIACTION_CLASS(UIActionEndFor, UIActionMarker, 45)
     int GetBlockType() const override { return 1; }
 };
 UIACTION_CLASS(UIActionForIn, UIAction, 47)
+    UIActionForIn();
+    bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     int GetBlockType() const override { return 0; }
     void SetIterator(const CString& text) { m_iterator.SetValue(text); }

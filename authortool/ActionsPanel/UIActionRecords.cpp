@@ -1,8 +1,11 @@
 #include "ActionsPanel/UIActionRecords.h"
 
+#include <algorithm>
+#include <string_view>
 #include <typeinfo>
 
 #include "ActionsPanel/standin/AsKeywords.h"
+#include "ActionsPanel/standin/AsMessages.h"
 #include "ObjectStore/KsaVersion.h"
 #include "Utility/CStringZ.h"
 #include "Utility/StringUtilities.h"
@@ -647,6 +650,8 @@ void UIActionCallFunctionNoXML::Serialize(CArchive& ar)
     SerializeCString(ar, schema, m_object.m_value);
     SerializeCString(ar, schema, m_function.m_value);
     SerializeCString(ar, schema, m_arguments.m_value);
+    if (ar.IsLoading())
+        m_object.m_fieldId = m_object.m_value.IsEmpty() ? 132 : 131;
     SerializeTail(ar, schema);
 }
 
@@ -921,18 +926,6 @@ void UIActionThrow::GetSaveAsWarningText(CString& text) const
 
 namespace {
 
-// The other statement as this statement's class, or null.
-template <class T>
-const T* SameClass(const T& self, const UIAction* other)
-{
-    return other && typeid(*other) == typeid(self) ? static_cast<const T*>(other) : nullptr;
-}
-
-bool SameKind(const UIAction& self, const UIAction& other)
-{
-    return other.GetActionType() == self.GetActionType() && self.m_impliedBrace == (other.IsImpliedBrace() ? 1 : 0);
-}
-
 bool IsTrue(const CString& value)
 {
     return value == CString(u"true");
@@ -1121,7 +1114,7 @@ bool UIActionCallXMLFunction::IsEqual(const UIAction* other) const
 void UIActionCallXMLFunction::SetAttribute(const CString& name, const CString& value)
 {
     if (name == CString(u"object"))
-        m_object.SetValue(value);
+        SetObject(value);
     else if (name == CString(u"function"))
         m_function.SetValue(value);
     else if (name == CString(u"arguments"))
@@ -1227,4 +1220,625 @@ void UIActionThrow::SetAttribute(const CString& name, const CString& value)
 {
     if (name == CString(u"expr"))
         m_expr.SetValue(value);
+}
+
+// ---------------------------------------------------------------------------
+// Parameters and copies
+
+UIActionLoadMovie::UIActionLoadMovie()
+{
+    AddParam(&UIActionLoadMovie::m_url, 109);
+    AddParam(&UIActionLoadMovie::m_location, 111);
+}
+
+UIActionLoadMovie::UIActionLoadMovie(const UIActionLoadMovie& other)
+    : UIAction(other),
+      m_url(other.m_url),
+      m_location(other.m_location),
+      m_method(other.m_method),
+      m_targetType(other.m_targetType)
+{
+    if (m_targetType == 0)
+        m_location.m_isExpression = 1;
+}
+
+UIActionUnloadMovie::UIActionUnloadMovie()
+{
+    AddParam(&UIActionUnloadMovie::m_location, 111);
+}
+
+UIActionUnloadMovie::UIActionUnloadMovie(const UIActionUnloadMovie& other)
+    : UIAction(other), m_location(other.m_location), m_targetType(other.m_targetType)
+{
+    if (m_targetType == 0)
+        m_location.m_isExpression = 1;
+}
+
+UIActionPrint::UIActionPrint()
+{
+    AddParam(&UIActionPrint::m_location, 111);
+}
+
+UIActionTellTarget::UIActionTellTarget()
+{
+    AddParam(&UIActionTellTarget::m_target, 111);
+}
+
+UIActionWith::UIActionWith()
+{
+    AddParam(&UIActionWith::m_object, 111);
+}
+
+UIActionVar::UIActionVar()
+{
+    AddParam(&UIActionVar::m_variables, 105);
+}
+
+UIActionCloneSprite::UIActionCloneSprite()
+{
+    AddParam(&UIActionCloneSprite::m_target, 111);
+    AddParam(&UIActionCloneSprite::m_newName, 125);
+    AddParam(&UIActionCloneSprite::m_depth, 119);
+}
+
+UIActionRemoveSprite::UIActionRemoveSprite()
+{
+    AddParam(&UIActionRemoveSprite::m_target, 111);
+}
+
+UIActionDelete::UIActionDelete()
+{
+    AddParam(&UIActionDelete::m_target, 111);
+}
+
+UIActionInclude::UIActionInclude()
+{
+    AddParam(&UIActionInclude::m_path, 104);
+}
+
+UIActionSwitch::UIActionSwitch()
+{
+    AddParam(&UIActionSwitch::m_condition, 115);
+}
+
+UIActionCase::UIActionCase(bool isDefault) : m_bIsDefaultCase(isDefault)
+{
+    if (!isDefault)
+        AddParam(&UIActionCase::m_condition, 115);
+}
+
+UIActionInitClip::UIActionInitClip()
+{
+    AddParam(&UIActionInitClip::m_order, 130);
+}
+
+UIActionInvoke::UIActionInvoke()
+{
+    AddParam(&UIActionInvoke::m_object, 101);
+    AddParam(&UIActionInvoke::m_arguments, 113);
+}
+
+UIActionMethod::UIActionMethod()
+{
+    AddParam(&UIActionMethod::m_object, 101);
+    AddParam(&UIActionMethod::m_methodName, 131);
+    AddParam(&UIActionMethod::m_parameters, 113);
+}
+
+UIActionCallFunctionNoXML::UIActionCallFunctionNoXML()
+{
+    AddParam(&UIActionCallFunctionNoXML::m_object, 101);
+    AddParam(&UIActionCallFunctionNoXML::m_function, 132);
+    AddParam(&UIActionCallFunctionNoXML::m_arguments, 113);
+}
+
+UIActionCallFunctionNoXML::UIActionCallFunctionNoXML(const UIActionCallFunctionNoXML& other)
+    : UIAction(other), m_object(other.m_object), m_function(other.m_function), m_arguments(other.m_arguments)
+{
+    // A copy's object names no field until it gets a value again.
+    m_object.m_fieldId = 101;
+}
+
+void UIActionCallXMLFunction::SetObject(const CString& text)
+{
+    m_object.SetValue(text);
+    m_object.m_fieldId = text.IsEmpty() ? 132 : 131;
+}
+
+UIActionImport::UIActionImport()
+{
+    AddParam(&UIActionImport::m_path, 135);
+}
+
+UIActionCatch::UIActionCatch()
+{
+    AddParam(&UIActionCatch::m_variable, 129);
+}
+
+UIActionThrow::UIActionThrow()
+{
+    AddParam(&UIActionThrow::m_expr, 108);
+}
+
+// ---------------------------------------------------------------------------
+// Edited lines
+
+namespace {
+
+int LastIndexOf(const CString& text, char16_t c)
+{
+    return text.ReverseFind(c);
+}
+
+}  // namespace
+
+void UIActionWith::UpdateFromFormattedActionText(bool force)
+{
+    const CString& text = m_formattedText;
+    const int open = text.Find(u'(');
+    const int start = open < 0 ? 0 : open + 1;
+    int end = LastIndexOf(text, u')');
+    if (end < 0)
+        end = text.GetLength() - 1;
+    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
+        return;
+    const int length = std::max(end, 0) - start;
+    if (length > 0)
+        m_object.SetValue(text.Mid(start, length));
+}
+
+void UIActionSwitch::UpdateFromFormattedActionText(bool force)
+{
+    const CString& text = m_formattedText;
+    const int open = text.Find(u'(');
+    const int start = open < 0 ? 0 : open + 1;
+    int end = LastIndexOf(text, u')');
+    if (end < 0)
+        end = text.GetLength() - 1;
+    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
+        return;
+    const int length = std::max(end, 0) - start;
+    if (length > 0)
+        m_condition.SetValue(text.Mid(start, length));
+}
+
+void UIActionCase::UpdateFromFormattedActionText(bool force)
+{
+    const CString& text = m_formattedText;
+    const int keyword = text.Find(u"case ");
+    const int start = keyword < 0 ? 4 : keyword + 5;
+    int end = LastIndexOf(text, u':');
+    if (end < 0)
+        end = text.GetLength() - 1;
+    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
+        return;
+    const int length = std::max(end, 0) - start;
+    if (length > 0)
+        SetCondition(text.Mid(start, length));
+}
+
+void UIActionDelete::UpdateFromFormattedActionText(bool force)
+{
+    const CString& text = m_formattedText;
+    const int keyword = text.Find(u"delete ");
+    const int start = keyword < 0 ? 6 : keyword + 7;
+    int end = LastIndexOf(text, u';');
+    if (end < 0)
+        end = std::max(text.GetLength() - 1, 0);
+    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
+        return;
+    int length = end - start + 1;
+    if (end < text.GetLength() && text[end] == u';')
+        --length;
+    if (length > 0)
+        m_target.SetValue(text.Mid(start, length));
+}
+
+namespace {
+
+bool IsWordSeparator(char16_t c)
+{
+    return std::u16string_view(u",.;:[]{}()| ").find(c) != std::u16string_view::npos;
+}
+
+// Where a keyword that stands as a whole word ends in the text; -1 when it
+// does not occur as one (only its first occurrence counts).
+int EndOfWord(const CString& text, const char16_t* word)
+{
+    const int at = text.Find(word);
+    if (at < 0)
+        return -1;
+    const int length = static_cast<int>(std::u16string_view(word).size());
+    if (at == 0)
+        return length;
+    const int after = at + length;
+    if (!IsWordSeparator(text[at - 1]) || (after < text.GetLength() && !IsWordSeparator(text[after])))
+        return -1;
+    return after;
+}
+
+}  // namespace
+
+void UIActionVar::UpdateFromFormattedActionText(bool force)
+{
+    const CString& text = m_formattedText;
+    int start = 0;
+    for (const char16_t* word : {u"var", u"const", u"static", u"private", u"public", u"protected"})
+        start = std::max(start, EndOfWord(text, word));
+    const int n = text.GetLength();
+    const int last = n > 0 && text[n - 1] == u';' ? n - 2 : n - 1;
+    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
+        return;
+    const int length = last - start + 1;
+    if (length <= 0)
+        return;
+    CString value = text.Mid(start, length);
+    value.TrimLeft();
+    value.TrimRight();
+    m_variables.SetValue(value, true);
+}
+
+void UIActionCallXMLFunction::UpdateFromFormattedActionText(bool force)
+{
+    const CString& text = m_formattedText;
+    const int at = text.Find(m_function.m_value);
+    if (at < 0)
+        return;
+    const int open = text.Find(u'(', at + m_function.m_value.GetLength());
+    if (open < 0)
+        return;
+    const int start = open + 1;
+    int end = LastIndexOf(text, u')');
+    if (end < 0)
+        end = text.GetLength() - 1;
+    const int length = std::max(end, 0) - start;
+    if (length <= 0)
+        return;
+    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
+        return;
+    m_arguments.m_value = text.Mid(start, length);
+}
+
+// ---------------------------------------------------------------------------
+// Validation
+
+namespace {
+
+CString Message(int id)
+{
+    return CActionScriptMessage::GetErrorMessage(id);
+}
+
+// An empty parameter takes the given state; another one is checked as an
+// expression (1) or by its own mark (-1).
+void CheckParam(UIActionParam& param, int emptyState, int asExpression)
+{
+    if (param.m_value.IsEmpty())
+        param.m_state = emptyState;
+    else
+        param.Validate(asExpression < 0 ? param.m_isExpression : asExpression);
+}
+
+bool IsIdentifier(const CString& text)
+{
+    return CActionScriptScan::IsValidIdentifier(text);
+}
+
+}  // namespace
+
+bool UIActionLoadMovie::Validate()
+{
+    m_errorText.Empty();
+    m_url.Validate(m_url.m_isExpression);
+    if (m_targetType != 0) {
+        m_location.Validate(m_location.m_isExpression);
+        m_errorText = Message(1019);
+        return false;
+    }
+    m_location.m_state = 0;
+    if (m_method != 0) {
+        m_errorText = Message(1019);
+        return false;
+    }
+    return m_url.m_state == 0;
+}
+
+bool UIActionLoadVariables::Validate()
+{
+    m_errorText = Message(1019);
+    return false;
+}
+
+bool UIActionUnloadMovie::Validate()
+{
+    m_errorText.Empty();
+    if (m_targetType != 0) {
+        m_location.Validate(m_location.m_isExpression);
+        m_errorText = Message(1019);
+        return false;
+    }
+    m_location.m_state = 0;
+    return true;
+}
+
+bool UIActionPrint::Validate()
+{
+    m_errorText = Message(1019);
+    return false;
+}
+
+bool UIActionTellTarget::Validate()
+{
+    m_errorText.Empty();
+    return m_target.Validate(m_target.m_isExpression);
+}
+
+bool UIActionWith::Validate()
+{
+    m_errorText = Message(1017);
+    return false;
+}
+
+bool UIActionIfFrameLoaded::Validate()
+{
+    m_errorText.Empty();
+    switch (m_frameType) {
+    case 0:
+        m_frame.m_state = 1;
+        m_errorText = Message(m_frame.m_value.IsEmpty() ? 1063 : 1068);
+        break;
+    case 1:
+        m_frame.m_state = 0;
+        break;
+    case 2:
+        m_frame.Validate(m_frame.m_isExpression);
+        break;
+    default:
+        break;
+    }
+    return m_frame.m_state == 0;
+}
+
+bool UIActionOnMouseEvent::Validate()
+{
+    if (m_events & 0x80) {
+        m_errorText = Message(1019);
+        return false;
+    }
+    if (m_events & 0x100) {
+        m_errorText = Message(1059);
+        return false;
+    }
+    return true;
+}
+
+bool UIActionOnSpriteEvent::Validate()
+{
+    m_errorText = Message(1017);
+    return false;
+}
+
+bool UIActionVar::Validate()
+{
+    m_errorText = Message(1018);
+    m_variables.m_state = 2;
+    return false;
+}
+
+bool UIActionCloneSprite::Validate()
+{
+    m_errorText = Message(1019);
+    return false;
+}
+
+bool UIActionRemoveSprite::Validate()
+{
+    m_errorText = Message(1019);
+    return false;
+}
+
+bool UIActionDelete::Validate()
+{
+    m_errorText = Message(1017);
+    return false;
+}
+
+bool UIActionSwitch::Validate()
+{
+    m_errorText = Message(1019);
+    return false;
+}
+
+bool UIActionCase::Validate()
+{
+    m_errorText = Message(1019);
+    return false;
+}
+
+bool UIActionInitClip::Validate()
+{
+    m_order.m_state = 0;
+    for (char16_t c : m_order.m_value.Str())
+        if (c < u'0' || c > u'9')
+            m_order.m_state = 1;
+    m_errorText = Message(1059);
+    return false;
+}
+
+bool UIActionEndClip::Validate()
+{
+    m_errorText = Message(1059);
+    return false;
+}
+
+bool UIActionInvoke::Validate()
+{
+    m_errorText.Empty();
+    if (IsObjectForm())
+        CheckParam(m_object, 1, 1);
+    if (TakesArguments())
+        CheckParam(m_arguments, 0, -1);
+    m_errorText = Message(1017);
+    return false;
+}
+
+bool UIActionMethod::Validate()
+{
+    m_errorText.Empty();
+    CheckParam(m_object, 1, 1);
+    m_methodName.m_state = !m_methodName.m_value.IsEmpty() && IsIdentifier(m_methodName.m_value) ? 0 : 1;
+    CheckParam(m_parameters, 0, -1);
+    m_errorText = Message(1017);
+    return false;
+}
+
+bool UIActionCallFunctionNoXML::Validate()
+{
+    m_errorText.Empty();
+    CheckParam(m_object, 0, 1);
+    m_function.m_state = !m_function.m_value.IsEmpty() && IsIdentifier(m_function.m_value) ? 0 : 1;
+    CheckParam(m_arguments, 0, -1);
+    m_errorText = Message(1017);
+    return false;
+}
+
+bool UIActionCallXMLFunction::Validate()
+{
+    m_errorText.Empty();
+    const CString& function = m_function.m_value;
+    const bool dotted = !function.IsEmpty() && function[0] == u'.';
+    if (m_object.m_value.IsEmpty()) {
+        m_object.m_state = dotted ? 1 : 0;
+        if (dotted)
+            m_errorText = Message(1062);
+    } else if (!m_object.Validate(1)) {
+        m_errorText = Message(1061);
+    }
+    if (function.IsEmpty()) {
+        m_function.m_state = 1;
+        if (m_object.m_state == 0)
+            m_errorText = Message(1070);
+    } else if (IsIdentifier(dotted ? function.Mid(1) : function)) {
+        m_function.m_state = 0;
+    } else {
+        m_function.m_state = 1;
+        if (m_object.m_state == 0)
+            m_errorText = Message(1071);
+    }
+    CheckParam(m_arguments, 0, -1);
+    return m_object.m_state == 0 && m_function.m_state == 0 && m_arguments.m_state == 0;
+}
+
+namespace {
+
+bool IsDottedName(const CString& text)
+{
+    return CActionScriptScan::IsNameList(text, u".");
+}
+
+// Checks a name that must not be empty and must be a dotted name.
+bool CheckName(CString& errorText, const CString& name, int emptyMessage, int badMessage)
+{
+    if (name.IsEmpty()) {
+        errorText = Message(emptyMessage);
+        return false;
+    }
+    if (IsDottedName(name))
+        return true;
+    errorText = Message(badMessage);
+    return false;
+}
+
+}  // namespace
+
+bool UIActionClass::Validate()
+{
+    m_errorText.Empty();
+    if (m_name.IsEmpty()) {
+        m_errorText = Message(1167);
+        return false;
+    }
+    bool valid = CheckName(m_errorText, m_name, 1167, 1168);
+    if (!m_extends.IsEmpty() && !IsDottedName(m_extends)) {
+        m_errorText = Message(1170);
+        valid = false;
+    }
+    if (!m_implements.IsEmpty() && !CActionScriptScan::IsNameList(m_implements, u".,")) {
+        m_errorText = Message(1169);
+        valid = false;
+    }
+    return valid;
+}
+
+bool UIActionInterface::Validate()
+{
+    m_errorText.Empty();
+    if (m_name.IsEmpty()) {
+        m_errorText = Message(1172);
+        return false;
+    }
+    bool valid = CheckName(m_errorText, m_name, 1172, 1169);
+    if (!m_extends.IsEmpty() && !IsDottedName(m_extends)) {
+        m_errorText = Message(1171);
+        valid = false;
+    }
+    return valid;
+}
+
+bool UIActionPackageDefinition::Validate()
+{
+    m_errorText.Empty();
+    return CheckName(m_errorText, m_name, 1167, 1168);
+}
+
+bool UIActionNamespaceDefinition::Validate()
+{
+    m_errorText.Empty();
+    return CheckName(m_errorText, m_name, 1167, 1168);
+}
+
+bool UIActionConfigNamespaceDefinition::Validate()
+{
+    return false;
+}
+
+bool UIActionImport::Validate()
+{
+    m_errorText.Empty();
+    if (m_path.m_value.IsEmpty()) {
+        m_errorText = Message(1173);
+        return true;
+    }
+    if (IsDottedName(m_path.m_value))
+        return true;
+    m_errorText = Message(1174);
+    return false;
+}
+
+bool UIActionException::Validate()
+{
+    m_errorText.Empty();
+    return true;
+}
+
+bool UIActionTry::Validate()
+{
+    if (!UIActionException::Validate())
+        return false;
+    m_errorText = Message(1150);
+    return false;
+}
+
+bool UIActionCatch::Validate()
+{
+    if (!UIActionException::Validate())
+        return false;
+    m_errorText = Message(1150);
+    return false;
+}
+
+bool UIActionThrow::Validate()
+{
+    m_errorText = Message(1150);
+    return false;
 }

@@ -11,6 +11,7 @@
     public:                                                                                  \
         int GetActionType() const override { return typeId; }                               \
         UIAction* NewAction() const override { return new name; }                            \
+        UIAction* Clone() const override { return CloneOf(*this); }                          \
         CString GetActionText(unsigned flags) const override;
 
 // Records that only close a block: "}", or nothing for an implied brace.
@@ -42,6 +43,9 @@ class UIActionHttp
 };
 
 UIACTION_RECORD(UIActionLoadMovie, UIAction, 7)
+    UIActionLoadMovie();
+    UIActionLoadMovie(const UIActionLoadMovie& other);
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     // 0 the level form: the location becomes an expression.
@@ -52,9 +56,13 @@ UIACTION_RECORD(UIActionLoadMovie, UIAction, 7)
     int32_t m_targetType = 0;
 };
 UIACTION_RECORD(UIActionLoadVariables, UIActionLoadMovie, 32)
+    bool Validate() override;
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionUnloadMovie, UIAction, 31)
+    UIActionUnloadMovie();
+    UIActionUnloadMovie(const UIActionUnloadMovie& other);
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetTargetType(int type);
@@ -62,6 +70,8 @@ UIACTION_RECORD(UIActionUnloadMovie, UIAction, 31)
     int32_t m_targetType = 0;
 };
 UIACTION_RECORD(UIActionPrint, UIAction, 34)
+    UIActionPrint();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void SetTargetType(int type) { m_targetType = type; }
@@ -73,6 +83,8 @@ UIACTION_RECORD(UIActionPrint, UIAction, 34)
 
 // Target and event blocks.
 UIACTION_RECORD(UIActionTellTarget, UIAction, 8)
+    UIActionTellTarget();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 0};
@@ -80,6 +92,9 @@ UIACTION_RECORD(UIActionTellTarget, UIAction, 8)
 UIACTION_RECORD(UIActionEndTellTarget, UIActionBlockEnd, 9)
 };
 UIACTION_RECORD(UIActionWith, UIAction, 50)
+    UIActionWith();
+    bool Validate() override;
+    void UpdateFromFormattedActionText(bool force) override;
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -88,6 +103,7 @@ UIACTION_RECORD(UIActionWith, UIAction, 50)
 UIACTION_RECORD(UIActionEndWith, UIActionBlockEnd, 51)
 };
 UIACTION_RECORD(UIActionIfFrameLoaded, UIActionFrameBase, 10)
+    bool Validate() override;
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionEndIfFrameLoaded, UIActionBlockEnd, 19)
@@ -96,6 +112,7 @@ class UIActionOnBase : public UIAction
 {
 };
 UIACTION_RECORD(UIActionOnMouseEvent, UIActionOnBase, 11)
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     // Bits 0 press, 1 release, 2 releaseOutside, 3 rollOver, 4 rollOut,
@@ -107,6 +124,7 @@ UIACTION_RECORD(UIActionOnMouseEvent, UIActionOnBase, 11)
 UIACTION_RECORD(UIActionEndOnMouseEvent, UIActionBraceEnd, 12)
 };
 UIACTION_RECORD(UIActionOnSpriteEvent, UIActionOnBase, 13)
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     // Bits 0 load to 8 data.
@@ -117,6 +135,10 @@ UIACTION_RECORD(UIActionEndOnSpriteEvent, UIActionBraceEnd, 14)
 
 // Declarations and clip calls.
 UIACTION_RECORD(UIActionVar, UIAction, 39)
+    UIActionVar();
+    bool Validate() override;
+    void UpdateFromFormattedActionText(bool force) override;
+    void SetVariables(const CString& text, bool ignoreBlanks) { m_variables.SetValue(text, ignoreBlanks); }
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -128,6 +150,8 @@ UIACTION_RECORD(UIActionVar, UIAction, 39)
     int32_t m_isConst = 0;
 };
 UIACTION_RECORD(UIActionCloneSprite, UIAction, 25)
+    UIActionCloneSprite();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 0};
@@ -135,11 +159,16 @@ UIACTION_RECORD(UIActionCloneSprite, UIAction, 25)
     UIActionParam m_depth{u"", 1};
 };
 UIACTION_RECORD(UIActionRemoveSprite, UIAction, 30)
+    UIActionRemoveSprite();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     UIActionParam m_target{u"", 0};
 };
 UIACTION_RECORD(UIActionDelete, UIAction, 36)
+    UIActionDelete();
+    bool Validate() override;
+    void UpdateFromFormattedActionText(bool force) override;
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -148,6 +177,7 @@ UIACTION_RECORD(UIActionDelete, UIAction, 36)
 UIACTION_RECORD(UIActionStrict, UIActionMarker, 70)
 };
 UIACTION_RECORD(UIActionInclude, UIAction, 33)
+    UIActionInclude();
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -157,6 +187,10 @@ UIACTION_RECORD(UIActionInclude, UIAction, 33)
 
 // Switch and clip initialisation.
 UIACTION_RECORD(UIActionSwitch, UIAction, 53)
+    UIActionSwitch();
+    bool Validate() override;
+    void UpdateFromFormattedActionText(bool force) override;
+    void SetCondition(const CString& text) { m_condition.SetValue(text); }
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -171,9 +205,13 @@ class UIActionCase : public UIAction
 public:
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
-    explicit UIActionCase(bool isDefault = false) : m_bIsDefaultCase(isDefault) {}
+    // A default label keeps its condition out of the parameter list.
+    explicit UIActionCase(bool isDefault = false);
     int GetActionType() const override { return m_bIsDefaultCase ? 56 : 55; }
     UIAction* NewAction() const override { return new UIActionCase(m_bIsDefaultCase); }
+    UIAction* Clone() const override { return CloneOf(*this); }
+    bool Validate() override;
+    void UpdateFromFormattedActionText(bool force) override;
     CString GetActionText(unsigned flags) const override;
     void Serialize(CArchive& ar) override;
     // Trims white space at both ends.
@@ -182,17 +220,22 @@ public:
     bool m_bIsDefaultCase = false;
 };
 UIACTION_RECORD(UIActionInitClip, UIAction, 57)
+    UIActionInitClip();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
     UIActionParam m_order{u"", 0};
 };
 UIACTION_RECORD(UIActionEndClip, UIActionMarker, 58)
+    bool Validate() override;
     void GetSaveAsWarningText(CString& text) const override;
 };
 
 // Method calls and definitions.
 UIACTION_RECORD(UIActionInvoke, UIAction, 59)
+    UIActionInvoke();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
@@ -208,6 +251,8 @@ UIACTION_RECORD(UIActionInvoke, UIAction, 59)
     bool TakesArguments() const;
 };
 UIACTION_RECORD(UIActionMethod, UIAction, 60)
+    UIActionMethod();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
@@ -219,6 +264,9 @@ UIACTION_RECORD(UIActionMethod, UIAction, 60)
 UIACTION_RECORD(UIActionEndMethod, UIActionMarker, 61)
 };
 UIACTION_RECORD(UIActionCallFunctionNoXML, UIAction, 79)
+    UIActionCallFunctionNoXML();
+    UIActionCallFunctionNoXML(const UIActionCallFunctionNoXML& other);
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     void GetSaveAsWarningText(CString& text) const override;
@@ -227,12 +275,17 @@ UIACTION_RECORD(UIActionCallFunctionNoXML, UIAction, 79)
     UIActionParam m_arguments{u"", 1};
 };
 UIACTION_RECORD(UIActionCallXMLFunction, UIActionCallFunctionNoXML, 62)
+    bool Validate() override;
+    void UpdateFromFormattedActionText(bool force) override;
+    // Sets the object; its field names a method (131) or, empty, a function (132).
+    void SetObject(const CString& text);
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
 };
 
 // Classes, interfaces, packages, namespaces and imports.
 UIACTION_RECORD(UIActionClass, UIAction, 71)
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -246,6 +299,7 @@ UIACTION_RECORD(UIActionClass, UIAction, 71)
 UIACTION_RECORD(UIActionEndClass, UIActionMarkedEnd, 72)
 };
 UIACTION_RECORD(UIActionInterface, UIAction, 73)
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -257,6 +311,7 @@ UIACTION_RECORD(UIActionInterface, UIAction, 73)
 UIACTION_RECORD(UIActionEndInterface, UIActionMarkedEnd, 74)
 };
 UIACTION_RECORD(UIActionPackageDefinition, UIAction, 76)
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void Serialize(CArchive& ar) override;
     CString m_name;
@@ -265,6 +320,7 @@ UIACTION_RECORD(UIActionEndPackageDefinition, UIActionMarkedEnd, 77)
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionNamespaceDefinition, UIAction, 78)
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -274,8 +330,11 @@ UIACTION_RECORD(UIActionNamespaceDefinition, UIAction, 78)
     CString m_value;
 };
 UIACTION_RECORD(UIActionConfigNamespaceDefinition, UIActionNamespaceDefinition, 83)
+    bool Validate() override;
 };
 UIACTION_RECORD(UIActionImport, UIAction, 75)
+    UIActionImport();
+    bool Validate() override;
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -288,14 +347,20 @@ class UIActionException : public UIAction
 {
 public:
     void GetSaveAsWarningText(CString& text) const override;
+    // Empties the error text: true.
+    bool Validate() override;
 };
 UIACTION_RECORD(UIActionTry, UIActionException, 63)
+    bool Validate() override;
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionEndTry, UIActionException, 64)
     void Serialize(CArchive& ar) override;
 };
 UIACTION_RECORD(UIActionCatch, UIActionException, 65)
+    UIActionCatch();
+    bool Validate() override;
+    void SetVariable(const CString& text) { m_variable.SetValue(text); }
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;
@@ -308,6 +373,9 @@ UIACTION_RECORD(UIActionFinally, UIActionTry, 67)
 UIACTION_RECORD(UIActionEndFinally, UIActionEndTry, 68)
 };
 UIACTION_RECORD(UIActionThrow, UIAction, 69)
+    UIActionThrow();
+    bool Validate() override;
+    void SetExpression(const CString& text) { m_expr.SetValue(text); }
     bool IsEqual(const UIAction* other) const override;
     void SetAttribute(const CString& name, const CString& value) override;
     void Serialize(CArchive& ar) override;

@@ -1,8 +1,12 @@
 // Reads the input as a stored statement list, renders it, and writes what
 // was read for an old and the current document version (which converts the
-// statements too new for the old one).
+// statements too new for the old one). Every statement read is also put
+// through the editor's questions: implied braces from its stored line, a
+// copy, validation, a marked listing and its stored line taken back.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "ActionsPanel/UIAction.h"
 #include "AppFramework/SketchDoc.h"
@@ -24,6 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)list.ToSource(0, 0);
     (void)list.ToSource(1, 1);
     (void)list.NestingLevel(list.GetCount() - 1);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        UIAction* action = list.GetAt(i);
+        action->MarkIfImpliedBrace(&list, i);
+        (void)action->IsSelectable();
+        std::unique_ptr<UIAction> copy(action->Clone());
+        if (copy->GetActionType() != action->GetActionType() || copy->GetParamCount() != action->GetParamCount())
+            std::abort();
+        (void)copy->Validate();
+        (void)copy->GetActionText(1);
+        copy->UpdateFromFormattedActionText(false);
+        copy->UpdateFromFormattedActionText(true);
+        (void)copy->GetActionText(0);
+    }
     for (int version : {5, 6, 7, 130}) {
         CSketchDoc doc;
         doc.SetKsaVersionForSaveAs(version);

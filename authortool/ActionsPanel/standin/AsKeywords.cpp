@@ -26,19 +26,48 @@ void AsKeywords::GetFunction(int id, CString& text) const
     text = found == functions.end() ? CString() : CString(found->second);
 }
 
-void AsKeywords::GetKeyword(int id, CString& text) const
+namespace {
+
+// Keywords, words and reserved words by id ("for each" holds a blank and
+// never matches a name).
+const std::map<int, const char16_t*>& Keywords()
 {
     static const std::map<int, const char16_t*> keywords = {
-        {525, u"if"},       {526, u"while"},  {527, u"in"},     {528, u"for"},    {529, u"do"},
-        {530, u"break"},    {531, u"else"},   {546, u"return"}, {547, u"function"}, {553, u"continue"},
-        {574, u"public"},   {575, u"private"}, {576, u"static"}, {589, u"for each"}, {544, u"delete"},
-        {545, u"var"},      {548, u"onClipEvent"}, {549, u"tellTarget"}, {550, u"on"}, {551, u"ifFrameLoaded"},
-        {554, u"switch"},   {555, u"with"},   {556, u"try"},    {557, u"catch"},  {558, u"throw"},
-        {565, u"default"},  {566, u"case"},   {573, u"extends"}, {577, u"interface"}, {579, u"import"},
-        {582, u"finally"},  {585, u"package"}, {586, u"const"}, {587, u"namespace"}, {588, u"protected"},
+        {523, u"and"},        {524, u"or"},          {525, u"if"},          {526, u"while"},
+        {527, u"in"},         {528, u"for"},         {529, u"do"},          {530, u"break"},
+        {531, u"else"},       {532, u"this"},        {533, u"typeof"},      {534, u"add"},
+        {535, u"eq"},         {536, u"ne"},          {537, u"le"},          {538, u"ge"},
+        {539, u"lt"},         {540, u"gt"},          {541, u"not"},         {542, u"void"},
+        {543, u"new"},        {544, u"delete"},      {545, u"var"},         {546, u"return"},
+        {547, u"function"},   {548, u"onClipEvent"}, {549, u"tellTarget"},  {550, u"on"},
+        {551, u"ifFrameLoaded"}, {553, u"continue"}, {554, u"switch"},      {555, u"with"},
+        {556, u"try"},        {557, u"catch"},       {558, u"throw"},       {565, u"default"},
+        {566, u"case"},       {571, u"instanceof"},  {572, u"class"},       {573, u"extends"},
+        {574, u"public"},     {575, u"private"},     {576, u"static"},      {577, u"interface"},
+        {578, u"implements"}, {579, u"import"},      {580, u"dynamic"},     {581, u"intrinsic"},
+        {582, u"finally"},    {585, u"package"},     {586, u"const"},       {587, u"namespace"},
+        {588, u"protected"},  {589, u"for each"},    {590, u"override"},
     };
-    auto found = keywords.find(id);
-    text = found == keywords.end() ? CString() : CString(found->second);
+    return keywords;
+}
+
+}  // namespace
+
+void AsKeywords::GetKeyword(int id, CString& text) const
+{
+    auto found = Keywords().find(id);
+    text = found == Keywords().end() ? CString() : CString(found->second);
+}
+
+bool AsKeywords::LookupKeyword(const CString& text, int& id) const
+{
+    for (const auto& [key, word] : Keywords()) {
+        if (text == word) {
+            id = key;
+            return true;
+        }
+    }
+    return false;
 }
 
 AsProperties& AsProperties::GetInstance()

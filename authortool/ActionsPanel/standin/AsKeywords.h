@@ -14,6 +14,8 @@ public:
     // without an entry.
     void GetFunction(int id, CString& text) const;
     void GetKeyword(int id, CString& text) const;
+    // True, with its id, when the text is a keyword (exact match).
+    bool LookupKeyword(const CString& text, int& id) const;
 };
 
 class AsKeyboard
