@@ -29,7 +29,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/PlayerManager.h"

@@ -9,7 +9,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/PicObj.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/StringUtilities.h"

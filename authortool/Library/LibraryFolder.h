@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Library/LibraryItem.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 namespace libxks {
 class IXKSHandler;

@@ -1,7 +1,7 @@
 #include "Library/LibraryTransaction.h"
 
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 CLibraryTransaction::CLibraryTransaction(CSketchDoc* doc, int kind) : m_doc(doc)
 {

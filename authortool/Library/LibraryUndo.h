@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Library/LibraryItem.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 class CLibraryUndoItem : public CUndoItem
 {

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 class CArchive;
 class CPicObj;

@@ -6,7 +6,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "AppFramework/LibraryDocument.h"

@@ -23,7 +23,7 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
-#include "ObjectStore/standin/TransactionDescriptor.h"
+#include "History/TransactionDescriptor.h"
 #include "mivrel/String.h"
 #include "playerengine/Geometry.h"
 

@@ -6,7 +6,7 @@
 
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/standin/XKSUtilities.h"

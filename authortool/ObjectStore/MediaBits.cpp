@@ -14,7 +14,7 @@
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"

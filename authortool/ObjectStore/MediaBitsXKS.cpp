@@ -7,7 +7,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/standin/ClipContext.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Exceptions.h"
 

@@ -17,7 +17,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSoundCreator.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "ObjectStore/MediaText_p.h"
 #include "Utility/Localizer.h"

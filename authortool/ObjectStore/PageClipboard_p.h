@@ -4,7 +4,7 @@
 #pragma once
 
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 namespace pageclipboard {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/String.h"
 
 class CArchive;

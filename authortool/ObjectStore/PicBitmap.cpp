@@ -17,7 +17,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "ksadocmodel/src/BreakApart.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

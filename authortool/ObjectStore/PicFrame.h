@@ -25,7 +25,7 @@
 #include "ObjectStore/standin/FrameTweenData.h"
 #include "ObjectStore/SoundFrameData.h"
 #include "ObjectStore/ActionContainer.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/String.h"
 
 class CMediaSound;

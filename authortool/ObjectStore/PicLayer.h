@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/String.h"
 
 namespace wadr {

@@ -11,7 +11,7 @@
 #include "ObjectStore/PicShape.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/Collections.h"
 
 IMPLEMENT_SERIAL(CPicObj, CObject, 1)

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "playerengine/Geometry.h"
 
 class CPicObj;

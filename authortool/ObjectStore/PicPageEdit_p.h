@@ -10,7 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/Exceptions.h"
 
 namespace picpageedit {

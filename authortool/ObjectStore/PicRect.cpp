@@ -12,7 +12,7 @@
 #include "ObjectStore/GeometryArchive.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"

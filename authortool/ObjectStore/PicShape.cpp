@@ -7,7 +7,7 @@
 #include "ObjectStore/PicShapeUndo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 

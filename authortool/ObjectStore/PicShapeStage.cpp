@@ -20,7 +20,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "Utility/Colors.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Geometry/Shape.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 class CPicShape;
 struct PicEnvelope;

@@ -24,7 +24,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/String.h"
 
 class CPicFrame;

@@ -22,7 +22,7 @@
 #include "Panels/AccessibleInfo.h"
 #include "ObjectStore/TextBehavior.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 class CDraw;
 struct CDrawState;

@@ -20,7 +20,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 class CArchive;
 

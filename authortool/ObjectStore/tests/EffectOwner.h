@@ -10,7 +10,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicUpdate.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "mivrel/Collections.h"
 
 class EffectOwner : public CPicObj, public GraphicEffectInstance

@@ -15,7 +15,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 namespace symboltest {
 

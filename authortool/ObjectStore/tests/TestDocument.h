@@ -11,7 +11,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 
 class CMediaSound;
 

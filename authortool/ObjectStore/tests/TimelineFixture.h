@@ -10,7 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "AppFramework/SketchDoc.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "Utility/MasterHandlers.h"
 
 // Records every alert instead of showing it.

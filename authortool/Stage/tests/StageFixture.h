@@ -16,7 +16,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/Undo.h"
+#include "History/Undo.h"
 #include "Renderer/Draw.h"
 
 namespace stagetest {
