@@ -42,7 +42,6 @@ RectF Union(const RectF& a, const RectF& b)
     return RectF{left, top, right - left, bottom - top};
 }
 
-constexpr int16_t kKeyEscape = 53;
 
 } // namespace
 
