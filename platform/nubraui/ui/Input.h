@@ -223,6 +223,10 @@ public:
     Shown GetShown() const { return m_shown; }
     // Counts every cursor change, for callers that watch for flicker.
     int GetShowCount() const { return m_showCount; }
+    // Called after every change of the shown cursor of any manager (the
+    // toolkit front puts the cursor on screen); null: none.
+    using ShowHook = void (*)(ResourceManager& manager);
+    static void SetShowHook(ShowHook hook) { s_showHook = hook; }
 
     void AddImage(const std::u16string& name, const std::u16string& type);
     bool HasImage(const std::u16string& name, const std::u16string& type) const;
@@ -233,6 +237,7 @@ private:
     std::set<std::pair<std::u16string, std::u16string>> m_images;
     Shown m_shown;
     int m_showCount = 0;
+    static inline ShowHook s_showHook = nullptr;
 };
 ResourceManager& GetAppResourceManager();
 
