@@ -48,6 +48,7 @@ public:
     kestopro::KsDocument* GetKsDocument() const { return m_attached; }
     CSketchDoc* GetDocument() override;
     bool IsKsDocumentView() const override { return true; }
+    CSketchView* GetSketchView() override { return this; }
     // The application's active stage view is this one.
     bool IsActiveView() override;
     void ActivateView(bool activate) override;
