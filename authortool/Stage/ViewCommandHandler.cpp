@@ -26,6 +26,8 @@ void ViewCommandHandler::RegisterCommands()
          [this](EnablementParms& p) { return OnUpdateViewZoomIn(p); });
     bind(u"View.ZoomOut", [this](int32_t id) { return OnViewZoomOut(id); },
          [this](EnablementParms& p) { return OnUpdateViewZoomOut(p); });
+    bind(u"View.Rulers", [this](int32_t id) { return OnViewRulers(id); },
+         [this](EnablementParms& p) { return OnUpdateViewRulers(p); });
     bind(u"Magnification.FitInWindow", [this](int32_t id) { return OnMagnificationFitInWindow(id); },
          [this](EnablementParms& p) { return OnUpdateMagnificationFitInWindow(p); });
     bind(u"Magnification.CenterStage", [this](int32_t id) { return OnMagnificationCenterStage(id); },
@@ -90,6 +92,21 @@ bool ViewCommandHandler::OnViewZoomOut(int32_t)
 bool ViewCommandHandler::OnUpdateViewZoomOut(EnablementParms& parms)
 {
     return OnUpdateViewZoomIn(parms);
+}
+
+bool ViewCommandHandler::OnViewRulers(int32_t)
+{
+    if (!m_view || !m_rulers)
+        return false;
+    m_rulers->ShowRulers(!m_rulers->RulersShown());
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewRulers(EnablementParms& parms)
+{
+    parms.enabled = m_view && m_rulers;
+    parms.checked = parms.enabled && m_rulers->RulersShown();
+    return true;
 }
 
 // ----- Magnification

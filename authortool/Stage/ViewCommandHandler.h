@@ -2,7 +2,7 @@
 // current its stage view is the active one here and this handler is the
 // shell's current command handler. It binds the named view commands to
 // handlers and enablers on the active stage view. So far: "View.ZoomIn",
-// "View.ZoomOut" and the ten "Magnification." commands.
+// "View.ZoomOut", "View.Rulers" and the ten "Magnification." commands.
 //
 // A handler answers true when its answer counts, false to pass the command
 // on; an enabler answers true when its state is to be used.
@@ -13,6 +13,16 @@
 #include "orrin/Commands.h"
 
 class CSketchView;
+
+// The rulers of the current stage tab, as the commands see them (the tab
+// host installs the current tab's).
+class StageTabRulers
+{
+public:
+    virtual ~StageTabRulers() = default;
+    virtual bool RulersShown() const = 0;
+    virtual void ShowRulers(bool show) = 0;
+};
 
 class ViewCommandHandler : public orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler>
 {
@@ -25,6 +35,8 @@ public:
     // The view stops being the active one (nothing for another view).
     void DeactivateView(CSketchView* view);
     CSketchView* GetStageNode() const { return m_view; }
+    // The current tab's rulers (null: no stage tab is current).
+    void SetActiveTabRulers(StageTabRulers* rulers) { m_rulers = rulers; }
     // Binds the commands by name; names the command registry does not know
     // are left out. Runs again after the registry was loaded.
     void RegisterCommands();
@@ -33,6 +45,10 @@ public:
     bool OnUpdateViewZoomIn(orrin::uisupport::EnablementParms& parms);
     bool OnViewZoomOut(int32_t);
     bool OnUpdateViewZoomOut(orrin::uisupport::EnablementParms& parms);
+    // Shows the rulers of the current stage tab when hidden, hides them
+    // when shown; checked while they show.
+    bool OnViewRulers(int32_t);
+    bool OnUpdateViewRulers(orrin::uisupport::EnablementParms& parms);
     bool OnMagnificationFitInWindow(int32_t);
     bool OnUpdateMagnificationFitInWindow(orrin::uisupport::EnablementParms& parms);
     bool OnMagnificationCenterStage(int32_t);
@@ -48,4 +64,5 @@ public:
 private:
     ViewCommandHandler() = default;
     CSketchView* m_view = nullptr;
+    StageTabRulers* m_rulers = nullptr;
 };

@@ -351,6 +351,14 @@ void TarvelSketchView::UI_SizeChanged()
     BufferNeedsResize();
     if (m_page)
         UpdateExtents();
+    GetSizeOrPosBroadcaster().BroadcastMessage(StageviewSizeOrPosChangedMessage{this});
+}
+
+void TarvelSketchView::UI_ScrollPositionChanged()
+{
+    // The buffer follows at the next paint (its pixels move with the offset).
+    UI_Invalidate();
+    GetSizeOrPosBroadcaster().BroadcastMessage(StageviewSizeOrPosChangedMessage{this});
 }
 
 // ---------------------------------------------------------------------------

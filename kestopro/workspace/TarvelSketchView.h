@@ -62,6 +62,7 @@ public:
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void UI_ThemeChanged() override { ThemeChanged(); }
     void UI_SizeChanged() override;
+    void UI_ScrollPositionChanged() override;
     bool UI_DoPreMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t flags) override;

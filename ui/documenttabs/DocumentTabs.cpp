@@ -36,8 +36,10 @@ DocumentTabHost::~DocumentTabHost()
     m_switching = true;
     for (SketchViewPanel* panel : GetPanels())
         delete panel;
-    if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance())
+    if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance()) {
         commands->DeactivateView(commands->GetStageNode());
+        commands->SetActiveTabRulers(nullptr);
+    }
     ::SetActiveSketchView(nullptr);
 }
 
@@ -120,11 +122,13 @@ void DocumentTabHost::CurrentChanged(int index)
         panel->EnsureInitialUpdate();
         ::SetActiveSketchView(view);
         commands->ActivateView(view);
+        commands->SetActiveTabRulers(panel);
         view->ActivateView(true);
         m_app.SetActiveDocument(&panel->GetDocument());
     } else {
         ::SetActiveSketchView(nullptr);
         commands->ActivateView(nullptr);
+        commands->SetActiveTabRulers(nullptr);
     }
     m_switching = false;
 }
@@ -151,6 +155,7 @@ void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumen
             TarvelSketchView* view = panel->GetSketchView();
             view->ActivateView(false);
             ViewCommandHandler::GetInstance()->DeactivateView(view);
+            ViewCommandHandler::GetInstance()->SetActiveTabRulers(nullptr);
             ::SetActiveSketchView(nullptr);
             m_current = nullptr;
         }

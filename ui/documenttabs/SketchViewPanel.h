@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "Stage/ViewCommandHandler.h"
+
 class QGridLayout;
 class TarvelSketchView;
 
@@ -17,7 +19,7 @@ namespace nubraui::ui {
 class QtScrollView;
 }
 
-class SketchViewPanel : public QWidget
+class SketchViewPanel : public QWidget, public StageTabRulers
 {
 public:
     static constexpr int kRulerSize = 16;
@@ -33,8 +35,8 @@ public:
 
     // Shows or hides the rulers (the corner and both slots) and lays the
     // tab out again.
-    void ShowRulers(bool show);
-    bool RulersShown() const { return m_rulersShown; }
+    void ShowRulers(bool show) override;
+    bool RulersShown() const override { return m_rulersShown; }
     // The places of the edit bar and the rulers: whatever is put into them
     // fills them.
     QWidget* GetEditBarRow() const { return m_editBar; }

@@ -19,7 +19,7 @@ protected:
             const char16_t* name;
             int32_t id;
         } names[] = {
-            {u"View.ZoomIn", 33062},           {u"View.ZoomOut", 33063},
+            {u"View.ZoomIn", 33062},           {u"View.ZoomOut", 33063}, {u"View.Rulers", 33054},
             {u"Magnification.FitInWindow", 32901}, {u"Magnification.CenterStage", 32902},
             {u"Magnification.Percent25", 32903}, {u"Magnification.Percent50", 32904},
             {u"Magnification.Percent100", 32905}, {u"Magnification.Percent200", 32907},
@@ -105,6 +105,33 @@ TEST_F(ViewCommandHandlerTest, FitInWindowIsCheckedUntilAFixedMagnificationEndsI
     EXPECT_TRUE(handler->DoHandleCommand(Id(u"Magnification.Percent200")));
     EXPECT_FALSE(Ask(u"Magnification.FitInWindow").second.checked);
     EXPECT_EQ(view.GetScale(), 6554);
+}
+
+} // namespace
+
+namespace {
+
+struct FakeRulers : StageTabRulers {
+    bool RulersShown() const override { return shown; }
+    void ShowRulers(bool show) override { shown = show; }
+    bool shown = true;
+};
+
+TEST_F(ViewCommandHandlerTest, RulersToggleOnTheCurrentTabAndAreCheckedWhileShown)
+{
+    FakeRulers rulers;
+    handler->ActivateView(&view);
+    handler->SetActiveTabRulers(nullptr);
+    EXPECT_FALSE(handler->DoHandleCommand(Id(u"View.Rulers")));
+    EXPECT_FALSE(Ask(u"View.Rulers").second.enabled);
+    handler->SetActiveTabRulers(&rulers);
+    EXPECT_TRUE(Ask(u"View.Rulers").second.checked);
+    EXPECT_TRUE(handler->DoHandleCommand(Id(u"View.Rulers")));
+    EXPECT_FALSE(rulers.shown);
+    EXPECT_FALSE(Ask(u"View.Rulers").second.checked);
+    EXPECT_TRUE(handler->DoHandleCommand(Id(u"View.Rulers")));
+    EXPECT_TRUE(rulers.shown);
+    handler->SetActiveTabRulers(nullptr);
 }
 
 } // namespace

@@ -358,3 +358,27 @@ TEST_F(StageNodeTest, TheHandToolShowsItsCursorOverTheStage)
 }
 
 } // namespace
+
+namespace {
+
+struct SizeOrPosCounter : orrin::messaging::Listener<const StageviewSizeOrPosChangedMessage&> {
+    void ListenToMessage(const StageviewSizeOrPosChangedMessage&) override { ++count; }
+    int count = 0;
+};
+
+TEST_F(StageNodeTest, ScrollingAndResizingTellTheRulersAndRepaint)
+{
+    SizeOrPosCounter counter;
+    counter.ListenTo(view->GetSizeOrPosBroadcaster());
+    view->UI_UpdateNow();
+    nubraui::ui::UI_ScrollView* scroll = view->UI_GetScrollViewAncestor();
+    ASSERT_NE(scroll, nullptr);
+    const PointF at = scroll->GetScrollPosition();
+    scroll->ScrollTo(PointF{at.x + 40, at.y + 30});
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_GT(view->UI_GetInvalidRect().width, 0);
+    view->UI_SetSize(700, 500);
+    EXPECT_GE(counter.count, 2);
+}
+
+} // namespace

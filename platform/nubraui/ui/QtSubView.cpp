@@ -509,6 +509,18 @@ void QtScrollView::PeerInstallTimer(int id, double seconds, bool precise)
     timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000.0))));
 }
 
+int QtScrollView::TimerIntervalMs(int id) const
+{
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->isActive() ? it->second->interval() : -1;
+}
+
+bool QtScrollView::TimerIsPrecise(int id) const
+{
+    auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second->timerType() == Qt::PreciseTimer;
+}
+
 void QtScrollView::PeerRemoveTimer(int id)
 {
     auto it = m_timers.find(id);

@@ -40,6 +40,11 @@ public:
     // The node's point of a point of the viewport.
     PointF ContentPoint(const QPointF& viewportPoint) const;
 
+    // The running Qt timer of an id: its interval in milliseconds and
+    // whether it keeps time precisely; -1 when none runs.
+    int TimerIntervalMs(int id) const;
+    bool TimerIsPrecise(int id) const;
+
     void SetContentSize(PointF size) override;
     void ScrollTo(PointF position) override;
 

@@ -279,6 +279,8 @@ void UI_ScrollView::ScrollPositionChanged(PointF position)
         return;
     m_position = position;
     UI_ScrollChanged();
+    if (m_content)
+        m_content->UI_ScrollPositionChanged();
 }
 
 } // namespace nubraui::ui

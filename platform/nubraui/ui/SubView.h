@@ -75,6 +75,8 @@ public:
     RectF UI_GetLocalRectF(bool screen = false) const;
     void UI_SetSize(float width, float height);
     virtual void UI_SizeChanged() {}
+    // The scroll view around this sub-view scrolled it.
+    virtual void UI_ScrollPositionChanged() {}
     // Pixels of the screen per point of the sub-view (2 on a high-density
     // screen).
     double UI_GetScaleFactor() const { return m_scaleFactor; }

@@ -197,6 +197,13 @@ TEST_F(StageTabTest, TheExampleShowsItsStagePasteboardAndRectangleAt100And200Per
     image = Grab(panel, "stage_200" + suffix);
     EXPECT_GE(CheckProbes(panel, image), 4);
 
+    // "View.Rulers" hides the ruler slots and shows them again.
+    ASSERT_TRUE(Run(u"View.Rulers"));
+    EXPECT_FALSE(panel->RulersShown());
+    EXPECT_TRUE(panel->GetTopRulerSlot()->isHidden());
+    ASSERT_TRUE(Run(u"View.Rulers"));
+    EXPECT_TRUE(panel->RulersShown());
+
     ASSERT_TRUE(Run(u"Magnification.Percent100"));
     EXPECT_EQ(view->GetScale(), 3277);
     ASSERT_TRUE(Run(u"View.ZoomIn"));
@@ -264,6 +271,25 @@ TEST_F(StageTabTest, AKeyReachesTheToolsOnceWithTwoTabsOpen)
     Settle();
     EXPECT_EQ(app->GetActiveSketchViewPanel(), host->GetTabs()->widget(0));
     EXPECT_EQ(app->GetActiveDocument(), &static_cast<SketchViewPanel*>(host->GetTabs()->widget(0))->GetDocument());
+}
+
+TEST_F(StageTabTest, TheCurrentTabRunsItsStagePlayerTimerAtTheFrameRate)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    nubraui::ui::QtScrollView* scroll = panel->GetScrollView();
+    view->GetDocument()->SetFrameRate(12 << 16);
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetStagePlayerTimerID()), 83);
+    EXPECT_TRUE(scroll->TimerIsPrecise(view->GetStagePlayerTimerID()));
+    view->Play();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetPlaybackTimerID()), 83);
+    view->Stop();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetPlaybackTimerID()), -1);
+    // A second tab takes the stage player timer over.
+    app->OpenDocument(nullptr);
+    Settle();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetStagePlayerTimerID()), -1);
 }
 
 TEST_F(StageTabTest, TheHandToolGivesItsCursorAndBusyShowsTheWaitCursor)
