@@ -1,4 +1,5 @@
 #include "shell/App.h"
+#include "shell/SketchViewPanelHost.h"
 
 #include "FontManagement/EditorFonts.h"
 #include "FontManagement/FontManager.h"
@@ -780,9 +781,38 @@ void App::SetActiveDocument(BaseDocument* document)
         return;
     if (document != m_activeDocument) {
         m_activeDocument = document;
-        NotifyDocumentViewActivationChanged(document ? &document->GetView() : nullptr);
+        DocumentView* view = nullptr;
+        if (document)
+            view = m_panelHost ? m_panelHost->ViewOf(document) : nullptr;
+        if (document && !view)
+            view = &document->GetView();
+        NotifyDocumentViewActivationChanged(view);
     }
     UpdateMenusForActiveDoc();
+}
+
+CSketchView* App::GetActiveSketchView() const
+{
+    return m_panelHost ? m_panelHost->ActiveSketchView() : nullptr;
+}
+
+SketchViewPanel* App::GetActiveSketchViewPanel() const
+{
+    return m_panelHost ? m_panelHost->ActivePanel() : nullptr;
+}
+
+SketchViewPanel* App::GetSketchViewPanelForSketchView(CSketchView* view) const
+{
+    return m_panelHost && view ? m_panelHost->PanelFor(view) : nullptr;
+}
+
+SketchViewPanel* App::OpenSketchViewPanel(BaseDocument* document, bool)
+{
+    if (!m_panelHost || !document || !AsBaseDocument(document))
+        return nullptr;
+    SketchViewPanel* panel = m_panelHost->OpenPanel(document);
+    UpdateMenusForActiveDoc();
+    return panel;
 }
 
 bool App::SetActiveWindow(BaseDocument* document)

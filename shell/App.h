@@ -31,9 +31,13 @@ class UI_XMLMenuParser;
 // Milliseconds from the start of main to the end of the shell's start-up.
 extern std::uint32_t appInitTime;
 
+class CSketchView;
+class SketchViewPanel;
+
 namespace kestopro {
 
 class ResourceManager;
+class SketchViewPanelHost;
 
 using AppCommandHandler = orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler>;
 
@@ -190,6 +194,17 @@ public:
     void SetOpenFileChooser(OpenFileChooser chooser) { m_openChooser = std::move(chooser); }
     DocumentKindRegistry& GetDocumentKinds() { return m_documentKinds; }
 
+    // ---- document tabs (none without a tab host)
+    void SetSketchViewPanelHost(SketchViewPanelHost* host) { m_panelHost = host; }
+    SketchViewPanelHost* GetSketchViewPanelHost() const { return m_panelHost; }
+    // The stage view commands act on: that of the current document tab.
+    CSketchView* GetActiveSketchView() const;
+    SketchViewPanel* GetActiveSketchViewPanel() const;
+    SketchViewPanel* GetSketchViewPanelForSketchView(CSketchView* view) const;
+    // Opens a new stage tab for the document (current from then on) and
+    // updates the menus; null without a tab host.
+    SketchViewPanel* OpenSketchViewPanel(BaseDocument* document, bool unused = true);
+
     // ---- messages
     void RegisterForDocumentViewActivationChangedMessage(
         orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener);
@@ -247,6 +262,7 @@ private:
 
     DocumentKindRegistry m_documentKinds;
     BaseDocument* m_activeDocument = nullptr;
+    SketchViewPanelHost* m_panelHost = nullptr;
     int m_untitledCount = 0;
     SaveFileChooser m_saveChooser;
     OpenFileChooser m_openChooser;

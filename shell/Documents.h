@@ -43,6 +43,8 @@ public:
     virtual bool IsKsDocumentView() const;
     virtual bool IsTextDocumentView() const;
     virtual bool IsSwfDocumentView() const;
+    // The stage view a drawing document's tab shows through this view.
+    virtual CSketchView* GetSketchView() { return nullptr; }
 
     // A read-only file is saved as another; an existing writable one, or a
     // document without a file, is saved (the latter asks for a name). True
@@ -66,9 +68,8 @@ class DocumentViewActivationChangedMessage {
 public:
     explicit DocumentViewActivationChangedMessage(DocumentView* view) : m_view(view) {}
     DocumentView* GetView() const { return m_view; }
-    // The stage view of a drawing document's view; null while documents
-    // have no stage views.
-    CSketchView* GetSketchView() const { return nullptr; }
+    // The stage view of a drawing document's view (null for other views).
+    CSketchView* GetSketchView() const { return m_view ? m_view->GetSketchView() : nullptr; }
 
 private:
     DocumentView* m_view;

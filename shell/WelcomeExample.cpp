@@ -1,13 +1,17 @@
 #include "shell/WelcomeExample.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
-#include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 
 #include <filesystem>
 #include <system_error>
@@ -16,23 +20,48 @@ namespace kestopro {
 
 namespace {
 
-// A layer named `name` on top of the scene, holding one filled oval (twips).
-void AddOvalLayer(CSketchDoc& doc, const char16_t* name, const SRECT& rect, uint32_t fill, uint32_t line)
+constexpr int kTwip = 20;
+
+SRECT Pixels(int left, int top, int right, int bottom)
+{
+    return SRECT{left * kTwip, right * kTwip, top * kTwip, bottom * kTwip};
+}
+
+// Merges a path with its fill and stroke (either may be null) into the
+// drawing of a keyframe.
+void AddPath(CPicShape* drawing, PATH* path, const SHAPE_FILL* fill, const SHAPE_LINE* line)
+{
+    SHAPE temp;
+    ShapeInit(&temp, nullptr);
+    SHAPE_LINE none;
+    ShapeEmptyLine(&none);
+    SHAPE_LINE lineCopy = line ? *line : none;
+    const uint16_t lineIndex = line ? ShapeFindLine(&temp, &lineCopy) : 0;
+    ShapeAddPath(&temp, path, lineIndex, 0, 0);
+    if (fill) {
+        SHAPE_FILL fillCopy = *fill;
+        ShapePathFill(&temp, ShapeFindFill(&temp, &fillCopy), 1);
+    }
+    ShapeMerge(&temp, &drawing->shape, 3);
+    ShapeSimplify(&drawing->shape);
+    ShapeFree(&temp);
+    PathFree(path);
+}
+
+SHAPE_FILL Solid(uint32_t argb)
+{
+    SHAPE_FILL fill{};
+    fill.color.all = argb;
+    return fill;
+}
+
+// A layer on top of the scene with one keyframe; its drawing.
+CPicShape* AddLayer(CSketchDoc& doc, const char16_t* name)
 {
     auto* layer = new CPicLayer;
     doc.GetFirstPage()->GetContent()->AddChild(layer, CPicObj::kLast);
     layer->SetName(name, false);
-    CPicFrame* frame = layer->Create();
-    auto* oval = new CPicOval;
-    frame->AddChild(oval, CPicObj::kLast);
-    oval->rect = rect;
-    oval->closePath = true;
-    ShapeEmptyLine(&oval->stroke);
-    oval->stroke.thickness = 40;
-    oval->stroke.fill.color.all = line;
-    oval->fill = SHAPE_FILL{};
-    oval->fill.color.all = fill;
-    oval->UpdatePrimitiveShape();
+    return layer->Create();
 }
 
 } // namespace
@@ -50,13 +79,39 @@ bool WriteWelcomeExample(const std::u16string& path)
     CSketchDoc doc(CSketchDoc::kActionScript3);
     if (!doc.OnNewDocument())
         return false;
-    doc.SetPaperBounds(SRECT{0, 11000, 0, 8000});
+    doc.SetPaperBounds(Pixels(0, 0, kWelcomeStageWidth, kWelcomeStageHeight));
     doc.SetFrameRate(24 << 16);
-    SRGB sky{};
-    sky.all = 0xFFBFE3F7u;
-    doc.SetBackgroundColor(sky);
-    AddOvalLayer(doc, u"Hill", SRECT{-2000, 13000, 5200, 11000}, 0xFF4C9A3Cu, 0xFF2F6B24u);
-    AddOvalLayer(doc, u"Sun", SRECT{7600, 9600, 900, 2900}, 0xFFFFD23Fu, 0xFFE8A317u);
+    SRGB white{};
+    white.all = 0xFFFFFFFFu;
+    doc.SetBackgroundColor(white);
+    doc.SetUnitType(5);   // rulers in pixels
+
+    const SHAPE_FILL red = Solid(kWelcomeRectColor);
+    PATH rect;
+    PathInit(&rect);
+    const SRECT rectTwips = Pixels(kWelcomeRect[0], kWelcomeRect[1], kWelcomeRect[2], kWelcomeRect[3]);
+    PathMakeRect(&rect, &rectTwips);
+    AddPath(AddLayer(doc, u"Rectangle"), &rect, &red, nullptr);
+
+    const SHAPE_FILL blue = Solid(kWelcomeOvalColor);
+    PATH oval;
+    PathInit(&oval);
+    const SRECT ovalTwips = Pixels(kWelcomeOval[0], kWelcomeOval[1], kWelcomeOval[2], kWelcomeOval[3]);
+    PathMakeCircle(&oval, &ovalTwips);
+    AddPath(AddLayer(doc, u"Oval"), &oval, &blue, nullptr);
+
+    SHAPE_LINE black;
+    ShapeEmptyLine(&black);
+    black.thickness = 2 * kTwip;
+    black.fill.color.all = 0xFF000000u;
+    PATH line;
+    PathInit(&line);
+    const SPOINT from{kWelcomeLine[0] * kTwip, kWelcomeLine[1] * kTwip};
+    const SPOINT to{kWelcomeLine[2] * kTwip, kWelcomeLine[3] * kTwip};
+    PathAddPoint(&line, &from, 0, 0, 2);
+    PathAddPoint(&line, &to, 0, 0, 2);
+    AddPath(AddLayer(doc, u"Line"), &line, nullptr, &black);
+
     doc.SetFolderFormat(true);
     const bool saved = doc.OnSaveDocument(file.u16string().c_str());
     doc.OnCloseDocument(true);

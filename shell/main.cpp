@@ -5,6 +5,7 @@
 #include "shell/App.h"
 #include "shell/CommandLine.h"
 #include "shell/PublishCommand.h"
+#include "ui/documenttabs/DocumentTabs.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
@@ -122,6 +123,8 @@ int main(int argc, char** argv)
         kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
         return 1;
     }
+    // A tab per drawing document in the main window.
+    DocumentTabHost tabs(app, front.GetMainWindow());
     const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());

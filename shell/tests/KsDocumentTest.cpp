@@ -440,7 +440,8 @@ TEST_F(KsDocumentTest, TheShippedExampleIsTheDocumentTheProgramWrites)
     ASSERT_TRUE(written);
     const std::string dump = XKSDocumentDump(example->GetSketchDoc());
     EXPECT_EQ(dump, XKSDocumentDump(written->GetSketchDoc()));
-    EXPECT_NE(dump.find("Sun"), std::string::npos);
+    for (const char* layer : {"Rectangle", "Oval", "Line"})
+        EXPECT_NE(dump.find(layer), std::string::npos) << layer;
     EXPECT_TRUE(app->CloseAllOpenDocuments(true));
 }
 

@@ -75,6 +75,8 @@ public:
     RectF UI_GetLocalRectF(bool screen = false) const;
     void UI_SetSize(float width, float height);
     virtual void UI_SizeChanged() {}
+    // The scroll view around this sub-view scrolled it.
+    virtual void UI_ScrollPositionChanged() {}
     // Pixels of the screen per point of the sub-view (2 on a high-density
     // screen).
     double UI_GetScaleFactor() const { return m_scaleFactor; }
@@ -171,7 +173,9 @@ public:
     PointF GetContentSize() const { return m_contentSize; }
     virtual void SetContentSize(PointF size);
     PointF GetScrollPosition() const { return m_position; }
-    // Scrolls, clamped to the content (0 .. content - visible size).
+    // Scrolls, clamped to the content (0 .. content - visible size); content
+    // smaller than the visible area may be placed anywhere in it (from
+    // content - visible size .. 0).
     virtual void ScrollTo(PointF position);
     void SetContent(UI_SubView* content);
     UI_SubView* GetContent() const { return m_content; }

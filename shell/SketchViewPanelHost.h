@@ -1,0 +1,29 @@
+// The document tabs as the application sees them: the main window's tab
+// host installs itself (App::SetSketchViewPanelHost); without one, as in
+// headless runs, documents have no stage tabs.
+#pragma once
+
+class CSketchView;
+class SketchViewPanel;
+
+namespace kestopro {
+
+class BaseDocument;
+class DocumentView;
+
+class SketchViewPanelHost {
+public:
+    virtual ~SketchViewPanelHost() = default;
+    // The stage view of the current document tab, or null.
+    virtual CSketchView* ActiveSketchView() = 0;
+    // The current document tab when it shows a drawing's stage, or null.
+    virtual SketchViewPanel* ActivePanel() = 0;
+    // The tab holding the view (the current tab first), or null.
+    virtual SketchViewPanel* PanelFor(CSketchView* view) = 0;
+    // Opens a new stage tab for the document, which becomes the current tab.
+    virtual SketchViewPanel* OpenPanel(BaseDocument* document) = 0;
+    // The document's view in its current tab (null: none).
+    virtual DocumentView* ViewOf(BaseDocument* document) = 0;
+};
+
+} // namespace kestopro

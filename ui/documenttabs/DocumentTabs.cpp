@@ -1,0 +1,186 @@
+#include "ui/documenttabs/DocumentTabs.h"
+
+#include <QMainWindow>
+#include <QTabWidget>
+
+#include "DrawingTools/Tool.h"
+#include "Stage/ViewCommandHandler.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/ui/QtSubView.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "ui/documenttabs/SketchViewPanel.h"
+
+DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window) : m_app(app), m_tabs(new QTabWidget)
+{
+    m_tabs->setObjectName(QStringLiteral("documentTabs"));
+    m_tabs->setDocumentMode(true);
+    m_tabs->setMovable(true);
+    if (window)
+        window->setCentralWidget(m_tabs);
+    QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { CurrentChanged(index); });
+    app.SetSketchViewPanelHost(this);
+    tarvel::SketchViewHost::Set(this);
+    app.RegisterForDocumentViewActivationChangedMessage(*this);
+    orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
+        kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+}
+
+DocumentTabHost::~DocumentTabHost()
+{
+    m_app.UnregisterForDocumentViewActivationChangedMessage(*this);
+    if (m_app.GetSketchViewPanelHost() == this)
+        m_app.SetSketchViewPanelHost(nullptr);
+    if (tarvel::SketchViewHost::Get() == this)
+        tarvel::SketchViewHost::Set(nullptr);
+    m_switching = true;
+    for (SketchViewPanel* panel : GetPanels())
+        delete panel;
+    if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance()) {
+        commands->DeactivateView(commands->GetStageNode());
+        commands->SetActiveTabRulers(nullptr);
+    }
+    ::SetActiveSketchView(nullptr);
+}
+
+std::vector<SketchViewPanel*> DocumentTabHost::GetPanels() const
+{
+    std::vector<SketchViewPanel*> panels;
+    for (int i = 0; i < m_tabs->count(); ++i)
+        if (auto* panel = dynamic_cast<SketchViewPanel*>(m_tabs->widget(i)))
+            panels.push_back(panel);
+    return panels;
+}
+
+SketchViewPanel* DocumentTabHost::PanelOfDocument(kestopro::BaseDocument* document) const
+{
+    if (m_current && &m_current->GetDocument() == document)
+        return m_current;
+    for (SketchViewPanel* panel : GetPanels())
+        if (&panel->GetDocument() == document)
+            return panel;
+    return nullptr;
+}
+
+CSketchView* DocumentTabHost::ActiveSketchView()
+{
+    return m_current ? m_current->GetSketchView() : nullptr;
+}
+
+SketchViewPanel* DocumentTabHost::ActivePanel()
+{
+    return m_current;
+}
+
+SketchViewPanel* DocumentTabHost::PanelFor(CSketchView* view)
+{
+    if (!view)
+        return nullptr;
+    if (m_current && static_cast<CSketchView*>(m_current->GetSketchView()) == view)
+        return m_current;
+    for (SketchViewPanel* panel : GetPanels())
+        if (static_cast<CSketchView*>(panel->GetSketchView()) == view)
+            return panel;
+    return nullptr;
+}
+
+kestopro::DocumentView* DocumentTabHost::ViewOf(kestopro::BaseDocument* document)
+{
+    SketchViewPanel* panel = PanelOfDocument(document);
+    return panel ? panel->GetSketchView() : nullptr;
+}
+
+SketchViewPanel* DocumentTabHost::OpenPanel(kestopro::BaseDocument* document)
+{
+    if (!document || !document->IsKsDocument())
+        return nullptr;
+    auto* panel = new SketchViewPanel(*static_cast<kestopro::KsDocument*>(document));
+    const int index = m_tabs->addTab(panel, panel->GetName());
+    m_tabs->setTabToolTip(index, panel->toolTip());
+    m_tabs->setCurrentIndex(index);
+    CurrentChanged(index);
+    return panel;
+}
+
+void DocumentTabHost::CurrentChanged(int index)
+{
+    if (m_switching)
+        return;
+    auto* panel = dynamic_cast<SketchViewPanel*>(m_tabs->widget(index));
+    if (panel == m_current)
+        return;
+    m_switching = true;
+    ViewCommandHandler* commands = ViewCommandHandler::GetInstance();
+    if (m_current) {
+        TarvelSketchView* old = m_current->GetSketchView();
+        old->ActivateView(false);
+        commands->DeactivateView(old);
+    }
+    m_current = panel;
+    if (panel) {
+        TarvelSketchView* view = panel->GetSketchView();
+        panel->EnsureInitialUpdate();
+        ::SetActiveSketchView(view);
+        commands->ActivateView(view);
+        commands->SetActiveTabRulers(panel);
+        view->ActivateView(true);
+        m_app.SetActiveDocument(&panel->GetDocument());
+    } else {
+        ::SetActiveSketchView(nullptr);
+        commands->ActivateView(nullptr);
+        commands->SetActiveTabRulers(nullptr);
+    }
+    m_switching = false;
+}
+
+void DocumentTabHost::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+{
+    if (m_switching || !message.GetView())
+        return;
+    kestopro::BaseDocument* document = &message.GetView()->GetDocument();
+    if (!document->IsKsDocument())
+        return;
+    if (SketchViewPanel* panel = PanelOfDocument(document))
+        m_tabs->setCurrentWidget(panel);
+    else
+        OpenPanel(document);
+}
+
+void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
+{
+    for (SketchViewPanel* panel : GetPanels()) {
+        if (&panel->GetDocument() != message.document)
+            continue;
+        if (panel == m_current) {
+            TarvelSketchView* view = panel->GetSketchView();
+            view->ActivateView(false);
+            ViewCommandHandler::GetInstance()->DeactivateView(view);
+            ViewCommandHandler::GetInstance()->SetActiveTabRulers(nullptr);
+            ::SetActiveSketchView(nullptr);
+            m_current = nullptr;
+        }
+        m_switching = true;
+        m_tabs->removeTab(m_tabs->indexOf(panel));
+        m_switching = false;
+        delete panel;
+    }
+    CurrentChanged(m_tabs->currentIndex());
+}
+
+void DocumentTabHost::ShowRulersOf(TarvelSketchView* view, bool show)
+{
+    if (SketchViewPanel* panel = PanelFor(view))
+        panel->ShowRulers(show);
+}
+
+void DocumentTabHost::TitleChanged(TarvelSketchView* view)
+{
+    SketchViewPanel* panel = PanelFor(view);
+    if (!panel)
+        return;
+    panel->SetName(QString::fromStdU16String(panel->GetDocument().GetTitle()));
+    const int index = m_tabs->indexOf(panel);
+    m_tabs->setTabText(index, panel->GetName());
+    m_tabs->setTabToolTip(index, panel->toolTip());
+    m_app.UpdateDocumentsWindowMenu();
+}

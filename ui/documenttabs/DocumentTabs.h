@@ -1,0 +1,62 @@
+// The document tabs of the main window: a tab widget in the window's
+// centre with one stage tab per open drawing document. The current tab's
+// stage view is the active one: the tools, the view commands and the
+// application's active document follow it.
+#pragma once
+
+#include <QObject>
+
+#include <vector>
+
+#include "kestopro/workspace/SketchViewHost.h"
+#include "orrin/Messaging.h"
+#include "shell/Documents.h"
+#include "shell/Messages.h"
+#include "shell/SketchViewPanelHost.h"
+
+class QMainWindow;
+class QTabWidget;
+class SketchViewPanel;
+
+namespace kestopro {
+class App;
+}
+
+class DocumentTabHost : public QObject,
+                        public kestopro::SketchViewPanelHost,
+                        public tarvel::SketchViewHost,
+                        private orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
+                        private orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>
+{
+public:
+    // Puts the tab widget into the window and installs itself with the
+    // application and the stage nodes.
+    DocumentTabHost(kestopro::App& app, QMainWindow* window);
+    ~DocumentTabHost() override;
+
+    QTabWidget* GetTabs() const { return m_tabs; }
+    // The stage tabs in tab order.
+    std::vector<SketchViewPanel*> GetPanels() const;
+
+    // kestopro::SketchViewPanelHost
+    CSketchView* ActiveSketchView() override;
+    SketchViewPanel* ActivePanel() override;
+    SketchViewPanel* PanelFor(CSketchView* view) override;
+    SketchViewPanel* OpenPanel(kestopro::BaseDocument* document) override;
+    kestopro::DocumentView* ViewOf(kestopro::BaseDocument* document) override;
+
+    // tarvel::SketchViewHost
+    void ShowRulersOf(TarvelSketchView* view, bool show) override;
+    void TitleChanged(TarvelSketchView* view) override;
+
+private:
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
+    void CurrentChanged(int index);
+    SketchViewPanel* PanelOfDocument(kestopro::BaseDocument* document) const;
+
+    kestopro::App& m_app;
+    QTabWidget* m_tabs;
+    SketchViewPanel* m_current = nullptr;
+    bool m_switching = false;
+};

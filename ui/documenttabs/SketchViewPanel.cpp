@@ -1,0 +1,108 @@
+#include "ui/documenttabs/SketchViewPanel.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+#include <QShowEvent>
+
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/ui/QtSubView.h"
+#include "shell/KsDocument.h"
+
+namespace {
+
+QWidget* Slot(QWidget* parent, const char* name)
+{
+    auto* slot = new QWidget(parent);
+    slot->setObjectName(QString::fromLatin1(name));
+    auto* layout = new QGridLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return slot;
+}
+
+} // namespace
+
+SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent)
+    : QWidget(parent), m_document(document), m_view(std::make_unique<TarvelSketchView>(document))
+{
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(0);
+    m_editBar = Slot(this, "editBar");
+    m_corner = Slot(this, "rulerCorner");
+    m_corner->setFixedSize(kRulerSize, kRulerSize);
+    m_topRuler = Slot(this, "topRuler");
+    m_topRuler->setFixedHeight(kRulerSize);
+    m_leftRuler = Slot(this, "leftRuler");
+    m_leftRuler->setFixedWidth(kRulerSize);
+    m_scroll = new nubraui::ui::QtScrollView(m_view.get(), this);
+    m_scroll->setObjectName(QStringLiteral("stage"));
+    m_view->SetScrollView(m_scroll);
+    m_grid->addWidget(m_editBar, 0, 0, 1, 2);
+    m_grid->addWidget(m_corner, 1, 0);
+    m_grid->addWidget(m_topRuler, 1, 1);
+    m_grid->addWidget(m_leftRuler, 2, 0);
+    m_grid->addWidget(m_scroll, 2, 1);
+    m_grid->setRowStretch(2, 1);
+    m_grid->setColumnStretch(1, 1);
+    m_view->AttachDoc(&document);
+    SetName(QString::fromStdU16String(document.GetTitle()));
+}
+
+SketchViewPanel::~SketchViewPanel()
+{
+    // The node lets go of its document and scroll view before they go.
+    m_view->ReleaseAttachedDocument();
+    m_view->SetScrollView(nullptr);
+    delete m_scroll;
+    m_scroll = nullptr;
+    m_view.reset();
+}
+
+void SketchViewPanel::ShowRulers(bool show)
+{
+    m_rulersShown = show;
+    m_corner->setVisible(show);
+    m_topRuler->setVisible(show);
+    m_leftRuler->setVisible(show);
+    m_grid->invalidate();
+}
+
+void SketchViewPanel::SetName(const QString& name)
+{
+    m_name = name;
+    setWindowTitle(name);
+    UpdateTabToolTip();
+}
+
+void SketchViewPanel::UpdateTabToolTip()
+{
+    const std::u16string path = m_document.GetPathName();
+    setToolTip(path.empty() ? m_name : QString::fromStdU16String(path));
+}
+
+void SketchViewPanel::EnsureInitialUpdate()
+{
+    if (m_initialised)
+        return;
+    m_initialised = true;
+    layout()->activate();
+    const QSize size = m_scroll->viewport()->size();
+    m_scroll->UI_SetSize(size.width(), size.height());
+    m_view->UI_SetSize(size.width(), size.height());
+    m_view->InitialUpdate(nullptr);
+    m_scroll->viewport()->update();
+}
+
+void SketchViewPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        EnsureInitialUpdate();
+}
+
+void SketchViewPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    EnsureInitialUpdate();
+}

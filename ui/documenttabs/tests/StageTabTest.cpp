@@ -1,0 +1,336 @@
+// The example drawing in a stage tab of a 1280 by 800 main window,
+// offscreen: grabs of the stage compared with what the document and the
+// view's mapping say, zoom by command and by Command-wheel, scrolling, key
+// routing with two tabs, cursors.
+#include "ui/documenttabs/DocumentTabs.h"
+#include "ui/documenttabs/SketchViewPanel.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../../shell/tests/ShellTestSupport.h"
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "Stage/StageView.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/ui/QtSubView.h"
+#include "orrin/Commands.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "shell/WelcomeExample.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingTool : public TOOL {
+public:
+    bool KeyDown(CSketchView*, unsigned short, short, signed char, signed char, signed char) override
+    {
+        ++keyDowns;
+        return false;
+    }
+    int keyDowns = 0;
+};
+
+class StageTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "kesto_documenttabs_tests";
+        static char* argv[] = {name, nullptr};
+        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
+        front = std::make_unique<nubraui::QtFront>();
+        app = std::make_unique<kestopro::App>();
+        app->SetUIFront(front.get());
+        app->Initialize();
+        window = front->GetMainWindow();
+        ASSERT_TRUE(window);
+        host = std::make_unique<DocumentTabHost>(*app, window);
+        window->resize(1280, 800);
+        window->show();
+        Settle();
+    }
+    void TearDown() override
+    {
+        CKestoToolManager::GetInstance()->DoSetTool(nullptr);
+        if (app)
+            app->CloseAllOpenDocuments(false);
+        host.reset();
+        if (app)
+            app->TerminateApplication();
+        app.reset();
+        front.reset();
+        toolkit.reset();
+    }
+    void Settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+    SketchViewPanel* OpenExample()
+    {
+        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        Settle();
+        return static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    }
+    bool Run(const char16_t* name)
+    {
+        const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+        return id != 0 && orrin::uisupport::CommandRouter::Get().HandleCommand(id);
+    }
+    static QImage Grab(SketchViewPanel* panel, const std::string& name)
+    {
+        QWidget* viewport = panel->GetScrollView()->viewport();
+        const QImage image = viewport->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        // Kept with the test output for a look.
+        image.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / (name + ".png")).string()));
+        return image;
+    }
+    // Device pixel of a document point (twips) in a grab.
+    static QPoint Device(TarvelSketchView* view, int32_t x, int32_t y)
+    {
+        MATRIX m;
+        view->DocToDevice(&m, false, true);
+        const SPOINT in{x, y};
+        SPOINT out;
+        MatrixTransformPoint(&m, &in, &out);
+        return QPoint(out.x, out.y);
+    }
+    // The probes of the example: inside the stage, around it, inside the
+    // rectangle; every probe that falls into the grab is checked.
+    static int CheckProbes(SketchViewPanel* panel, const QImage& image)
+    {
+        TarvelSketchView* view = panel->GetSketchView();
+        const double scale = view->GetScreenScalefactor();
+        const int in = static_cast<int>(2 * scale), out = static_cast<int>(20 * scale);
+        SRECT paper;
+        view->GetDocument()->GetPaperBounds(&paper);
+        const QPoint tl = Device(view, paper.xmin, paper.ymin), br = Device(view, paper.xmax, paper.ymax);
+        const QPoint centre = Device(view, (paper.xmin + paper.xmax) / 2, (paper.ymin + paper.ymax) / 2);
+        const QRgb stage = 0xFFFFFFFFu;
+        const QRgb pasteboard = GetNUBRAPasteboardColor();
+        const int* r = kestopro::kWelcomeRect;
+        const QPoint rtl = Device(view, r[0] * 20, r[1] * 20), rbr = Device(view, r[2] * 20, r[3] * 20);
+        struct Probe {
+            QPoint at;
+            QRgb colour;
+            const char* what;
+        } probes[] = {
+            {centre, stage, "stage centre"},
+            {QPoint(tl.x() + in, tl.y() + in), stage, "stage top left"},
+            {QPoint(br.x() - in - 1, tl.y() + in), stage, "stage top right"},
+            {QPoint(br.x() - in - 1, br.y() - in - 1), stage, "stage bottom right"},
+            {QPoint(tl.x() + in, br.y() - in - 1), stage, "stage bottom left"},
+            {QPoint(tl.x() - out, centre.y()), pasteboard, "left of the stage"},
+            {QPoint(br.x() + out, centre.y()), pasteboard, "right of the stage"},
+            {QPoint(centre.x(), tl.y() - out), pasteboard, "above the stage"},
+            {QPoint(centre.x(), br.y() + out), pasteboard, "below the stage"},
+            {QPoint(rtl.x() + in, rtl.y() + in), kestopro::kWelcomeRectColor, "rectangle top left"},
+            {QPoint(rbr.x() - in - 1, rbr.y() - in - 1), kestopro::kWelcomeRectColor, "rectangle bottom right"},
+            {QPoint((rtl.x() + rbr.x()) / 2, (rtl.y() + rbr.y()) / 2), kestopro::kWelcomeRectColor, "rectangle centre"},
+        };
+        int checked = 0;
+        for (const Probe& p : probes) {
+            if (!image.rect().contains(p.at))
+                continue;
+            ++checked;
+            EXPECT_EQ(image.pixel(p.at), p.colour)
+                << p.what << " at " << p.at.x() << "," << p.at.y() << " of " << image.width() << "x" << image.height();
+        }
+        return checked;
+    }
+
+    std::unique_ptr<nubraui::Toolkit> toolkit;
+    std::unique_ptr<nubraui::QtFront> front;
+    std::unique_ptr<kestopro::App> app;
+    QMainWindow* window = nullptr;
+    std::unique_ptr<DocumentTabHost> host;
+};
+
+TEST_F(StageTabTest, TheExampleShowsItsStagePasteboardAndRectangleAt100And200Percent)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(host->GetTabs()->count(), 1);
+    EXPECT_EQ(host->GetTabs()->tabText(0), QStringLiteral("Welcome.xks"));
+    TarvelSketchView* view = panel->GetSketchView();
+    EXPECT_EQ(app->GetActiveSketchView(), static_cast<CSketchView*>(view));
+    EXPECT_EQ(app->GetSketchViewPanelForSketchView(view), panel);
+    EXPECT_EQ(view->GetScale(), 3277);
+    EXPECT_TRUE(panel->RulersShown());
+    EXPECT_EQ(panel->GetTopRulerSlot()->height(), SketchViewPanel::kRulerSize);
+
+    const double ratio = panel->GetScrollView()->viewport()->devicePixelRatioF();
+    const std::string suffix = ratio > 1.5 ? "_x2" : "";
+    QImage image = Grab(panel, "stage_100" + suffix);
+    EXPECT_DOUBLE_EQ(view->GetScreenScalefactor(), ratio);
+    EXPECT_EQ(CheckProbes(panel, image), 12);
+
+    ASSERT_TRUE(Run(u"Magnification.Percent200"));
+    EXPECT_EQ(view->GetScale(), 6554);
+    Settle();
+    image = Grab(panel, "stage_200" + suffix);
+    EXPECT_GE(CheckProbes(panel, image), 4);
+
+    // "View.Rulers" hides the ruler slots and shows them again.
+    ASSERT_TRUE(Run(u"View.Rulers"));
+    EXPECT_FALSE(panel->RulersShown());
+    EXPECT_TRUE(panel->GetTopRulerSlot()->isHidden());
+    ASSERT_TRUE(Run(u"View.Rulers"));
+    EXPECT_TRUE(panel->RulersShown());
+
+    ASSERT_TRUE(Run(u"Magnification.Percent100"));
+    EXPECT_EQ(view->GetScale(), 3277);
+    ASSERT_TRUE(Run(u"View.ZoomIn"));
+    EXPECT_EQ(view->GetScale(), 6554);
+}
+
+TEST_F(StageTabTest, CommandWheelZoomsAroundTheMouseAndAPlainWheelScrolls)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    const QPointF mouse(500, 300);
+    MATRIX toDoc;
+    view->DeviceToDoc(&toDoc, false, false);
+    const SPOINT device{500, 300};
+    SPOINT under;
+    MatrixTransformPoint(&toDoc, &device, &under);
+
+    QWheelEvent zoom(mouse, viewport->mapToGlobal(mouse), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &zoom);
+    EXPECT_EQ(view->GetScale(), 4096);
+    MATRIX toDevice;
+    view->DocToDevice(&toDevice, false, false);
+    SPOINT after;
+    MatrixTransformPoint(&toDevice, &under, &after);
+    EXPECT_LE(std::abs(after.x - 500), 1);
+    EXPECT_LE(std::abs(after.y - 300), 1);
+
+    const int before = panel->GetScrollView()->verticalScrollBar()->value();
+    const SPOINT offset = view->GetScrolledOffset();
+    QWheelEvent scroll(mouse, viewport->mapToGlobal(mouse), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                       Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &scroll);
+    EXPECT_EQ(view->GetScale(), 4096);
+    EXPECT_GT(panel->GetScrollView()->verticalScrollBar()->value(), before);
+    EXPECT_GT(view->GetScrolledOffset().y, offset.y);
+}
+
+TEST_F(StageTabTest, AKeyReachesTheToolsOnceWithTwoTabsOpen)
+{
+    ASSERT_TRUE(OpenExample());
+    app->OpenDocument(nullptr);
+    Settle();
+    ASSERT_EQ(host->GetTabs()->count(), 2);
+    auto* current = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(current);
+    EXPECT_EQ(host->GetTabs()->currentWidget(), current);
+    window->activateWindow();
+    current->GetScrollView()->setFocus();
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), current->GetScrollView());
+    CountingTool tool;
+    CKestoToolManager::GetInstance()->DoSetTool(&tool);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QApplication::sendEvent(current->GetScrollView(), &press);
+    // Once as a tool key through the filter of the shown tab, once as the
+    // stage node's own key; the tab behind sees nothing.
+    EXPECT_EQ(tool.keyDowns, 2);
+    CKestoToolManager::GetInstance()->DoSetTool(nullptr);
+
+    // Switching tabs makes the other document the active one.
+    host->GetTabs()->setCurrentIndex(0);
+    Settle();
+    EXPECT_EQ(app->GetActiveSketchViewPanel(), host->GetTabs()->widget(0));
+    EXPECT_EQ(app->GetActiveDocument(), &static_cast<SketchViewPanel*>(host->GetTabs()->widget(0))->GetDocument());
+}
+
+TEST_F(StageTabTest, TheCurrentTabRunsItsStagePlayerTimerAtTheFrameRate)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    nubraui::ui::QtScrollView* scroll = panel->GetScrollView();
+    view->GetDocument()->SetFrameRate(12 << 16);
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetStagePlayerTimerID()), 83);
+    EXPECT_TRUE(scroll->TimerIsPrecise(view->GetStagePlayerTimerID()));
+    view->Play();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetPlaybackTimerID()), 83);
+    view->Stop();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetPlaybackTimerID()), -1);
+    // A second tab takes the stage player timer over.
+    app->OpenDocument(nullptr);
+    Settle();
+    EXPECT_EQ(scroll->TimerIntervalMs(view->GetStagePlayerTimerID()), -1);
+}
+
+TEST_F(StageTabTest, TheHandToolGivesItsCursorAndBusyShowsTheWaitCursor)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->DoSetTool(tools->Hand());
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    const QPointF at(600, 350);
+    QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(viewport->cursor().hotSpot(), QPoint(11, 11));
+
+    ks::Cursor::BeginBusy();
+    ASSERT_TRUE(QGuiApplication::overrideCursor());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    ks::Cursor::EndBusy();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(StageTabTest, ClosingTheDocumentClosesItsTabAndCancelsADragOnIt)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    struct Capture : nubraui::ui::InputCapture {
+        using InputCapture::InputCapture;
+        void End() override { *ended = HasBeenCancelled() ? 2 : 1; }
+        int* ended = nullptr;
+    };
+    int ended = 0;
+    auto capture = std::make_shared<Capture>(panel->GetSketchView(),
+                                             nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {}, 0));
+    capture->ended = &ended;
+    nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(capture);
+    ASSERT_TRUE(app->CloseSpecificDocument(app->GetActiveDocument(), true));
+    Settle();
+    EXPECT_EQ(host->GetTabs()->count(), 0);
+    EXPECT_EQ(ended, 2);
+    EXPECT_EQ(app->GetActiveSketchView(), nullptr);
+}
+
+} // namespace
