@@ -1,13 +1,57 @@
 // A keyframe span at its frames: at the keyframe it shows its content; at an
 // in-between frame of a classic tween (or of a motion tween span with
 // records) its key object is drawn, exported and hit-tested through the
-// frame's in-between record.
+// frame's in-between record; a shape tween shows its tween at the frame's
+// ratio.
 #include "ObjectStore/PicFrame.h"
 
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MorphShape.h"
 #include "Renderer/Draw.h"
+
+namespace {
+
+// The shape tween of the span for an in-between frame; null at the
+// keyframe, for a one-frame span and without a next keyframe.
+CPicMorphShape* TweenAt(CPicFrame* frame, int local)
+{
+    if (frame->GetSpanType() != CPicFrame::kShapeTween || local <= 0 || frame->GetDuration() <= 1)
+        return nullptr;
+    frame->BuildMorphShape();
+    return frame->GetMorphShape();
+}
+
+void DrawTweenMovie(CPicFrame* frame, IMovieBuilder* builder, int local)
+{
+    CPicMorphShape* tween = nullptr;
+    if (frame->GetDuration() > 1) {
+        frame->BuildMorphShape();
+        tween = frame->GetMorphShape();
+    }
+    if (!tween) {
+        frame->CPicShape::DrawMovie(builder);
+        return;
+    }
+    // From version 3 the tween is one object whose ratio changes over the
+    // span; older players get a shape per in-between frame.
+    if (builder->ContextVersion() > 2) {
+        builder->DrawObject(tween, frame->MorphRatio(local), nullptr);
+        return;
+    }
+    if (local <= 0) {
+        frame->CPicShape::DrawMovie(builder);
+        return;
+    }
+    auto* shape = new CPicShape(false);
+    tween->BuildShape(&shape->shape, frame->MorphRatio(local));
+    // The builder owns the shape (each frame's under its own key).
+    builder->AddTempObj(shape, shape);
+    shape->DrawMovie(builder);
+}
+
+} // namespace
 
 bool CPicFrame::InBetween(int local, CBetweenInfo*& record)
 {
@@ -26,6 +70,14 @@ void CPicFrame::Draw(CDraw* draw)
 {
     CBetweenInfo* record = nullptr;
     const int local = draw->GetFrame() - FrameNum();
+    if (GetSpanType() == kShapeTween) {
+        // Without a tween (no next keyframe) the span shows its keyframe.
+        if (CPicMorphShape* tween = m_tweenBroken ? nullptr : TweenAt(this, local))
+            tween->Draw(draw, MorphRatio(local));
+        else
+            CPicShape::Draw(draw);
+        return;
+    }
     if (!InBetween(local, record)) {
         CPicShape::Draw(draw);
         return;
@@ -57,6 +109,13 @@ bool CPicFrame::HitTest(CPicHitTest* probe)
 {
     CBetweenInfo* record = nullptr;
     const int local = probe->frame - FrameNum();
+    if (GetSpanType() == kShapeTween) {
+        if (local <= 0)
+            return CPicShape::HitTest(probe);
+        // A span without a tween has nothing at its in-between frames.
+        CPicMorphShape* tween = TweenAt(this, local);
+        return tween && tween->HitTest(probe, MorphRatio(local));
+    }
     if (!InBetween(local, record))
         return CPicShape::HitTest(probe);
     CPicObj* key = GetKeyObject();
@@ -79,6 +138,10 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
     // span make it local themselves (CalcLocalFrameNum).
     CBetweenInfo* record = nullptr;
     const int local = builder->FrameNum() - FrameNum();
+    if (type == kShapeTween) {
+        DrawTweenMovie(this, builder, local);
+        return;
+    }
     if (!InBetween(local, record)) {
         CPicShape::DrawMovie(builder);
         return;
@@ -106,3 +169,4 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
     builder->SetCXform(savedColour);
     builder->SetMat(savedMatrix);
 }
+

@@ -416,6 +416,7 @@ void CMovieContext::Optimize() {
       c->id = MCharacter::kReplaced;
     }
   }
+  ShareStaticTexts(characters);
 }
 
 int CMovieContext::DefineShapeCharacter(MCharacter* c) {

@@ -11,6 +11,8 @@
 #include "playerengine/Geometry.h"
 
 class CPicShape;
+class CPicText;
+struct MCharacter;
 
 // One part of a shape character while it is written.
 struct ShapeInfo {
@@ -40,3 +42,11 @@ int CurveDiff(const CURVE* c1, const CURVE* c2);
 void ShapeSimplifyLines(ShapeInfo* part, bool mergeOutlines);
 // A copy of a shape's edges and styles, in a shape of its own.
 int ShapeCopy(SHAPE* from, SHAPE* to);
+
+// Static texts with the same box and the same records: the same character
+// codes, and exactly matching styles wherever either text's style changes.
+bool StaticTextsEqual(const CPicText* a, const CPicText* b);
+// Pass 2 of Optimize for static texts: the undefined static text characters
+// of the list in 16 buckets by record count; one equal to an earlier one
+// gives it its placements (unchanged) and is replaced.
+void ShareStaticTexts(MCharacter* characters);

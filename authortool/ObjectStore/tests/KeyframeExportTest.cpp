@@ -3,9 +3,14 @@
 // in-between record.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DrawContext.h"
+#include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/EffectOwner.h"
@@ -33,6 +38,7 @@ public:
         CKestoObject* object;
         MATRIX matrix;
         ColorTransform cxform;
+        int ratio;
     };
     explicit RecordingBuilder(int f) : frame(f)
     {
@@ -57,10 +63,12 @@ public:
         matrix = out;
     }
     void Concat(const ColorTransform* c) override { cxform = *c; }
-    void DrawObject(CKestoObject* object, int, const CString*) override
+    void DrawObject(CKestoObject* object, int ratio, const CString*) override
     {
-        placements.push_back({object, matrix, cxform});
+        placements.push_back({object, matrix, cxform, ratio});
     }
+    int ContextVersion() const override { return version; }
+    void AddTempObj(CPicObj*, CPicObj* temporary) override { temporaries.emplace_back(temporary); }
     void AddFrameScript(CPicFrame*) override { ++frameScripts; }
 
     int frame;
@@ -68,6 +76,8 @@ public:
     ColorTransform cxform;
     std::vector<Placement> placements;
     int frameScripts = 0;
+    int version = 10;
+    std::vector<std::unique_ptr<CPicObj>> temporaries;
 };
 
 // A key object that exports itself as one placement under its matrix,
@@ -132,6 +142,44 @@ struct ExportTween {
     CPicFrame* first;
     Exported* start;
     Exported* end;
+};
+
+// A filled rectangle (twips) in the frame's own shape.
+void AddBox(SHAPE* shape, SCOORD x, SCOORD y, SCOORD w, SCOORD h)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = 0xffff0000;
+    const uint16_t index = ShapeFindFill(shape, &fill);
+    const SPOINT pts[5] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+    PATH path;
+    PathInit(&path);
+    for (const SPOINT& p : pts)
+        PathAddPoint(&path, &p, 0, 0, 6);
+    ShapeAddPath(shape, &path, 0, 0, index);
+    PathFree(&path);
+    ShapeSimplify(shape);
+}
+
+// A shape tween over `frames` frames of a 1000-twip square into a rectangle
+// 2000 twips wide; with `next` false the layer has no second keyframe.
+struct ShapeTween {
+    explicit ShapeTween(int frames, bool next = true)
+    {
+        layer = t.AddLayer(next ? std::vector<int>{frames, 1} : std::vector<int>{frames});
+        first = layer->FindFrame(0);
+        AddBox(&first->shape, 0, 0, 1000, 1000);
+        if (next) {
+            second = layer->FindFrame(frames);
+            AddBox(&second->shape, 0, 0, 2000, 1000);
+        }
+        first->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+        first->SetMorphDirty();
+    }
+    TimelineDocument t;
+    CPicLayer* layer;
+    CPicFrame* first;
+    CPicFrame* second = nullptr;
 };
 
 } // namespace
@@ -218,6 +266,90 @@ TEST(KeyframeExport, InBetweenFramesDrawAndHitTestTheMovedKeyObject)
         CPicHitTest probe;
         probe.frame = c.frame;
         probe.point = SPOINT{c.x, c.frame == 4 ? 200 : c.frame * 50};
+        EXPECT_EQ(tween.layer->HitTest(&probe), c.hit) << c.frame << " " << c.x;
+    }
+}
+
+TEST(KeyframeExport, AShapeTweenIsOneTweenObjectFromVersion3AndAShapePerFrameBelow)
+{
+    ShapeTween tween(4);
+    // Version 3 and later: the tween itself at every frame of the span, its
+    // ratio growing; the next keyframe shows its content.
+    std::vector<int> ratios;
+    for (int f = 0; f < 4; ++f) {
+        RecordingBuilder b(f);
+        b.version = 3;
+        tween.layer->DrawMovie(&b);
+        ASSERT_EQ(b.placements.size(), 1u) << f;
+        EXPECT_EQ(b.placements[0].object, tween.first->GetMorphShape()) << f;
+        ASSERT_NE(tween.first->GetMorphShape(), nullptr);
+        ratios.push_back(b.placements[0].ratio);
+        EXPECT_TRUE(b.temporaries.empty());
+    }
+    EXPECT_EQ(ratios, (std::vector<int>{0, tween.first->MorphRatio(1), tween.first->MorphRatio(2),
+                                         tween.first->MorphRatio(3)}));
+    EXPECT_TRUE(ratios[0] < ratios[1] && ratios[1] < ratios[2] && ratios[2] < ratios[3] && ratios[3] < 0x10000);
+    RecordingBuilder next(4);
+    tween.layer->DrawMovie(&next);
+    ASSERT_EQ(next.placements.size(), 1u);
+    EXPECT_EQ(next.placements[0].object, tween.second);
+
+    // Version 2: the keyframe's content, then a shape of the tween per frame.
+    for (int f = 0; f < 4; ++f) {
+        RecordingBuilder b(f);
+        b.version = 2;
+        tween.layer->DrawMovie(&b);
+        ASSERT_EQ(b.placements.size(), 1u) << f;
+        if (f == 0) {
+            EXPECT_EQ(b.placements[0].object, tween.first);
+            continue;
+        }
+        ASSERT_EQ(b.temporaries.size(), 1u) << "the builder owns the frame's shape";
+        EXPECT_EQ(b.placements[0].object, b.temporaries[0].get());
+        auto* shape = static_cast<CPicShape*>(b.temporaries[0].get());
+        SRECT r;
+        ShapeBounds(&shape->shape, 0, nullptr, &r);
+        EXPECT_EQ(r.xmax >> 8, 1000 + 250 * f) << f;
+    }
+}
+
+TEST(KeyframeExport, ShapeTweensWithoutATweenShowTheirKeyframe)
+{
+    // One frame, and no next keyframe: every frame exports the content.
+    for (bool next : {true, false}) {
+        SCOPED_TRACE(next);
+        ShapeTween tween(next ? 1 : 3, next);
+        for (int f = 0; f < (next ? 1 : 3); ++f) {
+            RecordingBuilder b(f);
+            tween.layer->DrawMovie(&b);
+            ASSERT_EQ(b.placements.size(), 1u);
+            EXPECT_EQ(b.placements[0].object, tween.first);
+        }
+    }
+    // Without a tween, an in-between frame is missed by a hit test.
+    ShapeTween broken(3, false);
+    CPicHitTest probe;
+    probe.frame = 1;
+    probe.point = SPOINT{500, 500};
+    EXPECT_FALSE(broken.layer->HitTest(&probe));
+    probe.frame = 0;
+    EXPECT_TRUE(broken.layer->HitTest(&probe));
+}
+
+TEST(KeyframeExport, AShapeTweenIsHitAtItsInBetweenShape)
+{
+    ShapeTween tween(4);
+    struct Case {
+        int frame;
+        SCOORD x;
+        bool hit;
+    };
+    // Frame 2 of 4: 1500 twips wide.
+    const Case cases[] = {{0, 900, true}, {0, 1200, false}, {2, 1400, true}, {2, 1600, false}, {4, 1900, true}};
+    for (const Case& c : cases) {
+        CPicHitTest probe;
+        probe.frame = c.frame;
+        probe.point = SPOINT{c.x, 500};
         EXPECT_EQ(tween.layer->HitTest(&probe), c.hit) << c.frame << " " << c.x;
     }
 }

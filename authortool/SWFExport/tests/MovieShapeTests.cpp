@@ -198,5 +198,31 @@ TEST(MovieShapes, PublishingLeavesTheDocumentAsItWas) {
   EXPECT_EQ(XKSDocumentDump(&d.doc), before);
 }
 
+TEST(MovieShapes, AShapeTweenIsOneMorphCharacterWhoseRatioMovesOverItsSpan) {
+  for (int version : {3, 8}) {
+    SCOPED_TRACE(version);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {4, 1});
+    CPicFrame* first = layer->FindFrame(0);
+    SHAPE_FILL red = Solid(0xFFFF0000);
+    SHAPE_FILL blue = Solid(0xFF0000FF);
+    AddRect(&first->shape, SRECT{0, 1000, 0, 1000}, ShapeFindFill(&first->shape, &red), 0);
+    CPicFrame* second = layer->FindFrame(4);
+    AddRect(&second->shape, SRECT{0, 2000, 0, 1000}, ShapeFindFill(&second->shape, &blue), 0);
+    first->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+    first->SetMorphDirty();
+    const Bytes swf = BuildMovie(d, {scene}, {version, 1});
+    const Lines lines = Describe(swf);
+    ASSERT_GE(lines.size(), 10u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "tag46") << "DefineMorphShape";
+    auto ratio = [first](int f) { return std::to_string(first->MorphRatio(f)); };
+    EXPECT_EQ(Lines(lines.begin() + 1, lines.begin() + 9),
+              (Lines{"place2 06 d1 id1", "show", "move 11 d1 ratio" + ratio(1), "show",
+                     "move 11 d1 ratio" + ratio(2), "show", "move 11 d1 ratio" + ratio(3), "show"}));
+    EXPECT_EQ(Count(lines, "shape id"), 1) << "the next keyframe's own shape";
+  }
+}
+
 }  // namespace
 }  // namespace movietest
