@@ -374,17 +374,6 @@ CSketchView::~CSketchView()
     m_editFillShapeLink.Unlink();
 }
 
-void CSketchView::SetPage(CDocumentPage* page, int, int, int)
-{
-    CStageView::SetPage(page);
-    m_rootPage = page;
-    m_rootPageLink.Set(page ? page->GetContent() : nullptr);
-    m_symbolMode = page && page->IsSymbol() && page->GetSymbolType() != CDocumentPage::kScreen;
-    if (CSketchDoc* doc = GetDocument())
-        m_drawMode = doc->GetDrawMode();
-    SetActiveFrame(m_activeFrame);
-}
-
 void CSketchView::SetActiveFrame(int frame)
 {
     int last = 0;

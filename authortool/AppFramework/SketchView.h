@@ -158,7 +158,7 @@ private:
 
 // The view is the node its mouse and keys arrive on: tools take presses on
 // it as input captures of the toolkit.
-class CSketchView : public CStageView, public nubraui::ui::UI_Node
+class CSketchView : public CStageView, public virtual nubraui::ui::UI_Node
 {
 public:
     // Bits of the onion mode.
@@ -172,8 +172,52 @@ public:
     CSketchView();
     ~CSketchView() override;
 
-    // ----- Page.
-    void SetPage(CDocumentPage* page, int = 0, int = 0, int = -1) override;
+    // ----- Page (SketchViewPages.cpp).
+    // What the view remembers of the last scene, and of the last symbol
+    // page, that it left.
+    struct SavedViewState
+    {
+        bool valid = false;
+        CString pageName;
+        int pasteboardMode = 0;
+        MATRIX zoom{fixed1, 0, 0, fixed1, 0, 0};
+        SPOINT scroll{0, 0};
+        int activeFrame = 0;
+        int playOptions = 0;
+    };
+    // The page a view opened next starts on (null: the view chooses).
+    static inline CDocumentPage* initialPage = nullptr;
+    // First set-up for a page (null: the document's current page, else its
+    // first scene): page, draw mode, pasteboard, extents and zoom.
+    void InitialUpdate(CDocumentPage* page);
+    virtual void OnInitialUpdate() { InitialUpdate(initialPage); }
+    // The fitted stage with the fit flag, else 100 % centred on the stage.
+    void SetInitialView();
+    // Shows a page, keeping the zoom and scroll of the kind of page left
+    // (scene or symbol) and bringing back those of the kind entered.
+    // `pathAction` 0 resets the edit path, 1 pushes a level, 2 pops one;
+    // `frame` at least 0 becomes the active frame.
+    void SetPage(CDocumentPage* page, int pathAction = 0, int pathValue = 0, int frame = -1) override;
+    // SetPage as one undoable step ("Change Scene") carrying the page's
+    // number; nothing for a null page.
+    void ChangePage(CDocumentPage* page, int pathAction);
+    virtual void SetStatusPage(CDocumentPage*, int, int) {}
+    // The document tab of the view became the current one, or stopped
+    // being it.
+    virtual void ActivateView(bool activate);
+    // Called after a page change; nothing here.
+    virtual void PageChangeWarning() {}
+    // The hosting tab shows or hides its rulers (nothing without a tab).
+    virtual void ShowPanelRulers(bool) {}
+    const SavedViewState* GetSavedViewState(bool symbol) const
+    {
+        return symbol ? m_savedSymbolState.get() : m_savedSceneState.get();
+    }
+    int GetPlayOptions() const { return m_playOptions; }
+    CDocumentPage* GetRootPage() const { return m_rootPage; }
+    // The page's number among the document's scenes (from 1), or among its
+    // symbol pages; 0 when not found.
+    static int PageNumber(CSketchDoc* doc, CDocumentPage* page);
     // The active frame, pulled into the page's frames (a negative frame
     // gives 0); the whole view is redrawn.
     virtual void SetActiveFrame(int frame);
@@ -372,6 +416,9 @@ protected:
     bool m_stagePlayerSuppressed = false;
     CToolMachine m_toolMachine;
     SPOINT m_penPosition{0, 0};
+    std::unique_ptr<SavedViewState> m_savedSceneState;
+    std::unique_ptr<SavedViewState> m_savedSymbolState;
+    int m_playOptions = 0;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 

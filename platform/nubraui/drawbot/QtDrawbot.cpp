@@ -1,7 +1,10 @@
 #include "nubraui/drawbot/QtDrawbot.h"
 
 #include <QImage>
+#include <QColor>
+#include <QFont>
 #include <QPainter>
+#include <QPen>
 
 namespace nubraui::drawbot {
 
@@ -39,10 +42,16 @@ void QtDrawbot::DrawPixels(const uint8_t* pixels, int32_t width, int32_t height,
 {
     if (!m_painter || !pixels || width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0)
         return;
-    const QImage wrapped(pixels, width, height, rowBytes, QImage::Format_ARGB32_Premultiplied);
+    QImage wrapped(pixels, width, height, rowBytes, QImage::Format_ARGB32_Premultiplied);
     const QPainter::CompositionMode mode = m_painter->compositionMode();
     m_painter->setCompositionMode(QPainter::CompositionMode_Source);
-    m_painter->drawImage(QPoint(destX, destY), wrapped, QRect(source.x, source.y, source.width, source.height));
+    if (m_pixelScale == 1.0) {
+        m_painter->drawImage(QPoint(destX, destY), wrapped, QRect(source.x, source.y, source.width, source.height));
+    } else {
+        wrapped.setDevicePixelRatio(m_pixelScale);
+        m_painter->drawImage(QPointF(destX / m_pixelScale, destY / m_pixelScale), wrapped,
+                             QRectF(source.x, source.y, source.width, source.height));
+    }
     m_painter->setCompositionMode(mode);
 }
 
@@ -57,6 +66,71 @@ void QtDrawbot::DrawImage(const BufferImage& image, int32_t x, int32_t y)
     const QImage wrapped(image.Data(), image.Width(), image.Height(), image.RowBytes(),
                          QImage::Format_ARGB32_Premultiplied);
     m_painter->drawImage(QPoint(x, y), wrapped);
+}
+
+namespace {
+
+QColor ToQColor(const ColorRGBA& c)
+{
+    return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha);
+}
+
+} // namespace
+
+void QtDrawbot::FillRect(const RectT<float>& rect, const ColorRGBA& color)
+{
+    if (m_painter)
+        m_painter->fillRect(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)), ToQColor(color));
+}
+
+void QtDrawbot::StrokeLine(float x1, float y1, float x2, float y2, const ColorRGBA& color, float width)
+{
+    if (!m_painter)
+        return;
+    QPen pen(ToQColor(color));
+    pen.setWidthF(width);
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter->save();
+    m_painter->setPen(pen);
+    m_painter->drawLine(QPointF(x1, y1), QPointF(x2, y2));
+    m_painter->restore();
+}
+
+void QtDrawbot::DrawText(const char16_t* text, float x, float y, float size, const ColorRGBA& color)
+{
+    if (!m_painter || !text)
+        return;
+    m_painter->save();
+    QFont font = m_painter->font();
+    font.setPointSizeF(size > 0 ? size : 9.0);
+    m_painter->setFont(font);
+    m_painter->setPen(ToQColor(color));
+    m_painter->drawText(QPointF(x, y), QString::fromUtf16(text));
+    m_painter->restore();
+}
+
+void QtDrawbot::ClipToRect(const RectT<float>& rect)
+{
+    if (m_painter)
+        m_painter->setClipRect(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)), Qt::IntersectClip);
+}
+
+void QtDrawbot::SaveState()
+{
+    if (m_painter)
+        m_painter->save();
+}
+
+void QtDrawbot::RestoreState()
+{
+    if (m_painter)
+        m_painter->restore();
+}
+
+void QtDrawbot::Translate(float dx, float dy)
+{
+    if (m_painter)
+        m_painter->translate(dx, dy);
 }
 
 BufferImageP QtDrawSupplier::NewBufferImage(int32_t width, int32_t height, int32_t rowBytes, int layout,

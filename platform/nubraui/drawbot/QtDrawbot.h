@@ -12,14 +12,29 @@ namespace nubraui::drawbot {
 
 class QtDrawbot : public Drawbot {
 public:
-    // The painter is not owned and must outlive the drawbot.
-    explicit QtDrawbot(QPainter* painter) : m_painter(painter) {}
+    // The painter is not owned and must outlive the drawbot. `pixelScale`
+    // is the surface's pixels per point: pixel buffers handed to
+    // DrawPixels are in those pixels (a buffer made at the screen's
+    // density lands pixel for pixel), positions too.
+    explicit QtDrawbot(QPainter* painter, double pixelScale = 1.0)
+        : m_painter(painter), m_pixelScale(pixelScale > 0 ? pixelScale : 1.0)
+    {
+    }
     void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes, const PixelRect& source,
                     int32_t destX, int32_t destY) override;
     void DrawImage(const BufferImage& image, int32_t x, int32_t y) override;
+    void FillRect(const RectT<float>& rect, const ColorRGBA& color) override;
+    void StrokeLine(float x1, float y1, float x2, float y2, const ColorRGBA& color, float width) override;
+    void DrawText(const char16_t* text, float x, float y, float size, const ColorRGBA& color) override;
+    void ClipToRect(const RectT<float>& rect) override;
+    void SaveState() override;
+    void RestoreState() override;
+    void Translate(float dx, float dy) override;
+    double GetScaleFactor() const override { return m_pixelScale; }
 
 private:
     QPainter* m_painter;
+    double m_pixelScale;
 };
 
 // Images over QImage.

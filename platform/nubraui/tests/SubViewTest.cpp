@@ -175,6 +175,17 @@ TEST_F(SubViewTest, InvalidAreaGrowsUntilPaintedAndScrollViewsClamp)
         EXPECT_EQ(scroll.GetScrollPosition().x, c.expected.x);
         EXPECT_EQ(scroll.GetScrollPosition().y, c.expected.y);
     }
+    // Smaller content can be placed within the visible area.
+    scroll.SetContentSize({60, 20});
+    struct SmallCase {
+        PointF to;
+        PointF expected;
+    } small[] = {{{-20, -15}, {-20, -15}}, {{-100, 5}, {-40, 0}}};
+    for (const SmallCase& c : small) {
+        scroll.ScrollTo(c.to);
+        EXPECT_EQ(scroll.GetScrollPosition().x, c.expected.x);
+        EXPECT_EQ(scroll.GetScrollPosition().y, c.expected.y);
+    }
     scroll.SetContent(nullptr);
     EXPECT_EQ(view.UI_GetScrollViewAncestor(), nullptr);
 }

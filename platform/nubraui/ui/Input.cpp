@@ -31,6 +31,8 @@ bool ResourceManager::SetCursor(uint32_t id)
         return false;
     m_shown = Shown{false, id};
     ++m_showCount;
+    if (s_showHook)
+        s_showHook(*this);
     return true;
 }
 
@@ -38,6 +40,8 @@ void ResourceManager::SetStandardCursor(int standard)
 {
     m_shown = Shown{true, static_cast<uint32_t>(standard)};
     ++m_showCount;
+    if (s_showHook)
+        s_showHook(*this);
 }
 
 void ResourceManager::AddImage(const std::u16string& name, const std::u16string& type)

@@ -39,10 +39,19 @@ enum KeyCode : int16_t {
     kKeyC = 8,
     kKeyY = 16,
     kKeyU = 32,
+    kKeyReturn = 36,
+    kKeyTab = 48,
     kKeySpace = 49,
+    kKeyBackspace = 51,
+    kKeyEscape = 53,
     kKeyCommand = 55,
     kKeyShift = 56,
     kKeyOption = 58,
+    kKeyHome = 115,
+    kKeyPageUp = 116,
+    kKeyForwardDelete = 117,
+    kKeyEnd = 119,
+    kKeyPageDown = 121,
     kKeyLeft = 123,
     kKeyRight = 124,
     kKeyDown = 125,
@@ -81,6 +90,20 @@ public:
     PointF GetPosition() const { return m_position; }
     uint8_t GetModifiers() const { return m_modifiers; }
     const PlatformEvent& GetPlatformEvent() const { return m_platform; }
+    // A press of the secondary button (or of the primary one with Control)
+    // asks for a context menu.
+    bool IsContextMenuClick() const
+    {
+        return m_action == kPress && (m_button == 2 || (m_button == 1 && (m_modifiers & kModControl) != 0));
+    }
+    bool IsButton(int button) const { return m_button == button; }
+    // A wheel event's steps: positive away from the user (up), in eighths
+    // of a degree as most wheels report them (120 a notch).
+    int GetWheelDelta() const { return m_wheelDelta; }
+    void SetWheelDelta(int delta) { m_wheelDelta = delta; }
+    // A horizontal wheel (or a tilt of it).
+    bool IsHorizontalWheel() const { return m_horizontalWheel; }
+    void SetHorizontalWheel(bool horizontal) { m_horizontalWheel = horizontal; }
 
 private:
     int m_action = 0;
@@ -89,11 +112,14 @@ private:
     PointF m_position;
     uint8_t m_modifiers = 0;
     PlatformEvent m_platform;
+    int m_wheelDelta = 0;
+    bool m_horizontalWheel = false;
 };
 
 class KeyboardEvent {
 public:
-    enum Action : int { kPress = 1, kRelease = 2 };
+    // kChar: the character a key press typed (after its key-down).
+    enum Action : int { kPress = 1, kRelease = 2, kChar = 3 };
 
     KeyboardEvent() = default;
     KeyboardEvent(int action, char16_t character, int16_t keyCode, bool printable, bool autoRepeat = false,
@@ -197,6 +223,10 @@ public:
     Shown GetShown() const { return m_shown; }
     // Counts every cursor change, for callers that watch for flicker.
     int GetShowCount() const { return m_showCount; }
+    // Called after every change of the shown cursor of any manager (the
+    // toolkit front puts the cursor on screen); null: none.
+    using ShowHook = void (*)(ResourceManager& manager);
+    static void SetShowHook(ShowHook hook) { s_showHook = hook; }
 
     void AddImage(const std::u16string& name, const std::u16string& type);
     bool HasImage(const std::u16string& name, const std::u16string& type) const;
@@ -207,6 +237,7 @@ private:
     std::set<std::pair<std::u16string, std::u16string>> m_images;
     Shown m_shown;
     int m_showCount = 0;
+    static inline ShowHook s_showHook = nullptr;
 };
 ResourceManager& GetAppResourceManager();
 
@@ -235,6 +266,7 @@ public:
     // Timers: an id that no other timer has; a notification reaches the
     // running capture.
     int NewTimerID() { return ++m_lastTimer; }
+    int GetUniqueTimerID() { return NewTimerID(); }
     void NotifyTimer(int id);
 
     // A node going away cancels a capture running on it.

@@ -42,7 +42,6 @@ RectF Union(const RectF& a, const RectF& b)
     return RectF{left, top, right - left, bottom - top};
 }
 
-constexpr int16_t kKeyEscape = 53;
 
 } // namespace
 
@@ -256,10 +255,13 @@ void UI_ScrollView::SetContentSize(PointF size)
 
 void UI_ScrollView::ScrollTo(PointF position)
 {
+    // Content smaller than the visible area may sit anywhere inside it
+    // (negative positions), larger content scrolls within its own bounds.
     const RectF visible = UI_GetLocalRectF(false);
-    const float maxX = std::max(0.0f, m_contentSize.x - visible.width);
-    const float maxY = std::max(0.0f, m_contentSize.y - visible.height);
-    ScrollPositionChanged(PointF{std::clamp(position.x, 0.0f, maxX), std::clamp(position.y, 0.0f, maxY)});
+    const float spareX = m_contentSize.x - visible.width;
+    const float spareY = m_contentSize.y - visible.height;
+    ScrollPositionChanged(PointF{std::clamp(position.x, std::min(0.0f, spareX), std::max(0.0f, spareX)),
+                                 std::clamp(position.y, std::min(0.0f, spareY), std::max(0.0f, spareY))});
 }
 
 void UI_ScrollView::SetContent(UI_SubView* content)

@@ -171,7 +171,9 @@ public:
     PointF GetContentSize() const { return m_contentSize; }
     virtual void SetContentSize(PointF size);
     PointF GetScrollPosition() const { return m_position; }
-    // Scrolls, clamped to the content (0 .. content - visible size).
+    // Scrolls, clamped to the content (0 .. content - visible size); content
+    // smaller than the visible area may be placed anywhere in it (from
+    // content - visible size .. 0).
     virtual void ScrollTo(PointF position);
     void SetContent(UI_SubView* content);
     UI_SubView* GetContent() const { return m_content; }

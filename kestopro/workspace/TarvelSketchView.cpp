@@ -1,0 +1,589 @@
+#include "kestopro/workspace/TarvelSketchView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AppFramework/KsCursor.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
+#include "Renderer/Draw.h"
+#include "kestopro/workspace/SketchViewHost.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "shell/KsDocument.h"
+
+using nubraui::ui::KeyboardEvent;
+using nubraui::ui::MouseEvent;
+using nubraui::ui::PointF;
+using nubraui::ui::UI_Node;
+
+namespace tarvel {
+
+// The stage view's scroll host over the toolkit's scroll view: view pixels
+// are the scroll view's content coordinates.
+class SketchScrollAdapter : public SketchScrollHost
+{
+public:
+    explicit SketchScrollAdapter(nubraui::ui::UI_ScrollView* scroll) : m_scroll(scroll) {}
+    SRECT GetContentRect() override
+    {
+        const PointF size = m_scroll->GetContentSize();
+        return SRECT{0, static_cast<SCOORD>(size.x), 0, static_cast<SCOORD>(size.y)};
+    }
+    void SetContentRect(const SRECT& rect) override
+    {
+        m_scroll->SetContentSize(PointF{static_cast<float>(rect.xmax - rect.xmin), static_cast<float>(rect.ymax - rect.ymin)});
+    }
+    SRECT GetViewedContentRect() override
+    {
+        const PointF at = m_scroll->GetScrollPosition();
+        const nubraui::ui::RectF visible = m_scroll->UI_GetLocalRectF(false);
+        const auto x = static_cast<SCOORD>(at.x), y = static_cast<SCOORD>(at.y);
+        return SRECT{x, x + static_cast<SCOORD>(visible.width), y, y + static_cast<SCOORD>(visible.height)};
+    }
+    void ScrollIntoView(const SRECT& rect) override
+    {
+        m_scroll->ScrollTo(PointF{static_cast<float>(rect.xmin), static_cast<float>(rect.ymin)});
+    }
+
+private:
+    nubraui::ui::UI_ScrollView* m_scroll;
+};
+
+} // namespace tarvel
+
+namespace {
+
+// The lowest frame rate a document can have, 0.01 frames per second.
+constexpr double kLowestFrameRate = 0.01;
+constexpr int16_t kKeyG = 5, kKeyX = 7, kKeyTab = 48, kKeyDelete = 51, kKeyEscape = 53, kKeyCommand = 55,
+                  kKeyShift = 56, kKeyOption = 58, kKeyForwardDelete = 117;
+
+bool IsNavigationKey(int16_t code)
+{
+    switch (code) {
+    case 115: case 116: case 119: case 121: case 123: case 124: case 125: case 126: return true;
+    default: return false;
+    }
+}
+
+signed char Flag(uint8_t modifiers, uint8_t bit)
+{
+    return (modifiers & bit) ? 1 : 0;
+}
+
+bool InTrash(CDocumentPage* page)
+{
+    return page && page->GetParentID() == kTrashFolderID;
+}
+
+} // namespace
+
+TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::DocumentView(document)
+{
+    // The node shows the pasteboard, makes its buffer at the first paint
+    // and starts at 100 %.
+    m_pasteboardMode = kWithPasteboard;
+    BufferNeedsResize();
+    m_zoom = MATRIX{3277, 0, 0, 3277, 0, 0};
+    orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::ListenTo(
+        ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
+    orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>::ListenTo(
+        ksadocmodel::messaging::GetFramePerSecondChangedMessageBroadcaster());
+    nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(true);
+    mPlaybackTimerID = nodes->GetUniqueTimerID();
+    mCaretTimerID = nodes->GetUniqueTimerID();
+    mStagePlayerTimerID = nodes->GetUniqueTimerID();
+    mCaretOn = false;
+    UI_RegisterMouseFilter(true);
+    UI_RegisterKeyboardFilter(true);
+}
+
+TarvelSketchView::~TarvelSketchView()
+{
+    // A drag on this node ends (cancelled) while the node is whole.
+    if (nubraui::ui::UI_NodeManager* manager = nubraui::ui::UI_NodeManager::Get(false))
+        manager->NodeDestroyed(this);
+    UI_RegisterMouseFilter(false);
+    ReleaseAttachedDocument();
+    UI_RegisterKeyboardFilter(false);
+    if (::GetActiveSketchView() == this)
+        ::SetActiveSketchView(nullptr);
+    SetScrollHost(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Document
+
+CSketchDoc* TarvelSketchView::GetDocument()
+{
+    return m_attached ? m_attached->GetSketchDoc() : nullptr;
+}
+
+void TarvelSketchView::AttachDoc(kestopro::BaseDocument* document)
+{
+    m_attached = document && document->IsKsDocument() ? static_cast<kestopro::KsDocument*>(document) : nullptr;
+    if (CSketchDoc* doc = GetDocument()) {
+        orrin::messaging::Listener<const InvalidateViewMessage&>::ListenTo(doc->GetInvalidateViewBroadcaster());
+        orrin::messaging::Listener<const DocumentPageChangedMessage&>::ListenTo(doc->GetPageChangedBroadcaster());
+        orrin::messaging::Listener<const DocumentPageDeletedMessage&>::ListenTo(doc->GetPageDeletedBroadcaster());
+        orrin::messaging::Listener<const DocumentTitleChangedMessage&>::ListenTo(doc->GetTitleChangedBroadcaster());
+    }
+    if (IsActiveView())
+        InstallStagePlayerTimer();
+}
+
+void TarvelSketchView::ReleaseAttachedDocument()
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    m_inPlaceStack.clear();
+    m_groupLink.Unlink();
+    m_rootPageLink.Unlink();
+    m_liveButtonLink.Unlink();
+    m_editedTextLink.Unlink();
+    m_editFillShapeLink.Unlink();
+    orrin::messaging::Listener<const InvalidateViewMessage&>::StopListeningTo(doc->GetInvalidateViewBroadcaster());
+    orrin::messaging::Listener<const DocumentPageChangedMessage&>::StopListeningTo(doc->GetPageChangedBroadcaster());
+    orrin::messaging::Listener<const DocumentPageDeletedMessage&>::StopListeningTo(doc->GetPageDeletedBroadcaster());
+    orrin::messaging::Listener<const DocumentTitleChangedMessage&>::StopListeningTo(doc->GetTitleChangedBroadcaster());
+    UI_RemoveTimer(mStagePlayerTimerID, true);
+    UI_RemoveTimer(mPlaybackTimerID, false);
+    if (m_page) {
+        CStageView::SetPage(nullptr);
+        m_rootPage = nullptr;
+    }
+    m_attached = nullptr;
+}
+
+bool TarvelSketchView::IsActiveView()
+{
+    return ::GetActiveSketchView() == this;
+}
+
+void TarvelSketchView::ActivateView(bool activate)
+{
+    CSketchView::ActivateView(activate);
+    if (activate && GetDocument())
+        InstallStagePlayerTimer();
+    else if (!activate)
+        UI_RemoveTimer(mStagePlayerTimerID, true);
+}
+
+void TarvelSketchView::ThemeChanged()
+{
+    InvalidateBufferRect(nullptr);
+    UI_Invalidate();
+}
+
+void TarvelSketchView::SetScrollView(nubraui::ui::UI_ScrollView* scroll)
+{
+    m_scrollView = scroll;
+    if (scroll) {
+        scroll->SetContent(this);
+        m_scrollAdapter = std::make_unique<tarvel::SketchScrollAdapter>(scroll);
+        SetScrollHost(m_scrollAdapter.get());
+    } else {
+        SetScrollHost(nullptr);
+        m_scrollAdapter.reset();
+    }
+}
+
+void TarvelSketchView::ShowPanelRulers(bool show)
+{
+    if (tarvel::SketchViewHost* host = tarvel::SketchViewHost::Get())
+        host->ShowRulersOf(this, show);
+}
+
+// ---------------------------------------------------------------------------
+// Timers and playback
+
+double TarvelSketchView::FrameInterval(int32_t rate)
+{
+    const double fps = rate > 0 ? rate / 65536.0 : kLowestFrameRate;
+    return 1.0 / std::max(fps, kLowestFrameRate);
+}
+
+void TarvelSketchView::InstallStagePlayerTimer()
+{
+    UI_RemoveTimer(mStagePlayerTimerID, true);
+    if (CSketchDoc* doc = GetDocument())
+        UI_InstallTimer(FrameInterval(doc->GetFrameRate()), mStagePlayerTimerID, true);
+}
+
+void TarvelSketchView::Play()
+{
+    if (!Playing() && GetDocument())
+        UI_InstallTimer(FrameInterval(GetDocument()->GetFrameRate()), mPlaybackTimerID, true);
+    SetPlaying(true);
+}
+
+void TarvelSketchView::Stop()
+{
+    const bool wasPlaying = Playing();
+    CSketchView::Stop();
+    if (wasPlaying)
+        UI_RemoveTimer(mPlaybackTimerID, false);
+}
+
+void TarvelSketchView::DoPlay()
+{
+    CPicPage* page = PageObj();
+    if (!page)
+        return;
+    const int frames = std::max(1, page->GetNumFrames());
+    SetActiveFrame((m_activeFrame + 1) % frames, false, true);
+}
+
+void TarvelSketchView::SetActiveFrame(int frame, bool repaint, bool)
+{
+    CSketchView::SetActiveFrame(frame);
+    if (repaint)
+        UI_UpdateNow();
+}
+
+bool TarvelSketchView::UI_DoTimerNotify(int id)
+{
+    if (id == mPlaybackTimerID) {
+        DoPlay();
+        return true;
+    }
+    if (id == mCaretTimerID) {
+        mCaretOn = !mCaretOn;
+        return true;
+    }
+    if (id == mStagePlayerTimerID) {
+        if (CStagePlayer* player = GetStagePlayer(false))
+            (void)player;
+        return true;
+    }
+    return false;
+}
+
+void TarvelSketchView::ListenToMessage(const ksadocmodel::messaging::FramePerSecondChangedMessage&)
+{
+    if (IsActiveView())
+        InstallStagePlayerTimer();
+}
+
+// ---------------------------------------------------------------------------
+// Window operations
+
+void TarvelSketchView::SPV_GetClientRect(StageDeviceRect& out)
+{
+    SRECT r{0, 0, 0, 0};
+    SPV_GetClientRect(&r);
+    out = StageDeviceRect{r.xmin, r.ymin, r.xmax - r.xmin, r.ymax - r.ymin};
+}
+
+void TarvelSketchView::SPV_GetClientRect(SRECT* out)
+{
+    nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor();
+    if (!scroll || !out)
+        return;
+    const nubraui::ui::RectF r = scroll->UI_GetLocalRectF(false);
+    *out = SRECT{static_cast<SCOORD>(r.x), static_cast<SCOORD>(r.x + r.width), static_cast<SCOORD>(r.y),
+                 static_cast<SCOORD>(r.y + r.height)};
+}
+
+void TarvelSketchView::GetScreenRect(SRECT* out)
+{
+    nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor();
+    if (!scroll || !out)
+        return;
+    const nubraui::ui::RectF r = scroll->UI_GetLocalRectF(true);
+    *out = SRECT{static_cast<SCOORD>(r.x), static_cast<SCOORD>(r.x + r.width), static_cast<SCOORD>(r.y),
+                 static_cast<SCOORD>(r.y + r.height)};
+}
+
+SRECT TarvelSketchView::GetScreenRect()
+{
+    nubraui::ui::RectF r = UI_GetLocalRectF(true);
+    if (nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor())
+        r = scroll->UI_GetLocalRectF(true);
+    const double scale = GetScreenScalefactor();
+    return SRECT{0, static_cast<SCOORD>(std::lround(r.width * scale)), 0, static_cast<SCOORD>(std::lround(r.height * scale))};
+}
+
+void TarvelSketchView::SPV_UpdateWindow()
+{
+    if (mInDraw)
+        return;
+    ++m_updateNowCount;
+    UI_UpdateNow();
+}
+
+void TarvelSketchView::InvalidateWindow()
+{
+    UI_Invalidate();
+}
+
+void TarvelSketchView::InvalidateWindowRect(const SRECT* rect)
+{
+    if (!rect) {
+        UI_Invalidate();
+        return;
+    }
+    const SPOINT offset = GetScrolledOffset();
+    const nubraui::ui::RectF r{static_cast<float>(rect->xmin + offset.x), static_cast<float>(rect->ymin + offset.y),
+                               static_cast<float>(rect->xmax - rect->xmin), static_cast<float>(rect->ymax - rect->ymin)};
+    UI_Invalidate(&r, 0);
+}
+
+void TarvelSketchView::PenPosition(SPOINT* out, bool flag)
+{
+    if (!out)
+        return;
+    const PointF local = UI_GlobalToLocal(UI_GetGlobalMousePosition());
+    const SPOINT offset = GetScrolledOffset();
+    SPOINT device{static_cast<SCOORD>(local.x) - offset.x, static_cast<SCOORD>(local.y) - offset.y};
+    MATRIX m;
+    DeviceToDoc(&m, flag, false);
+    MatrixTransformPoint(&m, &device, out);
+}
+
+void TarvelSketchView::UI_SizeChanged()
+{
+    BufferNeedsResize();
+    if (m_page)
+        UpdateExtents();
+}
+
+// ---------------------------------------------------------------------------
+// Painting
+
+void TarvelSketchView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const double scale = drawbot.GetScaleFactor();
+    if (scale != GetScreenScalefactor()) {
+        SetScreenScalefactor(scale);
+        BufferNeedsResize();
+    }
+    const bool wasInDraw = mInDraw;
+    mInDraw = true;
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{mInDraw, wasInDraw};
+    if (!m_page)
+        return;
+    if (!UpdateBuffer())
+        return;
+    const SPOINT offset = GetScrolledOffset();
+    drawbot.SaveState();
+    drawbot.Translate(static_cast<float>(offset.x), static_cast<float>(offset.y));
+    if (m_pasteboardMode == kStageOnly && (!m_symbolMode || InSymbolInPlaceOnPage())) {
+        SRECT paper{0, 0, 0, 0};
+        if (CSketchDoc* doc = GetDocument())
+            doc->GetPaperBounds(&paper);
+        MATRIX m;
+        DocToDevice(&m, false, false);
+        SRECT device;
+        MatrixTransformRect(&m, &paper, &device);
+        drawbot.ClipToRect(nubraui::drawbot::RectT<float>{static_cast<float>(device.xmin), static_cast<float>(device.ymin),
+                                                          static_cast<float>(device.xmax), static_cast<float>(device.ymax)});
+    }
+    CDrawBits copier(&bits_, false, false);
+    copier.CopyToScreen(&drawbot, nullptr, 0, 0);
+    drawbot.RestoreState();
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+
+bool TarvelSketchView::UI_DoPreMouseEvent(UI_Node*, const MouseEvent& event)
+{
+    if (CKestoToolManager* tools = CKestoToolManager::GetInstance())
+        tools->UpdateEraserTipActive(event);
+    return false;
+}
+
+bool TarvelSketchView::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
+{
+    if (node != static_cast<UI_Node*>(this))
+        return false;
+    if (event.GetAction() == MouseEvent::kPress) {
+        if (!UI_HasKeyboardFocus())
+            UI_GainKeyboardFocus(2);
+        SetTimelineHasFocus(false, true);
+    }
+    if (event.IsContextMenuClick()) {
+        if (onContextMenu)
+            onContextMenu(event.GetPosition());
+    } else if (CKestoToolManager* tools = CKestoToolManager::GetInstance()) {
+        TOOL* tool = tools->UpdateEraserTipActive(event) ? static_cast<TOOL*>(tools->EraserTip()) : tools->GetActiveTool();
+        if (tool && tool->UI_DoMouseEvent(this, event) && event.GetAction() == MouseEvent::kWheel)
+            return true;
+    }
+    if (event.GetAction() != MouseEvent::kWheel)
+        return false;
+    if (event.GetModifiers() & nubraui::ui::kModCommand) {
+        WheelZoom(event);
+        return true;
+    }
+    return event.IsButton(2);
+}
+
+void TarvelSketchView::WheelZoom(const MouseEvent& event)
+{
+    const double f = event.GetWheelDelta() >= 0 ? 1.25 : 0.8;
+    const SPOINT offset = GetScrolledOffset();
+    const double px = event.GetPosition().x - offset.x;
+    const double py = event.GetPosition().y - offset.y;
+    nubraui::ui::RectF area = UI_GetLocalRectF(false);
+    if (nubraui::ui::UI_ScrollView* scroll = UI_GetScrollViewAncestor())
+        area = scroll->UI_GetLocalRectF(false);
+    const double cx = area.width / f * 0.5 + (px - px / f);
+    const double cy = area.height / f * 0.5 + (py - py / f);
+    SPOINT centre{static_cast<SCOORD>(cx), static_cast<SCOORD>(cy)};
+    MATRIX m;
+    DeviceToDoc(&m, false, false);
+    SPOINT doc;
+    MatrixTransformPoint(&m, &centre, &doc);
+    Zoom(static_cast<SFIXED>(GetScale() * f), &doc, 0);
+    UI_Invalidate();
+}
+
+bool TarvelSketchView::UI_DoCursor(UI_Node* node, PointF point, uint8_t)
+{
+    if (node != static_cast<UI_Node*>(this))
+        return false;
+    m_toolMachine.RepairState(false);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (TOOL* tool = tools ? tools->GetActiveTool() : nullptr) {
+        const SPOINT offset = GetScrolledOffset();
+        SPOINT device{static_cast<SCOORD>(point.x) - offset.x, static_cast<SCOORD>(point.y) - offset.y};
+        MATRIX m;
+        DeviceToDoc(&m, true, false);
+        SPOINT doc;
+        MatrixTransformPoint(&m, &device, &doc);
+        if (tool->SetCursor(this, &doc))
+            return true;
+    }
+    const unsigned short standard = 1000;
+    ks::Cursor::SetStandardCursor(ks::Cursor::LoadStandardCursor(&standard));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Keyboard
+
+bool TarvelSketchView::UI_DoPreKeyboardEvent(UI_Node*, const KeyboardEvent& event)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (!tools || ActiveText())
+        return false;
+    return tools->HandleKeyboardEvent(event);
+}
+
+bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& event)
+{
+    if (node != static_cast<UI_Node*>(this))
+        return false;
+    // Typed characters go to text editing, which the node does not do yet.
+    if (event.GetAction() != KeyboardEvent::kPress)
+        return false;
+    const int16_t code = event.GetKeyCode();
+    const uint8_t mods = event.GetModifiers();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    TOOL* tool = tools ? tools->GetActiveTool() : nullptr;
+    if (code == kKeyG || code == kKeyX) {
+        InvalidateDocRect(nullptr, false, false);
+        return CommonKeys(code, mods);
+    }
+    if (code == kKeyDelete || code == kKeyForwardDelete) {
+        if (mods == 0)
+            return HandleEditClear(), true;
+        return CommonKeys(code, mods);
+    }
+    if (IsNavigationKey(code)) {
+        if (mods != 0)
+            return CommonKeys(code, mods);
+        if (tool && tool->KeyDown(this, event.GetCharacter(), code, 0, 0, 0))
+            return true;
+        // Moving the selection by keys belongs to the navigation handler
+        // of text and selection edits; the key counts as used.
+        return true;
+    }
+    if (tool && tool->KeyDown(this, event.GetCharacter(), code, Flag(mods, nubraui::ui::kModOption),
+                              Flag(mods, nubraui::ui::kModShift), Flag(mods, nubraui::ui::kModCommand)))
+        return true;
+    return CommonKeys(code, mods);
+}
+
+bool TarvelSketchView::CommonKeys(int16_t code, uint8_t)
+{
+    switch (code) {
+    case kKeyTab:
+        // Moving the focus among stage objects comes with its own part of
+        // the node; the key is used.
+        return true;
+    case kKeyEscape:
+        OnCancelEdit();
+        return false;
+    case kKeyCommand:
+    case kKeyShift:
+    case kKeyOption:
+        UpdateCursor(true, false);
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TarvelSketchView::HandleEditClear()
+{
+    return onEditClear ? onEditClear() : false;
+}
+
+bool TarvelSketchView::CanEditClear()
+{
+    return GetSelectionCount() > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void TarvelSketchView::ListenToMessage(const InvalidateViewMessage&)
+{
+    InvalidateDocRect(nullptr, false, false);
+    UI_Invalidate();
+}
+
+void TarvelSketchView::ListenToMessage(const DocumentPageChangedMessage& message)
+{
+    if (message.page && message.page == m_page)
+        UI_Invalidate();
+}
+
+void TarvelSketchView::ListenToMessage(const DocumentPageDeletedMessage& message)
+{
+    CDocumentPage* deleted = message.page;
+    if (!deleted)
+        return;
+    CDocumentPage* found = nullptr;
+    for (CDocumentPage* p = deleted->GetNextPage(); p && !found; p = p->GetNextPage())
+        if (!InTrash(p))
+            found = p;
+    for (CDocumentPage* p = deleted->GetPrevPage(); p && !found; p = p->GetPrevPage())
+        if (!InTrash(p))
+            found = p;
+    if (m_page == deleted && found)
+        SetPage(found, 0, 0, -1);
+}
+
+void TarvelSketchView::ListenToMessage(const DocumentTitleChangedMessage&)
+{
+    if (tarvel::SketchViewHost* host = tarvel::SketchViewHost::Get())
+        host->TitleChanged(this);
+}
+
+void TarvelSketchView::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)
+{
+    m_fontMenuStale = true;
+}

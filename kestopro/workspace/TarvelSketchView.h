@@ -1,0 +1,136 @@
+// The stage node of a document tab: at once a toolkit sub-view, the shell's
+// document view and the stage view of one drawing document. It paints the
+// view's off-screen buffer, hands mouse events to the current tool, routes
+// keys to temporary tools, tools and the view, sets the cursor, runs the
+// playback, caret and live stage timers, and follows the document's
+// messages. Free of Qt: the tab (ui/SketchViewPanel) gives it a widget and
+// a scroll view.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "nubraui/ui/SubView.h"
+#include "orrin/Messaging.h"
+#include "shell/Documents.h"
+
+namespace kestopro {
+class KsDocument;
+}
+
+namespace tarvel {
+class SketchScrollAdapter;
+}
+
+// The theme's pasteboard colour lives with the view base (GetNUBRAPasteboardColor).
+
+class TarvelSketchView : public nubraui::ui::UI_SubView,
+                         public kestopro::DocumentView,
+                         public CSketchView,
+                         private orrin::messaging::Listener<const InvalidateViewMessage&>,
+                         private orrin::messaging::Listener<const DocumentPageChangedMessage&>,
+                         private orrin::messaging::Listener<const DocumentPageDeletedMessage&>,
+                         private orrin::messaging::Listener<const DocumentTitleChangedMessage&>,
+                         private orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>,
+                         private orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>
+{
+public:
+    // The node of a tab for the document; AttachDoc follows.
+    explicit TarvelSketchView(kestopro::KsDocument& document);
+    ~TarvelSketchView() override;
+
+    // ----- Document.
+    void AttachDoc(kestopro::BaseDocument* document);
+    void ReleaseAttachedDocument();
+    kestopro::KsDocument* GetKsDocument() const { return m_attached; }
+    CSketchDoc* GetDocument() override;
+    bool IsKsDocumentView() const override { return true; }
+    // The application's active stage view is this one.
+    bool IsActiveView() override;
+    void ActivateView(bool activate) override;
+    // The whole buffer is redrawn in the new theme colours.
+    void ThemeChanged();
+
+    // ----- Scrolling: the scroll view around the node (null: none).
+    void SetScrollView(nubraui::ui::UI_ScrollView* scroll);
+
+    // ----- Toolkit.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    void UI_ThemeChanged() override { ThemeChanged(); }
+    void UI_SizeChanged() override;
+    bool UI_DoPreMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t flags) override;
+    bool UI_DoPreKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
+    bool UI_WantsKeyboardFocus() override { return true; }
+    bool UI_WantsKeyboardFocusFromAdvance() override { return true; }
+    bool UI_DoTimerNotify(int id) override;
+    void UI_FocusChanged(bool) override {}
+
+    // ----- Window operations of the stage view.
+    void SPV_GetClientRect(StageDeviceRect& out) override;
+    void SPV_GetClientRect(SRECT* out);
+    void GetScreenRect(SRECT* out);
+    // The buffer's size: the visible area in device pixels.
+    SRECT GetScreenRect() override;
+    void SPV_UpdateWindow() override;
+    void InvalidateWindow();
+    void InvalidateWindowRect(const SRECT* rect) override;
+    // The mouse now, in document twips.
+    void PenPosition(SPOINT* out, bool flag);
+
+    // ----- Playback and frames.
+    void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }
+    void SetActiveFrame(int frame, bool repaint, bool);
+    void Play();
+    void Stop() override;
+    void DoPlay();
+
+    // ----- Edit commands the node answers so far.
+    virtual bool HandleEditClear();
+    virtual bool CanEditClear();
+
+    // ----- Tab.
+    void ShowPanelRulers(bool show) override;
+
+    // ----- State, for the tab and tests.
+    int GetPlaybackTimerID() const { return mPlaybackTimerID; }
+    int GetCaretTimerID() const { return mCaretTimerID; }
+    int GetStagePlayerTimerID() const { return mStagePlayerTimerID; }
+    bool IsInDraw() const { return mInDraw; }
+    // The interval of one frame of the document in seconds; a rate of 0 or
+    // less takes the lowest rate's interval.
+    static double FrameInterval(int32_t rate);
+    // How many times the node has repainted itself at once (SPV_UpdateWindow).
+    int GetUpdateNowCount() const { return m_updateNowCount; }
+    // Hooks for what later parts of the node do: the Clear command and the
+    // context menu (tests watch them).
+    std::function<bool()> onEditClear;
+    std::function<void(nubraui::ui::PointF)> onContextMenu;
+
+private:
+    void ListenToMessage(const InvalidateViewMessage&) override;
+    void ListenToMessage(const DocumentPageChangedMessage& message) override;
+    void ListenToMessage(const DocumentPageDeletedMessage& message) override;
+    void ListenToMessage(const DocumentTitleChangedMessage&) override;
+    void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&) override;
+    void ListenToMessage(const ksadocmodel::messaging::FramePerSecondChangedMessage& message) override;
+    void InstallStagePlayerTimer();
+    void WheelZoom(const nubraui::ui::MouseEvent& event);
+    bool CommonKeys(int16_t code, uint8_t modifiers);
+
+    int mPlaybackTimerID = 0;
+    int mCaretTimerID = 0;
+    int mStagePlayerTimerID = 0;
+    bool mCaretOn = false;
+    bool mInDraw = false;
+    bool m_fontMenuStale = false;
+    int m_updateNowCount = 0;
+    kestopro::KsDocument* m_attached = nullptr;
+    nubraui::ui::UI_ScrollView* m_scrollView = nullptr;
+    std::unique_ptr<tarvel::SketchScrollAdapter> m_scrollAdapter;
+};

@@ -1,0 +1,88 @@
+// Sub-views on Qt: a scroll view whose viewport is the sub-view it holds
+// (the sub-view's coordinates are content coordinates, the scroll bars are
+// the offset), the translation of Qt's mouse, wheel, tablet and key events
+// into the input model, the one application event filter that offers keys
+// to the filter nodes, timers per id, and the cursors.
+//
+// Modifiers: Ctrl is Command (4), Meta Control (1), Alt Option (16), Shift
+// Shift (2). Key codes follow the input model's table (KeyCodeForQtKey).
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QCursor>
+
+#include <map>
+#include <memory>
+
+#include "nubraui/ui/SubView.h"
+
+class QTimer;
+
+namespace nubraui::ui {
+
+// The input model's modifier flags of Qt's modifiers.
+uint8_t ModifiersFromQt(Qt::KeyboardModifiers modifiers);
+// The input model's key code of a Qt key; -1 for keys it has none for.
+int16_t KeyCodeForQtKey(int key);
+// The cursor a resource manager shows now: standard cursors by number (2
+// busy), registered ones as drawn images with their hot spots.
+QCursor CursorForShown(const ResourceManager& manager);
+
+// A scroll view holding one sub-view as its viewport.
+class QtScrollView : public QAbstractScrollArea, public UI_ScrollView, private SubViewPeer {
+public:
+    // The content is not owned; it must outlive neither the scroll view
+    // nor be given another peer while held.
+    explicit QtScrollView(UI_SubView* content, QWidget* parent = nullptr);
+    ~QtScrollView() override;
+
+    UI_SubView* Content() const { return m_content; }
+    // The node's point of a point of the viewport.
+    PointF ContentPoint(const QPointF& viewportPoint) const;
+
+    void SetContentSize(PointF size) override;
+    void ScrollTo(PointF position) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // SubViewPeer
+    void PeerInvalidate(const RectF* rect) override;
+    void PeerUpdateNow() override;
+    void PeerInstallTimer(int id, double seconds, bool precise) override;
+    void PeerRemoveTimer(int id) override;
+    void PeerGainKeyboardFocus() override;
+    bool PeerIsShown() const override;
+    PointF PeerGlobalToLocal(PointF global) const override;
+    PointF PeerGlobalMousePosition() const override;
+
+    void Mouse(QMouseEvent* event, int action, int clickCount);
+    void UpdateCursor(const QPointF& viewportPoint, Qt::KeyboardModifiers modifiers);
+    void SyncScrollBars();
+
+    UI_SubView* m_content;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    bool m_syncing = false;
+};
+
+// Installs the application's event filter that turns key events into the
+// input model (filter nodes first, then the focused sub-view) and puts the
+// resource managers' cursors on screen; once per application.
+void InstallQtInputFilter();
+
+} // namespace nubraui::ui
