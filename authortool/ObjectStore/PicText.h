@@ -376,7 +376,8 @@ public:
     // none the top-left corner. Undoable.
     void PositionText(SPOINT* stagePoint, int flags);
     int GetPIID() override { return 4; }
-    void SetPIInstanceName(const CString& name) { SetInstanceName(name); }
+    void GetPIInstanceName(CString& name) override { name = instanceName; }
+    void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     // The matrix that places the field now: the motion tween's transform
     // at the current frame when it gives one, else the matrix.
     MATRIX PlacementMatrix();

@@ -267,7 +267,7 @@ TEST_F(PicTextGeometryTest, AnotherObjectAttachesToTheNearestSideOfTheBox)
     EXPECT_EQ(untouched.tx, 7) << "nothing without apply";
 }
 
-TEST_F(PicTextGeometryTest, PositionTextPutsAReferencePointOnTheStagePoint)
+TEST_F(PicTextGeometryTest, PositioningAndTheInspectorsQuestions)
 {
     CPicText t;
     Make(t, CPicText::textStatic, u"Ag");
@@ -295,6 +295,15 @@ TEST_F(PicTextGeometryTest, PositionTextPutsAReferencePointOnTheStagePoint)
         EXPECT_NEAR(mapped.y, target.y, 1) << c.flags;
         EXPECT_EQ(t.matrix.b, fixed1) << "only the translation moves";
     }
+
+    // The inspector names the field through the same undoable setter.
+    CPIInspectable& inspected = t;
+    inspected.SetPIInstanceName(CString(u"field1"));
+    CString name;
+    inspected.GetPIInstanceName(name);
+    EXPECT_EQ(name, CString(u"field1"));
+    EXPECT_EQ(t.GetInstanceName(), CString(u"field1"));
+    EXPECT_EQ(inspected.GetPIID(), 4);
 }
 
 TEST_F(PicTextGeometryTest, UndoGivesBackTheFilters)

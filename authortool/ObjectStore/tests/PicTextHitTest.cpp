@@ -208,6 +208,15 @@ TEST_F(PicTextHitTest, AScrollBoxKeepsTheCaretLineInView)
     EXPECT_EQ(t.scrollOffset, 0);
     EXPECT_EQ(t.firstVisibleLine, 0);
 
+    // A page is the lines shown less one; Page Up goes back.
+    t.Arrow(11, false);
+    EXPECT_EQ(t.scrollOffset, -shown * lineHeight);
+    EXPECT_EQ(t.firstVisibleLine, shown);
+    EXPECT_EQ(t.lastVisibleLine, 2 * shown);
+    t.Arrow(10, false);
+    EXPECT_EQ(t.scrollOffset, 0);
+    EXPECT_EQ(t.firstVisibleLine, 0);
+
     // Typing at the end scrolls the new last line in.
     t.SetSelection(t.nGlyphs - 1, t.nGlyphs - 1);
     t.InsertChars(CString(u"\releven"));
