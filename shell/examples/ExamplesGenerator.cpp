@@ -1,6 +1,7 @@
 #include "shell/examples/ExamplesGenerator.h"
 
 #include <filesystem>
+#include <cstring>
 #include <functional>
 #include <ostream>
 
@@ -10,9 +11,11 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -210,6 +213,44 @@ void BuildTween(CSketchDoc& doc)
     layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
 }
 
+// A small checkered picture (a bitmap item made in code) placed twice: as it
+// is, and turned and enlarged. Published uncompressed for version 10 with
+// the item's lossless setting.
+void BuildBitmap(CSketchDoc& doc)
+{
+    constexpr int kSide = 16;
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, kSide, kSide, nullptr);
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const uint32_t colour = ((x / 4 + y / 4) & 1) ? 0xFF2255CC : 0xFFFFCC33;
+            std::memcpy(pixels.bits + y * pixels.rowBytes + x * 4, &colour, 4);
+        }
+    // New media items name their content after the clock: a fixed clock
+    // keeps the example's files the same each time it is written.
+    int64_t (*clock)() = CMediaElem::s_clock;
+    CMediaElem::s_clock = [] { return int64_t{0}; };
+    auto* item = new CMediaBits;
+    item->CreateBits(&doc, &pixels, true);
+    CMediaElem::s_clock = clock;
+    item->compressionKind = CMediaBits::kLossless;
+
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* layer = FirstLayer(scene, u"Pictures", {1});
+    const MATRIX placements[] = {
+        {0x10000, 0, 0, 0x10000, 60 * kTwip, 60 * kTwip},
+        // Turned by 30 degrees and three times as large.
+        {0x29913, 0x18000, -0x18000, 0x29913, 300 * kTwip, 80 * kTwip},
+    };
+    for (const MATRIX& m : placements) {
+        auto* instance = static_cast<CPicBitmap*>(item->MakePicObj());
+        layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+        instance->matrix = m;
+    }
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
 struct Example {
     const char* name;
     std::function<void(CSketchDoc&)> build;
@@ -221,6 +262,7 @@ const std::vector<Example>& Examples()
         {"Shapes", BuildShapes},
         {"Mask", BuildMask},
         {"Tween", BuildTween},
+        {"Bitmap", BuildBitmap},
     };
     return examples;
 }

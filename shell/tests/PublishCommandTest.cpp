@@ -33,11 +33,13 @@ std::string ReadFile(const fs::path& path)
 }
 
 // Every file below the folder with its bytes, but for what a save takes
-// from the clock: the library items' ids and modification times, and the
-// symbol dependency cache (bin/), which holds them too.
+// from the clock: the library items' ids and modification times (a media
+// item's is its mediaValue1), and the symbol dependency cache (bin/), which
+// holds them too. Media content in bin/ is named by the generator's fixed
+// clock and written the same each time.
 std::map<std::string, std::string> Snapshot(const fs::path& folder)
 {
-    static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1)="[^"]*")re");
+    static const std::regex stamps(R"re(\b(itemID|lastModified|itemValue1|mediaValue1)="[^"]*")re");
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(entry.path(), folder).string();
@@ -170,6 +172,8 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         {"Mask", "FWS", 10, 1, {26}, "flags=\"0x46\""},
         // One placement, then moves (a new matrix at the same depth).
         {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
+        // A lossless bitmap, shown by the shapes its two instances become.
+        {"Bitmap", "FWS", 10, 1, {20, 26}, "<fillBitmap id=\"0x0001\">"},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
