@@ -74,6 +74,12 @@ public:
     virtual void Translate(float, float) {}
     // Screen pixels per point (2 on a high-density screen).
     virtual double GetScaleFactor() const { return 1.0; }
+    // Turns the drawing by `degrees` about the origin until the matching
+    // RestoreState (negative: counter-clockwise on the screen).
+    virtual void Rotate(float) {}
+    // The advance of text drawn by DrawText at `size` points (0 for a
+    // surface that draws no text).
+    virtual float TextWidth(const char16_t*, float) { return 0.0f; }
 };
 
 // Makes images: wraps a pixel buffer in the given layout without converting

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 
@@ -131,6 +132,21 @@ void QtDrawbot::Translate(float dx, float dy)
 {
     if (m_painter)
         m_painter->translate(dx, dy);
+}
+
+void QtDrawbot::Rotate(float degrees)
+{
+    if (m_painter)
+        m_painter->rotate(degrees);
+}
+
+float QtDrawbot::TextWidth(const char16_t* text, float size)
+{
+    if (!m_painter || !text)
+        return 0.0f;
+    QFont font = m_painter->font();
+    font.setPointSizeF(size > 0 ? size : 9.0);
+    return static_cast<float>(QFontMetricsF(font).horizontalAdvance(QString::fromUtf16(text)));
 }
 
 BufferImageP QtDrawSupplier::NewBufferImage(int32_t width, int32_t height, int32_t rowBytes, int layout,

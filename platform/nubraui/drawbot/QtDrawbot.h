@@ -30,6 +30,9 @@ public:
     void SaveState() override;
     void RestoreState() override;
     void Translate(float dx, float dy) override;
+    void Rotate(float degrees) override;
+    // The advance of DrawText's text in the painter's font at that size.
+    float TextWidth(const char16_t* text, float size) override;
     double GetScaleFactor() const override { return m_pixelScale; }
 
 private:

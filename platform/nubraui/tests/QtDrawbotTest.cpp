@@ -84,4 +84,35 @@ TEST(QtDrawbot, BufferImagesWrapTheirPixelsAndFreeThemOnce)
     EXPECT_EQ(freed, 2);
 }
 
+TEST(QtDrawbot, TurnsFollowThePainterAndTextWidthsItsFont)
+{
+    QImage image(20, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    float one = 0, three = 0, none = -1;
+    {
+        QPainter painter(&image);
+        QtDrawbot bot(&painter);
+        bot.SaveState();
+        bot.Translate(0, 30);
+        bot.Rotate(-90);
+        bot.FillRect({0, 0, 6, 3}, ColorRGBA{0, 0, 0, 1});
+        bot.RestoreState();
+        one = bot.TextWidth(u"1", 11);
+        three = bot.TextWidth(u"100", 11);
+        none = bot.TextWidth(u"", 11);
+    }
+    // A counter-clockwise quarter turn: (u, v) lands on (v, 30 - u).
+    int black = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (image.pixel(x, y) == 0xFF000000u) {
+                ++black;
+                EXPECT_TRUE(x < 3 && y >= 24 && y < 30) << x << "," << y;
+            }
+    EXPECT_EQ(black, 18);
+    EXPECT_GT(one, 0.0f);
+    EXPECT_GT(three, one);
+    EXPECT_EQ(none, 0.0f);
+}
+
 } // namespace

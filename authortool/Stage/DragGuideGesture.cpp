@@ -1,0 +1,115 @@
+#include "Stage/DragGuideGesture.h"
+
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/SNAP.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/GuideLine.h"
+#include "Renderer/Draw.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "nubraui/ui/Input.h"
+
+namespace {
+
+// How far a redrawn guide line reaches across the document, in twips.
+constexpr int32_t kLineReach = 0x2000000;
+
+} // namespace
+
+DragGuideGesture::DragGuideGesture(TOOL* tool, CSketchView* view, CGuideLine* guide)
+    : DragGesture(view, tool), m_guide(guide)
+{
+    SetGuideCursor();
+}
+
+void DragGuideGesture::SetGuideCursor() const
+{
+    if (m_guide)
+        ks::Cursor::SetCursor(m_guide->IsVertical() ? kVerticalGuideCursor : kHorizontalGuideCursor);
+}
+
+int32_t DragGuideGesture::GuideLocation(SPOINT point) const
+{
+    const bool vertical = m_guide && m_guide->IsVertical();
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (doc && doc->GetSnapToGrid() && !nubraui::ui::IsCharKeyDown(u'G')) {
+        SNAP_CONTEXT context;
+        SnapInit(&context, &point, 0);
+        SnapTestGrid(&context, m_view);
+        if (vertical && context.axisRankX != kSnapRankNone)
+            point.x = context.axisPoint.x;
+        if (!vertical && context.axisRankY != kSnapRankNone)
+            point.y = context.axisPoint.y;
+    }
+    return vertical ? point.x : point.y;
+}
+
+void DragGuideGesture::InvalidateLine(int32_t location)
+{
+    if (!m_view || !m_guide)
+        return;
+    const SRECT line = m_guide->IsVertical() ? SRECT{location - 1, location + 1, -kLineReach, kLineReach}
+                                             : SRECT{-kLineReach, kLineReach, location - 1, location + 1};
+    m_view->InvalidateDocRect(&line, false, false);
+}
+
+void DragGuideGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char, signed char, signed char)
+{
+    if (!m_guide)
+        return;
+    const int32_t old = m_guide->Location();
+    const bool wasMoved = m_moved;
+    m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(current));
+    m_moved = true;
+    ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, false});
+    if (!m_view)
+        return;
+    m_view->Track(&current);
+    if (wasMoved)
+        InvalidateLine(old);
+    InvalidateLine(m_guide->Location());
+}
+
+void DragGuideGesture::DragFinished(SPOINT last, SPOINT, signed char, signed char, signed char)
+{
+    if (m_guide) {
+        m_guide->SetLocation(m_guide->IsVertical(), GuideLocation(last));
+        ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({m_guide, true});
+    }
+    if (!m_view)
+        return;
+    m_view->Track(static_cast<const SRECT*>(nullptr));
+    m_view->InvalidateDocRect(nullptr, false, false);
+}
+
+void DragGuideGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
+{
+    m_moved = false;
+    if (!m_view)
+        return;
+    m_view->Track(static_cast<const SRECT*>(nullptr));
+    m_view->InvalidateDocRect(nullptr, false, false);
+}
+
+bool DragGuideGesture::DragSetCursor(SPOINT, signed char, signed char, signed char)
+{
+    SetGuideCursor();
+    return true;
+}
+
+void DragGuideGesture::Draw(CDraw* draw)
+{
+    if (!draw || !m_guide || !m_moved || !m_view)
+        return;
+    CSketchDoc* doc = m_view->GetDocument();
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 1;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    if (doc)
+        line.fill.color = doc->GetGuidesColor();
+    VectorOfCGuideLine shown;
+    shown.push_back(*m_guide);
+    shown.Draw(draw, &line);
+}

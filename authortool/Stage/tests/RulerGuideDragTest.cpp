@@ -1,0 +1,207 @@
+// Dragging guides out of the rulers: a press and release adds one guide in
+// one undoable step and shows hidden guides; a drag moves the guide with
+// the pointer, marks it on the rulers and adds it where it was let go;
+// cancelled drags and views that go away add nothing.
+#include <gtest/gtest.h>
+
+#include "AppFramework/KsCursor.h"
+#include "History/Undo.h"
+#include "ObjectStore/GuideLine.h"
+#include "Stage/DragGuideGesture.h"
+#include "Stage/RulerAddGuideCapture.h"
+#include "Stage/tests/RulerFixture.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+
+namespace {
+
+using namespace rulertest;
+using namespace nubraui::ui;
+
+struct DragFixture : RulerFixture {
+    void Press(UI_Ruler& ruler, float x, float y, int button = 1)
+    {
+        ruler.UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, button, 1, PointF{x, y}, 0));
+    }
+    void Move(float x, float y)
+    {
+        UI_NodeManager::Get(true)->DispatchMouseEvent(MouseEvent(MouseEvent::kMove, 1, 1, PointF{x, y}, 0));
+    }
+    void Release(float x, float y)
+    {
+        UI_NodeManager::Get(true)->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, PointF{x, y}, 0));
+    }
+    // The document point under a stage view pixel.
+    SPOINT Doc(int x, int y)
+    {
+        MATRIX m;
+        view->DeviceToDoc(&m, true, false);
+        SPOINT device{x, y}, out;
+        MatrixTransformPoint(&m, &device, &out);
+        return out;
+    }
+    VectorOfCGuideLine& Guides() { return doc.content->GetGuides(); }
+};
+
+struct MovedGuides : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::GuideMovedMessage> {
+    void ListenToMessage(const ksadocmodel::messaging::GuideMovedMessage& m) override
+    {
+        (m.finished ? finished : moves) += 1;
+    }
+    int moves = 0;
+    int finished = 0;
+};
+
+TEST(RulerGuideDrag, APressReleasedThreePixelsFurtherAddsOneGuideAtThePressInOneStep)
+{
+    DragFixture f;
+    f.doc.doc.ShowGuides(false);
+    int invalidations = 0;
+    struct Counter : orrin::messaging::Listener<const InvalidateViewMessage&> {
+        explicit Counter(int& n) : count(n) {}
+        void ListenToMessage(const InvalidateViewMessage&) override { ++count; }
+        int& count;
+    } counter(invalidations);
+    counter.ListenTo(f.doc.doc.GetInvalidateViewBroadcaster());
+
+    f.Press(f.Ruler(kRulerHorizontal), 200, 10);
+    ASSERT_NE(GetRulerAddGuideCapture(f.view.get()), nullptr);
+    f.Move(203, 10);
+    f.Release(203, 10);
+
+    ASSERT_EQ(f.Guides().size(), 1u);
+    EXPECT_FALSE(f.Guides()[0].IsVertical());
+    EXPECT_EQ(f.Guides()[0].Location(), f.Doc(200, 10 - 16).y);
+    EXPECT_TRUE(f.doc.doc.GetGuidesVisible());
+    EXPECT_EQ(invalidations, 1);
+    EXPECT_EQ(GetRulerAddGuideCapture(f.view.get()), nullptr);
+    EXPECT_EQ(UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+
+    // One step of the undefined edit type, which undo takes back and redo
+    // brings again.
+    CUndoTransaction* step = f.doc.doc.GetCurrentUndo();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->GetDescriptor().GetEditType(), 1);
+    EXPECT_EQ(step->m_older, nullptr);
+    f.doc.doc.Undo();
+    EXPECT_TRUE(f.Guides().empty());
+    ASSERT_NE(f.doc.doc.GetCurrentRedo(), nullptr);
+}
+
+TEST(RulerGuideDrag, ADragMovesTheGuideMarksItOnTheRulersAndAddsItWhereLetGo)
+{
+    DragFixture f;
+    MovedGuides moved;
+    moved.ListenTo(ksadocmodel::messaging::GetGuideMovedMessageBroadcaster());
+    UI_Ruler& left = f.Ruler(kRulerVertical);
+    UI_Ruler& top = f.Ruler(kRulerHorizontal);
+
+    f.Press(left, 8, 100);
+    RulerAddGuideCapture* capture = GetRulerAddGuideCapture(f.view.get());
+    ASSERT_NE(capture, nullptr);
+    EXPECT_TRUE(capture->GetGuide()->IsVertical());
+    EXPECT_EQ(GetAppResourceManager().GetShown(), (ResourceManager::Shown{false, 929}));
+
+    f.Move(12, 104);   // within four pixels of the press: nothing yet
+    EXPECT_FALSE(capture->IsDragging());
+    EXPECT_EQ(moved.moves, 0);
+    RecordingDraw before;
+    DrawRulerAddGuideCapture(f.view.get(), &before);
+    EXPECT_TRUE(before.paths.empty());
+
+    f.Move(60, 100);
+    EXPECT_TRUE(capture->IsDragging());
+    const SPOINT at = f.Doc(60 - 16, 100);
+    EXPECT_EQ(capture->GetGuide()->Location(), at.x);
+    EXPECT_EQ(top.GetTrackingMark(0), at.x);
+    EXPECT_EQ(left.GetTrackingMark(0), at.y);
+    EXPECT_EQ(moved.moves, 1);
+    // The view draws the dragged guide in the guides' colour.
+    RecordingDraw draw;
+    DrawRulerAddGuideCapture(f.view.get(), &draw);
+    ASSERT_EQ(draw.paths.size(), 1u);
+    ASSERT_EQ(draw.paths[0].points.size(), 2u);
+    EXPECT_EQ(draw.paths[0].points[0].x, at.x);
+    EXPECT_EQ(draw.paths[0].points[1].x, at.x);
+    EXPECT_EQ(draw.paths[0].line.fill.color.all, 0xFF58FFFFu);
+
+    f.Move(90, 140);
+    f.Release(90, 140);
+    ASSERT_EQ(f.Guides().size(), 1u);
+    EXPECT_TRUE(f.Guides()[0].IsVertical());
+    EXPECT_EQ(f.Guides()[0].Location(), f.Doc(90 - 16, 140).x);
+    EXPECT_EQ(moved.finished, 1);
+    EXPECT_EQ(top.GetTrackingMark(0), UI_Ruler::kNoMark);
+}
+
+TEST(RulerGuideDrag, GridSnappingPutsTheDraggedGuideOnTheGrid)
+{
+    DragFixture f;
+    f.doc.doc.SnapToGrid(true);
+    f.Press(f.Ruler(kRulerHorizontal), 300, 8);
+    f.Move(300, 16 + 101);   // a pixel below the grid line at 100 px
+    f.Release(300, 16 + 101);
+    ASSERT_EQ(f.Guides().size(), 1u);
+    // The added guide lies where the drag showed it, on the grid line.
+    EXPECT_EQ(f.Guides()[0].Location(), 2000);
+    EXPECT_EQ(f.Doc(300, 101).y, 2020);
+}
+
+TEST(RulerGuideDrag, CancelledDragsAndViewsThatGoAwayAddNothing)
+{
+    struct Case {
+        const char* name;
+        bool removeView;
+    };
+    for (const Case& c : {Case{"escape", false}, Case{"view closed", true}}) {
+        SCOPED_TRACE(c.name);
+        DragFixture f;
+        UI_Ruler& top = f.Ruler(kRulerHorizontal);
+        f.Press(top, 200, 8);
+        f.Move(200, 80);
+        ASSERT_NE(top.GetTrackingMark(0), UI_Ruler::kNoMark);
+        if (c.removeView) {
+            f.view.reset();
+            EXPECT_EQ(top.GetStageView(), nullptr);
+            // Presses on a ruler without a view change nothing.
+            f.Press(top, 100, 8);
+        } else {
+            // What the toolkit does with Escape.
+            UI_SubView::UI_DispatchKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 27, 53, false));
+            EXPECT_EQ(top.GetTrackingMark(0), UI_Ruler::kNoMark);
+        }
+        EXPECT_EQ(UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+        EXPECT_TRUE(f.Guides().empty());
+        EXPECT_EQ(f.doc.doc.GetCurrentUndo(), nullptr);
+    }
+}
+
+TEST(RulerGuideDrag, OnlyPrimaryPressesOnARulerStartADrag)
+{
+    DragFixture f;
+    struct Case {
+        const char* name;
+        int orientation;
+        int button;
+        bool handled;
+        bool drags;
+    };
+    const Case cases[] = {
+        {"top, primary", kRulerHorizontal, 1, true, true},
+        {"left, primary", kRulerVertical, 1, true, true},
+        {"corner", kRulerCorner, 1, true, false},
+        {"top, secondary", kRulerHorizontal, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI_Ruler& ruler = f.Ruler(c.orientation);
+        const bool handled =
+            ruler.UI_DoMouseEvent(&ruler, MouseEvent(MouseEvent::kPress, c.button, 1, PointF{8, 8}, 0));
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(GetRulerAddGuideCapture(f.view.get()) != nullptr, c.drags);
+        UI_NodeManager::Get(true)->EndInputCapture(true);
+        EXPECT_EQ(GetRulerAddGuideCapture(f.view.get()), nullptr);
+    }
+    EXPECT_TRUE(f.Guides().empty());
+}
+
+} // namespace

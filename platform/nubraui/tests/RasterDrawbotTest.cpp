@@ -1,0 +1,106 @@
+// The headless drawbot: which pixels rectangles, lines and text cover under
+// translations, quarter turns and clips, and how colours blend.
+#include <gtest/gtest.h>
+
+#include "nubraui/drawbot/RasterDrawbot.h"
+
+namespace {
+
+using namespace nubraui::drawbot;
+
+constexpr ColorRGBA kBlack{0, 0, 0, 1};
+constexpr uint32_t kInk = 0xFF000000u;
+constexpr uint32_t kPaper = 0xFFFFFFFFu;
+
+TEST(RasterDrawbot, LinesCoverBothEndPixelsAndClipsCut)
+{
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+        int ink;
+    };
+    const Case cases[] = {
+        {"vertical", 5, 2, 5, 9, 8},
+        {"horizontal", 1, 3, 10, 3, 10},
+        {"diagonal", 0, 0, 4, 4, 5},
+        {"one point", 7, 7, 7, 7, 1},
+        {"leaves the surface", 3, 10, 3, 30, 10},   // rows 10..19 of 20
+    };
+    for (const Case& c : cases) {
+        RasterDrawbot bot(20, 20, kPaper);
+        bot.StrokeLine(c.x0, c.y0, c.x1, c.y1, kBlack, 1);
+        EXPECT_EQ(bot.CountPixels(kInk), c.ink) << c.name;
+    }
+
+    RasterDrawbot bot(20, 20, kPaper);
+    bot.SaveState();
+    bot.ClipToRect({0, 0, 20, 6});
+    bot.StrokeLine(5, 0, 5, 19, kBlack, 1);
+    bot.RestoreState();
+    bot.StrokeLine(8, 0, 8, 3, kBlack, 1);
+    EXPECT_EQ(bot.CountPixels(kInk), 6 + 4);
+    EXPECT_EQ(bot.Pixel(5, 5), kInk);
+    EXPECT_EQ(bot.Pixel(5, 6), kPaper);
+}
+
+TEST(RasterDrawbot, RectanglesFollowTranslationAndTurnsAndBlend)
+{
+    RasterDrawbot bot(40, 40, kPaper);
+    bot.SaveState();
+    bot.Translate(10, 20);
+    bot.FillRect({0, 0, 4, 2}, kBlack);
+    bot.RestoreState();
+    EXPECT_EQ(bot.CountPixels(kInk, {10, 20, 4, 2}), 8);
+    EXPECT_EQ(bot.CountPixels(kInk), 8);
+
+    // A counter-clockwise quarter turn: (u, v) lands on (v, -u).
+    RasterDrawbot turned(40, 40, kPaper);
+    turned.Translate(0, 30);
+    turned.Rotate(-90);
+    turned.FillRect({0, 0, 6, 3}, kBlack);
+    EXPECT_EQ(turned.CountPixels(kInk, {0, 24, 3, 6}), 18);
+    EXPECT_EQ(turned.CountPixels(kInk), 18);
+
+    // Half-transparent red over white.
+    RasterDrawbot blend(2, 2, kPaper);
+    blend.FillRect({0, 0, 1, 1}, ColorRGBA{1, 0, 0, 0.5f});
+    EXPECT_EQ(blend.Pixel(0, 0), 0xFFFF7F7Fu);
+    EXPECT_EQ(PremultipliedARGB(ColorRGBA{1, 0, 0, 0.5f}), 0x80800000u);
+}
+
+TEST(RasterDrawbot, TextSitsOnTheBaselineAndTurnsWithTheDrawing)
+{
+    RasterDrawbot bot(60, 30, kPaper);
+    bot.DrawText(u"10", 3, 20, 11, kBlack);
+    // The glyphs lie in rows 13..19, columns 3..13; "1" has 10 pixels, "0" 19.
+    EXPECT_EQ(bot.CountPixels(kInk), 29);
+    EXPECT_EQ(bot.CountPixels(kInk, {3, 13, 11, 7}), 29);
+    EXPECT_EQ(bot.TextWidth(u"10", 11), 12.0f);
+    EXPECT_EQ(bot.TextWidth(u"", 11), 0.0f);
+
+    // Upwards from (8, 28): the baseline is column 8, the text runs to row 17.
+    RasterDrawbot up(20, 40, kPaper);
+    up.Rotate(-90);
+    up.DrawText(u"10", -28, 8, 11, kBlack);
+    EXPECT_EQ(up.CountPixels(kInk), 29);
+    EXPECT_EQ(up.CountPixels(kInk, {1, 17, 7, 11}), 29);
+
+    // Characters without a glyph advance without ink.
+    RasterDrawbot other(60, 30, kPaper);
+    other.DrawText(u"a1", 0, 10, 11, kBlack);
+    EXPECT_EQ(other.CountPixels(kInk, {6, 3, 6, 7}), 10);
+    EXPECT_EQ(other.CountPixels(kInk), 10);
+}
+
+TEST(RasterDrawbot, PixelsAreCopiedClippedAndUnbalancedRestoresAreHarmless)
+{
+    const uint32_t source[4] = {0xFF112233u, 0xFF445566u, 0xFF778899u, 0xFFAABBCCu};
+    RasterDrawbot bot(3, 3, kPaper);
+    bot.RestoreState();
+    bot.DrawPixels(reinterpret_cast<const uint8_t*>(source), 2, 2, 8, {0, 0, 2, 2}, 2, 2);
+    EXPECT_EQ(bot.Pixel(2, 2), 0xFF112233u);
+    EXPECT_EQ(bot.CountPixels(kPaper), 8);
+    EXPECT_EQ(bot.Pixel(5, 5), 0u);
+}
+
+} // namespace
