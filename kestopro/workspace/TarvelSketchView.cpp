@@ -11,6 +11,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
+#include "Stage/RulerAddGuideCapture.h"
 #include "kestopro/workspace/SketchViewHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
@@ -197,6 +198,11 @@ void TarvelSketchView::ShowPanelRulers(bool show)
 {
     if (tarvel::SketchViewHost* host = tarvel::SketchViewHost::Get())
         host->ShowRulersOf(this, show);
+}
+
+void TarvelSketchView::DrawRulerCapture(CDraw* draw)
+{
+    DrawRulerAddGuideCapture(this, draw);
 }
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,8 @@ public:
 
     // ----- Tab.
     void ShowPanelRulers(bool show) override;
+    // A guide being dragged out of a ruler is drawn with the page.
+    void DrawRulerCapture(CDraw* draw) override;
 
     // ----- State, for the tab and tests.
     int GetPlaybackTimerID() const { return mPlaybackTimerID; }

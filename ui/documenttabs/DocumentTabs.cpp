@@ -1,5 +1,7 @@
 #include "ui/documenttabs/DocumentTabs.h"
 
+#include <algorithm>
+
 #include <QMainWindow>
 #include <QTabWidget>
 
@@ -34,8 +36,9 @@ DocumentTabHost::~DocumentTabHost()
     if (tarvel::SketchViewHost::Get() == this)
         tarvel::SketchViewHost::Set(nullptr);
     m_switching = true;
-    for (SketchViewPanel* panel : GetPanels())
+    for (SketchViewPanel* panel : m_panels)
         delete panel;
+    m_panels.clear();
     if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance()) {
         commands->DeactivateView(commands->GetStageNode());
         commands->SetActiveTabRulers(nullptr);
@@ -56,7 +59,7 @@ SketchViewPanel* DocumentTabHost::PanelOfDocument(kestopro::BaseDocument* docume
 {
     if (m_current && &m_current->GetDocument() == document)
         return m_current;
-    for (SketchViewPanel* panel : GetPanels())
+    for (SketchViewPanel* panel : m_panels)
         if (&panel->GetDocument() == document)
             return panel;
     return nullptr;
@@ -78,7 +81,7 @@ SketchViewPanel* DocumentTabHost::PanelFor(CSketchView* view)
         return nullptr;
     if (m_current && static_cast<CSketchView*>(m_current->GetSketchView()) == view)
         return m_current;
-    for (SketchViewPanel* panel : GetPanels())
+    for (SketchViewPanel* panel : m_panels)
         if (static_cast<CSketchView*>(panel->GetSketchView()) == view)
             return panel;
     return nullptr;
@@ -95,6 +98,7 @@ SketchViewPanel* DocumentTabHost::OpenPanel(kestopro::BaseDocument* document)
     if (!document || !document->IsKsDocument())
         return nullptr;
     auto* panel = new SketchViewPanel(*static_cast<kestopro::KsDocument*>(document));
+    m_panels.push_back(panel);
     const int index = m_tabs->addTab(panel, panel->GetName());
     m_tabs->setTabToolTip(index, panel->toolTip());
     m_tabs->setCurrentIndex(index);
@@ -162,6 +166,7 @@ void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumen
         m_switching = true;
         m_tabs->removeTab(m_tabs->indexOf(panel));
         m_switching = false;
+        m_panels.erase(std::find(m_panels.begin(), m_panels.end(), panel));
         delete panel;
     }
     CurrentChanged(m_tabs->currentIndex());

@@ -57,6 +57,8 @@ private:
 
     kestopro::App& m_app;
     QTabWidget* m_tabs;
+    // The panels made here, also while the tab widget is still adding one.
+    std::vector<SketchViewPanel*> m_panels;
     SketchViewPanel* m_current = nullptr;
     bool m_switching = false;
 };

@@ -4,11 +4,37 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "Stage/UI_Ruler.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/QtSubView.h"
 #include "shell/KsDocument.h"
 
 namespace {
+
+// A ruler on screen: its view takes the size of the slot, the ruler draws
+// and takes presses; it never scrolls (the ruler follows the stage).
+class RulerWidget : public nubraui::ui::QtScrollView
+{
+public:
+    RulerWidget(UI_RulerView* view, QWidget* parent) : QtScrollView(view->GetRuler(), parent), m_view(view)
+    {
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setFocusPolicy(Qt::NoFocus);
+        parent->layout()->addWidget(this);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QtScrollView::resizeEvent(event);
+        m_view->UI_SetSize(static_cast<float>(viewport()->width()), static_cast<float>(viewport()->height()));
+        m_view->UpdateRulerOrigin();
+    }
+
+private:
+    UI_RulerView* m_view;
+};
 
 QWidget* Slot(QWidget* parent, const char* name)
 {
@@ -45,13 +71,31 @@ SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent
     m_grid->addWidget(m_scroll, 2, 1);
     m_grid->setRowStretch(2, 1);
     m_grid->setColumnStretch(1, 1);
+    m_rulers = std::make_unique<StageRulers>(m_view.get());
+    QWidget* places[3] = {m_topRuler, m_leftRuler, m_corner};
+    for (int orientation = kRulerHorizontal; orientation <= kRulerCorner; ++orientation)
+        m_rulerWidgets[orientation] = new RulerWidget(m_rulers->GetRulerView(orientation), places[orientation]);
+    // Hidden until the view's set-up shows them.
+    for (QWidget* place : places)
+        place->setVisible(false);
     m_view->AttachDoc(&document);
     SetName(QString::fromStdU16String(document.GetTitle()));
 }
 
+nubraui::ui::QtScrollView* SketchViewPanel::GetRulerWidget(int orientation) const
+{
+    return orientation >= kRulerHorizontal && orientation <= kRulerCorner ? m_rulerWidgets[orientation] : nullptr;
+}
+
 SketchViewPanel::~SketchViewPanel()
 {
-    // The node lets go of its document and scroll view before they go.
+    // The rulers and the node let go of the view, the document and the
+    // scroll view before they go.
+    for (nubraui::ui::QtScrollView*& ruler : m_rulerWidgets) {
+        delete ruler;
+        ruler = nullptr;
+    }
+    m_rulers.reset();
     m_view->ReleaseAttachedDocument();
     m_view->SetScrollView(nullptr);
     delete m_scroll;
@@ -66,6 +110,8 @@ void SketchViewPanel::ShowRulers(bool show)
     m_topRuler->setVisible(show);
     m_leftRuler->setVisible(show);
     m_grid->invalidate();
+    m_grid->activate();
+    m_rulers->ShowRulers(show);
 }
 
 void SketchViewPanel::SetName(const QString& name)

@@ -10,6 +10,7 @@
 #include "Stage/ViewCommandHandler.h"
 
 class QGridLayout;
+class StageRulers;
 class TarvelSketchView;
 
 namespace kestopro {
@@ -43,6 +44,11 @@ public:
     QWidget* GetCorner() const { return m_corner; }
     QWidget* GetTopRulerSlot() const { return m_topRuler; }
     QWidget* GetLeftRulerSlot() const { return m_leftRuler; }
+    // The three rulers shown in the slots.
+    StageRulers* GetRulers() const { return m_rulers.get(); }
+    // The scroll view that shows a ruler (kRulerHorizontal, kRulerVertical,
+    // kRulerCorner).
+    nubraui::ui::QtScrollView* GetRulerWidget(int orientation) const;
 
     // The tab's name and tool tip follow the document's title.
     void SetName(const QString& name);
@@ -59,13 +65,15 @@ protected:
 private:
     kestopro::KsDocument& m_document;
     std::unique_ptr<TarvelSketchView> m_view;
+    std::unique_ptr<StageRulers> m_rulers;
+    nubraui::ui::QtScrollView* m_rulerWidgets[3] = {nullptr, nullptr, nullptr};
     nubraui::ui::QtScrollView* m_scroll = nullptr;
     QGridLayout* m_grid = nullptr;
     QWidget* m_editBar = nullptr;
     QWidget* m_corner = nullptr;
     QWidget* m_topRuler = nullptr;
     QWidget* m_leftRuler = nullptr;
-    bool m_rulersShown = true;
+    bool m_rulersShown = false;
     bool m_initialised = false;
     QString m_name;
 };

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPointingDevice>
 #include <QScrollBar>
 #include <QTabletEvent>
@@ -20,7 +21,8 @@ namespace nubraui::ui {
 
 namespace {
 
-bool s_filterInstalled = false;
+// The filter lives as long as the application object it was installed on.
+QPointer<QObject> s_filter;
 bool s_busyOverride = false;
 QtScrollView* s_hovered = nullptr;
 
@@ -184,12 +186,18 @@ QCursor CursorForShown(const ResourceManager& manager)
     return QCursor(it->second, entry->hotX, entry->hotY);
 }
 
+static bool FilterInstalled()
+{
+    return s_filter && s_filter->parent() == qApp;
+}
+
 void InstallQtInputFilter()
 {
-    if (s_filterInstalled || !qApp)
+    if (!qApp || FilterInstalled())
         return;
-    s_filterInstalled = true;
-    qApp->installEventFilter(new InputFilter(qApp));
+    auto* filter = new InputFilter(qApp);
+    s_filter = filter;
+    qApp->installEventFilter(filter);
     ResourceManager::SetShowHook(&ShowHook);
 }
 
@@ -435,7 +443,7 @@ void QtScrollView::keyPressEvent(QKeyEvent* event)
     const KeyboardEvent ke = ToKeyboardEvent(event, KeyboardEvent::kPress);
     // The application's filter has offered the key to captures and filter
     // nodes already; without it this view does all of it.
-    bool used = s_filterInstalled ? m_content->UI_DoKeyboardEvent(m_content, ke)
+    bool used = FilterInstalled() ? m_content->UI_DoKeyboardEvent(m_content, ke)
                                   : UI_SubView::UI_DispatchKeyboardEvent(m_content, ke);
     if (ke.IsPrintable()) {
         const KeyboardEvent typed(KeyboardEvent::kChar, ke.GetCharacter(), ke.GetKeyCode(), true, ke.IsAutoRepeat(),
@@ -455,7 +463,7 @@ void QtScrollView::keyReleaseEvent(QKeyEvent* event)
         return;
     }
     const KeyboardEvent ke = ToKeyboardEvent(event, KeyboardEvent::kRelease);
-    const bool used = s_filterInstalled ? m_content->UI_DoKeyboardEvent(m_content, ke)
+    const bool used = FilterInstalled() ? m_content->UI_DoKeyboardEvent(m_content, ke)
                                         : UI_SubView::UI_DispatchKeyboardEvent(m_content, ke);
     if (used)
         event->accept();

@@ -6,6 +6,7 @@
 #include "ui/documenttabs/SketchViewPanel.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
@@ -30,7 +31,11 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicPage.h"
 #include "Stage/StageView.h"
+#include "Stage/UI_Ruler.h"
+#include "nubraui/ui/Theme.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/ui/QtSubView.h"
@@ -271,6 +276,58 @@ TEST_F(StageTabTest, AKeyReachesTheToolsOnceWithTwoTabsOpen)
     Settle();
     EXPECT_EQ(app->GetActiveSketchViewPanel(), host->GetTabs()->widget(0));
     EXPECT_EQ(app->GetActiveDocument(), &static_cast<SketchViewPanel*>(host->GetTabs()->widget(0))->GetDocument());
+}
+
+TEST_F(StageTabTest, RulersShowBesideTheStageAndAPressOnTheTopRulerAddsAGuide)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    nubraui::ui::QtScrollView* top = panel->GetRulerWidget(kRulerHorizontal);
+    nubraui::ui::QtScrollView* left = panel->GetRulerWidget(kRulerVertical);
+    ASSERT_TRUE(top && left);
+    EXPECT_TRUE(top->isVisible());
+    EXPECT_EQ(top->viewport()->height(), SketchViewPanel::kRulerSize);
+    EXPECT_EQ(top->width(), panel->GetScrollView()->width());
+    EXPECT_EQ(left->height(), panel->GetScrollView()->height());
+
+    // The top ruler's ink lies where the stage's left edge is (ruler 0).
+    const QImage ruler = top->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ruler.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "ruler_top.png").string()));
+    const nubraui::drawbot::ColorRGBA inkColour = nubraui::ui::GetColor(nubraui::ui::kRulerInk);
+    const QRgb ink = QColor::fromRgbF(inkColour.red, inkColour.green, inkColour.blue).rgb();
+    int inkPixels = 0;
+    for (int y = 0; y < ruler.height(); ++y)
+        for (int x = 0; x < ruler.width(); ++x)
+            inkPixels += ruler.pixel(x, y) == ink;
+    EXPECT_GT(inkPixels, ruler.width() / 5);
+    const QPoint stageLeft = Device(view, 0, 0);
+    int inkAtZero = 0;
+    for (int y = 0; y < ruler.height(); ++y)
+        inkAtZero += ruler.pixel(stageLeft.x(), y) == ink;
+    EXPECT_GT(inkAtZero, 0);
+
+    // A press on the top ruler released 3 pixels further adds one guide.
+    CSketchDoc* doc = view->GetDocument();
+    doc->ShowGuides(false);
+    QWidget* target = top->viewport();
+    const QPointF press(300, 8), release(300, 11);
+    QMouseEvent down(QEvent::MouseButtonPress, press, target->mapToGlobal(press), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, release, target->mapToGlobal(release), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(target, &up);
+    auto& guides = view->PageObj()->GetGuides();
+    ASSERT_EQ(guides.size(), 1u);
+    EXPECT_FALSE(guides[0].IsVertical());
+    EXPECT_TRUE(doc->GetGuidesVisible());
+    MATRIX toDoc;
+    view->DeviceToDoc(&toDoc, true, false);
+    const SPOINT device{300, 8 - SketchViewPanel::kRulerSize};
+    SPOINT at;
+    MatrixTransformPoint(&toDoc, &device, &at);
+    EXPECT_EQ(guides[0].Location(), at.y);
 }
 
 TEST_F(StageTabTest, TheCurrentTabRunsItsStagePlayerTimerAtTheFrameRate)
