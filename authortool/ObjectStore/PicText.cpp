@@ -430,6 +430,7 @@ void CPicText::SaveUndo(bool withText)
     if (undoStamp == id && (!withText || textUndoStamp == id))
         return;
     auto* item = new CPicTextUndoItem(this, withText);
+    SaveUndoForGraphicEffectInstance(item);
     if (withText)
         textUndoStamp = id;
     open->AddItem(item);
@@ -501,6 +502,8 @@ void CPicTextUndoItem::Apply()
     o->selEnd = end;
     o->goalX = CPicText::kNoGoal;
     o->caretStyle = -1;
+    ApplyGraphicEffectInstanceUndoItem();
+    o->SetEffectBitmapDirty(true);
 }
 
 // ---------------------------------------------------------------------------

@@ -148,6 +148,9 @@ public:
     void DoApplyTextTypeStyle(const CTextStyle* style, int mask);
     void DoApplyFontChains();
     bool ContainsOnlyGenericFonts();
+    // Hands the glyph ranges and included characters to the font items of
+    // the text's fonts (per run of one style, the final return left out).
+    void ApplyUniGlyphRangesAndIncludedChars(CSketchDoc* doc);
 
     // ----- Setters (each records undo first)
     void SetFlags(uint32_t flags);
@@ -338,10 +341,68 @@ public:
     void SetHorizFlex(bool flexible);
 
     // ----- Bounds and transforms
-    void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
+    // The box under the matrix (or the motion tween's transform), the
+    // drawn extent when the bounds ask for exact extents; with
+    // `withEffects`, grown by the filters.
+    void GetBounds(CPicBounds* bounds, bool withEffects = false, bool allLayers = true) override;
+    void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* m3d, SPOINT* centre) override;
+    // The drawn extent in the object's own space.
+    void GetRawBounds(CPicBounds* bounds) override;
+    void CalcUpdateSelf() override;
+    // Also tells the live stage that the field changed.
+    void Invalidate(int level) override;
     int GetMatrix(MATRIX* m) override;
     int SetMatrix(MATRIX* m) override;
+    // The matrix becomes the matrix followed by `m` (Transform) or `m`
+    // followed by the matrix (PreTransform); inside a motion tween span the
+    // tween takes `m` instead.
     void Transform(MATRIX* m, bool a = false, bool b = false, bool c = false) override;
+    void PreTransform(MATRIX* m) override;
+    // The free-transform tools: a pure scale of an unrotated box resizes
+    // the box (TransformFrames); anything else changes the matrix.
+    void TransformRect(MATRIX* m);
+    // The box takes the size `m` gives it (at least 200 twips wide, and
+    // the widest character when narrower than three first characters);
+    // its top-left corner goes where `m` puts it; the glyphs keep their
+    // size and `autoExpand` is cleared.
+    void TransformFrames(MATRIX* m);
+    // The transform that attaches the bounds `other` to the side of the
+    // box nearest `point`, orientation 0 (upright) or 1 (turned); the
+    // attached field becomes scrollable.
+    void GetSnapTransform(bool apply, SPOINT* point, int* orientation, CPicBounds* other, MATRIX* out);
+    // Moves the field so that a reference point of its frame lands on
+    // `stagePoint`: flags 2 the right edge (vertical text: bottom), 2|4
+    // the centre, 8 the bottom of the first line, 8|16 the first baseline,
+    // none the top-left corner. Undoable.
+    void PositionText(SPOINT* stagePoint, int flags);
+    int GetPIID() override { return 4; }
+    void SetPIInstanceName(const CString& name) { SetInstanceName(name); }
+    // The matrix that places the field now: the motion tween's transform
+    // at the current frame when it gives one, else the matrix.
+    MATRIX PlacementMatrix();
+    // Inside a motion tween span, hands `m` to the tween; true when taken.
+    bool HandTransformToMotion(MATRIX* m, bool pre);
+
+    // ----- Hit testing, scrolling and break apart
+    bool HitTest(CPicHitTest* probe) override;
+    // As HitTest; a whole-box test hits anywhere in the box.
+    bool HitTestText(CPicHitTest* probe, bool wholeBox);
+    // The character position under a stage point; `outsideView` tells
+    // whether it lies on a line a scroll box does not show.
+    int PointToPos(SPOINT* stagePoint, bool* outsideView);
+    // A lasso path against the glyphs: 1 outside, 2 inside, 3 partly.
+    int PathCompare(PATH* path, int frame, bool flag) override;
+    // The union of the glyph outlines' bounds (own space).
+    void OutlineBounds(SRECT* rect);
+    // Scrolls a scroll box for a caret movement code (Arrow's) or to
+    // `line` when it is not negative; true when it scrolled.
+    bool ScrollUpdate(int kind, int line);
+    bool EditWithScrollingMode() { return IsScrollBox(false); }
+    // Undoable: flips `scrollable`.
+    void ToggleScrollingMode();
+    // One text per visible character, or a shape for a single character.
+    int BreakApart(int mode, ksadocmodel::IBreakApartManager* manager) override;
+    void GetStyleFromPos(CTextStyle* out, int pos);
 
     // ----- Fields
     MATRIX matrix;
@@ -390,6 +451,18 @@ private:
     friend class CPicTextUndoItem;
     std::unique_ptr<CPersistentData> m_persistentData;
     int WidthHandle();
+    // Scrolling steps (Compose runs first).
+    int32_t LineHeight(int line) const;
+    bool LineFullyVisible(int line) const;
+    void ScrollUpTo(int line);
+    void ScrollDownTo(int line);
+    void FindVisibleLines();
+    // The line of the caret (the active end of the selection).
+    int CaretLine();
+    // The style a glyph is tested with (superscript and subscript sizes),
+    // its pen position moved by the shift and snapped for small text.
+    CTextStyle GlyphStyleAt(int index, SPOINT* pen);
+    bool BreakIntoShape(ksadocmodel::IBreakApartManager* manager);
     // The tallest line (with no lines, the tallest style in use).
     int32_t MinimumFrameHeight();
     // The box of an element record (pixels) as the frame.
@@ -404,8 +477,8 @@ private:
 };
 
 // One recorded state of a text object (the characters in the run stream
-// when they were recorded).
-class CPicTextUndoItem : public CUndoItem
+// when they were recorded), with its filters, blend and colour state.
+class CPicTextUndoItem : public CUndoItem, public GraphicEffectInstanceUndoItem
 {
 public:
     CPicTextUndoItem(CPicText* object, bool withText);

@@ -265,6 +265,8 @@ int CPicText::WordRightFrom(int p)
 
 void CPicText::Arrow(int code, bool extend)
 {
+    if (IsScrollBox(false))
+        ScrollUpdate(code, -1);
     int p = selStart == selAnchor ? selEnd : selStart;
     int g = goalX;
     const bool range = selStart != selEnd;

@@ -192,6 +192,8 @@ void CPicText::ResizeFrame(SPOINT* start, int handle, SPOINT* current, SRECT* st
     visibleBounds = SRECT{frameRect.xmin - 40, frameRect.xmax + 40, frameRect.ymin - 40, frameRect.ymax + 40};
     InvalChars(0, 0xffff);
     Invalidate(1);
+    if (IsScrollBox(false))
+        ScrollUpdate(-1, -1);
 }
 
 void CPicText::SetWidth(int width)

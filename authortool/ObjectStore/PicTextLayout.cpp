@@ -276,6 +276,9 @@ void CPicText::Compose(bool keepScrollBox)
     AddUpdate(box);
     dirtyStart = dirtyEnd = -1;
     needCompose = false;
+    // A scroll box keeps the caret's line in view.
+    if (IsScrollBox(false) && nLines > 0)
+        ScrollUpdate(-1, CaretLine());
 }
 
 void CPicText::UpdateCharMetrics()
@@ -950,44 +953,4 @@ void CPicText::GetSelectionLoc(SPOINT* out)
     const int along = FindXFromPos(selStart);
     SPOINT p = IsVertical() ? SPOINT{top, along} : SPOINT{along, top};
     MatrixTransformPoint(&matrix, &p, out);
-}
-
-// ---------------------------------------------------------------------------
-// Bounds and transforms
-
-void CPicText::GetBounds(CPicBounds* bounds, bool noCenters, bool allLayers)
-{
-    Compose(false);
-    CPicObj::GetBounds(bounds, noCenters, allLayers);
-    SRECT mapped;
-    MatrixTransformRect(&matrix, &visibleBounds, &mapped);
-    bounds->Add(&mapped);
-}
-
-int CPicText::GetMatrix(MATRIX* m)
-{
-    if (m)
-        *m = matrix;
-    return 1;
-}
-
-int CPicText::SetMatrix(MATRIX* m)
-{
-    if (!m)
-        return 0;
-    SaveUndo(false);
-    Invalidate(1);
-    matrix = *m;
-    Invalidate(1);
-    return 1;
-}
-
-void CPicText::Transform(MATRIX* m, bool, bool, bool)
-{
-    if (!m)
-        return;
-    SaveUndo(false);
-    Invalidate(1);
-    MatrixConcat(&matrix, m, &matrix);
-    Invalidate(1);
 }

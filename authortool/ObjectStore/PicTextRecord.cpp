@@ -325,10 +325,16 @@ void CPicText::Serialize(CArchive& ar)
     const bool addedRanges = MapLegacyFlagsToUniglyphRanges(0, charSet, editFlags, uniGlyphRanges) != 0;
     bool handedOver = false;
     if (!uniGlyphRanges.IsEmpty() || !includedChars.IsEmpty()) {
-        // Editable text hands its choices to the font items of its fonts
-        // (none until documents hold font items); static text drops them.
-        if (IsEditable())
+        // Editable text hands its choices to the font items of its fonts;
+        // static text drops them.
+        if (IsEditable()) {
+            CSketchDoc* doc = DYNAMIC_DOWNCAST(CSketchDoc, static_cast<CObject*>(ar.GetDocument()));
+            const bool modified = doc && doc->IsModified();
+            ApplyUniGlyphRangesAndIncludedChars(doc);
+            if (doc && !modified && doc->IsModified())
+                doc->SetModifiedFlag(false);
             handedOver = true;
+        }
         uniGlyphRanges.Empty();
         includedChars.Empty();
     }

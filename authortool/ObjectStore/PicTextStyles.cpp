@@ -9,6 +9,7 @@
 #include "FontManagement/FontManagerBase.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
+#include "ObjectStore/standin/FontElem.h"
 #include "playerengine/CharMetrics.h"
 
 using namespace pictext_detail;
@@ -248,4 +249,25 @@ void CPicText::GetKernTable(const CTextStyle* style, int size, KERNINGPAIR*& pai
     metrics.SetFontName(style->GetRealFontName(true, true, false).GetString(), size, style->bold ? 700 : 400,
                         style->italic != 0, style->orientation == 1 && style->ideographic != 0, 0);
     metrics.GetKernTable(pairs, count);
+}
+
+void CPicText::ApplyUniGlyphRangesAndIncludedChars(CSketchDoc* doc)
+{
+    FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+    const int end = nGlyphs > 1 ? nGlyphs - 1 : nGlyphs;
+    int i = 0;
+    while (i < end) {
+        const int index = glyphs[size_t(i)].styleIndex;
+        CTextStyle& style = styles[size_t(index)];
+        CString shared;
+        CFontElem* item = nullptr;
+        if (fonts && fonts->IsSharedFont(style.fontKey, shared))
+            item = CFontElem::FindFontElem(doc, shared);
+        else
+            item = CFontElem::FindFontElemForStyle(doc, &style);
+        if (item)
+            item->ApplyEmbeddedInfoToFontSymbol(uniGlyphRanges, includedChars);
+        while (i < end && glyphs[size_t(i)].styleIndex == index)
+            ++i;
+    }
 }

@@ -36,6 +36,7 @@ class CActionContainer;
 class CDocumentPage;
 class CMovieContext;
 class CPicLayer;
+class CPicMorphShape;
 class CSketchDoc;
 class CSwf;
 class CSwfBuilder;
@@ -249,6 +250,19 @@ class CMovieContext : public CMovieBuilder,
   int DefineShapeCharacter(MCharacter* c);
   int DefineMorphShapeCharacter(MCharacter* c);
   int DefineMovieClipCharacter(MCharacter* c);
+  // A bitmap item as a JPEG or lossless bitmap tag by its compression
+  // setting (see BitmapCharacter.cpp); id -1 when its pixels are not loaded.
+  int DefineBitmapCharacter(MCharacter* c);
+  // Gives the bitmap fills the edges of `shape` use (and bitmap line fills)
+  // the ids of their items' characters, defining them first, and their
+  // smoothing bit from the items; unused bitmap fills keep 0xFFFF.
+  void ResolveBitmapFills(SHAPE* shape);
+  void ResolveBitmapFill(SHAPE_FILL* fill);
+  // Defines the bitmaps the fills and line fills of a shape tween show,
+  // before its tag is begun; the recorder then names them through
+  // ResolveMorphBitmapFill (which writes nothing more).
+  void DefineMorphBitmaps(CPicMorphShape* morph);
+  static void ResolveMorphBitmapFill(void* context, SHAPE_FILL* fill);
   // Before the frames are written: shapes stacked directly on each other
   // with one placement become one character of several parts, and
   // characters of equal content share one definition.

@@ -227,6 +227,10 @@ void ScriptRecorder::WriteMorphStyles(CPicMorphShape* morph, int* fillCount, int
       SHAPE_FILL a{}, b{};
       morph->GetFillStyle(s, &a);
       morph->GetFillStyle(e, &b);
+      if (morphBitmapFill) {
+        morphBitmapFill(morphBitmapContext, &a);
+        morphBitmapFill(morphBitmapContext, &b);
+      }
       WriteMorphShapeFill(&a, &b);
     }
   }
@@ -246,6 +250,10 @@ void ScriptRecorder::WriteMorphStyles(CPicMorphShape* morph, int* fillCount, int
     SHAPE_LINE a{}, b{};
     morph->GetLineStyle(s, &a);
     morph->GetLineStyle(e, &b);
+    if (morphBitmapFill) {
+      morphBitmapFill(morphBitmapContext, &a.fill);
+      morphBitmapFill(morphBitmapContext, &b.fill);
+    }
     PutWord(static_cast<unsigned short>(a.thickness));
     PutWord(static_cast<unsigned short>(b.thickness));
     auto color = [](const SHAPE_LINE& l) {

@@ -10,7 +10,9 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/PicBitmap.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
@@ -24,6 +26,12 @@ namespace {
 
 using moviebuild::KeyframeStartingAt;
 using moviebuild::StageObject;
+
+// The bitmap item a bitmap instance shows, or null.
+CKestoObject* BitmapItemOf(CPicObj* instance) {
+  CPicBitmap* bitmap = instance ? instance->GetCPicBitmapPtr() : nullptr;
+  return bitmap ? bitmap->GetBits() : nullptr;
+}
 
 bool ExportsAsBitmap(CPicObj* instance) {
   const GraphicEffectInstance* effects = instance->GetGraphicEffect();
@@ -194,7 +202,7 @@ MCharacter* CMovieContext::FindCharacter(CKestoObject* object, bool create, bool
           return c;
     }
     if (stage->IsPicBitmap()) {
-      CKestoObject* item = objects.BitmapItem(stage);
+      CKestoObject* item = BitmapItemOf(stage);
       if (CLinkageProps* linkage = LinkageOf(item); linkage && linkage->IsExportedForAS())
         if (MCharacter* c = FindCharacter(item, true, false, beforeClassFrame))
           return c;
@@ -253,7 +261,7 @@ MCharacter* CMovieContext::FindCharacter(CKestoObject* object, bool create, bool
       return marked(fresh(false));
     }
     if (stage->IsPicBitmap()) {
-      CKestoObject* item = objects.BitmapItem(stage);
+      CKestoObject* item = BitmapItemOf(stage);
       for (MCharacter* c = characters; c; c = c->next)
         if (item && c->source == item)
           return marked(c);
@@ -373,9 +381,11 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
     DefineScriptClip(c);
   } else if (c->source && c->source->IsPicMorphShape()) {
     DefineMorphShapeCharacter(c);
+  } else if (!stage && c->source && c->source->GetCMediaBitsPtr()) {
+    DefineBitmapCharacter(c);
   } else {
-    // Texts, buttons, bitmaps, video and imported clips are
-    // written by their own character writers, which are not built yet.
+    // Texts, buttons, video and imported clips are written by their own
+    // character writers, which are not built yet.
     c->id = MCharacter::kNothing;
   }
 

@@ -376,7 +376,7 @@ void Recorder::PutString(const char16_t* text, bool) {
 
 ScriptRecorder::ScriptRecorder() = default;
 
-ScriptRecorder::~ScriptRecorder() = default;
+ScriptRecorder::~ScriptRecorder() { ReleaseJpegState(); }
 
 void ScriptRecorder::Create(const SRECT* stage, int rate, unsigned char swfVersion, SwfCompressionType kind) {
   if (kind == kSwfCompressionLZMA && swfVersion <= 12)
@@ -526,6 +526,7 @@ void ScriptRecorder::WriteFrameLabelAndBookmark(const char16_t* label, bool) {
 }
 
 void ScriptRecorder::Close() {
+  ReleaseJpegState();
   PutWord(0);  // End
   if (!file) {
     Flush();

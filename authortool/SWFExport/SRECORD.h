@@ -24,6 +24,9 @@
 class CFile;
 class CPicMorphShape;
 class ScriptRecorder;
+struct JPEGRecordState;
+struct SBitmap;
+struct SBitmapCore;
 struct SHAPE;
 struct SHAPE_FILL;
 struct SHAPE_LINE;
@@ -193,6 +196,20 @@ class ScriptRecorder : public Recorder {
   void WriteMorphStyles(CPicMorphShape* morph, int* fillCount, int* lineCount, bool enhanced);
   void WriteMorphShapeFill(SHAPE_FILL* start, SHAPE_FILL* end);
 
+  // Bitmaps (see BitmapWrite.cpp). DefineBits shares one JPEGTables tag,
+  // written before the first DefineBits of the file at jpegQuality;
+  // DefineBitsJPEG writes DefineBitsJPEG2, or DefineBitsJPEG3 with the
+  // alpha plane when alpha is allowed and the bitmap has it;
+  // DefineBitsJPEGData writes given JPEG bytes as DefineBitsJPEG2;
+  // DefineBitsLossless writes DefineBitsLossless or DefineBitsLossless2.
+  // The bitmap's pixels are only read. libjpeg errors leave as the class
+  // library's exceptions.
+  void DefineBits(unsigned short id, SBitmap* bitmap);
+  void DefineBitsJPEG(unsigned short id, SBitmap* bitmap, int quality, signed char allowAlpha,
+                      signed char deblockingMarker);
+  void DefineBitsJPEGData(unsigned short id, const void* data, int length, signed char prefixMarkers);
+  void DefineBitsLossless(unsigned short id, SBitmap* bitmap, signed char allowAlpha);
+
   SwfCompressionType compression = kSwfCompressionNone;
   int lengthPos = -1;
   int bodyPos = -1;
@@ -204,8 +221,15 @@ class ScriptRecorder : public Recorder {
   int frameRate = 0;
   int jpegQuality = 40;
   bool jpegDeblocking = false;
+  // Names the bitmap of a bitmap fill read from a shape tween while it is
+  // written (its character id and smoothing bit); none: the fill as stored.
+  void (*morphBitmapFill)(void* context, SHAPE_FILL* fill) = nullptr;
+  void* morphBitmapContext = nullptr;
+  // The compressor of DefineBits, from the first DefineBits to Close.
+  JPEGRecordState* jpegState = nullptr;
 
  private:
+  void ReleaseJpegState();
   void WriteBackgroundTag(SRGB color);
   void MarkUncompressed();
 };

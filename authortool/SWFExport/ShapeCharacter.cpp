@@ -482,23 +482,11 @@ int CMovieContext::DefineShapeCharacter(MCharacter* c) {
   if (RectIsEmpty(&edgeBounds))
     edgeBounds = bounds;
 
-  // Bitmap fills refer to the characters of their bitmaps.
+  // Bitmap fills refer to the characters of their bitmaps, which are
+  // defined first.
   for (auto& info : parts) {
-    for (SHAPE* s : {info->fillShape, info->outlineShape}) {
-      if (!s)
-        continue;
-      auto resolve = [&](SHAPE_FILL* f) {
-        if (!(f->style & SHAPE_FILL::fillBitmapBit))
-          return;
-        // Bitmap characters are not written yet: a bitmap fill refers to no
-        // character (id 0) until they are.
-        f->bitmapId = 0;
-      };
-      for (int i = 0; i < s->nFills; ++i)
-        resolve(&s->fills[i]);
-      for (int i = 0; i < s->nLines; ++i)
-        resolve(&s->lines[i].fill);
-    }
+    ResolveBitmapFills(info->fillShape);
+    ResolveBitmapFills(info->outlineShape);
   }
 
   c->id = swfBuilder->NextId();
@@ -638,6 +626,8 @@ int CMovieContext::DefineMorphShapeCharacter(MCharacter* c) {
     c->id = MCharacter::kNothing;
     return c->id;
   }
+  // Bitmap fills name their items' characters, which are defined first.
+  DefineMorphBitmaps(morph);
   c->id = swfBuilder->NextId();
   SRECT startBounds, endBounds, startEdges, endEdges;
   recorder->FindMorphShapeBounds(morph, &startBounds, &endBounds, &startEdges, &endEdges);
@@ -677,7 +667,15 @@ int CMovieContext::DefineMorphShapeCharacter(MCharacter* c) {
   const int start = recorder->GetPos();
   recorder->StartTag(enhanced ? 84 : 46, 1);
   recorder->PutWord(static_cast<unsigned short>(c->id));
-  recorder->WriteMorphShape(morph, &startBounds, &endBounds, &startEdges, &endEdges, enhanced);
+  recorder->morphBitmapFill = &CMovieContext::ResolveMorphBitmapFill;
+  recorder->morphBitmapContext = this;
+  try {
+    recorder->WriteMorphShape(morph, &startBounds, &endBounds, &startEdges, &endEdges, enhanced);
+  } catch (...) {
+    recorder->morphBitmapFill = nullptr;
+    throw;
+  }
+  recorder->morphBitmapFill = nullptr;
   recorder->FinishTag();
   SizeReportEntry entry(3);
   entry.start = start;

@@ -15,6 +15,11 @@ public:
     // The document's font item of that name (one trailing "*" dropped, case
     // ignored, items in the trash left out); none yet.
     static CFontElem* FindFontElem(const CSketchDoc*, const CString&) { return nullptr; }
+    // The document's font item for a style's font, made when it has none;
+    // none yet.
+    static CFontElem* FindFontElemForStyle(CSketchDoc*, const CTextStyle*) { return nullptr; }
+    // Takes the glyph ranges and included characters a text embeds.
+    void ApplyEmbeddedInfoToFontSymbol(const CString&, const CString&) {}
 
     // The style the item embeds its font in.
     CTextStyle* GetTextStyle() const { return m_style; }

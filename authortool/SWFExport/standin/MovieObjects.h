@@ -1,6 +1,6 @@
 // Stand-in for what the movie build asks of document objects whose classes
 // are not built yet: symbol, button, movie clip and compiled clip instances,
-// texts, bitmap and video instances, script-class components, the action
+// texts, video instances, script-class components, the action
 // containers of instances, stored init actions of pages, the comparison of
 // object connections, accessibility records and script exporters.
 //
@@ -62,11 +62,9 @@ class MovieObjects {
   }
 
   // Media instances: the video item of a video instance, whether a video item
-  // is a device video bundled into the movie, the bitmap item of a bitmap
-  // instance.
+  // is a device video bundled into the movie.
   virtual CKestoObject* VideoMedia(CPicObj* instance) { return nullptr; }
   virtual bool IsBundledDeviceVideo(CKestoObject* item) { return false; }
-  virtual CKestoObject* BitmapItem(CPicObj* instance) { return nullptr; }
 
   // Script-class components (CPicASObj).
   virtual CString StageClassname(CPicObj* object) { return CString(); }

@@ -280,6 +280,12 @@ void DescribeInto(const std::vector<SwfTag>& tags, const std::string& indent, st
       case 2: case 22: case 32: case 83: s = "shape id" + std::to_string(word(0)); break;
       case 4: s = "place id" + std::to_string(word(0)) + " d" + std::to_string(word(2)); break;
       case 5: s = "remove id" + std::to_string(word(0)) + " d" + std::to_string(word(2)); break;
+      case 6: s = "bits id" + std::to_string(word(0)); break;
+      case 8: s = "jpegtables"; break;
+      case 20: s = "lossless id" + std::to_string(word(0)); break;
+      case 21: s = "jpeg2 id" + std::to_string(word(0)); break;
+      case 35: s = "jpeg3 id" + std::to_string(word(0)); break;
+      case 36: s = "lossless2 id" + std::to_string(word(0)); break;
       case 12: s = "doaction " + ToHex(b); break;
       case 26: case 70: s = DescribePlace(tag); break;
       case 28: s = "remove2 d" + std::to_string(word(0)); break;
@@ -374,6 +380,18 @@ void ExpectReadsBack(const Bytes& movie) {
   EXPECT_EQ(theirs, ours) << "the reader finds the same tags";
 
   // swfdump, through its command-line entry point.
+  const std::string xml = SwfDumpXml(movie);
+  EXPECT_NE(xml.find("<swfFile"), std::string::npos);
+  std::string problem;
+  xmlSetGenericErrorFunc(&problem, CollectXmlError);
+  xmlDocPtr parsedXml = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "dump.xml", nullptr, XML_PARSE_NONET);
+  xmlSetGenericErrorFunc(nullptr, nullptr);
+  EXPECT_NE(parsedXml, nullptr) << problem;
+  if (parsedXml)
+    xmlFreeDoc(parsedXml);
+}
+
+std::string SwfDumpXml(const Bytes& movie) {
   const char* root = std::getenv("KESTO_TEST_ROOT");
   const std::filesystem::path dir = root ? root : std::filesystem::temp_directory_path();
   static int serial = 0;
@@ -385,20 +403,14 @@ void ExpectReadsBack(const Bytes& movie) {
   }
   const char* argv[] = {"swfdump", in.c_str(), out.c_str()};
   EXPECT_EQ(swfdumplib::SwfDump(3, argv), 0);
-  std::ifstream f(out, std::ios::binary);
   std::stringstream text;
-  text << f.rdbuf();
-  const std::string xml = text.str();
-  EXPECT_NE(xml.find("<swfFile"), std::string::npos);
-  std::string problem;
-  xmlSetGenericErrorFunc(&problem, CollectXmlError);
-  xmlDocPtr parsedXml = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "dump.xml", nullptr, XML_PARSE_NONET);
-  xmlSetGenericErrorFunc(nullptr, nullptr);
-  EXPECT_NE(parsedXml, nullptr) << problem;
-  if (parsedXml)
-    xmlFreeDoc(parsedXml);
+  {
+    std::ifstream f(out, std::ios::binary);
+    text << f.rdbuf();
+  }
   std::filesystem::remove(in);
   std::filesystem::remove(out);
+  return text.str();
 }
 
 // ---------------------------------------------------------------------------

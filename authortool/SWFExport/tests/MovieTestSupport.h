@@ -174,6 +174,8 @@ int Count(const std::vector<std::string>& lines, const std::string& start);
 // The project's reader gives the header's frame count and the same tags;
 // swfdump dumps the movie as well-formed XML.
 void ExpectReadsBack(const Bytes& movie);
+// The movie as swfdump dumps it (XML).
+std::string SwfDumpXml(const Bytes& movie);
 
 // An objects double installed while it lives: answers the test sets.
 class ObjectsDouble : public MovieObjects {

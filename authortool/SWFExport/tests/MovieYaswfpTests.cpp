@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "BitmapTestSupport.h"
 #include "MovieTestSupport.h"
 #include "SWFExport/SWFBuilder.h"
 #include "ShapeTestSupport.h"
@@ -54,6 +55,24 @@ std::vector<Sample> SampleMovies() {
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     d.Put(d.AddLayer(scene, {30}), 0, new Placed([](int f) { return Placed::At{Translate(40 * f, 20 * f), {}}; }));
     samples.push_back({"moving", BuildMovie(d, {scene})});
+  }
+  for (int version : {8, 10}) {
+    // Bitmaps of every tag: JPEG with the shared tables, JPEG with alpha,
+    // lossless with and without alpha.
+    BitmapItems items;
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {2});
+    const std::pair<uint32_t, int32_t> kinds[] = {{0xFF336699, CMediaBits::kPhotoImported},
+                                                  {0x80402010, CMediaBits::kPhotoImported},
+                                                  {0xFF336699, CMediaBits::kLossless},
+                                                  {0x80402010, CMediaBits::kLossless}};
+    int x = 0;
+    for (const auto& [pixel, kind] : kinds) {
+      BitmapItems::Place(d, layer, 0, items.Add(d, 5, 3, pixel, kind), Translate(x, 0));
+      x += 200;
+    }
+    samples.push_back({"bitmaps" + std::to_string(version), BuildMovie(d, {scene}, {version, 2})});
   }
   for (int version : {2, 6, 10}) {
     MovieDocument d;
@@ -139,11 +158,14 @@ TEST(MovieYaswfp, AnIndependentParserReadsEveryTag) {
     for (std::string code; items >> code;)
       theirs.push_back(code);
     // The parser reads a frame label's name but not the anchor flag after
-    // it, and so reports an anchor label as a tag it could not read.
+    // it, and so reports an anchor label as a tag it could not read; it
+    // also takes every JPEGTables tag to begin with a JPEG datastream, which
+    // the empty one of version 9 and later does not.
     std::vector<std::string> expected;
     for (const SwfTag& tag : ours.tags) {
       const bool anchor = tag.code == 43 && tag.body.size() >= 2 && tag.body.back() == 1;
-      expected.push_back(std::to_string(tag.code) + (anchor ? "!" : ""));
+      const bool emptyTables = tag.code == 8 && tag.body.empty();
+      expected.push_back(std::to_string(tag.code) + (anchor || emptyTables ? "!" : ""));
     }
     EXPECT_EQ(theirs, expected);
     ++seen;

@@ -1,0 +1,579 @@
+// What tools ask of a classic text about points and paths (clicks tested
+// on the glyph outlines of static text, the character under a point, lasso
+// paths, outline bounds), keeping a scroll box's view on the caret, and
+// breaking a text apart into one text per character or into a shape.
+#include <algorithm>
+
+#include "FontManagement/GlyphOutline.h"
+#include "Geometry/Path.h"
+#include "ObjectStore/DrawContext.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicText_p.h"
+#include "Renderer/Draw.h"
+#include "Utility/Language.h"
+#include "ksadocmodel/src/BreakApart.h"
+
+using namespace pictext_detail;
+
+namespace {
+
+constexpr uint32_t kBlackHitColour = 0x00010101;
+
+bool Visible(char16_t ch)
+{
+    return ch != kReturn && ch != kSpace;
+}
+
+SRECT InkBox(const CTextChar& g, const SPOINT& pen)
+{
+    return SRECT{SCOORD(pen.x + g.inkLeft), SCOORD(pen.x + g.inkRight), SCOORD(pen.y + g.inkTop),
+                 SCOORD(pen.y + g.inkBottom)};
+}
+
+SRECT Grown(SRECT r, SCOORD by)
+{
+    if (!RectIsEmpty(&r))
+        RectInset(-by, &r);
+    return r;
+}
+
+// The glyph outline placed at `pen` and then by `m`.
+MATRIX GlyphPlacement(const SPOINT& pen, const MATRIX& m)
+{
+    const MATRIX at{fixed1, 0, 0, fixed1, pen.x, pen.y};
+    MATRIX out;
+    MatrixConcat(&at, &m, &out);
+    return out;
+}
+
+// Prepares an outline consumer for a glyph of `style` (already carrying the
+// superscript or subscript size).
+void PrepareGlyph(CGlyphOutline& consumer, const CTextStyle& style)
+{
+    if (style.aliasText)
+        consumer.context.SetSmallTextFlag(true, style.size);
+    consumer.SetStyle(&style);
+}
+
+} // namespace
+
+CTextStyle CPicText::GlyphStyleAt(int index, SPOINT* pen)
+{
+    CTextStyle style = StyleOf(index);
+    unsigned short adjusted = 0;
+    short shift = 0;
+    if (style.CalcAdjust(&adjusted, &shift)) {
+        style.size = adjusted;
+        if (pen)
+            pen->y = SCOORD(int64_t(pen->y) + shift);
+    }
+    if (style.aliasText && pen) {
+        pen->x = SnapToPixel(pen->x);
+        pen->y = SnapToPixel(pen->y);
+    }
+    style.document = OwnerDoc();
+    return style;
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+
+bool CPicText::HitTest(CPicHitTest* probe)
+{
+    return HitTestText(probe, false);
+}
+
+bool CPicText::HitTestText(CPicHitTest* probe, bool wholeBox)
+{
+    if (!probe)
+        return false;
+    CPicHitTest local = *probe;
+    local.InverseTransform(&matrix);
+    Compose(false);
+    const SPOINT& p = local.point;
+    const SCOORD tolerance = local.tolerance;
+    bool hit = false;
+    if (!IsEditable() && !IsSelected() && !wholeBox) {
+        const SRECT drawn = Grown(drawnBounds, tolerance);
+        if (!RectPointIn(&drawn, &p))
+            return false;
+        InstallGlyphOutlines();
+        const bool vertical = IsVertical();
+        for (int li = 0; li < nLines && !hit; ++li) {
+            const CTextLine& line = lines[size_t(li)];
+            const SRECT box = Grown(line.bounds, tolerance);
+            if (RectIsEmpty(&box) || !RectPointIn(&box, &p))
+                continue;
+            if (vertical) {
+                hit = true;
+                break;
+            }
+            int64_t px = line.x, py = line.y;
+            const int end = std::min(line.firstChar + line.charCount, nGlyphs);
+            for (int i = line.firstChar; i < end && !hit; ++i) {
+                const CTextChar& g = glyphs[size_t(i)];
+                SPOINT pen{SCOORD(px), SCOORD(py)};
+                px += g.dx;
+                py += g.dy;
+                if (!Visible(g.ch))
+                    continue;
+                const SRECT ink = Grown(InkBox(g, pen), tolerance);
+                if (RectIsEmpty(&ink) || !RectPointIn(&ink, &p))
+                    continue;
+                const CTextStyle style = GlyphStyleAt(i, &pen);
+                CHitTestGlyph tester;
+                PrepareGlyph(tester, style);
+                const SPOINT relative{SCOORD(int64_t(p.x) - pen.x), SCOORD(int64_t(p.y) - pen.y)};
+                const bool read = tester.HitTest(g.ch, relative, tolerance);
+                hit = !read || tester.Hit();
+            }
+        }
+    } else {
+        const SRECT box = Grown(visibleBounds, tolerance);
+        hit = RectPointIn(&box, &p);
+    }
+    if (hit && probe->colour && probe->colourFound) {
+        SPOINT stage = probe->point;
+        const int pos = std::clamp(PointToPos(&stage, nullptr), 0, std::max(0, nGlyphs - 1));
+        const uint32_t colour = StyleOf(pos).color.all & 0x00FFFFFFu;
+        *probe->colour = colour == 0 ? kBlackHitColour : colour;
+        *probe->colourFound = true;
+    }
+    return hit;
+}
+
+int CPicText::PointToPos(SPOINT* stagePoint, bool* outsideView)
+{
+    if (outsideView)
+        *outsideView = false;
+    Compose(false);
+    if (nLines <= 0 || !stagePoint)
+        return 0;
+    MATRIX placement = PlacementMatrix(), inverse;
+    if (!MatrixInvert(&placement, &inverse))
+        MatrixIdentity(&inverse);
+    SPOINT p;
+    MatrixTransformPoint(&inverse, stagePoint, &p);
+    if (IsVertical()) {
+        const int column = FindLineFromY(p.x);
+        return FindPosFromX(&lines[size_t(column)], p.y);
+    }
+    const int line = FindLineFromY(p.y);
+    const CTextLine& l = lines[size_t(line)];
+    const int pos = FindPosFromX(&l, p.x);
+    if (outsideView && IsScrollBox(false)) {
+        const int counted = pos >= l.firstChar + l.charCount ? line + 1 : line;
+        *outsideView = counted < firstVisibleLine || (lastVisibleLine >= 0 && counted > lastVisibleLine);
+    }
+    return pos;
+}
+
+// ---------------------------------------------------------------------------
+// Lassos and outline bounds
+
+int CPicText::PathCompare(PATH* path, int, bool)
+{
+    if (!path)
+        return 1;
+    Compose(false);
+    const int whole = PathRectIn(path, &drawnBounds, &matrix);
+    if (whole != 3)
+        return whole;
+    InstallGlyphOutlines();
+    int inside = 0, outside = 0;
+    // Counts one answer; true when both kinds have now been met.
+    auto count = [&](int answer) {
+        if (answer == 2)
+            ++inside;
+        else if (answer == 1)
+            ++outside;
+        return inside > 0 && outside > 0;
+    };
+    for (int li = 0; li < nLines; ++li) {
+        const CTextLine& line = lines[size_t(li)];
+        if (RectIsEmpty(&line.bounds))
+            continue;
+        const int lineAnswer = PathRectIn(path, &line.bounds, &matrix);
+        if (lineAnswer != 3) {
+            if (count(lineAnswer))
+                return 3;
+            continue;
+        }
+        int64_t px = line.x, py = line.y;
+        const int end = std::min(line.firstChar + line.charCount, nGlyphs);
+        for (int i = line.firstChar; i < end; ++i) {
+            const CTextChar& g = glyphs[size_t(i)];
+            SPOINT pen{SCOORD(px), SCOORD(py)};
+            px += g.dx;
+            py += g.dy;
+            if (!Visible(g.ch))
+                continue;
+            const SRECT ink = InkBox(g, pen);
+            if (RectIsEmpty(&ink) || (ink.xmin == ink.xmax && ink.ymin == ink.ymax))
+                continue;
+            int answer = PathRectIn(path, &ink, &matrix);
+            if (answer == 3) {
+                const CTextStyle style = GlyphStyleAt(i, &pen);
+                CCompareGlyph comparer;
+                PrepareGlyph(comparer, style);
+                const MATRIX placed = GlyphPlacement(pen, matrix);
+                answer = comparer.ComparePath(g.ch, path, &placed);
+                if (answer == 3)
+                    return 3;
+            }
+            if (count(answer))
+                return 3;
+        }
+    }
+    return inside > 0 ? 2 : 1;
+}
+
+void CPicText::OutlineBounds(SRECT* rect)
+{
+    if (!rect)
+        return;
+    Compose(false);
+    RectSetEmpty(rect);
+    InstallGlyphOutlines();
+    const bool vertical = IsVertical();
+    for (int li = 0; li < nLines; ++li) {
+        const CTextLine& line = lines[size_t(li)];
+        const int end = std::min(line.firstChar + line.charCount, nGlyphs);
+        int64_t px = line.x, py = line.y;
+        for (int i = line.firstChar; i < end; ++i) {
+            const CTextChar& g = glyphs[size_t(i)];
+            SPOINT pen{SCOORD(px), SCOORD(py)};
+            px += g.dx;
+            py += g.dy;
+            if (!Visible(g.ch))
+                continue;
+            if (vertical) {
+                const int32_t half = line.columnWidth / 2;
+                const SRECT cell{SCOORD(int64_t(pen.x) - half), SCOORD(int64_t(pen.x) + half), pen.y,
+                                 SCOORD(int64_t(pen.y) + g.inkBottom - g.inkTop)};
+                RectUnion(rect, &cell, rect);
+            }
+            const CTextStyle style = GlyphStyleAt(i, &pen);
+            CGlyphBounds measure;
+            PrepareGlyph(measure, style);
+            SRECT glyph;
+            if (measure.GetBounds(g.ch, &glyph) && !RectIsEmpty(&glyph)) {
+                RectOffset(pen.x, pen.y, &glyph);
+                RectUnion(rect, &glyph, rect);
+            }
+        }
+    }
+}
+
+void CPicText::GetStyleFromPos(CTextStyle* out, int pos)
+{
+    if (!out || nGlyphs <= 0)
+        return;
+    *out = StyleOf(std::clamp(pos, 0, nGlyphs - 1));
+}
+
+// ---------------------------------------------------------------------------
+// Scrolling
+
+int32_t CPicText::LineHeight(int line) const
+{
+    if (line < 0 || line >= nLines)
+        return 0;
+    const CTextLine& l = lines[size_t(line)];
+    return int32_t(l.ascent) + l.descent + l.leading;
+}
+
+bool CPicText::LineFullyVisible(int line) const
+{
+    if (line < 0 || line >= nLines)
+        return false;
+    const CTextLine& l = lines[size_t(line)];
+    return visibleBounds.ymin < int64_t(scrollOffset) + l.y - l.ascent &&
+           int64_t(scrollOffset) + l.y + l.descent < visibleBounds.ymax;
+}
+
+void CPicText::ScrollUpTo(int line)
+{
+    while (firstVisibleLine > 0 && firstVisibleLine > line) {
+        scrollOffset += LineHeight(firstVisibleLine - 1);
+        --firstVisibleLine;
+    }
+    while (lastVisibleLine > firstVisibleLine && !LineFullyVisible(lastVisibleLine))
+        --lastVisibleLine;
+}
+
+void CPicText::ScrollDownTo(int line)
+{
+    while (lastVisibleLine + 1 < nLines && lastVisibleLine < line) {
+        scrollOffset -= LineHeight(lastVisibleLine + 1);
+        ++lastVisibleLine;
+    }
+    while (firstVisibleLine < lastVisibleLine && !LineFullyVisible(firstVisibleLine))
+        ++firstVisibleLine;
+}
+
+void CPicText::FindVisibleLines()
+{
+    int first = -1;
+    for (int i = 0; i < nLines; ++i)
+        if (LineFullyVisible(i)) {
+            first = i;
+            break;
+        }
+    if (first < 0)
+        return;
+    int last = first;
+    while (last + 1 < nLines && LineFullyVisible(last + 1))
+        ++last;
+    firstVisibleLine = first;
+    lastVisibleLine = last;
+}
+
+int CPicText::CaretLine()
+{
+    const int caret = selStart == selAnchor ? selEnd : selStart;
+    return FindLineFromPos(std::clamp(caret, 0, std::max(0, nGlyphs - 1)), nullptr);
+}
+
+bool CPicText::ScrollUpdate(int kind, int line)
+{
+    Compose(false);
+    if (!IsScrollBox(false) || nLines <= 0)
+        return false;
+    if (firstVisibleLine < 0 || lastVisibleLine < 0) {
+        firstVisibleLine = lastVisibleLine = 0;
+        FindVisibleLines();
+    }
+    const int32_t oldOffset = scrollOffset;
+    const int oldFirst = firstVisibleLine, oldLast = lastVisibleLine;
+    const int caret = std::clamp(selStart == selAnchor ? selEnd : selStart, 0, nGlyphs - 1);
+    const int caretLine = CaretLine();
+    auto lineOf = [&](int pos) { return FindLineFromPos(std::clamp(pos, 0, nGlyphs - 1), nullptr); };
+    // Word starts: spaces skipped, then characters of the starting class
+    // that are no delimiters passed.
+    auto delimiter = [](char16_t ch) {
+        switch (ch) {
+        case kReturn:
+        case kSpace:
+        case u'!':
+        case u'(':
+        case u')':
+        case u',':
+        case u'.':
+        case u'?':
+        case u'[':
+        case u']':
+        case u'{':
+        case u'}':
+            return true;
+        default:
+            return false;
+        }
+    };
+    auto wordStart = [&](bool forward) {
+        int p = caret;
+        if (forward) {
+            while (p < nGlyphs - 1 && glyphs[size_t(p)].ch == kSpace)
+                ++p;
+            const bool wide = glyphs[size_t(p)].ch >= 256;
+            while (p < nGlyphs - 1 && !delimiter(glyphs[size_t(p)].ch) && (glyphs[size_t(p)].ch >= 256) == wide)
+                ++p;
+        } else {
+            while (p > 0 && glyphs[size_t(p - 1)].ch == kSpace)
+                --p;
+            const bool wide = p > 0 && glyphs[size_t(p - 1)].ch >= 256;
+            while (p > 0 && !delimiter(glyphs[size_t(p - 1)].ch) && (glyphs[size_t(p - 1)].ch >= 256) == wide)
+                --p;
+        }
+        return p;
+    };
+    const bool fixedTarget = line >= 0;
+    switch (fixedTarget ? -1 : kind) {
+    case 0:
+    case 1: {
+        if (kind == 0 && caretLine == 0)
+            break;
+        const int target = kind == 0 ? caretLine - 1 : lineOf(caret - 1);
+        if (target < firstVisibleLine)
+            ScrollUpTo(firstVisibleLine - 1);
+        break;
+    }
+    case 2:
+    case 5: {
+        const int target = kind == 5 ? caretLine + 1 : lineOf(caret + 1);
+        if (target < nLines && target > lastVisibleLine)
+            ScrollDownTo(lastVisibleLine + 1);
+        break;
+    }
+    case 3:
+        ScrollUpTo(lineOf(wordStart(false)));
+        break;
+    case 4:
+        ScrollDownTo(lineOf(wordStart(true)));
+        break;
+    case 6:
+        ScrollUpTo(lineOf(lines[size_t(caretLine)].firstChar));
+        break;
+    case 7:
+        ScrollDownTo(lineOf(lines[size_t(caretLine)].firstChar + lines[size_t(caretLine)].charCount - 1));
+        break;
+    case 8:
+        if (caretLine == 0)
+            break;
+        scrollOffset = 0;
+        firstVisibleLine = 0;
+        while (lastVisibleLine > firstVisibleLine && !LineFullyVisible(lastVisibleLine))
+            --lastVisibleLine;
+        break;
+    case 9:
+        ScrollDownTo(nLines - 1);
+        break;
+    case 10:
+    case 11: {
+        const int page = std::max(1, lastVisibleLine - firstVisibleLine);
+        for (int k = 0; k < page; ++k) {
+            if (kind == 10) {
+                if (firstVisibleLine <= 0)
+                    break;
+                scrollOffset += LineHeight(firstVisibleLine - 1);
+                --firstVisibleLine;
+                --lastVisibleLine;
+            } else {
+                if (lastVisibleLine + 1 >= nLines)
+                    break;
+                scrollOffset -= LineHeight(lastVisibleLine + 1);
+                ++firstVisibleLine;
+                ++lastVisibleLine;
+            }
+        }
+        FindVisibleLines();
+        break;
+    }
+    default: {
+        const int target = fixedTarget ? std::min(line, nLines - 1) : caretLine;
+        if (target > lastVisibleLine)
+            ScrollDownTo(target);
+        else if (target < firstVisibleLine)
+            ScrollUpTo(target);
+        break;
+    }
+    }
+    const bool scrolled = scrollOffset != oldOffset;
+    if (scrolled || firstVisibleLine != oldFirst || lastVisibleLine != oldLast)
+        Invalidate(1);
+    return scrolled;
+}
+
+void CPicText::ToggleScrollingMode()
+{
+    SaveUndo(false);
+    scrollable = scrollable ? 0 : 1;
+    Invalidate(1);
+    InvalChars(0, 0xffff);
+}
+
+// ---------------------------------------------------------------------------
+// Break apart
+
+bool CPicText::BreakIntoShape(ksadocmodel::IBreakApartManager* manager)
+{
+    CPicObj* parent = GetParent();
+    auto* shape = new CPicShape;
+    shape->SetFloater(true);
+    ksadocmodel::IBreakApartManager::Select(manager, shape);
+    parent->AddChild(shape, kAfterSibling, this);
+    InstallGlyphOutlines();
+    bool drawn = false;
+    {
+        CDrawShape draw(&shape->shape);
+        draw.textPassFlags |= CDraw::kKeepObjectColours;
+        Draw(&draw);
+        drawn = !draw.Failed();
+    }
+    shape->Invalidate(kInvalidateAdded);
+    Clear();
+    return drawn;
+}
+
+int CPicText::BreakApart(int mode, ksadocmodel::IBreakApartManager* manager)
+{
+    CPicFrame* frame = GetFrameFromPicObj();
+    if ((frame && frame->IsMotionObject()) || ScrollingMode() || Empty())
+        return 0;
+    if (mode == -32000)
+        return 1;
+    CPicObj* parent = GetParent();
+    if (!parent)
+        return 0;
+    Compose(false);
+    int visible = 0;
+    for (int i = 0; i < nGlyphs && visible < 2; ++i)
+        if (Visible(glyphs[size_t(i)].ch))
+            ++visible;
+    if (visible == 1)
+        return BreakIntoShape(manager) ? 1 : 0;
+
+    const bool vertical = IsVertical();
+    const bool japanese = UTFMap::GetSystemLanguage(0) == 4;
+    const uint32_t kept = kBorder | kSelectableStatic | kDeviceFonts;
+    const bool selectableDynamic = GetTextType() == textDynamic && !(editFlags & kNotSelectable);
+    CPicObj* previous = this;
+    for (int li = 0; li < nLines; ++li) {
+        const CTextLine& line = lines[size_t(li)];
+        const int end = std::min(line.firstChar + line.charCount, nGlyphs);
+        int64_t px = line.x, py = line.y;
+        for (int i = line.firstChar; i < end; ++i) {
+            const CTextChar& g = glyphs[size_t(i)];
+            SPOINT pen{SCOORD(px), SCOORD(py)};
+            px += g.dx;
+            py += g.dy;
+            if (!Visible(g.ch))
+                continue;
+            auto* piece = new CPicText;
+            ksadocmodel::IBreakApartManager::Select(manager, piece);
+            parent->AddChild(piece, kAfterSibling, previous);
+            previous = piece;
+            char16_t chars[2] = {char16_t(g.ch), 0};
+            int count = 1;
+            if (japanese && g.ch >= 0xFF61 && g.ch <= 0xFF9F && i + 1 < end &&
+                (glyphs[size_t(i + 1)].ch == 0xFF9E || glyphs[size_t(i + 1)].ch == 0xFF9F)) {
+                chars[1] = char16_t(glyphs[size_t(i + 1)].ch);
+                count = 2;
+            }
+            piece->InsertValidWideChars(chars, count, piece->glyphs[0].styleIndex);
+            CTextStyle style = StyleOf(i);
+            piece->ApplyStyle(&style, int(kAllAttributes), false);
+            piece->matrix = matrix;
+            piece->editFlags = (piece->editFlags & ~kept) | (editFlags & kept);
+            if (selectableDynamic)
+                piece->editFlags |= kSelectableStatic;
+            SPOINT at = pen;
+            if (vertical) {
+                const int32_t w = std::max<int32_t>(int32_t(g.inkRight) - g.inkLeft, style.size);
+                unsigned short adjusted = 0;
+                short shift = 0;
+                if (style.CalcAdjust(&adjusted, &shift) && !style.rotation)
+                    at.x = shift <= 0 ? SCOORD(int64_t(pen.x) + line.columnWidth / 2 - w)
+                                      : SCOORD(int64_t(pen.x) - line.columnWidth / 2);
+                else
+                    at.x = SCOORD(int64_t(pen.x) - w / 2);
+            }
+            SPOINT stage;
+            MatrixTransformPoint(&matrix, &at, &stage);
+            piece->PositionText(&stage, 24);
+            piece->Invalidate(kInvalidateSelf);
+            piece->autoExpand = true;
+            piece->InvalChars(0, 0xffff);
+            if (count == 2) {
+                // The mark went with its katakana.
+                ++i;
+                px += glyphs[size_t(i)].dx;
+                py += glyphs[size_t(i)].dy;
+            }
+        }
+    }
+    Clear();
+    return 1;
+}
