@@ -515,48 +515,75 @@ void TimelineModel::UpdateSelectionForPastedLayers(TVectorOfPicObj& layers)
 
 // ----- Enablers and check marks
 
-bool TimelineModel::OnUpdateLayerClip(CFrameSelectionList* sel) const
+bool TimelineModel::AnyLayerCan(CFrameSelectionList* sel, bool (*can)(CPicLayer*)) const
 {
-    auto eligible = [](CPicLayer* l) { return l && CanBeMask(l) && !l->Has3DInside(true, false); };
+    auto eligible = [can](CPicLayer* l) { return l && can(l); };
     if (sel) {
         const std::vector<CPicLayer*> layers = ItemLayers(sel);
         return std::any_of(layers.begin(), layers.end(), eligible);
     }
     return eligible(SelectedLayer());
+}
+
+bool TimelineModel::LayersMarked(CFrameSelectionList* sel, bool (*can)(CPicLayer*), bool (*is)(CPicLayer*)) const
+{
+    if (Several(sel)) {
+        for (CPicLayer* l : ItemLayers(sel))
+            if (can(l) && !is(l))
+                return false;
+        return true;
+    }
+    CPicLayer* layer = SelectedLayer();
+    return layer && is(layer);
+}
+
+namespace {
+
+bool CanBeMaskLayer(CPicLayer* l)
+{
+    return CanBeMask(l);
+}
+
+bool CanBeClip(CPicLayer* l)
+{
+    return CanBeMask(l) && !l->Has3DInside(true, false);
+}
+
+bool IsClip(CPicLayer* l)
+{
+    return l->IsClipper();
+}
+
+bool CanBeGuideLayer(CPicLayer* l)
+{
+    return CanBeGuide(l);
+}
+
+bool IsGuideLayer(CPicLayer* l)
+{
+    return l->IsGuide();
+}
+
+}  // namespace
+
+bool TimelineModel::OnUpdateLayerClip(CFrameSelectionList* sel) const
+{
+    return AnyLayerCan(sel, CanBeClip);
 }
 
 bool TimelineModel::OnCheckmarkLayerClip(CFrameSelectionList* sel) const
 {
-    if (Several(sel)) {
-        for (CPicLayer* l : ItemLayers(sel))
-            if (CanBeMask(l) && !l->IsClipper())
-                return false;
-        return true;
-    }
-    CPicLayer* layer = SelectedLayer();
-    return layer && layer->IsClipper();
+    return LayersMarked(sel, CanBeMaskLayer, IsClip);
 }
 
 bool TimelineModel::OnUpdateLayerGuide(CFrameSelectionList* sel) const
 {
-    auto eligible = [](CPicLayer* l) { return l && CanBeGuide(l); };
-    if (sel) {
-        const std::vector<CPicLayer*> layers = ItemLayers(sel);
-        return std::any_of(layers.begin(), layers.end(), eligible);
-    }
-    return eligible(SelectedLayer());
+    return AnyLayerCan(sel, CanBeGuideLayer);
 }
 
 bool TimelineModel::OnCheckmarkLayerGuide(CFrameSelectionList* sel) const
 {
-    if (Several(sel)) {
-        for (CPicLayer* l : ItemLayers(sel))
-            if (CanBeGuide(l) && !l->IsGuide())
-                return false;
-        return true;
-    }
-    CPicLayer* layer = SelectedLayer();
-    return layer && layer->IsGuide();
+    return LayersMarked(sel, CanBeGuideLayer, IsGuideLayer);
 }
 
 bool TimelineModel::OnUpdateLayeroptionsAddmotionguide(CFrameSelectionList* sel) const

@@ -214,6 +214,12 @@ private:
     // The layers of the selection's items (each item's first layer).
     std::vector<CPicLayer*> ItemLayers(CFrameSelectionList* sel) const;
     std::vector<CPicLayer*> AllLayers() const;
+    // Enabler of a layer-kind toggle: some layer of the selection (or the
+    // selected layer without one) can take the kind.
+    bool AnyLayerCan(CFrameSelectionList* sel, bool (*can)(CPicLayer*)) const;
+    // Check mark of a layer-kind toggle: with several items, every layer that
+    // can take the kind has it; else the selected layer has it.
+    bool LayersMarked(CFrameSelectionList* sel, bool (*can)(CPicLayer*), bool (*is)(CPicLayer*)) const;
     // The motion span the selection touches alone, or null.
     CPicFrame* SingleMotionSpan(CFrameSelectionList* sel) const;
     void SetLayerFlags(int which, bool all, bool others, bool value, bool valueAsGiven, CFrameSelectionList* sel);

@@ -10,6 +10,7 @@
 #include "XKS/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "orrin/Commands.h"
+#include "orrin/Timers.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/WelcomeExample.h"

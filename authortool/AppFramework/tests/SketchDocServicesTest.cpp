@@ -21,6 +21,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicObj.h"
 #include "Preferences/KSPreferences.h"
 #include "Publish/PlayerManager.h"
 #include "Utility/MasterHandlers.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "AppFramework/LibraryDocument.h"
+#include "Library/LibraryTransaction.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 
@@ -18,6 +19,9 @@ void TestItem::SetLibraryItemName(const CString& name)
 
 LibraryDoc::LibraryDoc()
 {
+    // A new document, with its scene: library steps are filed with the
+    // scene's history and undone through the document, as in the program.
+    EXPECT_TRUE(doc.OnNewDocument());
     controller.SetDocument(&doc);
 }
 
@@ -54,35 +58,10 @@ CLibraryFolder* LibraryDoc::AddFolder(const char* name, CLibraryItem* parent)
     return folder;
 }
 
-namespace {
-
-void Push(CUndoTransaction* transaction, CUndoTransaction*& head)
-{
-    transaction->m_older = head;
-    transaction->m_newer = nullptr;
-    if (head)
-        head->m_newer = transaction;
-    head = transaction;
-}
-
-CUndoTransaction* Pop(CUndoTransaction*& head)
-{
-    CUndoTransaction* step = head;
-    if (step) {
-        head = step->m_older;
-        if (head)
-            head->m_newer = nullptr;
-        step->m_older = nullptr;
-    }
-    return step;
-}
-
-}  // namespace
-
 void LibraryDoc::Begin()
 {
     ASSERT_EQ(CUndoTransaction::theUndo, nullptr);
-    auto* transaction = new CUndoTransaction(nullptr);
+    auto* transaction = new CUndoTransaction(doc.GetUndoContext());
     transaction->m_doc = &doc;
     CUndoTransaction::theUndo = transaction;
 }
@@ -92,50 +71,19 @@ void LibraryDoc::End()
     CUndoTransaction* transaction = CUndoTransaction::theUndo;
     ASSERT_NE(transaction, nullptr);
     CUndoTransaction::theUndo = nullptr;
-    if (transaction->IsEmpty()) {
-        delete transaction;
-        return;
-    }
-    CUndoTransaction* redo = doc.GetCurrentRedo();
-    DeleteTransactions(redo, 0);
-    doc.SetCurrentRedo(redo);
-    CUndoTransaction* undo = doc.GetCurrentUndo();
-    Push(transaction, undo);
-    doc.SetCurrentUndo(undo);
+    FileLibraryTransaction(&doc, transaction);
 }
 
 void LibraryDoc::Undo()
 {
-    CUndoTransaction* undo = doc.GetCurrentUndo();
-    CUndoTransaction* step = Pop(undo);
-    doc.SetCurrentUndo(undo);
-    ASSERT_NE(step, nullptr);
-    auto* recording = new CUndoTransaction(nullptr);
-    recording->m_doc = &doc;
-    CUndoTransaction::theUndo = recording;
-    step->Apply();
-    CUndoTransaction::theUndo = nullptr;
-    delete step;
-    CUndoTransaction* redo = doc.GetCurrentRedo();
-    Push(recording, redo);
-    doc.SetCurrentRedo(redo);
+    ASSERT_NE(doc.GetCurrentUndo(), nullptr);
+    doc.Undo();
 }
 
 void LibraryDoc::Redo()
 {
-    CUndoTransaction* redo = doc.GetCurrentRedo();
-    CUndoTransaction* step = Pop(redo);
-    doc.SetCurrentRedo(redo);
-    ASSERT_NE(step, nullptr);
-    auto* recording = new CUndoTransaction(nullptr);
-    recording->m_doc = &doc;
-    CUndoTransaction::theUndo = recording;
-    step->Apply();
-    CUndoTransaction::theUndo = nullptr;
-    delete step;
-    CUndoTransaction* undo = doc.GetCurrentUndo();
-    Push(recording, undo);
-    doc.SetCurrentUndo(undo);
+    ASSERT_NE(doc.GetCurrentRedo(), nullptr);
+    doc.Redo();
 }
 
 int LibraryDoc::UndoCount() const

@@ -1,6 +1,6 @@
 // A drawing document with a library controller for the library tests: plain
-// named items (symbol-like pages when asked), folders, a small undo history
-// kept the way the document keeps it, and byte helpers for binary records.
+// named items (symbol-like pages when asked), folders, steps undone and redone
+// through the document's own history, and byte helpers for binary records.
 #pragma once
 
 #include <functional>

@@ -11,6 +11,11 @@ namespace tarvel {
 
 TarvelSketchView::TarvelSketchView(CSketchDoc* doc, CDocumentPage* docPage) : m_doc(doc), m_docPage(docPage) {}
 
+void TarvelSketchView::Record(const char* call)
+{
+    calls.emplace_back(call);
+}
+
 CPicPage* TarvelSketchView::PageObj() const
 {
     return m_docPage ? m_docPage->GetContent() : nullptr;

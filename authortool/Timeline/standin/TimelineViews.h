@@ -43,21 +43,24 @@ public:
     // With `toggle` removes the motion tween or the tween when the
     // selection is all of that kind, else makes a motion tween.
     void CreateNewMotionTween(bool unused, bool toggle);
-    void CopyMotion() { calls.push_back("CopyMotion"); }
-    void PasteMotion() { calls.push_back("PasteMotion"); }
-    void PasteMotionSpecial() { calls.push_back("PasteMotionSpecial"); }
+    void CopyMotion() { Record("CopyMotion"); }
+    void PasteMotion() { Record("PasteMotion"); }
+    void PasteMotionSpecial() { Record("PasteMotionSpecial"); }
     bool MotionClipboardFileExists() const { return motionClipboardFileExists; }
     bool MotionClipboardContainsNewTween() const { return motionClipboardContainsNewTween; }
     CPicObj* GetTheSingleSelectedObject(bool) const { return singleSelectedObject; }
     ITextBehavior* ActiveText() const { return activeText; }
     bool HasSelected3DMovieClip() const { return selected3DMovieClip; }
-    void Select3DMovieClips(bool, bool, bool) { calls.push_back("Select3DMovieClips"); }
+    void Select3DMovieClips(bool, bool, bool) { Record("Select3DMovieClips"); }
     // The view's own frame selection item `index`.
     bool GetSelection(int index, CFrameSelection* out) const { return m_selection.GetItem(index, out); }
-    void OnDistributeToLayers() { calls.push_back("DistributeToLayers"); }
-    void OnDistributeToKeyFrames() { calls.push_back("DistributeToKeyFrames"); }
+    void OnDistributeToLayers() { Record("DistributeToLayers"); }
+    void OnDistributeToKeyFrames() { Record("DistributeToKeyFrames"); }
     bool OnUpdateDistributeToLayers() const { return distributeEnabled; }
     bool OnUpdateDistributeToKeyFrames() const { return distributeEnabled; }
+
+    // Records a call by name (out of line: keeps the strings' code in one place).
+    void Record(const char* call);
 
     std::vector<std::string> calls;
     bool motionClipboardFileExists = false;
