@@ -6,20 +6,21 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
 
-// An item's registration in one cell, with the box of its pieces there.
+// An item's registration in one cell: its slot in the index's item table
+// and the box of its pieces there.
 struct QTREE_INDEX_ENTRY {
-    QTREE_LINK* link;
+    uint32_t slot;
     SRECT box;
 };
 
 // A cell's registrations sorted by the left edge of their boxes, so that a
 // query reads only those that can reach its box: from its left edge less
-// the widest box in the cell to its right edge.
+// the widest box in the cell to its right edge. Registrations of removed
+// items stay until the cell is next written or read (see IdxCompact).
 struct QTREE_INDEX_CELL {
     std::vector<QTREE_INDEX_ENTRY> entries;
-    int64_t maxWidth = 0;
+    uint32_t maxWidth = 0;
 };
 
 // A hash map of 64-bit keys in one array (open addressing, linear probing,
@@ -142,29 +143,43 @@ private:
     size_t count_ = 0;
 };
 
+// An item's slot. A removed item's slot is kept, with no link, until the
+// last of its registrations has left the cells (refs counts them), so that
+// a registration never names a slot taken by another item since.
+struct IdxItem {
+    QTREE_LINK* link;     // null once removed
+    uint32_t stamp;       // the last query that reported the item
+    uint32_t refs;        // registrations in cells naming the slot
+};
+
 struct QTREE_INDEX {
     QTREE_INDEX_PIECES_PROC pieces = nullptr;
     int shift = 0;             // cell side is 1 << shift
     long items = 0;
     long builtFor = 0;         // item count when the cell side was chosen
-    long entries = 0;
+    long entries = 0;          // registrations of items still present
+    long deadEntries = 0;      // registrations of removed items not yet dropped
+    uint32_t stamp = 0;        // the current query's
+    // The cells over the items' extent when the cell side was chosen, row
+    // by row (neighbours along a query lie close in memory), and those
+    // outside it in a hash map.
+    std::vector<QTREE_INDEX_CELL> grid;
+    int64_t gridX = 0, gridY = 0;     // cell coordinates of grid[0]
+    int64_t gridW = 0, gridH = 0;     // columns and rows
     IdxFlatMap<QTREE_INDEX_CELL> cells;
-    std::vector<QTREE_LINK*> wide;   // items spanning too many cells
+    std::vector<IdxItem> slots;
+    std::vector<uint32_t> freeSlots;
+    std::vector<uint32_t> wide;   // slots of the items spanning too many cells
 };
 
 namespace {
 
-// Where each registered item is, so that removal needs neither the tree nor
-// the item's geometry (which may have changed since).
-struct IdxPlace {
-    uint64_t key;    // the cell
-    SCOORD xmin;     // left edge of the box registered there
-};
-
+// Where each registered item is: its index and slot there, so that removal
+// needs neither the tree nor the item's geometry (which may have changed
+// since).
 struct IdxRegistration {
     QTREE_INDEX* index = nullptr;
-    std::vector<IdxPlace> cells;   // empty for a wide item
-    bool wide = false;
+    uint32_t slot = 0;
 };
 
 bool IdxEntryBefore(const QTREE_INDEX_ENTRY& e, SCOORD x)
@@ -190,11 +205,30 @@ constexpr int idxMaxShift = 30;
 constexpr long idxMaxItemCells = 1024;   // an item touching more cells is kept as wide
 constexpr long idxRegrowFactor = 4;      // the cell side is chosen again when the count grows this much
 constexpr long idxRegrowSlack = 256;
+constexpr long idxDeadSlack = 4096;      // registrations of removed items tolerated beyond half the live ones
 constexpr SCOORD idxWholeItem = 0x7fffffff;
 
 uint64_t IdxKey(int64_t cx, int64_t cy)
 {
     return (static_cast<uint64_t>(static_cast<uint32_t>(cx)) << 32) | static_cast<uint32_t>(cy);
+}
+
+QTREE_INDEX_CELL* IdxFindCell(QTREE_INDEX* index, int64_t x, int64_t y)
+{
+    const uint64_t gx = static_cast<uint64_t>(x - index->gridX), gy = static_cast<uint64_t>(y - index->gridY);
+    if (gx < static_cast<uint64_t>(index->gridW) && gy < static_cast<uint64_t>(index->gridH))
+        return &index->grid[gy * static_cast<uint64_t>(index->gridW) + gx];
+    return index->cells.find(IdxKey(x, y));
+}
+
+QTREE_INDEX_CELL& IdxCellAt(QTREE_INDEX* index, uint64_t key)
+{
+    const auto x = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(key >> 32)));
+    const auto y = static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(key)));
+    const uint64_t gx = static_cast<uint64_t>(x - index->gridX), gy = static_cast<uint64_t>(y - index->gridY);
+    if (gx < static_cast<uint64_t>(index->gridW) && gy < static_cast<uint64_t>(index->gridH))
+        return index->grid[gy * static_cast<uint64_t>(index->gridW) + gx];
+    return index->cells[key];
 }
 
 struct IdxCellBox {
@@ -260,60 +294,66 @@ void IdxForEachItem(QTREE* tree, F f)
     }
 }
 
+void IdxReleaseRef(QTREE_INDEX* index, uint32_t slot)
+{
+    if (--index->slots[slot].refs == 0)
+        index->freeSlots.push_back(slot);
+}
+
+// Drops the registrations of removed items from a cell.
+void IdxCompact(QTREE_INDEX* index, QTREE_INDEX_CELL* cell)
+{
+    std::vector<QTREE_INDEX_ENTRY>& v = cell->entries;
+    size_t kept = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (index->slots[v[i].slot].link) {
+            v[kept++] = v[i];
+        } else {
+            IdxReleaseRef(index, v[i].slot);
+            --index->deadEntries;
+        }
+    }
+    v.resize(kept);
+}
+
+uint32_t IdxTakeSlot(QTREE_INDEX* index, QTREE_LINK* link)
+{
+    uint32_t slot;
+    if (!index->freeSlots.empty()) {
+        slot = index->freeSlots.back();
+        index->freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(index->slots.size());
+        index->slots.push_back(IdxItem{});
+    }
+    index->slots[slot] = IdxItem{link, 0, 0};
+    return slot;
+}
+
 void IdxRegister(QTREE_INDEX* index, QTREE_LINK* link)
 {
     static std::vector<SRECT> boxes;
     static std::vector<IdxCellBox> touched;
     boxes.clear();
     index->pieces(link, static_cast<SCOORD>(int64_t{1} << index->shift), &boxes);
-    IdxRegistration reg;
-    reg.index = index;
+    const uint32_t slot = IdxTakeSlot(index, link);
     if (!IdxCellsOf(index->shift, boxes, idxMaxItemCells, &touched)) {
-        reg.wide = true;
-        index->wide.push_back(link);
+        index->wide.push_back(slot);
     } else {
-        reg.cells.reserve(touched.size());
         for (const IdxCellBox& t : touched) {
-            QTREE_INDEX_CELL& cell = index->cells[t.key];
+            QTREE_INDEX_CELL& cell = IdxCellAt(index, t.key);
+            if (index->deadEntries > 0)
+                IdxCompact(index, &cell);
             auto at = std::upper_bound(cell.entries.begin(), cell.entries.end(), t.box.xmin,
                                        [](SCOORD x, const QTREE_INDEX_ENTRY& e) { return x < e.box.xmin; });
-            cell.entries.insert(at, {link, t.box});
-            cell.maxWidth = std::max(cell.maxWidth, int64_t{t.box.xmax} - t.box.xmin);
-            reg.cells.push_back({t.key, t.box.xmin});
+            cell.entries.insert(at, {slot, t.box});
+            cell.maxWidth = std::max(cell.maxWidth, static_cast<uint32_t>(int64_t{t.box.xmax} - t.box.xmin));
         }
-        index->entries += static_cast<long>(reg.cells.size());
+        index->slots[slot].refs = static_cast<uint32_t>(touched.size());
+        index->entries += static_cast<long>(touched.size());
     }
     ++index->items;
-    IdxRegistry()[IdxLinkKey(link)] = std::move(reg);
-}
-
-void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistration& reg)
-{
-    if (reg.wide) {
-        auto it = std::find(index->wide.begin(), index->wide.end(), link);
-        if (it != index->wide.end()) {
-            *it = index->wide.back();
-            index->wide.pop_back();
-        }
-    } else {
-        for (const IdxPlace& place : reg.cells) {
-            QTREE_INDEX_CELL* cell = index->cells.find(place.key);
-            if (!cell)
-                continue;
-            std::vector<QTREE_INDEX_ENTRY>& v = cell->entries;
-            auto it = std::lower_bound(v.begin(), v.end(), place.xmin, IdxEntryBefore);
-            for (; it != v.end() && it->box.xmin == place.xmin; ++it) {
-                if (it->link == link) {
-                    v.erase(it);
-                    break;
-                }
-            }
-            if (v.empty())
-                index->cells.erase(place.key);
-        }
-        index->entries -= static_cast<long>(reg.cells.size());
-    }
-    --index->items;
+    IdxRegistry()[IdxLinkKey(link)] = IdxRegistration{index, slot};
 }
 
 // Forgets every registration of the index (the items may be gone already:
@@ -321,23 +361,52 @@ void IdxUnregister(QTREE_INDEX* index, const QTREE_LINK* link, const IdxRegistra
 void IdxForgetAll(QTREE_INDEX* index)
 {
     auto& registry = IdxRegistry();
-    index->cells.ForEach([&](uint64_t, const QTREE_INDEX_CELL& cell) {
-        for (const QTREE_INDEX_ENTRY& entry : cell.entries)
-            registry.erase(IdxLinkKey(entry.link));
-    });
-    for (QTREE_LINK* link : index->wide)
-        registry.erase(IdxLinkKey(link));
+    for (const IdxItem& item : index->slots) {
+        if (item.link)
+            registry.erase(IdxLinkKey(item.link));
+    }
     index->cells.clear();
+    index->grid.clear();
+    index->grid.shrink_to_fit();
+    index->gridW = index->gridH = 0;
+    index->slots.clear();
+    index->slots.shrink_to_fit();
+    index->freeSlots.clear();
+    index->freeSlots.shrink_to_fit();
     index->wide.clear();
     index->items = 0;
     index->entries = 0;
+    index->deadEntries = 0;
 }
 
-// A cell side that gives about one item per cell over the items' extent.
-int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long count)
+// Takes an item out: its slot loses its link, and its registrations are
+// dropped as their cells are next written or read (all at once when none
+// is left or when they grow too many).
+void IdxUnregister(QTREE_INDEX* index, uint32_t slot)
+{
+    IdxItem& item = index->slots[slot];
+    item.link = nullptr;
+    --index->items;
+    if (item.refs == 0) {
+        auto it = std::find(index->wide.begin(), index->wide.end(), slot);
+        if (it != index->wide.end()) {
+            *it = index->wide.back();
+            index->wide.pop_back();
+        }
+        index->freeSlots.push_back(slot);
+    } else {
+        index->entries -= static_cast<long>(item.refs);
+        index->deadEntries += static_cast<long>(item.refs);
+    }
+    if (index->items == 0)
+        IdxForgetAll(index);
+}
+
+// A cell side that gives about one item per cell over the items' extent
+// (left in `all`).
+int IdxChooseShift(QTREE* tree, QTREE_INDEX* index, long count, SRECT& all)
 {
     std::vector<SRECT> boxes;
-    SRECT all;
     RectSetEmpty(&all);
     IdxForEachItem(tree, [&](QTREE_LINK* link) {
         boxes.clear();
@@ -360,8 +429,23 @@ void IdxRebuild(QTREE* tree, QTREE_INDEX* index)
     IdxForgetAll(index);
     long count = 0;
     IdxForEachItem(tree, [&](QTREE_LINK*) { ++count; });
-    index->shift = IdxChooseShift(tree, index, count);
+    SRECT all;
+    index->shift = IdxChooseShift(tree, index, count, all);
     index->builtFor = count;
+    // The grid covers the extent unless rounding the side made its cells
+    // far more than the items.
+    if (!RectIsEmpty(&all)) {
+        const int64_t x0 = int64_t{all.xmin} >> index->shift, x1 = int64_t{all.xmax} >> index->shift;
+        const int64_t y0 = int64_t{all.ymin} >> index->shift, y1 = int64_t{all.ymax} >> index->shift;
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) <= 4 * int64_t{count} + 1024) {
+            index->gridX = x0;
+            index->gridY = y0;
+            index->gridW = x1 - x0 + 1;
+            index->gridH = y1 - y0 + 1;
+            index->grid.resize(static_cast<size_t>(index->gridW * index->gridH));
+        }
+    }
+    index->slots.reserve(static_cast<size_t>(count));
     IdxForEachItem(tree, [&](QTREE_LINK* link) { IdxRegister(index, link); });
 }
 
@@ -411,31 +495,51 @@ bool QTreeIndexQuery(QTREE* tree, const std::vector<SRECT>& boxes, std::vector<v
         if (limit < 0)
             return false;
     }
-    size_t start = out->size();
+    // Each item is reported once: its slot keeps the stamp of the last
+    // query that reported it.
+    if (++index->stamp == 0) {
+        for (IdxItem& item : index->slots)
+            item.stamp = 0;
+        index->stamp = 1;
+    }
+    const uint32_t stamp = index->stamp;
+    IdxItem* slots = index->slots.data();
+    auto report = [&](uint32_t slot) {
+        IdxItem& item = slots[slot];
+        if (item.stamp != stamp) {
+            item.stamp = stamp;
+            out->push_back(item.link);
+        }
+    };
     for (const SRECT& b : boxes) {
         if (!IdxBoxUsable(b))
             continue;
         int64_t x0 = int64_t{b.xmin} >> index->shift, x1 = int64_t{b.xmax} >> index->shift;
         int64_t y0 = int64_t{b.ymin} >> index->shift, y1 = int64_t{b.ymax} >> index->shift;
-        for (int64_t x = x0; x <= x1; ++x) {
-            for (int64_t y = y0; y <= y1; ++y) {
-                const QTREE_INDEX_CELL* cell = index->cells.find(IdxKey(x, y));
-                if (!cell)
+        for (int64_t y = y0; y <= y1; ++y) {
+            for (int64_t x = x0; x <= x1; ++x) {
+                QTREE_INDEX_CELL* cell = IdxFindCell(index, x, y);
+                if (!cell || cell->entries.empty())
                     continue;
-                const QTREE_INDEX_CELL& c = *cell;
-                int64_t from = std::max<int64_t>(int64_t{b.xmin} - c.maxWidth, INT32_MIN);
-                auto it = std::lower_bound(c.entries.begin(), c.entries.end(), static_cast<SCOORD>(from),
+                const int64_t from = std::max<int64_t>(int64_t{b.xmin} - cell->maxWidth, INT32_MIN);
+                auto it = std::lower_bound(cell->entries.begin(), cell->entries.end(), static_cast<SCOORD>(from),
                                            IdxEntryBefore);
-                for (; it != c.entries.end() && it->box.xmin <= b.xmax; ++it) {
-                    if (IdxMeet(it->box, b))
-                        out->push_back(it->link);
+                size_t dead = 0;
+                for (; it != cell->entries.end() && it->box.xmin <= b.xmax; ++it) {
+                    if (!IdxMeet(it->box, b))
+                        continue;
+                    if (slots[it->slot].link)
+                        report(it->slot);
+                    else
+                        ++dead;
                 }
+                if (dead > 0 && dead * 8 >= cell->entries.size())
+                    IdxCompact(index, cell);
             }
         }
     }
-    out->insert(out->end(), index->wide.begin(), index->wide.end());
-    std::sort(out->begin() + static_cast<std::ptrdiff_t>(start), out->end());
-    out->erase(std::unique(out->begin() + static_cast<std::ptrdiff_t>(start), out->end()), out->end());
+    for (uint32_t slot : index->wide)
+        report(slot);
     return true;
 }
 
@@ -447,17 +551,25 @@ void QTreeIndexGetStats(const QTREE* tree, QTREE_INDEX_STATS* out)
         return;
     out->items = index->items;
     out->wideItems = static_cast<long>(index->wide.size());
-    out->cells = static_cast<long>(index->cells.size());
+    out->cells = std::count_if(index->grid.begin(), index->grid.end(),
+                               [](const QTREE_INDEX_CELL& cell) { return !cell.entries.empty(); });
+    index->cells.ForEach([&](uint64_t, const QTREE_INDEX_CELL& cell) { out->cells += cell.entries.empty() ? 0 : 1; });
     out->entries = index->entries;
     out->cellSide = QTreeIndexCellSide(tree);
-    // Cells: hash node, vector and entries; items: registry node and cell keys.
-    // The cell table, the entries and places, and this index's share of the
-    // registrations' table (which all indexes share).
+    // The cell table and the cells' registrations (with those of removed
+    // items not yet dropped), the item slots, and this index's share of the
+    // registry (which all indexes share).
+    size_t entryBytes = 0;
+    index->cells.ForEach([&](uint64_t, const QTREE_INDEX_CELL& cell) {
+        entryBytes += cell.entries.capacity() * sizeof(QTREE_INDEX_ENTRY);
+    });
+    for (const QTREE_INDEX_CELL& cell : index->grid)
+        entryBytes += cell.entries.capacity() * sizeof(QTREE_INDEX_ENTRY);
     const auto& registry = IdxRegistry();
     const size_t registryShare =
         registry.size() ? registry.Bytes() / registry.size() * static_cast<size_t>(out->items) : 0;
-    out->bytes = index->cells.Bytes() +
-                 static_cast<size_t>(out->entries) * (sizeof(QTREE_INDEX_ENTRY) + sizeof(IdxPlace)) + registryShare;
+    out->bytes = index->cells.Bytes() + index->grid.capacity() * sizeof(QTREE_INDEX_CELL) + entryBytes + index->slots.capacity() * sizeof(IdxItem) +
+                 (index->freeSlots.capacity() + index->wide.capacity()) * sizeof(uint32_t) + registryShare;
 }
 
 void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
@@ -465,7 +577,7 @@ void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
     QTREE_INDEX* index = tree->index;
     auto& registry = IdxRegistry();
     if (IdxRegistration* old = registry.find(IdxLinkKey(link))) {
-        IdxUnregister(old->index, link, *old);
+        IdxUnregister(old->index, old->slot);
         registry.erase(IdxLinkKey(link));
     }
     // Short of memory the tree goes on without its index: the walks find
@@ -476,7 +588,8 @@ void QtIndexAdd(QTREE* tree, QTREE_LINK* link)
     }
     try {
         if (index->items + 1 > idxRegrowFactor * index->builtFor + idxRegrowSlack ||
-            (index->builtFor > idxRegrowFactor * (index->items + 1) + idxRegrowSlack)) {
+            index->builtFor > idxRegrowFactor * (index->items + 1) + idxRegrowSlack ||
+            index->deadEntries > index->entries / 2 + idxDeadSlack) {
             IdxRebuild(tree, index);   // the new item is linked already: it is among them
             return;
         }
@@ -492,7 +605,7 @@ void QtIndexRemove(QTREE_LINK* link)
     IdxRegistration* found = registry.find(IdxLinkKey(link));
     if (!found)
         return;
-    IdxUnregister(found->index, link, *found);
+    IdxUnregister(found->index, found->slot);
     registry.erase(IdxLinkKey(link));
 }
 

@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
-#include <unordered_set>
 
 namespace {
 
@@ -176,13 +175,94 @@ struct MergeDepthGuard {
 // far from it (no crossing, and no closer than mergeFarDist): a piece lies
 // within a grid step of the edge it was cut from, so such an edge cannot
 // meet the piece either and need not be tested again.
+// A set of edges in one array (open addressing, linear probing, removal by
+// shifting back): an insertion may note thousands of edges, and a node per
+// edge cost more than the tests the set saves.
+class MergeEdgeSet {
+public:
+    bool insert(SHAPE_EDGE* e)
+    {
+        if ((count_ + 1) * 2 > slots_.size())
+            Grow();
+        for (size_t i = Home(e);; i = (i + 1) & mask_) {
+            if (!slots_[i]) {
+                slots_[i] = e;
+                ++count_;
+                return true;
+            }
+            if (slots_[i] == e)
+                return false;
+        }
+    }
+
+    size_t count(const SHAPE_EDGE* e) const
+    {
+        if (count_ == 0)
+            return 0;
+        for (size_t i = Home(e);; i = (i + 1) & mask_) {
+            if (!slots_[i])
+                return 0;
+            if (slots_[i] == e)
+                return 1;
+        }
+    }
+
+    void erase(const SHAPE_EDGE* e)
+    {
+        if (count_ == 0)
+            return;
+        size_t hole = Home(e);
+        for (;; hole = (hole + 1) & mask_) {
+            if (!slots_[hole])
+                return;
+            if (slots_[hole] == e)
+                break;
+        }
+        // Move back the entries after the hole that may fill it: those whose
+        // home is not cyclically in (hole, slot].
+        for (size_t j = (hole + 1) & mask_; slots_[j]; j = (j + 1) & mask_) {
+            const size_t home = Home(slots_[j]);
+            if (((j - home) & mask_) >= ((j - hole) & mask_)) {
+                slots_[hole] = slots_[j];
+                hole = j;
+            }
+        }
+        slots_[hole] = nullptr;
+        --count_;
+    }
+
+private:
+    size_t Home(const SHAPE_EDGE* e) const
+    {
+        const auto v = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e));
+        return static_cast<size_t>(((v >> 4) * 0x9e3779b97f4a7c15ull) >> 20) & mask_;
+    }
+
+    void Grow()
+    {
+        std::vector<SHAPE_EDGE*> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 32 : old.size() * 2, nullptr);
+        mask_ = slots_.size() - 1;
+        count_ = 0;
+        for (SHAPE_EDGE* e : old) {
+            if (e)
+                insert(e);
+        }
+    }
+
+    std::vector<SHAPE_EDGE*> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
 struct MergeTested {
-    std::unordered_set<SHAPE_EDGE*> edges;
+    MergeEdgeSet edges;
     std::vector<SHAPE_EDGE*> trail;   // insertion order, to take back what one piece learnt
 
     void Insert(SHAPE_EDGE* e)
     {
-        if (edges.insert(e).second)
+        if (edges.insert(e))
             trail.push_back(e);
     }
     // Forgets what was learnt since `mark` (about another piece).
@@ -501,7 +581,8 @@ bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, std::vector<
     out->clear();
     SRECT grown = r;
     RectInset(-mergeScopeMargin, &grown);
-    std::vector<SHAPE_EDGE*> gathered;
+    static std::vector<SHAPE_EDGE*> gathered;   // reused: the gathering calls nothing that gathers
+    gathered.clear();
     bool byIndex = mergeScanCache && MergeGatherIndexed(shape, c, grown, &gathered);
     if (!byIndex && mergeScanCache) {
         // A wider walk than the plain scan's: it must leave the nodes'

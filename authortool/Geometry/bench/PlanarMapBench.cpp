@@ -123,8 +123,12 @@ void BM_LongLinesChain(benchmark::State& state)
                     0);
         Clock::time_point t1 = Clock::now();
         const int32_t merged = s.nEdges;
+        const uint32_t mergedDigest = mergetest::EdgeDigest(&s);
+        Clock::time_point t1s = Clock::now();
         ShapeSimplify(&s);
         Clock::time_point t2 = Clock::now();
+        const uint32_t simplifiedDigest = mergetest::EdgeDigest(&s);
+        Clock::time_point t2s = Clock::now();
         SHAPE_CONTOUR_ITER it;
         ShapeContourIterInit(&it, &s);
         int64_t contours = 0;
@@ -145,9 +149,13 @@ void BM_LongLinesChain(benchmark::State& state)
         state.counters["edges"] = s.nEdges;
         state.counters["contours"] = static_cast<double>(contours);
         state.counters["found"] = static_cast<double>(found);
+        // Digests of the edges after the merge and after the clean-up: a
+        // change of speed must leave them as they were.
+        state.counters["merged_digest"] = mergedDigest;
+        state.counters["simplified_digest"] = simplifiedDigest;
         state.counters["merge_ms"] = ms(t0, t1);
-        state.counters["simplify_ms"] = ms(t1, t2);
-        state.counters["walk_ms"] = ms(t2, t3);
+        state.counters["simplify_ms"] = ms(t1s, t2);
+        state.counters["walk_ms"] = ms(t2s, t3);
         state.counters["find_ms"] = ms(t3, t4);
         state.counters["merge_us_per_edge"] = 1e3 * ms(t0, t1) / std::max<int32_t>(merged, 1);
         // Memory of the edges, of the edge index and of the first walk's

@@ -110,4 +110,34 @@ inline void ForgetContours(SHAPE* s)
     RectShift(&s->contourRect, shapeUnitShift);
 }
 
+// A 32-bit digest of the edges in the tree's walk order (curves, styles and
+// the order itself), for comparing the shapes two builds of the code make
+// from the same input. Walks the lists directly, leaving the nodes' counts
+// alone.
+inline uint32_t EdgeDigest(SHAPE* s)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+        h ^= static_cast<uint64_t>(v);
+        h *= 1099511628211ull;
+    };
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s->qtree, 0, nullptr);
+    void* link = iter.link;
+    for (;;) {
+        for (; link; link = static_cast<QTREE_LINK*>(link)->next) {
+            const SHAPE_EDGE* e = static_cast<const SHAPE_EDGE*>(link);
+            const CURVE& c = e->curve;
+            for (int64_t v : {int64_t{c.anchor1.x}, int64_t{c.anchor1.y}, int64_t{c.control.x}, int64_t{c.control.y},
+                              int64_t{c.anchor2.x}, int64_t{c.anchor2.y}, int64_t{c.isLine}, int64_t{e->line},
+                              int64_t{e->half[0].fill}, int64_t{e->half[1].fill}})
+                mix(v);
+        }
+        link = QTreeIterNext(&iter);
+        if (!link)
+            break;
+    }
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
 } // namespace mergetest

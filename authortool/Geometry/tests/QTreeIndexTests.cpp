@@ -175,6 +175,42 @@ TEST_F(QTreeIndexTest, QueriesFindEveryLinkedItemThroughAddsRemovalsAndRebuilds)
     EXPECT_EQ(0, stats.wideItems);
 }
 
+// Items taken out leave their registrations in the cells until the cells
+// are next written or read; moving every item again and again, far from
+// where it was, must neither bring back an item that left nor let the
+// index grow with the number of moves.
+TEST_F(QTreeIndexTest, MovingItemsAgainAndAgainKeepsTheIndexSmallAndExact)
+{
+    Rng rng{29};
+    auto smallRect = [&rng] {
+        int32_t x = rng.Next(1 << 20), y = rng.Next(1 << 20);
+        return SRECT{x, x + rng.Next(3000), y, y + rng.Next(3000)};
+    };
+    for (int i = 0; i < 3000; ++i)
+        Add(Make(i, smallRect()));
+    ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
+    QTREE_INDEX_STATS first;
+    QTreeIndexGetStats(&tree, &first);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        for (const auto& it : items) {
+            Remove(it.get());
+            it->r = smallRect();
+            Add(it.get());
+        }
+        // Some taken out for good.
+        for (size_t i = static_cast<size_t>(round); i < items.size(); i += 40) {
+            if (items[i]->linked)
+                Remove(items[i].get());
+        }
+        QTREE_INDEX_STATS stats;
+        QTreeIndexGetStats(&tree, &stats);
+        EXPECT_EQ(LinkedCount(), stats.items);
+        EXPECT_LT(stats.bytes, 3 * first.bytes);
+        ExpectQueryCovers({QueryRect(rng), QueryRect(rng), SRECT{0, 1 << 20, 500000, 510000}});
+    }
+}
+
 TEST_F(QTreeIndexTest, SplittingNodesKeepsItemsRegisteredOnce)
 {
     ASSERT_EQ(0, QTreeIndexEnable(&tree, IndexItemPieces));
