@@ -1,5 +1,7 @@
 #include "shell/WelcomeExample.h"
 
+#include "shell/examples/ExamplesGenerator.h"
+
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -27,26 +29,6 @@ SRECT Pixels(int left, int top, int right, int bottom)
     return SRECT{left * kTwip, right * kTwip, top * kTwip, bottom * kTwip};
 }
 
-// Merges a path with its fill and stroke (either may be null) into the
-// drawing of a keyframe.
-void AddPath(CPicShape* drawing, PATH* path, const SHAPE_FILL* fill, const SHAPE_LINE* line)
-{
-    SHAPE temp;
-    ShapeInit(&temp, nullptr);
-    SHAPE_LINE none;
-    ShapeEmptyLine(&none);
-    SHAPE_LINE lineCopy = line ? *line : none;
-    const uint16_t lineIndex = line ? ShapeFindLine(&temp, &lineCopy) : 0;
-    ShapeAddPath(&temp, path, lineIndex, 0, 0);
-    if (fill) {
-        SHAPE_FILL fillCopy = *fill;
-        ShapePathFill(&temp, ShapeFindFill(&temp, &fillCopy), 1);
-    }
-    ShapeMerge(&temp, &drawing->shape, 3);
-    ShapeSimplify(&drawing->shape);
-    ShapeFree(&temp);
-    PathFree(path);
-}
 
 SHAPE_FILL Solid(uint32_t argb)
 {
@@ -91,14 +73,14 @@ bool WriteWelcomeExample(const std::u16string& path)
     PathInit(&rect);
     const SRECT rectTwips = Pixels(kWelcomeRect[0], kWelcomeRect[1], kWelcomeRect[2], kWelcomeRect[3]);
     PathMakeRect(&rect, &rectTwips);
-    AddPath(AddLayer(doc, u"Rectangle"), &rect, &red, nullptr);
+    kestoexamples::AddPath(AddLayer(doc, u"Rectangle"), &rect, &red, nullptr);
 
     const SHAPE_FILL blue = Solid(kWelcomeOvalColor);
     PATH oval;
     PathInit(&oval);
     const SRECT ovalTwips = Pixels(kWelcomeOval[0], kWelcomeOval[1], kWelcomeOval[2], kWelcomeOval[3]);
     PathMakeCircle(&oval, &ovalTwips);
-    AddPath(AddLayer(doc, u"Oval"), &oval, &blue, nullptr);
+    kestoexamples::AddPath(AddLayer(doc, u"Oval"), &oval, &blue, nullptr);
 
     SHAPE_LINE black;
     ShapeEmptyLine(&black);
@@ -110,7 +92,7 @@ bool WriteWelcomeExample(const std::u16string& path)
     const SPOINT to{kWelcomeLine[2] * kTwip, kWelcomeLine[3] * kTwip};
     PathAddPoint(&line, &from, 0, 0, 2);
     PathAddPoint(&line, &to, 0, 0, 2);
-    AddPath(AddLayer(doc, u"Line"), &line, nullptr, &black);
+    kestoexamples::AddPath(AddLayer(doc, u"Line"), &line, nullptr, &black);
 
     doc.SetFolderFormat(true);
     const bool saved = doc.OnSaveDocument(file.u16string().c_str());

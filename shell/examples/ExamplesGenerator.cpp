@@ -69,26 +69,6 @@ SHAPE_LINE Stroke(uint32_t argb, int twips)
     return line;
 }
 
-// Merges a closed path with its fill and stroke (either may be null) into
-// the shape's drawing.
-void AddPath(CPicShape* shape, PATH* path, const SHAPE_FILL* fill, const SHAPE_LINE* line)
-{
-    SHAPE temp;
-    ShapeInit(&temp, nullptr);
-    SHAPE_LINE none;
-    ShapeEmptyLine(&none);
-    SHAPE_LINE lineCopy = line ? *line : none;
-    const uint16_t lineIndex = line ? ShapeFindLine(&temp, &lineCopy) : 0;
-    ShapeAddPath(&temp, path, lineIndex, 0, 0);
-    if (fill) {
-        SHAPE_FILL fillCopy = *fill;
-        ShapePathFill(&temp, ShapeFindFill(&temp, &fillCopy), 1);
-    }
-    ShapeMerge(&temp, &shape->shape, 3);
-    ShapeSimplify(&shape->shape);
-    ShapeFree(&temp);
-    PathFree(path);
-}
 
 void AddRect(CPicShape* shape, const SRECT& r, const SHAPE_FILL* fill, const SHAPE_LINE* line = nullptr)
 {
@@ -268,6 +248,25 @@ const std::vector<Example>& Examples()
 }
 
 } // namespace
+
+void AddPath(CPicShape* shape, PATH* path, const SHAPE_FILL* fill, const SHAPE_LINE* line)
+{
+    SHAPE temp;
+    ShapeInit(&temp, nullptr);
+    SHAPE_LINE none;
+    ShapeEmptyLine(&none);
+    SHAPE_LINE lineCopy = line ? *line : none;
+    const uint16_t lineIndex = line ? ShapeFindLine(&temp, &lineCopy) : 0;
+    ShapeAddPath(&temp, path, lineIndex, 0, 0);
+    if (fill) {
+        SHAPE_FILL fillCopy = *fill;
+        ShapePathFill(&temp, ShapeFindFill(&temp, &fillCopy), 1);
+    }
+    ShapeMerge(&temp, &shape->shape, 3);
+    ShapeSimplify(&shape->shape);
+    ShapeFree(&temp);
+    PathFree(path);
+}
 
 std::vector<std::string> ExampleNames()
 {

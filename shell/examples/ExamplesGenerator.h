@@ -10,7 +10,16 @@
 #include <string>
 #include <vector>
 
+class CPicShape;
+struct PATH;
+struct SHAPE_FILL;
+struct SHAPE_LINE;
+
 namespace kestoexamples {
+
+// Merges a closed path with its fill and stroke (either may be null) into
+// the shape's drawing, and frees the path.
+void AddPath(CPicShape* shape, PATH* path, const SHAPE_FILL* fill, const SHAPE_LINE* line);
 
 // The examples' names; each is saved as <root>/<name>/<name>.xks.
 std::vector<std::string> ExampleNames();
