@@ -80,7 +80,7 @@ public:
     // The buffer's size: the visible area in device pixels.
     SRECT GetScreenRect() override;
     void SPV_UpdateWindow() override;
-    void InvalidateWindow();
+    void InvalidateWindow() override;
     void InvalidateWindowRect(const SRECT* rect) override;
     // The mouse now, in document twips.
     void PenPosition(SPOINT* out, bool flag);

@@ -8,7 +8,7 @@ namespace {
 
 TEST(CommandLineTest, ArgumentsAreConvertedFromUtf8)
 {
-    const char* argv[] = {"/opt/kestopro", "Gr\xC3\xBC\xC3\x9F" "e.xks", "-SilkTest"};
+    const char* argv[] = {"/opt/kestopro", ("Gr\xC3\xBC\xC3\x9F" "e.xks"), "-SilkTest"};
     const auto arguments = ArgumentsFromCommandLine(3, argv);
     EXPECT_EQ(arguments, (std::vector<std::u16string>{u"/opt/kestopro", u"Grüße.xks", u"-SilkTest"}));
 }

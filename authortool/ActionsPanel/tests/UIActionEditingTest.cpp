@@ -182,7 +182,9 @@ TEST_F(UIActionEditingTest, ParametersBelongToTheirStatementAndItsCopies)
         }
 
         std::unique_ptr<UIAction> copy(action->Clone());
-        EXPECT_EQ(typeid(*copy), typeid(*action));
+        const UIAction& copied = *copy;
+        const UIAction& original = *action;
+        EXPECT_EQ(typeid(copied), typeid(original));
         EXPECT_EQ(FieldIds(*copy), c.fields);
         EXPECT_EQ(States(*copy), States(*action));
         for (int i = 0; i < copy->GetParamCount(); ++i) {

@@ -413,8 +413,9 @@ TEST(UIActionRecordsTest, ReadingOlderAndNewerSchemas)
         {59, 3}, {60, 2}, {61, 2}, {62, 2}, {63, 2}, {64, 2}, {65, 2}, {69, 2}, {70, 2}, {71, 2}, {73, 3}, {75, 2},
         {76, 2}, {77, 2}, {78, 3}, {79, 2}, {83, 3}};
     const Bytes zeros(64, 0);
-    for (const auto& [type, schema] : newest) {
+    for (const auto& [type, newestSchema] : newest) {
         SCOPED_TRACE(type);
+        const int32_t schema = newestSchema;
         std::unique_ptr<UIAction> action(UIActionFactory::GetInstance().NewAction(type));
         Bytes bytes = Store(0, [&](CArchive& ar) { ar << int32_t(schema + 1); });
         bytes.insert(bytes.end(), zeros.begin(), zeros.end());
