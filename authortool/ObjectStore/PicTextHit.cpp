@@ -39,6 +39,24 @@ SRECT Grown(SRECT r, SCOORD by)
     return r;
 }
 
+// Calls visit(index, glyph, pen) for each visible glyph of the line, the pen
+// at the glyph's origin, until visit answers true; answers whether it did.
+template <class Visit>
+bool VisitVisibleGlyphs(const CTextLine& line, const std::vector<CTextChar>& glyphs, int nGlyphs, Visit&& visit)
+{
+    int64_t px = line.x, py = line.y;
+    const int end = std::min(line.firstChar + line.charCount, nGlyphs);
+    for (int i = line.firstChar; i < end; ++i) {
+        const CTextChar& g = glyphs[size_t(i)];
+        const SPOINT pen{SCOORD(px), SCOORD(py)};
+        px += g.dx;
+        py += g.dy;
+        if (Visible(g.ch) && visit(i, g, pen))
+            return true;
+    }
+    return false;
+}
+
 // The glyph outline placed at `pen` and then by `m`.
 MATRIX GlyphPlacement(const SPOINT& pen, const MATRIX& m)
 {
@@ -110,25 +128,17 @@ bool CPicText::HitTestText(CPicHitTest* probe, bool wholeBox)
                 hit = true;
                 break;
             }
-            int64_t px = line.x, py = line.y;
-            const int end = std::min(line.firstChar + line.charCount, nGlyphs);
-            for (int i = line.firstChar; i < end && !hit; ++i) {
-                const CTextChar& g = glyphs[size_t(i)];
-                SPOINT pen{SCOORD(px), SCOORD(py)};
-                px += g.dx;
-                py += g.dy;
-                if (!Visible(g.ch))
-                    continue;
+            hit = VisitVisibleGlyphs(line, glyphs, nGlyphs, [&](int i, const CTextChar& g, SPOINT pen) {
                 const SRECT ink = Grown(InkBox(g, pen), tolerance);
                 if (RectIsEmpty(&ink) || !RectPointIn(&ink, &p))
-                    continue;
+                    return false;
                 const CTextStyle style = GlyphStyleAt(i, &pen);
                 CHitTestGlyph tester;
                 PrepareGlyph(tester, style);
                 const SPOINT relative{SCOORD(int64_t(p.x) - pen.x), SCOORD(int64_t(p.y) - pen.y)};
                 const bool read = tester.HitTest(g.ch, relative, tolerance);
-                hit = !read || tester.Hit();
-            }
+                return !read || tester.Hit();
+            });
         }
     } else {
         const SRECT box = Grown(visibleBounds, tolerance);
@@ -201,18 +211,10 @@ int CPicText::PathCompare(PATH* path, int, bool)
                 return 3;
             continue;
         }
-        int64_t px = line.x, py = line.y;
-        const int end = std::min(line.firstChar + line.charCount, nGlyphs);
-        for (int i = line.firstChar; i < end; ++i) {
-            const CTextChar& g = glyphs[size_t(i)];
-            SPOINT pen{SCOORD(px), SCOORD(py)};
-            px += g.dx;
-            py += g.dy;
-            if (!Visible(g.ch))
-                continue;
+        const bool decided = VisitVisibleGlyphs(line, glyphs, nGlyphs, [&](int i, const CTextChar& g, SPOINT pen) {
             const SRECT ink = InkBox(g, pen);
             if (RectIsEmpty(&ink) || (ink.xmin == ink.xmax && ink.ymin == ink.ymax))
-                continue;
+                return false;
             int answer = PathRectIn(path, &ink, &matrix);
             if (answer == 3) {
                 const CTextStyle style = GlyphStyleAt(i, &pen);
@@ -221,11 +223,12 @@ int CPicText::PathCompare(PATH* path, int, bool)
                 const MATRIX placed = GlyphPlacement(pen, matrix);
                 answer = comparer.ComparePath(g.ch, path, &placed);
                 if (answer == 3)
-                    return 3;
+                    return true;
             }
-            if (count(answer))
-                return 3;
-        }
+            return count(answer);
+        });
+        if (decided)
+            return 3;
     }
     return inside > 0 ? 2 : 1;
 }
@@ -240,15 +243,7 @@ void CPicText::OutlineBounds(SRECT* rect)
     const bool vertical = IsVertical();
     for (int li = 0; li < nLines; ++li) {
         const CTextLine& line = lines[size_t(li)];
-        const int end = std::min(line.firstChar + line.charCount, nGlyphs);
-        int64_t px = line.x, py = line.y;
-        for (int i = line.firstChar; i < end; ++i) {
-            const CTextChar& g = glyphs[size_t(i)];
-            SPOINT pen{SCOORD(px), SCOORD(py)};
-            px += g.dx;
-            py += g.dy;
-            if (!Visible(g.ch))
-                continue;
+        VisitVisibleGlyphs(line, glyphs, nGlyphs, [&](int i, const CTextChar& g, SPOINT pen) {
             if (vertical) {
                 const int32_t half = line.columnWidth / 2;
                 const SRECT cell{SCOORD(int64_t(pen.x) - half), SCOORD(int64_t(pen.x) + half), pen.y,
@@ -263,7 +258,8 @@ void CPicText::OutlineBounds(SRECT* rect)
                 RectOffset(pen.x, pen.y, &glyph);
                 RectUnion(rect, &glyph, rect);
             }
-        }
+            return false;
+        });
     }
 }
 
