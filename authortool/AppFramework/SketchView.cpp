@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "AppFramework/PersistentDisplay.h"
 #include "AppFramework/SketchDoc.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
@@ -23,6 +24,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Utility/Colors.h"
+#include "orrin/AppBase.h"
 #include "orrin/Commands.h"
 
 namespace {
@@ -160,6 +162,12 @@ void CViewParentIter::Reset()
         return;
     if (m_view && m_view->PlaybackLocked() && !(m_flags & kVisibleLayers))
         return;
+    // A group edited in place is the one frame of the walk.
+    if (m_view && m_view->InGroup()) {
+        m_group = m_view->DestParent(false, false);
+        m_state = m_group ? kGroup : kDone;
+        return;
+    }
     // The page's last child is its top layer: bottom-up walks start at the
     // first child.
     m_layer = AsLayer((m_flags & kReverse) ? page->GetLastChild() : page->GetFirstChild());
@@ -182,13 +190,16 @@ CPicObj* CViewParentIter::Next()
     return NextFrame();
 }
 
-CPicFrame* CViewParentIter::NextFrame()
+CPicShape* CViewParentIter::NextFrame()
 {
     const bool reverse = (m_flags & kReverse) != 0;
     for (;;) {
         switch (m_state) {
         case kDone:
             return nullptr;
+        case kGroup:
+            m_state = kDone;
+            return m_group->GetCPicShapePtr();
         case kAtLayer: {
             const bool visit = (m_flags & kAllFrames) || (!m_layer->IsHidden() && !m_layer->IsLayerLocked()) ||
                                ((m_flags & kVisibleLayers) && !m_layer->IsHidden());
@@ -246,7 +257,7 @@ CPicObj* CPicViewSelectedChildrenIter::Next()
         if (m_child)
             m_child = m_child->GetNext();
         while (!m_child) {
-            CPicFrame* frame = NextFrame();
+            CPicShape* frame = NextFrame();
             if (!frame)
                 return nullptr;
             m_child = frame->GetFirstChild();
@@ -261,22 +272,37 @@ CPicObj* CPicViewSelectedChildrenIter::Next()
 
 namespace msg = ksadocmodel::messaging;
 
-struct CSketchView::ModelListeners : msg::ConstListener<msg::ExportInvisibleLayersUpdatedMessage>,
+struct CSketchView::ModelListeners : msg::ConstListener<msg::FramePerSecondChangedMessage>,
+                                     msg::ConstListener<msg::ExportInvisibleLayersUpdatedMessage>,
                                      msg::ConstListener<msg::ViewDraw3DBoundMessage>,
-                                     msg::ConstListener<msg::DocumentPlayerChanged>
+                                     msg::ConstListener<msg::DocumentPlayerChanged>,
+                                     orrin::messaging::Listener<const orrin::app::AppActivationMessage&>
 {
     explicit ModelListeners(CSketchView* view) : m_view(view)
     {
+        msg::ConstListener<msg::FramePerSecondChangedMessage>::ListenTo(
+            msg::GetFramePerSecondChangedMessageBroadcaster());
         msg::ConstListener<msg::ExportInvisibleLayersUpdatedMessage>::ListenTo(
             msg::GetExportInvisibleLayersUpdatedMessageBroadcaster());
         msg::ConstListener<msg::ViewDraw3DBoundMessage>::ListenTo(msg::GetViewDraw3DBoundMessageBroadcaster());
         msg::ConstListener<msg::DocumentPlayerChanged>::ListenTo(msg::GetDocumentPlayerChangedMessageBroadcaster());
+        if (orrin::app::AppBase* app = orrin::app::AppBase::GetAppBase())
+            orrin::messaging::Listener<const orrin::app::AppActivationMessage&>::ListenTo(
+                app->GetAppActivationNotifier());
+    }
+    void ListenToMessage(const msg::FramePerSecondChangedMessage& m) override
+    {
+        m_view->FrameRateChanged(m.oldRate, m.newRate);
+    }
+    void ListenToMessage(const orrin::app::AppActivationMessage& m) override
+    {
+        m_view->AppActivated(m.GetActivateStatus() == 0);
     }
     // Hidden-layer bitmaps of the shown objects are stale; all is redrawn.
     void ListenToMessage(const msg::ExportInvisibleLayersUpdatedMessage&) override
     {
         CViewParentIter iter(m_view, CViewParentIter::kReverse);
-        while (CPicFrame* frame = iter.NextFrame())
+        while (CPicShape* frame = iter.NextFrame())
             for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
                 child->ClearHiddenLayerBitMap();
         m_view->InvalidateDocRect(nullptr, false, false);
@@ -310,6 +336,7 @@ CSketchView::CSketchView()
 {
     delete m_pageLink;
     m_pageLink = new CViewObserverLink(this, true);
+    m_persistentDisplay = std::make_unique<CPersistentDisplay>();
     m_fit = kestoprocore::KSPreferences::GetProfileInt(u"Frame Settings", u"View Fit", 0) != 0;
     m_listeners = std::make_unique<ModelListeners>(this);
     m_toolListener = std::make_unique<ToolListener>(this);
@@ -374,15 +401,6 @@ CSketchView::~CSketchView()
     m_editFillShapeLink.Unlink();
 }
 
-void CSketchView::SetActiveFrame(int frame)
-{
-    int last = 0;
-    if (CPicPage* page = PageObj())
-        last = std::max(0, page->GetNumFrames() - 1);
-    m_activeFrame = std::clamp(frame, 0, std::max(last, 0));
-    InvalidateDocRect(nullptr, false, false);
-}
-
 int CSketchView::FirstOnion()
 {
     return (m_onionMode & (kEditMultiple | kShowBetween)) ? std::min(m_onionFirst, m_onionLast) : m_activeFrame;
@@ -405,12 +423,17 @@ void CSketchView::ObjectCleared(CPicObj* object)
 {
     if (!object)
         return;
+    // The group being edited (the destination while it is edited) went.
+    if (object == m_groupLink.Get()) {
+        ExitGroup(true, true);
+        return;
+    }
     if (ActiveText() && object == ActiveText()) {
         m_editedTextLink.Unlink();
         return;
     }
     if (object == m_editFillShapeLink.Get()) {
-        m_editFillShapeLink.Unlink();
+        EditFill(nullptr, 0, nullptr, nullptr);
         return;
     }
     if (object == m_liveButtonLink.Get())
@@ -436,8 +459,9 @@ void CSketchView::Invalidate(CPicUpdate* update, CPicObj* object)
     if (CPicPage* page = PageObj()) {
         const int lastFrame = std::max(0, page->GetNumFrames() - 1);
         if (lastFrame < m_activeFrame) {
-            m_editedTextLink.Unlink();
-            m_groupLink.Unlink();
+            if (ActiveText())
+                ActivateText(nullptr);
+            ExitGroup(true, true);
             m_activeFrame = lastFrame;
             update->AddRange(lastFrame, lastFrame);
             InvalidateDocRect(nullptr, false, false);
@@ -445,6 +469,15 @@ void CSketchView::Invalidate(CPicUpdate* update, CPicObj* object)
                 DrawStage(true);
         }
     }
+    // The timeline follows: its layers when they changed, unless a drag is
+    // under way; the tracks of the frames, unless a drag changes layers or
+    // tracks.
+    auto* nodes = nubraui::ui::UI_NodeManager::Get(false);
+    const bool capture = nodes && nodes->GetInputCapture();
+    if ((update->GetFlags() & 1) && !capture)
+        UpdateLayers();
+    if (!(capture && (update->GetFlags() & 3)))
+        UpdateTracks(update->GetFirstFrame(), update->GetLastFrame());
 }
 
 void CSketchView::InvalidateDocRect(const SRECT* rect, bool rootCoordinates, bool updateNow)
@@ -470,7 +503,7 @@ bool CSketchView::GetStageObjectBounds(SRECT& out)
     SRECT objects;
     RectSetEmpty(&objects);
     CViewParentIter iter(this, 0);
-    while (CPicFrame* frame = iter.NextFrame()) {
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
             CPicBounds b;
             child->GetBounds(&b);
@@ -778,7 +811,7 @@ void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
 {
     RectSetEmpty(out);
     CViewParentIter iter(this, allFrames ? CViewParentIter::kAllFrames : 0);
-    while (CPicFrame* frame = iter.NextFrame()) {
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
             if (!child->IsSelected() && child != ActiveText())
                 continue;
@@ -914,8 +947,24 @@ void CSketchView::DrawPageObj(CDraw* draw)
         }
         ClearDisable(draw);
     }
-    draw->excludedObject = ActiveText();
+    // A group edited in place: the page around it is dimmed and the group
+    // drawn again on top at full colour.
+    CPicObj* group = InGroup() ? DestParent(false, false) : nullptr;
+    if (group) {
+        draw->excludedObject = group;
+        SetDisable(draw, 128, false);
+    } else {
+        draw->excludedObject = ActiveText();
+    }
     DrawPageContents(draw, PageObj(), m_activeFrame, false);
+    if (group) {
+        draw->excludedObject = ActiveText();
+        ClearDisable(draw);
+        draw->editableFrame = m_hideEdges ? nullptr : group;
+        draw->SetFrame(m_activeFrame);
+        group->Draw(draw);
+        draw->editableFrame = nullptr;
+    }
     if (CPicObj* text = ActiveText()) {
         draw->excludedObject = nullptr;
         draw->viewOptions.textEditing = true;
@@ -1068,28 +1117,6 @@ void CSketchView::DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool 
     }
 }
 
-void CSketchView::DrawGuides(CDraw* draw)
-{
-    CSketchDoc* doc = GetDocument();
-    CPicPage* page = PageObj();
-    if (!doc || !page)
-        return;
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.thickness = 1;
-    line.fill.style = SHAPE_FILL::fillSolid;
-    line.fill.color = doc->GetGuidesColor();
-    page->DrawGuides(draw, &line);
-}
-
-void CSketchView::DrawOverLay(CDraw* draw)
-{
-    CStageView::DrawOverLay(draw);
-    DrawRulerCapture(draw);
-    DrawToolFeedback(draw);
-    draw->DrawFlush();
-}
-
 void CSketchView::DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under)
 {
     if (!buffer)
@@ -1149,7 +1176,7 @@ void CSketchView::OnCancelEdit()
     }
     bool changed = false;
     CViewParentIter iter(this, 0);
-    while (CPicFrame* frame = iter.NextFrame()) {
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
             if (child->IsSelected()) {
                 child->SetSelected(false);
@@ -1221,7 +1248,7 @@ void CSketchView::ActivateText(CPicObj* text)
 void CSketchView::DeselectAll()
 {
     CViewParentIter iter(this, CViewParentIter::kVisibleLayers);
-    while (CPicFrame* frame = iter.NextFrame())
+    while (CPicShape* frame = iter.NextFrame())
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
             if (object->IsSelected())
                 object->Select(false, false);

@@ -25,10 +25,14 @@
 #include "Stage/StageView.h"
 #include "orrin/Messaging.h"
 
+class CPersistentDisplay;
 class CPicFrame;
 class CPicLayer;
+class CPicShape;
 class CPicUpdate;
 class CSketchView;
+struct SHAPE;
+struct SHAPE_EDGE;
 struct SHAPE_FILL;
 
 // Messages of the view's own broadcasters and of the global ones.
@@ -66,6 +70,20 @@ struct CSketchViewTarget {
     struct SHAPE_CONTOUR* contour = nullptr;
     struct SHAPE_EDGE* edge = nullptr;
     class CGuideLine* guide = nullptr;
+};
+
+// The lines that show how a dragged selection lines up with other objects
+// or the stage, in page twips: a vertical line at vx from vy1 to vy2 and a
+// horizontal line at hy from hx1 to hx2, each when present.
+struct SnapAlignGuide {
+    bool hasVertical = false;
+    int32_t vx = 0;
+    int32_t vy1 = 0;
+    int32_t vy2 = 0;
+    bool hasHorizontal = false;
+    int32_t hy = 0;
+    int32_t hx1 = 0;
+    int32_t hx2 = 0;
 };
 
 orrin::messaging::Broadcaster<const SetTimelineHasFocusMessage&>& GetSetTimelineHasFocusBroadcaster();
@@ -122,14 +140,16 @@ public:
     CViewParentIter(CSketchView* view, int options, CPicPage* page = nullptr);
     void Reset() override;
     CPicObj* Next() override;
-    CPicFrame* NextFrame();
+    // The next keyframe, or the group edited in place.
+    CPicShape* NextFrame();
 
 private:
-    enum State { kDone, kAtLayer, kNextLayer, kScanning };
+    enum State { kDone, kAtLayer, kNextLayer, kScanning, kGroup };
     int m_flags;
     CSketchView* m_view;
     CPicPage* m_page;
     State m_state = kDone;
+    CPicObj* m_group = nullptr;
     CPicLayer* m_layer = nullptr;
     int m_index = 0;
     int m_first = 0;
@@ -218,9 +238,28 @@ public:
     // The page's number among the document's scenes (from 1), or among its
     // symbol pages; 0 when not found.
     static int PageNumber(CSketchDoc* doc, CDocumentPage* page);
-    // The active frame, pulled into the page's frames (a negative frame
-    // gives 0); the whole view is redrawn.
+    // Makes a frame (pulled into the page's frames) the active one:
+    // ShowFrame(frame, false, true).
     virtual void SetActiveFrame(int frame);
+    // Makes a frame the active one (SketchViewTimeline.cpp): text and group
+    // editing end, and what differs between the old and the new frame (over
+    // the onion range while onion skins or multiple frames show) is redrawn,
+    // at once into the buffer with `redrawNow`, else as the page's own
+    // change that every view of the page hears. The live stage draws when
+    // something changed or with `forceStageDraw`. The page remembers the
+    // frame as this view's edit frame.
+    void ShowFrame(int frame, bool redrawNow, bool forceStageDraw);
+    // Ask the timeline to redraw frames of its tracks, or its layer list.
+    void UpdateTracks(int first, int last);
+    void UpdateLayers();
+    // The document's frame rate changed (16.16).
+    virtual void FrameRateChanged(int32_t oldRate, int32_t newRate);
+    // The application came to the front (or left it): the caret of an
+    // edited text blinks again (or stops).
+    void AppActivated(bool front);
+    // The caret of the edited text; the hosting node blinks it.
+    virtual void StartBlinkingTextCursor() {}
+    virtual void StopBlinkingTextCursor() {}
     bool Playing() override { return m_playing; }
     bool PlaybackLocked() const { return m_playbackLock; }
     // Playback as the timeline sets it: playing raises the playback lock.
@@ -281,8 +320,10 @@ public:
     // The temporary tool machine of this view.
     CToolMachine& GetToolMachine() { return m_toolMachine; }
     // The transform handle mode (0 ordinary, 3 fill transform, 4, 7 free
-    // transform, 10 script-tool handles, 13 and 14 the 3D tools).
-    void SetMode(int mode) { m_handleMode = mode; }
+    // transform, 10 script-tool handles, 11 fill edit under the selection
+    // tool, 13 and 14 the 3D tools). Every mode but 3 and 11 ends the
+    // editing of a fill.
+    void SetMode(int mode);
     // Deselects the objects of the frames the view edits.
     void DeselectAll();
     // The selection proxy (the transform of a multiple selection) is
@@ -304,6 +345,53 @@ public:
     // The button under the mouse while buttons are live.
     void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }
     CPicObj* GetLiveButton() const { return m_liveButtonLink.Get(); }
+
+    // ----- Groups edited in place and the destination (SketchViewEdit.cpp).
+    // A group is being edited where it stands.
+    bool InGroup() const { return m_groupLink.Get() != nullptr; }
+    CPicObj* GetEditGroup() const { return m_groupLink.Get(); }
+    // Edits `group` in place: text editing ends, the whole view is redrawn
+    // and the group becomes the edit group; a group that is not a keyframe
+    // bakes its matrix into its edges in one undoable step ("Enter Edit
+    // Mode").
+    void EditGroup(CPicShape* group, bool push);
+    // Leaves the edited group (nothing without one). With `popLevels` and
+    // without `toNonGroupLevel` an enclosing group becomes the edit group.
+    // The group left is removed when it became empty, and a group of
+    // drawing objects only is merged, each as its own step, except while an
+    // Undo is being recorded.
+    void ExitGroup(bool popLevels, bool toNonGroupLevel);
+    // Where new content goes: the edited group, else the current layer's
+    // keyframe at the active frame when it may be drawn into (with
+    // `motionPath`, a motion tween span's path shape). Null while playing,
+    // or with the reason (GetDestReason) set: 1 no usable current layer, 2
+    // no drawable keyframe. `anyLayer` falls back to the first drawable
+    // keyframe of any layer when the current layer has none.
+    CPicObj* DestParent(bool anyLayer, bool motionPath);
+    SHAPE* DestShape(bool anyLayer, bool motionPath);
+    int GetDestReason() const { return m_destReason; }
+    // The page's current layer; null while playing or without a page.
+    CPicLayer* ActiveLayer();
+
+    // ----- The gradient or bitmap fill being edited with the fill handles.
+    // Starts editing the fill `fillIndex` of `shape` (or the fill of the
+    // edge's stroke when it is a gradient or bitmap), in mode 11 under the
+    // selection tool and 3 otherwise; a solid fill, no shape, or the
+    // selection tool without its fill editing option end it (mode 0).
+    // `point` (page twips) is kept in the fill's own space.
+    void EditFill(CPicShape* shape, uint16_t fillIndex, const SPOINT* point, SHAPE_EDGE* edge);
+    CPicShape* GetEditFillShape() const;
+    uint16_t GetEditFillIndex() const { return m_editFillIndex; }
+    uint16_t GetEditLineIndex() const { return m_editLineIndex; }
+    const MATRIX& GetEditFillMatrix() const { return m_editFillMatrix; }
+    void SetEditFillMatrix(const MATRIX& m) { m_editFillMatrix = m; }
+    SPOINT GetEditFillPoint() const { return m_editFillPoint; }
+    // The fill being edited as `shape` holds it: the stroke's fill with an
+    // edit line index, else the fill style.
+    void GetEditFill(SHAPE* shape, SHAPE_FILL* out);
+    // Gives the edited fill (or stroke) of `shape` the new fill and keeps
+    // editing it under its new index.
+    void ChangeEditFill(SHAPE* shape, SHAPE_FILL* fill);
 
     // ----- Observer reports.
     // The linked object was removed by an edit.
@@ -367,10 +455,28 @@ public:
     // Escape: playback stops; text editing ends, or the selection is
     // cleared and "Edit.DeselectAll" runs through the command chain.
     virtual void OnCancelEdit();
+    // The path of a motion tween keyframe, drawn over the live stage
+    // (the motion model draws it; nothing here).
+    virtual void DrawMotionPath(CDraw*, CPicShape*) {}
     // Hooks the hosting node and the tools fill.
     virtual void DrawRulerCapture(CDraw*) {}
     // The active tool's feedback, while this view is the active one.
     virtual void DrawToolFeedback(CDraw* draw);
+
+    // ----- Snap-align guides, drawn over the page while shown.
+    // Shows the guide's lines (the area of the old and the new ones is
+    // redrawn).
+    void ShowSnapAlignGuide(const SnapAlignGuide& guide);
+    // Ends the display of the guides (their area is redrawn).
+    void ClearSnapAlignGuide();
+    bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
+    const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
+
+    // ----- Drawing that scripts leave on the stage.
+    CPersistentDisplay& GetPersistentDisplay() { return *m_persistentDisplay; }
+    void ClearPersistentData();
+    void DrawPersistentData(CDraw* draw);
+    bool HasPersistentData() const;
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
@@ -400,6 +506,14 @@ protected:
     CViewObserverLink m_liveButtonLink{this, false};
     CViewObserverLink m_editedTextLink{this, false};
     CViewObserverLink m_editFillShapeLink{this, false};
+    uint16_t m_editFillIndex = 0;
+    uint16_t m_editLineIndex = 0;
+    MATRIX m_editFillMatrix{fixed1, 0, 0, fixed1, 0, 0};
+    SPOINT m_editFillPoint{0, 0};
+    int m_destReason = 0;
+    SnapAlignGuide m_snapAlign;
+    bool m_snapAlignVisible = false;
+    std::unique_ptr<CPersistentDisplay> m_persistentDisplay;
     bool m_playing = false;
     bool m_playbackLock = false;
     int m_onionMode = 0;
@@ -434,6 +548,10 @@ private:
     orrin::messaging::Broadcaster<const StageviewSizeOrPosChangedMessage&> m_sizeOrPos;
 };
 
+// A snap-align guide line from `from` to `to` (page twips): black, and white
+// beside it one device pixel up and left, so that it shows on any
+// background; only while a stage view is active.
+void DrawGuideLine(CDraw* draw, const SPOINT& from, const SPOINT& to);
 // Draws `object` clipped by the layer's mask when the layer is masked, the
 // mask is shown, colour drawing is on and both layers are locked.
 void DrawClipped(CDraw* draw, CPicObj* object, CPicLayer* layer);

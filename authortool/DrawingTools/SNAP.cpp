@@ -360,7 +360,7 @@ void SnapTestView(SNAP_CONTEXT* c, CSketchView* view)
         SnapTestGuides(c, view);
     if ((!g && doc->GetSnapToObjects()) || c->onlySelected) {
         CViewParentIter iter(view, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
-        while (CPicFrame* frame = iter.NextFrame()) {
+        while (CPicShape* frame = iter.NextFrame()) {
             c->frameNumber = view->ActiveFrame();
             for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext()) {
                 if ((c->skipSelected && o->IsSelected()) || (c->onlySelected && !o->IsSelected()))
@@ -673,7 +673,7 @@ void SnapToObjects(CSketchView* view, SnapRecord* record, signed char selectedOn
     if (!view || !record)
         return;
     CViewParentIter iter(view, CViewParentIter::kReverse);
-    while (CPicFrame* frame = iter.NextFrame()) {
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* o = frame->GetFirstChild(); o; o = o->GetNext())
             if (!selectedOnly || o->IsSelected())
                 o->Snap(record);

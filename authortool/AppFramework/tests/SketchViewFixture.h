@@ -79,4 +79,11 @@ private:
     FakeScroll* m_scroll;
 };
 
+// Nothing of the buffer waits to be redrawn.
+inline bool InvalidEmpty(TestSketchView& view)
+{
+    const SRECT r = view.GetInvalidRect();
+    return RectIsEmpty(&r);
+}
+
 } // namespace sketchviewtest

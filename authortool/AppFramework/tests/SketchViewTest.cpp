@@ -155,9 +155,14 @@ std::string Walk(CSketchView& view, int options)
 {
     std::string out;
     CViewParentIter iter(&view, options);
-    while (CPicFrame* frame = iter.NextFrame()) {
+    while (CPicShape* shape = iter.NextFrame()) {
         if (!out.empty())
             out += ' ';
+        CPicFrame* frame = shape->GetCPicFramePtr();
+        if (!frame) {
+            out += "group";
+            continue;
+        }
         out += std::string(frame->Layer()->GetName().ToUtf8()) + std::to_string(frame->FrameNum());
     }
     return out;

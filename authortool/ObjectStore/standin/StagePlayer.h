@@ -289,6 +289,13 @@ public:
     void SetScrollMatrix(CStagePlayerView* view, const MATRIX* matrix, int drawMode);
     void DrawToBitmap();
     void DrawStage(CStagePlayerView* view, int, int);
+    // A drag on the live stage is under way; the player's drawing mode (0
+    // draws the stage for editing).
+    void SetInDrag(bool inDrag) { m_inDrag = inDrag; }
+    bool IsInDrag() const { return m_inDrag; }
+    int GetDrawingMode() const { return m_drawingMode; }
+    bool m_inDrag = false;
+    int m_drawingMode = 0;
     CStagePlayerView* m_view = nullptr;
     CBitBuffer* m_bitmap = nullptr;
     MATRIX m_scrollMatrix{fixed1, 0, 0, fixed1, 0, 0};

@@ -76,7 +76,7 @@ public:
 };
 
 // Puts a filled rectangle (twips) into a keyframe's drawing.
-inline void AddFilledRect(CPicFrame* frame, SRECT r, uint32_t argb)
+inline void AddFilledRect(CPicShape* frame, SRECT r, uint32_t argb)
 {
     SHAPE_FILL fill{};
     fill.style = SHAPE_FILL::fillSolid;

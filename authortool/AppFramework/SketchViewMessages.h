@@ -1,0 +1,46 @@
+// What the stage view tells the timeline and its status bar, through global
+// broadcasters: frames and layers to redraw, the frame rate shown, and a
+// change of the active frame.
+#pragma once
+
+#include <cstdint>
+
+#include "orrin/Messaging.h"
+
+class CPicLayer;
+class CSketchView;
+
+namespace kestopro::messaging {
+
+struct UpdateTracksMessage
+{
+    CSketchView* view = nullptr;
+    int first = 0;
+    int last = 0;
+};
+
+struct UpdateLayersMessage
+{
+    CSketchView* view = nullptr;
+};
+
+// The frame rate in 16.16 frames per second.
+struct UpdateFPSMessage
+{
+    CSketchView* view = nullptr;
+    int32_t rate = 0;
+};
+
+struct ActiveFrameChangedMessage
+{
+    CSketchView* view = nullptr;
+    int frame = 0;
+    CPicLayer* layer = nullptr;
+};
+
+orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessageBroadcaster();
+orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster();
+orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster();
+orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameChangedMessageBroadcaster();
+
+} // namespace kestopro::messaging

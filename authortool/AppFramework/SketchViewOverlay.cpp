@@ -1,0 +1,215 @@
+// What the stage view draws over the page: the edited text, handles,
+// snap-align guides, curve handles, the registration point, the grid when
+// it lies over the content, ruler guides (the pages around a symbol edited
+// in place dimmed), scale-9 guides, motion paths over the live stage, the
+// ruler capture and the current tool's feedback; and the drawing that
+// scripts leave on the stage.
+#include "AppFramework/SketchView.h"
+
+#include <algorithm>
+
+#include "AppFramework/PersistentDisplay.h"
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/Tool.h"
+#include "Geometry/Path.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "Renderer/Draw.h"
+#include "Stage/InPlaceObj.h"
+
+namespace {
+
+SHAPE_LINE Hairline(uint8_t style, uint32_t colour)
+{
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.style = style;
+    line.thickness = 1;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    line.fill.color.all = colour;
+    return line;
+}
+
+void DrawSegment(CDraw* draw, const SPOINT& from, const SPOINT& to, SHAPE_LINE* line)
+{
+    PATH path;
+    PathAddPoint(&path, &from, 0, 0, 2);
+    PathAddPoint(&path, &to, 0, 0, 2);
+    draw->DrawPath(&path, line, nullptr);
+}
+
+int32_t ClampTwips(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+} // namespace
+
+void DrawGuideLine(CDraw* draw, const SPOINT& from, const SPOINT& to)
+{
+    CSketchView* active = GetActiveSketchView();
+    if (!draw || !active)
+        return;
+    int32_t d = active->GetDevicePixelSize();
+    if (d < 3)
+        ++d;
+    SHAPE_LINE black = Hairline(SHAPE_LINE::lineSolid, 0xFF000000u);
+    SHAPE_LINE white = Hairline(SHAPE_LINE::lineSolid, 0xFFFFFFFFu);
+    DrawSegment(draw, from, to, &black);
+    const SPOINT from2{ClampTwips(int64_t{from.x} - d), ClampTwips(int64_t{from.y} - d)};
+    const SPOINT to2{ClampTwips(int64_t{to.x} - d), ClampTwips(int64_t{to.y} - d)};
+    DrawSegment(draw, from2, to2, &white);
+}
+
+void CSketchView::DrawGuides(CDraw* draw)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    SHAPE_LINE line = Hairline(SHAPE_LINE::lineSolid, doc->GetGuidesColor().all);
+    // The guides of the pages around a symbol edited in place, dimmed,
+    // outermost first.
+    if (!m_inPlaceStack.empty()) {
+        CPicObj* skipped = draw->excludedObject;
+        for (auto it = m_inPlaceStack.rbegin(); it != m_inPlaceStack.rend(); ++it) {
+            CInPlaceObj* level = *it;
+            if (!level)
+                continue;
+            draw->excludedObject = level->object;
+            SetDisable(draw, 128, false);
+            if (level->parent)
+                level->parent->DrawGuides(draw, &line);
+            draw->Concat(&level->matrix);
+        }
+        ClearDisable(draw);
+        draw->excludedObject = skipped;
+    }
+    if (CPicPage* page = PageObj())
+        page->DrawGuides(draw, &line);
+}
+
+void CSketchView::DrawOverLay(CDraw* draw)
+{
+    CSketchDoc* doc = GetDocument();
+    CDrawState state;
+    draw->Save(&state);
+    MATRIX toRoot;
+    SymbolToRoot(&toRoot);
+    draw->Concat(&toRoot);
+    if (CPicObj* text = ActiveText()) {
+        CPicObj* skipped = draw->excludedObject;
+        draw->excludedObject = nullptr;
+        draw->viewOptions.textEditing = true;
+        text->Draw(draw);
+        draw->viewOptions.textEditing = false;
+        draw->excludedObject = skipped;
+    }
+    DrawHandles(draw);
+    if (m_snapAlignVisible && GetActiveSketchView()) {
+        if (m_snapAlign.hasVertical)
+            DrawGuideLine(draw, SPOINT{m_snapAlign.vx, m_snapAlign.vy1}, SPOINT{m_snapAlign.vx, m_snapAlign.vy2});
+        if (m_snapAlign.hasHorizontal)
+            DrawGuideLine(draw, SPOINT{m_snapAlign.hx1, m_snapAlign.hy}, SPOINT{m_snapAlign.hx2, m_snapAlign.hy});
+    }
+    if (m_curveHandles)
+        DrawBezierHandles(draw);
+    if (m_symbolMode && !IsThumbnailView()) {
+        SPOINT origin{0, 0};
+        draw->DrawHandle(&origin, 4, nullptr);
+    }
+    if (doc && doc->GetGridOver())
+        DrawGrid(draw, doc);
+    if (doc && doc->GetGuidesVisible() && !IsThumbnailView()) {
+        draw->Restore(&state);
+        DrawGuides(draw);
+    }
+    if (m_symbolMode && !InSymbolInPlaceOnPage()) {
+        draw->Restore(&state);
+        if (CPicPage* page = PageObj()) {
+            SHAPE_LINE line = Hairline(SHAPE_LINE::lineDashed, kScale9GuideColor);
+            line.param1 = kScale9Dash;
+            line.param2 = kScale9Dash;
+            page->DrawScale9Guides(draw, &line);
+        }
+    }
+    // Motion paths over the live stage, while it is not dragging.
+    if (CStagePlayer* player = m_stagePlayer; player && !player->IsInDrag() && player->GetDrawingMode() == 0) {
+        CViewParentIter iter(this, CViewParentIter::kVisibleLayers);
+        while (CPicShape* frame = iter.NextFrame()) {
+            CPicFrame* key = frame->GetCPicFramePtr();
+            if (key && key->IsMotionObject())
+                DrawMotionPath(draw, key);
+        }
+    }
+    draw->Restore(&state);
+    DrawRulerCapture(draw);
+    DrawToolFeedback(draw);
+    draw->DrawFlush();
+}
+
+// ---------------------------------------------------------------------------
+// Snap-align guides
+
+namespace {
+
+// The document rectangle the guide's present lines cover; empty without
+// lines.
+SRECT GuideArea(const SnapAlignGuide& g)
+{
+    SRECT area;
+    RectSetEmpty(&area);
+    if (g.hasVertical) {
+        const SRECT v{g.vx, g.vx, std::min(g.vy1, g.vy2), std::max(g.vy1, g.vy2)};
+        RectUnion(&area, &v, &area);
+    }
+    if (g.hasHorizontal) {
+        const SRECT h{std::min(g.hx1, g.hx2), std::max(g.hx1, g.hx2), g.hy, g.hy};
+        RectUnion(&area, &h, &area);
+    }
+    return area;
+}
+
+} // namespace
+
+void CSketchView::ShowSnapAlignGuide(const SnapAlignGuide& guide)
+{
+    if (m_snapAlignVisible) {
+        const SRECT old = GuideArea(m_snapAlign);
+        if (!RectIsEmpty(&old))
+            InvalidateDocRect(&old, false, false);
+    }
+    m_snapAlign = guide;
+    m_snapAlignVisible = guide.hasVertical || guide.hasHorizontal;
+    const SRECT area = GuideArea(m_snapAlign);
+    if (!RectIsEmpty(&area))
+        InvalidateDocRect(&area, false, false);
+}
+
+void CSketchView::ClearSnapAlignGuide()
+{
+    if (!m_snapAlignVisible)
+        return;
+    const SRECT area = GuideArea(m_snapAlign);
+    if (!RectIsEmpty(&area))
+        InvalidateDocRect(&area, false, false);
+    m_snapAlignVisible = false;
+}
+
+// ---------------------------------------------------------------------------
+// Persistent drawing
+
+void CSketchView::ClearPersistentData()
+{
+    m_persistentDisplay->Clear();
+}
+
+void CSketchView::DrawPersistentData(CDraw* draw)
+{
+    m_persistentDisplay->Draw(draw);
+}
+
+bool CSketchView::HasPersistentData() const
+{
+    return !m_persistentDisplay->IsEmpty();
+}

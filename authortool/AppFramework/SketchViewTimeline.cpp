@@ -1,0 +1,175 @@
+// The stage view and the timeline: making a frame the active one with the
+// redraw of what differs between the two frames, the refreshes the view asks
+// of the timeline, and the frame rate shown.
+#include "AppFramework/SketchView.h"
+
+#include <algorithm>
+
+#include "AppFramework/SketchViewMessages.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/standin/StagePlayer.h"
+
+namespace kestopro::messaging {
+
+orrin::messaging::Broadcaster<const UpdateTracksMessage&>& GetUpdateTracksMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const UpdateTracksMessage&> broadcaster;
+    return broadcaster;
+}
+
+orrin::messaging::Broadcaster<const UpdateLayersMessage&>& GetUpdateLayersMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const UpdateLayersMessage&> broadcaster;
+    return broadcaster;
+}
+
+orrin::messaging::Broadcaster<const UpdateFPSMessage&>& GetUpdateFPSMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const UpdateFPSMessage&> broadcaster;
+    return broadcaster;
+}
+
+orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&>& GetActiveFrameChangedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const ActiveFrameChangedMessage&> broadcaster;
+    return broadcaster;
+}
+
+} // namespace kestopro::messaging
+
+namespace kmsg = kestopro::messaging;
+
+namespace {
+
+void AddBounds(CPicObj* object, SRECT* into)
+{
+    if (!object)
+        return;
+    CPicBounds b;
+    object->GetBounds(&b, true, true);
+    RectUnion(into, &b.m_rect, into);
+}
+
+bool NoArea(const SRECT& r)
+{
+    return RectIsEmpty(&r) || r.xmin == r.xmax || r.ymin == r.ymax;
+}
+
+} // namespace
+
+void CSketchView::UpdateTracks(int first, int last)
+{
+    kmsg::GetUpdateTracksMessageBroadcaster().BroadcastMessage(kmsg::UpdateTracksMessage{this, first, last});
+}
+
+void CSketchView::UpdateLayers()
+{
+    kmsg::GetUpdateLayersMessageBroadcaster().BroadcastMessage(kmsg::UpdateLayersMessage{this});
+}
+
+void CSketchView::SetActiveFrame(int frame)
+{
+    ShowFrame(frame, false, true);
+}
+
+void CSketchView::ShowFrame(int frame, bool redrawNow, bool forceStageDraw)
+{
+    CPicPage* page = PageObj();
+    if (!page)
+        return;
+    const int count = page->GetNumFrames();
+    frame = std::clamp(frame, 0, std::max(0, count - 1));
+    if (frame != m_activeFrame || frame != page->GetCurrentFrame()) {
+        if (ActiveText())
+            ActivateText(nullptr);
+        if (m_stagePlayer)
+            m_stagePlayer->ForceRefresh(false);
+        ExitGroup(true, true);
+
+        // What differs between the two frames: over the onion range on
+        // unlocked layers while onion skins or multiple frames show, else
+        // between the old and the new frame.
+        const int old = m_activeFrame;
+        const int lo = std::min(old, frame), hi = std::max(old, frame);
+        const bool onion = (m_onionMode & (kEditMultiple | kShowBetween)) != 0;
+        int first = old, last = old;
+        if (onion) {
+            first = std::max(0, std::min(lo, std::min(m_onionFirst, m_onionLast)));
+            last = std::min(count, std::max(hi, std::max(m_onionFirst, m_onionLast)));
+        }
+        SRECT bounds;
+        RectSetEmpty(&bounds);
+        for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+            CPicLayer* layer = row->GetCPicLayerPtr();
+            if (!layer || layer->IsHidden() || layer->IsFolder())
+                continue;
+            if (onion && !layer->IsLayerLocked()) {
+                if (layer->FrameEqual(first, last))
+                    continue;
+                for (CPicFrame* key = layer->FindFrame(first); key && key->FrameNum() <= last;) {
+                    AddBounds(key, &bounds);
+                    const int next = key->FrameNum() + key->GetDuration();
+                    if (key->GetDuration() <= 0)
+                        break;
+                    key = layer->FindFrame(next);
+                }
+            } else if (!layer->FrameEqual(lo, hi)) {
+                CPicFrame* a = layer->FindFrame(lo);
+                CPicFrame* b = layer->FindFrame(hi);
+                AddBounds(a, &bounds);
+                if (b != a)
+                    AddBounds(b, &bounds);
+            }
+        }
+        const bool changed = !NoArea(bounds);
+        auto makeCurrent = [&] {
+            m_activeFrame = frame;
+            page->SetCurrentFrame(frame);
+            if (CPicObj* root = m_rootPageLink.Get(); root && root->IsPicPage())
+                static_cast<CPicPage*>(root)->SetCurrentFrame(frame);
+        };
+        if (redrawNow) {
+            if (changed && !m_stagePlayer)
+                InvalidateDocRect(&bounds, false, false);
+            makeCurrent();
+        } else {
+            // As the page reports a change: every view of the page redraws
+            // the area where it shows either frame.
+            CPicUpdate update;
+            if (changed)
+                update.Add(&bounds, lo, hi);
+            else
+                update.AddRange(lo, hi);
+            page->GetInvalidateBroadcaster().BroadcastMessage(CPicObj::ObjectInvalidateMessage{&update, page});
+            makeCurrent();
+            page->GetInvalidateBroadcaster().BroadcastMessage(CPicObj::ObjectInvalidateMessage{&update, page});
+        }
+        if (changed || forceStageDraw)
+            DrawStage(redrawNow);
+        kmsg::GetActiveFrameChangedMessageBroadcaster().BroadcastMessage(
+            kmsg::ActiveFrameChangedMessage{this, ActiveFrame(), ActiveLayer()});
+    }
+    if (m_page)
+        m_page->SetEditFrame(this, m_activeFrame);
+}
+
+void CSketchView::FrameRateChanged(int32_t, int32_t newRate)
+{
+    // Motion tweens keep their timing in the motion model; the status bar
+    // shows the new rate.
+    kmsg::GetUpdateFPSMessageBroadcaster().BroadcastMessage(kmsg::UpdateFPSMessage{this, newRate});
+}
+
+void CSketchView::AppActivated(bool front)
+{
+    if (!ActiveText())
+        return;
+    if (front)
+        StartBlinkingTextCursor();
+    else
+        StopBlinkingTextCursor();
+}

@@ -1,0 +1,263 @@
+// What the stage view draws over the page, in order: edited text, snap-align
+// guides, registration point, ruler guides (dimmed around a symbol edited in
+// place), scale-9 guides, motion paths over the live stage, then the ruler
+// capture and the tool's feedback; and the drawing scripts leave behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "AppFramework/PersistentDisplay.h"
+#include "DrawingTools/Tool.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "SketchViewFixture.h"
+#include "Stage/InPlaceObj.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// Logs each line with its colour and each shape with the text-editing
+// option, besides what the recording context keeps.
+class OrderDraw : public RecordingDraw
+{
+public:
+    void DrawPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill) override
+    {
+        RecordingDraw::DrawPath(path, line, fill);
+        char text[32];
+        std::snprintf(text, sizeof text, "line %08X", line ? line->fill.color.all : 0u);
+        log.push_back(text);
+        matrices.push_back(viewMatrix);
+    }
+    void DrawShape(SHAPE* shape, bool flag) override
+    {
+        RecordingDraw::DrawShape(shape, flag);
+        log.back() = viewOptions.textEditing ? "text" : "shape";
+    }
+    std::vector<MATRIX> matrices;   // the view matrix of each path
+};
+
+class OverlayView : public TestSketchView
+{
+public:
+    void DrawRulerCapture(CDraw* draw) override { static_cast<RecordingDraw*>(draw)->log.push_back("capture"); }
+    void DrawMotionPath(CDraw* draw, CPicShape* frame) override
+    {
+        static_cast<RecordingDraw*>(draw)->log.push_back("motion path");
+        motionPaths.push_back(frame);
+    }
+    std::vector<CPicShape*> motionPaths;
+};
+
+struct ActiveView {
+    explicit ActiveView(CSketchView* view) { SetActiveSketchView(view); }
+    ~ActiveView() { SetActiveSketchView(nullptr); }
+};
+
+TEST(SketchViewOverlay, DrawnInOrder)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    d.doc.ShowGuides(true);
+    CGuideLine ruler(false, 300);
+    d.content->AddGuide(ruler);
+    d.scene.SetSymbolNumber(1);
+    d.scene.SetScale9(true);
+    d.content->GetScale9Guides().push_back(CGuideLine(true, 500));
+    auto* text = new CPicShape(false);
+    layer->FindFrame(0)->AddChild(text);
+    AddFilledRect(text, SRECT{0, 100, 0, 100}, kRed);
+    OverlayView view;
+    view.SetPage(&d.scene);
+    ASSERT_TRUE(view.IsSymbolMode());
+    view.SetEditedText(text);
+    SnapAlignGuide guide;
+    guide.hasVertical = true;
+    guide.vx = 1000;
+    guide.vy1 = 0;
+    guide.vy2 = 4000;
+    guide.hasHorizontal = true;
+    guide.hy = 2000;
+    guide.hx1 = -500;
+    guide.hx2 = 6000;
+    view.ShowSnapAlignGuide(guide);
+    ActiveView active(&view);
+
+    OrderDraw draw;
+    view.DrawOverLay(&draw);
+    const std::vector<std::string> expected{
+        "text",
+        "line FF000000", "line FFFFFFFF",   // vertical guide, black then white
+        "line FF000000", "line FFFFFFFF",   // horizontal guide
+        "handle 4 0,0",                     // registration point
+        "line FF58FFFF",                    // ruler guide
+        "line FF555555",                    // scale-9 guide
+        "capture",
+    };
+    EXPECT_EQ(draw.log, expected);
+    ASSERT_GE(draw.paths.size(), 2u);
+    // The white line lies one device pixel (plus one twip below 3) up and
+    // left of the black one.
+    const auto& black = draw.paths[0].points;
+    const auto& white = draw.paths[1].points;
+    const int32_t d2 = view.GetDevicePixelSize() < 3 ? view.GetDevicePixelSize() + 1 : view.GetDevicePixelSize();
+    EXPECT_EQ(black[0].x, 1000);
+    EXPECT_EQ(black[1].y, 4000);
+    EXPECT_EQ(white[0].x, 1000 - d2);
+    EXPECT_EQ(white[0].y, -d2);
+    EXPECT_EQ(draw.paths[0].line.thickness, 1);
+    EXPECT_FALSE(draw.viewOptions.textEditing);
+
+    // Without an active view, and once cleared, no snap-align guides.
+    SetActiveSketchView(nullptr);
+    OrderDraw inactive;
+    view.DrawOverLay(&inactive);
+    EXPECT_EQ(std::count(inactive.log.begin(), inactive.log.end(), "line FF000000"), 0);
+    SetActiveSketchView(&view);
+    view.ClearSnapAlignGuide();
+    EXPECT_FALSE(view.SnapAlignGuideVisible());
+    OrderDraw cleared;
+    view.DrawOverLay(&cleared);
+    EXPECT_EQ(std::count(cleared.log.begin(), cleared.log.end(), "line FF000000"), 0);
+}
+
+TEST(SketchViewOverlay, SnapAlignGuidesRedrawTheirArea)
+{
+    StageDocument d;
+    d.AddLayer({1});
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    view.ValidateBufferRect();
+    SnapAlignGuide guide;
+    guide.hasVertical = true;
+    guide.vx = 2000;   // 100 px
+    guide.vy1 = 400;
+    guide.vy2 = 1000;
+    view.ShowSnapAlignGuide(guide);
+    EXPECT_TRUE(view.SnapAlignGuideVisible());
+    // Mapped at 100 % and widened 5 px left and top, 6 right and bottom.
+    EXPECT_EQ(view.GetInvalidRect().xmin, 95);
+    EXPECT_EQ(view.GetInvalidRect().xmax, 106);
+    EXPECT_EQ(view.GetInvalidRect().ymin, 15);
+    EXPECT_EQ(view.GetInvalidRect().ymax, 56);
+    view.ValidateBufferRect();
+    view.ClearSnapAlignGuide();
+    EXPECT_EQ(view.GetInvalidRect().xmin, 95);
+    view.ValidateBufferRect();
+    // A second clear has nothing to redraw.
+    view.ClearSnapAlignGuide();
+    EXPECT_TRUE(InvalidEmpty(view));
+}
+
+TEST(SketchViewOverlay, GuidesOfThePagesAroundASymbolEditedInPlaceAreDimmed)
+{
+    StageDocument d;
+    CPicLayer* sceneLayer = d.AddLayer({1});
+    d.doc.ShowGuides(true);
+    CGuideLine sceneGuide(true, 700);
+    d.content->AddGuide(sceneGuide);
+    CDocumentPage symbol(&d.doc);
+    auto* symbolContent = new CPicPage;
+    symbol.SetContent(symbolContent);
+    symbol.SetSymbolNumber(1);
+    auto* symbolLayer = new CPicLayer;
+    symbolContent->AddChild(symbolLayer, CPicObj::kLast);
+    symbolLayer->Create();
+    CGuideLine symbolGuide(true, 100);
+    symbolContent->AddGuide(symbolGuide);
+    auto* instance = new CPicObj(false);
+    sceneLayer->FindFrame(0)->AddChild(instance);
+    CInPlaceObj level;
+    level.object = instance;
+    level.parent = d.content;
+    level.matrix = MATRIX{fixed1, 0, 0, fixed1, 2000, 3000};
+
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.ShowPageInPlace(&symbol);
+    view.GetInPlaceStack().push_back(&level);
+    OrderDraw draw;
+    view.DrawGuides(&draw);
+    ASSERT_EQ(draw.paths.size(), 2u);
+    // The scene's guide faded halfway to white, in the scene's space.
+    EXPECT_EQ(draw.paths[0].points[0].x, 700);
+    EXPECT_EQ(draw.paths[0].cx.ra, 128);
+    EXPECT_EQ(draw.matrices[0].tx, 0);
+    // The symbol's own guide at full colour through the instance.
+    EXPECT_EQ(draw.paths[1].points[0].x, 100);
+    EXPECT_EQ(draw.paths[1].cx.flags, 0);
+    EXPECT_EQ(draw.matrices[1].tx, 2000);
+    EXPECT_EQ(draw.matrices[1].ty, 3000);
+    view.GetInPlaceStack().clear();
+    symbol.FreeContents();
+}
+
+TEST(SketchViewOverlay, MotionPathsOnlyOverAnIdleLiveStage)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({5});
+    d.AddLayer({5});
+    CPicFrame* motion = layer->FindFrame(0);
+    motion->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kMotionSpan);
+    ASSERT_TRUE(motion->IsMotionObject());
+    OverlayView view;
+    view.SetPage(&d.scene);
+    struct Case {
+        bool player;
+        bool inDrag;
+        int drawingMode;
+        size_t paths;
+    } cases[] = {{false, false, 0, 0}, {true, false, 0, 1}, {true, true, 0, 0}, {true, false, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.player) + std::to_string(c.inDrag) + std::to_string(c.drawingMode));
+        CStagePlayer player;
+        player.SetInDrag(c.inDrag);
+        player.m_drawingMode = c.drawingMode;
+        view.SetStagePlayer(c.player ? &player : nullptr);
+        view.motionPaths.clear();
+        OrderDraw draw;
+        view.DrawOverLay(&draw);
+        ASSERT_EQ(view.motionPaths.size(), c.paths);
+        if (c.paths) {
+            EXPECT_EQ(view.motionPaths[0], motion);
+        }
+        view.SetStagePlayer(nullptr);
+    }
+}
+
+TEST(SketchViewOverlay, PersistentDrawing)
+{
+    TestSketchView view;
+    EXPECT_FALSE(view.HasPersistentData());
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.color.all = 0xFF00FF00u;
+    SHAPE_FILL fill{};
+    fill.color.all = 0xFF0000FFu;
+    view.GetPersistentDisplay().AddPath({{0, 0}, {100, 0}}, line);
+    view.GetPersistentDisplay().AddPath({{0, 0}, {100, 0}, {100, 100}}, line, &fill);
+    view.GetPersistentDisplay().AddPath({{5, 5}}, line);   // too short: nothing
+    EXPECT_TRUE(view.HasPersistentData());
+    RecordingDraw draw;
+    view.DrawPersistentData(&draw);
+    ASSERT_EQ(draw.paths.size(), 2u);
+    EXPECT_EQ(draw.paths[0].points.size(), 2u);
+    EXPECT_FALSE(draw.paths[0].hasFill);
+    EXPECT_EQ(draw.paths[0].line.fill.color.all, 0xFF00FF00u);
+    // A filled path is closed.
+    EXPECT_EQ(draw.paths[1].points.size(), 4u);
+    EXPECT_TRUE(draw.paths[1].hasFill);
+    EXPECT_EQ(draw.paths[1].fill.color.all, 0xFF0000FFu);
+    view.ClearPersistentData();
+    EXPECT_FALSE(view.HasPersistentData());
+    RecordingDraw none;
+    view.DrawPersistentData(&none);
+    EXPECT_TRUE(none.paths.empty());
+}
+
+} // namespace
