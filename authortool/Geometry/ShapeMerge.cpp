@@ -294,11 +294,20 @@ struct MergeList {
     size_t start = 0;
     std::vector<MergeCand> extra;
     size_t addMark = 0;   // the add log's length when the list was made
+    // Where the scan begins in the base and extra lists. After an existing
+    // edge was cut (MergeReadOn) the entries before these were scanned
+    // already; the extra entries from scanExtra on are sorted among
+    // themselves, and so are those before it.
+    size_t scanBase = 0;
+    size_t scanExtra = 0;
     // What the base list holds: the edges near curve `around` (from the
     // edge index) or those whose bounds meet its box grown by the margin.
     CURVE around;
     SRECT aroundBox;
     bool byIndex = false;
+    // Gathered from the index for this curve alone (mergeNarrowMargin): the
+    // pieces of a cut gather their own.
+    bool narrow = false;
 };
 
 struct MergeScope {
@@ -307,6 +316,7 @@ struct MergeScope {
     size_t extraAt;          // it and extra entries before it
     MergeTested* tested;
     bool fresh;              // gather anew (from the edge index) instead
+    bool narrow;             // what is gathered anew serves this curve alone
 };
 constexpr SCOORD mergeScopeMargin = 2 * shapeGrid;
 constexpr SCOORD mergeFarDist = 4 * shapeGrid;
@@ -315,13 +325,24 @@ constexpr SCOORD mergeFarDist = 4 * shapeGrid;
 constexpr int32_t mergeIndexEdges = 48;
 // How far from the inserted curve the index looks. Two curves reported as
 // meeting come within twice the crossing search's precision of each other,
-// and a piece of a cut edge (whose ends moved to the grid) stays within a
-// grid step of the edge it was cut from: this margin holds both with room.
-constexpr SCOORD mergeIndexMargin = 4 * shapeGrid;
-constexpr long mergeMaxPieces = 4096;
+// and the pieces that read the list stay within mergeCoverDist of the curve:
+// this margin holds both with room.
+constexpr SCOORD mergeIndexMargin = 10 * shapeGrid;
 // A straight piece within this distance of the straight curve whose index
-// list it reads has all the edges it can meet in that list.
-constexpr SCOORD mergeCoverDist = 2 * shapeGrid;
+// list it reads has all the edges it can meet in that list. Each cut moves
+// the cut end of the piece that runs on to the grid, and those moves add
+// up along a long edge cut hundreds of times; a piece that strays farther
+// gathers anew along all the rest of the edge, which costs more the denser
+// the drawing. Straying this far takes many times the cuts the former two
+// grid steps did.
+constexpr SCOORD mergeCoverDist = 8 * shapeGrid;
+// The margin of a list that serves only the curve it was gathered for
+// (curves reported as meeting come within twice the crossing search's
+// precision of each other: this holds that with room). The pieces of a cut
+// existing edge, which rarely meet anything, gather so: where the drawing
+// is dense the edges grow short beside the margin above.
+constexpr SCOORD mergeNarrowMargin = shapeGrid;
+constexpr long mergeMaxPieces = 4096;
 
 // Boxes covering a curve in pieces of about `side`, each grown by `grow`.
 // A straight curve is the segment between its anchors; a bent one lies in
@@ -386,9 +407,11 @@ void MergeEdgePieces(void* item, SCOORD side, std::vector<SRECT>* out)
 
 bool MergeBoundsMeet(const SHAPE_EDGE* e2, const SRECT& r);
 
-// Gathers the edges near curve c from the shape's edge index, when the
-// shape is large enough to have one. False when the index cannot answer.
-bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, const SRECT& grown, std::vector<SHAPE_EDGE*>* out)
+// Gathers the edges near curve c (within `margin`) whose bounds meet
+// `grown` from the shape's edge index, when the shape is large enough to
+// have one. False when the index cannot answer.
+bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, SCOORD margin, const SRECT& grown,
+                        std::vector<SHAPE_EDGE*>* out)
 {
     QTREE* tree = &shape->qtree;
     if (!QTreeIndexed(tree)) {
@@ -399,7 +422,7 @@ bool MergeGatherIndexed(SHAPE* shape, const CURVE& c, const SRECT& grown, std::v
     static std::vector<void*> found;
     boxes.clear();
     found.clear();
-    MergeCurvePieces(c, QTreeIndexCellSide(tree), mergeIndexMargin, &boxes);
+    MergeCurvePieces(c, QTreeIndexCellSide(tree), margin, &boxes);
     if (!QTreeIndexQuery(tree, boxes, &found))
         return false;
     for (void* item : found) {
@@ -575,15 +598,18 @@ void MergeRemoveEdge(SHAPE* shape, SHAPE_EDGE* edge)
 }
 
 // Gathers the candidates of curve c (tight bounds r) anew: from the edge
-// index, or by walking the tree. Returns whether the index gave them.
-bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, std::vector<MergeCand>* out)
+// index, or by walking the tree. Returns whether the index gave them. A
+// narrow list from the index holds only the edges that curve c itself may
+// meet: those whose bounds meet r (the only ones the scan tests) and near c.
+bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, bool narrow, std::vector<MergeCand>* out)
 {
     out->clear();
     SRECT grown = r;
     RectInset(-mergeScopeMargin, &grown);
     static std::vector<SHAPE_EDGE*> gathered;   // reused: the gathering calls nothing that gathers
     gathered.clear();
-    bool byIndex = mergeScanCache && MergeGatherIndexed(shape, c, grown, &gathered);
+    bool byIndex = mergeScanCache && MergeGatherIndexed(shape, c, narrow ? mergeNarrowMargin : mergeIndexMargin,
+                                                        narrow ? r : grown, &gathered);
     if (!byIndex && mergeScanCache) {
         // A wider walk than the plain scan's: it must leave the nodes'
         // counts alone (MergeRecountWalked sets what the plain walk would).
@@ -619,6 +645,8 @@ bool MergeGatherFresh(SHAPE* shape, const CURVE& c, const SRECT& r, std::vector<
 // curves may drift from their curve through repeated cuts, and gather anew).
 bool MergeCovers(const MergeList& list, const CURVE& c, const SRECT& r)
 {
+    if (list.narrow)
+        return false;
     SRECT box = list.aroundBox;
     RectInset(-mergeScopeMargin, &box);
     if (!(r.xmin >= box.xmin && r.xmax <= box.xmax && r.ymin >= box.ymin && r.ymax <= box.ymax))
@@ -645,6 +673,8 @@ void MergeInherit(const SRECT& r, const MergeScope& scope, const MergeTested& te
     out->byIndex = from.byIndex;
     out->base = from.base;
     out->start = scope.baseAt;
+    out->scanBase = scope.baseAt;
+    out->scanExtra = 0;
     out->extra.clear();
     out->addMark = mergeAddLog.size();
     auto keep = [&](const MergeCand& m) { return MergeCandLive(m) && MergeBoundsMeet(m.edge, grown); };
@@ -666,28 +696,38 @@ void MergeInherit(const SRECT& r, const MergeScope& scope, const MergeTested& te
     MergeSortCands(&out->extra);
 }
 
-// All of a list's live candidates meeting r grown by the margin, with the
-// edges added since, as one sorted list (after an existing edge was cut).
-void MergeFlatten(const MergeList& list, const SRECT& r, std::vector<MergeCand>* out)
+// After an existing edge was cut and no piece of the curve (tight bounds
+// r) was, makes the scan go on from where it stands (base entry `bi`, extra
+// entry `xi`) over the entries still to come and the edges added since the
+// list was made (meeting r grown by the margin), in their order. A scan
+// from the start again would find the same cuts in the same order: the
+// entries passed already that are still in the tree with the curve they had
+// meet the unchanged curve as they did, which changed nothing, and those
+// changed since come back among the edges added. The entries passed stay
+// in the list for the pieces of a later cut, which look at them again.
+void MergeReadOn(MergeList* list, size_t bi, size_t xi, const SRECT& r)
 {
     SRECT grown = r;
     RectInset(-mergeScopeMargin, &grown);
-    std::vector<MergeCand> all;
-    auto add = [&](const MergeCand& m) {
+    static std::vector<MergeCand> pending;   // reused: nothing here merges
+    pending.clear();
+    for (size_t k = xi; k < list->extra.size(); ++k) {
+        const MergeCand& m = list->extra[k];
         if (MergeCandLive(m) && MergeBoundsMeet(m.edge, grown))
-            all.push_back(m);
-    };
-    for (size_t k = list.start; k < list.base->size(); ++k)
-        add((*list.base)[k]);
-    for (const MergeCand& m : list.extra)
-        add(m);
-    for (size_t k = list.addMark; k < mergeAddLog.size(); ++k) {
+            pending.push_back(m);
+    }
+    for (size_t k = list->addMark; k < mergeAddLog.size(); ++k) {
         SHAPE_EDGE* e2 = mergeAddLog[k];
         if (e2->link.back && MergeBoundsMeet(e2, grown))
-            all.push_back({e2, e2->curve});
+            pending.push_back({e2, e2->curve});
     }
-    MergeSortCands(&all);
-    out->swap(all);
+    MergeSortCands(&pending);
+    list->extra.resize(xi);
+    list->extra.insert(list->extra.end(), pending.begin(), pending.end());
+    list->scanBase = bi;
+    list->scanExtra = xi;
+    list->addMark = mergeAddLog.size();
+    list->aroundBox = r;   // the edges added are those near r
 }
 
 bool MergeSameAnchor(const SPOINT& p, const CURVE& c)
@@ -862,7 +902,9 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
     if (mergeScanCache && mergePieceLists && inherit && !inherit->fresh && MergeCovers(*inherit->list, c, r)) {
         MergeInherit(r, *inherit, tested, &list);
     } else {
-        list.byIndex = MergeGatherFresh(shape, c, r, &ownBase);
+        const bool narrow = inherit && inherit->narrow;
+        list.byIndex = MergeGatherFresh(shape, c, r, narrow, &ownBase);
+        list.narrow = narrow && list.byIndex;
         list.base = &ownBase;
         list.addMark = mergeAddLog.size();
         list.around = c;
@@ -873,7 +915,7 @@ int MergeEdgeIn(SHAPE* shape, SHAPE_EDGE* e, uint32_t mergeId, uint16_t mode, co
 rescan:
     {
         const std::vector<MergeCand>& base = *list.base;
-        size_t bi = list.start, xi = 0;
+        size_t bi = list.scanBase, xi = list.scanExtra;
         for (;;) {
             // The next live candidate of the two sorted lists.
             while (bi < base.size() && !MergeCandLive(base[bi]))
@@ -948,9 +990,13 @@ rescan:
                     e2->curve = first2;
                     MergeTellSplit(shape, old, first2, second2);
                     size_t logStart = mergeCutLog.size();
-                    int err = ShapeMergeEdge(shape, e2, 0, static_cast<uint16_t>(mode ^ 3));
+                    // The pieces lay in the map already, but their cut
+                    // end moved to the grid: each looks for what it meets
+                    // now (within this insertion's journal).
+                    const MergeScope pieceScope{nullptr, 0, 0, nullptr, true, true};
+                    int err = MergeEdgeIn(shape, e2, 0, static_cast<uint16_t>(mode ^ 3), &pieceScope);
                     if (err == 0)
-                        err = ShapeMergeEdge(shape, n2, 0, static_cast<uint16_t>(mode ^ 3));
+                        err = MergeEdgeIn(shape, n2, 0, static_cast<uint16_t>(mode ^ 3), &pieceScope);
                     else
                         MergeDiscard(n2);
                     if (err != 0) {
@@ -987,7 +1033,7 @@ rescan:
                     // The first piece gathers its own candidates when the
                     // index can find them along it; the second, which runs
                     // on past the cut, reads on in this list.
-                    MergeScope scope{&list, atBase, atExtra, &tested, false};
+                    MergeScope scope{&list, atBase, atExtra, &tested, false, inherit && inherit->narrow};
                     MergeScope firstScope = scope;
                     firstScope.fresh = QTreeIndexed(&shape->qtree);
                     size_t mark = tested.trail.size();
@@ -1002,16 +1048,18 @@ rescan:
                 if (cutE2) {
                     if (++rescans > mergeMaxRescans)
                         break;
-                    std::vector<MergeCand> again;
                     if (mergeScanCache) {
-                        MergeFlatten(list, r, &again);
+                        MergeReadOn(&list, bi, xi, r);
                         MergeRecountWalked(&shape->qtree, r);
-                    } else {
-                        list.byIndex = MergeGatherFresh(shape, c, r, &again);
+                        goto rescan;
                     }
+                    std::vector<MergeCand> again;
+                    list.byIndex = MergeGatherFresh(shape, c, r, false, &again);
                     ownBase.swap(again);
                     list.base = &ownBase;
                     list.start = 0;
+                    list.scanBase = 0;
+                    list.scanExtra = 0;
                     list.extra.clear();
                     list.addMark = mergeAddLog.size();
                     list.aroundBox = r;   // the edges kept are those near r

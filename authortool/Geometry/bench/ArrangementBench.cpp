@@ -59,6 +59,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     const std::vector<Segment> lines = LongLines(n);
     double shapeSeconds = 0, arrSeconds = 0;
     int64_t shapeEdges = 0, arrEdges = 0;
+    uint32_t digest = 0;
     for (auto _ : state) {
         SHAPE s;
         ShapeInit(&s, nullptr);
@@ -72,6 +73,7 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
         }
         double t1 = ThreadSeconds();
         shapeEdges = s.nEdges;
+        digest = mergetest::EdgeDigest(&s);
         ShapeFree(&s);
 
         Arrangement arr;
@@ -91,6 +93,8 @@ void BM_MergeAgainstArrangement(benchmark::State& state)
     state.counters["ratio"] = shapeSeconds / arrSeconds;
     state.counters["shape_edges"] = static_cast<double>(shapeEdges);
     state.counters["arrangement_edges"] = static_cast<double>(arrEdges);
+    // A change of speed must leave the shape as it was.
+    state.counters["shape_digest"] = digest;
     state.counters["shape_us_per_edge"] = 1e6 * shapeSeconds / runs / static_cast<double>(shapeEdges);
     state.counters["arrangement_us_per_edge"] = 1e6 * arrSeconds / runs / static_cast<double>(arrEdges);
 }

@@ -43,6 +43,7 @@ void RandomLongLines(benchmark::State& state, bool simplify)
     int64_t edges = 0;
     double mergeSeconds = 0, simplifySeconds = 0;
     QTREE_INDEX_STATS stats;
+    uint32_t digest = 0;
     for (auto _ : state) {
         SHAPE s;
         InitStyles(&s);
@@ -53,6 +54,7 @@ void RandomLongLines(benchmark::State& state, bool simplify)
                     0);
         Clock::time_point t1 = Clock::now();
         QTreeIndexGetStats(&s.qtree, &stats);
+        digest = mergetest::EdgeDigest(&s);
         if (simplify)
             ShapeSimplify(&s);
         Clock::time_point t2 = Clock::now();
@@ -65,6 +67,7 @@ void RandomLongLines(benchmark::State& state, bool simplify)
     state.counters["edges"] = static_cast<double>(edges);
     state.counters["merge_ms"] = 1e3 * mergeSeconds / runs;
     state.counters["simplify_ms"] = 1e3 * simplifySeconds / runs;
+    state.counters["merged_digest"] = digest;
     state.counters["index_MB"] = static_cast<double>(stats.bytes) / (1024.0 * 1024.0);
     state.counters["edge_MB"] = static_cast<double>(stats.items) * sizeof(SHAPE_EDGE) / (1024.0 * 1024.0);
     state.counters["ns_per_edge"] = benchmark::Counter(static_cast<double>(edges) * 1e-9,

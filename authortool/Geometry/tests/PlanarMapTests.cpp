@@ -939,6 +939,45 @@ TEST_F(PlanarMapTest, IndexedScanOfLongEdgesGivesTheSameShapeAsThePlainScan)
     }
 }
 
+// Long lines all passing within a twip of one point, over a shape crowded
+// enough to be indexed: their crossings near the point move to a handful of
+// grid points, so a line often cuts an existing edge at the end where it
+// was cut itself a moment before and goes on scanning from where it stood;
+// the pieces of its later cuts look again at the edges it passed before.
+// It must cut exactly as the plain scan, which starts over each time. (The
+// seeds are some where forgetting the edges passed changes the shape.)
+TEST_F(PlanarMapTest, LinesThroughNearlyOnePointGiveTheSameShapeAsThePlainScan)
+{
+    for (uint32_t seed : {9u, 16u, 50u}) {
+        SCOPED_TRACE(seed);
+        std::multiset<EdgeKey> keys[2];
+        for (int cache = 0; cache < 2; ++cache) {
+            ShapeMergeSetScanCache(cache != 0);
+            TestShape s;
+            Lcg rng{seed};
+            for (int i = 0; i < 30; ++i)
+                ASSERT_EQ(0, MergeCurve(s.get(),
+                                        LineTw(rng.Next(750), rng.Next(3000), 3000 - rng.Next(750), rng.Next(3000)), 1,
+                                        static_cast<uint16_t>(i % 3), 0));
+            for (int i = 0; i < 40; ++i) {
+                SCOORD a = 300 + rng.Next(1200), b = rng.Next(3000) - 1500;
+                SCOORD jx = rng.Next(3) - 1, jy = rng.Next(3) - 1;
+                ASSERT_EQ(0, MergeCurve(s.get(), LineTw(1500 - a, 1500 - b, 1500 + a + jx, 1500 + b + jy), 2,
+                                        static_cast<uint16_t>(i % 3), 0));
+            }
+            EXPECT_EQ("", PlanarMapCheck(s.get(), {true, false}));
+            EXPECT_EQ(cache != 0, QTreeIndexed(&s->qtree));
+            keys[cache] = EdgeKeys(s.get());
+        }
+        std::vector<EdgeKey> onlyPlain, onlyFast;
+        std::set_difference(keys[0].begin(), keys[0].end(), keys[1].begin(), keys[1].end(),
+                            std::back_inserter(onlyPlain));
+        std::set_difference(keys[1].begin(), keys[1].end(), keys[0].begin(), keys[0].end(),
+                            std::back_inserter(onlyFast));
+        EXPECT_TRUE(onlyPlain.empty() && onlyFast.empty()) << Describe(onlyPlain) << " | " << Describe(onlyFast);
+    }
+}
+
 // Hundreds of long lines and bent edges over the whole stage: the pieces of
 // an edge cut at every crossing read on in the list gathered for the edge
 // only while they stay close to it; a bent edge cut many times drifts from
