@@ -106,9 +106,10 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
                 read = services.readClipboardDocument &&
                        services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, length);
             }
-            if (read && (!services.preFlightPaste || services.preFlightPaste(target, nullptr, scratch.Get()))) {
-                if (services.readFolders)
-                    services.readFolders(target, scratch.Get());
+            CClipContext context(target, nullptr);
+            context.ShowConflictDialog(false, false);
+            if (read && context.PreFlightPaste(scratch.Get())) {
+                context.ReadFolders(scratch.Get());
                 CPicPage* content = scene->GetContent();
                 {
                     NoUndo off;
@@ -123,8 +124,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
                     content->InvalNumFrames();
                     content->ResolvePicObjXns(true);
                 }
-                if (services.postFlightPaste)
-                    services.postFlightPaste(target, scratch.Get());
+                context.PostFlightPaste();
                 result = scene;
             }
         }

@@ -16,6 +16,7 @@ kesto_library(kesto_XKSBinding
     KestoXKSOpen.cpp
     ScanXKSHandler.cpp
     KestoXKSMorph.cpp
+    XKSClipboardUtilities.cpp
   DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
           mivrel wadrel)
 
@@ -27,6 +28,7 @@ kesto_test(kesto_XKSBinding_tests
     tests/binding/DocumentReadTest.cpp
     tests/binding/ReadCorpusTest.cpp
     tests/binding/TextAndSoundReadTest.cpp
+    tests/binding/ClipboardFragmentTest.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport)
 target_compile_definitions(kesto_XKSBinding_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
