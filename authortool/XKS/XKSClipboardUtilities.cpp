@@ -12,6 +12,7 @@
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemRef.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageDuplicate.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PageClipboard.h"
@@ -27,6 +28,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
+#include "nubraui/clipboard/Clipboard.h"
 
 namespace {
 
@@ -514,6 +516,27 @@ bool IsComponent(CPicObj* object)
     return page && page->GetSymbolType() == 2 && page->GetPropertySymbol().IsSmart();
 }
 
+bool CopyObjectsToSystemClipboard(CSketchDoc* document, const TVectorOfPicObj& objects)
+{
+    const char* bytes = nullptr;
+    uint64_t count = 0;
+    if (!CopyObjectsToClipboard(document, objects, bytes, count))
+        return false;
+    const std::vector<uint8_t> data(bytes, bytes + count);
+    delete[] bytes;
+    nubraui::clipboard::PutData(kClipboardDocumentFormat, data);
+    return true;
+}
+
+bool PasteObjectsFromSystemClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+                                     TVectorOfPicObj& objects)
+{
+    std::vector<uint8_t> data;
+    if (!document || !nubraui::clipboard::GetData(kClipboardDocumentFormat, data) || data.empty())
+        return false;
+    return ReadObjectsFromClipboard(document, page, folder, data, objects, false);
+}
+
 void InstallClipboardDocumentServices()
 {
     ClipboardDocumentServices services;
@@ -521,6 +544,26 @@ void InstallClipboardDocumentServices()
     services.writePageDocument = &WritePageDocument;
     services.readClipboardDocument = &ReadClipboardDocument;
     SetClipboardDocumentServices(services);
+    LibraryClipboardServices library;
+    library.writeClipboardDocument = [](CSketchDoc* doc, const TVectorOfLibraryItems& items,
+                                        std::vector<uint8_t>& bytes) {
+        const char* data = nullptr;
+        uint64_t count = 0;
+        if (!CopyLibraryItemsToClipboard(doc, items, true, data, count))
+            return false;
+        bytes.assign(data, data + count);
+        delete[] data;
+        return true;
+    };
+    library.send = [](const CString& format, const std::vector<uint8_t>& bytes) {
+        nubraui::clipboard::PutData(format.ToUtf8(), bytes);
+    };
+    SetLibraryClipboardServices(library);
+    SetSymbolDuplicator([](CLibraryItem* item, const CString& name) -> CLibraryItem* {
+        if (!item || !item->IsLibraryDocumentPage())
+            return nullptr;
+        return DuplicateSymbol(static_cast<CDocumentPage*>(item), name);
+    });
 }
 
 } // namespace XKSClipboardUtilities

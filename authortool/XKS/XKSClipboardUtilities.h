@@ -87,8 +87,20 @@ bool IsComponent(CPicObj* object);
 void CollectLibraryContent(CSketchDoc* document, const std::vector<CPicObj*>& objects,
                            std::vector<CLibraryItem*>& folders, std::vector<CLibraryItem*>& items);
 
+// The private format clipboard documents travel under on the system
+// clipboard.
+constexpr char kClipboardDocumentFormat[] = "Kesto11Picture";
+// Copies the objects to the system clipboard as a clipboard document; false
+// (the clipboard unchanged) when nothing could be written.
+bool CopyObjectsToSystemClipboard(CSketchDoc* document, const TVectorOfPicObj& objects);
+// The objects of the clipboard document on the system clipboard, read as
+// ReadObjectsFromClipboard does; false when it holds none.
+bool PasteObjectsFromSystemClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+                                     TVectorOfPicObj& objects);
+
 // Installs the folder-format writer and reader of clipboard documents for
-// the timeline's frame and layer clipboards and scene duplication.
+// the timeline's frame and layer clipboards and scene duplication, and the
+// library's symbol duplication.
 void InstallClipboardDocumentServices();
 
 } // namespace XKSClipboardUtilities

@@ -18,7 +18,7 @@ kesto_library(kesto_XKSBinding
     KestoXKSMorph.cpp
     XKSClipboardUtilities.cpp
   DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
-          mivrel wadrel)
+          mivrel wadrel nubraui_clipboard)
 
 kesto_test(kesto_XKSBinding_tests
   SOURCES
@@ -44,3 +44,9 @@ kesto_benchmark(kesto_XKSBinding_read_bench
     bench/ReadDocumentBench.cpp
     tests/binding/XKSBindingTestSupport.cpp
   DEPENDS kesto_XKSBinding)
+
+# Clipboard bytes pasted onto a keyframe of a document.
+kesto_fuzzer(kesto_XKSBinding_paste_fuzzer
+  SOURCES fuzz/FuzzPasteClipboard.cpp ../FontManagement/tests/FontTestSupport.cpp
+  DEPENDS kesto_XKSBinding fontaro_fixtures
+  CORPUS fuzz/paste-corpus)

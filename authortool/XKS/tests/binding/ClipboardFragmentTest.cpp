@@ -27,6 +27,8 @@
 #include "XKS/XKSDocumentDump.h"
 #include "XmlCodeView/UCFPackagingUtils.h"
 #include "History/Undo.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +312,9 @@ TEST(ClipboardPaste, ObjectsArriveEqualWithTheLibraryContentTheyUseAndUndoTakesI
     ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(&source.doc, source.Objects(), bytes.data,
                                                               bytes.length));
 
+    // Kept with the test output (a seed of the paste fuzz target).
+    WriteBytes(Folder("paste") + "/objects.ksa", bytes.data, bytes.length);
+
     TestDoc target;
     CPicFrame* frame = EmptyScene(target);
     const std::string scenesBefore = ScenesOf(target);
@@ -416,6 +421,68 @@ TEST(ClipboardPaste, LayersCopiedInOneDocumentPasteIntoAnotherWithTheirSymbols)
     EXPECT_EQ(instance->GetLibraryPage()->GetSketchDoc(), &target);
     CPicPage::LayerClipboardData().Clear();
     SetClipboardDocumentServices({});
+}
+
+
+TEST(SymbolDuplicate, ADuplicateKeepsKindLinkageAndFolderButNotTheSourceIdentifier)
+{
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    Source source;
+    CLinkageProps* linkage = source.star->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetIdentifier(CString(u"StarShape"));
+    linkage->GetSourceInfo()->SetFilePath(CString(u"shared/stars.ksa"));
+    linkage->GetSourceInfo()->SetLibraryPath(CString(u"Star"));
+    linkage->GetSourceInfo()->SetAutoUpdate(1);
+    linkage->GetSourceInfo()->SetID(TLibraryItemID(0x1234, 0x56));
+    source.star->SetSymbolType(CDocumentPage::kMovieClip);
+    source.star->SetScale9(true);
+
+    CLibraryController* controller = GetLibraryController(&source.doc);
+    const std::vector<std::string> before = LibraryPaths(source.doc);
+    CLibraryItem* item = nullptr;
+    {
+        TransactionBlock block(source.doc.GetFirstPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(204));
+        item = controller->DuplicateItem(source.star);
+        block.EndTransaction();
+    }
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->IsLibraryDocumentPage());
+    auto* copy = static_cast<CDocumentPage*>(item);
+    EXPECT_NE(copy, source.star);
+    CString path;
+    copy->GetLibraryPath(path);
+    EXPECT_EQ(path.ToUtf8(), "art/Star copy");
+    EXPECT_NE(copy->GetID(), source.star->GetID());
+    EXPECT_EQ(copy->GetSymbolType(), int(CDocumentPage::kMovieClip));
+    EXPECT_TRUE(copy->GetScale9());
+    CLinkageProps* kept = copy->GetLinkageProps();
+    EXPECT_EQ(kept->GetLinkageType(), int(CLinkageProps::kExported));
+    EXPECT_EQ(kept->GetIdentifier().ToUtf8(), "StarShape");
+    EXPECT_EQ(kept->GetSourceInfo()->GetFilePath().ToUtf8(), "shared/stars.ksa");
+    EXPECT_EQ(kept->GetSourceInfo()->GetLibraryPath().ToUtf8(), "Star");
+    EXPECT_EQ(kept->GetSourceInfo()->GetAutoUpdate(), 1);
+    EXPECT_EQ(kept->GetSourceInfo()->GetID(), kNullItemID);
+    EXPECT_EQ(linkage->GetSourceInfo()->GetID(), TLibraryItemID(0x1234, 0x56));
+
+    // The same timeline under the new name.
+    const std::string dump = XKSDocumentDump(&source.doc);
+    const size_t original = dump.find("symbol \"art/Star\"");
+    const size_t duplicate = dump.find("symbol \"art/Star copy\"");
+    ASSERT_NE(original, std::string::npos);
+    ASSERT_NE(duplicate, std::string::npos) << dump;
+    const auto body = [&](size_t at) {
+        const size_t start = dump.find("\n", at);
+        const size_t end = dump.find("\nsymbol ", start + 1);
+        return dump.substr(start, (end == std::string::npos ? dump.find("\nmedia ", start) : end) - start);
+    };
+    EXPECT_EQ(body(duplicate), body(original));
+
+    source.doc.GetFirstPage()->Undo();
+    EXPECT_EQ(LibraryPaths(source.doc), before);
+    SetClipboardDocumentServices({});
+    SetSymbolDuplicator(nullptr);
 }
 
 }  // namespace
