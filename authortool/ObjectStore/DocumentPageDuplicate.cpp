@@ -82,7 +82,7 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
         source->AddRef();
     CDocumentPage* result = nullptr;
     TransactionBlock block(doc->GetUndoContext());
-    block.BeginTransaction(kTransEdit, TransactionDescriptor(kDuplicateLibraryItem));
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kDuplicateLibraryItem));
     try {
         const char* data = nullptr;
         uint64_t length = 0;

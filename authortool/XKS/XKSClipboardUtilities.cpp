@@ -231,6 +231,10 @@ bool WriteLayersDocument(CSketchDoc* doc, const std::vector<CPicLayer*>& layers,
     if (!doc || layers.empty())
         return false;
     std::vector<CPicObj*> objects(layers.begin(), layers.end());
+    // Written inside a paste context: the document's own dependency records
+    // stay as they are.
+    SavedClipContext saved;
+    CClipContext context(doc, nullptr);
     FragmentLists lists;
     TVectorOfPicObj list;
     {
@@ -246,6 +250,8 @@ bool WritePageDocument(CSketchDoc* doc, CDocumentPage* page, const char*& data, 
 {
     if (!doc || !page || !page->GetContent())
         return false;
+    SavedClipContext saved;
+    CClipContext context(doc, nullptr);
     FragmentLists lists;
     {
         ContextUndoOff off(nullptr);

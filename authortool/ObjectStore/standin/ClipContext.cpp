@@ -371,6 +371,9 @@ CDocumentPage* CClipContext::ReadSymbol(CDocumentPage* page)
         return nullptr;
     if (CDocumentPage* known = GetSymbol(page))
         return known;
+    // Only symbols move between libraries.
+    if (!page->IsSymbol())
+        return nullptr;
     const Key sourceKey = KeyOf(page);
     if (CLibraryItem* existing = FindExisting(page); existing && m_conflictMode != kReplaceExisting) {
         m_itemMap[sourceKey] = existing;

@@ -485,5 +485,37 @@ TEST(SymbolDuplicate, ADuplicateKeepsKindLinkageAndFolderButNotTheSourceIdentifi
     SetSymbolDuplicator(nullptr);
 }
 
+
+TEST(SceneDuplicate, ADuplicatedSceneHoldsTheSameTimelineAndSharesTheLibrary)
+{
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    Source source;
+    CDocumentPage* scene = source.doc.GetFirstPage();
+    const std::vector<std::string> library = LibraryPaths(source.doc);
+    CDocumentPage* copy = CDocumentPage::MakeDuplicate(scene, CString(u"Scene 1 copy"), nullptr, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(scene->GetNextPage(), copy);
+    EXPECT_EQ(copy->GetName().ToUtf8(), "Scene 1 copy");
+    EXPECT_EQ(LibraryPaths(source.doc), library);
+
+    const std::string dump = XKSDocumentDump(&source.doc);
+    const size_t first = dump.find("scene \"Scene 1\"");
+    const size_t second = dump.find("scene \"Scene 1 copy\"");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos) << dump;
+    const size_t firstBody = dump.find('\n', first);
+    const size_t secondBody = dump.find('\n', second);
+    const size_t end = dump.find("\nfolder ", secondBody);
+    EXPECT_EQ(dump.substr(firstBody, second - firstBody), dump.substr(secondBody, end + 1 - secondBody)) << dump;
+    // The instance on the copy uses the document's own symbol.
+    CPicFrame* frame = copy->GetContent()->GetLayerFromIndex(0)->GetFirstChild()->GetCPicFramePtr();
+    ASSERT_NE(frame, nullptr);
+    CPicSymbol* instance = frame->GetFirstChild() ? frame->GetFirstChild()->GetCPicSymbolPtr() : nullptr;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetLibraryPage(), source.star);
+    SetClipboardDocumentServices({});
+    SetSymbolDuplicator(nullptr);
+}
+
 }  // namespace
 }  // namespace xksbind
