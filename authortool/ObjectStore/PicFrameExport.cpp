@@ -5,6 +5,7 @@
 // ratio.
 #include "ObjectStore/PicFrame.h"
 
+#include "Geometry/Path.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
@@ -125,6 +126,69 @@ bool CPicFrame::HitTest(CPicHitTest* probe)
     if (record)
         mapped.InverseTransform(&record->m_matrix);
     return key->HitTest(&mapped);
+}
+
+int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
+{
+    const int type = GetSpanType();
+    const int local = frame - FrameNum();
+    if ((type == kClassicTween || type == kMotionSpan) && local > 0) {
+        if (type == kClassicTween)
+            CalcMotionBetween();
+        CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(local), 0);
+        CPicObj* key = GetKeyObject();
+        // A motion tween span shows its keyframe until its motion gives
+        // records.
+        if (key && (record || type == kClassicTween)) {
+            MATRIX inverse;
+            if (!record || !MatrixInvert(&record->m_matrix, &inverse))
+                return key->PathCompare(path, frame, flag);
+            PATH mapped;
+            PathInit(&mapped);
+            PathCopy(path, &mapped);
+            PathTransform(&mapped, &inverse);
+            const int answer = key->PathCompare(&mapped, frame, flag);
+            PathFree(&mapped);
+            return answer;
+        }
+    }
+    if (type == kShapeTween && !m_tweenBroken)
+        if (CPicMorphShape* tween = TweenAt(this, local))
+            return tween->PathCompare(path, MorphRatio(local));
+    return CPicShape::PathCompare(path, frame, flag);
+}
+
+void CPicFrame::Snap(SnapRecord* record)
+{
+    const int local = record->frame - FrameNum();
+    if (GetSpanType() == kShapeTween) {
+        CPicMorphShape* tween = m_tweenBroken ? nullptr : TweenAt(this, local);
+        if (!tween) {
+            CPicShape::Snap(record);
+            return;
+        }
+        SHAPE shape;
+        if (ShapeInit(&shape, nullptr) == 0) {
+            tween->BuildShape(&shape, MorphRatio(local));
+            record->SnapToShape(&shape);
+        }
+        ShapeFree(&shape);
+        return;
+    }
+    CBetweenInfo* between = nullptr;
+    if (!InBetween(local, between)) {
+        CPicShape::Snap(record);
+        return;
+    }
+    CPicObj* key = GetKeyObject();
+    if (!key || local >= m_betweenCount)
+        return;
+    MATRIX saved;
+    record->Save(&saved);
+    if (between)
+        record->Concat(&between->m_matrix);
+    key->Snap(record);
+    record->Restore(&saved);
 }
 
 void CPicFrame::DrawMovie(IMovieBuilder* builder)

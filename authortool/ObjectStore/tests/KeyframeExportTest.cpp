@@ -1,9 +1,11 @@
-// A keyframe span in the movie export: the keyframe exports its content, an
-// in-between frame of a classic tween its key object through the frame's
-// in-between record.
+// A keyframe span at its frames, in the movie export, drawing, hit testing,
+// bounds, lasso comparison, snapping and update collection: the keyframe
+// shows its content, an in-between frame of a classic tween its key object
+// through the frame's in-between record, a shape tween its tween.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Geometry/Path.h"
@@ -107,8 +109,76 @@ public:
         MatrixTransformPoint(&inverse, &probe->point, &p);
         return p.x >= m_rect.xmin && p.x <= m_rect.xmax && p.y >= m_rect.ymin && p.y <= m_rect.ymax;
     }
+    // Snaps to the corners and sides of its rectangle as the record's
+    // matrix places it.
+    void Snap(SnapRecord* record) override
+    {
+        MATRIX placed;
+        MatrixConcat(&m_matrix, &record->matrix, &placed);
+        SRECT r;
+        MatrixTransformRect(&placed, &m_rect, &r);
+        MATRIX saved;
+        record->Save(&saved);
+        MatrixIdentity(&record->matrix);
+        record->SnapToRect(&r);
+        record->Restore(&saved);
+    }
+    // Inside (2) when the lasso holds its origin, else outside (1).
+    int PathCompare(PATH* path, int, bool) override
+    {
+        const SPOINT origin{m_matrix.tx, m_matrix.ty};
+        return PathPointIn(path, &origin) ? 2 : 1;
+    }
     std::vector<SCOORD> drawnAt;
 };
+
+// A closed lasso around a rectangle.
+struct Lasso {
+    explicit Lasso(SRECT r)
+    {
+        PathInit(&path);
+        const SPOINT pts[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
+        for (const SPOINT& p : pts)
+            PathAddPoint(&path, &p, 0, 0, 5);
+    }
+    ~Lasso() { PathFree(&path); }
+    Lasso(const Lasso&) = delete;
+    Lasso& operator=(const Lasso&) = delete;
+    PATH path;
+};
+
+// Snaps a reference point at a frame within 60 twips; the point found, or
+// none.
+std::optional<SPOINT> SnapAt(CPicLayer* layer, int frame, SPOINT reference)
+{
+    SnapRecord record;
+    record.frame = frame;
+    record.referencePoint = reference;
+    record.maxDistance = 60;
+    layer->Snap(&record);
+    if (!record.found)
+        return std::nullopt;
+    return record.snappedPoint;
+}
+
+// The bounds of a layer over timeline frames first..last.
+CPicBounds BoundsOver(CPicLayer* layer, int first, int last, bool centers = true, bool raw = false)
+{
+    CPicBounds bounds;
+    bounds.m_includeCenters = centers;
+    bounds.m_windowFirst = first;
+    bounds.m_windowLast = last;
+    if (raw)
+        layer->GetRawBounds(&bounds);
+    else
+        layer->GetBounds(&bounds);
+    return bounds;
+}
+
+bool SameRect(const SRECT& a, const SRECT& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
 
 struct ExportTween {
     // A classic tween over `frames` frames from (0, 0) to (400, 200),
@@ -352,6 +422,148 @@ TEST(KeyframeExport, AShapeTweenIsHitAtItsInBetweenShape)
         probe.point = SPOINT{c.x, 500};
         EXPECT_EQ(tween.layer->HitTest(&probe), c.hit) << c.frame << " " << c.x;
     }
+}
+
+TEST(KeyframeExport, ClassicTweenBoundsAtEachFrameAreTheKeyObjectsMovedBounds)
+{
+    for (int firstFrame : {0, 3}) {
+        SCOPED_TRACE(firstFrame);
+        ExportTween tween(4, firstFrame);
+        // The object's rectangle is 400 by 200 twips about its origin; the
+        // origin moves by (100, 50) a frame.
+        for (int f = 0; f < 4; ++f) {
+            const SRECT moved{-200 + 100 * f, 200 + 100 * f, -100 + 50 * f, 100 + 50 * f};
+            for (bool raw : {false, true}) {
+                const CPicBounds b = BoundsOver(tween.layer, firstFrame + f, firstFrame + f, true, raw);
+                EXPECT_TRUE(SameRect(b.m_rect, moved)) << f << (raw ? " raw" : "") << ": " << b.m_rect.xmin << " "
+                                                       << b.m_rect.xmax << " " << b.m_rect.ymin << " " << b.m_rect.ymax;
+                EXPECT_EQ(b.m_firstFrame, firstFrame + f);
+                EXPECT_EQ(b.m_lastFrame, firstFrame + f);
+            }
+        }
+        // Over the whole span: every position, the frames of the span; the
+        // next keyframe adds its object at (400, 200).
+        const CPicBounds span = BoundsOver(tween.layer, firstFrame, firstFrame + 3);
+        EXPECT_TRUE(SameRect(span.m_rect, SRECT{-200, 500, -100, 250}));
+        EXPECT_EQ(span.m_firstFrame, firstFrame);
+        EXPECT_EQ(span.m_lastFrame, firstFrame + 3);
+        const CPicBounds all = BoundsOver(tween.layer, -kLastFrame, kLastFrame);
+        EXPECT_TRUE(SameRect(all.m_rect, SRECT{-200, 600, -100, 300}));
+        EXPECT_EQ(all.m_lastFrame, firstFrame + 4);
+    }
+}
+
+TEST(KeyframeExport, ShapeTweenBoundsFollowTheTweenFrameByFrame)
+{
+    ShapeTween tween(4);
+    // Frame by frame (without transformation points): the tween's width at
+    // each frame; with them, the two keyframes' area over the whole span.
+    for (int f = 0; f < 4; ++f) {
+        for (bool raw : {false, true}) {
+            const CPicBounds b = BoundsOver(tween.layer, f, f, false, raw);
+            EXPECT_EQ(b.m_rect.xmin, 0) << f;
+            EXPECT_EQ(b.m_rect.xmax, 1000 + 250 * f) << f << (raw ? " raw" : "");
+            EXPECT_EQ(b.m_rect.ymax, 1000) << f;
+            EXPECT_EQ(b.m_firstFrame, f);
+        }
+        const CPicBounds both = BoundsOver(tween.layer, f, f, true);
+        EXPECT_EQ(both.m_rect.xmax, 2000) << f;
+        EXPECT_EQ(both.m_firstFrame, f);
+        EXPECT_EQ(both.m_lastFrame, f);
+    }
+    // Without a next keyframe every frame measures the keyframe.
+    ShapeTween broken(3, false);
+    for (bool centers : {false, true})
+        EXPECT_EQ(BoundsOver(broken.layer, 2, 2, centers).m_rect.xmax, 1000) << centers;
+}
+
+TEST(KeyframeExport, PoseSpansAndFramesOutsideTheWindowHaveNoBounds)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({2, 3});
+    AddBox(&layer->FindFrame(0)->shape, 0, 0, 500, 500);
+    CPicFrame* later = layer->FindFrame(2);
+    AddBox(&later->shape, 1000, 0, 500, 500);
+    EXPECT_EQ(BoundsOver(layer, 0, 1).m_rect.xmax, 500) << "the later span lies outside the window";
+    EXPECT_EQ(BoundsOver(layer, 0, 1).m_lastFrame, 1);
+    EXPECT_EQ(BoundsOver(layer, 3, 3).m_rect.xmin, 1000);
+    later->SetKeyMode(CPicFrame::kPose);
+    EXPECT_TRUE(BoundsOver(layer, 2, 4).IsEmpty());
+    EXPECT_TRUE(BoundsOver(layer, 2, 4, true, true).IsEmpty());
+}
+
+TEST(KeyframeExport, InBetweenFramesSnapAndLassoTheTweenedState)
+{
+    // Classic tween: at frame 2 the object's corner (200, 100) has moved to
+    // (400, 200).
+    ExportTween tween(4);
+    const auto moved = SnapAt(tween.layer, 2, SPOINT{410, 190});
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->x, 400);
+    EXPECT_EQ(moved->y, 200);
+    EXPECT_FALSE(SnapAt(tween.layer, 0, SPOINT{410, 190}).has_value());
+    const auto key = SnapAt(tween.layer, 0, SPOINT{210, 90});
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->x, 200);
+
+    // A lasso around the origin's place at frame 2 holds the object there
+    // and not at the keyframe.
+    Lasso around(SRECT{150, 250, 50, 150});
+    EXPECT_EQ(tween.layer->PathCompare(&around.path, 2, false), 2);
+    EXPECT_EQ(tween.layer->PathCompare(&around.path, 0, false), 1);
+
+    // Shape tween: the right side is at x = 1500 at frame 2, 1000 at the
+    // keyframe.
+    ShapeTween shapes(4);
+    const auto corner = SnapAt(shapes.layer, 2, SPOINT{1520, -20});
+    ASSERT_TRUE(corner.has_value());
+    EXPECT_EQ(corner->x, 1500);
+    EXPECT_EQ(corner->y, 0);
+    EXPECT_FALSE(SnapAt(shapes.layer, 0, SPOINT{1520, -20}).has_value());
+    Lasso wide(SRECT{-100, 1600, -100, 1100});
+    EXPECT_EQ(shapes.layer->PathCompare(&wide.path, 2, false), 2) << "the tween lies inside at frame 2";
+    EXPECT_EQ(shapes.layer->PathCompare(&wide.path, 3, false), 3) << "and crosses the lasso at frame 3";
+
+    // A shape tween without a next keyframe snaps to its keyframe at every
+    // frame.
+    ShapeTween broken(3, false);
+    const auto kept = SnapAt(broken.layer, 2, SPOINT{1020, -20});
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->x, 1000);
+}
+
+TEST(KeyframeExport, ASpansUpdateCoversItsOwnFramesAndNotesEmptinessChanges)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({3, 4, 1});
+    CPicFrame* frame = layer->FindFrame(3);
+    CPicUpdate before;
+    frame->CalcUpdate(&before);
+    ASSERT_TRUE(frame->IsFrameEmpty());
+
+    // Content arrives: the update covers timeline frames 3 to 6, and the
+    // frame's emptiness changed.
+    auto* object = new Exported;
+    object->m_matrix = Place(1000, 0);
+    frame->AddChild(object);
+    CPicUpdate update;
+    frame->CalcUpdate(&update);
+    EXPECT_FALSE(frame->IsFrameEmpty());
+    EXPECT_FALSE(update.IsRangeEmpty());
+    EXPECT_EQ(update.GetFirstFrame(), 3);
+    EXPECT_EQ(update.GetLastFrame(), 6);
+    EXPECT_NE(update.GetFlags() & CPicLayer::kFramesChanged, 0);
+    EXPECT_LE(update.GetBounds().xmin, 800);
+    EXPECT_GE(update.GetBounds().xmax, 1200);
+
+    // A change that keeps it non-empty leaves the flag alone.
+    object->m_matrix = Place(2000, 0);
+    object->Invalidate(CPicObj::kInvalidateSelf);
+    CPicUpdate moved;
+    frame->CalcUpdate(&moved);
+    EXPECT_EQ(moved.GetFirstFrame(), 3);
+    EXPECT_EQ(moved.GetLastFrame(), 6);
+    EXPECT_EQ(moved.GetFlags() & CPicLayer::kFramesChanged, 0);
 }
 
 } // namespace keyframeexporttest
