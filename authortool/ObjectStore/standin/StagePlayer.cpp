@@ -5,7 +5,9 @@
 #include <string>
 
 #include "Geometry/GraphicEffect.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
+#include "mivrel/Collections.h"
 
 void StageMemoryManager::RemoveStagePlayerIDMappingForPicObj(CPicObj* object)
 {
@@ -357,6 +359,34 @@ FilterScriptPlayer& CStagePlayer::FilterScripts()
     if (!m_filterScripts)
         m_filterScripts = std::make_unique<PlayerFilterScripts>(*this);
     return *m_filterScripts;
+}
+
+bool CStagePlayer::ApplyFilters(long long object, const CObList* filters)
+{
+    std::vector<long long> items{0};   // the leading empty slot
+    if (filters)
+        for (POSITION pos = filters->GetHeadPosition(); pos;) {
+            auto* filter = static_cast<CGraphicEffect*>(const_cast<CObject*>(filters->GetNext(pos)));
+            if (filter && filter->IsEnabled())
+                items.push_back(filter->CreateASFilter(&FilterScripts()));
+        }
+    if (items.size() == 1) {
+        ClearFilters(object);
+        return false;
+    }
+    const int64_t array = CreateASObject("Array", static_cast<long>(items.size() - 1), items.data());
+    m_log.push_back("ApplyFilters " + std::to_string(object) + " " + m_atoms[static_cast<size_t>(array)]);
+    return true;
+}
+
+bool CStagePlayer::ApplyFilters(long long object, const GraphicEffectInstance* effects)
+{
+    return ApplyFilters(object, effects ? effects->GetFilters() : nullptr);
+}
+
+void CStagePlayer::ClearFilters(long long object)
+{
+    m_log.push_back("ClearFilters " + std::to_string(object));
 }
 
 // ---------------------------------------------------------------------------

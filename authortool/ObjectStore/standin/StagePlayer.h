@@ -14,6 +14,8 @@
 
 class CBitBuffer;
 class CDocumentPage;
+class CObList;
+class GraphicEffectInstance;
 class CStagePlayerView;
 class FilterScriptPlayer;
 class CPicObj;
@@ -318,6 +320,15 @@ public:
     std::vector<std::string> m_atoms;
     // This player as the filters see it.
     FilterScriptPlayer& FilterScripts();
+
+    // ----- Filters of display objects. Applying a list makes an "Array" of
+    // the script objects of its enabled filters and logs "ApplyFilters
+    // <object> <array>"; a list that is missing, empty or has no enabled
+    // filter clears them instead ("ClearFilters <object>"). True when
+    // filters were applied. An instance gives its own list (none: cleared).
+    bool ApplyFilters(long long object, const CObList* filters);
+    bool ApplyFilters(long long object, const GraphicEffectInstance* effects);
+    void ClearFilters(long long object);
     CStagePlayer();
     ~CStagePlayer();
 

@@ -3,7 +3,9 @@
 // in-between record.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Geometry/Path.h"
@@ -11,6 +13,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MorphShape.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/EffectOwner.h"
@@ -80,14 +83,33 @@ public:
     std::vector<std::unique_ptr<CPicObj>> temporaries;
 };
 
+// The kinds and horizontal blurs of a filter list ("0:8 1:4 2:0"); "none"
+// without a list.
+std::string FilterNote(const CObList* list)
+{
+    if (!list)
+        return "none";
+    std::string out;
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        auto* filter = static_cast<CGraphicEffect*>(const_cast<CObject*>(list->GetNext(pos)));
+        char item[32];
+        const CDropShadowEffect* shadow = filter->GetCDropShadowEffectPtr();
+        std::snprintf(item, sizeof item, "%s%d:%g", out.empty() ? "" : " ", static_cast<int>(filter->GetEffectID()),
+                      shadow ? static_cast<double>(shadow->GetBlurX()) : -1.0);
+        out += item;
+    }
+    return out;
+}
+
 // A key object that exports itself as one placement under its matrix,
 // draws itself as a note of where its origin lands, and is hit inside its
-// rectangle.
+// rectangle. It notes the filters it carries whenever it draws or exports.
 class Exported : public EffectOwner
 {
 public:
     void DrawMovie(IMovieBuilder* builder) override
     {
+        filtersSeen.push_back(FilterNote(GetFilters()));
         const MATRIX saved = builder->Mat();
         builder->Concat(&m_matrix);
         builder->DrawObject(this, 0, nullptr);
@@ -95,6 +117,7 @@ public:
     }
     void Draw(CDraw* draw) override
     {
+        filtersSeen.push_back(FilterNote(GetFilters()));
         MATRIX m;
         MatrixConcat(&m_matrix, &draw->viewMatrix, &m);
         drawnAt.push_back(m.tx);
@@ -107,7 +130,18 @@ public:
         MatrixTransformPoint(&inverse, &probe->point, &p);
         return p.x >= m_rect.xmin && p.x <= m_rect.xmax && p.y >= m_rect.ymin && p.y <= m_rect.ymax;
     }
+    // The rectangle placed by the matrix, then by `matrix` when given.
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override
+    {
+        MATRIX m = m_matrix;
+        if (matrix)
+            MatrixConcat(&m_matrix, matrix, &m);
+        SRECT r;
+        MatrixTransformRect(&m, &m_rect, &r);
+        bounds->Add(&r);
+    }
     std::vector<SCOORD> drawnAt;
+    std::vector<std::string> filtersSeen;
 };
 
 struct ExportTween {
@@ -352,6 +386,91 @@ TEST(KeyframeExport, AShapeTweenIsHitAtItsInBetweenShape)
         probe.point = SPOINT{c.x, 500};
         EXPECT_EQ(tween.layer->HitTest(&probe), c.hit) << c.frame << " " << c.x;
     }
+}
+
+TEST(KeyframeExport, InBetweenFramesCarryTheBlendedFilters)
+{
+    // (drop shadow, blur) towards (blur, glow): the lists are matched to
+    // (drop shadow, blur, neutral glow) and (neutral drop shadow, blur,
+    // glow), then blended at every in-between frame.
+    ExportTween tween(4);
+    FilterList from = Filters({0, 1});
+    ShadowAt(from.get(), 0)->SetBlurX(8);
+    tween.start->SetGraphicEffectList(from.get(), -1, -1, false, 0);
+    FilterList to = Filters({1, 2});
+    ShadowAt(to.get(), 0)->SetBlurX(20);
+    ShadowAt(to.get(), 1)->SetBlurX(10);
+    tween.end->SetGraphicEffectList(to.get(), -1, -1, false, 0);
+
+    const char* const wanted[] = {"0:8 1:4 2:0", "0:6 1:8 2:2.5", "0:4 1:12 2:5", "0:2 1:16 2:7.5"};
+    tween.Export(0);   // the first export matches the lists
+    for (int f = 0; f < 4; ++f) {
+        tween.start->filtersSeen.clear();
+        tween.start->SetEffectBitmapDirty(false);
+        tween.Export(f);
+        EXPECT_EQ(tween.start->filtersSeen, std::vector<std::string>{wanted[f]}) << "export, frame " << f;
+        // The object's own (matched) list is back; the effect bitmap made
+        // meanwhile showed other filters.
+        EXPECT_EQ(FilterNote(tween.start->GetFilters()), wanted[0]);
+        EXPECT_EQ(tween.start->IsEffectBitmapDirty(), f > 0) << f;
+    }
+    EXPECT_EQ(FilterNote(tween.end->GetFilters()), "0:0 1:20 2:10");
+
+    tween.start->filtersSeen.clear();
+    CDraw draw;
+    draw.SetFrame(2);
+    tween.layer->Draw(&draw);
+    EXPECT_EQ(tween.start->filtersSeen, std::vector<std::string>{wanted[2]}) << "drawing";
+    EXPECT_EQ(FilterNote(tween.start->GetFilters()), wanted[0]);
+
+    // Without filters on either side the in-between frames carry none.
+    ExportTween plain(2);
+    plain.Export(1);
+    EXPECT_EQ(plain.start->filtersSeen, std::vector<std::string>{"none"});
+}
+
+TEST(KeyframeExport, AClipExportedAsABitmapIsItsBitmapObjectAtEveryFrame)
+{
+    // The clip: placed at (1000, 500), its rectangle 400 by 200 twips round
+    // its origin, exported as a bitmap.
+    ExportTween tween(2);
+    CPicLayer* holder = tween.t.AddLayer({1});
+    auto* clip = new Exported;
+    clip->m_matrix = Place(1000, 500);
+    holder->FindFrame(0)->AddChild(clip);
+    ASSERT_TRUE(clip->SetBitmapMode(2));
+    CPicBitmap* bitmap = clip->GetBitmapObject();
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->matrix.tx, 800);
+
+    struct ClipBuilder : RecordingBuilder {
+        using RecordingBuilder::RecordingBuilder;
+        CPicObj* GetExportAsBitmapOwnerClip() override { return owner; }
+        CPicObj* owner = nullptr;
+    };
+    for (int f : {0, 1}) {
+        ClipBuilder builder(f);
+        builder.owner = clip;
+        tween.layer->DrawMovie(&builder);
+        // The bitmap, in the clip's own space, and nothing of the span.
+        ASSERT_EQ(builder.placements.size(), 1u) << f;
+        ASSERT_EQ(builder.temporaries.size(), 1u);
+        EXPECT_EQ(builder.placements[0].object, builder.temporaries[0].get());
+        SRECT placed;
+        builder.temporaries[0]->GetFrame(&placed, 0);
+        EXPECT_EQ(placed.xmin, -200) << f;
+        EXPECT_EQ(placed.ymin, -100) << f;
+        EXPECT_EQ(bitmap->matrix.tx, 800) << "the bitmap object's own matrix is given back";
+    }
+    EXPECT_TRUE(tween.start->filtersSeen.empty());
+
+    // Export switched off: the span's own content again.
+    clip->SetBitmapMode(0);
+    ClipBuilder builder(1);
+    builder.owner = clip;
+    tween.layer->DrawMovie(&builder);
+    ASSERT_EQ(builder.placements.size(), 1u);
+    EXPECT_EQ(builder.placements[0].object, tween.start);
 }
 
 } // namespace keyframeexporttest
