@@ -29,6 +29,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StagePreview.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
@@ -471,13 +473,18 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CSketchDoc* doc, CPicO
     CBitBuffer buffer;
     if (!buffer.CreateBits(bw, bh))
         return nullptr;
-    {
+    SRGB fill;
+    fill.all = transparent ? 0u : background.all;
+    CStagePlayer* player = doc->GetStagePlayer();
+    if (player && ObjectRequiresZuzorArodPreview(obj, 0, false)) {
+        // Only the live stage draws it faithfully.
+        MATRIX corner{fixed1, 0, 0, fixed1, -rect->xmin, -rect->ymin};
+        player->DrawObject(obj, &corner, &buffer, fill);
+    } else {
         CDrawBits draw(&buffer, true, true);
         auto pixel = [](SCOORD v) { return static_cast<SCOORD>((int64_t{v} * 3277 + 32768) >> 16); };
         const MATRIX toPixels{kTwipsToPixels, 0, 0, kTwipsToPixels, -pixel(rect->xmin), -pixel(rect->ymin)};
         draw.Concat(&toPixels);
-        SRGB fill;
-        fill.all = transparent ? 0u : background.all;
         draw.FillBackground(fill);
         obj->Draw(&draw);
         draw.DrawFlush();
@@ -514,9 +521,21 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromPage(CSketchDoc* doc, CPicPag
     CBitBuffer buffer;
     if (!buffer.CreateBits(static_cast<int32_t>(bw), static_cast<int32_t>(bh)))
         return nullptr;
-    // The live stage draws pages only through a player, which the stage
-    // has not got: every page is drawn as vectors.
-    {
+    CStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
+    SRGB fill;
+    fill.all = transparent ? 0u : background.all;
+    if (player && (doc->GetASVersion() > 2 || RequiresZuzorArodPreview(page, 0, false))) {
+        // Through the live stage: twips of `rect` onto the bitmap's twips.
+        const SRECT twips{0, static_cast<SCOORD>(bw * 20), 0, static_cast<SCOORD>(bh * 20)};
+        MATRIX m;
+        MatrixMap(rect, &twips, &m);
+        if (matrix) {
+            MATRIX both;
+            MatrixConcat(matrix, &m, &both);
+            m = both;
+        }
+        player->DrawPage(page, &m, &buffer, fill, frame, false);
+    } else {
         CDrawBits draw(&buffer, true, true);
         const SRECT pixelRect{0, static_cast<SCOORD>(bw), 0, static_cast<SCOORD>(bh)};
         MATRIX toPixels;
@@ -525,8 +544,6 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromPage(CSketchDoc* doc, CPicPag
         if (matrix)
             draw.Concat(matrix);
         draw.SetFrame(frame);
-        SRGB fill;
-        fill.all = transparent ? 0u : background.all;
         draw.FillBackground(fill);
         page->Draw(&draw);
         draw.DrawFlush();

@@ -8,6 +8,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
 #include "mivrel/Collections.h"
+#include "playerengine/BitBuffer.h"
 
 void StageMemoryManager::RemoveStagePlayerIDMappingForPicObj(CPicObj* object)
 {
@@ -387,6 +388,31 @@ bool CStagePlayer::ApplyFilters(long long object, const GraphicEffectInstance* e
 void CStagePlayer::ClearFilters(long long object)
 {
     m_log.push_back("ClearFilters " + std::to_string(object));
+}
+
+namespace {
+void FillBits(CBitBuffer* bitmap, SRGB background)
+{
+    if (!bitmap || !bitmap->LockBits())
+        return;
+    for (int32_t y = 0; y < bitmap->height(); ++y)
+        std::fill(bitmap->Row(y), bitmap->Row(y) + bitmap->width(), background.all);
+    bitmap->UnlockBits();
+}
+} // namespace
+
+void CStagePlayer::DrawObject(CPicObj*, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background)
+{
+    m_drawMatrices.push_back(matrix ? *matrix : MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    FillBits(bitmap, background);
+    m_log.push_back("DrawObject");
+}
+
+void CStagePlayer::DrawPage(CPicPage*, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame, bool)
+{
+    m_drawMatrices.push_back(matrix ? *matrix : MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    FillBits(bitmap, background);
+    m_log.push_back("DrawPage " + std::to_string(frame));
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 class CBitBuffer;
 class CDocumentPage;
 class CObList;
+class CPicPage;
 class GraphicEffectInstance;
 class CStagePlayerView;
 class FilterScriptPlayer;
@@ -329,6 +330,14 @@ public:
     bool ApplyFilters(long long object, const CObList* filters);
     bool ApplyFilters(long long object, const GraphicEffectInstance* effects);
     void ClearFilters(long long object);
+
+    // ----- Rendering into a bitmap through the player (objects and pages
+    // that only the live stage draws faithfully). The stand-in fills the
+    // bitmap with the background colour and logs "DrawObject" or "DrawPage
+    // <frame>"; the matrices given are kept in m_drawMatrices.
+    void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
+    void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame, bool dither);
+    std::vector<MATRIX> m_drawMatrices;
     CStagePlayer();
     ~CStagePlayer();
 

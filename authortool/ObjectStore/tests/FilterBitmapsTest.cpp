@@ -12,6 +12,8 @@
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/StagePreview.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "SymbolFixture.h"
 #include "TimelineFixture.h"
 #include "playerengine/BitBuffer.h"
@@ -572,6 +574,82 @@ TEST(FilterBitmaps, SymbolPagesKeepOneSharedBitmapUntilStale)
     EXPECT_EQ(static_cast<GraphicEffectInstance*>(instance)->GetSymbolPageBitmapObject(), again);
     EffectOwner owner;
     EXPECT_EQ(owner.GetSymbolPageBitmapObject(), nullptr) << "not a symbol instance";
+}
+
+TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = TwoBoxSymbol(t);
+    CPicSymbol* instance = t.Place(page);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(instance, 0, false));
+    // Cached as a bitmap on an opaque background.
+    instance->SetCacheAsBitmap(true);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(instance, 0, false)) << "a transparent cache draws as vectors";
+    instance->Set32BitsFlag(false);
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(instance, 0, false));
+    EXPECT_TRUE(RequiresZuzorArodPreview(t.content, 5, false)) << "the scene's keyframe holds it";
+    EXPECT_FALSE(RequiresZuzorArodPreview(t.content, 25, false)) << "past the keyframe";
+    // A symbol holding such an instance needs it too, through any depth; a
+    // symbol holding itself ends.
+    CDocumentPage* outer = t.AddSymbol(2, {1}, {0});
+    auto* outerLayer = static_cast<CPicLayer*>(outer->GetContent()->GetFirstChild());
+    auto* inner = new CPicSymbol(false);
+    outerLayer->FindFrame(0)->AddChild(inner, CPicObj::kLast);
+    inner->Attach(page);
+    inner->SetCacheAsBitmap(true);
+    inner->Set32BitsFlag(false);
+    auto* holder = new CPicSymbol(false);
+    t.key->AddChild(holder, CPicObj::kLast);
+    holder->Attach(outer);
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(holder, 0, false));
+    inner->Set32BitsFlag(true);
+    auto* itself = new CPicSymbol(false);
+    outerLayer->FindFrame(0)->AddChild(itself, CPicObj::kLast);
+    itself->Attach(outer);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(holder, 0, false));
+    // Bitmaps only when asked for the deep test.
+    CPicBitmap bitmap;
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(&bitmap, 0, false));
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(&bitmap, 0, true));
+
+    // Without a player everything is drawn as vectors; with one, such
+    // objects and pages are drawn by it (the stand-in paints the background).
+    const SRECT rect{100, 1100, 0, 600};
+    CPicBitmap* vectors =
+        GraphicEffectInstance::CreateBitmapFromObject(&t.doc, instance, &rect, Colour(0xFF00FF00), false);
+    ASSERT_NE(vectors, nullptr);
+    EXPECT_EQ(PixelAt(&vectors->GetHeldBits()->bitmap, 10, 10), kRed);
+    GraphicEffectInstance::DeleteBitmapObject(vectors, &t.doc);
+
+    CStagePlayer player;
+    t.doc.SetStagePlayer(&player);
+    CPicBitmap* drawn = GraphicEffectInstance::CreateBitmapFromObject(&t.doc, instance, &rect, Colour(0xFF00FF00), false);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(PixelAt(&drawn->GetHeldBits()->bitmap, 10, 10), 0xFF00FF00u);
+    GraphicEffectInstance::DeleteBitmapObject(drawn, &t.doc);
+    CPicBitmap* page0 = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, t.content, &rect, Colour(0xFF00FF00),
+                                                                     true, false, 0, 3, CString(), nullptr);
+    ASSERT_NE(page0, nullptr);
+    EXPECT_EQ(PixelAt(&page0->GetHeldBits()->bitmap, 10, 10), 0u) << "transparent";
+    GraphicEffectInstance::DeleteBitmapObject(page0, &t.doc);
+    // A page that needs no player is drawn as vectors, unless the document's
+    // scripts are of version 3.
+    for (int version : {2, 3}) {
+        t.doc.SetASVersionCache(version);
+        CPicBitmap* plain = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, page->GetContent(), &rect,
+                                                                         Colour(0xFF00FF00), false, false, 0, 0,
+                                                                         CString(), nullptr);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(PixelAt(&plain->GetHeldBits()->bitmap, 10, 10), version == 2 ? kRed : 0xFF00FF00u) << version;
+        GraphicEffectInstance::DeleteBitmapObject(plain, &t.doc);
+    }
+    t.doc.SetStagePlayer(nullptr);
+
+    EXPECT_EQ(player.m_log, (std::vector<std::string>{"DrawObject", "DrawPage 3", "DrawPage 0"}));
+    ASSERT_EQ(player.m_drawMatrices.size(), 3u);
+    EXPECT_EQ(player.m_drawMatrices[0].tx, -100) << "the rectangle's corner at the origin";
+    EXPECT_EQ(player.m_drawMatrices[1].tx, -100) << "the rectangle onto the bitmap's twips";
+    EXPECT_EQ(player.m_drawMatrices[1].a, fixed1);
 }
 
 } // namespace filterbitmaptest
