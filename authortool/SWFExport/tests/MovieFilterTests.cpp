@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Geometry/AdjustColorEffect.h"
 #include "Geometry/GradientEffect.h"
@@ -70,6 +73,32 @@ std::vector<int> FramesOfPlacementsHolding(const ParsedMovie& movie, const Bytes
   return frames;
 }
 
+// The filters of the movie's PlaceObject3 tags as Debian's python3-yaswfp
+// reads them (yaswfp_filters.py); null when the parser is not installed.
+std::optional<std::string> IndependentlyReadFilters(const Bytes& movie, const char* fileName) {
+  if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+    return std::nullopt;
+  const char* root = std::getenv("KESTO_TEST_ROOT");
+  const std::filesystem::path dir = root ? root : std::filesystem::temp_directory_path();
+  const std::string path = (dir / fileName).string();
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+  }
+  std::string command = "/usr/bin/python3 ";
+  command.append(KESTO_YASWFP_FILTERS_SCRIPT).append(" ").append(path);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return std::string("cannot run the parser");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, n);
+  if (pclose(pipe) != 0)
+    output += "\nthe parser failed";
+  return output;
+}
+
 }  // namespace
 
 TEST(MovieFilters, ClassicTweenFramesCarryTheBlendedFilters) {
@@ -93,7 +122,8 @@ TEST(MovieFilters, ClassicTweenFramesCarryTheBlendedFilters) {
   end->Effects().SetGraphicEffectList(to.get(), -1, -1, false, 0);
   layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
 
-  const ParsedMovie parsed = Parse(BuildMovie(d, {scene}));
+  const Bytes movie = BuildMovie(d, {scene});
+  const ParsedMovie parsed = Parse(movie);
   EXPECT_EQ(parsed.frameCount, 5);
   // The blur record (kind 1, blurX, blurY 4, one pass) of each frame: 4 at
   // the keyframe, 8, 12 and 16 between, 20 at the next keyframe.
@@ -113,6 +143,15 @@ TEST(MovieFilters, ClassicTweenFramesCarryTheBlendedFilters) {
     }
   EXPECT_EQ(placements, 5);
   EXPECT_EQ(start->Effects().GetFilters()->GetCount(), 3) << "the matched list stays on the object";
+
+  // An independent reader sees the same blurs, frame after frame.
+  const std::optional<std::string> read = IndependentlyReadFilters(movie, "tweenfilters.swf");
+  if (!read)
+    GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+  std::vector<std::string> blurs;
+  for (size_t at = 0; (at = read->find("blurfilter BlurX=", at)) != std::string::npos; ++at)
+    blurs.push_back(read->substr(at + 17, read->find(' ', at + 17) - (at + 17)));
+  EXPECT_EQ(blurs, (std::vector<std::string>{"4", "8", "12", "16", "20"})) << *read;
 }
 
 TEST(MovieFilters, PlacementsCarryTheirEnabledFilters) {
