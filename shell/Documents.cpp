@@ -1,6 +1,7 @@
 #include "shell/Documents.h"
 
 #include "ObjectStore/ObjectStoreInit.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
@@ -278,6 +279,7 @@ static std::unique_ptr<BaseDocument> CreateFileDocument(const File* file, const 
 static std::unique_ptr<BaseDocument> CreateDrawing(const File* file, const std::u16string& title)
 {
     ObjectStoreClassInit();
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
     auto document = std::make_unique<KsDocument>(4, title);
     if (!file) {
         if (!document->InitNewDocument(title))

@@ -58,6 +58,9 @@ class CXKSFile;
 class IXKSHandler;
 }  // namespace wadr
 class InMemoryPKG_QELTFileSystem;
+class CFrameSelection;
+class TVectorOfLibraryFolders;
+class TVectorOfLibraryItemRefs;
 namespace wadr {
 class CXKDocumentAttributes;
 class CXKDocumentAttributes2;
@@ -668,6 +671,41 @@ public:
     bool CloseXKSCustomContainer(wadr::CXKSFile*& file);
     bool OpenXKSMemoryFile(InMemoryPKG_QELTFileSystem* fileSystem, wadr::CXKSFile*& file);
     bool CloseXKSMemoryFile(wadr::CXKSFile*& file);
+
+    // ---- Fragment documents (SketchDocFragments.cpp) -----------------------------------
+    // Small documents of the folder format that carry objects, layers,
+    // scenes and the library items and folders they use through the
+    // clipboard and other commands. Transport forms (`fileType`): 0 the
+    // package xksTemporaryFileName in the configuration folder (the result
+    // is its path in UTF-8), 1 the clipboard's custom container (no result),
+    // 2 a package in memory (the result is its bytes). A result is a new[]
+    // array the caller owns; nothing is handed over when a write fails.
+    static const char16_t* const xksTemporaryFileName;
+    // The configuration folder's temporary fragment package: the only path
+    // that clipboard bytes may name.
+    static CString GetXKSTemporaryFilePath();
+    bool WriteXKSClipboardDocument(int fileType, const TVectorOfPicObj& elements,
+                                   const TVectorOfLibraryFolders& folders, const TVectorOfLibraryItemRefs& refs,
+                                   const char*& bytes, uint64_t& length, bool forceExport, int symbolArgument);
+    // Reads a fragment into `target` (a temporary document): type 2 from the
+    // package bytes, type 0 from the temporary package whose path the bytes
+    // give (or, without bytes, the last launch-edit document), type 1 from
+    // the custom container.
+    bool ReadXKSClipboardDocument(int fileType, CSketchDoc* target, const char* bytes, uint64_t length);
+    // Layers (only the keyframes of `selection` when given) and a scene's
+    // timeline, each as a package in memory.
+    bool WriteXKSLayersDocument(const TVectorOfPicObj& layers, const TVectorOfLibraryFolders& folders,
+                                const TVectorOfLibraryItemRefs& refs, const CFrameSelection* selection,
+                                const char*& bytes, uint64_t& length);
+    bool WriteXKSDocumentPageDocument(CDocumentPage* page, const TVectorOfLibraryFolders& folders,
+                                      const TVectorOfLibraryItemRefs& refs, const char*& bytes, uint64_t& length);
+    // The objects as a document of their own at `path`, for an outside
+    // editor, in one keyframe of `duration` frames.
+    bool WriteXKSForLaunchEdit(const char16_t* path, const TVectorOfLibraryFolders& folders,
+                               const TVectorOfLibraryItemRefs& refs, const TVectorOfPicObj& elements, int duration);
+    // Saves a copy at `path`; the document's path, title and modified state
+    // stay as they were.
+    bool WriteXKSForSaveAsCopy(const char16_t* path);
     // A folder document's file path named after its folder: unchanged when
     // it is; with `renameToFolder` the folder's own name (the old file is
     // deleted); otherwise a new folder named after the document inside.
@@ -873,6 +911,7 @@ public:
 
 private:
     friend class XKSSaveTransaction;
+    friend class XKSFragmentWriter;
     friend struct CSketchDocKSAState;
     bool OnSaveDocumentBinary(const char16_t* path);
     void SerializeBody(CArchive& ar, int c);

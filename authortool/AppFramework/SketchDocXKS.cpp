@@ -49,6 +49,7 @@
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
 #include "AppFramework/SymDependCache.h"
+#include "AppFramework/SketchDocXKS_p.h"
 
 namespace fs = std::filesystem;
 using kestoprocore::KSPreferences;
@@ -643,15 +644,48 @@ bool CSketchDoc::WriteXKSLibraryFolders(wadr::CXKSFile* file, wadr::IXKSHandler*
         return true;
     TVectorOfLibraryItems folders;
     controller->BuildFolderList(folders);
+    std::vector<CLibraryFolder*> list;
+    for (CLibraryItem* item : folders)
+        if (auto* folder = dynamic_cast<CLibraryFolder*>(item))
+            list.push_back(folder);
+    return sketchdocxks::WriteFolders(this, file, writer, list);
+}
+
+bool CSketchDoc::WriteXKSLibraryMedia(wadr::CXKSFile* file, wadr::IXKSHandler* writer)
+{
+    std::vector<CMediaElem*> items;
+    for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia)
+        items.push_back(item);
+    return sketchdocxks::WriteMedia(file, writer, items);
+}
+
+bool CSketchDoc::WriteXKSLibrarySymbols(wadr::CXKSFile* file, wadr::IXKSHandler* writer)
+{
+    std::vector<CDocumentPage*> pages;
+    for (CDocumentPage* page = m_firstSymbol; page; page = page->GetNextPage())
+        pages.push_back(page);
+    return sketchdocxks::WriteSymbols(this, file, writer, pages, -1);
+}
+
+namespace sketchdocxks {
+
+void CheckWriterRecord(xqelt::QELTError* error)
+{
+    CheckRecord(error);
+}
+
+bool WriteFolders(CSketchDoc* doc, wadr::CXKSFile* file, wadr::IXKSHandler* writer,
+                  const std::vector<CLibraryFolder*>& folders)
+{
     std::vector<std::pair<CString, CLibraryFolder*>> pairs;
-    for (CLibraryItem* item : folders) {
-        auto* folder = dynamic_cast<CLibraryFolder*>(item);
-        if (!folder || folder->GetID() == kTrashFolderID || IsInTrash(folder))
+    for (CLibraryFolder* folder : folders) {
+        if (!folder || folder->GetID() == kTrashFolderID || CSketchDoc::IsInTrash(folder))
             continue;
         CString path;
         folder->GetLibraryPath(path);
         pairs.emplace_back(path, folder);
     }
+    (void)doc;
     if (pairs.empty())
         return true;
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
@@ -672,11 +706,11 @@ bool CSketchDoc::WriteXKSLibraryFolders(wadr::CXKSFile* file, wadr::IXKSHandler*
     return true;
 }
 
-bool CSketchDoc::WriteXKSLibraryMedia(wadr::CXKSFile* file, wadr::IXKSHandler* writer)
+bool WriteMedia(wadr::CXKSFile* file, wadr::IXKSHandler* writer, const std::vector<CMediaElem*>& media)
 {
     std::vector<CMediaElem*> items;
-    for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia)
-        if (!IsInTrash(item))
+    for (CMediaElem* item : media)
+        if (item && !CSketchDoc::IsInTrash(item))
             items.push_back(item);
     if (items.empty())
         return true;
@@ -688,12 +722,15 @@ bool CSketchDoc::WriteXKSLibraryMedia(wadr::CXKSFile* file, wadr::IXKSHandler* w
     return true;
 }
 
-bool CSketchDoc::WriteXKSLibrarySymbols(wadr::CXKSFile* file, wadr::IXKSHandler* writer)
+bool WriteSymbols(CSketchDoc* doc, wadr::CXKSFile* file, wadr::IXKSHandler* writer,
+                  const std::vector<CDocumentPage*>& symbols, int symbolArgument)
 {
     std::vector<std::pair<CString, CDocumentPage*>> pairs;
-    for (CDocumentPage* page = m_firstSymbol; page; page = page->GetNextPage()) {
+    for (CDocumentPage* page : symbols) {
+        if (!page)
+            continue;
         const int kind = page->GetSymbolType();
-        if (IsInTrash(page) || kind == 4 || kind == 5)
+        if (CSketchDoc::IsInTrash(page) || kind == 4 || kind == 5)
             continue;
         CString path;
         page->GetLibraryPath(path);
@@ -704,17 +741,22 @@ bool CSketchDoc::WriteXKSLibrarySymbols(wadr::CXKSFile* file, wadr::IXKSHandler*
     std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
         return NaturalOrderStringCompare(a.first, b.first) < 0;
     });
+    CSymDependCache* cache = doc ? doc->GetSymDependCacheObject() : nullptr;
     CheckRecord(writer->startProperty(static_cast<wadr::CXKSPropertyType>(37)));
     for (auto& [path, page] : pairs) {
-        m_symDependCache->SetCurrentDocPage(page);
-        const bool ok = page->WriteXKSSymbol(writer, file, -1);
-        m_symDependCache->SetCurrentDocPage(nullptr);
+        if (cache)
+            cache->SetCurrentDocPage(page);
+        const bool ok = page->WriteXKSSymbol(writer, file, symbolArgument);
+        if (cache)
+            cache->SetCurrentDocPage(nullptr);
         if (!ok)
             return false;
     }
     CheckRecord(writer->endProperty(static_cast<wadr::CXKSPropertyType>(37)));
     return true;
 }
+
+}  // namespace sketchdocxks
 
 bool CSketchDoc::WriteXKSDocumentPages(wadr::CXKSFile* file, wadr::IXKSHandler* writer)
 {

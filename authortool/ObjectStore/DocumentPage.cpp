@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -135,6 +136,8 @@ void CDocumentPage::Destroy()
 
 CDocumentPage::~CDocumentPage()
 {
+    GraphicEffectInstance::DeleteBitmapObject(m_bitmapObject, m_doc);
+    m_bitmapObject = nullptr;
     DeleteContent();
     ksadocmodel::messaging::GetDocPageDestructedMessageBroadcaster().BroadcastMessage({m_doc});
 }

@@ -29,6 +29,7 @@
 
 class CException;
 class CFrameSelectionList;
+class CPicBitmap;
 class CPicFrame;
 class CPicPage;
 struct PATH;
@@ -206,6 +207,13 @@ public:
     // The reduction level of a library preview of content with these bounds
     // (twips): each level halves the rendered size.
     static int PreviewReductionLevel(const SRECT& bounds);
+    // The shared bitmap of the page's timeline (its first frame rendered
+    // over its effect bounds, reduced by PreviewReductionLevel), made when
+    // missing or stale; null when it cannot be rendered. Owned by the page.
+    CPicBitmap* GetBitmapObject();
+    // The timeline changed: the next GetBitmapObject renders again.
+    void SetBitmapObjectStale() { m_bitmapObjectStale = true; }
+    bool IsBitmapObjectStale() const { return m_bitmapObjectStale; }
 
     // The page record of the document's main stream: stream name, name,
     // kind, library item, modification time, component definition,
@@ -418,6 +426,9 @@ private:
     // Component definition and the fields of older records.
     CPropertySymbol m_propertySymbol;
     CString m_livePreviewFileName;
+    // The shared bitmap of the timeline (GetBitmapObject).
+    bool m_bitmapObjectStale = true;
+    CPicBitmap* m_bitmapObject = nullptr;
     CString m_componentText;
     int8_t m_componentFlag = 0;
     int32_t m_componentMode = 0;

@@ -1,5 +1,7 @@
-// Duplicating a scene through an in-memory copy of its timeline.
+// Duplicating a scene through an in-memory copy of its timeline, and a
+// symbol through an in-memory clipboard document holding an instance of it.
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageDuplicate.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PageClipboard.h"
@@ -8,7 +10,12 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicPageEdit_p.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ClipContext.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItemRef.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "XKS/XKSClipboardUtilities.h"
 
 using pageclipboard::NoUndo;
 using pageclipboard::ScratchDocument;
@@ -16,6 +23,7 @@ using pageclipboard::ScratchDocument;
 namespace {
 
 constexpr EDIT_TYPE kDuplicateScene = 263;
+constexpr EDIT_TYPE kDuplicateLibraryItem = 204;
 
 CDocumentPage* LastScene(CSketchDoc* doc)
 {
@@ -60,13 +68,128 @@ void MoveLayersInto(CSketchDoc* scratch, CPicPage* content)
     }
 }
 
+// The symbol written as a clipboard document holding one instance of it,
+// read back into a scratch document, renamed there and taken over into the
+// symbol's own document.
+CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
+{
+    CSketchDoc* doc = source->GetSketchDoc();
+    if (!doc)
+        return nullptr;
+    picpageedit::ScopedSet<CClipContext*> noContext(theClipContext, nullptr);
+    const bool loaded = source->GetContent() != nullptr;
+    if (!loaded)
+        source->AddRef();
+    CDocumentPage* result = nullptr;
+    TransactionBlock block(doc->GetUndoContext());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kDuplicateLibraryItem));
+    try {
+        const char* data = nullptr;
+        uint64_t length = 0;
+        bool written = false;
+        {
+            NoUndo off;
+            auto* instance = new CPicSymbol(false);
+            instance->Attach(source);
+            std::vector<CLibraryItem*> folderItems;
+            std::vector<CLibraryItem*> items;
+            XKSClipboardUtilities::CollectLibraryContent(doc, {instance}, folderItems, items);
+            TVectorOfLibraryFolders folders;
+            for (CLibraryItem* folder : folderItems)
+                if (auto* f = dynamic_cast<CLibraryFolder*>(folder))
+                    folders.push_back(f);
+            TVectorOfLibraryItemRefs refs;
+            for (CLibraryItem* item : items)
+                refs.push_back(new CLibraryItemRef(*item));
+            TVectorOfPicObj objects;
+            objects.AddFast(instance);
+            written = doc->WriteXKSClipboardDocument(kClipboardInMemoryPackage, objects, folders, refs, data, length,
+                                                     false, -1);
+            for (CLibraryItemRef* ref : refs)
+                delete ref;
+            instance->Detach();
+            delete instance;
+        }
+        if (written && data && length) {
+            ScratchDocument scratch;
+            CClipContext context(doc, nullptr);
+            context.ShowConflictDialog(false, false);
+            context.SaveAndDisableUndoState();
+            const bool read = doc->ReadXKSClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, length);
+            if (read && context.PreFlightPaste(scratch.Get())) {
+                context.ReadFolders(scratch.Get());
+                CDocumentPage* first = scratch.Get()->GetFirstPage();
+                CPicPage* content = first && first->GetParentID() != kTrashFolderID ? first->GetContent() : nullptr;
+                CPicLayer* layer = nullptr;
+                for (CPicObj* row = content ? content->GetLastChild() : nullptr; row && !layer; row = row->GetPrev())
+                    layer = row->GetCPicLayerPtr();
+                CPicFrame* frame = nullptr;
+                for (CPicObj* child = layer ? layer->GetFirstChild() : nullptr; child && !frame;
+                     child = child->GetNext())
+                    frame = child->GetCPicFramePtr();
+                for (CPicObj* object = frame ? frame->GetFirstChild() : nullptr; object;) {
+                    CPicObj* next = object->GetNext();
+                    CLibraryItem* item = object->FindInLibrary();
+                    if (item && item->IsLibraryDocumentPage() && item->IsDuplicatable())
+                        item->SetLibraryItemName(name);
+                    object->Orphan();
+                    object->SwapMedia(scratch.Get(), XKSClipboardUtilities::IsComponent(object));
+                    if (CPicSymbol* symbol = object->GetCPicSymbolPtr()) {
+                        result = symbol->GetLibraryPage();
+                        symbol->Detach();
+                    }
+                    delete object;
+                    object = next;
+                }
+                if (result && result->GetContent())
+                    result->GetContent()->ResolvePicObjXns(true);
+                context.RestoreSavedUndoState();
+                context.PostFlightPaste();
+            }
+        }
+        delete[] data;
+        CPicObj::FreeLostList(false);
+    } catch (...) {
+        if (!loaded)
+            source->Release();
+        picpageedit::AbortWithCurrentException(block);
+        return nullptr;
+    }
+    block.EndTransaction();
+    if (!loaded)
+        source->Release();
+    return result;
+}
+
 } // namespace
+
+CDocumentPage* DuplicateSymbol(CDocumentPage* source, const CString& name)
+{
+    if (!source || !source->IsSymbol())
+        return nullptr;
+    CDocumentPage* duplicate = CDocumentPage::MakeDuplicate(source, name, nullptr, -1);
+    if (!duplicate)
+        return nullptr;
+    NoUndo off;
+    if (duplicate->GetSymbolType() != source->GetSymbolType())
+        duplicate->SetSymbolType(source->GetSymbolType());
+    *duplicate->GetLinkageProps() = *source->GetLinkageProps();
+    duplicate->GetLinkageProps()->GetSourceInfo()->SetID(kNullItemID);
+    duplicate->SetIsPlyxComponent(source->IsPlyxComponent());
+    duplicate->SetIsSpriteSubclass(source->IsSpriteSubclass());
+    duplicate->SetScale9(source->GetScale9());
+    if (duplicate->GetParentID() != source->GetParentID())
+        duplicate->SetParentID(source->GetParentID());
+    return duplicate;
+}
 
 CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString& name, CSketchDoc* target,
     int /*mode*/)
 {
-    if (!source || source->IsSymbol())
+    if (!source)
         return nullptr;
+    if (source->IsSymbol())
+        return DuplicateSymbolPage(source, name);
     CSketchDoc* sourceDoc = source->GetSketchDoc();
     if (!target)
         target = sourceDoc;
@@ -106,9 +229,10 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
                 read = services.readClipboardDocument &&
                        services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, length);
             }
-            if (read && (!services.preFlightPaste || services.preFlightPaste(target, nullptr, scratch.Get()))) {
-                if (services.readFolders)
-                    services.readFolders(target, scratch.Get());
+            CClipContext context(target, nullptr);
+            context.ShowConflictDialog(false, false);
+            if (read && context.PreFlightPaste(scratch.Get())) {
+                context.ReadFolders(scratch.Get());
                 CPicPage* content = scene->GetContent();
                 {
                     NoUndo off;
@@ -123,8 +247,7 @@ CDocumentPage* CDocumentPage::MakeDuplicate(CDocumentPage* source, const CString
                     content->InvalNumFrames();
                     content->ResolvePicObjXns(true);
                 }
-                if (services.postFlightPaste)
-                    services.postFlightPaste(target, scratch.Get());
+                context.PostFlightPaste();
                 result = scene;
             }
         }

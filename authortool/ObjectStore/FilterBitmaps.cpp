@@ -13,21 +13,28 @@
 #include <cstring>
 #include <memory>
 
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/GraphicEffectList.h"
 #include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/StagePreview.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
@@ -114,20 +121,78 @@ bool TooLarge(int32_t w, int32_t h)
     return true;
 }
 
-// Deletes a bitmap object with its own bitmap item.
-void DeleteBitmapObject(CPicBitmap* object, CSketchDoc* doc)
+// The item is one of its document's media items (a library item).
+bool InMediaList(CMediaElem* item)
+{
+    CSketchDoc* doc = item ? item->GetSketchDoc() : nullptr;
+    for (CMediaElem* m = doc ? MediaDocument::GetFirstMedia(doc) : nullptr; m; m = m->nextMedia)
+        if (m == item)
+            return true;
+    return false;
+}
+
+// Copies the rendered w by h pixels of `buffer` into a new 32-bit bitmap
+// (nothing is copied when either is below 1).
+void CopyRendered(CBitBuffer& buffer, int32_t w, int32_t h, SBitmap& pixels)
+{
+    if (w < 1 || h < 1 || !pixels.Create(SBitmapCore::format32, w, h, nullptr))
+        return;
+    pixels.transparent = true;
+    if (uint8_t* bits = buffer.LockBits()) {
+        CopyRows(bits, buffer.rowBytes(), pixels.bits, pixels.rowBytes, w, h);
+        buffer.UnlockBits();
+    }
+}
+
+// The names a new library item at the top level must not take: the
+// library's items, the document's media items and its symbols.
+TVectorOfLibraryItems TakenNames(CSketchDoc* doc)
+{
+    TVectorOfLibraryItems items;
+    if (CLibraryController* controller = doc->GetLibraryController())
+        items = controller->GetItems();
+    for (CMediaElem* m = MediaDocument::GetFirstMedia(doc); m; m = m->nextMedia)
+        if (!items.Contains(m))
+            items.push_back(m);
+    for (CDocumentPage* page = doc->GetFirstSymbol(); page; page = page->GetNextPage())
+        if (!items.Contains(page))
+            items.push_back(page);
+    return items;
+}
+
+// A top-level library name: `name` itself, else `name` followed by 1, 2 and
+// so on; with an empty `name`, "Bitmap " followed by 1, 2 and so on.
+CString NewBitmapName(CSketchDoc* doc, const CString& name)
+{
+    const TVectorOfLibraryItems items = TakenNames(doc);
+    const TLibraryItemID top;
+    const CString stem = name.IsEmpty() ? CString(LoadLocalizedText("$$$/IDS_DOC_BITMAP=Bitmap ").c_str()) : name;
+    for (int n = name.IsEmpty() ? 1 : 0;; ++n) {
+        CString candidate = stem;
+        if (n > 0)
+            candidate += CString(std::to_string(n).c_str());
+        if (TVectorOfLibraryItems::NewNameIsOK(candidate, top, items, false, nullptr))
+            return candidate;
+    }
+}
+
+} // namespace
+
+void GraphicEffectInstance::DeleteBitmapObject(CPicBitmap* object, CSketchDoc* doc)
 {
     if (!object)
         return;
     CMediaBits* item = object->GetHeldBits();
-    CSketchDoc* const savedContext = CPicObj::sDeleteContext;
-    CPicObj::sDeleteContext = doc;
+    struct Context {
+        CSketchDoc* saved = CPicObj::sDeleteContext;
+        ~Context() { CPicObj::sDeleteContext = saved; }
+    } context;
+    if (!context.saved)
+        CPicObj::sDeleteContext = doc;
     delete object;
-    CPicObj::sDeleteContext = savedContext;
-    delete item;
+    if (item && !InMediaList(item))
+        delete item;
 }
-
-} // namespace
 
 void ResetDrawingMatrix(CDraw* draw)
 {
@@ -408,25 +473,24 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CSketchDoc* doc, CPicO
     CBitBuffer buffer;
     if (!buffer.CreateBits(bw, bh))
         return nullptr;
-    {
+    SRGB fill;
+    fill.all = transparent ? 0u : background.all;
+    CStagePlayer* player = doc->GetStagePlayer();
+    if (player && ObjectRequiresZuzorArodPreview(obj, 0, false)) {
+        // Only the live stage draws it faithfully.
+        MATRIX corner{fixed1, 0, 0, fixed1, -rect->xmin, -rect->ymin};
+        player->DrawObject(obj, &corner, &buffer, fill);
+    } else {
         CDrawBits draw(&buffer, true, true);
         auto pixel = [](SCOORD v) { return static_cast<SCOORD>((int64_t{v} * 3277 + 32768) >> 16); };
         const MATRIX toPixels{kTwipsToPixels, 0, 0, kTwipsToPixels, -pixel(rect->xmin), -pixel(rect->ymin)};
         draw.Concat(&toPixels);
-        SRGB fill;
-        fill.all = transparent ? 0u : background.all;
         draw.FillBackground(fill);
         obj->Draw(&draw);
         draw.DrawFlush();
     }
     SBitmap pixels;
-    if (w >= 1 && h >= 1 && pixels.Create(SBitmapCore::format32, w, h, nullptr)) {
-        pixels.transparent = true;
-        if (uint8_t* bits = buffer.LockBits()) {
-            CopyRows(bits, buffer.rowBytes(), pixels.bits, pixels.rowBytes, w, h);
-            buffer.UnlockBits();
-        }
-    }
+    CopyRendered(buffer, w, h, pixels);
     auto item = std::make_unique<CMediaBits>();
     item->allowSmoothing = true;
     item->compressionKind = CMediaBits::kLossless;
@@ -438,6 +502,133 @@ CPicBitmap* GraphicEffectInstance::CreateBitmapFromObject(CSketchDoc* doc, CPicO
     return instance;
 }
 
+CPicBitmap* GraphicEffectInstance::CreateBitmapFromPage(CSketchDoc* doc, CPicPage* page, const SRECT* rect,
+                                                        SRGB background, bool transparent, bool addToLibrary,
+                                                        int halvings, int frame, const CString& name,
+                                                        const MATRIX* matrix)
+{
+    if (!page || !rect || RectIsEmpty(rect))
+        return nullptr;
+    // Past 30 halvings every size is 0.
+    const int shift = std::clamp(halvings, 0, 31);
+    int64_t w = (int64_t{rect->xmax} - rect->xmin + 10) / 20;
+    int64_t h = (int64_t{rect->ymax} - rect->ymin + 10) / 20;
+    w = shift > 30 ? 0 : w >> shift;
+    h = shift > 30 ? 0 : h >> shift;
+    const int64_t bw = w <= 1 ? 2 : w, bh = h <= 1 ? 2 : h;
+    if (TooLarge(static_cast<int32_t>(bw), static_cast<int32_t>(bh)))
+        return nullptr;
+    CBitBuffer buffer;
+    if (!buffer.CreateBits(static_cast<int32_t>(bw), static_cast<int32_t>(bh)))
+        return nullptr;
+    CStagePlayer* player = doc ? doc->GetStagePlayer() : nullptr;
+    SRGB fill;
+    fill.all = transparent ? 0u : background.all;
+    if (player && (doc->GetASVersion() > 2 || RequiresZuzorArodPreview(page, 0, false))) {
+        // Through the live stage: twips of `rect` onto the bitmap's twips.
+        const SRECT twips{0, static_cast<SCOORD>(bw * 20), 0, static_cast<SCOORD>(bh * 20)};
+        MATRIX m;
+        MatrixMap(rect, &twips, &m);
+        if (matrix) {
+            MATRIX both;
+            MatrixConcat(matrix, &m, &both);
+            m = both;
+        }
+        player->DrawPage(page, &m, &buffer, fill, frame, false);
+    } else {
+        CDrawBits draw(&buffer, true, true);
+        const SRECT pixelRect{0, static_cast<SCOORD>(bw), 0, static_cast<SCOORD>(bh)};
+        MATRIX toPixels;
+        MatrixMap(rect, &pixelRect, &toPixels);
+        draw.Concat(&toPixels);
+        if (matrix)
+            draw.Concat(matrix);
+        draw.SetFrame(frame);
+        draw.FillBackground(fill);
+        page->Draw(&draw);
+        draw.DrawFlush();
+    }
+    SBitmap pixels;
+    CopyRendered(buffer, static_cast<int32_t>(w), static_cast<int32_t>(h), pixels);
+
+    CString chosen = name;
+    if (doc && addToLibrary)
+        chosen = NewBitmapName(doc, name);
+    auto item = std::make_unique<CMediaBits>();
+    item->allowSmoothing = true;
+    item->compressionKind = CMediaBits::kLossless;
+    item->CreateBits(doc, pixels.bits ? &pixels : nullptr, doc && addToLibrary);
+    // A library item's pixels are written as its source at the next save.
+    item->exportSourceOnSave = doc && addToLibrary;
+    item->SetFullPathName(chosen.GetString(), true);
+    item->SetFullPathName((chosen + CString(u".png")).GetString(), false);
+    auto* instance = new CPicBitmap;
+    // Held by the instance (DeleteBitmapObject frees it), or by the
+    // document's media list.
+    instance->SetBits(item.release());
+    instance->matrix = MATRIX{fixed1, 0, 0, fixed1, rect->xmin, rect->ymin};
+    if (shift > 0) {
+        // Scaled back up about the centre of `rect`.
+        CPicBounds own;
+        instance->GetBounds(&own);
+        const SCOORD cx = static_cast<SCOORD>((int64_t{own.m_rect.xmin} + own.m_rect.xmax) / 2);
+        const SCOORD cy = static_cast<SCOORD>((int64_t{own.m_rect.ymin} + own.m_rect.ymax) / 2);
+        const SCOORD rx = static_cast<SCOORD>((int64_t{rect->xmin} + rect->xmax) / 2);
+        const SCOORD ry = static_cast<SCOORD>((int64_t{rect->ymin} + rect->ymax) / 2);
+        const SFIXED scale = static_cast<SFIXED>(std::min<int64_t>(int64_t{fixed1} << std::min(shift, 14), 0x7FFFFFFF));
+        const MATRIX toOrigin{fixed1, 0, 0, fixed1, -cx, -cy};
+        const MATRIX grow{scale, 0, 0, scale, rx, ry};
+        MATRIX centred, result;
+        MatrixConcat(&instance->matrix, &toOrigin, &centred);
+        MatrixConcat(&centred, &grow, &result);
+        instance->matrix = result;
+    }
+    return instance;
+}
+
+CPicBitmap* GraphicEffectInstance::GetSymbolPageBitmapObject()
+{
+    auto* symbol = dynamic_cast<CPicSymbol*>(m_owner);
+    CDocumentPage* page = symbol ? symbol->GetLibraryPage() : nullptr;
+    return page ? page->GetBitmapObject() : nullptr;
+}
+
+CPicBitmap* CDocumentPage::GetBitmapObject()
+{
+    if (!m_bitmapObjectStale && m_bitmapObject)
+        return m_bitmapObject;
+    const bool savedDisabled = CUndoTransaction::m_undoDisabled;
+    CUndoTransaction* const savedUndo = CUndoTransaction::theUndo;
+    struct UndoOff {
+        bool disabled;
+        CUndoTransaction* undo;
+        ~UndoOff()
+        {
+            CUndoTransaction::m_undoDisabled = disabled;
+            CUndoTransaction::theUndo = undo;
+        }
+    } restore{savedDisabled, savedUndo};
+    CUndoTransaction::m_undoDisabled = true;
+    CUndoTransaction::theUndo = nullptr;
+
+    CPicBitmap* const old = m_bitmapObject;
+    m_bitmapObject = nullptr;
+    GraphicEffectInstance::DeleteBitmapObject(old, m_doc);
+    CPicPage* content = GetContent();
+    if (!content)
+        return nullptr;
+    CPicBounds bounds;
+    content->GetEffectBounds(&bounds, nullptr);
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    m_bitmapObject = GraphicEffectInstance::CreateBitmapFromPage(m_doc, content, &bounds.m_rect, white, true, false,
+                                                                 PreviewReductionLevel(bounds.m_rect), 0, CString(),
+                                                                 nullptr);
+    if (m_bitmapObject)
+        m_bitmapObjectStale = false;
+    return m_bitmapObject;
+}
+
 // ---------------------------------------------------------------------------
 // Invalidation of bitmap objects
 
@@ -446,6 +637,8 @@ bool GraphicEffectInstance::ResetSymbolPageBitmapObject(CDocumentPage* page, CSk
 {
     if (!page)
         return refreshPending;
+    // The page's own shared bitmap shows the edited timeline too.
+    page->SetBitmapObjectStale();
     CObList local;
     CObList* seen = visited ? visited : &local;
     for (CPicSymbol* instance = page->GetFirstInstance(); instance; instance = instance->m_nextInstance) {

@@ -43,8 +43,10 @@ class CObList;
 class CPicBitmap;
 class CPicBounds;
 class CPicObj;
+class CPicPage;
 class CSketchDoc;
 class CStagePlayer;
+class CString;
 class CStringArray;
 class GraphicEffectInstance;
 struct Matrix3D;
@@ -248,6 +250,23 @@ public:
     // memory.
     static CPicBitmap* CreateBitmapFromObject(CSketchDoc* doc, CPicObj* obj, const SRECT* rect, SRGB background,
                                               bool transparent);
+    // A bitmap instance showing frame `frame` of `page` rendered over
+    // `rect` (twips), followed by `matrix` when given; the size halved
+    // `halvings` times and scaled back by the instance's matrix. With
+    // `addToLibrary` its bitmap item joins the document's library under
+    // `name` (empty: "Bitmap " and a number), made unique among the top
+    // level's names, and its pixels are written as its source at the next
+    // save. Null without a page, for more than 3999 pixels a side (after
+    // telling the user) or without memory.
+    static CPicBitmap* CreateBitmapFromPage(CSketchDoc* doc, CPicPage* page, const SRECT* rect, SRGB background,
+                                            bool transparent, bool addToLibrary, int halvings, int frame,
+                                            const CString& name, const MATRIX* matrix);
+    // The shared bitmap of the owner symbol's page; null for other owners.
+    CPicBitmap* GetSymbolPageBitmapObject();
+    // Deletes a bitmap instance made by the two above together with its
+    // bitmap item when that item is no library item, with `doc` as the
+    // delete context.
+    static void DeleteBitmapObject(CPicBitmap* object, CSketchDoc* doc);
     // Marks the bitmap objects of every instance showing `page` (and of the
     // instances holding those, up the pages) dirty after the symbol was
     // edited; refreshes the live stage's components once when

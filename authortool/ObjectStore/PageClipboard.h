@@ -86,9 +86,8 @@ public:
     std::vector<int32_t> m_parentIndexes;
 };
 
-// What the page asks of the drawing document and the paste context. The
-// document binding fills these; a null entry makes the step fail
-// (writing, reading) or do nothing (the paste context's steps).
+// What the page asks of the drawing document. The document binding fills
+// these; a null entry makes the step fail.
 struct ClipboardDocumentServices
 {
     // Writes the layers (only the keyframes of `selection` when given, from
@@ -103,12 +102,6 @@ struct ClipboardDocumentServices
     // Reads a clipboard document (transport form `fileType`) into a
     // temporary document.
     bool (*readClipboardDocument)(int fileType, CSketchDoc* into, const char* data, uint64_t length) = nullptr;
-    // The paste context: checks the library items of the clipboard document
-    // against the target (false refuses the paste), makes the folders, and
-    // finally adds the new items to the target's library.
-    bool (*preFlightPaste)(CSketchDoc* target, CDocumentPage* page, CSketchDoc* clipboard) = nullptr;
-    void (*readFolders)(CSketchDoc* target, CSketchDoc* clipboard) = nullptr;
-    void (*postFlightPaste)(CSketchDoc* target, CSketchDoc* clipboard) = nullptr;
 };
 
 // Installs the services (the previous ones are replaced) and answers them.

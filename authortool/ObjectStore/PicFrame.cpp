@@ -68,13 +68,6 @@ int CPicFrame::GetPlayheadFrame() const
     return page ? page->GetCurrentFrame() : 0;
 }
 
-void CPicFrame::CalcUpdateSelf()
-{
-    CPicShape::CalcUpdateSelf();
-    m_frameEmpty = !GetFirstChild() && !HasShapeEdges();
-    m_undoSaved = false;
-}
-
 bool CPicFrame::IsBlankKeyFrame() const
 {
     // Actions, sounds and extents belong to the frame's later parts; a frame

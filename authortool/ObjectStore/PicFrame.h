@@ -76,13 +76,21 @@ public:
     using IAcceptVisitor::GetCPicFramePtr;
     bool IsPicFrame() const override { return true; }
     int CalcLocalFrameNum(int frame) override;
+    // The frame's update record covers the span's own frames (timeline
+    // numbers); an emptiness change of the frame adds its first frame.
     void CalcUpdateSelf() override;
     // The span at an in-between frame of a classic tween shows its key object
-    // through the frame's in-between record: drawing, movie export and hit
-    // testing (PicFrameExport.cpp).
+    // through the frame's in-between record, a shape tween its tween at the
+    // frame's ratio: drawing, movie export, hit testing, lasso comparison
+    // and snapping (PicFrameExport.cpp), bounds over the frames of a query's
+    // window (PicFrameBounds.cpp).
     void Draw(CDraw* draw) override;
     void DrawMovie(IMovieBuilder* builder) override;
     bool HitTest(CPicHitTest* probe) override;
+    int PathCompare(PATH* path, int frame, bool flag) override;
+    void Snap(SnapRecord* record) override;
+    void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
+    void GetRawBounds(CPicBounds* bounds) override;
     // Whether local frame `local` of the span shows its key object through
     // an in-between record (`record`: that record, when there is one).
     bool InBetween(int local, CBetweenInfo*& record);

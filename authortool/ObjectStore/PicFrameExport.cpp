@@ -2,13 +2,16 @@
 // in-between frame of a classic tween (or of a motion tween span with
 // records) its key object is drawn, exported and hit-tested through the
 // frame's in-between record; a shape tween shows its tween at the frame's
-// ratio.
+// ratio. While the key object draws or exports itself at an in-between
+// frame, the record's blended filter list stands in for its own.
 #include "ObjectStore/PicFrame.h"
 
+#include "Geometry/Path.h"
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MorphShape.h"
+#include "ObjectStore/PicBitmap.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -51,6 +54,69 @@ void DrawTweenMovie(CPicFrame* frame, IMovieBuilder* builder, int local)
     shape->DrawMovie(builder);
 }
 
+// Gives the key object's effect instance the in-between record's filters
+// (null: none) for the life of the guard; its effect bitmap is remade
+// before and after, since it shows another filter list meanwhile.
+class InBetweenFilters
+{
+public:
+    InBetweenFilters(GraphicEffectInstance* effects, CBetweenInfo* record) : m_effects(effects)
+    {
+        if (!m_effects)
+            return;
+        m_effects->SetEffectBitmapDirty(true);
+        if (record) {
+            m_own = m_effects->SwapFilters(record->GetFilters());
+            m_swapped = true;
+        }
+    }
+    ~InBetweenFilters()
+    {
+        if (!m_effects)
+            return;
+        if (m_swapped)
+            m_effects->SwapFilters(m_own);
+        m_effects->SetEffectBitmapDirty(true);
+    }
+    InBetweenFilters(const InBetweenFilters&) = delete;
+    InBetweenFilters& operator=(const InBetweenFilters&) = delete;
+
+private:
+    GraphicEffectInstance* m_effects;
+    CObList* m_own = nullptr;
+    bool m_swapped = false;
+};
+
+// The body of a clip exported as a bitmap is the clip's bitmap object: it is
+// exported in place of the frame's content, placed in the clip's own space
+// (the clip's translation taken off) unless the clip is placed in 3D for a
+// player that shows it so. False when the builder exports no such clip.
+bool ExportOwnerClipBitmap(IMovieBuilder* builder)
+{
+    CPicObj* owner = builder->GetExportAsBitmapOwnerClip();
+    GraphicEffectInstance* effects = owner ? owner->GetGraphicEffect() : nullptr;
+    if (!effects || !effects->GetExportAsBitmap() || !effects->IsBitmapObjectEnabled())
+        return false;
+    CPicBitmap* bitmap = effects->GetBitmapObject();
+    if (!bitmap)
+        return false;
+    const MATRIX own = bitmap->matrix;
+    if (!owner->HasMatrix3D() || builder->ContextVersion() <= 9 || builder->ContextActionScriptVersion() <= 2) {
+        MATRIX clip;
+        MatrixIdentity(&clip);
+        owner->GetMatrix(&clip);
+        const MATRIX back{fixed1, 0, 0, fixed1, -clip.tx, -clip.ty};
+        MatrixConcat(&own, &back, &bitmap->matrix);
+    }
+    struct Restore {
+        CPicBitmap* bitmap;
+        MATRIX matrix;
+        ~Restore() { bitmap->matrix = matrix; }
+    } restore{bitmap, own};
+    bitmap->DrawMovie(builder);
+    return true;
+}
+
 } // namespace
 
 bool CPicFrame::InBetween(int local, CBetweenInfo*& record)
@@ -89,6 +155,7 @@ void CPicFrame::Draw(CDraw* draw)
     draw->Save(&state);
     const ColorTransform savedColour = draw->colorTransform;
     GraphicEffectInstance* effects = key->GetGraphicEffect();
+    InBetweenFilters filters(effects, record);
     bool colourOverride = false;
     if (record) {
         draw->Concat(&record->m_matrix);
@@ -127,6 +194,69 @@ bool CPicFrame::HitTest(CPicHitTest* probe)
     return key->HitTest(&mapped);
 }
 
+int CPicFrame::PathCompare(PATH* path, int frame, bool flag)
+{
+    const int type = GetSpanType();
+    const int local = frame - FrameNum();
+    if ((type == kClassicTween || type == kMotionSpan) && local > 0) {
+        if (type == kClassicTween)
+            CalcMotionBetween();
+        CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(local), 0);
+        CPicObj* key = GetKeyObject();
+        // A motion tween span shows its keyframe until its motion gives
+        // records.
+        if (key && (record || type == kClassicTween)) {
+            MATRIX inverse;
+            if (!record || !MatrixInvert(&record->m_matrix, &inverse))
+                return key->PathCompare(path, frame, flag);
+            PATH mapped;
+            PathInit(&mapped);
+            PathCopy(path, &mapped);
+            PathTransform(&mapped, &inverse);
+            const int answer = key->PathCompare(&mapped, frame, flag);
+            PathFree(&mapped);
+            return answer;
+        }
+    }
+    if (type == kShapeTween && !m_tweenBroken)
+        if (CPicMorphShape* tween = TweenAt(this, local))
+            return tween->PathCompare(path, MorphRatio(local));
+    return CPicShape::PathCompare(path, frame, flag);
+}
+
+void CPicFrame::Snap(SnapRecord* record)
+{
+    const int local = record->frame - FrameNum();
+    if (GetSpanType() == kShapeTween) {
+        CPicMorphShape* tween = m_tweenBroken ? nullptr : TweenAt(this, local);
+        if (!tween) {
+            CPicShape::Snap(record);
+            return;
+        }
+        SHAPE shape;
+        if (ShapeInit(&shape, nullptr) == 0) {
+            tween->BuildShape(&shape, MorphRatio(local));
+            record->SnapToShape(&shape);
+        }
+        ShapeFree(&shape);
+        return;
+    }
+    CBetweenInfo* between = nullptr;
+    if (!InBetween(local, between)) {
+        CPicShape::Snap(record);
+        return;
+    }
+    CPicObj* key = GetKeyObject();
+    if (!key || local >= m_betweenCount)
+        return;
+    MATRIX saved;
+    record->Save(&saved);
+    if (between)
+        record->Concat(&between->m_matrix);
+    key->Snap(record);
+    record->Restore(&saved);
+}
+
 void CPicFrame::DrawMovie(IMovieBuilder* builder)
 {
     const int type = GetSpanType();
@@ -138,6 +268,10 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
     // span make it local themselves (CalcLocalFrameNum).
     CBetweenInfo* record = nullptr;
     const int local = builder->FrameNum() - FrameNum();
+    if (type == kClassicTween)
+        CalcMotionBetween();
+    if (ExportOwnerClipBitmap(builder))
+        return;
     if (type == kShapeTween) {
         DrawTweenMovie(this, builder, local);
         return;
@@ -152,6 +286,7 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
     const MATRIX savedMatrix = builder->Mat();
     const ColorTransform savedColour = builder->CXform();
     GraphicEffectInstance* effects = key->GetGraphicEffect();
+    InBetweenFilters filters(effects, record);
     bool colourOverride = false;
     if (record) {
         builder->Concat(&record->m_matrix);

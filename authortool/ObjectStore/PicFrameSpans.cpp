@@ -10,7 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/XKSClipboardUtilities.h"
+#include "XKS/XKSClipboardUtilities.h"
 
 namespace {
 

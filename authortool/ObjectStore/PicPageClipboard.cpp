@@ -21,7 +21,7 @@
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/standin/StagePlayer.h"
-#include "ObjectStore/standin/XKSClipboardUtilities.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -345,7 +345,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
         read = services.readClipboardDocument &&
                services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data.m_data, data.m_length);
         if (read)
-            XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), copied);
+            XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), nullptr, copied);
     }
 
     // The copied layers are asked in the scratch document: the layers the
@@ -375,12 +375,13 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
     }
     if (!target.layer)
         return;
-    if (services.preFlightPaste && !services.preFlightPaste(doc, m_owner, scratch.Get())) {
+    // The paste context takes the clipboard document's library items over.
+    CClipContext context(doc, m_owner->IsSymbol() ? m_owner : nullptr);
+    if (!context.PreFlightPaste(scratch.Get())) {
         clearData();
         return;
     }
-    if (services.readFolders)
-        services.readFolders(doc, scratch.Get());
+    context.ReadFolders(scratch.Get());
 
     const int first = target.firstFrame;
     const int t = std::max(target.frameCount, 1);
@@ -485,7 +486,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), s, frames);
+            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, s, frames);
         }
         CPicFrame* placed = nullptr;
         for (size_t j = 0; j < frames.size(); ++j) {
@@ -496,7 +497,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
             {
                 NoUndo off;
                 frame->SetDuration(w);
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), frame);
+                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
                 if (offset) {
                     ShapeTransform(&frame->shape, offset, true);
                     for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
@@ -523,8 +524,7 @@ void CPicPage::DoPasteFrames(XKSClipboardFrameData& data, std::vector<XKSClipboa
         }
     }
 
-    if (services.postFlightPaste)
-        services.postFlightPaste(doc, scratch.Get());
+    context.PostFlightPaste();
     ResolvePicObjXns(true);
 }
 
@@ -704,13 +704,13 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
             !services.readClipboardDocument(kClipboardInMemoryPackage, scratch.Get(), data, size))
             return false;
     }
-    if (services.preFlightPaste && !services.preFlightPaste(doc, m_owner, scratch.Get()))
+    CClipContext context(doc, m_owner->IsSymbol() ? m_owner : nullptr);
+    if (!context.PreFlightPaste(scratch.Get()))
         return false;
-    if (services.readFolders)
-        services.readFolders(doc, scratch.Get());
+    context.ReadFolders(scratch.Get());
     {
         NoUndo off;
-        XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), layers);
+        XKSClipboardUtilities::GetLayersFromClipboardDoc(scratch.Get(), &context, layers);
         // The layers leave the scratch document bare: their groups are made
         // again here from the recorded parents.
         for (CPicLayer* layer : layers)
@@ -727,7 +727,7 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         std::vector<CPicFrame*> frames;
         {
             NoUndo off;
-            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), layer, frames);
+            XKSClipboardUtilities::GetFramesFromLayer(scratch.Get(), &context, layer, frames);
             if (!fromLayerClipboard) {
                 CString unique;
                 GenerateUniqueLayerName(layer->GetName().Str().c_str(), unique);
@@ -757,15 +757,14 @@ bool CPicPage::PasteLayers(TVectorOfPicObj& pasted, CPicLayer* target, bool from
         for (CPicFrame* frame : frames) {
             {
                 NoUndo off;
-                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), frame);
+                XKSClipboardUtilities::GetFrameItemReferences(scratch.Get(), &context, frame);
             }
             layer->AddChild(frame, kLast);
         }
         previous = layer;
     }
 
-    if (services.postFlightPaste)
-        services.postFlightPaste(doc, scratch.Get());
+    context.PostFlightPaste();
     ResolvePicObjXns(true);
     return !pasted.empty();
 }

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "AppFramework/SketchDoc.h"
 #include "Library/LibraryItem.h"
@@ -12,9 +13,12 @@
 #include "ObjectStore/PicPage.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
+#include "SWFExport/standin/ASCompiler.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
+#include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
@@ -49,7 +53,32 @@ void OpenForWriting(CFile& file, const CString& path) {
 
 void ShowMessage(const char* key) { SketchUtilities::DisplayMessageBox(key, 0, false); }
 
+// The text after a class name's last dot, unless that dot comes first.
+CString ShortClassName(const CString& name) {
+  const int dot = name.ReverseFind(u'.');
+  return dot > 0 ? name.Mid(dot + 1) : name;
+}
+
 }  // namespace
+
+void VectorExport::IssueRSLSuppressionWarnings(AuthASC* compiler) const {
+  static const std::pair<uint32_t, const char*> reasons[] = {
+      {2, "$$$/IDS_COMPILED_CLIP=Compiled Clip"},
+      {4, "$$$/IDS_PP_SWF_EXPORT_SWC=Export SWC"},
+      {8, "$$$/IDS_PP_FMT_PROJECTORWIN=Windows Projector"},
+      {16, "$$$/IDS_PP_FMT_PROJECTORMAC=Macintosh Projector"},
+      {32, "$$$/IDS_EXPORT_QUICKTIME=Exporting QuickTime Movie"},
+  };
+  if (rslSuppressReasons & 1)
+    TimelineManager::IssueRSLPreloaderSuppressedWarning(compiler, externalPlayer);
+  for (const auto& [bit, key] : reasons) {
+    if (!(rslSuppressReasons & bit))
+      continue;
+    CStringZ text;
+    text.LoadString(key);
+    TimelineManager::IssueRSLPreloaderSuppressedWarning(compiler, text);
+  }
+}
 
 VectorExport::VectorExport() = default;
 
@@ -132,6 +161,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
   CString contentPath;
   bool cancel = false;
   bool result = false;
+  bool streamingWarning = false;
   reportPath.Empty();
   temporaryPath = TemporarySibling(outputPath);
   const bool debugData = debuggingPermitted || debugSession;
@@ -139,6 +169,8 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
   const std::vector<CDocumentPage*> pages = PageList();
   AuthASC* compiler = nullptr;
   bool reportOn = false;
+
+  ksacompiler::messaging::GetPreSWFPublishMessageBroadcaster().BroadcastMessage({});
 
   std::unique_ptr<CFile> file;
   std::unique_ptr<ScriptRecorder> recorder;
@@ -148,25 +180,31 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
     context.reset();
     recorder.reset();
     file.reset();
+  };
+  auto releaseCompiler = [&] {
     if (compiler)
       AuthASC::ReleaseInstance(compiler);
     compiler = nullptr;
   };
-
-  try {
-    // Output and header.
+  const int rate = document ? document->GetFrameRate() : (12 << 16);
+  // A movie file begun at the temporary path: header and the movie-level tags.
+  auto begin = [&] {
     file = std::make_unique<CFile>();
     OpenForWriting(*file, temporaryPath);
     recorder = std::make_unique<ScriptRecorder>();
     recorder->Attach(file.get());
-    const bool bodyCompressed = compressMovie && swfVersion >= 6;
     const int kind = CompressionKind(true);
-    const int rate = document ? document->GetFrameRate() : (12 << 16);
     recorder->Create(&exportBounds, rate, static_cast<unsigned char>(swfVersion & 0xFF),
                      static_cast<SwfCompressionType>(kind));
     CString metadata;
     unsigned long unused = 0;
     SetupScriptRecorder(recorder.get(), metadata, unused);
+  };
+
+  try {
+    // Output and header.
+    const bool bodyCompressed = compressMovie && swfVersion >= 6;
+    begin();
     WriteTelemetry(recorder.get());
     SetupDebug(recorder.get(), nullptr, 0);
     if (!progress && showProgress)
@@ -175,9 +213,13 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
     // Compiler.
     if (actionScriptVersion >= 3 && document)
       compiler = AuthASC::GetInstance(document, false, true, true);
-    if (compiler && exportSwc) {
-      rslSuppressReasons |= 4;
-      rslSuppressed = true;
+    if (compiler) {
+      if (exportSwc) {
+        compiler->swcOutputPath = swcPath.IsEmpty() ? SwcPathFor(outputPath) : swcPath;
+        rslSuppressReasons |= 4;
+        rslSuppressed = true;
+      }
+      compiler->rslSuppressed = rslSuppressed;
     }
 
     // Movie context.
@@ -207,6 +249,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
       if (CDocumentPage::g_lastAddRefErr != 0) {
         const int error = CDocumentPage::g_lastAddRefErr;
         ReleasePages();
+        ksacompiler::messaging::GetRequestFlushMemoryMessageBroadcaster().BroadcastMessage({});
         if (error == 2995)
           throw CMemoryException();
         throw CNotSupportedException();
@@ -214,6 +257,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
     }
 
     // Frames.
+    CDocumentPage* lastAdded = nullptr;
     if (progress)
       progress->SetRelativePos(0.05);
     {
@@ -238,6 +282,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
           const double total = totalFrames > 0 ? totalFrames : 1;
           kestoprocore::ui::StRelativeProgressScope scope(progress, done / total, n / total);
           context->AddFrames(page, 0, n, false, false, &cancel);
+          lastAdded = page;
         }
         if (cancel)
           break;
@@ -261,10 +306,72 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
       if (progress)
         progress->SetRelativePos(0.95);
       recorder->Close();
-      RecordSWFHistoryEntry(file.get(), debugData, debugAS3);
+      const bool wraps = compiler && compiler->needsPreloaderWrapper && !rslSuppressed;
+      if (!wraps)
+        RecordSWFHistoryEntry(file.get(), debugData, debugAS3);
       file->Close();
       ReleasePages();
-      CFile::Rename(temporaryPath, outputPath);
+
+      if (compiler) {
+        CString folder = publishedPath ? *publishedPath : outputPath;
+        GetPathFromFileName(folder);
+        compiler->CopyRSLFiles(folder);
+        if (compiler->needsPreloaderWrapper && rslSuppressed)
+          IssueRSLSuppressionWarnings(compiler);
+      }
+      if (!wraps) {
+        CFile::Rename(temporaryPath, outputPath);
+      } else {
+        // The movie moves aside as the content of a wrapper movie that
+        // loads the runtime shared libraries first; the wrapper is written
+        // at a new temporary path and takes the output's place.
+        contentPath = outputPath + u"_content";
+        if (SketchUtilities::FileExists(contentPath))
+          CFile::Remove(contentPath);
+        CFile::Rename(temporaryPath, contentPath);
+        temporaryPath = TemporarySibling(outputPath);
+        begin();
+        SetupDebug(recorder.get(), nullptr, 0);
+        SizeReport::SwitchToWrappingSWF();
+
+        CStringZ loaderPath(rslPreloaderSwf);
+        if (loaderPath.IsEmpty())
+          loaderPath.LoadString(
+              "$$$/private/PublishPropererties/SWF/AS3/DefaultRSLLoaderSWFPath=$(AppConfig)/ActionScript "
+              "3.0/rsls/loader_animation.swf");
+        const CString resolved = SketchUtilities::ResolveConfigPath(loaderPath, document ? document->GetRootPathName() : CString());
+        std::unique_ptr<unsigned char[]> loader;
+        int loaderLength = 0;
+        try {
+          loader.reset(LoadBytesFromFile(resolved, loaderLength));
+        } catch (const CFileException&) {
+          CleanUp(true, nullptr, file.get(), contentPath);
+          CStringZ text;
+          text.ReplaceInString(
+              "$$$/IDS_EXPORTSWF_PRELOADER_ANIM_ERROR=Error creating SWF movie.^n^nUnable to open preloader SWF "
+              "'@0'. Change your publish settings.",
+              resolved);
+          SketchUtilities::DisplayMessageBox(text.GetString(), 0, false);
+          finish();
+          releaseCompiler();
+          return false;
+        }
+        int contentLength = 0;
+        const std::unique_ptr<unsigned char[]> content(LoadBytesFromFile(contentPath, contentLength));
+        TimelineManager::ExportRSLPreloaderWrappingSWF(recorder.get(), compiler, &exportBounds, loader.get(),
+                                                       loaderLength, content.get(), contentLength);
+        recorder->Close();
+        RecordSWFHistoryEntry(file.get(), debugData, debugAS3);
+        file->Close();
+        CFile::Rename(temporaryPath, outputPath);
+
+        // Why the preloaded movie will not stream.
+        if (context->frameCount >= 2)
+          streamingWarning = context->as3ClassExportFrame > 0 || context->streamSoundFormat >= 0 ||
+                             context->hasVideo ||
+                             (lastAdded && (lastAdded->GetNextPage() || lastAdded->GetPrevPage())) ||
+                             SizeReport::GetOtherFrameBytes() > SizeReport::GetFirstFrameBytes();
+      }
       if (progress)
         progress->SetRelativePos(1.0);
       if (reportOn)
@@ -275,6 +382,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
     CleanUp(true, nullptr, file.get(), contentPath);
     ShowMessage("$$$/IDS_EXPORTSWF_MEMORY_ERROR=Error creating SWF movie. There was not enough memory available.");
     finish();
+    releaseCompiler();
     return false;
   } catch (const CFileException& e) {
     CleanUp(true, nullptr, file.get(), contentPath);
@@ -287,14 +395,17 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
           "$$$/IDS_EXPORTSWF_FILE_ERROR_MAC=Error creating SWF movie file.^n^nBe sure the destination file is not "
           "locked or on a locked drive. Also, check that the file name is not too long. ");
     finish();
+    releaseCompiler();
     return false;
   } catch (const CUserException&) {
     CleanUp(true, nullptr, file.get(), contentPath);
     finish();
+    releaseCompiler();
     return false;
   } catch (...) {
     CleanUp(true, nullptr, file.get(), contentPath);
     finish();
+    releaseCompiler();
     throw;
   }
 
@@ -307,6 +418,23 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
       trace.BringOutputWinToTopOnNextFlush(true);
       trace.AppendFile(reportPath.Str(), true);
     }
+    if (compiler) {
+      if (exportSwc) {
+        if (!documentClass.IsEmpty()) {
+          const CString shortName = ShortClassName(documentClass);
+          compiler->AddComponentForExport(documentClass, shortName, CString(), shortName, CString(), CString(),
+                                          CString(), 0);
+        }
+        compiler->ExportSwc(outputPath);
+      }
+      compiler->ShowPlyxWarningDialog();
+      compiler->ShowMissingLibraryWarningDialogs();
+      if (streamingWarning)
+        compiler->ShowPreloaderWarningDialog(0);
+      if (compiler->outOfMemorySeen)
+        AuthASC::ShowOutOfMemoryWarningDialog();
+    }
   }
+  releaseCompiler();
   return result;
 }

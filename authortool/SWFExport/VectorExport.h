@@ -25,6 +25,7 @@
 #include "mivrel/String.h"
 
 class AscDebugRecorder;
+class AuthASC;
 class CDocumentPage;
 class CFile;
 class CMovieContext;
@@ -141,6 +142,9 @@ class VectorExport : public CExporter {
   void SetUpContext(CMovieContext& context, bool bodyCompressed) const;
   // The text report of the size report at the report path.
   void WriteTextReport() const;
+  // One warning on the Output panel for each reason why no library is
+  // linked as a runtime shared library.
+  void IssueRSLSuppressionWarnings(AuthASC* compiler) const;
 
   // The pages loaded by the export in progress.
   std::vector<CDocumentPage*> loadedPages;

@@ -64,7 +64,7 @@ bool InMemory_QELTFile::write(const void* buffer, int length) const
     uint64_t count = static_cast<uint64_t>(length);
     uint64_t end = m_position + count;
     auto* owner = dynamic_cast<const InMemoryPKG_QELTFileSystem*>(m_owner);
-    if (end > kMaxSize) {
+    if (end > std::min<uint64_t>(s_sizeLimit, kMaxSize)) {
         if (owner)
             owner->setMemoryExhausted();
         return false;

@@ -15,6 +15,8 @@ class InMemoryPKG_QELTFileSystem;
 class InMemory_QELTFile : public xqelt::IQELTFile {
 public:
     static constexpr uint64_t kMaxSize = 104857600;
+    // The limit in force (kMaxSize; tests lower it).
+    static inline uint64_t s_sizeLimit = kMaxSize;
 
     // Over the given bytes (not copied; the file system or whoever detaches
     // them releases them), or empty.

@@ -16,8 +16,9 @@ kesto_library(kesto_XKSBinding
     KestoXKSOpen.cpp
     ScanXKSHandler.cpp
     KestoXKSMorph.cpp
+    XKSClipboardUtilities.cpp
   DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
-          mivrel wadrel)
+          mivrel wadrel nubraui_clipboard)
 
 kesto_test(kesto_XKSBinding_tests
   SOURCES
@@ -27,6 +28,7 @@ kesto_test(kesto_XKSBinding_tests
     tests/binding/DocumentReadTest.cpp
     tests/binding/ReadCorpusTest.cpp
     tests/binding/TextAndSoundReadTest.cpp
+    tests/binding/ClipboardFragmentTest.cpp
   DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport)
 target_compile_definitions(kesto_XKSBinding_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
@@ -42,3 +44,9 @@ kesto_benchmark(kesto_XKSBinding_read_bench
     bench/ReadDocumentBench.cpp
     tests/binding/XKSBindingTestSupport.cpp
   DEPENDS kesto_XKSBinding)
+
+# Clipboard bytes pasted onto a keyframe of a document.
+kesto_fuzzer(kesto_XKSBinding_paste_fuzzer
+  SOURCES fuzz/FuzzPasteClipboard.cpp ../FontManagement/tests/FontTestSupport.cpp
+  DEPENDS kesto_XKSBinding fontaro_fixtures
+  CORPUS fuzz/paste-corpus)

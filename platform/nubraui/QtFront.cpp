@@ -1,5 +1,7 @@
 #include "nubraui/QtFront.h"
 
+#include "nubraui/clipboard/QtClipboard.h"
+
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
@@ -115,6 +117,7 @@ public:
 
 struct QtFront::Impl {
     QtTimerBackend timers;
+    nubraui::clipboard::QtBackend clipboard;
     std::unique_ptr<MainWindow> window;
     std::vector<std::shared_ptr<Menu>> menuBar;
     QObject context; // receiver of posted calls
@@ -186,6 +189,7 @@ void QtFront::Impl::Choose(std::int32_t commandID)
 QtFront::QtFront() : m_impl(std::make_unique<Impl>())
 {
     orrin::uisupport::InstallTimerBackend(&m_impl->timers);
+    nubraui::clipboard::SetBackend(&m_impl->clipboard);
     // The application coming to the front (0) or going to the back (1).
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, &m_impl->context,
@@ -200,6 +204,8 @@ QtFront::~QtFront()
 {
     if (&orrin::uisupport::GetTimerBackend() == &m_impl->timers)
         orrin::uisupport::InstallTimerBackend(nullptr);
+    if (&nubraui::clipboard::CurrentBackend() == &m_impl->clipboard)
+        nubraui::clipboard::SetBackend(nullptr);
 }
 
 void QtFront::ShowMainWindow(const std::u16string& title, const std::vector<std::shared_ptr<Menu>>& menuBar)

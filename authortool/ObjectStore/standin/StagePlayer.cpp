@@ -5,7 +5,10 @@
 #include <string>
 
 #include "Geometry/GraphicEffect.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicObj.h"
+#include "mivrel/Collections.h"
+#include "playerengine/BitBuffer.h"
 
 void StageMemoryManager::RemoveStagePlayerIDMappingForPicObj(CPicObj* object)
 {
@@ -357,6 +360,59 @@ FilterScriptPlayer& CStagePlayer::FilterScripts()
     if (!m_filterScripts)
         m_filterScripts = std::make_unique<PlayerFilterScripts>(*this);
     return *m_filterScripts;
+}
+
+bool CStagePlayer::ApplyFilters(long long object, const CObList* filters)
+{
+    std::vector<long long> items{0};   // the leading empty slot
+    if (filters)
+        for (POSITION pos = filters->GetHeadPosition(); pos;) {
+            auto* filter = static_cast<CGraphicEffect*>(const_cast<CObject*>(filters->GetNext(pos)));
+            if (filter && filter->IsEnabled())
+                items.push_back(filter->CreateASFilter(&FilterScripts()));
+        }
+    if (items.size() == 1) {
+        ClearFilters(object);
+        return false;
+    }
+    const int64_t array = CreateASObject("Array", static_cast<long>(items.size() - 1), items.data());
+    m_log.push_back("ApplyFilters " + std::to_string(object) + " " + m_atoms[static_cast<size_t>(array)]);
+    return true;
+}
+
+bool CStagePlayer::ApplyFilters(long long object, const GraphicEffectInstance* effects)
+{
+    return ApplyFilters(object, effects ? effects->GetFilters() : nullptr);
+}
+
+void CStagePlayer::ClearFilters(long long object)
+{
+    m_log.push_back("ClearFilters " + std::to_string(object));
+}
+
+namespace {
+void FillBits(CBitBuffer* bitmap, SRGB background)
+{
+    if (!bitmap || !bitmap->LockBits())
+        return;
+    for (int32_t y = 0; y < bitmap->height(); ++y)
+        std::fill(bitmap->Row(y), bitmap->Row(y) + bitmap->width(), background.all);
+    bitmap->UnlockBits();
+}
+} // namespace
+
+void CStagePlayer::DrawObject(CPicObj*, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background)
+{
+    m_drawMatrices.push_back(matrix ? *matrix : MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    FillBits(bitmap, background);
+    m_log.push_back("DrawObject");
+}
+
+void CStagePlayer::DrawPage(CPicPage*, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame, bool)
+{
+    m_drawMatrices.push_back(matrix ? *matrix : MATRIX{fixed1, 0, 0, fixed1, 0, 0});
+    FillBits(bitmap, background);
+    m_log.push_back("DrawPage " + std::to_string(frame));
 }
 
 // ---------------------------------------------------------------------------

@@ -14,6 +14,9 @@
 
 class CBitBuffer;
 class CDocumentPage;
+class CObList;
+class CPicPage;
+class GraphicEffectInstance;
 class CStagePlayerView;
 class FilterScriptPlayer;
 class CPicObj;
@@ -325,6 +328,23 @@ public:
     std::vector<std::string> m_atoms;
     // This player as the filters see it.
     FilterScriptPlayer& FilterScripts();
+
+    // ----- Filters of display objects. Applying a list makes an "Array" of
+    // the script objects of its enabled filters and logs "ApplyFilters
+    // <object> <array>"; a list that is missing, empty or has no enabled
+    // filter clears them instead ("ClearFilters <object>"). True when
+    // filters were applied. An instance gives its own list (none: cleared).
+    bool ApplyFilters(long long object, const CObList* filters);
+    bool ApplyFilters(long long object, const GraphicEffectInstance* effects);
+    void ClearFilters(long long object);
+
+    // ----- Rendering into a bitmap through the player (objects and pages
+    // that only the live stage draws faithfully). The stand-in fills the
+    // bitmap with the background colour and logs "DrawObject" or "DrawPage
+    // <frame>"; the matrices given are kept in m_drawMatrices.
+    void DrawObject(CPicObj* object, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background);
+    void DrawPage(CPicPage* page, MATRIX* matrix, CBitBuffer* bitmap, SRGB& background, int frame, bool dither);
+    std::vector<MATRIX> m_drawMatrices;
     CStagePlayer();
     ~CStagePlayer();
 

@@ -123,6 +123,14 @@ bool ReadForTest(int fileType, CSketchDoc* into, const char* data, uint64_t leng
     auto* scene = new CDocumentPage(into);
     into->SetFirstPage(scene);
     scene->SetContent(page);
+    if (g_log.refusePaste) {
+        // A component that needs ActionScript 2: every paste context
+        // refuses it.
+        auto* component = new CDocumentPage(into);
+        component->SetSymbolNumber(1);
+        component->GetPropertySymbol().m_minActionScriptVersion = 2;
+        into->AddSymbol(component, nullptr, false);
+    }
     return true;
 }
 
@@ -134,11 +142,6 @@ bool WritePageForTest(CSketchDoc* doc, CDocumentPage* page, const char*& data, u
     return WriteForTest(doc, layers, nullptr, data, length);
 }
 
-bool PreFlightForTest(CSketchDoc*, CDocumentPage*, CSketchDoc*)
-{
-    return !g_log.refusePaste;
-}
-
 void Install()
 {
     g_log = DocumentLog();
@@ -146,7 +149,6 @@ void Install()
     services.writeLayersDocument = &WriteForTest;
     services.readClipboardDocument = &ReadForTest;
     services.writePageDocument = &WritePageForTest;
-    services.preFlightPaste = &PreFlightForTest;
     SetClipboardDocumentServices(services);
     CPicPage::ClearClipboardData();
     CPicPage::LayerClipboardData().Clear();

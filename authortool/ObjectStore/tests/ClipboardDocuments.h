@@ -21,6 +21,7 @@ struct DocumentLog
     int reads = 0;
     // The next read answers this many fewer layers than were written.
     int dropLayers = 0;
+    // The next read brings a component no document can take.
     bool refusePaste = false;
 };
 extern DocumentLog g_log;
@@ -29,7 +30,6 @@ bool WriteForTest(CSketchDoc* doc, const std::vector<CPicLayer*>& layers, const 
     const char*& data, uint64_t& length);
 bool ReadForTest(int fileType, CSketchDoc* into, const char* data, uint64_t length);
 bool WritePageForTest(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length);
-bool PreFlightForTest(CSketchDoc*, CDocumentPage*, CSketchDoc*);
 
 // Resets the log, installs the documents and empties both clipboards;
 // Remove() empties them again and takes the documents away.

@@ -9,8 +9,11 @@
 #include "EffectOwner.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/Path.h"
+#include "AppFramework/MediaDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/StagePreview.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "SymbolFixture.h"
 #include "TimelineFixture.h"
 #include "playerengine/BitBuffer.h"
@@ -40,11 +43,11 @@ void FillRect(CDraw* draw, const SRECT& rect, uint32_t colour)
     draw->DrawPath(&path, nullptr, &fill);
 }
 
-// A solid red rectangle that really draws.
+// A solid rectangle (red unless told) that really draws.
 class RedBox : public CPicObj
 {
 public:
-    explicit RedBox(SRECT rect) : CPicObj(false), m_rect(rect) {}
+    explicit RedBox(SRECT rect, uint32_t colour = kRed) : CPicObj(false), m_rect(rect), m_colour(colour) {}
     void GetBounds(CPicBounds* bounds, bool, bool) override
     {
         SRECT r;
@@ -58,9 +61,10 @@ public:
             MatrixTransformRect(matrix, &r, &r);
         bounds->Add(&r);
     }
-    void Draw(CDraw* draw) override { FillRect(draw, m_rect, kRed); }
+    void Draw(CDraw* draw) override { FillRect(draw, m_rect, m_colour); }
 
     SRECT m_rect;
+    uint32_t m_colour;
 };
 
 // An effect owner that draws its rectangle in red (nothing when empty).
@@ -426,6 +430,226 @@ TEST(FilterBitmaps, ExportAsBitmapStandsARenderedBitmapInForTheInstance)
     // Leaving export drops the bitmap object.
     ASSERT_TRUE(instance->SetBitmapMode(0));
     EXPECT_EQ(instance->GetBitmapObject(), nullptr);
+}
+
+namespace {
+
+// A symbol whose two keyframes hold a red box, then a blue one, 1000 by
+// 600 twips at the origin.
+CDocumentPage* TwoBoxSymbol(symboltest::SymbolDocument& t)
+{
+    CDocumentPage* page = t.AddSymbol(1, {1, 1}, {0, 1});
+    auto* layer = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    layer->FindFrame(0)->AddChild(new RedBox(SRECT{0, 1000, 0, 600}), CPicObj::kLast);
+    layer->FindFrame(1)->AddChild(new RedBox(SRECT{0, 1000, 0, 600}, kBlue), CPicObj::kLast);
+    return page;
+}
+
+bool InMediaList(CSketchDoc* doc, CMediaElem* item)
+{
+    for (CMediaElem* m = MediaDocument::GetFirstMedia(doc); m; m = m->nextMedia)
+        if (m == item)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(FilterBitmaps, CreateBitmapFromPageRendersAFrameOfATimeline)
+{
+    RecordingAlerts alerts;
+    symboltest::SymbolDocument t;
+    CPicPage* timeline = TwoBoxSymbol(t)->GetContent();
+    const SRECT box{0, 1000, 0, 600};
+    struct Case
+    {
+        const char* what;
+        int halvings, frame;
+        const MATRIX* matrix;
+        int32_t width, height;
+        uint32_t at10, at40;   // pixels (10, 5) and (40, 5), full size
+    };
+    const MATRIX left{fixed1, 0, 0, fixed1, -500, 0};
+    const Case cases[] = {
+        {"frame 0", 0, 0, nullptr, 50, 30, kRed, kRed},
+        {"frame 1", 0, 1, nullptr, 50, 30, kBlue, kBlue},
+        {"moved by the matrix first", 0, 0, &left, 50, 30, kRed, 0},
+        {"halved", 1, 0, nullptr, 25, 15, kRed, kRed},
+    };
+    for (const Case& c : cases) {
+        CPicBitmap* made = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, timeline, &box, Colour(0xFFFFFFFF), true,
+                                                                        false, c.halvings, c.frame, CString(), c.matrix);
+        ASSERT_NE(made, nullptr) << c.what;
+        CMediaBits* item = made->GetHeldBits();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->bitmap.width, c.width) << c.what;
+        EXPECT_EQ(item->bitmap.height, c.height) << c.what;
+        EXPECT_EQ(PixelAt(&item->bitmap, 10 >> c.halvings, 5), c.at10) << c.what;
+        EXPECT_EQ(PixelAt(&item->bitmap, 40 >> c.halvings, 5), c.at40) << c.what;
+        EXPECT_FALSE(InMediaList(&t.doc, item)) << "no library item";
+        EXPECT_FALSE(item->exportSourceOnSave);
+        // Placed over the rectangle: a halved bitmap is scaled back up about
+        // its centre.
+        CPicBounds placed;
+        made->GetBounds(&placed);
+        ExpectRect(placed.m_rect, box, c.what);
+        GraphicEffectInstance::DeleteBitmapObject(made, &t.doc);
+    }
+
+    // Too large, unless halved.
+    const SRECT wide{0, 80000, 0, 600};
+    EXPECT_EQ(GraphicEffectInstance::CreateBitmapFromPage(&t.doc, timeline, &wide, Colour(0), true, false, 0, 0,
+                                                          CString(), nullptr),
+              nullptr);
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    CPicBitmap* halved = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, timeline, &wide, Colour(0), true, false,
+                                                                     1, 0, CString(), nullptr);
+    ASSERT_NE(halved, nullptr);
+    EXPECT_EQ(halved->GetHeldBits()->bitmap.width, 2000);
+    GraphicEffectInstance::DeleteBitmapObject(halved, &t.doc);
+    EXPECT_EQ(GraphicEffectInstance::CreateBitmapFromPage(&t.doc, nullptr, &box, Colour(0), true, false, 0, 0,
+                                                          CString(), nullptr),
+              nullptr);
+}
+
+TEST(FilterBitmaps, CreateBitmapFromPageNamesNewLibraryItems)
+{
+    symboltest::SymbolDocument t;
+    CPicPage* timeline = TwoBoxSymbol(t)->GetContent();
+    auto* taken = new CMediaBits;
+    taken->CreateBits(&t.doc, nullptr, true);
+    taken->SetLabel(u"Bitmap 1");
+    const SRECT box{0, 1000, 0, 600};
+    struct Case
+    {
+        const char16_t* name;
+        const char16_t* chosen;
+    };
+    const Case cases[] = {{u"", u"Bitmap 2"}, {u"", u"Bitmap 3"}, {u"Shot", u"Shot"}, {u"Shot", u"Shot1"}};
+    for (const Case& c : cases) {
+        CPicBitmap* made = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, timeline, &box, Colour(0xFFFFFFFF),
+                                                                        true, true, 0, 0, CString(c.name), nullptr);
+        ASSERT_NE(made, nullptr);
+        CMediaBits* item = made->GetHeldBits();
+        EXPECT_EQ(item->GetLabel(), CString(c.chosen));
+        EXPECT_TRUE(InMediaList(&t.doc, item)) << "a library item";
+        EXPECT_TRUE(item->exportSourceOnSave) << "its pixels are saved as its source";
+        EXPECT_EQ(item->GetAbsPathName().Right(4), CString(u".png"));
+        // The instance goes; the library item stays.
+        GraphicEffectInstance::DeleteBitmapObject(made, &t.doc);
+        EXPECT_TRUE(InMediaList(&t.doc, item));
+    }
+}
+
+TEST(FilterBitmaps, SymbolPagesKeepOneSharedBitmapUntilStale)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = TwoBoxSymbol(t);
+    CPicSymbol* instance = t.Place(page);
+    const bool undoWasDisabled = CUndoTransaction::m_undoDisabled;
+
+    CPicBitmap* shared = page->GetBitmapObject();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_FALSE(page->IsBitmapObjectStale());
+    EXPECT_EQ(shared->GetHeldBits()->bitmap.width, 50);
+    EXPECT_EQ(PixelAt(&shared->GetHeldBits()->bitmap, 25, 15), kRed) << "the first frame";
+    EXPECT_EQ(page->GetBitmapObject(), shared) << "kept";
+    EXPECT_EQ(instance->GetSymbolPageBitmapObject(), shared);
+    EXPECT_EQ(CUndoTransaction::m_undoDisabled, undoWasDisabled);
+
+    // Editing the symbol makes it stale; it is rendered again on demand.
+    GraphicEffectInstance::ResetSymbolPageBitmapObject(page, &t.doc, false, nullptr);
+    EXPECT_TRUE(page->IsBitmapObjectStale());
+    auto* layer = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    static_cast<RedBox*>(layer->FindFrame(0)->GetFirstChild())->m_rect = SRECT{0, 25000, 0, 600};
+    CPicBitmap* again = page->GetBitmapObject();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(page->IsBitmapObjectStale());
+    // 25,000 twips wide: rendered at half size (625 pixels), scaled back.
+    EXPECT_EQ(again->GetHeldBits()->bitmap.width, 625);
+    CPicBounds placed;
+    again->GetBounds(&placed);
+    ExpectRect(placed.m_rect, SRECT{0, 25000, 0, 600}, "shared bitmap");
+
+    EXPECT_EQ(static_cast<GraphicEffectInstance*>(instance)->GetSymbolPageBitmapObject(), again);
+    EffectOwner owner;
+    EXPECT_EQ(owner.GetSymbolPageBitmapObject(), nullptr) << "not a symbol instance";
+}
+
+TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = TwoBoxSymbol(t);
+    CPicSymbol* instance = t.Place(page);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(instance, 0, false));
+    // Cached as a bitmap on an opaque background.
+    instance->SetCacheAsBitmap(true);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(instance, 0, false)) << "a transparent cache draws as vectors";
+    instance->Set32BitsFlag(false);
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(instance, 0, false));
+    EXPECT_TRUE(RequiresZuzorArodPreview(t.content, 5, false)) << "the scene's keyframe holds it";
+    EXPECT_FALSE(RequiresZuzorArodPreview(t.content, 25, false)) << "past the keyframe";
+    // A symbol holding such an instance needs it too, through any depth; a
+    // symbol holding itself ends.
+    CDocumentPage* outer = t.AddSymbol(2, {1}, {0});
+    auto* outerLayer = static_cast<CPicLayer*>(outer->GetContent()->GetFirstChild());
+    auto* inner = new CPicSymbol(false);
+    outerLayer->FindFrame(0)->AddChild(inner, CPicObj::kLast);
+    inner->Attach(page);
+    inner->SetCacheAsBitmap(true);
+    inner->Set32BitsFlag(false);
+    auto* holder = new CPicSymbol(false);
+    t.key->AddChild(holder, CPicObj::kLast);
+    holder->Attach(outer);
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(holder, 0, false));
+    inner->Set32BitsFlag(true);
+    auto* itself = new CPicSymbol(false);
+    outerLayer->FindFrame(0)->AddChild(itself, CPicObj::kLast);
+    itself->Attach(outer);
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(holder, 0, false));
+    // Bitmaps only when asked for the deep test.
+    CPicBitmap bitmap;
+    EXPECT_FALSE(ObjectRequiresZuzorArodPreview(&bitmap, 0, false));
+    EXPECT_TRUE(ObjectRequiresZuzorArodPreview(&bitmap, 0, true));
+
+    // Without a player everything is drawn as vectors; with one, such
+    // objects and pages are drawn by it (the stand-in paints the background).
+    const SRECT rect{100, 1100, 0, 600};
+    CPicBitmap* vectors =
+        GraphicEffectInstance::CreateBitmapFromObject(&t.doc, instance, &rect, Colour(0xFF00FF00), false);
+    ASSERT_NE(vectors, nullptr);
+    EXPECT_EQ(PixelAt(&vectors->GetHeldBits()->bitmap, 10, 10), kRed);
+    GraphicEffectInstance::DeleteBitmapObject(vectors, &t.doc);
+
+    CStagePlayer player;
+    t.doc.SetStagePlayer(&player);
+    CPicBitmap* drawn = GraphicEffectInstance::CreateBitmapFromObject(&t.doc, instance, &rect, Colour(0xFF00FF00), false);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(PixelAt(&drawn->GetHeldBits()->bitmap, 10, 10), 0xFF00FF00u);
+    GraphicEffectInstance::DeleteBitmapObject(drawn, &t.doc);
+    CPicBitmap* page0 = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, t.content, &rect, Colour(0xFF00FF00),
+                                                                     true, false, 0, 3, CString(), nullptr);
+    ASSERT_NE(page0, nullptr);
+    EXPECT_EQ(PixelAt(&page0->GetHeldBits()->bitmap, 10, 10), 0u) << "transparent";
+    GraphicEffectInstance::DeleteBitmapObject(page0, &t.doc);
+    // A page that needs no player is drawn as vectors, unless the document's
+    // scripts are of version 3.
+    for (int version : {2, 3}) {
+        t.doc.SetASVersionCache(version);
+        CPicBitmap* plain = GraphicEffectInstance::CreateBitmapFromPage(&t.doc, page->GetContent(), &rect,
+                                                                         Colour(0xFF00FF00), false, false, 0, 0,
+                                                                         CString(), nullptr);
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(PixelAt(&plain->GetHeldBits()->bitmap, 10, 10), version == 2 ? kRed : 0xFF00FF00u) << version;
+        GraphicEffectInstance::DeleteBitmapObject(plain, &t.doc);
+    }
+    t.doc.SetStagePlayer(nullptr);
+
+    EXPECT_EQ(player.m_log, (std::vector<std::string>{"DrawObject", "DrawPage 3", "DrawPage 0"}));
+    ASSERT_EQ(player.m_drawMatrices.size(), 3u);
+    EXPECT_EQ(player.m_drawMatrices[0].tx, -100) << "the rectangle's corner at the origin";
+    EXPECT_EQ(player.m_drawMatrices[1].tx, -100) << "the rectangle onto the bitmap's twips";
+    EXPECT_EQ(player.m_drawMatrices[1].a, fixed1);
 }
 
 } // namespace filterbitmaptest

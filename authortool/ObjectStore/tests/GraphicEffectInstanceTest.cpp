@@ -254,3 +254,38 @@ TEST(GraphicEffectInstance, LiveStageFilterObjectsAreRecorded)
     EXPECT_EQ(player.m_atoms[static_cast<size_t>(player.m_asObjects[0].arguments[7])], "false");
     EXPECT_EQ(player.m_atoms[static_cast<size_t>(made)], "object 0");
 }
+
+TEST(GraphicEffectInstance, LiveStageDisplayObjectsTakeTheEnabledFilters)
+{
+    CStagePlayer player;
+    // (drop shadow, disabled blur, glow): an array of two filter objects.
+    FilterList list = Filters({0, 1, 2});
+    GetGraphicEffectAt(list.get(), 1)->SetEnabled(false);
+    EffectOwner owner;
+    owner.SetGraphicEffectList(list.get(), -1, -1, false, 0);
+    EXPECT_TRUE(player.ApplyFilters(7, &owner));
+    ASSERT_EQ(player.m_asObjects.size(), 3u);
+    EXPECT_EQ(player.m_asObjects[0].className, "kesto.filters.DropShadowFilter");
+    EXPECT_EQ(player.m_asObjects[1].className, "kesto.filters.GlowFilter");
+    EXPECT_EQ(player.m_asObjects[2].className, "Array");
+    ASSERT_EQ(player.m_asObjects[2].arguments.size(), 2u);
+    EXPECT_EQ(player.m_atoms[static_cast<size_t>(player.m_asObjects[2].arguments[1])], "object 1");
+    EXPECT_EQ(player.m_log.back(), "ApplyFilters 7 object 2");
+
+    // Nothing to apply: the filters are cleared.
+    EnableAllEffects(list.get(), false);
+    FilterList empty(new CObList(10));
+    struct Case
+    {
+        const char* what;
+        const CObList* filters;
+    };
+    const Case cases[] = {{"no list", nullptr}, {"an empty list", empty.get()}, {"all disabled", list.get()}};
+    for (const Case& c : cases) {
+        player.m_log.clear();
+        EXPECT_FALSE(player.ApplyFilters(9, c.filters)) << c.what;
+        EXPECT_EQ(player.m_log, std::vector<std::string>{"ClearFilters 9"}) << c.what;
+    }
+    EXPECT_FALSE(player.ApplyFilters(9, static_cast<const GraphicEffectInstance*>(nullptr)));
+    EXPECT_EQ(player.m_asObjects.size(), 3u) << "no array was made";
+}

@@ -1,9 +1,13 @@
-// A keyframe span in the movie export: the keyframe exports its content, an
-// in-between frame of a classic tween its key object through the frame's
-// in-between record.
+// A keyframe span at its frames, in the movie export, drawing, hit testing,
+// bounds, lasso comparison, snapping and update collection: the keyframe
+// shows its content, an in-between frame of a classic tween its key object
+// through the frame's in-between record, a shape tween its tween.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "Geometry/Path.h"
@@ -11,6 +15,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MorphShape.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/EffectOwner.h"
@@ -80,14 +85,33 @@ public:
     std::vector<std::unique_ptr<CPicObj>> temporaries;
 };
 
+// The kinds and horizontal blurs of a filter list ("0:8 1:4 2:0"); "none"
+// without a list.
+std::string FilterNote(const CObList* list)
+{
+    if (!list)
+        return "none";
+    std::string out;
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        auto* filter = static_cast<CGraphicEffect*>(const_cast<CObject*>(list->GetNext(pos)));
+        char item[32];
+        const CDropShadowEffect* shadow = filter->GetCDropShadowEffectPtr();
+        std::snprintf(item, sizeof item, "%s%d:%g", out.empty() ? "" : " ", static_cast<int>(filter->GetEffectID()),
+                      shadow ? static_cast<double>(shadow->GetBlurX()) : -1.0);
+        out += item;
+    }
+    return out;
+}
+
 // A key object that exports itself as one placement under its matrix,
 // draws itself as a note of where its origin lands, and is hit inside its
-// rectangle.
+// rectangle. It notes the filters it carries whenever it draws or exports.
 class Exported : public EffectOwner
 {
 public:
     void DrawMovie(IMovieBuilder* builder) override
     {
+        filtersSeen.push_back(FilterNote(GetFilters()));
         const MATRIX saved = builder->Mat();
         builder->Concat(&m_matrix);
         builder->DrawObject(this, 0, nullptr);
@@ -95,6 +119,7 @@ public:
     }
     void Draw(CDraw* draw) override
     {
+        filtersSeen.push_back(FilterNote(GetFilters()));
         MATRIX m;
         MatrixConcat(&m_matrix, &draw->viewMatrix, &m);
         drawnAt.push_back(m.tx);
@@ -107,8 +132,87 @@ public:
         MatrixTransformPoint(&inverse, &probe->point, &p);
         return p.x >= m_rect.xmin && p.x <= m_rect.xmax && p.y >= m_rect.ymin && p.y <= m_rect.ymax;
     }
+    // Snaps to the corners and sides of its rectangle as the record's
+    // matrix places it.
+    void Snap(SnapRecord* record) override
+    {
+        MATRIX placed;
+        MatrixConcat(&m_matrix, &record->matrix, &placed);
+        SRECT r;
+        MatrixTransformRect(&placed, &m_rect, &r);
+        MATRIX saved;
+        record->Save(&saved);
+        MatrixIdentity(&record->matrix);
+        record->SnapToRect(&r);
+        record->Restore(&saved);
+    }
+    // Inside (2) when the lasso holds its origin, else outside (1).
+    int PathCompare(PATH* path, int, bool) override
+    {
+        const SPOINT origin{m_matrix.tx, m_matrix.ty};
+        return PathPointIn(path, &origin) ? 2 : 1;
+    }
+    // The rectangle placed by the matrix, then by `matrix` when given.
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override
+    {
+        MATRIX m = m_matrix;
+        if (matrix)
+            MatrixConcat(&m_matrix, matrix, &m);
+        SRECT r;
+        MatrixTransformRect(&m, &m_rect, &r);
+        bounds->Add(&r);
+    }
     std::vector<SCOORD> drawnAt;
+    std::vector<std::string> filtersSeen;
 };
+
+// A closed lasso around a rectangle.
+struct Lasso {
+    explicit Lasso(SRECT r)
+    {
+        PathInit(&path);
+        const SPOINT pts[5] = {{r.xmin, r.ymin}, {r.xmax, r.ymin}, {r.xmax, r.ymax}, {r.xmin, r.ymax}, {r.xmin, r.ymin}};
+        for (const SPOINT& p : pts)
+            PathAddPoint(&path, &p, 0, 0, 5);
+    }
+    ~Lasso() { PathFree(&path); }
+    Lasso(const Lasso&) = delete;
+    Lasso& operator=(const Lasso&) = delete;
+    PATH path;
+};
+
+// Snaps a reference point at a frame within 60 twips; the point found, or
+// none.
+std::optional<SPOINT> SnapAt(CPicLayer* layer, int frame, SPOINT reference)
+{
+    SnapRecord record;
+    record.frame = frame;
+    record.referencePoint = reference;
+    record.maxDistance = 60;
+    layer->Snap(&record);
+    if (!record.found)
+        return std::nullopt;
+    return record.snappedPoint;
+}
+
+// The bounds of a layer over timeline frames first..last.
+CPicBounds BoundsOver(CPicLayer* layer, int first, int last, bool centers = true, bool raw = false)
+{
+    CPicBounds bounds;
+    bounds.m_includeCenters = centers;
+    bounds.m_windowFirst = first;
+    bounds.m_windowLast = last;
+    if (raw)
+        layer->GetRawBounds(&bounds);
+    else
+        layer->GetBounds(&bounds);
+    return bounds;
+}
+
+bool SameRect(const SRECT& a, const SRECT& b)
+{
+    return a.xmin == b.xmin && a.xmax == b.xmax && a.ymin == b.ymin && a.ymax == b.ymax;
+}
 
 struct ExportTween {
     // A classic tween over `frames` frames from (0, 0) to (400, 200),
@@ -352,6 +456,233 @@ TEST(KeyframeExport, AShapeTweenIsHitAtItsInBetweenShape)
         probe.point = SPOINT{c.x, 500};
         EXPECT_EQ(tween.layer->HitTest(&probe), c.hit) << c.frame << " " << c.x;
     }
+}
+
+TEST(KeyframeExport, ClassicTweenBoundsAtEachFrameAreTheKeyObjectsMovedBounds)
+{
+    for (int firstFrame : {0, 3}) {
+        SCOPED_TRACE(firstFrame);
+        ExportTween tween(4, firstFrame);
+        // The object's rectangle is 400 by 200 twips about its origin; the
+        // origin moves by (100, 50) a frame.
+        for (int f = 0; f < 4; ++f) {
+            const SRECT moved{-200 + 100 * f, 200 + 100 * f, -100 + 50 * f, 100 + 50 * f};
+            for (bool raw : {false, true}) {
+                const CPicBounds b = BoundsOver(tween.layer, firstFrame + f, firstFrame + f, true, raw);
+                EXPECT_TRUE(SameRect(b.m_rect, moved)) << f << (raw ? " raw" : "") << ": " << b.m_rect.xmin << " "
+                                                       << b.m_rect.xmax << " " << b.m_rect.ymin << " " << b.m_rect.ymax;
+                EXPECT_EQ(b.m_firstFrame, firstFrame + f);
+                EXPECT_EQ(b.m_lastFrame, firstFrame + f);
+            }
+        }
+        // Over the whole span: every position, the frames of the span; the
+        // next keyframe adds its object at (400, 200).
+        const CPicBounds span = BoundsOver(tween.layer, firstFrame, firstFrame + 3);
+        EXPECT_TRUE(SameRect(span.m_rect, SRECT{-200, 500, -100, 250}));
+        EXPECT_EQ(span.m_firstFrame, firstFrame);
+        EXPECT_EQ(span.m_lastFrame, firstFrame + 3);
+        const CPicBounds all = BoundsOver(tween.layer, -kLastFrame, kLastFrame);
+        EXPECT_TRUE(SameRect(all.m_rect, SRECT{-200, 600, -100, 300}));
+        EXPECT_EQ(all.m_lastFrame, firstFrame + 4);
+    }
+}
+
+TEST(KeyframeExport, ShapeTweenBoundsFollowTheTweenFrameByFrame)
+{
+    ShapeTween tween(4);
+    // Frame by frame (without transformation points): the tween's width at
+    // each frame; with them, the two keyframes' area over the whole span.
+    for (int f = 0; f < 4; ++f) {
+        for (bool raw : {false, true}) {
+            const CPicBounds b = BoundsOver(tween.layer, f, f, false, raw);
+            EXPECT_EQ(b.m_rect.xmin, 0) << f;
+            EXPECT_EQ(b.m_rect.xmax, 1000 + 250 * f) << f << (raw ? " raw" : "");
+            EXPECT_EQ(b.m_rect.ymax, 1000) << f;
+            EXPECT_EQ(b.m_firstFrame, f);
+        }
+        const CPicBounds both = BoundsOver(tween.layer, f, f, true);
+        EXPECT_EQ(both.m_rect.xmax, 2000) << f;
+        EXPECT_EQ(both.m_firstFrame, f);
+        EXPECT_EQ(both.m_lastFrame, f);
+    }
+    // Without a next keyframe every frame measures the keyframe.
+    ShapeTween broken(3, false);
+    for (bool centers : {false, true})
+        EXPECT_EQ(BoundsOver(broken.layer, 2, 2, centers).m_rect.xmax, 1000) << centers;
+}
+
+TEST(KeyframeExport, PoseSpansAndFramesOutsideTheWindowHaveNoBounds)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({2, 3});
+    AddBox(&layer->FindFrame(0)->shape, 0, 0, 500, 500);
+    CPicFrame* later = layer->FindFrame(2);
+    AddBox(&later->shape, 1000, 0, 500, 500);
+    EXPECT_EQ(BoundsOver(layer, 0, 1).m_rect.xmax, 500) << "the later span lies outside the window";
+    EXPECT_EQ(BoundsOver(layer, 0, 1).m_lastFrame, 1);
+    EXPECT_EQ(BoundsOver(layer, 3, 3).m_rect.xmin, 1000);
+    later->SetKeyMode(CPicFrame::kPose);
+    EXPECT_TRUE(BoundsOver(layer, 2, 4).IsEmpty());
+    EXPECT_TRUE(BoundsOver(layer, 2, 4, true, true).IsEmpty());
+}
+
+TEST(KeyframeExport, InBetweenFramesSnapAndLassoTheTweenedState)
+{
+    // Classic tween: at frame 2 the object's corner (200, 100) has moved to
+    // (400, 200).
+    ExportTween tween(4);
+    const auto moved = SnapAt(tween.layer, 2, SPOINT{410, 190});
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_EQ(moved->x, 400);
+    EXPECT_EQ(moved->y, 200);
+    EXPECT_FALSE(SnapAt(tween.layer, 0, SPOINT{410, 190}).has_value());
+    const auto key = SnapAt(tween.layer, 0, SPOINT{210, 90});
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(key->x, 200);
+
+    // A lasso around the origin's place at frame 2 holds the object there
+    // and not at the keyframe.
+    Lasso around(SRECT{150, 250, 50, 150});
+    EXPECT_EQ(tween.layer->PathCompare(&around.path, 2, false), 2);
+    EXPECT_EQ(tween.layer->PathCompare(&around.path, 0, false), 1);
+
+    // Shape tween: the right side is at x = 1500 at frame 2, 1000 at the
+    // keyframe.
+    ShapeTween shapes(4);
+    const auto corner = SnapAt(shapes.layer, 2, SPOINT{1520, -20});
+    ASSERT_TRUE(corner.has_value());
+    EXPECT_EQ(corner->x, 1500);
+    EXPECT_EQ(corner->y, 0);
+    EXPECT_FALSE(SnapAt(shapes.layer, 0, SPOINT{1520, -20}).has_value());
+    Lasso wide(SRECT{-100, 1600, -100, 1100});
+    EXPECT_EQ(shapes.layer->PathCompare(&wide.path, 2, false), 2) << "the tween lies inside at frame 2";
+    EXPECT_EQ(shapes.layer->PathCompare(&wide.path, 3, false), 3) << "and crosses the lasso at frame 3";
+
+    // A shape tween without a next keyframe snaps to its keyframe at every
+    // frame.
+    ShapeTween broken(3, false);
+    const auto kept = SnapAt(broken.layer, 2, SPOINT{1020, -20});
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->x, 1000);
+}
+
+TEST(KeyframeExport, ASpansUpdateCoversItsOwnFramesAndNotesEmptinessChanges)
+{
+    TimelineDocument t;
+    CPicLayer* layer = t.AddLayer({3, 4, 1});
+    CPicFrame* frame = layer->FindFrame(3);
+    CPicUpdate before;
+    frame->CalcUpdate(&before);
+    ASSERT_TRUE(frame->IsFrameEmpty());
+
+    // Content arrives: the update covers timeline frames 3 to 6, and the
+    // frame's emptiness changed.
+    auto* object = new Exported;
+    object->m_matrix = Place(1000, 0);
+    frame->AddChild(object);
+    CPicUpdate update;
+    frame->CalcUpdate(&update);
+    EXPECT_FALSE(frame->IsFrameEmpty());
+    EXPECT_FALSE(update.IsRangeEmpty());
+    EXPECT_EQ(update.GetFirstFrame(), 3);
+    EXPECT_EQ(update.GetLastFrame(), 6);
+    EXPECT_NE(update.GetFlags() & CPicLayer::kFramesChanged, 0);
+    EXPECT_LE(update.GetBounds().xmin, 800);
+    EXPECT_GE(update.GetBounds().xmax, 1200);
+
+    // A change that keeps it non-empty leaves the flag alone.
+    object->m_matrix = Place(2000, 0);
+    object->Invalidate(CPicObj::kInvalidateSelf);
+    CPicUpdate moved;
+    frame->CalcUpdate(&moved);
+    EXPECT_EQ(moved.GetFirstFrame(), 3);
+    EXPECT_EQ(moved.GetLastFrame(), 6);
+    EXPECT_EQ(moved.GetFlags() & CPicLayer::kFramesChanged, 0);
+}
+
+TEST(KeyframeExport, InBetweenFramesCarryTheBlendedFilters)
+{
+    // (drop shadow, blur) towards (blur, glow): the lists are matched to
+    // (drop shadow, blur, neutral glow) and (neutral drop shadow, blur,
+    // glow), then blended at every in-between frame.
+    ExportTween tween(4);
+    FilterList from = Filters({0, 1});
+    ShadowAt(from.get(), 0)->SetBlurX(8);
+    tween.start->SetGraphicEffectList(from.get(), -1, -1, false, 0);
+    FilterList to = Filters({1, 2});
+    ShadowAt(to.get(), 0)->SetBlurX(20);
+    ShadowAt(to.get(), 1)->SetBlurX(10);
+    tween.end->SetGraphicEffectList(to.get(), -1, -1, false, 0);
+
+    const char* const wanted[] = {"0:8 1:4 2:0", "0:6 1:8 2:2.5", "0:4 1:12 2:5", "0:2 1:16 2:7.5"};
+    tween.Export(0);   // the first export matches the lists
+    for (int f = 0; f < 4; ++f) {
+        tween.start->filtersSeen.clear();
+        tween.start->SetEffectBitmapDirty(false);
+        tween.Export(f);
+        EXPECT_EQ(tween.start->filtersSeen, std::vector<std::string>{wanted[f]}) << "export, frame " << f;
+        // The object's own (matched) list is back; the effect bitmap made
+        // meanwhile showed other filters.
+        EXPECT_EQ(FilterNote(tween.start->GetFilters()), wanted[0]);
+        EXPECT_EQ(tween.start->IsEffectBitmapDirty(), f > 0) << f;
+    }
+    EXPECT_EQ(FilterNote(tween.end->GetFilters()), "0:0 1:20 2:10");
+
+    tween.start->filtersSeen.clear();
+    CDraw draw;
+    draw.SetFrame(2);
+    tween.layer->Draw(&draw);
+    EXPECT_EQ(tween.start->filtersSeen, std::vector<std::string>{wanted[2]}) << "drawing";
+    EXPECT_EQ(FilterNote(tween.start->GetFilters()), wanted[0]);
+
+    // Without filters on either side the in-between frames carry none.
+    ExportTween plain(2);
+    plain.Export(1);
+    EXPECT_EQ(plain.start->filtersSeen, std::vector<std::string>{"none"});
+}
+
+TEST(KeyframeExport, AClipExportedAsABitmapIsItsBitmapObjectAtEveryFrame)
+{
+    // The clip: placed at (1000, 500), its rectangle 400 by 200 twips round
+    // its origin, exported as a bitmap.
+    ExportTween tween(2);
+    CPicLayer* holder = tween.t.AddLayer({1});
+    auto* clip = new Exported;
+    clip->m_matrix = Place(1000, 500);
+    holder->FindFrame(0)->AddChild(clip);
+    ASSERT_TRUE(clip->SetBitmapMode(2));
+    CPicBitmap* bitmap = clip->GetBitmapObject();
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->matrix.tx, 800);
+
+    struct ClipBuilder : RecordingBuilder {
+        using RecordingBuilder::RecordingBuilder;
+        CPicObj* GetExportAsBitmapOwnerClip() override { return owner; }
+        CPicObj* owner = nullptr;
+    };
+    for (int f : {0, 1}) {
+        ClipBuilder builder(f);
+        builder.owner = clip;
+        tween.layer->DrawMovie(&builder);
+        // The bitmap, in the clip's own space, and nothing of the span.
+        ASSERT_EQ(builder.placements.size(), 1u) << f;
+        ASSERT_EQ(builder.temporaries.size(), 1u);
+        EXPECT_EQ(builder.placements[0].object, builder.temporaries[0].get());
+        SRECT placed;
+        builder.temporaries[0]->GetFrame(&placed, 0);
+        EXPECT_EQ(placed.xmin, -200) << f;
+        EXPECT_EQ(placed.ymin, -100) << f;
+        EXPECT_EQ(bitmap->matrix.tx, 800) << "the bitmap object's own matrix is given back";
+    }
+    EXPECT_TRUE(tween.start->filtersSeen.empty());
+
+    // Export switched off: the span's own content again.
+    clip->SetBitmapMode(0);
+    ClipBuilder builder(1);
+    builder.owner = clip;
+    tween.layer->DrawMovie(&builder);
+    ASSERT_EQ(builder.placements.size(), 1u);
+    EXPECT_EQ(builder.placements[0].object, tween.start);
 }
 
 } // namespace keyframeexporttest

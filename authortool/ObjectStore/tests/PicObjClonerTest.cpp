@@ -15,7 +15,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/XKSClipboardUtilities.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "SymbolFixture.h"
 #include "TimelineEditFixture.h"
 

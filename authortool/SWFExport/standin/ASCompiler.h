@@ -1,6 +1,7 @@
 // Stand-in for what the movie build uses of the ActionScript 2 compiler and
 // its driver: the collector of debug data, the global error count (nothing
-// is compiled here, so it stays 0) and the compiler error messages. The
+// is compiled here, so it stays 0), the compiler error messages and the
+// messages sent around a publish. The
 // compiler subsystems replace this header's content; callers keep including
 // it.
 #pragma once
@@ -33,5 +34,13 @@ struct CompilerErrorMessage {
 
 using CompilerErrorBroadcaster = orrin::messaging::Broadcaster<const CompilerErrorMessage&>;
 CompilerErrorBroadcaster& GetCompilerErrorMessageBroadcaster();
+
+// Sent before a SWF movie is published.
+struct PreSWFPublishMessage {};
+// Asks listeners to free the memory they keep cached.
+struct RequestFlushMemoryMessage {};
+
+orrin::messaging::Broadcaster<const PreSWFPublishMessage&>& GetPreSWFPublishMessageBroadcaster();
+orrin::messaging::Broadcaster<const RequestFlushMemoryMessage&>& GetRequestFlushMemoryMessageBroadcaster();
 
 }  // namespace ksacompiler::messaging

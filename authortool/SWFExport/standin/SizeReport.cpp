@@ -8,24 +8,30 @@
 
 namespace {
 bool g_on = false;
+bool g_wrapping = false;
 std::vector<SizeReportEntry> g_entries;
+std::vector<SizeReportEntry> g_wrapEntries;
 CString g_sound;
 }  // namespace
 
 void SizeReportEntry::Submit() const {
   if (g_on)
-    g_entries.push_back(*this);
+    (g_wrapping ? g_wrapEntries : g_entries).push_back(*this);
 }
 
 void SizeReport::TurnOn(const CString&) {
   g_on = true;
+  g_wrapping = false;
   g_entries.clear();
+  g_wrapEntries.clear();
   g_sound.Empty();
 }
 
 void SizeReport::TurnOff() {
   g_on = false;
+  g_wrapping = false;
   g_entries.clear();
+  g_wrapEntries.clear();
   g_sound.Empty();
 }
 
@@ -36,7 +42,31 @@ void SizeReport::AddSoundReport(const CString& text) {
     g_sound = text;
 }
 
+void SizeReport::SwitchToWrappingSWF() { g_wrapping = true; }
+
+int SizeReport::GetFirstFrameBytes() {
+  for (const SizeReportEntry& e : g_entries)
+    if (e.kind == 0)
+      return e.size;
+  return 0;
+}
+
+int SizeReport::GetOtherFrameBytes() {
+  int total = 0;
+  bool first = true;
+  for (const SizeReportEntry& e : g_entries) {
+    if (e.kind != 0)
+      continue;
+    if (!first)
+      total += e.size;
+    first = false;
+  }
+  return total;
+}
+
 const std::vector<SizeReportEntry>& SizeReport::Entries() { return g_entries; }
+
+const std::vector<SizeReportEntry>& SizeReport::WrappingEntries() { return g_wrapEntries; }
 
 const CString& SizeReport::SoundReport() { return g_sound; }
 

@@ -46,6 +46,15 @@ class SizeReport {
   // written.
   static bool WriteTextToFile(const CString& path, const CString& movieName);
 
+  // Entries submitted from now on belong to the movie that wraps the
+  // movie reported so far (until TurnOff).
+  static void SwitchToWrappingSWF();
+  // Bytes of the reported movie's first frame, and of its other frames.
+  static int GetFirstFrameBytes();
+  static int GetOtherFrameBytes();
+
+  // The reported movie's entries, and the wrapping movie's.
   static const std::vector<SizeReportEntry>& Entries();
+  static const std::vector<SizeReportEntry>& WrappingEntries();
   static const CString& SoundReport();
 };

@@ -18,7 +18,9 @@ class CMovieContext;
 class CPicFrame;
 class CPicSymbol;
 class Recorder;
+class ScriptRecorder;
 struct MObject;
+struct SRECT;
 
 // Identifies a kind of script exporter.
 class ScriptExporterFactory {};
@@ -95,6 +97,19 @@ class TimelineManager {
   void ExportSymbolClassTagForCurrentFrame(CMovieContext* context) { ++symbolClassExports; }
   void ExportSceneFrameLabelTag(Recorder* recorder) { ++sceneLabelExports; }
   void GetExportData(CMovieContext* context, int& value) { value = 0; }
+
+  // Appends to the Output panel that no libraries were linked as runtime
+  // shared libraries, naming the setting that prevented it.
+  static void IssueRSLPreloaderSuppressedWarning(AuthASC* compiler, const CString& reason);
+  // Writes the two frames of the movie that wraps a movie needing the
+  // runtime-shared-library preloader (the header is written already): an
+  // invisible stage-sized shape, the loading animation and the wrapped
+  // movie as binary data, bound to the compiler's preloader classes. The
+  // bytes stay the caller's. There is no preloader code: nothing compiles
+  // here.
+  static void ExportRSLPreloaderWrappingSWF(ScriptRecorder* recorder, AuthASC* compiler, const SRECT* stage,
+                                            const unsigned char* loader, int loaderLength,
+                                            const unsigned char* content, int contentLength);
 
   std::vector<std::pair<int, CString>> scenes;
   std::vector<std::pair<int, CString>> frameLabels;

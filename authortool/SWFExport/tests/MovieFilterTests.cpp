@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "Geometry/AdjustColorEffect.h"
 #include "Geometry/GradientEffect.h"
@@ -56,7 +59,100 @@ const SwfTag* FirstTag(const ParsedMovie& movie, int code) {
   return nullptr;
 }
 
+// The frame (counted by ShowFrame tags) of each PlaceObject3 whose body
+// holds `bytes`.
+std::vector<int> FramesOfPlacementsHolding(const ParsedMovie& movie, const Bytes& bytes) {
+  std::vector<int> frames;
+  int frame = 0;
+  for (const SwfTag& tag : movie.tags) {
+    if (tag.code == 1)
+      ++frame;
+    if (tag.code == 70 && std::search(tag.body.begin(), tag.body.end(), bytes.begin(), bytes.end()) != tag.body.end())
+      frames.push_back(frame);
+  }
+  return frames;
+}
+
+// The filters of the movie's PlaceObject3 tags as Debian's python3-yaswfp
+// reads them (yaswfp_filters.py); null when the parser is not installed.
+std::optional<std::string> IndependentlyReadFilters(const Bytes& movie, const char* fileName) {
+  if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") != 0)
+    return std::nullopt;
+  const char* root = std::getenv("KESTO_TEST_ROOT");
+  const std::filesystem::path dir = root ? root : std::filesystem::temp_directory_path();
+  const std::string path = (dir / fileName).string();
+  {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(movie.data()), static_cast<std::streamsize>(movie.size()));
+  }
+  std::string command = "/usr/bin/python3 ";
+  command.append(KESTO_YASWFP_FILTERS_SCRIPT).append(" ").append(path);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return std::string("cannot run the parser");
+  std::string output;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, n);
+  if (pclose(pipe) != 0)
+    output += "\nthe parser failed";
+  return output;
+}
+
 }  // namespace
+
+TEST(MovieFilters, ClassicTweenFramesCarryTheBlendedFilters) {
+  // A classic tween over four frames from an object with (drop shadow, blur)
+  // to one with (blur of 20, glow): the lists are matched, then each
+  // in-between frame moves the object with the blended filters.
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CPicLayer* layer = d.AddLayer(scene, {4, 1});
+  Placed* start = d.Put(layer, 0, new Placed);
+  Placed* end = d.Put(layer, 4, new Placed);
+  FilterList from(new CObList(10));
+  from->AddTail(NewGraphicEffect(kDropShadowEffectID));
+  from->AddTail(NewGraphicEffect(kBlurEffectID));
+  start->Effects().SetGraphicEffectList(from.get(), -1, -1, false, 0);
+  FilterList to(new CObList(10));
+  auto* blur = NewGraphicEffect(kBlurEffectID);
+  blur->GetCDropShadowEffectPtr()->SetBlurX(20);
+  to->AddTail(blur);
+  to->AddTail(NewGraphicEffect(kGlowEffectID));
+  end->Effects().SetGraphicEffectList(to.get(), -1, -1, false, 0);
+  layer->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+
+  const Bytes movie = BuildMovie(d, {scene});
+  const ParsedMovie parsed = Parse(movie);
+  EXPECT_EQ(parsed.frameCount, 5);
+  // The blur record (kind 1, blurX, blurY 4, one pass) of each frame: 4 at
+  // the keyframe, 8, 12 and 16 between, 20 at the next keyframe.
+  const char* const blurX[] = {"00 00 04 00", "00 00 08 00", "00 00 0C 00", "00 00 10 00", "00 00 14 00"};
+  for (int f = 0; f < 5; ++f) {
+    const Bytes record = Hex(std::string("01 ") + blurX[f] + " 00 00 04 00 08");
+    EXPECT_EQ(FramesOfPlacementsHolding(parsed, record), std::vector<int>{f}) << f;
+  }
+  // Three filters each time, the neutral ones matched in: the count, then
+  // the drop shadow with its black.
+  const Bytes three = Hex("03 00 00 00 00 FF");
+  int placements = 0;
+  for (const SwfTag& tag : parsed.tags)
+    if (tag.code == 70) {
+      ++placements;
+      EXPECT_NE(std::search(tag.body.begin(), tag.body.end(), three.begin(), three.end()), tag.body.end());
+    }
+  EXPECT_EQ(placements, 5);
+  EXPECT_EQ(start->Effects().GetFilters()->GetCount(), 3) << "the matched list stays on the object";
+
+  // An independent reader sees the same blurs, frame after frame.
+  const std::optional<std::string> read = IndependentlyReadFilters(movie, "tweenfilters.swf");
+  if (!read)
+    GTEST_SKIP() << "python3-yaswfp is not installed (scripts/install-deps installs it)";
+  std::vector<std::string> blurs;
+  for (size_t at = 0; (at = read->find("blurfilter BlurX=", at)) != std::string::npos; ++at)
+    blurs.push_back(read->substr(at + 17, read->find(' ', at + 17) - (at + 17)));
+  EXPECT_EQ(blurs, (std::vector<std::string>{"4", "8", "12", "16", "20"})) << *read;
+}
 
 TEST(MovieFilters, PlacementsCarryTheirEnabledFilters) {
   const Bytes movie = FilterMovie();

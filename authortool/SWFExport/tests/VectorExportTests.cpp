@@ -21,6 +21,10 @@
 #include "SWFExport/SwfReader.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/VectorExport.h"
+#include "SWFExport/standin/ASCompiler.h"
+#include "SWFExport/standin/AuthASC.h"
+#include "SWFExport/standin/TimelineManager.h"
+#include "SWFExport/SRECORD.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
@@ -682,6 +686,298 @@ TEST(VectorExport, PageExportTakesCompressionTypeAsTheKind) {
         << "the stage, one frame";
   }
   EXPECT_TRUE(m.doc.doc.GetSWFHistory().empty());
+}
+
+namespace {
+
+// The output of a command, and whether it succeeded.
+std::pair<std::string, bool> Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return {out, false};
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    out.append(buffer, n);
+  return {out, pclose(pipe) == 0};
+}
+
+std::string Quoted(const CString& path) { return "'" + path.ToUtf8() + "'"; }
+
+// Holds the document's compiler for the length of a test, as the export
+// and the movie context share it.
+struct HeldCompiler {
+  explicit HeldCompiler(CSketchDoc* doc) : compiler(AuthASC::GetInstance(doc, false, true, true)) {}
+  ~HeldCompiler() { AuthASC::ReleaseInstance(compiler); }
+  AuthASC* operator->() const { return compiler; }
+  AuthASC* compiler;
+};
+
+// Counts the messages sent around a publish.
+struct PublishListener : orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&>,
+                         orrin::messaging::Listener<const ksacompiler::messaging::RequestFlushMemoryMessage&> {
+  PublishListener() {
+    orrin::messaging::Listener<const ksacompiler::messaging::PreSWFPublishMessage&>::ListenTo(
+        ksacompiler::messaging::GetPreSWFPublishMessageBroadcaster());
+    orrin::messaging::Listener<const ksacompiler::messaging::RequestFlushMemoryMessage&>::ListenTo(
+        ksacompiler::messaging::GetRequestFlushMemoryMessageBroadcaster());
+  }
+  void ListenToMessage(const ksacompiler::messaging::PreSWFPublishMessage&) override {
+    ++published;
+    outputExisted = std::filesystem::exists(watched);
+  }
+  void ListenToMessage(const ksacompiler::messaging::RequestFlushMemoryMessage&) override { ++flushes; }
+  int published = 0;
+  int flushes = 0;
+  std::filesystem::path watched;
+  bool outputExisted = true;
+};
+
+// A document whose stored pages cannot be read: reading runs out of memory.
+class UnreadableDocument : public CSketchDoc {
+ public:
+  UnreadableDocument() : CSketchDoc(0) {}
+  void ReadPage(CDocumentPage*) override { throw CMemoryException(); }
+};
+
+}  // namespace
+
+TEST(VectorExport, SwcPackageHoldsTheCatalogAndTheMovie) {
+  // The document class registers its short name: the text after the last
+  // dot unless that dot comes first.
+  const std::pair<const char16_t*, const char*> classes[] = {
+      {u"com.example.Main", "className=\"com.example.Main\" name=\"Main\" tooltip=\"Main\""},
+      {u"Main", "className=\"Main\" name=\"Main\" tooltip=\"Main\""},
+      {u".Hidden", "className=\".Hidden\" name=\".Hidden\" tooltip=\".Hidden\""},
+      {u"a<b>&\"c\"", "className=\"a&lt;b&gt;&amp;&quot;c&quot;\""},
+  };
+  for (const auto& [documentClass, entry] : classes) {
+    SCOPED_TRACE(entry);
+    MinimalDocument m;
+    TempFolder folder;
+    HeldCompiler compiler(&m.doc.doc);
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("c.swf"));
+    e.documentClass = documentClass;
+    e.SetupSWCExport(true, CString());
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swc", "c.swf"}));
+    EXPECT_EQ(e.rslSuppressReasons & 4, 4u);
+    EXPECT_TRUE(e.rslSuppressed);
+    EXPECT_TRUE(compiler->rslSuppressed) << "the compiler is told";
+    EXPECT_TRUE(compiler->components.empty()) << "written with the package";
+    ASSERT_EQ(compiler->rslFolders.size(), 1u);
+    EXPECT_EQ(compiler->rslFolders[0], folder.File(""));
+
+    const CString swc = folder.File("c.swc");
+    EXPECT_TRUE(Shell("unzip -tq " + Quoted(swc) + " 2>&1").second) << Shell("unzip -t " + Quoted(swc)).first;
+    const auto [listing, listed] = Shell("zipinfo -1 " + Quoted(swc));
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listing, "catalog.xml\nlibrary.swf\n");
+    const std::string library = Shell("unzip -p " + Quoted(swc) + " library.swf").first;
+    const Bytes movie = ReadAll(folder.File("c.swf"));
+    EXPECT_EQ(library, std::string(movie.begin(), movie.end()));
+    const std::string catalog = Shell("unzip -p " + Quoted(swc) + " catalog.xml").first;
+    EXPECT_NE(catalog.find("<versions>\n    <swc version=\"1.0\"/>"), std::string::npos) << catalog;
+    EXPECT_NE(catalog.find("<component " + std::string(entry)), std::string::npos) << catalog;
+    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+      EXPECT_TRUE(Shell("unzip -p " + Quoted(swc) + " catalog.xml | xmllint --noout - 2>&1").second);
+    }
+  }
+}
+
+TEST(VectorExport, SwcGoesToItsOwnPathAndACompileWithErrorsWritesNone) {
+  MinimalDocument m;
+  TempFolder folder;
+  {
+    HeldCompiler compiler(&m.doc.doc);
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("c.swf"));
+    e.SetupSWCExport(true, folder.File("elsewhere.swc"));
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swf", "elsewhere.swc"}));
+    EXPECT_NE(Shell("unzip -p " + Quoted(folder.File("elsewhere.swc")) + " catalog.xml").first.find("<components>"),
+              std::string::npos)
+        << "no document class: a package without components";
+  }
+  const Bytes before = ReadAll(folder.File("elsewhere.swc"));
+  HeldCompiler compiler(&m.doc.doc);
+  compiler->errorCount = 1;
+  RecordingTrace trace;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("c.swf"));
+  e.documentClass = u"Main";
+  e.SetupSWCExport(true, folder.File("elsewhere.swc"));
+  EXPECT_TRUE(e.ExportMovie(false, nullptr)) << "the movie itself is written";
+  EXPECT_EQ(ReadAll(folder.File("elsewhere.swc")), before) << "the earlier package stays";
+  EXPECT_EQ(trace.output.find(u"Error creating SWC file"), std::u16string::npos) << "the compile reported its errors";
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"c.swf", "elsewhere.swc"}));
+}
+
+TEST(VectorExport, PreloaderWrapperCarriesTheMovieAndTheLoadingAnimation) {
+  MinimalDocument m;
+  TempFolder folder;
+  const Bytes animation = Hex("46 57 53 0A 0D 00 00 00 00 0C 01 00 00");
+  WriteAll(folder.File("loader.swf"), animation);
+  WriteAll(folder.File("w.swf_content"), Hex("00"));  // left by an earlier export
+  HeldCompiler compiler(&m.doc.doc);
+  compiler->needsPreloaderWrapper = true;
+  compiler->preloaderClassNames[0] = u"LoaderAnimation";
+  compiler->preloaderClassNames[1] = u"Content";
+  compiler->preloaderClassNames[2] = u"Wrapper";
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("w.swf"));
+  e.rslPreloaderSwf = folder.File("loader.swf");
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"loader.swf", "w.swf"})) << "the content file goes";
+
+  const Bytes wrapper = ReadAll(folder.File("w.swf"));
+  const std::vector<SwfTag> tags = TagsOf(wrapper);
+  std::vector<int> codes;
+  for (const SwfTag& t : tags)
+    codes.push_back(t.code);
+  EXPECT_EQ(codes, (std::vector<int>{69, 9, 32, 4, 87, 76, 1, 87, 76, 1}));
+  // An independent parser reads every tag of the two frames.
+  if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+    const auto [line, read] = Shell(std::string("/usr/bin/python3 ") + KESTO_YASWFP_SCRIPT + " " + Quoted(folder.File("w.swf")));
+    EXPECT_TRUE(read);
+    EXPECT_EQ(line, folder.File("w.swf").ToUtf8() + " 2 69 9 32 4 87 76 1 87 76 1\n");
+  }
+  // The invisible stage: 550 x 400 px, a move of 15-bit fields, edges of
+  // 15 and 14 bits.
+  const SwfTag& shape = tags[2];
+  EXPECT_EQ(shape.body[0] | (shape.body[1] << 8), 1);
+  const Bytes styles(shape.body.begin() + 11, shape.body.begin() + 22);
+  EXPECT_EQ(ToHex(styles), ToHex(Hex("01 00 FF 00 00 00 01 14 00 FF 00")));
+  // Loading animation as character 2 and the movie as character 3, each
+  // after a reserved 32-bit 0.
+  const SwfTag& loader = tags[4];
+  EXPECT_EQ(Bytes(loader.body.begin(), loader.body.begin() + 6), Hex("02 00 00 00 00 00"));
+  EXPECT_EQ(Bytes(loader.body.begin() + 6, loader.body.end()), animation);
+  const SwfTag& content = tags[7];
+  EXPECT_EQ(Bytes(content.body.begin(), content.body.begin() + 6), Hex("03 00 00 00 00 00"));
+  const Bytes movie(content.body.begin() + 6, content.body.end());
+  ASSERT_GT(movie.size(), 8u);
+  EXPECT_EQ(ToHex(Bytes(movie.begin(), movie.begin() + 4)), ToHex(Hex("46 57 53 0A")));
+  EXPECT_EQ(LE32(movie, 4), movie.size());
+  ExpectReadsBack(movie);
+  const std::string first(tags[5].body.begin(), tags[5].body.end());
+  EXPECT_EQ(first, std::string("\x02\x00\x00\x00Wrapper\x00\x02\x00LoaderAnimation\x00", 30));
+  const std::string second(tags[8].body.begin(), tags[8].body.end());
+  EXPECT_EQ(second, std::string("\x01\x00\x03\x00" "Content\x00", 12));
+  // The history records the wrapper, once.
+  ASSERT_EQ(m.doc.doc.GetSWFHistory().size(), 1u);
+  EXPECT_EQ(m.doc.doc.GetSWFHistory()[0].first.first, wrapper.size());
+}
+
+TEST(VectorExport, WrapperStageShapeBitsForTheDefaultStage) {
+  // 11000 x 8000 twips: a 15-bit move, horizontal edges of 15-bit deltas
+  // (count field 13), vertical ones of 14 bits (count field 12).
+  TempFolder folder;
+  CFile file(folder.File("w.swf"), CFile::modeCreate | CFile::modeReadWrite);
+  ScriptRecorder recorder;
+  recorder.Attach(&file);
+  const SRECT stage{0, 11000, 0, 8000};
+  recorder.Create(&stage, 24 << 8, 10, kSwfCompressionNone);
+  const unsigned char loader[1] = {0}, content[1] = {0};
+  TimelineManager::ExportRSLPreloaderWrappingSWF(&recorder, nullptr, &stage, loader, 1, content, 1);
+  recorder.Close();
+  const Bytes movie = ReadAll(folder.File("w.swf"));
+  const std::vector<SwfTag> tags = TagsOf(movie);
+  ASSERT_GE(tags.size(), 1u);
+  ASSERT_EQ(tags[0].code, 32);
+  // After the id, the stage rectangle (15-bit fields: 9 bytes) and the styles
+  // (13 bytes): style bits 0x11, then 0 00101 01111 and the move.
+  const Bytes& body = tags[0].body;
+  std::string bits;
+  for (size_t i = 2 + 9 + 13; i < body.size(); ++i)
+    for (int b = 7; b >= 0; --b)
+      bits += ((body[i] >> b) & 1) ? '1' : '0';
+  auto field = [](int value, int width) {
+    std::string s;
+    for (int b = width - 1; b >= 0; --b)
+      s += ((value >> b) & 1) ? '1' : '0';
+    return s;
+  };
+  std::string expected = "0001" "0001" "0" "00101" + field(15, 5) + field(11000, 15) + field(8000, 15) + "1";
+  expected += "11" + field(13, 4) + "00" + field(-11000, 15);
+  expected += "11" + field(12, 4) + "01" + field(-8000, 14);
+  expected += "11" + field(13, 4) + "00" + field(11000, 15);
+  expected += "11" + field(12, 4) + "01" + field(8000, 14);
+  expected += "000000";
+  ASSERT_GE(bits.size(), expected.size());
+  EXPECT_EQ(bits.substr(0, expected.size()), expected);
+  EXPECT_LT(bits.size() - expected.size(), 8u) << "padded to the byte";
+}
+
+TEST(VectorExport, ASuppressedPreloaderWarnsOncePerReasonAndWritesNoWrapper) {
+  MinimalDocument m;
+  TempFolder folder;
+  HeldCompiler compiler(&m.doc.doc);
+  compiler->needsPreloaderWrapper = true;
+  RecordingTrace trace;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("p.swf"));
+  e.externalPlayer = u"Player 11";
+  e.rslSuppressed = true;
+  e.rslSuppressReasons = 1 | 8 | 32;
+  ASSERT_TRUE(e.ExportMovie(false, nullptr));
+  const std::vector<std::string> lines = trace.Lines();
+  const std::string prefix =
+      "Warning: No libraries were linked as Runtime Shared Libraries (RSLs) because of your publish settings: ";
+  EXPECT_EQ(lines, (std::vector<std::string>{prefix + "Player 11", prefix + "Windows Projector",
+                                             prefix + "Exporting QuickTime Movie"}));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"p.swf"}));
+  EXPECT_EQ(FindTag(TagsOf(ReadAll(folder.File("p.swf"))), 87), nullptr) << "the movie itself";
+  EXPECT_EQ(m.doc.doc.GetSWFHistory().size(), 1u);
+}
+
+TEST(VectorExport, AMissingPreloaderShowsItsPathAndKeepsTheOldMovie) {
+  MinimalDocument m;
+  TempFolder folder;
+  WriteAll(folder.File("w.swf"), Hex("01 02 03"));
+  HeldCompiler compiler(&m.doc.doc);
+  compiler->needsPreloaderWrapper = true;
+  ExportAlerts alerts;
+  VectorExport e;
+  Prepare(e, &m.doc.doc, folder.File("w.swf"));
+  e.rslPreloaderSwf = folder.File("none.swf");
+  EXPECT_FALSE(e.ExportMovie(false, nullptr));
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("Unable to open preloader SWF '" + folder.File("none.swf").ToUtf8() + "'"),
+            std::string::npos)
+      << alerts.texts[0];
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"w.swf"})) << "no content or partial file is left";
+  EXPECT_EQ(ReadAll(folder.File("w.swf")), Hex("01 02 03"));
+  EXPECT_TRUE(m.doc.doc.GetSWFHistory().empty());
+}
+
+TEST(VectorExport, PublishingIsAnnouncedFirstAndAPageThatCannotLoadAsksToFlushMemory) {
+  PublishListener listener;
+  {
+    MinimalDocument m;
+    TempFolder folder;
+    listener.watched = folder.path / "a.swf";
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("a.swf"));
+    ASSERT_TRUE(e.ExportMovie(false, nullptr));
+    EXPECT_EQ(listener.published, 1);
+    EXPECT_FALSE(listener.outputExisted) << "announced before the output is opened";
+    EXPECT_EQ(listener.flushes, 0);
+  }
+  UnreadableDocument doc;
+  CDocumentPage page(&doc);
+  doc.SetFirstPage(&page);
+  TempFolder folder;
+  ExportAlerts alerts;
+  VectorExport e;
+  Prepare(e, &doc, folder.File("b.swf"));
+  EXPECT_THROW(e.ExportMovie(false, nullptr), CNotSupportedException);
+  EXPECT_EQ(listener.published, 2);
+  EXPECT_EQ(listener.flushes, 1);
+  EXPECT_TRUE(folder.Names().empty());
+  doc.SetFirstPage(nullptr);
 }
 
 }  // namespace vectorexporttest

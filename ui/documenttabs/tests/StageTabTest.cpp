@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMimeData>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
@@ -32,7 +34,18 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "XKS/XKSDocumentDump.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "Library/LibraryItem.h"
 #include "Stage/StageView.h"
 #include "Stage/UI_Ruler.h"
 #include "nubraui/ui/Theme.h"
@@ -58,6 +71,28 @@ public:
     }
     int keyDowns = 0;
 };
+
+// The first keyframe of the first layer of the document's first scene.
+CPicFrame* FirstFrame(CSketchDoc* doc)
+{
+    CDocumentPage* scene = doc ? doc->GetFirstPage() : nullptr;
+    CPicPage* content = scene ? scene->GetContent() : nullptr;
+    CPicLayer* layer = nullptr;
+    for (CPicObj* row = content ? content->GetLastChild() : nullptr; row && !layer; row = row->GetPrev())
+        layer = row->GetCPicLayerPtr();
+    for (CPicObj* child = layer ? layer->GetFirstChild() : nullptr; child; child = child->GetNext())
+        if (CPicFrame* frame = child->GetCPicFramePtr())
+            return frame;
+    return nullptr;
+}
+
+// The scenes of the canonical text (the document's own settings left out).
+std::string ScenesOf(CSketchDoc* doc)
+{
+    const std::string dump = XKSDocumentDump(doc);
+    const size_t scene = dump.find("scene \"");
+    return scene == std::string::npos ? std::string() : dump.substr(scene);
+}
 
 class StageTabTest : public ::testing::Test {
 protected:
@@ -391,3 +426,64 @@ TEST_F(StageTabTest, ClosingTheDocumentClosesItsTabAndCancelsADragOnIt)
 }
 
 } // namespace
+
+TEST_F(StageTabTest, ObjectsCopiedThroughTheSystemClipboardPasteAsTheDirectCallsDo)
+{
+    // Copy the example's objects in one open document and paste them into
+    // another through the desktop's clipboard.
+    SketchViewPanel* example = OpenExample();
+    ASSERT_TRUE(example);
+    CSketchDoc* source = example->GetDocument().GetSketchDoc();
+    ASSERT_TRUE(source);
+    CPicFrame* from = FirstFrame(source);
+    ASSERT_TRUE(from);
+    // The example's drawing becomes a symbol in a folder, placed on the
+    // stage beside the drawing.
+    CDocumentPage* symbol = xksdoc::MakeSymbol(source, CString(u"Art/Welcome"), CDocumentPage::kGraphic, nullptr);
+    ASSERT_TRUE(symbol);
+    auto* inside = static_cast<CPicShape*>(symbol->GetContent()->GetLayerFromIndex(0)->GetFirstChild());
+    XKSClipboardUtilities::AddFrameToShape(from, inside, 0);
+    auto* instance = new CPicSymbol;
+    instance->Attach(symbol);
+    from->AddChild(instance, CPicObj::kLast);
+    TVectorOfPicObj objects;
+    objects.AddFast(instance);
+    ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToSystemClipboard(source, objects));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat(QString::fromStdString(
+        nubraui::clipboard::MimeTypeOf(XKSClipboardUtilities::kClipboardDocumentFormat))));
+
+    ASSERT_TRUE(Run(u"File.New"));
+    Settle();
+    auto* fresh = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(fresh);
+    ASSERT_NE(fresh, example);
+    CSketchDoc* target = fresh->GetDocument().GetSketchDoc();
+    CPicFrame* into = FirstFrame(target);
+    ASSERT_TRUE(into);
+    TVectorOfPicObj pasted;
+    ASSERT_TRUE(XKSClipboardUtilities::PasteObjectsFromSystemClipboard(target, nullptr, kNoParentID, pasted));
+    for (CPicObj* object : pasted)
+        into->AddChild(object, CPicObj::kLast);
+
+    // The same through the direct calls, into a document made alike.
+    ASSERT_TRUE(Run(u"File.New"));
+    Settle();
+    CSketchDoc* direct = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel())->GetDocument().GetSketchDoc();
+    const char* bytes = nullptr;
+    uint64_t count = 0;
+    ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(source, objects, bytes, count));
+    const std::vector<unsigned char> buffer(bytes, bytes + count);
+    delete[] bytes;
+    TVectorOfPicObj read;
+    ASSERT_TRUE(XKSClipboardUtilities::ReadObjectsFromClipboard(direct, nullptr, kNoParentID, buffer, read, false));
+    for (CPicObj* object : read)
+        FirstFrame(direct)->AddChild(object, CPicObj::kLast);
+
+    EXPECT_EQ(pasted.size(), objects.size());
+    const std::string result = ScenesOf(target);
+    EXPECT_EQ(result, ScenesOf(direct));
+    EXPECT_NE(result.find("symbol \"Art/Welcome\""), std::string::npos) << result;
+    EXPECT_NE(result.find("instance of \"Art/Welcome\""), std::string::npos) << result;
+}

@@ -1,0 +1,268 @@
+// A keyframe span's bounds over the frames a query asks for, and its update
+// record. At the keyframe (or in a broken tween) the span measures its
+// content; at an in-between frame of a classic tween it measures the key
+// object as the frame's in-between record places it, and a shape tween its
+// tween at the frame's ratio.
+//
+// Frame numbers stay timeline numbers here, as everywhere in the tree: the
+// objects of the span make them local themselves (CalcLocalFrameNum). A
+// record of one frame therefore has the window of that timeline frame.
+#include "ObjectStore/PicFrame.h"
+
+#include <algorithm>
+
+#include "ObjectStore/BetweenInfo.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MorphShape.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicUpdate.h"
+
+namespace {
+
+// A fresh record with the query's settings and matrix over first..last.
+CPicBounds FrameBoundsRecord(const CPicBounds* query, int first, int last)
+{
+    CPicBounds sub;
+    sub.m_includeCenters = query->m_includeCenters;
+    sub.m_extra = query->m_extra;
+    sub.m_skipEmpty = query->m_skipEmpty;
+    sub.m_matrix = query->m_matrix;
+    sub.m_reserved = query->m_reserved;
+    sub.m_windowFirst = first;
+    sub.m_windowLast = last;
+    return sub;
+}
+
+// Grows `bounds` by the area `filters` add around it (nothing without any).
+void AddFiltersArea(CPicBounds* bounds, const CObList* filters, CPicObj* owner)
+{
+    if (!filters)
+        return;
+    CStagePlayer* player = nullptr;
+    if (CSketchDoc* doc = owner->OwnerDoc())
+        player = doc->GetStagePlayer();
+    GraphicEffectInstance::AddGraphicEffectBbox(bounds, filters, player, nullptr);
+}
+
+CPicFrame* FollowingKeyframe(CPicFrame* frame)
+{
+    CPicObj* next = frame->GetNext();
+    return next ? next->GetCPicFramePtr() : nullptr;
+}
+
+// The shape tween for the span's in-between frames, rebuilt when dirty;
+// null for a broken span, one of a single frame or one without a tween.
+CPicMorphShape* BoundsTween(CPicFrame* frame)
+{
+    if (frame->GetDuration() <= 1 || frame->IsTweenBroken())
+        return nullptr;
+    frame->BuildMorphShape();
+    return frame->GetMorphShape();
+}
+
+// The area both keyframes of a shape tween cover (this one's content, and
+// the next one's when this one is not empty).
+SRECT TweenExtent(CPicFrame* frame, const CPicBounds* query, bool withoutCenters)
+{
+    CPicBounds own = FrameBoundsRecord(query, -kLastFrame, kLastFrame);
+    frame->CPicShape::GetBounds(&own, withoutCenters, true);
+    SRECT rect = own.m_rect;
+    if (!RectIsEmpty(&rect))
+        if (CPicFrame* next = FollowingKeyframe(frame)) {
+            CPicBounds other = FrameBoundsRecord(query, -kLastFrame, kLastFrame);
+            next->CPicShape::GetBounds(&other, withoutCenters, true);
+            RectUnion(&rect, &other.m_rect, &rect);
+        }
+    return rect;
+}
+
+} // namespace
+
+void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLayers*/)
+{
+    const int start = FrameNum();
+    const int type = GetSpanType();
+    const int first = std::max(start, query->m_windowFirst);
+    const int last = std::min(start + m_duration - 1, query->m_windowLast);
+    if (last < first)
+        return;
+    if (type == kClassicTween)
+        CalcMotionBetween();
+
+    CPicBounds spanBounds = FrameBoundsRecord(query, first, last);
+    CPicBounds* local = &spanBounds;
+    auto contentAt = [&](int frame) {
+        CPicBounds sub = FrameBoundsRecord(query, frame, frame);
+        CPicShape::GetBounds(&sub, withoutCenters, true);
+        return sub;
+    };
+
+    switch (type) {
+    case kStatic:
+        CPicShape::GetBounds(local, withoutCenters, true);
+        break;
+    case kClassicTween:
+    case kMotionSpan:
+        for (int frame = first; frame <= last; ++frame) {
+            const int i = frame - start;
+            CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0);
+            // A motion tween span shows its keyframe until its motion gives
+            // records.
+            if (i == 0 || m_tweenBroken || (type == kMotionSpan && !record)) {
+                CPicBounds sub = contentAt(frame);
+                if (query->m_skipEmpty) {
+                    if (record) {
+                        AddFiltersArea(&sub, record->GetFilters(), this);
+                    } else if (i == 0) {
+                        CPicObj* key = GetKeyObject();
+                        if (GraphicEffectInstance* effects = key ? key->GetGraphicEffect() : nullptr)
+                            AddFiltersArea(&sub, effects->GetFilters(), this);
+                    }
+                }
+                local->Add(&sub);
+            } else if (!record) {
+                continue;
+            } else if (query->m_skipEmpty) {
+                CPicBounds sub = FrameBoundsRecord(query, frame, frame);
+                if (type == kClassicTween)
+                    MatrixConcat(&record->m_matrix, &query->m_matrix, &sub.m_matrix);
+                CPicShape::GetBounds(&sub, withoutCenters, true);
+                AddFiltersArea(&sub, record->GetFilters(), this);
+                local->Add(&sub);
+            } else {
+                local->Add(query->m_includeCenters ? &record->m_boundsWithCenter : &record->m_bounds, frame, frame);
+            }
+        }
+        break;
+    case kShapeTween:
+        if (!query->m_includeCenters || query->m_skipEmpty) {
+            CPicMorphShape* tween = last > start ? BoundsTween(this) : nullptr;
+            for (int frame = first; frame <= last; ++frame) {
+                const int i = frame - start;
+                if (i == 0 || !tween) {
+                    CPicBounds sub = contentAt(frame);
+                    local->Add(&sub);
+                    continue;
+                }
+                SRECT rect;
+                RectSetEmpty(&rect);
+                tween->GetBounds(&rect, MorphRatio(i), query->m_includeCenters, &query->m_matrix);
+                local->Add(&rect, frame, frame);
+            }
+        } else {
+            const SRECT rect = TweenExtent(this, query, withoutCenters);
+            local->Add(&rect, start, start + m_duration - 1);
+        }
+        break;
+    default:
+        // Pose spans have no bounds of their own.
+        break;
+    }
+
+    const CPicLayer* layer = Layer();
+    if (RectSize(&local->m_rect) == 0 && layer && layer->IsScreenLayer())
+        return;
+    query->Add(local);
+}
+
+void CPicFrame::GetRawBounds(CPicBounds* query)
+{
+    const int start = FrameNum();
+    const int type = GetSpanType();
+    const int first = std::max(start, query->m_windowFirst);
+    const int last = std::min(start + m_duration - 1, query->m_windowLast);
+    if (last < first)
+        return;
+    if (type == kClassicTween)
+        CalcMotionBetween();
+
+    CPicBounds spanBounds = FrameBoundsRecord(query, first, last);
+    CPicBounds* local = &spanBounds;
+    auto rawContentAt = [&](int frame) {
+        CPicBounds sub;
+        sub.m_includeCenters = query->m_includeCenters;
+        sub.m_windowFirst = frame;
+        sub.m_windowLast = frame;
+        CPicShape::GetRawBounds(&sub);
+        return sub;
+    };
+
+    switch (type) {
+    case kStatic:
+        CPicShape::GetRawBounds(local);
+        break;
+    case kClassicTween:
+    case kMotionSpan:
+        for (int frame = first; frame <= last; ++frame) {
+            const int i = frame - start;
+            CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0);
+            if (i == 0 || m_tweenBroken || (type == kMotionSpan && !record)) {
+                CPicBounds sub = rawContentAt(frame);
+                local->Add(&sub);
+            } else if (record) {
+                local->Add(query->m_includeCenters ? &record->m_boundsWithCenter : &record->m_bounds, frame, frame);
+            }
+        }
+        break;
+    case kShapeTween:
+        if (query->m_includeCenters) {
+            const SRECT rect = TweenExtent(this, query, false);
+            local->Add(&rect, start, start + m_duration - 1);
+        } else {
+            CPicMorphShape* tween = last > start ? BoundsTween(this) : nullptr;
+            for (int frame = first; frame <= last; ++frame) {
+                const int i = frame - start;
+                if (i == 0 || !tween) {
+                    CPicBounds sub = rawContentAt(frame);
+                    local->Add(&sub);
+                    continue;
+                }
+                SRECT rect;
+                RectSetEmpty(&rect);
+                tween->GetBounds(&rect, MorphRatio(i), false, nullptr);
+                local->Add(&rect, frame, frame);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    query->Add(local);
+}
+
+void CPicFrame::CalcUpdateSelf()
+{
+    CPicShape::CalcUpdateSelf();
+    CalcBetween();
+
+    // The collected range is in the span's own frames (children post the
+    // whole timeline, in-between areas their frame offsets): it is kept to
+    // the span, checked for a change of emptiness and moved onto the
+    // timeline.
+    auto setRange = [this](int first, int last) {
+        const SRECT area = m_update.GetBounds();
+        const uint16_t flags = m_update.GetFlags();
+        m_update.Clear();
+        if (last < first)
+            return;
+        m_update.CPicRegion::Add(&area);
+        m_update.AddRange(first, last);
+        m_update.AddFlags(flags);
+    };
+    if (!m_update.IsRangeEmpty())
+        setRange(std::max(0, m_update.GetFirstFrame()), std::min(m_duration - 1, m_update.GetLastFrame()));
+    if (!m_update.IsRangeEmpty()) {
+        CPicBounds bounds;
+        GetBounds(&bounds, false, true);
+        const bool empty = bounds.IsEmpty();
+        if (empty != m_frameEmpty) {
+            m_frameEmpty = empty;
+            m_update.AddFlags(CPicLayer::kFramesChanged);
+            m_update.AddRange(0, 0);
+        }
+        const int start = FrameNum();
+        setRange(m_update.GetFirstFrame() + start, m_update.GetLastFrame() + start);
+    }
+    m_stateBits &= static_cast<uint8_t>(~(kSelfChanged | kChildrenChanged));
+    m_undoSaved = false;
+}

@@ -1,0 +1,82 @@
+#include "ObjectStore/StagePreview.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/ShapeXKS.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+
+namespace {
+
+// Symbols nest in symbols; a damaged document may hold a symbol inside
+// itself, so the walk stops at this depth.
+constexpr int kMaxDepth = 64;
+int s_depth = 0;
+
+struct Depth {
+    Depth() { ++s_depth; }
+    ~Depth() { --s_depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
+bool SymbolRequiresPreview(CPicSymbol* instance, int frame, bool deep)
+{
+    if (instance->GetCacheAsBitmap() && !instance->Get32BitsFlag())
+        return true;
+    CDocumentPage* page = instance->GetLibraryPage();
+    if (!page)
+        return false;
+    if (page->GetPropertySymbol().m_compiledClipMovie.SwfExists())
+        return true;
+    const int shown = page->GetSymbolType() == CDocumentPage::kGraphic ? instance->CalcFrameNum(frame) : 0;
+    return RequiresZuzorArodPreview(page->GetContent(), shown, deep);
+}
+
+} // namespace
+
+bool ObjectRequiresZuzorArodPreview(CPicObj* object, int frame, bool deep)
+{
+    if (!object || s_depth >= kMaxDepth)
+        return false;
+    const Depth depth;
+    if (object->HasMatrix3D() || object->IsPicASObj() || object->IsPicSwf() || object->IsPicText())
+        return true;
+    if (deep) {
+        if (object->IsPicShape()) {
+            CSketchDoc* doc = object->OwnerDoc();
+            if (doc && doc->GetStagePlayer() && HasSpecialStroke(&static_cast<CPicShape*>(object)->shape))
+                return true;
+        }
+        if (object->IsPicBitmap())
+            return true;
+    }
+    if (auto* instance = dynamic_cast<CPicSymbol*>(object))
+        return SymbolRequiresPreview(instance, frame, deep);
+    if (CPicLayer* layer = object->GetCPicLayerPtr()) {
+        int offset = 0;
+        CPicFrame* key = layer->FindFrame(frame, &offset);
+        return key && ObjectRequiresZuzorArodPreview(key, offset, deep);
+    }
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        if (ObjectRequiresZuzorArodPreview(child, frame, deep))
+            return true;
+    return false;
+}
+
+bool RequiresZuzorArodPreview(CPicPage* page, int frame, bool deep)
+{
+    if (!page || s_depth >= kMaxDepth)
+        return false;
+    const Depth depth;
+    for (CPicObj* row = page->GetLastChild(); row; row = row->GetPrev()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        if (layer && ObjectRequiresZuzorArodPreview(layer, frame, deep))
+            return true;
+    }
+    return false;
+}

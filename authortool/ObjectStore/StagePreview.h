@@ -1,0 +1,15 @@
+// Whether the authoring stage must draw an object or a page through the
+// live-stage player rather than with the vector renderer alone: objects
+// placed in 3D, script and compiled-clip objects, text, symbol instances
+// cached as bitmaps on an opaque background, compiled clips, and anything
+// holding one. With `deep` also shapes with special strokes (when the
+// document has a player) and bitmaps.
+#pragma once
+
+class CPicObj;
+class CPicPage;
+
+bool ObjectRequiresZuzorArodPreview(CPicObj* object, int frame, bool deep);
+// Every layer from the last to the first: the objects of its keyframe at
+// `frame` (at their frame within the span).
+bool RequiresZuzorArodPreview(CPicPage* page, int frame, bool deep);

@@ -1,0 +1,141 @@
+// The compiler stand-in: one counted instance per document, and SWC
+// packages written through the zip package library.
+#include "SWFExport/standin/AuthASC.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Utility/CStringZ.h"
+#include "Utility/TraceHost.h"
+#include "XmlCodeView/UCFKestoClient.h"
+
+namespace {
+
+std::map<CSketchDoc*, AuthASC*>& Instances() {
+  static std::map<CSketchDoc*, AuthASC*> instances;
+  return instances;
+}
+
+// Text for an XML attribute value: markup characters as references, other
+// control characters (never valid in XML 1.0) dropped.
+std::string AttributeText(const CString& text) {
+  std::string out;
+  for (const char c : text.ToUtf8()) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\t': out += "&#9;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\r': out += "&#13;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20)
+          out += c;
+    }
+  }
+  return out;
+}
+
+std::string Catalog(const std::vector<AuthASC::Component>& components) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<swc>\n  <versions>\n    <swc version=\"1.0\"/>\n"
+                    "  </versions>\n  <components>\n";
+  for (const AuthASC::Component& c : components) {
+    xml += "    <component className=\"" + AttributeText(c.className) + "\" name=\"" + AttributeText(c.symbolName) +
+           "\"";
+    const std::pair<const char*, const CString*> optional[] = {
+        {"tooltip", &c.toolTip}, {"icon", &c.iconFile}, {"preview", &c.livePreviewFile}, {"customUI", &c.customUiFile}};
+    for (const auto& [name, value] : optional)
+      if (!value->IsEmpty())
+        xml += std::string(" ") + name + "=\"" + AttributeText(*value) + "\"";
+    xml += "/>\n";
+  }
+  xml += "  </components>\n</swc>\n";
+  return xml;
+}
+
+void WriteEntry(pkg::IPackage& package, const char* name, const std::string& bytes) {
+  pkg::SPRefType<pkg::IPkgFile> entry = package.getFile(name, false);
+  std::shared_ptr<pkg::IPkgStream> out = entry->open(std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+  out->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  const bool written = static_cast<bool>(*out);
+  out->close();
+  if (!written)
+    throw std::ios_base::failure("entry not written");
+}
+
+// Writes the package beside `target` and renames it into place; false
+// (nothing left behind) on any failure.
+bool WritePackage(const std::string& target, const std::string& catalog, const std::string& movie) {
+  static std::atomic<unsigned> counter{0};
+  const std::string temp = target + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+  try {
+    std::shared_ptr<pkg::IPackage> package = pkg::zip::ZipPackageFactory::getInstance()->openPackage(
+        temp, std::ios_base::out | std::ios_base::trunc);
+    package->beginUpdate();
+    WriteEntry(*package, "catalog.xml", catalog);
+    WriteEntry(*package, "library.swf", movie);
+    package->endUpdate();
+    package->close();
+  } catch (...) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+AuthASC* AuthASC::GetInstance(CSketchDoc* doc, bool, bool, bool) {
+  if (!doc)
+    return nullptr;
+  AuthASC*& instance = Instances()[doc];
+  if (!instance)
+    instance = new AuthASC(doc);
+  ++instance->references;
+  return instance;
+}
+
+void AuthASC::ReleaseInstance(AuthASC* instance) {
+  if (!instance || --instance->references > 0)
+    return;
+  Instances().erase(instance->document);
+  delete instance;
+}
+
+bool AuthASC::AddComponentForExport(const CString& className, const CString& symbolName,
+                                    const CString& catalogNamespace, const CString& toolTip, const CString& iconFile,
+                                    const CString& livePreviewFile, const CString& customUiFile, int value) {
+  if (errorCount > 0)
+    return false;
+  components.push_back(
+      {className, symbolName, catalogNamespace, toolTip, iconFile, livePreviewFile, customUiFile, value});
+  return true;
+}
+
+bool AuthASC::ExportSwc(const CString& moviePath) {
+  if (errorCount > 0 || swcOutputPath.IsEmpty())
+    return false;
+  std::string movie;
+  if (std::ifstream in{moviePath.ToUtf8(), std::ios::binary})
+    movie.assign(std::istreambuf_iterator<char>(in), {});
+  const bool written = !movie.empty() && WritePackage(swcOutputPath.ToUtf8(), Catalog(components), movie);
+  components.clear();
+  if (!written) {
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_EXPORT_SWC_ERROR=Error creating SWC file '@0'.", swcOutputPath);
+    kestoprocore::trace::TraceHost::Get().AppendLine(text.Str(), true);
+  }
+  return written;
+}

@@ -1,0 +1,575 @@
+#include "XKS/XKSClipboardUtilities.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/ShapeMerge.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItem.h"
+#include "Library/LibraryItemRef.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/DocumentPageDuplicate.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/PageClipboard.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjCloner.h"
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSoundCreator.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
+#include "nubraui/clipboard/Clipboard.h"
+
+namespace {
+
+// The object written and read back through its binary record.
+CPicObj* CopyThroughRecord(CPicObj* source)
+{
+    CSketchDoc* doc = source->OwnerDoc();
+    CMemFile file;
+    {
+        CArchive out(&file, CArchive::store);
+        out.SetDocument(doc);
+        out.WriteObject(source);
+        out.Close();
+    }
+    file.Seek(0, CFile::begin);
+    CArchive in(&file, CArchive::load);
+    in.SetDocument(doc);
+    CObject* read = in.ReadObject(RUNTIME_CLASS(CPicObj));
+    return static_cast<CPicObj*>(read);
+}
+
+// Remembers the current paste context, clears it, and puts it back.
+class SavedClipContext
+{
+public:
+    SavedClipContext() : m_saved(theClipContext) { theClipContext = nullptr; }
+    ~SavedClipContext() { theClipContext = m_saved; }
+    SavedClipContext(const SavedClipContext&) = delete;
+    SavedClipContext& operator=(const SavedClipContext&) = delete;
+
+private:
+    CClipContext* m_saved;
+};
+
+// Switches undo off for the scope through the context.
+class ContextUndoOff
+{
+public:
+    explicit ContextUndoOff(CClipContext* context) : m_context(context)
+    {
+        if (m_context) {
+            m_context->SaveAndDisableUndoState();
+        } else {
+            m_saved = CUndoTransaction::theUndo;
+            CUndoTransaction::theUndo = nullptr;
+        }
+    }
+    ~ContextUndoOff()
+    {
+        if (m_context)
+            m_context->RestoreSavedUndoState();
+        else
+            CUndoTransaction::theUndo = m_saved;
+    }
+    ContextUndoOff(const ContextUndoOff&) = delete;
+    ContextUndoOff& operator=(const ContextUndoOff&) = delete;
+
+private:
+    CClipContext* m_context;
+    CUndoTransaction* m_saved = nullptr;
+};
+
+// A temporary drawing document a clipboard document is read into; it is
+// emptied and closed unmodified at the end.
+class ClipboardDocument
+{
+public:
+    ClipboardDocument() : m_doc(CSketchDoc::kActionScript3)
+    {
+        m_doc.SetInvisibleDoc();
+        m_doc.SetImmediateUpdates(false);
+    }
+    ~ClipboardDocument()
+    {
+        CUndoTransaction* saved = CUndoTransaction::theUndo;
+        CUndoTransaction::theUndo = nullptr;
+        m_doc.SetModifiedFlag(false, false);
+        m_doc.DeleteContents();
+        m_doc.OnCloseDocument(false);
+        CUndoTransaction::theUndo = saved;
+    }
+    ClipboardDocument(const ClipboardDocument&) = delete;
+    ClipboardDocument& operator=(const ClipboardDocument&) = delete;
+    CSketchDoc* Get() { return &m_doc; }
+
+private:
+    CSketchDoc m_doc;
+};
+
+// The library content objects use.
+class Collector
+{
+public:
+    explicit Collector(CSketchDoc* doc) : m_doc(doc) {}
+
+    void Object(CPicObj* object)
+    {
+        if (!object || m_depth > 64)
+            return;
+        ++m_depth;
+        if (CPicSymbol* symbol = object->GetCPicSymbolPtr())
+            Item(symbol->GetLibraryPage());
+        if (auto* bitmap = dynamic_cast<CPicBitmap*>(object))
+            Item(bitmap->GetBits());
+        if (auto* sound = dynamic_cast<CPicSoundCreator*>(object))
+            Item(sound->GetSound());
+        if (CPicFrame* frame = object->GetCPicFramePtr())
+            Item(frame->GetSound());
+        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+            Object(child);
+        --m_depth;
+    }
+
+    void Item(CLibraryItem* item)
+    {
+        if (!item || item->GetDocument() != m_doc || CSketchDoc::IsInTrash(item) || Has(m_items, item))
+            return;
+        if (item->CanBeParent()) {
+            Folders(item);
+            return;
+        }
+        m_items.push_back(item);
+        Folders(item);
+        if (item->IsLibraryDocumentPage()) {
+            auto* page = static_cast<CDocumentPage*>(item);
+            page->AddRef();
+            if (CPicPage* content = page->GetContent())
+                Object(content);
+            page->Release();
+        }
+    }
+
+    // The item's folder and the folders above it, outermost first.
+    void Folders(CLibraryItem* item)
+    {
+        CLibraryController* controller = m_doc ? m_doc->GetLibraryController() : nullptr;
+        if (!controller)
+            return;
+        std::vector<CLibraryItem*> chain;
+        if (item->CanBeParent())
+            chain.push_back(item);
+        TLibraryItemID parent = item->GetParentID();
+        for (int guard = 0; guard < 257 && parent != kNoParentID && parent != kTrashFolderID; ++guard) {
+            CLibraryItem* folder = controller->FindByID(parent);
+            if (!folder || !folder->CanBeParent() || Has(chain, folder))
+                break;
+            chain.push_back(folder);
+            parent = folder->GetParentID();
+        }
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if (!Has(m_folders, *it))
+                m_folders.push_back(*it);
+    }
+
+    std::vector<CLibraryItem*> m_items;
+    std::vector<CLibraryItem*> m_folders;
+
+private:
+    static bool Has(const std::vector<CLibraryItem*>& list, CLibraryItem* item)
+    {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    }
+
+    CSketchDoc* m_doc;
+    int m_depth = 0;
+};
+
+// The lists a fragment writer takes; the references are owned here.
+struct FragmentLists
+{
+    TVectorOfLibraryFolders folders;
+    TVectorOfLibraryItemRefs refs;
+
+    FragmentLists() = default;
+    FragmentLists(const FragmentLists&) = delete;
+    FragmentLists& operator=(const FragmentLists&) = delete;
+    ~FragmentLists()
+    {
+        for (CLibraryItemRef* ref : refs)
+            delete ref;
+    }
+
+    void Fill(CSketchDoc* doc, const std::vector<CPicObj*>& objects)
+    {
+        std::vector<CLibraryItem*> folderItems;
+        std::vector<CLibraryItem*> items;
+        XKSClipboardUtilities::CollectLibraryContent(doc, objects, folderItems, items);
+        for (CLibraryItem* folder : folderItems)
+            if (auto* f = dynamic_cast<CLibraryFolder*>(folder))
+                folders.push_back(f);
+        for (CLibraryItem* item : items)
+            refs.push_back(new CLibraryItemRef(*item));
+    }
+};
+
+// The services the timeline's clipboards and scene duplication use.
+bool WriteLayersDocument(CSketchDoc* doc, const std::vector<CPicLayer*>& layers, const CFrameSelection* selection,
+                         const char*& data, uint64_t& length)
+{
+    if (!doc || layers.empty())
+        return false;
+    std::vector<CPicObj*> objects(layers.begin(), layers.end());
+    // Written inside a paste context: the document's own dependency records
+    // stay as they are.
+    SavedClipContext saved;
+    CClipContext context(doc, nullptr);
+    FragmentLists lists;
+    TVectorOfPicObj list;
+    {
+        ContextUndoOff off(nullptr);
+        lists.Fill(doc, objects);
+        for (CPicLayer* layer : layers)
+            list.AddFast(layer);
+    }
+    return doc->WriteXKSLayersDocument(list, lists.folders, lists.refs, selection, data, length);
+}
+
+bool WritePageDocument(CSketchDoc* doc, CDocumentPage* page, const char*& data, uint64_t& length)
+{
+    if (!doc || !page || !page->GetContent())
+        return false;
+    SavedClipContext saved;
+    CClipContext context(doc, nullptr);
+    FragmentLists lists;
+    {
+        ContextUndoOff off(nullptr);
+        lists.Fill(doc, {page->GetContent()});
+    }
+    return doc->WriteXKSDocumentPageDocument(page, lists.folders, lists.refs, data, length);
+}
+
+bool ReadClipboardDocument(int fileType, CSketchDoc* into, const char* data, uint64_t length)
+{
+    if (!into)
+        return false;
+    // The document reading is the clipboard document itself: its own
+    // settings do not matter to the read.
+    return into->ReadXKSClipboardDocument(fileType, into, data, length);
+}
+
+} // namespace
+
+namespace XKSClipboardUtilities {
+
+void CollectLibraryContent(CSketchDoc* document, const std::vector<CPicObj*>& objects,
+                           std::vector<CLibraryItem*>& folders, std::vector<CLibraryItem*>& items)
+{
+    if (!document)
+        return;
+    Collector collector(document);
+    for (CPicObj* object : objects)
+        collector.Object(object);
+    folders = collector.m_folders;
+    items = collector.m_items;
+}
+
+bool CopyObjectsToClipboard(CSketchDoc* document, const TVectorOfPicObj& objects, const char*& bytes,
+                            uint64_t& count)
+{
+    if (!document || objects.empty() || !document->GetLibraryController())
+        return false;
+    try {
+        SavedClipContext saved;
+        CClipContext context(document, nullptr);
+        context.SaveAndDisableUndoState();
+        FragmentLists lists;
+        lists.Fill(document, std::vector<CPicObj*>(objects.begin(), objects.end()));
+        const char* data = nullptr;
+        uint64_t length = 0;
+        const bool written = document->WriteXKSClipboardDocument(kClipboardInMemoryPackage, objects, lists.folders,
+                                                                 lists.refs, data, length, false, -1);
+        context.RestoreSavedUndoState();
+        if (!written || !data || !length) {
+            delete[] data;
+            return false;
+        }
+        bytes = data;
+        count = length;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryItems& items, bool mark,
+                                 const char*& bytes, uint64_t& count)
+{
+    CLibraryController* controller = document ? document->GetLibraryController() : nullptr;
+    if (!controller || items.empty())
+        return false;
+    TVectorOfPicObj objects;
+    bool result = false;
+    try {
+        SavedClipContext saved;
+        CClipContext context(document, nullptr);
+        context.SaveAndDisableUndoState();
+        // Folders bring their content along.
+        TVectorOfLibraryItems inclusive = items;
+        controller->BuildInclusiveList(inclusive);
+        // An instance stands for each symbol and bitmap; every item comes
+        // with what it uses and the folders it lies in.
+        Collector collector(document);
+        for (CLibraryItem* item : inclusive) {
+            if (!item || item->GetDocument() != document || CSketchDoc::IsInTrash(item))
+                continue;
+            collector.Item(item);
+            if (item->IsLibraryDocumentPage() && static_cast<CDocumentPage*>(item)->IsSymbol()) {
+                auto* instance = new CPicSymbol(false);
+                instance->Attach(static_cast<CDocumentPage*>(item));
+                objects.AddFast(instance);
+            } else if (auto* bits = dynamic_cast<CMediaBits*>(item)) {
+                auto* instance = new CPicBitmap;
+                instance->SetBits(bits);
+                objects.AddFast(instance);
+            }
+        }
+        FragmentLists lists;
+        for (CLibraryItem* folder : collector.m_folders)
+            if (auto* f = dynamic_cast<CLibraryFolder*>(folder)) {
+                lists.folders.push_back(f);
+                lists.refs.push_back(new CLibraryItemRef(*folder));
+            }
+        for (CLibraryItem* item : collector.m_items) {
+            auto* ref = new CLibraryItemRef(*item);
+            if (mark && std::find(items.begin(), items.end(), item) != items.end())
+                ref->m_copied = 1;
+            lists.refs.push_back(ref);
+        }
+        const char* data = nullptr;
+        uint64_t length = 0;
+        bool written = document->WriteXKSClipboardDocument(kClipboardInMemoryPackage, objects, lists.folders,
+                                                           lists.refs, data, length, false, -1);
+        if (!written || !data || !length) {
+            delete[] data;
+            data = nullptr;
+            length = 0;
+            written = document->WriteXKSClipboardDocument(0, objects, lists.folders, lists.refs, data, length, false,
+                                                          -1);
+        }
+        if (written && data && length) {
+            bytes = data;
+            count = length;
+            result = true;
+        } else {
+            delete[] data;
+        }
+        for (CPicObj* object : objects)
+            delete object;
+        objects.clear();
+        context.RestoreSavedUndoState();
+    } catch (...) {
+        for (CPicObj* object : objects)
+            delete object;
+        return false;
+    }
+    return result;
+}
+
+bool ReadObjectsFromClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+                              const std::vector<unsigned char>& bytes, TVectorOfPicObj& objects,
+                              bool fromComponentsPanel)
+{
+    if (!document)
+        return false;
+    SavedClipContext saved;
+    bool result = false;
+    try {
+        CClipContext context(document, page);
+        context.SaveAndDisableUndoState();
+        context.m_clipboardVersion = CClipContext::kKestoCurrentClipboardVersion;
+        context.m_bFromComponentsPanel = fromComponentsPanel;
+        if (!page)
+            context.m_destParentID = {folder.GetTimePart(), folder.GetCounterPart()};
+        ClipboardDocument clipboard;
+        bool read = false;
+        if (!bytes.empty()) {
+            const char* data = reinterpret_cast<const char*>(bytes.data());
+            read = document->ReadXKSClipboardDocument(kClipboardInMemoryPackage, clipboard.Get(), data, bytes.size());
+            if (!read)
+                read = document->ReadXKSClipboardDocument(0, clipboard.Get(), data, bytes.size());
+        }
+        if (read) {
+            if (context.PreFlightPaste(clipboard.Get())) {
+                context.ReadFolders(clipboard.Get());
+                if (FindAndProcessClipboardObjects(clipboard.Get(), document, objects)) {
+                    context.RestoreSavedUndoState();
+                    result = !objects.empty();
+                }
+                context.PostFlightPaste();
+            }
+        }
+        context.RestoreSavedUndoState();
+    } catch (...) {
+        result = false;
+    }
+    return result;
+}
+
+bool FindAndProcessClipboardObjects(CSketchDoc* clipboard, CSketchDoc* target, TVectorOfPicObj& objects)
+{
+    if (!clipboard || !target)
+        return false;
+    CDocumentPage* first = clipboard->GetFirstPage();
+    if (!first)
+        return false;
+    CPicPage* content = first->GetContent();
+    if (first->GetParentID() == kTrashFolderID || !content)
+        return true;
+    CPicLayer* layer = nullptr;
+    for (CPicObj* row = content->GetLastChild(); row && !layer; row = row->GetPrev())
+        layer = row->GetCPicLayerPtr();
+    CPicFrame* frame = nullptr;
+    for (CPicObj* child = layer ? layer->GetFirstChild() : nullptr; child && !frame; child = child->GetNext())
+        frame = child->GetCPicFramePtr();
+    if (!frame)
+        return true;
+    for (CPicObj* object = frame->GetFirstChild(); object;) {
+        CPicObj* next = object->GetNext();
+        object->Orphan();
+        object->SwapMedia(clipboard, IsComponent(object));
+        objects.AddFast(object);
+        object = next;
+    }
+    return true;
+}
+
+void GetLayersFromClipboardDoc(CSketchDoc* clipboard, CClipContext* context, std::vector<CPicLayer*>& layers)
+{
+    if (!clipboard)
+        return;
+    ContextUndoOff off(context);
+    CDocumentPage* first = clipboard->GetFirstPage();
+    if (!first || first->GetParentID() == kTrashFolderID || !first->GetContent())
+        return;
+    CPicPage* content = first->GetContent();
+    for (CPicObj* row = content->GetLastChild(); row; row = row->GetPrev())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            layers.push_back(layer);
+}
+
+void GetFramesFromLayer(CSketchDoc* clipboard, CClipContext* context, CPicLayer* layer,
+                        std::vector<CPicFrame*>& frames)
+{
+    if (!clipboard || !layer)
+        return;
+    ContextUndoOff off(context);
+    const size_t start = frames.size();
+    for (CPicObj* child = layer->GetFirstChild(); child; child = child->GetNext())
+        if (CPicFrame* frame = child->GetCPicFramePtr())
+            frames.push_back(frame);
+    for (size_t i = start; i < frames.size(); ++i)
+        frames[i]->Orphan();
+}
+
+void GetFrameItemReferences(CSketchDoc* clipboard, CClipContext* context, CPicFrame* frame)
+{
+    if (!clipboard || !frame)
+        return;
+    ContextUndoOff off(context);
+    frame->SwapMedia(clipboard, false);
+}
+
+CPicObj* CopyPicObj(CPicObj* object)
+{
+    if (!object)
+        return nullptr;
+    PicObjCloner cloner;
+    if (CPicObj* copy = cloner.Clone(object))
+        return copy;
+    if (object->IsPicPage() || object->IsPicLayer() || object->IsPicFrame())
+        return nullptr;
+    return CopyThroughRecord(object);
+}
+
+void AddFrameToShape(CPicFrame* frame, CPicShape* destination, int /*frameNumber*/)
+{
+    if (!frame || !destination)
+        return;
+    ShapeMerge(&frame->shape, &destination->shape, 0);
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (CPicObj* copy = CopyPicObj(child))
+            destination->AddChild(copy, CPicObj::kLast);
+}
+
+bool IsComponent(CPicObj* object)
+{
+    CPicSymbol* symbol = object ? object->GetCPicSymbolPtr() : nullptr;
+    if (!symbol || symbol->GetBehavior() != 2)
+        return false;
+    CDocumentPage* page = symbol->GetLibraryPage();
+    return page && page->GetSymbolType() == 2 && page->GetPropertySymbol().IsSmart();
+}
+
+bool CopyObjectsToSystemClipboard(CSketchDoc* document, const TVectorOfPicObj& objects)
+{
+    const char* bytes = nullptr;
+    uint64_t count = 0;
+    if (!CopyObjectsToClipboard(document, objects, bytes, count))
+        return false;
+    const std::vector<uint8_t> data(bytes, bytes + count);
+    delete[] bytes;
+    nubraui::clipboard::PutData(kClipboardDocumentFormat, data);
+    return true;
+}
+
+bool PasteObjectsFromSystemClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
+                                     TVectorOfPicObj& objects)
+{
+    std::vector<uint8_t> data;
+    if (!document || !nubraui::clipboard::GetData(kClipboardDocumentFormat, data) || data.empty())
+        return false;
+    return ReadObjectsFromClipboard(document, page, folder, data, objects, false);
+}
+
+void InstallClipboardDocumentServices()
+{
+    ClipboardDocumentServices services;
+    services.writeLayersDocument = &WriteLayersDocument;
+    services.writePageDocument = &WritePageDocument;
+    services.readClipboardDocument = &ReadClipboardDocument;
+    SetClipboardDocumentServices(services);
+    LibraryClipboardServices library;
+    library.writeClipboardDocument = [](CSketchDoc* doc, const TVectorOfLibraryItems& items,
+                                        std::vector<uint8_t>& bytes) {
+        const char* data = nullptr;
+        uint64_t count = 0;
+        if (!CopyLibraryItemsToClipboard(doc, items, true, data, count))
+            return false;
+        bytes.assign(data, data + count);
+        delete[] data;
+        return true;
+    };
+    library.send = [](const CString& format, const std::vector<uint8_t>& bytes) {
+        nubraui::clipboard::PutData(format.ToUtf8(), bytes);
+    };
+    SetLibraryClipboardServices(library);
+    SetSymbolDuplicator([](CLibraryItem* item, const CString& name) -> CLibraryItem* {
+        if (!item || !item->IsLibraryDocumentPage())
+            return nullptr;
+        return DuplicateSymbol(static_cast<CDocumentPage*>(item), name);
+    });
+}
+
+} // namespace XKSClipboardUtilities

@@ -1,0 +1,521 @@
+// Fragment documents and the clipboard utilities: what a fragment holds,
+// what reading one refuses, saving a copy, and objects, layers and library
+// items copied from one document and pasted into another (compared by
+// their canonical text), with the undo of a paste and the fallback of a
+// copy too large for memory.
+#include "XKSBindingTestSupport.h"
+
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryItemRef.h"
+#include "AppFramework/LibraryDocument.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PageClipboard.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ClipContext.h"
+#include "Utility/MasterHandlers.h"
+#include "XKS/InMemoryPKGFileSystem.h"
+#include "XKS/KestoXKSDocument.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "XKS/XKSDocumentDump.h"
+#include "XmlCodeView/UCFPackagingUtils.h"
+#include "History/Undo.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace xksbind {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string Folder(const char* name)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const std::string path = std::string(root ? root : stdfs::temp_directory_path().c_str()) + "/clip-" + name;
+    stdfs::create_directories(path);
+    return path;
+}
+
+void WriteBytes(const std::string& path, const char* data, uint64_t length)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data, static_cast<std::streamsize>(length));
+}
+
+// The same settings in every document of these tests.
+void Settings(CSketchDoc& doc)
+{
+    doc.SetFrameRate(static_cast<int32_t>(24 * 65536));
+    doc.SetPaperBounds(SRECT{0, 550 * 20, 0, 400 * 20});
+}
+
+// A document with one scene, one layer "Layer 1" and one keyframe.
+CPicFrame* EmptyScene(CSketchDoc& doc)
+{
+    Settings(doc);
+    CDocumentPage* scene = AddScene(&doc, u"Scene 1");
+    return AddFrame(AddLayer(scene, u"Layer 1", 0), 1);
+}
+
+CMediaBits* AddPhoto(CSketchDoc& doc, const char* folder, int side)
+{
+    auto* photo = new CMediaBits;
+    photo->SetLabel(u"photo");
+    photo->CreateBits(&doc, nullptr, true);
+    photo->bitmap.Create(SBitmapCore::format32, side, side, nullptr);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const uint32_t pixel = 0xFF000000u | static_cast<uint32_t>(x * 2654435761u + y * 40503u);
+            std::memcpy(photo->bitmap.bits + y * photo->bitmap.rowBytes + x * 4, &pixel, 4);
+        }
+    photo->bitmap.frame = SRECT{0, side * 20, 0, side * 20};
+    photo->SetParentIDDirect(xksdoc::BuildFolders(&doc, CString::FromUtf8(folder))->GetID());
+    GetLibraryController(&doc)->Add(photo);
+    return photo;
+}
+
+// The source of the copies: a symbol "art/Star" holding a triangle, and a
+// bitmap "pics/photo"; an instance of each lies on the keyframe, moved.
+struct Source
+{
+    TestDoc doc;
+    CPicFrame* frame = nullptr;
+    CDocumentPage* star = nullptr;
+    CMediaBits* photo = nullptr;
+
+    explicit Source(int side = 2)
+    {
+        frame = EmptyScene(doc);
+        star = xksdoc::MakeSymbol(&doc, CString(u"art/Star"), CDocumentPage::kGraphic, nullptr);
+        SetShape(static_cast<CPicShape*>(star->GetContent()->GetLayerFromIndex(0)->GetFirstChild()),
+                 {Solid(0xFFFFFF00)}, {}, {{0, 0, 1000, 0, 1, 0, 0}, {1000, 0, 500, 1000, 1, 0, 0},
+                                             {500, 1000, 0, 0, 1, 0, 0}});
+        photo = AddPhoto(doc, "pics", side);
+        auto* instance = new CPicSymbol;
+        instance->Attach(star);
+        MATRIX m;
+        MatrixIdentity(&m);
+        m.tx = 400;
+        m.ty = -200;
+        instance->SetMatrix(&m);
+        frame->AddChild(instance, CPicObj::kLast);
+        auto* shown = new CPicBitmap;
+        shown->SetBits(photo);
+        frame->AddChild(shown, CPicObj::kLast);
+    }
+
+    TVectorOfPicObj Objects() const
+    {
+        TVectorOfPicObj objects;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            objects.AddFast(child);
+        return objects;
+    }
+};
+
+// The library paths outside the trash.
+std::vector<std::string> LibraryPaths(CSketchDoc& doc)
+{
+    std::vector<CLibraryItem*> items;
+    doc.BuildLibraryItemList(items, 1 | 2 | 4);
+    std::vector<std::string> paths;
+    for (CLibraryItem* item : items) {
+        CString path;
+        item->GetLibraryPath(path);
+        paths.push_back(path.ToUtf8());
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// The canonical text without the swatch lines (an opened document gets the
+// default swatches).
+std::string WithoutSwatches(CSketchDoc& doc)
+{
+    std::string out;
+    std::istringstream lines(XKSDocumentDump(&doc));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("colours ", 0) != 0 && line.rfind("special fills ", 0) != 0)
+            out += line + "\n";
+    return out;
+}
+
+// The canonical text up to the library.
+std::string ScenesOf(CSketchDoc& doc)
+{
+    const std::string dump = XKSDocumentDump(&doc);
+    const size_t library = std::min({dump.find("\nfolder "), dump.find("\nsymbol "), dump.find("\nmedia ")});
+    return library == std::string::npos ? dump : dump.substr(0, library + 1);
+}
+
+struct Bytes
+{
+    const char* data = nullptr;
+    uint64_t length = 0;
+    ~Bytes() { delete[] data; }
+    std::vector<unsigned char> Vector() const
+    {
+        return std::vector<unsigned char>(data, data + length);
+    }
+};
+
+// Pastes the bytes onto the keyframe as one undoable edit.
+bool PasteOnto(CSketchDoc& doc, CPicFrame* frame, const std::vector<unsigned char>& bytes)
+{
+    CDocumentPage* scene = doc.GetFirstPage();
+    TransactionBlock block(scene);
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(103));
+    TVectorOfPicObj objects;
+    const bool read =
+        XKSClipboardUtilities::ReadObjectsFromClipboard(&doc, nullptr, kNoParentID, bytes, objects, false);
+    for (CPicObj* object : objects)
+        frame->AddChild(object, CPicObj::kLast);
+    block.EndTransaction();
+    return read;
+}
+
+TEST(ClipboardFragment, AFragmentWithNothingInItStillHoldsTheDocumentAndOneSceneLayerAndFrame)
+{
+    TestDoc source;
+    Settings(source);
+    Bytes bytes;
+    ASSERT_TRUE(source.WriteXKSClipboardDocument(kClipboardInMemoryPackage, TVectorOfPicObj(),
+                                                 TVectorOfLibraryFolders(), TVectorOfLibraryItemRefs(), bytes.data,
+                                                 bytes.length, false, -1));
+    ASSERT_NE(bytes.data, nullptr);
+    ASSERT_GT(bytes.length, 0u);
+
+    // An independent reader sees a sound package with the document in it.
+    const std::string package = Folder("empty") + "/fragment.ksa";
+    WriteBytes(package, bytes.data, bytes.length);
+    EXPECT_EQ(std::system(("unzip -tq '" + package + "' >/dev/null").c_str()), 0);
+    CString main;
+    ASSERT_TRUE(UCFPackagingUtils::ExtractFileFromPackageToString(CString::FromUtf8(package.c_str()),
+                                                                  CString(u"DOMDocument.xml"), main));
+    EXPECT_GE(main.Find(u"frameRate=\"24\""), 0) << main.ToUtf8();
+    EXPECT_GE(main.Find(u"width=\"550\""), 0);
+
+    TestDoc target;
+    ASSERT_TRUE(source.ReadXKSClipboardDocument(kClipboardInMemoryPackage, &target, bytes.data, bytes.length));
+    CDocumentPage* scene = target.GetFirstPage();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetName().ToUtf8(), "Scene 1");
+    EXPECT_EQ(scene->GetNextPage(), nullptr);
+    CPicPage* content = scene->GetContent();
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->GetNumLayers(), 1);
+    CPicLayer* layer = content->GetLayerFromIndex(0);
+    EXPECT_EQ(layer->GetName().ToUtf8(), "Layer 1");
+    CPicFrame* frame = layer->GetFirstChild() ? layer->GetFirstChild()->GetCPicFramePtr() : nullptr;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetDuration(), 1);
+    EXPECT_EQ(frame->GetFirstChild(), nullptr);
+    EXPECT_EQ(frame->GetNext(), nullptr);
+}
+
+TEST(ClipboardFragment, ReadingRefusesMissingDamagedAndForeignBytes)
+{
+    Source source;
+    Bytes bytes;
+    ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(&source.doc, source.Objects(), bytes.data,
+                                                              bytes.length));
+
+    // No bytes: nothing opened, nothing read.
+    TestDoc target;
+    EXPECT_FALSE(source.doc.ReadXKSClipboardDocument(kClipboardInMemoryPackage, &target, bytes.data, 0));
+    EXPECT_FALSE(source.doc.ReadXKSClipboardDocument(kClipboardInMemoryPackage, &target, nullptr, 10));
+    EXPECT_FALSE(source.doc.ReadXKSClipboardDocument(kClipboardInMemoryPackage, nullptr, bytes.data, bytes.length));
+    EXPECT_EQ(target.GetFirstPage(), nullptr);
+
+    // Damaged packages read nothing usable and crash nothing.
+    for (uint64_t cut : {uint64_t(4), bytes.length / 2, bytes.length - 1}) {
+        TestDoc damaged;
+        std::vector<char> head(bytes.data, bytes.data + cut);
+        damaged.ReadXKSClipboardDocument(kClipboardInMemoryPackage, &damaged, head.data(), head.size());
+        TVectorOfPicObj objects;
+        std::vector<unsigned char> v(head.begin(), head.end());
+        TestDoc into;
+        EmptyScene(into);
+        EXPECT_FALSE(XKSClipboardUtilities::ReadObjectsFromClipboard(&into, nullptr, kNoParentID, v, objects, false));
+        EXPECT_TRUE(objects.empty());
+    }
+
+    // The bytes of a path: only the configuration folder's own temporary
+    // package is ever opened; a valid package anywhere else is refused.
+    const std::string elsewhere = Folder("foreign") + "/TMPkesto12xks.ksa";
+    WriteBytes(elsewhere, bytes.data, bytes.length);
+    TestDoc foreign;
+    EXPECT_FALSE(source.doc.ReadXKSClipboardDocument(0, &foreign, elsewhere.data(), elsewhere.size()));
+    EXPECT_EQ(foreign.GetFirstPage(), nullptr);
+    const std::string climbing = CSketchDoc::GetXKSTemporaryFilePath().ToUtf8() + "/../../x";
+    EXPECT_FALSE(source.doc.ReadXKSClipboardDocument(0, &foreign, climbing.data(), climbing.size()));
+}
+
+TEST(ClipboardFragment, APageInTheTrashIsNotWrittenAsAPageDocument)
+{
+    Source source;
+    CDocumentPage* scene = source.doc.GetFirstPage();
+    Bytes bytes;
+    ASSERT_TRUE(source.doc.WriteXKSDocumentPageDocument(scene, TVectorOfLibraryFolders(), TVectorOfLibraryItemRefs(),
+                                                        bytes.data, bytes.length));
+    Bytes trashed;
+    scene->SetParentIDDirect(kTrashFolderID);
+    EXPECT_FALSE(source.doc.WriteXKSDocumentPageDocument(scene, TVectorOfLibraryFolders(),
+                                                         TVectorOfLibraryItemRefs(), trashed.data, trashed.length));
+    EXPECT_EQ(trashed.data, nullptr);
+    EXPECT_EQ(trashed.length, 0u);
+    scene->SetParentIDDirect(kNoParentID);
+    EXPECT_FALSE(source.doc.WriteXKSDocumentPageDocument(nullptr, TVectorOfLibraryFolders(),
+                                                         TVectorOfLibraryItemRefs(), trashed.data, trashed.length));
+}
+
+TEST(ClipboardFragment, SavingACopyKeepsThePathAndTheModifiedState)
+{
+    for (bool modified : {true, false}) {
+        Source source;
+        source.doc.SetModifiedFlag(modified, false);
+        const CString before = source.doc.GetPathName();
+        const std::string copy = Folder("copy") + (modified ? "/modified.ksa" : "/clean.ksa");
+        stdfs::remove(copy);
+        ASSERT_TRUE(source.doc.WriteXKSForSaveAsCopy(CString::FromUtf8(copy.c_str()).GetString())) << modified;
+        EXPECT_TRUE(stdfs::is_regular_file(copy));
+        EXPECT_EQ(source.doc.IsModified(), modified);
+        EXPECT_EQ(source.doc.GetPathName().ToUtf8(), before.ToUtf8());
+
+        TestDoc read;
+        ASSERT_TRUE(OpenTestDocument(read, copy, false));
+        EXPECT_EQ(WithoutSwatches(read), WithoutSwatches(source.doc));
+    }
+}
+
+TEST(ClipboardPaste, ObjectsArriveEqualWithTheLibraryContentTheyUseAndUndoTakesItAllAway)
+{
+    Source source;
+    Bytes bytes;
+    ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(&source.doc, source.Objects(), bytes.data,
+                                                              bytes.length));
+
+    // Kept with the test output (a seed of the paste fuzz target).
+    WriteBytes(Folder("paste") + "/objects.ksa", bytes.data, bytes.length);
+
+    TestDoc target;
+    CPicFrame* frame = EmptyScene(target);
+    const std::string scenesBefore = ScenesOf(target);
+    const std::vector<std::string> libraryBefore = LibraryPaths(target);
+
+    ASSERT_TRUE(PasteOnto(target, frame, bytes.Vector()));
+    EXPECT_EQ(XKSDocumentDump(&target), XKSDocumentDump(&source.doc));
+    EXPECT_EQ(theClipContext, nullptr);
+
+    // A second paste reuses the items it finds at the same paths.
+    ASSERT_TRUE(PasteOnto(target, frame, bytes.Vector()));
+    EXPECT_EQ(LibraryPaths(target), LibraryPaths(source.doc));
+    target.GetFirstPage()->Undo();
+
+    target.GetFirstPage()->Undo();
+    EXPECT_EQ(ScenesOf(target), scenesBefore);
+    EXPECT_EQ(LibraryPaths(target), libraryBefore);
+}
+
+TEST(ClipboardPaste, AnEmptySelectionCopiesNothingAndLeavesTheOutValuesAlone)
+{
+    Source source;
+    const char* data = reinterpret_cast<const char*>(0x1);
+    uint64_t length = 77;
+    EXPECT_FALSE(XKSClipboardUtilities::CopyObjectsToClipboard(&source.doc, TVectorOfPicObj(), data, length));
+    EXPECT_FALSE(XKSClipboardUtilities::CopyObjectsToClipboard(nullptr, source.Objects(), data, length));
+    EXPECT_EQ(data, reinterpret_cast<const char*>(0x1));
+    EXPECT_EQ(length, 77u);
+    EXPECT_FALSE(XKSClipboardUtilities::CopyLibraryItemsToClipboard(&source.doc, TVectorOfLibraryItems(), false, data,
+                                                                    length));
+    EXPECT_EQ(length, 77u);
+}
+
+TEST(ClipboardPaste, ACopyTooLargeForMemoryGoesThroughTheTemporaryPackage)
+{
+    // A bitmap of 64 KiB and a memory package that stops at 16 KiB.
+    Source source(128);
+    struct Limit
+    {
+        Limit() { InMemory_QELTFile::s_sizeLimit = 16384; }
+        ~Limit() { InMemory_QELTFile::s_sizeLimit = InMemory_QELTFile::kMaxSize; }
+    } limit;
+
+    Bytes memory;
+    EXPECT_FALSE(XKSClipboardUtilities::CopyObjectsToClipboard(&source.doc, source.Objects(), memory.data,
+                                                               memory.length));
+    EXPECT_EQ(memory.data, nullptr);
+
+    TVectorOfLibraryItems items;
+    items.push_back(source.star);
+    items.push_back(source.photo);
+    Bytes bytes;
+    ASSERT_TRUE(
+        XKSClipboardUtilities::CopyLibraryItemsToClipboard(&source.doc, items, true, bytes.data, bytes.length));
+    const std::string temporary = CSketchDoc::GetXKSTemporaryFilePath().ToUtf8();
+    ASSERT_EQ(std::string(bytes.data, bytes.length), temporary);
+    struct stat info {};
+    ASSERT_EQ(::stat(temporary.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::system(("unzip -tq '" + temporary + "' >/dev/null").c_str()), 0);
+
+    // The path pastes like package bytes.
+    TestDoc target;
+    CPicFrame* frame = EmptyScene(target);
+    ASSERT_TRUE(PasteOnto(target, frame, bytes.Vector()));
+    EXPECT_EQ(LibraryPaths(target), LibraryPaths(source.doc));
+    int placed = 0;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        ++placed;
+    EXPECT_EQ(placed, 2);
+    const std::string dump = XKSDocumentDump(&target);
+    EXPECT_NE(dump.find("media \"pics/photo\" bitmap 128x128"), std::string::npos) << dump;
+}
+
+TEST(ClipboardPaste, LayersCopiedInOneDocumentPasteIntoAnotherWithTheirSymbols)
+{
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    Source source;
+    CPicPage* from = source.doc.GetFirstPage()->GetContent();
+    CFrameSelectionList list;
+    list.AddItem(CFrameSelection(from->GetLayerFromIndex(0), 0, 1));
+    const char* unused = nullptr;
+    unsigned long unusedLength = 0;
+    std::vector<int> unusedParents;
+    ASSERT_TRUE(from->CopyLayers(&list, true, unused, unusedLength, unusedParents));
+
+    TestDoc target;
+    CPicFrame* frame = EmptyScene(target);
+    CPicPage* into = target.GetFirstPage()->GetContent();
+    TVectorOfPicObj pasted;
+    {
+        TransactionBlock block(target.GetFirstPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(147));
+        EXPECT_TRUE(into->PasteLayers(pasted, frame->Layer(), true, nullptr, nullptr, nullptr));
+        block.EndTransaction();
+    }
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(LibraryPaths(target), LibraryPaths(source.doc));
+    CPicFrame* copied = pasted[0]->GetFirstChild()->GetCPicFramePtr();
+    ASSERT_NE(copied, nullptr);
+    CPicSymbol* instance = copied->GetFirstChild() ? copied->GetFirstChild()->GetCPicSymbolPtr() : nullptr;
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->GetLibraryPage(), nullptr);
+    EXPECT_EQ(instance->GetLibraryPage()->GetSketchDoc(), &target);
+    CPicPage::LayerClipboardData().Clear();
+    SetClipboardDocumentServices({});
+}
+
+
+TEST(SymbolDuplicate, ADuplicateKeepsKindLinkageAndFolderButNotTheSourceIdentifier)
+{
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    Source source;
+    CLinkageProps* linkage = source.star->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetIdentifier(CString(u"StarShape"));
+    linkage->GetSourceInfo()->SetFilePath(CString(u"shared/stars.ksa"));
+    linkage->GetSourceInfo()->SetLibraryPath(CString(u"Star"));
+    linkage->GetSourceInfo()->SetAutoUpdate(1);
+    linkage->GetSourceInfo()->SetID(TLibraryItemID(0x1234, 0x56));
+    source.star->SetSymbolType(CDocumentPage::kMovieClip);
+    source.star->SetScale9(true);
+
+    CLibraryController* controller = GetLibraryController(&source.doc);
+    const std::vector<std::string> before = LibraryPaths(source.doc);
+    CLibraryItem* item = nullptr;
+    {
+        TransactionBlock block(source.doc.GetFirstPage());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(204));
+        item = controller->DuplicateItem(source.star);
+        block.EndTransaction();
+    }
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->IsLibraryDocumentPage());
+    auto* copy = static_cast<CDocumentPage*>(item);
+    EXPECT_NE(copy, source.star);
+    CString path;
+    copy->GetLibraryPath(path);
+    EXPECT_EQ(path.ToUtf8(), "art/Star copy");
+    EXPECT_NE(copy->GetID(), source.star->GetID());
+    EXPECT_EQ(copy->GetSymbolType(), int(CDocumentPage::kMovieClip));
+    EXPECT_TRUE(copy->GetScale9());
+    CLinkageProps* kept = copy->GetLinkageProps();
+    EXPECT_EQ(kept->GetLinkageType(), int(CLinkageProps::kExported));
+    EXPECT_EQ(kept->GetIdentifier().ToUtf8(), "StarShape");
+    EXPECT_EQ(kept->GetSourceInfo()->GetFilePath().ToUtf8(), "shared/stars.ksa");
+    EXPECT_EQ(kept->GetSourceInfo()->GetLibraryPath().ToUtf8(), "Star");
+    EXPECT_EQ(kept->GetSourceInfo()->GetAutoUpdate(), 1);
+    EXPECT_EQ(kept->GetSourceInfo()->GetID(), kNullItemID);
+    EXPECT_EQ(linkage->GetSourceInfo()->GetID(), TLibraryItemID(0x1234, 0x56));
+
+    // The same timeline under the new name.
+    const std::string dump = XKSDocumentDump(&source.doc);
+    const size_t original = dump.find("symbol \"art/Star\"");
+    const size_t duplicate = dump.find("symbol \"art/Star copy\"");
+    ASSERT_NE(original, std::string::npos);
+    ASSERT_NE(duplicate, std::string::npos) << dump;
+    const auto body = [&](size_t at) {
+        const size_t start = dump.find("\n", at);
+        const size_t end = dump.find("\nsymbol ", start + 1);
+        return dump.substr(start, (end == std::string::npos ? dump.find("\nmedia ", start) : end) - start);
+    };
+    EXPECT_EQ(body(duplicate), body(original));
+
+    source.doc.GetFirstPage()->Undo();
+    EXPECT_EQ(LibraryPaths(source.doc), before);
+    SetClipboardDocumentServices({});
+    SetSymbolDuplicator(nullptr);
+}
+
+
+TEST(SceneDuplicate, ADuplicatedSceneHoldsTheSameTimelineAndSharesTheLibrary)
+{
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    Source source;
+    CDocumentPage* scene = source.doc.GetFirstPage();
+    const std::vector<std::string> library = LibraryPaths(source.doc);
+    CDocumentPage* copy = CDocumentPage::MakeDuplicate(scene, CString(u"Scene 1 copy"), nullptr, 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(scene->GetNextPage(), copy);
+    EXPECT_EQ(copy->GetName().ToUtf8(), "Scene 1 copy");
+    EXPECT_EQ(LibraryPaths(source.doc), library);
+
+    const std::string dump = XKSDocumentDump(&source.doc);
+    const size_t first = dump.find("scene \"Scene 1\"");
+    const size_t second = dump.find("scene \"Scene 1 copy\"");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos) << dump;
+    const size_t firstBody = dump.find('\n', first);
+    const size_t secondBody = dump.find('\n', second);
+    const size_t end = dump.find("\nfolder ", secondBody);
+    EXPECT_EQ(dump.substr(firstBody, second - firstBody), dump.substr(secondBody, end + 1 - secondBody)) << dump;
+    // The instance on the copy uses the document's own symbol.
+    CPicFrame* frame = copy->GetContent()->GetLayerFromIndex(0)->GetFirstChild()->GetCPicFramePtr();
+    ASSERT_NE(frame, nullptr);
+    CPicSymbol* instance = frame->GetFirstChild() ? frame->GetFirstChild()->GetCPicSymbolPtr() : nullptr;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetLibraryPage(), source.star);
+    SetClipboardDocumentServices({});
+    SetSymbolDuplicator(nullptr);
+}
+
+}  // namespace
+}  // namespace xksbind

@@ -1,0 +1,43 @@
+// The system clipboard, free of Qt: data under private formats and plain
+// text. The toolkit front installs the desktop's clipboard while it lives;
+// without it (headless runs) a clipboard inside the process serves.
+//
+// Clipboard data may come from another process: what is read is bounded
+// (kMaxDataSize) and handed over as bytes only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nubraui::clipboard {
+
+// The largest data read from the clipboard; larger data counts as none.
+constexpr uint64_t kMaxDataSize = 104857600;
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Replaces the clipboard's content by the bytes under the format.
+    virtual void SetData(const std::string& format, const std::vector<uint8_t>& bytes) = 0;
+    // The bytes under the format; false when the clipboard holds none (or
+    // more than kMaxDataSize).
+    virtual bool GetData(const std::string& format, std::vector<uint8_t>& bytes) const = 0;
+    // Replaces the clipboard's content by plain text.
+    virtual void SetText(const std::u16string& text) = 0;
+    virtual bool GetText(std::u16string& text) const = 0;
+};
+
+// Installs the backend (null: the clipboard inside the process again).
+void SetBackend(Backend* backend);
+Backend& CurrentBackend();
+
+void PutData(const std::string& format, const std::vector<uint8_t>& bytes);
+bool GetData(const std::string& format, std::vector<uint8_t>& bytes);
+void PutText(const std::u16string& text);
+bool GetText(std::u16string& text);
+
+// The MIME type a format travels under on the desktop's clipboard.
+std::string MimeTypeOf(const std::string& format);
+
+} // namespace nubraui::clipboard

@@ -1,0 +1,55 @@
+// The clipboard inside the process and the choice of backend.
+#include "nubraui/clipboard/Clipboard.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace nubraui::clipboard;
+
+TEST(Clipboard, HoldsOneContentAtATime)
+{
+    const std::vector<uint8_t> bytes{1, 2, 0, 255};
+    PutData("Kesto11Picture", bytes);
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(GetData("Kesto11Picture", read));
+    EXPECT_EQ(read, bytes);
+    EXPECT_FALSE(GetData("Other", read));
+
+    PutText(u"plain \u00e9");
+    std::u16string text;
+    ASSERT_TRUE(GetText(text));
+    EXPECT_EQ(text, u"plain \u00e9");
+    EXPECT_FALSE(GetData("Kesto11Picture", read));
+
+    PutData("Kesto11Picture", {});
+    EXPECT_FALSE(GetText(text));
+    ASSERT_TRUE(GetData("Kesto11Picture", read));
+    EXPECT_TRUE(read.empty());
+}
+
+TEST(Clipboard, AnInstalledBackendServesUntilTakenAway)
+{
+    struct Log : Backend {
+        void SetData(const std::string& format, const std::vector<uint8_t>&) override { formats.push_back(format); }
+        bool GetData(const std::string&, std::vector<uint8_t>&) const override { return false; }
+        void SetText(const std::u16string&) override { formats.push_back("text"); }
+        bool GetText(std::u16string&) const override { return false; }
+        std::vector<std::string> formats;
+    } log;
+    SetBackend(&log);
+    EXPECT_EQ(&CurrentBackend(), &log);
+    PutData("A", {1});
+    PutText(u"t");
+    EXPECT_EQ(log.formats, (std::vector<std::string>{"A", "text"}));
+    SetBackend(nullptr);
+    EXPECT_NE(&CurrentBackend(), &log);
+}
+
+TEST(Clipboard, FormatsTravelUnderPrivateMimeTypes)
+{
+    EXPECT_EQ(MimeTypeOf("Kesto11Picture"), "application/x-kesto-kesto11picture");
+    EXPECT_EQ(MimeTypeOf("a b/c"), "application/x-kesto-a-b-c");
+}
+
+} // namespace
