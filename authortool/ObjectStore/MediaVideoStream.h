@@ -93,6 +93,26 @@ public:
     void ClearAudio();
     void FreeContents() override;
 
+    // ----- FLV files --------------------------------------------------------------
+    // The most video messages an imported file may hold.
+    static constexpr int kMaxFLVFrames = 16000;
+    // Fills the item from an FLV file. `codec` is in and out: the codec the
+    // item must keep (with keepCodec; 0 for none), then the codec chosen.
+    // `reportAudio` allows the unsupported-audio messages, `interactive`
+    // the progress, cancelling and the final messages.
+    bool ImportFLV(CSketchDoc* document, const char16_t* path, int* codec, bool keepCodec, bool reportAudio,
+                   bool interactive);
+    // Writes the item as an FLV file (nothing is left of a cancelled one).
+    void ExportFLV(const char16_t* path);
+    // Writes the stored frame that covers `frame` as a video message.
+    void ExportFLVVideoFrame(GorvikFile& file, double frameRate, int frame);
+    // The frame size of the first video frame of the file's first codec;
+    // only files named ".flv" (any case) are read.
+    bool GetFLVFrameDimensions(const char16_t* path, unsigned& width, unsigned& height);
+    // Whole frames per second between the first and the last video
+    // message; 0 with fewer than two.
+    double CalculateAverageFrameRate(const char16_t* path);
+
     // ----- Sound and poster ----------------------------------------------------
     // The player engine's sound of the audio list (null without audio, or
     // when the sample size is 0 bytes).

@@ -44,6 +44,7 @@ public:
     // always with `force`): the frame rectangle becomes the item's size.
     void PostInit(bool force);
     const SRECT& FrameRect() const { return m_frame; }
+    void SetFrameRect(const SRECT& frame) { m_frame = frame; }
     SBitmap* GetBitmap() const { return m_bitmap.get(); }
     void SetBitmap(SBitmap* bitmap);
     CVideoImport::BasePlayer* GetPlayer() const { return m_player.get(); }

@@ -3,6 +3,10 @@
 // placeholder box), and the player an instance may own.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 class CMediaVideoStream;
 class CPicVideoStream;
 
@@ -14,6 +18,19 @@ public:
     {
     public:
         virtual ~BasePlayer() = default;
+    };
+
+    // Converts 16-bit mono samples from one rate to another (linear
+    // interpolation).
+    class Resampler
+    {
+    public:
+        Resampler(int fromRate, int toRate) : m_from(fromRate), m_to(toRate) {}
+        std::vector<int16_t> Convert(const int16_t* samples, size_t count) const;
+
+    private:
+        int m_from;
+        int m_to;
     };
 
     // Gives the item its poster (none for now).

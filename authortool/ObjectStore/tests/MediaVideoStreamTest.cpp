@@ -570,4 +570,55 @@ TEST_F(MediaVideoStreamTest, InstanceRecordBoundsAndPlaceholder)
     EXPECT_EQ(item.useCount, 1);
 }
 
+// Records where objects are placed in a movie.
+class RecordingBuilder : public IMovieBuilder
+{
+public:
+    int FrameNum() const override { return 5; }
+    int CreateNewLayerID(CPicLayer*) override { return 0; }
+    void RestoreLayerID(int) override {}
+    void DefineClip() override {}
+    void BeginClip() override {}
+    void EndClip() override {}
+    void DrawObject(CKestoObject* object, int ratio, const CString* name) override
+    {
+        placed.push_back({object, ratio, name ? *name : CString(u"-")});
+    }
+    struct Placed
+    {
+        CKestoObject* object;
+        int ratio;
+        CString name;
+    };
+    std::vector<Placed> placed;
+};
+
+TEST_F(MediaVideoStreamTest, MoviesPlaceInstancesWithAFrameOffsetForEmbeddedVideoOnly)
+{
+    TestDocument t;
+    for (uint32_t type : {uint32_t{Video::kScriptVideo}, uint32_t{Video::kSpark}}) {
+        SCOPED_TRACE(type);
+        Video& item = AddVideo(static_cast<uint16_t>(type + 1), type);
+        auto* instance = new CPicVideoStream;
+        instance->SetVideoStream(&item);
+        t.keyframe->AddChild(instance);
+        RecordingBuilder builder;
+        instance->DrawMovie(&builder);
+        ASSERT_EQ(builder.placed.size(), 1u);
+        EXPECT_EQ(builder.placed[0].object, instance);
+        EXPECT_EQ(builder.placed[0].ratio, type == Video::kScriptVideo ? 0 : instance->VideoFrameAt(5));
+        EXPECT_EQ(builder.placed[0].name, CString(u"-"));
+        EXPECT_EQ(instance->exportFrame, 5);
+        instance->Orphan();
+        delete instance;
+    }
+    // An instance outside a tree places nothing.
+    Video item(Video::kSpark);
+    CPicVideoStream loose;
+    loose.SetVideoStream(&item);
+    RecordingBuilder builder;
+    loose.DrawMovie(&builder);
+    EXPECT_TRUE(builder.placed.empty());
+}
+
 }  // namespace mediavideostreamtest
