@@ -685,26 +685,30 @@ TEST_F(Instances, AMissingBitmapDropsItsElement)
 
 TEST_F(Instances, VideoItemsAndTheirInstances)
 {
+    TraceLines trace;
     CXKSDOMMediaItem media;
     media.m_path = "Clips/Intro";
     // Neither a data file nor a source: refused.
     EXPECT_NE(handler->startDOMVideoItem(media, nullptr, nullptr, CXKDOMVideoItemVideoType(2), CKSReal(12),
                                          CKSReal(0), 0, CKSReal(0), 320, 240, CKSReal(1), false, false, "", ""),
               nullptr);
-    // The data file as the first text.
+    // A data file the document does not hold: the item is left out.
     ASSERT_EQ(handler->startDOMVideoItem(media, "M 3 1349782443.dat", nullptr, CXKDOMVideoItemVideoType(2),
                                          CKSReal(12), CKSReal(0), 0, CKSReal(0), 320, 240, CKSReal(1), false, false,
                                          "", ""),
               nullptr);
     EXPECT_EQ(handler->endDOMVideoItem(), nullptr);
-    auto* item = dynamic_cast<CMediaVideoStream*>(handler->GetLibraryItemWithPath(CString(u"Clips/Intro")));
-    ASSERT_NE(item, nullptr);
-    EXPECT_EQ(item->GetDocument(), doc.get());
+    EXPECT_EQ(handler->GetLibraryItemWithPath(CString(u"Clips/Intro")), nullptr);
+    EXPECT_EQ(trace.Count("media items without files"), 1);
 
+    auto* item = new CMediaVideoStream(CMediaVideoStream::kSpark);
+    item->SetLabel(u"Intro");
+    item->CreateVideoStream(doc.get());
+    GetLibraryController(doc.get())->Add(item);
     CPicFrame* frame = InFrame([&] {
         CXKElementAttrs attrs;
         attrs.m_name = "movie";
-        ASSERT_EQ(handler->startDOMVideoInstance("Clips/Intro", attrs, true, 0, 0, 6400, 4800), nullptr);
+        ASSERT_EQ(handler->startDOMVideoInstance("Intro", attrs, true, 0, 0, 6400, 4800), nullptr);
         EXPECT_EQ(handler->endDOMVideoInstance(), nullptr);
         // A missing item drops its element.
         EXPECT_EQ(handler->startDOMVideoInstance("nowhere", CXKElementAttrs(), true, 0, 0, 10, 10), nullptr);
