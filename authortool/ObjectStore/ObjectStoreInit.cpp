@@ -5,6 +5,7 @@
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideo.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
@@ -16,6 +17,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/MorphHint.h"
 #include "mivrel/Collections.h"
 
@@ -45,4 +47,7 @@ void ObjectStoreClassInit()
     AfxClassInit(RUNTIME_CLASS(CMediaSound));
     AfxClassInit(RUNTIME_CLASS(CPicSoundCreator));
     AfxClassInit(RUNTIME_CLASS(CMediaVideo));
+    AfxClassInit(RUNTIME_CLASS(CMediaVideoStream));
+    AfxClassInit(RUNTIME_CLASS(CPicVideoStream));
+    AfxClassInit(RUNTIME_CLASS(CPicVideo));
 }

@@ -6,6 +6,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
@@ -195,6 +196,25 @@ void PicObjCloner::VisitCPicBitmap(CPicBitmap* object)
         MATRIX m = object->matrix;
         copy->SetMatrix(&m);
         copy->SetBits(object->GetHeldBits());
+    } catch (...) {
+        delete copy;
+        throw;
+    }
+    m_result = copy;
+}
+
+void PicObjCloner::VisitCPicVideoStream(CPicVideoStream* object)
+{
+    m_result = nullptr;
+    NoUndo suspended;
+    auto* copy = new CPicVideoStream;
+    try {
+        CopyPicObj(object, copy);
+        MATRIX m = object->matrix;
+        copy->SetMatrix(&m);
+        copy->SetVideoStream(object->MediaVideoStream());
+        copy->SetFrameRect(object->FrameRect());
+        copy->SetInstanceName(object->InstanceName().Str().c_str());
     } catch (...) {
         delete copy;
         throw;

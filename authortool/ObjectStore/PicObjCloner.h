@@ -49,6 +49,7 @@ public:
     void VisitCPicOval(CPicOval* object) override;
     void VisitCPicSymbol(CPicSymbol* object) override;
     void VisitCPicBitmap(CPicBitmap* object) override;
+    void VisitCPicVideoStream(CPicVideoStream* object) override;
     void VisitCPicText(CPicText* object) override;
     void VisitDefault(ksadocmodel::IAcceptVisitor* object) override;
 

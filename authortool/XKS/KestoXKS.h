@@ -229,7 +229,6 @@ public:
     X(DOMCompiledClipInstance,                                                                                       \
       (CStr, const wadr::CXKAccessAttribGroup&, const wadr::CXKElementAttrs&, int, wadr::CKSBlendMode, bool),        \
       "compiled clip instances", true)                                                                               \
-    X(DOMVideoInstance, (CStr, const wadr::CXKElementAttrs&, bool, int, int, int, int), "video instances", true)     \
     X(DOMVideoDeprecatedInstance, (CStr, const wadr::CXKElementAttrs&), "video instances", false)                    \
     X(DOMVeldsparText,                                                                                               \
       (const wadr::CXKElementAttrs&, int, int, int, int, wadr::CKSBlendMode, const wadr::CKSMatrix3D*,               \
@@ -243,10 +242,6 @@ public:
       "rich text", true)
 
 #define KESTO_XKS_SKIPPED_ITEMS(X)                                                                                    \
-    X(DOMVideoItem,                                                                                                  \
-      (const wadr::CXKSDOMMediaItem&, CStr, CStr, wadr::CXKDOMVideoItemVideoType, const wadr::CKSReal&,              \
-       const wadr::CKSReal&, int, const wadr::CKSReal&, int, int, const wadr::CKSReal&, bool, bool, CStr, CStr),      \
-      "videos")                                                                                                      \
     X(DOMFontItem,                                                                                                   \
       (const wadr::CXKSDOMItem&, CStr, unsigned, bool, bool, bool, const wadr::CKSReal&, unsigned, bool, bool, CStr, \
        CStr, int),                                                                                                   \
@@ -298,6 +293,8 @@ public:
     QELTErrorPtr endDOMBitmapItem() override;
     QELTErrorPtr startDOMBitmapInstance(CStr, const wadr::CXKElementAttrs&) override;
     QELTErrorPtr endDOMBitmapInstance() override;
+    QELTErrorPtr startDOMVideoInstance(CStr, const wadr::CXKElementAttrs&, bool, int, int, int, int) override;
+    QELTErrorPtr endDOMVideoInstance() override;
     QELTErrorPtr addColor(const wadr::CKSColor&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
                           const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&,
                           const wadr::CKSReal&, const wadr::CKSReal&, const wadr::CKSReal&) override;
@@ -340,6 +337,10 @@ public:
                                    wadr::CXKDOMSoundItemCompressionFormat,
                                    wadr::CXKDOMSoundItemOrigCompressionFormat) override;
     QELTErrorPtr endDOMSoundItem() override;
+    QELTErrorPtr startDOMVideoItem(const wadr::CXKSDOMMediaItem&, CStr, CStr, wadr::CXKDOMVideoItemVideoType,
+                                   const wadr::CKSReal&, const wadr::CKSReal&, int, const wadr::CKSReal&, int, int,
+                                   const wadr::CKSReal&, bool, bool, CStr, CStr) override;
+    QELTErrorPtr endDOMVideoItem() override;
     QELTErrorPtr addDOMSoundInstance(CStr) override;
     QELTErrorPtr addDOMFontInstance(CStr) override;
     // Shape tweens and shape hints (KestoXKSMorph.cpp).

@@ -13,9 +13,11 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElemXKS.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/KestoXKS_p.h"
@@ -320,6 +322,45 @@ wadr::QELTErrorPtr CKestoXKSHandler::endDOMBitmapInstance()
     m_objectStack.pop_back();
     if (!m_dataOwnerStack.empty())
         m_dataOwnerStack.pop_back();
+    if (CPicObj* parent = TopObject())
+        parent->AddChild(top, CPicObj::kLast);
+    else
+        delete top;
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startDOMVideoInstance(CStr path, const wadr::CXKElementAttrs& attrs, bool bind,
+                                                           int left, int top, int right, int bottom)
+{
+    CLibraryItem* item = GetLibraryItemWithPath(InstanceText(path));
+    if (!item) {
+        // A missing video drops the element.
+        m_objectStack.push_back(kSkipObject);
+        return nullptr;
+    }
+    auto* instance = new CPicVideoStream;
+    auto* video = dynamic_cast<CMediaVideoStream*>(item);
+    if (!instance->ReadXKS(video, attrs.m_name, attrs.m_locked, SelectedAllowed(attrs.m_selected), attrs.m_secondLock,
+                           attrs.m_cacheAsBitmap, bind, left, top, right, bottom)) {
+        delete instance;
+        return Warning();
+    }
+    m_objectStack.push_back(instance);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endDOMVideoInstance()
+{
+    if (m_objectStack.empty())
+        return Warning();
+    if (m_objectStack.back() == kSkipObject) {
+        m_objectStack.pop_back();
+        return nullptr;
+    }
+    CPicObj* top = m_objectStack.back();
+    if (!top || !top->IsPicVideoStream())
+        return Warning();
+    m_objectStack.pop_back();
     if (CPicObj* parent = TopObject())
         parent->AddChild(top, CPicObj::kLast);
     else

@@ -8,6 +8,7 @@
 #include "Library/LibraryController.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/standin/ClipContext.h"
@@ -143,6 +144,81 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMSoundItem(const wadr::CXKSDOMMediaI
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::endDOMSoundItem()
+{
+    if (!m_dataOwnerStack.empty())
+        m_dataOwnerStack.pop_back();
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::startDOMVideoItem(const wadr::CXKSDOMMediaItem& record, CStr first, CStr second,
+                                                       wadr::CXKDOMVideoItemVideoType type,
+                                                       const wadr::CKSReal& frameRate, const wadr::CKSReal& audioRate,
+                                                       int audioBits, const wadr::CKSReal& audioChannels, int width,
+                                                       int height, const wadr::CKSReal& duration, bool scriptVideo,
+                                                       bool deviceVideo, CStr devicePath, CStr last)
+{
+    xksread::Spin();
+    const CString path = MediaText(record.m_path);
+    const char* source = first;
+    const char* data = second;
+    if (EndsWithDat(first)) {
+        data = first;
+        source = record.m_mediaHref;
+    }
+    // A data reference the format library refused comes back from its
+    // report.
+    if (!data || !*data) {
+        if (const char* taken = FindBadAttributeValue("hrefVideoData", nullptr))
+            data = taken;
+    }
+    if ((!data || !*data) && (!source || !*source))
+        return Fatal();
+    if (!m_pSketchDoc) {
+        m_dataOwnerStack.push_back(kSkipOwner);
+        return nullptr;
+    }
+    auto read = [&](CMediaVideoStream* video) {
+        return video->ReadXKS(record, source, data, static_cast<int>(type), frameRate.toDouble(),
+                              audioRate.toDouble(), audioBits, audioChannels.toDouble(), width, height,
+                              duration.toDouble(), scriptVideo, deviceVideo, devicePath, last);
+    };
+    auto enter = [&](CMediaElem* item) {
+        if (!path.IsEmpty())
+            m_LibraryItemMap[path] = item;
+        m_dataOwnerStack.push_back(item);
+    };
+    const int decision = MediaDecision(record, data, source);
+    if (decision == 1) {
+        CMediaElem* imported = XKSUtilities::LoadMediaFileFromXKS(this, m_pXKSFile, m_pSketchDoc, record.m_path,
+                                                                  source, data);
+        if (auto* video = dynamic_cast<CMediaVideoStream*>(imported); video && read(video)) {
+            video->UpdateFileAttributeStamp(m_pXKSFile, first);
+            video->SetModTime(CTime(static_cast<int64_t>(std::time(nullptr))), true);
+            enter(video);
+            return nullptr;
+        }
+    } else if (decision < 0) {
+        NoteSkipped("media items without files");
+        m_dataOwnerStack.push_back(kSkipOwner);
+        return nullptr;
+    }
+    auto* video = new CMediaVideoStream;
+    video->SetDocument(m_pSketchDoc);
+    if (!read(video)) {
+        delete video;
+        return Fatal();
+    }
+    SetMediaItemName(video, record.m_path);
+    video->SetToDelayLoadFromXKS(data);
+    if (s_openingTemplateFile)
+        video->ReadCachedXksMediaFileFromXKS(m_pXKSFile);
+    if (CLibraryController* controller = m_pSketchDoc->GetLibraryController())
+        controller->Add(video);
+    enter(video);
+    return nullptr;
+}
+
+wadr::QELTErrorPtr CKestoXKSHandler::endDOMVideoItem()
 {
     if (!m_dataOwnerStack.empty())
         m_dataOwnerStack.pop_back();

@@ -17,6 +17,8 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
@@ -79,6 +81,29 @@ public:
         s << "sound " << (r.m_path ? r.m_path : "-") << " | " << (libraryHref ? libraryHref : "-") << " | "
           << (dataHref ? dataHref : "-") << " | " << int{format} << " " << count << " " << options << " "
           << compression << " " << dataLength << " " << imported << " " << int{cacheFormat} << " " << cacheCount;
+        items.push_back(s.str());
+        return nullptr;
+    }
+    wadr::QELTErrorPtr startDOMVideoItem(const wadr::CXKSDOMMediaItem& r, wadr::CStr href, wadr::CStr dataHref,
+                                         wadr::CXKDOMVideoItemVideoType type, const wadr::CKSReal& frameRate,
+                                         const wadr::CKSReal& audioRate, int bits, const wadr::CKSReal& channels,
+                                         int width, int height, const wadr::CKSReal& duration, bool script,
+                                         bool device, wadr::CStr devicePath, wadr::CStr last) override
+    {
+        std::ostringstream s;
+        s << "video " << (r.m_path ? r.m_path : "-") << " | " << (href ? href : "-") << " | "
+          << (dataHref ? dataHref : "-") << " | " << int{type} << " " << frameRate.m_value << " " << audioRate.m_value
+          << " " << bits << " " << channels.m_value << " " << width << " " << height << " " << duration.m_value
+          << " " << script << device << " " << (devicePath ? devicePath : "-") << " " << (last ? last : "-");
+        items.push_back(s.str());
+        return nullptr;
+    }
+    wadr::QELTErrorPtr startDOMVideoInstance(wadr::CStr name, const wadr::CXKElementAttrs& a, bool flag, int left,
+                                             int top, int right, int bottom) override
+    {
+        std::ostringstream s;
+        s << "video instance " << (name ? name : "-") << " " << xkstest::XKSAttrs(a) << " " << flag << " " << left
+          << " " << top << " " << right << " " << bottom;
         items.push_back(s.str());
         return nullptr;
     }
@@ -371,6 +396,58 @@ TEST_F(MediaElemXKSTest, AnMP3SoundItemComesBackFromItsBinaryFile)
     EXPECT_EQ(std::memcmp(read->sound.Data(), "mp3 frames", 10), 0);
     ASSERT_TRUE(read->cacheSound.samples);
     EXPECT_EQ(read->cacheSound.Data()[287], 0x80);
+    read->Release();
+    delete read;
+    ForgetMediaDocument(&other);
+    ForgetLibraryDocument(&other);
+}
+
+// An embedded video item writes its element and its content file; another
+// document loads the frames from that file. Its instance writes the item's
+// path, its name and its frame rectangle.
+TEST_F(MediaElemXKSTest, AVideoItemComesBackFromItsContentFile)
+{
+    auto* item = new CMediaVideoStream(CMediaVideoStream::kOtherCodec);
+    item->SetLabel(u"clip");
+    item->frameRate = 24;
+    item->width = 64;
+    item->height = 48;
+    ASSERT_TRUE(item->Attach(CMediaVideoStream::kVideoList, "frame", 5, 1, CMediaVideoStream::kKeyFrame));
+    item->CreateVideoStream(&doc);
+    item->xksContentModified = true;
+    controller.Add(item);
+    m_items.push_back(item);
+    Save("doc", {item}, wadr::kContainerNew);
+    const std::string stream = "M 4 1349782443";
+    ASSERT_EQ(recorder.items.size(), 1u);
+    EXPECT_EQ(recorder.items[0], "video clip |  | " + stream + ".dat | 9 24 0 0 0 64 48 0 00  ");
+    ASSERT_TRUE(fs::exists(m_dir / "doc" / "bin" / (stream + ".dat")));
+
+    CPicVideoStream instance;
+    instance.SetVideoStream(item);
+    instance.SetInstanceName(u"movie");
+    instance.WriteXKS(&recorder, nullptr, 0);
+    ASSERT_EQ(recorder.items.size(), 2u);
+    EXPECT_EQ(recorder.items[1], "video instance clip {name=\"movie\" ----} 1 0 0 1280 960");
+
+    CSketchDoc other;
+    GetMediaDocumentState(&other)->xksDocument = true;
+    GetLibraryDocumentState(&other)->documentPath = CString((m_dir / "doc" / "Doc.xks").u16string());
+    other.SetFolderFormat(true);
+    auto* read = new CMediaVideoStream;
+    read->SetDocument(&other);
+    wadr::CXKSDOMMediaItem record;
+    ASSERT_TRUE(read->ReadXKS(record, "", (stream + ".dat").c_str(), 0, 0, 0, 0, 0, 0, 0, 0, false, false, "", ""));
+    ASSERT_TRUE(read->SetToDelayLoadFromXKS((stream + ".dat").c_str()));
+    read->AddRef();
+    ASSERT_TRUE(read->Loaded());
+    EXPECT_EQ(read->mediaType, uint32_t{CMediaVideoStream::kOtherCodec});
+    EXPECT_EQ(read->width, 64);
+    const uint8_t* data = nullptr;
+    uint32_t flags = 0;
+    ASSERT_TRUE(read->LinkTo(CMediaVideoStream::kVideoList, &data, nullptr, 0, &flags));
+    EXPECT_EQ(std::memcmp(data, "frame", 5), 0);
+    EXPECT_EQ(flags, 1u);
     read->Release();
     delete read;
     ForgetMediaDocument(&other);

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
 #include "AppFramework/MediaDocument.h"
@@ -125,6 +127,31 @@ TEST_F(PicObjClonerTest, ABitmapCopyHoldsAUseOfTheSameItem)
     bitmap.reset();
     item.reset();
     ForgetMediaDocument(&doc);
+}
+
+TEST_F(PicObjClonerTest, AVideoCopyShowsTheSameItemWithItsNameAndFrame)
+{
+    auto item = std::make_unique<CMediaVideoStream>(CMediaVideoStream::kSpark);
+    item->width = 320;
+    item->height = 240;
+    auto video = std::make_unique<CPicVideoStream>();
+    video->SetVideoStream(item.get());
+    video->SetInstanceName(u"clip");
+    video->SetFrameRect(SRECT{0, 1000, 0, 500});
+    MATRIX placed = Moved(20, 40);
+    video->SetMatrix(&placed);
+
+    PicObjCloner cloner;
+    std::unique_ptr<CPicObj> copy(cloner.Clone(video.get()));
+    ASSERT_TRUE(copy && copy->GetCPicVideoStreamPtr());
+    CPicVideoStream* clone = copy->GetCPicVideoStreamPtr();
+    EXPECT_EQ(clone->MediaVideoStream(), item.get());
+    EXPECT_EQ(clone->InstanceName(), CString(u"clip"));
+    EXPECT_EQ(clone->FrameRect().xmax, 1000);
+    EXPECT_EQ(clone->matrix.ty, 40);
+    EXPECT_EQ(item->useCount, 2);
+    copy.reset();
+    EXPECT_EQ(item->useCount, 1);
 }
 
 TEST_F(PicObjClonerTest, AKeyframeClonesToAShapeWithItsStateAndDrawing)

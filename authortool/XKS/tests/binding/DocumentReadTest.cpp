@@ -11,6 +11,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
@@ -18,6 +19,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/XKSGraphicEffects.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/ExplodedXKSContainer.h"
@@ -221,6 +223,52 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
 
 INSTANTIATE_TEST_SUITE_P(Reader, Forms, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Folder" : "Package"; });
+
+// An embedded video item and its instance go to a folder document and come
+// back: the frames from the item's content file, the instance with its name
+// and frame rectangle.
+TEST(DocumentRead, EmbeddedVideoAndItsInstanceComeBack)
+{
+    const std::string path = xkstest::ScratchFolder("video-roundtrip") + "/Doc";
+    TestDoc original;
+    CDocumentPage* scene = AddScene(&original, u"Scene 1");
+    CPicFrame* frame = AddFrame(AddLayer(scene, u"Layer 1", 0), 1);
+    auto* item = new CMediaVideoStream(CMediaVideoStream::kVP6);
+    item->SetLabel(u"clip");
+    item->width = 64;
+    item->height = 48;
+    item->frameRate = 12;
+    ASSERT_TRUE(item->Attach(CMediaVideoStream::kVideoList, "first", 5, 1, CMediaVideoStream::kKeyFrame));
+    ASSERT_TRUE(item->Attach(CMediaVideoStream::kVideoList, "second", 6, 1, 0));
+    item->CreateVideoStream(&original);
+    GetLibraryController(&original)->Add(item);
+    auto* instance = static_cast<CPicVideoStream*>(item->MakePicObj());
+    instance->SetInstanceName(u"movie");
+    frame->AddChild(instance, CPicObj::kLast);
+    ASSERT_TRUE(WriteTestDocument(&original, path, true));
+
+    TestDoc read;
+    ASSERT_TRUE(OpenTestDocument(read, path, true));
+    auto* back = dynamic_cast<CMediaVideoStream*>(GetLibraryController(&read)->GetItems().GetItemWithPath(CString(u"clip")));
+    ASSERT_NE(back, nullptr);
+    back->AddRef();
+    ASSERT_TRUE(back->Loaded());
+    EXPECT_EQ(back->mediaType, uint32_t{CMediaVideoStream::kVP6});
+    EXPECT_EQ(back->width, 64);
+    ASSERT_EQ(back->CountFrames(), 2);
+    const uint8_t* data = nullptr;
+    int32_t bytes = 0;
+    ASSERT_TRUE(back->LinkTo(CMediaVideoStream::kVideoList, &data, &bytes, 1, nullptr));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), static_cast<size_t>(bytes)), "second");
+    back->Release();
+    CPicObj* placed = read.GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild()->GetFirstChild();
+    ASSERT_NE(placed, nullptr);
+    CPicVideoStream* video = placed->GetCPicVideoStreamPtr();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->MediaVideoStream(), back);
+    EXPECT_EQ(video->InstanceName(), CString(u"movie"));
+    EXPECT_EQ(video->FrameRect().xmax, 1280);
+}
 
 TEST(DocumentRead, PackageToFolderToPackageKeepsEveryFile)
 {

@@ -12,12 +12,14 @@
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "Utility/TraceHost.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/KestoXKSDocument.h"
@@ -511,7 +513,8 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
     Layer("L");
     Frame(1);
     for (int i = 0; i < 2; ++i) {
-        handler->startDOMVideoInstance("Clip", CXKElementAttrs(), false, 0, 0, 0, 0);
+        handler->startDOMCompiledClipInstance("Clip", CXKAccessAttribGroup(), CXKElementAttrs(), 0, CKSBlendMode(0),
+                                              false);
         CKSMatrix m;
         EXPECT_EQ(handler->addMatrix(m), nullptr);
         handler->startProperty(CXKSPropertyType(29));
@@ -519,15 +522,14 @@ TEST_F(Reader, ElementsPassedOverBalanceTheirEndsAndAreNamedOnce)
         handler->endProperty(CXKSPropertyType(29));
         handler->startActionscript(nullptr, nullptr, nullptr);
         EXPECT_EQ(handler->endActionscript(), nullptr);
-        EXPECT_EQ(handler->endDOMVideoInstance(), nullptr);
+        EXPECT_EQ(handler->endDOMCompiledClipInstance(), nullptr);
     }
-    CXKSDOMMediaItem media;
-    handler->startDOMVideoItem(media, nullptr, nullptr, CXKDOMVideoItemVideoType(0), CKSReal(0), CKSReal(0), 0,
-                               CKSReal(0), 0, 0, CKSReal(0), false, false, nullptr, nullptr);
-    handler->endDOMVideoItem();
+    CXKSDOMItem font;
+    handler->startDOMFontItem(font, nullptr, 0, false, false, false, CKSReal(0), 0, false, false, nullptr, nullptr, 0);
+    handler->endDOMFontItem();
     EXPECT_EQ(handler->endDOMFrame(), nullptr);
-    EXPECT_EQ(trace.Count("video instances"), 1);
-    EXPECT_EQ(trace.Count("videos"), 1);
+    EXPECT_EQ(trace.Count("compiled clip instances"), 1);
+    EXPECT_EQ(trace.Count("fonts"), 1);
     EXPECT_EQ(doc->GetPersistentData(), nullptr);
 }
 
@@ -679,6 +681,47 @@ TEST_F(Instances, AMissingBitmapDropsItsElement)
     for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
         ++children;
     EXPECT_EQ(children, 1);
+}
+
+TEST_F(Instances, VideoItemsAndTheirInstances)
+{
+    TraceLines trace;
+    CXKSDOMMediaItem media;
+    media.m_path = "Clips/Intro";
+    // Neither a data file nor a source: refused.
+    EXPECT_NE(handler->startDOMVideoItem(media, nullptr, nullptr, CXKDOMVideoItemVideoType(2), CKSReal(12),
+                                         CKSReal(0), 0, CKSReal(0), 320, 240, CKSReal(1), false, false, "", ""),
+              nullptr);
+    // A data file the document does not hold: the item is left out.
+    ASSERT_EQ(handler->startDOMVideoItem(media, "M 3 1349782443.dat", nullptr, CXKDOMVideoItemVideoType(2),
+                                         CKSReal(12), CKSReal(0), 0, CKSReal(0), 320, 240, CKSReal(1), false, false,
+                                         "", ""),
+              nullptr);
+    EXPECT_EQ(handler->endDOMVideoItem(), nullptr);
+    EXPECT_EQ(handler->GetLibraryItemWithPath(CString(u"Clips/Intro")), nullptr);
+    EXPECT_EQ(trace.Count("media items without files"), 1);
+
+    auto* item = new CMediaVideoStream(CMediaVideoStream::kSpark);
+    item->SetLabel(u"Intro");
+    item->CreateVideoStream(doc.get());
+    GetLibraryController(doc.get())->Add(item);
+    CPicFrame* frame = InFrame([&] {
+        CXKElementAttrs attrs;
+        attrs.m_name = "movie";
+        ASSERT_EQ(handler->startDOMVideoInstance("Intro", attrs, true, 0, 0, 6400, 4800), nullptr);
+        EXPECT_EQ(handler->endDOMVideoInstance(), nullptr);
+        // A missing item drops its element.
+        EXPECT_EQ(handler->startDOMVideoInstance("nowhere", CXKElementAttrs(), true, 0, 0, 10, 10), nullptr);
+        EXPECT_EQ(handler->endDOMVideoInstance(), nullptr);
+    });
+    ASSERT_NE(frame->GetFirstChild(), nullptr);
+    EXPECT_EQ(frame->GetFirstChild()->GetNext(), nullptr);
+    CPicVideoStream* instance = frame->GetFirstChild()->GetCPicVideoStreamPtr();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->MediaVideoStream(), item);
+    EXPECT_EQ(instance->InstanceName(), CString(u"movie"));
+    EXPECT_EQ(instance->FrameRect().xmax, 6400);
+    EXPECT_EQ(instance->FrameRect().ymax, 4800);
 }
 
 }  // namespace

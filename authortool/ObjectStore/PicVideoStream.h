@@ -1,0 +1,144 @@
+// CPicVideoStream: an embedded video item placed on a frame. It shows the
+// item's frame for the current timeline frame in its frame rectangle through
+// its own matrix, and draws a box with its diagonals while no frame picture
+// is at hand. The instance holds one use of its item; every live instance is
+// listed in s_VideoStreamObjects, which video items walk to count, replace
+// and delete their instances.
+//
+// CPicVideo is the linked-video instance of old documents: read and dropped.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicObjVector.h"
+
+#include "ObjectStore/standin/VideoImport.h"
+
+class CMediaVideoStream;
+struct SBitmap;
+
+class CPicVideoStream : public CPicObj, public ConnectionAcceptor
+{
+    DECLARE_SERIAL(CPicVideoStream)
+public:
+    CPicVideoStream();
+    ~CPicVideoStream() override;
+    CPicVideoStream(const CPicVideoStream&) = delete;
+    CPicVideoStream& operator=(const CPicVideoStream&) = delete;
+
+    void Accept(ksadocmodel::IVisitor& visitor) override;
+    void Accept(ksadocmodel::IConstVisitor& visitor) const override;
+    CPicVideoStream* GetCPicVideoStreamPtr() override { return this; }
+    using IAcceptVisitor::GetCPicVideoStreamPtr;
+    bool IsPicVideoStream() const override { return true; }
+
+    // ----- The item ------------------------------------------------------------
+    // Saves undo and moves the use from the old item to the new one; the
+    // frame rectangle follows the new item's size.
+    void SetVideoStream(CMediaVideoStream* item);
+    CMediaVideoStream* MediaVideoStream() const { return m_item; }
+    // Sets the frame state up again when the item's content changed (or
+    // always with `force`): the frame rectangle becomes the item's size.
+    void PostInit(bool force);
+    const SRECT& FrameRect() const { return m_frame; }
+    void SetFrameRect(const SRECT& frame) { m_frame = frame; }
+    SBitmap* GetBitmap() const { return m_bitmap.get(); }
+    void SetBitmap(SBitmap* bitmap);
+    CVideoImport::BasePlayer* GetPlayer() const { return m_player.get(); }
+    void SetPlayer(CVideoImport::BasePlayer* player);
+    // The video frame the instance shows at a frame of its timeline.
+    int VideoFrameAt(int frame);
+
+    // ----- Name --------------------------------------------------------------------
+    void SetInstanceName(const char16_t* name);
+    const CString& InstanceName() const { return m_name; }
+    bool CanHaveInstanceName() override { return true; }
+
+    // ----- Records --------------------------------------------------------------
+    void Serialize(CArchive& ar) override;
+    bool AllowSerialize(CArchive& ar) override;
+    void WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file, int index) override;
+    // The element's values (after the reader found the item by its library
+    // path; null when that is no video item).
+    bool ReadXKS(CMediaVideoStream* item, const char* name, bool objectFlagBit1, bool selected, bool objectFlagBit2,
+                 bool cacheAsBitmap, bool bind, int left, int top, int right, int bottom);
+    bool SwapMedia(CSketchDoc* doc, bool flag) override;
+
+    // ----- Bounds, hits and drawing ---------------------------------------------
+    void GetBounds(CPicBounds* bounds, bool noCenters = false, bool allLayers = true) override;
+    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
+    bool HasFilterInside() override { return false; }
+    void GetPerspectiveBounds(CPicBounds* bounds, Matrix3D* matrix, SPOINT* corners) override;
+    void ClearHiddenLayerBitMap() override {}
+    bool HasHiddenLayer() override { return false; }
+    void GetRawBounds(CPicBounds* bounds) override;
+    void Draw(CDraw* draw) override;
+    void DrawMovie(IMovieBuilder* builder) override;
+    void Transform(MATRIX* matrix, bool a = false, bool b = false, bool c = false) override;
+    void PreTransform(MATRIX* matrix) override;
+    void GetCenter(SPOINT* point) override;
+    int NextChange(int frame) override { return frame + 1; }
+    bool HitTest(CPicHitTest* probe) override;
+    void CalcUpdateSelf() override;
+    int PathCompare(PATH* path, int frame, bool flag) override;
+    int GetMatrix(MATRIX* matrix) override;
+    int SetMatrix(MATRIX* matrix) override;
+    CLibraryItem* FindInLibrary() override;
+    int GetPIID() override { return 9; }
+
+    // Saves matrix, name and item once per undo transaction.
+    void SaveUndo();
+    using CPicObj::SaveUndo;
+
+    MATRIX matrix;
+    int32_t exportFrame = 0;
+    bool drawingSuppressed = false;
+    static TVectorOfPicObj s_VideoStreamObjects;
+    // Schemas (1, 5), (2, 6), (3, 6), (4, 7); texts are UTF-16 from 4.
+    static const KsaSchemaTable verArray;
+    static constexpr uint8_t m_UnicodeKSAVersion = 4;
+    // The frame rectangle of an instance without an item (160 x 120 px).
+    static constexpr SRECT kDefaultFrame{0, 3200, 0, 2400};
+
+private:
+    friend class CPicVideoStreamUndoItem;
+    // The keyframe that holds this instance, found depth first from the top
+    // of its tree; null when none.
+    CPicObj* HoldingKeyframe();
+
+    CString m_name;
+    int32_t m_seenRevision = 0;
+    unsigned m_undoId = 0;
+    SRECT m_frame = kDefaultFrame;
+    std::unique_ptr<SBitmap> m_bitmap;
+    std::unique_ptr<CVideoImport::BasePlayer> m_player;
+    CMediaVideoStream* m_item = nullptr;
+};
+
+// Restores an instance's matrix, name and item.
+class CPicVideoStreamUndoItem : public CUndoItem
+{
+public:
+    explicit CPicVideoStreamUndoItem(CPicVideoStream* object);
+    void Apply() override;
+
+private:
+    CPicVideoStream* m_object;
+    MATRIX m_matrix;
+    CString m_name;
+    CMediaVideoStream* m_item;
+};
+
+// The linked-video instance of old documents.
+class CPicVideo : public CPicObj
+{
+    DECLARE_SERIAL(CPicVideo)
+public:
+    // Reads the base record, a schema byte, a matrix and a media number, all
+    // dropped; writes nothing.
+    void Serialize(CArchive& ar) override;
+    bool IsDeprecatedObject() const override { return true; }
+};
