@@ -11,7 +11,6 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MorphShape.h"
-#include "ObjectStore/PicBitmap.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -86,36 +85,6 @@ private:
     CObList* m_own = nullptr;
     bool m_swapped = false;
 };
-
-// The body of a clip exported as a bitmap is the clip's bitmap object: it is
-// exported in place of the frame's content, placed in the clip's own space
-// (the clip's translation taken off) unless the clip is placed in 3D for a
-// player that shows it so. False when the builder exports no such clip.
-bool ExportOwnerClipBitmap(IMovieBuilder* builder)
-{
-    CPicObj* owner = builder->GetExportAsBitmapOwnerClip();
-    GraphicEffectInstance* effects = owner ? owner->GetGraphicEffect() : nullptr;
-    if (!effects || !effects->GetExportAsBitmap() || !effects->IsBitmapObjectEnabled())
-        return false;
-    CPicBitmap* bitmap = effects->GetBitmapObject();
-    if (!bitmap)
-        return false;
-    const MATRIX own = bitmap->matrix;
-    if (!owner->HasMatrix3D() || builder->ContextVersion() <= 9 || builder->ContextActionScriptVersion() <= 2) {
-        MATRIX clip;
-        MatrixIdentity(&clip);
-        owner->GetMatrix(&clip);
-        const MATRIX back{fixed1, 0, 0, fixed1, -clip.tx, -clip.ty};
-        MatrixConcat(&own, &back, &bitmap->matrix);
-    }
-    struct Restore {
-        CPicBitmap* bitmap;
-        MATRIX matrix;
-        ~Restore() { bitmap->matrix = matrix; }
-    } restore{bitmap, own};
-    bitmap->DrawMovie(builder);
-    return true;
-}
 
 } // namespace
 
@@ -268,10 +237,6 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
     // span make it local themselves (CalcLocalFrameNum).
     CBetweenInfo* record = nullptr;
     const int local = builder->FrameNum() - FrameNum();
-    if (type == kClassicTween)
-        CalcMotionBetween();
-    if (ExportOwnerClipBitmap(builder))
-        return;
     if (type == kShapeTween) {
         DrawTweenMovie(this, builder, local);
         return;

@@ -15,7 +15,6 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MorphShape.h"
-#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/tests/EffectOwner.h"
@@ -151,16 +150,6 @@ public:
     {
         const SPOINT origin{m_matrix.tx, m_matrix.ty};
         return PathPointIn(path, &origin) ? 2 : 1;
-    }
-    // The rectangle placed by the matrix, then by `matrix` when given.
-    void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override
-    {
-        MATRIX m = m_matrix;
-        if (matrix)
-            MatrixConcat(&m_matrix, matrix, &m);
-        SRECT r;
-        MatrixTransformRect(&m, &m_rect, &r);
-        bounds->Add(&r);
     }
     std::vector<SCOORD> drawnAt;
     std::vector<std::string> filtersSeen;
@@ -639,50 +628,6 @@ TEST(KeyframeExport, InBetweenFramesCarryTheBlendedFilters)
     ExportTween plain(2);
     plain.Export(1);
     EXPECT_EQ(plain.start->filtersSeen, std::vector<std::string>{"none"});
-}
-
-TEST(KeyframeExport, AClipExportedAsABitmapIsItsBitmapObjectAtEveryFrame)
-{
-    // The clip: placed at (1000, 500), its rectangle 400 by 200 twips round
-    // its origin, exported as a bitmap.
-    ExportTween tween(2);
-    CPicLayer* holder = tween.t.AddLayer({1});
-    auto* clip = new Exported;
-    clip->m_matrix = Place(1000, 500);
-    holder->FindFrame(0)->AddChild(clip);
-    ASSERT_TRUE(clip->SetBitmapMode(2));
-    CPicBitmap* bitmap = clip->GetBitmapObject();
-    ASSERT_TRUE(bitmap);
-    EXPECT_EQ(bitmap->matrix.tx, 800);
-
-    struct ClipBuilder : RecordingBuilder {
-        using RecordingBuilder::RecordingBuilder;
-        CPicObj* GetExportAsBitmapOwnerClip() override { return owner; }
-        CPicObj* owner = nullptr;
-    };
-    for (int f : {0, 1}) {
-        ClipBuilder builder(f);
-        builder.owner = clip;
-        tween.layer->DrawMovie(&builder);
-        // The bitmap, in the clip's own space, and nothing of the span.
-        ASSERT_EQ(builder.placements.size(), 1u) << f;
-        ASSERT_EQ(builder.temporaries.size(), 1u);
-        EXPECT_EQ(builder.placements[0].object, builder.temporaries[0].get());
-        SRECT placed;
-        builder.temporaries[0]->GetFrame(&placed, 0);
-        EXPECT_EQ(placed.xmin, -200) << f;
-        EXPECT_EQ(placed.ymin, -100) << f;
-        EXPECT_EQ(bitmap->matrix.tx, 800) << "the bitmap object's own matrix is given back";
-    }
-    EXPECT_TRUE(tween.start->filtersSeen.empty());
-
-    // Export switched off: the span's own content again.
-    clip->SetBitmapMode(0);
-    ClipBuilder builder(1);
-    builder.owner = clip;
-    tween.layer->DrawMovie(&builder);
-    ASSERT_EQ(builder.placements.size(), 1u);
-    EXPECT_EQ(builder.placements[0].object, tween.start);
 }
 
 } // namespace keyframeexporttest
