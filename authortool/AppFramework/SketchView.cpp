@@ -25,6 +25,7 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Utility/Colors.h"
 #include "orrin/AppBase.h"
+#include "playerengine/AuthorSound.h"
 #include "orrin/Commands.h"
 
 namespace {
@@ -819,6 +820,8 @@ void CSketchView::SelectionBounds(SRECT* out, bool allFrames)
             child->GetBounds(&b);
             RectUnion(out, &b.m_rect, out);
         }
+        const SRECT parts = SelectedShapeBounds(&frame->shape);
+        RectUnion(out, &parts, out);
     }
 }
 
@@ -1169,6 +1172,7 @@ void CSketchView::SetDisplayBezierCurveHandles(bool on)
 void CSketchView::OnCancelEdit()
 {
     Stop();
+    CAuthorSoundMix::theSoundMix()->RemoveAll();
     if (ActiveText()) {
         m_editedTextLink.Unlink();
         InvalidateDocRect(nullptr, false, false);

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "DrawingTools/ToolMachine.h"
 #include "MFCInfrastructure/ObserverLink.h"
@@ -70,6 +71,25 @@ struct CSketchViewTarget {
     struct SHAPE_CONTOUR* contour = nullptr;
     struct SHAPE_EDGE* edge = nullptr;
     class CGuideLine* guide = nullptr;
+};
+
+// A multiple selection as one transformable thing: its objects, bounds and
+// the transform applied since (proxy space to page), its transformation
+// point (undefined: 0x80000000), the one object standing for it, and the
+// distort and envelope points (proxy space).
+struct SelectionProxy {
+    static constexpr size_t kMaxObjects = 100;
+    bool initialised = false;
+    std::vector<CPicObj*> objects;
+    SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    MATRIX matrix{fixed1, 0, 0, fixed1, 0, 0};
+    SPOINT centre{rectEmptyValue, rectEmptyValue};
+    CPicObj* group = nullptr;
+    int changes = 0;
+    bool distortValid = false;
+    SPOINT distort[4]{};
+    bool envelopeValid = false;
+    SPOINT envelope[25]{};
 };
 
 // The lines that show how a dragged selection lines up with other objects
@@ -326,9 +346,59 @@ public:
     void SetMode(int mode);
     // Deselects the objects of the frames the view edits.
     void DeselectAll();
-    // The selection proxy (the transform of a multiple selection) is
-    // cleared; the view keeps none yet.
-    void ClearSelProxy() {}
+    // ----- The selection proxy: a multiple selection as one transformable
+    // thing (SketchViewHandles.cpp). Its list holds the first 100 selected
+    // objects of the editable frames; it is stale once the selection
+    // differs from the list.
+    void ClearSelProxy();
+    bool ValidateSelProxy();
+    void RebuildSelProxy();
+    int SelProxyCount() const { return static_cast<int>(m_proxy.objects.size()); }
+    bool HasProxyGroup() const { return m_proxy.group != nullptr; }
+    void GetSelProxyMat(MATRIX* out);
+    void SetSelProxyMat(const MATRIX* m);
+    void GetSelProxyBounds(SRECT* out);
+    void SetProxyBounds(const SRECT* r) { m_proxy.bounds = *r; }
+    // The transformation point in proxy space (null: none, the centre).
+    void SetProxyCenter(const SPOINT* point);
+    void GetProxyCenter(SPOINT* out);
+    bool GetProxyDistortPoints(SPOINT out[4]);
+    void SetProxyDistortPoints(const SPOINT* points);
+    bool GetProxyEnvelopePoints(SPOINT out[25]);
+    void SetProxyEnvelopePoints(const SPOINT* points);
+    // The eight anchors of an envelope round the rectangle from its bottom
+    // left, with control points a third of the way between them; point 24
+    // repeats point 0.
+    static void MakeEnvelopeFromBounds(const SRECT* r, SPOINT out[25]);
+    // Selected objects of the editable frames, a keyframe with selected
+    // parts of its drawing counting once; 0 while a text is edited.
+    int CountSelectedObjects();
+    int GetSelectionCount() override { return CountSelectedObjects(); }
+    // The one selected thing (an object, else a keyframe with selected
+    // parts), or null.
+    CPicObj* GetTheSingleSelectedObject(bool allowTransformableChildren);
+    CPicObj* GetTheSingleSelectedObject() override { return GetTheSingleSelectedObject(false); }
+    // The bounds of the selected edges of a drawing (twips), or empty.
+    static SRECT SelectedShapeBounds(SHAPE* shape);
+
+    // ----- Handles. The handle rectangle (page twips) follows the mode:
+    // the selection's bounds, or the edited fill's handle box; modes with
+    // nothing to show fall back to 7 (12 to 0).
+    void UpdateHandles();
+    const SRECT& GetHandleRect() const { return m_handleRect; }
+    // The edited fill's handles in the fill's own space.
+    const SRECT& GetFillHandleBox() const { return m_fillHandleBox; }
+    // Only the active view draws handles, for a mode other than 0 with a
+    // handle rectangle.
+    void DrawHandles(CDraw* draw) override;
+    void DrawObjSpaceBounds(const SRECT* r, CDraw* draw, bool drawHandles, uint16_t style, bool drawCentre,
+                            const SPOINT* centre);
+    void DrawPicObjSpaceBounds(CPicObj* object, CDraw* draw, bool drawHandles, uint16_t style, bool drawCentre);
+    void DrawDistortBounds(const SPOINT points[4], CDraw* draw, uint16_t style);
+    void DrawEnvelopeBounds(const SPOINT points[25], CDraw* draw);
+    // A cubic in 20 straight pieces, with its tangents when a control point
+    // lies more than 10 twips off the chord.
+    void DrawEnvelopeSeg(const SPOINT points[4], CDraw* draw);
     // Where the pen is, in document twips; the hosting node reports it.
     void SetPenPosition(SPOINT point) { m_penPosition = point; }
     void PenPosition(SPOINT* out, bool) const { *out = m_penPosition; }
@@ -490,6 +560,16 @@ public:
     }
 
 protected:
+    // The handle frame: rectangle, matrix and transformation point of the
+    // one selected object (`single`), else of the proxy; false when empty.
+    bool HandleFrame(SRECT* r, MATRIX* m, SPOINT* centre, CPicObj** single);
+    void ResetProxyList();
+    void InvalidateHandleArea(const SRECT& r);
+    // The edited fill: its matrix to the page, its handle rectangle (page
+    // twips, before the shape's matrix), its handles.
+    MATRIX FillToPage(const SHAPE_FILL& fill);
+    SRECT FillHandleRect();
+    void DrawFillHandles(CDraw* draw);
     // The keyframe drawing of one layer over the onion range.
     void DrawOnionRange(CDraw* draw, CPicLayer* layer, int frame, bool colour);
     void DrawOnionSkin(CDraw* draw, CPicObj* key, CPicLayer* layer, int index, bool colour);
@@ -512,6 +592,9 @@ protected:
     SPOINT m_editFillPoint{0, 0};
     int m_destReason = 0;
     SnapAlignGuide m_snapAlign;
+    SelectionProxy m_proxy;
+    SRECT m_handleRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    SRECT m_fillHandleBox{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     bool m_snapAlignVisible = false;
     std::unique_ptr<CPersistentDisplay> m_persistentDisplay;
     bool m_playing = false;

@@ -186,12 +186,16 @@ void CSketchView::SetMode(int mode)
 {
     if (mode != m_handleMode || mode == 0 || m_handleMode == 0)
         ClearSelProxy();
+    if (m_handleMode != 0)
+        InvalidateHandleArea(m_handleRect);
     if (mode != 3 && mode != 11) {
         m_editFillIndex = 0;
         m_editLineIndex = 0;
         m_editFillShapeLink.Unlink();
     }
+    RectSetEmpty(&m_handleRect);
     m_handleMode = mode;
+    UpdateHandles();
 }
 
 CPicShape* CSketchView::GetEditFillShape() const
@@ -221,10 +225,14 @@ void CSketchView::EditFill(CPicShape* shape, uint16_t fillIndex, const SPOINT* p
     }
     if (!shape || !GradientOrBitmap(fill) || (selectionTool && !tools->normalEditFill)) {
         ClearSelProxy();
+        if (m_handleMode != 0)
+            InvalidateHandleArea(m_handleRect);
         m_editFillIndex = 0;
         m_editLineIndex = 0;
         m_editFillShapeLink.Unlink();
+        RectSetEmpty(&m_handleRect);
         m_handleMode = 0;
+        UpdateHandles();
         return;
     }
     MatrixIdentity(&m_editFillMatrix);
@@ -244,7 +252,11 @@ void CSketchView::EditFill(CPicShape* shape, uint16_t fillIndex, const SPOINT* p
     const int mode = selectionTool ? 11 : 3;
     if (m_handleMode != mode)
         ClearSelProxy();
+    if (m_handleMode != 0)
+        InvalidateHandleArea(m_handleRect);
+    RectSetEmpty(&m_handleRect);
     m_handleMode = mode;
+    UpdateHandles();
 }
 
 void CSketchView::GetEditFill(SHAPE* shape, SHAPE_FILL* out)

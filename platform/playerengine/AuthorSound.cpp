@@ -117,6 +117,13 @@ void CAuthorSoundMix::FreeSound(const CAuthorSound* sound)
     Sweep();
 }
 
+void CAuthorSoundMix::RemoveAll()
+{
+    for (CAuthorSoundChannel* channel : m_channels)
+        channel->Stop();
+    Sweep();
+}
+
 void CAuthorSoundMix::Sweep()
 {
     std::vector<CAuthorSoundChannel*> done;

@@ -128,6 +128,8 @@ public:
     void AddSound(CAuthorSoundChannel* channel, int priority);
     // Stops every channel that plays these samples.
     void FreeSound(const CAuthorSound* sound);
+    // Stops every channel.
+    void RemoveAll();
     // Forgets channels that are done.
     void Sweep();
     size_t PlayingCount();

@@ -5,6 +5,7 @@
 #include "ObjectStore/GuideLine.h"
 #include "SketchViewFixture.h"
 #include "orrin/Commands.h"
+#include "playerengine/AuthorSound.h"
 
 namespace {
 
@@ -158,9 +159,24 @@ TEST(SketchViewDraw, EscapeDeselectsOrEndsTextEditing)
     TestSketchView view;
     view.SetPage(&d.scene);
     view.SetPlaying(true);
+    // A sound playing on the mix (a second of silence on a still clock).
+    auto* const clock = CAuthorSoundMix::s_clockMs;
+    CAuthorSoundMix::s_clockMs = [] { return int64_t{5000}; };
+    CAuthorSound sound;
+    sound.format = 0x02;
+    sound.nSamples = 5512;
+    sound.samples = CSampleBuffer::Create(sound.SizeBytes());
+    auto* channel = new CAuthorSoundChannel;
+    channel->AddRef();
+    channel->SetSound(sound);
+    CAuthorSoundMix::theSoundMix()->AddSound(channel, 10);
+    ASSERT_TRUE(channel->IsPlaying());
     CPicObj text(false);
     view.SetEditedText(&text);
     view.OnCancelEdit();
+    EXPECT_FALSE(channel->IsPlaying());
+    channel->Release();
+    CAuthorSoundMix::s_clockMs = clock;
     EXPECT_FALSE(view.Playing());
     EXPECT_EQ(view.ActiveText(), nullptr);
     EXPECT_TRUE(object->IsSelected());

@@ -113,9 +113,32 @@ public:
         CPicObj* editable;
         bool colour;
     };
+    // Paths handed straight to the renderer (boxes of handles).
+    struct Plain {
+        std::vector<SPOINT> points;
+        SHAPE_LINE line{};
+        int32_t viewTy = 0;
+    };
     std::vector<Path> paths;
     std::vector<Shape> shapes;
+    std::vector<Plain> plain;
     std::vector<std::string> log;
+
+    void DrawPathPlain(PATH* path, SHAPE_LINE* line, SHAPE_FILL*, bool) override
+    {
+        Plain p;
+        for (int i = 0; i < path->nPoints; ++i)
+            p.points.push_back(path->points[i].pt);
+        if (line)
+            p.line = *line;
+        p.viewTy = viewMatrix.ty;
+        plain.push_back(p);
+    }
+    void DrawHandle2(SPOINT* point, HandleStyle style, MATRIX*) override
+    {
+        log.push_back("handle2 " + std::to_string(static_cast<int>(style)) + " " + std::to_string(point->x) + "," +
+                      std::to_string(point->y));
+    }
 
     void DrawPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill) override
     {

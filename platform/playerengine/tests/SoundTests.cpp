@@ -156,6 +156,10 @@ TEST(SoundTests, ChannelsPlaySilentlyForTheirSoundsLength)
     mix->FreeSound(&sound);
     EXPECT_FALSE(channel->IsPlaying());
     EXPECT_EQ(mix->PlayingCount(), 0u);
+    mix->AddSound(channel, 10);
+    mix->RemoveAll();
+    EXPECT_FALSE(channel->IsPlaying());
+    EXPECT_EQ(mix->PlayingCount(), 0u);
     channel->Release();
     CAuthorSoundMix::s_clockMs = clock;
 }
