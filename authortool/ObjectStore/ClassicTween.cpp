@@ -376,6 +376,7 @@ void CPicFrame::CalcMotionBetween()
 
     AllocateBetweenFrameData(1);
     const int frames = m_duration;
+    const int spanStart = FrameNum();
 
     // Colour: both must carry a colour effect, and one not the identity.
     bool blendColor = false;
@@ -525,9 +526,11 @@ void CPicFrame::CalcMotionBetween()
         // object's own while they are measured.
         CObList* own = blended && startEffects ? startEffects->SwapFilters(blended.get()) : nullptr;
         for (int pass = 0; pass < 2; ++pass) {
+            // The key object takes timeline frame numbers (it makes them
+            // local itself).
             CPicBounds bounds;
-            bounds.m_windowFirst = f;
-            bounds.m_windowLast = f;
+            bounds.m_windowFirst = spanStart + f;
+            bounds.m_windowLast = spanStart + f;
             bounds.m_includeCenters = pass == 0;
             start->GetBounds(&bounds, true, true);
             MatrixTransformRect(&m, &bounds.m_rect, pass == 0 ? &record->m_boundsWithCenter : &record->m_bounds);

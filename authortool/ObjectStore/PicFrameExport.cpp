@@ -11,6 +11,7 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MorphShape.h"
+#include "ObjectStore/PicBitmap.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -232,6 +233,29 @@ void CPicFrame::DrawMovie(IMovieBuilder* builder)
     if (type != kClassicTween && type != kShapeTween && type != kMotionSpan)
         m_tweenBroken = false;
     builder->AddFrameScript(this);
+
+    // The body of a clip exported as a bitmap is its bitmap object, placed
+    // relative to the clip (unless the clip is placed in 3D for a player
+    // that places it so).
+    if (CPicObj* owner = builder->GetExportAsBitmapOwnerClip()) {
+        GraphicEffectInstance* ownerEffects = owner->GetGraphicEffect();
+        CPicBitmap* bitmap = ownerEffects && ownerEffects->ExportsAsBitmap() ? ownerEffects->GetBitmapObject() : nullptr;
+        if (bitmap) {
+            const MATRIX saved = bitmap->matrix;
+            if (!owner->HasMatrix3D() || builder->ContextVersion() <= 9 || builder->ContextActionScriptVersion() <= 2) {
+                MATRIX clip;
+                owner->GetMatrix(&clip);
+                MATRIX back;
+                MatrixIdentity(&back);
+                back.tx = -clip.tx;
+                back.ty = -clip.ty;
+                MatrixConcat(&saved, &back, &bitmap->matrix);
+            }
+            bitmap->DrawMovie(builder);
+            bitmap->matrix = saved;
+            return;
+        }
+    }
 
     // The builder keeps the timeline's frame number: the objects of the
     // span make it local themselves (CalcLocalFrameNum).

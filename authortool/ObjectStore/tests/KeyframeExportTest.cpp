@@ -16,8 +16,11 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/tests/EffectOwner.h"
+#include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Renderer/Draw.h"
 
@@ -628,6 +631,77 @@ TEST(KeyframeExport, InBetweenFramesCarryTheBlendedFilters)
     ExportTween plain(2);
     plain.Export(1);
     EXPECT_EQ(plain.start->filtersSeen, std::vector<std::string>{"none"});
+}
+
+TEST(KeyframeExport, AClipExportedAsABitmapExportsItsBitmapObjectInItsFramesPlace)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1}, {0});
+    auto* symbolLayer = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild());
+    CPicFrame* body = symbolLayer->FindFrame(0);
+    AddBox(&body->shape, 0, 0, 1000, 600);
+    CPicSymbol* instance = t.Place(page);
+    MATRIX placed{fixed1, 0, 0, fixed1, 400, 200};
+    instance->SetMatrix(&placed);
+    ASSERT_TRUE(instance->SetBitmapMode(2));
+    CPicBitmap* bitmap = instance->GetBitmapObject();
+    ASSERT_NE(bitmap, nullptr);
+    ASSERT_EQ(bitmap->matrix.tx, 400);
+
+    struct OwnerBuilder : RecordingBuilder {
+        using RecordingBuilder::RecordingBuilder;
+        CPicObj* GetExportAsBitmapOwnerClip() override { return owner; }
+        int ContextActionScriptVersion() const override { return 3; }
+        CPicObj* owner = nullptr;
+    };
+    // The clip's body is its bitmap, placed relative to the clip.
+    OwnerBuilder b(0);
+    b.owner = instance;
+    symbolLayer->DrawMovie(&b);
+    ASSERT_EQ(b.placements.size(), 1u);
+    ASSERT_EQ(b.temporaries.size(), 1u) << "the bitmap exports as a shape filled with it";
+    EXPECT_EQ(b.placements[0].object, b.temporaries[0].get());
+    CPicBounds bounds;
+    b.temporaries[0]->GetBounds(&bounds);
+    EXPECT_EQ(bounds.m_rect.xmin, 0);
+    EXPECT_EQ(bounds.m_rect.ymin, 0);
+    EXPECT_EQ(bounds.m_rect.xmax, 1000);
+    EXPECT_EQ(bitmap->matrix.tx, 400) << "the bitmap's own matrix is given back";
+
+    // Another clip's body, or export as a bitmap switched off: the frame's
+    // content.
+    for (bool exported : {true, false}) {
+        instance->SetBitmapMode(exported ? 2 : 0);
+        OwnerBuilder other(0);
+        other.owner = exported ? nullptr : instance;
+        symbolLayer->DrawMovie(&other);
+        ASSERT_EQ(other.placements.size(), 1u);
+        EXPECT_EQ(other.placements[0].object, body);
+    }
+}
+
+TEST(KeyframeExport, AnAnimatedKeyObjectIsMeasuredAtTheFrameEachTweenFrameShows)
+{
+    // A looping symbol shows a box at x = 0 on its frame 0 and at x = 1000
+    // on its frame 1; its instance is tweened over timeline frames 3 to 6.
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1, 1});
+    auto* layer = new CPicLayer;
+    t.content->AddChild(layer, CPicObj::kLast);
+    const int durations[] = {3, 4, 1};
+    for (int d : durations)
+        layer->Create()->SetDuration(d);
+    CPicFrame* span = layer->FindFrame(3);
+    for (CPicFrame* frame : {span, layer->FindFrame(7)}) {
+        auto* instance = new CPicSymbol(false);
+        frame->AddChild(instance, CPicObj::kLast);
+        instance->Attach(page);
+    }
+    span->SetKeyMode(CPicFrame::kClassicTween);
+    for (int frame = 3; frame <= 6; ++frame) {
+        const CPicBounds b = BoundsOver(layer, frame, frame, false);
+        EXPECT_EQ(b.m_rect.xmin, (frame - 3) % 2 == 0 ? 0 : 1000) << frame;
+    }
 }
 
 } // namespace keyframeexporttest
