@@ -1,7 +1,7 @@
 // Clipboard documents for the tests of copying and pasting frames and
-// layers: the copied page in its binary record, with the rows and frames
-// the copy took; enough to carry layers and keyframes to another page as
-// the folder-format documents do. Install() hands them to the page.
+// layers: the folder-format documents of the document binding, counted,
+// and changed on request after a read (fewer layers, or a component no
+// document can take). Install() hands them to the page.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
-// The frame and layer clipboards of a page, and layer duplication. The
-// clipboard documents of these tests are the copied page in its binary
-// record, with the rows and frames the copy took: enough to carry layers
-// and keyframes to another page as the folder-format documents do.
+// The frame and layer clipboards of a page, and layer duplication, over the
+// folder-format clipboard documents of the document binding.
 #include <gtest/gtest.h>
 
 #include <cstring>

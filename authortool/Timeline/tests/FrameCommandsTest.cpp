@@ -3,6 +3,7 @@
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
 #include "TimelineTestSupport.h"
 #include "Utility/MasterHandlers.h"
@@ -32,11 +33,14 @@ protected:
             child->AddChild(NewDrawing(1, x, 0), CPicObj::kLast);
         return layer;
     }
+    // The left edge of the keyframe's first object on the stage (a drawing
+    // read back from a clipboard document may carry its place in its edges
+    // or in its matrix).
     static int ObjectX(CPicFrame* key)
     {
-        MATRIX m;
-        key->GetFirstChild()->GetMatrix(&m);
-        return m.tx;
+        CPicBounds bounds;
+        key->GetFirstChild()->GetBounds(&bounds);
+        return bounds.m_rect.xmin;
     }
 };
 
@@ -122,6 +126,7 @@ TEST_F(FrameCommandsTest, FramesPastedIntoASymbolMoveByHalfTheStageAndBack)
     CPicLayer* source = Drawn({1}, u"S");
     const SRECT paper = t.doc.PaperBounds();
     const int halfWidth = (paper.xmax - paper.xmin) / 2;
+    const int left = ObjectX(source->FindFrame(0));
     CFrameSelectionList copy = Select({CFrameSelection(source, 0, 1)});
     ExpectUndoRedo([&] { Model().OnFrameCut(0, &copy, paper); });
     EXPECT_EQ(source->FindFrame(0)->GetNumObjectsInFrame(), 0);
@@ -136,12 +141,12 @@ TEST_F(FrameCommandsTest, FramesPastedIntoASymbolMoveByHalfTheStageAndBack)
     CFrameSelectionList paste = Select({CFrameSelection(layer, 0, 1)});
     TimelineModel inSymbol(&symbol, content);
     inSymbol.OnFramePaste(0, &paste, paper);
-    EXPECT_EQ(ObjectX(layer->FindFrame(0)), -halfWidth);
+    EXPECT_EQ(ObjectX(layer->FindFrame(0)), left - halfWidth);
     EXPECT_EQ(track.calls.back(), "SetFrameNum");
 
     inSymbol.OnFrameCopy(&paste, paper);
     Model().OnFramePaste(0, &copy, paper);
-    EXPECT_EQ(ObjectX(source->FindFrame(0)), 0);
+    EXPECT_EQ(ObjectX(source->FindFrame(0)), left);
     while (symbol.GetTransactionDepth() > 0)
         symbol.EndTransaction();
     t.doc.FreeTransactions(0);
