@@ -388,6 +388,10 @@ public:
     const SRECT& GetHandleRect() const { return m_handleRect; }
     // The edited fill's handles in the fill's own space.
     const SRECT& GetFillHandleBox() const { return m_fillHandleBox; }
+    // The point a scripted transform of the selection turns or scales
+    // about: a handle point (0 to 8, null: the transformation point) of the
+    // selection's bounds, on the page or in the selection's own space.
+    SPOINT GetTransformOrigin(bool localSpace, const int* handle);
     // Only the active view draws handles, for a mode other than 0 with a
     // handle rectangle.
     void DrawHandles(CDraw* draw) override;
@@ -518,6 +522,9 @@ public:
     // scale, antialiased above outline mode (and for an edited text's
     // overlay in it), colour drawing only above outline mode.
     void DrawUnderOverLay(CBitBuffer* buffer, const StageDeviceRect& rect, bool under) override;
+    // The live stage player draws the stage for the view, then steps twice
+    // so that what it draws settles.
+    void DrawStage(bool redrawNow) override;
     // Hooks of the live stage player and the selection display.
     void OnStageMovieLoaded() override {}
     void SetDisplayBezierCurveHandles(bool on) override;

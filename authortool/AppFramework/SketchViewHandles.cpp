@@ -379,6 +379,37 @@ bool CSketchView::HandleFrame(SRECT* r, MATRIX* m, SPOINT* centre, CPicObj** sin
     return true;
 }
 
+SPOINT CSketchView::GetTransformOrigin(bool localSpace, const int* handle)
+{
+    CPicObj* single = m_handleMode == 12 ? nullptr : GetTheSingleSelectedObject(false);
+    if (single && !single->Has3DInside(true, false)) {
+        SRECT bounds;
+        if (localSpace) {
+            CPicBounds b;
+            single->GetRawBounds(&b);
+            bounds = b.m_rect;
+        } else {
+            SelectionBounds(&bounds, false);
+        }
+        if (handle)
+            return RectPoint(bounds, *handle);
+        if (!single->HasCenter())
+            return RectPoint(bounds, 8);
+        SPOINT own;
+        MATRIX m;
+        single->GetXformCenter(&own, &m);
+        return localSpace ? own : Mapped(&m, own);
+    }
+    if (!ValidateSelProxy())
+        RebuildSelProxy();
+    SPOINT p;
+    if (handle)
+        p = RectPoint(m_proxy.bounds, *handle);
+    else
+        GetProxyCenter(&p);
+    return localSpace ? p : Mapped(&m_proxy.matrix, p);
+}
+
 // ---------------------------------------------------------------------------
 // The handle rectangle
 

@@ -148,6 +148,15 @@ void CSketchView::DrawOverLay(CDraw* draw)
     draw->DrawFlush();
 }
 
+void CSketchView::DrawStage(bool)
+{
+    if (!m_stagePlayer)
+        return;
+    m_stagePlayer->DrawStage(this, 0, -1);
+    m_stagePlayer->VAZ_DoPlay();
+    m_stagePlayer->VAZ_DoPlay();
+}
+
 // ---------------------------------------------------------------------------
 // Snap-align guides
 

@@ -158,6 +158,43 @@ TEST(SketchViewHandles, AMultipleSelectionIsOneProxy)
     EXPECT_FALSE(view.ValidateSelProxy());
 }
 
+TEST(SketchViewHandles, TransformOrigins)
+{
+    Selection s;
+    TestSketchView view;
+    view.SetPage(&s.d.scene);
+    s.a->Select(true, true);
+    // One object: a handle of its bounds on the page or in its own space;
+    // its centre without a transformation point of its own, else that point.
+    const int right = 5;
+    SPOINT p = view.GetTransformOrigin(false, &right);
+    EXPECT_EQ(p.x, 3000);
+    EXPECT_EQ(p.y, 500);
+    p = view.GetTransformOrigin(true, &right);
+    EXPECT_EQ(p.x, 1000);
+    p = view.GetTransformOrigin(false, nullptr);
+    EXPECT_EQ(p.x, 2500);
+    const SPOINT corner{2000, 0};
+    s.a->SetCenter(&corner);
+    p = view.GetTransformOrigin(false, nullptr);
+    EXPECT_EQ(p.x, 2000);
+    EXPECT_EQ(p.y, 0);
+    p = view.GetTransformOrigin(true, nullptr);
+    EXPECT_EQ(p.x, 0);
+    // Two objects: the proxy's, through its matrix.
+    s.b->Select(true, true);
+    const int topLeft = 0;
+    p = view.GetTransformOrigin(false, &topLeft);
+    EXPECT_EQ(p.x, 2000);
+    EXPECT_EQ(p.y, 0);
+    MATRIX moved{fixed1, 0, 0, fixed1, 100, 0};
+    view.SetSelProxyMat(&moved);
+    p = view.GetTransformOrigin(false, nullptr);
+    EXPECT_EQ(p.x, 4100);
+    p = view.GetTransformOrigin(true, nullptr);
+    EXPECT_EQ(p.x, 4000);
+}
+
 TEST(SketchViewHandles, DistortAndEnvelope)
 {
     Selection s;

@@ -229,6 +229,21 @@ TEST(SketchViewOverlay, MotionPathsOnlyOverAnIdleLiveStage)
     }
 }
 
+TEST(SketchViewOverlay, TheLiveStageDrawsAndSettles)
+{
+    StageDocument d;
+    d.AddLayer({1});
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.DrawStage(true);   // no player: nothing
+    CStagePlayer player;
+    view.SetStagePlayer(&player);
+    view.DrawStage(true);
+    EXPECT_EQ(player.m_log, std::vector<std::string>{"DrawStage"});
+    EXPECT_EQ(player.m_playSteps, 2);
+    view.SetStagePlayer(nullptr);
+}
+
 TEST(SketchViewOverlay, PersistentDrawing)
 {
     TestSketchView view;
