@@ -38,10 +38,7 @@ void AddFiltersArea(CPicBounds* bounds, const CObList* filters, CPicObj* owner)
 {
     if (!filters)
         return;
-    CStagePlayer* player = nullptr;
-    if (CSketchDoc* doc = owner->OwnerDoc())
-        player = doc->GetStagePlayer();
-    GraphicEffectInstance::AddGraphicEffectBbox(bounds, filters, player, nullptr);
+    GraphicEffectInstance::AddGraphicEffectBbox(bounds, filters, owner->GetStagePlayer(), nullptr);
 }
 
 CPicFrame* FollowingKeyframe(CPicFrame* frame)

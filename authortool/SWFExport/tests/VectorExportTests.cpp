@@ -28,6 +28,7 @@
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
 
 namespace vectorexporttest {
 
