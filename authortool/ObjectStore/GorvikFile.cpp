@@ -31,6 +31,7 @@ bool GorvikFile::Open(const char16_t* path, bool forWriting)
     m_hasAudio = false;
     m_hasVideo = false;
     m_writing = forWriting;
+    m_length = -1;
     m_file = std::fopen(m_path.ToUtf8().c_str(), forWriting ? "wb" : "rb");
     if (!m_file)
         return false;
@@ -57,11 +58,20 @@ bool GorvikFile::ReadBytes(void* to, size_t count)
 long GorvikFile::BytesLeft()
 {
     const long at = std::ftell(m_file);
-    if (at < 0 || std::fseek(m_file, 0, SEEK_END) != 0)
+    if (at < 0)
         return 0;
-    const long end = std::ftell(m_file);
-    std::fseek(m_file, at, SEEK_SET);
-    return end > at ? end - at : 0;
+    // The length of a file being read is taken once: seeking to its end for
+    // every message would drop the read buffer each time.
+    if (m_length < 0) {
+        if (std::fseek(m_file, 0, SEEK_END) != 0)
+            return 0;
+        const long end = std::ftell(m_file);
+        std::fseek(m_file, at, SEEK_SET);
+        if (m_writing)
+            return end > at ? end - at : 0;
+        m_length = end;
+    }
+    return m_length > at ? m_length - at : 0;
 }
 
 bool GorvikFile::Skip(long count)

@@ -81,5 +81,6 @@ private:
     bool m_writing = false;
     bool m_hasAudio = false;
     bool m_hasVideo = false;
+    long m_length = -1;   // of a file being read, once known
     std::vector<uint8_t> m_buffer;
 };
