@@ -10,6 +10,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/standin/ClipContext.h"
 #include "ObjectStore/MediaElem.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/PicFrame.h"
 
 namespace {
 
@@ -100,11 +102,30 @@ bool CPicShape::SwapMediaInBitmapFill(SHAPE_FILL* fill, CSketchDoc* doc, bool fl
 
 bool CPicShape::SwapMedia(CSketchDoc* doc, bool flag)
 {
-    if (doc && theClipContext)
+    if (doc && theClipContext) {
         ForEachMediaFill(shape, [&](SHAPE_FILL& fill) {
             SwapMediaInBitmapFill(&fill, doc, flag);
             return true;
         });
+        // A keyframe's sound follows the paste too, with its settings.
+        if (CPicFrame* frame = GetCPicFramePtr(); frame && frame->HasSound()) {
+            CMediaSound* sound = frame->GetSound();
+            CMediaElem* item = theClipContext->GetItem(sound);
+            if (!item)
+                item = theClipContext->ReadMedia(sound);
+            if (item && item != sound && item->IsMediaSound()) {
+                const int sync = frame->GetSoundSyncMode();
+                const int loops = frame->GetSoundLoops();
+                const int effect = frame->GetSoundEffect();
+                const SoundEnvelope envelope = *frame->GetSoundEnvelope();
+                frame->SetSound(static_cast<CMediaSound*>(item));
+                frame->SetSoundSyncMode(sync);
+                frame->SetSoundLoops(loops);
+                frame->SetSoundEffect(effect);
+                frame->SetSoundEnvelope(envelope);
+            }
+        }
+    }
     return CPicObj::SwapMedia(doc, flag);
 }
 

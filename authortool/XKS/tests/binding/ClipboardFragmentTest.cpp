@@ -11,6 +11,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
@@ -89,6 +90,22 @@ CMediaBits* AddPhoto(CSketchDoc& doc, const char* folder, int side)
     photo->SetParentIDDirect(xksdoc::BuildFolders(&doc, CString::FromUtf8(folder))->GetID());
     GetLibraryController(&doc)->Add(photo);
     return photo;
+}
+
+CMediaSound* AddBeep(CSketchDoc& doc)
+{
+    auto* beep = new CMediaSound;
+    beep->SetLabel(u"beep");
+    beep->Create(&doc, true);
+    beep->sound.format = 0x0F;
+    beep->sound.nSamples = 100;
+    beep->sound.samples = CSampleBuffer::Create(beep->sound.SizeBytes());
+    beep->sound.dataLen = static_cast<uint32_t>(beep->sound.SizeBytes());
+    for (size_t i = 0; i < beep->sound.samples->Size(); ++i)
+        beep->sound.samples->Data()[i] = static_cast<uint8_t>(i * 7);
+    beep->SetParentIDDirect(xksdoc::BuildFolders(&doc, CString(u"sounds"))->GetID());
+    GetLibraryController(&doc)->Add(beep);
+    return beep;
 }
 
 // The source of the copies: a symbol "art/Star" holding a triangle, and a
@@ -513,6 +530,56 @@ TEST(SceneDuplicate, ADuplicatedSceneHoldsTheSameTimelineAndSharesTheLibrary)
     CPicSymbol* instance = frame->GetFirstChild() ? frame->GetFirstChild()->GetCPicSymbolPtr() : nullptr;
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->GetLibraryPage(), source.star);
+    SetClipboardDocumentServices({});
+    SetSymbolDuplicator(nullptr);
+}
+
+
+TEST(ClipboardPaste, AKeyframesSoundFollowsThePastedLayerWithItsSettings)
+{
+    XKSClipboardUtilities::InstallClipboardDocumentServices();
+    for (bool targetHasIt : {false, true}) {
+        SCOPED_TRACE(targetHasIt);
+        Source source;
+        CMediaSound* beep = AddBeep(source.doc);
+        source.frame->SetSound(beep);
+        source.frame->SetSoundSyncMode(1);
+        source.frame->SetSoundLoops(3);
+        CPicPage* from = source.doc.GetFirstPage()->GetContent();
+        CFrameSelectionList list;
+        list.AddItem(CFrameSelection(from->GetLayerFromIndex(0), 0, 1));
+        const char* unused = nullptr;
+        unsigned long unusedLength = 0;
+        std::vector<int> unusedParents;
+        ASSERT_TRUE(from->CopyLayers(&list, true, unused, unusedLength, unusedParents));
+
+        TestDoc target;
+        CPicFrame* frame = EmptyScene(target);
+        CMediaSound* own = targetHasIt ? AddBeep(target) : nullptr;
+        TVectorOfPicObj pasted;
+        {
+            TransactionBlock block(target.GetFirstPage());
+            block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(147));
+            ASSERT_TRUE(target.GetFirstPage()->GetContent()->PasteLayers(pasted, frame->Layer(), true, nullptr,
+                                                                         nullptr, nullptr));
+            block.EndTransaction();
+        }
+        ASSERT_EQ(pasted.size(), 1u);
+        CPicFrame* copied = pasted[0]->GetFirstChild()->GetCPicFramePtr();
+        ASSERT_NE(copied, nullptr);
+        CMediaSound* sound = copied->GetSound();
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->GetDocument(), &target);
+        if (own) {
+            EXPECT_EQ(sound, own);
+        }
+        EXPECT_EQ(copied->GetSoundSyncMode(), 1);
+        EXPECT_EQ(copied->GetSoundLoops(), 3);
+        CString path;
+        sound->GetLibraryPath(path);
+        EXPECT_EQ(path.ToUtf8(), "sounds/beep");
+        CPicPage::LayerClipboardData().Clear();
+    }
     SetClipboardDocumentServices({});
     SetSymbolDuplicator(nullptr);
 }
