@@ -159,7 +159,7 @@ void CLibraryItemSourceInfo::WriteXKS(
     SetRecordText(record.m_text6, path);
     if (!m_libraryPath.IsEmpty())
         SetRecordText(record.m_text7, m_libraryPath);
-    record.m_value1 = static_cast<int32_t>(m_modTime.GetTime());
+    record.m_value2 = static_cast<int32_t>(m_modTime.GetTime());
     record.m_lastFlag = m_autoUpdate != 0;
 }
 
@@ -172,6 +172,6 @@ void CLibraryItemSourceInfo::ReadXKS(const wadr::CXKSDOMItem& record)
         return;
     if (record.m_text7)
         m_libraryPath = CString::FromUtf8(record.m_text7);
-    m_modTime = CTime(static_cast<int64_t>(static_cast<uint32_t>(record.m_value1)));
+    m_modTime = CTime(static_cast<int64_t>(static_cast<uint32_t>(record.m_value2)));
     m_autoUpdate = record.m_lastFlag ? 1 : 0;
 }

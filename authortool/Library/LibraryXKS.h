@@ -14,8 +14,8 @@
 //   m_text5   the sharing URL
 //   m_text6   the source file path (empty: not linked to a source)
 //   m_text7   the item's path in the source library
-//   m_value1  the source's modification time (seconds, 32 bits)
-//   m_value2  the item's modification time
+//   m_value1  the item's modification time (seconds, 32 bits)
+//   m_value2  the source's modification time
 //   m_lastFlag  update from the source automatically
 #pragma once
 

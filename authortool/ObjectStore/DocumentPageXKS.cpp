@@ -243,7 +243,7 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
             source->WriteXKS(item, DocumentPath(m_doc), this);
         SetLinkageForXKSItem(item);
         SetLibraryItemIdForXKSItem(item);
-        item.m_value2 = static_cast<int32_t>(modified);
+        item.m_value1 = static_cast<int32_t>(modified);
         item.m_path = itemNameText.c_str();
 
         const bool loadImmediately =

@@ -155,7 +155,7 @@ TEST_F(ControllerTest, DeleteSelectedItemsDeletesFoldersOutermostFirstAfterTheir
     t.ExpectIndexed({kept});
 
     // Without keeping undo the history goes, and the items in the trash are
-    // handed to the document for destruction.
+    // handed to the document, which destroys them as it frees the history.
     t.Undo();
     kept->Select(false);
     t.controller.SelectAll(false);
@@ -163,8 +163,8 @@ TEST_F(ControllerTest, DeleteSelectedItemsDeletesFoldersOutermostFirstAfterTheir
     EXPECT_TRUE(t.controller.DeleteSelectedItems(true, false));
     EXPECT_EQ(t.UndoCount(), 0);
     EXPECT_TRUE(lastResync);
-    const auto& awaiting = GetLibraryDocumentState(&t.doc)->awaitingDestruction;
-    EXPECT_EQ(awaiting, TVectorOfLibraryItems(loose));
+    EXPECT_TRUE(GetLibraryDocumentState(&t.doc)->awaitingDestruction.empty());
+    EXPECT_EQ(loose->m_destroyed, 1);
     DestroyAwaitingLibraryItems(&t.doc);
     EXPECT_EQ(loose->m_destroyed, 1);
 }
