@@ -1,4 +1,5 @@
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SwcCache.h"
 #include "AppFramework/EncoderPreset.h"
 
 #include <sys/stat.h>
@@ -525,6 +526,8 @@ void CSketchDoc::FreeTransactions(int count)
     items.swap(m_pendingItemDeletions);
     for (CLibraryItem* item : items)
         item->Destroy();
+    // The library items whose deletion records left the history with them.
+    DestroyAwaitingLibraryItems(this);
 }
 
 void CSketchDoc::DeletePendingObjects()

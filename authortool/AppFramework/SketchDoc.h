@@ -36,6 +36,8 @@ class CDocumentPage;
 class CException;
 class CFontElem;
 class CLibraryController;
+class CLibraryFolder;
+class CSwcCache;
 class CLibraryItem;
 class CMediaElem;
 class CMediaSound;
@@ -97,6 +99,7 @@ struct DocumentModifiedMessage
 struct DocumentPageDeletedMessage
 {
     CDocumentPage* page = nullptr;
+    CDocumentPage* firstScene = nullptr;  // the document's first scene then
 };
 
 // The class library's document: title, path name and modified flag.
@@ -376,11 +379,20 @@ public:
     void AddSymbol(CDocumentPage* page, CDocumentPage* after, bool notify);
     // The scene at `index` counting scenes outside the trash; null past the end.
     CDocumentPage* GetPageFromIndex(int index) const;
+    // Moves the scene to the trash folder as one undoable "Delete Scene"
+    // step. The last scene outside the trash is never deleted.
+    void DeletePage(CDocumentPage* page);
     virtual void UpdatePages();
     virtual void UpdateSymbols();
 
     // ---- Library -----------------------------------------------------------------------
     CLibraryController* GetLibraryController() const;
+    // A new folder named `path` at the library root, made as one undoable
+    // step; null without a library controller.
+    CLibraryFolder* MakeLibraryFolder(const CString& path);
+    // The document's cache of component files, made empty on first use.
+    CSwcCache* GetSwcCache();
+    CSwcCache* GetSwcCacheIfAny() const { return m_swcCache.get(); }
     CLibraryDocumentState& LibraryState() { return *m_library; }
     CMediaDocumentState& MediaState() { return *m_media; }
     // Refreshes the library panel now while refreshes are enabled, else
@@ -1037,6 +1049,7 @@ private:
     std::vector<CString> m_foldersToDelete;
     uint32_t m_xksDocumentType = 0;
     std::unique_ptr<CSymDependCache> m_symDependCache;
+    std::unique_ptr<CSwcCache> m_swcCache;
     CString m_xksTempFolder;
     bool m_xksOptionFlag1 = false;
     bool m_xksOptionFlag2 = false;

@@ -17,6 +17,8 @@
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SwcCache.h"
+#include "ObjectStore/PrimitiveConversion.h"
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
@@ -1104,15 +1106,14 @@ void CSketchDoc::SerializeTail(CArchive& ar, int c)
         ar >> reserved;
     }
     if (c >= 66) {
-        // The compiled-component cache: documents hold none yet.
-        uint8_t flag = 0;
-        uint32_t count = 0;
+        // The cache of component files (an empty record without a cache).
         if (storing) {
-            ar << flag << count;
+            if (CSwcCache* cache = GetSwcCacheIfAny())
+                cache->Serialize(ar);
+            else
+                CSwcCache::WriteEmptyRecord(ar);
         } else {
-            ar >> flag >> count;
-            if (flag != 0 || count != 0)
-                AfxThrowNotSupportedException();
+            GetSwcCache()->Serialize(ar);
         }
     }
     if (!storing) {
@@ -1253,6 +1254,7 @@ bool CSketchDoc::OnSaveDocumentBinary(const char16_t* pathArg)
     const bool wasLocked = IsXKSFileLocked();
     UnlockXKSFile();
     const bool realSave = m_realSave;
+    const int primitivesBefore = ConvertedPrimitiveCount();
     KSA_IStorage* setAside = nullptr;
     KSA_IStorage* created = nullptr;
     bool ok = false;
@@ -1300,6 +1302,10 @@ bool CSketchDoc::OnSaveDocumentBinary(const char16_t* pathArg)
             }
         }
     }
+    // Saving for an older version turned primitives into drawing objects in
+    // the open document: it now differs from what it was.
+    if (ConvertedPrimitiveCount() != primitivesBefore)
+        SetModifiedFlag(true);
     m_sameFileSave = true;
     m_realSave = true;
     if (!ok) {

@@ -11,8 +11,12 @@
 
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDocUndo.h"
+#include "AppFramework/SwcCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeStyle.h"
+#include "History/Undo.h"
+#include "Library/LibraryFolder.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemSourceInfo.h"
@@ -31,6 +35,13 @@
 #include "wadrel/QELTError.h"
 
 namespace dm = ksadocmodel::messaging;
+
+namespace {
+
+// "Delete Scene".
+constexpr int kDeleteSceneEditType = 262;
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Media order and bitmap fills
@@ -205,6 +216,49 @@ bool CSketchDoc::MovePage(CDocumentPage* page, CDocumentPage* after)
     page->Orphan();
     AddPage(page, after);
     return true;
+}
+
+void CSketchDoc::DeletePage(CDocumentPage* page)
+{
+    if (!page)
+        return;
+    // The scene the views fall back on: the next one, else the previous one,
+    // else the first one outside the trash. Without one the page is the
+    // last scene and stays.
+    CDocumentPage* fallback = page->GetNextPage() ? page->GetNextPage() : page->GetPrevPage();
+    if (fallback && IsInTrash(fallback))
+        fallback = m_firstPage;
+    while (fallback && (fallback == page || IsInTrash(fallback)))
+        fallback = fallback->GetNextPage();
+    if (!fallback)
+        return;
+
+    // One step: undoing it brings the scene back from the trash.
+    TransactionBlock block(GetUndoContext());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kDeleteSceneEditType));
+    try {
+        dm::GetPageChangedMessageBroadcaster().BroadcastMessage({});
+        page->Delete();
+        if (CUndoTransaction::theUndo)
+            CUndoTransaction::theUndo->AddItem(new CSketchDocUndoItem(this));
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        throw;
+    }
+    block.EndTransaction();
+}
+
+CLibraryFolder* CSketchDoc::MakeLibraryFolder(const CString& path)
+{
+    CLibraryController* controller = GetLibraryController();
+    return controller ? controller->MakeFolder(path) : nullptr;
+}
+
+CSwcCache* CSketchDoc::GetSwcCache()
+{
+    if (!m_swcCache)
+        m_swcCache = std::make_unique<CSwcCache>();
+    return m_swcCache.get();
 }
 
 // ---------------------------------------------------------------------------

@@ -156,25 +156,9 @@ class FolderWriterAdapter : public libxks::IXKSHandler
 {
 public:
     explicit FolderWriterAdapter(wadr::IXKSHandler* writer) : m_writer(writer) {}
-    libxks::XKSError* startDOMFolderItem(const libxks::CXKSDOMItem& item, bool expanded) override
+    libxks::XKSError* startDOMFolderItem(const wadr::CXKSDOMItem& item, bool expanded) override
     {
-        wadr::CXKSDOMItem record;
-        record.m_path = item.name;
-        record.m_flag1 = item.linkageExportForAS;
-        record.m_flag2 = item.linkageExportForRS;
-        record.m_flag3 = item.linkageImportForRS;
-        record.m_flag4 = item.linkageExportInFirstFrame;
-        record.m_text1 = item.itemID;
-        record.m_text2 = item.linkageIdentifier;
-        record.m_text3 = item.linkageClassName;
-        record.m_text4 = item.linkageBaseClass;
-        record.m_text5 = item.linkageURL;
-        record.m_text6 = item.sourceFilePath;
-        record.m_text7 = item.sourceLibraryItemHRef;
-        record.m_value1 = static_cast<int32_t>(item.sourceLastModified);
-        record.m_value2 = static_cast<int32_t>(item.lastModified);
-        record.m_lastFlag = item.sourceAutoUpdate;
-        return Map(m_writer->startDOMFolderItem(record, expanded));
+        return Map(m_writer->startDOMFolderItem(item, expanded));
     }
     libxks::XKSError* endDOMFolderItem() override { return Map(m_writer->endDOMFolderItem()); }
 

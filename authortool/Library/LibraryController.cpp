@@ -4,6 +4,7 @@
 
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryTransaction.h"
+#include "Library/LibraryUndo.h"
 #include "Library/LinkageProps.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "AppFramework/LibraryDocument.h"
@@ -443,6 +444,27 @@ void CLibraryController::RestoreSelectedLibraryItems(TVectorOfLibraryItems& save
     SelectAll(false);
     for (CLibraryItem* item : saved)
         item->Select(true);
+}
+
+CLibraryFolder* CLibraryController::MakeFolder(const CString& name)
+{
+    if (!m_doc || !GetFolders())
+        return nullptr;
+    CLibraryTransaction transaction(m_doc, kEditCreateFolder);
+    return MakeFolderXKS(name);
+}
+
+CLibraryFolder* CLibraryController::MakeFolderXKS(const CString& name)
+{
+    TVectorOfLibraryItems* folders = GetFolders();
+    if (!m_doc || !folders)
+        return nullptr;
+    auto* folder = new CLibraryFolder(name);
+    folders->push_back(folder);
+    folder->SaveUndo(CLibraryUndoItem::kAdded);
+    Add(folder);
+    folder->SetSketchDoc(m_doc);
+    return folder;
 }
 
 void CLibraryController::DeleteAllFolders()

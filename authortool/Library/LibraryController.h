@@ -12,6 +12,7 @@
 #include "Library/LibraryItem.h"
 #include "orrin/Messaging.h"
 
+class CLibraryFolder;
 class CPicObj;
 class CSketchDoc;
 
@@ -38,6 +39,7 @@ public:
     // Edit types of the transactions opened here.
     static const int kEditCut = 22;
     static const int kEditDeleteLibraryItem = 202;
+    static const int kEditCreateFolder = 246;
 
     class LibraryItemQualifier
     {
@@ -111,6 +113,12 @@ public:
     bool DeleteItem(const CString& path);
     bool DeleteItem(CLibraryItem* item);
     CLibraryItem* DuplicateItem(CLibraryItem* item);
+    // A new folder named `name` in the document's folder list and the
+    // library, its parent left to the caller: MakeFolder records it as one
+    // "Create New Folder" step, MakeFolderXKS (while a document is read)
+    // records nothing. Null without a document.
+    CLibraryFolder* MakeFolder(const CString& name);
+    CLibraryFolder* MakeFolderXKS(const CString& name);
     // Takes every folder out of the document's list and destroys it (when
     // the document empties itself).
     void DeleteAllFolders();

@@ -7,6 +7,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Utility/Localizer.h"
 #include "Utility/PathUtilities.h"
+#include "XKS/XKSAttributeRecords.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 
@@ -147,13 +148,13 @@ void CLibraryFolderUndoItem::Apply()
     m_folder->SetExpanded(m_expanded);
 }
 
-bool CLibraryFolder::ReadXKS(const libxks::CXKSDOMItem& record, bool expanded)
+bool CLibraryFolder::ReadXKS(const wadr::CXKSDOMItem& record, bool expanded)
 {
     m_expanded = expanded ? 1 : 0;
     GetLibraryItemIdForXKSItem(record);
     // The saved path later names a directory to move: a path that could
     // leave the LIBRARY directory is not kept.
-    const CString saved = record.name ? CString::FromUtf8(record.name) : CString();
+    const CString saved = record.m_path ? CString::FromUtf8(record.m_path) : CString();
     m_savedLibraryPath = IsSafeLibraryPath(saved) ? saved : CString();
     return true;
 }
@@ -162,15 +163,12 @@ bool CLibraryFolder::WriteXKS(libxks::IXKSHandler* handler, libxks::CXKSFile* fi
 {
     CString path;
     GetLibraryPath(path);
-    libxks::CXKSDOMItem record;
-    record.name = libxks::NewUTF8(path);
-    record.linkageExportInFirstFrame = true;
+    const std::string pathText = path.ToUtf8();
+    wadr::CXKSDOMItem record;
+    libxks::ItemTexts texts{record};
+    record.m_path = pathText.c_str();
+    record.m_flag4 = true;
     SetLibraryItemIdForXKSItem(record);
-    struct RecordTexts
-    {
-        libxks::CXKSDOMItem& record;
-        ~RecordTexts() { libxks::FreeItemTexts(record); }
-    } texts{record};
     libxks::CheckXKSResult(handler->startDOMFolderItem(record, IsExpanded() != 0));
     libxks::CheckXKSResult(handler->endDOMFolderItem());
 

@@ -12,6 +12,9 @@ namespace libxks {
 class IXKSHandler;
 class CXKSFile;
 }
+namespace wadr {
+class CXKSDOMItem;
+}
 
 class CLibraryFolder : public CLibraryItem
 {
@@ -55,7 +58,7 @@ public:
     void DeleteInstances(bool all) override {}
     void SaveUndo() override;
     using CLibraryItem::SaveUndo;
-    virtual bool ReadXKS(const libxks::CXKSDOMItem& record, bool expanded);
+    virtual bool ReadXKS(const wadr::CXKSDOMItem& record, bool expanded);
     // Writes the folder item and keeps the document's LIBRARY directory in
     // step with renames and moves.
     virtual bool WriteXKS(libxks::IXKSHandler* handler, libxks::CXKSFile* file);

@@ -31,8 +31,8 @@ class JSLibItemData;
 namespace wadr {
 class IXKSHandler;
 }
-namespace libxks {
-struct CXKSDOMItem;
+namespace wadr {
+class CXKSDOMItem;
 }
 
 // A library item identifier: the time (seconds since 1970 UTC, low 32 bits)
@@ -188,10 +188,10 @@ public:
     void FreePersistentData();
 
     // Identity and linkage in the XKS item record.
-    void GetLibraryItemIdForXKSItem(const libxks::CXKSDOMItem& record);
-    void SetLibraryItemIdForXKSItem(libxks::CXKSDOMItem& record);
-    void GetLinkageForXKSItem(const libxks::CXKSDOMItem& record);
-    void SetLinkageForXKSItem(libxks::CXKSDOMItem& record);
+    void GetLibraryItemIdForXKSItem(const wadr::CXKSDOMItem& record);
+    void SetLibraryItemIdForXKSItem(wadr::CXKSDOMItem& record);
+    void GetLinkageForXKSItem(const wadr::CXKSDOMItem& record);
+    void SetLinkageForXKSItem(wadr::CXKSDOMItem& record);
 
     static bool CompareItems(const CLibraryItem* a, const CLibraryItem* b) { return *a < *b; }
     static CLibraryItem* GetLibraryItemForKestoObject(CKestoObject* object);

@@ -12,6 +12,9 @@
 
 class CArchive;
 class CStringArray;
+namespace wadr {
+class CXKSDOMItem;
+}
 
 class CLibraryItemSourceInfo
 {
@@ -34,8 +37,8 @@ public:
     void SetAutoUpdate(signed char autoUpdate) { m_autoUpdate = autoUpdate; }
 
     void Serialize(CArchive& ar);
-    void WriteXKS(libxks::CXKSDOMItem& record, const CString& documentPath, CLibraryItem* item) const;
-    void ReadXKS(const libxks::CXKSDOMItem& record);
+    void WriteXKS(wadr::CXKSDOMItem& record, const CString& documentPath, CLibraryItem* item) const;
+    void ReadXKS(const wadr::CXKSDOMItem& record);
 
     static int SchemaForVersion(int version);
     static const int kNewestSchema = 2;

@@ -9,6 +9,7 @@
 #include "Library/LibraryItemSourceInfo.h"
 #include "AppFramework/LibraryDocument.h"
 #include "Utility/PathUtilities.h"
+#include "XKS/XKSAttributeRecords.h"
 
 namespace libxks {
 
@@ -35,11 +36,10 @@ char* NewUTF8(const CString& text)
     return copy;
 }
 
-void FreeItemTexts(CXKSDOMItem& item)
+void FreeItemTexts(wadr::CXKSDOMItem& item)
 {
-    for (const char** text : {&item.name, &item.linkageIdentifier, &item.linkageClassName,
-             &item.linkageBaseClass, &item.linkageURL, &item.sourceFilePath,
-             &item.sourceLibraryItemHRef, &item.itemID}) {
+    for (const char** text : {&item.m_text1, &item.m_text2, &item.m_text3, &item.m_text4, &item.m_text5,
+             &item.m_text6, &item.m_text7}) {
         delete[] *text;
         *text = nullptr;
     }
@@ -63,21 +63,21 @@ void SetRecordText(const char*& field, const CString& text)
 
 }  // namespace
 
-void CLibraryItem::SetLibraryItemIdForXKSItem(libxks::CXKSDOMItem& record)
+void CLibraryItem::SetLibraryItemIdForXKSItem(wadr::CXKSDOMItem& record)
 {
-    SetRecordText(record.itemID, m_id.ToString(true));
+    SetRecordText(record.m_text1, m_id.ToString(true));
 }
 
-void CLibraryItem::GetLibraryItemIdForXKSItem(const libxks::CXKSDOMItem& record)
+void CLibraryItem::GetLibraryItemIdForXKSItem(const wadr::CXKSDOMItem& record)
 {
-    if (!record.itemID)
+    if (!record.m_text1)
         return;
-    const CString text = CString::FromUtf8(record.itemID);
+    const CString text = CString::FromUtf8(record.m_text1);
     if (!text.IsEmpty())
         m_id = TLibraryItemID(text, true);
 }
 
-void CLibraryItem::SetLinkageForXKSItem(libxks::CXKSDOMItem& record)
+void CLibraryItem::SetLinkageForXKSItem(wadr::CXKSDOMItem& record)
 {
     CLinkageProps* linkage = HasLinkage() ? GetLinkageProps() : nullptr;
     if (!linkage)
@@ -85,60 +85,60 @@ void CLibraryItem::SetLinkageForXKSItem(libxks::CXKSDOMItem& record)
     const unsigned char flags = linkage->GetExportType();
     if (linkage->IsExported()) {
         if (AllowASExport())
-            record.linkageExportForAS = (flags & CLinkageProps::kExportForAS) != 0;
-        record.linkageExportForRS = (flags & CLinkageProps::kExportShared) != 0;
+            record.m_flag1 = (flags & CLinkageProps::kExportForAS) != 0;
+        record.m_flag2 = (flags & CLinkageProps::kExportShared) != 0;
         if (flags & (CLinkageProps::kExportForAS | CLinkageProps::kExportShared)) {
-            record.linkageExportInFirstFrame = (flags & CLinkageProps::kExportInFirstFrame) != 0;
-            SetRecordText(record.linkageIdentifier, linkage->GetIdentifier());
-            SetRecordText(record.linkageClassName, linkage->GetClassname());
-            SetRecordText(record.linkageBaseClass, linkage->GetBaseClassname());
+            record.m_flag4 = (flags & CLinkageProps::kExportInFirstFrame) != 0;
+            SetRecordText(record.m_text2, linkage->GetIdentifier());
+            SetRecordText(record.m_text3, linkage->GetClassname());
+            SetRecordText(record.m_text4, linkage->GetBaseClassname());
         }
         if (flags & CLinkageProps::kExportShared)
-            SetRecordText(record.linkageURL, linkage->GetURL());
-        record.linkageImportForRS = false;
+            SetRecordText(record.m_text5, linkage->GetURL());
+        record.m_flag3 = false;
     } else if (linkage->IsImported()) {
-        record.linkageExportForAS = false;
-        record.linkageExportForRS = false;
-        record.linkageExportInFirstFrame = false;
-        record.linkageImportForRS = true;
-        SetRecordText(record.linkageIdentifier, linkage->GetIdentifier());
-        SetRecordText(record.linkageClassName, linkage->GetClassname());
-        SetRecordText(record.linkageBaseClass, linkage->GetBaseClassname());
+        record.m_flag1 = false;
+        record.m_flag2 = false;
+        record.m_flag4 = false;
+        record.m_flag3 = true;
+        SetRecordText(record.m_text2, linkage->GetIdentifier());
+        SetRecordText(record.m_text3, linkage->GetClassname());
+        SetRecordText(record.m_text4, linkage->GetBaseClassname());
         const CString url = linkage->GetURL();
         const CString shared = m_doc ? GetExportURL(m_doc) : CString();
-        SetRecordText(record.linkageURL, url == shared ? CString() : url);
+        SetRecordText(record.m_text5, url == shared ? CString() : url);
     }
 }
 
-void CLibraryItem::GetLinkageForXKSItem(const libxks::CXKSDOMItem& record)
+void CLibraryItem::GetLinkageForXKSItem(const wadr::CXKSDOMItem& record)
 {
     CLinkageProps* linkage = HasLinkage() ? GetLinkageProps() : nullptr;
     if (!linkage)
         return;
     int type = CLinkageProps::kNoLinkage;
-    if (record.linkageImportForRS)
+    if (record.m_flag3)
         type = CLinkageProps::kImported;
-    else if (record.linkageExportForRS || record.linkageExportForAS)
+    else if (record.m_flag2 || record.m_flag1)
         type = CLinkageProps::kExported;
     CString identifier, className, baseClass, url;
     const bool takeNames = type == CLinkageProps::kImported
         || (type == CLinkageProps::kExported
-            && (record.linkageExportForRS || (record.linkageExportForAS && AllowASExport())));
+            && (record.m_flag2 || (record.m_flag1 && AllowASExport())));
     if (takeNames) {
-        identifier = FromRecordText(record.linkageIdentifier);
-        className = FromRecordText(record.linkageClassName);
-        baseClass = FromRecordText(record.linkageBaseClass);
+        identifier = FromRecordText(record.m_text2);
+        className = FromRecordText(record.m_text3);
+        baseClass = FromRecordText(record.m_text4);
     }
     if (type == CLinkageProps::kImported
-        || (type == CLinkageProps::kExported && record.linkageExportForRS))
-        url = FromRecordText(record.linkageURL);
+        || (type == CLinkageProps::kExported && record.m_flag2))
+        url = FromRecordText(record.m_text5);
     linkage->SetLinkageType(type);
     unsigned char flags = 0;
-    if (record.linkageExportForAS)
+    if (record.m_flag1)
         flags |= CLinkageProps::kExportForAS;
-    if (record.linkageExportForRS)
+    if (record.m_flag2)
         flags |= CLinkageProps::kExportShared;
-    if (record.linkageExportInFirstFrame)
+    if (record.m_flag4)
         flags |= CLinkageProps::kExportInFirstFrame;
     linkage->SetExportType(flags);
     linkage->SetIdentifier(identifier);
@@ -148,7 +148,7 @@ void CLibraryItem::GetLinkageForXKSItem(const libxks::CXKSDOMItem& record)
 }
 
 void CLibraryItemSourceInfo::WriteXKS(
-    libxks::CXKSDOMItem& record, const CString& documentPath, CLibraryItem* item) const
+    wadr::CXKSDOMItem& record, const CString& documentPath, CLibraryItem* item) const
 {
     if (m_filePath.IsEmpty())
         return;
@@ -156,22 +156,22 @@ void CLibraryItemSourceInfo::WriteXKS(
     if (!IsRelativePath(path.GetString()) && !IsCurrentDirPath(path.GetString())
         && !documentPath.IsEmpty())
         CreateRelativePath(&path, documentPath, m_filePath);
-    SetRecordText(record.sourceFilePath, path);
+    SetRecordText(record.m_text6, path);
     if (!m_libraryPath.IsEmpty())
-        SetRecordText(record.sourceLibraryItemHRef, m_libraryPath);
-    record.sourceLastModified = m_modTime.GetTime();
-    record.sourceAutoUpdate = m_autoUpdate != 0;
+        SetRecordText(record.m_text7, m_libraryPath);
+    record.m_value2 = static_cast<int32_t>(m_modTime.GetTime());
+    record.m_lastFlag = m_autoUpdate != 0;
 }
 
-void CLibraryItemSourceInfo::ReadXKS(const libxks::CXKSDOMItem& record)
+void CLibraryItemSourceInfo::ReadXKS(const wadr::CXKSDOMItem& record)
 {
-    if (!record.sourceFilePath)
+    if (!record.m_text6)
         return;
-    m_filePath = CString::FromUtf8(record.sourceFilePath);
+    m_filePath = CString::FromUtf8(record.m_text6);
     if (m_filePath.IsEmpty())
         return;
-    if (record.sourceLibraryItemHRef)
-        m_libraryPath = CString::FromUtf8(record.sourceLibraryItemHRef);
-    m_modTime = CTime(record.sourceLastModified);
-    m_autoUpdate = record.sourceAutoUpdate ? 1 : 0;
+    if (record.m_text7)
+        m_libraryPath = CString::FromUtf8(record.m_text7);
+    m_modTime = CTime(static_cast<int64_t>(static_cast<uint32_t>(record.m_value2)));
+    m_autoUpdate = record.m_lastFlag ? 1 : 0;
 }

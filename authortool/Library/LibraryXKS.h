@@ -1,13 +1,30 @@
 // The part of the document-folder format library's client interface that the
-// library model writes to: the item record common to library items, the
-// folder item calls of the writer handler, the folder operations of the
-// document file and the error record every call answers. Shaped after the
-// format library's own records; the document binding maps them onto it.
+// library model writes to: the folder item calls of the writer handler, the
+// folder operations of the document file and the error record every call
+// answers. The document binding maps them onto the format library.
+//
+// Library items of every kind carry their common values in the format's
+// item record (wadr::CXKSDOMItem), filled and read by CLibraryItem and
+// CLibraryItemSourceInfo only, so that every kind writes them alike:
+//   m_path    the item's library path (filled by the item's writer)
+//   m_flag1   exported for scripts      m_flag2  exported for sharing
+//   m_flag3   imported for sharing      m_flag4  exported in the first frame
+//   m_text1   the item identifier       m_text2  the linkage identifier
+//   m_text3   the class name            m_text4  the base class name
+//   m_text5   the sharing URL
+//   m_text6   the source file path (empty: not linked to a source)
+//   m_text7   the item's path in the source library
+//   m_value1  the item's modification time (seconds, 32 bits)
+//   m_value2  the source's modification time
+//   m_lastFlag  update from the source automatically
 #pragma once
 
 #include <cstdint>
 
 class CString;
+namespace wadr {
+class CXKSDOMItem;
+}
 
 namespace libxks {
 
@@ -19,33 +36,12 @@ struct XKSError
     const char* message = nullptr;
 };
 
-// The attributes common to library items. Texts are UTF-8, may be null, and
-// belong to whoever fills the record.
-struct CXKSDOMItem
-{
-    const char* name = nullptr;  // library path of the item
-    bool linkageExportForAS = false;
-    bool linkageExportForRS = false;
-    bool linkageImportForRS = false;
-    bool linkageExportInFirstFrame = false;
-    const char* linkageIdentifier = nullptr;
-    const char* linkageClassName = nullptr;
-    const char* linkageBaseClass = nullptr;
-    const char* linkageURL = nullptr;
-    const char* sourceFilePath = nullptr;
-    const char* sourceLibraryItemHRef = nullptr;
-    const char* itemID = nullptr;
-    int64_t sourceLastModified = 0;
-    int64_t lastModified = 0;
-    bool sourceAutoUpdate = false;
-};
-
 // The writer handler's calls for library folders.
 class IXKSHandler
 {
 public:
     virtual ~IXKSHandler() = default;
-    virtual XKSError* startDOMFolderItem(const CXKSDOMItem& item, bool expanded) = 0;
+    virtual XKSError* startDOMFolderItem(const wadr::CXKSDOMItem& item, bool expanded) = 0;
     virtual XKSError* endDOMFolderItem() = 0;
 };
 
@@ -72,7 +68,14 @@ namespace libxks {
 // A newly allocated UTF-8 copy of a text, for an item record; freed by
 // FreeItemTexts.
 char* NewUTF8(const CString& text);
-// Deletes every text of the record and sets it to null.
-void FreeItemTexts(CXKSDOMItem& item);
+// Deletes the texts the library filled (m_text1 to m_text7, not the path)
+// and sets them to null.
+void FreeItemTexts(wadr::CXKSDOMItem& item);
+// Frees the library's texts of a record however a write ends.
+struct ItemTexts
+{
+    wadr::CXKSDOMItem& record;
+    ~ItemTexts() { FreeItemTexts(record); }
+};
 
 }  // namespace libxks

@@ -116,6 +116,20 @@ void CDocumentPage::Orphan()
     m_nextPage = nullptr;
 }
 
+void CDocumentPage::Delete()
+{
+    if (CSketchDoc* doc = m_doc) {
+        doc->GetPageDeletedBroadcaster().BroadcastMessage(DocumentPageDeletedMessage{this, doc->GetFirstPage()});
+        if (doc->GetCurrentPage() == this)
+            doc->SetCurrentPage(nullptr);
+        if (IsSymbol())
+            doc->UpdateSymbols();
+        else
+            doc->UpdatePages();
+    }
+    CLibraryItem::Delete();
+}
+
 void CDocumentPage::Destroy()
 {
     CSketchDoc* doc = m_doc;

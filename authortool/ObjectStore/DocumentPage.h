@@ -129,6 +129,9 @@ public:
     void ReplaceInstances(CLibraryItem* other) override { ReplaceAllInstances(other); }
     void DeleteInstances(bool undoable) override { DeleteAllInstances(undoable); }
     void GetSourceFilePath(CString& path) const override;
+    // Moves the page to the library's trash as one undoable edit, after
+    // telling the page listeners and leaving the document's current page.
+    void Delete() override;
     // Removes the page for good: its content, its list links and itself.
     void Destroy() override;
     // Unlinks the page from the document's scene or symbol list.

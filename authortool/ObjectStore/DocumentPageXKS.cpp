@@ -152,52 +152,6 @@ bool PathStillUsed(CSketchDoc* doc, const CDocumentPage* self, const CString& pa
     return false;
 }
 
-// The library's item record (linkage, source and identifier) in the
-// format's item record, and back. The texts stay the library record's.
-void ToFolderItem(const libxks::CXKSDOMItem& from, wadr::CXKSDOMItem& to)
-{
-    to.m_flag1 = from.linkageExportForAS;
-    to.m_flag2 = from.linkageExportForRS;
-    to.m_flag3 = from.linkageImportForRS;
-    to.m_flag4 = from.linkageExportInFirstFrame;
-    to.m_text1 = from.itemID;
-    to.m_text2 = from.linkageIdentifier;
-    to.m_text3 = from.linkageBaseClass;
-    to.m_text4 = from.linkageClassName;
-    to.m_text5 = from.linkageURL;
-    to.m_text6 = from.sourceFilePath;
-    to.m_text7 = from.sourceLibraryItemHRef;
-    to.m_value1 = static_cast<int32_t>(from.lastModified);
-    to.m_value2 = static_cast<int32_t>(from.sourceLastModified);
-    to.m_lastFlag = from.sourceAutoUpdate;
-}
-
-void FromFolderItem(const wadr::CXKSDOMItem& from, libxks::CXKSDOMItem& to)
-{
-    to.name = from.m_path;
-    to.linkageExportForAS = from.m_flag1;
-    to.linkageExportForRS = from.m_flag2;
-    to.linkageImportForRS = from.m_flag3;
-    to.linkageExportInFirstFrame = from.m_flag4;
-    to.itemID = from.m_text1;
-    to.linkageIdentifier = from.m_text2;
-    to.linkageBaseClass = from.m_text3;
-    to.linkageClassName = from.m_text4;
-    to.linkageURL = from.m_text5;
-    to.sourceFilePath = from.m_text6;
-    to.sourceLibraryItemHRef = from.m_text7;
-    to.lastModified = from.m_value1;
-    to.sourceLastModified = static_cast<uint32_t>(from.m_value2);
-    to.sourceAutoUpdate = from.m_lastFlag;
-}
-
-// Frees the library record's texts however the write ends.
-struct LibraryRecordTexts
-{
-    libxks::CXKSDOMItem record;
-    ~LibraryRecordTexts() { libxks::FreeItemTexts(record); }
-};
-
 struct PropertyItemTexts
 {
     wadr::CXFItemPropsAtts atts;
@@ -282,21 +236,20 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
         const int version = m_doc ? m_doc->GetKsaVersionForSaveAs() : CKsaVersion::kCurrentVersion;
         const auto modified = static_cast<unsigned>(m_modTime);
 
-        LibraryRecordTexts library;
+        wadr::CXKSDOMItem item;
+        libxks::ItemTexts itemTexts{item};
         CLibraryItemSourceInfo* source = Linkage().GetSourceInfo();
         if (source)
-            source->WriteXKS(library.record, DocumentPath(m_doc), this);
-        SetLinkageForXKSItem(library.record);
-        SetLibraryItemIdForXKSItem(library.record);
-        library.record.lastModified = modified;
-        wadr::CXKSDOMItem item;
-        ToFolderItem(library.record, item);
+            source->WriteXKS(item, DocumentPath(m_doc), this);
+        SetLinkageForXKSItem(item);
+        SetLibraryItemIdForXKSItem(item);
+        item.m_value1 = static_cast<int32_t>(modified);
         item.m_path = itemNameText.c_str();
 
         const bool loadImmediately =
             m_pageType == 5 || Linkage().GetLinkageType() != 0 || (source && source->GetAutoUpdate() != 0);
         if (version >= kFirstVersionWithTimeline2)
-            Check(documentWriter->addInclude(href.c_str(), kind, loadImmediately, library.record.itemID, modified));
+            Check(documentWriter->addInclude(href.c_str(), kind, loadImmediately, item.m_text1, modified));
         else
             Check(documentWriter->addInclude(href.c_str(), kind, loadImmediately, nullptr, 0));
         m_includeHref = newPath;
@@ -482,12 +435,10 @@ void CDocumentPage::ReadXKSItemAttributes(const wadr::CXKSDOMItem& item, const w
     m_lastUniqueId = lastUniqueId;
     m_plyxComponent = plyxComponent;
     m_spriteSubclass = spriteSubclass;
-    libxks::CXKSDOMItem library;
-    FromFolderItem(item, library);
     if (CLibraryItemSourceInfo* source = Linkage().GetSourceInfo())
-        source->ReadXKS(library);
-    GetLinkageForXKSItem(library);
-    GetLibraryItemIdForXKSItem(library);
+        source->ReadXKS(item);
+    GetLinkageForXKSItem(item);
+    GetLibraryItemIdForXKSItem(item);
     if (item.m_path) {
         CString path = CString::FromUtf8(item.m_path);
         if (!EndsWithXml(path))

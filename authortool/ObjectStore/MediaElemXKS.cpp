@@ -15,6 +15,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
+#include "Library/LibraryXKS.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
@@ -224,32 +225,17 @@ CString MakeValidStreamName(const CString& name, bool cut)
 CXKSMediaRecord::CXKSMediaRecord()
 {
     record.m_flag4 = true;
-    library.linkageExportInFirstFrame = true;
 }
 
 CXKSMediaRecord::~CXKSMediaRecord()
 {
-    libxks::FreeItemTexts(library);
-}
-
-void CXKSMediaRecord::TakeLibraryFields()
-{
-    record.m_flag1 = library.linkageExportForAS;
-    record.m_flag2 = library.linkageExportForRS;
-    record.m_flag3 = library.linkageImportForRS;
-    record.m_flag4 = library.linkageExportInFirstFrame;
-    record.m_text1 = library.itemID;
-    record.m_text2 = library.linkageIdentifier;
-    record.m_text3 = library.linkageClassName;
-    record.m_text4 = library.linkageBaseClass;
-    record.m_text5 = library.linkageURL;
+    libxks::FreeItemTexts(record);
 }
 
 void CMediaElem::SetLinkageForXKSMediaItem(CXKSMediaRecord& out)
 {
-    SetLinkageForXKSItem(out.library);
-    SetLibraryItemIdForXKSItem(out.library);
-    out.TakeLibraryFields();
+    SetLinkageForXKSItem(out.record);
+    SetLibraryItemIdForXKSItem(out.record);
     out.sourcePath = m_sourcePath.ToUtf8();
     out.record.m_mediaHref = out.sourcePath.c_str();
     out.record.m_mediaValue1 = static_cast<int32_t>(m_modTime.GetTime());
@@ -263,18 +249,8 @@ void CMediaElem::SetLinkageForXKSMediaItem(CXKSMediaRecord& out)
 
 void CMediaElem::GetLinkageForXKSMediaItem(const wadr::CXKSDOMMediaItem& in)
 {
-    libxks::CXKSDOMItem library;
-    library.linkageExportForAS = in.m_flag1;
-    library.linkageExportForRS = in.m_flag2;
-    library.linkageImportForRS = in.m_flag3;
-    library.linkageExportInFirstFrame = in.m_flag4;
-    library.itemID = in.m_text1;
-    library.linkageIdentifier = in.m_text2;
-    library.linkageClassName = in.m_text3;
-    library.linkageBaseClass = in.m_text4;
-    library.linkageURL = in.m_text5;
-    GetLinkageForXKSItem(library);
-    GetLibraryItemIdForXKSItem(library);
+    GetLinkageForXKSItem(in);
+    GetLibraryItemIdForXKSItem(in);
     if (in.m_mediaHref) {
         CString path = CString::FromUtf8(in.m_mediaHref);
         path.Replace(u'\\', u'/');

@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "Library/LibraryXKS.h"
 #include "XKS/XKSAttributeRecords.h"
 #include "mivrel/String.h"
 
@@ -29,11 +28,8 @@ struct CXKSMediaRecord
     CXKSMediaRecord(const CXKSMediaRecord&) = delete;
     CXKSMediaRecord& operator=(const CXKSMediaRecord&) = delete;
 
-    // Copies the library record's texts and flags into the item record.
-    void TakeLibraryFields();
-
+    // Its library texts are freed with it.
     wadr::CXKSDOMMediaItem record;
-    libxks::CXKSDOMItem library;
     std::string path;
     std::string sourcePath;
 };

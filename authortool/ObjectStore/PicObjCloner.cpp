@@ -170,6 +170,8 @@ void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
     copy->SetDoubleClickEdit(source->GetDoubleClickEdit());
     copy->SetFrameOffset(source->GetFrameOffset());
     copy->SetSymMode(source->GetSymMode());
+    copy->SetBehavior(source->GetBehavior());
+    copy->SetInstanceName(source->GetInstanceName());
 }
 
 void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)

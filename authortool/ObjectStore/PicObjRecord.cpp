@@ -24,10 +24,12 @@
 // tree a cycle); the archive bounds the nesting of records.
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PrimitiveConversion.h"
 
 #include <cstring>
 
 #include "Geometry/Spin.h"
+#include "History/Undo.h"
 #include "ObjectStore/GeometryArchive.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -138,6 +140,15 @@ void CPicObj::StoreObjectRecord(CArchive& ar)
     }
 }
 
+namespace {
+int g_convertedPrimitives = 0;
+}  // namespace
+
+int ConvertedPrimitiveCount()
+{
+    return g_convertedPrimitives;
+}
+
 void CPicObj::StoreChildren(CArchive& ar, int schema)
 {
     CPicObj* child = m_firstChild;
@@ -146,8 +157,21 @@ void CPicObj::StoreChildren(CArchive& ar, int schema)
         CPicShape* primitive = (child->IsPicRect() || child->IsPicOval()) ? child->GetCPicShapePtr() : nullptr;
         if (schema <= 4 && primitive) {
             // Older readers know no primitives: the drawing object that
-            // replaces it takes its place in the tree too.
-            CPicShape* drawing = primitive->ConvertToDrawingObject();
+            // replaces it takes its place in the tree too, as no edit of
+            // the history.
+            CPicShape* drawing = nullptr;
+            {
+                const bool undoWasDisabled = CUndoTransaction::m_undoDisabled;
+                CUndoTransaction::m_undoDisabled = true;
+                try {
+                    drawing = primitive->ConvertToDrawingObject();
+                } catch (...) {
+                    CUndoTransaction::m_undoDisabled = undoWasDisabled;
+                    throw;
+                }
+                CUndoTransaction::m_undoDisabled = undoWasDisabled;
+                ++g_convertedPrimitives;
+            }
             ar.WriteObject(drawing);
             primitive->Orphan();
             primitive->Clear();

@@ -369,9 +369,28 @@ void CPicSymbol::SaveUndo()
     m_perspectiveKeyValid = false;
 }
 
+void CPicSymbol::SetBehavior(int behavior)
+{
+    if (behavior < 0 || behavior > 2 || behavior == m_behavior)
+        return;
+    SaveUndo();
+    m_behavior = behavior;
+    if (behavior == 0)
+        m_instanceName.Empty();
+}
+
+void CPicSymbol::SetInstanceName(const CString& name)
+{
+    if (GetBehavior() == 0 || name == m_instanceName)
+        return;
+    SaveUndo();
+    m_instanceName = name;
+}
+
 CPicSymbolUndoItem::CPicSymbolUndoItem(CPicSymbol* symbol)
     : m_symbol(symbol), m_firstFrame(symbol->m_firstFrame), m_loopMode(symbol->m_loopMode),
-      m_pageId(symbol->m_pageId), m_page(symbol->m_page)
+      m_pageId(symbol->m_pageId), m_page(symbol->m_page), m_behavior(symbol->m_behavior),
+      m_instanceName(symbol->m_instanceName)
 {
     symbol->SaveUndoForGraphicEffectInstance(this);
 }
@@ -392,6 +411,8 @@ void CPicSymbolUndoItem::Apply()
     s->m_pageId = m_pageId;
     s->m_page = m_page;
     s->m_firstFrameEmpty = -1;
+    s->m_behavior = m_behavior;
+    s->m_instanceName = m_instanceName;
     ApplyGraphicEffectInstanceUndoItem();
     ApplyThreeDInstanceUndoItem();
     if (m_loopMode != s->m_loopMode) {

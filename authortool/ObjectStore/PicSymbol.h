@@ -72,8 +72,18 @@ public:
     bool IsPicSymbol() const override { return true; }
     int GetPIID() override { return kPIID; }
     int stageType() const { return 4; }
-    // 0 graphic, 1 button, 2 movie clip.
-    virtual int GetBehavior() const { return 0; }
+    // 0 graphic, 1 button, 2 movie clip: the kind the instance was placed
+    // as (buttons and movie clips have no classes of their own yet).
+    virtual int GetBehavior() const { return m_behavior; }
+    // Another kind is ignored; a graphic keeps no instance name.
+    void SetBehavior(int behavior);
+    // The instance name of a button or movie clip (empty for graphics).
+    const CString& GetInstanceName() const { return m_instanceName; }
+    // Recorded for undo; ignored for a graphic.
+    void SetInstanceName(const CString& name);
+    bool CanHaveInstanceName() override { return GetBehavior() != 0; }
+    void GetPIInstanceName(CString& name) override { name = m_instanceName; }
+    void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
     virtual int GetTabOrderIndex() { return 0; }
     // Sets the changed counter (the live stage counts it down).
@@ -279,6 +289,8 @@ protected:
     // Set while a walk into the symbol's timeline runs.
     int m_walkDepth = 0;
     int m_perspectiveComputations = 0;
+    int m_behavior = 0;
+    CString m_instanceName;
 };
 
 class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem
@@ -292,6 +304,8 @@ public:
     int m_loopMode;
     uint32_t m_pageId;
     CDocumentPage* m_page;
+    int m_behavior;
+    CString m_instanceName;
 };
 
 // Moves the first frame of every plain symbol instance among the children of

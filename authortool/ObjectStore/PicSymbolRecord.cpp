@@ -361,7 +361,8 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
 
     wadr::CXKAccessAttribGroup access;
     wadr::CXKElementAttrs attrs;
-    attrs.m_name = "";
+    const std::string instanceName = GetBehavior() != 0 ? m_instanceName.ToUtf8() : std::string();
+    attrs.m_name = instanceName.c_str();
     attrs.m_locked = (GetStateBits() & kLocked) != 0;
     attrs.m_selected = IsSelected();
     attrs.m_secondLock = (GetStateBits() & kSecondaryLock) != 0;

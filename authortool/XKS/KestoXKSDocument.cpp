@@ -43,11 +43,10 @@ CLibraryItem* BuildFolders(CSketchDoc* doc, const CString& path)
             sofar = sofar.IsEmpty() ? name : sofar + u"/" + name;
             CLibraryItem* found = controller->GetItems().GetItemWithPath(sofar);
             if (!found || !found->IsLibraryFolder()) {
-                auto* folder = new CLibraryFolder(name);
-                folder->SetDocument(doc);
+                CLibraryFolder* folder = controller->MakeFolderXKS(name);
+                if (!folder)
+                    return nullptr;
                 folder->SetParentIDDirect(parent ? parent->GetID() : kNoParentID);
-                lib->folders.push_back(folder);
-                controller->Add(folder);
                 found = folder;
             }
             parent = found;

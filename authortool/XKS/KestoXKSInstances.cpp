@@ -119,6 +119,10 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbolInstance(const InstanceArgs& a, 
         } else {
             auto* instance = new CPicSymbol(false);
             instance->Attach(page);
+            // The element's kind: 0 button, 1 graphic, 2 movie clip. Buttons
+            // and movie clips keep their names.
+            instance->SetBehavior(a.type == 0 ? 1 : a.type == 2 ? 2 : 0);
+            instance->SetInstanceName(a.name);
             const bool selected = SelectedAllowed(a.attrs->m_selected);
             if (component)
                 instance->ReadXKSForComponent(a.attrs->m_locked, a.blend, a.attrs->m_cacheAsBitmap, a.matrix3D,
@@ -133,8 +137,6 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbolInstance(const InstanceArgs& a, 
                                   a.attrs->m_secondLock, a.attrs->m_uniqueId);
             m_dataOwnerStack.push_back(instance);
             m_objectStack.push_back(instance);
-            if (!a.name.IsEmpty())
-                NoteSkipped("instance names");
         }
     }
     ReleaseFilters();

@@ -8,7 +8,6 @@
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryFolder.h"
-#include "Library/LibraryXKS.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
@@ -69,28 +68,6 @@ bool EndsWithXml(const CString& text, bool ignoreCase)
         return false;
     const CString tail = text.Mid(n - 4);
     return ignoreCase ? tail.CompareNoCase(u".xml") == 0 : tail == CString(u".xml");
-}
-
-// The library model's item record from the folder's item attributes.
-libxks::CXKSDOMItem LibraryRecord(const wadr::CXKSDOMItem& item)
-{
-    libxks::CXKSDOMItem r;
-    r.name = item.m_path;
-    r.linkageExportForAS = item.m_flag1;
-    r.linkageExportForRS = item.m_flag2;
-    r.linkageImportForRS = item.m_flag3;
-    r.linkageExportInFirstFrame = item.m_flag4;
-    r.itemID = item.m_text1;
-    r.linkageIdentifier = item.m_text2;
-    r.linkageClassName = item.m_text3;
-    r.linkageBaseClass = item.m_text4;
-    r.linkageURL = item.m_text5;
-    r.sourceFilePath = item.m_text6;
-    r.sourceLibraryItemHRef = item.m_text7;
-    r.sourceLastModified = item.m_value1;
-    r.lastModified = item.m_value2;
-    r.sourceAutoUpdate = item.m_lastFlag;
-    return r;
 }
 
 bool ParseHexByte(const char* pair, uint8_t& out)
@@ -508,7 +485,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::startDOMFolderItem(const wadr::CXKSDOMItem&
     CLibraryItem* folder = path.IsEmpty() ? nullptr : xksdoc::BuildFolders(m_pSketchDoc, path);
     if (!folder || !folder->IsLibraryFolder())
         return Warning();
-    if (!static_cast<CLibraryFolder*>(folder)->ReadXKS(LibraryRecord(item), expanded))
+    if (!static_cast<CLibraryFolder*>(folder)->ReadXKS(item, expanded))
         return Warning();
     m_LibraryItemMap[path] = folder;
     return nullptr;

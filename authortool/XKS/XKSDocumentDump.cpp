@@ -433,10 +433,15 @@ private:
         if (object->IsPicShape())
             Shape(depth + 1, static_cast<CPicShape*>(object));
         if (object->IsPicSymbol()) {
+            auto* instance = static_cast<CPicSymbol*>(object);
             CString path;
-            if (CDocumentPage* page = static_cast<CPicSymbol*>(object)->GetLibraryPage())
+            if (CDocumentPage* page = instance->GetLibraryPage())
                 page->GetLibraryPath(path);
-            Line(depth + 1, "instance of " + Quoted(path));
+            std::string kind;
+            if (instance->GetBehavior() != 0)
+                kind = std::string(instance->GetBehavior() == 1 ? " as button" : " as movie clip") + " named " +
+                       Quoted(instance->GetInstanceName());
+            Line(depth + 1, "instance of " + Quoted(path) + kind);
         } else if (object->IsPicBitmap()) {
             CString path;
             if (CMediaBits* bits = static_cast<CPicBitmap*>(object)->GetBits())

@@ -18,9 +18,15 @@
 
 #include "AppFramework/FileKinds.h"
 #include "AppFramework/SketchDocKSA.h"
+#include "Geometry/ShapeStyle.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/DocumentPage.h"
+#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"
@@ -239,6 +245,136 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         EXPECT_NE(symbol->GetContent(), nullptr);
         EXPECT_FALSE(symbol->IsContentDamaged());
         symbol->Release();
+        EXPECT_FALSE(alerts.Saw("error"));
+    }
+}
+
+// The first object of the first layer's keyframe of a scene.
+CPicObj* FirstObject(CDocumentPage* page)
+{
+    CPicFrame* frame = page ? page->DefaultLayer() : nullptr;
+    return frame ? frame->GetFirstChild() : nullptr;
+}
+
+TEST(SketchDocKSA, SavingForVersionEightTurnsPrimitivesIntoDrawingObjectsOutsideUndo)
+{
+    struct Case
+    {
+        int target;
+        bool converted;
+    };
+    for (const Case& c : {Case{8, true}, Case{9, false}}) {
+        SCOPED_TRACE(c.target);
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        CPicFrame* frame = doc->GetFirstPage()->DefaultLayer();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->GetFirstChild(), nullptr);
+        auto* oval = new CPicOval;
+        frame->AddChild(oval, CPicObj::kLast);
+        oval->rect = SRECT{0, 2000, 0, 1200};
+        oval->fill = SHAPE_FILL{};
+        oval->fill.color.all = 0xff3366ccu;
+        ShapeEmptyLine(&oval->stroke);
+        oval->UpdatePrimitiveShape();
+        const int edges = oval->shape.nEdges;
+        ASSERT_GT(edges, 0);
+        doc->FreeTransactions(0);
+        ASSERT_EQ(doc->GetCurrentUndo(), nullptr);
+
+        const std::string path = KsaScratch("primitive" + std::to_string(c.target) + ".ksa");
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), c.target, false), doc.get());
+
+        // The open document holds what the file holds, marked modified, and
+        // the change is no step of the history.
+        CPicObj* now = frame->GetFirstChild();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->GetNext(), nullptr);
+        EXPECT_EQ(now->IsPicOval(), !c.converted);
+        EXPECT_EQ(doc->IsModified(), c.converted);
+        EXPECT_EQ(doc->GetCurrentUndo(), nullptr);
+        if (c.converted) {
+            ASSERT_TRUE(now->IsPicShape());
+            EXPECT_EQ(now->GetObjectBits(), CPicShape::kDrawingObject);
+            EXPECT_EQ(now->GetCPicShapePtr()->shape.nEdges, edges);
+        }
+
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        opened.GetFirstPage()->AddRef();
+        CPicObj* read = FirstObject(opened.GetFirstPage());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->IsPicOval(), !c.converted);
+        ASSERT_TRUE(read->IsPicShape());
+        EXPECT_EQ(read->GetCPicShapePtr()->shape.nEdges, edges);
+        opened.GetFirstPage()->Release();
+    }
+}
+
+TEST(SketchDocKSA, BitmapsAndSoundsKeepTheirContentInTheirOwnStreams)
+{
+    for (int target : {8, 10}) {
+        SCOPED_TRACE(target);
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        SBitmap pixels;
+        ASSERT_TRUE(pixels.Create(SBitmapCore::format32, 3, 2, nullptr));
+        for (int i = 0; i < 6; ++i)
+            reinterpret_cast<uint32_t*>(pixels.bits)[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x102030);
+        auto* bits = new CMediaBits;
+        bits->CreateBits(doc.get(), &pixels, true);
+        auto* sound = new CMediaSound;
+        sound->Create(doc.get(), true);
+        sound->SetLabel(u"beep");
+        sound->sound.format = 0x0F;
+        sound->sound.nSamples = 40;
+        sound->sound.samples = CSampleBuffer::Create(sound->sound.SizeBytes());
+        sound->sound.dataLen = static_cast<uint32_t>(sound->sound.SizeBytes());
+        for (size_t i = 0; i < sound->sound.samples->Size(); ++i)
+            sound->sound.Data()[i] = static_cast<uint8_t>(i * 7);
+        const std::vector<uint8_t> samples(sound->sound.Data(), sound->sound.Data() + sound->sound.samples->Size());
+        const CString bitsStream = bits->streamName;
+        const CString soundStream = sound->streamName;
+
+        // Each item's content is in the stream the item names.
+        const std::string path = KsaScratch("media" + std::to_string(target) + ".ksa");
+        ASSERT_EQ(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), target, false), doc.get());
+        const auto streams = KsaStreams(path);
+        ASSERT_TRUE(streams.count(bitsStream.ToUtf8()));
+        ASSERT_TRUE(streams.count(soundStream.ToUtf8()));
+        EXPECT_FALSE(streams.at(bitsStream.ToUtf8()).empty());
+        EXPECT_FALSE(streams.at(soundStream.ToUtf8()).empty());
+
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        CMediaBits* readBits = nullptr;
+        CMediaSound* readSound = nullptr;
+        for (CMediaElem* item = MediaDocument::GetFirstMedia(&opened); item; item = item->nextMedia) {
+            if (item->IsMediaBits())
+                readBits = static_cast<CMediaBits*>(item);
+            else if (item->GetLabel() == CString(u"beep"))
+                readSound = dynamic_cast<CMediaSound*>(item);
+        }
+        ASSERT_NE(readBits, nullptr);
+        ASSERT_NE(readSound, nullptr);
+        readBits->AddRef();
+        ASSERT_TRUE(readBits->Loaded());
+        ASSERT_EQ(readBits->bitmap.width, 3);
+        ASSERT_EQ(readBits->bitmap.height, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                EXPECT_EQ(reinterpret_cast<const uint32_t*>(readBits->bitmap.bits + y * readBits->bitmap.rowBytes)[x],
+                          reinterpret_cast<const uint32_t*>(pixels.bits + y * pixels.rowBytes)[x])
+                    << x << "," << y;
+        readBits->Release();
+        readSound->AddRef();
+        ASSERT_TRUE(readSound->Loaded());
+        EXPECT_EQ(readSound->sound.nSamples, 40u);
+        ASSERT_TRUE(readSound->sound.samples);
+        EXPECT_EQ(std::vector<uint8_t>(readSound->sound.Data(),
+                                       readSound->sound.Data() + readSound->sound.samples->Size()),
+                  samples);
+        readSound->Release();
         EXPECT_FALSE(alerts.Saw("error"));
     }
 }

@@ -14,7 +14,9 @@
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/ColorList.h"
 #include "Geometry/ShapeStyle.h"
+#include "History/Undo.h"
 #include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/GuideLine.h"
@@ -174,6 +176,102 @@ TEST_F(SketchDocListsTest, MovingScenes)
     EXPECT_TRUE(doc.MovePage(second, nullptr));
     EXPECT_EQ(doc.GetFirstPage(), second);
     EXPECT_EQ(doc.GetPageFromIndex(1), first);
+}
+
+struct PageDeletions : orrin::messaging::Listener<const DocumentPageDeletedMessage&>
+{
+    explicit PageDeletions(CSketchDoc& doc) { ListenTo(doc.GetPageDeletedBroadcaster()); }
+    void ListenToMessage(const DocumentPageDeletedMessage& message) override { messages.push_back(message); }
+    std::vector<DocumentPageDeletedMessage> messages;
+};
+
+int UndoSteps(const CSketchDoc& doc)
+{
+    int n = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++n;
+    return n;
+}
+
+TEST_F(SketchDocListsTest, DeletingAScenePutsItInTheTrashAsOneUndoableStep)
+{
+    CDocumentPage* first = doc.GetFirstPage();
+    ASSERT_NE(first, nullptr);
+    // The only scene stays.
+    doc.DeletePage(first);
+    doc.DeletePage(nullptr);
+    EXPECT_FALSE(CSketchDoc::IsInTrash(first));
+    EXPECT_EQ(doc.GetCurrentUndo(), nullptr);
+
+    auto* second = new CDocumentPage(&doc);
+    second->SetLabel(u"Scene 2");
+    doc.AddPage(second, first);
+    auto* third = new CDocumentPage(&doc);
+    third->SetLabel(u"Scene 3");
+    doc.AddPage(third, second);
+    doc.SetCurrentPage(second);
+    doc.SetModifiedFlag(false);
+
+    PageDeletions deletions(doc);
+    doc.DeletePage(second);
+    EXPECT_TRUE(CSketchDoc::IsInTrash(second));
+    EXPECT_EQ(doc.GetPageFromIndex(1), third);
+    EXPECT_EQ(doc.GetCurrentPage(), nullptr);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(deletions.messages.size(), 1u);
+    EXPECT_EQ(deletions.messages[0].page, second);
+    EXPECT_EQ(deletions.messages[0].firstScene, first);
+    ASSERT_EQ(UndoSteps(doc), 1);
+    EXPECT_EQ(doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 262);
+
+    // One undo brings the scene back in its place; redo deletes it again.
+    doc.Undo();
+    EXPECT_FALSE(CSketchDoc::IsInTrash(second));
+    EXPECT_EQ(doc.GetPageFromIndex(1), second);
+    EXPECT_EQ(second->GetName(), CString(u"Scene 2"));
+    doc.Redo();
+    EXPECT_TRUE(CSketchDoc::IsInTrash(second));
+    EXPECT_EQ(doc.GetPageFromIndex(1), third);
+
+    // With the middle scene in the trash, the last one still goes, and then
+    // the first is the last scene left outside the trash and stays, also
+    // when the scene after it is a trashed one.
+    doc.DeletePage(third);
+    EXPECT_TRUE(CSketchDoc::IsInTrash(third));
+    const int steps = UndoSteps(doc);
+    doc.DeletePage(first);
+    EXPECT_FALSE(CSketchDoc::IsInTrash(first));
+    EXPECT_EQ(UndoSteps(doc), steps);
+    EXPECT_EQ(doc.GetPageFromIndex(0), first);
+    EXPECT_EQ(doc.GetPageFromIndex(1), nullptr);
+
+    // Freeing the history destroys the trashed scenes for good.
+    doc.FreeTransactions(0);
+    EXPECT_EQ(first->GetNextPage(), nullptr);
+    EXPECT_EQ(doc.GetFirstPage(), first);
+}
+
+TEST_F(SketchDocListsTest, LibraryFoldersAreMadeAsOneUndoableStep)
+{
+    CLibraryController* controller = doc.GetLibraryController();
+    ASSERT_NE(controller, nullptr);
+    CLibraryFolder* folder = doc.MakeLibraryFolder(CString(u"Art"));
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(controller->GetItems().Contains(folder));
+    EXPECT_TRUE(controller->GetFolders()->Contains(folder));
+    EXPECT_EQ(folder->GetDocument(), &doc);
+    EXPECT_EQ(folder->GetParentID(), kNoParentID);
+    CString path;
+    doc.GetItemPath(folder, path);
+    EXPECT_EQ(path, CString(u"Art"));
+    ASSERT_EQ(UndoSteps(doc), 1);
+
+    doc.Undo();
+    EXPECT_FALSE(controller->GetItems().Contains(folder));
+    EXPECT_FALSE(controller->GetFolders()->Contains(folder));
+    doc.Redo();
+    EXPECT_TRUE(controller->GetItems().Contains(folder));
+    EXPECT_TRUE(controller->GetFolders()->Contains(folder));
 }
 
 TEST_F(SketchDocListsTest, FragmentContainers)

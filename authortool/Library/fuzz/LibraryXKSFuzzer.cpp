@@ -17,6 +17,7 @@
 #include "Library/LibraryItem.h"
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LibraryXKS.h"
+#include "XKS/XKSAttributeRecords.h"
 #include "Library/LinkageProps.h"
 
 namespace {
@@ -76,7 +77,7 @@ bool SameLinkage(CLinkageProps& a, CLinkageProps& b)
 void RoundTrip(FuzzItem& from, const CLibraryItemSourceInfo& fromSource, FuzzItem& to,
                CLibraryItemSourceInfo& toSource)
 {
-    libxks::CXKSDOMItem written;
+    wadr::CXKSDOMItem written;
     from.SetLibraryItemIdForXKSItem(written);
     from.SetLinkageForXKSItem(written);
     fromSource.WriteXKS(written, CString(), &from);
@@ -103,22 +104,22 @@ void ReadRecord(const uint8_t* data, size_t size)
     }
     auto text = [&](size_t i) { return i < texts.size() ? texts[i].c_str() : nullptr; };
 
-    libxks::CXKSDOMItem record;
-    record.name = text(0);
-    record.linkageIdentifier = text(1);
-    record.linkageClassName = text(2);
-    record.linkageBaseClass = text(3);
-    record.linkageURL = text(4);
-    record.sourceFilePath = text(5);
-    record.sourceLibraryItemHRef = text(6);
-    record.itemID = text(7);
-    record.linkageExportForAS = (flags & 1) != 0;
-    record.linkageExportForRS = (flags & 2) != 0;
-    record.linkageImportForRS = (flags & 4) != 0;
-    record.linkageExportInFirstFrame = (flags & 8) != 0;
-    record.sourceAutoUpdate = (flags & 16) != 0;
-    record.sourceLastModified = modified;
-    record.lastModified = modified;
+    wadr::CXKSDOMItem record;
+    record.m_path = text(0);
+    record.m_text2 = text(1);
+    record.m_text3 = text(2);
+    record.m_text4 = text(3);
+    record.m_text5 = text(4);
+    record.m_text6 = text(5);
+    record.m_text7 = text(6);
+    record.m_text1 = text(7);
+    record.m_flag1 = (flags & 1) != 0;
+    record.m_flag2 = (flags & 2) != 0;
+    record.m_flag3 = (flags & 4) != 0;
+    record.m_flag4 = (flags & 8) != 0;
+    record.m_lastFlag = (flags & 16) != 0;
+    record.m_value1 = static_cast<int32_t>(modified);
+    record.m_value2 = static_cast<int32_t>(modified);
 
     CLibraryFolder folder{CString()};
     folder.ReadXKS(record, (flags & 32) != 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Library/LibraryXKS.h"
+#include "XKS/XKSAttributeRecords.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
 #include "Utility/MasterHandlers.h"
@@ -154,7 +155,7 @@ TEST_F(ControllerTest, DeleteSelectedItemsDeletesFoldersOutermostFirstAfterTheir
     t.ExpectIndexed({kept});
 
     // Without keeping undo the history goes, and the items in the trash are
-    // handed to the document for destruction.
+    // handed to the document, which destroys them as it frees the history.
     t.Undo();
     kept->Select(false);
     t.controller.SelectAll(false);
@@ -162,8 +163,8 @@ TEST_F(ControllerTest, DeleteSelectedItemsDeletesFoldersOutermostFirstAfterTheir
     EXPECT_TRUE(t.controller.DeleteSelectedItems(true, false));
     EXPECT_EQ(t.UndoCount(), 0);
     EXPECT_TRUE(lastResync);
-    const auto& awaiting = GetLibraryDocumentState(&t.doc)->awaitingDestruction;
-    EXPECT_EQ(awaiting, TVectorOfLibraryItems(loose));
+    EXPECT_TRUE(GetLibraryDocumentState(&t.doc)->awaitingDestruction.empty());
+    EXPECT_EQ(loose->m_destroyed, 1);
     DestroyAwaitingLibraryItems(&t.doc);
     EXPECT_EQ(loose->m_destroyed, 1);
 }
@@ -437,11 +438,11 @@ struct Recorder : libxks::IXKSHandler, libxks::CXKSFile
     libxks::XKSError fatal{3, "broken"};
     bool failMove = false;
 
-    libxks::XKSError* startDOMFolderItem(const libxks::CXKSDOMItem& item, bool expanded) override
+    libxks::XKSError* startDOMFolderItem(const wadr::CXKSDOMItem& item, bool expanded) override
     {
-        calls.push_back(std::string("folder ") + item.name + " " + item.itemID
-            + (expanded ? " open" : " closed") + (item.linkageExportInFirstFrame ? " first" : "")
-            + (item.linkageIdentifier ? " id" : ""));
+        calls.push_back(std::string("folder ") + item.m_path + " " + item.m_text1
+            + (expanded ? " open" : " closed") + (item.m_flag4 ? " first" : "")
+            + (item.m_text2 ? " id" : ""));
         return nullptr;
     }
     libxks::XKSError* endDOMFolderItem() override
@@ -518,13 +519,13 @@ TEST_F(ControllerTest, FolderDirectoryMovesNeverLeaveTheLibrary)
     // A saved path read from a document that would climb out is not kept.
     for (const char* hostile : {"../../etc", "A/../..", "/abs", "A//B", "A\\..\\x", ".", "A/./B"}) {
         SCOPED_TRACE(hostile);
-        libxks::CXKSDOMItem record;
-        record.name = hostile;
+        wadr::CXKSDOMItem record;
+        record.m_path = hostile;
         a->ReadXKS(record, false);
         EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "");
     }
-    libxks::CXKSDOMItem good;
-    good.name = "A";
+    wadr::CXKSDOMItem good;
+    good.m_path = "A";
     a->ReadXKS(good, true);
     EXPECT_EQ(Utf8(a->GetSavedXksLibraryPath()), "A");
     EXPECT_EQ(a->IsExpanded(), 1);

@@ -7,6 +7,7 @@
 
 #include "Library/LibraryItemSourceInfo.h"
 #include "Library/LibraryXKS.h"
+#include "XKS/XKSAttributeRecords.h"
 #include "AppFramework/LibraryDocument.h"
 #include "LibraryTestSupport.h"
 #include "ObjectStore/PersistentData.h"
@@ -315,16 +316,16 @@ TEST_P(XksLinkageTest, RoundTripsThroughTheItemRecord)
     l.SetBaseClassname(CString(u"Base"));
     l.SetURL(CString(c.sharedUrlIsDocuments ? u"doc.swf" : u"other.swf"), false);
 
-    libxks::CXKSDOMItem record;
+    wadr::CXKSDOMItem record;
     item->SetLibraryItemIdForXKSItem(record);
     item->SetLinkageForXKSItem(record);
-    EXPECT_EQ(std::string(record.itemID), Utf8(item->GetID().ToString(true)));
-    EXPECT_EQ(record.linkageExportForAS, c.forAS);
-    EXPECT_EQ(record.linkageExportForRS, c.forRS);
-    EXPECT_EQ(record.linkageImportForRS, c.importRS);
-    EXPECT_EQ(record.linkageExportInFirstFrame, c.firstFrame);
-    EXPECT_EQ(record.linkageIdentifier != nullptr, c.hasNames);
-    EXPECT_EQ(record.linkageURL != nullptr, c.hasUrl);
+    EXPECT_EQ(std::string(record.m_text1), Utf8(item->GetID().ToString(true)));
+    EXPECT_EQ(record.m_flag1, c.forAS);
+    EXPECT_EQ(record.m_flag2, c.forRS);
+    EXPECT_EQ(record.m_flag3, c.importRS);
+    EXPECT_EQ(record.m_flag4, c.firstFrame);
+    EXPECT_EQ(record.m_text2 != nullptr, c.hasNames);
+    EXPECT_EQ(record.m_text5 != nullptr, c.hasUrl);
 
     TestItem* back = t.AddItem("Back");
     back->m_allowAS = c.allowAS;
@@ -358,9 +359,9 @@ TEST(XksRecordTest, ImportAndExportFlagsTogetherReadAsImport)
 {
     LibraryDoc t;
     TestItem* item = t.AddItem("x");
-    libxks::CXKSDOMItem record;
-    record.linkageImportForRS = true;
-    record.linkageExportForAS = true;
+    wadr::CXKSDOMItem record;
+    record.m_flag3 = true;
+    record.m_flag1 = true;
     item->GetLinkageForXKSItem(record);
     EXPECT_EQ(item->Linkage().GetLinkageType(), CLinkageProps::kImported);
     EXPECT_EQ(item->Linkage().GetExportType(), CLinkageProps::kExportForAS);
@@ -369,13 +370,13 @@ TEST(XksRecordTest, ImportAndExportFlagsTogetherReadAsImport)
     // gives {0, 0}.
     const TLibraryItemID before = item->GetID();
     item->GetLibraryItemIdForXKSItem(record);
-    record.itemID = "";
+    record.m_text1 = "";
     item->GetLibraryItemIdForXKSItem(record);
     EXPECT_EQ(item->GetID(), before);
-    record.itemID = "50539a3b-0000039";
+    record.m_text1 = "50539a3b-0000039";
     item->GetLibraryItemIdForXKSItem(record);
     EXPECT_EQ(item->GetID(), TLibraryItemID());
-    record.itemID = nullptr;
+    record.m_text1 = nullptr;
 }
 
 TEST(XksRecordTest, SourceRecordPathsAreMadeRelativeToTheDocument)
@@ -398,16 +399,16 @@ TEST(XksRecordTest, SourceRecordPathsAreMadeRelativeToTheDocument)
         source.SetFilePath(CString(c.file));
         source.SetLibraryPath(CString(u"A/B"));
         source.SetAutoUpdate(1);
-        libxks::CXKSDOMItem record;
+        wadr::CXKSDOMItem record;
         source.WriteXKS(record, CString(c.document), nullptr);
         if (!c.written) {
-            EXPECT_EQ(record.sourceFilePath, nullptr);
-            EXPECT_EQ(record.sourceLibraryItemHRef, nullptr);
+            EXPECT_EQ(record.m_text6, nullptr);
+            EXPECT_EQ(record.m_text7, nullptr);
         } else {
-            ASSERT_NE(record.sourceFilePath, nullptr);
-            EXPECT_EQ(std::string(record.sourceFilePath), c.written);
-            EXPECT_EQ(std::string(record.sourceLibraryItemHRef), "A/B");
-            EXPECT_TRUE(record.sourceAutoUpdate);
+            ASSERT_NE(record.m_text6, nullptr);
+            EXPECT_EQ(std::string(record.m_text6), c.written);
+            EXPECT_EQ(std::string(record.m_text7), "A/B");
+            EXPECT_TRUE(record.m_lastFlag);
             CLibraryItemSourceInfo back;
             back.ReadXKS(record);
             EXPECT_EQ(Utf8(back.GetFilePath()), c.written);
@@ -421,7 +422,7 @@ TEST(XksRecordTest, SourceRecordPathsAreMadeRelativeToTheDocument)
     // A record without a source path leaves the source record as it was.
     CLibraryItemSourceInfo kept;
     kept.SetFilePath(CString(u"x.ksa"));
-    kept.ReadXKS(libxks::CXKSDOMItem{});
+    kept.ReadXKS(wadr::CXKSDOMItem());
     EXPECT_EQ(Utf8(kept.GetFilePath()), "x.ksa");
 }
 

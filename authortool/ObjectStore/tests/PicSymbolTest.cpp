@@ -1,8 +1,11 @@
 #include "ObjectStore/PicSymbol.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "Geometry/Path.h"
+#include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/tests/SymbolFixture.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "mivrel/Collections.h"
@@ -112,6 +115,44 @@ TEST(PicSymbolUndo, UndoingASwapRestoresPageAndId)
     EXPECT_EQ(s->GetLibraryPage(), b);
     EXPECT_EQ(s->GetLibraryPageId(), 4u);
     EXPECT_EQ(b->GetFirstInstance(), s);
+}
+
+TEST(PicSymbolUndo, KindAndInstanceNameAreUndoneTogether)
+{
+    SymbolDocument d;
+    CPicSymbol* s = d.Place(d.AddSymbol(1, {5}));
+    // A graphic has no name.
+    EXPECT_FALSE(s->CanHaveInstanceName());
+    s->SetInstanceName(CString(u"ignored"));
+    EXPECT_TRUE(s->GetInstanceName().IsEmpty());
+    s->SetBehavior(7);
+    EXPECT_EQ(s->GetBehavior(), 0);
+
+    d.Begin();
+    s->SetBehavior(2);
+    s->SetPIInstanceName(CString(u"hero"));
+    d.End();
+    EXPECT_TRUE(s->CanHaveInstanceName());
+    CString name;
+    s->GetPIInstanceName(name);
+    EXPECT_EQ(name, CString(u"hero"));
+
+    d.scene.Undo();
+    EXPECT_EQ(s->GetBehavior(), 0);
+    EXPECT_TRUE(s->GetInstanceName().IsEmpty());
+    d.scene.Redo();
+    EXPECT_EQ(s->GetBehavior(), 2);
+    EXPECT_EQ(s->GetInstanceName(), CString(u"hero"));
+
+    // Placed as a graphic again, the instance forgets its name; a copy keeps
+    // kind and name.
+    PicObjCloner cloner;
+    std::unique_ptr<CPicObj> copy(cloner.Clone(s));
+    ASSERT_TRUE(copy && copy->IsPicSymbol());
+    EXPECT_EQ(static_cast<CPicSymbol*>(copy.get())->GetBehavior(), 2);
+    EXPECT_EQ(static_cast<CPicSymbol*>(copy.get())->GetInstanceName(), CString(u"hero"));
+    s->SetBehavior(0);
+    EXPECT_TRUE(s->GetInstanceName().IsEmpty());
 }
 
 TEST(PicSymbolLibrary, InstancesOnOnePageStayTogetherAndAreCounted)

@@ -6,6 +6,7 @@
 #include "AppFramework/SymDependCache.h"
 #include "ColorManagement/ColorList.h"
 #include "Library/LibraryController.h"
+#include "Library/LinkageProps.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/ColorEffect.h"
 #include "ObjectStore/DocumentPage.h"
@@ -128,6 +129,13 @@ void BuildExample(TestDoc& doc)
              {}, {{0, 0, 1000, 0, 1, 0, 0}, {1000, 0, 500, 1000, 1, 0, 0}, {500, 1000, 0, 0, 1, 0, 0}});
     CDocumentPage* early = xksdoc::MakeSymbol(&doc, CString(u"Button"), CDocumentPage::kButton, nullptr);
     AddFrame(AddLayer(early, u"Over", 0), 2);
+    // Exported for scripts under a class of its own.
+    CLinkageProps* linkage = early->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    linkage->SetIdentifier(CString(u"StartId"));
+    linkage->SetClassname(CString(u"game.Start"));
+    linkage->SetBaseClassname(CString(u"game.Base"));
     early->SetPersistentData(new CPersistentData);
     early->GetPersistentData()->AddDataItem(new CDoublePersistentData(CString(u"scale"), 1.5));
 
@@ -135,6 +143,8 @@ void BuildExample(TestDoc& doc)
     // shadow and data of its own.
     auto* instance = new CPicSymbol;
     instance->Attach(early);
+    instance->SetBehavior(1);
+    instance->SetInstanceName(CString(u"start"));
     MATRIX m;
     MatrixIdentity(&m);
     m.tx = 400;
@@ -152,6 +162,12 @@ void BuildExample(TestDoc& doc)
     instance->SetPersistentData(new CPersistentData);
     instance->GetPersistentData()->AddDataItem(new CStringPersistentData(CString(u"role"), CString(u"start")));
     placed->AddChild(instance, CPicObj::kLast);
+    // The button placed again as a named movie clip.
+    auto* clip = new CPicSymbol;
+    clip->Attach(early);
+    clip->SetBehavior(2);
+    clip->SetInstanceName(CString(u"hero \u00e9t\u00e9"));
+    placed->AddChild(clip, CPicObj::kLast);
 
     // A bitmap item in a folder, placed beside the button.
     auto* photo = new CMediaBits;
@@ -186,6 +202,8 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     TestDoc original;
     BuildExample(original);
     const std::string expected = XKSDocumentDump(&original);
+    EXPECT_NE(expected.find("as button named \"start\""), std::string::npos) << expected;
+    EXPECT_NE(expected.find("as movie clip named \"hero \xc3\xa9t\xc3\xa9\""), std::string::npos);
     ASSERT_TRUE(WriteTestDocument(&original, first, folder));
 
     TestDoc read;
@@ -203,6 +221,13 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     EXPECT_FALSE(late->IsDelayLoad());
     late->Release();
     EXPECT_EQ(XKSDocumentDump(&read), expected);
+    // The symbol's linkage comes back field for field.
+    auto* button = static_cast<CDocumentPage*>(controller->GetItems().GetItemWithPath(CString(u"Button")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->Linkage().GetLinkageType(), CLinkageProps::kExported);
+    EXPECT_EQ(button->Linkage().GetIdentifier(), CString(u"StartId"));
+    EXPECT_EQ(button->Linkage().GetClassname(), CString(u"game.Start"));
+    EXPECT_EQ(button->Linkage().GetBaseClassname(), CString(u"game.Base"));
 
     // A document saved after opening saves again byte for byte.
     ASSERT_TRUE(WriteTestDocument(&read, second, folder));

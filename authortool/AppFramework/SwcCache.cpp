@@ -1,0 +1,175 @@
+#include "AppFramework/SwcCache.h"
+
+#include <algorithm>
+
+#include "mivrel/Archive.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+
+namespace {
+
+constexpr uint8_t kSwcSchema = 2;
+constexpr uint8_t kCacheSchema = 0;
+
+// A count read from a record can be no more than the bytes of the stream.
+void CheckCount(CArchive& ar, uint64_t count)
+{
+    const uint64_t length = ar.GetFile() ? ar.GetFile()->GetLength() : 0;
+    if (count > length)
+        AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
+}
+
+}  // namespace
+
+void CSwc::AddReference(CLibraryItem* item)
+{
+    if (std::find(m_references.begin(), m_references.end(), item) == m_references.end())
+        m_references.push_back(item);
+}
+
+void CSwc::RemoveReference(CLibraryItem* item)
+{
+    auto it = std::find(m_references.begin(), m_references.end(), item);
+    if (it != m_references.end())
+        m_references.erase(it);
+}
+
+void CSwc::SetDefinitions(const std::vector<CString>& names)
+{
+    m_definitions.insert(m_definitions.end(), names.begin(), names.end());
+}
+
+bool CSwc::HasDefinition(const CString& name) const
+{
+    return std::find(m_definitions.begin(), m_definitions.end(), name) != m_definitions.end();
+}
+
+void CSwc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kSwcSchema << m_hash << static_cast<uint32_t>(m_bytes.size());
+        if (!m_bytes.empty())
+            ar.Write(m_bytes.data(), m_bytes.size());
+        ar << static_cast<uint32_t>(m_definitions.size());
+        for (const CString& name : m_definitions)
+            ar << name;
+        return;
+    }
+    uint8_t schema = 0;
+    uint32_t count = 0;
+    ar >> schema >> m_hash >> count;
+    CheckCount(ar, count);
+    std::vector<uint8_t> bytes(count);
+    if (count)
+        ar.ReadExact(bytes.data(), bytes.size());
+    m_bytes = std::move(bytes);
+    if (schema > kSwcSchema)
+        AfxThrowArchiveException(CArchiveException::endOfFile, nullptr);
+    if (schema == 0)
+        return;
+    uint32_t names = 0;
+    ar >> names;
+    CheckCount(ar, names);
+    for (uint32_t i = 0; i < names; ++i) {
+        CString name;
+        ar >> name;
+        m_definitions.push_back(name);
+    }
+    if (schema == 1) {
+        // Older records carry a second list that is read and dropped.
+        uint32_t dropped = 0;
+        ar >> dropped;
+        CheckCount(ar, dropped);
+        for (uint32_t i = 0; i < dropped; ++i) {
+            CString name;
+            ar >> name;
+        }
+    }
+}
+
+CSwcCache::~CSwcCache()
+{
+    ClearAll();
+}
+
+CSwc* CSwcCache::GetSwcForHash(const CString& hash) const
+{
+    auto it = m_map.find(hash);
+    return it == m_map.end() ? nullptr : it->second;
+}
+
+CSwc* CSwcCache::AddSwcToCache(const CString& hash, CSwc* swc)
+{
+    auto it = m_map.find(hash);
+    if (it != m_map.end()) {
+        if (swc != it->second)
+            delete swc;
+        return it->second;
+    }
+    m_map.emplace(hash, swc);
+    return swc;
+}
+
+void CSwcCache::AddReference(const CString& hash, CLibraryItem* item)
+{
+    m_pending.emplace_back(hash, item);
+}
+
+void CSwcCache::ResolvePendingReferences()
+{
+    for (const auto& [hash, item] : m_pending) {
+        if (CSwc* swc = GetSwcForHash(hash))
+            swc->AddReference(item);
+    }
+    m_pending.clear();
+}
+
+void CSwcCache::RemoveAllReferences()
+{
+    for (auto& entry : m_map) {
+        if (entry.second)
+            entry.second->RemoveAllReferences();
+    }
+    m_rebuilding = true;
+}
+
+void CSwcCache::ClearAll()
+{
+    for (auto& entry : m_map)
+        delete entry.second;
+    m_map.clear();
+}
+
+void CSwcCache::WriteEmptyRecord(CArchive& ar)
+{
+    ar << kCacheSchema << uint32_t(0);
+}
+
+void CSwcCache::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        std::vector<CSwc*> used;
+        for (auto& entry : m_map) {
+            if (entry.second && entry.second->GetUsedForExport())
+                used.push_back(entry.second);
+        }
+        ar << kCacheSchema << static_cast<uint32_t>(used.size());
+        for (CSwc* swc : used)
+            swc->Serialize(ar);
+        m_rebuilding = false;
+        return;
+    }
+    uint8_t schema = 0;
+    uint32_t count = 0;
+    ar >> schema >> count;
+    CheckCount(ar, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        auto swc = std::make_unique<CSwc>();
+        swc->Serialize(ar);
+        if (swc->GetHash().IsEmpty() || GetSwcForHash(swc->GetHash()))
+            continue;
+        const CString hash = swc->GetHash();
+        AddSwcToCache(hash, swc.release());
+    }
+    ResolvePendingReferences();
+}
