@@ -39,6 +39,9 @@ public:
         NoUndo off;
         m_doc.SetImmediateUpdates(m_savedImmediate);
         m_doc.SetModifiedFlag(false, false);
+        // Objects the read left for deletion go while the pages they refer
+        // to are still there.
+        m_doc.FreeTransactions(0);
         m_doc.DeleteContents();
         m_doc.OnCloseDocument(false);
     }

@@ -106,6 +106,9 @@ public:
         CUndoTransaction* saved = CUndoTransaction::theUndo;
         CUndoTransaction::theUndo = nullptr;
         m_doc.SetModifiedFlag(false, false);
+        // Objects the read left for deletion go while the pages they refer
+        // to are still there.
+        m_doc.FreeTransactions(0);
         m_doc.DeleteContents();
         m_doc.OnCloseDocument(false);
         CUndoTransaction::theUndo = saved;

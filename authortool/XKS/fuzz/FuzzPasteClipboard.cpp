@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CUndoTransaction* saved = CUndoTransaction::theUndo;
     CUndoTransaction::theUndo = nullptr;
     doc.SetModifiedFlag(false, false);
+    // The history goes before the pages it refers to.
+    doc.FreeTransactions(0);
     doc.DeleteContents();
     CUndoTransaction::theUndo = saved;
     return 0;
