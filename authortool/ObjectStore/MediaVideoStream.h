@@ -253,6 +253,7 @@ class CMediaVideoStreamUndoItem : public CUndoItem
 public:
     explicit CMediaVideoStreamUndoItem(CMediaVideoStream* item) : m_item(item) {}
     void Apply() override {}
+    CMediaVideoStream* Item() const { return m_item; }
 
 private:
     CMediaVideoStream* m_item;

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TouchVideoFrames(*item);
     if (item->UsedSize(CMediaVideoStream::kAudioList) < (1u << 20))
         item->ExportFLV(out.c_str());
+    delete item;
     ForgetMediaDocument(&doc);
     std::remove((base + ".flv").c_str());
     std::remove((base + "-out.flv").c_str());
