@@ -119,6 +119,35 @@ void FrameSizeOf(int codec, const uint8_t* data, int size, int32_t& width, int32
     height = h;
 }
 
+// One video message of a message file.
+struct VideoMessage {
+    int time = 0;
+    GorvikFile::flvCodecType codec = GorvikFile::kCodecOther;
+    GorvikFile::flvFrameType frameType = GorvikFile::kOtherFrame;
+    void* data = nullptr;
+    int size = 0;
+};
+
+bool ReadVideo(GorvikFile& file, VideoMessage& message)
+{
+    return file.ReadVideoMessage(message.time, message.codec, message.frameType, &message.data, message.size);
+}
+
+// Reads the next video message, passing over the others; false at the end
+// of the file or at the first message that cannot be read.
+bool NextVideoMessage(GorvikFile& file, VideoMessage& message)
+{
+    for (;;) {
+        const int type = file.PeekMessageType();
+        if (type < 0)
+            return false;
+        if (type == GorvikFile::kVideoMessage)
+            return ReadVideo(file, message);
+        if (!file.SkipMessage())
+            return false;
+    }
+}
+
 // The codecs of embedded video (Spark, screen video, VP6, VP6 with alpha).
 bool IsEmbeddedCodec(int codec)
 {
@@ -368,31 +397,17 @@ bool CMediaVideoStream::GetFLVFrameDimensions(const char16_t* path, unsigned& ou
     if (!file.Open(path, false))
         return false;
     int chosen = -1;
-    for (;;) {
-        const int type = file.PeekMessageType();
-        if (type < 0)
-            break;
-        if (type != GorvikFile::kVideoMessage) {
-            if (!file.SkipMessage())
-                break;
-            continue;
-        }
-        int time = 0;
-        GorvikFile::flvCodecType codec = GorvikFile::kCodecOther;
-        GorvikFile::flvFrameType frameType = GorvikFile::kOtherFrame;
-        void* data = nullptr;
-        int size = 0;
-        if (!file.ReadVideoMessage(time, codec, frameType, &data, size))
-            break;
+    VideoMessage message;
+    while (NextVideoMessage(file, message)) {
         if (chosen < 0)
-            chosen = codec;
+            chosen = message.codec;
         if (!IsEmbeddedCodec(chosen))
             break;
-        if (codec != chosen || !data || size <= 0)
+        if (message.codec != chosen || !message.data || message.size <= 0)
             continue;
         int32_t w = 0;
         int32_t h = 0;
-        FrameSizeOf(codec, static_cast<const uint8_t*>(data), size, w, h);
+        FrameSizeOf(message.codec, static_cast<const uint8_t*>(message.data), message.size, w, h);
         outWidth = static_cast<unsigned>(w);
         outHeight = static_cast<unsigned>(h);
         break;
@@ -416,24 +431,10 @@ bool CMediaVideoStream::ImportFLV(CSketchDoc* document, const char16_t* path, in
     const int keep = codecInOut ? *codecInOut : 0;
     if (keepCodec && keep != 0) {
         int found = -1;
-        for (;;) {
-            const int type = file.PeekMessageType();
-            if (type < 0)
-                break;
-            if (type != GorvikFile::kVideoMessage) {
-                if (!file.SkipMessage())
-                    break;
-                continue;
-            }
-            int time = 0;
-            GorvikFile::flvCodecType codec = GorvikFile::kCodecOther;
-            GorvikFile::flvFrameType frameType = GorvikFile::kOtherFrame;
-            void* data = nullptr;
-            int size = 0;
-            if (!file.ReadVideoMessage(time, codec, frameType, &data, size))
-                break;
-            if (data && size > 0) {
-                found = codec;
+        VideoMessage message;
+        while (NextVideoMessage(file, message)) {
+            if (message.data && message.size > 0) {
+                found = message.codec;
                 break;
             }
         }
