@@ -10,6 +10,7 @@
 #include "ObjectStore/PicFrame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
@@ -73,18 +74,39 @@ SRECT TweenExtent(CPicFrame* frame, const CPicBounds* query, bool withoutCenters
     return rect;
 }
 
+// The frames of a span that a query's window covers.
+struct SpanWindow {
+    int start = 0; // the span's first frame
+    int type = 0;  // its kind (GetSpanType)
+    int first = 0; // the first and last frame the span and window share
+    int last = 0;
+};
+
+// The part of `frame`'s span inside the query's window, nothing when the
+// window misses the span. A classic tween's in-between records are brought
+// up to date for the frames to measure.
+std::optional<SpanWindow> WindowOfSpan(CPicFrame* frame, const CPicBounds* query)
+{
+    SpanWindow window;
+    window.start = frame->FrameNum();
+    window.type = frame->GetSpanType();
+    window.first = std::max(window.start, query->m_windowFirst);
+    window.last = std::min(window.start + frame->GetDuration() - 1, query->m_windowLast);
+    if (window.last < window.first)
+        return std::nullopt;
+    if (window.type == CPicFrame::kClassicTween)
+        frame->CalcMotionBetween();
+    return window;
+}
+
 } // namespace
 
 void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLayers*/)
 {
-    const int start = FrameNum();
-    const int type = GetSpanType();
-    const int first = std::max(start, query->m_windowFirst);
-    const int last = std::min(start + m_duration - 1, query->m_windowLast);
-    if (last < first)
+    const std::optional<SpanWindow> window = WindowOfSpan(this, query);
+    if (!window)
         return;
-    if (type == kClassicTween)
-        CalcMotionBetween();
+    const auto [start, type, first, last] = *window;
 
     CPicBounds spanBounds = FrameBoundsRecord(query, first, last);
     CPicBounds* local = &spanBounds;
@@ -164,14 +186,10 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
 
 void CPicFrame::GetRawBounds(CPicBounds* query)
 {
-    const int start = FrameNum();
-    const int type = GetSpanType();
-    const int first = std::max(start, query->m_windowFirst);
-    const int last = std::min(start + m_duration - 1, query->m_windowLast);
-    if (last < first)
+    const std::optional<SpanWindow> window = WindowOfSpan(this, query);
+    if (!window)
         return;
-    if (type == kClassicTween)
-        CalcMotionBetween();
+    const auto [start, type, first, last] = *window;
 
     CPicBounds spanBounds = FrameBoundsRecord(query, first, last);
     CPicBounds* local = &spanBounds;
