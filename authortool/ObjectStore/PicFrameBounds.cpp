@@ -99,6 +99,29 @@ std::optional<SpanWindow> WindowOfSpan(CPicFrame* frame, const CPicBounds* query
     return window;
 }
 
+// Adds each frame of a shape tween's window to `local`: the content
+// (`contentAt`) at the keyframe and where the span has no tween, elsewhere
+// the tween at the frame's ratio, measured with or without centers and
+// through `matrix` (none: untransformed).
+template <typename ContentAt>
+void AddShapeTweenFrames(CPicFrame* frame, const SpanWindow& window, CPicBounds* local, bool centers,
+                         const MATRIX* matrix, ContentAt contentAt)
+{
+    CPicMorphShape* tween = window.last > window.start ? BoundsTween(frame) : nullptr;
+    for (int at = window.first; at <= window.last; ++at) {
+        const int i = at - window.start;
+        if (i == 0 || !tween) {
+            CPicBounds sub = contentAt(at);
+            local->Add(&sub);
+            continue;
+        }
+        SRECT rect;
+        RectSetEmpty(&rect);
+        tween->GetBounds(&rect, frame->MorphRatio(i), centers, matrix);
+        local->Add(&rect, at, at);
+    }
+}
+
 } // namespace
 
 void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLayers*/)
@@ -155,19 +178,7 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
         break;
     case kShapeTween:
         if (!query->m_includeCenters || query->m_skipEmpty) {
-            CPicMorphShape* tween = last > start ? BoundsTween(this) : nullptr;
-            for (int frame = first; frame <= last; ++frame) {
-                const int i = frame - start;
-                if (i == 0 || !tween) {
-                    CPicBounds sub = contentAt(frame);
-                    local->Add(&sub);
-                    continue;
-                }
-                SRECT rect;
-                RectSetEmpty(&rect);
-                tween->GetBounds(&rect, MorphRatio(i), query->m_includeCenters, &query->m_matrix);
-                local->Add(&rect, frame, frame);
-            }
+            AddShapeTweenFrames(this, *window, local, query->m_includeCenters, &query->m_matrix, contentAt);
         } else {
             const SRECT rect = TweenExtent(this, query, withoutCenters);
             local->Add(&rect, start, start + m_duration - 1);
@@ -224,19 +235,7 @@ void CPicFrame::GetRawBounds(CPicBounds* query)
             const SRECT rect = TweenExtent(this, query, false);
             local->Add(&rect, start, start + m_duration - 1);
         } else {
-            CPicMorphShape* tween = last > start ? BoundsTween(this) : nullptr;
-            for (int frame = first; frame <= last; ++frame) {
-                const int i = frame - start;
-                if (i == 0 || !tween) {
-                    CPicBounds sub = rawContentAt(frame);
-                    local->Add(&sub);
-                    continue;
-                }
-                SRECT rect;
-                RectSetEmpty(&rect);
-                tween->GetBounds(&rect, MorphRatio(i), false, nullptr);
-                local->Add(&rect, frame, frame);
-            }
+            AddShapeTweenFrames(this, *window, local, false, nullptr, rawContentAt);
         }
         break;
     default:
