@@ -198,6 +198,9 @@ private:
     void WritePlaceFields(unsigned flags, char* indent);
     void WriteClipActions(char* indent);
     void PrintStyleGradient(char* indent, bool hasAlpha, unsigned type, bool inLineStyle);
+    // The fill of a fill style, or of a line style's fill, of fill type `type`
+    // (gradient, bitmap or solid).
+    void PrintStyleFill(char* indent, bool hasAlpha, unsigned type, bool inLineStyle);
     void PrintShapeRecords(char* indent, bool hasAlpha, bool boundedByTag);
     void PrintSoundInfoAttributes();
     void ExtractTo(bool abc);
