@@ -306,11 +306,11 @@ TEST_F(MediaVideoFLVTest, SilenceNeverReachesPastTheItemsTimeline)
     // Without video the item may run as long as a timeline's 16,000 frames
     // at the document rate (266.6 s at 60 fps).
     const Case cases[] = {
-        {"inside", true, 10, 250, (3307u + 2205u) * 2},
-        {"last-moment", true, 10, 299, (4387u + 2205u) * 2},
+        {"inside", true, 10, 250, (2205u + 3307u + 2205u) * 2},
+        {"last-moment", true, 10, 299, (2205u + 4387u + 2205u) * 2},
         {"at-the-end", true, 10, 300, 2205u * 2},
         {"hours-late", true, 10, 5 * 3600 * 1000, 2205u * 2},
-        {"audio-only", false, 60, 200 * 1000, (4407795u + 2205u) * 2},
+        {"audio-only", false, 60, 200 * 1000, (2205u + 4407795u + 2205u) * 2},
         {"audio-only-hours-late", false, 60, 5 * 3600 * 1000, 2205u * 2},
     };
     for (const Case& c : cases) {

@@ -79,7 +79,7 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
         {0, "created in parent", "SetVideoFrameAndBounds 2 0xff00ff00 [0,6400,0,4800]"},
         {0x10, "created", "SetVideoFrameAndBounds 2 0xff00ff00 [0,6400,0,4800]"},
         // Outline colours: no video frame.
-        {0x4008, "created", "SetVideoFrameAndBounds -1 0xff00ff00 [0,6400,0,4800]"},
+        {0x4008, "created in parent", "SetVideoFrameAndBounds -1 0xff00ff00 [0,6400,0,4800]"},
     };
     std::vector<StageDisplayObject*> displays;
     for (const Case& c : cases) {
@@ -105,11 +105,11 @@ TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
     ++item->contentRevision;
     EXPECT_TRUE(instance->UpdateSelf(&player));
     for (StageDisplayObject* display : displays)
-        EXPECT_EQ(display->m_calls.back(), "SetBounds [0,1600,0,1200]");
+        EXPECT_EQ(display->content()->m_calls.back(), "SetBounds [0,1600,0,1200]");
     instance->SetVideoStream(nullptr);
     instance->UpdateSelf(&player);
     for (StageDisplayObject* display : displays)
-        EXPECT_EQ(display->m_calls.back(), "SetBounds [empty]");
+        EXPECT_EQ(display->content()->m_calls.back(), "SetBounds [empty]");
     context.flags = 0;
     instance->LoadDisplayObject(displays[0], &context, 2);
     EXPECT_EQ(displays[0]->m_calls[displays[0]->m_calls.size() - 2], "SetVideoFrameAndBounds -1 0xff00ff00 [0,0,0,0]");
