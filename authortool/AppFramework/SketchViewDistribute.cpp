@@ -111,7 +111,6 @@ bool SomethingSelected(CSketchView* view)
 
 } // namespace viewdistribute
 
-
 bool CSketchView::OnUpdateDistributeToLayers()
 {
     return PageObj() && viewdistribute::SomethingSelected(this);

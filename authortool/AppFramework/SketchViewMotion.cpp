@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "History/TransactionDescriptor.h"
@@ -114,7 +115,6 @@ CPicFrame* SingleMotionKeyframe(CFrameSelectionList* list)
 
 } // namespace viewmotion
 
-
 bool CSketchView::GetSelection(int index, CFrameSelection* out)
 {
     CFrameSelectionList* list = GetFrameSelectionList();
@@ -146,11 +146,11 @@ void CSketchView::Select3DMovieClips(bool, bool markOnly, bool includeLocked)
         player->SetSelected3D(any);
         return;
     }
-    std::vector<CPicObj*> flat;
+    std::vector<CPicObj*> turned;
     while (CPicObj* object = iter.Next())
         if (!object->IsMatrix3DIdentity())
-            flat.push_back(object);
-    for (CPicObj* object : flat)
+            turned.push_back(object);
+    for (CPicObj* object : turned)
         object->Select(false, false);
 }
 
@@ -306,7 +306,7 @@ void CSketchView::CreateNewMotionTween(bool silent, bool removeIfTweened)
 
 CString CSketchView::GetMotionClipboardFilename()
 {
-    CString folder = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig, true);
+    CString folder = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig, true);
     if (folder.IsEmpty())
         return CString();
     folder += u"Javascript/";
