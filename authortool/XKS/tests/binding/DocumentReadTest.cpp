@@ -221,6 +221,14 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     EXPECT_FALSE(late->IsDelayLoad());
     late->Release();
     EXPECT_EQ(XKSDocumentDump(&read), expected);
+    // Every library item (folders, symbols, the bitmap) keeps its identifier.
+    for (CLibraryItem* item : GetLibraryController(&original)->GetItems()) {
+        CString path;
+        item->GetLibraryPath(path);
+        CLibraryItem* back = controller->GetItems().GetItemWithPath(path);
+        ASSERT_NE(back, nullptr) << path.ToUtf8();
+        EXPECT_EQ(back->GetID().ToString(true).ToUtf8(), item->GetID().ToString(true).ToUtf8()) << path.ToUtf8();
+    }
     // The symbol's linkage comes back field for field.
     auto* button = static_cast<CDocumentPage*>(controller->GetItems().GetItemWithPath(CString(u"Button")));
     ASSERT_NE(button, nullptr);
@@ -280,6 +288,7 @@ TEST(DocumentRead, EmbeddedVideoAndItsInstanceComeBack)
     ASSERT_TRUE(back->Loaded());
     EXPECT_EQ(back->mediaType, uint32_t{CMediaVideoStream::kVP6});
     EXPECT_EQ(back->width, 64);
+    EXPECT_EQ(back->GetID().ToString(true).ToUtf8(), item->GetID().ToString(true).ToUtf8());
     ASSERT_EQ(back->CountFrames(), 2);
     const uint8_t* data = nullptr;
     int32_t bytes = 0;
