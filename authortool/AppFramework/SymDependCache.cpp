@@ -136,12 +136,22 @@ std::string CSymDependCache::Serialize(const std::vector<std::string>& names,
 
 bool CSymDependCache::WriteXKS(wadr::CXKSFile* file, CSketchDoc*)
 {
-    std::vector<std::string> names;
-    std::map<CLibraryItem*, int32_t> positions;
+    // Entries in the order of their library paths and positions in
+    // ascending order, so that the same document writes the same bytes
+    // whatever the order it was built or read in.
+    std::vector<std::pair<std::string, CLibraryItem*>> ordered;
+    ordered.reserve(m_entries.size());
     for (auto& [item, list] : m_entries) {
         CString path;
         item->GetLibraryPath(path);
-        std::string utf8 = path.ToUtf8();
+        ordered.emplace_back(path.ToUtf8(), item);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    std::map<CLibraryItem*, int32_t> positions;
+    for (auto& [path, item] : ordered) {
+        std::string utf8 = path;
         // A path too long for the name's 16-bit length is cut at a whole
         // character; such an entry no longer resolves when read.
         while (utf8.size() + 1 > 32767) {
@@ -153,13 +163,14 @@ bool CSymDependCache::WriteXKS(wadr::CXKSFile* file, CSketchDoc*)
         names.push_back(std::move(utf8));
     }
     std::vector<std::vector<int32_t>> references;
-    for (auto& [item, list] : m_entries) {
+    for (auto& [path, item] : ordered) {
         std::vector<int32_t> indices;
-        for (CLibraryItem* symbol : list) {
+        for (CLibraryItem* symbol : m_entries[item]) {
             auto found = positions.find(symbol);
             if (found != positions.end())
                 indices.push_back(found->second);
         }
+        std::sort(indices.begin(), indices.end());
         references.push_back(std::move(indices));
     }
     const std::string bytes = Serialize(names, references);

@@ -78,7 +78,7 @@ public:
     const std::vector<CLibraryItem*>& CurrentReferences() const { return m_recorded; }
     void ClearRecorded() { m_recorded.clear(); }
 
-    // The cache file's bytes for `entries` (names in map order), for checks.
+    // The cache file's bytes for the names and their references, for checks.
     static std::string Serialize(const std::vector<std::string>& names,
                                  const std::vector<std::vector<int32_t>>& references);
 

@@ -510,8 +510,13 @@ void CKestoXKSHandler::SetMediaItemName(CMediaElem* item, const char* itemName)
     // The name is taken only when it is free in its folder; no suffix is made.
     CLibraryController* controller = m_pSketchDoc ? m_pSketchDoc->GetLibraryController() : nullptr;
     const TVectorOfLibraryItems items = controller ? controller->GetItems() : TVectorOfLibraryItems();
-    if (!name.IsEmpty() && TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, parent, items, false, item))
+    if (!name.IsEmpty() && TVectorOfLibraryItems::NameIsUniqueAmongSiblings(name, parent, items, false, item)) {
+        // Naming gives an item a new identifier; a read item keeps the one
+        // it was saved with.
+        const TLibraryItemID id = item->GetID();
         item->SetLabel(name.GetString());
+        item->SetID(id);
+    }
 }
 
 wadr::QELTErrorPtr CKestoXKSHandler::startDOMBitmapItem(const wadr::CXKSDOMMediaItem& record, bool smoothing,

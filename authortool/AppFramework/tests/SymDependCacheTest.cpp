@@ -201,4 +201,41 @@ TEST_F(SymDependCacheTest, OutOfDateWhenTheMainFileChangedLater)
     EXPECT_FALSE(cache.CheckCacheOutOfDate(stamp + 1, CString::FromUtf8(folder + "/missing"), true));
 }
 
+// The same references recorded in any order give the same file: entries in
+// the order of their library paths, each one's positions ascending.
+TEST_F(SymDependCacheTest, TheFileFollowsLibraryPathsNotTheOrderOfRecording)
+{
+    const char16_t* labels[] = {u"c", u"b", u"a"};
+    for (int i = 0; i < 3; ++i)
+        symbols[i]->SetLabel(labels[i]);
+    // (referring symbol, item): "c" and "b" refer to "a", "a" to "c".
+    const std::pair<int, int> references[] = {{0, 2}, {1, 2}, {2, 0}};
+    const std::string folder = Folder() + "/order";
+    wadr::CXKSFile* file = nullptr;
+    ASSERT_EQ(wadr::CWadrel::OpenXKSCustom(folder.c_str(), wadr::kContainerNew, file,
+                                           wadr::getExplodedXKSContainerFactory(), "order.xks", nullptr),
+              nullptr);
+    const std::string expected = CSymDependCache::Serialize({"a", "b", "c"}, {{1, 2}, {}, {0}});
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards);
+        CSymDependCache cache;
+        for (int k = 0; k < 3; ++k) {
+            const auto& [from, to] = references[backwards ? 2 - k : k];
+            cache.SetCurrentDocPage(symbols[from].get());
+            cache.AddSymbolReference(symbols[to].get());
+        }
+        cache.SetCurrentDocPage(nullptr);
+        ASSERT_TRUE(cache.WriteXKS(file, &doc));
+        CXksIoFile in(CXksIoFile::kXksIoDocumentFile);
+        ASSERT_TRUE(in.Open(CSymDependCache::kFileName, CXksIoFile::kXksIoRead, file, 1, nullptr));
+        std::string bytes(in.GetSize(), '\0');
+        ASSERT_EQ(in.Read(bytes.data(), in.GetSize()), in.GetSize());
+        in.Close();
+        // Bytes 4 to 19 are the time stamp.
+        ASSERT_EQ(bytes.size(), expected.size());
+        EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(20), expected.substr(0, 4) + expected.substr(20));
+    }
+    ASSERT_EQ(wadr::CWadrel::CloseXKS(file, nullptr, nullptr, nullptr), nullptr);
+}
+
 }  // namespace

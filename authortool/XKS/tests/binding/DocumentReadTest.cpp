@@ -35,9 +35,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 
 using namespace wadr;
 namespace stdfs = std::filesystem;
@@ -190,6 +193,66 @@ std::string FileText(const std::string& path)
     return xkstest::ReadDiskFile(path);
 }
 
+// Every file of a saved document with its bytes: a folder's files, or a
+// package's entries as unzip extracts them. The document file is listed as
+// "<document>.xks" whatever its name.
+std::map<std::string, std::string> DocumentFiles(const std::string& path, bool folder)
+{
+    std::map<std::string, std::string> files;
+    std::string dir = path;
+    if (!folder) {
+        dir = path + ".unzipped";
+        stdfs::remove_all(dir);
+        EXPECT_EQ(std::system(("unzip -qq -o '" + path + "' -d '" + dir + "'").c_str()), 0) << path;
+    }
+    const std::string name = stdfs::path(path).stem().string();
+    for (const auto& entry : stdfs::recursive_directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string relative = stdfs::relative(entry.path(), dir).string();
+        if (!folder && relative == "mimetype")
+            continue;  // the package's own type, no file of the document
+        if (relative == name + ".xks")
+            relative = "<document>.xks";
+        std::string bytes = FileText(entry.path().string());
+        if (relative == "META-INF/contents.txt")
+            bytes = std::regex_replace(bytes, std::regex("^" + name + "\\.xks$", std::regex::multiline),
+                                       "<document>.xks");
+        files[relative] = bytes;
+    }
+    return files;
+}
+
+// Two saves of the same document hold the same files with the same bytes,
+// except the dependency cache's time stamp (bytes 4 to 19) and the order of
+// shape edges (the shape writer may start a closed run of edges at another
+// edge after a read): files with edges are compared by size.
+void ExpectSameFiles(const std::string& a, bool aFolder, const std::string& b, bool bFolder)
+{
+    const auto left = DocumentFiles(a, aFolder);
+    const auto right = DocumentFiles(b, bFolder);
+    std::vector<std::string> leftNames, rightNames;
+    for (const auto& [name, bytes] : left)
+        leftNames.push_back(name);
+    for (const auto& [name, bytes] : right)
+        rightNames.push_back(name);
+    ASSERT_EQ(leftNames, rightNames);
+    EXPECT_GT(leftNames.size(), 8u);
+    for (const auto& [name, bytes] : left) {
+        SCOPED_TRACE(name);
+        const std::string& other = right.at(name);
+        if (name == "bin/SymDepend.cache") {
+            ASSERT_GE(bytes.size(), 20u);
+            ASSERT_GE(other.size(), 20u);
+            EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(20), other.substr(0, 4) + other.substr(20));
+        } else if (bytes.find("<Edge ") != std::string::npos) {
+            EXPECT_EQ(bytes.size(), other.size());
+        } else {
+            EXPECT_EQ(bytes, other);
+        }
+    }
+}
+
 class Forms : public ::testing::TestWithParam<bool> {};
 
 TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
@@ -221,6 +284,14 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     EXPECT_FALSE(late->IsDelayLoad());
     late->Release();
     EXPECT_EQ(XKSDocumentDump(&read), expected);
+    // Every library item (folders, symbols, the bitmap) keeps its identifier.
+    for (CLibraryItem* item : GetLibraryController(&original)->GetItems()) {
+        CString path;
+        item->GetLibraryPath(path);
+        CLibraryItem* back = controller->GetItems().GetItemWithPath(path);
+        ASSERT_NE(back, nullptr) << path.ToUtf8();
+        EXPECT_EQ(back->GetID().ToString(true).ToUtf8(), item->GetID().ToString(true).ToUtf8()) << path.ToUtf8();
+    }
     // The symbol's linkage comes back field for field.
     auto* button = static_cast<CDocumentPage*>(controller->GetItems().GetItemWithPath(CString(u"Button")));
     ASSERT_NE(button, nullptr);
@@ -236,14 +307,12 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     EXPECT_EQ(XKSDocumentDump(&reread), expected);
     const std::string third = folder ? root + "/Third" : root + "/Third.ksa";
     ASSERT_TRUE(WriteTestDocument(&reread, third, folder));
-    // Files without shape edges are the same byte for byte (the shape writer
-    // may start a closed run of edges at another edge after a read).
     if (folder) {
         for (const char* file : {"/LIBRARY/Button.xml", "/PublishSettings.xml", "/MobileSettings.xml",
                                  "/metadata.xml"})
             EXPECT_EQ(FileText(third + file), FileText(second + file)) << file;
-        EXPECT_EQ(FileText(third + "/DOMDocument.xml").size(), FileText(second + "/DOMDocument.xml").size());
     }
+    ExpectSameFiles(second, folder, third, folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, Forms, ::testing::Values(true, false),
@@ -280,6 +349,7 @@ TEST(DocumentRead, EmbeddedVideoAndItsInstanceComeBack)
     ASSERT_TRUE(back->Loaded());
     EXPECT_EQ(back->mediaType, uint32_t{CMediaVideoStream::kVP6});
     EXPECT_EQ(back->width, 64);
+    EXPECT_EQ(back->GetID().ToString(true).ToUtf8(), item->GetID().ToString(true).ToUtf8());
     ASSERT_EQ(back->CountFrames(), 2);
     const uint8_t* data = nullptr;
     int32_t bytes = 0;
@@ -310,6 +380,8 @@ TEST(DocumentRead, PackageToFolderToPackageKeepsEveryFile)
     TestDoc c;
     ASSERT_TRUE(OpenTestDocument(c, root + "/C.ksa", false));
     EXPECT_EQ(XKSDocumentDump(&c), XKSDocumentDump(&original));
+    // The folder holds the files of the package written from it.
+    ExpectSameFiles(root + "/B", true, root + "/C.ksa", false);
 }
 
 TEST(DocumentRead, CompareXksVersionsAndTheOptionValue)

@@ -23,7 +23,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 using namespace wadr;
@@ -177,12 +176,9 @@ TEST_P(TextAndSound, ReadBackEqualAndSaveAgainByteForByte)
     // An opened document saves again byte for byte.
     const std::string third = folder ? root + "/Third" : root + "/Third.ksa";
     ASSERT_TRUE(WriteTestDocument(&reread, third, folder));
-    // (Item identifiers aside: an item read in the same process as the
-    // document it came from is given a new one.)
+    // Item identifiers included: a read item keeps the one it was saved with.
     if (folder) {
-        const std::regex id("itemID=\"[^\"]*\"");
-        EXPECT_EQ(std::regex_replace(xkstest::ReadDiskFile(third + "/DOMDocument.xml"), id, ""),
-                  std::regex_replace(xkstest::ReadDiskFile(second + "/DOMDocument.xml"), id, ""));
+        EXPECT_EQ(xkstest::ReadDiskFile(third + "/DOMDocument.xml"), xkstest::ReadDiskFile(second + "/DOMDocument.xml"));
     }
 }
 
