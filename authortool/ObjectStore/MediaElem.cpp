@@ -11,6 +11,7 @@
 #include "ObjectStore/standin/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SwcCache.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -447,6 +448,8 @@ void CMediaElem::SetLabel(const char16_t* name)
         return;
     CSketchDoc* doc = GetDocument();
     if (doc) {
+        // The symbols that use the item store its old name.
+        doc->DirtySymbolReferencesFromSymDependCache(this);
         if (CLibraryController* controller = GetLibraryController(doc))
             controller->RenameInCache(this, text);
     }
@@ -529,8 +532,14 @@ void CMediaElem::SetParentID(const TLibraryItemID& folder)
     const bool toTrash = folder == kTrashFolderID;
     CSketchDoc* doc = GetDocument();
     const CString asset = FileNameOf(GetCachedXksMediaFilename());
-    if (!wasTrashed && toTrash)
+    if (!wasTrashed && toTrash) {
         MediaDocument::DeleteXKSAssetsOnNextSave(doc, true, asset, GetSavedXksLibraryPath(), this);
+        if (doc)
+            doc->DeleteSymbolFromSymDependCache(this);
+    } else if (doc) {
+        // The symbols that use the item store its library path.
+        doc->DirtySymbolReferencesFromSymDependCache(this);
+    }
     CLibraryItem::SetParentID(folder);
     if (wasTrashed && !toTrash)
         MediaDocument::DeleteXKSAssetsOnNextSave(doc, false, asset, GetSavedXksLibraryPath(), this);
@@ -549,6 +558,12 @@ void CMediaElem::SaveUndo()
 void CMediaElem::Destroy()
 {
     CSketchDoc* doc = GetDocument();
+    // A compiled clip's component file no longer counts this item as a user.
+    if (doc && !GetSwcKey().IsEmpty()) {
+        if (CSwcCache* cache = doc->GetSwcCacheIfAny())
+            if (CSwc* swc = cache->GetSwcForHash(GetSwcKey()))
+                swc->RemoveReference(this);
+    }
     if (doc) {
         doc->SetModifiedFlag(true, true);
         ksadocmodel::messaging::GetMediaElemDestructedMessageBroadcaster().BroadcastMessage({this});

@@ -145,6 +145,8 @@ void CPicBitmap::SetBits(CMediaBits* item)
     m_bits = item;
     if (m_bits && !ItemInTrash())
         m_bits->AddRef();
+    // The live stage shows the new item's bounds.
+    SetDisplayBounds();
 }
 
 void CPicBitmap::SetParent(CPicObj* parent)

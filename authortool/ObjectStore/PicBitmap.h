@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicObjVector.h"
 
 class CMediaBits;
+class CStagePlayer;
+class StageDisplayObject;
+struct DrawContext;
 
 class CPicBitmap : public CPicObj, public ConnectionAcceptor
 {
@@ -88,6 +92,30 @@ public:
     // In a paste, points the instance at the paste's copy of its item.
     bool SwapMedia(CSketchDoc* doc, bool flag) override;
 
+    // ----- The live stage.
+    // Builds the player's object of the instance: only its outline
+    // rectangle for a negative mode, else the bitmap. False without a loaded
+    // item outside the trash.
+    bool BuildEdges(CStagePlayer* player, int mode, DrawContext* context);
+    // A display leaf over a new external shape, kept in displayObjects;
+    // selectable when the drawing carries a selection and none of the
+    // context's flags 0x16 is set.
+    StageDisplayObject* CreateDisplayObject(DrawContext* context);
+    // Outline colour and the display's outline flag (or no colour change),
+    // the item's bounds, then UpdateDisplayObject.
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* context);
+    // The display's transform becomes the instance matrix.
+    void UpdateDisplayObject(StageDisplayObject* display);
+    // The centre of rotation, when the instance has one.
+    void DrawSelectionDecorators(CDraw* draw, const SRECT& rect) override;
+    // Every display object takes the item's bounds.
+    bool UpdateSelf(CStagePlayer* player) override;
+    // The display objects of the instance, one per stage view; owned by the
+    // live stage.
+    std::vector<StageDisplayObject*> displayObjects;
+    // The display flag of a display drawn in outlines.
+    static constexpr uint32_t kDisplayOutlined = 0x80000000u;
+
     // Saves the matrix and the item once per undo transaction.
     void SaveUndo();
     using CPicObj::SaveUndo;
@@ -102,6 +130,9 @@ public:
 private:
     friend class CPicBitmapUndoItem;
     bool ItemInTrash() const;
+    // The item's bounds (twips, untransformed; empty without an item).
+    SRECT DisplayBounds() const;
+    void SetDisplayBounds();
     static void MarkTransactionHoldsMedia();
 
     CMediaBits* m_bits = nullptr;

@@ -1,14 +1,17 @@
 // Stand-in for the live stage player's shared bitmap, holding what bitmap
-// items use: a bitmap of a size that the player draws, locked while an item
-// holds it, with the item as owner and a preview of the item's pixels. It
-// records what is done to it; the last unlock frees it, as the player does.
-// The live stage subsystem replaces this header's content; callers keep
-// including it.
+// items use: a bitmap of a size that the player draws, locked by each user
+// (the item that made it, and the player while it shows it), with the item
+// as owner and a preview of the item's pixels. It records what is done to
+// it. The last unlock tells an owner that is still set to forget the bitmap
+// and frees it, as the player does. The live stage subsystem replaces this
+// header's content; callers keep including it.
 #pragma once
 
 #include <cstdint>
 
 #include "playerengine/Bitmap.h"
+
+class CMediaBits;
 
 class SharedQXBitmap
 {
@@ -21,15 +24,12 @@ public:
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
     void Lock() { ++m_locks; }
-    // Frees the bitmap when the last lock goes.
-    void Unlock()
-    {
-        if (m_locks > 0 && --m_locks == 0)
-            delete this;
-    }
+    // Frees the bitmap when the last lock goes; its owner, if any, forgets
+    // it first. An unlock without a lock does nothing.
+    void Unlock();
     int Locks() const { return m_locks; }
-    void SetOwner(void* owner) { m_owner = owner; }
-    void* Owner() const { return m_owner; }
+    void SetOwner(CMediaBits* owner) { m_owner = owner; }
+    CMediaBits* Owner() const { return m_owner; }
     // Draws the player's preview of the pixels (the stand-in counts it and
     // keeps the top left pixel).
     void GeneratePlayerPreview(const SBitmapCore& pixels)
@@ -55,7 +55,7 @@ private:
     int32_t m_width;
     int32_t m_height;
     int m_locks = 0;
-    void* m_owner = nullptr;
+    CMediaBits* m_owner = nullptr;
     int m_previews = 0;
     int m_updates = 0;
     uint32_t m_firstPixel = 0;

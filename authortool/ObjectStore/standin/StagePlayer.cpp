@@ -6,7 +6,10 @@
 
 #include "Geometry/GraphicEffect.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/standin/SharedQXBitmap.h"
 #include "mivrel/Collections.h"
 #include "playerengine/BitBuffer.h"
 
@@ -140,6 +143,17 @@ StageDisplayObject* StageMemoryManager::CreateStageDisplayShape(CPicObj* object,
     return d;
 }
 
+StageDisplayObject* StageMemoryManager::CreateStageDisplayLeaf(CPicObj* object, long long shape, bool selectable)
+{
+    m_displayShapes.push_back(std::make_unique<StageDisplayObject>());
+    StageDisplayObject* d = m_displayShapes.back().get();
+    d->m_value = m_nextHandle++;
+    d->m_contentHandle = shape;
+    d->m_selectable = selectable;
+    d->m_calls.push_back("leaf " + std::to_string(shape) + (selectable ? " selectable" : ""));
+    return d;
+}
+
 long long StageMemoryManager::CreateExternalShape(CPicObj* object)
 {
     m_externalShapes.push_back(m_nextHandle);
@@ -235,6 +249,33 @@ void CStagePlayer::BuildMaskShape(CPicShape* object, SHAPE*, const MATRIX& m, ui
     m_log.push_back(StageBuild("BuildMaskShape", object, m, bits, grid));
 }
 
+void CStagePlayer::BuildBitmap(CPicBitmap* object, DrawContext*)
+{
+    SharedQXBitmap* shared = object && object->GetBits() ? object->GetBits()->GetSharedBitmap() : nullptr;
+    if (shared) {
+        shared->Lock();
+        m_heldBitmaps.push_back(shared);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "BuildBitmap %p", static_cast<void*>(object));
+    m_log.push_back(text);
+}
+
+void CStagePlayer::BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext*)
+{
+    char text[80];
+    std::snprintf(text, sizeof text, "BuildOutlineBitmap %p %d", static_cast<void*>(object), mode);
+    m_log.push_back(text);
+}
+
+void CStagePlayer::ReleaseBitmaps()
+{
+    std::vector<SharedQXBitmap*> held;
+    held.swap(m_heldBitmaps);
+    for (SharedQXBitmap* shared : held)
+        shared->Unlock();
+}
+
 SPOINT CStagePlayer::World3DToScreenGlobal(float x, float y, float z) const
 {
     if (m_projection)
@@ -300,7 +341,10 @@ std::string Number(double value)
 } // namespace
 
 CStagePlayer::CStagePlayer() = default;
-CStagePlayer::~CStagePlayer() = default;
+CStagePlayer::~CStagePlayer()
+{
+    ReleaseBitmaps();
+}
 
 int64_t CStagePlayer::Atom(std::string text)
 {

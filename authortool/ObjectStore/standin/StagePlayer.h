@@ -19,8 +19,10 @@ class CPicPage;
 class GraphicEffectInstance;
 class CStagePlayerView;
 class FilterScriptPlayer;
+class CPicBitmap;
 class CPicObj;
 class CPicShape;
+class SharedQXBitmap;
 class TVectorOfPicObj;
 class StageDisplayObject;
 struct SHAPE;
@@ -86,6 +88,8 @@ public:
     void ShowSelectionSprite(bool show);
     void drawFilledCircle(double x, double y);
     bool IsOutlineMode() const { return (m_flags & kOutlineMode) == kOutlineMode; }
+    // Marks the centre of rotation (the object's own coordinates).
+    void DrawCenterOfRotation(SCOORD x, SCOORD y) { m_centersOfRotation.push_back(SPOINT{x, y}); }
 
     long long m_value = 0;
     uint32_t m_flags = 0;
@@ -96,7 +100,11 @@ public:
     MATRIX m_transform{fixed1, 0, 0, fixed1, 0, 0};
     bool m_selectionSprite = false;
     std::vector<SPOINT> m_circles;
+    std::vector<SPOINT> m_centersOfRotation;
     std::vector<std::string> m_calls;
+    // A leaf's external shape (0: none) and whether it can be selected.
+    long long m_contentHandle = 0;
+    bool m_selectable = false;
 };
 
 // The live-stage drawing request of an object.
@@ -110,6 +118,8 @@ struct DrawContext
     StageDisplayObject* parentDisplay = nullptr;
     CPicObj* excluded = nullptr;
     CPicObj* highlightParent = nullptr;
+    // The stage view's selection, when the drawing lets objects be selected.
+    const void* selectionContext = nullptr;
 };
 
 class StageMemoryManager
@@ -125,6 +135,8 @@ public:
     StageDisplayObject* CreateStageDisplayShape(CPicObj* object, bool inParent);
     long long CreateExternalShape(CPicObj* object);
     void FreeExternalShape(long long handle);
+    // A display object (owned here) showing the external shape `shape`.
+    StageDisplayObject* CreateStageDisplayLeaf(CPicObj* object, long long shape, bool selectable);
 
     std::vector<std::unique_ptr<StageDisplayObject>> m_displayShapes;
     std::vector<long long> m_externalShapes;   // live handles
@@ -222,6 +234,14 @@ public:
     void BuildOutlineShapeFill(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
     void BuildShapeStroke(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
     void BuildMaskShape(CPicShape* object, SHAPE* shape, const MATRIX& m, uint32_t bits, const SRECT& grid);
+    // Builds the player's object of a bitmap instance: its item's shared
+    // bitmap, locked while the player shows it; or only its outline
+    // rectangle. The player gives its locks back in ReleaseBitmaps (and
+    // when it goes).
+    void BuildBitmap(CPicBitmap* object, DrawContext* context);
+    void BuildOutlineBitmap(CPicBitmap* object, int mode, DrawContext* context);
+    void ReleaseBitmaps();
+    std::vector<SharedQXBitmap*> m_heldBitmaps;
     // A point in 3D pixels to global stage coordinates (twips); the test
     // gives the projection, otherwise x and y are kept.
     SPOINT World3DToScreenGlobal(float x, float y, float z) const;

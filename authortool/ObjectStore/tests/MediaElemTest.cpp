@@ -6,7 +6,10 @@
 #include <optional>
 #include <string>
 
+#include "AppFramework/SwcCache.h"
+#include "AppFramework/SymDependCache.h"
 #include "Library/LibraryItem.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "AppFramework/MediaDocument.h"
@@ -382,6 +385,80 @@ TEST_F(MediaElemTest, DestroyUnlinksTheItemAndTheUndoRestoresTheSourcePath)
     third->SetFullPathName(u"new.png", false);
     undo.Apply();
     EXPECT_EQ(third->GetSourcePath(), CString(u"old.png"));
+}
+
+// Symbols store the names and paths of the items they use: renaming or
+// moving an item marks exactly the symbols that use it for rewriting, and
+// moving it into the trash also drops it from the dependency cache.
+TEST_F(MediaElemTest, RenamingOrMovingMarksTheSymbolsThatUseTheItem)
+{
+    struct Case
+    {
+        const char* what;
+        void (*edit)(TextMedia*);
+        bool marks;
+        bool staysInCache;
+    };
+    const Case cases[] = {
+        {"rename", [](TextMedia* item) { item->SetLabel(u"b.png"); }, true, true},
+        {"same name", [](TextMedia* item) { item->SetLabel(u"a.png"); }, false, true},
+        {"into a folder", [](TextMedia* item) { item->SetParentID(TLibraryItemID(9, 9)); }, true, true},
+        {"into the trash", [](TextMedia* item) { item->SetParentID(kTrashFolderID); }, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSketchDoc owner;
+        auto* item = new TextMedia;
+        item->SetLabel(u"a.png");
+        item->Create(&owner, true);
+        std::unique_ptr<CDocumentPage> symbols[2];
+        for (auto& symbol : symbols) {
+            symbol = std::make_unique<CDocumentPage>(&owner);
+            symbol->Create(&owner, true);
+        }
+        CSymDependCache* cache = owner.GetSymDependCacheObject();
+        cache->SetCurrentDocPage(symbols[0].get());
+        cache->AddSymbolReference(item);
+        cache->SetCurrentDocPage(symbols[1].get());
+        cache->SetCurrentDocPage(nullptr);
+        for (auto& symbol : symbols)
+            symbol->SetModified(false);
+
+        c.edit(item);
+        EXPECT_EQ(symbols[0]->IsModified(), c.marks);
+        EXPECT_FALSE(symbols[1]->IsModified());
+        EXPECT_EQ(cache->GetReferences(item) != nullptr, c.staysInCache);
+        item->Destroy();
+        ForgetMediaDocument(&owner);
+    }
+}
+
+// A compiled clip's component file is written only while some item uses
+// it: a destroyed item stops counting, and destroying an item never makes a
+// cache for a document without one.
+TEST_F(MediaElemTest, DestroyDropsTheItemFromItsComponentFile)
+{
+    CSwcCache* cache = doc.GetSwcCache();
+    CSwc* swc = cache->AddSwcToCache(u"c0ffee", new CSwc);
+    TextMedia* kept = NewItem(u"kept", &doc);
+    auto* destroyed = new TextMedia;
+    destroyed->Create(&doc, true);
+    for (CMediaElem* item : {static_cast<CMediaElem*>(kept), static_cast<CMediaElem*>(destroyed)}) {
+        item->SetSwcKey(u"c0ffee");
+        swc->AddReference(item);
+    }
+    destroyed->Destroy();
+    EXPECT_TRUE(swc->GetUsedForExport());
+    swc->RemoveReference(kept);
+    EXPECT_FALSE(swc->GetUsedForExport());   // nothing of the destroyed item is left
+
+    CSketchDoc plain;
+    auto* item = new TextMedia;
+    item->Create(&plain, true);
+    item->SetSwcKey(u"c0ffee");
+    item->Destroy();
+    EXPECT_EQ(plain.GetSwcCacheIfAny(), nullptr);
+    ForgetMediaDocument(&plain);
 }
 
 TEST_F(MediaElemTest, LibraryAnswers)

@@ -1,6 +1,6 @@
 // Bitmap instances drawn on the stage and written into movies, bounds
-// through a 3D matrix, and the bitmap item's shared bitmap of the live
-// stage.
+// through a 3D matrix, the bitmap item's shared bitmap of the live stage and
+// the instance's display objects there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "ObjectStore/ThreeDInstance.h"
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "AppFramework/SketchDoc.h"
 #include "TestDocument.h"
 
@@ -275,6 +276,130 @@ TEST_F(PicBitmapDrawTest, TheSharedBitmapIsMadeOnceAndGoesWhenTheSizeChanges)
     item->ReleaseSharedBitmap();
     EXPECT_EQ(SharedQXBitmap::s_live, 0);
     t.doc.SetStagePlayer(nullptr);
+}
+
+// Each display object of an instance is a leaf over an external shape that
+// shows the item's bounds through the instance matrix; outline drawing
+// colours it and marks the display; the bounds follow the item.
+TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatrix)
+{
+    CStagePlayer player;
+    t.doc.SetStagePlayer(&player);
+    CMediaBits* item = NewItem();
+    CPicBitmap* instance = Place(item, 100);
+    const int selection = 0;
+    struct Case
+    {
+        const char* name;
+        uint32_t flags;
+        bool withSelection;
+        bool selectable;
+        bool outlined;
+    };
+    const Case cases[] = {
+        {"selectable", 0, true, true, false},
+        {"no selection", 0, false, false, false},
+        {"flag 0x2", 0x2, true, false, false},
+        {"flag 0x10", 0x10, true, false, false},
+        {"outlines", StageDisplayObject::kOutlineMode, true, true, true},
+        {"half the outline flags", 0x4000, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawContext context;
+        context.player = &player;
+        context.flags = c.flags;
+        context.outlineColor = 0x00FF00;
+        context.selectionContext = c.withSelection ? &selection : nullptr;
+        player.m_log.clear();
+        StageDisplayObject* display = instance->CreateDisplayObject(&context);
+        ASSERT_NE(display, nullptr);
+        display->m_flags = c.outlined ? 0 : CPicBitmap::kDisplayOutlined;   // a stale state is replaced
+        instance->LoadDisplayObject(display, &context);
+
+        EXPECT_EQ(display->m_selectable, c.selectable);
+        EXPECT_EQ((display->m_flags & CPicBitmap::kDisplayOutlined) != 0, c.outlined);
+        const std::string handle = std::to_string(display->m_contentHandle);
+        EXPECT_EQ(player.m_log, std::vector<std::string>{c.outlined ? "ApplyOutlineColor " + handle + " 0xff00"
+                                                                    : "ClearColorTransform " + handle});
+        EXPECT_EQ(display->content()->m_calls, std::vector<std::string>{"SetBounds [0,40,0,40]"});
+        EXPECT_EQ(display->m_transform.tx, 100);
+        EXPECT_EQ(display->m_calls.back(), "PrepareSelectionFeedback");
+    }
+    ASSERT_EQ(instance->displayObjects.size(), std::size(cases));
+
+    // Another item, none, and a changed item: every display follows.
+    CMediaBits* wide = NewItem(5);
+    instance->SetBits(wide);
+    EXPECT_EQ(instance->displayObjects.back()->content()->m_bounds.xmax, 100);
+    instance->SetBits(nullptr);
+    EXPECT_TRUE(RectIsEmpty(&instance->displayObjects.front()->content()->m_bounds));
+    instance->SetBits(item);
+    item->bitmap.frame.xmax = 60;
+    EXPECT_TRUE(instance->UpdateSelf(&player));
+    for (StageDisplayObject* display : instance->displayObjects)
+        EXPECT_EQ(display->content()->m_bounds.xmax, 60);
+
+    // The centre of rotation is marked only when the instance has one.
+    instance->DrawSelectionDecorators(nullptr, SRECT{});
+    EXPECT_TRUE(instance->displayObjects.front()->m_centersOfRotation.empty());
+    const SPOINT center{110, 20};
+    instance->SetCenter(&center);
+    instance->DrawSelectionDecorators(nullptr, SRECT{});
+    ASSERT_EQ(instance->displayObjects.front()->m_centersOfRotation.size(), 1u);
+    t.doc.SetStagePlayer(nullptr);
+}
+
+// The player builds an instance from its item's shared bitmap and holds a
+// lock on it while it shows it; the bitmap lives until its last lock goes,
+// and an owner still set then forgets it.
+TEST_F(PicBitmapDrawTest, ThePlayersBitmapsHoldTheSharedBitmapLocked)
+{
+    CStagePlayer player;
+    CMediaBits* item = NewItem();
+    CPicBitmap* instance = Place(item, 0);
+
+    // Outline mode builds only the rectangle; no item, an item in the
+    // trash or one not loaded builds nothing.
+    EXPECT_TRUE(instance->BuildEdges(&player, -1, nullptr));
+    EXPECT_EQ(player.m_log.back().rfind("BuildOutlineBitmap", 0), 0u);
+    EXPECT_EQ(SharedQXBitmap::s_live, 0);
+    CPicBitmap loose;
+    EXPECT_FALSE(loose.BuildEdges(&player, 0, nullptr));
+    CMediaBits* trashed = NewItem();
+    CPicBitmap* inTrash = Place(trashed, 0);
+    trashed->SetParentIDDirect(kTrashFolderID);
+    EXPECT_FALSE(inTrash->BuildEdges(&player, 0, nullptr));
+    CMediaBits* unloaded = NewItem();
+    CPicBitmap* notLoaded = Place(unloaded, 0);
+    unloaded->FreeContents();
+    EXPECT_FALSE(notLoaded->BuildEdges(&player, 0, nullptr));
+    EXPECT_EQ(player.m_heldBitmaps.size(), 0u);
+
+    ASSERT_TRUE(instance->BuildEdges(&player, 0, nullptr));
+    EXPECT_EQ(player.m_log.back().rfind("BuildBitmap", 0), 0u);
+    SharedQXBitmap* shared = item->GetSharedBitmap();
+    EXPECT_EQ(shared->Locks(), 2);   // the item's and the player's
+    EXPECT_EQ(shared->Previews(), 1);
+
+    // The player lets go: the item's bitmap stays.
+    player.ReleaseBitmaps();
+    EXPECT_EQ(shared->Locks(), 1);
+    EXPECT_EQ(item->sharedBitmap, shared);
+
+    // The item lets go first: the player's lock keeps the bitmap alive.
+    ASSERT_TRUE(instance->BuildEdges(&player, 0, nullptr));
+    item->ReleaseSharedBitmap();
+    EXPECT_EQ(SharedQXBitmap::s_live, 1);
+    EXPECT_EQ(shared->Owner(), nullptr);
+    player.ReleaseBitmaps();
+    EXPECT_EQ(SharedQXBitmap::s_live, 0);
+
+    // The last lock goes while the owner is set: the item forgets it.
+    shared = item->GetSharedBitmap();
+    shared->Unlock();
+    EXPECT_EQ(item->sharedBitmap, nullptr);
+    EXPECT_EQ(SharedQXBitmap::s_live, 0);
 }
 
 }  // namespace picbitmapdrawtest

@@ -324,9 +324,8 @@ TEST_F(PicBitmapTest, ShapeHooksGiveFillsUsesNumbersAndPaths)
         ShapeFree(&shape);
     }
     EXPECT_EQ(item->useCount, base);
-    ShapeSetMediaRefProcs(nullptr, nullptr);
-    ShapeSetMediaArchiveProcs(nullptr, nullptr);
-    ShapeSetMediaPathProc(nullptr);
+    // The hooks stay: they are what the object store installs for the
+    // whole process, and later tests rely on them.
 }
 
 }  // namespace picbitmaptest

@@ -50,7 +50,8 @@ public:
         counts().clear();
         ShapeSetMediaRefProcs([](CMediaElem* m) { ++counts()[m]; }, [](CMediaElem* m) { --counts()[m]; });
     }
-    ~MediaReferences() { ShapeSetMediaRefProcs(nullptr, nullptr); }
+    // Puts back the hooks the object store installs for the process.
+    ~MediaReferences() { InstallShapeMediaHooks(); }
     int operator[](CMediaElem* m) { return counts()[m]; }
 
 private:

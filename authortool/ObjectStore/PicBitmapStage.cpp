@@ -1,0 +1,104 @@
+// A bitmap instance on the live stage: the player's bitmap object, the
+// display leaves of the instance and their bounds, outline state and
+// transform.
+#include "ObjectStore/PicBitmap.h"
+
+#include <string_view>
+
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/standin/StagePlayer.h"
+
+namespace {
+
+// Drawing flags that make a display that cannot be selected.
+constexpr uint32_t kUnselectableDrawing = 0x16;
+
+}  // namespace
+
+SRECT CPicBitmap::DisplayBounds() const
+{
+    if (const CMediaBits* item = GetBits())
+        return item->bitmap.frame;
+    SRECT empty;
+    RectSetEmpty(&empty);
+    return empty;
+}
+
+void CPicBitmap::SetDisplayBounds()
+{
+    SRECT bounds = DisplayBounds();
+    for (StageDisplayObject* display : displayObjects)
+        display->content()->SetBounds(bounds);
+}
+
+bool CPicBitmap::BuildEdges(CStagePlayer* player, int mode, DrawContext* context)
+{
+    CMediaBits* item = GetBits();
+    if (!player || !item || !item->Loaded())
+        return false;
+    if (mode < 0)
+        player->BuildOutlineBitmap(this, mode, context);
+    else
+        player->BuildBitmap(this, context);
+    return true;
+}
+
+StageDisplayObject* CPicBitmap::CreateDisplayObject(DrawContext* context)
+{
+    CStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
+    if (!player)
+        return nullptr;
+    StageMemoryManager& memory = player->GetMemoryManager();
+    const long long shape = memory.CreateExternalShape(this);
+    const bool selectable = context && context->selectionContext && !(context->flags & kUnselectableDrawing);
+    StageDisplayObject* display = memory.CreateStageDisplayLeaf(this, shape, selectable);
+    displayObjects.push_back(display);
+    if (!m_activeDisplay)
+        m_activeDisplay = display;
+    return display;
+}
+
+void CPicBitmap::LoadDisplayObject(StageDisplayObject* display, DrawContext* context)
+{
+    if (!display)
+        return;
+    CStagePlayer* player = context && context->player ? context->player : GetStagePlayer();
+    const bool outlines =
+        context && (context->flags & StageDisplayObject::kOutlineMode) == StageDisplayObject::kOutlineMode;
+    if (outlines) {
+        if (player)
+            player->ApplyOutlineColor(display->m_contentHandle, context->outlineColor);
+        display->m_flags |= kDisplayOutlined;
+    } else {
+        if (player)
+            player->ClearColorTransform(display->m_contentHandle);
+        display->m_flags &= ~kDisplayOutlined;
+    }
+    SRECT bounds = DisplayBounds();
+    display->content()->SetBounds(bounds);
+    UpdateDisplayObject(display);
+}
+
+void CPicBitmap::UpdateDisplayObject(StageDisplayObject* display)
+{
+    if (!display)
+        return;
+    display->Transform(matrix);
+    display->m_calls.emplace_back(std::string_view("PrepareSelectionFeedback"));
+}
+
+void CPicBitmap::DrawSelectionDecorators(CDraw*, const SRECT&)
+{
+    if (!HasCenter())
+        return;
+    SPOINT center;
+    GetCenter(&center);
+    for (StageDisplayObject* display : displayObjects)
+        display->DrawCenterOfRotation(center.x, center.y);
+}
+
+bool CPicBitmap::UpdateSelf(CStagePlayer*)
+{
+    SetDisplayBounds();
+    return true;
+}
