@@ -12,6 +12,7 @@
 #include "Geometry/GraphicEffectList.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/HexDigit.h"
 #include "Utility/StringUtilities.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
@@ -192,15 +193,8 @@ bool ConvertColorStrToSRGB(const CString& text, SRGB& color)
         return false;
     uint32_t value = 0;
     for (int i = 0; i < length; ++i) {
-        const char16_t c = hex[i];
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
+        const int digit = HexDigitValue(hex[i]);
+        if (digit < 0)
             return false;
         value = value << 4 | static_cast<uint32_t>(digit);
     }
