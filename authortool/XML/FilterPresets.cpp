@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <unistd.h>
 
@@ -13,6 +11,7 @@
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/HexDigit.h"
+#include "Utility/ReplaceFile.h"
 #include "Utility/StringUtilities.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
@@ -446,24 +445,9 @@ bool CPresetManager::SavePreset(const CString& title, const CObList* filters)
     const CString folder = SketchUtilities::GetConfigurationPath(kFoldersKey, true, SketchUtilities::kLocalData);
     if (folder.IsEmpty())
         return false;
-    const std::string target = PathUtf8(folder + title + u".xml");
-    const std::string temporary = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kesto_preset version=\"1.0\">\n"
-            << GetPresetListXML(filters).ToUtf8() << "</kesto_preset>\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(PathUtf8(folder + title + u".xml"),
+                               "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kesto_preset version=\"1.0\">\n" +
+                                   GetPresetListXML(filters).ToUtf8() + "</kesto_preset>\n");
 }
 
 CObList* CPresetManager::LoadPreset(const CString& title)
