@@ -10,6 +10,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/Spin.h"
+#include "Geometry/ShapeLoops.h"
 #include "SWFExport/SRECORD.h"
 
 namespace shapewrite {
@@ -25,15 +26,6 @@ uint32_t Magnitude(int64_t v) {
 }
 
 int FieldBits(uint32_t largest) { return std::max(Recorder::CountBits(largest) + 1, 2); }
-
-// The next half-edge of the boundary walk of a face: the one after the
-// partner in the ring of the partner's vertex.
-SHAPE_EDGE_HALF* LoopNext(SHAPE_EDGE_HALF* half) {
-  SHAPE_EDGE_HALF* partner = HalfPartner(half);
-  if (!partner->vertex)
-    return nullptr;
-  return partner->next ? partner->next : partner->vertex->halves;
-}
 
 // The half-edge before it in the boundary walk.
 SHAPE_EDGE_HALF* LoopPrev(SHAPE_EDGE_HALF* half) {
@@ -277,7 +269,7 @@ void ScriptRecorder::WriteEdges(SHAPE* shape, MATRIX* matrix, signed char newSty
         it->second = h;
         return h;
       }
-      h = LoopNext(h);
+      h = ShapeLoopNext(h);
       moved = true;
     }
     it->second = nullptr;
@@ -311,7 +303,7 @@ void ScriptRecorder::WriteEdges(SHAPE* shape, MATRIX* matrix, signed char newSty
       Spin();
       if (!h->contour)
         break;
-      SHAPE_EDGE_HALF* next = LoopNext(h);
+      SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
       if (!next || next->contour != h->contour || mark(next) == written)
         next = nextUnwritten(h);
       h = next;
