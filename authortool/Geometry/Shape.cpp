@@ -3,6 +3,7 @@
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
+#include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeVertexMap.h"
 
 #include <cstddef>
@@ -44,22 +45,6 @@ void ShapePushHead(QTREE_NODE* node, unsigned char list, QTREE_LINK* link)
     node->list[list] = link;
 }
 
-SHAPE_EDGE_HALF* ShapeRingSuccessor(SHAPE_EDGE_HALF* half)
-{
-    return half->next ? half->next : half->vertex->halves;
-}
-
-// The next half-edge of the boundary walk after `half`: the one following
-// its partner in the ring of the partner's vertex; null when the partner is
-// not attached.
-SHAPE_EDGE_HALF* ShapeLoopNext(SHAPE_EDGE_HALF* half)
-{
-    SHAPE_EDGE_HALF* partner = HalfPartner(half);
-    if (!partner->vertex)
-        return nullptr;
-    return ShapeRingSuccessor(partner);
-}
-
 // A vertex ring lost its last half-edge. With every ring empty a transform
 // moves the vertices without marking any edge moved, so the point lookup is
 // dropped then and built afresh (and checked) by the next vertex search.
@@ -90,8 +75,18 @@ void ShapeDetachHalf(SHAPE_EDGE_HALF* half)
         ShapeVertexEmptied(v->shape);
 }
 
-// Dissolves the hole links of the linked outline through `start`: the walk
-// follows the boundary and jumps along every link it meets, clearing it.
+void ShapeContourFreeTree(SHAPE_CONTOUR* c)
+{
+    while (c) {
+        SHAPE_CONTOUR* next = c->next;
+        ShapeContourFreeTree(c->children);
+        ShapeContourPool().Free(c);
+        c = next;
+    }
+}
+
+} // namespace
+
 void ShapeDissolveHoleLinks(SHAPE_EDGE_HALF* start)
 {
     int32_t stamp = ++shapeTime;
@@ -113,18 +108,6 @@ void ShapeDissolveHoleLinks(SHAPE_EDGE_HALF* start)
         h = next;
     }
 }
-
-void ShapeContourFreeTree(SHAPE_CONTOUR* c)
-{
-    while (c) {
-        SHAPE_CONTOUR* next = c->next;
-        ShapeContourFreeTree(c->children);
-        ShapeContourPool().Free(c);
-        c = next;
-    }
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Pools.

@@ -7,6 +7,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/QTreeIndex.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeVertices_p.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -374,17 +375,7 @@ void ShapeSimplify(SHAPE* shape)
         if (shape->bezierList)
             shape->bezierList->InvalidateCurveList(0);
     }
-    std::vector<SHAPE_VERTEX*> empty;
-    {
-        QTREE_ITER iter;
-        QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
-        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
-            if (!v->halves)
-                empty.push_back(v);
-        }
-    }
-    for (SHAPE_VERTEX* v : empty)
-        ShapeVertexFree(v);
+    ShapeFreeEmptyVertices(shape);
     QTreeSimplify(&shape->qtree);
     CheckShapeMultipleJoin(shape);
 }

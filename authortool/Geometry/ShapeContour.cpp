@@ -4,6 +4,7 @@
 #include "Geometry/ContourNesting.h"
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
+#include "Geometry/ShapeLoops.h"
 #include "Geometry/Spin.h"
 
 #include <algorithm>
@@ -21,21 +22,6 @@ constexpr SFIXED contourFullTurn = 0x1680000;
 constexpr int contourShortLoop = 20;            // loops up to this many half-edges are walked directly
 constexpr int64_t contourRayEntriesPerHalf = 4;  // band table entries per half-edge at most
 
-SHAPE_EDGE_HALF* ContourRingNext(SHAPE_EDGE_HALF* half)
-{
-    return half->next ? half->next : half->vertex->halves;
-}
-
-// The next half-edge of the boundary walk: the one after the partner in the
-// ring of the partner's vertex; null when the partner is not attached.
-SHAPE_EDGE_HALF* ContourLoopNext(SHAPE_EDGE_HALF* half)
-{
-    SHAPE_EDGE_HALF* partner = HalfPartner(half);
-    if (!partner->vertex)
-        return nullptr;
-    return ContourRingNext(partner);
-}
-
 SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
 {
     CURVE c;
@@ -44,30 +30,6 @@ SFIXED ContourHalfAngle(const SHAPE_EDGE_HALF* h)
     if (a < contourLowAngle)
         a += contourFullTurn;
     return a;
-}
-
-// Walks the linked outline through the contour's first half-edge, clearing
-// every hole link it meets (and the link flag of the contours it passes).
-void ContourDissolveLinks(SHAPE_CONTOUR* x)
-{
-    int32_t stamp = ++shapeTime;
-    SHAPE_EDGE_HALF* h = x->firstHalf;
-    while (h) {
-        if (h->visit == stamp) {
-            h->holeLink = nullptr;
-            break;
-        }
-        h->visit = stamp;
-        if (h->contour)
-            h->contour->flags &= static_cast<uint16_t>(~SHAPE_CONTOUR::contourHoleLinks);
-        SHAPE_EDGE_HALF* next = ContourLoopNext(h);
-        if (next && next->holeLink) {
-            SHAPE_EDGE_HALF* target = next->holeLink;
-            next->holeLink = nullptr;
-            next = target;
-        }
-        h = next;
-    }
 }
 
 // While the contours of a shape are built, long sibling lists get a bounds
@@ -242,7 +204,7 @@ public:
             if (h == start && n > 0)
                 return false;   // the loop is shorter than the contour's count
             edges.push_back(HalfEdge(h));
-            h = ContourLoopNext(h);
+            h = ShapeLoopNext(h);
         } while (++n < c->nHalves);
         if (h != start)
             return false;
@@ -451,7 +413,7 @@ bool ContourLoopsShareEdge(SHAPE_CONTOUR* walk, SHAPE_CONTOUR* other)
     do {
         if (HalfPartner(h)->contour == other)
             return true;
-        h = ContourLoopNext(h);
+        h = ShapeLoopNext(h);
     } while (h && h != start && --guard > 0);
     return false;
 }
@@ -583,7 +545,7 @@ void ContourSetLoopFill(SHAPE* shape, SHAPE_CONTOUR* c, uint16_t fill)
             ShapeEdgeChange(shape, HalfEdge(h));
             h->fill = fill;
         }
-        h = ContourLoopNext(h);
+        h = ShapeLoopNext(h);
     } while (h && h != start && --guard > 0);
 }
 
@@ -629,7 +591,7 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
     uint16_t values[16];
     int counts[16];
     int nValues = 0;
-    for (SHAPE_EDGE_HALF* h = first; h && !h->contour; h = ContourLoopNext(h)) {
+    for (SHAPE_EDGE_HALF* h = first; h && !h->contour; h = ShapeLoopNext(h)) {
         h->contour = c;
         SRECT t;
         CurveTightBounds(&HalfEdge(h)->curve, &t);
@@ -659,7 +621,7 @@ int ShapeContourCreate(SHAPE* shape, SHAPE_EDGE_HALF* first, SHAPE_CONTOUR** out
     bool atVertex = true;
     SHAPE_EDGE_HALF* extreme = nullptr;
     int64_t maxY = INT64_MIN;
-    for (SHAPE_EDGE_HALF* h = first; h && h->contour == c && h->visit != stamp; h = ContourLoopNext(h)) {
+    for (SHAPE_EDGE_HALF* h = first; h && h->contour == c && h->visit != stamp; h = ShapeLoopNext(h)) {
         h->visit = stamp;
         if (h->vertex && h->vertex->pt.y > maxY) {
             maxY = h->vertex->pt.y;
@@ -785,7 +747,7 @@ bool ContourPlaceSibling(SHAPE* shape, SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c, 
     if (moveUnder) {
         ContourUnlinkChild(shape, parent, k);
         if (c->flags & SHAPE_CONTOUR::contourHoleLinks)
-            ContourDissolveLinks(c);
+            ShapeDissolveHoleLinks(c->firstHalf);
         ContourAppendChild(shape, c, k);
     }
     return false;
@@ -832,7 +794,7 @@ void ShapeContourInsert(SHAPE_CONTOUR* parent, SHAPE_CONTOUR* c)
             continue;
         }
         if (parent && (parent->flags & SHAPE_CONTOUR::contourHoleLinks))
-            ContourDissolveLinks(parent);
+            ShapeDissolveHoleLinks(parent->firstHalf);
         ContourAppendChild(shape, parent, c);
         return;
     }
@@ -866,7 +828,7 @@ int ShapeContourPointIn(SHAPE_CONTOUR* c, const SPOINT* p)
         int32_t guard = c->nHalves;
         do {
             sum += static_cast<uint32_t>(CurveXRaySect(&HalfEdge(h)->curve, p, 0));
-            h = ContourLoopNext(h);
+            h = ShapeLoopNext(h);
         } while (h && h != start && --guard > 0);
     } else {
         SRECT ray = {p->x, c->bounds.xmax, p->y, p->y};
@@ -988,7 +950,7 @@ int ShapeBuildAreas(SHAPE* shape)
             area = iter.parent && iter.parent->firstHalf->area ? iter.parent->firstHalf->area : root;
         }
         int32_t stamp = ++shapeTime;
-        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ContourLoopNext(h)) {
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
             h->visit = stamp;
             h->area = area;
         }

@@ -10,6 +10,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeLoops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,6 @@ constexpr SCOORD junctionRadius = 256;              // shape units around a junc
 constexpr int junctionRoom = 128;
 constexpr double smoothAngleLimit = 175;
 constexpr int smoothPieces = 16;
-
-SHAPE_EDGE_HALF* RingNextHalf(SHAPE_EDGE_HALF* h)
-{
-    return h->next ? h->next : h->vertex->halves;
-}
 
 int RingCount(const SHAPE_VERTEX* v)
 {
@@ -464,7 +460,7 @@ SHAPE_EDGE_HALF* ChainNext(SHAPE_EDGE_HALF* arriving, uint16_t line)
     SHAPE_VERTEX* v = arriving->vertex;
     if (!v || RingCount(v) != 2)
         return nullptr;
-    SHAPE_EDGE_HALF* next = RingNextHalf(arriving);
+    SHAPE_EDGE_HALF* next = ShapeRingSuccessor(arriving);
     if (next == arriving || !SameLine(HalfEdge(next)->line, line))
         return nullptr;
     return next;
@@ -525,7 +521,7 @@ void CollectChain(SHAPE* shape, SHAPE_EDGE* edge, bool selectedCurvesOnly, Optim
         bool selected = false;
         SHAPE_EDGE_HALF* arriving = HalfPartner(firstHalf);
         if (arriving->vertex && shape->bezierList) {
-            const SHAPE_EDGE* following = HalfEdge(RingNextHalf(arriving));
+            const SHAPE_EDGE* following = HalfEdge(ShapeRingSuccessor(arriving));
             selected = shape->bezierList->IsCurveSelected(following->curveId);
         }
         chain.keepCurves = !selected;

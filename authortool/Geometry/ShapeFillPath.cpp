@@ -5,6 +5,7 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
+#include "Geometry/ShapeLoops.h"
 
 #include <algorithm>
 
@@ -13,20 +14,12 @@ namespace {
 constexpr int32_t fillNoDist = 0x0fffffff;
 constexpr int fillBlockStep = 20;
 
-SHAPE_EDGE_HALF* FillLoopNext(SHAPE_EDGE_HALF* h)
-{
-    SHAPE_EDGE_HALF* p = HalfPartner(h);
-    if (!p->vertex)
-        return nullptr;
-    return p->next ? p->next : p->vertex->halves;
-}
-
 // Calls fn for every half-edge of the contour's own loop once.
 template <class Fn>
 void FillWalkLoop(SHAPE_CONTOUR* c, Fn fn)
 {
     int32_t stamp = ++shapeTime;
-    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = FillLoopNext(h)) {
+    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
         h->visit = stamp;
         fn(h);
     }
@@ -162,7 +155,7 @@ int ShapeContourMakeFill(SHAPE_CONTOUR* c, PATH* path)
         int err = PathAddCurve(path, &curve, 0);
         if (err != 0)
             return err;
-        SHAPE_EDGE_HALF* next = FillLoopNext(h);
+        SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
         if (next && next->holeLink)
             next = next->holeLink;
         h = next;

@@ -9,6 +9,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
+#include "Geometry/ShapeLoops.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ constexpr uint16_t vertexRingOfTwo = 2u << SHAPE_VERTEX::vertexCountShift;
 SCOORD ToShapeUnits(SCOORD twips)
 {
     return static_cast<SCOORD>(static_cast<uint32_t>(twips) << shapeUnitShift);
-}
-
-// The half-edge after h in its vertex ring, wrapping to the ring's first.
-SHAPE_EDGE_HALF* RingNext(SHAPE_EDGE_HALF* h)
-{
-    return h->next ? h->next : h->vertex->halves;
-}
-
-// The next half-edge of a walk that leaves the edge at its far end.
-SHAPE_EDGE_HALF* StepThrough(SHAPE_EDGE_HALF* h)
-{
-    SHAPE_EDGE_HALF* twin = HalfPartner(h);
-    return twin->vertex ? RingNext(twin) : nullptr;
 }
 
 int RingSize(const SHAPE_VERTEX* v)
@@ -302,7 +290,7 @@ void ShapeSmoothVertex(SHAPE* shape, SHAPE_VERTEX* vertex, SFIXED weight)
     if (!ShapeVertexIsSmooth(vertex) || RingSize(vertex) != 2)
         return;
     SHAPE_EDGE_HALF* first = vertex->halves;
-    SHAPE_EDGE_HALF* second = RingNext(first);
+    SHAPE_EDGE_HALF* second = ShapeRingSuccessor(first);
     const SHAPE_EDGE* a = HalfEdge(first);
     const SHAPE_EDGE* b = HalfEdge(second);
     if (a->curve.isLine || b->curve.isLine)
@@ -350,7 +338,7 @@ int ShapeTrimLoose(SHAPE* shape, int maxLength)
             SHAPE_VERTEX* far = twin->vertex;
             if (!far || RingSize(far) != 2)
                 break;
-            h = RingNext(twin);
+            h = ShapeRingSuccessor(twin);
         }
         if (keep)
             continue;
@@ -374,7 +362,7 @@ int ShapeEdgeSelectSegment(SHAPE* shape, SHAPE_EDGE* edge, signed char select)
         SHAPE_EDGE_HALF* twin = HalfPartner(h);
         if (!twin->vertex || !ShapeVertexIsSmooth(twin->vertex))
             break;
-        SHAPE_EDGE_HALF* next = RingNext(twin);
+        SHAPE_EDGE_HALF* next = ShapeRingSuccessor(twin);
         if (next->visit == forward)
             break;
         h = next;
@@ -386,7 +374,7 @@ int ShapeEdgeSelectSegment(SHAPE* shape, SHAPE_EDGE* edge, signed char select)
         SHAPE_EDGE_HALF* twin = HalfPartner(h);
         if (!twin->vertex || !ShapeVertexIsSmooth(twin->vertex))
             break;
-        SHAPE_EDGE_HALF* next = RingNext(twin);
+        SHAPE_EDGE_HALF* next = ShapeRingSuccessor(twin);
         if (next->visit == back)
             break;
         h = next;
@@ -439,7 +427,7 @@ int ShapeContourSelectContained(SHAPE_CONTOUR* contour, signed char select)
         pending.pop_back();
         ShapeContourSelect(c, select);
         const int32_t stamp = ++shapeTime;
-        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = StepThrough(h)) {
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
             h->visit = stamp;
             ShapeEdgeSelectLine(c->shape, HalfEdge(h), select);
         }

@@ -5,6 +5,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeVertices_p.h"
 #include "Geometry/Spin.h"
 
 #include <algorithm>
@@ -462,30 +463,13 @@ void SaveOriginalCurveList(SHAPE* shape, CBezierCurveList* list)
 // ---------------------------------------------------------------------------
 // Moving a saved shape's edges back.
 
-namespace {
-
-void JoinFreeEmptyVertices(SHAPE* shape)
-{
-    std::vector<SHAPE_VERTEX*> empty;
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
-    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
-        if (!v->halves)
-            empty.push_back(v);
-    }
-    for (SHAPE_VERTEX* v : empty)
-        ShapeVertexFree(v);
-}
-
-} // namespace
-
 int ResetupOriginalShape(SHAPE* shape, SHAPE* saved)
 {
     if (!shape || !saved || shape == saved)
         return 0;
     for (SHAPE_EDGE* e : JoinEdges(shape))
         ShapeEdgeFree(shape, e);
-    JoinFreeEmptyVertices(shape);
+    ShapeFreeEmptyVertices(shape);
 
     ShapeContourFreeAll(saved);
     int result = 0;
@@ -503,6 +487,6 @@ int ResetupOriginalShape(SHAPE* shape, SHAPE* saved)
                 result = err;
         }
     }
-    JoinFreeEmptyVertices(saved);
+    ShapeFreeEmptyVertices(saved);
     return result;
 }

@@ -6,6 +6,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/Spin.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeLoops.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -22,14 +23,6 @@ constexpr int fillerProbeTries = 16;
 constexpr SCOORD fillerProbeOffset = 512;   // 2 twips off the outline
 constexpr SCOORD fillerProbeClear = 256;    // no edge this near the probe
 
-SHAPE_EDGE_HALF* LeakLoopNext(SHAPE_EDGE_HALF* h)
-{
-    SHAPE_EDGE_HALF* p = HalfPartner(h);
-    if (!p->vertex)
-        return nullptr;
-    return p->next ? p->next : p->vertex->halves;
-}
-
 bool LeakSpansY(const CURVE& c, SCOORD y)
 {
     SCOORD a = c.anchor1.y;
@@ -44,7 +37,7 @@ SPOINT LeakProbe(SHAPE* shape, SHAPE_CONTOUR* c)
     RectGetPoint(&c->bounds, 8, &centre);
     SHAPE_EDGE_HALF* start = c->firstHalf;
     int32_t stamp = ++shapeTime;
-    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = LeakLoopNext(h)) {
+    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
         h->visit = stamp;
         CURVE dc;
         HalfDirectedCurve(h, &dc);
@@ -75,7 +68,7 @@ SPOINT LeakProbe(SHAPE* shape, SHAPE_CONTOUR* c)
         }
         if (ShapeContourPointIn(c, &probe) && !ShapeNearestEdge(shape, &probe, fillerProbeClear, nullptr, nullptr))
             break;
-        h = LeakLoopNext(h);
+        h = ShapeLoopNext(h);
         if (h == c->firstHalf)
             break;
     }
@@ -219,7 +212,7 @@ bool PlugNumberLoop(SHAPE_CONTOUR* c, uint64_t number, SCOORD unit)
     uint64_t pos = 0;
     bool fits = true;
     int32_t stamp = ++shapeTime;
-    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = LeakLoopNext(h)) {
+    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
         h->visit = stamp;
         if (pos > plugPositionMax) {
             fits = false;
@@ -231,7 +224,7 @@ bool PlugNumberLoop(SHAPE_CONTOUR* c, uint64_t number, SCOORD unit)
     }
     if (!fits || pos > plugPositionMax) {
         int32_t clear = ++shapeTime;
-        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != clear; h = LeakLoopNext(h)) {
+        for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != clear; h = ShapeLoopNext(h)) {
             h->visit = clear;
             PlugSetKey(h, 0);
         }
@@ -244,7 +237,7 @@ bool PlugNumberLoop(SHAPE_CONTOUR* c, uint64_t number, SCOORD unit)
 void PlugClearLoop(SHAPE_CONTOUR* c)
 {
     int32_t stamp = ++shapeTime;
-    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = LeakLoopNext(h)) {
+    for (SHAPE_EDGE_HALF* h = c->firstHalf; h && h->visit != stamp; h = ShapeLoopNext(h)) {
         h->visit = stamp;
         PlugSetKey(h, 0);
     }
@@ -356,7 +349,7 @@ void ShapePlugContour(SHAPE_CONTOUR* contour, SHAPE_CONTOUR* outer, int gap, SRE
                 last = match;
             }
         }
-        SHAPE_EDGE_HALF* next = LeakLoopNext(q);
+        SHAPE_EDGE_HALF* next = ShapeLoopNext(q);
         if (!next || PlugKey(next) <= qKey)
             break;
         q = next;
@@ -380,7 +373,7 @@ bool SeqAdjacent(SHAPE_EDGE_HALF* a, int ta, SHAPE_EDGE_HALF* b, int tb)
     const int64_t loop = a->contour->loopLength;
     auto position = [loop](SHAPE_EDGE_HALF* h, int t) {
         int64_t pos = static_cast<int64_t>(PlugPosition(h));
-        SHAPE_EDGE_HALF* next = LeakLoopNext(h);
+        SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
         int64_t end = next ? static_cast<int64_t>(PlugPosition(next)) : 0;
         if (end == 0)
             end = loop;

@@ -5,6 +5,7 @@
 #include "Geometry/Memory.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTreeIndex.h"
+#include "Geometry/ShapeVertices_p.h"
 #include "Geometry/Spin.h"
 
 #include <algorithm>
@@ -1249,17 +1250,7 @@ int ShapeMergeSelf(SHAPE* shape)
     }
     for (SHAPE_EDGE* e : moved)
         ShapeEdgeRemove(shape, e);
-    {
-        std::vector<SHAPE_VERTEX*> empty;
-        QTREE_ITER iter;
-        QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
-        while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
-            if (!v->halves)
-                empty.push_back(v);
-        }
-        for (SHAPE_VERTEX* v : empty)
-            ShapeVertexFree(v);
-    }
+    ShapeFreeEmptyVertices(shape);
     int result = 0;
     for (auto it = moved.rbegin(); it != moved.rend(); ++it) {
         SHAPE_EDGE* e = *it;
@@ -1317,6 +1308,19 @@ bool SortIsSmooth(const SHAPE_VERTEX* v)
 }
 
 } // namespace
+
+void ShapeFreeEmptyVertices(SHAPE* shape)
+{
+    std::vector<SHAPE_VERTEX*> empty;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 1, nullptr);
+    while (SHAPE_VERTEX* v = ShapeVertexIterNext(&iter)) {
+        if (!v->halves)
+            empty.push_back(v);
+    }
+    for (SHAPE_VERTEX* v : empty)
+        ShapeVertexFree(v);
+}
 
 int ShapeSortVerticies(SHAPE* shape)
 {

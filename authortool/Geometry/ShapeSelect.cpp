@@ -8,6 +8,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeLoops.h"
 
 #include <vector>
 
@@ -40,14 +41,6 @@ void SelectTouchCache(SHAPE* shape, signed char select)
     bool cached = (shape->flags & SHAPE::shapeHasSelection) != 0;
     if ((select != 0) != cached)
         shape->flags &= static_cast<uint16_t>(~SHAPE::shapeSelectionValid);
-}
-
-SHAPE_EDGE_HALF* SelectLoopNext(SHAPE_EDGE_HALF* h)
-{
-    SHAPE_EDGE_HALF* p = HalfPartner(h);
-    if (!p->vertex)
-        return nullptr;
-    return p->next ? p->next : p->vertex->halves;
 }
 
 // A new unattached edge with the curve, no line and the two side fills.
@@ -366,7 +359,7 @@ int ShapeExtractSelected(SHAPE* from, SHAPE* to)
 int ShapeClipAddContour(SHAPE* clip, SHAPE_EDGE_HALF* half)
 {
     int32_t stamp = ++shapeTime;
-    for (SHAPE_EDGE_HALF* h = half; h && h->visit != stamp; h = SelectLoopNext(h)) {
+    for (SHAPE_EDGE_HALF* h = half; h && h->visit != stamp; h = ShapeLoopNext(h)) {
         h->visit = stamp;
         CURVE c;
         HalfDirectedCurve(h, &c);

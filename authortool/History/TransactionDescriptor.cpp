@@ -1,6 +1,7 @@
 #include "History/TransactionDescriptor.h"
 
 #include "Utility/CStringZ.h"
+#include "Utility/HexDigit.h"
 
 #include <algorithm>
 #include <charconv>
@@ -161,17 +162,6 @@ void AppendHex(CString& out, unsigned value, int digits, bool upper)
     out += buf;
 }
 
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 // The index of the quote that closes the quoted text starting at `open`, or
 // -1. A backslash skips the unit after it; a quote of the other kind opens a
 // nested part that is skipped to its own closing quote.
@@ -228,7 +218,7 @@ CString UnescapeScriptString(std::u16string_view text)
             unsigned value = 0;
             size_t j = 0;
             for (; j < digits && i + 1 + j < n; ++j) {
-                const int h = HexValue(text[i + 1 + j]);
+                const int h = HexDigitValue(text[i + 1 + j]);
                 if (h < 0)
                     break;
                 value = value * 16 + static_cast<unsigned>(h);
@@ -601,7 +591,7 @@ int TransactionDescriptor::GetArgumentList(int count, const DescriptorOut* outs,
                 read = true;
             } else if (ph.kind == Placeholder::kColor && js[pos] == u'#') {
                 int end = pos + 1;
-                while (end < jsLength && HexValue(js[end]) >= 0)
+                while (end < jsLength && HexDigitValue(js[end]) >= 0)
                     ++end;
                 text = CString(std::u16string(js.substr(pos, end - pos)));
                 pos = end;
@@ -615,8 +605,8 @@ int TransactionDescriptor::GetArgumentList(int count, const DescriptorOut* outs,
                        text.GetLength() > 1 && text[0] == u'#') {
                 uint32_t value = 0;
                 int digits = 0;
-                for (int k = 1; k < text.GetLength() && HexValue(text[k]) >= 0 && digits < 8; ++k, ++digits)
-                    value = value * 16 + static_cast<uint32_t>(HexValue(text[k]));
+                for (int k = 1; k < text.GetLength() && HexDigitValue(text[k]) >= 0 && digits < 8; ++k, ++digits)
+                    value = value * 16 + static_cast<uint32_t>(HexDigitValue(text[k]));
                 // "#rrggbb" is opaque; "#rrggbbAA" carries its alpha last.
                 if (digits == 8)
                     value = (value >> 8) | ((value & 0xFF) << 24);

@@ -10,6 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/KsaVersion.h"
 #include "AppFramework/SketchDoc.h"
+#include "Utility/HexDigit.h"
 #include "Utility/PathUtilities.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -24,17 +25,6 @@ namespace {
 
 // The binary record's schema table {schema, lowest document version}.
 constexpr KsaSchemaVersion kLibraryItemSchemas[] = {{5, 6}, {6, 7}};
-
-int HexDigitValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
 
 bool ParseHex8(const CString& text, int first, uint32_t& value)
 {

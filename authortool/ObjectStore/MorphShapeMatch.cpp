@@ -8,6 +8,7 @@
 
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeLoops.h"
 #include "ObjectStore/MorphShape.h"
 
 namespace {
@@ -97,12 +98,7 @@ int32_t MorphScaleRatio(int64_t x, int64_t y)
 
 SHAPE_EDGE_HALF* MorphContourNext(SHAPE_EDGE_HALF* half)
 {
-    if (!half)
-        return nullptr;
-    SHAPE_EDGE_HALF* partner = HalfPartner(half);
-    if (!partner->vertex)
-        return nullptr;
-    return partner->next ? partner->next : partner->vertex->halves;
+    return half ? ShapeLoopNext(half) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

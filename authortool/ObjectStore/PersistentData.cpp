@@ -7,6 +7,7 @@
 
 #include "Library/LibraryItem.h"
 #include "ObjectStore/PicObj.h"
+#include "Utility/HexDigit.h"
 #include "AppFramework/SketchDoc.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
@@ -33,17 +34,6 @@ std::vector<std::string> SplitList(const char* text)
     }
     parts.push_back(current);
     return parts;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -126,8 +116,8 @@ CPersistentDataItem* CPersistentDataItem::CreateFromXKS(const CString& name, int
         auto* item = new CByteArrayPersistentData(name);
         std::vector<uint8_t> values;
         for (size_t i = 0; text[i] && text[i + 1]; i += 2) {
-            const int high = HexDigit(text[i]);
-            const int low = HexDigit(text[i + 1]);
+            const int high = HexDigitValue(text[i]);
+            const int low = HexDigitValue(text[i + 1]);
             if (high < 0 || low < 0)
                 break;
             values.push_back(static_cast<uint8_t>(high * 16 + low));

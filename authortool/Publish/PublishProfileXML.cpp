@@ -2,14 +2,13 @@
 
 #include "Publish/PublishProfiles.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/ReplaceFile.h"
 #include "Utility/XmlParsing.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -306,23 +305,7 @@ bool CPublishProfile::SaveCurrentProfileXMLToDisk(CPublishProfilesDocument* doc,
     const CString text = GetXMLStringForCurrentProfile(doc, false);
     if (text.IsEmpty())
         return false;
-    const std::string target = path.ToUtf8();
-    const std::string temporary = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" << text.ToUtf8();
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(path.ToUtf8(), "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n" + text.ToUtf8());
 }
 
 bool CPublishProfile::LoadFromDisk(CPublishProfilesDocument* doc, const CString* path)

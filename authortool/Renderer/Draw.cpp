@@ -9,6 +9,7 @@
 #include "Geometry/ShapeDraw.h"
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeLoops.h"
 #include "Renderer/Render.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "playerengine/BitBuffer.h"
@@ -25,14 +26,6 @@ constexpr SCOORD kContourMargin = 160 << shapeUnitShift;
 bool HugeRect(const SRECT& r)
 {
     return r.xmin <= -coordHuge && r.xmax >= coordHuge && r.ymin <= -coordHuge && r.ymax >= coordHuge;
-}
-
-SHAPE_EDGE_HALF* LoopNext(SHAPE_EDGE_HALF* h)
-{
-    SHAPE_EDGE_HALF* p = HalfPartner(h);
-    if (!p->vertex)
-        return nullptr;
-    return p->next ? p->next : p->vertex->halves;
 }
 
 // The contour whose face a loop bounds: the contour itself when it encloses
@@ -67,7 +60,7 @@ void AddLoop(CRender* r, SHAPE_CONTOUR* c)
             r->AddFillLine(&curve.anchor2);
         else
             r->AddFillCurve(&curve.control, &curve.anchor2);
-        h = LoopNext(h);
+        h = ShapeLoopNext(h);
     } while (h && h != first && --guard > 0);
 }
 
@@ -416,7 +409,7 @@ void CDraw::DrawShapeEdges(SHAPE* shape, bool showSelection)
                 else
                     renderer->AddFillCurve(&c.control, &c.anchor2);
             }
-            SHAPE_EDGE_HALF* next = LoopNext(x);
+            SHAPE_EDGE_HALF* next = ShapeLoopNext(x);
             if (!next || next->visit == stamp || next->contour != leftLoop || HalfPartner(next)->contour != rightLoop)
                 break;
             x = next;

@@ -10,6 +10,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeDraw.h"
 #include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeLoops.h"
 #include "Renderer/Draw.h"
 #include "Renderer/DrawStrokes.h"
 #include "Renderer/Render.h"
@@ -50,14 +51,6 @@ constexpr int64_t kMaxGrid = 4 * int64_t{kMaxMarks};
 int64_t GridCells(const SRECT& b, int64_t dy, int64_t dx)
 {
     return ((int64_t{b.ymax} - b.ymin) / dy + 2) * ((int64_t{b.xmax} - b.xmin) / dx + 2);
-}
-
-SHAPE_EDGE_HALF* GradLoopNext(SHAPE_EDGE_HALF* h)
-{
-    SHAPE_EDGE_HALF* p = HalfPartner(h);
-    if (!p->vertex)
-        return nullptr;
-    return p->next ? p->next : p->vertex->halves;
 }
 
 SHAPE_LINE Hairline(const SHAPE_FILL& fill)
@@ -183,7 +176,7 @@ void CDraw::DrawGradientClipped(SHAPE_CONTOUR* contour, SHAPE_FILL* fill)
             CurveShift(&k, -shapeUnitShift);
             if (PathAddCurve(&p, &k, 16) != 0)
                 return false;
-            h = GradLoopNext(h);
+            h = ShapeLoopNext(h);
             if (h == c->firstHalf)
                 break;
         }

@@ -10,6 +10,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeFeatures.h"
 #include "Geometry/Spin.h"
+#include "Geometry/ShapeLoops.h"
 #include "SWFExport/SRECORD.h"
 
 namespace shapewrite {
@@ -25,15 +26,6 @@ uint32_t Magnitude(int64_t v) {
 }
 
 int FieldBits(uint32_t largest) { return std::max(Recorder::CountBits(largest) + 1, 2); }
-
-// The next half-edge of the boundary walk of a face: the one after the
-// partner in the ring of the partner's vertex.
-SHAPE_EDGE_HALF* LoopNext(SHAPE_EDGE_HALF* half) {
-  SHAPE_EDGE_HALF* partner = HalfPartner(half);
-  if (!partner->vertex)
-    return nullptr;
-  return partner->next ? partner->next : partner->vertex->halves;
-}
 
 // The half-edge before it in the boundary walk.
 SHAPE_EDGE_HALF* LoopPrev(SHAPE_EDGE_HALF* half) {
@@ -105,17 +97,23 @@ void EdgeWriter::PutCurve(const CURVE* curve, signed char) {
   while (count > 0) {
     CURVE c = pending[--count];
     const int64_t x = penX, y = penY;
+    // An edge whose field needs more bits than an edge record holds goes
+    // back on the stack as its two halves (while there is room).
+    auto splitWhenTooWide = [&](int n) {
+      if (n <= kMaxEdgeBits || count + 2 > 64)
+        return false;
+      CURVE first, second;
+      CurveDivide(&c, 0x8000, &first, &second);
+      first.anchor1 = SPOINT{static_cast<SCOORD>(x), static_cast<SCOORD>(y)};
+      pending[count++] = second;
+      pending[count++] = first;
+      return true;
+    };
     if (CurveTestLine(&c, 2)) {
       const int64_t dx = int64_t{c.anchor2.x} - x, dy = int64_t{c.anchor2.y} - y;
       const int n = FieldBits(std::max(Magnitude(dx), Magnitude(dy)));
-      if (n > kMaxEdgeBits && count + 2 <= 64) {
-        CURVE first, second;
-        CurveDivide(&c, 0x8000, &first, &second);
-        first.anchor1 = SPOINT{static_cast<SCOORD>(x), static_cast<SCOORD>(y)};
-        pending[count++] = second;
-        pending[count++] = first;
+      if (splitWhenTooWide(n))
         continue;
-      }
       recorder->PutBits(0x3, 2);  // edge, straight
       recorder->PutBits(n - 2, 4);
       if (dx != 0 && dy != 0) {
@@ -132,14 +130,8 @@ void EdgeWriter::PutCurve(const CURVE* curve, signed char) {
       const int64_t cx = int64_t{c.control.x} - x, cy = int64_t{c.control.y} - y;
       const int64_t ax = int64_t{c.anchor2.x} - c.control.x, ay = int64_t{c.anchor2.y} - c.control.y;
       const int n = FieldBits(std::max({Magnitude(cx), Magnitude(cy), Magnitude(ax), Magnitude(ay)}));
-      if (n > kMaxEdgeBits && count + 2 <= 64) {
-        CURVE first, second;
-        CurveDivide(&c, 0x8000, &first, &second);
-        first.anchor1 = SPOINT{static_cast<SCOORD>(x), static_cast<SCOORD>(y)};
-        pending[count++] = second;
-        pending[count++] = first;
+      if (splitWhenTooWide(n))
         continue;
-      }
       recorder->PutBits(0x2, 2);  // edge, curved
       recorder->PutBits(n - 2, 4);
       recorder->PutBits(static_cast<int>(cx), n);
@@ -277,7 +269,7 @@ void ScriptRecorder::WriteEdges(SHAPE* shape, MATRIX* matrix, signed char newSty
         it->second = h;
         return h;
       }
-      h = LoopNext(h);
+      h = ShapeLoopNext(h);
       moved = true;
     }
     it->second = nullptr;
@@ -311,7 +303,7 @@ void ScriptRecorder::WriteEdges(SHAPE* shape, MATRIX* matrix, signed char newSty
       Spin();
       if (!h->contour)
         break;
-      SHAPE_EDGE_HALF* next = LoopNext(h);
+      SHAPE_EDGE_HALF* next = ShapeLoopNext(h);
       if (!next || next->contour != h->contour || mark(next) == written)
         next = nextUnwritten(h);
       h = next;

@@ -2,6 +2,7 @@
 
 #include "Utility/MasterHandlers.h"
 #include "Utility/PathUtilities.h"
+#include "Utility/ReplaceFile.h"
 
 #include "mivrel/File.h"
 #include "revozodod/FileSupport.h"
@@ -12,8 +13,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -314,4 +317,24 @@ void RecursiveCreateDirectory(const revozodod::filesupport::Dir& folder)
 {
     std::error_code ec;
     fs::create_directories(ToPath(CString(folder.FullPath())), ec);
+}
+
+bool ReplaceFileContents(const std::string& path, std::string_view bytes)
+{
+    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #include "Utility/URI.h"
 
 #include "Utility/FileOperations.h"
+#include "Utility/HexDigit.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/UtfText_p.h"
 
@@ -40,19 +41,10 @@ std::u16string PercentDecode(const std::u16string& text)
 {
     std::string bytes = Utf16ToUtf8(text);
     std::string out;
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '%' && i + 2 < bytes.size()) {
-            int h = hex(bytes[i + 1]);
-            int l = hex(bytes[i + 2]);
+            int h = HexDigitValue(bytes[i + 1]);
+            int l = HexDigitValue(bytes[i + 2]);
             if (h >= 0 && l >= 0) {
                 out.push_back(char(h * 16 + l));
                 i += 2;

@@ -2,8 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <memory>
 #include <unistd.h>
 
@@ -12,6 +10,8 @@
 #include "Geometry/GraphicEffectList.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
+#include "Utility/HexDigit.h"
+#include "Utility/ReplaceFile.h"
 #include "Utility/StringUtilities.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
@@ -192,15 +192,8 @@ bool ConvertColorStrToSRGB(const CString& text, SRGB& color)
         return false;
     uint32_t value = 0;
     for (int i = 0; i < length; ++i) {
-        const char16_t c = hex[i];
-        int digit;
-        if (c >= u'0' && c <= u'9')
-            digit = c - u'0';
-        else if (c >= u'a' && c <= u'f')
-            digit = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F')
-            digit = c - u'A' + 10;
-        else
+        const int digit = HexDigitValue(hex[i]);
+        if (digit < 0)
             return false;
         value = value << 4 | static_cast<uint32_t>(digit);
     }
@@ -452,24 +445,9 @@ bool CPresetManager::SavePreset(const CString& title, const CObList* filters)
     const CString folder = SketchUtilities::GetConfigurationPath(kFoldersKey, true, SketchUtilities::kLocalData);
     if (folder.IsEmpty())
         return false;
-    const std::string target = PathUtf8(folder + title + u".xml");
-    const std::string temporary = target + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kesto_preset version=\"1.0\">\n"
-            << GetPresetListXML(filters).ToUtf8() << "</kesto_preset>\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return ReplaceFileContents(PathUtf8(folder + title + u".xml"),
+                               "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<kesto_preset version=\"1.0\">\n" +
+                                   GetPresetListXML(filters).ToUtf8() + "</kesto_preset>\n");
 }
 
 CObList* CPresetManager::LoadPreset(const CString& title)

@@ -102,10 +102,7 @@ void CInputScript::ParseDefineScalingGrid(char* indent)
     dumpxmlstr(output, "<tagDefineScalingGrid id=\"%u\">\n", unsigned(ReadU16()));
     SRECT r;
     GetRect(&r);
-    dumpstr(output, "<rect>\n");
-    dumpstr(output, "\t%s(%g, %g)[%g x %g]\n", indent, r.xmin / 20.0, r.ymin / 20.0, (double(r.xmax) - r.xmin) / 20.0,
-            (double(r.ymax) - r.ymin) / 20.0);
-    dumpstr(output, "</rect>\n");
+    PrintRect(r, indent);
     dumpxmlstr(output, "</tagDefineScalingGrid>\n");
 }
 

@@ -514,6 +514,14 @@ uint32_t CInputScript::GetEncodedU32()
     return value;
 }
 
+void CInputScript::PrintRect(const SRECT& r, const char* indent)
+{
+    dumpstr(output, "<rect>\n");
+    dumpstr(output, "\t%s(%g, %g)[%g x %g]\n", indent, r.xmin / 20.0, r.ymin / 20.0, (double(r.xmax) - r.xmin) / 20.0,
+            (double(r.ymax) - r.ymin) / 20.0);
+    dumpstr(output, "</rect>\n");
+}
+
 void CInputScript::PrintMatrix(const MATRIX& m, const char* indent)
 {
     dumpstr(output, "<matrix>\n");

@@ -72,6 +72,8 @@ public:
 
     // Shared print blocks.
     void PrintMatrix(const MATRIX& m, const char* indent);
+    // A rectangle in pixels: its corner and size.
+    void PrintRect(const SRECT& r, const char* indent);
     void PrintCxform(const CXFORM& cx, const char* indent);
 
     void ParseShowFrame(char* indent, unsigned frameIndex);
