@@ -8,11 +8,15 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
 namespace viewdistribute {
@@ -51,7 +55,8 @@ void AsStep(CDocumentPage* page, EDIT_TYPE type, Body&& body)
 
 // The name a layer of its own takes from the object: a text's instance
 // name or else its text, a symbol instance's instance name or else its
-// symbol's library name. Other objects leave the layer its new name.
+// symbol's library name, a bitmap's library name, a video's instance name
+// or else its library name. Other objects leave the layer its new name.
 void NameOf(CPicObj* object, Item& item)
 {
     if (object->IsPicText()) {
@@ -66,6 +71,17 @@ void NameOf(CPicObj* object, Item& item)
             return;
         item.name = symbol->GetInstanceName().IsEmpty() ? page->GetName() : symbol->GetInstanceName();
         item.named = true;
+    } else if (object->IsPicBitmap()) {
+        if (CMediaBits* bits = static_cast<CPicBitmap*>(object)->GetBits()) {
+            bits->GetNameForLibrary(item.name);
+            item.named = true;
+        }
+    } else if (object->IsPicVideoStream()) {
+        auto* video = static_cast<CPicVideoStream*>(object);
+        item.name = video->InstanceName();
+        if (item.name.IsEmpty() && video->MediaVideoStream())
+            video->MediaVideoStream()->GetNameForLibrary(item.name);
+        item.named = !item.name.IsEmpty();
     }
 }
 
