@@ -1,6 +1,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -413,7 +414,9 @@ void CMediaVideoStream::InitializeSound()
     uint16_t format = audioChannels != 1 ? 1 : 0;
     if (audioBits == 16)
         format |= 2;
-    const int rate = static_cast<int>(audioRate);
+    // Compared as a whole number of hertz without leaving the double: a
+    // damaged document's rate may be any value.
+    const double rate = std::trunc(audioRate);
     format |= rate == 5512 ? 0 : rate == 11025 ? 4 : rate == 22050 ? 8 : 12;
     m_sound->format = format;
     const size_t from = std::min<size_t>(first->offset, audio.used);

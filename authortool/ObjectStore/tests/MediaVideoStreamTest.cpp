@@ -182,7 +182,9 @@ TEST_F(MediaVideoStreamTest, SoundOfTheAudioList)
         uint16_t format;
     };
     const Case cases[] = {{5512, 8, 1, 0x00}, {11025, 16, 1, 0x06}, {22050, 8, 2, 0x09},
-                          {44100, 16, 2, 0x0F}, {48000, 16, 2, 0x0F}, {8000, 8, 1, 0x0C}};
+                          {44100, 16, 2, 0x0F}, {48000, 16, 2, 0x0F}, {8000, 8, 1, 0x0C},
+                          // Rates no whole number holds (damaged documents).
+                          {1e300, 16, 2, 0x0F}, {-1e300, 8, 1, 0x0C}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         Video item(Video::kSpark);
