@@ -1,6 +1,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -392,7 +393,8 @@ void CMediaVideoStream::InitializeSound()
 {
     const Node* first = FirstTimedNode(kAudioList);
     const List& audio = m_lists[kAudioList];
-    const int32_t blockBytes = audioBits * audioChannels / 8;
+    // In 64 bits: a damaged document may hold any bits and channels.
+    const int64_t blockBytes = int64_t{audioBits} * audioChannels / 8;
     // No audio, or a sample size of no bytes (only a damaged document holds
     // one): no sound.
     if (!first || blockBytes <= 0 || !audio.bytes) {
@@ -408,11 +410,13 @@ void CMediaVideoStream::InitializeSound()
         CAuthorSoundMix::theSoundMix()->FreeSound(m_sound.get());
     m_sound->Init();
     m_sound->dataLen = audio.used;
-    m_sound->nSamples = audio.used / static_cast<uint32_t>(blockBytes);
+    m_sound->nSamples = static_cast<uint32_t>(uint64_t{audio.used} / static_cast<uint64_t>(blockBytes));
     uint16_t format = audioChannels != 1 ? 1 : 0;
     if (audioBits == 16)
         format |= 2;
-    const int rate = static_cast<int>(audioRate);
+    // Compared as a whole number of hertz without leaving the double: a
+    // damaged document's rate may be any value.
+    const double rate = std::trunc(audioRate);
     format |= rate == 5512 ? 0 : rate == 11025 ? 4 : rate == 22050 ? 8 : 12;
     m_sound->format = format;
     const size_t from = std::min<size_t>(first->offset, audio.used);
@@ -422,7 +426,8 @@ void CMediaVideoStream::InitializeSound()
         m_sound.reset();
         return;
     }
-    std::memcpy(m_sound->samples->Data(), audio.bytes.get() + from, audio.used - from);
+    if (audio.used > from)
+        std::memcpy(m_sound->samples->Data(), audio.bytes.get() + from, audio.used - from);
 }
 
 CAuthorSoundChannel* CMediaVideoStream::SoundChannel()

@@ -664,7 +664,7 @@ CAuthorSound AudioOf(const CMediaVideoStream& item)
     int32_t perUnit = 0;
     if (!item.LinkTo(CMediaVideoStream::kAudioList, &data, &perUnit, 0, nullptr) || !data)
         return sound;
-    const int rate = static_cast<int>(item.audioRate);
+    const double rate = item.audioRate;   // any value in a damaged document
     uint16_t format = (item.audioBits != 8 ? 2 : 0) | (item.audioChannels != 1 ? 1 : 0);
     format |= rate <= 5512 ? 0 : rate <= 11025 ? 4 : rate <= 22050 ? 8 : 12;
     sound.format = format;

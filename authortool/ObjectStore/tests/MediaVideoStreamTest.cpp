@@ -182,7 +182,9 @@ TEST_F(MediaVideoStreamTest, SoundOfTheAudioList)
         uint16_t format;
     };
     const Case cases[] = {{5512, 8, 1, 0x00}, {11025, 16, 1, 0x06}, {22050, 8, 2, 0x09},
-                          {44100, 16, 2, 0x0F}, {48000, 16, 2, 0x0F}, {8000, 8, 1, 0x0C}};
+                          {44100, 16, 2, 0x0F}, {48000, 16, 2, 0x0F}, {8000, 8, 1, 0x0C},
+                          // Rates no whole number holds (damaged documents).
+                          {1e300, 16, 2, 0x0F}, {-1e300, 8, 1, 0x0C}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
         Video item(Video::kSpark);
@@ -209,14 +211,37 @@ TEST_F(MediaVideoStreamTest, SoundOfTheAudioList)
         EXPECT_EQ(item.Sound(), nullptr);
         EXPECT_EQ(item.SoundChannel(), nullptr);
     }
-    // Bits x channels / 8 of 0 (a damaged document): no sound, no division.
-    Video damaged(Video::kSpark);
-    damaged.audioRate = 22050;
-    damaged.audioBits = 4;
-    damaged.audioChannels = 1;
-    ASSERT_TRUE(damaged.Attach(Video::kAudioList, "abcd", 4, 1, 0));
-    damaged.InitializeSound();
-    EXPECT_EQ(damaged.Sound(), nullptr);
+    // Damaged documents: bits x channels / 8 of 0 or below gives no sound
+    // (no division); a product beyond 32 bits, or data that all lies before
+    // the first lasting chunk, a sound without samples.
+    struct Damage
+    {
+        int32_t bits, channels;
+        const char* data;
+        int32_t firstDuration;
+        bool sound;
+    };
+    const Damage damages[] = {
+        {4, 1, "abcd", 1, false},
+        {65536, -65536, "abcd", 1, false},
+        {262144, 131072, "abcd", 1, true},
+        {16, 1, "a", 0, true},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.bits);
+        Video damaged(Video::kSpark);
+        damaged.audioRate = 22050;
+        damaged.audioBits = d.bits;
+        damaged.audioChannels = d.channels;
+        ASSERT_TRUE(damaged.Attach(Video::kAudioList, d.data, static_cast<int32_t>(std::strlen(d.data)),
+                                   d.firstDuration, 0));
+        ASSERT_TRUE(damaged.Attach(Video::kAudioList, nullptr, 0, 1, 0));
+        damaged.InitializeSound();
+        ASSERT_EQ(damaged.Sound() != nullptr, d.sound);
+        if (d.sound) {
+            EXPECT_EQ(damaged.Sound()->nSamples, 0u);
+        }
+    }
 }
 
 TEST_F(MediaVideoStreamTest, RecordSchemasFollowTheSaveVersion)
