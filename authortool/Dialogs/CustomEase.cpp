@@ -20,6 +20,24 @@ EasePoint DefaultPoint(const RPoint2& in, const RPoint2& anchor, const RPoint2& 
     return p;
 }
 
+// A cubic segment divided at t (de Casteljau): the first half's handles are
+// q0 and r0, the second half's r1 and q2; `point` lies on the curve.
+struct CubicDivision {
+    RPoint2 q0, q2, r0, r1, point;
+};
+
+CubicDivision DivideCubic(const RPoint2 (&p)[4], double t)
+{
+    CubicDivision d;
+    d.q0 = p[0] + t * (p[1] - p[0]);
+    const RPoint2 q1 = p[1] + t * (p[2] - p[1]);
+    d.q2 = p[2] + t * (p[3] - p[2]);
+    d.r0 = d.q0 + t * (q1 - d.q0);
+    d.r1 = q1 + t * (d.q2 - q1);
+    d.point = d.r0 + t * (d.r1 - d.r0);
+    return d;
+}
+
 bool SamePoint(const EasePoint& a, const EasePoint& b)
 {
     return a.inTangent == b.inTangent && a.anchor == b.anchor && a.outTangent == b.outTangent &&
@@ -142,12 +160,7 @@ RPoint2 CustomEase::EvalPoint(int segment, double t) const
     }
     RPoint2 p[4];
     GetCubicBezierPoints(segment, p);
-    const RPoint2 q0 = p[0] + t * (p[1] - p[0]);
-    const RPoint2 q1 = p[1] + t * (p[2] - p[1]);
-    const RPoint2 q2 = p[2] + t * (p[3] - p[2]);
-    const RPoint2 r0 = q0 + t * (q1 - q0);
-    const RPoint2 r1 = q1 + t * (q2 - q1);
-    return r0 + t * (r1 - r0);
+    return DivideCubic(p, t).point;
 }
 
 void CustomEase::InsertPoint(int segment, double t)
@@ -156,18 +169,14 @@ void CustomEase::InsertPoint(int segment, double t)
         return;
     RPoint2 p[4];
     GetCubicBezierPoints(segment, p);
-    const RPoint2 q0 = p[0] + t * (p[1] - p[0]);
-    const RPoint2 q1 = p[1] + t * (p[2] - p[1]);
-    const RPoint2 q2 = p[2] + t * (p[3] - p[2]);
-    const RPoint2 r0 = q0 + t * (q1 - q0);
-    const RPoint2 r1 = q1 + t * (q2 - q1);
+    const CubicDivision d = DivideCubic(p, t);
     EasePoint inserted;
-    inserted.inTangent = r0;
-    inserted.anchor = r0 + t * (r1 - r0);
-    inserted.outTangent = r1;
+    inserted.inTangent = d.r0;
+    inserted.anchor = d.point;
+    inserted.outTangent = d.r1;
     inserted.tangentMode = 1;
-    m_points[static_cast<size_t>(segment)].outTangent = q0;
-    m_points[static_cast<size_t>(segment) + 1].inTangent = q2;
+    m_points[static_cast<size_t>(segment)].outTangent = d.q0;
+    m_points[static_cast<size_t>(segment) + 1].inTangent = d.q2;
     m_points.insert(m_points.begin() + segment + 1, inserted);
 }
 

@@ -1097,23 +1097,8 @@ int ShapeAddPathWithMode(SHAPE* shape, PATH* path, uint16_t line, uint16_t fill0
 
 int ShapeAddPath(SHAPE* shape, PATH* path, uint16_t line, uint16_t fill0, uint16_t fill1)
 {
-    PATH_STEPPER stepper;
-    PathInitStepper(path, &stepper);
-    CURVE c;
-    while (PathStep(&stepper, &c)) {
-        CurveShift(&c, shapeUnitShift);
-        SHAPE_EDGE* e = nullptr;
-        if (ShapeEdgeCreate(&c, &e) != 0)
-            return memFullErr;
-        e->line = line;
-        e->half[0].fill = fill0;
-        e->half[1].fill = fill1;
-        e->flags = 0;
-        int err = ShapeMergeEdge(shape, e, 0, 3);
-        if (err != 0)
-            return err;
-    }
-    return 0;
+    // Mode 3 carries no style bit: the edges keep no flags.
+    return ShapeAddPathWithMode(shape, path, line, fill0, fill1, 3);
 }
 
 int ShapeCoverEdge(SHAPE* shape, SHAPE_EDGE* edge, signed char replace, signed char dropLine, uint16_t fill)

@@ -40,11 +40,8 @@ void COleStreamFile::Require() const
         AfxThrowFileException(CFileException::genericException, -1, m_path.GetString());
 }
 
-bool COleStreamFile::OpenStream(KSA_IStorage* storage, const char16_t* name, uint32_t mode, CFileException* error)
+bool COleStreamFile::TakeStream(int32_t result, KSA_IStream* stream, const char16_t* name, CFileException* error)
 {
-    KSA_IStream* stream = nullptr;
-    const int32_t result =
-        storage && name ? storage->OpenStream(CString(name).ToUtf8().c_str(), nullptr, mode, 0, &stream) : -1;
     if (result != 0 || !stream) {
         if (error) {
             error->m_cause = CFileException::genericException;
@@ -60,24 +57,20 @@ bool COleStreamFile::OpenStream(KSA_IStorage* storage, const char16_t* name, uin
     return true;
 }
 
+bool COleStreamFile::OpenStream(KSA_IStorage* storage, const char16_t* name, uint32_t mode, CFileException* error)
+{
+    KSA_IStream* stream = nullptr;
+    const int32_t result =
+        storage && name ? storage->OpenStream(CString(name).ToUtf8().c_str(), nullptr, mode, 0, &stream) : -1;
+    return TakeStream(result, stream, name, error);
+}
+
 bool COleStreamFile::CreateStream(KSA_IStorage* storage, const char16_t* name, uint32_t mode, CFileException* error)
 {
     KSA_IStream* stream = nullptr;
     const int32_t result =
         storage && name ? storage->CreateStream(CString(name).ToUtf8().c_str(), mode, 0, 0, &stream) : -1;
-    if (result != 0 || !stream) {
-        if (error) {
-            error->m_cause = CFileException::genericException;
-            error->m_lOsError = 1;
-        }
-        return false;
-    }
-    if (m_stream)
-        m_stream->Release();
-    m_stream = stream;
-    m_opened = true;
-    m_path = CString(name);
-    return true;
+    return TakeStream(result, stream, name, error);
 }
 
 uint64_t COleStreamFile::GetPosition() const

@@ -55,6 +55,9 @@ public:
 private:
     void Check(int32_t result) const;
     void Require() const;
+    // Keeps the stream a storage opened or created (result 0) as this file's
+    // stream under `name`; otherwise false, with a generic cause in `error`.
+    bool TakeStream(int32_t result, KSA_IStream* stream, const char16_t* name, CFileException* error);
 
     KSA_IStream* m_stream = nullptr;
     // The file opened or created its stream (it commits it when destroyed).

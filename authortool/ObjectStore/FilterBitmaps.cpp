@@ -271,6 +271,23 @@ bool GraphicEffectInstance::DrawObjectIntoBitmap(SBitmap* bitmap, CDraw* draw, c
     return true;
 }
 
+PlacedMatrices::PlacedMatrices(CDraw* draw, const CDrawState* placed)
+    : m_draw(draw), m_view(draw->viewMatrix), m_view4(draw->viewMatrix4), m_line(draw->lineMatrix)
+{
+    draw->viewMatrix = placed->viewMatrix;
+    draw->viewMatrix4 = placed->viewMatrix4;
+    draw->lineMatrix = placed->lineMatrix;
+    draw->UpdateMat();
+}
+
+PlacedMatrices::~PlacedMatrices()
+{
+    m_draw->viewMatrix = m_view;
+    m_draw->viewMatrix4 = m_view4;
+    m_draw->lineMatrix = m_line;
+    m_draw->UpdateMat();
+}
+
 void DrawEffectBitmapOnPixels(CDraw* draw, SBitmap* bitmap)
 {
     const SRECT twips = bitmap->frame;

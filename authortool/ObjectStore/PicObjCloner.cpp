@@ -28,6 +28,17 @@ void CopyDrawing(CPicShape* source, CPicShape* copy)
     copy->shape.changeContext = context;
 }
 
+// The stroke and fill of a rectangle or oval primitive.
+void CopyPrimitiveStyle(CPicShape* source, CPicShape* copy)
+{
+    SHAPE_LINE line;
+    source->GetPrimitiveLine(&line);
+    copy->SetPrimitiveLine(line);
+    SHAPE_FILL fill;
+    source->GetPrimitiveFill(&fill);
+    copy->SetPrimitiveFill(fill);
+}
+
 // Undo is suspended while a detached copy is filled in.
 class NoUndo
 {
@@ -100,12 +111,7 @@ void PicObjCloner::VisitCPicOval(CPicOval* object)
         copy->startAngle = object->startAngle;
         copy->endAngle = object->endAngle;
         copy->innerRadius = object->innerRadius;
-        SHAPE_LINE line;
-        object->GetPrimitiveLine(&line);
-        copy->SetPrimitiveLine(line);
-        SHAPE_FILL fill;
-        object->GetPrimitiveFill(&fill);
-        copy->SetPrimitiveFill(fill);
+        CopyPrimitiveStyle(object, copy);
         copy->UpdatePrimitiveShape();
     } catch (...) {
         delete copy;
@@ -127,12 +133,7 @@ void PicObjCloner::VisitCPicRect(CPicRect* object)
         copy->topRightRadius = object->topRightRadius;
         copy->bottomRightRadius = object->bottomRightRadius;
         copy->keyline = object->keyline;
-        SHAPE_LINE line;
-        object->GetPrimitiveLine(&line);
-        copy->SetPrimitiveLine(line);
-        SHAPE_FILL fill;
-        object->GetPrimitiveFill(&fill);
-        copy->SetPrimitiveFill(fill);
+        CopyPrimitiveStyle(object, copy);
         copy->UpdatePrimitiveShape();
     } catch (...) {
         delete copy;

@@ -176,11 +176,7 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
         return false;
     // The bitmap is made under the matrices the instance is placed with;
     // the instance's own matrix is applied inside.
-    const MATRIX view = draw->viewMatrix, view4 = draw->viewMatrix4, line = draw->lineMatrix;
-    draw->viewMatrix = state->viewMatrix;
-    draw->viewMatrix4 = state->viewMatrix4;
-    draw->lineMatrix = state->lineMatrix;
-    draw->UpdateMat();
+    const PlacedMatrices placed(draw, state);
     const int frame = draw->GetFrame();
     bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix) &&
                  m_effectBitmapFrame == frame;
@@ -191,10 +187,6 @@ bool CPicSymbol::DrawFilterBitmap(CDraw* draw, CDrawState* state)
     }
     if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr)
         DrawEffectBitmapOnPixels(draw, bitmap);
-    draw->viewMatrix = view;
-    draw->viewMatrix4 = view4;
-    draw->lineMatrix = line;
-    draw->UpdateMat();
     return drawn;
 }
 

@@ -373,11 +373,7 @@ bool CPicText::DrawFilterBitmap(CDraw* draw, CDrawState* saved)
         return false;
     // Made under the matrices the field is placed with; Draw applies the
     // field's own matrix inside.
-    const MATRIX view = draw->viewMatrix, view4 = draw->viewMatrix4, line = draw->lineMatrix;
-    draw->viewMatrix = saved->viewMatrix;
-    draw->viewMatrix4 = saved->viewMatrix4;
-    draw->lineMatrix = saved->lineMatrix;
-    draw->UpdateMat();
+    const PlacedMatrices placed(draw, saved);
     bool drawn = GetEffectBitmap() && !IsEffectBitmapDirty() && MatrixEqual(&m_effectBitmapView, &draw->viewMatrix);
     if (!drawn) {
         drawn = GenerateGraphicEffectBitmap(draw);
@@ -386,10 +382,6 @@ bool CPicText::DrawFilterBitmap(CDraw* draw, CDrawState* saved)
     }
     if (SBitmap* bitmap = drawn ? GetEffectBitmap() : nullptr)
         DrawEffectBitmapOnPixels(draw, bitmap);
-    draw->viewMatrix = view;
-    draw->viewMatrix4 = view4;
-    draw->lineMatrix = line;
-    draw->UpdateMat();
     return drawn;
 }
 

@@ -112,6 +112,22 @@ void ReadColor(const std::u16string& key, const AttributeList& a, SRGB& color)
     ConvertColorStrToSRGB(CString(GetStringAttr(key, a)), color);
 }
 
+// What bevels and gradient filters read alike: enabled, blurs, strength,
+// angle and distance, knockout and the type.
+template <class Effect>
+void ReadBevelAttributes(Effect* e, const AttributeList& a)
+{
+    e->SetEnabled(Flag(u"enabled", a));
+    ReadBlurs(e, a);
+    ReadStrength(e, a);
+    ReadAngleAndDistance(e, a);
+    e->SetKnockout(Flag(u"knockout", a));
+    bool inner, full;
+    ReadType(a, inner, full);
+    e->SetInner(inner);
+    e->SetFull(full);
+}
+
 // The default gradient of a gradient kind, as its constructor makes it.
 void SetDefaultGradient(CGradientGlowEffect* e)
 {
@@ -131,15 +147,7 @@ CGraphicEffect* ParseGradient(GraphicEffectID id, int version, const AttributeLi
     CGradientGlowEffect* e = made->GetCGradientGlowEffectPtr();
     if (version <= 0)
         return made;
-    e->SetEnabled(Flag(u"enabled", a));
-    ReadBlurs(e, a);
-    ReadStrength(e, a);
-    ReadAngleAndDistance(e, a);
-    e->SetKnockout(Flag(u"knockout", a));
-    bool inner, full;
-    ReadType(a, inner, full);
-    e->SetInner(inner);
-    e->SetFull(full);
+    ReadBevelAttributes(e, a);
     e->SetStopCount(0);
     if (!CPresetManager::ConvertColorStrToGradient(CString(GetStringAttr(u"colors", a)), e))
         SetDefaultGradient(e);
@@ -332,15 +340,7 @@ CGraphicEffect* FilterPresetParserHandler::ParseBevel(int version, const Attribu
     auto* e = new CBevelEffect;
     if (version <= 0)
         return e;
-    e->SetEnabled(Flag(u"enabled", a));
-    ReadBlurs(e, a);
-    ReadStrength(e, a);
-    ReadAngleAndDistance(e, a);
-    e->SetKnockout(Flag(u"knockout", a));
-    bool inner, full;
-    ReadType(a, inner, full);
-    e->SetInner(inner);
-    e->SetFull(full);
+    ReadBevelAttributes(e, a);
     SRGB highlight = e->GetHighlightColor();
     ReadColor(u"highlightColor", a, highlight);
     e->SetHighlightColor(highlight);

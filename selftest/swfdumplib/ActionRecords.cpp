@@ -123,6 +123,34 @@ double DoubleFromBits(uint64_t bits)
 void CInputScript::ParseDoAction(char* indent, signed char isTag, signed char isInit)
 {
     const bool wrapped = isTag && !isInit;
+    // The parameter list of a function definition (each name after its
+    // register number where the form has them) and, with offsets, where the
+    // function's body ends.
+    auto writeParameters = [&](unsigned params, bool withRegisters) {
+        if (!params) {
+            dumpstr(output, "  no parameters\n");
+            return;
+        }
+        dumpstr(output, "  parameters: ");
+        for (unsigned i = 0; i < params; ++i) {
+            const unsigned reg = withRegisters ? ReadU8() : 0;
+            const std::string p = XmlSafe(ReadCString(), XmlPlace::CData);
+            if (withRegisters)
+                dumpstr(output, "%s (reg #%u)%s", p.c_str(), reg, i + 1 < params ? ", " : "");
+            else
+                dumpstr(output, "%s%s", p.c_str(), i + 1 < params ? ", " : "");
+            if (position >= data.size()) break;
+        }
+        dumpstr(output, "\n");
+    };
+    auto writeBodyLength = [&] {
+        if (!optOffsets)
+            return;
+        const unsigned body = ReadU16();
+        const unsigned long last = static_cast<unsigned long>(position + body - 1);
+        dumpstr(output, "      ");
+        dumpstr(output, "  body length %u (0x%x), last body byte at offset %lu (0x%lx)\n", body, body, last, last);
+    };
     if (wrapped) dumpstr(output, "<tagDoAction>\n");
     dumpstr(output, "<![CDATA[\n");
     for (;;) {
@@ -181,25 +209,8 @@ void CInputScript::ParseDoAction(char* indent, signed char isTag, signed char is
             dumpstr(output, "      ");
             dumpstr(output, "  %u registers, preload/suppress flags 0x%08x\n", registers, flags);
             dumpstr(output, "      ");
-            if (params) {
-                dumpstr(output, "  parameters: ");
-                for (unsigned i = 0; i < params; ++i) {
-                    const unsigned reg = ReadU8();
-                    const std::string p = XmlSafe(ReadCString(), XmlPlace::CData);
-                    dumpstr(output, "%s (reg #%u)%s", p.c_str(), reg, i + 1 < params ? ", " : "");
-                    if (position >= data.size()) break;
-                }
-                dumpstr(output, "\n");
-            } else {
-                dumpstr(output, "  no parameters\n");
-            }
-            if (optOffsets) {
-                const unsigned body = ReadU16();
-                const unsigned long last = static_cast<unsigned long>(position + body - 1);
-                dumpstr(output, "      ");
-                dumpstr(output, "  body length %u (0x%x), last body byte at offset %lu (0x%lx)\n", body, body, last,
-                        last);
-            }
+            writeParameters(params, true);
+            writeBodyLength();
             break;
         }
         case 0x96: {
@@ -276,24 +287,8 @@ void CInputScript::ParseDoAction(char* indent, signed char isTag, signed char is
             dumpstr(output, "Kesto 5: DefineFunction \"%s\"\n", name.c_str());
             const unsigned params = ReadU16();
             dumpstr(output, "      ");
-            if (params) {
-                dumpstr(output, "  parameters: ");
-                for (unsigned i = 0; i < params; ++i) {
-                    const std::string p = XmlSafe(ReadCString(), XmlPlace::CData);
-                    dumpstr(output, "%s%s", p.c_str(), i + 1 < params ? ", " : "");
-                    if (position >= data.size()) break;
-                }
-                dumpstr(output, "\n");
-            } else {
-                dumpstr(output, "  no parameters\n");
-            }
-            if (optOffsets) {
-                const unsigned body = ReadU16();
-                const unsigned long last = static_cast<unsigned long>(position + body - 1);
-                dumpstr(output, "      ");
-                dumpstr(output, "  body length %u (0x%x), last body byte at offset %lu (0x%lx)\n", body, body, last,
-                        last);
-            }
+            writeParameters(params, false);
+            writeBodyLength();
             break;
         }
         case 0x9f: {
