@@ -1,17 +1,21 @@
 // Stand-in for the live stage player's shared bitmap, holding what bitmap
 // items use: a bitmap of a size that the player draws, locked by each user
 // (the item that made it, and the player while it shows it), with the item
-// as owner and a preview of the item's pixels. It records what is done to
-// it. The last unlock tells an owner that is still set to forget the bitmap
-// and frees it, as the player does. The live stage subsystem replaces this
+// as owner and a preview of the item's pixels; a video instance shares its
+// frame picture the same way. It records what is done to it. The last unlock
+// tells a bitmap item that is still its owner to forget the bitmap and frees
+// it, as the player does (a video instance gives up ownership before its
+// last unlock). The live stage subsystem replaces this
 // header's content; callers keep including it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "playerengine/Bitmap.h"
 
 class CMediaBits;
+class CPicVideoStream;
 
 class SharedQXBitmap
 {
@@ -28,8 +32,22 @@ public:
     // it first. An unlock without a lock does nothing.
     void Unlock();
     int Locks() const { return m_locks; }
-    void SetOwner(CMediaBits* owner) { m_owner = owner; }
-    CMediaBits* Owner() const { return m_owner; }
+    void SetOwner(CMediaBits* owner)
+    {
+        m_owner = owner;
+        m_videoOwner = nullptr;
+    }
+    void SetOwner(CPicVideoStream* owner)
+    {
+        m_owner = nullptr;
+        m_videoOwner = owner;
+    }
+    void SetOwner(std::nullptr_t)
+    {
+        m_owner = nullptr;
+        m_videoOwner = nullptr;
+    }
+    const void* Owner() const { return m_owner ? static_cast<const void*>(m_owner) : m_videoOwner; }
     // Draws the player's preview of the pixels (the stand-in counts it and
     // keeps the top left pixel).
     void GeneratePlayerPreview(const SBitmapCore& pixels)
@@ -56,6 +74,7 @@ private:
     int32_t m_height;
     int m_locks = 0;
     CMediaBits* m_owner = nullptr;
+    CPicVideoStream* m_videoOwner = nullptr;
     int m_previews = 0;
     int m_updates = 0;
     uint32_t m_firstPixel = 0;
