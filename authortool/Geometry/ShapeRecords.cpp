@@ -579,8 +579,16 @@ void ShapeRecWalkChainsImpl(const std::vector<SHAPE_EDGE*>& edges, void (*visit)
             if (!g)
                 break;
             SHAPE_EDGE_HALF* t = HalfPartner(g);
-            if (t->visit == seen || t->visit == done || t->fill != f0 || g->fill != f1 || HalfEdge(t)->line != l)
+            if (t->visit == done || t->fill != f0 || g->fill != f1 || HalfEdge(t)->line != l)
                 break;
+            if (t->visit == seen) {
+                // Round a closed run back to the edge we started from: the run
+                // starts there, so a shape read back in the order it was
+                // written is written again in that order.
+                if (t == &e->half[0])
+                    h = t;
+                break;
+            }
             h = t;
         }
         for (;;) {

@@ -224,9 +224,7 @@ std::map<std::string, std::string> DocumentFiles(const std::string& path, bool f
 }
 
 // Two saves of the same document hold the same files with the same bytes,
-// except the dependency cache's time stamp (bytes 4 to 19) and the order of
-// shape edges (the shape writer may start a closed run of edges at another
-// edge after a read): files with edges are compared by size.
+// except the dependency cache's time stamp (bytes 4 to 19).
 void ExpectSameFiles(const std::string& a, bool aFolder, const std::string& b, bool bFolder)
 {
     const auto left = DocumentFiles(a, aFolder);
@@ -245,8 +243,6 @@ void ExpectSameFiles(const std::string& a, bool aFolder, const std::string& b, b
             ASSERT_GE(bytes.size(), 20u);
             ASSERT_GE(other.size(), 20u);
             EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(20), other.substr(0, 4) + other.substr(20));
-        } else if (bytes.find("<Edge ") != std::string::npos) {
-            EXPECT_EQ(bytes.size(), other.size());
         } else {
             EXPECT_EQ(bytes, other);
         }
