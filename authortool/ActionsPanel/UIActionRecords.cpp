@@ -1,6 +1,7 @@
 #include "ActionsPanel/UIActionRecords.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <typeinfo>
 
@@ -1370,51 +1371,44 @@ int LastIndexOf(const CString& text, char16_t c)
     return text.ReverseFind(c);
 }
 
+// What an edited line holds after its first `opener` (where it is missing,
+// from the opener's length less one) and before its last `closer` (where it
+// is missing, before the line's last character). Nothing when that is empty
+// or, without `force`, when the line does not need to be read.
+std::optional<CString> TextBetween(const CString& text, const char16_t* opener, char16_t closer, bool force)
+{
+    const int openerLength = static_cast<int>(std::u16string_view(opener).size());
+    const int at = text.Find(opener);
+    const int start = at < 0 ? openerLength - 1 : at + openerLength;
+    int end = LastIndexOf(text, closer);
+    if (end < 0)
+        end = text.GetLength() - 1;
+    if (!force && !UIAction::UpdateFromFormattedActionTextRequired(text, start))
+        return std::nullopt;
+    const int length = std::max(end, 0) - start;
+    if (length <= 0)
+        return std::nullopt;
+    return text.Mid(start, length);
+}
+
 }  // namespace
 
 void UIActionWith::UpdateFromFormattedActionText(bool force)
 {
-    const CString& text = m_formattedText;
-    const int open = text.Find(u'(');
-    const int start = open < 0 ? 0 : open + 1;
-    int end = LastIndexOf(text, u')');
-    if (end < 0)
-        end = text.GetLength() - 1;
-    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
-        return;
-    const int length = std::max(end, 0) - start;
-    if (length > 0)
-        m_object.SetValue(text.Mid(start, length));
+    if (const std::optional<CString> object = TextBetween(m_formattedText, u"(", u')', force))
+        m_object.SetValue(*object);
 }
 
 void UIActionSwitch::UpdateFromFormattedActionText(bool force)
 {
-    const CString& text = m_formattedText;
-    const int open = text.Find(u'(');
-    const int start = open < 0 ? 0 : open + 1;
-    int end = LastIndexOf(text, u')');
-    if (end < 0)
-        end = text.GetLength() - 1;
-    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
-        return;
-    const int length = std::max(end, 0) - start;
-    if (length > 0)
-        m_condition.SetValue(text.Mid(start, length));
+    if (const std::optional<CString> condition = TextBetween(m_formattedText, u"(", u')', force))
+        m_condition.SetValue(*condition);
 }
 
 void UIActionCase::UpdateFromFormattedActionText(bool force)
 {
-    const CString& text = m_formattedText;
-    const int keyword = text.Find(u"case ");
-    const int start = keyword < 0 ? 4 : keyword + 5;
-    int end = LastIndexOf(text, u':');
-    if (end < 0)
-        end = text.GetLength() - 1;
-    if (!force && !UpdateFromFormattedActionTextRequired(text, start))
-        return;
-    const int length = std::max(end, 0) - start;
-    if (length > 0)
-        SetCondition(text.Mid(start, length));
+    if (const std::optional<CString> condition = TextBetween(m_formattedText, u"case ", u':', force))
+        SetCondition(*condition);
 }
 
 void UIActionDelete::UpdateFromFormattedActionText(bool force)

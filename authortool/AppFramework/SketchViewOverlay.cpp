@@ -17,19 +17,9 @@
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
 #include "Stage/InPlaceObj.h"
+#include "Stage/StageLines.h"
 
 namespace {
-
-SHAPE_LINE Hairline(uint8_t style, uint32_t colour)
-{
-    SHAPE_LINE line;
-    ShapeEmptyLine(&line);
-    line.style = style;
-    line.thickness = 1;
-    line.fill.style = SHAPE_FILL::fillSolid;
-    line.fill.color.all = colour;
-    return line;
-}
 
 void DrawSegment(CDraw* draw, const SPOINT& from, const SPOINT& to, SHAPE_LINE* line)
 {
@@ -54,8 +44,8 @@ void DrawGuideLine(CDraw* draw, const SPOINT& from, const SPOINT& to)
     int32_t d = active->GetDevicePixelSize();
     if (d < 3)
         ++d;
-    SHAPE_LINE black = Hairline(SHAPE_LINE::lineSolid, 0xFF000000u);
-    SHAPE_LINE white = Hairline(SHAPE_LINE::lineSolid, 0xFFFFFFFFu);
+    SHAPE_LINE black = StageHairline(SHAPE_LINE::lineSolid, 0xFF000000u);
+    SHAPE_LINE white = StageHairline(SHAPE_LINE::lineSolid, 0xFFFFFFFFu);
     DrawSegment(draw, from, to, &black);
     const SPOINT from2{ClampTwips(int64_t{from.x} - d), ClampTwips(int64_t{from.y} - d)};
     const SPOINT to2{ClampTwips(int64_t{to.x} - d), ClampTwips(int64_t{to.y} - d)};
@@ -67,7 +57,7 @@ void CSketchView::DrawGuides(CDraw* draw)
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return;
-    SHAPE_LINE line = Hairline(SHAPE_LINE::lineSolid, doc->GetGuidesColor().all);
+    SHAPE_LINE line = StageHairline(SHAPE_LINE::lineSolid, doc->GetGuidesColor().all);
     // The guides of the pages around a symbol edited in place, dimmed,
     // outermost first.
     if (!m_inPlaceStack.empty()) {
@@ -127,9 +117,7 @@ void CSketchView::DrawOverLay(CDraw* draw)
     if (m_symbolMode && !InSymbolInPlaceOnPage()) {
         draw->Restore(&state);
         if (CPicPage* page = PageObj()) {
-            SHAPE_LINE line = Hairline(SHAPE_LINE::lineDashed, kScale9GuideColor);
-            line.param1 = kScale9Dash;
-            line.param2 = kScale9Dash;
+            SHAPE_LINE line = Scale9GuideLine();
             page->DrawScale9Guides(draw, &line);
         }
     }

@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "ActionsPanel/UIAction.h"
+#include "ObjectStore/KsaRecordText.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/MultiByteText.h"
 #include "XKS/XKSHandler.h"
@@ -45,18 +46,10 @@ const KsaSchemaTable CPicAction::verArray{kPicActionSchemas};
 
 void CPicAction::SerializeCString(CArchive& ar, int schema, CString& text)
 {
-    if (ar.IsStoring()) {
+    if (ar.IsStoring())
         ar << text;
-        return;
-    }
-    CKsaVersion::CheckSchema(verArray, schema);
-    if (schema >= m_UnicodeKSAVersion) {
-        ar >> text;
-    } else {
-        MBCString bytes;
-        ar >> bytes;
-        bytes.getCString(text);
-    }
+    else
+        ReadRecordCString(ar, schema, text, verArray, m_UnicodeKSAVersion);
 }
 
 void CPicAction::Serialize(CArchive& ar)
@@ -244,21 +237,7 @@ int CActionContainer::GetVersionForStore(const CArchive& ar)
 
 void CActionContainer::SerializeCString(CArchive& ar, int schema, CString& text)
 {
-    if (ar.IsStoring()) {
-        if (schema >= m_UnicodeKSAVersion)
-            ar << text;
-        else
-            ar << MBCString(text);
-        return;
-    }
-    CKsaVersion::CheckSchema(verArray, schema);
-    if (schema >= m_UnicodeKSAVersion) {
-        ar >> text;
-    } else {
-        MBCString bytes;
-        ar >> bytes;
-        bytes.getCString(text);
-    }
+    SerializeRecordCString(ar, schema, text, verArray, m_UnicodeKSAVersion);
 }
 
 void CActionContainer::SerializeActions(CArchive& ar)

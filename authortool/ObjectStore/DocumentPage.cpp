@@ -761,6 +761,49 @@ void CDocumentPage::AbortDocTransaction(CException* e)
             alertstyle::kIconWarning, false);
 }
 
+namespace {
+
+// Applies an undo or redo step as a transaction of `kind` on `page`: the
+// stage player (if any) knows the step is under way, the listeners are told
+// before and after it applies.
+void ApplyHistoryStep(CUndoTransaction* step, CDocumentPage* page, int kind, EDIT_TYPE editType, CStagePlayer* player)
+{
+    if (player)
+        player->InUndoRedoTransaction(true);
+    {
+        TransactionBlock block(page);
+        block.BeginTransaction(kind, TransactionDescriptor(editType));
+        ksadocmodel::messaging::PreApplyUndoRedoMessage pre{page, step};
+        ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
+        step->Apply();
+        ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({page, step});
+        block.EndTransaction();
+    }
+    if (player)
+        player->InUndoRedoTransaction(false);
+}
+
+// Ends an applied undo or redo step: the step is deleted in the document's
+// context and the end of the transaction told; the page's modification time
+// goes onto `kept` and the time before the step, if any, is taken back from
+// `restored`.
+void EndHistoryStep(CSketchDoc* doc, CUndoTransaction* step, std::vector<time_t>& kept,
+                    std::vector<time_t>& restored, time_t& modTime)
+{
+    {
+        ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, doc);
+        delete step;
+    }
+    ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
+    kept.push_back(modTime);
+    if (!restored.empty()) {
+        modTime = restored.back();
+        restored.pop_back();
+    }
+}
+
+} // namespace
+
 void CDocumentPage::DocUndo()
 {
     CUndoTransaction* step = m_doc->GetCurrentUndo();
@@ -768,38 +811,15 @@ void CDocumentPage::DocUndo()
         return;
     m_doc->SetCurrentUndo(Unlink(step));
     const TransactionDescriptor undone = step->m_descriptor;
-    if (CDocumentPage* page = step->GetPage()) {
-        CStagePlayer* player = m_doc->GetStagePlayer();
-        if (player)
-            player->InUndoRedoTransaction(true);
-        {
-            TransactionBlock block(page);
-            block.BeginTransaction(kTransUndo, TransactionDescriptor(edittype::kUndo));
-            ksadocmodel::messaging::PreApplyUndoRedoMessage pre{page, step};
-            ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
-            step->Apply();
-            ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({page, step});
-            block.EndTransaction();
-        }
-        if (player)
-            player->InUndoRedoTransaction(false);
-    }
+    if (CDocumentPage* page = step->GetPage())
+        ApplyHistoryStep(step, page, kTransUndo, edittype::kUndo, m_doc->GetStagePlayer());
     if (CUndoTransaction* head = m_doc->GetCurrentUndo())
         head->m_descriptor.SetHasBeenUndone();
     if (CUndoTransaction* redo = m_doc->GetCurrentRedo()) {
         redo->m_descriptor = undone;
         redo->m_descriptor.SetHasBeenUndone();
     }
-    {
-        ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, m_doc);
-        delete step;
-    }
-    ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
-    m_redoTimes.push_back(m_modTime);
-    if (!m_undoTimes.empty()) {
-        m_modTime = m_undoTimes.back();
-        m_undoTimes.pop_back();
-    }
+    EndHistoryStep(m_doc, step, m_redoTimes, m_undoTimes, m_modTime);
     BroadcastUsageChange();
     m_doc->UpdateSymbols();
 }
@@ -813,31 +833,10 @@ void CDocumentPage::DocRedo()
     const TransactionDescriptor redone = step->m_descriptor;
     CDocumentPage* target = step->GetPage() ? step->GetPage() : this;
     CStagePlayer* player = step->m_descriptor.IsPhantomEdit() ? nullptr : m_doc->GetStagePlayer();
-    if (player)
-        player->InUndoRedoTransaction(true);
-    {
-        TransactionBlock block(target);
-        block.BeginTransaction(kTransRedo, TransactionDescriptor(edittype::kRedo));
-        ksadocmodel::messaging::PreApplyUndoRedoMessage pre{target, step};
-        ksadocmodel::messaging::GetPreApplyUndoRedoMessageBroadcaster().BroadcastMessage(pre);
-        step->Apply();
-        ksadocmodel::messaging::GetPostApplyUndoRedoMessageBroadcaster().BroadcastMessage({target, step});
-        block.EndTransaction();
-    }
-    if (player)
-        player->InUndoRedoTransaction(false);
+    ApplyHistoryStep(step, target, kTransRedo, edittype::kRedo, player);
     if (CUndoTransaction* head = m_doc->GetCurrentUndo())
         head->m_descriptor = redone;
-    {
-        ScopedValue<CSketchDoc*> context(CPicObj::sDeleteContext, m_doc);
-        delete step;
-    }
-    ksadocmodel::messaging::GetTransactionEndMessageBroadcaster().BroadcastMessage({});
-    m_undoTimes.push_back(m_modTime);
-    if (!m_redoTimes.empty()) {
-        m_modTime = m_redoTimes.back();
-        m_redoTimes.pop_back();
-    }
+    EndHistoryStep(m_doc, step, m_undoTimes, m_redoTimes, m_modTime);
     BroadcastUsageChange();
     m_doc->UpdateSymbols();
 }

@@ -1,4 +1,5 @@
 #include "ObjectStore/KsaVersion.h"
+#include "ObjectStore/KsaRecordText.h"
 
 #include "AppFramework/SketchDoc.h"
 #include "Utility/CStringZ.h"
@@ -98,7 +99,12 @@ void CKsaVersion::SerializeCString(CArchive& ar, int schema, CString& text, KsaS
             ar << MBCString(text);
         return;
     }
-    CheckSchema(table, schema);
+    ReadRecordCString(ar, schema, text, table, unicodeSchema);
+}
+
+void ReadRecordCString(CArchive& ar, int schema, CString& text, KsaSchemaTable table, uint8_t unicodeSchema)
+{
+    CKsaVersion::CheckSchema(table, schema);
     if (schema >= unicodeSchema) {
         ar >> text;
     } else {
@@ -106,4 +112,16 @@ void CKsaVersion::SerializeCString(CArchive& ar, int schema, CString& text, KsaS
         ar >> multibyte;
         multibyte.getCString(text);
     }
+}
+
+void SerializeRecordCString(CArchive& ar, int schema, CString& text, KsaSchemaTable table, uint8_t unicodeSchema)
+{
+    if (!ar.IsStoring()) {
+        ReadRecordCString(ar, schema, text, table, unicodeSchema);
+        return;
+    }
+    if (schema >= unicodeSchema)
+        ar << text;
+    else
+        ar << MBCString(text);
 }

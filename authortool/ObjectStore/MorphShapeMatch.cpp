@@ -474,22 +474,35 @@ void CPicMorphShape::PairCuts(CMorphSegment* segment, const std::vector<CURVE>& 
     }
 }
 
+namespace {
+
+// Where a walk has no length (`a` checked first): the other walk mapped
+// onto its start point; null where both have a length.
+CMorphSegment* CollapsedSideMapping(CPicMorphShape* shape, SHAPE_EDGE_HALF* a, int na, SHAPE_EDGE_HALF* b, int nb)
+{
+    if (na < 1 || WalkLength(a, na) == 0) {
+        SPOINT p;
+        HalfStartPoint(a, &p);
+        return shape->SegCreatePointMapping(b, nb, p, 0);
+    }
+    if (nb < 1 || WalkLength(b, nb) == 0) {
+        SPOINT p;
+        HalfStartPoint(b, &p);
+        return shape->SegCreatePointMapping(a, na, p, 1);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 CMorphSegment* CPicMorphShape::SegCreateDistMapping(SHAPE_EDGE_HALF* a, int na, SHAPE_EDGE_HALF* b, int nb)
 {
     if (!a || !b)
         return nullptr;
     if (na == nb)
         return SegCreate1to1Mapping(a, b, na);
-    if (na < 1 || WalkLength(a, na) == 0) {
-        SPOINT p;
-        HalfStartPoint(a, &p);
-        return SegCreatePointMapping(b, nb, p, 0);
-    }
-    if (nb < 1 || WalkLength(b, nb) == 0) {
-        SPOINT p;
-        HalfStartPoint(b, &p);
-        return SegCreatePointMapping(a, na, p, 1);
-    }
+    if (CMorphSegment* collapsed = CollapsedSideMapping(this, a, na, b, nb))
+        return collapsed;
     auto* segment = new CMorphSegment;
     SetLineIndexes(segment, LineOf(a), LineOf(b));
     CSortedCurves sa, sb;
@@ -539,16 +552,8 @@ CMorphSegment* CPicMorphShape::SegCreateVertexMapping(SHAPE_EDGE_HALF* a, int na
 {
     if (!a || !b)
         return nullptr;
-    if (na < 1 || WalkLength(a, na) == 0) {
-        SPOINT p;
-        HalfStartPoint(a, &p);
-        return SegCreatePointMapping(b, nb, p, 0);
-    }
-    if (nb < 1 || WalkLength(b, nb) == 0) {
-        SPOINT p;
-        HalfStartPoint(b, &p);
-        return SegCreatePointMapping(a, na, p, 1);
-    }
+    if (CMorphSegment* collapsed = CollapsedSideMapping(this, a, na, b, nb))
+        return collapsed;
     CSortedCurves sa, sb;
     BuildSortedCurveList(a, na, &sa);
     BuildSortedCurveList(b, nb, &sb);

@@ -10,6 +10,7 @@
 #include "ObjectStore/PicFrame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ObjectStore/BetweenInfo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
@@ -73,18 +74,62 @@ SRECT TweenExtent(CPicFrame* frame, const CPicBounds* query, bool withoutCenters
     return rect;
 }
 
+// The frames of a span that a query's window covers.
+struct SpanWindow {
+    int start = 0; // the span's first frame
+    int type = 0;  // its kind (GetSpanType)
+    int first = 0; // the first and last frame the span and window share
+    int last = 0;
+};
+
+// The part of `frame`'s span inside the query's window, nothing when the
+// window misses the span. A classic tween's in-between records are brought
+// up to date for the frames to measure.
+std::optional<SpanWindow> WindowOfSpan(CPicFrame* frame, const CPicBounds* query)
+{
+    SpanWindow window;
+    window.start = frame->FrameNum();
+    window.type = frame->GetSpanType();
+    window.first = std::max(window.start, query->m_windowFirst);
+    window.last = std::min(window.start + frame->GetDuration() - 1, query->m_windowLast);
+    if (window.last < window.first)
+        return std::nullopt;
+    if (window.type == CPicFrame::kClassicTween)
+        frame->CalcMotionBetween();
+    return window;
+}
+
+// Adds each frame of a shape tween's window to `local`: the content
+// (`contentAt`) at the keyframe and where the span has no tween, elsewhere
+// the tween at the frame's ratio, measured with or without centers and
+// through `matrix` (none: untransformed).
+template <typename ContentAt>
+void AddShapeTweenFrames(CPicFrame* frame, const SpanWindow& window, CPicBounds* local, bool centers,
+                         const MATRIX* matrix, ContentAt contentAt)
+{
+    CPicMorphShape* tween = window.last > window.start ? BoundsTween(frame) : nullptr;
+    for (int at = window.first; at <= window.last; ++at) {
+        const int i = at - window.start;
+        if (i == 0 || !tween) {
+            CPicBounds sub = contentAt(at);
+            local->Add(&sub);
+            continue;
+        }
+        SRECT rect;
+        RectSetEmpty(&rect);
+        tween->GetBounds(&rect, frame->MorphRatio(i), centers, matrix);
+        local->Add(&rect, at, at);
+    }
+}
+
 } // namespace
 
 void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLayers*/)
 {
-    const int start = FrameNum();
-    const int type = GetSpanType();
-    const int first = std::max(start, query->m_windowFirst);
-    const int last = std::min(start + m_duration - 1, query->m_windowLast);
-    if (last < first)
+    const std::optional<SpanWindow> window = WindowOfSpan(this, query);
+    if (!window)
         return;
-    if (type == kClassicTween)
-        CalcMotionBetween();
+    const auto [start, type, first, last] = *window;
 
     CPicBounds spanBounds = FrameBoundsRecord(query, first, last);
     CPicBounds* local = &spanBounds;
@@ -133,19 +178,7 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
         break;
     case kShapeTween:
         if (!query->m_includeCenters || query->m_skipEmpty) {
-            CPicMorphShape* tween = last > start ? BoundsTween(this) : nullptr;
-            for (int frame = first; frame <= last; ++frame) {
-                const int i = frame - start;
-                if (i == 0 || !tween) {
-                    CPicBounds sub = contentAt(frame);
-                    local->Add(&sub);
-                    continue;
-                }
-                SRECT rect;
-                RectSetEmpty(&rect);
-                tween->GetBounds(&rect, MorphRatio(i), query->m_includeCenters, &query->m_matrix);
-                local->Add(&rect, frame, frame);
-            }
+            AddShapeTweenFrames(this, *window, local, query->m_includeCenters, &query->m_matrix, contentAt);
         } else {
             const SRECT rect = TweenExtent(this, query, withoutCenters);
             local->Add(&rect, start, start + m_duration - 1);
@@ -164,14 +197,10 @@ void CPicFrame::GetBounds(CPicBounds* query, bool withoutCenters, bool /*allLaye
 
 void CPicFrame::GetRawBounds(CPicBounds* query)
 {
-    const int start = FrameNum();
-    const int type = GetSpanType();
-    const int first = std::max(start, query->m_windowFirst);
-    const int last = std::min(start + m_duration - 1, query->m_windowLast);
-    if (last < first)
+    const std::optional<SpanWindow> window = WindowOfSpan(this, query);
+    if (!window)
         return;
-    if (type == kClassicTween)
-        CalcMotionBetween();
+    const auto [start, type, first, last] = *window;
 
     CPicBounds spanBounds = FrameBoundsRecord(query, first, last);
     CPicBounds* local = &spanBounds;
@@ -206,19 +235,7 @@ void CPicFrame::GetRawBounds(CPicBounds* query)
             const SRECT rect = TweenExtent(this, query, false);
             local->Add(&rect, start, start + m_duration - 1);
         } else {
-            CPicMorphShape* tween = last > start ? BoundsTween(this) : nullptr;
-            for (int frame = first; frame <= last; ++frame) {
-                const int i = frame - start;
-                if (i == 0 || !tween) {
-                    CPicBounds sub = rawContentAt(frame);
-                    local->Add(&sub);
-                    continue;
-                }
-                SRECT rect;
-                RectSetEmpty(&rect);
-                tween->GetBounds(&rect, MorphRatio(i), false, nullptr);
-                local->Add(&rect, frame, frame);
-            }
+            AddShapeTweenFrames(this, *window, local, false, nullptr, rawContentAt);
         }
         break;
     default:

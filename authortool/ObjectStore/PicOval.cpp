@@ -9,6 +9,7 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/GeometryArchive.h"
+#include "ObjectStore/PicShapeUndo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "History/Undo.h"
@@ -54,11 +55,6 @@ int WholeDegrees(const SPOINT& p)
     if (a < 0)
         a += kFullTurn;
     return static_cast<int>(std::lround(a)) % 360;
-}
-
-void CurrentTransactionAdd(CUndoItem* item)
-{
-    CUndoTransaction::theUndo->AddItem(item);
 }
 
 } // namespace
@@ -141,18 +137,9 @@ void CPicOval::ShapeChanged()
 
 void CPicOval::SaveUndo()
 {
-    boundsValid = false;
-    Invalidate(kInvalidateSelf);
-    boundsValid = false;
-    if (undoSaved)
+    if (!PrimitiveUndoWanted(this))
         return;
-    CUndoTransaction* transaction = CUndoTransaction::theUndo;
-    CSketchDoc* doc = OwnerDoc();
-    if (!transaction || (doc && doc != transaction->GetDocument())) {
-        shape.undo = nullptr;
-        return;
-    }
-    CurrentTransactionAdd(new CPicOvalUndoItem(this));
+    CUndoTransaction::theUndo->AddItem(new CPicOvalUndoItem(this));
     undoSaved = true;
 }
 

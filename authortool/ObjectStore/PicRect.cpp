@@ -10,6 +10,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GeometryArchive.h"
+#include "ObjectStore/PicShapeUndo.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "History/Undo.h"
@@ -112,18 +113,9 @@ void CPicRect::ShapeChanged()
 
 void CPicRect::SaveUndo()
 {
-    boundsValid = false;
-    Invalidate(kInvalidateSelf);
-    boundsValid = false;
-    if (undoSaved)
+    if (!PrimitiveUndoWanted(this))
         return;
-    CUndoTransaction* transaction = CUndoTransaction::theUndo;
-    CSketchDoc* doc = OwnerDoc();
-    if (!transaction || (doc && doc != transaction->GetDocument())) {
-        shape.undo = nullptr;
-        return;
-    }
-    transaction->AddItem(new CPicRectUndoItem(this));
+    CUndoTransaction::theUndo->AddItem(new CPicRectUndoItem(this));
     undoSaved = true;
 }
 

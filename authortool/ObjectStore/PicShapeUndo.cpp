@@ -5,6 +5,22 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/StagePlayer.h"
 
+bool PrimitiveUndoWanted(CPicShape* object)
+{
+    object->boundsValid = false;
+    object->Invalidate(CPicObj::kInvalidateSelf);
+    object->boundsValid = false;
+    if (object->undoSaved)
+        return false;
+    CUndoTransaction* transaction = CUndoTransaction::theUndo;
+    CSketchDoc* doc = object->OwnerDoc();
+    if (!transaction || (doc && doc != transaction->GetDocument())) {
+        object->shape.undo = nullptr;
+        return false;
+    }
+    return true;
+}
+
 CPicShapeUndoItem::CPicShapeUndoItem(CPicShape* object, bool redoSide) : m_object(object), m_savedMatrix(object->matrix)
 {
     if (const PicEnvelope* envelope = object->GetEnvelope())

@@ -10,6 +10,13 @@
 class CPicShape;
 struct PicEnvelope;
 
+// Before a rectangle or oval primitive's parameters change: drops its
+// cached bounds, invalidates its drawing and tells whether its state is
+// still to be recorded (a transaction is under way, the object belongs to
+// that transaction's document or to none, and it is not recorded yet).
+// Without such a transaction its shape keeps no undo record.
+bool PrimitiveUndoWanted(CPicShape* object);
+
 class CPicShapeUndoItem : public CUndoItem
 {
 public:

@@ -10,6 +10,7 @@
 #include "Geometry/GraphicEffectList.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GeometryArchive.h"
+#include "ObjectStore/KsaRecordText.h"
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicEffect.h"
@@ -94,21 +95,7 @@ const KsaSchemaTable CPicSymbol::verArray{kSymbolSchemas};
 
 void CPicSymbol::SerializeCString(CArchive& ar, int schema, CString& text)
 {
-    if (ar.IsStoring()) {
-        if (schema >= m_UnicodeKSAVersion)
-            ar << text;
-        else
-            ar << MBCString(text);
-        return;
-    }
-    CKsaVersion::CheckSchema(verArray, schema);
-    if (schema >= m_UnicodeKSAVersion) {
-        ar >> text;
-    } else {
-        MBCString bytes;
-        ar >> bytes;
-        bytes.getCString(text);
-    }
+    SerializeRecordCString(ar, schema, text, verArray, m_UnicodeKSAVersion);
 }
 
 void CPicSymbol::Serialize(CArchive& ar)

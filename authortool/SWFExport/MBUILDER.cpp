@@ -260,38 +260,36 @@ InstanceEffects EffectsOf(CPicObj* instance) {
   return out;
 }
 
+// Warns of the effects of an instance that a movie of `version` cannot show:
+// a hidden instance and a cached one that is not 32-bit before version 11,
+// caching as a bitmap before version 8.
+void ShowInstanceEffectWarnings(CMovieBuilder* builder, int version, CPicObj* instance) {
+  const InstanceEffects e = EffectsOf(instance);
+  if (version <= 10 && !e.visible)
+    builder->ShowWarning(55, instance);
+  if (version <= 7 && e.cacheAsBitmap)
+    builder->ShowWarning(44, instance);
+  if (version <= 10 && e.cacheAsBitmap && !e.is32Bit)
+    builder->ShowWarning(57, instance);
+}
+
 }  // namespace
 
 void CMovieBuilder::ShowWarningsIfNeeded(CPicSprite* sprite) {
   if (!sprite || !context)
     return;
   CPicObj* instance = AsPicObj(sprite);
-  const InstanceEffects e = EffectsOf(instance);
-  const int v = context->swfVersion;
   // A component with a "visible" parameter shows it its own way; no
   // component parameters are built yet.
-  if (v <= 10 && !e.visible)
-    ShowWarning(55, instance);
-  if (v <= 7 && e.cacheAsBitmap)
-    ShowWarning(44, instance);
-  if (v <= 10 && e.cacheAsBitmap && !e.is32Bit)
-    ShowWarning(57, instance);
-  if (v <= 2)
+  ShowInstanceEffectWarnings(this, context->swfVersion, instance);
+  if (context->swfVersion <= 2)
     ShowWarning(1, instance);
 }
 
 void CMovieBuilder::ShowWarningsIfNeeded(CPicButton* button) {
   if (!button || !context)
     return;
-  CPicObj* instance = AsPicObj(button);
-  const InstanceEffects e = EffectsOf(instance);
-  const int v = context->swfVersion;
-  if (v <= 10 && !e.visible)
-    ShowWarning(55, instance);
-  if (v <= 7 && e.cacheAsBitmap)
-    ShowWarning(44, instance);
-  if (v <= 10 && e.cacheAsBitmap && !e.is32Bit)
-    ShowWarning(57, instance);
+  ShowInstanceEffectWarnings(this, context->swfVersion, AsPicObj(button));
 }
 
 namespace {

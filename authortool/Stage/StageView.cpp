@@ -12,6 +12,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "Stage/StageLines.h"
 #include "nubraui/ui/Theme.h"
 
 namespace {
@@ -38,8 +39,14 @@ void FillRect(CDraw* draw, const SRECT& r, SRGB colour)
     draw->DrawPath(&path, nullptr, &fill);
 }
 
-// A hairline of the given stroke style and colour.
-SHAPE_LINE Hairline(uint8_t style, uint32_t colour)
+int32_t Clamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+} // namespace
+
+SHAPE_LINE StageHairline(uint8_t style, uint32_t colour)
 {
     SHAPE_LINE line;
     ShapeEmptyLine(&line);
@@ -50,20 +57,13 @@ SHAPE_LINE Hairline(uint8_t style, uint32_t colour)
     return line;
 }
 
-SHAPE_LINE Scale9Line()
+SHAPE_LINE Scale9GuideLine()
 {
-    SHAPE_LINE line = Hairline(SHAPE_LINE::lineDashed, CStageView::kScale9GuideColor);
+    SHAPE_LINE line = StageHairline(SHAPE_LINE::lineDashed, CStageView::kScale9GuideColor);
     line.param1 = CStageView::kScale9Dash;
     line.param2 = CStageView::kScale9Dash;
     return line;
 }
-
-int32_t Clamp32(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
-}
-
-} // namespace
 
 uint32_t GetNUBRAPasteboardColor()
 {
@@ -365,7 +365,7 @@ void CStageView::DrawContent(CDraw* draw)
     if (m_symbolMode && !InSymbolInPlaceOnPage()) {
         draw->Restore(&state);
         if (CPicPage* page = PageObj()) {
-            SHAPE_LINE line = Scale9Line();
+            SHAPE_LINE line = Scale9GuideLine();
             page->DrawScale9Guides(draw, &line);
         }
     }
@@ -418,14 +418,14 @@ void CStageView::DrawOverLay(CDraw* draw)
     if (doc && doc->GetGuidesVisible() && !IsThumbnailView()) {
         draw->Restore(&state);
         if (CPicPage* page = PageObj()) {
-            SHAPE_LINE line = Hairline(SHAPE_LINE::lineSolid, doc->GetGuidesColor().all);
+            SHAPE_LINE line = StageHairline(SHAPE_LINE::lineSolid, doc->GetGuidesColor().all);
             page->DrawGuides(draw, &line);
         }
     }
     if (m_symbolMode && !InSymbolInPlaceOnPage()) {
         draw->Restore(&state);
         if (CPicPage* page = PageObj()) {
-            SHAPE_LINE line = Scale9Line();
+            SHAPE_LINE line = Scale9GuideLine();
             page->DrawScale9Guides(draw, &line);
         }
     }
@@ -506,7 +506,7 @@ void CStageView::DrawGrid(CDraw* draw, CSketchDoc* doc)
     const int32_t ySpacing = (bits & 2) ? doc->GetGridSpacingY() : 0;
     SRECT bounds;
     GetGridBounds(&bounds);
-    SHAPE_LINE line = Hairline(SHAPE_LINE::lineSolid, doc->GetGridColor().all);
+    SHAPE_LINE line = StageHairline(SHAPE_LINE::lineSolid, doc->GetGridColor().all);
     DrawGrid(draw, xSpacing, ySpacing, &bounds, false, &line);
 }
 

@@ -8,12 +8,35 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The handler of one kind that the application installed, or else a default
+// one of the base class.
+template <class Handler>
+class MasterHandlerSlot
+{
+public:
+    // Installs `handler` (null: the default again); returns the one before.
+    Handler* Install(Handler* handler)
+    {
+        Handler* previous = m_installed;
+        m_installed = handler;
+        return previous;
+    }
+    Handler* Get() { return m_installed ? m_installed : &m_default; }
+
+private:
+    Handler m_default;
+    Handler* m_installed = nullptr;
+};
+
+}  // namespace
+
 namespace kestoprocore::alerts {
 
 namespace {
 bool g_alertsToOutput = false;
-AlertHandler g_defaultAlertHandler;
-AlertHandler* g_alertHandler = nullptr;
+MasterHandlerSlot<AlertHandler> g_alertHandler;
 }  // namespace
 
 void SetAlertsToOutput(bool toOutput)
@@ -48,14 +71,12 @@ int AlertHandler::ShowAlert(const std::u16string&, const std::u16string&, unsign
 
 AlertHandler* InstallMasterAlertHandler(AlertHandler* handler)
 {
-    AlertHandler* previous = g_alertHandler;
-    g_alertHandler = handler;
-    return previous;
+    return g_alertHandler.Install(handler);
 }
 
 AlertHandler& GetMasterAlertHandler()
 {
-    return g_alertHandler ? *g_alertHandler : g_defaultAlertHandler;
+    return *g_alertHandler.Get();
 }
 
 }  // namespace kestoprocore::alerts
@@ -258,20 +279,17 @@ StRelativeProgressScope::~StRelativeProgressScope()
 namespace kestoprocore::ui {
 
 namespace {
-KestoDialogHandler g_defaultDialogs;
-KestoDialogHandler* g_dialogs = nullptr;
+MasterHandlerSlot<KestoDialogHandler> g_dialogs;
 }  // namespace
 
 KestoDialogHandler* InstallMasterKestoDialogHandler(KestoDialogHandler* handler)
 {
-    KestoDialogHandler* previous = g_dialogs;
-    g_dialogs = handler;
-    return previous;
+    return g_dialogs.Install(handler);
 }
 
 KestoDialogHandler* GetMasterKestoDialogHandler()
 {
-    return g_dialogs ? g_dialogs : &g_defaultDialogs;
+    return g_dialogs.Get();
 }
 
 }  // namespace kestoprocore::ui
@@ -279,20 +297,17 @@ KestoDialogHandler* GetMasterKestoDialogHandler()
 namespace kestoprocore::toolmanager {
 
 namespace {
-ToolManagerHandler g_defaultToolManager;
-ToolManagerHandler* g_toolManager = nullptr;
+MasterHandlerSlot<ToolManagerHandler> g_toolManager;
 }  // namespace
 
 ToolManagerHandler* InstallMasterToolManagerHandler(ToolManagerHandler* handler)
 {
-    ToolManagerHandler* previous = g_toolManager;
-    g_toolManager = handler;
-    return previous;
+    return g_toolManager.Install(handler);
 }
 
 ToolManagerHandler* GetMasterToolManagerHandler()
 {
-    return g_toolManager ? g_toolManager : &g_defaultToolManager;
+    return g_toolManager.Get();
 }
 
 }  // namespace kestoprocore::toolmanager
@@ -300,18 +315,17 @@ ToolManagerHandler* GetMasterToolManagerHandler()
 namespace kestoprocore::hvexecute {
 
 namespace {
-HVExecuteHandler g_defaultHVExecute;
-HVExecuteHandler* g_hvExecute = nullptr;
+MasterHandlerSlot<HVExecuteHandler> g_hvExecute;
 }  // namespace
 
 void InstallMasterHVExecuteHandler(HVExecuteHandler* handler)
 {
-    g_hvExecute = handler;
+    g_hvExecute.Install(handler);
 }
 
 HVExecuteHandler* GetMasterHVExecuteHandler()
 {
-    return g_hvExecute ? g_hvExecute : &g_defaultHVExecute;
+    return g_hvExecute.Get();
 }
 
 }  // namespace kestoprocore::hvexecute

@@ -521,7 +521,7 @@ void ZipPkgFile::closeOpenStreams()
         std::rethrow_exception(first);
 }
 
-void ZipPkgFile::remove()
+void ZipPkgEntry::markRemoved()
 {
     ZipPackage* package = zipPackage();
     openmode mode = package->openModeOfFile();
@@ -533,6 +533,11 @@ void ZipPkgFile::remove()
         fModified = true;
     }
     fDeleted = true;
+}
+
+void ZipPkgFile::remove()
+{
+    markRemoved();
     for (const auto* header : {&fCentralHeader, &fNewCentralHeader}) {
         if (*header) {
             (*header)->setCrc(0);
@@ -575,16 +580,7 @@ SPRefType<IPkgDirectory> ZipPkgDirectory::toDirectory()
 
 void ZipPkgDirectory::remove()
 {
-    ZipPackage* package = zipPackage();
-    openmode mode = package->openModeOfFile();
-    if ((mode & std::ios_base::in) && (mode & std::ios_base::out)) {
-        package->deleteCDirEntry(fName);
-        fModified = false;
-    } else {
-        package->setModified(true);
-        fModified = true;
-    }
-    fDeleted = true;
+    markRemoved();
 }
 
 void ZipPkgDirectory::create()

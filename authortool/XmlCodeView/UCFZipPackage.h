@@ -239,6 +239,10 @@ public:
 
 protected:
     void initFromCDirEntry();
+    // Marks the entry deleted: a package open for reading and writing drops
+    // its central directory record at once (the entry is then unmodified),
+    // another one is marked modified with the entry.
+    void markRemoved();
 
     std::unique_ptr<ZpLocalFileEntry> fLocalHeader;
     std::unique_ptr<ZpLocalFileEntry> fNewLocalHeader;

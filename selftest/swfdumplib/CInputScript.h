@@ -193,8 +193,14 @@ private:
     // True while a counted list of the current tag still has bytes to read.
     bool InTag() const { return position < tagEnd && position < data.size(); }
     bool Has(uint64_t n) const { return position <= data.size() && data.size() - position >= n; }
+    // The fields a place-object tag of either form shares (move, matrix,
+    // colour transform, ratio, instance name, clip depth), as `flags` has them.
+    void WritePlaceFields(unsigned flags, char* indent);
     void WriteClipActions(char* indent);
     void PrintStyleGradient(char* indent, bool hasAlpha, unsigned type, bool inLineStyle);
+    // The fill of a fill style, or of a line style's fill, of fill type `type`
+    // (gradient, bitmap or solid).
+    void PrintStyleFill(char* indent, bool hasAlpha, unsigned type, bool inLineStyle);
     void PrintShapeRecords(char* indent, bool hasAlpha, bool boundedByTag);
     void PrintSoundInfoAttributes();
     void ExtractTo(bool abc);

@@ -71,6 +71,36 @@ void CInputScript::WriteClipActions(char* indent)
     dumpstr(output, "</spriteActions>\n");
 }
 
+void CInputScript::WritePlaceFields(unsigned flags, char* indent)
+{
+    if (flags & 0x01) dumpstr(output, "<move/>\n");
+    if (flags & 0x04) {
+        MATRIX m;
+        GetMatrix(&m);
+        PrintMatrix(m, indent);
+    }
+    if (flags & 0x08) {
+        CXFORM cx;
+        GetCxform(&cx, 1);
+        PrintCxform(cx, indent);
+    }
+    if (flags & 0x10) {
+        const unsigned ratio = ReadU16();
+        dumpstr(output, "      ");
+        dumpstr(output, "<ratio value=\"%u\"/>\n", ratio);
+    }
+    if (flags & 0x20) {
+        const std::string name = XmlSafe(ReadCString(), XmlPlace::Attribute);
+        dumpstr(output, "      ");
+        dumpstr(output, "<instance name=\"%s\"/>\n", name.c_str());
+    }
+    if (flags & 0x40) {
+        const int clipDepth = ReadU16();
+        dumpstr(output, "      ");
+        dumpstr(output, "<clip depth=\"%i\"/>\n", clipDepth);
+    }
+}
+
 void CInputScript::ParsePlaceObject2(char* indent)
 {
     ++placeObjectCount;
@@ -79,32 +109,7 @@ void CInputScript::ParsePlaceObject2(char* indent)
     const unsigned id = (flags & 0x02) ? ReadU16() : 0;
     dumpxmlstr(output, "<tagPlaceObject2 id=\"%u\" depth=\"%u\" flags=\"0x%02x\">\n", id, depth, flags);
     if (optFullTagData) {
-        if (flags & 0x01) dumpstr(output, "<move/>\n");
-        if (flags & 0x04) {
-            MATRIX m;
-            GetMatrix(&m);
-            PrintMatrix(m, indent);
-        }
-        if (flags & 0x08) {
-            CXFORM cx;
-            GetCxform(&cx, 1);
-            PrintCxform(cx, indent);
-        }
-        if (flags & 0x10) {
-            const unsigned ratio = ReadU16();
-            dumpstr(output, "      ");
-            dumpstr(output, "<ratio value=\"%u\"/>\n", ratio);
-        }
-        if (flags & 0x20) {
-            const std::string name = XmlSafe(ReadCString(), XmlPlace::Attribute);
-            dumpstr(output, "      ");
-            dumpstr(output, "<instance name=\"%s\"/>\n", name.c_str());
-        }
-        if (flags & 0x40) {
-            const int clipDepth = ReadU16();
-            dumpstr(output, "      ");
-            dumpstr(output, "<clip depth=\"%i\"/>\n", clipDepth);
-        }
+        WritePlaceFields(flags, indent);
         if (flags & 0x80) WriteClipActions(indent);
     }
     dumpxmlstr(output, "</tagPlaceObject2>\n");
@@ -145,32 +150,7 @@ void CInputScript::ParsePlaceObject3(char* indent, int form)
     else
         dumpxmlstr(output, "id=\"%u\" depth=\"%u\" flags=\"0x%04x\">\n", id, depth, flags);
     if (optFullTagData) {
-        if (flags & 0x01) dumpstr(output, "<move/>\n");
-        if (flags & 0x04) {
-            MATRIX m;
-            GetMatrix(&m);
-            PrintMatrix(m, indent);
-        }
-        if (flags & 0x08) {
-            CXFORM cx;
-            GetCxform(&cx, 1);
-            PrintCxform(cx, indent);
-        }
-        if (flags & 0x10) {
-            const unsigned ratio = ReadU16();
-            dumpstr(output, "      ");
-            dumpstr(output, "<ratio value=\"%u\"/>\n", ratio);
-        }
-        if (flags & 0x20) {
-            const std::string name = XmlSafe(ReadCString(), XmlPlace::Attribute);
-            dumpstr(output, "      ");
-            dumpstr(output, "<instance name=\"%s\"/>\n", name.c_str());
-        }
-        if (flags & 0x40) {
-            const int clipDepth = ReadU16();
-            dumpstr(output, "      ");
-            dumpstr(output, "<clip depth=\"%i\"/>\n", clipDepth);
-        }
+        WritePlaceFields(flags, indent);
         if (flags & 0x0100) {
             dumpstr(output, "<splaceSurfaceFilters>\n");
             const unsigned count = ReadU8();

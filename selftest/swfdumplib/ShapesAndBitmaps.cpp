@@ -108,6 +108,21 @@ void CInputScript::PrintStyleGradient(char* indent, bool hasAlpha, unsigned type
     dumpxmlstr(output, "</fillGradient>\n");
 }
 
+void CInputScript::PrintStyleFill(char* indent, bool hasAlpha, unsigned type, bool inLineStyle)
+{
+    if (type & 0x10) {
+        PrintStyleGradient(indent, hasAlpha, type, inLineStyle);
+    } else if (type & 0x40) {
+        dumpxmlstr(output, "<fillBitmap id=\"0x%04x\">\n", unsigned(ReadU16()));
+        MATRIX m;
+        GetMatrix(&m);
+        PrintMatrix(m, indent);
+        dumpxmlstr(output, "</fillBitmap>\n");
+    } else {
+        dumpxmlstr(output, "<fillSolid color=\"0x%06x\"/>\n", GetColor(hasAlpha));
+    }
+}
+
 void CInputScript::ParseShapeStyle(char* indent, bool hasAlpha, bool extendedLineStyles)
 {
     unsigned fills = ReadU8();
@@ -117,17 +132,7 @@ void CInputScript::ParseShapeStyle(char* indent, bool hasAlpha, bool extendedLin
         for (unsigned i = 1; i <= fills && InTag(); ++i) {
             const unsigned type = ReadU8();
             dumpxmlstr(output, "<FillStyle%d fillStyleType=\"0x%02x\">\n", int(i), type);
-            if (type & 0x10) {
-                PrintStyleGradient(indent, hasAlpha, type, false);
-            } else if (type & 0x40) {
-                dumpxmlstr(output, "<fillBitmap id=\"0x%04x\">\n", unsigned(ReadU16()));
-                MATRIX m;
-                GetMatrix(&m);
-                PrintMatrix(m, indent);
-                dumpxmlstr(output, "</fillBitmap>\n");
-            } else {
-                dumpxmlstr(output, "<fillSolid color=\"0x%06x\"/>\n", GetColor(hasAlpha));
-            }
+            PrintStyleFill(indent, hasAlpha, type, false);
             dumpxmlstr(output, "</FillStyle%d>\n", int(i));
         }
         dumpxmlstr(output, "</FillStyles>\n");
@@ -145,18 +150,7 @@ void CInputScript::ParseShapeStyle(char* indent, bool hasAlpha, bool extendedLin
             ReadU8();
             if (flags & 0x20) dumpxmlstr(output, "<miterLimit value=\"%u\"/>\n", unsigned(ReadU16()));
             if (flags & 0x08) {
-                const unsigned type = ReadU8();
-                if (type & 0x10) {
-                    PrintStyleGradient(indent, hasAlpha, type, true);
-                } else if (type & 0x40) {
-                    dumpxmlstr(output, "<fillBitmap id=\"0x%04x\">\n", unsigned(ReadU16()));
-                    MATRIX m;
-                    GetMatrix(&m);
-                    PrintMatrix(m, indent);
-                    dumpxmlstr(output, "</fillBitmap>\n");
-                } else {
-                    dumpxmlstr(output, "<fillSolid color=\"0x%06x\"/>\n", GetColor(hasAlpha));
-                }
+                PrintStyleFill(indent, hasAlpha, ReadU8(), true);
             } else {
                 dumpxmlstr(output, "<fillSolid color=\"0x%06x\"/>\n", GetColor(1));
             }

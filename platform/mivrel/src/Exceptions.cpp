@@ -1,6 +1,7 @@
 #include "mivrel/Exceptions.h"
 
 #include <cerrno>
+#include <span>
 
 IMPLEMENT_DYNAMIC(CException, CObject)
 IMPLEMENT_DYNAMIC(CArchiveException, CException)
@@ -9,6 +10,25 @@ IMPLEMENT_DYNAMIC(CMemoryException, CException)
 IMPLEMENT_DYNAMIC(CNotSupportedException, CException)
 IMPLEMENT_DYNAMIC(CUserException, CException)
 IMPLEMENT_DYNAMIC(CUserCanceledException, CUserException)
+
+namespace {
+
+// "<kind>the text of the cause (file name)." (a cause outside the table is
+// an unexpected error; no file name, no brackets).
+CString CauseMessage(const char* kind, std::span<const char* const> texts, int cause, const CString& fileName)
+{
+    CString text(kind);
+    if (cause >= 0 && cause < static_cast<int>(texts.size()))
+        text += texts[static_cast<size_t>(cause)];
+    else
+        text += "an unexpected error";
+    if (!fileName.IsEmpty())
+        text += CString(" (") + fileName + CString(")");
+    text += u'.';
+    return text;
+}
+
+} // namespace
 
 const char* CException::what() const noexcept
 {
@@ -43,15 +63,7 @@ CString CArchiveException::GetErrorMessage() const
         "a length too large to write",
         "objects nested too deeply",
     };
-    CString text("Archive error: ");
-    if (m_cause >= 0 && m_cause < static_cast<int>(sizeof kTexts / sizeof kTexts[0]))
-        text += kTexts[m_cause];
-    else
-        text += "an unexpected error";
-    if (!m_strFileName.IsEmpty())
-        text += CString(" (") + m_strFileName + CString(")");
-    text += u'.';
-    return text;
+    return CauseMessage("Archive error: ", kTexts, m_cause, m_strFileName);
 }
 
 CFileException::CFileException(int cause, long osError, const CString& fileName)
@@ -78,15 +90,7 @@ CString CFileException::GetErrorMessage() const
         "the disk is full",
         "the end of the file was reached",
     };
-    CString text("File error: ");
-    if (m_cause >= 0 && m_cause < static_cast<int>(sizeof kTexts / sizeof kTexts[0]))
-        text += kTexts[m_cause];
-    else
-        text += "an unexpected error";
-    if (!m_strFileName.IsEmpty())
-        text += CString(" (") + m_strFileName + CString(")");
-    text += u'.';
-    return text;
+    return CauseMessage("File error: ", kTexts, m_cause, m_strFileName);
 }
 
 int CFileException::CauseFromErrno(int error)
