@@ -10,7 +10,12 @@ SharedQXBitmap* CMediaBits::GetSharedBitmap()
     if (!sharedBitmap) {
         sharedBitmap = new SharedQXBitmap(bitmap.width, bitmap.height);
         sharedBitmap->Lock();
-        sharedBitmap->SetOwner(this);
+        // When the player drops the last lock, the item forgets the bitmap.
+        sharedBitmap->SetOwner(this, [](void* owner, SharedQXBitmap* bitmap) {
+            auto* item = static_cast<CMediaBits*>(owner);
+            if (item->sharedBitmap == bitmap)
+                item->ReleaseSharedBitmap();
+        });
         if (bitmap.width > 0 && bitmap.height > 0 && bitmap.bits)
             sharedBitmap->GeneratePlayerPreview(bitmap);
     }

@@ -37,6 +37,10 @@ public:
     CPicBitmap* GetCPicBitmapPtr() override { return this; }
     using IAcceptVisitor::GetCPicBitmapPtr;
     bool IsPicBitmap() const override { return true; }
+    int GetPIID() override { return 1; }
+    // The live stage's kind of the instance; a bitmap always has a path.
+    int stageType() const { return 6; }
+    bool stageHasEmptyPath() const { return false; }
 
     void Serialize(CArchive& ar) override;
     void SetParent(CPicObj* parent) override;

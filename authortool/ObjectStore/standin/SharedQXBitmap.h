@@ -1,21 +1,16 @@
 // Stand-in for the live stage player's shared bitmap, holding what bitmap
-// items use: a bitmap of a size that the player draws, locked by each user
-// (the item that made it, and the player while it shows it), with the item
-// as owner and a preview of the item's pixels; a video instance shares its
-// frame picture the same way. It records what is done to it. The last unlock
-// tells a bitmap item that is still its owner to forget the bitmap and frees
-// it, as the player does (a video instance gives up ownership before its
-// last unlock). The live stage subsystem replaces this
-// header's content; callers keep including it.
+// items and video instances use: a bitmap of a size that the player draws,
+// locked by each user (the object that made it, and the player while it
+// shows it), with that object as owner and a preview of its pixels. It
+// records what is done to it. The last unlock tells an owner that is still
+// set (and gave a way to tell it) to forget the bitmap, then frees it, as
+// the player does. The live stage subsystem replaces this header's content;
+// callers keep including it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "playerengine/Bitmap.h"
-
-class CMediaBits;
-class CPicVideoStream;
 
 class SharedQXBitmap
 {
@@ -28,26 +23,29 @@ public:
     int32_t Width() const { return m_width; }
     int32_t Height() const { return m_height; }
     void Lock() { ++m_locks; }
-    // Frees the bitmap when the last lock goes; its owner, if any, forgets
+    // Frees the bitmap when the last lock goes; an owner still set forgets
     // it first. An unlock without a lock does nothing.
-    void Unlock();
+    void Unlock()
+    {
+        if (m_locks <= 0 || --m_locks > 0)
+            return;
+        void* owner = m_owner;
+        OwnerRelease release = m_release;
+        m_owner = nullptr;
+        m_release = nullptr;
+        if (owner && release)
+            release(owner, this);
+        delete this;
+    }
     int Locks() const { return m_locks; }
-    void SetOwner(CMediaBits* owner)
+    // `release` tells the owner that the bitmap goes (null: nothing to tell).
+    using OwnerRelease = void (*)(void* owner, SharedQXBitmap* bitmap);
+    void SetOwner(void* owner, OwnerRelease release = nullptr)
     {
         m_owner = owner;
-        m_videoOwner = nullptr;
+        m_release = owner ? release : nullptr;
     }
-    void SetOwner(CPicVideoStream* owner)
-    {
-        m_owner = nullptr;
-        m_videoOwner = owner;
-    }
-    void SetOwner(std::nullptr_t)
-    {
-        m_owner = nullptr;
-        m_videoOwner = nullptr;
-    }
-    const void* Owner() const { return m_owner ? static_cast<const void*>(m_owner) : m_videoOwner; }
+    void* Owner() const { return m_owner; }
     // Draws the player's preview of the pixels (the stand-in counts it and
     // keeps the top left pixel).
     void GeneratePlayerPreview(const SBitmapCore& pixels)
@@ -73,8 +71,8 @@ private:
     int32_t m_width;
     int32_t m_height;
     int m_locks = 0;
-    CMediaBits* m_owner = nullptr;
-    CPicVideoStream* m_videoOwner = nullptr;
+    void* m_owner = nullptr;
+    OwnerRelease m_release = nullptr;
     int m_previews = 0;
     int m_updates = 0;
     uint32_t m_firstPixel = 0;

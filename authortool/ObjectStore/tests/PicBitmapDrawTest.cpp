@@ -287,6 +287,8 @@ TEST_F(PicBitmapDrawTest, DisplayObjectsShowTheItemsBoundsThroughTheInstanceMatr
     t.doc.SetStagePlayer(&player);
     CMediaBits* item = NewItem();
     CPicBitmap* instance = Place(item, 100);
+    EXPECT_EQ(instance->GetPIID(), 1);
+    EXPECT_EQ(instance->stageType(), 6);
     const int selection = 0;
     struct Case
     {
