@@ -14,6 +14,7 @@
 #include "ImportExport/SoundCompressors.h"
 #include "ObjectStore/GorvikFile.h"
 #include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/standin/VideoImport.h"
 #include "Utility/Localizer.h"
 #include "Utility/MasterHandlers.h"
@@ -161,7 +162,12 @@ bool Cancelled(const ProgressPtr& progress)
 
 // Decodes the audio runs of an import into the audio list: the runs that
 // match the first decoded one, silence before a run that follows a gap.
-bool DecodeAudioRuns(CMediaVideoStream& item, const std::vector<AudioRun>& runs, const ProgressPtr& progress)
+// Time stamps are the file's word alone, so the silence never reaches past
+// `endTime` (milliseconds, the end of the item's timeline): a run after a
+// gap that starts there or later would never be heard with the item and is
+// dropped with its gap, as is one whose silence would not fit a buffer.
+bool DecodeAudioRuns(CMediaVideoStream& item, const std::vector<AudioRun>& runs, int64_t endTime,
+                     const ProgressPtr& progress)
 {
     int64_t audioTime = 0;
     bool gapPending = false;
@@ -193,11 +199,13 @@ bool DecodeAudioRuns(CMediaVideoStream& item, const std::vector<AudioRun>& runs,
         const int block = out.BytesPerBlock();
 
         if (gapPending) {
+            if (run.start >= endTime)
+                continue;
             const int64_t silence = (int64_t{run.start} - audioTime) * outRate / 1000;
             if (silence > 0) {
                 const uint64_t bytes = static_cast<uint64_t>(silence) * static_cast<uint64_t>(block);
-                if (bytes > CMediaVideoStream::kMaxBufferBytes)
-                    return false;
+                if (bytes + item.UsedSize(CMediaVideoStream::kAudioList) > CMediaVideoStream::kMaxBufferBytes)
+                    continue;
                 std::vector<uint8_t> zeros(static_cast<size_t>(bytes), outFormat & soundformat::k16Bit ? 0 : 0x80);
                 if (!item.Attach(CMediaVideoStream::kAudioList, zeros.data(), static_cast<int32_t>(zeros.size()), 1, CMediaVideoStream::kNoFlags))
                     return false;
@@ -544,8 +552,12 @@ bool CMediaVideoStream::ImportFLV(CSketchDoc* document, const char16_t* path, in
             if (progress && videoMessageCount > 0)
                 progress->SetPos(static_cast<int>(std::clamp<int64_t>(int64_t{index} * 100 / videoMessageCount, 0, 100)));
             if (fileRate < rate) {
-                // Empty frames up to the frame before this one.
-                while (lastIndex < index - 1) {
+                // Empty frames up to the frame before this one, but never
+                // past the timeline's last frame: frames there are never
+                // shown, and a time stamp far ahead would cost a node for
+                // every frame up to it.
+                const int32_t fillTo = std::min<int32_t>(index, kLastFrame);
+                while (lastIndex < fillTo - 1) {
                     if (!Attach(kVideoList, nullptr, 0, 1, kNoFlags))
                         return false;
                     ++lastIndex;
@@ -570,7 +582,11 @@ bool CMediaVideoStream::ImportFLV(CSketchDoc* document, const char16_t* path, in
         progress->SetTitle(LoadLocalizedText("$$$/IDS_VIDEOIMPORT_DECOMPRESSAUDIO=Decompress Audio Frames..."));
     }
 
-    if (!DecodeAudioRuns(*this, runs, progress))
+    // The item's timeline in file time: its frames from the first video
+    // time on, and never past the last frame a timeline shows.
+    const int32_t shown = CountFrames() > 0 ? std::min<int32_t>(CountFrames(), kLastFrame) : kLastFrame;
+    const auto endTime = static_cast<int64_t>(static_cast<double>(int64_t{startFrame} + shown) * 1000.0 / rate);
+    if (!DecodeAudioRuns(*this, runs, endTime, progress))
         return false;
 
     if (progress)
@@ -692,11 +708,15 @@ CAuthorSound ConvertTo(const CAuthorSound& from, uint16_t target)
         const size_t fromBytes = static_cast<size_t>(n44 >> fromShift) * static_cast<size_t>(from.BytesPerBlock());
         const size_t toBytes = static_cast<size_t>(n44 >> toShift) * static_cast<size_t>(to.BytesPerBlock());
         std::fill(block.begin(), block.end(), 0);
+        // A short sound leaves nothing to take or no room to give: the
+        // buffers' pointers are only used where bytes are copied.
         const size_t available = fromAt < from.samples->Size() ? from.samples->Size() - fromAt : 0;
-        std::memcpy(block.data(), from.Data() + fromAt, std::min(fromBytes, available));
+        if (const size_t taken = std::min(fromBytes, available))
+            std::memcpy(block.data(), from.Data() + fromAt, taken);
         ConvertSound(static_cast<uint16_t>(from.format & 0x0F), to.format, block.data(), n44);
         const size_t room = to.samples->Size() - std::min<size_t>(toAt, to.samples->Size());
-        std::memcpy(to.Data() + toAt, block.data(), std::min(toBytes, room));
+        if (const size_t given = std::min(toBytes, room))
+            std::memcpy(to.Data() + toAt, block.data(), given);
         fromAt += fromBytes;
         toAt += toBytes;
     }
@@ -727,7 +747,7 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
         setProgress(5);
         const double rate = doc->GetFrameRate() > 0 ? doc->GetFrameRate() / 65536.0 : 12.0;
         const int nodes = static_cast<int>(Nodes(kVideoList).size());
-        if (sound.nSamples == 0) {
+        auto exportVideoOnly = [&] {
             if (!file.Open(path, true))
                 return;
             for (int i = 0; i < nodes; ++i) {
@@ -740,6 +760,9 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
             }
             file.Close();
             setProgress(100);
+        };
+        if (sound.nSamples == 0) {
+            exportVideoOnly();
             return;
         }
 
@@ -764,6 +787,11 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
         setProgress(8);
         if (Cancelled(progress) || !audio.samples)
             return;
+        // Too short to leave a sample at the written rate: the video alone.
+        if (audio.nSamples == 0) {
+            exportVideoOnly();
+            return;
+        }
         if (!file.Open(path, true))
             return;
         const int block = audio.BytesPerBlock();

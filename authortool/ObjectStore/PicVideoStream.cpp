@@ -79,6 +79,7 @@ CPicVideoStream::CPicVideoStream() : ConnectionAcceptor(this)
 CPicVideoStream::~CPicVideoStream()
 {
     CleanUpInStagePlayerForDestructor();
+    DropSharedBitmap();
     auto& list = s_VideoStreamObjects;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (m_item)
@@ -117,7 +118,7 @@ void CPicVideoStream::SetVideoStream(CMediaVideoStream* item)
         m_undoId = 0;
     }
     if (CSketchDoc* doc = OwnerDoc())
-        doc->GetStagePlayerManager().CacheChangedObjects(this, true);
+        m_queued = doc->GetStagePlayerManager().CacheChangedObjects(this, true) ? 1 : 0;
 }
 
 void CPicVideoStream::PostInit(bool force)
@@ -128,6 +129,7 @@ void CPicVideoStream::PostInit(bool force)
     m_seenRevision = revision;
     m_player.reset();
     m_bitmap.reset();
+    DropSharedBitmap();
     m_frame = m_item ? SRECT{0, 20 * m_item->width, 0, 20 * m_item->height} : SRECT{0, 0, 0, 0};
 }
 
@@ -233,6 +235,7 @@ void CPicVideoStream::Serialize(CArchive& ar)
     }
     m_player.reset();
     m_bitmap.reset();
+    DropSharedBitmap();
     m_undoId = 0;
 }
 
@@ -276,6 +279,7 @@ bool CPicVideoStream::ReadXKS(CMediaVideoStream* item, const char* name, bool ob
     if (GraphicEffectInstance* effects = GetGraphicEffect())
         effects->SetCacheAsBitmap(cacheAsBitmap);
     m_frame = SRECT{left, right, top, bottom};
+    DropSharedBitmap();
     if (item && bind && item != m_item) {
         if (m_item)
             m_item->Release();

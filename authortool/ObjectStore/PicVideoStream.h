@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/PicObj.h"
@@ -18,6 +19,10 @@
 #include "ObjectStore/standin/VideoImport.h"
 
 class CMediaVideoStream;
+class CStagePlayer;
+class SharedQXBitmap;
+class StageDisplayObject;
+struct DrawContext;
 struct SBitmap;
 
 class CPicVideoStream : public CPicObj, public ConnectionAcceptor
@@ -89,6 +94,37 @@ public:
     CLibraryItem* FindInLibrary() override;
     int GetPIID() override { return 9; }
 
+    // ----- Live stage ------------------------------------------------------------
+    // The live stage's kind of object for video, and the last frame it plays.
+    int stageType() const { return 7; }
+    bool stageHasEmptyPath() const { return false; }
+    int stageEndPosition() const;
+    // Prepares the shared picture of `frame` (none for frame -1 as a 16-bit
+    // value) and has the player build its video object; true.
+    bool BuildEdges(CStagePlayer* player, int frame);
+    // Prepares the frame picture for `frame` and hands its pixels to the
+    // shared picture (made and locked here when there is none yet).
+    void PrepareSharedBitmap(int frame);
+    SharedQXBitmap* SharedBitmap() const { return m_shared; }
+    // The instance's display in the live stage: an external shape in a
+    // display leaf, selectable when the context sits in a parent display
+    // and asks for none of the flags 0x16.
+    StageDisplayObject* CreateDisplayObject(DrawContext* ctx);
+    // Gives the display the video frame it shows at the context's `frame`
+    // (-1 without an item or in outline colours), its outline colour and
+    // the frame rectangle, and the instance matrix as its transform.
+    void LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame);
+    void UpdateDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame)
+    {
+        LoadDisplayObject(display, ctx, frame);
+    }
+    // Every display of the instance takes the frame rectangle (empty
+    // without an item) as its bounds.
+    bool UpdateSelf(CStagePlayer* player) override;
+    const std::vector<StageDisplayObject*>& DisplayObjects() const { return m_displays; }
+    // Whether the last change of item was queued for the live stage.
+    bool QueuedForLiveStage() const { return m_queued != 0; }
+
     // Saves matrix, name and item once per undo transaction.
     void SaveUndo();
     using CPicObj::SaveUndo;
@@ -108,6 +144,8 @@ private:
     // The keyframe that holds this instance, found depth first from the top
     // of its tree; null when none.
     CPicObj* HoldingKeyframe();
+    // Gives back the shared picture (unlocked and dropped).
+    void DropSharedBitmap();
 
     CString m_name;
     int32_t m_seenRevision = 0;
@@ -116,6 +154,9 @@ private:
     std::unique_ptr<SBitmap> m_bitmap;
     std::unique_ptr<CVideoImport::BasePlayer> m_player;
     CMediaVideoStream* m_item = nullptr;
+    int32_t m_queued = 0;
+    SharedQXBitmap* m_shared = nullptr;
+    std::vector<StageDisplayObject*> m_displays;
 };
 
 // Restores an instance's matrix, name and item.

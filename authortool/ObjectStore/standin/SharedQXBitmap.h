@@ -38,6 +38,14 @@ public:
         m_firstPixel = pixels.GetRGBPixel(0, 0);
     }
     int Previews() const { return m_previews; }
+    // Takes new pixels of the same picture (a video's next frame): the
+    // stand-in counts it and keeps the top left pixel.
+    void UpdateBits(const SBitmapCore& pixels)
+    {
+        ++m_updates;
+        m_firstPixel = pixels.GetRGBPixel(0, 0);
+    }
+    int Updates() const { return m_updates; }
     uint32_t FirstPixel() const { return m_firstPixel; }
 
     // Shared bitmaps alive.
@@ -49,5 +57,6 @@ private:
     int m_locks = 0;
     void* m_owner = nullptr;
     int m_previews = 0;
+    int m_updates = 0;
     uint32_t m_firstPixel = 0;
 };

@@ -160,6 +160,25 @@ TEST_F(MediaVideoFLVTest, FramesArePlacedByTimeStampAtTheDocumentRate)
     EXPECT_EQ(wandering.startFrame, 15);
 }
 
+TEST_F(MediaVideoFLVTest, EmptyFramesStopAtTheTimelinesLastFrame)
+{
+    // Two frames five hours apart at 60 fps would need a million empty
+    // frames; the second frame follows the timeline's last one instead, and
+    // a third after it.
+    const std::u16string path = Write("hours.flv", [](GorvikFile& f) {
+        for (int time : {0, 5 * 3600 * 1000, 5 * 3600 * 1000 + 1000})
+            f.WriteVideoMessage(time, GorvikFile::kCodecSpark, GorvikFile::kKeyFrame, kSparkFrame,
+                                sizeof kSparkFrame);
+    });
+    Video item;
+    ASSERT_TRUE(Import(item, path, 60));
+    const std::string shape = Shape(item);
+    ASSERT_EQ(shape.size(), 16002u);
+    EXPECT_EQ(shape.front(), 'K');
+    EXPECT_EQ(shape.find_first_not_of('-', 1), 16000u);
+    EXPECT_EQ(shape.substr(16000), "KK");
+}
+
 TEST_F(MediaVideoFLVTest, AverageFrameRateIsWholeFramesPerSecond)
 {
     const std::u16string ntsc = Write("ntsc.flv", [](GorvikFile& f) { VideoFrames(f, 30, 29.97); });
@@ -268,6 +287,49 @@ TEST_F(MediaVideoFLVTest, AudioRunsThatDoNotMatchTheFirstBecomeSilence)
     ASSERT_NE(item.Sound(), nullptr);
     EXPECT_EQ(item.Sound()->format, 0x0A);
     EXPECT_EQ(item.Sound()->nSamples, 3u * 2205);
+}
+
+TEST_F(MediaVideoFLVTest, SilenceNeverReachesPastTheItemsTimeline)
+{
+    // 100 ms of 22 kHz, an empty message (a gap), then a run at a time
+    // stamp; three frames at 10 fps span 300 ms.
+    const std::vector<uint8_t> first = Pcm(2205, 1000);
+    const std::vector<uint8_t> late = Pcm(2205, 3000);
+    struct Case
+    {
+        const char* name;
+        bool video;
+        int fps;
+        int lateTime;
+        uint32_t usedBytes;   // what the audio list holds
+    };
+    // Without video the item may run as long as a timeline's 16,000 frames
+    // at the document rate (266.6 s at 60 fps).
+    const Case cases[] = {
+        {"inside", true, 10, 250, (2205u + 3307u + 2205u) * 2},
+        {"last-moment", true, 10, 299, (2205u + 4387u + 2205u) * 2},
+        {"at-the-end", true, 10, 300, 2205u * 2},
+        {"hours-late", true, 10, 5 * 3600 * 1000, 2205u * 2},
+        {"audio-only", false, 60, 200 * 1000, (2205u + 4407795u + 2205u) * 2},
+        {"audio-only-hours-late", false, 60, 5 * 3600 * 1000, 2205u * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string path = Write((std::string(c.name) + ".flv").c_str(), [&](GorvikFile& f) {
+            if (c.video)
+                VideoFrames(f, 3, 10);
+            f.WriteAudioMessage(0, 0x3A, first.data(), static_cast<int>(first.size()));
+            f.WriteAudioMessage(100, 0x3A, nullptr, 0);
+            f.WriteAudioMessage(c.lateTime, 0x3A, late.data(), static_cast<int>(late.size()));
+        });
+        Video item;
+        ASSERT_TRUE(Import(item, path, c.fps));
+        EXPECT_EQ(item.UsedSize(Video::kAudioList), c.usedBytes);
+        EXPECT_EQ(item.audioRate, 22050);
+        int16_t lastSample = 0;
+        std::memcpy(&lastSample, item.Data(Video::kAudioList) + item.UsedSize(Video::kAudioList) - 2, 2);
+        EXPECT_EQ(lastSample, c.usedBytes == 2205u * 2 ? 1000 : 3000);
+    }
 }
 
 TEST_F(MediaVideoFLVTest, RefusedCodecsAndAudio)
@@ -456,6 +518,37 @@ TEST_F(MediaVideoFLVTest, ExportedItemsComeBackWithTheSameFrames)
         EXPECT_EQ(again.audioRate, c.rate);
         EXPECT_EQ(again.audioBits, 16);
         EXPECT_GT(again.UsedSize(Video::kAudioList), 0u);
+    }
+}
+
+TEST_F(MediaVideoFLVTest, AudioTooShortForTheWrittenRateExportsTheVideoAlone)
+{
+    doc.AddProfile(u"Default");
+    doc.SetFrameRate(10 << 16);
+    auto* item = new Video(Video::kSpark);
+    item->Create(&doc, true);
+    ASSERT_TRUE(item->Attach(Video::kVideoList, kSparkFrame, sizeof kSparkFrame, 1, Video::kKeyFrame));
+    ASSERT_TRUE(item->Attach(Video::kVideoList, kSparkFrame, sizeof kSparkFrame, 1, 0));
+    // One sample at 44 kHz is none at 5.5 or 11 kHz.
+    item->audioRate = 44100;
+    item->audioBits = 16;
+    item->audioChannels = 1;
+    const std::vector<uint8_t> one = Pcm(1, 5000);
+    ASSERT_TRUE(item->Attach(Video::kAudioList, one.data(), static_cast<int32_t>(one.size()), 1, 0));
+    // Stream format 0: 5.5 kHz mono; uncompressed, ADPCM, MP3, Nellymoser.
+    for (int compress : {0, 2, 7, 18}) {
+        SCOPED_TRACE(compress);
+        doc.WritePublishProfileInt(u"Vector", u"Stream Compress", compress);
+        doc.WritePublishProfileInt(u"Vector", u"Stream Format", 0);
+        const std::u16string path = (dir / ("short" + std::to_string(compress) + ".flv")).u16string();
+        item->ExportFLV(path.c_str());
+        const std::vector<Message> written = Messages(path);
+        ASSERT_EQ(written.size(), 2u);
+        for (const Message& m : written)
+            EXPECT_EQ(m.type, GorvikFile::kVideoMessage);
+        GorvikFile header;
+        ASSERT_TRUE(header.Open(path.c_str(), false));
+        EXPECT_FALSE(header.HasAudio());
     }
 }
 

@@ -1,0 +1,86 @@
+// Video instances in the live stage: the frame picture shared with the
+// player, the video object it builds, and the displays that show it.
+#include <cstdint>
+
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/standin/StageVideo.h"
+#include "ObjectStore/standin/VideoImport.h"
+#include "playerengine/Bitmap.h"
+
+int CPicVideoStream::stageEndPosition() const
+{
+    return m_item ? m_item->GetFrameLength() : 0;
+}
+
+void CPicVideoStream::PrepareSharedBitmap(int frame)
+{
+    CVideoImport::CreateInstancePoster(this, VideoFrameAt(frame));
+    // Without a frame picture there are no pixels to share.
+    if (!m_bitmap)
+        return;
+    if (!m_shared) {
+        m_shared = new SharedQXBitmap(m_bitmap->width, m_bitmap->height);
+        m_shared->Lock();
+        m_shared->SetOwner(this);
+    }
+    m_shared->UpdateBits(*m_bitmap);
+}
+
+void CPicVideoStream::DropSharedBitmap()
+{
+    if (!m_shared)
+        return;
+    SharedQXBitmap* held = m_shared;
+    m_shared = nullptr;
+    held->SetOwner(nullptr);
+    held->Unlock();
+}
+
+bool CPicVideoStream::BuildEdges(CStagePlayer* player, int frame)
+{
+    if (static_cast<int16_t>(frame) != -1)
+        PrepareSharedBitmap(frame);
+    StageBuildVideo(player, this, m_shared);
+    return true;
+}
+
+StageDisplayObject* CPicVideoStream::CreateDisplayObject(DrawContext* ctx)
+{
+    if (!ctx || !ctx->player)
+        return nullptr;
+    StageMemoryManager& memory = ctx->player->GetMemoryManager();
+    const bool selectable = ctx->parentDisplay && !(ctx->flags & 0x16);
+    StageDisplayObject* display = memory.CreateStageDisplayShape(this, selectable);
+    display->m_object.m_children.push_back(memory.CreateExternalShape(this));
+    m_displays.push_back(display);
+    return display;
+}
+
+void CPicVideoStream::LoadDisplayObject(StageDisplayObject* display, DrawContext* ctx, int frame)
+{
+    if (!display)
+        return;
+    const bool outlineColors = ctx && (ctx->flags & StageDisplayObject::kOutlineMode) == StageDisplayObject::kOutlineMode;
+    CPicBounds raw;
+    GetRawBounds(&raw);
+    StageSetVideoFrameAndBounds(display, !m_item || outlineColors ? -1 : frame, ctx ? ctx->outlineColor : 0,
+                                raw.m_rect);
+    display->Transform(matrix);
+}
+
+bool CPicVideoStream::UpdateSelf(CStagePlayer*)
+{
+    SRECT bounds;
+    RectSetEmpty(&bounds);
+    if (m_item) {
+        PostInit(false);
+        bounds = m_frame;
+    }
+    for (StageDisplayObject* display : m_displays)
+        display->content()->SetBounds(bounds);
+    return true;
+}

@@ -1,0 +1,170 @@
+// Video instances in the live stage: the display they make and load, the
+// bounds they give it, the frame picture they share with the player and the
+// video object it builds, and what the stage hears as items change and
+// instances go.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "AppFramework/MediaDocument.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "ObjectStore/standin/SharedQXBitmap.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "TestDocument.h"
+#include "playerengine/Bitmap.h"
+
+namespace picvideostreamstagetest {
+
+using Video = CMediaVideoStream;
+
+class PicVideoStreamStageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ObjectStoreClassInit(); }
+    void SetUp() override
+    {
+        item = new Video(Video::kSpark);
+        item->Create(&t.doc, true);
+        item->mediaNumber = 1;
+        item->width = 320;
+        item->height = 240;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(item->Attach(Video::kVideoList, "frame", 5, 1, Video::kFromFile));
+        instance = new CPicVideoStream;
+        t.keyframe->AddChild(instance);
+    }
+    void TearDown() override { ForgetMediaDocument(&t.doc); }
+
+    static bool EndsWith(const std::string& text, const std::string& end)
+    {
+        return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    }
+
+    TestDocument t;
+    Video* item = nullptr;
+    CPicVideoStream* instance = nullptr;
+};
+
+TEST_F(PicVideoStreamStageTest, DisplaysShowTheVideoFrameInTheFrameRectangle)
+{
+    CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+    instance->SetVideoStream(item);
+    EXPECT_TRUE(instance->QueuedForLiveStage());
+    EXPECT_NE(std::find(stage.m_changed.begin(), stage.m_changed.end(), instance), stage.m_changed.end());
+    EXPECT_EQ(instance->stageType(), 7);
+    EXPECT_EQ(instance->stageEndPosition(), 3);
+    CPicVideoStream loose;
+    EXPECT_EQ(loose.stageEndPosition(), 0);
+
+    CStagePlayer player;
+    StageDisplayObject parent;
+    DrawContext context;
+    context.player = &player;
+    context.parentDisplay = &parent;
+    context.outlineColor = 0xFF00FF00u;
+    instance->matrix.tx = 100;
+    // Selectable inside a parent display unless the context asks for any of
+    // the flags 0x16.
+    struct Case
+    {
+        uint32_t flags;
+        const char* created;
+        const char* loaded;
+    };
+    const Case cases[] = {
+        {0, "created in parent", "SetVideoFrameAndBounds 2 0xff00ff00 [0,6400,0,4800]"},
+        {0x10, "created", "SetVideoFrameAndBounds 2 0xff00ff00 [0,6400,0,4800]"},
+        // Outline colours: no video frame.
+        {0x4008, "created in parent", "SetVideoFrameAndBounds -1 0xff00ff00 [0,6400,0,4800]"},
+    };
+    std::vector<StageDisplayObject*> displays;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        context.flags = c.flags;
+        StageDisplayObject* display = instance->CreateDisplayObject(&context);
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->m_calls.front(), c.created);
+        ASSERT_EQ(display->m_object.m_children.size(), 1u);
+        instance->LoadDisplayObject(display, &context, 2);
+        EXPECT_EQ(display->m_calls.back(), "Transform");
+        EXPECT_EQ(display->m_calls[display->m_calls.size() - 2], c.loaded);
+        EXPECT_EQ(display->m_transform.tx, 100);
+        displays.push_back(display);
+    }
+    EXPECT_EQ(player.GetMemoryManager().m_externalShapes.size(), 3u);
+    EXPECT_EQ(instance->DisplayObjects(), displays);
+
+    // The item's size changes: every display takes the new rectangle; no
+    // item: empty bounds, and a loaded display shows no frame.
+    item->width = 80;
+    item->height = 60;
+    ++item->contentRevision;
+    EXPECT_TRUE(instance->UpdateSelf(&player));
+    for (StageDisplayObject* display : displays)
+        EXPECT_EQ(display->content()->m_calls.back(), "SetBounds [0,1600,0,1200]");
+    instance->SetVideoStream(nullptr);
+    instance->UpdateSelf(&player);
+    for (StageDisplayObject* display : displays)
+        EXPECT_EQ(display->content()->m_calls.back(), "SetBounds [empty]");
+    context.flags = 0;
+    instance->LoadDisplayObject(displays[0], &context, 2);
+    EXPECT_EQ(displays[0]->m_calls[displays[0]->m_calls.size() - 2], "SetVideoFrameAndBounds -1 0xff00ff00 [0,0,0,0]");
+}
+
+TEST_F(PicVideoStreamStageTest, TheFramePictureIsSharedWithThePlayerUntilTheContentOrTheInstanceGoes)
+{
+    CStagePlayerManager& stage = t.doc.GetStagePlayerManager();
+    instance->SetVideoStream(item);
+    CStagePlayer player;
+    const int live = SharedQXBitmap::s_live;
+
+    // No frame picture: the video object is built with nothing shared.
+    EXPECT_TRUE(instance->BuildEdges(&player, 1));
+    EXPECT_EQ(instance->SharedBitmap(), nullptr);
+    ASSERT_EQ(player.m_log.size(), 1u);
+    EXPECT_TRUE(player.m_log[0].rfind("BuildVideo ", 0) == 0 && EndsWith(player.m_log[0], " none"));
+
+    // A frame picture is shared (made once, locked by the instance) and
+    // takes the pixels of each frame built; frame -1 (as 16 bits) prepares
+    // none.
+    auto* picture = new SBitmap;
+    picture->width = 4;
+    picture->height = 3;
+    instance->SetBitmap(picture);
+    instance->BuildEdges(&player, 1);
+    SharedQXBitmap* shared = instance->SharedBitmap();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(SharedQXBitmap::s_live, live + 1);
+    EXPECT_EQ(shared->Locks(), 1);
+    EXPECT_EQ(shared->Owner(), instance);
+    EXPECT_TRUE(EndsWith(player.m_log.back(), " 4x3"));
+    instance->BuildEdges(&player, 2);
+    EXPECT_EQ(instance->SharedBitmap(), shared);
+    EXPECT_EQ(shared->Updates(), 2);
+    instance->BuildEdges(&player, 0xFFFF);
+    EXPECT_EQ(shared->Updates(), 2);
+    EXPECT_EQ(player.m_log.size(), 4u);
+
+    // New content gives the shared picture back.
+    ++item->contentRevision;
+    instance->UpdateSelf(&player);
+    EXPECT_EQ(instance->SharedBitmap(), nullptr);
+    EXPECT_EQ(SharedQXBitmap::s_live, live);
+
+    // An instance that goes leaves the live stage and gives its picture back.
+    instance->SetBitmap(new SBitmap);
+    instance->BuildEdges(&player, 1);
+    EXPECT_EQ(SharedQXBitmap::s_live, live + 1);
+    CPicObj* gone = instance;
+    delete instance;
+    instance = nullptr;
+    EXPECT_EQ(SharedQXBitmap::s_live, live);
+    EXPECT_NE(std::find(stage.m_deleted.begin(), stage.m_deleted.end(), gone), stage.m_deleted.end());
+    EXPECT_EQ(item->useCount, 0);
+}
+
+}  // namespace picvideostreamstagetest
