@@ -358,6 +358,10 @@ public:
     void setPosition(int64_t position) { fPosition = position; }
 
 private:
+    // Runs the compressor once with `flush` into one chunk and writes what
+    // it made.
+    void deflateChunk(int flush);
+
     std::shared_ptr<IPkgFSFileCommon> fFile;
     CompressionMethod fMethod = kMethodStored;
     bool fStored = false;

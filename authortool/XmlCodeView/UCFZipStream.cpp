@@ -156,15 +156,7 @@ int64_t ZipPkgStreamData::write(const char* bytes, int64_t count)
             while (z->avail_in > 0) {
                 if (fDeflateResult != Z_OK)
                     return count - left + static_cast<int64_t>(piece - z->avail_in);
-                char out[kStreamChunk];
-                z->next_out = reinterpret_cast<Bytef*>(out);
-                z->avail_out = kStreamChunk;
-                fDeflateResult = deflate(z, Z_NO_FLUSH);
-                int64_t made = kStreamChunk - z->avail_out;
-                if (made > 0)
-                    fFile->write(out, static_cast<int32_t>(made));
-                fPosition += made;
-                fEnd += made;
+                deflateChunk(Z_NO_FLUSH);
             }
             next += piece;
             left -= piece;
@@ -189,17 +181,22 @@ void ZipPkgStreamData::finishDeflate()
     z_stream* z = fDeflate;
     z->next_in = nullptr;
     z->avail_in = 0;
-    while (fDeflateResult == Z_OK) {
-        char out[kStreamChunk];
-        z->next_out = reinterpret_cast<Bytef*>(out);
-        z->avail_out = kStreamChunk;
-        fDeflateResult = deflate(z, Z_FINISH);
-        int64_t made = kStreamChunk - z->avail_out;
-        if (made > 0)
-            fFile->write(out, static_cast<int32_t>(made));
-        fPosition += made;
-        fEnd += made;
-    }
+    while (fDeflateResult == Z_OK)
+        deflateChunk(Z_FINISH);
+}
+
+void ZipPkgStreamData::deflateChunk(int flush)
+{
+    z_stream* z = fDeflate;
+    char out[kStreamChunk];
+    z->next_out = reinterpret_cast<Bytef*>(out);
+    z->avail_out = kStreamChunk;
+    fDeflateResult = deflate(z, flush);
+    int64_t made = kStreamChunk - z->avail_out;
+    if (made > 0)
+        fFile->write(out, static_cast<int32_t>(made));
+    fPosition += made;
+    fEnd += made;
 }
 
 void ZipPkgStreamData::close()

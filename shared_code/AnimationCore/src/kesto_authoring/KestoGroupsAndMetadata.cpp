@@ -11,6 +11,9 @@
 #include "AnimationCore/src/xml/XercesXmlReaderWrapper.h"
 #include "AnimationCore/src/xml/XercesXmlWriterWrapper.h"
 
+#include <array>
+#include <utility>
+
 namespace KestoMotion {
 
 using namespace AnimationCore;
@@ -18,6 +21,22 @@ using namespace AnimationCore;
 namespace {
 
 enum HelperMode { kModeInsert = 1, kModeRemove = 2, kModeLock = 3 };
+
+// The groups that stand for one property each, with that property (the
+// rotations about x and y only where the object has 3D properties).
+std::array<std::pair<std::uint32_t, CubicBezierProperty*>, 7> SingleGroupProperties(const CKestoAnimationCore& core)
+{
+    const bool threeD = core.Has3DProperties();
+    return {{
+        {kMotionGroupScaleX, core.GetScaleXProperty()},
+        {kMotionGroupScaleY, core.GetScaleYProperty()},
+        {kMotionGroupSkewX, core.GetSkewXProperty()},
+        {kMotionGroupSkewY, core.GetSkewYProperty()},
+        {kMotionGroupRotationX, threeD ? core.GetRotationXProperty() : nullptr},
+        {kMotionGroupRotationY, threeD ? core.GetRotationYProperty() : nullptr},
+        {kMotionGroupRotationZ, core.GetRotationZProperty()},
+    }};
+}
 
 bool ContainerHasKeyframeAt(const CPropertyContainer& container, const Ids::KindInfo& kind,
                             const CRationalTime& time)
@@ -62,17 +81,7 @@ bool CKestoAnimationCore::PropertiesHaveKeyframeAtTime(std::uint32_t groups, con
         if (x && x->KeyframeExistsAtTime(time, true))
             return true;
     }
-    const bool threeD = Has3DProperties();
-    const std::pair<std::uint32_t, const CubicBezierProperty*> singles[] = {
-        {kMotionGroupScaleX, GetScaleXProperty()},
-        {kMotionGroupScaleY, GetScaleYProperty()},
-        {kMotionGroupSkewX, GetSkewXProperty()},
-        {kMotionGroupSkewY, GetSkewYProperty()},
-        {kMotionGroupRotationX, threeD ? GetRotationXProperty() : nullptr},
-        {kMotionGroupRotationY, threeD ? GetRotationYProperty() : nullptr},
-        {kMotionGroupRotationZ, GetRotationZProperty()},
-    };
-    for (const auto& [bit, property] : singles)
+    for (const auto& [bit, property] : SingleGroupProperties(*this))
         if ((groups & bit) && property && property->KeyframeExistsAtTime(time, false))
             return true;
     if (const CPropertyContainer* effect = GetActiveColorXformContainerConst()) {
@@ -127,17 +136,7 @@ void CKestoAnimationCore::InsertRemoveLockHelper(std::uint32_t groups, const CRa
                 m_path.InsertKeyframeAtTime(time);
         }
     }
-    const bool threeD = Has3DProperties();
-    const std::pair<std::uint32_t, CubicBezierProperty*> singles[] = {
-        {kMotionGroupScaleX, GetScaleXProperty()},
-        {kMotionGroupScaleY, GetScaleYProperty()},
-        {kMotionGroupSkewX, GetSkewXProperty()},
-        {kMotionGroupSkewY, GetSkewYProperty()},
-        {kMotionGroupRotationX, threeD ? GetRotationXProperty() : nullptr},
-        {kMotionGroupRotationY, threeD ? GetRotationYProperty() : nullptr},
-        {kMotionGroupRotationZ, GetRotationZProperty()},
-    };
-    for (const auto& [bit, property] : singles) {
+    for (const auto& [bit, property] : SingleGroupProperties(*this)) {
         if (!(groups & bit) || !property)
             continue;
         if (mode == kModeInsert)
