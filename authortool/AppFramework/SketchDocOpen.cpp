@@ -79,7 +79,9 @@ bool CSketchDoc::OnOpenDocument(const char16_t* pathArg)
         return false;
     }
 
-    m_openedAsXKSFolder = IsXksFile(path);
+    // The file decides the form: a package opens as a package whatever its
+    // name; any other ".xks" file is the document file of a folder.
+    m_openedAsXKSFolder = IsXksFile(path) && !IsAZipContainer(path);
     m_openedFromPath = path;
 
     double version = 0;

@@ -30,6 +30,8 @@ class CPersistentDisplay;
 class CPicFrame;
 class CPicLayer;
 class CPicShape;
+class CFrameSelection;
+class CFrameSelectionList;
 class CPicUpdate;
 class CSketchView;
 struct SHAPE;
@@ -289,6 +291,37 @@ public:
         m_playbackLock = playing;
     }
     virtual void Stop() { SetPlaying(false); }
+
+    // ----- The timeline's frame selection, motion tweens and the motion
+    // clipboard (SketchViewMotion.cpp).
+    // The frame selection of the timeline bound to the view; the hosting
+    // node answers it (null here: no timeline).
+    virtual CFrameSelectionList* GetFrameSelectionList() { return nullptr; }
+    // Item `index` of that selection; false without one.
+    bool GetSelection(int index, CFrameSelection* out);
+    // With a live stage player: a selected object of the editable frames
+    // has a 3D matrix other than the identity.
+    bool HasSelected3DMovieClip();
+    // With a live stage player: `markOnly` marks whether a selected object
+    // carries 3D, otherwise the selected objects with a 3D matrix are
+    // deselected. `includeLocked` walks visible locked layers too.
+    void Select3DMovieClips(bool, bool markOnly, bool includeLocked);
+    // Create Motion Tween on the timeline's selection as one step; with
+    // `removeIfTweened` a selection of motion tweens only (or of classic
+    // tweens only) loses them instead. `silent` asks nothing.
+    void CreateNewMotionTween(bool silent, bool removeIfTweened);
+    // The motion clipboard: a file in the user's configuration folder.
+    static CString GetMotionClipboardFilename();
+    static bool MotionClipboardFileExists();
+    static bool MotionClipboardContainsNewTween();
+    bool CopyMotion();
+    bool PasteMotion();
+    bool PasteMotionSpecial();
+    // Distribute to Layers / to Keyframes (SketchViewDistribute.cpp).
+    void OnDistributeToLayers();
+    void OnDistributeToKeyFrames();
+    bool OnUpdateDistributeToLayers();
+    bool OnUpdateDistributeToKeyFrames();
 
     // ----- Onion skins and editing state.
     int GetOnionMode() const { return m_onionMode; }

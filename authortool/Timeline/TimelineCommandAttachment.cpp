@@ -3,8 +3,10 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/standin/TimelineViews.h"
@@ -102,12 +104,19 @@ std::u16string Ascii(const char* name)
     return out;
 }
 
+// The text being edited on the view's stage, as text.
+ITextBehavior* EditedText(CSketchView* view)
+{
+    CPicObj* text = view->ActiveText();
+    return text && text->IsPicText() ? static_cast<CPicText*>(text) : nullptr;
+}
+
 // What the view gives every command: its page, current frame, frame
 // selection and paper bounds.
 struct Context
 {
-    explicit Context(tarvel::TarvelSketchView* view)
-        : model(view->GetDocPage(), view->PageObj()), frame(view->ActiveFrame()),
+    explicit Context(CSketchView* view)
+        : model(view->GetPage(), view->PageObj()), frame(view->ActiveFrame()),
           selection(view->GetFrameSelectionList())
     {
         if (CSketchDoc* doc = view->GetDocument())
@@ -347,7 +356,7 @@ bool TimelineCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled,
     case kMotionTween:
     case kCreateMotionTween: {
         bool isTween = false;
-        enabled = m.OnUpdateFrameCreatemotiontween(sel, isTween, m_view->ActiveText());
+        enabled = m.OnUpdateFrameCreatemotiontween(sel, isTween, EditedText(m_view));
         CStringZ text;
         if (isTween)
             text.LoadString("$$$/IDR_FRAMEOPTIONS/ID_FRAME_REMOVE_TWEEN=Remove Tween");

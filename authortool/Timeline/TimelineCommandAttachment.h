@@ -13,9 +13,7 @@
 
 #include "orrin/Commands.h"
 
-namespace tarvel {
-class TarvelSketchView;
-}
+class CSketchView;
 
 namespace kestopro {
 
@@ -34,8 +32,8 @@ public:
     // tween commands replace the item text; the check mark is never written.
     bool DoCommandEnabled(std::int32_t id, bool& enabled, bool& checked, std::u16string& itemText) override;
 
-    void SetDrawingView(tarvel::TarvelSketchView* view) { m_view = view; }
-    tarvel::TarvelSketchView* GetDrawingView() const { return m_view; }
+    void SetDrawingView(CSketchView* view) { m_view = view; }
+    CSketchView* GetDrawingView() const { return m_view; }
 
 private:
     TimelineCommandAttachment() = default;
@@ -43,7 +41,7 @@ private:
     static int CommandIndex(std::int32_t id);
     void LayerProperties();
 
-    tarvel::TarvelSketchView* m_view = nullptr;
+    CSketchView* m_view = nullptr;
     static std::unique_ptr<TimelineCommandAttachment> mInstance;
 };
 

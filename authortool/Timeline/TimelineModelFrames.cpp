@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "AppFramework/SketchView.h"
 #include "ObjectStore/PageClipboard.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
@@ -15,7 +16,6 @@
 
 using namespace timelinestep;
 using tarvel::FindTimelineTrackControl;
-using tarvel::TarvelSketchView;
 using tarvel::TarvelTrackControl;
 
 namespace {
@@ -25,7 +25,7 @@ constexpr const char* kTweenLayerDropWarning =
     "$$$/IDS_FRAME_DRAGDROP_TWEEN_LAYER_WARNING=Tween layers can only support motion object spans, blank keyframes "
     "and static frames.";
 
-TarvelSketchView* ViewOf(TarvelTrackControl* tc)
+CSketchView* ViewOf(TarvelTrackControl* tc)
 {
     return tc ? tc->GetView() : nullptr;
 }
@@ -53,8 +53,8 @@ void TimelineModel::MakeKeyFrame(int f, CFrameSelectionList* sel, bool insert, b
     Run(m_docPage, kCommand, edit::kUndefinedEdit, [&] {
         const int frame = m_page->InsertKeyFrames(sel, f, insert, blank);
         if (!allMotion)
-            if (TarvelSketchView* view = ViewOf(tc))
-                view->SetActiveFrame(frame, false, true);
+            if (CSketchView* view = ViewOf(tc))
+                view->SetActiveFrame(frame);
     });
     Run(m_docPage, kViewChange, edit::kSelectionEdit, [&] {
         if (!isRect || !tc)
@@ -109,8 +109,8 @@ void TimelineModel::OnFrameInsert(int f, CFrameSelectionList* sel)
     Run(m_docPage, kViewChange, edit::kSelectionEdit, [&] {
         if (changed && tc)
             tc->F4_InvalidateSelection();
-        if (TarvelSketchView* view = ViewOf(tc))
-            view->SetActiveFrame(frame, false, true);
+        if (CSketchView* view = ViewOf(tc))
+            view->SetActiveFrame(frame);
     });
 }
 
@@ -128,8 +128,8 @@ void TimelineModel::OnFrameRemove(int f, CFrameSelectionList* sel)
             tc->SetSelection(rect);
             tc->F4_InvalidateSelection();
         }
-        if (TarvelSketchView* view = ViewOf(tc))
-            view->SetActiveFrame(frame, false, true);
+        if (CSketchView* view = ViewOf(tc))
+            view->SetActiveFrame(frame);
     });
 }
 
@@ -181,7 +181,7 @@ void TimelineModel::OnFramePaste(int f, CFrameSelectionList* sel, const SRECT& p
         return;
     SRECT bounds = paperBounds;
     const int frame = m_page->PasteFrames(sel, f, &bounds);
-    if (TarvelSketchView* view = ViewOf(tc))
+    if (CSketchView* view = ViewOf(tc))
         view->Select3DMovieClips(false, true, false);
     tc->SetFrameNum(frame);
 }

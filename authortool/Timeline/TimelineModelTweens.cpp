@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MorphShape.h"
 #include "ObjectStore/PicPage.h"
@@ -27,7 +28,6 @@
 using namespace timelinestep;
 using kestopro::GetFrameMotion;
 using tarvel::FindTimelineTrackControl;
-using tarvel::TarvelSketchView;
 using tarvel::TarvelTrackControl;
 
 namespace {
@@ -38,7 +38,7 @@ constexpr uint32_t kGroups[] = {
     TimelineModel::kRotationGroup, TimelineModel::kColorGroup, TimelineModel::kFilterGroup,
 };
 
-TarvelSketchView* TimelineView()
+CSketchView* TimelineView()
 {
     TarvelTrackControl* tc = FindTimelineTrackControl();
     return tc ? tc->GetView() : nullptr;
@@ -118,13 +118,13 @@ void TimelineModel::OnFrameCreateShapetween(int, CFrameSelectionList* sel)
 
 void TimelineModel::OnCopyMotion()
 {
-    if (TarvelSketchView* view = TimelineView())
+    if (CSketchView* view = TimelineView())
         view->CopyMotion();
 }
 
 void TimelineModel::OnPasteMotion()
 {
-    if (TarvelSketchView* view = TimelineView())
+    if (CSketchView* view = TimelineView())
         view->PasteMotion();
 }
 
@@ -431,7 +431,7 @@ bool TimelineModel::OnUpdateFrameCreateClassicTween(CFrameSelectionList* sel) co
 {
     if (!sel || sel->HasAllTweenSelection() || !sel->HasKeyFrameSelection())
         return false;
-    if (TarvelSketchView* view = TimelineView(); view && view->HasSelected3DMovieClip())
+    if (CSketchView* view = TimelineView(); view && view->HasSelected3DMovieClip())
         return false;
     return !sel->HasAllTweenLayerSelection();
 }
@@ -468,7 +468,7 @@ bool TimelineModel::OnUpdatePasteMotion(CFrameSelectionList* sel, CPicObj* obj, 
 {
     if (!exists)
         return false;
-    TarvelSketchView* view = TimelineView();
+    CSketchView* view = TimelineView();
     if (view && view->MotionClipboardContainsNewTween())
         return sel && CanApplyMotionObjectToSelection(sel, nullptr);
     return AcceptsPastedMotion(obj);
@@ -478,7 +478,7 @@ bool TimelineModel::OnUpdatePasteMotionSpecial(CFrameSelectionList*, CPicObj* ob
 {
     if (!obj || !exists)
         return false;
-    TarvelSketchView* view = TimelineView();
+    CSketchView* view = TimelineView();
     if ((view && view->MotionClipboardContainsNewTween()) || tween)
         return false;
     return AcceptsPastedMotion(obj);

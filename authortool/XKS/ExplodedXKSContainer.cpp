@@ -349,8 +349,11 @@ int32_t ExplodedXKSContainer::getFile(const char* path, ICustomContainerEntry*& 
         std::string name(path);
         if (!IsSafeOnDisk(m_impl->m_id, name))
             return kCCFailure;
+        // A file about to be written gets its folders; looking one up makes
+        // nothing on disk.
         size_t slash = name.find_last_of('/');
-        if (slash != std::string::npos && !IsFolderOnDisk(JoinContainerPath(m_impl->m_id, name.substr(0, slash)))) {
+        if (!mustExist && slash != std::string::npos &&
+            !IsFolderOnDisk(JoinContainerPath(m_impl->m_id, name.substr(0, slash)))) {
             ICustomContainerEntry* folder = nullptr;
             if (getDirectory(name.substr(0, slash).c_str(), folder, false) == kCCOK && folder) {
                 folder->create();

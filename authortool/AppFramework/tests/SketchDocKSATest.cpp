@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "ObjectStore/PicPage.h"
 #include "Utility/KSAStorage.h"
 #include "Utility/MasterHandlers.h"
+#include "Utility/TraceHost.h"
+#include "XKS/XKSDocumentDump.h"
 #include "corvanequib/Corvanequib.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
@@ -647,4 +650,88 @@ TEST(SketchDocKSA, SaveAsWarnsAndAdjustsThePublishSettings)
     // Version names.
     EXPECT_EQ(CSketchDoc::VersionName(9), CString(u"Kesto Dunmere3"));
     EXPECT_EQ(CSketchDoc::VersionName(5), CString());
+}
+
+namespace {
+
+// Records the trace lines written while it lives.
+struct KsaTrace : kestoprocore::trace::TraceHandler
+{
+    KsaTrace() { previous = kestoprocore::trace::InstallMasterTraceHandler(this); }
+    ~KsaTrace() override { kestoprocore::trace::InstallMasterTraceHandler(previous); }
+    void HandleAppendString(const std::u16string& text) override { lines.push_back(CString(text).ToUtf8()); }
+    kestoprocore::trace::TraceHandler* previous = nullptr;
+    std::vector<std::string> lines;
+};
+
+}  // namespace
+
+// Every name in a folder, with sub-folders.
+std::vector<std::string> KsaListing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(entry.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The document written as a folder and as a package, also one named like a
+// folder's document file, opens again with the same content, without a
+// message, and leaves the folder around it as it was; saved again it keeps
+// its form.
+TEST(SketchDocKSA, TheDocumentOpensAgainFromAFolderAndAPackageOfAnyName)
+{
+    struct Case
+    {
+        const char* name;
+        bool folder;
+    };
+    for (const Case& c : {Case{"Doc.ksa", false}, Case{"Doc.xks", false}, Case{"Doc/Doc.xks", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string root = KsaScratch(std::string("reopen-") + (c.folder ? "folder" : c.name));
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const std::string path = root + "/" + c.name;
+        KsaAlerts alerts;
+        auto doc = KsaMakeDocument();
+        const std::string expected = XKSDocumentDump(doc.get());
+        doc->SetOpenedAsXKSFolder(c.folder);
+        ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path).GetString()));
+        ASSERT_EQ(IsAZipContainer(CString::FromUtf8(path)), !c.folder);
+        const std::vector<std::string> written = KsaListing(root);
+
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            KsaTrace trace;
+            CSketchDoc opened(0);
+            ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+            EXPECT_TRUE(opened.IsXKS());
+            EXPECT_EQ(opened.IsOpenedAsXKSFolder(), c.folder);
+            EXPECT_EQ(XKSDocumentDump(&opened), expected);
+            EXPECT_EQ(KsaListing(root), written);
+            EXPECT_TRUE(trace.lines.empty()) << trace.lines.front();
+            EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+            // Saved into its own place, it stays what it was.
+            opened.SetModifiedFlag(true);
+            ASSERT_TRUE(opened.OnSaveDocument(CString::FromUtf8(path).GetString()));
+            EXPECT_EQ(IsAZipContainer(CString::FromUtf8(path)), !c.folder);
+            EXPECT_EQ(KsaListing(root), written);
+        }
+    }
+}
+
+// An ".xks" file that is neither a package nor the document file of a
+// folder fails to open with a message and adds nothing beside it.
+TEST(SketchDocKSA, AStrayXksFileFailsToOpenAndLeavesItsFolderAlone)
+{
+    const std::string root = KsaScratch("stray");
+    fs::create_directories(root);
+    { std::ofstream(root + "/note.xks") << "not a document"; }
+    KsaAlerts alerts;
+    CSketchDoc doc(0);
+    EXPECT_FALSE(doc.OnOpenDocument(CString::FromUtf8(root + "/note.xks").GetString()));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find("An error occurred opening file"), std::string::npos) << alerts.texts[0];
+    EXPECT_EQ(KsaListing(root), std::vector<std::string>{"note.xks"});
 }

@@ -253,6 +253,9 @@ public:
     // Asks the stage to draw the 3D bounds.
     void SetDraw3DBounds(bool on) { m_draw3DBounds = on; }
     bool GetDraw3DBounds() const { return m_draw3DBounds; }
+    // Marks that the view's selection holds 3D content.
+    void SetSelected3D(bool on) { m_selected3D = on; }
+    bool GetSelected3D() const { return m_selected3D; }
 
     std::function<SPOINT3D(const SPOINT&)> m_unprojection;
     bool m_hitTestAnswer = false;
@@ -261,6 +264,7 @@ public:
     std::vector<CPicObj*> m_topLevelHistory;
     CPicObj* m_topLevelHitSymbol = nullptr;
     bool m_draw3DBounds = false;
+    bool m_selected3D = false;
 
     // ----- What the timeline edits tell the live stage.
 

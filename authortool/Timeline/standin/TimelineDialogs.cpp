@@ -11,13 +11,13 @@ Hooks& GetHooks()
     return hooks;
 }
 
-void DoLayerPropertiesDialog(TarvelSketchView* view, CPicLayer* layer)
+void DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer)
 {
     if (GetHooks().layerProperties)
         GetHooks().layerProperties(view, layer);
 }
 
-void DoLayerPropertiesDialog(TarvelSketchView* view, const std::vector<CPicLayer*>& layers)
+void DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& layers)
 {
     if (GetHooks().layerPropertiesOfLayers)
         GetHooks().layerPropertiesOfLayers(view, layers);

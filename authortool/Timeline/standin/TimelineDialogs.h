@@ -13,16 +13,15 @@
 #include "mivrel/String.h"
 
 class CPicLayer;
+class CSketchView;
 
 namespace tarvel {
-class TarvelSketchView;
-
 namespace dialogs {
 
 struct Hooks
 {
-    std::function<void(TarvelSketchView*, CPicLayer*)> layerProperties;
-    std::function<void(TarvelSketchView*, const std::vector<CPicLayer*>&)> layerPropertiesOfLayers;
+    std::function<void(CSketchView*, CPicLayer*)> layerProperties;
+    std::function<void(CSketchView*, const std::vector<CPicLayer*>&)> layerPropertiesOfLayers;
     // Answers 1 for OK and sets the property mask.
     std::function<int(bool filters, bool colour, uint32_t& mask)> pasteMotionPropsSpecial;
     // Answers the name, empty when cancelled.
@@ -31,8 +30,8 @@ struct Hooks
 // The installed hooks (cleared with Hooks{}).
 Hooks& GetHooks();
 
-void DoLayerPropertiesDialog(TarvelSketchView* view, CPicLayer* layer);
-void DoLayerPropertiesDialog(TarvelSketchView* view, const std::vector<CPicLayer*>& layers);
+void DoLayerPropertiesDialog(CSketchView* view, CPicLayer* layer);
+void DoLayerPropertiesDialog(CSketchView* view, const std::vector<CPicLayer*>& layers);
 int DoPasteMotionPropsSpecialIlskDialog(bool filters, bool colour, uint32_t& mask);
 CString DoPresetNameIlskDialog(const CString& defaultName);
 

@@ -1,39 +1,11 @@
 #include "Timeline/standin/TimelineViews.h"
 
-#include <algorithm>
-
-#include "ObjectStore/DocumentPage.h"
+#include "AppFramework/SketchView.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "mivrel/Exceptions.h"
 
 namespace tarvel {
-
-TarvelSketchView::TarvelSketchView(CSketchDoc* doc, CDocumentPage* docPage) : m_doc(doc), m_docPage(docPage) {}
-
-void TarvelSketchView::Record(const char* call)
-{
-    calls.emplace_back(call);
-}
-
-CPicPage* TarvelSketchView::PageObj() const
-{
-    return m_docPage ? m_docPage->GetContent() : nullptr;
-}
-
-void TarvelSketchView::SetActiveFrame(int frame, bool, bool)
-{
-    calls.push_back("SetActiveFrame " + std::to_string(frame));
-    CPicPage* page = PageObj();
-    if (!page)
-        return;
-    m_activeFrame = std::clamp(frame, 0, std::max(0, page->GetNumFrames(true) - 1));
-}
-
-void TarvelSketchView::CreateNewMotionTween(bool, bool toggle)
-{
-    calls.push_back(toggle ? "CreateNewMotionTween toggle" : "CreateNewMotionTween");
-}
 
 CPicLayer* TarvelTrackControl::SelectedLayer() const
 {

@@ -92,28 +92,41 @@ TEST_F(AttachmentTest, CommandsActOnTheViewsPageFrameAndSelection)
     ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertLayer"))); });
     EXPECT_EQ(t.content->GetNumLayers(), 1);
     CPicLayer* layer = t.content->GetCurrentLayer();
-    view.Selection().AddItem(CFrameSelection(layer, 0, 1));
+    track.mSelection.AddItem(CFrameSelection(layer, 0, 1));
     EXPECT_TRUE(Enabled("Timeline.InsertFrame"));
     // The frames, then the selection step of the view.
     ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.InsertFrame"))); }, 2);
     EXPECT_EQ(layer->GetNumFrames(), 2);
-    // Commands of the view itself.
-    view.distributeEnabled = true;
+    // Commands of the view itself: distributing needs an object selected
+    // on the stage; Distribute to Keyframes gives it a keyframe after the
+    // current span.
+    EXPECT_FALSE(Enabled("Timeline.DistributeToLayers"));
+    CPicShape* drawing = NewDrawing(1);
+    layer->FindFrame(0)->AddChild(drawing, CPicObj::kLast);
+    drawing->Select(true, false);
     EXPECT_TRUE(Enabled("Timeline.DistributeToLayers"));
-    EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.DistributeToKeyFrames")));
+    EXPECT_TRUE(Enabled("Timeline.DistributeToKeyFrames"));
+    ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.DistributeToKeyFrames"))); });
+    CPicFrame* moved = drawing->GetParent()->GetCPicFramePtr();
+    EXPECT_NE(moved, layer->FindFrame(0));
+    EXPECT_EQ(layer->FindFrame(view.ActiveFrame()), moved);
+    // Paste Motion Special has nothing to paste with: no step.
+    const int steps = UndoSteps();
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.PasteMotionSpecial")));
-    EXPECT_EQ(view.calls.back(), "PasteMotionSpecial");
-    // A null selection is passed on: disabled.
-    view.SetHasSelectionList(false);
+    EXPECT_EQ(UndoSteps(), steps);
+    // Without a Timeline panel the view has no frame selection: disabled,
+    // and the command is passed a null selection.
+    tarvel::SetTimelineTrackControl(nullptr);
     EXPECT_FALSE(Enabled("Timeline.ClearFrames"));
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.ClearFrames")));
+    EXPECT_EQ(UndoSteps(), steps);
 }
 
 TEST_F(AttachmentTest, TheMotionTweenItemsReadRemoveTweenOverATween)
 {
     CPicLayer* layer = t.AddLayer({4});
     AddStrokes(layer->FindFrame(0), 1);
-    view.Selection().AddItem(CFrameSelection(layer, 1, 2));
+    track.mSelection.AddItem(CFrameSelection(layer, 1, 2));
     std::u16string text;
     EXPECT_TRUE(Enabled("Insert.CreateMotionTween", &text));
     EXPECT_EQ(text, u"Create Motion Tween");
@@ -126,9 +139,11 @@ TEST_F(AttachmentTest, TheMotionTweenItemsReadRemoveTweenOverATween)
             EXPECT_EQ(text, u"Remove Tween") << name;
         }
     }
-    view.calls.clear();
-    EXPECT_TRUE(attachment->DoHandleCommand(Id("Insert.MotionTween")));
-    EXPECT_EQ(view.calls, std::vector<std::string>{"CreateNewMotionTween toggle"});
+    // The item removes the classic tween, as one step.
+    ExpectUndoRedo([&] { EXPECT_TRUE(attachment->DoHandleCommand(Id("Insert.MotionTween"))); });
+    EXPECT_EQ(layer->FindFrame(0)->GetSpanType(), CPicFrame::kStatic);
+    EXPECT_TRUE(Enabled("Insert.MotionTween", &text));
+    EXPECT_EQ(text, u"Motion Tween");
 }
 
 TEST_F(AttachmentTest, LayerPropertiesOpenOnTheCurrentLayerOrOnSeveralLayers)
@@ -137,11 +152,11 @@ TEST_F(AttachmentTest, LayerPropertiesOpenOnTheCurrentLayerOrOnSeveralLayers)
     CPicLayer* a = t.AddLayer({3}, u"A");
     a->SetCurrent();
     std::vector<std::string> opened;
-    tarvel::dialogs::GetHooks().layerProperties = [&](tarvel::TarvelSketchView* v, CPicLayer* layer) {
+    tarvel::dialogs::GetHooks().layerProperties = [&](CSketchView* v, CPicLayer* layer) {
         EXPECT_EQ(v, &view);
         opened.push_back(layer->GetName().ToUtf8());
     };
-    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [&](tarvel::TarvelSketchView*,
+    tarvel::dialogs::GetHooks().layerPropertiesOfLayers = [&](CSketchView*,
                                                                const std::vector<CPicLayer*>& layers) {
         std::string names;
         for (CPicLayer* layer : layers)
@@ -149,13 +164,13 @@ TEST_F(AttachmentTest, LayerPropertiesOpenOnTheCurrentLayerOrOnSeveralLayers)
         opened.push_back(names);
     };
     // One whole layer selected: the page's current layer, not the selected one.
-    view.Selection().AddItem(CFrameSelection(b));
+    track.mSelection.AddItem(CFrameSelection(b));
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));
-    view.Selection().AddItem(CFrameSelection(a));
+    track.mSelection.AddItem(CFrameSelection(a));
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));
     EXPECT_EQ(opened, (std::vector<std::string>{"A", "AB"}));
     // Without a current layer nothing opens.
-    view.Selection().ResetList();
+    track.mSelection.ResetList();
     a->Orphan();
     b->Orphan();
     EXPECT_TRUE(attachment->DoHandleCommand(Id("Timeline.LayerProperties")));

@@ -5,6 +5,7 @@
 
 TimelineCommandTest::TimelineCommandTest()
 {
+    view.SetPage(&t.scene);
     tarvel::SetTimelineTrackControl(&track);
     tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
     usageevents::SetSink([this](const char*, const char* name) { usage.emplace_back(name); });
@@ -16,6 +17,15 @@ TimelineCommandTest::~TimelineCommandTest()
     tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
     usageevents::SetSink(nullptr);
     TimelineModel::m_motionPropertiesClipboardData = MotionPropertiesClipboardData{};
+}
+
+std::string TimelineCommandTest::Dump()
+{
+    std::string text = DumpDocument(&t.doc, t.content);
+    const std::string::size_type at = text.find("\n  current frame ");
+    if (at != std::string::npos)
+        text.erase(at + 1, text.find('\n', at + 1) - at);
+    return text;
 }
 
 void TimelineCommandTest::ExpectUndoRedo(const std::function<void()>& command, int steps)

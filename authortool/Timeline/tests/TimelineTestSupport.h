@@ -1,7 +1,7 @@
-// The fixture of the timeline command tests: a document with one scene, the
-// stand-in stage view on it, the Timeline panel's track control bound to
-// that view, recorded alerts and usage events, and the undo check of every
-// command against the canonical text of the document.
+// The fixture of the timeline command tests: a document with one scene, a
+// stage view on it, the Timeline panel's track control bound to that view,
+// recorded alerts and usage events, and the undo check of every command
+// against the canonical text of the document.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "AppFramework/SketchView.h"
 #include "ObjectStore/tests/TimelineEditFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/standin/TimelineViews.h"
+
+// The stage view as the document tab's node gives it: its frame selection
+// is the one of the Timeline panel's track control, null without a panel.
+class TimelineStageView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    CFrameSelectionList* GetFrameSelectionList() override
+    {
+        tarvel::TarvelTrackControl* track = tarvel::FindTimelineTrackControl();
+        return track ? track->GetFrameSelectionList() : nullptr;
+    }
+};
 
 class TimelineCommandTest : public ::testing::Test
 {
@@ -23,8 +37,10 @@ protected:
     ~TimelineCommandTest() override;
 
     TimelineModel Model() { return TimelineModel(&t.scene, t.content); }
-    // The canonical text of the document with the page's own dump.
-    std::string Dump() { return DumpDocument(&t.doc, t.content); }
+    // The canonical text of the document with the page's own dump, without
+    // the scene's current frame: the stage view moves that as the playhead,
+    // outside the undo history.
+    std::string Dump();
     int UndoSteps() const { return t.UndoCount(); }
     // Collects the page's changes, as the application does after each edit
     // when it redraws.
@@ -46,7 +62,7 @@ protected:
     TestClassScope classes;
     TimelineDocument t;
     RecordingAlerts alerts;
-    tarvel::TarvelSketchView view{&t.doc, &t.scene};
+    TimelineStageView view;
     tarvel::TarvelTrackControl track{&view};
     std::vector<std::string> usage;
 };

@@ -5,6 +5,7 @@
 // canonical text.
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "Timeline/FrameMotion.h"
 #include "TimelineTestSupport.h"
 #include "Utility/MasterHandlers.h"
@@ -197,8 +199,22 @@ TEST_F(TweenCommandsTest, ClassicTweenTogglesAndShapeTweenNeedsTweenableKeyframe
     EXPECT_EQ(layer->FindFrame(0)->GetSpanType(), CPicFrame::kStatic);
     EXPECT_TRUE(usage.empty());
     EXPECT_TRUE(Model().OnUpdateFrameCreateClassicTween(&first));
-    view.selected3DMovieClip = true;
+    // A movie clip turned in 3D selected on the stage: no classic tween,
+    // once the view has a live stage.
+    auto* clip = new CPicSymbol(false);
+    double values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = i + 1;
+    ASSERT_TRUE(clip->SetMatrix3DArray(values, 16));
+    layer->FindFrame(0)->AddChild(clip, CPicObj::kLast);
+    clip->Select(true, false);
+    EXPECT_TRUE(Model().OnUpdateFrameCreateClassicTween(&first));
+    CStagePlayer player;
+    view.SetStagePlayer(&player);
     EXPECT_FALSE(Model().OnUpdateFrameCreateClassicTween(&first));
+    clip->Select(false, false);
+    EXPECT_TRUE(Model().OnUpdateFrameCreateClassicTween(&first));
+    view.SetStagePlayer(nullptr);
 }
 
 TEST_F(TweenCommandsTest, MotionTweenItemTogglesAndCopyMotionGoesToTheView)
@@ -211,9 +227,18 @@ TEST_F(TweenCommandsTest, MotionTweenItemTogglesAndCopyMotionGoesToTheView)
     EXPECT_TRUE(Model().OnUpdateRemoveMotion(&inside));
     EXPECT_FALSE(Model().OnUpdateCopyMotion(&inside, false));
     EXPECT_TRUE(Model().OnUpdateCopyMotion(&inside, true));
+    // Copy Motion writes the span's motion to the motion clipboard file;
+    // the view's Paste Motion takes only motion XML from it.
+    track.mSelection = inside;
+    EXPECT_FALSE(CSketchView::MotionClipboardFileExists());
     Model().OnCopyMotion();
+    ASSERT_TRUE(CSketchView::MotionClipboardFileExists());
+    std::ifstream file(CSketchView::GetMotionClipboardFilename().ToUtf8());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "kind=a;");
+    EXPECT_FALSE(CSketchView::MotionClipboardContainsNewTween());
+    const std::string before = Dump();
     Model().OnPasteMotion();
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"CopyMotion", "PasteMotion"}));
+    EXPECT_EQ(Dump(), before);
     CPicLayer* still = t.AddLayer({4});
     CFrameSelectionList plain = Select({CFrameSelection(still, 0, 1)});
     EXPECT_TRUE(Model().OnUpdateFrameCreatemotiontween(&plain, isTween, nullptr));

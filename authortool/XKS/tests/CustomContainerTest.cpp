@@ -78,6 +78,9 @@ TEST(FolderContainer, EntriesMakeTheirFoldersAndAnswerWithTheRightCodes)
     EXPECT_TRUE(stdfs::is_directory(folder + "/LIBRARY"));
     EXPECT_FALSE(stdfs::exists(folder + "/LIBRARY/Symbol 1.xml"));
     EXPECT_EQ(container->getFile("LIBRARY/missing.xml", raw, true), kCCNotFound);
+    // Looking up a file in a folder that does not exist makes no folder.
+    EXPECT_EQ(container->getFile("META-INF/contents.txt", raw, true), kCCNotFound);
+    EXPECT_FALSE(stdfs::exists(folder + "/META-INF"));
     EXPECT_EQ(container->getDirectory("LIBRARY/Symbol 1.xml", raw, false), kCCWrongType);
 
     xqelt::IQELTOutputStream* out = nullptr;
