@@ -7,6 +7,7 @@
 
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -21,7 +22,6 @@
 
 namespace viewdistribute {
 
-constexpr int kNewStep = 256;
 constexpr EDIT_TYPE kDistributeToLayersType = 35;
 constexpr EDIT_TYPE kDistributeToKeyFramesType = 36;
 
@@ -36,21 +36,12 @@ struct Item
     int duration = 1;
 };
 
+// Runs `body` as one undoable step on `page`, rolled back by an exception
+// that then goes on.
 template <class Body>
 void AsStep(CDocumentPage* page, EDIT_TYPE type, Body&& body)
 {
-    TransactionBlock block(page);
-    block.BeginTransaction(kNewStep, TransactionDescriptor(type));
-    try {
-        body();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        throw;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        throw;
-    }
-    block.EndTransaction();
+    RunAsUndoStep(page, TransactionDescriptor(type), body);
 }
 
 // The name a layer of its own takes from the object: a text's instance

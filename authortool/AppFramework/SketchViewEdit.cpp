@@ -10,6 +10,7 @@
 #include "Geometry/ShapeMerge.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -21,27 +22,14 @@ namespace {
 constexpr int kEnterEditModeType = 38;
 constexpr int kPlainEditType = 1;
 constexpr int kUndoEditType = 2;
-constexpr int kNewStep = 256;
 constexpr uint8_t kFillKindBits = SHAPE_FILL::fillGradientBit | SHAPE_FILL::fillBitmapBit;
 
 // Runs `edit` as one undoable step on `page`; nothing without a page.
 template <class Edit>
 void AsOneStep(CDocumentPage* page, const TransactionDescriptor& descriptor, Edit edit)
 {
-    if (!page)
-        return;
-    TransactionBlock block(page);
-    block.BeginTransaction(kNewStep, descriptor);
-    try {
-        edit();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        throw;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        throw;
-    }
-    block.EndTransaction();
+    if (page)
+        RunAsUndoStep(page, descriptor, edit);
 }
 
 // A shape object that holds other objects (not a keyframe, not a drawing

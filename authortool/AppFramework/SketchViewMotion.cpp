@@ -13,6 +13,7 @@
 #include "AnimationCore/src/utilities/MotionXmlChecks.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
@@ -27,7 +28,6 @@
 
 namespace viewmotion {
 
-constexpr int kNewStep = 256;
 constexpr EDIT_TYPE kPasteMotionType = 118;
 constexpr EDIT_TYPE kCreateMotionTweenType = 348;
 
@@ -36,18 +36,7 @@ constexpr EDIT_TYPE kCreateMotionTweenType = 348;
 template <class Body>
 void AsStep(CDocumentPage* page, EDIT_TYPE type, Body&& body)
 {
-    TransactionBlock block(page);
-    block.BeginTransaction(kNewStep, TransactionDescriptor(type));
-    try {
-        body();
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        throw;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        throw;
-    }
-    block.EndTransaction();
+    RunAsUndoStep(page, TransactionDescriptor(type), body);
 }
 
 // The text behaviour of the edited text object, or null.

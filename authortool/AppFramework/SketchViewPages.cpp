@@ -9,6 +9,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
@@ -234,22 +235,13 @@ void CSketchView::ChangePage(CDocumentPage* page, int pathAction)
     if (ActiveText())
         ActivateText(nullptr);
     CDocumentPage* old = m_page;
-    TransactionBlock block(old ? old : page);
     TransactionDescriptor descriptor(kChangeSceneEditType);
     descriptor.SetArguments(1, PageNumber(page->GetSketchDoc(), page));
-    block.BeginTransaction(256, descriptor);
-    try {
+    RunAsUndoStep(old ? old : page, descriptor, [&] {
         SetPage(page, pathAction, 0, -1);
         if (old)
             old->SaveUndoContext(page, nullptr, kPageChangeContext);
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        throw;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        throw;
-    }
-    block.EndTransaction();
+    });
 }
 
 void CSketchView::ActivateView(bool activate)
