@@ -11,6 +11,7 @@
 #include "History/TransactionDescriptor.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaInstances_p.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
@@ -750,28 +751,13 @@ void CMediaBits::ReplaceInstances(CLibraryItem* other)
         });
     });
     // The instances, one undoable step each on its page.
-    for (CPicBitmap* instance : PlacedInstances(this)) {
-        TransactionBlock block(instance->OwnerPage());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyLibrary));
-        instance->SetBits(to);
-        block.EndTransaction();
-    }
+    for (CPicBitmap* instance : PlacedInstances(this))
+        mediainstances::AsLibraryStep(instance, [to](CPicBitmap* i) { i->SetBits(to); });
 }
 
 void CMediaBits::DeleteInstances(bool undoable)
 {
-    for (CPicBitmap* instance : PlacedInstances(this)) {
-        CDocumentPage* page = instance->OwnerPage();
-        if (!undoable) {
-            instance->Clear();
-            page->SetModDateForLibrary(CTime::GetCurrentTime());
-            continue;
-        }
-        TransactionBlock block(page);
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyLibrary));
-        instance->Clear();
-        block.EndTransaction();
-    }
+    mediainstances::ClearInstances(PlacedInstances(this), undoable);
 }
 
 void CMediaBits::UpdateObj(CPicObj* object, int flags)

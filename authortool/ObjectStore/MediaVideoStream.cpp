@@ -13,6 +13,7 @@
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaInstances_p.h"
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/MediaText_p.h"
 #include "ObjectStore/PersistentData.h"
@@ -602,18 +603,7 @@ void CMediaVideoStream::UpdateObj(CPicObj* object, int flags)
 
 void CMediaVideoStream::DeleteInstances(bool undoable)
 {
-    for (CPicVideoStream* instance : PlacedInstances(this)) {
-        CDocumentPage* page = instance->OwnerPage();
-        if (!undoable) {
-            instance->Clear();
-            page->SetModDateForLibrary(CTime::GetCurrentTime());
-            continue;
-        }
-        TransactionBlock block(page);
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyLibrary));
-        instance->Clear();
-        block.EndTransaction();
-    }
+    mediainstances::ClearInstances(PlacedInstances(this), undoable);
 }
 
 void CMediaVideoStream::ReplaceInstances(CLibraryItem* other)
@@ -630,12 +620,8 @@ void CMediaVideoStream::ReplaceInstances(CLibraryItem* other)
                 held.push_back(page);
             }
     }
-    for (CPicVideoStream* instance : PlacedInstances(this)) {
-        TransactionBlock block(instance->OwnerPage());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(edittype::kModifyLibrary));
-        instance->SetVideoStream(to);
-        block.EndTransaction();
-    }
+    for (CPicVideoStream* instance : PlacedInstances(this))
+        mediainstances::AsLibraryStep(instance, [to](CPicVideoStream* i) { i->SetVideoStream(to); });
     for (CDocumentPage* page : held)
         page->Release();
 }
