@@ -1,0 +1,367 @@
+#include "nubraui/controls/Controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nubraui::controls {
+
+namespace {
+
+TextMeasurer& Measurer()
+{
+    static TextMeasurer measurer;
+    return measurer;
+}
+
+} // namespace
+
+TextMeasurer SetTextMeasurer(TextMeasurer measurer)
+{
+    TextMeasurer previous = std::move(Measurer());
+    Measurer() = std::move(measurer);
+    return previous;
+}
+
+SizeF MeasureText(std::u16string_view text, float fontSize, float wrapWidth)
+{
+    if (Measurer())
+        return Measurer()(text, fontSize, wrapWidth);
+    return MeasureTextFixed(text, fontSize, wrapWidth);
+}
+
+SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth)
+{
+    const float advance = 0.6f * fontSize;
+    const float lineHeight = std::ceil(1.25f * fontSize);
+    const size_t perLine = wrapWidth > 0 ? std::max<size_t>(1, static_cast<size_t>(wrapWidth / advance)) : 0;
+    size_t lines = 0;
+    size_t widest = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string_view::npos)
+            end = text.size();
+        std::u16string_view paragraph = text.substr(start, end - start);
+        // Greedy breaking at spaces; a word longer than a line is cut.
+        while (true) {
+            if (perLine == 0 || paragraph.size() <= perLine) {
+                widest = std::max(widest, paragraph.size());
+                ++lines;
+                break;
+            }
+            size_t cut = paragraph.rfind(u' ', perLine);
+            size_t next = cut;
+            if (cut == std::u16string_view::npos || cut == 0) {
+                cut = perLine;
+                next = perLine;
+            } else {
+                next = cut + 1;
+            }
+            widest = std::max(widest, cut);
+            ++lines;
+            paragraph = paragraph.substr(next);
+        }
+        start = end + 1;
+    }
+    return {std::ceil(static_cast<float>(widest) * advance), static_cast<float>(lines) * lineHeight};
+}
+
+// ----- UI_View
+
+UI_View::~UI_View()
+{
+    for (const UI_ViewP& child : m_children)
+        child->m_parentView = nullptr;
+}
+
+void UI_View::SetFrame(const RectF& frame)
+{
+    m_frame = frame;
+    UI_SetSize(frame.width, frame.height);
+    Changed();
+}
+
+void UI_View::SetVisible(bool visible)
+{
+    if (m_visible == visible)
+        return;
+    m_visible = visible;
+    Changed();
+}
+
+bool UI_View::IsVisibleInTree() const
+{
+    for (const UI_View* view = this; view; view = view->m_parentView) {
+        if (!view->m_visible)
+            return false;
+    }
+    return true;
+}
+
+void UI_View::SetEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    Changed();
+}
+
+void UI_View::SetMouseOver(bool over)
+{
+    m_mouseOver = over;
+}
+
+unsigned UI_View::GetStateFlags() const
+{
+    unsigned flags = 0;
+    if (m_mouseOver)
+        flags |= kStateMouseOver;
+    if (!m_enabled)
+        flags |= kStateDisabled;
+    if (UI_HasKeyboardFocus())
+        flags |= kStateFocused;
+    return flags;
+}
+
+void UI_View::AppendChild(UI_ViewP child)
+{
+    if (!child)
+        return;
+    if (child->m_parentView)
+        child->m_parentView->RemoveChild(child.get());
+    child->m_parentView = this;
+    child->UI_SetParent(this);
+    m_children.push_back(std::move(child));
+}
+
+void UI_View::RemoveChild(const UI_View* child)
+{
+    auto it = std::find_if(m_children.begin(), m_children.end(),
+                           [child](const UI_ViewP& view) { return view.get() == child; });
+    if (it == m_children.end())
+        return;
+    (*it)->m_parentView = nullptr;
+    (*it)->UI_SetParent(nullptr);
+    m_children.erase(it);
+}
+
+RectF UI_View::GetRootFrame() const
+{
+    RectF frame = m_frame;
+    for (const UI_View* view = m_parentView; view && view->m_parentView; view = view->m_parentView) {
+        frame.x += view->m_frame.x;
+        frame.y += view->m_frame.y;
+    }
+    return frame;
+}
+
+void UI_View::SetFontSize(float size)
+{
+    m_fontSize = size;
+    Changed();
+}
+
+void UI_View::Changed()
+{
+    if (m_viewPeer)
+        m_viewPeer->PeerSync();
+}
+
+// ----- Controls
+
+void UI_ControlView::SetText(std::u16string text)
+{
+    if (m_text == text)
+        return;
+    m_text = std::move(text);
+    Changed();
+}
+
+void UI_InteractiveControlView::SetValue(double value)
+{
+    if (m_value == value)
+        return;
+    m_value = value;
+    Changed();
+}
+
+void UI_InteractiveControlView::UI_UserChangedValue(double value, int kind)
+{
+    if (!IsEnabled())
+        return;
+    SetValue(value);
+    Notify(kind);
+}
+
+void UI_InteractiveControlView::Notify(int kind)
+{
+    if (!m_handler)
+        return;
+    UI_ControlChangedMessage message{this, kind, m_value};
+    // The handler may replace itself; it runs from a copy.
+    ChangeHandler handler = m_handler;
+    handler(&message);
+}
+
+void UI_TextButton::SetDefaultButton(bool isDefault)
+{
+    m_default = isDefault;
+    Changed();
+}
+
+SizeF UI_TextButton::GetPreferredSize() const
+{
+    const SizeF text = MeasureText(GetText(), GetFontSize());
+    return {std::max(80.0f, std::ceil(text.width) + 24), std::max(24.0f, std::ceil(text.height) + 8)};
+}
+
+SizeF UI_Checkbox::GetPreferredSize() const
+{
+    const SizeF text = MeasureText(GetText(), GetFontSize());
+    return {std::ceil(text.width) + 22, std::max(20.0f, std::ceil(text.height) + 4)};
+}
+
+SizeF UI_RadioButton::GetPreferredSize() const
+{
+    const SizeF text = MeasureText(GetText(), GetFontSize());
+    return {std::ceil(text.width) + 22, std::max(20.0f, std::ceil(text.height) + 4)};
+}
+
+void UI_StaticText::SetMultiLine(bool multiLine)
+{
+    m_multiLine = multiLine;
+    Changed();
+}
+
+SizeF UI_StaticText::GetPreferredSize() const
+{
+    const float wrap = m_multiLine ? m_wrapWidth : 0;
+    SizeF size = MeasureText(GetText(), GetFontSize(), wrap);
+    size.width = std::ceil(size.width) + 2;
+    size.height = std::max(std::ceil(size.height), std::ceil(1.25f * GetFontSize()));
+    if (m_multiLine && m_wrapWidth > 0)
+        size.width = std::max(size.width, m_wrapWidth);
+    return size;
+}
+
+void UI_TextEdit::SetText(std::u16string text)
+{
+    m_unknown = false;
+    const int length = static_cast<int>(text.size());
+    UI_ControlView::SetText(std::move(text));
+    m_selStart = m_selEnd = length;
+    Changed();
+}
+
+void UI_TextEdit::SetSelection(int start, int end)
+{
+    const int length = static_cast<int>(GetText().size());
+    if (end < 0 || end > length)
+        end = length;
+    start = std::clamp(start, 0, end);
+    m_selStart = start;
+    m_selEnd = end;
+    ++m_selGeneration;
+    Changed();
+}
+
+void UI_TextEdit::SetUnknown(bool unknown)
+{
+    m_unknown = unknown;
+    Changed();
+}
+
+void UI_TextEdit::UI_UserEditedText(std::u16string text, int caret)
+{
+    if (!IsEnabled() || (m_flags & kReadOnly) != 0)
+        return;
+    const int length = static_cast<int>(text.size());
+    m_unknown = false;
+    UI_ControlView::SetText(std::move(text));
+    m_selStart = m_selEnd = (caret < 0 || caret > length) ? length : caret;
+    Notify(kChangeEditing);
+}
+
+void UI_TextEdit::UI_UserSelected(int start, int end)
+{
+    const int length = static_cast<int>(GetText().size());
+    m_selStart = std::clamp(start, 0, length);
+    m_selEnd = std::clamp(end, m_selStart, length);
+}
+
+SizeF UI_TextEdit::GetPreferredSize() const
+{
+    const float lineHeight = std::ceil(1.25f * GetFontSize());
+    const float lines = (m_flags & kMultiLine) != 0 ? 4.0f : 1.0f;
+    return {std::ceil(0.6f * GetFontSize() * static_cast<float>(m_characters)) + 12, lines * lineHeight + 10};
+}
+
+SizeF UI_DisclosureTriangleButton::GetPreferredSize() const
+{
+    const SizeF text = MeasureText(GetText(), GetFontSize());
+    return {std::ceil(text.width) + 20, std::max(18.0f, std::ceil(text.height) + 4)};
+}
+
+void UI_TabContainer::AddTab(std::u16string label, UI_ViewP view)
+{
+    m_labels.push_back(std::move(label));
+    if (!view)
+        view = std::make_shared<UI_View>();
+    view->SetVisible(m_labels.size() - 1 == GetCurrentTab());
+    AppendChild(std::move(view));
+    Changed();
+}
+
+UI_ViewP UI_TabContainer::GetTabView(size_t index) const
+{
+    return index < GetChildren().size() ? GetChildren()[index] : nullptr;
+}
+
+void UI_TabContainer::SetCurrentTab(size_t index)
+{
+    if (index >= m_labels.size())
+        return;
+    SetValue(static_cast<double>(index));
+    for (size_t i = 0; i < GetChildren().size(); ++i)
+        GetChildren()[i]->SetVisible(i == index);
+    Changed();
+}
+
+void UI_TabContainer::SetFocusedTabView(size_t index)
+{
+    if (index >= m_labels.size())
+        return;
+    m_focusedTabView = static_cast<long>(index);
+}
+
+bool UI_TabContainer::UI_UserClickedTab(size_t index)
+{
+    if (index >= m_labels.size() || !IsEnabled())
+        return false;
+    bool answer = true;
+    if (m_tabClick)
+        answer = m_tabClick(std::static_pointer_cast<UI_TabContainer>(shared_from_this()), index);
+    if (!answer)
+        return false;
+    SetCurrentTab(index);
+    Notify(kChangeSelection);
+    return true;
+}
+
+SizeF UI_TabContainer::GetPreferredSize() const
+{
+    float width = 0;
+    for (const std::u16string& label : m_labels)
+        width += std::ceil(MeasureText(label, GetFontSize()).width) + 24;
+    return {width, kTabBarHeight};
+}
+
+SizeF UI_Popup::GetPreferredSize() const
+{
+    float width = 60;
+    for (const std::u16string& item : m_items)
+        width = std::max(width, std::ceil(MeasureText(item, GetFontSize()).width) + 40);
+    return {width, 24};
+}
+
+} // namespace nubraui::controls

@@ -1,0 +1,294 @@
+// The toolkit's controls as nodes, free of Qt: views that a layout places
+// (each with a node ID and a frame in its parent's coordinates), controls
+// with a value that report interactive changes, and the standard controls
+// of dialogs. A control's screen side is its peer (a Qt widget, see
+// QtControls.h); without one a control keeps its whole state, so that
+// dialogs run headless in tests.
+//
+// Interactive changes reach the handler given to NotifyWhenChanged as a
+// UI_ControlChangedMessage of one of four kinds (ChangeKind). Changes made
+// by code (SetValue, SetText) notify nobody.
+//
+// State flags: 2 mouse over, 4 disabled, 8 keyboard focus.
+//
+// Text is measured by the installed measurer (the Qt front installs one on
+// its fonts); without one a fixed measurer is used: every character is
+// 0.6 of the font size wide, a line is 1.25 font sizes high.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nubraui/ui/SubView.h"
+
+namespace nubraui::controls {
+
+using ui::PointF;
+using ui::RectF;
+
+struct SizeF {
+    float width = 0;
+    float height = 0;
+};
+
+// ----- Text measurement.
+// The size of a text at a font size; `wrapWidth` above 0 breaks lines at
+// spaces to stay within it. New lines always break.
+using TextMeasurer = std::function<SizeF(std::u16string_view text, float fontSize, float wrapWidth)>;
+// Installs a measurer (empty: the fixed one) and answers the one it replaces.
+TextMeasurer SetTextMeasurer(TextMeasurer measurer);
+SizeF MeasureText(std::u16string_view text, float fontSize, float wrapWidth = 0);
+SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth = 0);
+
+enum StateFlags : unsigned { kStateMouseOver = 2, kStateDisabled = 4, kStateFocused = 8 };
+
+// The peer of a view: told whenever the view's state changed.
+class ViewPeer {
+public:
+    virtual ~ViewPeer() = default;
+    virtual void PeerSync() = 0;
+};
+
+class UI_View;
+using UI_ViewP = std::shared_ptr<UI_View>;
+
+// A placed node with children.
+class UI_View : public ui::UI_SubView, public std::enable_shared_from_this<UI_View> {
+public:
+    UI_View() = default;
+    ~UI_View() override;
+
+    const std::string& GetNodeID() const { return m_nodeID; }
+    void SetNodeID(std::string id) { m_nodeID = std::move(id); }
+
+    // The frame in the parent's coordinates; setting it sets the size too.
+    RectF GetFrame() const { return m_frame; }
+    void SetFrame(const RectF& frame);
+    // The view's own visibility; a view is on screen when it and every
+    // parent are visible.
+    void SetVisible(bool visible);
+    bool IsVisible() const { return m_visible; }
+    bool IsVisibleInTree() const;
+    void SetEnabled(bool enabled);
+    bool IsEnabled() const { return m_enabled; }
+    void SetMouseOver(bool over);
+    unsigned GetStateFlags() const;
+
+    void AppendChild(UI_ViewP child);
+    void RemoveChild(const UI_View* child);
+    const std::vector<UI_ViewP>& GetChildren() const { return m_children; }
+    UI_View* GetParentView() const { return m_parentView; }
+    // The frame in the coordinates of the outermost view.
+    RectF GetRootFrame() const;
+
+    // The size the view asks for when placed (by default its frame's).
+    virtual SizeF GetPreferredSize() const { return {m_frame.width, m_frame.height}; }
+    float GetFontSize() const { return m_fontSize; }
+    void SetFontSize(float size);
+
+    bool UI_WantsKeyboardFocus() override { return m_wantsFocus && m_enabled; }
+    void SetWantsKeyboardFocus(bool wants) { m_wantsFocus = wants; }
+
+    ViewPeer* GetViewPeer() const { return m_viewPeer; }
+    void SetViewPeer(ViewPeer* peer) { m_viewPeer = peer; }
+    // Tells the peer that the state changed.
+    void Changed();
+
+protected:
+    bool m_wantsFocus = false;
+
+private:
+    std::string m_nodeID;
+    RectF m_frame;
+    bool m_visible = true;
+    bool m_enabled = true;
+    bool m_mouseOver = false;
+    float m_fontSize = 13;
+    std::vector<UI_ViewP> m_children;
+    UI_View* m_parentView = nullptr;
+    ViewPeer* m_viewPeer = nullptr;
+};
+
+class UI_InteractiveControlView;
+
+enum ChangeKind : int {
+    kChangeValue = 0,      // clicked, toggled or chosen
+    kChangeEditing = 1,    // text typed
+    kChangeCommitted = 2,  // text committed (Return, focus leaving)
+    kChangeSelection = 3,  // another tab or item chosen
+};
+
+struct UI_ControlChangedMessage {
+    UI_InteractiveControlView* control = nullptr;
+    int kind = kChangeValue;
+    double value = 0;
+};
+
+class UI_ControlView : public UI_View {
+public:
+    const std::u16string& GetText() const { return m_text; }
+    void SetText(std::u16string text);
+
+private:
+    std::u16string m_text;
+};
+using UI_ControlViewP = std::shared_ptr<UI_ControlView>;
+
+class UI_InteractiveControlView : public UI_ControlView {
+public:
+    UI_InteractiveControlView() { m_wantsFocus = true; }
+    double GetValue() const { return m_value; }
+    // Sets the value without notifying.
+    void SetValue(double value);
+    using ChangeHandler = std::function<void(UI_ControlChangedMessage*)>;
+    // The handler of interactive changes (replaces an earlier one).
+    void NotifyWhenChanged(ChangeHandler handler) { m_handler = std::move(handler); }
+    // The user changed the value: it is set, then the handler hears of it.
+    // A disabled control ignores the user.
+    void UI_UserChangedValue(double value, int kind = kChangeValue);
+
+protected:
+    void Notify(int kind);
+
+private:
+    double m_value = 0;
+    ChangeHandler m_handler;
+};
+
+class UI_TextButton : public UI_InteractiveControlView {
+public:
+    explicit UI_TextButton(std::u16string text = {}) { SetText(std::move(text)); }
+    // Return presses the default button, Escape the cancel button.
+    void SetDefaultButton(bool isDefault);
+    bool IsDefaultButton() const { return m_default; }
+    void SetCancelButton(bool isCancel) { m_cancel = isCancel; }
+    bool IsCancelButton() const { return m_cancel; }
+    // The user pressed the button.
+    void Click() { UI_UserChangedValue(1); }
+    SizeF GetPreferredSize() const override;
+
+private:
+    bool m_default = false;
+    bool m_cancel = false;
+};
+
+class UI_Checkbox : public UI_InteractiveControlView {
+public:
+    explicit UI_Checkbox(std::u16string text = {}) { SetText(std::move(text)); }
+    void Toggle() { UI_UserChangedValue(GetValue() != 0 ? 0 : 1); }
+    SizeF GetPreferredSize() const override;
+};
+
+class UI_RadioButton : public UI_InteractiveControlView {
+public:
+    explicit UI_RadioButton(std::u16string text = {}) { SetText(std::move(text)); }
+    SizeF GetPreferredSize() const override;
+};
+
+class UI_StaticText : public UI_ControlView {
+public:
+    explicit UI_StaticText(std::u16string text = {}) { SetText(std::move(text)); }
+    // A multi-line text wraps at its wrap width (its frame's width once placed).
+    void SetMultiLine(bool multiLine);
+    bool IsMultiLine() const { return m_multiLine; }
+    void SetWrapWidth(float width) { m_wrapWidth = width; }
+    float GetWrapWidth() const { return m_wrapWidth; }
+    SizeF GetPreferredSize() const override;
+
+private:
+    bool m_multiLine = false;
+    float m_wrapWidth = 0;
+};
+
+class UI_TextEdit : public UI_InteractiveControlView {
+public:
+    enum Flags : unsigned { kMultiLine = 1, kPassword = 2, kReadOnly = 4 };
+    explicit UI_TextEdit(unsigned flags = 0) : m_flags(flags) {}
+    unsigned GetFlags() const { return m_flags; }
+    // Setting the text clears the unknown state and puts the caret at the end.
+    void SetText(std::u16string text);
+    // The selection in UTF-16 units; an end of -1 (or beyond) is the end.
+    void SetSelection(int start, int end);
+    int GetSelectionStart() const { return m_selStart; }
+    int GetSelectionEnd() const { return m_selEnd; }
+    // Counts selection changes made by code (the peer applies new ones).
+    int GetSelectionGeneration() const { return m_selGeneration; }
+    // The unknown (mixed) state shows an empty field.
+    void SetUnknown(bool unknown);
+    bool IsUnknown() const { return m_unknown; }
+    // Characters the field is sized for.
+    void SetCharacters(int count) { m_characters = count; }
+    // The user typed: the text changes, the caret goes to `caret` (-1 the
+    // end), then the handler hears of it (kind 1); Commit sends kind 2.
+    void UI_UserEditedText(std::u16string text, int caret = -1);
+    void UI_UserCommitted() { Notify(kChangeCommitted); }
+    // The peer reports the user's selection.
+    void UI_UserSelected(int start, int end);
+    SizeF GetPreferredSize() const override;
+
+private:
+    unsigned m_flags;
+    int m_selStart = 0;
+    int m_selEnd = 0;
+    int m_selGeneration = 0;
+    bool m_unknown = false;
+    int m_characters = 20;
+};
+using UI_TextEditP = std::shared_ptr<UI_TextEdit>;
+
+// Value 1 when open.
+class UI_DisclosureTriangleButton : public UI_InteractiveControlView {
+public:
+    explicit UI_DisclosureTriangleButton(std::u16string text = {}) { SetText(std::move(text)); }
+    void Toggle() { UI_UserChangedValue(GetValue() != 0 ? 0 : 1); }
+    SizeF GetPreferredSize() const override;
+};
+
+// Tabs with a view each (the container's children, below the tab bar); the
+// current tab's view is the one shown. The value is the current tab.
+class UI_TabContainer : public UI_InteractiveControlView {
+public:
+    static constexpr float kTabBarHeight = 28;
+    // Adds a tab; its view becomes a child.
+    void AddTab(std::u16string label, UI_ViewP view);
+    size_t GetTabCount() const { return m_labels.size(); }
+    const std::u16string& GetTabLabel(size_t index) const { return m_labels.at(index); }
+    UI_ViewP GetTabView(size_t index) const;
+    size_t GetCurrentTab() const { return static_cast<size_t>(GetValue()); }
+    // Shows a tab (by code, no notification).
+    void SetCurrentTab(size_t index);
+    // The tab view that takes the focus inside the container.
+    void SetFocusedTabView(size_t index);
+    long GetFocusedTabView() const { return m_focusedTabView; }
+    // Asked on a click on a tab; answering false keeps the current tab.
+    using TabClickHandler = std::function<bool(std::shared_ptr<UI_TabContainer>, unsigned long)>;
+    void SetTabClickHandler(TabClickHandler handler) { m_tabClick = std::move(handler); }
+    // The user clicked a tab: answers what the handler answered (true
+    // without one); the tab changes and kind 3 is sent when it was true.
+    bool UI_UserClickedTab(size_t index);
+    SizeF GetPreferredSize() const override;
+
+private:
+    std::vector<std::u16string> m_labels;
+    long m_focusedTabView = -1;
+    TabClickHandler m_tabClick;
+};
+using UI_TabContainerP = std::shared_ptr<UI_TabContainer>;
+
+// A popup menu of items; the value is the chosen item.
+class UI_Popup : public UI_InteractiveControlView {
+public:
+    void AddItem(std::u16string item) { m_items.push_back(std::move(item)); Changed(); }
+    const std::vector<std::u16string>& GetItems() const { return m_items; }
+    void UI_UserChose(size_t index) { UI_UserChangedValue(static_cast<double>(index), kChangeSelection); }
+    SizeF GetPreferredSize() const override;
+
+private:
+    std::vector<std::u16string> m_items;
+};
+
+} // namespace nubraui::controls

@@ -1,0 +1,151 @@
+#include "nubraui/controls/Dialog.h"
+
+namespace nubraui::controls {
+
+namespace {
+
+UI_Dialog::Presenter*& ThePresenter()
+{
+    static UI_Dialog::Presenter* presenter = nullptr;
+    return presenter;
+}
+
+UI_Dialog::ScriptedDriver& TheDriver()
+{
+    static UI_Dialog::ScriptedDriver driver;
+    return driver;
+}
+
+} // namespace
+
+UI_Dialog::UI_Dialog()
+{
+    SetVisible(false);
+}
+
+UI_Dialog::Presenter* UI_Dialog::SetPresenter(Presenter* presenter)
+{
+    Presenter* previous = ThePresenter();
+    ThePresenter() = presenter;
+    return previous;
+}
+
+UI_Dialog::ScriptedDriver UI_Dialog::SetScriptedModalDriver(ScriptedDriver driver)
+{
+    ScriptedDriver previous = std::move(TheDriver());
+    TheDriver() = std::move(driver);
+    return previous;
+}
+
+void UI_Dialog::UI_SetTitle(std::u16string title)
+{
+    m_title = std::move(title);
+    Changed();
+}
+
+void UI_Dialog::SetContent(UI_ViewP content)
+{
+    if (m_content)
+        RemoveChild(m_content.get());
+    m_content = std::move(content);
+    if (m_content)
+        AppendChild(m_content);
+}
+
+drawbot::RectT<int> UI_Dialog::GetStructureRect() const
+{
+    const RectF frame = GetFrame();
+    return {m_left, m_top, m_left + static_cast<int>(frame.width), m_top + static_cast<int>(frame.height)};
+}
+
+void UI_Dialog::SetStructureRect(const drawbot::RectT<int>& rect)
+{
+    m_left = rect.left;
+    m_top = rect.top;
+    SetFrame({0, 0, static_cast<float>(rect.right - rect.left), static_cast<float>(rect.bottom - rect.top)});
+}
+
+void UI_Dialog::Center()
+{
+    ++m_centerCount;
+    const RectF frame = GetFrame();
+    m_left = (kHeadlessScreenWidth - static_cast<int>(frame.width)) / 2;
+    m_top = (kHeadlessScreenHeight - static_cast<int>(frame.height)) / 3;
+    Changed();
+}
+
+int UI_Dialog::RunModal()
+{
+    if (m_running)
+        return m_result;
+    m_running = true;
+    m_closed = false;
+    m_result = 0;
+    SetVisible(true);
+    if (Presenter* presenter = ThePresenter()) {
+        presenter->RunModal(*this);
+    } else if (TheDriver()) {
+        // A copy: the driver may install another one while it runs.
+        ScriptedDriver driver = TheDriver();
+        driver(*this);
+    }
+    if (!m_closed)
+        Close(0);
+    m_running = false;
+    SetVisible(false);
+    return m_result;
+}
+
+void UI_Dialog::Close(int result)
+{
+    if (m_closed || !m_running)
+        return;
+    m_closed = true;
+    m_result = result;
+    if (Presenter* presenter = ThePresenter())
+        presenter->Closed(*this);
+}
+
+void UI_Dialog::RequestCancel()
+{
+    if (m_cancelRequest) {
+        std::function<void()> handler = m_cancelRequest;
+        handler();
+    } else if (UI_TextButton* button = FindMarkedButton(*this, false); button && button->IsVisibleInTree()) {
+        button->Click();
+    } else {
+        DefaultCloseCancel();
+    }
+}
+
+void UI_Dialog::RequestDefault()
+{
+    if (UI_TextButton* button = FindMarkedButton(*this, true); button && button->IsVisibleInTree())
+        button->Click();
+}
+
+UI_View* FindViewByID(UI_View& root, const std::string& id)
+{
+    if (root.GetNodeID() == id)
+        return &root;
+    for (const UI_ViewP& child : root.GetChildren()) {
+        if (UI_View* found = FindViewByID(*child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+UI_TextButton* FindMarkedButton(UI_View& root, bool defaultButton)
+{
+    if (auto* button = dynamic_cast<UI_TextButton*>(&root)) {
+        if (defaultButton ? button->IsDefaultButton() : button->IsCancelButton())
+            return button;
+    }
+    for (const UI_ViewP& child : root.GetChildren()) {
+        if (UI_TextButton* found = FindMarkedButton(*child, defaultButton))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace nubraui::controls

@@ -1,0 +1,528 @@
+#include "nubraui/controls/QtControls.h"
+
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/drawbot/QtDrawbot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <cmath>
+#include <map>
+
+namespace nubraui::controls {
+
+namespace {
+
+QString ToQ(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFont FontOfSize(float size)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    return font;
+}
+
+// What every peer does: follow the node's frame, visibility, enabled state
+// and font, take the focus for it, and let go of it when the widget goes.
+class PeerBase : public ViewPeer, public ui::SubViewPeer {
+public:
+    PeerBase(UI_View& node, QWidget& widget) : m_node(&node), m_widget(&widget)
+    {
+        node.SetViewPeer(this);
+        node.UI_SetPeer(this);
+    }
+    ~PeerBase() override { Detach(); }
+    PeerBase(const PeerBase&) = delete;
+    PeerBase& operator=(const PeerBase&) = delete;
+
+    void Detach()
+    {
+        if (!m_node)
+            return;
+        m_node->SetViewPeer(nullptr);
+        m_node->UI_SetPeer(nullptr);
+        m_node = nullptr;
+    }
+    UI_View* Node() const { return m_node; }
+
+    void PeerSync() override
+    {
+        if (!m_node || m_syncing)
+            return;
+        m_syncing = true;
+        const RectF frame = m_node->GetFrame();
+        m_widget->setGeometry(static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)),
+                              static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
+        m_widget->setVisible(m_node->IsVisible());
+        m_widget->setEnabled(m_node->IsEnabled());
+        m_widget->setFont(FontOfSize(m_node->GetFontSize()));
+        SyncOwn();
+        m_syncing = false;
+    }
+
+protected:
+    virtual void SyncOwn() {}
+    bool Syncing() const { return m_syncing; }
+
+private:
+    void PeerInvalidate(const ui::RectF*) override { m_widget->update(); }
+    void PeerUpdateNow() override { m_widget->repaint(); }
+    void PeerInstallTimer(int, double, bool) override {}
+    void PeerRemoveTimer(int) override {}
+    void PeerGainKeyboardFocus() override { m_widget->setFocus(Qt::OtherFocusReason); }
+    bool PeerIsShown() const override { return m_widget->isVisible(); }
+    ui::PointF PeerGlobalToLocal(ui::PointF global) const override
+    {
+        const QPointF local = m_widget->mapFromGlobal(QPointF(global.x, global.y));
+        return {static_cast<float>(local.x()), static_cast<float>(local.y())};
+    }
+    ui::PointF PeerGlobalMousePosition() const override
+    {
+        const QPoint position = QCursor::pos();
+        return {static_cast<float>(position.x()), static_cast<float>(position.y())};
+    }
+
+    UI_View* m_node;
+    QWidget* m_widget;
+    bool m_syncing = false;
+};
+
+template <class T>
+T* NodeAs(PeerBase& peer)
+{
+    return dynamic_cast<T*>(peer.Node());
+}
+
+// A view that draws itself (or only holds other views).
+class DrawPeer : public QWidget, public PeerBase {
+public:
+    DrawPeer(UI_View& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!Node())
+            return;
+        QPainter painter(this);
+        drawbot::QtDrawbot drawbot(&painter, devicePixelRatioF());
+        const QRect clip = event->rect();
+        Node()->UI_Paint(drawbot, {static_cast<float>(clip.x()), static_cast<float>(clip.y()),
+                                   static_cast<float>(clip.width()), static_cast<float>(clip.height())});
+    }
+    void mousePressEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kPress, 1); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kPress, 2); }
+    void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kRelease, 1); }
+
+private:
+    void Mouse(QMouseEvent* event, int action, int clicks)
+    {
+        if (!Node())
+            return;
+        const QPointF position = event->position();
+        const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::RightButton ? 2 : 3;
+        Node()->UI_DispatchMouseEvent(ui::MouseEvent(
+            action, button, clicks, {static_cast<float>(position.x()), static_cast<float>(position.y())}, 0));
+    }
+};
+
+class ButtonPeer : public QPushButton, public PeerBase {
+public:
+    ButtonPeer(UI_TextButton& node, QWidget* parent) : QPushButton(parent), PeerBase(node, *this)
+    {
+        connect(this, &QPushButton::clicked, this, [this] {
+            if (auto* button = NodeAs<UI_TextButton>(*this))
+                button->Click();
+        });
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_TextButton>(*this);
+        setText(ToQ(node->GetText()));
+        setAutoDefault(node->IsDefaultButton());
+        setDefault(node->IsDefaultButton());
+    }
+};
+
+class CheckPeer : public QCheckBox, public PeerBase {
+public:
+    CheckPeer(UI_Checkbox& node, QWidget* parent) : QCheckBox(parent), PeerBase(node, *this)
+    {
+        connect(this, &QCheckBox::clicked, this, [this](bool checked) {
+            if (auto* box = NodeAs<UI_Checkbox>(*this))
+                box->UI_UserChangedValue(checked ? 1 : 0);
+        });
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_Checkbox>(*this);
+        setText(ToQ(node->GetText()));
+        setChecked(node->GetValue() != 0);
+    }
+};
+
+class RadioPeer : public QRadioButton, public PeerBase {
+public:
+    RadioPeer(UI_RadioButton& node, QWidget* parent) : QRadioButton(parent), PeerBase(node, *this)
+    {
+        setAutoExclusive(false);
+        connect(this, &QRadioButton::clicked, this, [this] {
+            if (auto* radio = NodeAs<UI_RadioButton>(*this))
+                radio->UI_UserChangedValue(1);
+        });
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_RadioButton>(*this);
+        setText(ToQ(node->GetText()));
+        setChecked(node->GetValue() != 0);
+    }
+};
+
+class TrianglePeer : public QToolButton, public PeerBase {
+public:
+    TrianglePeer(UI_DisclosureTriangleButton& node, QWidget* parent) : QToolButton(parent), PeerBase(node, *this)
+    {
+        setAutoRaise(true);
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        connect(this, &QToolButton::clicked, this, [this] {
+            if (auto* triangle = NodeAs<UI_DisclosureTriangleButton>(*this))
+                triangle->Toggle();
+        });
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_DisclosureTriangleButton>(*this);
+        setText(ToQ(node->GetText()));
+        setArrowType(node->GetValue() != 0 ? Qt::DownArrow : Qt::RightArrow);
+    }
+};
+
+class LabelPeer : public QLabel, public PeerBase {
+public:
+    LabelPeer(UI_StaticText& node, QWidget* parent) : QLabel(parent), PeerBase(node, *this)
+    {
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setTextFormat(Qt::PlainText);
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_StaticText>(*this);
+        setWordWrap(node->IsMultiLine());
+        setText(ToQ(node->GetText()));
+    }
+};
+
+class EditPeer : public QLineEdit, public PeerBase {
+public:
+    EditPeer(UI_TextEdit& node, QWidget* parent) : QLineEdit(parent), PeerBase(node, *this)
+    {
+        if ((node.GetFlags() & UI_TextEdit::kPassword) != 0)
+            setEchoMode(QLineEdit::Password);
+        setReadOnly((node.GetFlags() & UI_TextEdit::kReadOnly) != 0);
+        connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+            if (auto* edit = NodeAs<UI_TextEdit>(*this))
+                edit->UI_UserEditedText(text.toStdU16String(), cursorPosition());
+        });
+        connect(this, &QLineEdit::editingFinished, this, [this] {
+            if (auto* edit = NodeAs<UI_TextEdit>(*this))
+                edit->UI_UserCommitted();
+        });
+        connect(this, &QLineEdit::selectionChanged, this, [this] { ReportSelection(); });
+        connect(this, &QLineEdit::cursorPositionChanged, this, [this] { ReportSelection(); });
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        // Keep the selection the node asked for (Qt selects all on a tab).
+        QLineEdit::focusInEvent(event);
+        ApplySelection();
+        if (UI_View* node = Node(); node && !node->UI_HasKeyboardFocus())
+            node->UI_GainKeyboardFocus(2);
+    }
+
+private:
+    void ReportSelection()
+    {
+        auto* edit = NodeAs<UI_TextEdit>(*this);
+        if (!edit || Syncing())
+            return;
+        if (hasSelectedText())
+            edit->UI_UserSelected(selectionStart(), selectionStart() + static_cast<int>(selectedText().size()));
+        else
+            edit->UI_UserSelected(cursorPosition(), cursorPosition());
+    }
+    void ApplySelection()
+    {
+        auto* edit = NodeAs<UI_TextEdit>(*this);
+        if (!edit)
+            return;
+        const int start = edit->GetSelectionStart();
+        const int end = edit->GetSelectionEnd();
+        if (end > start)
+            setSelection(start, end - start);
+        else
+            setCursorPosition(start);
+    }
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_TextEdit>(*this);
+        const QString text = node->IsUnknown() ? QString() : ToQ(node->GetText());
+        if (text != this->text())
+            setText(text);
+        if (node->GetSelectionGeneration() != m_selGeneration) {
+            m_selGeneration = node->GetSelectionGeneration();
+            ApplySelection();
+        }
+    }
+    int m_selGeneration = -1;
+};
+
+class PopupPeer : public QComboBox, public PeerBase {
+public:
+    PopupPeer(UI_Popup& node, QWidget* parent) : QComboBox(parent), PeerBase(node, *this)
+    {
+        connect(this, &QComboBox::activated, this, [this](int index) {
+            if (auto* popup = NodeAs<UI_Popup>(*this))
+                popup->UI_UserChose(static_cast<size_t>(index));
+        });
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_Popup>(*this);
+        if (count() != static_cast<int>(node->GetItems().size())) {
+            clear();
+            for (const std::u16string& item : node->GetItems())
+                addItem(ToQ(item));
+        }
+        setCurrentIndex(static_cast<int>(node->GetValue()));
+    }
+};
+
+class TabPeer : public QWidget, public PeerBase {
+public:
+    TabPeer(UI_TabContainer& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this), m_bar(new QTabBar(this))
+    {
+        m_bar->setDrawBase(true);
+        connect(m_bar, &QTabBar::tabBarClicked, this, [this](int index) {
+            if (index < 0)
+                return;
+            if (auto* tabs = NodeAs<UI_TabContainer>(*this))
+                tabs->UI_UserClickedTab(static_cast<size_t>(index));
+            PeerSync();
+        });
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_TabContainer>(*this);
+        if (m_bar->count() != static_cast<int>(node->GetTabCount())) {
+            while (m_bar->count() > 0)
+                m_bar->removeTab(0);
+            for (size_t i = 0; i < node->GetTabCount(); ++i)
+                m_bar->addTab(ToQ(node->GetTabLabel(i)));
+        }
+        m_bar->setGeometry(0, 0, width(), static_cast<int>(UI_TabContainer::kTabBarHeight));
+        QSignalBlocker block(m_bar);
+        m_bar->setCurrentIndex(static_cast<int>(node->GetCurrentTab()));
+        m_bar->setFocusPolicy(node->UI_WantsKeyboardFocus() ? Qt::TabFocus : Qt::NoFocus);
+    }
+    QTabBar* m_bar;
+};
+
+QWidget* MakePeer(UI_View& node, QWidget* parent);
+
+void MakeChildPeers(UI_View& node, QWidget* widget)
+{
+    for (const UI_ViewP& child : node.GetChildren())
+        MakePeer(*child, widget);
+}
+
+QWidget* MakePeer(UI_View& node, QWidget* parent)
+{
+    QWidget* widget = nullptr;
+    PeerBase* peer = nullptr;
+    auto make = [&](auto* made) {
+        widget = made;
+        peer = made;
+    };
+    if (auto* button = dynamic_cast<UI_TextButton*>(&node))
+        make(new ButtonPeer(*button, parent));
+    else if (auto* box = dynamic_cast<UI_Checkbox*>(&node))
+        make(new CheckPeer(*box, parent));
+    else if (auto* radio = dynamic_cast<UI_RadioButton*>(&node))
+        make(new RadioPeer(*radio, parent));
+    else if (auto* triangle = dynamic_cast<UI_DisclosureTriangleButton*>(&node))
+        make(new TrianglePeer(*triangle, parent));
+    else if (auto* edit = dynamic_cast<UI_TextEdit*>(&node))
+        make(new EditPeer(*edit, parent));
+    else if (auto* popup = dynamic_cast<UI_Popup*>(&node))
+        make(new PopupPeer(*popup, parent));
+    else if (auto* tabs = dynamic_cast<UI_TabContainer*>(&node))
+        make(new TabPeer(*tabs, parent));
+    else if (auto* text = dynamic_cast<UI_StaticText*>(&node))
+        make(new LabelPeer(*text, parent));
+    else
+        make(new DrawPeer(node, parent));
+    MakeChildPeers(node, widget);
+    peer->PeerSync();
+    return widget;
+}
+
+QWidget* ParentWindow()
+{
+    if (QWidget* active = QApplication::activeWindow())
+        return active;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(top) && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
+
+class DialogWindow : public QDialog, public ViewPeer {
+public:
+    DialogWindow(UI_Dialog& node, QWidget* parent) : QDialog(parent), m_node(&node)
+    {
+        setModal(true);
+        node.SetViewPeer(this);
+        if (node.GetContent())
+            MakePeer(*node.GetContent(), this);
+        PeerSync();
+    }
+    ~DialogWindow() override { Detach(); }
+    DialogWindow(const DialogWindow&) = delete;
+    DialogWindow& operator=(const DialogWindow&) = delete;
+
+    void Detach()
+    {
+        if (m_node)
+            m_node->SetViewPeer(nullptr);
+        m_node = nullptr;
+    }
+
+    void PeerSync() override
+    {
+        if (!m_node)
+            return;
+        setWindowTitle(ToQ(m_node->UI_GetTitle()));
+        const RectF frame = m_node->GetFrame();
+        setFixedSize(std::max(1, static_cast<int>(std::lround(frame.width))),
+                     std::max(1, static_cast<int>(std::lround(frame.height))));
+        if (m_node->GetCenterCount() != m_centered) {
+            m_centered = m_node->GetCenterCount();
+            CenterOnParent();
+        }
+    }
+
+    void reject() override
+    {
+        if (m_node)
+            m_node->RequestCancel();
+    }
+    void accept() override
+    {
+        if (m_node)
+            m_node->RequestDefault();
+    }
+    void Finish(int result) { QDialog::done(result == 1 ? QDialog::Accepted : QDialog::Rejected); }
+
+    void CenterOnParent()
+    {
+        QRect area;
+        if (parentWidget())
+            area = parentWidget()->window()->frameGeometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        if (area.isEmpty())
+            return;
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+
+private:
+    UI_Dialog* m_node;
+    int m_centered = 0;
+};
+
+class QtPresenter : public UI_Dialog::Presenter {
+public:
+    void RunModal(UI_Dialog& dialog) override
+    {
+        auto* window = new DialogWindow(dialog, ParentWindow());
+        m_windows[&dialog] = window;
+        window->CenterOnParent();
+        // The node that has the focus gets it on screen too.
+        if (ui::UI_SubView* focus = ui::UI_SubView::UI_GetKeyboardFocus()) {
+            if (auto* peer = dynamic_cast<PeerBase*>(focus->UI_GetPeer())) {
+                if (auto* widget = dynamic_cast<QWidget*>(peer))
+                    widget->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        if (!dialog.IsClosed())
+            window->exec();
+        m_windows.erase(&dialog);
+        window->Detach();
+        delete window;
+    }
+    void Closed(UI_Dialog& dialog) override
+    {
+        auto it = m_windows.find(&dialog);
+        if (it != m_windows.end())
+            it->second->Finish(dialog.GetResult());
+    }
+
+private:
+    std::map<UI_Dialog*, DialogWindow*> m_windows;
+};
+
+SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
+{
+    const QFontMetricsF metrics(FontOfSize(fontSize));
+    const QString q = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    const qreal width = wrapWidth > 0 ? wrapWidth : 1.0e6;
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1.0e6),
+                                               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, q);
+    return {static_cast<float>(std::ceil(bounds.width())),
+            static_cast<float>(std::ceil(std::max(bounds.height(), metrics.height())))};
+}
+
+} // namespace
+
+void InstallQtDialogPresenter()
+{
+    static QtPresenter presenter;
+    UI_Dialog::SetPresenter(&presenter);
+    SetTextMeasurer(MeasureWithQt);
+}
+
+} // namespace nubraui::controls

@@ -1,0 +1,158 @@
+#include "nubraui/controls/Controls.h"
+#include "nubraui/controls/Dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace nubraui::controls;
+
+namespace {
+
+struct Recorded {
+    int kind;
+    double value;
+};
+
+TEST(ControlsTest, UserChangesNotifyWithTheirKindCodeChangesDoNot)
+{
+    UI_Checkbox box(u"Loop");
+    UI_TextEdit edit;
+    UI_Popup popup;
+    std::vector<Recorded> log;
+    auto record = [&](UI_ControlChangedMessage* m) { log.push_back({m->kind, m->value}); };
+    box.NotifyWhenChanged(record);
+    edit.NotifyWhenChanged(record);
+    popup.NotifyWhenChanged(record);
+    box.SetValue(1);
+    edit.SetText(u"abc");
+    EXPECT_TRUE(log.empty());
+    box.Toggle();
+    edit.UI_UserEditedText(u"abcd");
+    edit.UI_UserCommitted();
+    popup.AddItem(u"a");
+    popup.AddItem(u"b");
+    popup.UI_UserChose(1);
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0].kind, kChangeValue);
+    EXPECT_EQ(log[0].value, 0);
+    EXPECT_EQ(log[1].kind, kChangeEditing);
+    EXPECT_EQ(log[2].kind, kChangeCommitted);
+    EXPECT_EQ(log[3].kind, kChangeSelection);
+    EXPECT_EQ(log[3].value, 1);
+    EXPECT_EQ(edit.GetText(), u"abcd");
+
+    box.SetEnabled(false);
+    box.Toggle();
+    EXPECT_EQ(log.size(), 4u) << "a disabled control ignores the user";
+    EXPECT_EQ(box.GetStateFlags() & kStateDisabled, kStateDisabled);
+    edit.UI_GainKeyboardFocus(2);
+    EXPECT_EQ(edit.GetStateFlags(), unsigned(kStateFocused));
+}
+
+TEST(ControlsTest, TextEditSelectionIsClampedAndUnknownShowsNothingUntilTyped)
+{
+    UI_TextEdit edit;
+    edit.SetText(u"Layer 1");
+    const struct {
+        int start, end, wantStart, wantEnd;
+    } cases[] = {{0, -1, 0, 7}, {0, 0, 0, 0}, {3, 100, 3, 7}, {5, 2, 2, 2}, {-4, 3, 0, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ", " << c.end);
+        edit.SetSelection(c.start, c.end);
+        EXPECT_EQ(edit.GetSelectionStart(), c.wantStart);
+        EXPECT_EQ(edit.GetSelectionEnd(), c.wantEnd);
+    }
+    edit.SetUnknown(true);
+    EXPECT_TRUE(edit.IsUnknown());
+    edit.UI_UserEditedText(u"B", 1);
+    EXPECT_FALSE(edit.IsUnknown());
+    EXPECT_EQ(edit.GetSelectionStart(), 1);
+}
+
+TEST(ControlsTest, TabClickAsksTheHandlerAndKeepsTheTabWhenRefused)
+{
+    auto tabs = std::make_shared<UI_TabContainer>();
+    tabs->AddTab(u"One", nullptr);
+    tabs->AddTab(u"Two", nullptr);
+    bool allow = false;
+    unsigned long asked = 99;
+    tabs->SetTabClickHandler([&](std::shared_ptr<UI_TabContainer> container, unsigned long index) {
+        EXPECT_EQ(container, tabs);
+        asked = index;
+        return allow;
+    });
+    EXPECT_FALSE(tabs->UI_UserClickedTab(1));
+    EXPECT_EQ(asked, 1u);
+    EXPECT_EQ(tabs->GetCurrentTab(), 0u);
+    EXPECT_TRUE(tabs->GetTabView(0)->IsVisible());
+    allow = true;
+    EXPECT_TRUE(tabs->UI_UserClickedTab(1));
+    EXPECT_EQ(tabs->GetCurrentTab(), 1u);
+    EXPECT_FALSE(tabs->GetTabView(0)->IsVisible());
+    EXPECT_TRUE(tabs->GetTabView(1)->IsVisible());
+}
+
+class DialogTest : public testing::Test {
+protected:
+    void TearDown() override { UI_Dialog::SetScriptedModalDriver(nullptr); }
+};
+
+TEST_F(DialogTest, ModalRunFollowsTheDriverAndNeverBlocks)
+{
+    UI_Dialog dialog;
+    auto content = std::make_shared<UI_View>();
+    auto ok = std::make_shared<UI_TextButton>(u"OK");
+    auto cancel = std::make_shared<UI_TextButton>(u"Cancel");
+    ok->SetDefaultButton(true);
+    cancel->SetCancelButton(true);
+    content->AppendChild(ok);
+    content->AppendChild(cancel);
+    dialog.SetContent(content);
+    int okClicks = 0;
+    ok->NotifyWhenChanged([&](UI_ControlChangedMessage*) {
+        ++okClicks;
+        dialog.DefaultCloseOk();
+    });
+    cancel->NotifyWhenChanged([&](UI_ControlChangedMessage*) { dialog.DefaultCloseCancel(); });
+
+    EXPECT_EQ(dialog.RunModal(), 0) << "without a driver the run ends cancelled at once";
+
+    const struct {
+        const char* name;
+        std::function<void(UI_Dialog&)> driver;
+        int result;
+    } cases[] = {
+        {"Return", [](UI_Dialog& d) { d.RequestDefault(); }, 1},
+        {"Escape", [](UI_Dialog& d) { d.RequestCancel(); }, 0},
+        {"left open", [](UI_Dialog&) {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool ran = false;
+        UI_Dialog::SetScriptedModalDriver([&](UI_Dialog& d) {
+            EXPECT_TRUE(d.IsRunning());
+            EXPECT_TRUE(d.IsVisible());
+            ran = true;
+            c.driver(d);
+        });
+        EXPECT_EQ(dialog.RunModal(), c.result);
+        EXPECT_TRUE(ran);
+        EXPECT_TRUE(dialog.IsClosed());
+        EXPECT_FALSE(dialog.IsRunning());
+    }
+    EXPECT_EQ(okClicks, 1);
+}
+
+TEST(ControlsTest, FixedMeasurerWrapsAtSpaces)
+{
+    // 10 units a character at size 10 / 0.6 ... use size 10: 6 units each.
+    EXPECT_EQ(MeasureTextFixed(u"abcd", 10).width, 24);
+    EXPECT_EQ(MeasureTextFixed(u"abcd", 10).height, 13);
+    const SizeF wrapped = MeasureTextFixed(u"aaa bbb ccc", 10, 45);  // 7 characters a line
+    EXPECT_EQ(wrapped.height, 26);
+    EXPECT_EQ(wrapped.width, 42);
+    EXPECT_EQ(MeasureTextFixed(u"a\nb\nc", 10).height, 39);
+}
+
+} // namespace
