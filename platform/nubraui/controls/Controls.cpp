@@ -195,12 +195,16 @@ void UI_InteractiveControlView::UI_UserChangedValue(double value, int kind)
 
 void UI_InteractiveControlView::Notify(int kind)
 {
-    if (!m_handler)
-        return;
     UI_ControlChangedMessage message{this, kind, m_value};
-    // The handler may replace itself; it runs from a copy.
-    ChangeHandler handler = m_handler;
-    handler(&message);
+    // A handler may replace itself; each runs from a copy.
+    if (m_layoutHandler) {
+        ChangeHandler handler = m_layoutHandler;
+        handler(&message);
+    }
+    if (m_handler) {
+        ChangeHandler handler = m_handler;
+        handler(&message);
+    }
 }
 
 void UI_TextButton::SetDefaultButton(bool isDefault)

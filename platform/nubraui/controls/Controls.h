@@ -147,7 +147,10 @@ public:
     using ChangeHandler = std::function<void(UI_ControlChangedMessage*)>;
     // The handler of interactive changes (replaces an earlier one).
     void NotifyWhenChanged(ChangeHandler handler) { m_handler = std::move(handler); }
-    // The user changed the value: it is set, then the handler hears of it.
+    // The layout engine's own handler (bindings, actions); it runs before
+    // the one given to NotifyWhenChanged.
+    void SetLayoutHandler(ChangeHandler handler) { m_layoutHandler = std::move(handler); }
+    // The user changed the value: it is set, then the handlers hear of it.
     // A disabled control ignores the user.
     void UI_UserChangedValue(double value, int kind = kChangeValue);
 
@@ -156,6 +159,7 @@ protected:
 
 private:
     double m_value = 0;
+    ChangeHandler m_layoutHandler;
     ChangeHandler m_handler;
 };
 
