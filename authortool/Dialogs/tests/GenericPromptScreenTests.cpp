@@ -1,0 +1,135 @@
+// The generic prompt on screen (offscreen), modal over the application's
+// real main window: it shows the prompt over several lines, the default
+// text selected, OK and Cancel; typing and Return answer the text.
+#include "Dialogs/GenericPromptIlskDialog.h"
+
+#include "nubraui/QtFront.h"
+#include "nubraui/controls/QtControls.h"
+#include "shell/App.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+const char16_t kLongPrompt[] =
+    u"Enter the name that the new layer of the timeline should carry from now on, as it will appear in the "
+    u"layer list and in every script that refers to it by name:";
+
+// Runs `user` on the modal dialog once it is on screen.
+void WhenModal(std::function<void(QDialog&)> user)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, user] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        user(*dialog);
+    });
+    poll->start();
+}
+
+class GenericPromptScreenTest : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (*GetParam())
+            setenv("QT_SCALE_FACTOR", GetParam(), 1);
+        else
+            unsetenv("QT_SCALE_FACTOR");
+        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
+        front = std::make_unique<nubraui::QtFront>();
+        app = std::make_unique<kestopro::App>();
+        app->SetUIFront(front.get());
+        app->Initialize();
+        nubraui::controls::InstallQtDialogPresenter();
+        ASSERT_TRUE(front->GetMainWindow());
+        front->GetMainWindow()->resize(1000, 700);
+        front->GetMainWindow()->show();
+    }
+    void TearDown() override
+    {
+        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        nubraui::controls::SetTextMeasurer(nullptr);
+        app.reset();
+        front.reset();
+        toolkit.reset();
+    }
+    int argc = 1;
+    char name[32] = "kesto_LayoutDialogs_ui_tests";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<nubraui::Toolkit> toolkit;
+    std::unique_ptr<nubraui::QtFront> front;
+    std::unique_ptr<kestopro::App> app;
+};
+
+TEST_P(GenericPromptScreenTest, ShowsThePromptAndAnswersTheTypedText)
+{
+    bool checked = false;
+    WhenModal([&](QDialog& dialog) {
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_EQ(dialog.parentWidget(), front->GetMainWindow());
+        auto* prompt = dialog.findChild<QLabel*>();
+        auto* field = dialog.findChild<QLineEdit*>();
+        ASSERT_TRUE(prompt && field);
+        EXPECT_TRUE(prompt->wordWrap());
+        EXPECT_GE(prompt->height(), 3 * prompt->fontMetrics().height()) << "several lines";
+        EXPECT_EQ(field->text(), QStringLiteral("Layer 1"));
+        EXPECT_EQ(field->selectedText(), QStringLiteral("Layer 1"));
+        EXPECT_TRUE(field->hasFocus());
+        QStringList buttons;
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            buttons << button->text();
+        EXPECT_EQ(buttons, (QStringList{"OK", "Cancel"}));
+        const QImage grab = dialog.grab().toImage();
+        EXPECT_FALSE(grab.isNull());
+        if (const char* shot = std::getenv("KESTO_PROMPT_SHOT"); shot && *shot)
+            grab.save(QString::fromUtf8(shot) + "-" + QString::fromUtf8(GetParam()) + ".png");
+        QTest::keyClicks(field, QStringLiteral("Ball"));
+        QTest::keyClick(field, Qt::Key_Return);
+        checked = true;
+    });
+    EXPECT_EQ(tarvel::dialogs::DoGenericPromptIlskDialog(CString(kLongPrompt), CString(u"Layer 1")), CString(u"Ball"));
+    EXPECT_TRUE(checked);
+}
+
+TEST_P(GenericPromptScreenTest, CancelOrOkOnAnEmptyFieldAnswersNothing)
+{
+    WhenModal([](QDialog& dialog) {
+        for (auto* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == QStringLiteral("Cancel"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        }
+    });
+    EXPECT_EQ(tarvel::dialogs::DoGenericPromptIlskDialog(CString(kLongPrompt), CString(u"Layer 1")), CString());
+    WhenModal([](QDialog& dialog) {
+        auto* field = dialog.findChild<QLineEdit*>();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        EXPECT_EQ(field->text(), QString());
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    EXPECT_EQ(tarvel::dialogs::DoGenericPromptIlskDialog(CString(kLongPrompt), CString(u"Layer 1")), CString());
+    WhenModal([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    EXPECT_EQ(tarvel::dialogs::DoGenericPromptIlskDialog(CString(kLongPrompt), CString(u"Layer 1")), CString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, GenericPromptScreenTest, testing::Values("", "2"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "Scale2" : "Scale1");
+                         });
+
+} // namespace

@@ -1,0 +1,87 @@
+// Every layout the application ships parses, and its nodes, their kinds,
+// its cells and its actions are the ones the dialogs rely on.
+#include "nubraardwynilsk/Ilsk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+using namespace nubraui::controls;
+
+namespace {
+
+struct Contract {
+    const char* layout;
+    std::vector<std::pair<const char*, const char*>> nodes;  // name, kind
+    std::vector<std::pair<const char*, const char*>> actions;  // button, action
+};
+
+const char* KindOf(const UI_View& view)
+{
+    if (dynamic_cast<const UI_TextButton*>(&view))
+        return "button";
+    if (dynamic_cast<const UI_TextEdit*>(&view))
+        return "edit_text";
+    if (dynamic_cast<const UI_StaticText*>(&view))
+        return "static_text";
+    return "view";
+}
+
+const std::vector<Contract>& Contracts()
+{
+    static const std::vector<Contract> contracts = {
+        {"GenericPrompt",
+         {{"ID_PROMPT", "static_text"}, {"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
+         {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+    };
+    return contracts;
+}
+
+TEST(LayoutContractTest, EveryShippedLayoutParsesAndKeepsItsNames)
+{
+    const std::filesystem::path folder = std::filesystem::path(KESTO_SOURCE_RESOURCES_DIR) / "ilsk";
+    std::set<std::string> shipped;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".ilsk")
+            shipped.insert(entry.path().stem().string());
+    }
+    std::set<std::string> covered;
+    for (const Contract& contract : Contracts())
+        covered.insert(contract.layout);
+    EXPECT_EQ(shipped, covered) << "every shipped layout has its contract";
+
+    for (const Contract& contract : Contracts()) {
+        SCOPED_TRACE(contract.layout);
+        std::ifstream file(folder / (std::string(contract.layout) + ".ilsk"));
+        std::stringstream text;
+        text << file.rdbuf();
+        nubraardwynilsk::UI_Ilsk engine(nullptr, nullptr);
+        std::vector<std::string> fired;
+        engine.SetActionHandler(
+            [&](const corvane::name_t& action, const corvane::any_regular_t&) { fired.push_back(action.str()); });
+        std::istringstream in(text.str());
+        std::unique_ptr<nubraardwynilsk::UI_NUBRAIlskRoot> root(
+            engine.ParseIlskScript(in, nullptr, nullptr, std::string(contract.layout) + ".ilsk"));
+        EXPECT_EQ(root->GetLayoutName(), contract.layout);
+        ASSERT_TRUE(root->GetParentDialog());
+        for (const auto& [name, kind] : contract.nodes) {
+            SCOPED_TRACE(name);
+            auto node = engine.GetUINodePtr(name);
+            ASSERT_TRUE(node);
+            EXPECT_STREQ(KindOf(*node), kind);
+        }
+        for (const auto& [button, action] : contract.actions) {
+            fired.clear();
+            nubraardwynilsk::GetUINodeAs<UI_TextButton>(engine, button)->Click();
+            EXPECT_EQ(fired, std::vector<std::string>{action});
+        }
+        EXPECT_TRUE(FindMarkedButton(*root->GetParentDialog(), true));
+        EXPECT_TRUE(FindMarkedButton(*root->GetParentDialog(), false));
+        engine.Release(root.get());
+    }
+}
+
+} // namespace

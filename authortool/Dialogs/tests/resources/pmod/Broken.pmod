@@ -1,0 +1,3 @@
+sheet broken {
+    is_expanded : true
+}

@@ -1,0 +1,3 @@
+sheet expand {
+    is_expanded : true;
+}

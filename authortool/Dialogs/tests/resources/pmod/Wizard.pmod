@@ -1,0 +1,4 @@
+sheet wizard {
+    page_a : true;
+    page_b : false;
+}
