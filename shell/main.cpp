@@ -1,6 +1,7 @@
 // kestopro: starts the application on the Qt front, runs the command line
 // or the event loop, and shuts down in order.
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/QtControls.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -115,6 +116,8 @@ int main(int argc, char** argv)
         kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
     // File > Open and Save As show the toolkit's file dialogs.
     nubraui::dialogs::InstallQtFileDialogs();
+    // Layout dialogs run modally in the toolkit's windows.
+    nubraui::controls::InstallQtDialogPresenter();
 
     try {
         app.Initialize();
