@@ -52,7 +52,7 @@ void BM_ParseBuildLayout(benchmark::State& state)
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ParseBuildLayout)->RangeMultiplier(2)->Range(250, 4000)->Complexity();
+BENCHMARK(BM_ParseBuildLayout)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
 
 void BM_RunRootBehaviorAfterCellChange(benchmark::State& state)
 {
@@ -73,6 +73,6 @@ void BM_RunRootBehaviorAfterCellChange(benchmark::State& state)
     engine.Release(root.get());
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_RunRootBehaviorAfterCellChange)->RangeMultiplier(2)->Range(250, 4000)->Complexity();
+BENCHMARK(BM_RunRootBehaviorAfterCellChange)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity();
 
 } // namespace
