@@ -2,10 +2,12 @@
 // real main window: it shows the prompt over several lines, the default
 // text selected, OK and Cancel; typing and Return answer the text.
 #include "Dialogs/GenericPromptIlskDialog.h"
+#include "Dialogs/TarvelIlskForms.h"
 
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
 #include "shell/App.h"
+#include "shell/ResourceManager.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -14,6 +16,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QCheckBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -131,5 +135,45 @@ INSTANTIATE_TEST_SUITE_P(Scales, GenericPromptScreenTest, testing::Values("", "2
                          [](const testing::TestParamInfo<const char*>& info) {
                              return std::string(*info.param ? "Scale2" : "Scale1");
                          });
+
+// A dialog of the test resources on screen: the disclosure triangle opens
+// its options and the window grows with them.
+class ExpandOnScreen : public tarvel::dialogs::ExpandableOptionDialog {
+public:
+    using ExpandableOptionDialog::ExpandableOptionDialog;
+    bool IsExpandable() override { return true; }
+};
+
+using LayoutDialogScreenTest = GenericPromptScreenTest;
+
+TEST_P(LayoutDialogScreenTest, TheDisclosureTriangleGrowsTheWindow)
+{
+    app->SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_DIALOG_TEST_RESOURCES));
+    tarvel::model::ExpandableModel model(false);
+    ExpandOnScreen dialog(&model);
+    int closed = 0, open = 0;
+    WhenModal([&](QDialog& window) {
+        auto* triangle = window.findChild<QToolButton*>();
+        auto* option = window.findChild<QCheckBox*>();
+        ASSERT_TRUE(triangle && option);
+        EXPECT_FALSE(option->isVisibleTo(&window));
+        closed = window.height();
+        if (const char* shot = std::getenv("KESTO_PROMPT_SHOT"); shot && *shot)
+            window.grab().save(QString::fromUtf8(shot) + "-expand-closed.png");
+        QTest::mouseClick(triangle, Qt::LeftButton);
+        EXPECT_TRUE(model.m_expanded);
+        EXPECT_TRUE(option->isVisibleTo(&window));
+        open = window.height();
+        if (const char* shot = std::getenv("KESTO_PROMPT_SHOT"); shot && *shot)
+            window.grab().save(QString::fromUtf8(shot) + "-expand-open.png");
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    dialog.Launch(u"Expand", u"Expand", nullptr);
+    EXPECT_EQ(dialog.GetResponse(), 0);
+    EXPECT_GT(closed, 0);
+    EXPECT_GT(open, closed + 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scale1, LayoutDialogScreenTest, testing::Values(""));
 
 } // namespace

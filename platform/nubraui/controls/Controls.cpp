@@ -302,8 +302,9 @@ SizeF UI_TextEdit::GetPreferredSize() const
 
 SizeF UI_DisclosureTriangleButton::GetPreferredSize() const
 {
+    // The arrow, its gap and the button's margins beside the text.
     const SizeF text = MeasureText(GetText(), GetFontSize());
-    return {std::ceil(text.width) + 20, std::max(18.0f, std::ceil(text.height) + 4)};
+    return {std::ceil(text.width) + 36, std::max(20.0f, std::ceil(text.height) + 6)};
 }
 
 void UI_TabContainer::AddTab(std::u16string label, UI_ViewP view)
