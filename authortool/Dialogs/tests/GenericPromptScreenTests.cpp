@@ -3,6 +3,7 @@
 // text selected, OK and Cancel; typing and Return answer the text.
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/TarvelIlskForms.h"
+#include "Dialogs/TarvelWizardDialog.h"
 
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
@@ -174,6 +175,88 @@ TEST_P(LayoutDialogScreenTest, TheDisclosureTriangleGrowsTheWindow)
     EXPECT_GT(open, closed + 60);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scale1, LayoutDialogScreenTest, testing::Values(""));
+// Two wizard pages on screen: the title band is drawn, Next shows the
+// second page, Finish closes.
+class TwoSteps : public tarvel::dialogs::TarvelWizardDialog {
+public:
+    using TarvelWizardDialog::TarvelWizardDialog;
+    struct Step : tarvel::dialogs::TarvelWizardPage {
+        using TarvelWizardPage::TarvelWizardPage;
+        TarvelWizardPage* GetNextPage() override { return next; }
+        bool IsFirstPage() override { return first; }
+        bool IsLastPage() override { return !next; }
+        TarvelWizardPage* next = nullptr;
+        bool first = false;
+    };
+    void RegisterWizardPages() override
+    {
+        auto* a = new Step(this, "$$$/Test/A=First step", "page_a", new tarvel::model::TarvelWizardPageModel(m_model));
+        auto* b = new Step(this, "$$$/Test/B=Second step", "page_b", new tarvel::model::TarvelWizardPageModel(m_model));
+        a->first = true;
+        a->next = b;
+        AddPage(a);
+        AddPage(b);
+    }
+};
+
+struct FinishCounter : tarvel::model::TarvelWizardDialogModel {
+    FinishCounter() : TarvelWizardDialogModel(nullptr) {}
+    void OnFinish() override { ++finished; }
+    int finished = 0;
+};
+
+QPushButton* ButtonNamed(QDialog& window, const QString& text)
+{
+    for (auto* button : window.findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+TEST_P(LayoutDialogScreenTest, AWizardDrawsItsTitleAndStepsToFinish)
+{
+    app->SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_DIALOG_TEST_RESOURCES));
+    FinishCounter model;
+    TwoSteps wizard(&model);
+    WhenModal([&](QDialog& window) {
+        auto visibleLabels = [&] {
+            QStringList texts;
+            for (auto* label : window.findChildren<QLabel*>()) {
+                if (label->isVisibleTo(&window))
+                    texts << label->text();
+            }
+            return texts;
+        };
+        EXPECT_EQ(visibleLabels(), QStringList{"First page"});
+        const QImage first = window.grab().toImage();
+        const qreal scale = first.devicePixelRatio();
+        // The band starts at the dialog's margin; the title's ink is darker.
+        EXPECT_EQ(first.pixelColor(QPoint(14, 14) * scale), QColor(188, 206, 236));
+        bool ink = false;
+        for (int x = 20; x < 120 && !ink; ++x) {
+            for (int y = 14; y < 50 && !ink; ++y)
+                ink = first.pixelColor(QPoint(x, y) * scale).blue() < 200;
+        }
+        EXPECT_TRUE(ink) << "the title is drawn";
+        if (const char* shot = std::getenv("KESTO_PROMPT_SHOT"); shot && *shot)
+            first.save(QString::fromUtf8(shot) + "-wizard.png");
+        QPushButton* back = ButtonNamed(window, "< Back");
+        ASSERT_TRUE(back);
+        EXPECT_FALSE(back->isEnabled());
+        QTest::mouseClick(ButtonNamed(window, "Next >"), Qt::LeftButton);
+        EXPECT_EQ(visibleLabels(), QStringList{"Second page"});
+        EXPECT_TRUE(back->isEnabled());
+        QPushButton* finish = ButtonNamed(window, "Finish");
+        ASSERT_TRUE(finish);
+        EXPECT_TRUE(finish->hasFocus());
+        QTest::keyClick(finish, Qt::Key_Space);
+    });
+    wizard.Launch(u"Wizard", u"Wizard", nullptr);
+    EXPECT_EQ(model.finished, 1);
+    EXPECT_EQ(wizard.GetResponse(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LayoutDialogScreenTest, testing::Values("", "2"));
 
 } // namespace
