@@ -4,6 +4,7 @@
 #include "Dialogs/GenericPromptIlskDialog.h"
 #include "Dialogs/TarvelIlskForms.h"
 #include "Dialogs/TarvelWizardDialog.h"
+#include "Dialogs/TarvelMultiViewDialog.h"
 
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
@@ -255,6 +256,77 @@ TEST_P(LayoutDialogScreenTest, AWizardDrawsItsTitleAndStepsToFinish)
     wizard.Launch(u"Wizard", u"Wizard", nullptr);
     EXPECT_EQ(model.finished, 1);
     EXPECT_EQ(wizard.GetResponse(), 1);
+}
+
+// Two pages on screen: a click on the page list shows the other page.
+struct TwoPagesModel : tarvel::model::TarvelMultiViewModel {
+    struct Header : tarvel::model::SubViewModel {
+        using SubViewModel::SubViewModel;
+        bool IsHeader() override { return true; }
+    };
+    TwoPagesModel() : TarvelMultiViewModel(nullptr)
+    {
+        general.m_label = CString(u"General");
+        small.m_label = CString(u"Small");
+        small.m_layoutName = CString(u"PageSmall");
+        small.m_pageID = 1;
+        large.m_label = CString(u"Large");
+        large.m_layoutName = CString(u"PageLarge");
+        large.m_pageID = 2;
+    }
+    void PopulatePageList() override
+    {
+        headerModel.m_children = {&smallModel, &largeModel};
+        AddPages({&headerModel}, nullptr);
+    }
+    bool ValidateSelection(tarvel::controls::ItemTreeNode*) override { return true; }
+    tarvel::model::SubViewInfo general, small, large;
+    tarvel::model::SubViewModel smallModel{&small}, largeModel{&large};
+    Header headerModel{&general};
+};
+
+class TwoPages : public tarvel::dialogs::TarvelMultiViewDialog {
+public:
+    using TarvelMultiViewDialog::TarvelMultiViewDialog;
+    void InitializeSubViews() override
+    {
+        auto* model = static_cast<TwoPagesModel*>(m_model);
+        small = std::make_unique<tarvel::dialogs::SubViewPage>(&model->small);
+        large = std::make_unique<tarvel::dialogs::SubViewPage>(&model->large);
+        InsertSubView(small.get());
+        InsertSubView(large.get());
+    }
+    nubraardwynilsk::UI_IlskMultiSubViewContainer& Container() { return *m_container; }
+    std::unique_ptr<tarvel::dialogs::SubViewPage> small, large;
+};
+
+TEST_P(LayoutDialogScreenTest, AClickOnThePageListShowsThatPage)
+{
+    app->SetResourceManager(std::make_unique<kestopro::ResourceManager>(KESTO_DIALOG_TEST_RESOURCES));
+    TwoPagesModel model;
+    model.SetInitialActivePage(1);
+    model.PopulatePageList();
+    TwoPages dialog(&model);
+    WhenModal([&](QDialog& window) {
+        auto* field = window.findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        EXPECT_TRUE(field->isVisibleTo(&window)) << "the small page is shown";
+        if (const char* shot = std::getenv("KESTO_PROMPT_SHOT"); shot && *shot)
+            window.grab().save(QString::fromUtf8(shot) + "-pages.png");
+        // The list's rows: General, Small, Large.
+        QWidget* list = nullptr;
+        for (auto* widget : window.findChildren<QWidget*>()) {
+            if (QRect(widget->mapTo(&window, QPoint()), widget->size()) == QRect(12, 12, 120, 200))
+                list = widget;
+        }
+        ASSERT_TRUE(list);
+        QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(30, 50));
+        EXPECT_EQ(dialog.Container().GetActiveSubView(), "PageLarge");
+        EXPECT_FALSE(field->isVisibleTo(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+    });
+    dialog.Launch(u"MultiView", u"", nullptr);
+    EXPECT_EQ(dialog.GetResponse(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LayoutDialogScreenTest, testing::Values("", "2"));
