@@ -117,6 +117,37 @@ TEST(WizardDialogTest, NextAndBackRetraceThePathAndMoveTheFocus)
     EXPECT_EQ(wizard.GetResponse(), 0);
 }
 
+TEST(WizardDialogTest, APageOfARecordedNameReplacesItWithoutLosingEither)
+{
+    static int alive = 0;
+    struct Counted : dialogs::TarvelWizardPage {
+        using TarvelWizardPage::TarvelWizardPage;
+        Counted(const Counted&) = delete;
+        ~Counted() override { --alive; }
+    };
+    struct Twice : dialogs::TarvelWizardDialog {
+        using TarvelWizardDialog::TarvelWizardDialog;
+        void RegisterWizardPages() override
+        {
+            for (const char* title : {"$$$/Test/One=One", "$$$/Test/Two=Two"}) {
+                ++alive;
+                AddPage(new Counted(this, title, "page_a", new model::TarvelWizardPageModel(m_model)));
+            }
+        }
+    };
+    TestApp app;
+    WizardModel model;
+    ScriptedRun run(nullptr);
+    {
+        Twice wizard(&model);
+        wizard.Launch(u"Wizard", u"Wizard", nullptr);
+        ASSERT_TRUE(wizard.GetCurrentPage());
+        EXPECT_EQ(wizard.GetCurrentPage()->GetTitle(), CString(u"One")) << "the first page added stays current";
+        EXPECT_EQ(alive, 2);
+    }
+    EXPECT_EQ(alive, 0) << "the wizard deletes the replaced page too";
+}
+
 // Records what a view draws.
 class RecordingDrawbot : public nubraui::drawbot::Drawbot {
 public:
