@@ -142,6 +142,7 @@ public:
     virtual void Initialize() {}
 
     const nubraui::drawbot::DrawSupplier* GetDrawSupplier() const { return m_drawSupplier; }
+    nubraui::ui::UI_Node* GetParentNode() const { return m_parent; }
     const ClientWidgetAdapterFactory& GetClientWidgetAdapterFactory() const { return m_factory; }
 
 private:
