@@ -183,6 +183,7 @@ void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumen
         delete panel;
     }
     CurrentChanged(m_tabs->currentIndex());
+    UpdateWindowTitle();
 }
 
 void DocumentTabHost::ShowRulersOf(TarvelSketchView* view, bool show)

@@ -404,6 +404,59 @@ TEST_F(StageTabTest, TheHandToolGivesItsCursorAndBusyShowsTheWaitCursor)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// The timeline's commands follow the current tab's stage view: an edit
+// through them lands in that tab's scene, and the tab and the window title
+// show the modified mark until the document is saved.
+TEST_F(StageTabTest, TimelineCommandsActOnTheCurrentTabAndTheEditShowsTheModifiedMark)
+{
+    const int32_t insertLayer = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Timeline.InsertLayer");
+    ASSERT_NE(insertLayer, 0);
+    auto enabled = [&] {
+        orrin::uisupport::EnablementParms parms;
+        parms.commandID = insertLayer;
+        parms.enabled = true;
+        orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
+        return parms.enabled;
+    };
+    EXPECT_FALSE(enabled());
+
+    const fs::path folder = kestotest::ScratchFolder("timeline-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    const int tab = host->GetTabs()->indexOf(panel);
+    EXPECT_EQ(host->GetTabs()->tabText(tab), QStringLiteral("Welcome.xks"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro"));
+    EXPECT_TRUE(enabled());
+
+    CPicPage* scene = panel->GetSketchView()->PageObj();
+    auto layers = [scene] {
+        int count = 0;
+        for (CPicObj* row = scene->GetFirstChild(); row; row = row->GetNext())
+            count += row->GetCPicLayerPtr() != nullptr;
+        return count;
+    };
+    const int before = layers();
+    ASSERT_TRUE(Run(u"Timeline.InsertLayer"));
+    Settle();
+    EXPECT_EQ(layers(), before + 1);
+    EXPECT_EQ(host->GetTabs()->tabText(tab), QStringLiteral("Welcome.xks*"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks* - Kesto Pro"));
+
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    EXPECT_EQ(host->GetTabs()->tabText(tab), QStringLiteral("Welcome.xks"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro"));
+
+    ASSERT_TRUE(app->CloseSpecificDocument(app->GetActiveDocument(), true));
+    Settle();
+    EXPECT_FALSE(enabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kesto Pro"));
+}
+
 TEST_F(StageTabTest, ClosingTheDocumentClosesItsTabAndCancelsADragOnIt)
 {
     SketchViewPanel* panel = OpenExample();
