@@ -455,6 +455,10 @@ public:
     void SetScreenHasPIFocus(bool, bool) {}
     // The snapping settings and held keys show the pixel grid.
     bool ShowPixelGrid() override;
+    // From 400 % zoom: a line every 20 twips (one document pixel) across
+    // the stage, or across 720 by 720 pixels around the origin of a symbol
+    // edited on its own, 1 twip wide in the document's grid colour.
+    void DrawPixelGrid(CDraw* draw) override;
 
     // The button under the mouse while buttons are live.
     void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }
