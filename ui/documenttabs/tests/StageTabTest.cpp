@@ -365,6 +365,27 @@ TEST_F(StageTabTest, RulersShowBesideTheStageAndAPressOnTheTopRulerAddsAGuide)
     EXPECT_EQ(guides[0].Location(), at.y);
 }
 
+// View > Rulers writes the document's ruler setting, and a tab's first
+// set-up shows the rulers as the setting says.
+TEST_F(StageTabTest, TheRulersFollowTheDocumentsRulerSetting)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    CSketchDoc* doc = panel->GetSketchView()->GetDocument();
+    EXPECT_TRUE(panel->RulersShown());
+    EXPECT_EQ(doc->GetRulerSetting(), 1);
+    ASSERT_TRUE(Run(u"View.Rulers"));
+    EXPECT_FALSE(panel->RulersShown());
+    EXPECT_EQ(doc->GetRulerSetting(), 0);
+    for (int setting : {0, 1, 0}) {
+        SCOPED_TRACE(setting);
+        doc->SetRulerSetting(setting);
+        panel->GetSketchView()->InitialUpdate(nullptr);
+        EXPECT_EQ(panel->RulersShown(), setting == 1);
+        EXPECT_EQ(doc->GetRulerSetting(), setting);
+    }
+}
+
 TEST_F(StageTabTest, TheCurrentTabRunsItsStagePlayerTimerAtTheFrameRate)
 {
     SketchViewPanel* panel = OpenExample();
