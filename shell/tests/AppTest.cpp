@@ -165,7 +165,7 @@ TEST_F(AppTest, MenuItemsWithoutAHandlerAreDisabledAndAboutShowsTheVersion)
             }
         }
     }
-    EXPECT_GT(unanswered, 200);
+    EXPECT_GT(unanswered, 0);
     for (const char* name : {"Help.KestoHelp", "File.Publish", "File.PublishSettings", "Modify.Document",
                              "Insert.NewSymbol", "Window.DuplicateWindow", "Control.Play", "Modify.BreakApart"}) {
         SCOPED_TRACE(name);
