@@ -84,6 +84,10 @@ TEST(CommandLineTest, ADisplayIsNamedByTheEnvironmentOrThePlatformOption)
     EXPECT_FALSE(HasDisplayFor(2, plain));
     const char* platform[] = {"kestopro", "-platform", "offscreen"};
     EXPECT_TRUE(HasDisplayFor(3, platform));
+    const char* twoDashes[] = {"kestopro", "a.xks", "--platform", "offscreen"};
+    EXPECT_TRUE(HasDisplayFor(4, twoDashes));
+    const char* dangling[] = {"kestopro", "-platform"};
+    EXPECT_FALSE(HasDisplayFor(2, dangling));
     setenv("DISPLAY", ":3", 1);
     EXPECT_TRUE(HasDisplayFor(2, plain));
     unsetenv("DISPLAY");
