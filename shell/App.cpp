@@ -1006,6 +1006,10 @@ void App::UnregisterForDocumentViewActivationChangedMessage(
 
 void App::NotifyDocumentViewActivationChanged(DocumentView* view)
 {
+    // The timeline's commands act on the active view when it shows a
+    // drawing, on none for script, text and movie documents and with none.
+    kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(
+        view && view->IsKsDocumentView() ? view->GetSketchView() : nullptr);
     m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(view));
 }
 

@@ -472,6 +472,20 @@ TEST_F(StageTabTest, TimelineCommandsActOnTheCurrentTabAndTheEditShowsTheModifie
     EXPECT_EQ(host->GetTabs()->tabText(tab), QStringLiteral("Welcome.xks"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro"));
 
+    // A script document coming to the front takes the timeline commands
+    // away; the drawing coming back brings them back.
+    revozodod::filesupport::File script(
+        revozodod::utility::UTF8to16(kestotest::MakeFile(folder / "tool.jsks").string()));
+    kestopro::BaseDocument* drawing = app->GetActiveDocument();
+    app->OpenDocument(&script);
+    Settle();
+    EXPECT_FALSE(enabled());
+    ASSERT_TRUE(app->SetActiveWindow(drawing));
+    Settle();
+    EXPECT_TRUE(enabled());
+    ASSERT_TRUE(app->CloseSpecificDocument(app->GetBaseDocumentIfOpen(script), true));
+    ASSERT_TRUE(app->SetActiveWindow(drawing));
+
     ASSERT_TRUE(app->CloseSpecificDocument(app->GetActiveDocument(), true));
     Settle();
     EXPECT_FALSE(enabled());
