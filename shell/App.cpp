@@ -13,6 +13,7 @@
 #include "orrin/Timers.h"
 #include "Utility/ConfigurationFolders.h"
 #include "nubraui/dialogs/FileDialogs.h"
+#include "shell/CommandLine.h"
 #include "shell/KsDocument.h"
 #include "shell/TextDocument.h"
 #include "shell/Messages.h"
@@ -46,6 +47,11 @@ using revozodod::utility::UTF8to16;
 
 static App* s_app = nullptr;
 
+std::string AboutText()
+{
+    return ApplicationNameAndVersion() + "\n\nVector animation and interactive content, published as SWF movies.";
+}
+
 App::App(double launchTimeStamp)
     : m_initHooks("start-up", InitializationSteps()),
       m_initAppHooks("InitApplication", InitApplicationSteps()),
@@ -61,7 +67,8 @@ App::App(double launchTimeStamp)
     m_launchTime = launchTimeStamp > 0 && launchTimeStamp < now ? now - launchTimeStamp : now;
 
     m_windowListFirst = orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(kWindowListSize);
-    CommandRouter::Get().AutoDisableUserCmds(kFirstUserCommandID);
+    // Every named command that no handler answers for shows disabled.
+    CommandRouter::Get().AutoDisableUserCmds(kFirstNamedCommandID);
     CommandRouter::Get().SetApplicationHandler(m_commands.get());
     SetRecentFilesLimit(kRecentFilesLimit);
 
@@ -116,9 +123,10 @@ void App::RegisterOwnHooks()
     m_initHooks.Register("RegisterApplicationCommands", [this] { SetupCommandHandlers(); });
     // Shortcut sets name commands, so they are read once the registry is.
     m_initHooks.Register("RegisterApplicationCommands", [this] { LoadKeyboardShortcuts(); });
-    m_initAppHooks.Register("ReadPreferences", [] {
+    m_initAppHooks.Register("ReadPreferences", [this] {
         kestoprocore::InitPreferences();
         kestoprocore::CKestoHelp::Initialize();
+        ReadRecentFiles();
     });
     // The font manager enumerates the fonts on its thread while start-up goes
     // on. An application destroyed without quitting (tests) waits for the
@@ -150,10 +158,41 @@ void App::RegisterOwnHooks()
         tarvel::utils::PrefsUtils::SetFontEngine(nullptr);
         FontaroFontManager::DeleteInstance();
     });
+    m_termHooks.Register("PreferencesManager", [this] { WriteRecentFiles(); });
     m_termHooks.Register("WritePreferences", [] {
         if (!kestoprocore::TerminatePreferences())
             throw std::runtime_error("a preference section could not be written");
     });
+}
+
+// The recent files: keys "File1" (the most recent) to "File10" of the
+// preference section "RecentFiles", an empty text for an unused place.
+static std::u16string RecentFileKey(std::size_t index)
+{
+    return u"File" + UTF8to16(std::to_string(index + 1));
+}
+
+void App::ReadRecentFiles()
+{
+    std::vector<std::u16string> listed;
+    for (std::size_t i = 0; i < kRecentFilesLimit; ++i) {
+        const std::u16string path =
+            kestoprocore::KSPreferences::GetProfileString(kRecentFilesSection, RecentFileKey(i).c_str(), u"").Str();
+        if (!path.empty())
+            listed.push_back(path);
+    }
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+        AddRecentFile(*it);
+    UpdateRecentFilesMenu();
+}
+
+void App::WriteRecentFiles() const
+{
+    std::vector<std::u16string> recent;
+    GetRecentFilesList(recent);
+    for (std::size_t i = 0; i < kRecentFilesLimit; ++i)
+        kestoprocore::KSPreferences::WriteProfileString(kRecentFilesSection, RecentFileKey(i).c_str(),
+                                                        i < recent.size() ? recent[i].c_str() : u"");
 }
 
 void App::SetResourceManager(std::unique_ptr<ResourceManager> resources)
@@ -634,6 +673,14 @@ void App::SetupCommandHandlers()
         },
         withAny);
     registerNamed(
+        "Help.About",
+        [](std::int32_t) {
+            const std::u16string text = UTF8to16(AboutText());
+            SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kOk, true);
+            return true;
+        },
+        always);
+    registerNamed(
         "File.Quit",
         [this](std::int32_t) {
             QuitApp();
@@ -959,6 +1006,10 @@ void App::UnregisterForDocumentViewActivationChangedMessage(
 
 void App::NotifyDocumentViewActivationChanged(DocumentView* view)
 {
+    // The timeline's commands act on the active view when it shows a
+    // drawing, on none for script, text and movie documents and with none.
+    kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(
+        view && view->IsKsDocumentView() ? view->GetSketchView() : nullptr);
     m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(view));
 }
 

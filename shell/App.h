@@ -41,11 +41,18 @@ class SketchViewPanelHost;
 
 using AppCommandHandler = orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler>;
 
-// Fixed command id ranges.
-constexpr std::int32_t kFirstUserCommandID = 33300;
+// Fixed command id ranges. The command registry's ids begin at
+// kFirstNamedCommandID: from there up a command no handler answers for is
+// disabled.
+constexpr std::int32_t kFirstNamedCommandID = 32768;
 constexpr std::int32_t kFirstRecentFileCommandID = 33800;
 constexpr std::int32_t kLastRecentFileCommandID = 33810;
 constexpr std::size_t kRecentFilesLimit = 10;
+// The preference section that keeps the recent files between runs.
+constexpr const char16_t* kRecentFilesSection = u"RecentFiles";
+
+// What Help > About shows: the application's name and version first.
+std::string AboutText();
 constexpr std::int32_t kWindowListSize = 100;
 
 // Launch modes set by the command line.
@@ -56,8 +63,9 @@ constexpr int kLaunchModeSilkTest = 2;
 class App : public orrin::app::DocumentApplication {
 public:
     // `launchTimeStamp` is the number of seconds since the launch began (0
-    // when unknown). Reserves the synthetic ids, disables unanswered user
-    // commands from 33300, limits the recent files to 10 and registers the
+    // when unknown). Reserves the synthetic ids, disables unanswered
+    // commands from kFirstNamedCommandID, limits the recent files to 10
+    // (kept in the preferences between runs) and registers the
     // application's own start-up and shut-down hooks.
     explicit App(double launchTimeStamp = 0);
     ~App() override;
@@ -222,6 +230,10 @@ private:
     void StopTimers();
     void OnMinuteTimer();
     void OpenFromCommandLine(const std::u16string& path);
+    // The recent files from the preferences (at start-up) and back (at
+    // shut-down, before the preferences are written).
+    void ReadRecentFiles();
+    void WriteRecentFiles() const;
     void OnAppActivation(const orrin::app::AppActivationMessage& message);
     void CheckDocumentsOnActivation();
     std::vector<std::u16string> ChooseFilesToOpen();

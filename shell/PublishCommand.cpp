@@ -1,5 +1,6 @@
 #include "shell/PublishCommand.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -76,14 +77,64 @@ std::string DefaultPublishOutput(const std::string& documentPath)
     return (path.parent_path() / path.stem()).string() + ".swf";
 }
 
-int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& err)
+bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath)
 {
-    if (arguments.empty() || arguments.size() > 2) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    auto resolved = [&error](const std::string& path) {
+        fs::path absolute = fs::absolute(fs::path(path), error);
+        fs::path canonical = fs::weakly_canonical(absolute, error);
+        return (error ? absolute : canonical).lexically_normal();
+    };
+    const fs::path document = resolved(documentPath);
+    const fs::path output = resolved(outputPath);
+    auto within = [](const fs::path& path, const fs::path& folder) {
+        const fs::path relative = path.lexically_relative(folder);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    if (output == document || within(output, document))
+        return true;
+    // A document folder: the marker file names it, the files beside the
+    // marker and every subfolder make it up. Only a movie may go beside it.
+    fs::path folder;
+    if (fs::is_directory(document, error))
+        folder = document;
+    else if (fs::is_regular_file(document.parent_path() / "DOMDocument.xml", error))
+        folder = document.parent_path();
+    if (folder.empty() || !within(output, folder))
+        return false;
+    std::string extension = output.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return output.parent_path() != folder || extension != ".swf";
+}
+
+int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
+{
+    // "--quit-after-load" changes nothing for a run without a window;
+    // any other option is wrong use, never a document or output path.
+    std::vector<std::string> arguments;
+    bool unknownOption = false;
+    for (const std::string& argument : given) {
+        if (argument == "--quit-after-load")
+            continue;
+        if (argument.rfind("--", 0) == 0) {
+            err << "kestopro: unknown option " << argument << " for --publish\n";
+            unknownOption = true;
+        }
+        arguments.push_back(argument);
+    }
+    if (unknownOption || arguments.empty() || arguments.size() > 2) {
         err << "usage: kestopro --publish DOC [OUT.swf]\n";
         return 2;
     }
     const std::string& documentPath = arguments[0];
     const std::string output = arguments.size() > 1 ? arguments[1] : DefaultPublishOutput(documentPath);
+    if (OutputOverwritesDocument(documentPath, output)) {
+        err << "kestopro: the output " << output << " would overwrite the document " << documentPath
+            << ": choose a movie path outside it\n";
+        return 2;
+    }
 
     HeadlessHandlers handlers(err);
     ObjectStoreClassInit();

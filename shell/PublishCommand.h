@@ -18,8 +18,15 @@ bool IsPublishCommand(int argc, const char* const* argv);
 // extension, ".swf".
 std::string DefaultPublishOutput(const std::string& documentPath);
 
+// Whether writing the movie to `outputPath` would write over the document
+// or into it: the document's own path, a path below it, and in a document
+// folder any path but a ".swf" file beside the folder's marker file.
+bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath);
+
 // Runs the command with the arguments after "--publish"; the exit status:
-// 0 published, 1 the document could not be opened or exported, 2 wrong use.
+// 0 published, 1 the document could not be opened or exported, 2 wrong use
+// (also an output that would overwrite the document, or an option other
+// than "--quit-after-load", which is ignored). Nothing is written on wrong use.
 int RunPublishCommand(const std::vector<std::string>& arguments, std::ostream& err);
 // The same with the arguments that follow "--publish" on the command line.
 int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err);

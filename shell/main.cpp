@@ -99,6 +99,13 @@ int main(int argc, char** argv)
     // Publishing from the command line needs no display: it runs before the toolkit starts.
     if (kestopro::IsPublishCommand(argc, argv))
         return kestopro::RunPublishCommandLine(argc, argv, std::cerr);
+    if (const int status = kestopro::RunInformationOptions(argc, argv, std::cout); status >= 0)
+        return status;
+    // The toolkit ends the process when it finds no display: say so first.
+    if (!kestopro::HasDisplayFor(argc, argv)) {
+        std::cerr << kestopro::NoDisplayText();
+        return 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     // The toolkit takes its own options (such as -platform) off the command line first.
     nubraui::Toolkit toolkit(argc, argv);

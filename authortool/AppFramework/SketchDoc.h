@@ -502,6 +502,10 @@ public:
     bool GetSnapAlign() const { return m_snapAlign; }
     int32_t GetRulerUnits() const { return m_rulerUnits; }
     void SetUnitType(int32_t units) { m_rulerUnits = units; }
+    // Whether the document's stage tabs show their rulers (1 shows them):
+    // read when a tab opens, written when its rulers are shown or hidden.
+    int32_t GetRulerSetting() const { return m_rulerSetting; }
+    void SetRulerSetting(int32_t setting) { m_rulerSetting = setting; }
     uint8_t GetDisplayFlags() const { return m_displayFlags; }
     // The play options (upper nibble of the display flags: 1 loop, 2 all
     // scenes, 4 frame actions, 8 sounds); frame actions are never on for an
@@ -962,6 +966,7 @@ private:
     int32_t m_paperType = 0;
     SRECT m_paperBounds{0, 11000, 0, 8000};
     int32_t m_rulerUnits = 5;
+    int32_t m_rulerSetting = 1;
     double m_viewAngle3D = 55.0;
     SPOINT m_vanishingPoint{5500, 4000};
     int32_t m_keepFocalLength = 1;

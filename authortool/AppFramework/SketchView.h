@@ -34,6 +34,9 @@ class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
 class CSketchView;
+namespace tarvel {
+class TarvelTrackControl;
+}
 struct SHAPE;
 struct SHAPE_EDGE;
 struct SHAPE_FILL;
@@ -297,6 +300,10 @@ public:
     // The frame selection of the timeline bound to the view; the hosting
     // node answers it (null here: no timeline).
     virtual CFrameSelectionList* GetFrameSelectionList() { return nullptr; }
+    // The rectangular selection of that frame selection; false without one.
+    virtual bool GetRectSelection(CFrameSelection* out) { return false; }
+    // The track control of the workspace's first Timeline panel, or null.
+    virtual tarvel::TarvelTrackControl* GenerallyDontUseThisTrackControl() { return nullptr; }
     // Item `index` of that selection; false without one.
     bool GetSelection(int index, CFrameSelection* out);
     // With a live stage player: a selected object of the editable frames
@@ -448,6 +455,10 @@ public:
     void SetScreenHasPIFocus(bool, bool) {}
     // The snapping settings and held keys show the pixel grid.
     bool ShowPixelGrid() override;
+    // From 400 % zoom: a line every 20 twips (one document pixel) across
+    // the stage, or across 720 by 720 pixels around the origin of a symbol
+    // edited on its own, 1 twip wide in the document's grid colour.
+    void DrawPixelGrid(CDraw* draw) override;
 
     // The button under the mouse while buttons are live.
     void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }

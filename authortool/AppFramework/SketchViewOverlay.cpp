@@ -210,3 +210,38 @@ bool CSketchView::HasPersistentData() const
 {
     return !m_persistentDisplay->IsEmpty();
 }
+
+void CSketchView::DrawPixelGrid(CDraw* draw)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!draw || !doc)
+        return;
+    SRECT area;
+    if (m_symbolMode && !InSymbolInPlaceOnPage())
+        area = SRECT{-7200, 7200, -7200, 7200};
+    else
+        doc->GetPaperBounds(&area);
+    // Screen pixels per document pixel; below 4 the lines would crowd.
+    MATRIX toDevice;
+    DocToDevice(&toDevice, false, true);
+    const double zoom = toDevice.a / 65536.0 * 20;
+    if (zoom < 3.995)
+        return;
+    const int64_t s = static_cast<int64_t>(zoom + 0.5);
+    SHAPE_LINE line = StageHairline(SHAPE_LINE::lineSolid, doc->GetGridColor().all);
+    auto lineAt = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+        PATH path;
+        const SPOINT a{static_cast<SCOORD>(x0), static_cast<SCOORD>(y0)};
+        const SPOINT b{static_cast<SCOORD>(x1), static_cast<SCOORD>(y1)};
+        PathAddPoint(&path, &a, 0, 0, 2);
+        PathAddPoint(&path, &b, 0, 0, 2);
+        draw->DrawPath(&path, &line, nullptr);
+    };
+    const int64_t xmin = area.xmin, xmax = area.xmax, ymin = area.ymin, ymax = area.ymax;
+    const int64_t lastY = ymax + 1 - (ymax + 1) % s;
+    for (int64_t y = ymin - ymin % s; y <= lastY; y += 20)
+        lineAt(xmin, y, xmax, y);
+    const int64_t lastX = xmax + 1 - (xmax + 1) % s;
+    for (int64_t x = xmin - xmin % s; x <= lastX; x += 20)
+        lineAt(x, ymin, x, ymax);
+}

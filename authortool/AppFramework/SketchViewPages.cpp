@@ -90,9 +90,8 @@ void CSketchView::InitialUpdate(CDocumentPage* page)
         m_pasteboardMode = kFitContent;
     } else {
         if (!IsThumbnailView()) {
-            // The rulers follow the document; it keeps no ruler setting of
-            // its own yet, so they are shown.
-            ShowPanelRulers(true);
+            // The rulers follow the document's ruler setting.
+            ShowPanelRulers(!doc || doc->GetRulerSetting() == 1);
             m_fit = false;
             kestoprocore::KSPreferences::WriteProfileInt(u"Frame Settings", u"View Fit", 0);
         }

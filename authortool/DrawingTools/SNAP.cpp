@@ -548,6 +548,19 @@ SPOINT DoSnap(unsigned short handleCode, SPOINT point, SPOINT* reference, SPOINT
             MatrixTransformPoint(&m, &origin, &registration);
             SnapTestPoint(c, kSnapRankCentre, &registration);
         }
+    } else if (handleCode == 16 && view) {
+        // A multiple selection moves as its proxy: the centre of the
+        // proxy's bounds where the proxy's matrix puts it.
+        SRECT bounds;
+        view->GetSelProxyBounds(&bounds);
+        if (!RectIsEmpty(&bounds)) {
+            MATRIX m;
+            view->GetSelProxyMat(&m);
+            SPOINT centre, placed;
+            RectGetPoint(&bounds, 8, &centre);
+            MatrixTransformPoint(&m, &centre, &placed);
+            SnapTestPoint(c, kSnapRankCentre, &placed);
+        }
     } else if (handleCode == 49 && reference && anchor) {
         SPOINT p{-32000, reference->y < anchor->y ? ClampToInt(int64_t{anchor->y} - sizeX)
                                                   : ClampToInt(int64_t{anchor->y} + sizeX)};

@@ -16,6 +16,7 @@
 
 class CDraw;
 class CSketchView;
+class ScriptToolInspector;
 class CWnd;
 struct SHAPE_FILL;
 namespace nubraui::drawbot {
@@ -40,6 +41,9 @@ public:
     virtual ~TOOL() = default;
 
     virtual void Activate(signed char activate, signed char, signed char, int toolIndex);
+    // A script-defined tool's Properties panel state (ToolManager.h); null
+    // for every other tool.
+    virtual ScriptToolInspector* GetScriptInspector() { return nullptr; }
     virtual bool OnLButtonDown(CSketchView*, unsigned int, SPOINT) { return false; }
     virtual bool OnLButtonDblClk(CSketchView*, unsigned int, SPOINT) { return false; }
     virtual bool OnLButtonUp(CSketchView*, unsigned int, SPOINT) { return false; }

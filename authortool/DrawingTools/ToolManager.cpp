@@ -1,5 +1,6 @@
 #include "DrawingTools/ToolManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "AppFramework/SketchView.h"
@@ -530,7 +531,50 @@ void CToolManager::ResetJS()
             d->SetJSPeer(i, nullptr);
 }
 
-int CToolManager::GetPIIndex(TOOL*) const { return 5; }
+std::vector<CString>::const_iterator ScriptToolInspector::Find(const std::vector<CString>& list, const CString& name)
+{
+    return std::find_if(list.begin(), list.end(),
+                        [&name](const CString& listed) { return listed.CompareNoCase(name.GetString()) == 0; });
+}
+
+void ScriptToolInspector::Mark(std::vector<CString>& list, const CString& name, bool listed)
+{
+    const auto found = Find(list, name);
+    if (found != list.end() && !listed)
+        list.erase(found);
+    else if (found == list.end() && listed)
+        list.push_back(name);
+}
+
+int CToolManager::GetPIIndex(TOOL* tool) const
+{
+    ScriptToolInspector* inspector = tool ? tool->GetScriptInspector() : nullptr;
+    return inspector ? inspector->GetPIID() : 5;
+}
+
+void CToolManager::SetPI(TOOL* tool, int id)
+{
+    if (ScriptToolInspector* inspector = tool ? tool->GetScriptInspector() : nullptr)
+        inspector->SetPIID(id);
+}
+
+void CToolManager::EnablePIControl(TOOL* tool, const CString& name, signed char enable)
+{
+    if (ScriptToolInspector* inspector = tool ? tool->GetScriptInspector() : nullptr)
+        inspector->EnableControl(name, enable != 0);
+}
+
+void CToolManager::ShowPIControl(TOOL* tool, const CString& name, signed char show)
+{
+    if (ScriptToolInspector* inspector = tool ? tool->GetScriptInspector() : nullptr)
+        inspector->ShowControl(name, show != 0);
+}
+
+bool CToolManager::PIControlIsEnabled(TOOL* tool, const CString& name) const
+{
+    ScriptToolInspector* inspector = tool ? tool->GetScriptInspector() : nullptr;
+    return inspector && inspector->ControlIsEnabled(name);
+}
 
 int CToolManager::PINameToID(const CString& name)
 {

@@ -129,6 +129,30 @@ public:
     ToolCaptureInkConsoleCmd& operator=(const ToolCaptureInkConsoleCmd&) = delete;
 };
 
+// What a script-defined tool keeps for the Properties panel: the section
+// that shows its options, and the controls of that section its script
+// disabled or hid. Control names compare ignoring letter case.
+class ScriptToolInspector
+{
+public:
+    void SetPIID(int id) { m_piID = id; }
+    int GetPIID() const { return m_piID; }
+    // Enabling takes the name off the disabled list, disabling puts it on
+    // once; ShowControl does the same with the hidden list.
+    void EnableControl(const CString& name, bool enable) { Mark(m_disabled, name, !enable); }
+    void ShowControl(const CString& name, bool show) { Mark(m_hidden, name, !show); }
+    bool ControlIsEnabled(const CString& name) const { return Find(m_disabled, name) == m_disabled.end(); }
+    bool ControlIsShown(const CString& name) const { return Find(m_hidden, name) == m_hidden.end(); }
+
+private:
+    static std::vector<CString>::const_iterator Find(const std::vector<CString>& list, const CString& name);
+    static void Mark(std::vector<CString>& list, const CString& name, bool listed);
+
+    int m_piID = 5;
+    std::vector<CString> m_disabled;
+    std::vector<CString> m_hidden;
+};
+
 class CToolManager
 {
 public:
@@ -194,7 +218,15 @@ public:
     }
     void SetLButtonUp() { m_mouseDown = false; }
     bool IsLButtonDown() const { return m_mouseDown; }
+    // The Properties panel section of the tool's options: a script tool's
+    // own, 5 for any other tool and for none.
     int GetPIIndex(TOOL* tool) const;
+    // The script tool's section and its controls; nothing (false) for
+    // other tools.
+    void SetPI(TOOL* tool, int id);
+    void EnablePIControl(TOOL* tool, const CString& name, signed char enable);
+    void ShowPIControl(TOOL* tool, const CString& name, signed char show);
+    bool PIControlIsEnabled(TOOL* tool, const CString& name) const;
     static int PINameToID(const CString& name);
     // Places entries by the tool configuration: (name, join previous).
     void RearrangeTools(const std::vector<std::pair<std::u16string, bool>>& list);

@@ -5,6 +5,8 @@
 #include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/MasterHandlers.h"
 #include "ksadocmodel/messaging/src/Messages.h"
@@ -1357,4 +1359,59 @@ void CPicLayerUndoItem::Apply()
         }
     }
     l->ClearMotionPathShapes();
+}
+
+CPicObj* CPicLayer::FindMaskObject(int frame, MATRIX& m)
+{
+    MatrixIdentity(&m);
+    if (!IsClipper())
+        return nullptr;
+    int offset = 0;
+    CPicFrame* key = FindFrame(frame, &offset);
+    return key ? FindMaskingObject(key, offset, m) : nullptr;
+}
+
+namespace {
+
+// A damaged document may place a symbol inside itself.
+constexpr int kMaskSearchDepth = 64;
+
+CPicObj* FindMasking(CPicObj* object, int frame, MATRIX& m, int depth)
+{
+    if (!object || depth > kMaskSearchDepth)
+        return nullptr;
+    if (object->IsPicShape()) {
+        if (static_cast<CPicShape*>(object)->shape.nEdges != 0)
+            return object;
+    } else if (object->IsPicSymbol()) {
+        auto* instance = static_cast<CPicSymbol*>(object);
+        CDocumentPage* page = instance->GetLibraryPage();
+        CPicPage* content = page ? page->GetContent() : nullptr;
+        if (!content)
+            return nullptr;
+        MATRIX accumulated;
+        instance->GetMatrix(&accumulated);
+        CPicObj* found = FindMasking(content, instance->CalcFrameNum(frame), accumulated, depth + 1);
+        if (found)
+            MatrixConcat(&accumulated, &m, &m);
+        return found;
+    } else if (CPicLayer* layer = object->GetCPicLayerPtr()) {
+        int offset = 0;
+        CPicFrame* key = layer->FindFrame(frame, &offset);
+        return key ? FindMasking(key, offset, m, depth + 1) : nullptr;
+    } else if (!object->GetCPicFramePtr() && !dynamic_cast<CPicPage*>(object) && !object->GetFirstChild()) {
+        // Bitmaps, videos, texts and other leaves always have a shape.
+        return object;
+    }
+    for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+        if (CPicObj* found = FindMasking(child, frame, m, depth + 1))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+CPicObj* CPicLayer::FindMaskingObject(CPicObj* object, int frame, MATRIX& m)
+{
+    return FindMasking(object, frame, m, 0);
 }

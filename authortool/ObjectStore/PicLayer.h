@@ -211,6 +211,16 @@ public:
     void UpdateFrames();
     void InvalFrames();
     CPicFrame* FindFrame(int frame, int* offset = nullptr);
+    // On a mask layer: the object that masks at `frame` (FindMaskingObject
+    // on the keyframe there) with its matrix from the layer's space in `m`;
+    // null on other layers and where nothing masks.
+    CPicObj* FindMaskObject(int frame, MATRIX& m);
+    // The first object below `object` (itself included) with something to
+    // mask with at `frame`: a shape with edges, a bitmap, a video or a
+    // text, looked for through groups, keyframes (the one at the frame of
+    // a layer) and the pages of symbol instances. `m` accumulates the
+    // matrices of the instances passed through. Null when there is none.
+    static CPicObj* FindMaskingObject(CPicObj* object, int frame, MATRIX& m);
     void InsertFrames(int at, int count);
     void InsertFrameAt(CPicFrame* frame, int at);
     bool SeparateFrame(int at, bool makeKey, bool splitEase);

@@ -7,6 +7,7 @@
 #include "Library/LibraryItem.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
@@ -45,6 +46,14 @@ CPicSymbol::~CPicSymbol()
     m_effects = nullptr;
     m_threeD = nullptr;
     m_acceptor = nullptr;
+}
+
+bool CPicSymbol::AddEffect(CPicEffect* effect)
+{
+    if (!effect)
+        return false;
+    m_timelineEffect.reset(effect);
+    return true;
 }
 
 void CPicSymbol::Accept(ksadocmodel::IVisitor& visitor)

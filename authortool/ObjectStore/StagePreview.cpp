@@ -9,6 +9,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "Geometry/Shape.h"
+#include "Library/LibraryItem.h"
 
 namespace {
 
@@ -37,6 +39,37 @@ bool SymbolRequiresPreview(CPicSymbol* instance, int frame, bool deep)
     return RequiresZuzorArodPreview(page->GetContent(), shown, deep);
 }
 
+// A masking shape with an edge stroked dotted or stippled: its silhouette
+// needs the player's stroke expansion.
+bool MaskNeedsPreview(CPicLayer* layer, int frame)
+{
+    MATRIX m;
+    CPicObj* mask = layer->FindMaskObject(frame, m);
+    if (!mask || !mask->IsPicShape())
+        return false;
+    SHAPE* shape = &static_cast<CPicShape*>(mask)->shape;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter)) {
+        const uint16_t line = edge->line & styleIndexMask;
+        if (line < 1 || line > shape->nLines)
+            continue;
+        const uint8_t style = shape->lines[line - 1].style;
+        if (style == SHAPE_LINE::lineDotted || style == SHAPE_LINE::lineStipple)
+            return true;
+    }
+    return false;
+}
+
+// Holds a page's content loaded while it is looked at.
+struct LoadedPage {
+    explicit LoadedPage(CDocumentPage* page) : page(page) { page->AddRef(); }
+    ~LoadedPage() { page->Release(); }
+    LoadedPage(const LoadedPage&) = delete;
+    LoadedPage& operator=(const LoadedPage&) = delete;
+    CDocumentPage* page;
+};
+
 } // namespace
 
 bool ObjectRequiresZuzorArodPreview(CPicObj* object, int frame, bool deep)
@@ -58,6 +91,8 @@ bool ObjectRequiresZuzorArodPreview(CPicObj* object, int frame, bool deep)
     if (auto* instance = dynamic_cast<CPicSymbol*>(object))
         return SymbolRequiresPreview(instance, frame, deep);
     if (CPicLayer* layer = object->GetCPicLayerPtr()) {
+        if (deep && MaskNeedsPreview(layer, frame))
+            return true;
         int offset = 0;
         CPicFrame* key = layer->FindFrame(frame, &offset);
         return key && ObjectRequiresZuzorArodPreview(key, offset, deep);
@@ -77,6 +112,25 @@ bool RequiresZuzorArodPreview(CPicPage* page, int frame, bool deep)
         CPicLayer* layer = row->GetCPicLayerPtr();
         if (layer && ObjectRequiresZuzorArodPreview(layer, frame, deep))
             return true;
+    }
+    return false;
+}
+
+bool RequiresZuzorArodPreview(CSketchDoc* doc)
+{
+    if (!doc)
+        return false;
+    for (CDocumentPage* first : {doc->GetFirstPage(), doc->GetFirstSymbol()}) {
+        for (CDocumentPage* page = first; page; page = page->GetNextPage()) {
+            if (page->GetParentID() == kTrashFolderID)
+                continue;
+            const LoadedPage loaded(page);
+            CPicPage* content = page->GetContent();
+            const int frames = content ? content->GetNumFrames(true) : 0;
+            for (int frame = 0; frame < frames; ++frame)
+                if (RequiresZuzorArodPreview(content, frame, false))
+                    return true;
+        }
     }
     return false;
 }

@@ -196,7 +196,10 @@ public:
     // as DrawHandle's), filled circles in pixels, the flags above, the
     // frame drawn, and whether cached bitmaps may stand for an object.
     virtual void DrawHandle(const SPOINT& point, int kind);
-    virtual void FillCircle(double x, double y, double radius) {}
+    // A disc at (x, y) in pixels of the current space (twips / 20) with a
+    // radius in device pixels, in the selection colour; only with a
+    // renderer.
+    virtual void FillCircle(double x, double y, double radius);
     virtual unsigned GetFlags() const;
     virtual int GetFrame() const { return frameNumber; }
     virtual void SetFrame(int frame) { frameNumber = frame; }

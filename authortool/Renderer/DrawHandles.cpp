@@ -155,6 +155,34 @@ void CDraw::DrawHandle(const SPOINT& point, int kind)
     DrawHandle(&p, kind, nullptr);
 }
 
+void CDraw::FillCircle(double x, double y, double radius)
+{
+    // Only a context that paints shows the dots; collecting contexts pass.
+    if (!renderer || !std::isfinite(x) || !std::isfinite(y) || !(radius > 0) || !std::isfinite(radius))
+        return;
+    auto twips = [](double pixels) {
+        return static_cast<SCOORD>(std::clamp<long long>(std::llround(pixels * 20), -coordHuge, coordHuge));
+    };
+    SPOINT centre{twips(x), twips(y)};
+    if (!HandleReady(this, &centre))
+        return;
+    // A disc of the radius in device pixels, times the screen's scale,
+    // whatever the zoom, in the selection colour.
+    SPOINT device;
+    MatrixTransformPoint(&viewMatrix, &centre, &device);
+    const int reach = std::max(1, static_cast<int>(std::lround(std::min(radius * GetScale(), 1000.0))));
+    SRECT square;
+    RectSet(device.x - reach, device.y - reach, device.x + reach, device.y + reach, &square);
+    PATH path;
+    PathMakeCircle(&path, &square);
+    PathTransform(&path, &invViewMatrix);
+    SHAPE_FILL fill = SolidFill(Rgb(outlineStyle.fill.color.all | 0xff000000u));
+    DrawPath(&path, nullptr, &fill);
+    SRECT bounds;
+    MatrixTransformRect(&invViewMatrix, &square, &bounds);
+    AddDirty(&bounds);
+}
+
 void CDraw::DrawHandle(SPOINT* point, int kind, SRGB* colour)
 {
     if (!HandleReady(this, point))

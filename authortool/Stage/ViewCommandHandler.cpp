@@ -1,6 +1,7 @@
 #include "Stage/ViewCommandHandler.h"
 
 #include "AppFramework/SketchView.h"
+#include "Timeline/TimelineCommandAttachment.h"
 
 using orrin::uisupport::CommandRegistry;
 using orrin::uisupport::EnablementParms;
@@ -54,13 +55,17 @@ void ViewCommandHandler::RegisterCommands()
 void ViewCommandHandler::ActivateView(CSketchView* view)
 {
     m_view = view;
+    // The timeline's commands act on the active drawing view, or on none.
+    kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(view);
     SetAsCurrentCommandHandler(false);
 }
 
 void ViewCommandHandler::DeactivateView(CSketchView* view)
 {
-    if (view && view == m_view)
+    if (view && view == m_view) {
         m_view = nullptr;
+        kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(nullptr);
+    }
 }
 
 // ----- View
@@ -120,10 +125,8 @@ bool ViewCommandHandler::OnMagnificationFitInWindow(int32_t)
 
 bool ViewCommandHandler::OnUpdateMagnificationFitInWindow(EnablementParms& parms)
 {
-    if (m_view) {
-        parms.enabled = true;
-        parms.checked = m_view->GetFitFlag();
-    }
+    parms.enabled = m_view != nullptr;
+    parms.checked = m_view && m_view->GetFitFlag();
     return true;
 }
 
@@ -161,8 +164,11 @@ bool ViewCommandHandler::OnMagnificationPercent(int32_t factor)
 
 bool ViewCommandHandler::OnUpdateMagnificationPercent(int32_t factor, EnablementParms& parms)
 {
-    if (!m_view)
+    if (!m_view) {
+        parms.enabled = false;
+        parms.checked = false;
         return true;
+    }
     parms.enabled = true;
     const int64_t scale100 = m_view->Scale100();
     const int64_t expected = factor < 0x10000 ? (scale100 * factor + 0x8000) >> 16 : scale100 * (factor >> 16);

@@ -29,10 +29,12 @@ class ViewCommandHandler : public orrin::uisupport::CommandDispatcher<orrin::uis
 public:
     static ViewCommandHandler* GetInstance();
 
-    // The tab's stage view becomes the active one (null: none) and the
-    // handler the current command handler.
+    // The tab's stage view becomes the active one (null: none), also the
+    // drawing view of the timeline commands, and the handler the current
+    // command handler.
     void ActivateView(CSketchView* view);
-    // The view stops being the active one (nothing for another view).
+    // The view stops being the active one, and the timeline commands lose
+    // it (nothing for another view).
     void DeactivateView(CSketchView* view);
     CSketchView* GetStageNode() const { return m_view; }
     // The current tab's rulers (null: no stage tab is current).

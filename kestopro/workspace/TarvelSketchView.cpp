@@ -12,6 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Stage/RulerAddGuideCapture.h"
+#include "Timeline/standin/TimelineViews.h"
 #include "kestopro/workspace/SketchViewHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
@@ -548,6 +549,23 @@ bool TarvelSketchView::CommonKeys(int16_t code, uint8_t)
     default:
         return false;
     }
+}
+
+tarvel::TarvelTrackControl* TarvelSketchView::GenerallyDontUseThisTrackControl()
+{
+    return tarvel::FindTimelineTrackControl();
+}
+
+CFrameSelectionList* TarvelSketchView::GetFrameSelectionList()
+{
+    tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl();
+    return track ? track->GetFrameSelectionList() : nullptr;
+}
+
+bool TarvelSketchView::GetRectSelection(CFrameSelection* out)
+{
+    CFrameSelectionList* list = GetFrameSelectionList();
+    return list && list->GetRectSelection(out);
 }
 
 bool TarvelSketchView::HandleEditClear()

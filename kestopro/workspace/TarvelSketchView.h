@@ -85,6 +85,12 @@ public:
     // The mouse now, in document twips.
     void PenPosition(SPOINT* out, bool flag);
 
+    // ----- The Timeline panel: its track control and frame selection
+    // (null and false while no Timeline panel is open).
+    tarvel::TarvelTrackControl* GenerallyDontUseThisTrackControl() override;
+    CFrameSelectionList* GetFrameSelectionList() override;
+    bool GetRectSelection(CFrameSelection* out) override;
+
     // ----- Playback and frames.
     void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }
     void SetActiveFrame(int frame, bool repaint, bool);

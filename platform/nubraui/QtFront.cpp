@@ -126,9 +126,29 @@ struct QtFront::Impl {
     bool exitRequested = false;
     bool idlePending = false;
 
+    // The actions that carry a shortcut, with their command ids: a shortcut
+    // only fires while its action is enabled, so their states are brought
+    // up to date at idle time too, not only when their menu opens.
+    std::vector<std::pair<QPointer<QAction>, std::int32_t>> shortcutActions;
+
     void Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model);
     void Choose(std::int32_t commandID);
+    void UpdateShortcutActions();
 };
+
+void QtFront::Impl::UpdateShortcutActions()
+{
+    shortcutActions.erase(std::remove_if(shortcutActions.begin(), shortcutActions.end(),
+                                         [](const auto& entry) { return entry.first.isNull(); }),
+                          shortcutActions.end());
+    for (const auto& [action, id] : shortcutActions) {
+        EnablementParms parms;
+        parms.commandID = id;
+        parms.enabled = true;
+        CommandRouter::Get().UpdateEnablement(parms);
+        action->setEnabled(parms.enabled);
+    }
+}
 
 void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
 {
@@ -164,8 +184,11 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
                 action->setCheckable(true);
                 action->setChecked(true);
             }
-            if (!item.shortcut.empty())
+            if (!item.shortcut.empty()) {
                 action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+                if (item.commandID != 0)
+                    shortcutActions.emplace_back(action, item.commandID);
+            }
             const std::int32_t id = item.commandID;
             QObject::connect(action, &QAction::triggered, &context, [this, id] {
                 QMetaObject::invokeMethod(&context, [this, id] { Choose(id); }, Qt::QueuedConnection);
@@ -255,6 +278,7 @@ void QtFront::RunEventLoop(orrin::app::AppBase& app)
             &impl.context,
             [&] {
                 app.DoIdle();
+                impl.UpdateShortcutActions();
                 impl.idlePending = false;
                 impl.activity.m_active = false;
             },

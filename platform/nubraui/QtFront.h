@@ -6,7 +6,9 @@
 // chain for its enabled state, check mark and text. Choosing an item posts
 // its command id to the chain once the menu has closed; an item that has
 // meanwhile become disabled does nothing. An item's shortcut (the shell's
-// portable key text) becomes its action's key sequence.
+// portable key text) becomes its action's key sequence; the enabled state
+// of such actions is also brought up to date at every idle pass, so that a
+// shortcut works as soon as its command does.
 //
 // A QApplication must exist before a QtFront is made (Toolkit makes one).
 #pragma once

@@ -31,7 +31,7 @@ TEST_F(AppTest, ConstructionReservesIdsAndLimits)
 {
     EXPECT_EQ(App::GetApp(), app.get());
     EXPECT_GE(app->GetFirstWindowListCommandID(), orrin::uisupport::kFirstSyntheticCommandID);
-    EXPECT_EQ(CommandRouter::Get().GetAutoDisableFrom(), 33300);
+    EXPECT_EQ(CommandRouter::Get().GetAutoDisableFrom(), kFirstNamedCommandID);
     EXPECT_EQ(app->GetRecentFilesLimit(), 10u);
     // A second application's synthetic ids do not overlap the first's.
     App other;
@@ -136,12 +136,82 @@ TEST_F(AppTest, DocumentCommandsAreDisabledWithoutDocuments)
         EXPECT_TRUE(CommandRouter::Get().UpdateEnablement(parms));
         EXPECT_EQ(parms.enabled, std::string(name) == "File.New");
     }
-    // A command nobody answers keeps its state below 33300.
-    EnablementParms parms;
-    parms.commandID = app->CommandID("Modify.BreakApart");
-    parms.enabled = true;
-    EXPECT_FALSE(CommandRouter::Get().UpdateEnablement(parms));
-    EXPECT_TRUE(parms.enabled);
+}
+
+// Every menu item whose command no handler answers for shows disabled, so
+// no item is enabled that does nothing; About is answered and shows the
+// application's name and version.
+TEST_F(AppTest, MenuItemsWithoutAHandlerAreDisabledAndAboutShowsTheVersion)
+{
+    std::vector<std::shared_ptr<orrin::uisupport::Menu>> stack(front.GetMenuBar());
+    int unanswered = 0;
+    while (!stack.empty()) {
+        auto menu = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < menu->GetItemCount(); ++i) {
+            const auto& item = menu->GetItem(i);
+            if (item.submenu) {
+                stack.push_back(item.submenu);
+                continue;
+            }
+            if (item.kind != orrin::uisupport::MenuItem::Kind::kCommand || item.commandID == 0)
+                continue;
+            EnablementParms parms;
+            parms.commandID = item.commandID;
+            parms.enabled = true;
+            if (!CommandRouter::Get().UpdateEnablement(parms)) {
+                ++unanswered;
+                EXPECT_FALSE(parms.enabled) << revozodod::utility::UTF16to8(item.commandName);
+            }
+        }
+    }
+    EXPECT_GT(unanswered, 0);
+    for (const char* name : {"Help.KestoHelp", "File.Publish", "File.PublishSettings", "Modify.Document",
+                             "Insert.NewSymbol", "Window.DuplicateWindow", "Control.Play", "Modify.BreakApart"}) {
+        SCOPED_TRACE(name);
+        EnablementParms parms;
+        parms.commandID = app->CommandID(name);
+        parms.enabled = true;
+        CommandRouter::Get().UpdateEnablement(parms);
+        EXPECT_FALSE(parms.enabled);
+    }
+
+    EnablementParms about;
+    about.commandID = app->CommandID("Help.About");
+    EXPECT_TRUE(CommandRouter::Get().UpdateEnablement(about));
+    EXPECT_TRUE(about.enabled);
+    kestotest::ScriptedAlertHandler alerts;
+    EXPECT_TRUE(RunCommand("Help.About"));
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_EQ(revozodod::utility::UTF16to8(alerts.texts[0]).rfind("Kesto Pro " KESTO_VERSION "\n", 0), 0u)
+        << revozodod::utility::UTF16to8(alerts.texts[0]);
+}
+
+TEST_F(AppTest, RecentFilesAreKeptBetweenRuns)
+{
+    const auto folder = kestotest::ScratchFolder("recent");
+    const auto older = kestotest::MakeFile(folder / "older.jsks");
+    const auto newer = kestotest::MakeFile(folder / "newer.jsks");
+    for (const auto& path : {older, newer}) {
+        File file(U16(path));
+        app->OpenDocument(&file);
+    }
+    ASSERT_TRUE(app->CloseAllOpenDocuments(true));
+    app->TerminateApplication();
+    app.reset();
+
+    app = std::make_unique<App>();
+    app->SetUIFront(&front);
+    app->SetReportStream(&report);
+    app->Initialize();
+    std::vector<std::u16string> recent;
+    app->GetRecentFilesList(recent);
+    EXPECT_EQ(recent, (std::vector<std::u16string>{U16(newer), U16(older)}));
+    auto menu = app->GetMenu(u"RecentFilesMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 2);
+    EXPECT_EQ(menu->GetItemText(0), U16(newer));
+    EXPECT_EQ(menu->GetItemCommand(1), kFirstRecentFileCommandID + 1);
 }
 
 TEST_F(AppTest, OpenDocumentByExtensionOnceAndRecentFiles)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
+
 using namespace kestopro;
 
 namespace {
@@ -40,6 +43,57 @@ TEST(CommandLineTest, LaunchTimeStampIsTakenOnlyWhenItIsOne)
         EXPECT_DOUBLE_EQ(stamp, c.stamp);
         EXPECT_EQ(arguments, c.out);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(CommandLineTest, HelpListsEveryOptionAndVersionNamesTheApplication)
+{
+    const std::string usage = UsageText();
+    for (const char* option : {"--quit-after-load", "-AlwaysRunJSKS", "-SilkTest", "UnitTest", "--publish DOC [OUT.swf]",
+                               "--help", "--version"}) {
+        SCOPED_TRACE(option);
+        EXPECT_NE(usage.find(option), std::string::npos);
+    }
+    const struct {
+        std::vector<const char*> argv;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"kestopro", "--help"}, 0, usage},
+        {{"kestopro", "a.xks", "--version"}, 0, ApplicationNameAndVersion() + "\n"},
+        {{"kestopro", "a.xks", "--quit-after-load"}, -1, ""},
+        {{"kestopro", "-help"}, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv.back());
+        std::ostringstream out;
+        EXPECT_EQ(RunInformationOptions(static_cast<int>(c.argv.size()), c.argv.data(), out), c.status);
+        EXPECT_EQ(out.str(), c.out);
+    }
+    EXPECT_EQ(ApplicationNameAndVersion().rfind("Kesto Pro ", 0), 0u);
+}
+
+TEST(CommandLineTest, ADisplayIsNamedByTheEnvironmentOrThePlatformOption)
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(name);
+    const char* plain[] = {"kestopro", "a.xks"};
+    EXPECT_FALSE(HasDisplayFor(2, plain));
+    const char* platform[] = {"kestopro", "-platform", "offscreen"};
+    EXPECT_TRUE(HasDisplayFor(3, platform));
+    const char* twoDashes[] = {"kestopro", "a.xks", "--platform", "offscreen"};
+    EXPECT_TRUE(HasDisplayFor(4, twoDashes));
+    const char* dangling[] = {"kestopro", "-platform"};
+    EXPECT_FALSE(HasDisplayFor(2, dangling));
+    setenv("DISPLAY", ":3", 1);
+    EXPECT_TRUE(HasDisplayFor(2, plain));
+    unsetenv("DISPLAY");
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_TRUE(HasDisplayFor(2, plain));
+    EXPECT_NE(NoDisplayText().find("scripts/run"), std::string::npos);
 }
 
 } // namespace

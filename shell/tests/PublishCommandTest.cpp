@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -130,6 +131,83 @@ TEST(PublishCommand, FailuresExitWithAStatus)
     EXPECT_EQ(badPath, 1);
     EXPECT_NE(badPathText.find("Destination directory does not exist"), std::string::npos) << badPathText;
 }
+
+// An output that is the document or lies in it is refused before anything
+// is opened or written; an option is never taken for an output path.
+TEST(PublishCommand, AnOutputOverTheDocumentIsWrongUseAndWritesNothing)
+{
+    Scratch scratch;
+    fs::copy(GeneratedExamples() / "Shapes", scratch.path / "Shapes", fs::copy_options::recursive);
+    const fs::path folder = scratch.path / "Shapes";
+    const fs::path doc = folder / "Shapes.xks";
+    // The refusal comes before the document is read: any bytes stand for a package.
+    const fs::path package = scratch.path / "Shapes.ksa";
+    std::ofstream(package, std::ios::binary) << "PK";
+    const auto before = Snapshot(scratch.path);
+    const struct {
+        std::vector<std::string> arguments;
+        const char* says;
+    } cases[] = {
+        {{doc.string(), doc.string()}, "would overwrite"},
+        {{doc.string(), (folder / "DOMDocument.xml").string()}, "would overwrite"},
+        {{doc.string(), (folder / "." / "PublishSettings.xml").string()}, "would overwrite"},
+        {{doc.string(), (folder / "META-INF" / "movie.swf").string()}, "would overwrite"},
+        {{doc.string(), (folder / "Shapes.swf.xml").string()}, "would overwrite"},
+        {{folder.string(), (folder / "DOMDocument.xml").string()}, "would overwrite"},
+        {{package.string(), package.string()}, "would overwrite"},
+        {{package.string(), (scratch.path / ".." / scratch.path.filename() / "Shapes.ksa").string()}, "would overwrite"},
+        {{doc.string(), "--quiet"}, "unknown option --quiet"},
+        {{"--quit-after-load"}, "usage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const auto [code, text] = Publish(c.arguments);
+        EXPECT_EQ(code, 2) << text;
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_TRUE(Snapshot(scratch.path) == before);
+        EXPECT_FALSE(fs::exists(fs::current_path() / "--quiet"));
+    }
+    // "--quit-after-load" changes nothing, also where an output could stand.
+    const auto [code, text] = Publish({doc.string(), "--quit-after-load"});
+    ASSERT_EQ(code, 0) << text;
+    EXPECT_TRUE(fs::is_regular_file(folder / "Shapes.swf"));
+    EXPECT_FALSE(fs::exists(fs::current_path() / "--quit-after-load"));
+    EXPECT_FALSE(kestopro::OutputOverwritesDocument(doc.string(), (scratch.path / "Shapes.swf").string()));
+}
+
+#ifdef KESTO_PROGRAM
+// The information options answer without a window, and a window without a
+// display is refused with a word on what to do instead of an abort.
+TEST(ProgramCommandLine, HelpAndVersionNeedNoDisplayAndAWindowSaysItNeedsOne)
+{
+    Scratch log;
+    auto run = [&](const std::string& arguments) {
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + std::string(KESTO_PROGRAM) +
+                                    "' " + arguments + " >'" + (log.path / "out.txt").string() + "' 2>'" +
+                                    (log.path / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        return std::make_tuple(WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(log.path / "out.txt"),
+                               ReadFile(log.path / "err.txt"));
+    };
+    {
+        const auto [code, out, err] = run("--help");
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_NE(out.find("--publish DOC [OUT.swf]"), std::string::npos) << out;
+        EXPECT_EQ(err, "");
+    }
+    {
+        const auto [code, out, err] = run("--version");
+        EXPECT_EQ(code, 0) << err;
+        EXPECT_EQ(out.rfind("Kesto Pro ", 0), 0u) << out;
+    }
+    {
+        const auto [code, out, err] = run("'" + (fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks").string() + "'");
+        EXPECT_EQ(code, 1) << err;
+        EXPECT_NE(err.find("no display"), std::string::npos) << err;
+        EXPECT_NE(err.find("scripts/run"), std::string::npos) << err;
+    }
+}
+#endif
 
 TEST(Examples, RegenerateAsCommitted)
 {

@@ -13,7 +13,8 @@
 #include "shell/KsDocument.h"
 #include "ui/documenttabs/SketchViewPanel.h"
 
-DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window) : m_app(app), m_tabs(new QTabWidget)
+DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
+    : m_app(app), m_window(window), m_tabs(new QTabWidget)
 {
     m_tabs->setObjectName(QStringLiteral("documentTabs"));
     m_tabs->setDocumentMode(true);
@@ -98,6 +99,7 @@ SketchViewPanel* DocumentTabHost::OpenPanel(kestopro::BaseDocument* document)
     if (!document || !document->IsKsDocument())
         return nullptr;
     auto* panel = new SketchViewPanel(*static_cast<kestopro::KsDocument*>(document));
+    panel->SetName(QString::fromStdU16String(document->GetModifiedTitle()));
     m_panels.push_back(panel);
     const int index = m_tabs->addTab(panel, panel->GetName());
     m_tabs->setTabToolTip(index, panel->toolTip());
@@ -135,6 +137,17 @@ void DocumentTabHost::CurrentChanged(int index)
         commands->SetActiveTabRulers(nullptr);
     }
     m_switching = false;
+    UpdateWindowTitle();
+}
+
+void DocumentTabHost::UpdateWindowTitle()
+{
+    if (!m_window)
+        return;
+    QString title = QStringLiteral("Kesto Pro");
+    if (m_current)
+        title = m_current->GetName() + QStringLiteral(" - ") + title;
+    m_window->setWindowTitle(title);
 }
 
 void DocumentTabHost::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
@@ -170,6 +183,7 @@ void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumen
         delete panel;
     }
     CurrentChanged(m_tabs->currentIndex());
+    UpdateWindowTitle();
 }
 
 void DocumentTabHost::ShowRulersOf(TarvelSketchView* view, bool show)
@@ -183,9 +197,12 @@ void DocumentTabHost::TitleChanged(TarvelSketchView* view)
     SketchViewPanel* panel = PanelFor(view);
     if (!panel)
         return;
-    panel->SetName(QString::fromStdU16String(panel->GetDocument().GetTitle()));
+    // The tab and the window title carry the modified mark.
+    panel->SetName(QString::fromStdU16String(panel->GetDocument().GetModifiedTitle()));
     const int index = m_tabs->indexOf(panel);
     m_tabs->setTabText(index, panel->GetName());
     m_tabs->setTabToolTip(index, panel->toolTip());
+    if (panel == m_current)
+        UpdateWindowTitle();
     m_app.UpdateDocumentsWindowMenu();
 }

@@ -1,7 +1,8 @@
 // The document tabs of the main window: a tab widget in the window's
 // centre with one stage tab per open drawing document. The current tab's
-// stage view is the active one: the tools, the view commands and the
-// application's active document follow it.
+// stage view is the active one: the tools, the view commands, the timeline
+// commands and the application's active document follow it. A tab's text
+// and the window's title end in "*" while its document has unsaved changes.
 #pragma once
 
 #include <QObject>
@@ -54,8 +55,11 @@ private:
     void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
     void CurrentChanged(int index);
     SketchViewPanel* PanelOfDocument(kestopro::BaseDocument* document) const;
+    // "<tab name> - Kesto Pro", or "Kesto Pro" without a current tab.
+    void UpdateWindowTitle();
 
     kestopro::App& m_app;
+    QMainWindow* m_window;
     QTabWidget* m_tabs;
     // The panels made here, also while the tab widget is still adding one.
     std::vector<SketchViewPanel*> m_panels;

@@ -112,6 +112,9 @@ void SketchViewPanel::ShowRulers(bool show)
     m_grid->invalidate();
     m_grid->activate();
     m_rulers->ShowRulers(show);
+    // The document remembers it for the next tab on it.
+    if (CSketchDoc* doc = m_document.GetSketchDoc())
+        doc->SetRulerSetting(show ? 1 : 0);
 }
 
 void SketchViewPanel::SetName(const QString& name)

@@ -276,3 +276,47 @@ TEST(SketchViewOverlay, PersistentDrawing)
 }
 
 } // namespace
+
+// The pixel grid: none below 400 %, from there a line every document pixel
+// across the stage, or across 720 pixels each way around a symbol's origin.
+TEST(SketchViewOverlay, ThePixelGridShowsFrom400PercentOnePixelApart)
+{
+    const struct {
+        const char* what;
+        int32_t scale;       // 3277 is 100 %
+        bool symbol;
+        size_t horizontal;   // lines
+        size_t vertical;
+        SPOINT firstFrom, firstTo;
+    } cases[] = {
+        {"399 %", 13075, false, 0, 0, {}, {}},
+        {"400 % on the stage", 13108, false, 401, 551, {0, 0}, {11000, 0}},
+        {"800 % on the stage", 26216, false, 401, 551, {0, 0}, {11000, 0}},
+        {"400 % in a symbol", 13108, true, 721, 721, {-7200, -7200}, {7200, -7200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StageDocument d;
+        if (c.symbol)
+            d.scene.SetSymbolNumber(1);
+        TestSketchView view;
+        view.SetPage(&d.scene);
+        view.Zoom(c.scale, nullptr);
+        RecordingDraw draw;
+        view.DrawPixelGrid(&draw);
+        ASSERT_EQ(draw.paths.size(), c.horizontal + c.vertical);
+        if (draw.paths.empty())
+            continue;
+        EXPECT_EQ(draw.paths[0].points, (std::vector<SPOINT>{c.firstFrom, c.firstTo}));
+        EXPECT_EQ(draw.paths[1].points[0].y - draw.paths[0].points[0].y, 20);
+        const auto& firstVertical = draw.paths[c.horizontal];
+        EXPECT_EQ(firstVertical.points[0].x, c.firstFrom.x);
+        EXPECT_EQ(firstVertical.points[1].y, c.symbol ? 7200 : 8000);
+        for (const auto& p : draw.paths) {
+            ASSERT_TRUE(p.hasLine);
+            EXPECT_FALSE(p.hasFill);
+            EXPECT_EQ(p.line.thickness, 1);
+            EXPECT_EQ(p.line.fill.color.all, 0xFF949494u);
+        }
+    }
+}

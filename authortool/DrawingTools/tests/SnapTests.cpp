@@ -203,6 +203,16 @@ TEST(Snap, DoSnapHandleCodes)
     const SPOINT nearCentre{5380, 3400};
     EXPECT_EQ(DoSnap(16, nearCentre, &reference, &anchor, &c, f.view.get(), 0, 0, object, 1), (SPOINT{5390, 3390}));
     EXPECT_EQ(c.bestRank, kSnapRankCentre);
+    // Without an object the selection proxy moves: the centre of its bounds
+    // (6000..6400 x 1000..1200) under its matrix (moved by 100, 50).
+    f.view->ClearSelProxy();
+    const SRECT proxyBounds{6000, 6400, 1000, 1200};
+    f.view->SetProxyBounds(&proxyBounds);
+    const MATRIX moved{fixed1, 0, 0, fixed1, 100, 50};
+    f.view->SetSelProxyMat(&moved);
+    EXPECT_EQ(DoSnap(16, SPOINT{6310, 1140}, &reference, &anchor, &c, f.view.get(), 0, 0, nullptr, 1),
+              (SPOINT{6300, 1150}));
+    EXPECT_EQ(c.bestRank, kSnapRankCentre);
     // Nothing near: the reference point aligns on one axis.
     f.doc.doc.SnapToGrid(false);
     SPOINT ref{9000, 7005};

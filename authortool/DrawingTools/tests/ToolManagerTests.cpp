@@ -341,6 +341,42 @@ TEST(ToolManager, RearrangeToolsLosesNoEntry)
     EXPECT_TRUE(m->FindToolByID(33120, &slot, &entry));
 }
 
+// The Properties panel calls reach a script tool's own state and pass over
+// every other tool.
+TEST(ToolManager, InspectorCallsReachScriptToolsOnly)
+{
+    ToolFixture f;
+    CKestoToolManager* m = f.Manager();
+    struct InspectedTool : TOOL {
+        ScriptToolInspector* GetScriptInspector() override { return &inspector; }
+        ScriptToolInspector inspector;
+    } script;
+    PENCIL* pencil = m->Pencil();
+    for (TOOL* tool : {static_cast<TOOL*>(pencil), static_cast<TOOL*>(nullptr)}) {
+        m->SetPI(tool, 9);
+        m->EnablePIControl(tool, CString(u"Width"), true);
+        EXPECT_EQ(m->GetPIIndex(tool), 5);
+        EXPECT_FALSE(m->PIControlIsEnabled(tool, CString(u"Width")));
+    }
+
+    EXPECT_EQ(m->GetPIIndex(&script), 5);
+    m->SetPI(&script, 9);
+    EXPECT_EQ(m->GetPIIndex(&script), 9);
+    EXPECT_TRUE(m->PIControlIsEnabled(&script, CString(u"Width")));
+    // Disabling twice lists the control once; enabling by another case takes it off.
+    m->EnablePIControl(&script, CString(u"Width"), false);
+    m->EnablePIControl(&script, CString(u"WIDTH"), false);
+    EXPECT_FALSE(m->PIControlIsEnabled(&script, CString(u"width")));
+    m->EnablePIControl(&script, CString(u"wIdTh"), true);
+    EXPECT_TRUE(m->PIControlIsEnabled(&script, CString(u"Width")));
+    // Hiding is kept apart from disabling.
+    m->ShowPIControl(&script, CString(u"Colour"), false);
+    EXPECT_FALSE(script.inspector.ControlIsShown(CString(u"COLOUR")));
+    EXPECT_TRUE(m->PIControlIsEnabled(&script, CString(u"Colour")));
+    m->ShowPIControl(&script, CString(u"colour"), true);
+    EXPECT_TRUE(script.inspector.ControlIsShown(CString(u"Colour")));
+}
+
 TEST(ToolManager, PropertiesAndTheirBroadcasts)
 {
     ToolFixture f;

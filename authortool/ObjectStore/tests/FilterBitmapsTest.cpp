@@ -9,6 +9,11 @@
 #include "EffectOwner.h"
 #include "Geometry/GraphicEffect.h"
 #include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeStyle.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/PicShape.h"
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -574,6 +579,78 @@ TEST(FilterBitmaps, SymbolPagesKeepOneSharedBitmapUntilStale)
     EXPECT_EQ(static_cast<GraphicEffectInstance*>(instance)->GetSymbolPageBitmapObject(), again);
     EffectOwner owner;
     EXPECT_EQ(owner.GetSymbolPageBitmapObject(), nullptr) << "not a symbol instance";
+}
+
+// A mask layer masks with the first object that has a shape, found through
+// empty groups and symbol instances; one stroked dotted or stippled needs
+// the player in the deep test.
+TEST(FilterBitmaps, AMaskLayerFindsItsMaskAndADottedMaskNeedsThePlayer)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* page = t.AddSymbol(1, {1}, {0});
+    CPicFrame* symbolKey = static_cast<CPicLayer*>(page->GetContent()->GetFirstChild())->FindFrame(0);
+    symbolKey->AddChild(new CPicShape(false), CPicObj::kLast);
+    auto* square = new CPicShape(false);
+    symbolKey->AddChild(square, CPicObj::kLast);
+    SHAPE_LINE stroke;
+    ShapeEmptyLine(&stroke);
+    stroke.thickness = 20;
+    stroke.fill.color.all = 0xff000000u;
+    const uint16_t line = ShapeFindLine(&square->shape, &stroke);
+    PATH path;
+    const SRECT r{0, 400, 0, 400};
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(&square->shape, &path, line, 0, 0));
+    CPicSymbol* instance = t.Place(page);
+    MATRIX moved{fixed1, 0, 0, fixed1, 300, 200};
+    instance->SetMatrix(&moved);
+
+    auto* layer = static_cast<CPicLayer*>(t.content->GetFirstChild());
+    MATRIX m;
+    EXPECT_EQ(layer->FindMaskObject(0, m), nullptr) << "not a mask layer";
+    layer->SetClipLayer(true);
+    ASSERT_EQ(layer->FindMaskObject(0, m), square);
+    EXPECT_EQ(m.tx, 300);
+    EXPECT_EQ(m.ty, 200);
+    EXPECT_EQ(layer->FindMaskObject(25, m), nullptr) << "past the keyframe";
+
+    const struct {
+        uint8_t style;
+        bool needs;
+    } styles[] = {{SHAPE_LINE::lineDotted, true},
+                  {SHAPE_LINE::lineStipple, true},
+                  {SHAPE_LINE::lineSolid, false},
+                  {SHAPE_LINE::lineDashed, false}};
+    for (const auto& c : styles) {
+        SCOPED_TRACE(static_cast<int>(c.style));
+        square->shape.lines[line - 1].style = c.style;
+        EXPECT_EQ(ObjectRequiresZuzorArodPreview(layer, 0, true), c.needs);
+        EXPECT_EQ(RequiresZuzorArodPreview(t.content, 0, true), c.needs);
+        EXPECT_FALSE(ObjectRequiresZuzorArodPreview(layer, 0, false));
+    }
+}
+
+// The document test looks at every frame of every scene and symbol but
+// those in the library's trash.
+TEST(FilterBitmaps, ADocumentNeedsThePlayerWhenAnyPageOutsideTheTrashDoes)
+{
+    symboltest::SymbolDocument t;
+    CDocumentPage* plain = TwoBoxSymbol(t);
+    t.Place(plain);
+    EXPECT_FALSE(RequiresZuzorArodPreview(&t.doc));
+    // A symbol no scene places, whose second keyframe holds an instance
+    // cached as a bitmap on an opaque background.
+    CDocumentPage* unused = t.AddSymbol(2, {3, 2}, {1});
+    auto* cached = new CPicSymbol(false);
+    static_cast<CPicLayer*>(unused->GetContent()->GetFirstChild())->FindFrame(3)->AddChild(cached, CPicObj::kLast);
+    cached->Attach(plain);
+    cached->SetCacheAsBitmap(true);
+    cached->Set32BitsFlag(false);
+    EXPECT_FALSE(RequiresZuzorArodPreview(unused->GetContent(), 0, false));
+    EXPECT_TRUE(RequiresZuzorArodPreview(&t.doc));
+    unused->SetParentIDDirect(kTrashFolderID);
+    EXPECT_FALSE(RequiresZuzorArodPreview(&t.doc));
+    EXPECT_FALSE(RequiresZuzorArodPreview(static_cast<CSketchDoc*>(nullptr)));
 }
 
 TEST(FilterBitmaps, WhatOnlyTheLiveStageDrawsIsRenderedThroughIt)

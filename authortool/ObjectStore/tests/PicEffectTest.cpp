@@ -8,6 +8,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
+#include "ObjectStore/PicSymbol.h"
 
 namespace {
 
@@ -113,4 +114,28 @@ TEST(TimelineEffects, ValuesByTypeAndDamagedCounts)
     EXPECT_THROW(ReadEffect(Hex("01 00 00 00 00 FF FF FF 7F 01 61 00 00 00 00"), 17, damaged), CArchiveException);
     EXPECT_THROW(ReadEffect(Hex("01 00 00 00 00 01 00 00 00 01 61 05 00 00 00 FF FF FF 7F 00"), 17, damaged),
                  CArchiveException);
+}
+
+// An instance keeps the effect a record was read into, with what it holds,
+// until the next one or its own end.
+TEST(TimelineEffects, AnInstanceOwnsTheEffectItIsGiven)
+{
+    CPicSymbol instance(false);
+    EXPECT_FALSE(instance.AddEffect(nullptr));
+    EXPECT_EQ(instance.GetEffect(), nullptr);
+
+    auto* effect = new CPicEffect;
+    std::string bytes = "01 01 61 00 00 01 63 ";
+    bytes.append(kParameters);
+    ReadEffect(Hex(bytes.c_str()), 17, *effect);
+    ASSERT_EQ(effect->descriptor.parameters.GetCount(), 2);
+    EXPECT_TRUE(instance.AddEffect(effect));
+    EXPECT_EQ(instance.GetEffect(), effect);
+    EXPECT_EQ(instance.GetEffect()->descriptor.parameters.GetCount(), 2);
+
+    auto* next = new CPicEffect;
+    EXPECT_TRUE(instance.AddEffect(next));
+    EXPECT_EQ(instance.GetEffect(), next);
+    EXPECT_FALSE(instance.AddEffect(nullptr));
+    EXPECT_EQ(instance.GetEffect(), next);
 }

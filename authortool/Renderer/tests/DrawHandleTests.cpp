@@ -193,3 +193,41 @@ TEST(DrawHandles, CreateHandlePathMakesTheFigureInDocumentUnits)
 }
 
 } // namespace
+
+namespace {
+
+// The dots of a primitive's control points: a disc of the radius in device
+// pixels around the point, at any zoom, in the selection colour; nothing
+// outside the bounds or without a renderer.
+TEST(DrawHandles, FillCircleMakesADiscOfDevicePixels)
+{
+    const struct {
+        double zoom;
+        double x, y;   // pixels of the drawing space
+    } cases[] = {{1.0, 30, 30}, {2.0, 15, 15}, {0.5, 60, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom);
+        Page page(60, 60, c.zoom, false);
+        page.draw->outlineStyle.fill.color.all = 0xff0000ffu;
+        page.draw->FillCircle(c.x, c.y, 3.0);
+        page.Flush();
+        const Box box = PaintedBox(page.bits);
+        EXPECT_GE(box.x0, 26);
+        EXPECT_LE(box.x0, 28);
+        EXPECT_GE(box.x1, 32);
+        EXPECT_LE(box.x1, 34);
+        EXPECT_EQ(box.y0, box.x0);
+        EXPECT_EQ(page.bits.Pixel(30, 30), 0xff0000ffu);
+        // A disc leaves the square's corners.
+        EXPECT_EQ(page.bits.Pixel(box.x0, box.y0), kWhite);
+        EXPECT_FALSE(RectIsEmpty(&page.draw->dirtyBounds));
+    }
+    Page outside(60, 60, 1.0, false);
+    outside.draw->clipRect = SRECT{0, 400, 0, 400};
+    outside.draw->FillCircle(30, 30, 3.0);
+    outside.draw->FillCircle(std::nan(""), 1, 3.0);
+    outside.Flush();
+    EXPECT_EQ(PaintedBox(outside.bits).x1, -1);
+}
+
+} // namespace

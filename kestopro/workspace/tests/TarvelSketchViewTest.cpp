@@ -13,7 +13,10 @@
 #include "Library/LibraryItem.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "Timeline/standin/TimelineViews.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
@@ -379,6 +382,38 @@ TEST_F(StageNodeTest, ScrollingAndResizingTellTheRulersAndRepaint)
     EXPECT_GT(view->UI_GetInvalidRect().width, 0);
     view->UI_SetSize(700, 500);
     EXPECT_GE(counter.count, 2);
+}
+
+} // namespace
+
+namespace {
+
+// The node's frame selection is that of the Timeline panel's track
+// control, and nothing while no Timeline panel is open.
+TEST_F(StageNodeTest, TheFrameSelectionIsTheTimelinePanelsWhileOneIsOpen)
+{
+    CFrameSelection rect;
+    EXPECT_EQ(view->GenerallyDontUseThisTrackControl(), nullptr);
+    EXPECT_EQ(view->GetFrameSelectionList(), nullptr);
+    EXPECT_FALSE(view->GetRectSelection(&rect));
+
+    CPicPage* scene = view->PageObj();
+    ASSERT_TRUE(scene);
+    auto* layer = scene->GetFirstChild() ? scene->GetFirstChild()->GetCPicLayerPtr() : nullptr;
+    ASSERT_TRUE(layer);
+    tarvel::TarvelTrackControl track(view.get());
+    tarvel::SetTimelineTrackControl(&track);
+    EXPECT_EQ(view->GenerallyDontUseThisTrackControl(), &track);
+    EXPECT_EQ(view->GetFrameSelectionList(), track.GetFrameSelectionList());
+    EXPECT_EQ(static_cast<CSketchView*>(view.get())->GetFrameSelectionList(), track.GetFrameSelectionList());
+    EXPECT_FALSE(view->GetRectSelection(&rect)) << "nothing selected";
+    track.GetFrameSelectionList()->AddItem(CFrameSelection(layer, 2, 3));
+    ASSERT_TRUE(view->GetRectSelection(&rect));
+    EXPECT_EQ(rect.layer, layer);
+    EXPECT_EQ(rect.firstFrame, 2);
+    EXPECT_EQ(rect.frameCount, 3);
+    tarvel::SetTimelineTrackControl(nullptr);
+    EXPECT_EQ(view->GetFrameSelectionList(), nullptr);
 }
 
 } // namespace

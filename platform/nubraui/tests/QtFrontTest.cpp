@@ -170,6 +170,39 @@ TEST_F(QtFrontTest, MenuBarFollowsTheModelAndAsksEnablersWhenAMenuOpens)
     EXPECT_EQ(created, 1);
 }
 
+// A shortcut's action follows its command at idle time, without its menu
+// opening: a command enabled later gets its shortcut back.
+TEST_F(QtFrontTest, ShortcutActionsFollowTheirCommandsAtIdleTime)
+{
+    CommandRegistry registry;
+    registry.RegisterCommand(u"View.ZoomIn", 200);
+    UI_XMLMenuParser parser;
+    parser.LoadMenus(R"(<MenuResource><Menu id="Bar"><Menu id="ViewMenu" title="View">
+          <Item command="View.ZoomIn" title="Zoom In" shortcut="Ctrl+="/>
+        </Menu></Menu></MenuResource>)",
+                     "test", registry);
+    CommandDispatcher<CommandHandler> handler;
+    bool zoomEnabled = false;
+    handler.RegisterCommandFunctions(
+        200, [](int) { return true; },
+        [&](EnablementParms& p) {
+            p.enabled = zoomEnabled;
+            return true;
+        });
+    CommandRouter::Get().SetApplicationHandler(&handler);
+
+    nubraui::QtFront front;
+    app.SetUIFront(&front);
+    front.ShowMainWindow(u"Kesto Pro", {parser.GetMenuForID(u"Bar")->GetItem(0).submenu});
+    QAction* zoom = front.GetMainWindow()->menuBar()->actions()[0]->menu()->actions()[0];
+    EXPECT_FALSE(zoom->isEnabled());
+    zoomEnabled = true;
+    // The idle pass quits; the actions are brought up to date right after it.
+    app.PostToEventLoop([&] { IdleTaskQueue::Get().Post([&] { app.QuitApp(); }); });
+    app.RunEventLoop();
+    EXPECT_TRUE(zoom->isEnabled());
+}
+
 TEST_F(QtFrontTest, EveryCanonicalShortcutIsOneQtKeySequence)
 {
     const char16_t* texts[] = {

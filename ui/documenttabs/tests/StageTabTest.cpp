@@ -365,6 +365,27 @@ TEST_F(StageTabTest, RulersShowBesideTheStageAndAPressOnTheTopRulerAddsAGuide)
     EXPECT_EQ(guides[0].Location(), at.y);
 }
 
+// View > Rulers writes the document's ruler setting, and a tab's first
+// set-up shows the rulers as the setting says.
+TEST_F(StageTabTest, TheRulersFollowTheDocumentsRulerSetting)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    CSketchDoc* doc = panel->GetSketchView()->GetDocument();
+    EXPECT_TRUE(panel->RulersShown());
+    EXPECT_EQ(doc->GetRulerSetting(), 1);
+    ASSERT_TRUE(Run(u"View.Rulers"));
+    EXPECT_FALSE(panel->RulersShown());
+    EXPECT_EQ(doc->GetRulerSetting(), 0);
+    for (int setting : {0, 1, 0}) {
+        SCOPED_TRACE(setting);
+        doc->SetRulerSetting(setting);
+        panel->GetSketchView()->InitialUpdate(nullptr);
+        EXPECT_EQ(panel->RulersShown(), setting == 1);
+        EXPECT_EQ(doc->GetRulerSetting(), setting);
+    }
+}
+
 TEST_F(StageTabTest, TheCurrentTabRunsItsStagePlayerTimerAtTheFrameRate)
 {
     SketchViewPanel* panel = OpenExample();
@@ -402,6 +423,73 @@ TEST_F(StageTabTest, TheHandToolGivesItsCursorAndBusyShowsTheWaitCursor)
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     ks::Cursor::EndBusy();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The timeline's commands follow the current tab's stage view: an edit
+// through them lands in that tab's scene, and the tab and the window title
+// show the modified mark until the document is saved.
+TEST_F(StageTabTest, TimelineCommandsActOnTheCurrentTabAndTheEditShowsTheModifiedMark)
+{
+    const int32_t insertLayer = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Timeline.InsertLayer");
+    ASSERT_NE(insertLayer, 0);
+    auto enabled = [&] {
+        orrin::uisupport::EnablementParms parms;
+        parms.commandID = insertLayer;
+        parms.enabled = true;
+        orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
+        return parms.enabled;
+    };
+    EXPECT_FALSE(enabled());
+
+    const fs::path folder = kestotest::ScratchFolder("timeline-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    const int tab = host->GetTabs()->indexOf(panel);
+    EXPECT_EQ(host->GetTabs()->tabText(tab), QStringLiteral("Welcome.xks"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro"));
+    EXPECT_TRUE(enabled());
+
+    CPicPage* scene = panel->GetSketchView()->PageObj();
+    auto layers = [scene] {
+        int count = 0;
+        for (CPicObj* row = scene->GetFirstChild(); row; row = row->GetNext())
+            count += row->GetCPicLayerPtr() != nullptr;
+        return count;
+    };
+    const int before = layers();
+    ASSERT_TRUE(Run(u"Timeline.InsertLayer"));
+    Settle();
+    EXPECT_EQ(layers(), before + 1);
+    EXPECT_EQ(host->GetTabs()->tabText(tab), QStringLiteral("Welcome.xks*"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks* - Kesto Pro"));
+
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    EXPECT_EQ(host->GetTabs()->tabText(tab), QStringLiteral("Welcome.xks"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome.xks - Kesto Pro"));
+
+    // A script document coming to the front takes the timeline commands
+    // away; the drawing coming back brings them back.
+    revozodod::filesupport::File script(
+        revozodod::utility::UTF8to16(kestotest::MakeFile(folder / "tool.jsks").string()));
+    kestopro::BaseDocument* drawing = app->GetActiveDocument();
+    app->OpenDocument(&script);
+    Settle();
+    EXPECT_FALSE(enabled());
+    ASSERT_TRUE(app->SetActiveWindow(drawing));
+    Settle();
+    EXPECT_TRUE(enabled());
+    ASSERT_TRUE(app->CloseSpecificDocument(app->GetBaseDocumentIfOpen(script), true));
+    ASSERT_TRUE(app->SetActiveWindow(drawing));
+
+    ASSERT_TRUE(app->CloseSpecificDocument(app->GetActiveDocument(), true));
+    Settle();
+    EXPECT_FALSE(enabled());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Kesto Pro"));
 }
 
 TEST_F(StageTabTest, ClosingTheDocumentClosesItsTabAndCancelsADragOnIt)
