@@ -44,6 +44,7 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
+#include "corvanequib/Corvanequib.h"
 #include "XKS/KestoXKSOpen.h"
 
 namespace {
@@ -1229,9 +1230,14 @@ bool CSketchDoc::OpenBinaryDocument(const char16_t* pathArg)
     SetModifiedFlag(true);
     m_ownsContents = true;
     try {
+        // Opened for reading only when writing is refused: a file that
+        // cannot be read is read once, never twice (each read of a damaged
+        // compound file may cost the storage library memory it never
+        // gives back).
         KSA_IStorage* storage = nullptr;
-        if (BexwStgOpenStorage(pathArg, nullptr, kModeOpenReadWrite, nullptr, 0, &storage) != 0 &&
-            BexwStgOpenStorage(pathArg, nullptr, kModeOpenRead, nullptr, 0, &storage) != 0)
+        const int32_t opened = BexwStgOpenStorage(pathArg, nullptr, kModeOpenReadWrite, nullptr, 0, &storage);
+        if (opened != 0 && (opened != corvanequib::kErrAccessDenied ||
+                            BexwStgOpenStorage(pathArg, nullptr, kModeOpenRead, nullptr, 0, &storage) != 0))
             AfxThrowFileException(CFileException::genericException, -1, pathArg);
         m_rootStorage = storage;
         m_currentStorage = storage;

@@ -8,11 +8,15 @@ target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeDraw.cpp
 )
 
-# The drawing tests watch the renderer's stroke calls: builds of a few areas
-# that leave the renderer out get it here.
+# Shapes draw themselves through the renderer's drawing context, so the
+# library needs the renderer (its classes' type information too, which the
+# sanitizers' function check asks for); the drawing tests watch the
+# renderer's stroke calls. Builds of a few areas that leave the renderer out
+# get it here.
 if(KESTO_ONLY AND NOT TARGET kesto_Renderer AND NOT "authortool/Renderer" IN_LIST KESTO_ONLY)
   add_subdirectory(${CMAKE_SOURCE_DIR}/authortool/Renderer ${CMAKE_BINARY_DIR}/authortool/Renderer)
 endif()
+target_link_libraries(kesto_Geometry PUBLIC kesto_Renderer)
 
 kesto_test(kesto_Geometry_stage_tests
   SOURCES

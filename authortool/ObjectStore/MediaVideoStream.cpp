@@ -291,13 +291,23 @@ bool CMediaVideoStream::Attach(nodeType list, const void* data, int32_t length, 
 bool CMediaVideoStream::LinkTo(nodeType list, const uint8_t** data, int32_t* bytesPerUnit, int32_t time,
                                uint32_t* flags) const
 {
+    ListCursor cursor;
+    return LinkTo(list, data, bytesPerUnit, time, flags, cursor);
+}
+
+bool CMediaVideoStream::LinkTo(nodeType list, const uint8_t** data, int32_t* bytesPerUnit, int32_t time,
+                               uint32_t* flags, ListCursor& cursor) const
+{
     if (time < 0)
         return false;
     const List& l = m_lists[list];
-    int64_t start = 0;
-    for (const Node& node : l.nodes) {
+    if (cursor.index > l.nodes.size() || time < cursor.start)
+        cursor = ListCursor{0, 0, cursor.steps};
+    for (; cursor.index < l.nodes.size(); ++cursor.index, ++cursor.steps) {
+        const Node& node = l.nodes[cursor.index];
         if (node.duration <= 0)
             continue;
+        const int64_t start = cursor.start;
         const int64_t end = start + node.duration;
         if (end > time) {
             const int32_t perUnit = node.length / node.duration;
@@ -313,7 +323,7 @@ bool CMediaVideoStream::LinkTo(nodeType list, const uint8_t** data, int32_t* byt
                 *flags = node.flags;
             return true;
         }
-        start = end;
+        cursor.start = end;
     }
     return false;
 }

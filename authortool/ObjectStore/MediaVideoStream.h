@@ -79,6 +79,19 @@ public:
     // for a filler), its bytes per time unit and its flags. False for a
     // negative time or one past the list's end.
     bool LinkTo(nodeType list, const uint8_t** data, int32_t* bytesPerUnit, int32_t time, uint32_t* flags) const;
+    // A place in a frame list for walks through increasing times: each
+    // lookup goes on from where the last one stopped, so a walk through
+    // every time passes each node once. `steps` counts the nodes passed over.
+    struct ListCursor
+    {
+        size_t index = 0;
+        int64_t start = 0;
+        int64_t steps = 0;
+    };
+    // LinkTo from the cursor on (from the list's start for a time before
+    // the cursor's node); the cursor is left at the node found.
+    bool LinkTo(nodeType list, const uint8_t** data, int32_t* bytesPerUnit, int32_t time, uint32_t* flags,
+                ListCursor& cursor) const;
     // The sum of the list's durations.
     int32_t CountFrames(nodeType list) const;
     // The number of video nodes.
@@ -106,6 +119,8 @@ public:
     void ExportFLV(const char16_t* path);
     // Writes the stored frame that covers `frame` as a video message.
     void ExportFLVVideoFrame(GorvikFile& file, double frameRate, int frame);
+    // The same through a cursor, for writing the frames in order.
+    void ExportFLVVideoFrame(GorvikFile& file, double frameRate, int frame, ListCursor& cursor);
     // The frame size of the first video frame of the file's first codec;
     // only files named ".flv" (any case) are read.
     bool GetFLVFrameDimensions(const char16_t* path, unsigned& width, unsigned& height);

@@ -621,26 +621,22 @@ bool CMediaVideoStream::ImportFLV(CSketchDoc* document, const char16_t* path, in
 
 void CMediaVideoStream::ExportFLVVideoFrame(GorvikFile& file, double rate, int frame)
 {
+    ListCursor cursor;
+    ExportFLVVideoFrame(file, rate, frame, cursor);
+}
+
+void CMediaVideoStream::ExportFLVVideoFrame(GorvikFile& file, double rate, int frame, ListCursor& cursor)
+{
     if (frame < 0)
         return;
     const uint8_t* data = nullptr;
     int32_t perUnit = 0;
     uint32_t flags = 0;
-    if (!LinkTo(kVideoList, &data, &perUnit, frame, &flags) || perUnit == 0 || !data)
+    if (!LinkTo(kVideoList, &data, &perUnit, frame, &flags, cursor) || perUnit == 0 || !data)
         return;
     // The node that covers the frame: its whole data is the frame.
-    const Node* node = nullptr;
-    int64_t start = 0;
-    for (const Node& n : Nodes(kVideoList)) {
-        if (n.duration <= 0)
-            continue;
-        if (start + n.duration > frame) {
-            node = &n;
-            break;
-        }
-        start += n.duration;
-    }
-    if (!node || node->length <= 0)
+    const Node* node = &Nodes(kVideoList)[cursor.index];
+    if (node->length <= 0)
         return;
     const int time = static_cast<int>(static_cast<double>(frame) * 1000.0 / rate);
     const auto codec = IsEmbeddedCodec(static_cast<int>(mediaType)) ? static_cast<GorvikFile::flvCodecType>(mediaType)
@@ -750,13 +746,14 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
         auto exportVideoOnly = [&] {
             if (!file.Open(path, true))
                 return;
+            ListCursor cursor;
             for (int i = 0; i < nodes; ++i) {
                 setProgress(int64_t{i} * 90 / nodes + 10);
                 if (Cancelled(progress)) {
                     file.Delete();
                     return;
                 }
-                ExportFLVVideoFrame(file, rate, i);
+                ExportFLVVideoFrame(file, rate, i, cursor);
             }
             file.Close();
             setProgress(100);
@@ -818,13 +815,14 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
             const uint8_t flags = static_cast<uint8_t>(0x20 | (out.format & 0x0F));
             size_t at = 0;
             double audioTime = 0;
+            ListCursor cursor;
             for (int i = 0; i < nodes; ++i) {
                 setProgress(int64_t{i} * 20 / nodes + 80);
                 if (Cancelled(progress)) {
                     file.Delete();
                     return;
                 }
-                ExportFLVVideoFrame(file, rate, i);
+                ExportFLVVideoFrame(file, rate, i, cursor);
                 while (audioTime < frameEnd(i) && at + 4 <= data.size()) {
                     CMpegHeader header;
                     if (!header.Parse(data.data() + at, data.size() - at) || header.FrameLength() <= 0 ||
@@ -842,13 +840,14 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
             const uint8_t flags = static_cast<uint8_t>(0x30 | (audio.format & 0x0F));
             uint32_t done = 0;
             int64_t audioTime = 0;
+            ListCursor cursor;
             for (int i = 0; i < nodes; ++i) {
                 setProgress(int64_t{i} * 90 / nodes + 10);
                 if (Cancelled(progress)) {
                     file.Delete();
                     return;
                 }
-                ExportFLVVideoFrame(file, rate, i);
+                ExportFLVVideoFrame(file, rate, i, cursor);
                 while (audioTime < frameEnd(i) && done + chunk <= audio.nSamples) {
                     file.WriteAudioMessage(static_cast<int>(audioTime), flags,
                                            audio.Data() + static_cast<size_t>(done) * block,
@@ -863,13 +862,14 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
             const uint64_t length = audio.SizeBytes();
             const uint8_t flags = static_cast<uint8_t>((audio.format & 13) | 0x12);
             uint64_t position = 0;
+            ListCursor cursor;
             for (int i = 0; i < nodes; ++i) {
                 setProgress(int64_t{i} * 90 / nodes + 10);
                 if (Cancelled(progress)) {
                     file.Delete();
                     return;
                 }
-                ExportFLVVideoFrame(file, rate, i);
+                ExportFLVVideoFrame(file, rate, i, cursor);
                 while (position < (uint64_t{static_cast<uint32_t>(i)} + 1) * length / static_cast<uint64_t>(nodes) &&
                        position + chunkBytes <= length) {
                     CSoundComp comp(&audio, c);
@@ -892,13 +892,14 @@ void CMediaVideoStream::ExportFLV(const char16_t* path)
             const uint8_t flags = static_cast<uint8_t>(rateCode + 0x62);
             uint64_t sample = 0;
             size_t at = 0;
+            ListCursor cursor;
             for (int i = 0; i < nodes; ++i) {
                 setProgress(int64_t{i} * 90 / nodes + 10);
                 if (Cancelled(progress)) {
                     file.Delete();
                     return;
                 }
-                ExportFLVVideoFrame(file, rate, i);
+                ExportFLVVideoFrame(file, rate, i, cursor);
                 while (sample < (uint64_t{static_cast<uint32_t>(i)} + 1) * audio.nSamples / static_cast<uint64_t>(nodes) &&
                        at + blockBytes <= data.size()) {
                     file.WriteAudioMessage(static_cast<int>(sample * 1000 / static_cast<uint64_t>(kNellyRates[rateCode / 4])),

@@ -464,12 +464,14 @@ void CCurveTree::AddCurve(const CURVE* curve)
         AddMonotone(c);
         return;
     }
-    if (c.control.y < lo && lo - c.control.y <= 2) {
+    // The distances are taken in 64 bits: coordinates may lie near the
+    // limits of the 32-bit range.
+    if (c.control.y < lo && int64_t{lo} - c.control.y <= 2) {
         c.control.y = lo;
         AddMonotone(c);
         return;
     }
-    if (c.control.y > hi && c.control.y - hi <= 2) {
+    if (c.control.y > hi && int64_t{c.control.y} - hi <= 2) {
         c.control.y = hi;
         AddMonotone(c);
         return;

@@ -418,6 +418,12 @@ bool ReadObjectsFromClipboard(CSketchDoc* document, CDocumentPage* page, const T
                 context.ReadFolders(clipboard.Get());
                 if (FindAndProcessClipboardObjects(clipboard.Get(), document, objects)) {
                     context.RestoreSavedUndoState();
+                    // The objects are new to the document: inside an open
+                    // edit their creation is recorded, so that once the edit
+                    // is undone its redo step owns them (the history deletes
+                    // them with the step).
+                    for (CPicObj* object : objects)
+                        object->SaveUndo(CPicObj::kUndoCreated, document);
                     result = !objects.empty();
                 }
                 context.PostFlightPaste();

@@ -43,7 +43,9 @@ bool CopyLibraryItemsToClipboard(CSketchDoc* document, const TVectorOfLibraryIte
 // Reads a clipboard document and fills `objects` with its objects, now
 // using the target's library items (the pasted items and folders are
 // added to the target's library, as one undoable step). The objects
-// belong to the caller. True when the list is not empty.
+// belong to the caller; inside an open edit their creation is recorded in
+// it, so the caller places them in that edit (or aborts it). True when the
+// list is not empty.
 bool ReadObjectsFromClipboard(CSketchDoc* document, CDocumentPage* page, const TLibraryItemID& folder,
                               const std::vector<unsigned char>& bytes, TVectorOfPicObj& objects,
                               bool fromComponentsPanel);

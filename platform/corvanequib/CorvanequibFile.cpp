@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace corvanequib {
 
@@ -130,6 +131,24 @@ int32_t LoadStreams(const uint8_t* bytes, size_t size, std::map<std::string, std
     nested = false;
     if (size < sizeof kSignature || std::memcmp(bytes, kSignature, sizeof kSignature) != 0)
         return kErrInvalidHeader;
+    // The root entry of a well-formed file has no siblings. A damaged file's
+    // siblings of the root lie outside the tree (no storage holds them), and
+    // libgsf reads them and never frees them: they are dropped from a copy
+    // before the file is read.
+    std::vector<uint8_t> withoutRootSiblings;
+    if (size >= 0x34) {
+        const unsigned shift = bytes[0x1E] | unsigned{bytes[0x1F]} << 8;
+        const uint64_t directory = uint64_t{bytes[0x30]} | uint64_t{bytes[0x31]} << 8 | uint64_t{bytes[0x32]} << 16 |
+                                   uint64_t{bytes[0x33]} << 24;
+        const uint64_t root = shift >= 7 && shift <= 16 ? (directory + 1) << shift : size;
+        constexpr uint8_t kNoStream[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        if (root + 0x4C <= size &&
+            (std::memcmp(bytes + root + 0x44, kNoStream, 4) != 0 || std::memcmp(bytes + root + 0x48, kNoStream, 4) != 0)) {
+            withoutRootSiblings.assign(bytes, bytes + size);
+            std::memset(withoutRootSiblings.data() + root + 0x44, 0xFF, 8);
+            bytes = withoutRootSiblings.data();
+        }
+    }
     InitGsf();
     GsfInput* input = gsf_input_memory_new(bytes, static_cast<gsf_off_t>(size), FALSE);
     if (!input)

@@ -110,12 +110,17 @@ Result WriteCompressed(RecordWriter& out, const uint8_t* pixels, int64_t size)
 
 // Inflates chunks into the pixels until they are full or the stream ends,
 // then drops the chunks that remain up to the zero count. Pixels the stream
-// does not reach stay cleared.
+// does not reach stay cleared. The reader may raise (an archive past its
+// end): the inflate state is released on every way out.
 Result ReadCompressed(RecordReader& in, uint8_t* pixels, int64_t size)
 {
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return Result::zlibMemory;
+    struct InflateEnd {
+        z_stream& z;
+        ~InflateEnd() { inflateEnd(&z); }
+    } end{z};
     z.next_out = pixels;
     z.avail_out = static_cast<uInt>(size);
     bool expanding = pixels != nullptr && size > 0;
@@ -152,7 +157,6 @@ Result ReadCompressed(RecordReader& in, uint8_t* pixels, int64_t size)
             break;
         }
     }
-    inflateEnd(&z);
     return result;
 }
 

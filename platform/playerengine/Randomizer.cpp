@@ -1,5 +1,8 @@
 #include "playerengine/Randomizer.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 uint64_t Mix(uint64_t z)
@@ -46,8 +49,12 @@ int32_t Randomizer::Normal(int32_t n)
 
 void Randomizer::JigglePoint(SPOINT* p, int32_t n)
 {
+    // A point near the limits of the coordinate range stays within it.
+    const auto moved = [](SCOORD v, int32_t d) {
+        return static_cast<SCOORD>(std::clamp<int64_t>(int64_t{v} + d, INT32_MIN, INT32_MAX));
+    };
     const int32_t dx = Noise(n);
     const int32_t dy = Noise(n);
-    p->x += dx;
-    p->y += dy;
+    p->x = moved(p->x, dx);
+    p->y = moved(p->y, dy);
 }

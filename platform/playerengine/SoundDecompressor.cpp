@@ -2,6 +2,7 @@
 #include "playerengine/AuthorSound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
 
@@ -147,8 +148,9 @@ private:
                         break;
                     case AV_SAMPLE_FMT_FLT:
                     case AV_SAMPLE_FMT_FLTP: {
+                        // Damaged data can decode to NaN: it is silence.
                         const float f = reinterpret_cast<const float*>(m_frame->extended_data[plane])[index];
-                        value = static_cast<int>(std::clamp(f, -1.0f, 1.0f) * 32767.0f);
+                        value = std::isnan(f) ? 0 : static_cast<int>(std::clamp(f, -1.0f, 1.0f) * 32767.0f);
                         break;
                     }
                     case AV_SAMPLE_FMT_S32:

@@ -13,10 +13,11 @@ inline unsigned TouchVideoFrames(CMediaVideoStream& item)
     unsigned sum = 0;
     for (auto list : {CMediaVideoStream::kVideoList, CMediaVideoStream::kAudioList}) {
         const int32_t count = item.CountFrames(list);
+        CMediaVideoStream::ListCursor cursor;
         for (int32_t time = 0; time < count && time < 100000; ++time) {
             const uint8_t* data = nullptr;
             int32_t perUnit = 0;
-            if (item.LinkTo(list, &data, &perUnit, time, nullptr) && data)
+            if (item.LinkTo(list, &data, &perUnit, time, nullptr, cursor) && data)
                 for (int32_t i = 0; i < perUnit; ++i)
                     sum += data[i];
         }

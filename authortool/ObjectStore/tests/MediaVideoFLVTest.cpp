@@ -552,4 +552,40 @@ TEST_F(MediaVideoFLVTest, AudioTooShortForTheWrittenRateExportsTheVideoAlone)
     }
 }
 
+// Writing every frame in order passes over each node of the list once: the walk
+// through the frame list goes on from the frame before (fillers and a node
+// of no duration included), and a time before the cursor starts over.
+TEST_F(MediaVideoFLVTest, WritingTheFramesInOrderPassesEachNodeOnce)
+{
+    Video item(Video::kSpark);
+    constexpr int kFrames = Video::kMaxFLVFrames;
+    for (int i = 0; i < kFrames; ++i) {
+        const bool filler = i % 3 == 1;
+        ASSERT_TRUE(item.Attach(Video::kVideoList, filler ? nullptr : kSparkFrame, filler ? 0 : sizeof kSparkFrame,
+                                1, i == 0 ? uint32_t{Video::kKeyFrame} : 0u));
+    }
+    ASSERT_TRUE(item.Attach(Video::kVideoList, nullptr, 0, 0, 0));
+    const std::u16string path = Write("walk.flv", [&](GorvikFile& file) {
+        Video::ListCursor cursor;
+        for (int frame = 0; frame < kFrames; ++frame)
+            item.ExportFLVVideoFrame(file, 10.0, frame, cursor);
+        EXPECT_EQ(cursor.steps, kFrames - 1);
+        // Past the end: the node of no duration is passed, nothing found.
+        EXPECT_FALSE(item.LinkTo(Video::kVideoList, nullptr, nullptr, kFrames, nullptr, cursor));
+        EXPECT_EQ(cursor.steps, kFrames + 1);
+        // Back to an earlier frame: found again from the start.
+        const uint8_t* data = nullptr;
+        int32_t perUnit = 0;
+        ASSERT_TRUE(item.LinkTo(Video::kVideoList, &data, &perUnit, 2, nullptr, cursor));
+        EXPECT_EQ(cursor.index, 2u);
+        EXPECT_EQ(perUnit, int32_t{sizeof kSparkFrame});
+        EXPECT_EQ(cursor.steps, kFrames + 3);
+    });
+    const std::vector<Message> written = Messages(path);
+    EXPECT_EQ(written.size(), size_t{kFrames - kFrames / 3});
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written[0].flags, 0x12);
+    EXPECT_EQ(written[1].time, 200);
+}
+
 }  // namespace mediavideoflvtest

@@ -361,6 +361,44 @@ TEST(DrawStrokes, RandomizerIsDeterministicWithinItsRanges)
     EXPECT_EQ(a.Normal(-3), 0);
 }
 
+// Points and curves near the limits of the coordinate range: a jiggled
+// point stays within the range, and a curve whose control point lies
+// across the whole range from its anchors is cut at its extreme, not
+// taken for a flat one.
+TEST(DrawStrokes, CoordinatesNearTheLimitsStayInRange)
+{
+    Randomizer r(99);
+    for (int i = 0; i < 200; ++i) {
+        SPOINT high{INT32_MAX - 3, INT32_MAX};
+        r.JigglePoint(&high, 1000);
+        EXPECT_GE(high.x, INT32_MAX - 1003);
+        EXPECT_GE(high.y, INT32_MAX - 1000);
+        SPOINT low{INT32_MIN, INT32_MIN + 5};
+        r.JigglePoint(&low, 1000);
+        EXPECT_LE(low.x, INT32_MIN + 1000);
+        EXPECT_LE(low.y, INT32_MIN + 1005);
+    }
+
+    PATH path;
+    const SCOORD top = 2000000000;
+    SPOINT start{0, top};
+    PathAddPoint(&path, &start, 0, 0, 16);
+    SPOINT control{500, INT32_MIN};
+    PathAddPoint(&path, &control, 1, 0, 16);
+    SPOINT end{1000, top};
+    PathAddPoint(&path, &end, 0, 0, 16);
+    PathAddPoint(&path, &start, 0, 0, 16);
+    CCurveTree tree(nullptr, &path, 0, nullptr, nullptr);
+    // The curve reaches down to about -73,741,824 at its middle.
+    for (SCOORD y : {1000000000, 0, -50000000}) {
+        SPOINT in{500, y};
+        EXPECT_TRUE(tree.PointIn(&in)) << y;
+    }
+    SPOINT below{500, -100000000};
+    EXPECT_FALSE(tree.PointIn(&below));
+    PathFree(&path);
+}
+
 TEST(CurveTree, PointsOnBandBoundariesBelongToTheBandBelow)
 {
     PATH path;

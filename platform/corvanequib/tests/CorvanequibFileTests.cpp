@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -232,5 +233,41 @@ TEST(CorvanequibFileTest, DamagedFilesAreRefusedWithoutCrashing)
                 EXPECT_LE(Get(damaged, name.c_str()).size(), bytes.size());
             damaged->Release();
         }
+    }
+}
+
+// A root entry with sibling links (a damaged directory): the siblings lie
+// outside the tree, so the file opens with the streams it holds, as it
+// would without them, and the caller's bytes stay as they were.
+TEST(CorvanequibFileTest, SiblingsOfTheRootEntryAreLeftOutside)
+{
+    const std::string path = Scratch("root-siblings.ksa");
+    Storage* storage = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreateMode, 0, &storage), kOK);
+    Put(storage, "Contents", "record");
+    Put(storage, "P 1 1", std::string(700, 'p'));
+    ASSERT_EQ(storage->Commit(0), kOK);
+    storage->Release();
+    const std::string good = FileBytes(path);
+    ASSERT_GE(good.size(), 0x34u);
+    const unsigned shift = static_cast<uint8_t>(good[0x1E]);
+    uint32_t directory = 0;
+    std::memcpy(&directory, good.data() + 0x30, 4);
+    const size_t root = (size_t{directory} + 1) << shift;
+    ASSERT_LE(root + 0x4C, good.size());
+    for (size_t link : {size_t{0x44}, size_t{0x48}}) {
+        SCOPED_TRACE(link);
+        std::string bytes = good;
+        const uint32_t sibling = 1;
+        std::memcpy(bytes.data() + root + link, &sibling, 4);
+        const std::string given = bytes;
+        Storage* opened = nullptr;
+        ASSERT_EQ(StgOpenStorageOnMemory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), 0x10, &opened),
+                  kOK);
+        EXPECT_EQ(opened->StreamNames(), (std::vector<std::string>{"Contents", "P 1 1"}));
+        EXPECT_EQ(Get(opened, "Contents"), "record");
+        EXPECT_EQ(Get(opened, "P 1 1"), std::string(700, 'p'));
+        opened->Release();
+        EXPECT_EQ(bytes, given);
     }
 }

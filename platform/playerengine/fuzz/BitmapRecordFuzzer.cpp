@@ -39,9 +39,14 @@ private:
     size_t m_written = 0;
 };
 
+// Pixels beyond this many bytes are read but not written back nor guessed
+// at: a record of a few bytes may declare a bitmap of a hundred megabytes,
+// and going over it again tells the fuzzer nothing new.
+constexpr int64_t kMostPixelBytesWorked = int64_t{1} << 22;
+
 void WriteBack(SBitmap& bm)
 {
-    if (!bm.bits)
+    if (!bm.bits || bm.PixelBytes() > kMostPixelBytesWorked)
         return;
     FuzzBytesIO sink(nullptr, 0);
     bm.WriteRecord(sink, true);
@@ -70,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         FuzzBytesIO io(data, size);
         SBitmap bm;
-        if (bm.ReadRecord(io) == SBitmap::RecordResult::ok) {
+        if (bm.ReadRecord(io) == SBitmap::RecordResult::ok && bm.PixelBytes() <= kMostPixelBytesWorked) {
             int mode = 0;
             SRGB background;
             bm.GuessAlpha(mode, background, true);

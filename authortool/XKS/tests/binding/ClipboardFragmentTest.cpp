@@ -351,6 +351,43 @@ TEST(ClipboardPaste, ObjectsArriveEqualWithTheLibraryContentTheyUseAndUndoTakesI
     EXPECT_EQ(LibraryPaths(target), libraryBefore);
 }
 
+// A paste that brings new library items, undone: the history keeps the
+// pasted objects (redo places them again) and deletes them when it lets
+// the step go; neither the frame nor anyone else holds them then.
+TEST(ClipboardPaste, UndonePastedObjectsBelongToTheHistory)
+{
+    Source source;
+    Bytes bytes;
+    ASSERT_TRUE(XKSClipboardUtilities::CopyObjectsToClipboard(&source.doc, source.Objects(), bytes.data,
+                                                              bytes.length));
+    TestDoc target;
+    CPicFrame* frame = EmptyScene(target);
+    ASSERT_TRUE(PasteOnto(target, frame, bytes.Vector()));
+
+    struct Counter : orrin::messaging::Listener<const CPicObj::UnlinkPicObjMessage&>
+    {
+        int deleted = 0;
+        void ListenToMessage(const CPicObj::UnlinkPicObjMessage&) override { ++deleted; }
+    } counter;
+    int placed = 0;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext(), ++placed)
+        counter.ListenTo(child->GetUnlinkBroadcaster());
+    ASSERT_EQ(placed, 2);
+
+    CDocumentPage* scene = target.GetFirstPage();
+    scene->Undo();
+    EXPECT_EQ(frame->GetFirstChild(), nullptr);
+    scene->Redo();
+    int again = 0;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        ++again;
+    EXPECT_EQ(again, placed);
+    scene->Undo();
+    EXPECT_EQ(counter.deleted, 0);
+    target.FreeTransactions(0);
+    EXPECT_EQ(counter.deleted, placed);
+}
+
 TEST(ClipboardPaste, AnEmptySelectionCopiesNothingAndLeavesTheOutValuesAlone)
 {
     Source source;

@@ -1,6 +1,7 @@
 // The seeds of the document read fuzz target: packages written from test
 // documents (rewritten into the corpus folder when KESTO_WRITE_SEEDS is
-// set), each read back into a document.
+// set), each read back into a document; the seeds of element kinds keep
+// holding them.
 #include "XKSBindingTestSupport.h"
 
 #include "ObjectStore/DocumentPage.h"
@@ -14,6 +15,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace xksbind {
 namespace {
@@ -37,6 +41,18 @@ TEST(ReadCorpus, SeedsReadBack)
         ASSERT_TRUE(WriteTestDocument(&small, root + "/small.ksa", false));
         stdfs::copy_file(root + "/small.ksa", corpus + "/small.ksa", stdfs::copy_options::overwrite_existing);
     }
+    // The seeds of element kinds no other seed holds, and what each holds
+    // once read.
+    const std::map<std::string, std::vector<std::string>> kinds = {
+        {"primitives.ksa", {"oval ", "rectangle "}},
+        {"filters.ksa", {"filters 8"}},
+        {"cubic-radial-bitmap-fills.ksa", {"radial ", "cubic 0 61440", "bitmap of \"Bitmap 1\""}},
+        {"custom-ease.ksa", {"ease 0 0,0 "}},
+        {"sound-envelope.ksa", {"envelope 3"}},
+        {"video-item-and-instance.ksa", {"media \"Video 1\""}},
+        {"instances.ksa", {"instance of \"plain\"", "filters 1"}},
+    };
+    size_t kindSeeds = 0;
     int seeds = 0;
     for (const auto& entry : stdfs::directory_iterator(corpus)) {
         SCOPED_TRACE(entry.path().string());
@@ -47,11 +63,18 @@ TEST(ReadCorpus, SeedsReadBack)
         const bool opened = OpenTestDocument(doc, path, false);
         if (entry.path().filename().string().rfind("damaged", 0) != 0) {
             EXPECT_TRUE(opened);
-            EXPECT_NE(XKSDocumentDump(&doc).find("scene \"Scene 1\""), std::string::npos);
+            const std::string dump = XKSDocumentDump(&doc);
+            EXPECT_NE(dump.find("scene \"Scene 1\""), std::string::npos);
+            if (const auto kind = kinds.find(entry.path().filename().string()); kind != kinds.end()) {
+                ++kindSeeds;
+                for (const std::string& held : kind->second)
+                    EXPECT_NE(dump.find(held), std::string::npos) << held;
+            }
         }
         ++seeds;
     }
     EXPECT_GE(seeds, 1);
+    EXPECT_EQ(kindSeeds, kinds.size());
 }
 
 }  // namespace
