@@ -200,6 +200,7 @@ CPicShape* CViewParentIter::NextFrame()
             return nullptr;
         case kGroup:
             m_state = kDone;
+            m_visited = m_view ? m_view->ActiveFrame() : 0;
             return m_group->GetCPicShapePtr();
         case kAtLayer: {
             const bool visit = (m_flags & kAllFrames) || (!m_layer->IsHidden() && !m_layer->IsLayerLocked()) ||
@@ -235,6 +236,7 @@ CPicShape* CViewParentIter::NextFrame()
             int current = m_index;
             if (m_view && m_view->EditMultiple())
                 current = std::max(start, m_first);
+            m_visited = current;
             if (reverse)
                 m_index = std::min(start - 1, current - 1);
             else

@@ -37,6 +37,7 @@ class CSketchView;
 struct SHAPE;
 struct SHAPE_EDGE;
 struct SHAPE_FILL;
+struct PATH;
 
 // Messages of the view's own broadcasters and of the global ones.
 struct UpdateDocStatusBarMessage
@@ -61,18 +62,30 @@ struct UnlinkSketchViewMessage
 {
     CSketchView* view;
 };
-// What a click on the stage hit: the point (document twips), the search
-// flags (a wider search for double clicks), the object with the number of
-// the frame it shows, and the shape, contour, edge and guide found.
+// What lies under a point of the page: the caller sets the point and the
+// request flags, FindTarget fills the results (guide, object, shape part,
+// tweened instance or motion path).
 struct CSketchViewTarget {
-    SPOINT point{0, 0};
-    int flags = 0;
-    CPicObj* object = nullptr;
-    int frameNumber = 0;
+    SPOINT point{0, 0};          // request: page twips
+    bool textByBounds = false;   // request: texts are hit anywhere in their box
+    bool betweenFrames = true;   // request: keyframes whose tween span covers the frame
+    class CPicPage* page = nullptr;   // request: page to search (null: the view's)
+    bool motionPaths = true;     // request: motion paths may be hit
+    uint8_t lockedLayers = 0;    // request: exactly 1 searches locked visible layers too
+    CPicObj* obj = nullptr;
+    class CPicFrame* tweenFrame = nullptr;   // the tween keyframe covering the frame
+    int frameNum = -1;
+    bool inTween = false;        // `obj` is a tweened instance at an in-between frame
+    bool onMotionPath = false;
+    class CPicShape* shapeObj = nullptr;   // the object whose shape holds the part hit
     struct SHAPE* shape = nullptr;
     struct SHAPE_CONTOUR* contour = nullptr;
     struct SHAPE_EDGE* edge = nullptr;
+    struct SHAPE_VERTEX* vertex = nullptr;
     class CGuideLine* guide = nullptr;
+    uint8_t primitiveHandles = 0;   // request: bit 0, oval primitives hit on their handles
+    bool colorFound = false;
+    uint32_t* colorOut = nullptr;   // request: receives the colour under the point
 };
 
 // A multiple selection as one transformable thing: its objects, bounds and
@@ -164,6 +177,8 @@ public:
     CPicObj* Next() override;
     // The next keyframe, or the group edited in place.
     CPicShape* NextFrame();
+    // The frame index at which the last NextFrame found its frame.
+    int VisitedIndex() const { return m_visited; }
 
 private:
     enum State { kDone, kAtLayer, kNextLayer, kScanning, kGroup };
@@ -176,6 +191,7 @@ private:
     int m_index = 0;
     int m_first = 0;
     int m_last = 0;
+    int m_visited = 0;
 };
 
 // The same walk under the name the bottom-up callers use.
@@ -453,6 +469,70 @@ public:
     void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }
     CPicObj* GetLiveButton() const { return m_liveButtonLink.Get(); }
 
+    // ----- Hit testing (SketchViewHitTest.cpp). Tolerances in twips: the
+    // drawing assistant's pixel distances times the view's pixel size.
+    int32_t DragErr() const;
+    int32_t HitMinErr() const;
+    int32_t HitMaxErr() const;
+    int32_t HitHandleErr() const;
+    // Fills the target with what lies under its point, in stacking order:
+    // ruler guides, scale-9 guides, the text being edited, then the layers
+    // from the top down, each frame's objects from the front before its own
+    // drawing. True when anything was hit.
+    bool FindTarget(CSketchViewTarget* target);
+    // Whether the motion path of a span may be hit from this view.
+    bool MotionPathHittable(CSketchViewTarget* target, CPicFrame* frame);
+    void InvalidateMotionObjectPath(CPicObj*) override;
+
+    // ----- Selection queries and edits (SketchViewSelection.cpp).
+    // Bits of HasSelection's kind mask.
+    enum SelectionKind : int {
+        kSelShapeOrFloaterOrPath = 0x1,
+        kSelObject = 0x2,
+        kSelDrawingObject = 0x4,
+        kSelEnvelope = 0x8,
+        kSelShapeOrFloater = 0x10,
+        kSelEditableText = 0x20,
+        kSelDrawingObjectNotGroup = 0x40,
+        kSelMotionPath = 0x80,
+        kSelTwoDrawingObjects = 0x100,
+    };
+    // False while a text is edited; else true at the first editable frame
+    // (every layer with `allLayers`) that matches a bit of the mask.
+    bool HasSelection(int kindMask, bool allLayers);
+    bool DoesFloaterExist();
+    // The only selected object of the editable frames, or null.
+    CPicObj* GetSingleSelectedObject(bool countMotionPaths);
+    // Top-down: each frame's selected objects, then the frame when its
+    // drawing has selected parts. Empty while playing.
+    std::vector<CPicObj*> GetSelectedStageObjects();
+    // Bottom-up, the selected objects.
+    void GetSelectedStageObjectsBU(std::vector<CPicObj*>& out);
+    // The page bounds of the selection without effects, in each frame's
+    // own space.
+    virtual void SelectionRawBounds(SRECT* out);
+    // Selects or deselects every object of the editable frames (every layer
+    // with `allLayers`) but `except`, with their drawings; `skipText` leaves
+    // texts as they are. One step unless deselecting with nothing selected.
+    void SelectAll(bool select, bool skipText, bool merge, CPicObj* except, bool allLayers);
+    // Selects what the path (page twips) encloses, or touches with
+    // `contactSensitive` and the tools' contact-sensitive option on.
+    void SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool keepMotionPaths);
+    // Deletes the selection (visible locked layers too with
+    // `includeLockedLayers`) as one step.
+    void DeleteSelection(bool includeLockedLayers);
+    // Lifts the selected parts of each frame's drawing into a new selected
+    // floater shape in front of it; an empty lift leaves nothing behind.
+    void ExtractSelection(bool refreshStage, std::vector<CPicShape*>* out, bool allLayers);
+    // Chooses the gradient or bitmap fill the fill handles edit from the
+    // selected parts.
+    void ResetEditFillFromSelection(const SPOINT* point);
+    void DeselectMotionTweenPairs();
+    void ClearMarked();
+    // Merges the floaters of the editable frames back into their frames'
+    // drawings as one step ("Change Selection" with `changeSelection`).
+    void MergeSelection(bool changeSelection, bool allLayers);
+
     // ----- Groups edited in place and the destination (SketchViewEdit.cpp).
     // A group is being edited where it stands.
     bool InGroup() const { return m_groupLink.Get() != nullptr; }
@@ -681,3 +761,6 @@ void DrawClipped(CDraw* draw, CPicObj* object, CPicLayer* layer);
 // The guides of a gradient or bitmap fill being edited: `rect` through the
 // fill's matrix (then `matrix`), a solid black line `width` twips wide.
 void DrawGradientGuides(CDraw* draw, SHAPE_FILL* fill, const SRECT* rect, int width, const MATRIX* matrix);
+// Whether a mouse capture runs (any capture counts); with `skip` nothing is
+// asked and `active` stays as it was.
+void CheckActiveInputCapture(bool skip, bool& active);
