@@ -59,6 +59,15 @@ int WalkOptions(bool allLayers)
     return allLayers ? CViewParentIter::kAllFrames : 0;
 }
 
+// Shape objects answer a path comparison with 1 for inside and 2 for
+// outside; every other object (bitmaps, texts, symbols, tweens) with 2 for
+// inside and 1 for outside.
+bool LiesInside(CPicObj* object, int compared)
+{
+    const bool shapeObject = object->IsPicShape() && !object->IsPicFrame();
+    return compared == (shapeObject ? 1 : kInside);
+}
+
 bool SelectionToolCurrent()
 {
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -96,7 +105,7 @@ bool CSketchView::HasSelection(int kindMask, bool allLayers)
                 return true;
             if ((kindMask & kSelEnvelope) && object->GetEnvelope())
                 return true;
-            if ((kindMask & kSelDrawingObjectNotGroup) && !object->GetMultiPicObj())
+            if ((kindMask & kSelDrawingObjectNotGroup) && !(object->GetFirstChild() && object->GetMultiPicObj()))
                 return true;
             if ((kindMask & kSelTwoDrawingObjects) && ++drawingObjects >= 2)
                 return true;
@@ -269,7 +278,7 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
                 if (object->IsScreenObj())
                     continue;
                 const int compared = object->PathCompare(path, local, EditMultiple());
-                if (compared == kInside || (compared == kTouching && touching))
+                if (LiesInside(object, compared) || (compared == kTouching && touching))
                     object->Select(true, false);
             }
             frame->SaveUndo();
@@ -301,7 +310,6 @@ void CSketchView::DeleteSelection(bool includeLockedLayers)
             if (ShapeHasSelection(&frame->shape)) {
                 frame->SaveUndo();
                 ShapeClearSelected(&frame->shape);
-                ShapeSimplify(&frame->shape);
                 frame->Invalidate(CPicObj::kInvalidateSelf);
             }
         }
