@@ -557,6 +557,19 @@ public:
     CPicObj* DestParent(bool anyLayer, bool motionPath);
     SHAPE* DestShape(bool anyLayer, bool motionPath);
     int GetDestReason() const { return m_destReason; }
+    // (SketchViewDest.cpp.) Whether the destination is a motion tween
+    // span's keyframe; with `setReason` a yes sets the reason to 4, without
+    // it the reason stays as it was.
+    bool DestBelongsToMotionTweenSpan(bool setReason);
+    bool DestBelongsSpanHelper(bool, bool motionTweens, bool tweenSpansOnly, bool setReason);
+    // Tells the user why the last DestParent found nothing: a caution, or
+    // for a locked or hidden current layer the question whether to unlock
+    // and show it (Yes does so as one step).
+    void WarnNoDest();
+    // An object with 3D placement outside a classic tween and under no
+    // mask layer (on its page and on every level edited in place).
+    bool CanApply3D(CPicObj* object);
+    void InvalidateAllDocViewRects(const SRECT* rect, bool rootCoordinates, bool updateNow);
     // The page's current layer; null while playing or without a page.
     CPicLayer* ActiveLayer();
 
