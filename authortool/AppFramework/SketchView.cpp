@@ -923,6 +923,9 @@ void CSketchView::ComputePixelSizes()
 
 void CSketchView::DrawContent(CDraw* draw)
 {
+    // The stage shows which parts of the editable frames are selected;
+    // thumbnails and previews do not.
+    draw->shapeDrawFlag = !IsThumbnailView() && !IsPreview();
     CStageView::DrawContent(draw);
     DrawRulerCapture(draw);
     draw->DrawFlush();
