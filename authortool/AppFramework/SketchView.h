@@ -101,6 +101,11 @@ struct SelectionProxy {
     SPOINT centre{rectEmptyValue, rectEmptyValue};
     CPicObj* group = nullptr;
     int changes = 0;
+    // The whole selection (listed or not): its count and a signature of
+    // its objects in walk order, so that a change beyond the list makes
+    // the proxy stale too.
+    size_t selected = 0;
+    uint64_t signature = 0;
     bool distortValid = false;
     SPOINT distort[4]{};
     bool envelopeValid = false;
@@ -441,6 +446,22 @@ public:
     // about: a handle point (0 to 8, null: the transformation point) of the
     // selection's bounds, on the page or in the selection's own space.
     SPOINT GetTransformOrigin(bool localSpace, const int* handle);
+    // (SketchViewHandleHits.cpp.) How a handle of the box `r` placed by `m`
+    // points on the screen: 0 horizontal, 1 vertical, 2 the top-left to
+    // bottom-right diagonal, 3 the other one.
+    int BestDirection(const SRECT* r, const MATRIX* m, int handle);
+    // Point `index` of a handle box, y growing downwards: 0 top left, 1 top
+    // right, 2 bottom right, 3 bottom left, 4 to 7 the middles of the top,
+    // right, bottom and left sides, 8 the centre.
+    static SPOINT HandlePoint(const SRECT& r, int index);
+    // Whether the point (page twips) lies on a handle of the current mode;
+    // the cursor of the handle is set. The handle: 0 to 7 the box's points,
+    // 8 the transformation point, 9 to 12 the rotation zones beyond the
+    // corners, 18 to 21 the skew edges (distort and envelope: the index of
+    // their points).
+    bool HitHandles(SPOINT* point, signed char);
+    int GetHandleHit() const { return m_handleHit; }
+    unsigned GetHandleCursor() const { return m_handleCursor; }
     // Only the active view draws handles, for a mode other than 0 with a
     // handle rectangle.
     void DrawHandles(CDraw* draw) override;
@@ -726,6 +747,8 @@ protected:
     int m_destReason = 0;
     SnapAlignGuide m_snapAlign;
     SelectionProxy m_proxy;
+    int m_handleHit = -1;
+    unsigned m_handleCursor = 0;
     SRECT m_handleRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     SRECT m_fillHandleBox{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     bool m_snapAlignVisible = false;

@@ -5,6 +5,7 @@
 // envelope, the point box, and the handles of a gradient or bitmap fill
 // being edited.
 #include "AppFramework/SketchView.h"
+#include "AppFramework/ProxyUndoItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +90,25 @@ SRECT Grown6(SRECT r)
     return r;
 }
 
+constexpr uint64_t kSignatureSeed = 1469598103934665603ull;
+
+// One more object in a selection's signature (FNV-1a over the addresses).
+uint64_t Signed(uint64_t signature, const CPicObj* object)
+{
+    auto value = reinterpret_cast<uintptr_t>(object);
+    for (size_t i = 0; i < sizeof(value); ++i) {
+        signature ^= (value >> (8 * i)) & 0xFF;
+        signature *= 1099511628211ull;
+    }
+    return signature;
+}
+
 } // namespace
+
+SPOINT CSketchView::HandlePoint(const SRECT& r, int index)
+{
+    return RectPoint(r, index);
+}
 
 SRECT CSketchView::SelectedShapeBounds(SHAPE* shape)
 {
@@ -157,25 +176,29 @@ void CSketchView::ClearSelProxy()
     MatrixIdentity(&p.matrix);
     p.group = nullptr;
     p.centre = SPOINT{rectEmptyValue, rectEmptyValue};
+    p.selected = 0;
+    p.signature = kSignatureSeed;
 }
 
 // The selected objects of the editable frames, top layer first and each
-// frame's objects from the front, at most kMaxObjects.
+// frame's objects from the front, at most kMaxObjects listed; the walk
+// goes on over the rest of the selection for its count and signature.
 void CSketchView::ResetProxyList()
 {
     if (!m_proxy.initialised)
         ClearSelProxy();
     m_proxy.objects.clear();
+    m_proxy.selected = 0;
+    m_proxy.signature = kSignatureSeed;
     CViewParentIter iter(this, CViewParentIter::kReverse);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* child = frame->GetLastChild(); child; child = child->GetPrev()) {
             if (!child->IsSelected())
                 continue;
-            m_proxy.objects.push_back(child);
-            if (m_proxy.objects.size() >= SelectionProxy::kMaxObjects) {
-                m_proxy.changes = 0;
-                return;
-            }
+            if (m_proxy.objects.size() < SelectionProxy::kMaxObjects)
+                m_proxy.objects.push_back(child);
+            ++m_proxy.selected;
+            m_proxy.signature = Signed(m_proxy.signature, child);
         }
     }
     m_proxy.changes = 0;
@@ -188,21 +211,22 @@ bool CSketchView::ValidateSelProxy()
         return false;
     }
     const size_t listed = m_proxy.objects.size();
-    size_t matched = 0;
+    size_t selected = 0;
+    uint64_t signature = kSignatureSeed;
     CViewParentIter iter(this, CViewParentIter::kReverse);
-    while (matched < listed) {
-        CPicShape* frame = iter.NextFrame();
-        if (!frame)
-            break;
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* child = frame->GetLastChild(); child; child = child->GetPrev()) {
             if (!child->IsSelected())
                 continue;
-            if (matched >= listed || m_proxy.objects[matched] != child)
+            if (selected < listed && m_proxy.objects[selected] != child)
                 return false;
-            ++matched;
+            ++selected;
+            signature = Signed(signature, child);
         }
     }
-    return matched == listed && listed > 0;
+    if (selected < listed)
+        return false;
+    return listed > 0 && selected == m_proxy.selected && signature == m_proxy.signature;
 }
 
 void CSketchView::RebuildSelProxy()
@@ -244,6 +268,7 @@ void CSketchView::GetSelProxyBounds(SRECT* out)
 
 void CSketchView::SetProxyCenter(const SPOINT* point)
 {
+    const SPOINT old = m_proxy.centre;
     if (CPicObj* group = m_proxy.group) {
         if (point) {
             const SPOINT onPage = Mapped(&m_proxy.matrix, *point);
@@ -253,6 +278,9 @@ void CSketchView::SetProxyCenter(const SPOINT* point)
         }
     }
     m_proxy.centre = point ? *point : SPOINT{rectEmptyValue, rectEmptyValue};
+    if (CUndoTransaction* transaction = CUndoTransaction::theUndo;
+        transaction && (old.x != m_proxy.centre.x || old.y != m_proxy.centre.y))
+        transaction->AddItem(new CProxyUndoItem(this, m_proxy.centre, old));
 }
 
 void CSketchView::GetProxyCenter(SPOINT* out)
