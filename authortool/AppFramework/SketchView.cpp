@@ -373,8 +373,10 @@ void CSketchView::SymbolToRoot(MATRIX* out)
 {
     MatrixIdentity(out);
     for (CInPlaceObj* level : m_inPlaceStack)
-        if (level)
-            MatrixConcat(out, &level->matrix, out);
+        if (level && level->GetSymbolInstance()) {
+            const MATRIX m = level->GetInstanceMatrix();
+            MatrixConcat(out, &m, out);
+        }
 }
 
 bool CSketchView::InSymbolInPlaceOnPage()
@@ -945,13 +947,16 @@ void CSketchView::DrawPageObj(CDraw* draw)
             CInPlaceObj* level = *it;
             if (!level)
                 continue;
-            draw->excludedObject = level->object;
+            if (!level->GetSymbolInstance())
+                continue;
+            draw->excludedObject = level->GetObject();
             if (doc->GetDrawMode() != kDrawFull)
                 SetDisable(draw, 128, false);
             if (!IsThumbnailView())
-                DrawPageContents(draw, level->parent, level->frame, true);
-            draw->Concat(&level->matrix);
-            MatrixConcat(&level->matrix, &draw->editMatrix, &draw->editMatrix);
+                DrawPageContents(draw, level->GetParentPage(), level->frame, true);
+            const MATRIX m = level->GetInstanceMatrix();
+            draw->Concat(&m);
+            MatrixConcat(&m, &draw->editMatrix, &draw->editMatrix);
         }
         ClearDisable(draw);
     }

@@ -30,6 +30,8 @@ class CPersistentDisplay;
 class CPicFrame;
 class CPicLayer;
 class CPicShape;
+class CPicSymbol;
+class CInPlaceObj;
 class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
@@ -124,6 +126,31 @@ struct SnapAlignGuide {
     int32_t hy = 0;
     int32_t hx1 = 0;
     int32_t hx2 = 0;
+};
+
+// The edit path that the edit bar shows follows these: a level pushed (a
+// group is kind 5), one popped (the listener may write back the level it
+// removed), the levels popped down to a group (null: to the nearest level
+// that is not a group), and a symbol opened in a new window.
+struct PushPageMessage
+{
+    CSketchView* view;
+    CPicObj* object;
+    int kind;
+};
+struct PopPageMessage
+{
+    CSketchView* view;
+    mutable CPicObj* object;
+};
+struct PopPageToGroupMessage
+{
+    CSketchView* view;
+    CPicObj* group;
+};
+struct EditNewWindowMessage
+{
+    CSketchView* view;
 };
 
 orrin::messaging::Broadcaster<const SetTimelineHasFocusMessage&>& GetSetTimelineHasFocusBroadcaster();
@@ -490,6 +517,45 @@ public:
     void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }
     CPicObj* GetLiveButton() const { return m_liveButtonLink.Get(); }
 
+    // ----- In-place editing levels (SketchViewInPlace.cpp). The stack's
+    // head is the innermost level; a pushed level belongs to the stack.
+    void PushInPlaceStack(CInPlaceObj** level);
+    // Removes the innermost level; answers the page it lay on.
+    CDocumentPage* PopInPlaceStack();
+    // Pops levels until the innermost edits `group` (null: until it is not
+    // a group) or its object is gone.
+    void PopInPlaceStackToGroup(CPicObj* group);
+    void ClearInPlaceStack();
+    // The frame of the innermost level lying on the page; -1 when none.
+    int FindInPlaceFrameNumberByPage(CDocumentPage* page);
+    MATRIX GetInPlaceMatrix();
+    // Leaves the edited group for its parent; a drawing object that now
+    // holds more than shapes asks first (Cancel stays inside).
+    void ExitGroupToParent();
+    // Opens the instance's symbol in place as one step ("Enter Edit Mode");
+    // an exception leaves the stack and the page as they were.
+    void EditSymbolInPlace(CPicSymbol* symbol);
+    void InternalEditSymbolInPlace(CPicSymbol* symbol);
+    void InternalEditSymbol(CPicSymbol* symbol);
+    CPicSymbol* GetSingleSelectedSymbol();
+    // Leaves the innermost level as one step ("Exit Edit Mode"); false when
+    // there is none or the drawing-object warning was cancelled.
+    bool ExitSymbolInPlace();
+    CDocumentPage* InternalExitSymbolInPlace();
+    // Shows another page while keeping the stack; `frame` at least 0
+    // becomes the active frame.
+    void SetPageInPlace(CDocumentPage* page, int statusMode, int kind, int frame);
+    // The edit context an undone or redone step brings back (the codes of
+    // the document's edit-context undo items).
+    void UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol);
+    orrin::messaging::Broadcaster<const PushPageMessage&>& GetPushPageBroadcaster() { return m_pushPage; }
+    orrin::messaging::Broadcaster<const PopPageMessage&>& GetPopPageBroadcaster() { return m_popPage; }
+    orrin::messaging::Broadcaster<const PopPageToGroupMessage&>& GetPopPageToGroupBroadcaster()
+    {
+        return m_popPageToGroup;
+    }
+    orrin::messaging::Broadcaster<const EditNewWindowMessage&>& GetEditNewWindowBroadcaster() { return m_editNewWindow; }
+
     // ----- Hit testing (SketchViewHitTest.cpp). Tolerances in twips: the
     // drawing assistant's pixel distances times the view's pixel size.
     int32_t DragErr() const;
@@ -714,6 +780,11 @@ public:
     }
 
 protected:
+    // Text editing ends before a level is pushed or popped; the text is
+    // deselected.
+    void EndTextForLevelChange();
+    // A level for the group unless the innermost level edits it already.
+    void PushGroupLevel(CPicShape* group);
     // The handle frame: rectangle, matrix and transformation point of the
     // one selected object (`single`), else of the proxy; false when empty.
     bool HandleFrame(SRECT* r, MATRIX* m, SPOINT* centre, CPicObj** single);
@@ -749,6 +820,10 @@ protected:
     SelectionProxy m_proxy;
     int m_handleHit = -1;
     unsigned m_handleCursor = 0;
+    orrin::messaging::Broadcaster<const PushPageMessage&> m_pushPage;
+    orrin::messaging::Broadcaster<const PopPageMessage&> m_popPage;
+    orrin::messaging::Broadcaster<const PopPageToGroupMessage&> m_popPageToGroup;
+    orrin::messaging::Broadcaster<const EditNewWindowMessage&> m_editNewWindow;
     SRECT m_handleRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     SRECT m_fillHandleBox{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     bool m_snapAlignVisible = false;

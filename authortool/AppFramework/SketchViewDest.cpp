@@ -109,7 +109,7 @@ bool CSketchView::CanApply3D(CPicObj* object)
     if (MaskAbove(LayerOf(object)))
         return false;
     for (CInPlaceObj* level : m_inPlaceStack)
-        if (level && MaskAbove(LayerOf(level->object)))
+        if (level && MaskAbove(LayerOf(level->GetObject())))
             return false;
     return true;
 }
