@@ -1,6 +1,7 @@
 #include "DrawingTools/BuiltinTools.h"
 
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/ToolDoubleClickHandler.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeSelect.h"
@@ -41,6 +42,20 @@ bool DeselectEverything(CSketchView* view)
 }
 
 } // namespace
+
+void GESTURE::DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command)
+{
+    Record("doubletap " + Point(point) + Flags(option, shift, command));
+    if (!view)
+        return;
+    if (view->GetMode() == 11)
+        view->SetMode(0);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    ToolDoubleClickHandler handler(view, point, option != 0, command != 0, shift != 0,
+                                   tools && tools->replaceSelectionOnTap, cursorID);
+    handler.DoLButtonDblClk();
+    view->UpdateHandles();
+}
 
 void GESTURE::Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command)
 {

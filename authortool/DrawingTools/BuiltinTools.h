@@ -71,6 +71,10 @@ class GESTURE : public RecordingToolShell<KestoTOOL>
 {
 public:
     void Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command) override;
+    // Enters the group or symbol under the point, or leaves the current one
+    // on nothing (ToolDoubleClickHandler).
+    void DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift,
+                   signed char command) override;
     // The duplicate-on-drag key goes back to its default.
     void UseDefaultDupeKey() { Record("default dupe key"); }
 };

@@ -48,4 +48,28 @@ TEST(GestureTap, SelectsWhatLiesUnderItAndDeselectsOnNothing)
     EXPECT_EQ(undo.size(), steps);
 }
 
+TEST(GestureTap, ADoubleTapEntersAGroupAndADoubleTapOnNothingLeavesIt)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* group = new CPicShape(false);
+    frame->AddChild(group);
+    auto* inner = new CPicShape(false);
+    group->AddChild(inner);
+    AddFilledRect(inner, SRECT{1000, 2000, 1000, 2000}, kRed);
+    GESTURE* arrow = f.Manager()->Gesture();
+    arrow->DoubleTap(f.view.get(), SPOINT{1500, 1500}, 0, 0, 0);
+    EXPECT_TRUE(f.view->InGroup());
+    EXPECT_EQ(f.view->GetEditGroup(), group);
+    EXPECT_EQ(f.view->GetInPlaceStack().size(), 1u);
+    // Inside the group its own parts are what the arrow finds.
+    CSketchViewTarget t;
+    t.point = SPOINT{1500, 1500};
+    ASSERT_TRUE(f.view->FindTarget(&t));
+    EXPECT_EQ(t.obj, inner);
+    arrow->DoubleTap(f.view.get(), SPOINT{8000, 6000}, 0, 0, 0);
+    EXPECT_FALSE(f.view->InGroup());
+    EXPECT_TRUE(f.view->GetInPlaceStack().empty());
+}
+
 } // namespace
