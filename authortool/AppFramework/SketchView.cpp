@@ -18,6 +18,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "ObjectStore/StageViewMatrix.h"
 #include "Stage/InPlaceObj.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -335,8 +336,24 @@ struct CSketchView::ToolListener : orrin::messaging::Listener<const ActiveToolCh
     CSketchView* m_view;
 };
 
+namespace {
+
+// Display objects of the live stage belong to the player of the active
+// view, the only view whose player runs.
+bool ActiveViewMatrix(const StageDisplayObject* display, MATRIX* matrix)
+{
+    CSketchView* view = GetActiveSketchView();
+    if (!display || !matrix || !view || !view->GetStagePlayer(false))
+        return false;
+    view->DocToDevice(matrix, false, false);
+    return true;
+}
+
+} // namespace
+
 CSketchView::CSketchView()
 {
+    SetStageViewMatrixLookup(&ActiveViewMatrix);
     delete m_pageLink;
     m_pageLink = new CViewObserverLink(this, true);
     m_persistentDisplay = std::make_unique<CPersistentDisplay>();

@@ -8,6 +8,9 @@
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicShape.h"
 #include "Preferences/KSPreferences.h"
+#include "DrawingTools/Tool.h"
+#include "ObjectStore/StageViewMatrix.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -242,6 +245,30 @@ TEST(SketchViewHitTest, MotionPathsFollowThePreference)
     t.motionPaths = true;
     EXPECT_FALSE(s.view.MotionPathHittable(&t, s.topFrame));
     kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"Always Show Motion Paths", 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SketchViewHitTest, TheActiveViewWithALiveStageShowsItsDisplayObjects)
+{
+    HitScene s;
+    StageDisplayObject display;
+    MATRIX m;
+    // Not the active view, or no live stage: no view shows it.
+    EXPECT_FALSE(GetStageViewMatrix(&display, &m));
+    SetActiveSketchView(&s.view);
+    EXPECT_FALSE(GetStageViewMatrix(&display, &m));
+    CStagePlayer player;
+    s.view.SetStagePlayer(&player);
+    ASSERT_TRUE(GetStageViewMatrix(&display, &m));
+    MATRIX expected;
+    s.view.DocToDevice(&expected, false, false);
+    EXPECT_TRUE(MatrixEqual(&m, &expected));
+    EXPECT_FALSE(GetStageViewMatrix(nullptr, &m));
+    s.view.SetStagePlayer(nullptr);
+    SetActiveSketchView(nullptr);
 }
 
 } // namespace
