@@ -545,6 +545,12 @@ public:
     // Shows another page while keeping the stack; `frame` at least 0
     // becomes the active frame.
     void SetPageInPlace(CDocumentPage* page, int statusMode, int kind, int frame);
+    // A click on the edit path: shows the page of a level (with `group`,
+    // the group's level), leaving the levels inside it.
+    void GotoPageInPlace(CPicPage* pageObject, CPicShape* group);
+    // Edit Symbols mode: on shows the selected instance's symbol (or the
+    // first symbol), off the scene left last (or the first scene).
+    void EditSymbols(bool on);
     // The edit context an undone or redone step brings back (the codes of
     // the document's edit-context undo items).
     void UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol);

@@ -667,6 +667,17 @@ void CSketchView::DrawPicObjSpaceBounds(CPicObj* object, CDraw* draw, bool drawH
     CPicObj* single = nullptr;
     if (!object || !HandleFrame(&r, &m, &centre, &single))
         return;
+    // An object with 3D inside answers its perspective corners on the page:
+    // the box is the rectangle round them.
+    SPOINT pts[4];
+    if (style == kTransformHandle && object->GetBoundsPts(pts, false, false, nullptr) == 4) {
+        RectSetEmpty(&r);
+        for (const SPOINT& p : pts)
+            RectUnionPoint(&p, &r);
+        const SPOINT onPage = Mapped(&m, centre);
+        MatrixIdentity(&m);
+        centre = onPage;
+    }
     draw->DrawFlush();
     const SPOINT corners[4] = {Mapped(&m, RectPoint(r, 3)), Mapped(&m, RectPoint(r, 0)), Mapped(&m, RectPoint(r, 1)),
                                Mapped(&m, RectPoint(r, 2))};

@@ -402,6 +402,68 @@ void CSketchView::SetPageInPlace(CDocumentPage* page, int, int, int frame)
     InvalidateDocRect(nullptr, false, false);
 }
 
+void CSketchView::GotoPageInPlace(CPicPage* pageObject, CPicShape* group)
+{
+    CDocumentPage* target = pageObject ? pageObject->GetOwner() : nullptr;
+    if (!target || target == m_page) {
+        InvalidateDocRect(nullptr, false, false);
+        return;
+    }
+    const int frame = FindInPlaceFrameNumberByPage(target);
+    EndTextForLevelChange();
+    InvalidateDocRect(nullptr, false, false);
+    if (InSymbolInPlace()) {
+        // The levels inside the one clicked in the edit path go.
+        while (!m_inPlaceStack.empty()) {
+            CInPlaceObj* level = m_inPlaceStack.front();
+            const bool match = group ? level->GetObject() == group
+                                     : (level->GetSymbolInstance() &&
+                                        level->GetSymbolInstance()->GetLibraryPage() == target);
+            if (match)
+                break;
+            PopInPlaceStack();
+        }
+        SetPageInPlace(target, 3, 0, frame);
+        if (group && !m_inPlaceStack.empty())
+            EditGroup(group, false);
+    } else {
+        SetPage(target, 3, 0, -1);
+    }
+    m_refresh = true;
+}
+
+void CSketchView::EditSymbols(bool on)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    if (on) {
+        CDocumentPage* page = nullptr;
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* o = frame->GetFirstChild(); o && !page; o = o->GetNext())
+                if (o->IsSelected() && o->IsPicSymbol())
+                    page = static_cast<CPicSymbol*>(o)->GetLibraryPage();
+        for (CDocumentPage* p = doc->GetFirstSymbol(); p && !page; p = p->GetNextPage())
+            if (!CSketchDoc::IsInTrash(p))
+                page = p;
+        if (!page)
+            page = doc->GetFirstSymbol();
+        if (page && !CSketchDoc::IsInTrash(page) && symbolediting::CheckEditImportedAsset(page))
+            SetPage(page, 0, 0, -1);
+        return;
+    }
+    CDocumentPage* scene = nullptr;
+    if (m_savedSceneState && m_savedSceneState->valid)
+        for (CDocumentPage* p = doc->GetFirstPage(); p && !scene; p = p->GetNextPage())
+            if (p->GetName() == m_savedSceneState->pageName)
+                scene = p;
+    if (!scene)
+        scene = doc->GetFirstPage();
+    if (scene && !CSketchDoc::IsInTrash(scene))
+        SetPage(scene, 0, 0, -1);
+}
+
 void CSketchView::UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol)
 {
     if (!page2 || code == 0)
@@ -415,6 +477,16 @@ void CSketchView::UndoChangeEditContext(long code, CDocumentPage* page, CDocumen
         break;
     case 4: InternalEditSymbol(symbol); break;
     case 5: InternalEditSymbolInPlace(symbol); break;
+    case 6: EditSymbols(!IsSymbolMode()); break;
+    case 7:
+        if (page && !CSketchDoc::IsInTrash(page))
+            EditSymbols(!IsSymbolMode());
+        else
+            SetPage(page, 0, 0, -1);
+        break;
+    case 8:
+    case 10: EditSymbols(false); break;
+    case 11: symbolediting::EditSymbol(page2, false, 0, false, 0, this); break;
     default: break;
     }
 }

@@ -173,4 +173,25 @@ TEST(SketchViewInPlaceEdit, AFailingEntryLeavesStackPageAndHistoryAsTheyWere)
     EXPECT_EQ(s.view.GetInPlaceStack().size(), 1u);
 }
 
+TEST(SketchViewInPlaceEdit, TheEditPathAndEditSymbolsMode)
+{
+    SymbolScene s;
+    s.view.SetActiveFrame(7);
+    s.view.EditSymbolInPlace(s.instance);
+    ASSERT_EQ(s.view.GetPage(), &s.symbol);
+    // A click on the scene in the edit path leaves every level.
+    s.view.GotoPageInPlace(s.d.content, nullptr);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    EXPECT_TRUE(s.view.GetInPlaceStack().empty());
+    EXPECT_EQ(s.view.ActiveFrame(), 7);
+
+    // Edit Symbols shows the selected instance's symbol, and leaving it the
+    // scene again.
+    s.instance->Select(true, true);
+    s.view.EditSymbols(true);
+    EXPECT_EQ(s.view.GetPage(), &s.symbol);
+    s.view.EditSymbols(false);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+}
+
 } // namespace
