@@ -494,8 +494,8 @@ void CSketchView::Invalidate(CPicUpdate* update, CPicObj* object)
     // The timeline follows: its layers when they changed, unless a drag is
     // under way; the tracks of the frames, unless a drag changes layers or
     // tracks.
-    auto* nodes = nubraui::ui::UI_NodeManager::Get(false);
-    const bool capture = nodes && nodes->GetInputCapture();
+    bool capture = false;
+    CheckActiveInputCapture(false, capture);
     if ((update->GetFlags() & 1) && !capture)
         UpdateLayers();
     if (!(capture && (update->GetFlags() & 3)))
