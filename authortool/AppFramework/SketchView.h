@@ -32,6 +32,7 @@ class CPicLayer;
 class CPicShape;
 class CPicSymbol;
 class CInPlaceObj;
+class TVectorOfPicFrame;
 class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
@@ -601,6 +602,18 @@ public:
     std::vector<CPicObj*> GetSelectedStageObjects();
     // Bottom-up, the selected objects.
     void GetSelectedStageObjectsBU(std::vector<CPicObj*>& out);
+    // Bottom-up, the selected objects: those with a 3D matrix (their
+    // highlight colour into `highlight`) and the others.
+    void GetSelectedObjectList(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D, SRGB& highlight,
+                               bool withTweenTargets);
+    // Under the subselection or pen tool: a cubic curve of an editable
+    // frame's drawing (or of its drawing-object groups) is selected.
+    bool HasBezierSelection();
+    // The keyframes of the timeline's frame selection (of one frame type
+    // with `byType`), and its motion tween spans.
+    TVectorOfPicFrame GetSelectedFrames(bool byType, uint8_t frameType);
+    TVectorOfPicFrame GetSelectedMotionObjFrames();
+    CPicFrame* GetSingleSelectedMotionObjFrame(bool* exactSpan);
     // The page bounds of the selection without effects, in each frame's
     // own space.
     virtual void SelectionRawBounds(SRECT* out);

@@ -13,7 +13,9 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
+#include "Geometry/BezierCurveList.h"
 #include "ObjectStore/ChangedConnectionTracker.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -197,6 +199,59 @@ void CSketchView::SelectionRawBounds(SRECT* out)
         RectUnion(&inFrame, &parts, &inFrame);
         RectUnion(out, &inFrame, out);
     }
+}
+
+void CSketchView::GetSelectedObjectList(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D,
+                                        SRGB& highlight, bool)
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
+            if (!object->IsSelected())
+                continue;
+            if (object->HasMatrix3D()) {
+                objects3D.push_back(object);
+                highlight.all = object->GetHiliteColor();
+            } else {
+                objects2D.push_back(object);
+            }
+        }
+}
+
+bool CSketchView::HasBezierSelection()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (ActiveText() || !tools || !(tools->TheBezierSelectToolIsActive(false) || tools->TheBezierPenToolIsActive(false)))
+        return false;
+    auto selectedCurves = [](CPicShape* shape) { return shape->shape.bezierList && shape->shape.bezierList->AreAnyCurvesSelected(); };
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (selectedCurves(frame))
+            return true;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicShape* shape = child->GetMultiPicObj() ? child->GetCPicShapePtr() : nullptr; shape && selectedCurves(shape))
+                return true;
+    }
+    return false;
+}
+
+TVectorOfPicFrame CSketchView::GetSelectedFrames(bool byType, uint8_t frameType)
+{
+    TVectorOfPicFrame frames;
+    if (CFrameSelectionList* list = GetFrameSelectionList())
+        list->GetSelectedFrames(frames, byType, frameType);
+    return frames;
+}
+
+TVectorOfPicFrame CSketchView::GetSelectedMotionObjFrames()
+{
+    return GetSelectedFrames(true, CPicFrame::kMotionSpan);
+}
+
+CPicFrame* CSketchView::GetSingleSelectedMotionObjFrame(bool* exactSpan)
+{
+    CFrameSelectionList* list = GetFrameSelectionList();
+    return list ? list->GetSingleSelectedMotionObjFrame(exactSpan) : nullptr;
 }
 
 void CSketchView::ClearMarked() {}

@@ -8,6 +8,7 @@
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "SketchViewFixture.h"
@@ -260,6 +261,36 @@ TEST(SketchViewSelection, SingleAndListedObjects)
     s.view.SelectionRawBounds(&raw);
     EXPECT_EQ(raw.xmin, 0);
     EXPECT_EQ(raw.xmax, 5000);
+}
+
+class TimelineView : public TestSketchView
+{
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    CFrameSelectionList frames;
+};
+
+TEST(SketchViewSelection, SelectedFramesOfTheTimeline)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({2, 3, 4});
+    layer->FindFrame(2)->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
+    TimelineView view;
+    view.SetPage(&d.scene);
+    EXPECT_TRUE(view.GetSelectedFrames(false, 0).empty());
+    // Frames 1 to 5: the keyframes at 0, 2 and 5.
+    view.frames.AddItem(CFrameSelection(layer, 1, 5));
+    const TVectorOfPicFrame all = view.GetSelectedFrames(false, 0);
+    EXPECT_EQ(all.size(), 3u);
+    const TVectorOfPicFrame spans = view.GetSelectedMotionObjFrames();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0], layer->FindFrame(2));
+    // Exactly the span's frames: the single span, exactly.
+    view.frames.ResetList();
+    view.frames.AddItem(CFrameSelection(layer, 2, 3));
+    bool exact = false;
+    EXPECT_EQ(view.GetSingleSelectedMotionObjFrame(&exact), layer->FindFrame(2));
+    EXPECT_TRUE(exact);
 }
 
 } // namespace
