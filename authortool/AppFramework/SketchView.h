@@ -802,6 +802,9 @@ protected:
     // Text editing ends before a level is pushed or popped; the text is
     // deselected.
     void EndTextForLevelChange();
+    // The distort (4) or envelope (25) points stored with the one selected
+    // object, when it holds that kind.
+    bool StoredEnvelopePoints(CPicObj* single, bool twentyFive, SPOINT* out);
     // A level for the group unless the innermost level edits it already.
     void PushGroupLevel(CPicShape* group);
     // The handle frame: rectangle, matrix and transformation point of the

@@ -164,7 +164,7 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
 
     if (mode == 8) {
         SPOINT q[8];
-        if (!GetProxyDistortPoints(q)) {
+        if (!GetProxyDistortPoints(q) && !StoredEnvelopePoints(single, false, q)) {
             q[0] = RectPointOf(r, 0);
             q[1] = RectPointOf(r, 1);
             q[2] = RectPointOf(r, 2);
@@ -189,7 +189,7 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     }
     if (mode == 9) {
         SPOINT envelope[25];
-        if (!GetProxyEnvelopePoints(envelope))
+        if (!GetProxyEnvelopePoints(envelope) && !StoredEnvelopePoints(single, true, envelope))
             MakeEnvelopeFromBounds(&r, envelope);
         SPOINT candidates[24];
         for (int i = 0; i < 24; ++i)

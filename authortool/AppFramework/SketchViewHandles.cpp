@@ -17,6 +17,7 @@
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
@@ -104,6 +105,15 @@ uint64_t Signed(uint64_t signature, const CPicObj* object)
 }
 
 } // namespace
+
+bool CSketchView::StoredEnvelopePoints(CPicObj* single, bool twentyFive, SPOINT* out)
+{
+    const PicEnvelope* envelope = single ? single->GetEnvelope() : nullptr;
+    if (!envelope || envelope->HasTwentyFivePoints() != twentyFive)
+        return false;
+    std::copy(envelope->proxyPoints, envelope->proxyPoints + envelope->ProxyPointCount(), out);
+    return true;
+}
 
 SPOINT CSketchView::HandlePoint(const SRECT& r, int index)
 {
@@ -759,7 +769,7 @@ void CSketchView::DrawHandles(CDraw* draw)
         return;
     if (mode == 8) {
         SPOINT q[4];
-        if (!GetProxyDistortPoints(q)) {
+        if (!GetProxyDistortPoints(q) && !StoredEnvelopePoints(single, false, q)) {
             q[0] = RectPoint(r, 0);
             q[1] = RectPoint(r, 1);
             q[2] = RectPoint(r, 2);
@@ -782,7 +792,7 @@ void CSketchView::DrawHandles(CDraw* draw)
         draw->Restore(&state);
     } else if (mode == 9) {
         SPOINT e[25];
-        if (!GetProxyEnvelopePoints(e))
+        if (!GetProxyEnvelopePoints(e) && !StoredEnvelopePoints(single, true, e))
             MakeEnvelopeFromBounds(&r, e);
         for (SPOINT& p : e)
             p = Mapped(&m, p);

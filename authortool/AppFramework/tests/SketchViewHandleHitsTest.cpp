@@ -106,6 +106,18 @@ TEST(SketchViewHandleHits, ShiftSwapsTheCornerCursors)
     nubraui::ui::ScriptedKeyState::Get().Reset();
 }
 
+TEST(SketchViewHandleHits, DistortCornersStoredWithTheObject)
+{
+    OneObject s(SRECT{0, 1000, 0, 1000}, 8);
+    SPOINT stored[4] = {{0, 0}, {1200, -200}, {1000, 1000}, {0, 1000}};
+    s.object->SetProxyEnvelopePoints(stored, false);
+    // Candidates run bottom left, bottom right, top right, top left.
+    EXPECT_EQ(s.Hit(1190, -190), 2);
+    EXPECT_EQ(s.view.GetHandleCursor(), 14671u);
+    // The box's own corner there is no handle any more.
+    EXPECT_EQ(s.Hit(1000, 0), -1);
+}
+
 TEST(SketchViewHandleHits, BestDirectionFollowsTheBoxOnTheScreen)
 {
     HandleView view;
