@@ -415,6 +415,9 @@ CSketchView::~CSketchView()
             doc->ReleasePlayerForView(this);
         SetStagePlayer(nullptr);
     }
+    // The levels edited in place let go of their pages.
+    if (!m_inPlaceStack.empty())
+        ClearInPlaceStack();
     // The links go before the base deletes the page link.
     m_groupLink.Unlink();
     m_rootPageLink.Unlink();

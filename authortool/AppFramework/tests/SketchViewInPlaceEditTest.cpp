@@ -3,6 +3,7 @@
 // warning, and a failing entry.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "AppFramework/standin/StageAlerts.h"
@@ -171,6 +172,22 @@ TEST(SketchViewInPlaceEdit, AFailingEntryLeavesStackPageAndHistoryAsTheyWere)
     // And it works once the page can be shown.
     s.view.EditSymbolInPlace(s.instance);
     EXPECT_EQ(s.view.GetInPlaceStack().size(), 1u);
+}
+
+TEST(SketchViewInPlaceEdit, AClosedViewLetsGoOfThePagesItsLevelsLieOn)
+{
+    SymbolScene s;
+    int entered = 0;
+    {
+        auto view = std::make_unique<TestSketchView>();
+        view->SetPage(&s.d.scene);
+        view->SetActiveFrame(3);
+        view->EditGroup(s.group, true);
+        ASSERT_EQ(view->GetInPlaceStack().size(), 1u);
+        entered = s.d.scene.GetRefCount();
+    }
+    // The level's reference goes with the view (the history keeps its own).
+    EXPECT_EQ(s.d.scene.GetRefCount(), entered - 1);
 }
 
 TEST(SketchViewInPlaceEdit, TheEditPathAndEditSymbolsMode)
