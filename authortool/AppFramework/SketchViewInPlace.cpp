@@ -28,7 +28,8 @@ constexpr int kExitContext = 5;
 constexpr int kGroupKind = 5;
 constexpr int kGraphicKind = 2;
 
-// The document model's edit-context messages go to the active view.
+// The document model's edit-context messages (recorded by page changes and
+// by entering and leaving levels) go to the active view.
 struct EditContextRouter : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::UndoChangeEditContextMessage>
 {
     EditContextRouter() { ListenTo(ksadocmodel::messaging::GetUndoChangeEditContextMessageBroadcaster()); }
@@ -39,10 +40,7 @@ struct EditContextRouter : ksadocmodel::messaging::ConstListener<ksadocmodel::me
     }
 };
 
-void RouteEditContext()
-{
-    static EditContextRouter router;
-}
+EditContextRouter gEditContextRouter;
 
 // A shape carrying a drawing-object kind that no longer holds only shapes.
 bool InvalidDrawingObject(CPicObj* object)
@@ -124,7 +122,6 @@ void CSketchView::PushInPlaceStack(CInPlaceObj** level)
 {
     if (!level || !*level)
         return;
-    RouteEditContext();
     EndTextForLevelChange();
     CInPlaceObj* pushed = *level;
     if (CPicPage* parent = pushed->GetParentPage())
@@ -261,7 +258,6 @@ void CSketchView::EditSymbolInPlace(CPicSymbol* symbol)
 
 void CSketchView::InternalEditSymbolInPlace(CPicSymbol* symbol)
 {
-    RouteEditContext();
     EndTextForLevelChange();
     if (!symbol)
         symbol = GetSingleSelectedSymbol();

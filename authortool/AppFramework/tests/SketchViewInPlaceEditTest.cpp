@@ -190,6 +190,24 @@ TEST(SketchViewInPlaceEdit, AClosedViewLetsGoOfThePagesItsLevelsLieOn)
     EXPECT_EQ(s.d.scene.GetRefCount(), entered - 1);
 }
 
+TEST(SketchViewInPlaceEdit, UndoAndRedoOfAChangeOfSceneFollowInTheActiveView)
+{
+    SymbolScene s;
+    CDocumentPage second{&s.d.doc};
+    second.SetContent(new CPicPage);
+    s.d.scene.SetNextPage(&second);
+    s.view.ChangePage(&second, 0);
+    EXPECT_EQ(s.view.GetPage(), &second);
+    s.d.doc.Undo();
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    s.d.doc.Redo();
+    EXPECT_EQ(s.view.GetPage(), &second);
+    s.view.SetPage(&s.d.scene);
+    s.d.doc.FreeTransactions(0);
+    s.d.scene.SetNextPage(nullptr);
+    second.FreeContents();
+}
+
 TEST(SketchViewInPlaceEdit, TheEditPathAndEditSymbolsMode)
 {
     SymbolScene s;
