@@ -18,6 +18,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Renderer/Render.h"
+#include "ObjectStore/StageViewMatrix.h"
 #include "Stage/InPlaceObj.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
@@ -200,6 +201,7 @@ CPicShape* CViewParentIter::NextFrame()
             return nullptr;
         case kGroup:
             m_state = kDone;
+            m_visited = m_view ? m_view->ActiveFrame() : 0;
             return m_group->GetCPicShapePtr();
         case kAtLayer: {
             const bool visit = (m_flags & kAllFrames) || (!m_layer->IsHidden() && !m_layer->IsLayerLocked()) ||
@@ -235,6 +237,7 @@ CPicShape* CViewParentIter::NextFrame()
             int current = m_index;
             if (m_view && m_view->EditMultiple())
                 current = std::max(start, m_first);
+            m_visited = current;
             if (reverse)
                 m_index = std::min(start - 1, current - 1);
             else
@@ -333,8 +336,24 @@ struct CSketchView::ToolListener : orrin::messaging::Listener<const ActiveToolCh
     CSketchView* m_view;
 };
 
+namespace {
+
+// Display objects of the live stage belong to the player of the active
+// view, the only view whose player runs.
+bool ActiveViewMatrix(const StageDisplayObject* display, MATRIX* matrix)
+{
+    CSketchView* view = GetActiveSketchView();
+    if (!display || !matrix || !view || !view->GetStagePlayer(false))
+        return false;
+    view->DocToDevice(matrix, false, false);
+    return true;
+}
+
+} // namespace
+
 CSketchView::CSketchView()
 {
+    SetStageViewMatrixLookup(&ActiveViewMatrix);
     delete m_pageLink;
     m_pageLink = new CViewObserverLink(this, true);
     m_persistentDisplay = std::make_unique<CPersistentDisplay>();
@@ -371,8 +390,10 @@ void CSketchView::SymbolToRoot(MATRIX* out)
 {
     MatrixIdentity(out);
     for (CInPlaceObj* level : m_inPlaceStack)
-        if (level)
-            MatrixConcat(out, &level->matrix, out);
+        if (level && level->GetSymbolInstance()) {
+            const MATRIX m = level->GetInstanceMatrix();
+            MatrixConcat(out, &m, out);
+        }
 }
 
 bool CSketchView::InSymbolInPlaceOnPage()
@@ -394,6 +415,9 @@ CSketchView::~CSketchView()
             doc->ReleasePlayerForView(this);
         SetStagePlayer(nullptr);
     }
+    // The levels edited in place let go of their pages.
+    if (!m_inPlaceStack.empty())
+        ClearInPlaceStack();
     // The links go before the base deletes the page link.
     m_groupLink.Unlink();
     m_rootPageLink.Unlink();
@@ -473,8 +497,8 @@ void CSketchView::Invalidate(CPicUpdate* update, CPicObj* object)
     // The timeline follows: its layers when they changed, unless a drag is
     // under way; the tracks of the frames, unless a drag changes layers or
     // tracks.
-    auto* nodes = nubraui::ui::UI_NodeManager::Get(false);
-    const bool capture = nodes && nodes->GetInputCapture();
+    bool capture = false;
+    CheckActiveInputCapture(false, capture);
     if ((update->GetFlags() & 1) && !capture)
         UpdateLayers();
     if (!(capture && (update->GetFlags() & 3)))
@@ -921,6 +945,9 @@ void CSketchView::ComputePixelSizes()
 
 void CSketchView::DrawContent(CDraw* draw)
 {
+    // The stage shows which parts of the editable frames are selected;
+    // thumbnails and previews do not.
+    draw->shapeDrawFlag = !IsThumbnailView() && !IsPreview();
     CStageView::DrawContent(draw);
     DrawRulerCapture(draw);
     draw->DrawFlush();
@@ -940,13 +967,16 @@ void CSketchView::DrawPageObj(CDraw* draw)
             CInPlaceObj* level = *it;
             if (!level)
                 continue;
-            draw->excludedObject = level->object;
+            if (!level->GetSymbolInstance())
+                continue;
+            draw->excludedObject = level->GetObject();
             if (doc->GetDrawMode() != kDrawFull)
                 SetDisable(draw, 128, false);
             if (!IsThumbnailView())
-                DrawPageContents(draw, level->parent, level->frame, true);
-            draw->Concat(&level->matrix);
-            MatrixConcat(&level->matrix, &draw->editMatrix, &draw->editMatrix);
+                DrawPageContents(draw, level->GetParentPage(), level->frame, true);
+            const MATRIX m = level->GetInstanceMatrix();
+            draw->Concat(&m);
+            MatrixConcat(&m, &draw->editMatrix, &draw->editMatrix);
         }
         ClearDisable(draw);
     }

@@ -30,6 +30,9 @@ class CPersistentDisplay;
 class CPicFrame;
 class CPicLayer;
 class CPicShape;
+class CPicSymbol;
+class CInPlaceObj;
+class TVectorOfPicFrame;
 class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
@@ -40,6 +43,7 @@ class TarvelTrackControl;
 struct SHAPE;
 struct SHAPE_EDGE;
 struct SHAPE_FILL;
+struct PATH;
 
 // Messages of the view's own broadcasters and of the global ones.
 struct UpdateDocStatusBarMessage
@@ -64,18 +68,30 @@ struct UnlinkSketchViewMessage
 {
     CSketchView* view;
 };
-// What a click on the stage hit: the point (document twips), the search
-// flags (a wider search for double clicks), the object with the number of
-// the frame it shows, and the shape, contour, edge and guide found.
+// What lies under a point of the page: the caller sets the point and the
+// request flags, FindTarget fills the results (guide, object, shape part,
+// tweened instance or motion path).
 struct CSketchViewTarget {
-    SPOINT point{0, 0};
-    int flags = 0;
-    CPicObj* object = nullptr;
-    int frameNumber = 0;
+    SPOINT point{0, 0};          // request: page twips
+    bool textByBounds = false;   // request: texts are hit anywhere in their box
+    bool betweenFrames = true;   // request: keyframes whose tween span covers the frame
+    class CPicPage* page = nullptr;   // request: page to search (null: the view's)
+    bool motionPaths = true;     // request: motion paths may be hit
+    uint8_t lockedLayers = 0;    // request: exactly 1 searches locked visible layers too
+    CPicObj* obj = nullptr;
+    class CPicFrame* tweenFrame = nullptr;   // the tween keyframe covering the frame
+    int frameNum = -1;
+    bool inTween = false;        // `obj` is a tweened instance at an in-between frame
+    bool onMotionPath = false;
+    class CPicShape* shapeObj = nullptr;   // the object whose shape holds the part hit
     struct SHAPE* shape = nullptr;
     struct SHAPE_CONTOUR* contour = nullptr;
     struct SHAPE_EDGE* edge = nullptr;
+    struct SHAPE_VERTEX* vertex = nullptr;
     class CGuideLine* guide = nullptr;
+    uint8_t primitiveHandles = 0;   // request: bit 0, oval primitives hit on their handles
+    bool colorFound = false;
+    uint32_t* colorOut = nullptr;   // request: receives the colour under the point
 };
 
 // A multiple selection as one transformable thing: its objects, bounds and
@@ -91,6 +107,11 @@ struct SelectionProxy {
     SPOINT centre{rectEmptyValue, rectEmptyValue};
     CPicObj* group = nullptr;
     int changes = 0;
+    // The whole selection (listed or not): its count and a signature of
+    // its objects in walk order, so that a change beyond the list makes
+    // the proxy stale too.
+    size_t selected = 0;
+    uint64_t signature = 0;
     bool distortValid = false;
     SPOINT distort[4]{};
     bool envelopeValid = false;
@@ -109,6 +130,31 @@ struct SnapAlignGuide {
     int32_t hy = 0;
     int32_t hx1 = 0;
     int32_t hx2 = 0;
+};
+
+// The edit path that the edit bar shows follows these: a level pushed (a
+// group is kind 5), one popped (the listener may write back the level it
+// removed), the levels popped down to a group (null: to the nearest level
+// that is not a group), and a symbol opened in a new window.
+struct PushPageMessage
+{
+    CSketchView* view;
+    CPicObj* object;
+    int kind;
+};
+struct PopPageMessage
+{
+    CSketchView* view;
+    mutable CPicObj* object;
+};
+struct PopPageToGroupMessage
+{
+    CSketchView* view;
+    CPicObj* group;
+};
+struct EditNewWindowMessage
+{
+    CSketchView* view;
 };
 
 orrin::messaging::Broadcaster<const SetTimelineHasFocusMessage&>& GetSetTimelineHasFocusBroadcaster();
@@ -167,6 +213,8 @@ public:
     CPicObj* Next() override;
     // The next keyframe, or the group edited in place.
     CPicShape* NextFrame();
+    // The frame index at which the last NextFrame found its frame.
+    int VisitedIndex() const { return m_visited; }
 
 private:
     enum State { kDone, kAtLayer, kNextLayer, kScanning, kGroup };
@@ -179,6 +227,7 @@ private:
     int m_index = 0;
     int m_first = 0;
     int m_last = 0;
+    int m_visited = 0;
 };
 
 // The same walk under the name the bottom-up callers use.
@@ -432,6 +481,22 @@ public:
     // about: a handle point (0 to 8, null: the transformation point) of the
     // selection's bounds, on the page or in the selection's own space.
     SPOINT GetTransformOrigin(bool localSpace, const int* handle);
+    // (SketchViewHandleHits.cpp.) How a handle of the box `r` placed by `m`
+    // points on the screen: 0 horizontal, 1 vertical, 2 the top-left to
+    // bottom-right diagonal, 3 the other one.
+    int BestDirection(const SRECT* r, const MATRIX* m, int handle);
+    // Point `index` of a handle box, y growing downwards: 0 top left, 1 top
+    // right, 2 bottom right, 3 bottom left, 4 to 7 the middles of the top,
+    // right, bottom and left sides, 8 the centre.
+    static SPOINT HandlePoint(const SRECT& r, int index);
+    // Whether the point (page twips) lies on a handle of the current mode;
+    // the cursor of the handle is set. The handle: 0 to 7 the box's points,
+    // 8 the transformation point, 9 to 12 the rotation zones beyond the
+    // corners, 18 to 21 the skew edges (distort and envelope: the index of
+    // their points).
+    bool HitHandles(SPOINT* point, signed char);
+    int GetHandleHit() const { return m_handleHit; }
+    unsigned GetHandleCursor() const { return m_handleCursor; }
     // Only the active view draws handles, for a mode other than 0 with a
     // handle rectangle.
     void DrawHandles(CDraw* draw) override;
@@ -464,6 +529,127 @@ public:
     void SetLiveButton(CPicObj* button) { m_liveButtonLink.Set(button); }
     CPicObj* GetLiveButton() const { return m_liveButtonLink.Get(); }
 
+    // ----- In-place editing levels (SketchViewInPlace.cpp). The stack's
+    // head is the innermost level; a pushed level belongs to the stack.
+    void PushInPlaceStack(CInPlaceObj** level);
+    // Removes the innermost level; answers the page it lay on.
+    CDocumentPage* PopInPlaceStack();
+    // Pops levels until the innermost edits `group` (null: until it is not
+    // a group) or its object is gone.
+    void PopInPlaceStackToGroup(CPicObj* group);
+    void ClearInPlaceStack();
+    // The frame of the innermost level lying on the page; -1 when none.
+    int FindInPlaceFrameNumberByPage(CDocumentPage* page);
+    MATRIX GetInPlaceMatrix();
+    // Leaves the edited group for its parent; a drawing object that now
+    // holds more than shapes asks first (Cancel stays inside).
+    void ExitGroupToParent();
+    // Opens the instance's symbol in place as one step ("Enter Edit Mode");
+    // an exception leaves the stack and the page as they were.
+    void EditSymbolInPlace(CPicSymbol* symbol);
+    void InternalEditSymbolInPlace(CPicSymbol* symbol);
+    void InternalEditSymbol(CPicSymbol* symbol);
+    CPicSymbol* GetSingleSelectedSymbol();
+    // Leaves the innermost level as one step ("Exit Edit Mode"); false when
+    // there is none or the drawing-object warning was cancelled.
+    bool ExitSymbolInPlace();
+    CDocumentPage* InternalExitSymbolInPlace();
+    // Shows another page while keeping the stack; `frame` at least 0
+    // becomes the active frame.
+    void SetPageInPlace(CDocumentPage* page, int statusMode, int kind, int frame);
+    // A click on the edit path: shows the page of a level (with `group`,
+    // the group's level), leaving the levels inside it.
+    void GotoPageInPlace(CPicPage* pageObject, CPicShape* group);
+    // Edit Symbols mode: on shows the selected instance's symbol (or the
+    // first symbol), off the scene left last (or the first scene).
+    void EditSymbols(bool on);
+    // The edit context an undone or redone step brings back (the codes of
+    // the document's edit-context undo items).
+    void UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol);
+    orrin::messaging::Broadcaster<const PushPageMessage&>& GetPushPageBroadcaster() { return m_pushPage; }
+    orrin::messaging::Broadcaster<const PopPageMessage&>& GetPopPageBroadcaster() { return m_popPage; }
+    orrin::messaging::Broadcaster<const PopPageToGroupMessage&>& GetPopPageToGroupBroadcaster()
+    {
+        return m_popPageToGroup;
+    }
+    orrin::messaging::Broadcaster<const EditNewWindowMessage&>& GetEditNewWindowBroadcaster() { return m_editNewWindow; }
+
+    // ----- Hit testing (SketchViewHitTest.cpp). Tolerances in twips: the
+    // drawing assistant's pixel distances times the view's pixel size.
+    int32_t DragErr() const;
+    int32_t HitMinErr() const;
+    int32_t HitMaxErr() const;
+    int32_t HitHandleErr() const;
+    // Fills the target with what lies under its point, in stacking order:
+    // ruler guides, scale-9 guides, the text being edited, then the layers
+    // from the top down, each frame's objects from the front before its own
+    // drawing. True when anything was hit.
+    bool FindTarget(CSketchViewTarget* target);
+    // Whether the motion path of a span may be hit from this view.
+    bool MotionPathHittable(CSketchViewTarget* target, CPicFrame* frame);
+    void InvalidateMotionObjectPath(CPicObj*) override;
+
+    // ----- Selection queries and edits (SketchViewSelection.cpp).
+    // Bits of HasSelection's kind mask.
+    enum SelectionKind : int {
+        kSelShapeOrFloaterOrPath = 0x1,
+        kSelObject = 0x2,
+        kSelDrawingObject = 0x4,
+        kSelEnvelope = 0x8,
+        kSelShapeOrFloater = 0x10,
+        kSelEditableText = 0x20,
+        kSelDrawingObjectNotGroup = 0x40,
+        kSelMotionPath = 0x80,
+        kSelTwoDrawingObjects = 0x100,
+    };
+    // False while a text is edited; else true at the first editable frame
+    // (every layer with `allLayers`) that matches a bit of the mask.
+    bool HasSelection(int kindMask, bool allLayers);
+    bool DoesFloaterExist();
+    // The only selected object of the editable frames, or null.
+    CPicObj* GetSingleSelectedObject(bool countMotionPaths);
+    // Top-down: each frame's selected objects, then the frame when its
+    // drawing has selected parts. Empty while playing.
+    std::vector<CPicObj*> GetSelectedStageObjects();
+    // Bottom-up, the selected objects.
+    void GetSelectedStageObjectsBU(std::vector<CPicObj*>& out);
+    // Bottom-up, the selected objects: those with a 3D matrix (their
+    // highlight colour into `highlight`) and the others.
+    void GetSelectedObjectList(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D, SRGB& highlight,
+                               bool withTweenTargets);
+    // Under the subselection or pen tool: a cubic curve of an editable
+    // frame's drawing (or of its drawing-object groups) is selected.
+    bool HasBezierSelection();
+    // The keyframes of the timeline's frame selection (of one frame type
+    // with `byType`), and its motion tween spans.
+    TVectorOfPicFrame GetSelectedFrames(bool byType, uint8_t frameType);
+    TVectorOfPicFrame GetSelectedMotionObjFrames();
+    CPicFrame* GetSingleSelectedMotionObjFrame(bool* exactSpan);
+    // The page bounds of the selection without effects, in each frame's
+    // own space.
+    virtual void SelectionRawBounds(SRECT* out);
+    // Selects or deselects every object of the editable frames (every layer
+    // with `allLayers`) but `except`, with their drawings; `skipText` leaves
+    // texts as they are. One step unless deselecting with nothing selected.
+    void SelectAll(bool select, bool skipText, bool merge, CPicObj* except, bool allLayers);
+    // Selects what the path (page twips) encloses, or touches with
+    // `contactSensitive` and the tools' contact-sensitive option on.
+    void SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool keepMotionPaths);
+    // Deletes the selection (visible locked layers too with
+    // `includeLockedLayers`) as one step.
+    void DeleteSelection(bool includeLockedLayers);
+    // Lifts the selected parts of each frame's drawing into a new selected
+    // floater shape in front of it; an empty lift leaves nothing behind.
+    void ExtractSelection(bool refreshStage, std::vector<CPicShape*>* out, bool allLayers);
+    // Chooses the gradient or bitmap fill the fill handles edit from the
+    // selected parts.
+    void ResetEditFillFromSelection(const SPOINT* point);
+    void DeselectMotionTweenPairs();
+    void ClearMarked();
+    // Merges the floaters of the editable frames back into their frames'
+    // drawings as one step ("Change Selection" with `changeSelection`).
+    void MergeSelection(bool changeSelection, bool allLayers);
+
     // ----- Groups edited in place and the destination (SketchViewEdit.cpp).
     // A group is being edited where it stands.
     bool InGroup() const { return m_groupLink.Get() != nullptr; }
@@ -488,6 +674,19 @@ public:
     CPicObj* DestParent(bool anyLayer, bool motionPath);
     SHAPE* DestShape(bool anyLayer, bool motionPath);
     int GetDestReason() const { return m_destReason; }
+    // (SketchViewDest.cpp.) Whether the destination is a motion tween
+    // span's keyframe; with `setReason` a yes sets the reason to 4, without
+    // it the reason stays as it was.
+    bool DestBelongsToMotionTweenSpan(bool setReason);
+    bool DestBelongsSpanHelper(bool, bool motionTweens, bool tweenSpansOnly, bool setReason);
+    // Tells the user why the last DestParent found nothing: a caution, or
+    // for a locked or hidden current layer the question whether to unlock
+    // and show it (Yes does so as one step).
+    void WarnNoDest();
+    // An object with 3D placement outside a classic tween and under no
+    // mask layer (on its page and on every level edited in place).
+    bool CanApply3D(CPicObj* object);
+    void InvalidateAllDocViewRects(const SRECT* rect, bool rootCoordinates, bool updateNow);
     // The page's current layer; null while playing or without a page.
     CPicLayer* ActiveLayer();
 
@@ -611,6 +810,14 @@ public:
     }
 
 protected:
+    // Text editing ends before a level is pushed or popped; the text is
+    // deselected.
+    void EndTextForLevelChange();
+    // The distort (4) or envelope (25) points stored with the one selected
+    // object, when it holds that kind.
+    bool StoredEnvelopePoints(CPicObj* single, bool twentyFive, SPOINT* out);
+    // A level for the group unless the innermost level edits it already.
+    void PushGroupLevel(CPicShape* group);
     // The handle frame: rectangle, matrix and transformation point of the
     // one selected object (`single`), else of the proxy; false when empty.
     bool HandleFrame(SRECT* r, MATRIX* m, SPOINT* centre, CPicObj** single);
@@ -644,6 +851,12 @@ protected:
     int m_destReason = 0;
     SnapAlignGuide m_snapAlign;
     SelectionProxy m_proxy;
+    int m_handleHit = -1;
+    unsigned m_handleCursor = 0;
+    orrin::messaging::Broadcaster<const PushPageMessage&> m_pushPage;
+    orrin::messaging::Broadcaster<const PopPageMessage&> m_popPage;
+    orrin::messaging::Broadcaster<const PopPageToGroupMessage&> m_popPageToGroup;
+    orrin::messaging::Broadcaster<const EditNewWindowMessage&> m_editNewWindow;
     SRECT m_handleRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     SRECT m_fillHandleBox{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     bool m_snapAlignVisible = false;
@@ -692,3 +905,6 @@ void DrawClipped(CDraw* draw, CPicObj* object, CPicLayer* layer);
 // The guides of a gradient or bitmap fill being edited: `rect` through the
 // fill's matrix (then `matrix`), a solid black line `width` twips wide.
 void DrawGradientGuides(CDraw* draw, SHAPE_FILL* fill, const SRECT* rect, int width, const MATRIX* matrix);
+// Whether a mouse capture runs (any capture counts); with `skip` nothing is
+// asked and `active` stays as it was.
+void CheckActiveInputCapture(bool skip, bool& active);

@@ -63,7 +63,7 @@ bool GradientOrBitmap(const SHAPE_FILL& fill)
 // ---------------------------------------------------------------------------
 // Groups
 
-void CSketchView::EditGroup(CPicShape* group, bool)
+void CSketchView::EditGroup(CPicShape* group, bool push)
 {
     if (!group)
         return;
@@ -76,10 +76,14 @@ void CSketchView::EditGroup(CPicShape* group, bool)
         descriptor.SetArguments(1, u"inPlace");
         AsOneStep(m_page, descriptor, [group] { group->Normalize(); });
     }
-    // The path of levels that the edit bar shows comes with the in-place
-    // editing stack; a group is edited through the edit group alone.
-    if (m_stagePlayer)
-        DrawStage(true);
+    if (push) {
+        PushGroupLevel(group);
+    } else {
+        m_popPageToGroup.BroadcastMessage(PopPageToGroupMessage{this, group});
+        PopInPlaceStackToGroup(group);
+        if (m_stagePlayer)
+            DrawStage(true);
+    }
 }
 
 void CSketchView::ExitGroup(bool popLevels, bool toNonGroupLevel)
@@ -91,10 +95,17 @@ void CSketchView::ExitGroup(bool popLevels, bool toNonGroupLevel)
         return;
     InvalidateDocRect(nullptr, false, false);
     m_groupLink.Unlink();
-    if (popLevels && !toNonGroupLevel) {
+    if (popLevels && toNonGroupLevel) {
+        m_popPageToGroup.BroadcastMessage(PopPageToGroupMessage{this, nullptr});
+        PopInPlaceStackToGroup(nullptr);
+    } else if (popLevels) {
         CPicObj* parent = left->GetParent();
-        if (parent && parent->GetCPicShapePtr() && !parent->IsPicFrame())
-            m_groupLink.Set(parent);
+        CPicShape* enclosing = parent && parent->GetCPicShapePtr() && !parent->IsPicFrame() ? parent->GetCPicShapePtr()
+                                                                                            : nullptr;
+        m_popPageToGroup.BroadcastMessage(PopPageToGroupMessage{this, enclosing});
+        PopInPlaceStackToGroup(enclosing);
+        if (enclosing)
+            m_groupLink.Set(enclosing);
     }
     // Tidying the group left is no part of recording an Undo.
     if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDescriptor().GetEditType() == kUndoEditType)

@@ -5,6 +5,7 @@
 // envelope, the point box, and the handles of a gradient or bitmap fill
 // being edited.
 #include "AppFramework/SketchView.h"
+#include "AppFramework/ProxyUndoItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
@@ -89,7 +91,34 @@ SRECT Grown6(SRECT r)
     return r;
 }
 
+constexpr uint64_t kSignatureSeed = 1469598103934665603ull;
+
+// One more object in a selection's signature (FNV-1a over the addresses).
+uint64_t Signed(uint64_t signature, const CPicObj* object)
+{
+    auto value = reinterpret_cast<uintptr_t>(object);
+    for (size_t i = 0; i < sizeof(value); ++i) {
+        signature ^= (value >> (8 * i)) & 0xFF;
+        signature *= 1099511628211ull;
+    }
+    return signature;
+}
+
 } // namespace
+
+bool CSketchView::StoredEnvelopePoints(CPicObj* single, bool twentyFive, SPOINT* out)
+{
+    const PicEnvelope* envelope = single ? single->GetEnvelope() : nullptr;
+    if (!envelope || envelope->HasTwentyFivePoints() != twentyFive)
+        return false;
+    std::copy(envelope->proxyPoints, envelope->proxyPoints + envelope->ProxyPointCount(), out);
+    return true;
+}
+
+SPOINT CSketchView::HandlePoint(const SRECT& r, int index)
+{
+    return RectPoint(r, index);
+}
 
 SRECT CSketchView::SelectedShapeBounds(SHAPE* shape)
 {
@@ -157,25 +186,29 @@ void CSketchView::ClearSelProxy()
     MatrixIdentity(&p.matrix);
     p.group = nullptr;
     p.centre = SPOINT{rectEmptyValue, rectEmptyValue};
+    p.selected = 0;
+    p.signature = kSignatureSeed;
 }
 
 // The selected objects of the editable frames, top layer first and each
-// frame's objects from the front, at most kMaxObjects.
+// frame's objects from the front, at most kMaxObjects listed; the walk
+// goes on over the rest of the selection for its count and signature.
 void CSketchView::ResetProxyList()
 {
     if (!m_proxy.initialised)
         ClearSelProxy();
     m_proxy.objects.clear();
+    m_proxy.selected = 0;
+    m_proxy.signature = kSignatureSeed;
     CViewParentIter iter(this, CViewParentIter::kReverse);
     while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* child = frame->GetLastChild(); child; child = child->GetPrev()) {
             if (!child->IsSelected())
                 continue;
-            m_proxy.objects.push_back(child);
-            if (m_proxy.objects.size() >= SelectionProxy::kMaxObjects) {
-                m_proxy.changes = 0;
-                return;
-            }
+            if (m_proxy.objects.size() < SelectionProxy::kMaxObjects)
+                m_proxy.objects.push_back(child);
+            ++m_proxy.selected;
+            m_proxy.signature = Signed(m_proxy.signature, child);
         }
     }
     m_proxy.changes = 0;
@@ -188,21 +221,22 @@ bool CSketchView::ValidateSelProxy()
         return false;
     }
     const size_t listed = m_proxy.objects.size();
-    size_t matched = 0;
+    size_t selected = 0;
+    uint64_t signature = kSignatureSeed;
     CViewParentIter iter(this, CViewParentIter::kReverse);
-    while (matched < listed) {
-        CPicShape* frame = iter.NextFrame();
-        if (!frame)
-            break;
+    while (CPicShape* frame = iter.NextFrame()) {
         for (CPicObj* child = frame->GetLastChild(); child; child = child->GetPrev()) {
             if (!child->IsSelected())
                 continue;
-            if (matched >= listed || m_proxy.objects[matched] != child)
+            if (selected < listed && m_proxy.objects[selected] != child)
                 return false;
-            ++matched;
+            ++selected;
+            signature = Signed(signature, child);
         }
     }
-    return matched == listed && listed > 0;
+    if (selected < listed)
+        return false;
+    return listed > 0 && selected == m_proxy.selected && signature == m_proxy.signature;
 }
 
 void CSketchView::RebuildSelProxy()
@@ -244,6 +278,7 @@ void CSketchView::GetSelProxyBounds(SRECT* out)
 
 void CSketchView::SetProxyCenter(const SPOINT* point)
 {
+    const SPOINT old = m_proxy.centre;
     if (CPicObj* group = m_proxy.group) {
         if (point) {
             const SPOINT onPage = Mapped(&m_proxy.matrix, *point);
@@ -253,6 +288,9 @@ void CSketchView::SetProxyCenter(const SPOINT* point)
         }
     }
     m_proxy.centre = point ? *point : SPOINT{rectEmptyValue, rectEmptyValue};
+    if (CUndoTransaction* transaction = CUndoTransaction::theUndo;
+        transaction && (old.x != m_proxy.centre.x || old.y != m_proxy.centre.y))
+        transaction->AddItem(new CProxyUndoItem(this, m_proxy.centre, old));
 }
 
 void CSketchView::GetProxyCenter(SPOINT* out)
@@ -639,6 +677,17 @@ void CSketchView::DrawPicObjSpaceBounds(CPicObj* object, CDraw* draw, bool drawH
     CPicObj* single = nullptr;
     if (!object || !HandleFrame(&r, &m, &centre, &single))
         return;
+    // An object with 3D inside answers its perspective corners on the page:
+    // the box is the rectangle round them.
+    SPOINT pts[4];
+    if (style == kTransformHandle && object->GetBoundsPts(pts, false, false, nullptr) == 4) {
+        RectSetEmpty(&r);
+        for (const SPOINT& p : pts)
+            RectUnionPoint(&p, &r);
+        const SPOINT onPage = Mapped(&m, centre);
+        MatrixIdentity(&m);
+        centre = onPage;
+    }
     draw->DrawFlush();
     const SPOINT corners[4] = {Mapped(&m, RectPoint(r, 3)), Mapped(&m, RectPoint(r, 0)), Mapped(&m, RectPoint(r, 1)),
                                Mapped(&m, RectPoint(r, 2))};
@@ -720,7 +769,7 @@ void CSketchView::DrawHandles(CDraw* draw)
         return;
     if (mode == 8) {
         SPOINT q[4];
-        if (!GetProxyDistortPoints(q)) {
+        if (!GetProxyDistortPoints(q) && !StoredEnvelopePoints(single, false, q)) {
             q[0] = RectPoint(r, 0);
             q[1] = RectPoint(r, 1);
             q[2] = RectPoint(r, 2);
@@ -743,7 +792,7 @@ void CSketchView::DrawHandles(CDraw* draw)
         draw->Restore(&state);
     } else if (mode == 9) {
         SPOINT e[25];
-        if (!GetProxyEnvelopePoints(e))
+        if (!GetProxyEnvelopePoints(e) && !StoredEnvelopePoints(single, true, e))
             MakeEnvelopeFromBounds(&r, e);
         for (SPOINT& p : e)
             p = Mapped(&m, p);

@@ -66,11 +66,14 @@ void CSketchView::DrawGuides(CDraw* draw)
             CInPlaceObj* level = *it;
             if (!level)
                 continue;
-            draw->excludedObject = level->object;
+            if (!level->GetSymbolInstance())
+                continue;
+            draw->excludedObject = level->GetObject();
             SetDisable(draw, 128, false);
-            if (level->parent)
-                level->parent->DrawGuides(draw, &line);
-            draw->Concat(&level->matrix);
+            if (CPicPage* parent = level->GetParentPage())
+                parent->DrawGuides(draw, &line);
+            const MATRIX m = level->GetInstanceMatrix();
+            draw->Concat(&m);
         }
         ClearDisable(draw);
         draw->excludedObject = skipped;

@@ -172,7 +172,7 @@ void CSketchView::SetPage(CDocumentPage* page, int pathAction, int pathValue, in
             m_handleMode = 7;
     }
 
-    m_inPlaceStack.clear();
+    ClearInPlaceStack();
     CStageView::SetPage(page);
     m_rootPage = page;
     m_rootPageLink.Set(page ? page->GetContent() : nullptr);

@@ -1,6 +1,103 @@
 #include "DrawingTools/BuiltinTools.h"
 
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/ToolDoubleClickHandler.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/ShapeHitTest.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/PicShape.h"
+
+namespace {
+
+constexpr int kEditSelectionChange = 12;
+
+// Deselects the objects and drawing parts of the frames the view edits
+// (visible locked layers too); true when anything was selected.
+bool DeselectEverything(CSketchView* view)
+{
+    bool changed = false;
+    CViewParentIter iter(view, CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = iter.NextFrame()) {
+        auto clearShape = [&changed](CPicShape* shape) {
+            if (!ShapeHasSelection(&shape->shape))
+                return;
+            shape->SaveUndo();
+            ShapeSelectAll(&shape->shape, 0);
+            shape->Invalidate(CPicObj::kInvalidateSelf);
+            changed = true;
+        };
+        clearShape(frame);
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            if (object->IsSelected()) {
+                object->Select(false, false);
+                changed = true;
+            }
+            if (CPicShape* shape = object->IsPicShape() ? object->GetCPicShapePtr() : nullptr)
+                clearShape(shape);
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+void GESTURE::DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command)
+{
+    Record("doubletap " + Point(point) + Flags(option, shift, command));
+    if (!view)
+        return;
+    if (view->GetMode() == 11)
+        view->SetMode(0);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    ToolDoubleClickHandler handler(view, point, option != 0, command != 0, shift != 0,
+                                   tools && tools->replaceSelectionOnTap, cursorID);
+    handler.DoLButtonDblClk();
+    view->UpdateHandles();
+}
+
+void GESTURE::Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command)
+{
+    Record("tap " + Point(point) + Flags(option, shift, command));
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    if (!page)
+        return;
+    CSketchViewTarget target;
+    target.point = point;
+    target.primitiveHandles = 1;
+    view->FindTarget(&target);
+    CPicObj* object = target.obj;
+    CPicShape* part = object ? nullptr : target.shapeObj;
+    if (target.guide || target.onMotionPath || (!object && !part)) {
+        object = nullptr;
+        part = nullptr;
+    }
+    if (!object && !part && !view->HasSelection(CSketchView::kSelShapeOrFloaterOrPath | CSketchView::kSelObject, false)) {
+        view->UpdateHandles();
+        return;
+    }
+    RunAsUndoStep(page, TransactionDescriptor(kEditSelectionChange), [&] {
+        DeselectEverything(view);
+        if (object) {
+            object->Select(true, false);
+            CPicShape* shape = object->IsPicShape() ? object->GetCPicShapePtr() : nullptr;
+            if (shape && object->GetObjectBits() != 0) {
+                shape->SaveUndo();
+                ShapeSelectAll(&shape->shape, 1);
+            }
+        } else if (part) {
+            part->SaveUndo();
+            if (target.contour)
+                ShapeContourSelect(target.contour, 1);
+            else if (target.edge)
+                ShapeEdgeSelectLine(&part->shape, target.edge, 1);
+            part->Invalidate(CPicObj::kInvalidateSelf);
+        }
+    });
+    view->UpdateHandles();
+    view->InvalidateDocRect(nullptr, false, false);
+}
 
 void PENCIL::SetMode(int newMode)
 {

@@ -64,10 +64,17 @@ public:
     }
 };
 
-// Selection arrow.
+// Selection arrow. Until the arrow's own behaviour lands, a tap selects
+// what lies under it (an object, or the fill or stroke of a frame's
+// drawing) in place of the selection, and a tap on nothing deselects.
 class GESTURE : public RecordingToolShell<KestoTOOL>
 {
 public:
+    void Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command) override;
+    // Enters the group or symbol under the point, or leaves the current one
+    // on nothing (ToolDoubleClickHandler).
+    void DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift,
+                   signed char command) override;
     // The duplicate-on-drag key goes back to its default.
     void UseDefaultDupeKey() { Record("default dupe key"); }
 };

@@ -64,14 +64,14 @@ void DragGesture::InvalidateDragHandle(SPOINT point)
 
 bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget& target, signed char shift)
 {
-    if (!view || !target.object)
+    if (!view || !target.obj)
         return false;
-    auto* frame = dynamic_cast<CPicFrame*>(target.object->GetParent());
+    auto* frame = dynamic_cast<CPicFrame*>(target.obj->GetParent());
     CPicLayer* layer = frame ? frame->Layer() : nullptr;
     CDocumentPage* page = view->GetPage();
     if (!frame || !layer || !page)
         return false;
-    const int at = target.frameNumber;
+    const int at = target.frameNum;
     bool found = false;
     TransactionBlock block(page);
     try {
@@ -101,9 +101,9 @@ bool CreateNewKeyFrameForTweenedObjectDrag(CSketchView* view, CSketchViewTarget&
             content->Clear();
             delete content;
         }
-        target.object = key ? key->GetKeyObject() : nullptr;
-        if (target.object) {
-            target.object->Select(true, false);
+        target.obj = key ? key->GetKeyObject() : nullptr;
+        if (target.obj) {
+            target.obj->Select(true, false);
             found = true;
         }
         block.EndTransaction();

@@ -176,6 +176,11 @@ void CToolMachine::ChangeState(int newState)
             savedTool = nullptr;
             savedIndex = 0;
         }
+        // Back on the fill transform tool, the fill it edits follows what
+        // the temporary tool left selected.
+        if (m->GetActiveTool() && m->GetActiveTool() == static_cast<TOOL*>(m->FillTransform()))
+            if (CSketchView* view = GetActiveSketchView())
+                view->ResetEditFillFromSelection(nullptr);
         break;
     case kCommand:
         if (m->GetActiveTool() != m->Gesture())

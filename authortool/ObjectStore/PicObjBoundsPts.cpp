@@ -2,7 +2,7 @@
 // perspective bounds and the rectangle of its selection feedback.
 #include "ObjectStore/PicObj.h"
 
-#include "ObjectStore/standin/StageView.h"
+#include "ObjectStore/StageViewMatrix.h"
 
 namespace {
 

@@ -143,7 +143,7 @@ void TarvelSketchView::ReleaseAttachedDocument()
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return;
-    m_inPlaceStack.clear();
+    ClearInPlaceStack();
     m_groupLink.Unlink();
     m_rootPageLink.Unlink();
     m_liveButtonLink.Unlink();

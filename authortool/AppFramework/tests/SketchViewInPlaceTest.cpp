@@ -5,6 +5,7 @@
 
 #include "ObjectStore/standin/StagePlayer.h"
 #include "SketchViewFixture.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Stage/InPlaceObj.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
@@ -16,8 +17,7 @@ struct InPlacePages {
     StageDocument d;
     CDocumentPage symbol{&d.doc};
     CPicPage* symbolContent = new CPicPage;
-    CPicObj* instance = new CPicObj(false);
-    CInPlaceObj level;
+    CPicSymbol* instance = new CPicSymbol(false);
     InPlacePages()
     {
         symbol.SetContent(symbolContent);
@@ -28,12 +28,16 @@ struct InPlacePages {
         auto* layer = new CPicLayer;
         symbolContent->AddChild(layer, CPicObj::kLast);
         AddFilledRect(layer->Create(), SRECT{0, 200, 0, 200}, 0xFF00FF00u);
-        level.object = instance;
-        level.parent = d.content;
-        level.frame = 0;
-        level.matrix = MATRIX{fixed1, 0, 0, fixed1, 2000, 3000};
+        MATRIX placed{fixed1, 0, 0, fixed1, 2000, 3000};
+        instance->SetMatrix(&placed);
     }
     ~InPlacePages() { symbol.FreeContents(); }
+    // The instance's level on the view's stack.
+    void Enter(TestSketchView& view)
+    {
+        auto* level = new CInPlaceObj(&view, d.content, instance, 0);
+        view.PushInPlaceStack(&level);
+    }
 };
 
 TEST(SketchViewInPlace, SceneAroundFadesUnlessFullQuality)
@@ -42,7 +46,7 @@ TEST(SketchViewInPlace, SceneAroundFadesUnlessFullQuality)
     TestSketchView view;
     view.SetPage(&p.d.scene);
     view.ShowPageInPlace(&p.symbol);
-    view.GetInPlaceStack().push_back(&p.level);
+    p.Enter(view);
     EXPECT_TRUE(view.InSymbolInPlaceOnPage());
     MATRIX toRoot;
     view.SymbolToRoot(&toRoot);
@@ -69,7 +73,7 @@ TEST(SketchViewInPlace, SceneAroundFadesUnlessFullQuality)
         EXPECT_EQ(draw.viewMatrix.tx, 2000);
         EXPECT_EQ(draw.editMatrix.ty, 3000);
     }
-    view.GetInPlaceStack().clear();
+    view.ClearInPlaceStack();
     EXPECT_FALSE(view.InSymbolInPlaceOnPage());
 }
 

@@ -13,6 +13,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "SketchViewFixture.h"
+#include "ObjectStore/PicSymbol.h"
 #include "Stage/InPlaceObj.h"
 
 namespace {
@@ -169,17 +170,16 @@ TEST(SketchViewOverlay, GuidesOfThePagesAroundASymbolEditedInPlaceAreDimmed)
     symbolLayer->Create();
     CGuideLine symbolGuide(true, 100);
     symbolContent->AddGuide(symbolGuide);
-    auto* instance = new CPicObj(false);
+    auto* instance = new CPicSymbol(false);
     sceneLayer->FindFrame(0)->AddChild(instance);
-    CInPlaceObj level;
-    level.object = instance;
-    level.parent = d.content;
-    level.matrix = MATRIX{fixed1, 0, 0, fixed1, 2000, 3000};
+    MATRIX placed{fixed1, 0, 0, fixed1, 2000, 3000};
+    instance->SetMatrix(&placed);
 
     TestSketchView view;
     view.SetPage(&d.scene);
     view.ShowPageInPlace(&symbol);
-    view.GetInPlaceStack().push_back(&level);
+    auto* level = new CInPlaceObj(&view, d.content, instance, 0);
+    view.PushInPlaceStack(&level);
     OrderDraw draw;
     view.DrawGuides(&draw);
     ASSERT_EQ(draw.paths.size(), 2u);
@@ -192,7 +192,7 @@ TEST(SketchViewOverlay, GuidesOfThePagesAroundASymbolEditedInPlaceAreDimmed)
     EXPECT_EQ(draw.paths[1].cx.flags, 0);
     EXPECT_EQ(draw.matrices[1].tx, 2000);
     EXPECT_EQ(draw.matrices[1].ty, 3000);
-    view.GetInPlaceStack().clear();
+    view.ClearInPlaceStack();
     symbol.FreeContents();
 }
 

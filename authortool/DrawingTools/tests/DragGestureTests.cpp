@@ -61,23 +61,23 @@ TEST(DragGesture, ADragOnAnInBetweenFrameMakesAKeyframeThere)
     ASSERT_EQ(0, ShapeAddPath(&object->shape, &path, 0, 0, 0));
     f.layer->FindFrame(0)->AddChild(object);
     CSketchViewTarget target;
-    target.object = object;
+    target.obj = object;
     target.point = SPOINT{1200, 1200};
-    target.frameNumber = 4;
+    target.frameNum = 4;
     const bool found = CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), target, 0);
     CPicFrame* key = f.layer->FindFrame(4);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->FrameNum(), 4);
     EXPECT_EQ(f.layer->FindFrame(0)->GetDuration(), 4);
     // The answer is whether a key object was found, and it is selected.
-    EXPECT_EQ(found, target.object != nullptr);
-    if (target.object) {
-        EXPECT_TRUE(target.object->IsSelected());
+    EXPECT_EQ(found, target.obj != nullptr);
+    if (target.obj) {
+        EXPECT_TRUE(target.obj->IsSelected());
     }
     // Outside any frame, or without a view: nothing.
     CPicShape loose(false);
     CSketchViewTarget outside;
-    outside.object = &loose;
+    outside.obj = &loose;
     EXPECT_FALSE(CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), outside, 0));
     EXPECT_FALSE(CreateNewKeyFrameForTweenedObjectDrag(nullptr, outside, 0));
 }

@@ -5,6 +5,10 @@
 
 #include "DrawingTools/ToolMachine.h"
 #include "DrawingTools/tests/ToolFixture.h"
+#include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
 
 namespace {
 
@@ -78,6 +82,31 @@ TEST(ToolMachine, ReleasingCommandKeepsTheHandReachedBySpace)
     // Command alone from state 2 stays too.
     f.Up(kKeySpace);
     EXPECT_EQ(f.Manager()->GetActiveTool(), f.Manager()->Pencil());
+}
+
+TEST(ToolMachine, BackOnTheFillTransformToolTheEditedFillFollowsTheSelection)
+{
+    MachineFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.matrix = MATRIX{fixed1 / 32, 0, 0, fixed1 / 32, 500, 0};
+    SHAPE_FILL red{};
+    red.color.all = kRed;
+    const uint16_t index = ShapeFindFill(&frame->shape, &gradient);
+    ShapeChangeFill(&frame->shape, ShapeFindFill(&frame->shape, &red), index);
+    f.Manager()->ActivateTool(33506);
+    ASSERT_EQ(f.Manager()->GetActiveTool(), static_cast<TOOL*>(f.Manager()->FillTransform()));
+    EXPECT_EQ(f.view->GetEditFillShape(), nullptr);
+    // With the temporary arrow the gradient square gets selected.
+    f.Down(kKeyCommand);
+    ShapeSelectAll(&frame->shape, 1);
+    f.Up(kKeyCommand);
+    EXPECT_EQ(f.Manager()->GetActiveTool(), static_cast<TOOL*>(f.Manager()->FillTransform()));
+    EXPECT_EQ(f.view->GetEditFillShape(), frame);
+    EXPECT_EQ(f.view->GetEditFillIndex(), index);
+    EXPECT_EQ(f.view->GetMode(), 3);
 }
 
 TEST(ToolMachine, WhileTextIsEditedSpaceSpringsNothing)

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/StageView.h"
+#include "ObjectStore/StageViewMatrix.h"
 
 namespace bounds_pts_tests {
 

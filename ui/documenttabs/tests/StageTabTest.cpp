@@ -575,3 +575,78 @@ TEST_F(StageTabTest, ObjectsCopiedThroughTheSystemClipboardPasteAsTheDirectCalls
     EXPECT_NE(result.find("symbol \"Art/Welcome\""), std::string::npos) << result;
     EXPECT_NE(result.find("instance of \"Art/Welcome\""), std::string::npos) << result;
 }
+
+// A click of the selection arrow at the rectangle's centre selects its fill,
+// which shows the selection highlight; the free transform tool then shows
+// the eight handles and the transformation point; a click on the empty
+// stage deselects.
+TEST_F(StageTabTest, AnArrowClickSelectsTheRectanglesFillAndAnEmptyClickDeselects)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    // The arrow is the tool a new window starts with.
+    ASSERT_EQ(CKestoToolManager::GetInstance()->GetActiveTool(),
+              static_cast<TOOL*>(CKestoToolManager::GetInstance()->Gesture()));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto click = [&](int32_t x, int32_t y) {
+        MATRIX m;
+        view->DocToDevice(&m, false, false);
+        const SPOINT in{x, y};
+        SPOINT out;
+        MatrixTransformPoint(&m, &in, &out);
+        const QPointF at(out.x, out.y);
+        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QApplication::sendEvent(viewport, &up);
+        Settle();
+    };
+    const int* r = kestopro::kWelcomeRect;
+    const int32_t cx = (r[0] + r[2]) * 10, cy = (r[1] + r[3]) * 10;
+    const QImage before = Grab(panel, "select_before");
+    click(cx, cy);
+    EXPECT_TRUE(view->HasSelection(CSketchView::kSelShapeOrFloater, false));
+    EXPECT_FALSE(view->HasSelection(CSketchView::kSelObject, false));
+
+    // Inside the rectangle the highlight changes pixels that were red.
+    const QImage selected = Grab(panel, "select_fill");
+    const QPoint tl = Device(view, r[0] * 20, r[1] * 20), br = Device(view, r[2] * 20, r[3] * 20);
+    int changed = 0, inside = 0;
+    for (int y = tl.y() + 3; y < br.y() - 3; ++y)
+        for (int x = tl.x() + 3; x < br.x() - 3; ++x) {
+            ++inside;
+            changed += before.pixel(x, y) == kestopro::kWelcomeRectColor && selected.pixel(x, y) != before.pixel(x, y);
+        }
+    EXPECT_GT(changed, inside / 20);
+
+    // The free transform box: square handles at the corners and edge
+    // middles, and the round transformation point at the centre.
+    view->SetMode(7);
+    Settle();
+    const QImage handles = Grab(panel, "select_free_transform");
+    const QPoint centre = Device(view, cx, cy);
+    const QPoint at[8] = {tl, QPoint(br.x(), tl.y()), br, QPoint(tl.x(), br.y()), QPoint(centre.x(), tl.y()),
+                          QPoint(br.x(), centre.y()), QPoint(centre.x(), br.y()), QPoint(tl.x(), centre.y())};
+    for (const QPoint& p : at) {
+        SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+        int drawn = 0;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                drawn += handles.pixel(p.x() + dx, p.y() + dy) != selected.pixel(p.x() + dx, p.y() + dy);
+        EXPECT_GT(drawn, 4);
+    }
+    int centreDrawn = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            centreDrawn += handles.pixel(centre.x() + dx, centre.y() + dy) !=
+                           selected.pixel(centre.x() + dx, centre.y() + dy);
+    EXPECT_GT(centreDrawn, 4);
+
+    // A click on the empty stage deselects.
+    click(500 * 20, 380 * 20);
+    EXPECT_FALSE(view->HasSelection(CSketchView::kSelShapeOrFloater | CSketchView::kSelObject, false));
+    Grab(panel, "select_none");
+}

@@ -1,6 +1,6 @@
-// Stand-in for the stage views' side of the live stage: which view shows a
-// display object, and its view matrix. The stage view subsystem installs the
-// look-up; without one no view shows anything.
+// The stage views' side of the live stage: which view shows a display
+// object, and its view matrix. The stage view installs the look-up; without
+// one no view shows anything.
 #pragma once
 
 #include "playerengine/Geometry.h"

@@ -1,0 +1,488 @@
+// What is selected on the stage and the edits of the selection as a whole:
+// select all or none, select by a marquee or lasso path, delete, lift
+// selected parts of drawings into floaters and merge them back, and the
+// fill the fill handles edit.
+#include "AppFramework/SketchView.h"
+
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/Path.h"
+#include "Geometry/QTree.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "Geometry/BezierCurveList.h"
+#include "ObjectStore/ChangedConnectionTracker.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+
+namespace {
+
+constexpr int kEditPlain = 1;
+constexpr int kEditSelectAll = 10;
+constexpr int kEditSelectNone = 11;
+constexpr int kEditSelectionChange = 12;
+constexpr int kEditUndefined = 13;
+constexpr int kInside = 2;
+constexpr int kTouching = 3;
+
+bool IsDrawingObject(CPicObj* object)
+{
+    return object->GetCPicShapePtr() && !object->IsPicFrame() && object->GetObjectBits() != 0;
+}
+
+bool IsEditableText(CPicObj* object)
+{
+    auto* text = object->IsPicText() ? dynamic_cast<CPicText*>(object) : nullptr;
+    return text && text->IsEditable();
+}
+
+// Selects or deselects the whole drawing of a shape object, recording its
+// state first; nothing when a deselection finds nothing selected.
+void SelectWholeShape(CPicShape* shape, bool select)
+{
+    if (!select && !ShapeHasSelection(&shape->shape))
+        return;
+    shape->SaveUndo();
+    ShapeSelectAll(&shape->shape, select ? 1 : 0);
+    shape->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+int WalkOptions(bool allLayers)
+{
+    return allLayers ? CViewParentIter::kAllFrames : 0;
+}
+
+// Shape objects answer a path comparison with 1 for inside and 2 for
+// outside; every other object (bitmaps, texts, symbols, tweens) with 2 for
+// inside and 1 for outside.
+bool LiesInside(CPicObj* object, int compared)
+{
+    const bool shapeObject = object->IsPicShape() && !object->IsPicFrame();
+    return compared == (shapeObject ? 1 : kInside);
+}
+
+bool SelectionToolCurrent()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    TOOL* current = tools ? tools->GetActiveTool() : nullptr;
+    return current && current == static_cast<TOOL*>(tools->Gesture());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool CSketchView::HasSelection(int kindMask, bool allLayers)
+{
+    if (ActiveText())
+        return false;
+    int drawingObjects = 0;
+    CViewParentIter iter(this, WalkOptions(allLayers));
+    while (CPicShape* frame = iter.NextFrame()) {
+        if ((kindMask & (kSelShapeOrFloaterOrPath | kSelShapeOrFloater)) && ShapeHasSelection(&frame->shape))
+            return true;
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            const bool editableText = IsEditableText(object);
+            if ((kindMask & kSelEditableText) && editableText)
+                return true;
+            if (!object->IsSelected())
+                continue;
+            if (kindMask & kSelObject)
+                return true;
+            if ((kindMask & (kSelShapeOrFloaterOrPath | kSelShapeOrFloater)) && object->IsFloater())
+                return true;
+            if (!IsDrawingObject(object))
+                continue;
+            if (kindMask & kSelDrawingObject)
+                return true;
+            if ((kindMask & kSelEnvelope) && object->GetEnvelope())
+                return true;
+            if ((kindMask & kSelDrawingObjectNotGroup) && !(object->GetFirstChild() && object->GetMultiPicObj()))
+                return true;
+            if ((kindMask & kSelTwoDrawingObjects) && ++drawingObjects >= 2)
+                return true;
+        }
+        // Motion paths come with the motion model: none is ever selected.
+    }
+    return false;
+}
+
+bool CSketchView::DoesFloaterExist()
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsFloater() && object->GetCPicShapePtr())
+                return true;
+    return false;
+}
+
+CPicObj* CSketchView::GetSingleSelectedObject(bool)
+{
+    CPicObj* found = nullptr;
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            if (!object->IsSelected())
+                continue;
+            if (found)
+                return nullptr;
+            found = object;
+        }
+    return found;
+}
+
+std::vector<CPicObj*> CSketchView::GetSelectedStageObjects()
+{
+    std::vector<CPicObj*> out;
+    if (m_playing)
+        return out;
+    if (CPicObj* text = ActiveText()) {
+        out.push_back(text);
+        return out;
+    }
+    CViewParentIter iter(this, CViewParentIter::kReverse);
+    while (CPicShape* frame = iter.NextFrame()) {
+        for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
+            if (object->IsSelected())
+                out.push_back(object);
+        if (ShapeHasSelection(&frame->shape))
+            out.push_back(frame);
+    }
+    return out;
+}
+
+void CSketchView::GetSelectedStageObjectsBU(std::vector<CPicObj*>& out)
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+            if (object->IsSelected())
+                out.push_back(object);
+}
+
+void CSketchView::SelectionRawBounds(SRECT* out)
+{
+    RectSetEmpty(out);
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        SRECT inFrame;
+        RectSetEmpty(&inFrame);
+        MATRIX toFrame;
+        const bool mapped = !MatrixIsIdentity(&frame->matrix);
+        if (mapped)
+            MatrixInvert(&frame->matrix, &toFrame);
+        for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+            if (!object->IsSelected())
+                continue;
+            CPicBounds raw;
+            object->GetRawBounds(&raw);
+            MATRIX m;
+            object->GetMatrix(&m);
+            if (mapped)
+                MatrixConcat(&m, &toFrame, &m);
+            SRECT r;
+            MatrixTransformRect(&m, &raw.m_rect, &r);
+            RectUnion(&inFrame, &r, &inFrame);
+        }
+        const SRECT parts = SelectedShapeBounds(&frame->shape);
+        RectUnion(&inFrame, &parts, &inFrame);
+        RectUnion(out, &inFrame, out);
+    }
+}
+
+void CSketchView::GetSelectedObjectList(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D,
+                                        SRGB& highlight, bool)
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
+            if (!object->IsSelected())
+                continue;
+            if (object->HasMatrix3D()) {
+                objects3D.push_back(object);
+                highlight.all = object->GetHiliteColor();
+            } else {
+                objects2D.push_back(object);
+            }
+        }
+}
+
+bool CSketchView::HasBezierSelection()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (ActiveText() || !tools || !(tools->TheBezierSelectToolIsActive(false) || tools->TheBezierPenToolIsActive(false)))
+        return false;
+    auto selectedCurves = [](CPicShape* shape) { return shape->shape.bezierList && shape->shape.bezierList->AreAnyCurvesSelected(); };
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (selectedCurves(frame))
+            return true;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (CPicShape* shape = child->GetMultiPicObj() ? child->GetCPicShapePtr() : nullptr; shape && selectedCurves(shape))
+                return true;
+    }
+    return false;
+}
+
+TVectorOfPicFrame CSketchView::GetSelectedFrames(bool byType, uint8_t frameType)
+{
+    TVectorOfPicFrame frames;
+    if (CFrameSelectionList* list = GetFrameSelectionList())
+        list->GetSelectedFrames(frames, byType, frameType);
+    return frames;
+}
+
+TVectorOfPicFrame CSketchView::GetSelectedMotionObjFrames()
+{
+    return GetSelectedFrames(true, CPicFrame::kMotionSpan);
+}
+
+CPicFrame* CSketchView::GetSingleSelectedMotionObjFrame(bool* exactSpan)
+{
+    CFrameSelectionList* list = GetFrameSelectionList();
+    return list ? list->GetSingleSelectedMotionObjFrame(exactSpan) : nullptr;
+}
+
+void CSketchView::ClearMarked() {}
+
+void CSketchView::DeselectMotionTweenPairs()
+{
+    // A motion tween span's path is selected apart from its object only
+    // once the motion model gives spans their paths; until then there is
+    // no pair to part.
+}
+
+// ---------------------------------------------------------------------------
+// Edits
+
+void CSketchView::MergeSelection(bool changeSelection, bool allLayers)
+{
+    if (!m_page)
+        return;
+    const TransactionDescriptor descriptor(changeSelection ? kEditSelectionChange : kEditUndefined);
+    RunAsUndoStep(m_page, descriptor, [&] {
+        CViewParentIter iter(this, WalkOptions(allLayers));
+        while (CPicShape* frame = iter.NextFrame()) {
+            bool floaters = false;
+            for (CPicObj* object = frame->GetFirstChild(); object && !floaters; object = object->GetNext())
+                floaters = object->IsFloater() && object->GetCPicShapePtr();
+            if (floaters)
+                frame->MergeChildren(true);
+        }
+    });
+}
+
+void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* except, bool allLayers)
+{
+    if (!m_page || !PageObj())
+        return;
+    if (!select && !HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false))
+        return;
+    const int type = !merge ? kEditUndefined : (select ? kEditSelectAll : kEditSelectNone);
+    m_editFillIndex = 0;
+    m_editLineIndex = 0;
+    RunAsUndoStep(m_page, TransactionDescriptor(type), [&] {
+        if (!select)
+            MergeSelection(merge, false);
+        CViewParentIter iter(this, WalkOptions(allLayers));
+        while (CPicShape* frame = iter.NextFrame()) {
+            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+                if (skipText && object->IsPicText())
+                    continue;
+                if (object == except)
+                    continue;
+                object->Select(select, false);
+                CPicShape* shape = object->GetCPicShapePtr();
+                if (shape && (object->IsFloater() || IsDrawingObject(object)))
+                    SelectWholeShape(shape, select);
+            }
+            SelectWholeShape(frame, select);
+        }
+    });
+    if (m_hideEdges)
+        m_hideEdges = false;
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    if (tools && tools->normalEditFill && SelectionToolCurrent())
+        ResetEditFillFromSelection(nullptr);
+}
+
+void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, bool)
+{
+    if (!m_page || !path)
+        return;
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool touching = contactSensitive && tools && tools->useContactSensitiveSelection;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditSelectionChange), [&] {
+        MergeSelection(true, allLayers);
+        PathCacheTree(path);
+        CViewParentIter iter(this, WalkOptions(allLayers));
+        while (CPicShape* frame = iter.NextFrame()) {
+            const int local = frame->CalcLocalFrameNum(iter.VisitedIndex());
+            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
+                if (object->IsScreenObj())
+                    continue;
+                const int compared = object->PathCompare(path, local, EditMultiple());
+                if (LiesInside(object, compared) || (compared == kTouching && touching))
+                    object->Select(true, false);
+            }
+            frame->SaveUndo();
+            ShapeSelectArea(&frame->shape, path);
+            frame->Invalidate(CPicObj::kInvalidateSelf);
+        }
+        PathFlushTree(path);
+    });
+    m_hideEdges = false;
+}
+
+void CSketchView::DeleteSelection(bool includeLockedLayers)
+{
+    if (!m_page)
+        return;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditPlain), [&] {
+        if (CPicObj* text = ActiveText()) {
+            if (auto* picText = dynamic_cast<CPicText*>(text))
+                picText->ClearSelection();
+            return;
+        }
+        SetTimelineHasFocus(false, false);
+        TVectorOfPicObj doomed;
+        CViewParentIter iter(this, includeLockedLayers ? CViewParentIter::kVisibleLayers : 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev())
+                if (object->IsSelected())
+                    doomed.push_back(object);
+            if (ShapeHasSelection(&frame->shape)) {
+                frame->SaveUndo();
+                ShapeClearSelected(&frame->shape);
+                frame->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        }
+        if (!doomed.empty()) {
+            ChangedConnectionTracker tracker;
+            ConnectionInitiator::FixConnections(&doomed, &tracker);
+        }
+        for (CPicObj* object : doomed)
+            object->Clear();
+    });
+    ResetEditFillFromSelection(nullptr);
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ExtractSelection(bool, std::vector<CPicShape*>* out, bool allLayers)
+{
+    if (!m_page)
+        return;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditUndefined), [&] {
+        CViewParentIter iter(this, WalkOptions(allLayers));
+        while (CPicShape* frame = iter.NextFrame()) {
+            if (!ShapeHasSelection(&frame->shape))
+                continue;
+            auto* lifted = new CPicShape;
+            frame->AddChild(lifted, CPicObj::kLast);
+            lifted->Select(true, false);
+            lifted->SetFloater(true);
+            lifted->matrix = frame->matrix;
+            ShapeExtractSelected(&frame->shape, &lifted->shape);
+            if (!out) {
+                frame->SaveUndo();
+                ShapeClearSelected(&frame->shape);
+                ShapeSelectAll(&frame->shape, 0);
+                ShapeSimplify(&frame->shape);
+                frame->Invalidate(CPicObj::kInvalidateSelf);
+            }
+            ShapeSimplify(&lifted->shape);
+            if (lifted->shape.nEdges == 0) {
+                lifted->Clear();
+                continue;
+            }
+            lifted->Invalidate(CPicObj::kInvalidateSelf);
+            if (out)
+                out->push_back(lifted);
+        }
+    });
+}
+
+void CSketchView::ResetEditFillFromSelection(const SPOINT* point)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    TOOL* current = tools ? tools->GetActiveTool() : nullptr;
+    const bool quietTool = current && tools &&
+                           (current == static_cast<TOOL*>(tools->Gesture()) ||
+                            current == static_cast<TOOL*>(tools->FreeXform()) ||
+                            current == static_cast<TOOL*>(tools->Pencil()));
+    if (quietTool && !tools->normalEditFill)
+        return;
+    // The one gradient or bitmap fill among the selected parts: a selected
+    // face's fill, or the fill of one selected stroke style.
+    CPicShape* fillShape = nullptr;
+    uint16_t fillIndex = 0;
+    int fills = 0;
+    CPicShape* strokeShape = nullptr;
+    SHAPE_EDGE* strokeEdge = nullptr;
+    int strokes = 0;
+    auto visit = [&](CPicShape* shape) {
+        if (!ShapeHasSelection(&shape->shape)) {
+            if (shape->IsSelected() && !shape->IsPicFrame() && m_editFillIndex == 0 && !fillShape) {
+                fillShape = shape;
+                fillIndex = 0;
+            }
+            return true;
+        }
+        uint16_t line = 0;
+        QTREE_ITER edges;
+        QTreeIterInit(&edges, &shape->shape.qtree, 0, nullptr);
+        while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&edges)) {
+            for (const auto& half : edge->half) {
+                const uint16_t index = half.fill & styleIndexMask;
+                if (index && (half.fill & styleSelectBit) && !(fillShape == shape && fillIndex == index)) {
+                    fillShape = shape;
+                    fillIndex = index;
+                    ++fills;
+                }
+            }
+            if (ShapeEdgeLineSelected(edge) && (edge->line & styleIndexMask)) {
+                const uint16_t index = edge->line & styleIndexMask;
+                if (line && line != index)
+                    return false;
+                if (!line)
+                    ++strokes;
+                line = index;
+                strokeShape = shape;
+                strokeEdge = edge;
+            }
+        }
+        return true;
+    };
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        bool single = visit(frame);
+        for (CPicObj* child = frame->GetFirstChild(); child && single; child = child->GetNext())
+            if (CPicShape* shape = child->IsPicShape() ? child->GetCPicShapePtr() : nullptr)
+                single = visit(shape);
+        if (!single) {
+            EditFill(nullptr, 0, nullptr, nullptr);
+            return;
+        }
+    }
+    if (fills == 1 && strokes == 0 && fillShape) {
+        EditFill(fillShape, fillIndex, point, nullptr);
+    } else if (strokes == 1 && fills == 0) {
+        EditFill(strokeShape, 0, point, strokeEdge);
+    } else if (fills == 0 && strokes == 0 && fillShape && fillIndex == 0) {
+        // A selected shape without selected parts edits its first fill.
+        EditFill(fillShape, 1, point, nullptr);
+    } else if (m_handleMode == 11) {
+        EditFill(nullptr, 0, nullptr, nullptr);
+    }
+}

@@ -1,0 +1,232 @@
+// Entering and leaving groups and symbols in place: the levels pushed, the
+// frames opened and restored, undo of the edit context, the drawing-object
+// warning, and a failing entry.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "AppFramework/standin/StageAlerts.h"
+#include "AppFramework/standin/SymbolEditing.h"
+#include "DrawingTools/Tool.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "SketchViewFixture.h"
+#include "Stage/InPlaceObj.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// A scene whose layer has keyframes at 0 (3 frames) and 3 (10 frames); the
+// second holds a graphic instance of a ten-frame symbol and a group.
+struct SymbolScene {
+    StageDocument d;
+    CDocumentPage symbol{&d.doc};
+    CPicLayer* layer = d.AddLayer({3, 10});
+    CPicFrame* key = layer->FindFrame(3);
+    CPicSymbol* instance = new CPicSymbol(false);
+    CPicShape* group = new CPicShape(false);
+    TestSketchView view;
+    SymbolScene()
+    {
+        auto* content = new CPicPage;
+        symbol.SetContent(content);
+        symbol.SetSymbolNumber(1);
+        auto* symbolLayer = new CPicLayer;
+        content->AddChild(symbolLayer, CPicObj::kLast);
+        symbolLayer->Create()->SetDuration(10);
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(&symbol);
+        key->AddChild(group, CPicObj::kLast);
+        auto* inner = new CPicShape(false);
+        group->AddChild(inner);
+        AddFilledRect(inner, SRECT{0, 100, 0, 100}, kRed);
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        SetActiveSketchView(&view);
+    }
+    ~SymbolScene()
+    {
+        SetActiveSketchView(nullptr);
+        view.ClearInPlaceStack();
+        while (CUndoTransaction::theUndo && d.scene.GetTransactionDepth() > 0)
+            d.scene.EndTransaction();
+        d.doc.FreeTransactions(0);
+        CPicObj::sDeleteContext = &d.doc;
+        d.scene.FreeContents();
+        symbol.FreeContents();
+        CPicObj::sDeleteContext = nullptr;
+    }
+    int Steps()
+    {
+        int n = 0;
+        for (CUndoTransaction* t = d.doc.GetCurrentUndo(); t; t = t->m_older)
+            ++n;
+        return n;
+    }
+};
+
+struct PushCounter : orrin::messaging::Listener<const PushPageMessage&>
+{
+    void ListenToMessage(const PushPageMessage& m) override
+    {
+        ++pushes;
+        kind = m.kind;
+    }
+    int pushes = 0;
+    int kind = 0;
+};
+
+TEST(SketchViewInPlaceEdit, TheSameGroupTwicePushesOneLevel)
+{
+    SymbolScene s;
+    PushCounter counter;
+    counter.ListenTo(s.view.GetPushPageBroadcaster());
+    s.view.SetActiveFrame(3);
+    s.view.EditGroup(s.group, true);
+    s.view.EditGroup(s.group, true);
+    EXPECT_EQ(s.view.GetInPlaceStack().size(), 1u);
+    EXPECT_EQ(counter.pushes, 1);
+    EXPECT_EQ(counter.kind, 5);
+    EXPECT_TRUE(s.view.InGroup());
+    // Leaving to the nearest level that is no group pops it.
+    s.view.ExitGroup(true, true);
+    EXPECT_TRUE(s.view.GetInPlaceStack().empty());
+    EXPECT_FALSE(s.view.InGroup());
+}
+
+TEST(SketchViewInPlaceEdit, AGraphicOpensAtItsFrameAndLeavingRestoresTheParentsFrame)
+{
+    SymbolScene s;
+    s.view.SetActiveFrame(7);
+    const int expected = s.instance->CalcFrameNum(4);
+    s.view.EditSymbolInPlace(s.instance);
+    ASSERT_EQ(s.view.GetPage(), &s.symbol);
+    EXPECT_EQ(s.view.ActiveFrame(), expected);
+    ASSERT_EQ(s.view.GetInPlaceStack().size(), 1u);
+    EXPECT_EQ(s.view.GetInPlaceStack().front()->GetSymbolInstance(), s.instance);
+    EXPECT_EQ(s.view.FindInPlaceFrameNumberByPage(&s.d.scene), 7);
+    EXPECT_EQ(s.view.FindInPlaceFrameNumberByPage(&s.symbol), -1);
+    EXPECT_TRUE(s.view.InSymbolInPlaceOnPage());
+    EXPECT_EQ(s.Steps(), 1);
+
+    EXPECT_TRUE(s.view.ExitSymbolInPlace());
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    EXPECT_EQ(s.view.ActiveFrame(), 7);
+    EXPECT_TRUE(s.view.GetInPlaceStack().empty());
+    EXPECT_FALSE(s.view.ExitSymbolInPlace());
+}
+
+TEST(SketchViewInPlaceEdit, UndoOfEnterEditModeLeavesTheSymbol)
+{
+    SymbolScene s;
+    s.view.SetActiveFrame(3);
+    s.view.EditSymbolInPlace(s.instance);
+    ASSERT_EQ(s.view.GetPage(), &s.symbol);
+    s.d.doc.Undo();
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    EXPECT_TRUE(s.view.GetInPlaceStack().empty());
+    // Redo enters it again.
+    s.d.doc.Redo();
+    EXPECT_EQ(s.view.GetPage(), &s.symbol);
+    EXPECT_EQ(s.view.GetInPlaceStack().size(), 1u);
+}
+
+TEST(SketchViewInPlaceEdit, CancelOnTheDrawingObjectWarningStaysInside)
+{
+    for (int answer : {2, 1}) {
+        SCOPED_TRACE(answer);
+        SymbolScene s;
+        // A drawing object that came to hold an instance.
+        s.group->SetObjectBits(CPicShape::kDrawingObject);
+        s.instance->Select(false, true);
+        s.instance->Orphan();
+        s.group->AddChild(s.instance, CPicObj::kLast);
+        s.view.SetActiveFrame(3);
+        s.view.EditGroup(s.group, true);
+        stagealerts::RecordingAlerts alerts;
+        alerts.warningAnswer = answer;
+        const bool left = s.view.ExitSymbolInPlace();
+        ASSERT_EQ(alerts.calls.size(), 1u);
+        EXPECT_EQ(alerts.calls[0].rfind("warning Warning: Drawing Objects can only contain shapes.", 0), 0u);
+        EXPECT_EQ(left, answer == 1);
+        EXPECT_EQ(s.view.GetInPlaceStack().size(), answer == 2 ? 1u : 0u);
+        EXPECT_EQ(s.group->GetObjectBits() != 0, answer == 2);
+    }
+}
+
+TEST(SketchViewInPlaceEdit, AFailingEntryLeavesStackPageAndHistoryAsTheyWere)
+{
+    SymbolScene s;
+    s.view.SetActiveFrame(3);
+    auto previous = symbolediting::SetEditSymbolHook([](CDocumentPage*, bool, int) {
+        throw std::runtime_error("the symbol page cannot be shown");
+    });
+    EXPECT_THROW(s.view.EditSymbolInPlace(s.instance), std::runtime_error);
+    symbolediting::SetEditSymbolHook(previous);
+    EXPECT_TRUE(s.view.GetInPlaceStack().empty());
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    EXPECT_EQ(s.Steps(), 0);
+    // And it works once the page can be shown.
+    s.view.EditSymbolInPlace(s.instance);
+    EXPECT_EQ(s.view.GetInPlaceStack().size(), 1u);
+}
+
+TEST(SketchViewInPlaceEdit, AClosedViewLetsGoOfThePagesItsLevelsLieOn)
+{
+    SymbolScene s;
+    int entered = 0;
+    {
+        auto view = std::make_unique<TestSketchView>();
+        view->SetPage(&s.d.scene);
+        view->SetActiveFrame(3);
+        view->EditGroup(s.group, true);
+        ASSERT_EQ(view->GetInPlaceStack().size(), 1u);
+        entered = s.d.scene.GetRefCount();
+    }
+    // The level's reference goes with the view (the history keeps its own).
+    EXPECT_EQ(s.d.scene.GetRefCount(), entered - 1);
+}
+
+TEST(SketchViewInPlaceEdit, UndoAndRedoOfAChangeOfSceneFollowInTheActiveView)
+{
+    SymbolScene s;
+    CDocumentPage second{&s.d.doc};
+    second.SetContent(new CPicPage);
+    s.d.scene.SetNextPage(&second);
+    s.view.ChangePage(&second, 0);
+    EXPECT_EQ(s.view.GetPage(), &second);
+    s.d.doc.Undo();
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    s.d.doc.Redo();
+    EXPECT_EQ(s.view.GetPage(), &second);
+    s.view.SetPage(&s.d.scene);
+    s.d.doc.FreeTransactions(0);
+    s.d.scene.SetNextPage(nullptr);
+    second.FreeContents();
+}
+
+TEST(SketchViewInPlaceEdit, TheEditPathAndEditSymbolsMode)
+{
+    SymbolScene s;
+    s.view.SetActiveFrame(7);
+    s.view.EditSymbolInPlace(s.instance);
+    ASSERT_EQ(s.view.GetPage(), &s.symbol);
+    // A click on the scene in the edit path leaves every level.
+    s.view.GotoPageInPlace(s.d.content, nullptr);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    EXPECT_TRUE(s.view.GetInPlaceStack().empty());
+    EXPECT_EQ(s.view.ActiveFrame(), 7);
+
+    // Edit Symbols shows the selected instance's symbol, and leaving it the
+    // scene again.
+    s.instance->Select(true, true);
+    s.view.EditSymbols(true);
+    EXPECT_EQ(s.view.GetPage(), &s.symbol);
+    s.view.EditSymbols(false);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+}
+
+} // namespace

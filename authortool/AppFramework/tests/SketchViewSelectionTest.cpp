@@ -1,0 +1,296 @@
+// Selection queries and edits of the stage view: the kind mask, select all
+// and none, marquee selection, deleting and lifting selected parts.
+#include <gtest/gtest.h>
+
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/Path.h"
+#include "Geometry/QTree.h"
+#include "Geometry/ShapeHitTest.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "SketchViewFixture.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// One layer: a raw square at 0..1000, a floater at 2000..3000, a drawing
+// object at 4000..5000 and a text.
+struct SelectionScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    CPicShape* floater = new CPicShape(false);
+    CPicShape* drawing = new CPicShape(false);
+    CPicText* text = new CPicText;
+    TestSketchView view;
+    SelectionScene()
+    {
+        AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+        frame->AddChild(floater);
+        AddFilledRect(floater, SRECT{2000, 3000, 0, 1000}, kRed);
+        floater->SetFloater(true);
+        frame->AddChild(drawing);
+        AddFilledRect(drawing, SRECT{4000, 5000, 0, 1000}, kRed);
+        drawing->SetObjectBits(CPicShape::kDrawingObject);
+        frame->AddChild(text);
+        // The drawings' changes are collected, as after any edit, so that
+        // the next edit records its edges.
+        for (CPicShape* shape : {static_cast<CPicShape*>(frame), floater, drawing}) {
+            SRECT changed;
+            ShapeCalcUpdate(&shape->shape, &changed);
+        }
+        view.SetPage(&d.scene);
+    }
+    int Steps()
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        d.doc.GetUndoDescriptors(undo, redo, out);
+        return static_cast<int>(undo.size());
+    }
+};
+
+bool AnyFilledEdge(SHAPE* shape)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+        if ((edge->half[0].fill | edge->half[1].fill) & styleIndexMask)
+            return true;
+    return false;
+}
+
+TEST(SketchViewSelection, KindMask)
+{
+    SelectionScene s;
+    struct Case {
+        const char* name;
+        CPicObj* selected;   // null: the raw square's parts
+        int yes, no;
+    } cases[] = {
+        {"raw parts", nullptr, 0x1 | 0x10, 0x2 | 0x4 | 0x8 | 0x40 | 0x80 | 0x100},
+        {"floater", s.floater, 0x1 | 0x2 | 0x10, 0x4 | 0x8 | 0x80},
+        {"drawing object", s.drawing, 0x2 | 0x4 | 0x40, 0x1 | 0x8 | 0x10 | 0x100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.selected)
+            c.selected->Select(true, true);
+        else
+            ShapeSelectAll(&s.frame->shape, 1);
+        for (int bit = 1; bit <= 0x100; bit <<= 1) {
+            SCOPED_TRACE(bit);
+            if (c.yes & bit) {
+                EXPECT_TRUE(s.view.HasSelection(bit, false));
+            }
+            if (c.no & bit) {
+                EXPECT_FALSE(s.view.HasSelection(bit, false));
+            }
+        }
+        if (c.selected)
+            c.selected->Select(false, true);
+        else
+            ShapeSelectAll(&s.frame->shape, 0);
+    }
+    // Two drawing objects.
+    auto* second = new CPicShape(false);
+    s.frame->AddChild(second);
+    AddFilledRect(second, SRECT{6000, 7000, 0, 1000}, kRed);
+    second->SetObjectBits(CPicShape::kDrawingObject);
+    s.drawing->Select(true, true);
+    second->Select(true, true);
+    EXPECT_TRUE(s.view.HasSelection(0x100, false));
+    // Nothing counts while a text is edited.
+    s.view.SetEditedText(s.text);
+    EXPECT_FALSE(s.view.HasSelection(0x1ff, false));
+    s.view.SetEditedText(nullptr);
+}
+
+TEST(SketchViewSelection, SelectAllAndNone)
+{
+    SelectionScene s;
+    // Nothing selected: deselecting records no step.
+    s.view.SelectAll(false, false, true, nullptr, false);
+    EXPECT_EQ(s.Steps(), 0);
+
+    s.view.SelectAll(true, false, true, nullptr, false);
+    EXPECT_EQ(s.Steps(), 1);
+    EXPECT_TRUE(s.floater->IsSelected());
+    EXPECT_TRUE(s.drawing->IsSelected());
+    EXPECT_TRUE(s.text->IsSelected());
+    EXPECT_TRUE(ShapeHasSelection(&s.frame->shape));
+    EXPECT_TRUE(ShapeHasSelection(&s.drawing->shape));
+
+    // Deselecting with skipText keeps the text selected.
+    s.view.SelectAll(false, true, true, nullptr, false);
+    EXPECT_TRUE(s.text->IsSelected());
+    EXPECT_FALSE(s.drawing->IsSelected());
+    EXPECT_FALSE(ShapeHasSelection(&s.frame->shape));
+
+    // `except` is left as it is.
+    s.view.SelectAll(true, false, true, s.drawing, false);
+    EXPECT_FALSE(s.drawing->IsSelected());
+    EXPECT_TRUE(s.text->IsSelected());
+}
+
+TEST(SketchViewSelection, MarqueeTouchingNeedsContactSensitivity)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool saved = tools->useContactSensitiveSelection;
+    tools->useContactSensitiveSelection = true;
+    // A marquee over the left half of the drawing object only.
+    const SRECT marquee{3500, 4500, -500, 1500};
+    struct Case {
+        bool contactSensitive;
+        bool selected;
+    } cases[] = {{false, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contactSensitive);
+        SelectionScene s;
+        PATH path;
+        PathMakeRect(&path, &marquee);
+        s.view.SelectArea(&path, c.contactSensitive, false, false);
+        EXPECT_EQ(s.drawing->IsSelected(), c.selected);
+        EXPECT_FALSE(s.floater->IsSelected());
+    }
+    {
+        // Enclosed objects are selected whatever the option; floaters go
+        // back into the frame's drawing first and their parts are selected
+        // there.
+        SelectionScene s;
+        const SRECT around{1500, 5500, -500, 1500};
+        PATH path;
+        PathMakeRect(&path, &around);
+        s.view.SelectArea(&path, false, false, false);
+        EXPECT_TRUE(s.drawing->IsSelected());
+        EXPECT_NE(s.floater->GetParent(), s.frame);
+        EXPECT_TRUE(ShapeHasSelection(&s.frame->shape));
+    }
+    tools->useContactSensitiveSelection = saved;
+}
+
+TEST(SketchViewSelection, DeleteSelection)
+{
+    SelectionScene s;
+    s.drawing->Select(true, true);
+    ShapeSelectAll(&s.frame->shape, 1);
+    s.view.DeleteSelection(false);
+    EXPECT_EQ(s.Steps(), 1);
+    for (CPicObj* o = s.frame->GetFirstChild(); o; o = o->GetNext())
+        EXPECT_NE(o, s.drawing);
+    // The square's fill is gone; the floater was not selected and stays.
+    SHAPE_HIT hit{};
+    MatrixIdentity(&hit.mat);
+    hit.point = SPOINT{500, 500};
+    ShapeHitTest(&s.frame->shape, &hit);
+    EXPECT_EQ(hit.hitContour, nullptr);
+    EXPECT_FALSE(AnyFilledEdge(&s.frame->shape));
+    EXPECT_TRUE(s.floater->GetParent() == s.frame);
+    // Undo brings the object back.
+    s.d.doc.Undo();
+    bool back = false;
+    for (CPicObj* o = s.frame->GetFirstChild(); o; o = o->GetNext())
+        back = back || o == s.drawing;
+    EXPECT_TRUE(back);
+}
+
+TEST(SketchViewSelection, ExtractLiftsPartsIntoAFloater)
+{
+    SelectionScene s;
+    ShapeSelectAll(&s.frame->shape, 1);
+    const int before = s.frame->GetNumObjectsInFrame();
+    std::vector<CPicShape*> lifted;
+    s.view.ExtractSelection(false, &lifted, false);
+    ASSERT_EQ(lifted.size(), 1u);
+    EXPECT_TRUE(lifted[0]->IsFloater());
+    EXPECT_TRUE(lifted[0]->IsSelected());
+    EXPECT_GT(lifted[0]->shape.nEdges, 0);
+    EXPECT_EQ(s.frame->GetNumObjectsInFrame(), before + 1);
+
+    // Merging gives the floaters (the lifted one and the one there before)
+    // back to the frame's drawing.
+    s.view.MergeSelection(true, false);
+    EXPECT_EQ(s.frame->GetNumObjectsInFrame(), before - 1);
+    for (CPicObj* o = s.frame->GetFirstChild(); o; o = o->GetNext())
+        EXPECT_FALSE(o->IsFloater());
+}
+
+TEST(SketchViewSelection, ExtractWithoutEdgesLeavesNoEmptyShape)
+{
+    SelectionScene s;
+    // A selected frame drawing without edges: its lift would be empty.
+    ShapeSelectAll(&s.frame->shape, 1);
+    ShapeClearSelected(&s.frame->shape);
+    ShapeSimplify(&s.frame->shape);
+    ASSERT_EQ(s.frame->shape.nEdges, 0);
+    const int before = s.frame->GetNumObjectsInFrame();
+    std::vector<CPicShape*> lifted;
+    s.view.ExtractSelection(false, &lifted, false);
+    EXPECT_TRUE(lifted.empty());
+    EXPECT_EQ(s.frame->GetNumObjectsInFrame(), before);
+}
+
+TEST(SketchViewSelection, SingleAndListedObjects)
+{
+    SelectionScene s;
+    EXPECT_EQ(s.view.GetSingleSelectedObject(false), nullptr);
+    s.drawing->Select(true, true);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(false), s.drawing);
+    s.floater->Select(true, true);
+    EXPECT_EQ(s.view.GetSingleSelectedObject(false), nullptr);
+    ShapeSelectAll(&s.frame->shape, 1);
+    // Top-down: the frame's objects from the front, then the frame.
+    const std::vector<CPicObj*> listed = s.view.GetSelectedStageObjects();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], s.drawing);
+    EXPECT_EQ(listed[1], s.floater);
+    EXPECT_EQ(listed[2], s.frame);
+    std::vector<CPicObj*> bottomUp;
+    s.view.GetSelectedStageObjectsBU(bottomUp);
+    ASSERT_EQ(bottomUp.size(), 2u);
+    EXPECT_EQ(bottomUp[0], s.floater);
+    // Nothing is listed while playing.
+    s.view.SetPlaying(true);
+    EXPECT_TRUE(s.view.GetSelectedStageObjects().empty());
+    s.view.SetPlaying(false);
+    SRECT raw;
+    s.view.SelectionRawBounds(&raw);
+    EXPECT_EQ(raw.xmin, 0);
+    EXPECT_EQ(raw.xmax, 5000);
+}
+
+class TimelineView : public TestSketchView
+{
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    CFrameSelectionList frames;
+};
+
+TEST(SketchViewSelection, SelectedFramesOfTheTimeline)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({2, 3, 4});
+    layer->FindFrame(2)->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
+    TimelineView view;
+    view.SetPage(&d.scene);
+    EXPECT_TRUE(view.GetSelectedFrames(false, 0).empty());
+    // Frames 1 to 5: the keyframes at 0, 2 and 5.
+    view.frames.AddItem(CFrameSelection(layer, 1, 5));
+    const TVectorOfPicFrame all = view.GetSelectedFrames(false, 0);
+    EXPECT_EQ(all.size(), 3u);
+    const TVectorOfPicFrame spans = view.GetSelectedMotionObjFrames();
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0], layer->FindFrame(2));
+    // Exactly the span's frames: the single span, exactly.
+    view.frames.ResetList();
+    view.frames.AddItem(CFrameSelection(layer, 2, 3));
+    bool exact = false;
+    EXPECT_EQ(view.GetSingleSelectedMotionObjFrame(&exact), layer->FindFrame(2));
+    EXPECT_TRUE(exact);
+}
+
+} // namespace

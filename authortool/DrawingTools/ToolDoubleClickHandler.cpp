@@ -1,0 +1,53 @@
+#include "DrawingTools/ToolDoubleClickHandler.h"
+
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+
+ToolDoubleClickHandler::ToolDoubleClickHandler(CSketchView* view, const SPOINT& point, bool option, bool command,
+                                               bool shift, bool replaceSelection, unsigned int& cursor)
+    : m_view(view), m_point(point), m_cursor(cursor), m_option(option), m_command(command), m_shift(shift),
+      m_replaceSelection(replaceSelection)
+{
+    m_target.point = point;
+}
+
+int ToolDoubleClickHandler::DoLButtonDblClk()
+{
+    if (!m_view)
+        return 0;
+    m_view->FindTarget(&m_target);
+    if (m_target.guide || m_target.onMotionPath)
+        return 0;
+    if (m_target.obj)
+        return HandleObject() ? 1 : 0;
+    if (m_target.shapeObj)
+        return 0;
+    return HandleExit() ? 1 : 0;
+}
+
+bool ToolDoubleClickHandler::HandleObject()
+{
+    CPicObj* object = m_target.obj;
+    if (object->IsPicSymbol()) {
+        m_view->EditSymbolInPlace(static_cast<CPicSymbol*>(object));
+        return true;
+    }
+    CPicShape* shape = object->GetCPicShapePtr();
+    if (shape && !object->IsPicFrame() && (shape->IsGroup() || object->GetObjectBits() != 0)) {
+        m_view->EditGroup(shape, true);
+        return true;
+    }
+    return false;
+}
+
+bool ToolDoubleClickHandler::HandleExit()
+{
+    if (m_view->InGroup()) {
+        m_view->ExitGroupToParent();
+        return true;
+    }
+    if (m_view->InSymbolInPlace())
+        return m_view->ExitSymbolInPlace();
+    return false;
+}
