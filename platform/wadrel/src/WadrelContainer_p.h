@@ -97,6 +97,8 @@ public:
 
     // Reads the contents list and the storage's own walk.
     void loadContents();
+    // Adds the entries the stored contents list names that exist.
+    void addListedEntries();
     xqelt::QELTError* writeContents();
     // Writes the document file and the standard folders of a new document.
     xqelt::QELTError* initialiseNew();
