@@ -692,6 +692,13 @@ void Item::remove()
 Document::Document(std::unique_ptr<Storage> storage, int32_t mode, std::string docName)
     : fStorage(std::move(storage)), fMode(mode), fDocName(std::move(docName))
 {
+    fStorage->setOwner(this);
+}
+
+void Storage::noteWritten(const std::string& path)
+{
+    if (fOwner)
+        fOwner->noteWritten(path);
 }
 
 void Document::noteWritten(const std::string& path)
@@ -779,7 +786,7 @@ QELTError* Document::writeContents()
     }
     std::string text;
     for (const std::string& path : fKnown) {
-        if (path == names::kContentsList)
+        if (path == names::kContentsList || path == names::kMimeTypeEntry)
             continue;
         text += path;
         text += '\n';
