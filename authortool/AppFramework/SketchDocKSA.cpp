@@ -340,6 +340,12 @@ void CSketchDoc::WritePages(CArchive& ar, CDocumentPage* first)
             CDocumentPage* page;
             ~Release() { page->Release(); }
         } release{page};
+        if (page->IsContentDamaged()) {
+            // What the page holds now is not its stored content: the save
+            // stops before the file is committed, so the file stays as it was.
+            page->ReportDamagedContentSave();
+            AfxThrowUserException();
+        }
         if (page->CanWriteContent()) {
             WritePage(page);
         } else if (!page->GetStreamName().IsEmpty() &&

@@ -735,3 +735,71 @@ TEST(SketchDocKSA, AStrayXksFileFailsToOpenAndLeavesItsFolderAlone)
     EXPECT_NE(alerts.texts[0].find("An error occurred opening file"), std::string::npos) << alerts.texts[0];
     EXPECT_EQ(KsaListing(root), std::vector<std::string>{"note.xks"});
 }
+
+// A scene whose stored content cannot be read is never written over: saving
+// the document, as a binary document into its own file or as a folder, fails
+// with a message naming the scene and leaves the disk as it was, whether the
+// scene was loaded before the save or only by it.
+TEST(SketchDocKSA, ASceneThatFailedToLoadIsNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* name;
+        bool folder;
+        bool loadFirst;
+    };
+    for (const Case& c : {Case{"binary, loaded before", false, true}, Case{"binary, loaded by the save", false, false},
+                          Case{"folder, loaded before", true, true}, Case{"folder, loaded by the save", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = KsaScratch("damaged.ksa");
+        const std::string folder = KsaScratch("damaged-folder");
+        fs::remove_all(folder);
+        {
+            auto doc = KsaMakeDocument();
+            doc->GetFirstPage()->GetNextPage()->SetLabel(u"Second Scene");
+            ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+        }
+        // The second scene's stream is replaced by bytes no page record starts with.
+        std::string stream;
+        {
+            corvanequib::Storage* storage = nullptr;
+            ASSERT_EQ(corvanequib::StgOpenStorage(path.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeTransacted,
+                                                  &storage),
+                      corvanequib::kOK);
+            CSketchDoc probe(0);
+            ASSERT_TRUE(probe.OnOpenDocument(CString::FromUtf8(path).GetString()));
+            stream = probe.GetFirstPage()->GetNextPage()->GetStreamName().ToUtf8();
+            corvanequib::Stream* out = nullptr;
+            ASSERT_EQ(storage->CreateStream(stream.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeCreate, &out),
+                      corvanequib::kOK);
+            const std::string garbage(64, '\xEE');
+            uint32_t written = 0;
+            out->Write(garbage.data(), static_cast<uint32_t>(garbage.size()), &written);
+            out->Release();
+            ASSERT_EQ(storage->Commit(0), corvanequib::kOK);
+            storage->Release();
+        }
+        const std::string before = KsaFileBytes(path);
+
+        KsaAlerts alerts;
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        CDocumentPage* damaged = opened.GetFirstPage()->GetNextPage();
+        ASSERT_NE(damaged, nullptr);
+        if (c.loadFirst) {
+            damaged->AddRef();
+            EXPECT_TRUE(damaged->IsContentDamaged());
+            damaged->Release();
+        }
+        alerts.texts.clear();
+        const std::string target = c.folder ? folder + "/Doc.xks" : path;
+        if (c.folder)
+            opened.SetFolderFormat(true);
+        EXPECT_EQ(opened.DoFileSaveAs(CString::FromUtf8(target).GetString(), c.folder ? 130 : 10, false), nullptr);
+        EXPECT_TRUE(damaged->IsContentDamaged());
+        EXPECT_TRUE(alerts.Saw("\"Second Scene\" could not be read")) << (alerts.texts.empty() ? "" : alerts.texts[0]);
+        EXPECT_EQ(KsaFileBytes(path), before);
+        EXPECT_FALSE(fs::exists(folder + "/Doc.xks"));
+        EXPECT_FALSE(fs::exists(folder + "/DOMDocument.xml"));
+    }
+}
