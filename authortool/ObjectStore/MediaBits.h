@@ -141,6 +141,9 @@ public:
     // while the pixels' frame is not known; kNoBound when none.
     int32_t xksFrame[4] = {kNoBound, kNoBound, kNoBound, kNoBound};
     uint8_t xksHasJpeg = 0;
+    // The item was read from an element: its bounds and JPEG mark stand for
+    // the content until the content is read.
+    bool xksElementRead = false;
 
     // Schemas (3, 5), (4, 10).
     static const KsaSchemaTable verArray;

@@ -17,7 +17,7 @@ namespace {
 // memory, else from the element the item was read from.
 bool HoldsJpeg(const CMediaBits& item)
 {
-    if (item.Loaded() || item.xksFrame[0] == CMediaBits::kNoBound)
+    if (item.Loaded() || !item.xksElementRead)
         return item.jpegDataLength > 0;
     return (item.xksHasJpeg & 1) != 0;
 }
@@ -29,9 +29,7 @@ class ContentForElement
 {
 public:
     explicit ContentForElement(CMediaBits& item)
-        : m_item(item.Loaded() || item.xksFrame[0] != CMediaBits::kNoBound || item.loading
-                     ? nullptr
-                     : &item)
+        : m_item(item.Loaded() || item.xksElementRead || item.loading ? nullptr : &item)
     {
         if (!m_item)
             return;
@@ -61,7 +59,8 @@ void CMediaBits::GetXKSBounds(int32_t bounds[4]) const
     // The pixels' frame is known once the content was made or read (pixel
     // memory freed afterwards keeps it); the bounds the element was read
     // with stand for it until then.
-    if (bitmap.width > 0 && bitmap.height > 0) {
+    if (bitmap.width > 0 && bitmap.height > 0 && bitmap.frame.xmax > bitmap.frame.xmin &&
+        bitmap.frame.ymax > bitmap.frame.ymin) {
         bounds[0] = bitmap.frame.xmin;
         bounds[1] = bitmap.frame.ymin;
         bounds[2] = bitmap.frame.xmax;
@@ -145,5 +144,6 @@ bool CMediaBits::ReadXKS(const wadr::CXKSDOMMediaItem& record, const char* libra
     xksFrame[2] = top;
     xksFrame[3] = bottom;
     xksHasJpeg = hasJpeg ? 1 : 0;
+    xksElementRead = true;
     return true;
 }
