@@ -4,6 +4,10 @@
 // opened and saved again, as folders and as binary documents.
 #include "AppFramework/SketchDoc.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDocKSA.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Geometry/Path.h"
@@ -397,4 +402,29 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
         EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     }
     EXPECT_GE(examples, 5);
+}
+
+// An opened document holds one lock on its file, and reading its media from
+// the file leaves the lock in place.
+TEST(Resave, TheDocumentKeepsItsFileLockWhileItsMediaAreRead)
+{
+    ObjectStoreClassInit();
+    const fs::path copy = Scratch("lock") / "Bitmap";
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Bitmap", copy, fs::copy_options::recursive);
+    const std::string file = (copy / "Bitmap.xks").string();
+    CSketchDoc doc(0);
+    ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file).GetString()));
+    EXPECT_TRUE(doc.IsXKSFileLocked());
+    CMediaElem* item = MediaDocument::GetFirstMedia(&doc);
+    ASSERT_NE(item, nullptr);
+    item->AddRef();
+    EXPECT_TRUE(item->Loaded());
+    item->Release();
+    EXPECT_TRUE(doc.IsXKSFileLocked());
+    // Another writer cannot take the file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+    doc.FreeTransactions(0);
 }
