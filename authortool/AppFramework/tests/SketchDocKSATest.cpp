@@ -169,6 +169,9 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         int target;
         char first;
     };
+    // The independent reader of compound files; without it the test ends as
+    // skipped, never as passed.
+    const bool haveOlefile = std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0;
     for (const Case& c : {Case{8, '?'}, Case{9, 'C'}, Case{10, 'G'}}) {
         SCOPED_TRACE(c.target);
         KsaAlerts alerts;
@@ -192,7 +195,7 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         EXPECT_EQ(symbols, 1);
 
         // An independent reader lists the same streams.
-        if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0) {
+        if (haveOlefile) {
             const std::string listing = KsaScratch("listing.txt");
             const std::string command =
                 std::string("/usr/bin/python3 ") + KESTO_OLEFILE_SCRIPT + " '" + path + "' > '" + listing + "'";
@@ -250,6 +253,8 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         symbol->Release();
         EXPECT_FALSE(alerts.Saw("error"));
     }
+    if (!haveOlefile)
+        GTEST_SKIP() << "python3-olefile is not installed: the independent check of the streams did not run";
 }
 
 // The first object of the first layer's keyframe of a scene.
