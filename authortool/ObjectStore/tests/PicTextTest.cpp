@@ -467,6 +467,8 @@ TEST_F(PicTextTest, ACopyKeepsRunsSettingsAndNamesButNotTheVariable)
     t.frameRect = SRECT{100, 3000, 200, 900};
     t.autoExpand = true;
     t.scrollable = 1;
+    t.SetAccessibiltyInfoDirect(true, CString(u"Score"), CString(u"The player's score"), CString(u"S"),
+                                CString(u"7"), true, true);
     MATRIX m;
     MatrixIdentity(&m);
     m.tx = 40;
@@ -494,6 +496,18 @@ TEST_F(PicTextTest, ACopyKeepsRunsSettingsAndNamesButNotTheVariable)
     EXPECT_EQ(copy->scrollable, 1);
     EXPECT_EQ(copy->matrix.tx, 40);
     EXPECT_EQ(copy->GetParent(), nullptr);
+    // The accessibility settings come along, and a text without any gives
+    // a copy without any.
+    EXPECT_TRUE(copy->GetAccIsSilent());
+    EXPECT_EQ(copy->GetAccName(), CString(u"Score"));
+    EXPECT_EQ(copy->GetAccDescription(), CString(u"The player's score"));
+    EXPECT_EQ(copy->GetAccShortcut(), CString(u"S"));
+    EXPECT_EQ(copy->GetAccRelativeTabIndex(), CString(u"7"));
+    EXPECT_TRUE(copy->GetAccForceSimple());
+    EXPECT_TRUE(copy->GetAccNoAutoLabeling());
+    t.ClearAccessibility();
+    std::unique_ptr<CPicObj> plain(cloner.Clone(&t));
+    EXPECT_FALSE(dynamic_cast<CPicText*>(plain.get())->HasAccessibilityInfo(true));
 }
 
 } // namespace
