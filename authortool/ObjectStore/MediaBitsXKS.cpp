@@ -6,7 +6,7 @@
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "History/Undo.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Exceptions.h"

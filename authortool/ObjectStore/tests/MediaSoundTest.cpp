@@ -16,7 +16,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/MediaVideo.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "Utility/MasterHandlers.h"
 #include "playerengine/AuthorSound.h"
 #include "RecordBytes.h"
