@@ -562,6 +562,10 @@ public:
     // The font of the default text style (taken on first use).
     const CString& GetDefaultFontName();
     bool KeepPagesLoaded() const { return m_keepLoaded; }
+    // Set when a guard that loads every page for a while could not (the
+    // next guard then loads nothing).
+    bool AllPagesLoadedMark() const { return m_allPagesLoadedMark; }
+    void SetAllPagesLoadedMark(bool set) { m_allPagesLoadedMark = set; }
     void SetKeepPagesLoaded(bool keep) { m_keepLoaded = keep; }
     bool WantsImmediateUpdates() const { return m_immediateUpdate; }
     void SetImmediateUpdates(bool immediate) { m_immediateUpdate = immediate; }
@@ -931,6 +935,7 @@ private:
     void CheckKSAStage(KSAStage stage) const;
     std::unique_ptr<CSketchDocKSAState> m_ksa;
     bool m_saveAsWarned = false;
+    bool m_allPagesLoadedMark = false;
     void DeletePendingObjects();
     void SetPathNameOnly(const CString& path) { m_strPathName = path; }
     void CheckFailStage(XKSStage stage) const;

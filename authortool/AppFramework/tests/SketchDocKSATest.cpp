@@ -741,6 +741,31 @@ TEST(SketchDocKSA, AStrayXksFileFailsToOpenAndLeavesItsFolderAlone)
     EXPECT_EQ(KsaListing(root), std::vector<std::string>{"note.xks"});
 }
 
+// Replaces the stream of the document's second scene with bytes no page
+// record starts with.
+void KsaDamageSecondScene(const std::string& path)
+{
+    std::string stream;
+    {
+        CSketchDoc probe(0);
+        ASSERT_TRUE(probe.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        stream = probe.GetFirstPage()->GetNextPage()->GetStreamName().ToUtf8();
+    }
+    corvanequib::Storage* storage = nullptr;
+    ASSERT_EQ(corvanequib::StgOpenStorage(path.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeTransacted,
+                                          &storage),
+              corvanequib::kOK);
+    corvanequib::Stream* out = nullptr;
+    ASSERT_EQ(storage->CreateStream(stream.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeCreate, &out),
+              corvanequib::kOK);
+    const std::string garbage(64, '\xEE');
+    uint32_t written = 0;
+    out->Write(garbage.data(), static_cast<uint32_t>(garbage.size()), &written);
+    out->Release();
+    ASSERT_EQ(storage->Commit(0), corvanequib::kOK);
+    storage->Release();
+}
+
 // A scene whose stored content cannot be read is never written over: saving
 // the document, as a binary document into its own file or as a folder, fails
 // with a message naming the scene and leaves the disk as it was, whether the
@@ -764,26 +789,7 @@ TEST(SketchDocKSA, ASceneThatFailedToLoadIsNeverWrittenOver)
             doc->GetFirstPage()->GetNextPage()->SetLabel(u"Second Scene");
             ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
         }
-        // The second scene's stream is replaced by bytes no page record starts with.
-        std::string stream;
-        {
-            corvanequib::Storage* storage = nullptr;
-            ASSERT_EQ(corvanequib::StgOpenStorage(path.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeTransacted,
-                                                  &storage),
-                      corvanequib::kOK);
-            CSketchDoc probe(0);
-            ASSERT_TRUE(probe.OnOpenDocument(CString::FromUtf8(path).GetString()));
-            stream = probe.GetFirstPage()->GetNextPage()->GetStreamName().ToUtf8();
-            corvanequib::Stream* out = nullptr;
-            ASSERT_EQ(storage->CreateStream(stream.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeCreate, &out),
-                      corvanequib::kOK);
-            const std::string garbage(64, '\xEE');
-            uint32_t written = 0;
-            out->Write(garbage.data(), static_cast<uint32_t>(garbage.size()), &written);
-            out->Release();
-            ASSERT_EQ(storage->Commit(0), corvanequib::kOK);
-            storage->Release();
-        }
+        KsaDamageSecondScene(path);
         const std::string before = KsaFileBytes(path);
 
         KsaAlerts alerts;
@@ -806,5 +812,51 @@ TEST(SketchDocKSA, ASceneThatFailedToLoadIsNeverWrittenOver)
         EXPECT_EQ(KsaFileBytes(path), before);
         EXPECT_FALSE(fs::exists(folder + "/Doc.xks"));
         EXPECT_FALSE(fs::exists(folder + "/DOMDocument.xml"));
+    }
+}
+
+// A guard holds every page loaded while it lives; when a page cannot be
+// loaded it holds none, and the document is marked so that the next guard
+// does not try again.
+TEST(SketchDocKSA, AllPagesStayLoadedWhileTheGuardLives)
+{
+    KsaAlerts alerts;
+    const std::string path = KsaScratch("allpages.ksa");
+    ASSERT_NE(KsaMakeDocument()->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+    {
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        const std::vector<CDocumentPage*> pages = {opened.GetFirstPage(), opened.GetFirstPage()->GetNextPage(),
+                                                   opened.GetFirstSymbol()};
+        {
+            StTempLoadAllPages all(&opened);
+            EXPECT_EQ(StTempLoadAllPages::s_TempAllPagesLoader, &all);
+            EXPECT_TRUE(StTempLoadAllPages::s_AllLoaded);
+            for (CDocumentPage* page : pages) {
+                EXPECT_NE(page->GetContent(), nullptr);
+                EXPECT_EQ(page->GetRefCount(), 1);
+            }
+        }
+        EXPECT_EQ(StTempLoadAllPages::s_TempAllPagesLoader, nullptr);
+        for (CDocumentPage* page : pages)
+            EXPECT_EQ(page->GetRefCount(), 0);
+        EXPECT_FALSE(opened.AllPagesLoadedMark());
+    }
+
+    KsaDamageSecondScene(path);
+    CSketchDoc damaged(0);
+    ASSERT_TRUE(damaged.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    {
+        StTempLoadAllPages all(&damaged);
+        EXPECT_FALSE(StTempLoadAllPages::s_AllLoaded);
+        EXPECT_EQ(damaged.GetFirstPage()->GetRefCount(), 0);
+        EXPECT_EQ(damaged.GetFirstSymbol()->GetRefCount(), 0);
+    }
+    EXPECT_TRUE(damaged.AllPagesLoadedMark());
+    {
+        // Marked: the next guard loads nothing.
+        StTempLoadAllPages again(&damaged);
+        EXPECT_FALSE(StTempLoadAllPages::s_AllLoaded);
+        EXPECT_EQ(damaged.GetFirstSymbol()->GetRefCount(), 0);
     }
 }
