@@ -585,7 +585,12 @@ public:
     // Set by the shell around opening a file as a library.
     static inline bool s_OpeningAsLibrary = false;
 
+    // A changed font set updates the font mappings of every text, then the
+    // views are redrawn.
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
+    // Every text of every scene and symbol (each page loaded for it) records
+    // its missing and shared fonts in the font map and is laid out again.
+    void UpdateFontMappings();
     void ListenToMessage(const ksadocmodel::messaging::DocPageDeletedMessage& message) override;
 
     // ---- Opening (SketchDocOpen.cpp) -------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDocKSA.h"
+#include "FontManagement/FontMap.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
@@ -37,6 +38,7 @@
 #include "ObjectStore/PicText.h"
 #include "Utility/MasterHandlers.h"
 #include "corvanequib/Corvanequib.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 
 namespace {
 
@@ -427,4 +429,30 @@ TEST(Resave, TheDocumentKeepsItsFileLockWhileItsMediaAreRead)
     EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
     ::close(fd);
     doc.FreeTransactions(0);
+}
+
+// A changed font set reaches every text of the document: a text with a font
+// that is missing now records it in the font map.
+TEST_F(ResaveGenerated, AChangedFontSetUpdatesTheFontMappingsOfEveryText)
+{
+    auto doc = MakeDocument();
+    CPicText* text = nullptr;
+    for (CPicObj* layer = doc->GetFirstPage()->GetContent()->GetFirstChild(); layer && !text; layer = layer->GetNext())
+        for (CPicObj* frame = layer->GetFirstChild(); frame && !text; frame = frame->GetNext())
+            for (CPicObj* object = frame->GetFirstChild(); object && !text; object = object->GetNext())
+                if (object->IsPicText())
+                    text = static_cast<CPicText*>(object);
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->styles[0].StyleSetFont(CString(u"Gone Grotesk")));
+    text->CalcUpdateSelf();
+
+    ksadocmodel::messaging::FontsChangedMessage unchanged;
+    ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().BroadcastMessage(unchanged);
+    EXPECT_FALSE(CFontMap::GetInstance()->GetEntries().count(CString(u"Gone Grotesk")));
+    ksadocmodel::messaging::FontsChangedMessage changed;
+    changed.fontSetChanged = true;
+    ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().BroadcastMessage(changed);
+    EXPECT_TRUE(CFontMap::GetInstance()->GetEntries().count(CString(u"Gone Grotesk")));
+    CFontMap::GetInstance()->DeleteFont(CString(u"Gone Grotesk"));
+    doc->FreeTransactions(0);
 }

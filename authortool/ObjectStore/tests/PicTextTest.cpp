@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
+#include "FontManagement/FontMap.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicText.h"
@@ -508,6 +509,34 @@ TEST_F(PicTextTest, ACopyKeepsRunsSettingsAndNamesButNotTheVariable)
     t.ClearAccessibility();
     std::unique_ptr<CPicObj> plain(cloner.Clone(&t));
     EXPECT_FALSE(dynamic_cast<CPicText*>(plain.get())->HasAccessibilityInfo(true));
+}
+
+// After the fonts changed: a text whose fonts are all installed is left
+// alone; one with a missing font records it in the font map and is laid
+// out again over its whole length.
+TEST_F(PicTextTest, FontMappingsRecordMissingFontsAndLayOutAgain)
+{
+    CSketchDoc doc;
+    CPicText t;
+    Fill(t, u"abc");
+    t.CalcUpdateSelf();
+    ASSERT_FALSE(t.needCompose);
+    CFontMap* map = CFontMap::GetInstance();
+    t.UpdateKestoObjectFontMappings(&doc, map);
+    EXPECT_FALSE(t.needCompose);
+
+    ASSERT_FALSE(t.styles[0].StyleSetFont(CString(u"Nowhere Sans Display")));
+    ASSERT_EQ(t.styles[0].fontKey, 0u);
+    ASSERT_FALSE(map->GetEntries().count(CString(u"Nowhere Sans Display")));
+    t.UpdateKestoObjectFontMappings(nullptr, map);
+    t.UpdateKestoObjectFontMappings(&doc, nullptr);
+    EXPECT_FALSE(t.needCompose);
+    t.UpdateKestoObjectFontMappings(&doc, map);
+    EXPECT_TRUE(map->GetEntries().count(CString(u"Nowhere Sans Display")));
+    EXPECT_TRUE(t.needCompose);
+    EXPECT_EQ(t.dirtyStart, 0);
+    EXPECT_EQ(t.dirtyEnd, t.nGlyphs);
+    map->DeleteFont(CString(u"Nowhere Sans Display"));
 }
 
 } // namespace
