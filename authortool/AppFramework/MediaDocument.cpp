@@ -359,22 +359,6 @@ CString GetPathName(CSketchDoc* doc)
     return state ? state->documentPath : CString();
 }
 
-void LockXKSFile(CSketchDoc* doc, const CString&)
-{
-    if (CMediaDocumentState* state = GetMediaDocumentState(doc)) {
-        state->xksFileLocked = true;
-        ++state->xksLockChanges;
-    }
-}
-
-void UnlockXKSFile(CSketchDoc* doc)
-{
-    if (CMediaDocumentState* state = GetMediaDocumentState(doc)) {
-        state->xksFileLocked = false;
-        ++state->xksLockChanges;
-    }
-}
-
 XKSDocumentFile::XKSDocumentFile(CSketchDoc* doc) : m_doc(doc)
 {
     if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler) {
@@ -384,7 +368,8 @@ XKSDocumentFile::XKSDocumentFile(CSketchDoc* doc) : m_doc(doc)
     const CString path = GetPathName(doc);
     if (!doc || path.IsEmpty())
         return;
-    UnlockXKSFile(doc);
+    // The document's own lock on its file (CSketchDoc::LockXKSFile, a shared
+    // lock) stays while the file is read here.
     m_opened = true;
     wadr::CWadrel::InitClient();
     const std::string utf8 = path.ToUtf8();
@@ -416,7 +401,6 @@ XKSDocumentFile::~XKSDocumentFile()
         return;
     if (m_file)
         wadr::CWadrel::CloseXKS(m_file, nullptr, nullptr, nullptr);
-    LockXKSFile(m_doc, GetPathName(m_doc));
 }
 
 }  // namespace MediaDocument

@@ -77,9 +77,6 @@ struct CMediaDocumentState
     bool writingCopy = false;
     bool savingFolderForm = false;
     bool changingForm = false;
-    // The lock on the document's XKS file (LockXKSFile / UnlockXKSFile).
-    bool xksFileLocked = false;
-    int xksLockChanges = 0;
     // The XKS temporary folder, ending with "/"; made when first written
     // into and removed with the state.
     CString xksTempFolder;
@@ -127,8 +124,6 @@ CString GetXksTempFolder(CSketchDoc* doc);
 bool IsWritingOwnXKSFile(CSketchDoc* doc);
 // The document's path name ("" when it has none).
 CString GetPathName(CSketchDoc* doc);
-void LockXKSFile(CSketchDoc* doc, const CString& path);
-void UnlockXKSFile(CSketchDoc* doc);
 // The document's XKS file for media traffic: the reader's while a document
 // is read, else the document opened from its path (unlocked while open);
 // null when neither. Closed (and the lock taken again) by the scope's end.

@@ -1,6 +1,8 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SwcCache.h"
 #include "AppFramework/EncoderPreset.h"
+#include "FontManagement/FontMap.h"
+#include "ObjectStore/PicText.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,7 +31,7 @@
 #include "ObjectStore/PicObj.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "History/Undo.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Preferences/KSPreferences.h"
@@ -786,8 +788,35 @@ bool CSketchDoc::WriteSymDependCacheToXKS(wadr::CXKSFile* file)
 
 void CSketchDoc::ListenToMessage(const dm::FontsChangedMessage& message)
 {
-    if (message.fontSetChanged)
-        m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+    if (!message.fontSetChanged)
+        return;
+    UpdateFontMappings();
+    m_invalidateView.BroadcastMessage(InvalidateViewMessage{});
+}
+
+namespace {
+
+void UpdateTextFontMappings(CPicObj* parent, CSketchDoc* doc, CFontMap* map)
+{
+    for (CPicObj* child = parent ? parent->GetFirstChild() : nullptr; child; child = child->GetNext()) {
+        if (child->IsPicText())
+            static_cast<CPicText*>(child)->UpdateKestoObjectFontMappings(doc, map);
+        UpdateTextFontMappings(child, doc, map);
+    }
+}
+
+}  // namespace
+
+void CSketchDoc::UpdateFontMappings()
+{
+    CFontMap* map = CFontMap::GetInstance();
+    for (CDocumentPage* first : {m_firstPage, m_firstSymbol}) {
+        for (CDocumentPage* page = first; page; page = page->GetNextPage()) {
+            page->AddRef();
+            UpdateTextFontMappings(page->GetContent(), this, map);
+            page->Release();
+        }
+    }
 }
 
 void CSketchDoc::ListenToMessage(const dm::DocPageDeletedMessage& message)

@@ -566,6 +566,10 @@ public:
     // The font of the default text style (taken on first use).
     const CString& GetDefaultFontName();
     bool KeepPagesLoaded() const { return m_keepLoaded; }
+    // Set when a guard that loads every page for a while could not (the
+    // next guard then loads nothing).
+    bool AllPagesLoadedMark() const { return m_allPagesLoadedMark; }
+    void SetAllPagesLoadedMark(bool set) { m_allPagesLoadedMark = set; }
     void SetKeepPagesLoaded(bool keep) { m_keepLoaded = keep; }
     bool WantsImmediateUpdates() const { return m_immediateUpdate; }
     void SetImmediateUpdates(bool immediate) { m_immediateUpdate = immediate; }
@@ -585,7 +589,12 @@ public:
     // Set by the shell around opening a file as a library.
     static inline bool s_OpeningAsLibrary = false;
 
+    // A changed font set updates the font mappings of every text, then the
+    // views are redrawn.
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage& message) override;
+    // Every text of every scene and symbol (each page loaded for it) records
+    // its missing and shared fonts in the font map and is laid out again.
+    void UpdateFontMappings();
     void ListenToMessage(const ksadocmodel::messaging::DocPageDeletedMessage& message) override;
 
     // ---- Opening (SketchDocOpen.cpp) -------------------------------------------------------
@@ -935,6 +944,7 @@ private:
     void CheckKSAStage(KSAStage stage) const;
     std::unique_ptr<CSketchDocKSAState> m_ksa;
     bool m_saveAsWarned = false;
+    bool m_allPagesLoadedMark = false;
     void DeletePendingObjects();
     void SetPathNameOnly(const CString& path) { m_strPathName = path; }
     void CheckFailStage(XKSStage stage) const;

@@ -341,6 +341,12 @@ void CSketchDoc::WritePages(CArchive& ar, CDocumentPage* first)
             CDocumentPage* page;
             ~Release() { page->Release(); }
         } release{page};
+        if (page->IsContentDamaged()) {
+            // What the page holds now is not its stored content: the save
+            // stops before the file is committed, so the file stays as it was.
+            page->ReportDamagedContentSave();
+            AfxThrowUserException();
+        }
         if (page->CanWriteContent()) {
             WritePage(page);
         } else if (!page->GetStreamName().IsEmpty() &&
@@ -1545,4 +1551,59 @@ bool CSketchDoc::IsFileWriteable(const char16_t* path, bool)
     if (wasLocked)
         LockXKSFile(m_strPathName.GetString());
     return writable;
+}
+
+// ---------------------------------------------------------------------------
+// Loading every page for a while
+
+StTempLoadAllPages* StTempLoadAllPages::s_TempAllPagesLoader = nullptr;
+bool StTempLoadAllPages::s_AllLoaded = false;
+
+StTempLoadAllPages::StTempLoadAllPages(CSketchDoc* doc) : m_doc(doc)
+{
+    s_TempAllPagesLoader = this;
+    s_AllLoaded = false;
+    if (!m_doc || m_doc->AllPagesLoadedMark())
+        return;
+    if (!LoadAllPages())
+        m_doc->SetAllPagesLoadedMark(true);
+}
+
+StTempLoadAllPages::~StTempLoadAllPages()
+{
+    if (s_AllLoaded)
+        ReleaseHeld();
+    s_TempAllPagesLoader = nullptr;
+    s_AllLoaded = false;
+}
+
+bool StTempLoadAllPages::Hold(CDocumentPage* first)
+{
+    for (CDocumentPage* page = first; page; page = page->GetNextPage()) {
+        page->AddRef();
+        m_held.push_back(page);
+        if (!page->GetContent())
+            return false;
+    }
+    return true;
+}
+
+void StTempLoadAllPages::ReleaseHeld()
+{
+    for (CDocumentPage* page : m_held)
+        page->Release();
+    m_held.clear();
+}
+
+bool StTempLoadAllPages::LoadAllPages()
+{
+    s_AllLoaded = false;
+    if (!m_doc)
+        return false;
+    if (!Hold(m_doc->GetFirstPage()) || !Hold(m_doc->GetFirstSymbol())) {
+        ReleaseHeld();
+        return false;
+    }
+    s_AllLoaded = true;
+    return true;
 }

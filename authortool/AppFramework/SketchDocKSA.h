@@ -30,3 +30,34 @@ struct CSketchDocKSAState
     std::vector<uint8_t> settingsData;
     CAccessibleInfo accessibility;
 };
+
+class CDocumentPage;
+class CSketchDoc;
+
+// Holds every page of a document loaded for its lifetime (an operation that
+// walks all pages loads each once): every scene, then every symbol. When a
+// page cannot be loaded the pages held so far are given back, nothing stays
+// held, and the document is marked so that the next guard loads nothing.
+class StTempLoadAllPages
+{
+public:
+    explicit StTempLoadAllPages(CSketchDoc* doc);
+    ~StTempLoadAllPages();
+    StTempLoadAllPages(const StTempLoadAllPages&) = delete;
+    StTempLoadAllPages& operator=(const StTempLoadAllPages&) = delete;
+
+    // True when every page is held.
+    bool LoadAllPages();
+
+    // The guard alive now, and whether it holds every page.
+    static StTempLoadAllPages* s_TempAllPagesLoader;
+    static bool s_AllLoaded;
+
+private:
+    bool Hold(CDocumentPage* first);
+    void ReleaseHeld();
+
+    CSketchDoc* m_doc;
+    std::vector<CDocumentPage*> m_held;
+};
+

@@ -10,6 +10,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "Geometry/ShapeStyle.h"
 #include "Geometry/ShapeLoops.h"
+#include "Geometry/ShapeFeatures.h"
 
 namespace {
 
@@ -33,31 +34,58 @@ bool VertexSkipped(const SHAPE_VERTEX* v, const SHAPE_HIT* hit)
     return !hit->allVertices && ShapeVertexIsSmooth(v);
 }
 
-// Stroke widths carried through the caller's matrix; most edges share a
-// few widths, so the answers are kept in a small table by width.
-class CarriedWidths
+// Stroke widths in the shape's own space as the strokes are drawn. The
+// drawing gives a stroke its width in the caller's space (the object's
+// matrix, the inverse of the caller's, scales it; a stroke of scale kind
+// "none" keeps its width; one scaled in one direction only takes that
+// direction's scale), and that width is carried back into the shape's
+// space. Most edges share a few styles, so the answers are kept in a small
+// table by width and scale kind.
+class StrokeWidths
 {
 public:
-    explicit CarriedWidths(const MATRIX* m) : m_matrix(m) {}
-    SCOORD Carried(int16_t thickness)
+    explicit StrokeWidths(const MATRIX* m) : m_matrix(m)
     {
-        Slot& slot = m_slots[static_cast<uint16_t>(thickness) % kSlots];
-        if (!slot.used || slot.thickness != thickness) {
-            slot.thickness = thickness;
-            slot.carried = MatrixTransformThickness(m_matrix, thickness);
+        m_hasObjectMatrix = MatrixInvert(m, &m_objectMatrix);
+    }
+    SCOORD Of(const SHAPE_LINE& line)
+    {
+        const uint8_t kind = ConvertLineParameterToFlag(&line) & 0x06;
+        Slot& slot = m_slots[(static_cast<uint16_t>(line.thickness) + kind) % kSlots];
+        if (!slot.used || slot.thickness != line.thickness || slot.kind != kind) {
+            slot.thickness = line.thickness;
+            slot.kind = kind;
+            slot.width = Compute(line.thickness, kind);
             slot.used = true;
         }
-        return slot.carried;
+        return slot.width;
     }
 
 private:
+    SCOORD Compute(int16_t thickness, uint8_t kind) const
+    {
+        int64_t callerWidth = thickness;
+        if (m_hasObjectMatrix && kind == 0) {
+            callerWidth = MatrixTransformThickness(&m_objectMatrix, thickness);
+        } else if (m_hasObjectMatrix && kind != 0x06) {
+            SPOINT v{thickness, thickness};
+            MatrixDeltaTransformPoint(&m_objectMatrix, &v, &v);
+            callerWidth = std::llabs(int64_t{kind == 0x04 ? v.y : v.x});
+        }
+        return MatrixTransformThickness(m_matrix,
+                                        static_cast<SCOORD>(std::clamp<int64_t>(callerWidth, 0, INT32_MAX)));
+    }
+
     static constexpr int kSlots = 16;
     struct Slot {
         bool used = false;
         int16_t thickness = 0;
-        SCOORD carried = 0;
+        uint8_t kind = 0;
+        SCOORD width = 0;
     };
     const MATRIX* m_matrix;
+    MATRIX m_objectMatrix{};
+    bool m_hasObjectMatrix = false;
     Slot m_slots[kSlots];
 };
 
@@ -150,15 +178,13 @@ int ShapeHitTest(SHAPE* shape, SHAPE_HIT* hit)
     // Vertices: within the tolerance, or within the widest stroke that
     // leaves them. A vertex no nearer than the best so far cannot win, so
     // its strokes are only looked at when it is.
-    CarriedWidths widths(&hit->mat);
+    StrokeWidths widths(&hit->mat);
     {
         // No vertex farther than the widest reach in x or y can be taken.
         SCOORD widest = tol;
         if (!hit->outlinesOnly) {
-            int16_t thickest = 0;
             for (uint16_t i = 0; i < shape->nLines; ++i)
-                thickest = std::max(thickest, shape->lines[i].thickness);
-            widest = std::max(widest, ToShapeUnits(widths.Carried(thickest) / 2));
+                widest = std::max(widest, ToShapeUnits(widths.Of(shape->lines[i]) / 2));
         }
         SCOORD best = bound;
         QTREE_ITER iter;
@@ -175,7 +201,7 @@ int ShapeHitTest(SHAPE* shape, SHAPE_HIT* hit)
             if (!hit->outlinesOnly) {
                 for (SHAPE_EDGE_HALF* h = v->halves; h; h = h->next) {
                     if (const SHAPE_LINE* line = LineOf(shape, HalfEdge(h)->line))
-                        reach = std::max(reach, ToShapeUnits(widths.Carried(line->thickness) / 2));
+                        reach = std::max(reach, ToShapeUnits(widths.Of(*line) / 2));
                 }
             }
             if (d < reach) {
@@ -202,7 +228,7 @@ int ShapeHitTest(SHAPE* shape, SHAPE_HIT* hit)
             const SHAPE_LINE* line = hit->outlinesOnly ? nullptr : LineOf(shape, e->line);
             if (line) {
                 half = static_cast<SCOORD>(
-                    std::clamp<int64_t>(int64_t{widths.Carried(line->thickness)} * 128, 0, INT32_MAX));
+                    std::clamp<int64_t>(int64_t{widths.Of(*line)} * 128, 0, INT32_MAX));
                 radius = std::max(tol, half);
             }
             if (!HullNear(e->curve, p, radius))
@@ -220,7 +246,7 @@ int ShapeHitTest(SHAPE* shape, SHAPE_HIT* hit)
                 best = d;
                 bestKey = key;
                 bestGradient = gradient;
-                edgeHalfWidth = line ? ToShapeUnits(widths.Carried(line->thickness) / 2) : 0;
+                edgeHalfWidth = line ? ToShapeUnits(widths.Of(*line) / 2) : 0;
             }
         }
     }

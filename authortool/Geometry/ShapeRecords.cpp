@@ -10,6 +10,11 @@
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -521,6 +526,48 @@ void ShapeRestoreCompressedLineStyle(SHAPE_LINE* line, CArchive& ar)
         line->lineFlags &= static_cast<uint8_t>(~SHAPE_LINE::breakAtCorners);
 }
 
+namespace {
+
+bool PointBefore(const SPOINT& a, const SPOINT& b)
+{
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+}
+
+// The half of an edge whose directed curve runs from its lower end point
+// (half 0 when both ends are the same point).
+SHAPE_EDGE_HALF* CanonicalHalf(SHAPE_EDGE* e)
+{
+    return PointBefore(e->curve.anchor2, e->curve.anchor1) ? &e->half[1] : &e->half[0];
+}
+
+// What an edge is, whichever way round it is stored: its curve from its
+// lower end, its stroke and its two fills (without selection bits).
+struct EdgeKey {
+    SPOINT from, control, to;
+    bool isLine;
+    uint16_t line, fill, twin;
+
+    explicit EdgeKey(SHAPE_EDGE* e)
+    {
+        CURVE c;
+        SHAPE_EDGE_HALF* h = CanonicalHalf(e);
+        HalfDirectedCurve(h, &c);
+        from = c.anchor1;
+        control = c.control;
+        to = c.anchor2;
+        isLine = c.isLine;
+        line = e->line & styleIndexMask;
+        fill = h->fill & styleIndexMask;
+        twin = HalfPartner(h)->fill & styleIndexMask;
+    }
+    auto Tie() const
+    {
+        return std::make_tuple(from.x, from.y, to.x, to.y, control.x, control.y, isLine, line, fill, twin);
+    }
+};
+
+} // namespace
+
 std::vector<SHAPE_EDGE*> ShapeRecCollectEdges(SHAPE* shape)
 {
     std::vector<SHAPE_EDGE*> edges;
@@ -529,6 +576,17 @@ std::vector<SHAPE_EDGE*> ShapeRecCollectEdges(SHAPE* shape)
     QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
         edges.push_back(e);
+    // In the order of what the edges are, not of how the shape came to hold
+    // them (the edit history, or the order a document listed them in): a
+    // shape written, read back and written again gives the same records.
+    std::vector<std::pair<EdgeKey, SHAPE_EDGE*>> keyed;
+    keyed.reserve(edges.size());
+    for (SHAPE_EDGE* e : edges)
+        keyed.emplace_back(EdgeKey(e), e);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first.Tie() < b.first.Tie(); });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        edges[i] = keyed[i].second;
     return edges;
 }
 
@@ -570,8 +628,9 @@ void ShapeRecWalkChainsImpl(const std::vector<SHAPE_EDGE*>& edges, void (*visit)
     for (SHAPE_EDGE* e : edges) {
         if (e->half[0].visit == done)
             continue;
-        SHAPE_EDGE_HALF* h = &e->half[0];
-        const uint16_t f0 = e->half[0].fill, f1 = e->half[1].fill, l = e->line;
+        SHAPE_EDGE_HALF* const start = CanonicalHalf(e);
+        SHAPE_EDGE_HALF* h = start;
+        const uint16_t f0 = start->fill, f1 = HalfPartner(start)->fill, l = e->line;
         for (;;) {
             h->visit = seen;
             HalfPartner(h)->visit = seen;
@@ -585,7 +644,7 @@ void ShapeRecWalkChainsImpl(const std::vector<SHAPE_EDGE*>& edges, void (*visit)
                 // Round a closed run back to the edge we started from: the run
                 // starts there, so a shape read back in the order it was
                 // written is written again in that order.
-                if (t == &e->half[0])
+                if (t == start)
                     h = t;
                 break;
             }

@@ -267,6 +267,9 @@ void CActionContainer::SerializeActions(CArchive& ar)
     if (schema >= 1) {
         int32_t id = 0, count = 0;
         ar >> id >> count;
+        // The stored identifier is kept, so that a page read and written
+        // again gives the record it was read from.
+        m_scriptId = id;
         // One value at a time: a damaged count ends at the end of the data.
         for (int32_t i = 0; i < count; ++i) {
             int32_t line = 0;

@@ -359,3 +359,122 @@ void ConnectionInitiatorUndoItem::Apply()
         in->InvalidateXns();
     }
 }
+
+// ---------------------------------------------------------------------------
+// Comparison for export
+
+ConnectionInitiator::UniqueIDPair::UniqueIDPair(const ConnectionAcceptor* a, const ConnectionAcceptor* b)
+{
+    const char* first = a->GetUID();
+    const char* second = b->GetUID();
+    std::memcpy(ids.data(), first, strnlen(first, kUIDLength));
+    std::memcpy(ids.data() + kUIDLength, second, strnlen(second, kUIDLength));
+}
+
+namespace {
+
+// The pair's record, found under either order; `added` when it is new (an
+// undecided record under this order).
+ConnectionInitiator::MatchDesc& LookUpPair(ConnectionInitiator::MatchMemo& memo, const ConnectionAcceptor* a,
+                                           const ConnectionAcceptor* b, bool& added)
+{
+    added = false;
+    const ConnectionInitiator::UniqueIDPair key(a, b);
+    if (auto it = memo.find(key); it != memo.end())
+        return it->second;
+    if (auto it = memo.find(ConnectionInitiator::UniqueIDPair(b, a)); it != memo.end())
+        return it->second;
+    added = true;
+    return memo[key];
+}
+
+bool TargetsExportAlike(ConnectionInitiator::MatchMemo& memo, const ConnectionInitiator::TargetsAlike& alike,
+                        ConnectionAcceptor* a, ConnectionAcceptor* b)
+{
+    bool added = false;
+    ConnectionInitiator::MatchDesc& record = LookUpPair(memo, a, b, added);
+    if (added)
+        record.result = alike && alike(a, b) ? 1 : 0;
+    // A pair still being compared (a link back to where the comparison
+    // started) counts as alike for now; the comparison of that pair decides.
+    return record.result != 0;
+}
+
+// Gives every undecided record reachable from `from` the answer.
+void Decide(const std::vector<ConnectionInitiator::MatchDesc*>& from, int answer)
+{
+    std::vector<ConnectionInitiator::MatchDesc*> pending = from;
+    while (!pending.empty()) {
+        ConnectionInitiator::MatchDesc* d = pending.back();
+        pending.pop_back();
+        if (d->result != -1)
+            continue;
+        d->result = answer;
+        pending.insert(pending.end(), d->dependents.begin(), d->dependents.end());
+    }
+}
+
+} // namespace
+
+bool ConnectionInitiator::XnsEqualForExport(ConnectionInitiator* other, MatchMemo& memo, const TargetsAlike& alike,
+                                            MatchDesc** desc)
+{
+    if (!other)
+        return false;
+    return CompareForExport(other, memo, alike, true, desc) == 1;
+}
+
+int ConnectionInitiator::CompareForExport(ConnectionInitiator* other, MatchMemo& memo, const TargetsAlike& alike,
+                                          bool outermost, MatchDesc** desc)
+{
+    bool added = false;
+    MatchDesc& record = LookUpPair(memo, this, other, added);
+    if (desc)
+        *desc = &record;
+    if (!added)
+        return record.result;
+
+    std::vector<bool> taken(other->m_xns.size(), false);
+    std::vector<MatchDesc*> waiting;
+    bool allMatched = true;
+    for (const XnInfo& link : m_xns) {
+        bool matched = false;
+        for (size_t j = 0; j < other->m_xns.size() && !matched; ++j) {
+            const XnInfo& candidate = other->m_xns[j];
+            if (taken[j] || candidate.kind != link.kind || !link.acceptor || !candidate.acceptor ||
+                !TargetsExportAlike(memo, alike, link.acceptor, candidate.acceptor))
+                continue;
+            taken[j] = true;
+            matched = true;
+            ConnectionInitiator* mine = link.acceptor->OwnerInitiator();
+            ConnectionInitiator* theirs = candidate.acceptor->OwnerInitiator();
+            if (mine && theirs && mine->m_xns.size() == theirs->m_xns.size()) {
+                MatchDesc* nested = nullptr;
+                if (mine->CompareForExport(theirs, memo, alike, false, &nested) < 0 && nested)
+                    waiting.push_back(nested);
+            }
+        }
+        if (!matched) {
+            allMatched = false;
+            break;
+        }
+    }
+    // `record` stays valid: records of a std::map do not move.
+    if (!allMatched) {
+        record.result = 0;
+        Decide(waiting, 0);
+        return 0;
+    }
+    if (waiting.empty()) {
+        record.result = 1;
+        return 1;
+    }
+    if (!outermost) {
+        record.dependents = waiting;
+        return -1;
+    }
+    record.result = 1;
+    Decide(waiting, 1);
+    return 1;
+}
+

@@ -14,7 +14,10 @@
 // and including its 0 byte.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -113,11 +116,44 @@ public:
 
     void SerializeXns(CArchive& ar);
 
+    // ----- Comparison for export: whether two initiators (the same object
+    // in two keyframes) have links that export alike.
+
+    // The identifiers of two ends, as one key (a pair is found under either
+    // order).
+    struct UniqueIDPair
+    {
+        std::array<char, 2 * kUIDLength> ids{};
+        UniqueIDPair(const ConnectionAcceptor* a, const ConnectionAcceptor* b);
+        bool operator<(const UniqueIDPair& other) const { return ids < other.ids; }
+    };
+    // A pair's answer: 1 alike, 0 not, -1 not decided yet; the pairs whose
+    // answer waits on it.
+    struct MatchDesc
+    {
+        int result = -1;
+        std::vector<MatchDesc*> dependents;
+    };
+    using MatchMemo = std::map<UniqueIDPair, MatchDesc>;
+    // Whether two link targets export as the same thing (the movie builder
+    // answers from the movie objects it made for them).
+    using TargetsAlike = std::function<bool(ConnectionAcceptor*, ConnectionAcceptor*)>;
+    // Every link of this initiator is matched, in order, with a link of
+    // `other` not matched yet, of the same kind, whose target is alike
+    // (memoised per pair); the targets' own initiators with lists of one
+    // length are compared in turn, a pair met again while undecided making
+    // the answer wait on it. The outermost comparison decides what still
+    // waits. `desc` receives the pair's record when given.
+    bool XnsEqualForExport(ConnectionInitiator* other, MatchMemo& memo, const TargetsAlike& alike,
+                           MatchDesc** desc = nullptr);
+
     // While true, initiators store no links and links read are not handed
     // to the page.
     static bool s_suppressXnSer;
 
 private:
+    int CompareForExport(ConnectionInitiator* other, MatchMemo& memo, const TargetsAlike& alike, bool outermost,
+                         MatchDesc** desc);
     static int ReverseKind(int kind);
     bool SameAncestor(ConnectionAcceptor* target, int requirement) const;
     void RemoveOtherSide(const XnInfo& link);

@@ -389,6 +389,25 @@ void CDocumentPage::ReportLoadFailure()
     g_lastAddRefErr = 1;
 }
 
+void CDocumentPage::ReportDamagedContentSave() const
+{
+    CString name = m_name;
+    if (IsSymbol()) {
+        CString path;
+        GetLibraryPath(path);
+        if (!path.IsEmpty())
+            name = path;
+    }
+    const std::u16string text = name.Str();
+    const std::u16string* values[10] = {&text};
+    const std::u16string message = ReplacePlaceholders(
+        LoadLocalizedText("$$$/IDS_SAVE_DAMAGED_PAGE=The document was not saved: the scene or item ^Q@0^Q could not "
+                          "be read when the document was opened, and saving would replace it with what is shown "
+                          "now.^n^nThe file on disk was left as it was."),
+        values);
+    SketchUtilities::DisplayMessageBox(message.c_str(), alertstyle::kIconWarning, false);
+}
+
 void CDocumentPage::AddRef()
 {
     ++m_refCount;

@@ -319,6 +319,10 @@ public:
     bool IsContentDamaged() const { return m_contentDamaged; }
     // Whether the document may write the content into the page's stream.
     bool CanWriteContent() const { return m_content && !m_contentDamaged; }
+    // Tells the user that a save stops at this page because its stored
+    // content could not be read (naming the scene, or the symbol's library
+    // path), so that the save does not replace the stored page.
+    void ReportDamagedContentSave() const;
     // Set to 1 when a load failed; callers read and clear it.
     static int g_lastAddRefErr;
 

@@ -11,7 +11,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicPageEdit_p.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItemRef.h"
 #include "Library/LibraryItemSourceInfo.h"
@@ -89,8 +89,13 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
         bool written = false;
         {
             NoUndo off;
-            auto* instance = new CPicSymbol(false);
-            instance->Attach(source);
+            // The source's first instance carries it, or a temporary one.
+            CPicSymbol* instance = source->GetFirstInstance();
+            const bool temporary = instance == nullptr;
+            if (temporary)
+                instance = source->MakeInstance();
+            if (!instance)
+                AfxThrowNotSupportedException();
             std::vector<CLibraryItem*> folderItems;
             std::vector<CLibraryItem*> items;
             XKSClipboardUtilities::CollectLibraryContent(doc, {instance}, folderItems, items);
@@ -107,8 +112,10 @@ CDocumentPage* DuplicateSymbolPage(CDocumentPage* source, const CString& name)
                                                      false, -1);
             for (CLibraryItemRef* ref : refs)
                 delete ref;
-            instance->Detach();
-            delete instance;
+            if (temporary) {
+                instance->Detach();
+                delete instance;
+            }
         }
         if (written && data && length) {
             ScratchDocument scratch;

@@ -8,7 +8,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "AppFramework/LibraryDocument.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
@@ -96,6 +96,11 @@ private:
 bool CDocumentPage::WriteXKS(wadr::IXKSHandler* writer, wadr::CXKSFile* file)
 {
     ContentReference reference(this, m_refCount == 0 || !m_content);
+    if (m_contentDamaged) {
+        // An empty timeline must not replace the scene that could not be read.
+        ReportDamagedContentSave();
+        return false;
+    }
     try {
         const std::string guides = GuidesText(m_content);
         if (!m_dataBindingXml.empty()) {
@@ -269,6 +274,10 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
         bool result = true;
         if (mustWrite) {
             ContentReference loaded(this, m_refCount == 0 && (!m_content || m_delayLoad));
+            if (m_contentDamaged) {
+                ReportDamagedContentSave();
+                return false;
+            }
             const std::string target = std::string(wadrel::names::kLibraryRoot) + href;
             Check(file->createWriterXML(writer, true, target.c_str(), wadr::kCompressionDeflated));
             if (!writer)

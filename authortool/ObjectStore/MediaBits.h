@@ -55,6 +55,10 @@ public:
     // brought up to date first (a program-made bitmap exports its pixels as
     // the source copy); false when the element could not be written.
     bool WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file) override;
+    // The element's bounds (left, top, right, bottom in twips): the pixels'
+    // frame once the content was made or read, whether or not the pixels are
+    // in memory now; else the bounds the element was read with; else zeros.
+    void GetXKSBounds(int32_t bounds[4]) const;
     // The element's values as the reader hands them over.
     bool ReadXKS(const wadr::CXKSDOMMediaItem& record, const char* libraryHref, bool allowSmoothing,
                  bool useDeblocking, int quality, bool useImportedJPEGData, int compressionType,
@@ -134,9 +138,12 @@ public:
     // The live stage player's bitmap of the item, locked while held.
     SharedQXBitmap* sharedBitmap = nullptr;
     // Bounds read from the XKS element (left, right, top, bottom), used
-    // while the content is not stored; kNoBound when none.
+    // while the pixels' frame is not known; kNoBound when none.
     int32_t xksFrame[4] = {kNoBound, kNoBound, kNoBound, kNoBound};
     uint8_t xksHasJpeg = 0;
+    // The item was read from an element: its bounds and JPEG mark stand for
+    // the content until the content is read.
+    bool xksElementRead = false;
 
     // Schemas (3, 5), (4, 10).
     static const KsaSchemaTable verArray;

@@ -6,22 +6,78 @@
 #include "ObjectStore/MediaElemXKS.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicObj.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "History/Undo.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Exceptions.h"
 
 namespace {
 
+// Whether the item's content is JPEG data: known from the content in
+// memory, else from the element the item was read from.
 bool HoldsJpeg(const CMediaBits& item)
 {
-    return item.contentStored ? item.jpegDataLength > 0 : (item.xksHasJpeg & 1) != 0;
+    if (item.Loaded() || !item.xksElementRead)
+        return item.jpegDataLength > 0;
+    return (item.xksHasJpeg & 1) != 0;
 }
+
+// Holds the item's content while its element is written when neither the
+// content nor the element it was read from tells its frame and kind (a
+// document opened from the binary format).
+class ContentForElement
+{
+public:
+    explicit ContentForElement(CMediaBits& item)
+        : m_item(item.Loaded() || item.xksElementRead || item.loading ? nullptr : &item)
+    {
+        if (!m_item)
+            return;
+        try {
+            m_item->AddRef();
+        } catch (const CException&) {
+            // Content that cannot be read has no frame to write.
+            m_item = nullptr;
+        }
+    }
+    ~ContentForElement()
+    {
+        if (m_item)
+            m_item->Release();
+    }
+    ContentForElement(const ContentForElement&) = delete;
+    ContentForElement& operator=(const ContentForElement&) = delete;
+
+private:
+    CMediaBits* m_item;
+};
 
 }  // namespace
 
+void CMediaBits::GetXKSBounds(int32_t bounds[4]) const
+{
+    // The pixels' frame is known once the content was made or read (pixel
+    // memory freed afterwards keeps it); the bounds the element was read
+    // with stand for it until then.
+    if (bitmap.width > 0 && bitmap.height > 0 && bitmap.frame.xmax > bitmap.frame.xmin &&
+        bitmap.frame.ymax > bitmap.frame.ymin) {
+        bounds[0] = bitmap.frame.xmin;
+        bounds[1] = bitmap.frame.ymin;
+        bounds[2] = bitmap.frame.xmax;
+        bounds[3] = bitmap.frame.ymax;
+    } else if (xksFrame[0] != kNoBound) {
+        bounds[0] = xksFrame[0];
+        bounds[1] = xksFrame[2];
+        bounds[2] = xksFrame[1];
+        bounds[3] = xksFrame[3];
+    } else {
+        bounds[0] = bounds[1] = bounds[2] = bounds[3] = 0;
+    }
+}
+
 bool CMediaBits::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
 {
+    ContentForElement content(*this);
     std::string dataHref;
     GetCachedXksMediaFilenameHref(dataHref);
     std::string libraryStorage;
@@ -56,17 +112,7 @@ bool CMediaBits::WriteXKS(wadr::IXKSHandler* handler, wadr::CXKSFile* file)
         record.record.m_path = record.path.c_str();
         SetLinkageForXKSMediaItem(record);
         int32_t bounds[4] = {0, 0, 0, 0};  // left, top, right, bottom
-        if (contentStored) {
-            bounds[0] = bitmap.frame.xmin;
-            bounds[1] = bitmap.frame.ymin;
-            bounds[2] = bitmap.frame.xmax;
-            bounds[3] = bitmap.frame.ymax;
-        } else if (xksFrame[0] != kNoBound) {
-            bounds[0] = xksFrame[0];
-            bounds[1] = xksFrame[2];
-            bounds[2] = xksFrame[1];
-            bounds[3] = xksFrame[3];
-        }
+        GetXKSBounds(bounds);
         const bool jpeg = HoldsJpeg(*this);
         CPicObj::CheckXKSResult(handler->startDOMBitmapItem(
             record.record, allowSmoothing, useDeblocking, quality, compressionKind == kPhotoImported,
@@ -98,5 +144,6 @@ bool CMediaBits::ReadXKS(const wadr::CXKSDOMMediaItem& record, const char* libra
     xksFrame[2] = top;
     xksFrame[3] = bottom;
     xksHasJpeg = hasJpeg ? 1 : 0;
+    xksElementRead = true;
     return true;
 }

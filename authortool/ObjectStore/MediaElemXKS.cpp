@@ -20,7 +20,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "AppFramework/SketchDoc.h"

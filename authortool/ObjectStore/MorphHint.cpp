@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "Geometry/Curve.h"
 #include "Geometry/DrawingAssistant.h"
@@ -250,12 +251,17 @@ void CSortedCurves::CreateSortedHintsList(int& count, CObList* hints, int side)
     int first = -1;
     bool reverse = false, stopped = false;
     int last = -1;
+    // A closed list: the numbers of the hints at item starts, in the order
+    // the list meets them.
+    std::vector<int> met;
     for (size_t k = 0; k < items.size() && !stopped; ++k) {
         const CURVE& c = items[k].curve;
         ForEachUsableHint(hints, [&](CMorphHintItem* hint, int j) {
             const SPOINT& p = hint->Point(side);
             if (Near(c.anchor1, p)) {
-                if (first < 0) {
+                if (closed) {
+                    met.push_back(j);
+                } else if (first < 0) {
                     first = j;
                 } else {
                     reverse = j < first;
@@ -273,6 +279,21 @@ void CSortedCurves::CreateSortedHintsList(int& count, CObList* hints, int side)
             }
             return true;
         });
+    }
+    if (closed && met.size() >= 2) {
+        // The loop has no end: the list's own start may fall anywhere between
+        // two hints, so the direction is the one in which the numbers rise
+        // from each hint to the next round the loop (wrapping from the last
+        // to the first); with as many steps up as down, the first two met.
+        size_t up = 0, down = 0;
+        for (size_t i = 0; i < met.size(); ++i) {
+            const int next = met[(i + 1) % met.size()];
+            up += next > met[i];
+            down += next < met[i];
+        }
+        first = met[0];
+        reverse = down > up || (down == up && met[1] < met[0]);
+        stopped = true;
     }
     bool openCase = false;
     if (!stopped && !closed && first >= 0 && last >= 0 && last < first) {

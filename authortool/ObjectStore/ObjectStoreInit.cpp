@@ -17,9 +17,41 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "ObjectStore/MorphHint.h"
 #include "mivrel/Collections.h"
+
+std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses()
+{
+    static const CRuntimeClass* const classes[] = {
+        RUNTIME_CLASS(CPicObj),
+        RUNTIME_CLASS(CPicPage),
+        RUNTIME_CLASS(CPicShape),
+        RUNTIME_CLASS(CPicOval),
+        RUNTIME_CLASS(CPicRect),
+        RUNTIME_CLASS(CPicLayer),
+        RUNTIME_CLASS(CPicFrame),
+        RUNTIME_CLASS(CPicSymbol),
+        RUNTIME_CLASS(CPicText),
+        RUNTIME_CLASS(CMorphHintItem),
+        RUNTIME_CLASS(CPicMorphShape),
+        RUNTIME_CLASS(CMorphSegment),
+        RUNTIME_CLASS(CMorphCurve),
+        RUNTIME_CLASS(CObList),
+        RUNTIME_CLASS(CMediaElem),
+        RUNTIME_CLASS(CDocumentPage),
+        RUNTIME_CLASS(CMediaBits),
+        RUNTIME_CLASS(CPicBitmap),
+        RUNTIME_CLASS(CMediaSound),
+        RUNTIME_CLASS(CPicSoundCreator),
+        RUNTIME_CLASS(CMediaVideo),
+        RUNTIME_CLASS(CMediaVideoStream),
+        RUNTIME_CLASS(CPicVideoStream),
+        RUNTIME_CLASS(CPicVideo),
+    };
+    return classes;
+}
 
 void ObjectStoreClassInit()
 {
@@ -27,27 +59,6 @@ void ObjectStoreClassInit()
     // installed once, so that a caller may replace them afterwards.
     static const bool hooksInstalled = (InstallShapeMediaHooks(), true);
     (void)hooksInstalled;
-    AfxClassInit(RUNTIME_CLASS(CPicObj));
-    AfxClassInit(RUNTIME_CLASS(CPicPage));
-    AfxClassInit(RUNTIME_CLASS(CPicShape));
-    AfxClassInit(RUNTIME_CLASS(CPicOval));
-    AfxClassInit(RUNTIME_CLASS(CPicRect));
-    AfxClassInit(RUNTIME_CLASS(CPicLayer));
-    AfxClassInit(RUNTIME_CLASS(CPicFrame));
-    AfxClassInit(RUNTIME_CLASS(CPicSymbol));
-    AfxClassInit(RUNTIME_CLASS(CMorphHintItem));
-    AfxClassInit(RUNTIME_CLASS(CPicMorphShape));
-    AfxClassInit(RUNTIME_CLASS(CMorphSegment));
-    AfxClassInit(RUNTIME_CLASS(CMorphCurve));
-    AfxClassInit(RUNTIME_CLASS(CObList));
-    AfxClassInit(RUNTIME_CLASS(CMediaElem));
-    AfxClassInit(RUNTIME_CLASS(CDocumentPage));
-    AfxClassInit(RUNTIME_CLASS(CMediaBits));
-    AfxClassInit(RUNTIME_CLASS(CPicBitmap));
-    AfxClassInit(RUNTIME_CLASS(CMediaSound));
-    AfxClassInit(RUNTIME_CLASS(CPicSoundCreator));
-    AfxClassInit(RUNTIME_CLASS(CMediaVideo));
-    AfxClassInit(RUNTIME_CLASS(CMediaVideoStream));
-    AfxClassInit(RUNTIME_CLASS(CPicVideoStream));
-    AfxClassInit(RUNTIME_CLASS(CPicVideo));
+    for (const CRuntimeClass* c : ObjectStoreArchiveClasses())
+        AfxClassInit(c);
 }

@@ -4,4 +4,14 @@
 // it is made, and test set-up may call it; calling it again does nothing.
 #pragma once
 
+#include <span>
+
+struct CRuntimeClass;
+
+// Every class of the object tree that archives name (each one that
+// serialises itself through the class library), as ObjectStoreClassInit
+// registers them. A class that is written by name and missing here cannot be
+// read back.
+std::span<const CRuntimeClass* const> ObjectStoreArchiveClasses();
+
 void ObjectStoreClassInit();

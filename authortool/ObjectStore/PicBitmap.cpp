@@ -15,7 +15,7 @@
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
 #include "History/Undo.h"
 #include "ksadocmodel/src/BreakApart.h"

@@ -7,7 +7,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/PathUtilities.h"
 #include "XKS/XKSHandler.h"

@@ -29,6 +29,7 @@
 #include "mivrel/String.h"
 
 class CMediaSound;
+class CAuthorSoundChannel;
 class CMorphHintItem;
 class CPicMorphShape;
 class CDraw;
@@ -210,6 +211,10 @@ public:
     // Records undo and redraws after the effect changed; the envelope
     // belongs to the effect's model.
     void RecalcEnvelope();
+    // A new sound channel for playing the keyframe's sound with its settings
+    // (the caller owns the one reference); null without settings or when the
+    // sound item is not loaded. A stream sound ends with its span.
+    CAuthorSoundChannel* CreateSound() const;
     // Appends one point read from the document folder; points beyond eight
     // are dropped. False when dropped or when the frame has no sound.
     bool AppendSoundEnvelopePoint(const SoundEnvelopePoint& point);

@@ -31,6 +31,8 @@
 #include "ObjectStore/MorphHint.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
+#include "Utility/MasterHandlers.h"
+#include "playerengine/AuthorSound.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Collections.h"
 #include "mivrel/Exceptions.h"
@@ -139,7 +141,8 @@ int CPicFrame::SyncFlags() const
 void CPicFrame::SetSound(CMediaSound* sound)
 {
     if (IsMotionObject()) {
-        // Motion tween spans play no sounds.
+        SketchUtilities::DisplayMessageBox(
+            "$$$/IDS_MOTIONOBJSPAN_WARN_SOUNDNOTSUPPORTED=Motion Object spans do not support sounds.", 0, false);
         return;
     }
     if ((!sound && !m_soundData) || (m_soundData && m_soundData->m_sound == sound))
@@ -164,6 +167,31 @@ void CPicFrame::SetSound(CMediaSound* sound)
     }
     if (!data.m_sound)
         m_soundData.reset();
+}
+
+CAuthorSoundChannel* CPicFrame::CreateSound() const
+{
+    if (!m_soundData || !m_soundData->m_sound || !m_soundData->m_sound->Loaded())
+        return nullptr;
+    const CSoundFrameData& data = *m_soundData;
+    auto* channel = new CAuthorSoundChannel;
+    channel->AddRef();
+    channel->SetSound(data.m_sound->sound);
+    channel->envelope = data.m_envelope;
+    channel->inPoint44 = data.m_inPoint44;
+    channel->outPoint44 = data.m_outPoint44;
+    channel->loops = data.m_loops;
+    channel->syncFlags = SyncFlags();
+    // A stream sound plays no longer than its span.
+    constexpr int kStream = 3;
+    if (data.m_syncMode == kStream && OwnerPage()) {
+        if (CSketchDoc* doc = OwnerDoc(); doc && doc->GetFrameDelay44() > 0) {
+            const int64_t end = int64_t{data.m_inPoint44} + int64_t{m_duration} * doc->GetFrameDelay44();
+            if (end < channel->outPoint44)
+                channel->outPoint44 = static_cast<int32_t>(end);
+        }
+    }
+    return channel;
 }
 
 void CPicFrame::SetSoundSyncMode(int mode)

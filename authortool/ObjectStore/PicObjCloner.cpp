@@ -225,9 +225,21 @@ void PicObjCloner::VisitCPicVideoStream(CPicVideoStream* object)
     m_result = copy;
 }
 
+void PicObjCloner::CopyAccessibleInfo(const CAccessibleInfo* source, CAccessibleInfo* copy)
+{
+    if (!source->HasAccessibilityInfo(true)) {
+        copy->ClearAccessibility();
+        return;
+    }
+    copy->SetAccessibiltyInfoDirect(source->GetAccIsSilent(), source->GetAccName(), source->GetAccDescription(),
+                                    source->GetAccShortcut(), source->GetAccRelativeTabIndex(),
+                                    source->GetAccForceSimple(), source->GetAccNoAutoLabeling());
+}
+
 void PicObjCloner::CopyPicText(CPicText* source, CPicText* copy)
 {
     CopyPicObj(source, copy);
+    CopyAccessibleInfo(source, copy);
     if (source->GetGraphicEffect() && copy->GetGraphicEffect())
         CopyGraphicEffectInstance(source->GetGraphicEffect(), copy->GetGraphicEffect());
     MATRIX m = source->matrix;

@@ -27,6 +27,7 @@ class CPicObj;
 class CPicOval;
 class CPicSymbol;
 class CPicText;
+class CAccessibleInfo;
 class GraphicEffectInstance;
 class CPicRect;
 class CPicShape;
@@ -59,6 +60,8 @@ public:
     void CopyPicObj(CPicObj* source, CPicObj* copy);
     void CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy);
     void CopyPicText(CPicText* source, CPicText* copy);
+    // The accessibility settings, or none when the source has none.
+    static void CopyAccessibleInfo(const CAccessibleInfo* source, CAccessibleInfo* copy);
     // Every setting of the effect record, filters as clones.
     static void CopyGraphicEffectInstance(GraphicEffectInstance* source, GraphicEffectInstance* copy);
 

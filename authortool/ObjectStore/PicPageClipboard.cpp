@@ -19,7 +19,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicPageEdit_p.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "ksadocmodel/messaging/src/Messages.h"

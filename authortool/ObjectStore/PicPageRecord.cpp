@@ -12,7 +12,7 @@
 #include "ObjectStore/KsaVersion.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Archive.h"
 #include "mivrel/Exceptions.h"

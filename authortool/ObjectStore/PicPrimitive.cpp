@@ -3,7 +3,7 @@
 #include "ObjectStore/PicShape.h"
 
 #include "Geometry/ShapeXKS.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaElem.h"
 #include "AppFramework/SketchDoc.h"

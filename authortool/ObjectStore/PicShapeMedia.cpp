@@ -8,7 +8,7 @@
 #include "Library/LibraryItem.h"
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/DocumentPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"

@@ -10,7 +10,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "Geometry/ShapeXKS.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaElem.h"

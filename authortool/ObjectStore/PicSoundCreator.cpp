@@ -5,7 +5,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"
 

@@ -15,7 +15,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/PicEffect.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 #include "Utility/Colors.h"

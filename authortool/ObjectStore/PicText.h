@@ -25,6 +25,7 @@
 #include "History/Undo.h"
 
 class CDraw;
+class CFontMap;
 struct CDrawState;
 class CMemFile;
 class CPersistentData;
@@ -148,6 +149,11 @@ public:
     void DoApplyTextTypeStyle(const CTextStyle* style, int mask);
     void DoApplyFontChains();
     bool ContainsOnlyGenericFonts();
+    // After the installed fonts changed: every style whose font is shared
+    // (from another document) or missing records its font as missing in the
+    // map (a shared font the document holds as an item with a font of its
+    // own is not missing), and such a text is laid out again.
+    void UpdateKestoObjectFontMappings(CSketchDoc* doc, CFontMap* map);
     // Hands the glyph ranges and included characters to the font items of
     // the text's fonts (per run of one style, the final return left out).
     void ApplyUniGlyphRangesAndIncludedChars(CSketchDoc* doc);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "FontManagement/FontManagerBase.h"
+#include "FontManagement/FontMap.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/standin/FontElem.h"
@@ -271,3 +272,45 @@ void CPicText::ApplyUniGlyphRangesAndIncludedChars(CSketchDoc* doc)
             ++i;
     }
 }
+
+// ---------------------------------------------------------------------------
+// Font mappings
+
+void CPicText::UpdateKestoObjectFontMappings(CSketchDoc* doc, CFontMap* map)
+{
+    if (!doc || !map || styles.empty())
+        return;
+    std::vector<bool> seen(styles.size(), false);
+    bool relayout = false;
+    FontaroFontManagerBase* fonts = Fonts();
+    for (int i = 0; i < nGlyphs; ++i) {
+        const int index = glyphs[size_t(i)].styleIndex;
+        if (index < 0 || size_t(index) >= styles.size() || seen[size_t(index)])
+            continue;
+        seen[size_t(index)] = true;
+        const CTextStyle& style = styles[size_t(index)];
+        if (style.fontKey == 0) {
+            map->MarkMissingFont(style.missingFontName);
+            relayout = true;
+            continue;
+        }
+        CString shared;
+        if (!fonts || !fonts->IsSharedFont(style.fontKey, shared))
+            continue;
+        relayout = true;
+        if (CFontElem* item = CFontElem::FindFontElem(doc, shared)) {
+            if (const CTextStyle* own = item->GetTextStyle(); own && own->fontKey == 0)
+                map->MarkMissingFont(own->GetFontName());
+        } else {
+            map->MarkMissingFont(shared);
+        }
+    }
+    if (!relayout)
+        return;
+    dirtyStart = 0;
+    dirtyEnd = dirtyEnd < 0 ? nGlyphs : std::max(dirtyEnd, nGlyphs);
+    needCompose = true;
+    SetEffectBitmapDirty(true);
+    Invalidate(kInvalidateSelf);
+}
+

@@ -15,7 +15,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/ThreeDInstance.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "XKS/XKSHandler.h"
 #include "mivrel/Archive.h"

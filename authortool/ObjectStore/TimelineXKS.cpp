@@ -13,7 +13,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MorphHint.h"
 #include "AppFramework/SketchDoc.h"

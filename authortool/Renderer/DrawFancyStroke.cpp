@@ -5,13 +5,12 @@
 
 #include "Geometry/Curve.h"
 #include "Renderer/Draw.h"
+#include "Renderer/FancyStrokeTables.h"
 #include "Renderer/DrawStrokes.h"
 #include "Renderer/Render.h"
 #include "playerengine/Randomizer.h"
 
-namespace {
-
-constexpr uint16_t kHighlight = 3;
+namespace fancystroke {
 
 const int32_t kDistTable[8] = {0, 1, 4, 6, 16, 32, 64, 8000};
 const uint32_t kPatSolid[] = {0x70000000, 0};
@@ -27,6 +26,14 @@ const int32_t kAmplitudeTable[4] = {0, 1, 2, 4};
 const int32_t kPeriodTable[4] = {1, 2, 4, 6};
 const int32_t kAngleTable[4] = {0, 20, 60, 180};
 const int32_t kPeriodTable1[4] = {20, 30, 40, 80};
+
+}  // namespace fancystroke
+
+namespace {
+
+using namespace fancystroke;
+
+constexpr uint16_t kHighlight = 3;
 
 SPOINT PointMid(const SPOINT& a, const SPOINT& b)
 {

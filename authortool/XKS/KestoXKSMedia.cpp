@@ -11,7 +11,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicSoundCreator.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "XKS/KestoXKS_p.h"
 #include "XKS/WadrelClient.h"
 

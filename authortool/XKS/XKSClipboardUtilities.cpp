@@ -25,7 +25,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "nubraui/clipboard/Clipboard.h"

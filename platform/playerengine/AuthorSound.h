@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+#include "playerengine/Sound.h"
+
 namespace soundformat {
 constexpr uint16_t kStereo = 0x01;
 constexpr uint16_t k16Bit = 0x02;
@@ -98,6 +100,11 @@ public:
     // sound's length.
     int32_t inPoint44 = 0;
     int32_t outPoint44 = INT32_MAX;
+    // What a keyframe's settings give the channel: the volume envelope, the
+    // repeat count (32767 loops) and the sync flags (0 event, 1 start, 2 stop).
+    SoundEnvelope envelope{};
+    int32_t loops = 1;
+    int syncFlags = 0;
 
     // Playing from the time the mix took it until stopped or done.
     bool IsPlaying() const;

@@ -48,6 +48,9 @@ public:
     virtual std::unique_ptr<OutStream> openWrite(const std::string& path, int32_t method, const uint32_t* modStamp,
                                                  xqelt::QELTError*& error) = 0;
     virtual wadr::CustomContainerEntryType exists(const std::string& path) = 0;
+    // Tells the container's document that a file was written through the
+    // event code (so that its contents list names it).
+    virtual void noteWritten(const std::string& path) { (void)path; }
 };
 
 // The container behind a handle of interface 4 (null for a null handle).

@@ -20,6 +20,8 @@ constexpr const char* kReservedMetadata = "metadata.xml";
 constexpr const char* kReservedMobile = "MobileSettings.xml";
 constexpr const char* kReservedPublish = "PublishSettings.xml";
 constexpr const char* kPackageMimeType = "application/vnd.corvane.xks";
+// The stored entry a package opens with (no part of the document).
+constexpr const char* kMimeTypeEntry = "mimetype";
 // Text of the document file written into new containers.
 constexpr const char* kDocumentFileText = "PROXY-KSPRO-XKS";
 

@@ -169,6 +169,9 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         int target;
         char first;
     };
+    // The independent reader of compound files; without it the test ends as
+    // skipped, never as passed.
+    const bool haveOlefile = std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0;
     for (const Case& c : {Case{8, '?'}, Case{9, 'C'}, Case{10, 'G'}}) {
         SCOPED_TRACE(c.target);
         KsaAlerts alerts;
@@ -192,7 +195,7 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         EXPECT_EQ(symbols, 1);
 
         // An independent reader lists the same streams.
-        if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0) {
+        if (haveOlefile) {
             const std::string listing = KsaScratch("listing.txt");
             const std::string command =
                 std::string("/usr/bin/python3 ") + KESTO_OLEFILE_SCRIPT + " '" + path + "' > '" + listing + "'";
@@ -250,6 +253,8 @@ TEST(SketchDocKSA, SaveAsOlderTargetsWritesCompoundFilesThatOpenAgain)
         symbol->Release();
         EXPECT_FALSE(alerts.Saw("error"));
     }
+    if (!haveOlefile)
+        GTEST_SKIP() << "python3-olefile is not installed: the independent check of the streams did not run";
 }
 
 // The first object of the first layer's keyframe of a scene.
@@ -734,4 +739,124 @@ TEST(SketchDocKSA, AStrayXksFileFailsToOpenAndLeavesItsFolderAlone)
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find("An error occurred opening file"), std::string::npos) << alerts.texts[0];
     EXPECT_EQ(KsaListing(root), std::vector<std::string>{"note.xks"});
+}
+
+// Replaces the stream of the document's second scene with bytes no page
+// record starts with.
+void KsaDamageSecondScene(const std::string& path)
+{
+    std::string stream;
+    {
+        CSketchDoc probe(0);
+        ASSERT_TRUE(probe.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        stream = probe.GetFirstPage()->GetNextPage()->GetStreamName().ToUtf8();
+    }
+    corvanequib::Storage* storage = nullptr;
+    ASSERT_EQ(corvanequib::StgOpenStorage(path.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeTransacted,
+                                          &storage),
+              corvanequib::kOK);
+    corvanequib::Stream* out = nullptr;
+    ASSERT_EQ(storage->CreateStream(stream.c_str(), corvanequib::kModeReadWrite | corvanequib::kModeCreate, &out),
+              corvanequib::kOK);
+    const std::string garbage(64, '\xEE');
+    uint32_t written = 0;
+    out->Write(garbage.data(), static_cast<uint32_t>(garbage.size()), &written);
+    out->Release();
+    ASSERT_EQ(storage->Commit(0), corvanequib::kOK);
+    storage->Release();
+}
+
+// A scene whose stored content cannot be read is never written over: saving
+// the document, as a binary document into its own file or as a folder, fails
+// with a message naming the scene and leaves the disk as it was, whether the
+// scene was loaded before the save or only by it.
+TEST(SketchDocKSA, ASceneThatFailedToLoadIsNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* name;
+        bool folder;
+        bool loadFirst;
+    };
+    for (const Case& c : {Case{"binary, loaded before", false, true}, Case{"binary, loaded by the save", false, false},
+                          Case{"folder, loaded before", true, true}, Case{"folder, loaded by the save", true, false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = KsaScratch("damaged.ksa");
+        const std::string folder = KsaScratch("damaged-folder");
+        fs::remove_all(folder);
+        {
+            auto doc = KsaMakeDocument();
+            doc->GetFirstPage()->GetNextPage()->SetLabel(u"Second Scene");
+            ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+        }
+        KsaDamageSecondScene(path);
+        const std::string before = KsaFileBytes(path);
+
+        KsaAlerts alerts;
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        CDocumentPage* damaged = opened.GetFirstPage()->GetNextPage();
+        ASSERT_NE(damaged, nullptr);
+        if (c.loadFirst) {
+            damaged->AddRef();
+            EXPECT_TRUE(damaged->IsContentDamaged());
+            damaged->Release();
+        }
+        alerts.texts.clear();
+        const std::string target = c.folder ? folder + "/Doc.xks" : path;
+        if (c.folder)
+            opened.SetFolderFormat(true);
+        EXPECT_EQ(opened.DoFileSaveAs(CString::FromUtf8(target).GetString(), c.folder ? 130 : 10, false), nullptr);
+        EXPECT_TRUE(damaged->IsContentDamaged());
+        EXPECT_TRUE(alerts.Saw("\"Second Scene\" could not be read")) << (alerts.texts.empty() ? "" : alerts.texts[0]);
+        EXPECT_EQ(KsaFileBytes(path), before);
+        EXPECT_FALSE(fs::exists(folder + "/Doc.xks"));
+        EXPECT_FALSE(fs::exists(folder + "/DOMDocument.xml"));
+    }
+}
+
+// A guard holds every page loaded while it lives; when a page cannot be
+// loaded it holds none, and the document is marked so that the next guard
+// does not try again.
+TEST(SketchDocKSA, AllPagesStayLoadedWhileTheGuardLives)
+{
+    KsaAlerts alerts;
+    const std::string path = KsaScratch("allpages.ksa");
+    ASSERT_NE(KsaMakeDocument()->DoFileSaveAs(CString::FromUtf8(path).GetString(), 10, false), nullptr);
+    {
+        CSketchDoc opened(0);
+        ASSERT_TRUE(opened.OnOpenDocument(CString::FromUtf8(path).GetString()));
+        const std::vector<CDocumentPage*> pages = {opened.GetFirstPage(), opened.GetFirstPage()->GetNextPage(),
+                                                   opened.GetFirstSymbol()};
+        {
+            StTempLoadAllPages all(&opened);
+            EXPECT_EQ(StTempLoadAllPages::s_TempAllPagesLoader, &all);
+            EXPECT_TRUE(StTempLoadAllPages::s_AllLoaded);
+            for (CDocumentPage* page : pages) {
+                EXPECT_NE(page->GetContent(), nullptr);
+                EXPECT_EQ(page->GetRefCount(), 1);
+            }
+        }
+        EXPECT_EQ(StTempLoadAllPages::s_TempAllPagesLoader, nullptr);
+        for (CDocumentPage* page : pages)
+            EXPECT_EQ(page->GetRefCount(), 0);
+        EXPECT_FALSE(opened.AllPagesLoadedMark());
+    }
+
+    KsaDamageSecondScene(path);
+    CSketchDoc damaged(0);
+    ASSERT_TRUE(damaged.OnOpenDocument(CString::FromUtf8(path).GetString()));
+    {
+        StTempLoadAllPages all(&damaged);
+        EXPECT_FALSE(StTempLoadAllPages::s_AllLoaded);
+        EXPECT_EQ(damaged.GetFirstPage()->GetRefCount(), 0);
+        EXPECT_EQ(damaged.GetFirstSymbol()->GetRefCount(), 0);
+    }
+    EXPECT_TRUE(damaged.AllPagesLoadedMark());
+    {
+        // Marked: the next guard loads nothing.
+        StTempLoadAllPages again(&damaged);
+        EXPECT_FALSE(StTempLoadAllPages::s_AllLoaded);
+        EXPECT_EQ(damaged.GetFirstSymbol()->GetRefCount(), 0);
+    }
 }

@@ -107,7 +107,9 @@ TEST(FontRegistry, NoKeyIsHandedOutBeyondTheReservedRange)
     fonttest::ManagedFonts fonts(fontaro::testing::kOneFaceFamily);
     FontaroFontManagerBase* manager = fonts.Manager();
     const uint32_t first = manager->GetFirstKey();
-    const uint32_t last = first + FontaroFontManagerBase::kReservedKeyCount - 1;
+    // Ten thousand keys are reserved.
+    EXPECT_EQ(FontaroFontManagerBase::kReservedKeyCount, 10000u);
+    const uint32_t last = first + 10000 - 1;
     uint32_t key = 0, lastGiven = 0, firstGiven = 0;
     for (int i = 0; (key = manager->RegisterFontName(CString::FromUtf8("Missing " + std::to_string(i)))) != 0; ++i) {
         if (i == 0)
@@ -133,7 +135,8 @@ TEST(FontRegistry, NewFamiliesStopAtNineThousandKeysButKnownOnesRegisterAgain)
                                                           fontaro::testing::kTwoFaceFamily}));
     REQUIRE_FONTS(fonts);
     FontaroFontManagerBase* manager = fonts.Manager();
-    while (manager->GetNextKey() <= manager->GetFirstKey() + FontaroFontManagerBase::kFamilyKeyLimit)
+    EXPECT_EQ(FontaroFontManagerBase::kFamilyKeyLimit, 9000u);
+    while (manager->GetNextKey() <= manager->GetFirstKey() + 9000)
         manager->RegisterFontName(CString::FromUtf8("Filler " + std::to_string(manager->GetNextKey())));
     FRFamilyRef known = manager->FindFamilyForFont(manager->LookupFont(u"DejaVuSerif"));
     ASSERT_TRUE(known);

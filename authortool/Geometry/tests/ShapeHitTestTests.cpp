@@ -269,20 +269,41 @@ TEST(ShapeHitTest, EdgeHitGivesItsEndsTwiceTheTolerance)
 
 TEST(ShapeHitTest, ScaledCallerSpace)
 {
-    // The caller works at twice the shape's scale: its point, its tolerance
-    // and the stroke widths are carried through the matrix (5 twips wide,
-    // tolerance 2).
-    TestShape shape;
-    const uint16_t line = AddLine(shape.get(), 10, 0xff000000u);
-    ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 1000, 0), line));
-    SHAPE_HIT hit = Probe(1000, 4, 4);
-    hit.mat.a = hit.mat.d = 0x8000;
-    ShapeHitTest(shape.get(), &hit);
-    EXPECT_NE(hit.hitEdge, nullptr);
-    SHAPE_HIT miss = Probe(1000, 6, 4);
-    miss.mat.a = miss.mat.d = 0x8000;
-    ShapeHitTest(shape.get(), &miss);
-    EXPECT_EQ(miss.hitEdge, nullptr);
+    // The caller sees the shape at twice its size (its point and tolerance
+    // are carried through the matrix): a stroke is hit where it is drawn. A
+    // 100-twip stroke that scales with the object is drawn 200 twips wide, so
+    // 60 twips from its centre line lie on it; one that keeps its width
+    // ("none") is drawn 100 wide; one scaled in one direction only takes
+    // that direction's scale, here the same.
+    struct Case {
+        const char* name;
+        uint8_t scaleType;
+        SCOORD y;  // caller twips from the centre line
+        bool hit;
+    } cases[] = {
+        {"scales, on the drawn part", 0, 60, true},
+        {"scales, at the drawn edge", 0, 98, true},
+        {"scales, beyond the drawn edge", 0, 110, false},
+        {"keeps its width, inside", 3, 45, true},
+        {"keeps its width, beyond", 3, 60, false},
+        {"horizontal only, on the drawn part", 1, 60, true},
+        {"vertical only, beyond the drawn edge", 2, 110, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestShape shape;
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = 100;
+        l.fill.color.all = 0xff000000u;
+        l.scaleType = c.scaleType;
+        const uint16_t line = ShapeFindLine(shape.get(), &l);
+        ASSERT_EQ(0, MergeCurve(shape.get(), LineTw(0, 0, 1000, 0), line));
+        SHAPE_HIT hit = Probe(1000, c.y, 4);
+        hit.mat.a = hit.mat.d = 0x8000;
+        ShapeHitTest(shape.get(), &hit);
+        EXPECT_EQ(hit.hitEdge != nullptr, c.hit);
+    }
 }
 
 TEST(ShapeReshapeVertex, StraightEdgesStayStraight)

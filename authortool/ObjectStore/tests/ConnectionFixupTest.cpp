@@ -239,4 +239,60 @@ TEST_F(ConnectionFixupTest, SnapshotsComeBackWhenTheTrackerEnds)
     EXPECT_EQ(Links(), before);
 }
 
-} // namespace connectionfixuptest
+// Two keyframes' copies of a text flow export alike when every link finds
+// a link of the same kind to a target that exports as the same thing, the
+// links back included; the memo answers a pair under either order.
+TEST_F(ConnectionFixupTest, FlowsExportAlikeWhenEveryLinkMatches)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> first, second;  // names along each flow; links of kind 1 and back
+        bool alike;
+    };
+    for (const Case& c : {Case{"the same flow", {"a", "b", "c"}, {"a", "b", "c"}, true},
+                          Case{"another middle", {"a", "b", "c"}, {"a", "x", "c"}, false},
+                          Case{"no link on the other side", {"a", "b"}, {"a"}, false},
+                          Case{"a single link", {"a", "b"}, {"a", "b"}, true}}) {
+        SCOPED_TRACE(c.name);
+        auto flow = [&](const std::vector<std::string>& names) {
+            std::vector<LinkedObject*> objects;
+            for (const std::string& name : names) {
+                objects.push_back(new LinkedObject(name.c_str()));
+                frame->AddChild(objects.back());
+            }
+            for (size_t i = 0; i + 1 < objects.size(); ++i)
+                EXPECT_EQ(objects[i]->Links()->AddConnection(objects[i + 1]->Links(), 1), 1);
+            return objects;
+        };
+        const std::vector<LinkedObject*> one = flow(c.first);
+        const std::vector<LinkedObject*> two = flow(c.second);
+        int asked = 0;
+        const ConnectionInitiator::TargetsAlike sameName = [&](ConnectionAcceptor* a, ConnectionAcceptor* b) {
+            ++asked;
+            return static_cast<LinkedObject*>(a->GetOwner())->m_name ==
+                   static_cast<LinkedObject*>(b->GetOwner())->m_name;
+        };
+        ConnectionInitiator::MatchMemo memo;
+        ConnectionInitiator::MatchDesc* desc = nullptr;
+        EXPECT_EQ(one[0]->Links()->XnsEqualForExport(two[0]->Links(), memo, sameName, &desc), c.alike);
+        ASSERT_NE(desc, nullptr);
+        EXPECT_EQ(desc->result, c.alike ? 1 : 0);
+        for (const auto& [pair, record] : memo)
+            EXPECT_NE(record.result, -1) << "a pair is left undecided";
+        // Asked again, in the other order, the memo answers.
+        const int before = asked;
+        EXPECT_EQ(two[0]->Links()->XnsEqualForExport(one[0]->Links(), memo, sameName), c.alike);
+        EXPECT_EQ(asked, before);
+        for (LinkedObject* object : one)
+            object->Links()->RemoveConnections(nullptr, -1);
+        for (LinkedObject* object : two)
+            object->Links()->RemoveConnections(nullptr, -1);
+        while (CPicObj* child = frame->GetFirstChild()) {
+            child->Orphan();
+            delete child;
+        }
+    }
+}
+
+}  // namespace connectionfixuptest

@@ -22,7 +22,7 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicBitmap.h"
 #include "ObjectStore/PicShape.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "AppFramework/MediaDocument.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "AppFramework/SketchDoc.h"

@@ -16,7 +16,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSoundCreator.h"
 #include "ObjectStore/MediaVideo.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
+#include "Utility/MasterHandlers.h"
+#include "playerengine/AuthorSound.h"
 #include "RecordBytes.h"
 #include "TestDocument.h"
 #include "XKS/WadrelClient.h"
@@ -271,6 +273,89 @@ TEST_F(MediaSoundTest, FindSoundEqualAndKeyframes)
     second->SetSound(&a);
     a.UpdateObj(root, CMediaElem::kUpdateGone);
     EXPECT_FALSE(second->HasSound());
+}
+
+// Records the messages shown.
+class ShownMessages : public kestoprocore::alerts::AlertHandler
+{
+public:
+    ShownMessages() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~ShownMessages() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::u16string> texts;
+
+protected:
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(text);
+        return 0;
+    }
+
+private:
+    AlertHandler* m_previous = nullptr;
+};
+
+TEST_F(MediaSoundTest, KeyframeChannelsCarryTheSettingsAndStreamsEndWithTheSpan)
+{
+    CMediaSound& item = AddTestSound(doc, 5);
+    MakePcm(item, 100000);
+    doc.SetFrameRate(24 << 16);  // a frame lasts 1840 samples at 44 kHz (as the document rounds it)
+    auto* scene = new CDocumentPage(&doc);
+    auto* root = new CPicPage;
+    root->SetOwner(scene);
+    scene->SetContent(root);
+    doc.AddPage(scene, nullptr);
+    auto* layer = new CPicLayer;
+    root->AddChild(layer);
+    CPicFrame* frame = layer->Create();
+    frame->SetDuration(10);
+    EXPECT_EQ(frame->CreateSound(), nullptr);  // no sound yet
+
+    frame->SetSound(&item);
+    struct Case
+    {
+        const char* name;
+        int sync;
+        int32_t in, out;
+        int32_t wantOut;
+        int wantFlags;
+    };
+    for (const Case& c : {Case{"event keeps its out point", 0, 0, 0x3FFFFFFF, 0x3FFFFFFF, 0},
+                          Case{"start", 1, 0, 50000, 50000, 1},
+                          Case{"stream ends with ten frames", 3, 0, 0x3FFFFFFF, 18400, 0},
+                          Case{"stream from its in point", 3, 1000, 0x3FFFFFFF, 19400, 0},
+                          Case{"stream shorter than its span", 3, 0, 9000, 9000, 0}}) {
+        SCOPED_TRACE(c.name);
+        frame->SetSoundSyncMode(c.sync);
+        frame->SetSoundInPoint44(c.in);
+        frame->SetSoundOutPoint44(c.out);
+        frame->SetSoundLoops(3);
+        CAuthorSoundChannel* channel = frame->CreateSound();
+        ASSERT_NE(channel, nullptr);
+        EXPECT_EQ(channel->RefCount(), 1);
+        EXPECT_TRUE(channel->SoundCompare(&item.sound));
+        EXPECT_EQ(channel->inPoint44, c.in);
+        EXPECT_EQ(channel->outPoint44, c.wantOut);
+        EXPECT_EQ(channel->loops, 3);
+        EXPECT_EQ(channel->syncFlags, c.wantFlags);
+        EXPECT_EQ(channel->envelope.nPoints, frame->GetSoundEnvelope()->nPoints);
+        channel->Release();
+    }
+
+    // An item whose samples are not in memory gives no channel.
+    CMediaSound& empty = AddTestSound(doc, 6);
+    CPicFrame* other = layer->Create();
+    other->SetSound(&empty);
+    EXPECT_EQ(other->CreateSound(), nullptr);
+
+    // A motion tween span refuses a sound and says so.
+    ShownMessages shown;
+    CPicFrame* motion = layer->Create();
+    motion->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kMotionSpan);
+    ASSERT_TRUE(motion->IsMotionObject());
+    motion->SetSound(&item);
+    EXPECT_FALSE(motion->HasSound());
+    ASSERT_EQ(shown.texts.size(), 1u);
+    EXPECT_EQ(shown.texts[0], u"Motion Object spans do not support sounds.");
 }
 
 TEST_F(MediaSoundTest, PreviewPlaysOnTheMixAndStops)

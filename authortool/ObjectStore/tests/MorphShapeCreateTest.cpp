@@ -760,6 +760,62 @@ TEST(MorphShapeHints, BestPartnerIgnoresHintZeroAndHighHintsSteerNothing)
     EXPECT_EQ(count, 0);
 }
 
+TEST(MorphShapeHints, FourHintsTurnTheSquareWhereverTheLoopStarts)
+{
+    gAssistant.Update();
+    // Each corner goes to the next one clockwise: a quarter turn. The end
+    // square's loop starts at its top left corner, where hint 3 ends, so
+    // the hints meet it as 3, 0, 1, 2; and a list given as 2, 3, 0, 1 meets
+    // the start square the same way. Either way the in-between at half is
+    // the square turned by 45 degrees through the sides' middles.
+    struct Case
+    {
+        const char* name;
+        int firstCorner;  // the corner the first hint of the list starts at
+    };
+    const Points corners = Box(0, 0, 1000, 1000);
+    for (const Case& c : {Case{"hint 0 at the top left", 0}, Case{"hint 0 at the bottom right", 2}}) {
+        SCOPED_TRACE(c.name);
+        Keyframe a, b;
+        a.Filled(corners);
+        b.Filled(corners);
+        HintList hints;
+        for (int i = 0; i < 4; ++i)
+            hints.Add(corners[size_t((c.firstCorner + i) % 4)], corners[size_t((c.firstCorner + i + 1) % 4)]);
+        auto t = Tween(a, b, 0, &hints.list);
+        ASSERT_EQ(t->segments.GetCount(), 1);
+        // Every hint's two points meet.
+        std::vector<std::pair<SPOINT, SPOINT>> met;
+        for (const CMorphSegment* s : Segments(*t)) {
+            met.emplace_back(s->originStart, s->originEnd);
+            for (const CMorphCurve* curve : Curves(s))
+                met.emplace_back(curve->anchorStart, curve->anchorEnd);
+        }
+        for (int i = 0; i < 4; ++i) {
+            const CMorphHintItem* h = hints.At(i);
+            EXPECT_TRUE(std::any_of(met.begin(), met.end(), [&](const auto& m) {
+                return Same(m.first, h->startPoint) && Same(m.second, h->endPoint);
+            })) << "hint " << i;
+        }
+        // At half: four straight sides through the middles of the square's
+        // sides, nothing collapsed.
+        SHAPE mid;
+        ASSERT_EQ(ShapeInit(&mid, nullptr), 0);
+        t->BuildShape(&mid, 0x8000);
+        EXPECT_EQ(mid.nEdges, 4);
+        SRECT tight;
+        ShapeBounds(&mid, 0, &tight, nullptr);
+        RectShift(&tight, -shapeUnitShift);
+        EXPECT_EQ(tight.xmin, 0);
+        EXPECT_EQ(tight.xmax, 1000);
+        EXPECT_EQ(tight.ymin, 0);
+        EXPECT_EQ(tight.ymax, 1000);
+        ShapeFree(&mid);
+        const SRECT r = BoundsAt(*t, 0x8000);
+        EXPECT_EQ(r.xmax - r.xmin, 1000);
+    }
+}
+
 TEST(MorphShapeHints, HintsSteerWhichPointsMeet)
 {
     gAssistant.Update();

@@ -13,7 +13,7 @@
 #include "AppFramework/LibraryDocument.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "TestDocument.h"
 
 namespace pic_shape_media_tests {

@@ -3,7 +3,7 @@
 #include "ObjectStore/PicShape.h"
 
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"

@@ -11,7 +11,7 @@
 #include "ObjectStore/PersistentData.h"
 #include "ObjectStore/tests/RecordBytes.h"
 #include "ObjectStore/tests/SymbolFixture.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "ObjectStore/standin/XKSUtilities.h"
 
 using recordtest::Bytes;

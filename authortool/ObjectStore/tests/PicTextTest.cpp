@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FontManagement/tests/FontTestSupport.h"
+#include "FontManagement/FontMap.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicObjCloner.h"
 #include "ObjectStore/PicText.h"
@@ -467,6 +468,8 @@ TEST_F(PicTextTest, ACopyKeepsRunsSettingsAndNamesButNotTheVariable)
     t.frameRect = SRECT{100, 3000, 200, 900};
     t.autoExpand = true;
     t.scrollable = 1;
+    t.SetAccessibiltyInfoDirect(true, CString(u"Score"), CString(u"The player's score"), CString(u"S"),
+                                CString(u"7"), true, true);
     MATRIX m;
     MatrixIdentity(&m);
     m.tx = 40;
@@ -494,6 +497,46 @@ TEST_F(PicTextTest, ACopyKeepsRunsSettingsAndNamesButNotTheVariable)
     EXPECT_EQ(copy->scrollable, 1);
     EXPECT_EQ(copy->matrix.tx, 40);
     EXPECT_EQ(copy->GetParent(), nullptr);
+    // The accessibility settings come along, and a text without any gives
+    // a copy without any.
+    EXPECT_TRUE(copy->GetAccIsSilent());
+    EXPECT_EQ(copy->GetAccName(), CString(u"Score"));
+    EXPECT_EQ(copy->GetAccDescription(), CString(u"The player's score"));
+    EXPECT_EQ(copy->GetAccShortcut(), CString(u"S"));
+    EXPECT_EQ(copy->GetAccRelativeTabIndex(), CString(u"7"));
+    EXPECT_TRUE(copy->GetAccForceSimple());
+    EXPECT_TRUE(copy->GetAccNoAutoLabeling());
+    t.ClearAccessibility();
+    std::unique_ptr<CPicObj> plain(cloner.Clone(&t));
+    EXPECT_FALSE(dynamic_cast<CPicText*>(plain.get())->HasAccessibilityInfo(true));
+}
+
+// After the fonts changed: a text whose fonts are all installed is left
+// alone; one with a missing font records it in the font map and is laid
+// out again over its whole length.
+TEST_F(PicTextTest, FontMappingsRecordMissingFontsAndLayOutAgain)
+{
+    CSketchDoc doc;
+    CPicText t;
+    Fill(t, u"abc");
+    t.CalcUpdateSelf();
+    ASSERT_FALSE(t.needCompose);
+    CFontMap* map = CFontMap::GetInstance();
+    t.UpdateKestoObjectFontMappings(&doc, map);
+    EXPECT_FALSE(t.needCompose);
+
+    ASSERT_FALSE(t.styles[0].StyleSetFont(CString(u"Nowhere Sans Display")));
+    ASSERT_EQ(t.styles[0].fontKey, 0u);
+    ASSERT_FALSE(map->GetEntries().count(CString(u"Nowhere Sans Display")));
+    t.UpdateKestoObjectFontMappings(nullptr, map);
+    t.UpdateKestoObjectFontMappings(&doc, nullptr);
+    EXPECT_FALSE(t.needCompose);
+    t.UpdateKestoObjectFontMappings(&doc, map);
+    EXPECT_TRUE(map->GetEntries().count(CString(u"Nowhere Sans Display")));
+    EXPECT_TRUE(t.needCompose);
+    EXPECT_EQ(t.dirtyStart, 0);
+    EXPECT_EQ(t.dirtyEnd, t.nGlyphs);
+    map->DeleteFont(CString(u"Nowhere Sans Display"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "DrawTestSupport.h"
 #include "Geometry/Curve.h"
 #include "Renderer/DrawStrokes.h"
+#include "Renderer/FancyStrokeTables.h"
 #include "Renderer/Render.h"
 #include "playerengine/Bitmap.h"
 #include "playerengine/PathPreciseMover.h"
@@ -512,3 +513,31 @@ TEST(PathMovers, DotsAreClosedBlobsAroundTheirCentre)
 }
 
 } // namespace
+
+// The artistic strokes' tables, entry by entry.
+TEST(FancyStrokeTables, HoldTheirValuesEntryByEntry)
+{
+    const std::vector<int32_t> dist(fancystroke::kDistTable, fancystroke::kDistTable + 8);
+    EXPECT_EQ(dist, (std::vector<int32_t>{0, 1, 4, 6, 16, 32, 64, 8000}));
+    const std::vector<std::vector<uint32_t>> patterns = {
+        {0x70000000},
+        {0x63440000},
+        {0x66440000},
+        {0x63310000, 0x10310000, 0x00447200},
+        {0x66310000, 0x10310000, 0x00447200},
+        {0x63320000, 0x10227100, 0x10227100, 0x10327100},
+        {0x66320000, 0x10227100, 0x27227200, 0x10327100},
+    };
+    for (size_t p = 0; p < patterns.size(); ++p) {
+        SCOPED_TRACE(p);
+        std::vector<uint32_t> got;
+        for (const uint32_t* e = fancystroke::kPatterns[p]; *e != 0 && got.size() < 16; ++e)
+            got.push_back(*e);
+        EXPECT_EQ(got, patterns[p]);
+    }
+    auto four = [](const int32_t* t) { return std::vector<int32_t>(t, t + 4); };
+    EXPECT_EQ(four(fancystroke::kAmplitudeTable), (std::vector<int32_t>{0, 1, 2, 4}));
+    EXPECT_EQ(four(fancystroke::kPeriodTable), (std::vector<int32_t>{1, 2, 4, 6}));
+    EXPECT_EQ(four(fancystroke::kAngleTable), (std::vector<int32_t>{0, 20, 60, 180}));
+    EXPECT_EQ(four(fancystroke::kPeriodTable1), (std::vector<int32_t>{20, 30, 40, 80}));
+}

@@ -14,7 +14,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "XKS/XKSDocumentDump.h"

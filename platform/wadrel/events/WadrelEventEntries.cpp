@@ -113,6 +113,7 @@ QELTError* FinishWriterWord(void* handle, void* writer, void*, void*)
         !out->finish()) {
         return EntryFail(xqelt::kQELTErrorWriter, kEntryErrStorage, "XKS writer: cannot write " + path);
     }
+    c->noteWritten(path);
     return nullptr;
 }
 

@@ -692,6 +692,13 @@ void Item::remove()
 Document::Document(std::unique_ptr<Storage> storage, int32_t mode, std::string docName)
     : fStorage(std::move(storage)), fMode(mode), fDocName(std::move(docName))
 {
+    fStorage->setOwner(this);
+}
+
+void Storage::noteWritten(const std::string& path)
+{
+    if (fOwner)
+        fOwner->noteWritten(path);
 }
 
 void Document::noteWritten(const std::string& path)
@@ -709,7 +716,7 @@ void Document::noteRemoved(const std::string& path)
     }
 }
 
-void Document::loadContents()
+void Document::addListedEntries()
 {
     QELTError* error = nullptr;
     if (std::unique_ptr<InStream> in = fStorage->openRead(names::kContentsList, error)) {
@@ -732,6 +739,11 @@ void Document::loadContents()
             }
         }
     }
+}
+
+void Document::loadContents()
+{
+    addListedEntries();
     EntryList entries;
     fStorage->list(entries);
     for (const auto& [name, type] : entries) {
@@ -757,9 +769,24 @@ QELTError* Document::writeContents()
 {
     if (fMode == wadr::kContainerRead)
         return nullptr;
+    // The list names what the container holds, however each entry got there
+    // (written in this session, through a document writer, or kept from the
+    // document the save started from), so that saving the same document
+    // again gives the same list. A new container made over a copy of the
+    // document being saved holds the entries the copy listed.
+    addListedEntries();
+    EntryList entries;
+    fStorage->list(entries);
+    for (const auto& [name, type] : entries) {
+        std::string path = name;
+        if (type == wadr::kEntryTypeDirectory && (path.empty() || path.back() != '/'))
+            path += '/';
+        if (IsSafeContainerPath(path, type == wadr::kEntryTypeDirectory))
+            AddWithParents(fKnown, path);
+    }
     std::string text;
     for (const std::string& path : fKnown) {
-        if (path == names::kContentsList)
+        if (path == names::kContentsList || path == names::kMimeTypeEntry)
             continue;
         text += path;
         text += '\n';

@@ -33,6 +33,8 @@ enum LibraryErrorNumber : int64_t {
 // Fills the library's record for this failure (severity 3) and answers it.
 xqelt::QELTError* LibraryError(int64_t kind, int64_t number, const char* message);
 
+class Document;
+
 class Storage : public Container {
 public:
     int32_t mode() const override { return fMode; }
@@ -50,9 +52,14 @@ public:
     // Ends the storage; `keep` writes out a new document, otherwise changes
     // are dropped where the storage can drop them.
     virtual xqelt::QELTError* close(bool keep) = 0;
+    void noteWritten(const std::string& path) override;
+    void setOwner(Document* owner) { fOwner = owner; }
 
 protected:
     int32_t fMode = 0;
+
+private:
+    Document* fOwner = nullptr;
 };
 
 std::unique_ptr<Storage> OpenPackageStorage(const std::string& path, int32_t mode, TableObject fileSystem,
@@ -97,6 +104,8 @@ public:
 
     // Reads the contents list and the storage's own walk.
     void loadContents();
+    // Adds the entries the stored contents list names that exist.
+    void addListedEntries();
     xqelt::QELTError* writeContents();
     // Writes the document file and the standard folders of a new document.
     xqelt::QELTError* initialiseNew();

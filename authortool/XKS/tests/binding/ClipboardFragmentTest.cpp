@@ -20,7 +20,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 #include "Utility/MasterHandlers.h"
 #include "XKS/InMemoryPKGFileSystem.h"
 #include "XKS/KestoXKSDocument.h"

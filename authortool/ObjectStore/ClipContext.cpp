@@ -1,4 +1,4 @@
-#include "ObjectStore/standin/ClipContext.h"
+#include "ObjectStore/ClipContext.h"
 
 #include <algorithm>
 

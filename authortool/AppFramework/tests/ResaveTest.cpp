@@ -1,0 +1,458 @@
+// Saving an opened document again changes nothing: every shipped example
+// and a generated document with several scenes, layers, tweens, a symbol
+// placed twice, a bitmap and a text give the same bytes when they are
+// opened and saved again, as folders and as binary documents.
+#include "AppFramework/SketchDoc.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "AppFramework/MediaDocument.h"
+#include "AppFramework/SketchDocKSA.h"
+#include "FontManagement/FontMap.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeLeak.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeStyle.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "Utility/MasterHandlers.h"
+#include "corvanequib/Corvanequib.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Scratch(const std::string& name)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    const fs::path path = fs::path(root ? root : fs::temp_directory_path().string()) / "resave" / name;
+    fs::remove_all(path);
+    fs::create_directories(path);
+    return path;
+}
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every file below the folder with its bytes. The symbol dependency cache
+// holds the moment it was written (after its four-byte version, eight 16-bit
+// fields), which it compares with the document's own time when it is read:
+// those bytes are left out.
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = fs::relative(entry.path(), folder).generic_string();
+        std::string bytes = FileBytes(entry.path());
+        if (name == "bin/SymDepend.cache" && bytes.size() >= 20)
+            bytes.replace(4, 16, 16, '\0');
+        out[name] = bytes;
+    }
+    return out;
+}
+
+// Where two byte strings first differ, for failure messages.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const size_t from = i >= 60 ? i - 60 : 0;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) + ", first difference at " +
+           std::to_string(i) + ":\n  " + a.substr(from, 160) + "\n  " + b.substr(from, 160);
+}
+
+void ExpectSameFiles(const std::map<std::string, std::string>& want, const std::map<std::string, std::string>& got)
+{
+    for (const auto& [name, bytes] : want) {
+        SCOPED_TRACE(name);
+        auto it = got.find(name);
+        ASSERT_NE(it, got.end()) << "missing";
+        EXPECT_TRUE(it->second == bytes) << FirstDifference(bytes, it->second);
+    }
+    for (const auto& [name, bytes] : got)
+        EXPECT_TRUE(want.count(name)) << "new file " << name;
+}
+
+class Alerts : public kestoprocore::alerts::AlertHandler
+{
+public:
+    Alerts() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~Alerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    std::vector<std::string> texts;
+
+protected:
+    // Questions (a conversion to the folder format) are answered yes.
+    int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override
+    {
+        texts.push_back(CString(text).ToUtf8());
+        return 6;
+    }
+
+private:
+    AlertHandler* m_previous = nullptr;
+};
+
+// A box of the given fill (and stroke) merged into the shape (twips).
+void AddBox(SHAPE* shape, SRECT r, uint32_t fillColour, int16_t stroke = 0)
+{
+    SHAPE temp;
+    ShapeInit(&temp, nullptr);
+    PATH path;
+    PathInit(&path);
+    PathMakeRect(&path, &r);
+    uint16_t line = 0;
+    if (stroke > 0) {
+        SHAPE_LINE l;
+        ShapeEmptyLine(&l);
+        l.thickness = stroke;
+        l.fill.color.all = 0xFF000000;
+        line = ShapeFindLine(&temp, &l);
+    }
+    ShapeAddPath(&temp, &path, line, 0, 0);
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = fillColour;
+    ShapePathFill(&temp, ShapeFindFill(&temp, &fill), 1);
+    ShapeMerge(&temp, shape, 3);
+    ShapeSimplify(shape);
+    ShapeFree(&temp);
+    PathFree(&path);
+}
+
+CPicLayer* AddLayer(CDocumentPage* page, const char16_t* name, const std::vector<int>& durations)
+{
+    auto* layer = new CPicLayer;
+    page->GetContent()->AddChild(layer, CPicObj::kLast);
+    layer->SetName(name, false);
+    for (int d : durations)
+        layer->Create()->SetDuration(d);
+    return layer;
+}
+
+MATRIX At(int x, int y)
+{
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.tx = x;
+    m.ty = y;
+    return m;
+}
+
+// Two scenes and a symbol: the first scene has a shape tween on one layer,
+// the symbol placed twice in a classic tween on another, and a bitmap and a
+// text on a third; the second scene has a stroked box.
+std::unique_ptr<CSketchDoc> MakeDocument()
+{
+    ObjectStoreClassInit();
+    std::srand(20);
+    auto doc = std::make_unique<CSketchDoc>(0);
+    EXPECT_TRUE(doc->OnNewDocument());
+    if (doc->GetTotalProfiles() == 0)
+        doc->AddProfile(u"Default");
+    // Settings an opened binary document would otherwise take on.
+    doc->WritePublishProfileInt(u"Vector", u"AS3AutoDeclare", 0);
+    doc->WritePublishProfileInt(u"Vector", u"AS3Strict", 0);
+    doc->WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+
+    auto* symbol = new CDocumentPage(doc.get());
+    symbol->Create(doc.get(), true);
+    symbol->SetSymbolType(CDocumentPage::kGraphic);
+    symbol->SetLabel(u"Star");
+    doc->AddSymbol(symbol, nullptr, false);
+    AddBox(&symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->shape, SRECT{-400, 400, -400, 400},
+           0xFF2255CC, 40);
+
+    CDocumentPage* scene = doc->GetFirstPage();
+    CPicLayer* morph = scene->GetContent()->GetLayerFromIndex(0);
+    morph->SetName(u"Morph", false);
+    morph->FindFrame(0)->SetDuration(10);
+    morph->Create()->SetDuration(1);
+    AddBox(&morph->FindFrame(0)->shape, SRECT{0, 2000, 0, 2000}, 0xFFCC2222);
+    AddBox(&morph->FindFrame(10)->shape, SRECT{4000, 8000, 1000, 3000}, 0xFF22CC22);
+    morph->FindFrame(0)->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+
+    CPicLayer* moving = AddLayer(scene, u"Moving", {10, 1});
+    for (int frame : {0, 10}) {
+        auto* instance = new CPicSymbol(false);
+        moving->FindFrame(frame)->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol);
+        MATRIX m = At(frame == 0 ? 1000 : 9000, 5000);
+        instance->SetMatrix(&m);
+    }
+    moving->FindFrame(0)->SetKeyMode(CPicFrame::kClassicTween);
+
+    CPicLayer* still = AddLayer(scene, u"Still", {11});
+    SBitmap pixels;
+    pixels.Create(SBitmapCore::format32, 8, 8, nullptr);
+    for (int i = 0; i < 64; ++i)
+        reinterpret_cast<uint32_t*>(pixels.bits)[i] = (i / 8 + i % 8) % 2 ? 0xFF2255CCu : 0xFFFFCC33u;
+    int64_t (*clock)() = CMediaElem::s_clock;
+    CMediaElem::s_clock = [] { return int64_t{0}; };
+    auto* item = new CMediaBits;
+    item->CreateBits(doc.get(), &pixels, true);
+    CMediaElem::s_clock = clock;
+    item->compressionKind = CMediaBits::kLossless;
+    auto* picture = static_cast<CPicBitmap*>(item->MakePicObj());
+    still->FindFrame(0)->AddChild(picture, CPicObj::kLast);
+    picture->matrix = At(6000, 6000);
+    auto* text = new CPicText(false);
+    const std::u16string words = u"Hello again";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    still->FindFrame(0)->AddChild(text, CPicObj::kLast);
+    MATRIX textAt = At(500, 7000);
+    text->SetMatrix(&textAt);
+    text->CalcUpdateSelf();  // laid out, as an edit leaves it
+
+    auto* second = new CDocumentPage(doc.get());
+    second->Create(doc.get(), false);
+    doc->AddPage(second, doc->GetFirstPage());
+    AddBox(&second->GetContent()->GetLayerFromIndex(0)->FindFrame(0)->shape, SRECT{200, 3000, 200, 1800},
+           0xFFFFCC00, 60);
+    doc->FreeTransactions(0);
+    return doc;
+}
+
+// The streams of a compound file; the document record without the time of
+// its creator stamp.
+std::map<std::string, std::string> Streams(const fs::path& path)
+{
+    std::map<std::string, std::string> out;
+    corvanequib::Storage* storage = nullptr;
+    if (corvanequib::StgOpenStorage(path.string().c_str(), 0x10000, &storage) != corvanequib::kOK)
+        return out;
+    for (const std::string& name : storage->StreamNames()) {
+        corvanequib::Stream* stream = nullptr;
+        storage->OpenStream(name.c_str(), 0x10, &stream);
+        uint64_t size = 0;
+        stream->Stat(&size);
+        std::string bytes(size, '\0');
+        uint32_t read = 0;
+        stream->Read(bytes.data(), static_cast<uint32_t>(size), &read);
+        stream->Release();
+        if (name == "Contents") {
+            const size_t at = bytes.find("timecount = ");
+            if (at != std::string::npos)
+                bytes.erase(at, bytes.find('\0', at) - at);
+        }
+        out[name] = bytes;
+    }
+    storage->Release();
+    return out;
+}
+
+// Opens the document and saves it where it is, in the format it has.
+void OpenAndSave(const fs::path& path, bool binary = false)
+{
+    CSketchDoc doc(0);
+    const CString name = CString::FromUtf8(path.string());
+    std::srand(20);
+    ASSERT_TRUE(doc.OnOpenDocument(name.GetString()));
+    Alerts alerts;
+    if (binary)
+        ASSERT_EQ(doc.DoFileSaveAs(name.GetString(), 10, false), &doc) << (alerts.texts.empty() ? "" : alerts.texts.front());
+    else
+        ASSERT_TRUE(doc.OnSaveDocument(name.GetString())) << (alerts.texts.empty() ? "" : alerts.texts.front());
+    doc.FreeTransactions(0);
+}
+
+}  // namespace
+
+class ResaveGenerated : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!fonts.Complete())
+            GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+    }
+    fonttest::ManagedFonts fonts;
+    Alerts alerts;
+};
+
+TEST_F(ResaveGenerated, FolderOpenedAndSavedAgainGivesTheSameFiles)
+{
+    const fs::path folder = Scratch("generated-folder") / "Doc";
+    fs::create_directories(folder);
+    const fs::path path = folder / "Doc.xks";
+    {
+        auto doc = MakeDocument();
+        doc->SetFolderFormat(true);
+        ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path.string()).GetString()));
+        doc->FreeTransactions(0);
+    }
+    const auto first = Snapshot(folder);
+    ASSERT_TRUE(first.count("LIBRARY/Star.xml"));
+    ASSERT_TRUE(first.count("bin/M 1 0.dat"));
+    ASSERT_TRUE(first.count("DOMDocument.xml"));
+    const std::string& xml = first.at("DOMDocument.xml");
+    for (const char* part : {"Hello again", "tweenType=\"1\"", "tweenType=\"2\"", "DOMBitmapInstance", "Scene 2"})
+        EXPECT_NE(xml.find(part), std::string::npos) << part;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        OpenAndSave(path);
+        ExpectSameFiles(first, Snapshot(folder));
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolderSavesXML)
+{
+    const fs::path root = Scratch("generated-binary");
+    const fs::path path = root / "Doc.ksa";
+    const fs::path folder = root / "Folder" / "Doc";
+    fs::create_directories(folder);
+    {
+        // The same document saved as a folder and then as a binary document.
+        auto doc = MakeDocument();
+        doc->SetFolderFormat(true);
+        ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8((folder / "Doc.xks").string()).GetString()));
+        std::srand(20);
+        ASSERT_NE(doc->DoFileSaveAs(CString::FromUtf8(path.string()).GetString(), 10, false), nullptr);
+        doc->FreeTransactions(0);
+    }
+    const auto first = Streams(path);
+    ASSERT_FALSE(first.empty());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        OpenAndSave(path, true);
+        const auto again = Streams(path);
+        ASSERT_EQ(again.size(), first.size());
+        for (const auto& [name, bytes] : first) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(again.count(name));
+            EXPECT_TRUE(again.at(name) == bytes) << FirstDifference(bytes, again.at(name));
+        }
+    }
+
+    // Opened from the binary document and saved as a folder, the document
+    // is written as the folder save of the same document writes it.
+    const fs::path converted = root / "Converted" / "Doc";
+    fs::create_directories(converted);
+    {
+        CSketchDoc doc(0);
+        std::srand(20);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(path.string()).GetString()));
+        doc.SetFolderFormat(true);
+        ASSERT_NE(doc.DoFileSaveAs(CString::FromUtf8((converted / "Doc.xks").string()).GetString(), 130, false),
+                  nullptr);
+        doc.FreeTransactions(0);
+    }
+    const auto want = Snapshot(folder);
+    const auto got = Snapshot(converted);
+    for (const char* name : {"DOMDocument.xml", "LIBRARY/Star.xml"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(want.count(name));
+        ASSERT_TRUE(got.count(name));
+        EXPECT_TRUE(got.at(name) == want.at(name)) << FirstDifference(want.at(name), got.at(name));
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+TEST(Resave, EveryShippedExampleSavesByteIdentical)
+{
+    ObjectStoreClassInit();
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        const fs::path committed = entry.path() / (name + ".xks");
+        if (!fs::is_regular_file(committed))
+            continue;
+        SCOPED_TRACE(name);
+        ++examples;
+        const fs::path copy = Scratch(name) / name;
+        fs::copy(entry.path(), copy, fs::copy_options::recursive);
+        const auto before = Snapshot(copy);
+        Alerts alerts;
+        {
+            CSketchDoc doc(0);
+            const CString path = CString::FromUtf8((copy / (name + ".xks")).string());
+            ASSERT_TRUE(doc.OnOpenDocument(path.GetString()));
+            ASSERT_TRUE(doc.OnSaveDocument(path.GetString()));
+            doc.FreeTransactions(0);
+        }
+        ExpectSameFiles(before, Snapshot(copy));
+        EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+    }
+    EXPECT_GE(examples, 5);
+}
+
+// An opened document holds one lock on its file, and reading its media from
+// the file leaves the lock in place.
+TEST(Resave, TheDocumentKeepsItsFileLockWhileItsMediaAreRead)
+{
+    ObjectStoreClassInit();
+    const fs::path copy = Scratch("lock") / "Bitmap";
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Bitmap", copy, fs::copy_options::recursive);
+    const std::string file = (copy / "Bitmap.xks").string();
+    CSketchDoc doc(0);
+    ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file).GetString()));
+    EXPECT_TRUE(doc.IsXKSFileLocked());
+    CMediaElem* item = MediaDocument::GetFirstMedia(&doc);
+    ASSERT_NE(item, nullptr);
+    item->AddRef();
+    EXPECT_TRUE(item->Loaded());
+    item->Release();
+    EXPECT_TRUE(doc.IsXKSFileLocked());
+    // Another writer cannot take the file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(fd);
+    doc.FreeTransactions(0);
+}
+
+// A changed font set reaches every text of the document: a text with a font
+// that is missing now records it in the font map.
+TEST_F(ResaveGenerated, AChangedFontSetUpdatesTheFontMappingsOfEveryText)
+{
+    auto doc = MakeDocument();
+    CPicText* text = nullptr;
+    for (CPicObj* layer = doc->GetFirstPage()->GetContent()->GetFirstChild(); layer && !text; layer = layer->GetNext())
+        for (CPicObj* frame = layer->GetFirstChild(); frame && !text; frame = frame->GetNext())
+            for (CPicObj* object = frame->GetFirstChild(); object && !text; object = object->GetNext())
+                if (object->IsPicText())
+                    text = static_cast<CPicText*>(object);
+    ASSERT_NE(text, nullptr);
+    ASSERT_FALSE(text->styles[0].StyleSetFont(CString(u"Gone Grotesk")));
+    text->CalcUpdateSelf();
+
+    ksadocmodel::messaging::FontsChangedMessage unchanged;
+    ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().BroadcastMessage(unchanged);
+    EXPECT_FALSE(CFontMap::GetInstance()->GetEntries().count(CString(u"Gone Grotesk")));
+    ksadocmodel::messaging::FontsChangedMessage changed;
+    changed.fontSetChanged = true;
+    ksadocmodel::messaging::GetFontsChangedMessageBroadcaster().BroadcastMessage(changed);
+    EXPECT_TRUE(CFontMap::GetInstance()->GetEntries().count(CString(u"Gone Grotesk")));
+    CFontMap::GetInstance()->DeleteFont(CString(u"Gone Grotesk"));
+    doc->FreeTransactions(0);
+}
