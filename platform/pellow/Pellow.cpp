@@ -138,6 +138,12 @@ std::int32_t Dispatch(PellowWidget* w, PELLOWFourCC code, PellowDictionary* dict
 {
     if (!Alive(w))
         return kPellowNotHandled;
+    // Every event names the widget it is about under 'diro'.
+    PellowDictionary local;
+    if (!dictionary)
+        dictionary = &local;
+    if (!dictionary->values.count(kDiro))
+        dictionary->values[kDiro] = {kTypeView, false, 0, w};
     Framework& f = F();
     ++f.dispatchDepth;
     std::int32_t answer = kPellowNotHandled;
@@ -329,6 +335,19 @@ void DestroyTree(PellowWidget* w)
         delete w;
     if (parent && Alive(parent) && !parent->dying && parent->kind == PellowWidgetKind::TabGroup)
         Refresh(parent);
+}
+
+// A tab group, tab pane or floating dock left empty goes, and so on up.
+void PruneEmpty(PellowWidget* w)
+{
+    while (Alive(w) && !w->dying && w->children.empty() &&
+           (w->kind == PellowWidgetKind::TabGroup || w->kind == PellowWidgetKind::TabPane ||
+            (w->kind == PellowWidgetKind::Dock && w->anchor == kPellowAnchorFloating &&
+             w->parent == F().target))) {
+        PellowWidget* parent = w->parent;
+        DestroyTree(w);
+        w = parent;
+    }
 }
 
 PELLOWSize ItemSize(const PellowWidget* item)
@@ -864,6 +883,7 @@ PELLOWStatus PELLOWWidgetMove(PELLOWWidgetRef w, PELLOWWidgetRef parent, std::in
     if (old && Alive(old))
         Refresh(old);
     Refresh(parent);
+    PruneEmpty(old);
     return kPellowOK;
 }
 
@@ -871,7 +891,9 @@ PELLOWStatus PELLOWWidgetDestroy(PELLOWWidgetRef w)
 {
     PELLOW_LIVE(w);
     PELLOW_CHECK(w != F().target, kPellowErrRefused);
+    PellowWidget* parent = w->parent;
     DestroyTree(w);
+    PruneEmpty(parent);
     return kPellowOK;
 }
 

@@ -14,6 +14,9 @@
 // A dock holds tab panes and toolbars, a tab pane holds tab groups, a tab
 // group holds palettes or documents.
 //
+// A tab group, tab pane or floating dock whose last child moves away or is
+// destroyed goes too ('dlet'); the application container's docks stay.
+//
 // Visibility: every widget has a closed flag. A widget is effectively visible
 // when neither it nor any parent up to the workspace target is closed, and,
 // for a palette or document, when it is the selected item of its tab group.
@@ -32,7 +35,8 @@
 // changed), 'dlet' (about to be destroyed), 'wedi' (a tab group, tab pane or
 // dock was closed), and to the workspace target 'dck+' (a dock was made),
 // 'tgc+' (a tab group was made) and 'tbg+' (a toolbar was made), each with
-// the new widget under 'diro'. Presenters report the user's actions through
+// the new widget under 'diro'. Every event carries the widget it is about
+// under 'diro' (type 'view'). Presenters report the user's actions through
 // the PELLOWUser... operations, which send 'pldc' (a palette closed),
 // 'dctg' (a tab group closed with its pane), 'plsf' (a palette takes the
 // focus), 'psfm' (show the flyout menu) and 'wobc'.
