@@ -273,8 +273,12 @@ void Close(PellowWidget* w, bool closed)
     w->closed = closed;
     PellowWidget* parent = w->parent;
     if (parent && parent->kind == PellowWidgetKind::TabGroup && IsItem(w)) {
-        if (closed && parent->selected == w)
-            parent->selected = FirstOpenItem(parent, w);
+        // A closed selected item stays selected while no other item is
+        // open, so that the group still knows its front palette.
+        if (closed && parent->selected == w) {
+            if (PellowWidget* other = FirstOpenItem(parent, w))
+                parent->selected = other;
+        }
         else if (!closed && (!parent->selected || parent->selected->closed))
             parent->selected = w;
         Changed(w);

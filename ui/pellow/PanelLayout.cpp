@@ -49,6 +49,10 @@ void FillSelected(ContainerStateInfo& record, std::int32_t id, PELLOWWidgetRef p
     if (dockBar) {
         record.dockBarId = dockBar;
         record.floating = false;
+        // The frame's place, so that a panel closed while docked comes back
+        // floating where it stood rather than at (-1, -1).
+        if (PELLOWWidgetRef pane = panel.GetPellowTabPane())
+            record.rect = Bounds(pane);
     } else {
         record.floating = true;
         record.dockBarId = 0;

@@ -40,7 +40,13 @@ PellowPanelPlaceholder::PellowPanelPlaceholder(ITabType id, PELLOWWidgetRef pale
 
 PellowPanelPlaceholder::~PellowPanelPlaceholder()
 {
+    // A palette still standing in for its panel belongs to the arrangement
+    // that goes with the placeholder; left behind it would stay an empty
+    // tab in a group nobody uses.
+    PELLOWWidgetRef palette = m_palette;
     ForgetPalette();
+    if (palette && PELLOWIsInitialized() && PELLOWIsPalette(palette))
+        PELLOWWidgetDestroy(palette);
 }
 
 void PellowPanelPlaceholder::ForgetPalette()

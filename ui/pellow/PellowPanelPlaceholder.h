@@ -26,6 +26,7 @@ public:
     // The first placeholder with that palette or id, or null.
     static PellowPanelPlaceholder* GetPanelPlaceholder(PELLOWWidgetRef palette);
     static PellowPanelPlaceholder* GetPanelPlaceholder(ITabType id);
+    // Destroys every placeholder with the palette it still stands in.
     static void DestroyAllPlaceholders();
     static std::size_t GetPlaceholderCount();
 
