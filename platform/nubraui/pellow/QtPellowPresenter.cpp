@@ -1,6 +1,7 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -414,6 +415,23 @@ void QtPellowPresenter::SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs)
         tabs->setCurrentWidget(it->second);
 }
 
+// Sizes a floating pane so that its front palettes get the model's size:
+// the frame, title and tab bars come on top.
+static void FitToPalettes(QDockWidget* dock, QSize size)
+{
+    dock->resize(size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QSize content(0, 0);
+    for (auto* tabs : dock->findChildren<QTabWidget*>())
+        if (tabs->isVisible() && tabs->currentWidget())
+            content = QSize(std::max(content.width(), tabs->currentWidget()->width()),
+                            content.height() + tabs->currentWidget()->height());
+    if (content.isEmpty())
+        return;
+    dock->resize(dock->size() + (size - content));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
 void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELLOWWidgetRef pane, int indexInDock)
 {
     PaneEntry& entry = m_panes[pane];
@@ -483,7 +501,7 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
             const QSize size(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
             if (size != widget->appliedSize) {
                 widget->appliedSize = size;
-                widget->adjustSize();
+                FitToPalettes(widget, size);
             }
             if (place != widget->appliedOrigin) {
                 widget->appliedOrigin = place;

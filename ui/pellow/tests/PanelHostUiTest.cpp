@@ -1,0 +1,181 @@
+// The panel host in the real main window, offscreen: Window > Timeline shows
+// the Timeline as a floating dock widget and hides it again, the flyout's
+// Close hides it and it comes back where it stood, and docking it on the
+// left is what a capture records.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/App.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+using pellowhost::PanelManager;
+
+QMenu* FindMenu(QMainWindow* window, const QString& title)
+{
+    for (QAction* action : window->menuBar()->actions())
+        if (action->menu() && action->menu()->title() == title)
+            return action->menu();
+    return nullptr;
+}
+
+QAction* FindAction(QMenu* menu, const QString& text)
+{
+    Q_EMIT menu->aboutToShow();
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+class PanelHostUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "kesto_pellowhost_ui_tests";
+        static char* argv[] = {name, nullptr};
+        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
+        front = std::make_unique<nubraui::QtFront>();
+        app = std::make_unique<kestopro::App>();
+        app->SetUIFront(front.get());
+        app->Initialize();
+        window = front->GetMainWindow();
+        ASSERT_TRUE(window);
+        panels = std::make_unique<pellowhost::PanelHostFront>(*app, window);
+        windowMenu = FindMenu(window, QStringLiteral("Window"));
+        ASSERT_TRUE(windowMenu);
+    }
+    void TearDown() override
+    {
+        nubraui::pellow::QtPellowPresenter::SetMenuRunner(nullptr);
+        app->TerminateApplication();
+        panels.reset();
+        app.reset();
+        front.reset();
+        toolkit.reset();
+    }
+    void Choose(const QString& item)
+    {
+        QAction* action = FindAction(windowMenu, item);
+        ASSERT_TRUE(action) << item.toStdString();
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        Settle();
+    }
+    void Settle()
+    {
+        app->PostToEventLoop([&] { app->PostToEventLoop([&] { front->ExitEventLoop(); }); });
+        app->RunEventLoop();
+        QApplication::processEvents();
+    }
+    QDockWidget* TimelineDock()
+    {
+        pellowhost::PanelRef timeline = PanelManager::Instance().GetPanel(266);
+        return timeline ? panels->GetPresenter().DockWidgetOf(timeline->GetPellowTabPane()) : nullptr;
+    }
+
+    std::unique_ptr<nubraui::Toolkit> toolkit;
+    std::unique_ptr<nubraui::QtFront> front;
+    std::unique_ptr<kestopro::App> app;
+    std::unique_ptr<pellowhost::PanelHostFront> panels;
+    QMainWindow* window = nullptr;
+    QMenu* windowMenu = nullptr;
+};
+
+TEST_F(PanelHostUiTest, WindowTimelineTogglesAFloatingTimelinePanel)
+{
+    QAction* item = FindAction(windowMenu, QStringLiteral("Timeline"));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->isChecked());
+    QDockWidget* dock = TimelineDock();
+    EXPECT_TRUE(!dock || !dock->isVisible()) << "the required Timeline starts hidden";
+
+    Choose(QStringLiteral("Timeline"));
+    dock = TimelineDock();
+    ASSERT_TRUE(dock);
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(dock->isFloating());
+    EXPECT_EQ(dock->windowTitle(), QStringLiteral("Timeline"));
+    pellowhost::PanelRef timeline = PanelManager::Instance().GetPanel(266);
+    QWidget* view = panels->GetPresenter().ViewOf(timeline->GetHostWidget());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->size(), QSize(600, 180));
+    EXPECT_TRUE(FindAction(windowMenu, QStringLiteral("Timeline"))->isChecked());
+
+    // The grab shows the palette background in the palette.
+    const QImage grab = dock->grab().toImage();
+    const QPoint middle = view->mapTo(dock, view->rect().center());
+    PELLOWColor brush;
+    ASSERT_EQ(PELLOWThemeGetBrush("brush:palette.background", &brush), kPellowOK);
+    const QColor seen = grab.pixelColor(middle * grab.devicePixelRatio());
+    EXPECT_NEAR(seen.redF(), brush.red, 0.02);
+    EXPECT_NEAR(seen.blueF(), brush.blue, 0.02);
+
+    Choose(QStringLiteral("Timeline"));
+    EXPECT_FALSE(TimelineDock() && TimelineDock()->isVisible());
+    EXPECT_FALSE(FindAction(windowMenu, QStringLiteral("Timeline"))->isChecked());
+}
+
+TEST_F(PanelHostUiTest, FlyoutCloseHidesThePanelAndItComesBackInItsPlace)
+{
+    Choose(QStringLiteral("Timeline"));
+    QDockWidget* dock = TimelineDock();
+    ASSERT_TRUE(dock && dock->isVisible());
+    const QPoint place = dock->pos();
+    unsigned offered = 0;
+    nubraui::pellow::QtPellowPresenter::SetMenuRunner(
+        [&](QWidget*, QPoint, const std::vector<std::pair<std::u16string, unsigned>>& items) {
+            offered = static_cast<unsigned>(items.size());
+            return pellowhost::kFlyoutClose;
+        });
+    auto* button = dock->findChild<QToolButton*>(QStringLiteral("pellowFlyoutButton"));
+    ASSERT_TRUE(button);
+    button->click();
+    Settle();
+    EXPECT_EQ(offered, 4u);
+    EXPECT_FALSE(TimelineDock() && TimelineDock()->isVisible());
+    EXPECT_FALSE(FindAction(windowMenu, QStringLiteral("Timeline"))->isChecked());
+
+    Choose(QStringLiteral("Timeline"));
+    ASSERT_TRUE(TimelineDock());
+    EXPECT_TRUE(TimelineDock()->isVisible());
+    EXPECT_EQ(TimelineDock()->pos(), place);
+}
+
+TEST_F(PanelHostUiTest, APaneDockedLeftIsCapturedOnTheLeft)
+{
+    Choose(QStringLiteral("Output"));
+    pellowhost::PanelRef output = PanelManager::Instance().GetPanel(383);
+    ASSERT_TRUE(output);
+    QDockWidget* dock = panels->GetPresenter().DockWidgetOf(output->GetPellowTabPane());
+    ASSERT_TRUE(dock && dock->isVisible());
+    dock->setFloating(false);
+    window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    Settle();
+    EXPECT_FALSE(output->IsFloating());
+    std::unique_ptr<pellowhost::ContainerState> state = PanelManager::Instance().CreateStateFromPanels();
+    const pellowhost::ContainerStateInfo* record = state->GetInfo(383);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->dockBarId, pellowhost::kDockBarLeft);
+    EXPECT_FALSE(record->floating);
+    ASSERT_TRUE(panels->GetPresenter().DockWidgetOf(output->GetPellowTabPane()));
+    EXPECT_EQ(window->dockWidgetArea(panels->GetPresenter().DockWidgetOf(output->GetPellowTabPane())),
+              Qt::LeftDockWidgetArea);
+}
+
+} // namespace
