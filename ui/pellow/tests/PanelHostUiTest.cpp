@@ -157,6 +157,24 @@ TEST_F(PanelHostUiTest, FlyoutCloseHidesThePanelAndItComesBackInItsPlace)
     EXPECT_EQ(TimelineDock()->pos(), place);
 }
 
+TEST_F(PanelHostUiTest, ThePanesCloseButtonClosesItsGroupsAndRecordsTheirPlace)
+{
+    Choose(QStringLiteral("Properties"));
+    pellowhost::PanelRef properties = PanelManager::Instance().GetPanel(268);
+    ASSERT_TRUE(properties);
+    QDockWidget* dock = panels->GetPresenter().DockWidgetOf(properties->GetPellowTabPane());
+    ASSERT_TRUE(dock && dock->isVisible());
+    EXPECT_EQ(dock->windowTitle(), QStringLiteral("Properties"));
+    dock->close();
+    Settle();
+    EXPECT_FALSE(PanelManager::Instance().IsPanelShown(properties));
+    EXPECT_FALSE(FindAction(windowMenu, QStringLiteral("Properties"))->isChecked());
+    ASSERT_TRUE(PanelManager::Instance().GetSavedContainerState());
+    EXPECT_TRUE(PanelManager::Instance().GetSavedContainerState()->GetInfo(268));
+    Choose(QStringLiteral("Properties"));
+    EXPECT_TRUE(PanelManager::Instance().IsPanelShown(properties));
+}
+
 TEST_F(PanelHostUiTest, APaneDockedLeftIsCapturedOnTheLeft)
 {
     Choose(QStringLiteral("Output"));
