@@ -93,6 +93,7 @@ struct Framework {
     int dispatchDepth = 0;
     std::vector<PellowWidget*> graveyard;
     std::set<PellowWidget*> live;
+    std::vector<PellowWidget*> occluded;  // in the order they were reported
 };
 
 Framework& F()
@@ -318,6 +319,8 @@ void DestroyTree(PellowWidget* w)
         f.presenter->WidgetDestroyed(w);
     if (f.focus.widget == w)
         f.focus = {};
+    if (w->occluded)
+        f.occluded.erase(std::remove(f.occluded.begin(), f.occluded.end(), w), f.occluded.end());
     PellowWidget* parent = w->parent;
     Detach(w);
     w->destroyed = true;
@@ -931,10 +934,7 @@ PELLOWStatus PELLOWWidgetGetPlatformWindow(PELLOWWidgetRef w, void** out)
 PELLOWStatus PELLOWWidgetGetOccludedWidgets(PELLOWWidgetRef* list, std::int32_t capacity, std::int32_t* count)
 {
     PELLOW_CHECK(count && capacity >= 0 && (list || capacity == 0), kPellowErrBadParameter);
-    std::vector<PellowWidget*> occluded;
-    for (PellowWidget* w : F().live)
-        if (w->occluded)
-            occluded.push_back(w);
+    const std::vector<PellowWidget*>& occluded = F().occluded;
     *count = static_cast<std::int32_t>(occluded.size());
     if (*count > capacity)
         return kPellowOK;
@@ -945,7 +945,14 @@ PELLOWStatus PELLOWWidgetGetOccludedWidgets(PELLOWWidgetRef* list, std::int32_t 
 PELLOWStatus PELLOWWidgetChangeIsOccluded(PELLOWWidgetRef w, bool occluded)
 {
     PELLOW_LIVE(w);
+    if (w->occluded == occluded)
+        return kPellowOK;
     w->occluded = occluded;
+    auto& list = F().occluded;
+    if (occluded)
+        list.push_back(w);
+    else
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
     return kPellowOK;
 }
 

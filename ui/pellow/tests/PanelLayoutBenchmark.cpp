@@ -25,7 +25,7 @@ void BM_RebuildAndCapture(benchmark::State& st)
     }
     st.SetComplexityN(panels);
 }
-BENCHMARK(BM_RebuildAndCapture)->RangeMultiplier(2)->Range(25, 400)->Complexity();
+BENCHMARK(BM_RebuildAndCapture)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Complexity();
 
 void BM_IsPanelShown(benchmark::State& st)
 {
@@ -42,6 +42,6 @@ void BM_IsPanelShown(benchmark::State& st)
     }
     st.SetComplexityN(panels);
 }
-BENCHMARK(BM_IsPanelShown)->RangeMultiplier(2)->Range(25, 400)->Complexity();
+BENCHMARK(BM_IsPanelShown)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Complexity();
 
 } // namespace
