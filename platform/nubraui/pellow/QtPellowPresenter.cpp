@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -230,6 +231,8 @@ QtPellowPresenter::QtPellowPresenter(QMainWindow* window) : m_window(window)
 QtPellowPresenter::~QtPellowPresenter()
 {
     PELLOWSetPresenter(nullptr);
+    if (m_drawer)
+        m_drawer->close();
     for (auto& [palette, view] : m_palettes) {
         view->SetContent(nullptr);
         view->setParent(nullptr);
@@ -241,8 +244,10 @@ QtPellowPresenter::~QtPellowPresenter()
         delete tabs;
     }
     m_groups.clear();
-    for (auto& [pane, entry] : m_panes)
+    for (auto& [pane, entry] : m_panes) {
         delete entry.dock;
+        delete entry.iconic;
+    }
     m_panes.clear();
 }
 
@@ -306,6 +311,12 @@ void QtPellowPresenter::WidgetDestroyed(PELLOWWidgetRef widget)
     }
     if (auto it = m_panes.find(widget); it != m_panes.end()) {
         PaneDock* dock = it->second.dock;
+        if (QToolBar* bar = it->second.iconic) {
+            bar->hide();
+            if (m_window)
+                m_window->removeToolBar(bar);
+            bar->deleteLater();
+        }
         m_panes.erase(it);
         QSplitter* splitter = dock->Splitter();
         while (splitter->count() > 0) {
@@ -458,6 +469,21 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
     widget->syncing = true;
     QSplitter* splitter = widget->Splitter();
     entry.groups.clear();
+    std::int32_t mode = kPellowPaneExpanded;
+    PELLOWTabPaneGetMode(pane, &mode);
+    if (mode == kPellowPaneIconic) {
+        // The palettes show in drawers only.
+        bool anyOpen = false;
+        for (PELLOWWidgetRef group : Children(pane))
+            if (Kind(group) == PellowWidgetKind::TabGroup) {
+                entry.groups.push_back(group);
+                anyOpen = anyOpen || !Closed(group);
+            }
+        widget->setVisible(false);
+        widget->syncing = false;
+        SyncIconicPane(entry, anchor, pane, Visible(pane) && anyOpen);
+        return;
+    }
     bool anyShown = false;
     QString title;
     int at = 0;
@@ -481,6 +507,8 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
     }
     widget->setWindowTitle(title);
     const bool visible = Visible(pane) && anyShown;
+    if (entry.iconic)
+        entry.iconic->hide();
     if (anchor != kPellowAnchorFloating) {
         const Qt::DockWidgetArea area = AreaOfAnchor(anchor);
         if (widget->isFloating())
@@ -510,6 +538,82 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
         }
     }
     widget->syncing = false;
+}
+
+QToolBar* QtPellowPresenter::IconicBarOf(PELLOWWidgetRef pane) const
+{
+    auto it = m_panes.find(pane);
+    return it == m_panes.end() ? nullptr : it->second.iconic;
+}
+
+void QtPellowPresenter::SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PELLOWWidgetRef pane, bool visible)
+{
+    if (!entry.iconic) {
+        entry.iconic = new QToolBar;
+        entry.iconic->setObjectName(QStringLiteral("pellowIconicPane"));
+        entry.iconic->setMovable(false);
+        if (m_window)
+            m_window->addToolBar(anchor == kPellowAnchorLeft     ? Qt::LeftToolBarArea
+                                 : anchor == kPellowAnchorTop    ? Qt::TopToolBarArea
+                                 : anchor == kPellowAnchorBottom ? Qt::BottomToolBarArea
+                                                                 : Qt::RightToolBarArea,
+                                 entry.iconic);
+    }
+    QToolBar* bar = entry.iconic;
+    bar->clear();
+    for (PELLOWWidgetRef group : entry.groups) {
+        if (Closed(group))
+            continue;
+        for (PELLOWWidgetRef palette : Children(group)) {
+            if (Kind(palette) != PellowWidgetKind::Palette || Closed(palette))
+                continue;
+            QAction* action = bar->addAction(Label(palette));
+            QObject::connect(action, &QAction::triggered, this, [this, palette, bar, action] {
+                OpenDrawer(palette, bar->widgetForAction(action));
+            });
+        }
+    }
+    bar->setVisible(visible && !bar->actions().isEmpty());
+}
+
+void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
+{
+    if (!PELLOWIsPalette(palette))
+        return;
+    if (m_drawer)
+        m_drawer->close();
+    PELLOWWidgetRef group = nullptr;
+    PELLOWWidgetGetParent(palette, &group);
+    PELLOWTabGroupChangeSelectedItem(group, palette);
+    PaletteView* view = ViewFor(palette);
+    auto* drawer = new QWidget(m_window, Qt::Popup);
+    drawer->setObjectName(QStringLiteral("pellowDrawer"));
+    auto* layout = new QVBoxLayout(drawer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    view->show();
+    drawer->resize(view->sizeHint());
+    // The view goes back to the presenter when the drawer closes.
+    drawer->installEventFilter(this);
+    if (button)
+        drawer->move(button->mapToGlobal(QPoint(button->width(), 0)));
+    m_drawer = drawer;
+    drawer->show();
+}
+
+bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_drawer && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        for (PaletteView* view : m_drawer->findChildren<PaletteView*>(Qt::FindDirectChildrenOnly)) {
+            view->hide();
+            view->setParent(nullptr);
+        }
+        QWidget* drawer = m_drawer;
+        m_drawer = nullptr;
+        drawer->removeEventFilter(this);
+        drawer->deleteLater();
+    }
+    return QObject::eventFilter(object, event);
 }
 
 void QtPellowPresenter::Sync()
@@ -542,8 +646,11 @@ void QtPellowPresenter::Sync()
         }
     }
     for (auto& [pane, entry] : m_panes)
-        if (std::find(seen.begin(), seen.end(), pane) == seen.end())
+        if (std::find(seen.begin(), seen.end(), pane) == seen.end()) {
             entry.dock->hide();
+            if (entry.iconic)
+                entry.iconic->hide();
+        }
     m_syncing = false;
 }
 

@@ -2,7 +2,9 @@
 // container; each tab pane is a QDockWidget in its side's dock area (a
 // floating dock's panes float at the dock's origin) holding a splitter of
 // its tab groups, each a QTabWidget of the open palettes with a flyout
-// button in its corner; a palette shows the toolkit view put into it. The
+// button in its corner; a palette shows the toolkit view put into it. A
+// pane collapsed to icons is a QToolBar on its side whose buttons open the
+// palettes as drawers. The
 // temporary pane never shows; documents stay in the window's tab widget.
 //
 // The model is mirrored after every change (a queued pass, or at once when
@@ -25,6 +27,7 @@
 class QMainWindow;
 class QDockWidget;
 class QTabWidget;
+class QToolBar;
 class QWidget;
 
 namespace nubraui::pellow {
@@ -52,6 +55,11 @@ public:
     QDockWidget* DockWidgetOf(PELLOWWidgetRef pane) const;
     QTabWidget* TabsOf(PELLOWWidgetRef group) const;
     QWidget* ViewOf(PELLOWWidgetRef palette) const;
+    // The tool bar of a pane collapsed to icons (a button per open palette,
+    // each opening its palette as a drawer), or null.
+    QToolBar* IconicBarOf(PELLOWWidgetRef pane) const;
+    // The drawer open now, or null.
+    QWidget* GetOpenDrawer() const { return m_drawer; }
 
     // A popup menu of (text, command) items (empty text: a separator) at a
     // point of a palette's view; answers the command chosen, 0 for none.
@@ -66,14 +74,21 @@ public:
     void UserMovedPane(PELLOWWidgetRef pane, int area, bool floating, QPoint origin);
     void UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origin);
 
+protected:
+    // A closing drawer hands its palette's view back.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 private:
     struct PaneEntry {
         PaneDock* dock = nullptr;
+        QToolBar* iconic = nullptr;  // the pane collapsed to icons
         std::vector<PELLOWWidgetRef> groups;
     };
     void ScheduleSync();
     void SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELLOWWidgetRef pane, int indexInDock);
     void SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs);
+    void SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PELLOWWidgetRef pane, bool visible);
+    void OpenDrawer(PELLOWWidgetRef palette, QWidget* button);
     PaletteView* ViewFor(PELLOWWidgetRef palette);
     QTabWidget* TabsFor(PELLOWWidgetRef group);
     void DropView(PELLOWWidgetRef palette);
@@ -82,6 +97,7 @@ private:
     std::map<PELLOWWidgetRef, PaneEntry> m_panes;
     std::map<PELLOWWidgetRef, QTabWidget*> m_groups;
     std::map<PELLOWWidgetRef, PaletteView*> m_palettes;
+    QWidget* m_drawer = nullptr;
     bool m_scheduled = false;
     bool m_syncing = false;
 };

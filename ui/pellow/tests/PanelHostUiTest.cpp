@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -173,6 +174,45 @@ TEST_F(PanelHostUiTest, ThePanesCloseButtonClosesItsGroupsAndRecordsTheirPlace)
     EXPECT_TRUE(PanelManager::Instance().GetSavedContainerState()->GetInfo(268));
     Choose(QStringLiteral("Properties"));
     EXPECT_TRUE(PanelManager::Instance().IsPanelShown(properties));
+}
+
+TEST_F(PanelHostUiTest, APaneCollapsedToIconsIsAToolBarWhoseButtonsOpenDrawers)
+{
+    PanelManager& manager = PanelManager::Instance();
+    auto record = std::make_unique<pellowhost::ContainerStateInfo>();
+    record->panelIds = record->visibleIds = {274, 275};
+    record->selectedId = 274;
+    record->containerIndex = 1;
+    record->floating = false;
+    record->dockBarId = pellowhost::kDockBarRight;
+    record->collapsedToIcons = 1;
+    record->width = 208;
+    record->height = 182;
+    manager.GetOrMakeSavedContainerState().records.push_back(std::move(record));
+    manager.CreatePanelsFromState(true);
+    Settle();
+    pellowhost::PanelRef align = manager.GetPanel(274);
+    ASSERT_TRUE(align);
+    QToolBar* bar = panels->GetPresenter().IconicBarOf(align->GetPellowTabPane());
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(window->toolBarArea(bar), Qt::RightToolBarArea);
+    QStringList texts;
+    for (QAction* action : bar->actions())
+        texts << action->text();
+    EXPECT_EQ(texts, (QStringList{"Align", "Color"}));
+    EXPECT_FALSE(panels->GetPresenter().DockWidgetOf(align->GetPellowTabPane())->isVisible());
+    bar->actions().at(1)->trigger();
+    Settle();
+    QWidget* drawer = panels->GetPresenter().GetOpenDrawer();
+    ASSERT_TRUE(drawer);
+    EXPECT_TRUE(drawer->isVisible());
+    ASSERT_TRUE(manager.GetPanel(275)) << "choosing the placeholder's icon builds its panel";
+    EXPECT_EQ(panels->GetPresenter().ViewOf(manager.GetPanel(275)->GetHostWidget())->parentWidget(), drawer);
+    drawer->close();
+    Settle();
+    EXPECT_EQ(panels->GetPresenter().GetOpenDrawer(), nullptr);
+    EXPECT_TRUE(panels->GetPresenter().ViewOf(manager.GetPanel(275)->GetHostWidget()));
 }
 
 TEST_F(PanelHostUiTest, APaneDockedLeftIsCapturedOnTheLeft)
