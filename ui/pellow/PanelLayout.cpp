@@ -306,16 +306,6 @@ void PanelManager::CreateVisiblePanelsInState()
     }
 }
 
-void PanelManager::DestroyInBatch(const std::vector<PanelRef>& panels, bool)
-{
-    if (panels.empty())
-        return;
-    SuspendLayout();
-    for (const PanelRef& panel : panels)
-        panel->DestroyYourself();
-    ResumeLayout();
-}
-
 bool PanelManager::CreatePanelsFromState(bool destroyUnplaced)
 {
     m_allPanelsHidden = false;

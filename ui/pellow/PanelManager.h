@@ -119,7 +119,6 @@ private:
     std::int32_t HandleHostEvent(PELLOWFourCC code, PELLOWDictionaryRef dictionary);
     std::int32_t CloseDockTabs(PELLOWWidgetRef dock);
     void ConnectAddedWidget(PELLOWWidgetRef widget);
-    void DestroyInBatch(const std::vector<PanelRef>& panels, bool closeFirst);
     void SuspendLayout();
     void ResumeLayout();
 

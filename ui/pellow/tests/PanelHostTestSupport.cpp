@@ -24,22 +24,4 @@ void PanelHostTest::TearDown()
     EXPECT_EQ(PellowPanelPlaceholder::GetPlaceholderCount(), 0u);
 }
 
-PELLOWWidgetRef PanelHostTest::GroupOf(const PanelRef& panel)
-{
-    return panel ? panel->GetPellowTabGroup() : nullptr;
-}
-
-std::vector<PELLOWWidgetRef> PanelHostTest::ChildrenOf(PELLOWWidgetRef widget)
-{
-    std::vector<PELLOWWidgetRef> children;
-    std::uint16_t count = 0;
-    PELLOWWidgetGetChildCount(widget, &count);
-    for (std::uint16_t i = 0; i < count; ++i) {
-        PELLOWWidgetRef child = nullptr;
-        PELLOWWidgetGetNthChild(widget, i, &child);
-        children.push_back(child);
-    }
-    return children;
-}
-
 } // namespace pellowhost::testing

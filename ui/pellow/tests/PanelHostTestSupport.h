@@ -59,9 +59,6 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The first child of a widget that is a tab group / pane / dock.
-    static PELLOWWidgetRef GroupOf(const PanelRef& panel);
-    static std::vector<PELLOWWidgetRef> ChildrenOf(PELLOWWidgetRef widget);
 
     std::unique_ptr<PellowWorkspace> workspace;
     PanelManager* manager = nullptr;

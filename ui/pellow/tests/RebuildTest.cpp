@@ -64,10 +64,13 @@ TEST_F(RebuildTest, UnplacedPanelsGoExceptTheRequiredOnes)
 {
     manager->CreateRequiredPanels();
     ASSERT_NE(manager->ShowPanel(274, PanelManager::kShow), nullptr);
+    for (ITabType type : {1025, 1026, 1027, 1028, 1029})
+        manager->RegisterPanel(EmptyPanel::Make(type, u"tab"));
     manager->CreatePanelsFromState(true);
     EXPECT_EQ(manager->GetPanel(274), nullptr);
-    for (ITabType id : {266, 383, 492})
-        EXPECT_NE(manager->GetPanel(id), nullptr) << id;
+    for (ITabType id : {266, 383, 492, 1025, 1026, 1027, 1028})
+        EXPECT_NE(manager->FindFirstTabOfType(id), nullptr) << id;
+    EXPECT_EQ(manager->FindFirstTabOfType(1029), nullptr) << "not a document tab kind";
 }
 
 TEST_F(RebuildTest, DeferredPanelsOfAGroupWaitAsPlaceholdersWithTheFactoryTitles)
