@@ -28,6 +28,7 @@ struct PellowTabPanelFocusChangedMessage {
 
 class PellowWorkspace {
 public:
+    // Made by the application (App::InitWorkspace); null for tests.
     explicit PellowWorkspace(kestopro::App* app);
     PellowWorkspace(const PellowWorkspace&) = delete;
     PellowWorkspace& operator=(const PellowWorkspace&) = delete;

@@ -11,9 +11,14 @@
 namespace pellowhost {
 
 PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
-    : m_presenter(std::make_unique<nubraui::pellow::QtPellowPresenter>(window)),
-      m_workspace(std::make_unique<PellowWorkspace>(&app))
+    : m_presenter(std::make_unique<nubraui::pellow::QtPellowPresenter>(window))
 {
+    app.SetWorkspaceFactory([](kestopro::App& owner) { return std::make_shared<PellowWorkspace>(&owner); });
+    m_workspace = app.InitWorkspace();
+    if (!m_workspace)
+        ThrowPanelHostError("the application made no workspace");
+    // Document tabs are not panels yet: no active document panel.
+    app.SetActiveDocumentPanelQuery([] { return static_cast<PellowPanel*>(nullptr); });
     const QRect frame = window ? window->geometry() : QRect();
     if (!m_workspace->Initialize({static_cast<float>(frame.x()), static_cast<float>(frame.y()),
                                   static_cast<float>(frame.width()), static_cast<float>(frame.height())}))
@@ -33,7 +38,6 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
 PanelHostFront::~PanelHostFront()
 {
     PellowPanel::SetFlyoutMenuRunner(nullptr);
-    m_workspace.reset();
     m_presenter.reset();
 }
 

@@ -21,11 +21,13 @@ class PellowWorkspace;
 
 class PanelHostFront {
 public:
-    // Raises PanelHostError when the framework cannot start.
+    // Has the application make its workspace (InitWorkspace) and starts it;
+    // raises PanelHostError when the framework cannot start.
     PanelHostFront(kestopro::App& app, QMainWindow* window);
     PanelHostFront(const PanelHostFront&) = delete;
     PanelHostFront& operator=(const PanelHostFront&) = delete;
-    // Ends the workspace (and the framework) before the presenter.
+    // Ends the presenter; the workspace (and the framework) goes with the
+    // application.
     ~PanelHostFront();
 
     PellowWorkspace& GetWorkspace() const { return *m_workspace; }
@@ -33,7 +35,7 @@ public:
 
 private:
     std::unique_ptr<nubraui::pellow::QtPellowPresenter> m_presenter;
-    std::unique_ptr<PellowWorkspace> m_workspace;
+    PellowWorkspace* m_workspace = nullptr;
 };
 
 } // namespace pellowhost
