@@ -236,6 +236,18 @@ TEST_F(PanelHostUiTest, APaneDockedLeftIsCapturedOnTheLeft)
     ASSERT_TRUE(panels->GetPresenter().DockWidgetOf(output->GetPellowTabPane()));
     EXPECT_EQ(window->dockWidgetArea(panels->GetPresenter().DockWidgetOf(output->GetPellowTabPane())),
               Qt::LeftDockWidgetArea);
+
+    // Floated out again, it is captured floating at its new place.
+    dock = panels->GetPresenter().DockWidgetOf(output->GetPellowTabPane());
+    dock->setFloating(true);
+    dock->move(120, 140);
+    Settle();
+    EXPECT_TRUE(output->IsFloating());
+    state = PanelManager::Instance().CreateStateFromPanels();
+    ASSERT_TRUE(state->GetInfo(383));
+    EXPECT_TRUE(state->GetInfo(383)->floating);
+    EXPECT_EQ(state->GetInfo(383)->rect.x, 120);
+    EXPECT_EQ(state->GetInfo(383)->rect.y, 140);
 }
 
 } // namespace
