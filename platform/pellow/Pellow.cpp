@@ -1678,10 +1678,14 @@ PELLOWStatus PELLOWUserMoveTabPane(PELLOWWidgetRef pane, std::int32_t anchor, co
 PELLOWStatus PELLOWUserChangeBounds(PELLOWWidgetRef w, const PELLOWRect& bounds)
 {
     PELLOW_LIVE(w);
-    w->hasReportedBounds = true;
-    w->reportedBounds = bounds;
-    if (PELLOWIsDock(w) && w->anchor == kPellowAnchorFloating)
+    if (PELLOWIsDock(w) && w->anchor == kPellowAnchorFloating) {
+        // A floating dock takes the place; its size stays that of its panes.
         w->origin = {bounds.x, bounds.y};
+        w->hasReportedBounds = false;
+    } else {
+        w->hasReportedBounds = true;
+        w->reportedBounds = bounds;
+    }
     Dispatch(w, PellowFourCC("wobc"), nullptr);
     return kPellowOK;
 }

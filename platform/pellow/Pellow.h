@@ -339,7 +339,8 @@ PELLOWStatus PELLOWUserShowFlyout(PELLOWWidgetRef palette);
 // origin (anchor 4): the pane moves into that side's edge dock, or into a
 // new floating dock; 'wobc' follows.
 PELLOWStatus PELLOWUserMoveTabPane(PELLOWWidgetRef pane, std::int32_t anchor, const PELLOWPoint& origin);
-// The screen side moved or resized a widget.
+// The screen side moved or resized a widget ('wobc'); a floating dock only
+// takes the origin.
 PELLOWStatus PELLOWUserChangeBounds(PELLOWWidgetRef widget, const PELLOWRect& bounds);
 
 // ---- presenters

@@ -376,6 +376,13 @@ QTabWidget* QtPellowPresenter::TabsFor(PELLOWWidgetRef group)
     auto* tabs = new QTabWidget;
     tabs->setObjectName(QStringLiteral("pellowTabGroup"));
     tabs->setDocumentMode(true);
+    tabs->setTabsClosable(true);
+    QObject::connect(tabs, &QTabWidget::tabCloseRequested, this, [this, tabs](int index) {
+        if (m_syncing)
+            return;
+        if (auto* view = dynamic_cast<PaletteView*>(tabs->widget(index)))
+            PELLOWUserClosePalette(view->Palette(), nullptr);
+    });
     auto* flyout = new QToolButton(tabs);
     flyout->setObjectName(QStringLiteral("pellowFlyoutButton"));
     flyout->setText(QStringLiteral("\u2261"));
@@ -678,7 +685,7 @@ void QtPellowPresenter::UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origi
     auto it = m_panes.find(pane);
     if (it != m_panes.end())
         it->second.dock->appliedOrigin = origin;
-    PELLOWDockChangePreferredOrigin(dock, {static_cast<float>(origin.x()), static_cast<float>(origin.y())});
+    PELLOWUserChangeBounds(dock, {static_cast<float>(origin.x()), static_cast<float>(origin.y()), 0, 0});
 }
 
 unsigned QtPellowPresenter::RunMenu(QWidget* view, QPoint at,

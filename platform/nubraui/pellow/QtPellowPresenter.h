@@ -9,8 +9,9 @@
 //
 // The model is mirrored after every change (a queued pass, or at once when
 // the framework lays out). What the user does goes back to the model:
-// choosing a tab, closing a pane, the flyout button, clicking into a
-// palette, and dragging a pane to another side or floating it, so that a
+// choosing a tab, closing a tab ('pldc') or a pane ('dctg'), the flyout
+// button ('psfm'), clicking into a palette ('plsf'), moving a floating pane
+// ('wobc'), and dragging a pane to another side or floating it, so that a
 // captured layout records what is seen.
 #pragma once
 

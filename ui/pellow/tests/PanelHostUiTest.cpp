@@ -217,6 +217,24 @@ TEST_F(PanelHostUiTest, APaneCollapsedToIconsIsAToolBarWhoseButtonsOpenDrawers)
     EXPECT_TRUE(panels->GetPresenter().ViewOf(manager.GetPanel(275)->GetHostWidget()));
 }
 
+TEST_F(PanelHostUiTest, ATabsCloseButtonClosesItsPalette)
+{
+    Choose(QStringLiteral("Align"));
+    pellowhost::PanelRef align = PanelManager::Instance().GetPanel(274);
+    ASSERT_TRUE(align);
+    QTabWidget* tabs = panels->GetPresenter().TabsOf(align->GetPellowTabGroup());
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 1);
+    Q_EMIT tabs->tabCloseRequested(0);
+    Settle();
+    EXPECT_TRUE(align->IsClosedByHost());
+    EXPECT_FALSE(PanelManager::Instance().IsPanelShown(align));
+    EXPECT_FALSE(FindAction(windowMenu, QStringLiteral("Align"))->isChecked());
+    Choose(QStringLiteral("Align"));
+    EXPECT_TRUE(PanelManager::Instance().IsPanelShown(align));
+    EXPECT_EQ(tabs->count(), 1);
+}
+
 TEST_F(PanelHostUiTest, APaneDockedLeftIsCapturedOnTheLeft)
 {
     Choose(QStringLiteral("Output"));
