@@ -89,6 +89,10 @@ App::App(double launchTimeStamp)
 
 App::~App()
 {
+    // The workspace's panels and commands go while the application's
+    // handler is still there.
+    m_activeDocumentPanel = nullptr;
+    m_workspace.reset();
     StopTimers();
     m_activeDocument = nullptr;
     while (!GetDocuments().empty())
@@ -851,6 +855,13 @@ SketchViewPanel* App::GetActiveSketchViewPanel() const
 SketchViewPanel* App::GetSketchViewPanelForSketchView(CSketchView* view) const
 {
     return m_panelHost && view ? m_panelHost->PanelFor(view) : nullptr;
+}
+
+pellowhost::PellowWorkspace* App::InitWorkspace()
+{
+    if (!m_workspace && m_workspaceFactory)
+        m_workspace = m_workspaceFactory(*this);
+    return m_workspace.get();
 }
 
 SketchViewPanel* App::OpenSketchViewPanel(BaseDocument* document, bool)

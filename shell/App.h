@@ -34,6 +34,11 @@ extern std::uint32_t appInitTime;
 class CSketchView;
 class SketchViewPanel;
 
+namespace pellowhost {
+class PellowPanel;
+class PellowWorkspace;
+} // namespace pellowhost
+
 namespace kestopro {
 
 class ResourceManager;
@@ -202,6 +207,22 @@ public:
     void SetOpenFileChooser(OpenFileChooser chooser) { m_openChooser = std::move(chooser); }
     DocumentKindRegistry& GetDocumentKinds() { return m_documentKinds; }
 
+    // ---- the panel workspace (ui/pellow lies above the shell, so main
+    // installs how it is made)
+    using WorkspaceFactory = std::function<std::shared_ptr<pellowhost::PellowWorkspace>(App&)>;
+    void SetWorkspaceFactory(WorkspaceFactory factory) { m_workspaceFactory = std::move(factory); }
+    // Makes the workspace once with the factory; null without one. The
+    // application keeps it until it is destroyed.
+    pellowhost::PellowWorkspace* InitWorkspace();
+    pellowhost::PellowWorkspace* GetPanelWorkspace() const { return m_workspace.get(); }
+    // The panel of the active document tab, or null: the workspace answers.
+    using ActiveDocumentPanelQuery = std::function<pellowhost::PellowPanel*()>;
+    void SetActiveDocumentPanelQuery(ActiveDocumentPanelQuery query) { m_activeDocumentPanel = std::move(query); }
+    pellowhost::PellowPanel* GetActiveDocumentPanel() const
+    {
+        return m_activeDocumentPanel ? m_activeDocumentPanel() : nullptr;
+    }
+
     // ---- document tabs (none without a tab host)
     void SetSketchViewPanelHost(SketchViewPanelHost* host) { m_panelHost = host; }
     SketchViewPanelHost* GetSketchViewPanelHost() const { return m_panelHost; }
@@ -275,6 +296,9 @@ private:
     DocumentKindRegistry m_documentKinds;
     BaseDocument* m_activeDocument = nullptr;
     SketchViewPanelHost* m_panelHost = nullptr;
+    WorkspaceFactory m_workspaceFactory;
+    std::shared_ptr<pellowhost::PellowWorkspace> m_workspace;
+    ActiveDocumentPanelQuery m_activeDocumentPanel;
     int m_untitledCount = 0;
     SaveFileChooser m_saveChooser;
     OpenFileChooser m_openChooser;

@@ -7,6 +7,7 @@
 #include "shell/CommandLine.h"
 #include "shell/PublishCommand.h"
 #include "ui/documenttabs/DocumentTabs.h"
+#include "ui/pellow/front/PanelHostFront.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
@@ -135,6 +136,15 @@ int main(int argc, char** argv)
     }
     // A tab per drawing document in the main window.
     DocumentTabHost tabs(app, front.GetMainWindow());
+    // The panels around them (Window > Timeline, Tools, ...).
+    std::unique_ptr<pellowhost::PanelHostFront> panels;
+    try {
+        panels = std::make_unique<pellowhost::PanelHostFront>(app, front.GetMainWindow());
+    } catch (const std::exception& e) {
+        std::cerr << "kestopro: start-up failed: " << e.what() << "\n";
+        kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+        return 1;
+    }
     const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
@@ -144,6 +154,7 @@ int main(int argc, char** argv)
     else
         app.RunEventLoop();
     app.TerminateApplication();
+    panels.reset();
     kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
     return app.GetExitStatus();
 }

@@ -1,0 +1,714 @@
+#include "nubraui/pellow/QtPellowPresenter.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "nubraui/ui/QtSubView.h"
+
+namespace nubraui::pellow {
+
+namespace {
+
+constexpr PELLOWPoint kHiddenOrigin{5610, 5701};
+
+std::vector<PELLOWWidgetRef> Children(PELLOWWidgetRef widget)
+{
+    std::vector<PELLOWWidgetRef> children;
+    std::uint16_t count = 0;
+    if (!widget || PELLOWWidgetGetChildCount(widget, &count) != kPellowOK)
+        return children;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        PELLOWWidgetRef child = nullptr;
+        if (PELLOWWidgetGetNthChild(widget, i, &child) == kPellowOK)
+            children.push_back(child);
+    }
+    return children;
+}
+
+bool Closed(PELLOWWidgetRef widget)
+{
+    bool closed = false;
+    return widget && PELLOWWidgetGetIsClosed(widget, &closed) == kPellowOK && closed;
+}
+
+bool Visible(PELLOWWidgetRef widget)
+{
+    bool visible = false;
+    return widget && PELLOWWidgetGetEffectiveVisibility(widget, &visible) == kPellowOK && visible;
+}
+
+QString Label(PELLOWWidgetRef widget)
+{
+    std::u16string label;
+    PELLOWWidgetGetLabel(widget, 0, &label);
+    return QString::fromStdU16String(label);
+}
+
+PellowWidgetKind Kind(PELLOWWidgetRef widget)
+{
+    PellowWidgetKind kind = PellowWidgetKind::WorkspaceTarget;
+    PELLOWWidgetGetKind(widget, &kind);
+    return kind;
+}
+
+Qt::DockWidgetArea AreaOfAnchor(std::int32_t anchor)
+{
+    switch (anchor) {
+    case kPellowAnchorLeft: return Qt::LeftDockWidgetArea;
+    case kPellowAnchorTop: return Qt::TopDockWidgetArea;
+    case kPellowAnchorRight: return Qt::RightDockWidgetArea;
+    default: return Qt::BottomDockWidgetArea;
+    }
+}
+
+std::int32_t AnchorOfArea(int area)
+{
+    switch (area) {
+    case Qt::LeftDockWidgetArea: return kPellowAnchorLeft;
+    case Qt::TopDockWidgetArea: return kPellowAnchorTop;
+    case Qt::RightDockWidgetArea: return kPellowAnchorRight;
+    case Qt::BottomDockWidgetArea: return kPellowAnchorBottom;
+    default: return kPellowAnchorFloating;
+    }
+}
+
+QtPellowPresenter::MenuRunner& MenuRunnerSlot()
+{
+    static QtPellowPresenter::MenuRunner runner;
+    return runner;
+}
+
+} // namespace
+
+// A palette on screen: the palette background and the toolkit view the
+// panel put into it, sized to the palette.
+class PaletteView : public QWidget {
+public:
+    PaletteView(PELLOWWidgetRef palette) : m_palette(palette)
+    {
+        setObjectName(QStringLiteral("pellowPalette"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        setFocusPolicy(Qt::ClickFocus);
+    }
+
+    PELLOWWidgetRef Palette() const { return m_palette; }
+    nubraui::ui::UI_SubView* Content() const { return m_content; }
+
+    void SetContent(nubraui::ui::UI_SubView* content)
+    {
+        if (content == m_content)
+            return;
+        delete m_scroll;  // at once: the scroll view must not outlive its content
+        m_scroll = nullptr;
+        m_content = content;
+        if (!content)
+            return;
+        m_scroll = new FittedScrollView(content, this);
+        m_scroll->setObjectName(QStringLiteral("pellowPaletteContent"));
+        layout()->addWidget(m_scroll);
+    }
+
+    QSize sizeHint() const override
+    {
+        PELLOWSize size;
+        if (PELLOWPaletteGetSize(m_palette, &size) == kPellowOK && size.width > 0 && size.height > 0)
+            return QSize(static_cast<int>(size.width), static_cast<int>(size.height));
+        return QWidget::sizeHint();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        PELLOWColor brush;
+        if (PELLOWThemeGetBrush("brush:palette.background", &brush) != kPellowOK)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgbF(brush.red, brush.green, brush.blue));
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        PELLOWUserFocusPalette(m_palette);
+    }
+
+private:
+    // The panel's view fills the palette: no scrolling.
+    class FittedScrollView : public nubraui::ui::QtScrollView {
+    public:
+        FittedScrollView(nubraui::ui::UI_SubView* content, QWidget* parent) : QtScrollView(content, parent)
+        {
+            setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
+
+    protected:
+        void resizeEvent(QResizeEvent* event) override
+        {
+            const QSize size = viewport()->size();
+            if (Content()) {
+                Content()->UI_SetSize(static_cast<float>(size.width()), static_cast<float>(size.height()));
+                SetContentSize({static_cast<float>(size.width()), static_cast<float>(size.height())});
+            }
+            QtScrollView::resizeEvent(event);
+        }
+        void focusInEvent(QFocusEvent* event) override
+        {
+            QtScrollView::focusInEvent(event);
+            if (auto* view = dynamic_cast<PaletteView*>(parentWidget()))
+                PELLOWUserFocusPalette(view->Palette());
+        }
+    };
+
+    PELLOWWidgetRef m_palette;
+    nubraui::ui::UI_SubView* m_content = nullptr;
+    FittedScrollView* m_scroll = nullptr;
+};
+
+// A tab pane on screen.
+class PaneDock : public QDockWidget {
+public:
+    PaneDock(QtPellowPresenter& presenter, PELLOWWidgetRef pane) : m_presenter(presenter), m_pane(pane)
+    {
+        setObjectName(QStringLiteral("pellowPane"));
+        setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                    QDockWidget::DockWidgetFloatable);
+        auto* splitter = new QSplitter(Qt::Vertical);
+        splitter->setChildrenCollapsible(false);
+        setWidget(splitter);
+    }
+
+    QSplitter* Splitter() const { return static_cast<QSplitter*>(widget()); }
+    bool syncing = false;
+    QSize appliedSize;
+    QPoint appliedOrigin{-100000, -100000};
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (!syncing)
+            m_presenter.UserClosedPane(m_pane);
+    }
+    void moveEvent(QMoveEvent* event) override
+    {
+        QDockWidget::moveEvent(event);
+        if (!syncing && isFloating() && isVisible())
+            m_presenter.UserMovedFloatingPane(m_pane, pos());
+    }
+
+private:
+    QtPellowPresenter& m_presenter;
+    PELLOWWidgetRef m_pane;
+};
+
+QtPellowPresenter::QtPellowPresenter(QMainWindow* window) : m_window(window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect frame = screen->availableGeometry();
+        PELLOWSetMainScreenVisibleFrame({static_cast<float>(frame.x()), static_cast<float>(frame.y()),
+                                         static_cast<float>(frame.width()), static_cast<float>(frame.height())});
+    }
+    if (m_window)
+        m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+    PELLOWSetPresenter(this);
+}
+
+QtPellowPresenter::~QtPellowPresenter()
+{
+    PELLOWSetPresenter(nullptr);
+    if (m_drawer)
+        m_drawer->close();
+    for (auto& [palette, view] : m_palettes) {
+        view->SetContent(nullptr);
+        view->setParent(nullptr);
+        delete view;
+    }
+    m_palettes.clear();
+    for (auto& [group, tabs] : m_groups) {
+        tabs->setParent(nullptr);
+        delete tabs;
+    }
+    m_groups.clear();
+    for (auto& [pane, entry] : m_panes) {
+        delete entry.dock;
+        delete entry.iconic;
+    }
+    m_panes.clear();
+}
+
+void QtPellowPresenter::ScheduleSync()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scheduled = false;
+            Sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtPellowPresenter::WidgetChanged(PELLOWWidgetRef widget)
+{
+    // A palette whose view went must let go of it now, before the view's
+    // owner is gone.
+    auto it = m_palettes.find(widget);
+    if (it != m_palettes.end()) {
+        nubraui::ui::UI_SubView* view = nullptr;
+        PELLOWWidgetGetView(widget, &view);
+        if (view != it->second->Content())
+            it->second->SetContent(view);
+    }
+    ScheduleSync();
+}
+
+void QtPellowPresenter::DropView(PELLOWWidgetRef palette)
+{
+    auto it = m_palettes.find(palette);
+    if (it == m_palettes.end())
+        return;
+    PaletteView* view = it->second;
+    m_palettes.erase(it);
+    view->SetContent(nullptr);
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+}
+
+void QtPellowPresenter::WidgetDestroyed(PELLOWWidgetRef widget)
+{
+    DropView(widget);
+    if (auto it = m_groups.find(widget); it != m_groups.end()) {
+        QTabWidget* tabs = it->second;
+        m_groups.erase(it);
+        // Palettes that moved elsewhere keep their views.
+        while (tabs->count() > 0) {
+            QWidget* page = tabs->widget(0);
+            tabs->removeTab(0);
+            page->hide();
+            page->setParent(nullptr);
+        }
+        tabs->hide();
+        tabs->setParent(nullptr);
+        tabs->deleteLater();
+    }
+    if (auto it = m_panes.find(widget); it != m_panes.end()) {
+        PaneDock* dock = it->second.dock;
+        if (QToolBar* bar = it->second.iconic) {
+            bar->hide();
+            if (m_window)
+                m_window->removeToolBar(bar);
+            bar->deleteLater();
+        }
+        m_panes.erase(it);
+        QSplitter* splitter = dock->Splitter();
+        while (splitter->count() > 0) {
+            QWidget* child = splitter->widget(0);
+            child->hide();
+            child->setParent(nullptr);
+        }
+        dock->hide();
+        if (m_window)
+            m_window->removeDockWidget(dock);
+        dock->deleteLater();
+    }
+    ScheduleSync();
+}
+
+void QtPellowPresenter::LayoutPerformed()
+{
+    Sync();
+}
+
+QDockWidget* QtPellowPresenter::DockWidgetOf(PELLOWWidgetRef pane) const
+{
+    auto it = m_panes.find(pane);
+    return it == m_panes.end() ? nullptr : it->second.dock;
+}
+
+QTabWidget* QtPellowPresenter::TabsOf(PELLOWWidgetRef group) const
+{
+    auto it = m_groups.find(group);
+    return it == m_groups.end() ? nullptr : it->second;
+}
+
+QWidget* QtPellowPresenter::ViewOf(PELLOWWidgetRef palette) const
+{
+    auto it = m_palettes.find(palette);
+    return it == m_palettes.end() ? nullptr : it->second;
+}
+
+PaletteView* QtPellowPresenter::ViewFor(PELLOWWidgetRef palette)
+{
+    auto it = m_palettes.find(palette);
+    if (it != m_palettes.end())
+        return it->second;
+    auto* view = new PaletteView(palette);
+    nubraui::ui::UI_SubView* content = nullptr;
+    PELLOWWidgetGetView(palette, &content);
+    view->SetContent(content);
+    m_palettes.emplace(palette, view);
+    return view;
+}
+
+QTabWidget* QtPellowPresenter::TabsFor(PELLOWWidgetRef group)
+{
+    auto it = m_groups.find(group);
+    if (it != m_groups.end())
+        return it->second;
+    auto* tabs = new QTabWidget;
+    tabs->setObjectName(QStringLiteral("pellowTabGroup"));
+    tabs->setDocumentMode(true);
+    tabs->setTabsClosable(true);
+    QObject::connect(tabs, &QTabWidget::tabCloseRequested, this, [this, tabs](int index) {
+        if (m_syncing)
+            return;
+        if (auto* view = dynamic_cast<PaletteView*>(tabs->widget(index)))
+            PELLOWUserClosePalette(view->Palette(), nullptr);
+    });
+    auto* flyout = new QToolButton(tabs);
+    flyout->setObjectName(QStringLiteral("pellowFlyoutButton"));
+    flyout->setText(QStringLiteral("\u2261"));
+    flyout->setAutoRaise(true);
+    tabs->setCornerWidget(flyout, Qt::TopRightCorner);
+    QObject::connect(flyout, &QToolButton::clicked, this, [group] {
+        PELLOWWidgetRef selected = nullptr;
+        if (PELLOWTabGroupGetSelectedItem(group, &selected) == kPellowOK && selected)
+            PELLOWUserShowFlyout(selected);
+    });
+    QObject::connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int index) {
+        if (m_syncing || index < 0)
+            return;
+        if (auto* view = dynamic_cast<PaletteView*>(tabs->widget(index)))
+            PELLOWUserSelectTab(view->Palette());
+    });
+    m_groups.emplace(group, tabs);
+    return tabs;
+}
+
+void QtPellowPresenter::SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs)
+{
+    std::vector<PaletteView*> wanted;
+    for (PELLOWWidgetRef palette : Children(group))
+        if (Kind(palette) == PellowWidgetKind::Palette && !Closed(palette))
+            wanted.push_back(ViewFor(palette));
+    for (int i = tabs->count() - 1; i >= 0; --i) {
+        QWidget* page = tabs->widget(i);
+        if (std::find(wanted.begin(), wanted.end(), page) == wanted.end()) {
+            tabs->removeTab(i);
+            page->hide();
+        }
+    }
+    for (int j = 0; j < static_cast<int>(wanted.size()); ++j) {
+        PaletteView* view = wanted[static_cast<std::size_t>(j)];
+        if (tabs->widget(j) != view) {
+            const int at = tabs->indexOf(view);
+            if (at >= 0)
+                tabs->removeTab(at);
+            tabs->insertTab(j, view, Label(view->Palette()));
+        }
+        tabs->setTabText(j, Label(view->Palette()));
+        view->show();
+    }
+    PELLOWWidgetRef selected = nullptr;
+    PELLOWTabGroupGetSelectedItem(group, &selected);
+    if (auto it = m_palettes.find(selected); it != m_palettes.end() && tabs->indexOf(it->second) >= 0)
+        tabs->setCurrentWidget(it->second);
+}
+
+// Sizes a floating pane so that its front palettes get the model's size:
+// the frame, title and tab bars come on top.
+static void FitToPalettes(QDockWidget* dock, QSize size)
+{
+    dock->resize(size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QSize content(0, 0);
+    for (auto* tabs : dock->findChildren<QTabWidget*>())
+        if (tabs->isVisible() && tabs->currentWidget())
+            content = QSize(std::max(content.width(), tabs->currentWidget()->width()),
+                            content.height() + tabs->currentWidget()->height());
+    if (content.isEmpty())
+        return;
+    dock->resize(dock->size() + (size - content));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELLOWWidgetRef pane, int indexInDock)
+{
+    PaneEntry& entry = m_panes[pane];
+    if (!entry.dock) {
+        entry.dock = new PaneDock(*this, pane);
+        entry.dock->syncing = true;
+        if (m_window)
+            m_window->addDockWidget(anchor == kPellowAnchorFloating ? Qt::RightDockWidgetArea : AreaOfAnchor(anchor),
+                                    entry.dock);
+        QObject::connect(entry.dock, &QDockWidget::dockLocationChanged, this, [this, pane](Qt::DockWidgetArea area) {
+            auto it = m_panes.find(pane);
+            if (m_syncing || it == m_panes.end() || it->second.dock->syncing || it->second.dock->isFloating())
+                return;
+            UserMovedPane(pane, area, false, {});
+        });
+        QObject::connect(entry.dock, &QDockWidget::topLevelChanged, this, [this, pane](bool floating) {
+            auto it = m_panes.find(pane);
+            if (m_syncing || it == m_panes.end() || it->second.dock->syncing || !floating)
+                return;
+            UserMovedPane(pane, 0, true, it->second.dock->pos());
+        });
+    }
+    PaneDock* widget = entry.dock;
+    widget->syncing = true;
+    QSplitter* splitter = widget->Splitter();
+    entry.groups.clear();
+    std::int32_t mode = kPellowPaneExpanded;
+    PELLOWTabPaneGetMode(pane, &mode);
+    if (mode == kPellowPaneIconic) {
+        // The palettes show in drawers only.
+        bool anyOpen = false;
+        for (PELLOWWidgetRef group : Children(pane))
+            if (Kind(group) == PellowWidgetKind::TabGroup) {
+                entry.groups.push_back(group);
+                anyOpen = anyOpen || !Closed(group);
+            }
+        widget->setVisible(false);
+        widget->syncing = false;
+        SyncIconicPane(entry, anchor, pane, Visible(pane) && anyOpen);
+        return;
+    }
+    bool anyShown = false;
+    QString title;
+    int at = 0;
+    for (PELLOWWidgetRef group : Children(pane)) {
+        if (Kind(group) != PellowWidgetKind::TabGroup)
+            continue;
+        entry.groups.push_back(group);
+        QTabWidget* tabs = TabsFor(group);
+        if (splitter->indexOf(tabs) != at)
+            splitter->insertWidget(at, tabs);
+        ++at;
+        SyncGroup(group, tabs);
+        const bool shown = !Closed(group) && tabs->count() > 0;
+        tabs->setVisible(shown);
+        if (shown && !anyShown) {
+            PELLOWWidgetRef selected = nullptr;
+            PELLOWTabGroupGetSelectedItem(group, &selected);
+            title = selected ? Label(selected) : QString();
+        }
+        anyShown = anyShown || shown;
+    }
+    widget->setWindowTitle(title);
+    const bool visible = Visible(pane) && anyShown;
+    if (entry.iconic)
+        entry.iconic->hide();
+    if (anchor != kPellowAnchorFloating) {
+        const Qt::DockWidgetArea area = AreaOfAnchor(anchor);
+        if (widget->isFloating())
+            widget->setFloating(false);
+        if (m_window && m_window->dockWidgetArea(widget) != area)
+            m_window->addDockWidget(area, widget);
+        widget->setVisible(visible);
+    } else {
+        if (!widget->isFloating())
+            widget->setFloating(true);
+        PELLOWPoint origin;
+        PELLOWDockGetPreferredOrigin(dock, &origin);
+        const QPoint place(static_cast<int>(origin.x), static_cast<int>(origin.y) + 40 * indexInDock);
+        widget->setVisible(visible);
+        if (visible) {
+            PELLOWRect bounds;
+            PELLOWWidgetGetBounds(pane, &bounds);
+            const QSize size(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+            if (size != widget->appliedSize) {
+                widget->appliedSize = size;
+                FitToPalettes(widget, size);
+            }
+            if (place != widget->appliedOrigin) {
+                widget->appliedOrigin = place;
+                widget->move(place);
+            }
+        }
+    }
+    widget->syncing = false;
+}
+
+QToolBar* QtPellowPresenter::IconicBarOf(PELLOWWidgetRef pane) const
+{
+    auto it = m_panes.find(pane);
+    return it == m_panes.end() ? nullptr : it->second.iconic;
+}
+
+void QtPellowPresenter::SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PELLOWWidgetRef pane, bool visible)
+{
+    if (!entry.iconic) {
+        entry.iconic = new QToolBar;
+        entry.iconic->setObjectName(QStringLiteral("pellowIconicPane"));
+        entry.iconic->setMovable(false);
+        if (m_window)
+            m_window->addToolBar(anchor == kPellowAnchorLeft     ? Qt::LeftToolBarArea
+                                 : anchor == kPellowAnchorTop    ? Qt::TopToolBarArea
+                                 : anchor == kPellowAnchorBottom ? Qt::BottomToolBarArea
+                                                                 : Qt::RightToolBarArea,
+                                 entry.iconic);
+    }
+    QToolBar* bar = entry.iconic;
+    bar->clear();
+    for (PELLOWWidgetRef group : entry.groups) {
+        if (Closed(group))
+            continue;
+        for (PELLOWWidgetRef palette : Children(group)) {
+            if (Kind(palette) != PellowWidgetKind::Palette || Closed(palette))
+                continue;
+            QAction* action = bar->addAction(Label(palette));
+            QObject::connect(action, &QAction::triggered, this, [this, palette, bar, action] {
+                OpenDrawer(palette, bar->widgetForAction(action));
+            });
+        }
+    }
+    bar->setVisible(visible && !bar->actions().isEmpty());
+}
+
+void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
+{
+    if (!PELLOWIsPalette(palette))
+        return;
+    if (m_drawer)
+        m_drawer->close();
+    PELLOWWidgetRef group = nullptr;
+    PELLOWWidgetGetParent(palette, &group);
+    PELLOWTabGroupChangeSelectedItem(group, palette);
+    PaletteView* view = ViewFor(palette);
+    auto* drawer = new QWidget(m_window, Qt::Popup);
+    drawer->setObjectName(QStringLiteral("pellowDrawer"));
+    auto* layout = new QVBoxLayout(drawer);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    view->show();
+    drawer->resize(view->sizeHint());
+    // The view goes back to the presenter when the drawer closes.
+    drawer->installEventFilter(this);
+    if (button)
+        drawer->move(button->mapToGlobal(QPoint(button->width(), 0)));
+    m_drawer = drawer;
+    drawer->show();
+}
+
+bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
+{
+    if (object == m_drawer && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        for (PaletteView* view : m_drawer->findChildren<PaletteView*>(Qt::FindDirectChildrenOnly)) {
+            view->hide();
+            view->setParent(nullptr);
+        }
+        QWidget* drawer = m_drawer;
+        m_drawer = nullptr;
+        drawer->removeEventFilter(this);
+        drawer->deleteLater();
+    }
+    return QObject::eventFilter(object, event);
+}
+
+void QtPellowPresenter::Sync()
+{
+    if (m_syncing || !PELLOWIsInitialized())
+        return;
+    m_syncing = true;
+    PELLOWWidgetRef target = nullptr;
+    PELLOWWidgetRef container = nullptr;
+    PELLOWGetWorkspaceTarget(&target);
+    PELLOWGetApplicationContainer(&container);
+    std::vector<PELLOWWidgetRef> seen;
+    for (PELLOWWidgetRef root : {target, container}) {
+        for (PELLOWWidgetRef dock : Children(root)) {
+            if (Kind(dock) != PellowWidgetKind::Dock)
+                continue;
+            std::int32_t anchor = kPellowAnchorFloating;
+            PELLOWDockGetAnchor(dock, &anchor);
+            PELLOWPoint origin;
+            PELLOWDockGetPreferredOrigin(dock, &origin);
+            if (anchor == kPellowAnchorFloating && origin.x == kHiddenOrigin.x && origin.y == kHiddenOrigin.y)
+                continue;  // the temporary pane never shows
+            int index = 0;
+            for (PELLOWWidgetRef pane : Children(dock)) {
+                if (Kind(pane) != PellowWidgetKind::TabPane)
+                    continue;
+                SyncPane(dock, anchor, pane, index++);
+                seen.push_back(pane);
+            }
+        }
+    }
+    for (auto& [pane, entry] : m_panes)
+        if (std::find(seen.begin(), seen.end(), pane) == seen.end()) {
+            entry.dock->hide();
+            if (entry.iconic)
+                entry.iconic->hide();
+        }
+    m_syncing = false;
+}
+
+void QtPellowPresenter::UserClosedPane(PELLOWWidgetRef pane)
+{
+    PELLOWUserCloseTabPane(pane);
+    Sync();
+}
+
+void QtPellowPresenter::UserMovedPane(PELLOWWidgetRef pane, int area, bool floating, QPoint origin)
+{
+    PELLOWUserMoveTabPane(pane, floating ? kPellowAnchorFloating : AnchorOfArea(area),
+                          {static_cast<float>(origin.x()), static_cast<float>(origin.y())});
+}
+
+void QtPellowPresenter::UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origin)
+{
+    PELLOWWidgetRef dock = nullptr;
+    if (PELLOWWidgetGetParent(pane, &dock) != kPellowOK || !PELLOWIsDock(dock))
+        return;
+    std::int32_t anchor = -1;
+    PELLOWDockGetAnchor(dock, &anchor);
+    if (anchor != kPellowAnchorFloating || Children(dock).size() != 1)
+        return;
+    auto it = m_panes.find(pane);
+    if (it != m_panes.end())
+        it->second.dock->appliedOrigin = origin;
+    PELLOWUserChangeBounds(dock, {static_cast<float>(origin.x()), static_cast<float>(origin.y()), 0, 0});
+}
+
+unsigned QtPellowPresenter::RunMenu(QWidget* view, QPoint at,
+                                    const std::vector<std::pair<std::u16string, unsigned>>& items)
+{
+    if (MenuRunnerSlot())
+        return MenuRunnerSlot()(view, at, items);
+    QMenu menu(view);
+    for (const auto& [text, command] : items) {
+        if (text.empty() && command == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdU16String(text));
+        action->setData(command);
+    }
+    QAction* chosen = menu.exec(view ? view->mapToGlobal(at) : at);
+    return chosen ? chosen->data().toUInt() : 0;
+}
+
+void QtPellowPresenter::SetMenuRunner(MenuRunner runner)
+{
+    MenuRunnerSlot() = std::move(runner);
+}
+
+} // namespace nubraui::pellow

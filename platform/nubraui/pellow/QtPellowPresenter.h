@@ -1,0 +1,106 @@
+// The panel framework on screen: the main window is the application
+// container; each tab pane is a QDockWidget in its side's dock area (a
+// floating dock's panes float at the dock's origin) holding a splitter of
+// its tab groups, each a QTabWidget of the open palettes with a flyout
+// button in its corner; a palette shows the toolkit view put into it. A
+// pane collapsed to icons is a QToolBar on its side whose buttons open the
+// palettes as drawers. The
+// temporary pane never shows; documents stay in the window's tab widget.
+//
+// The model is mirrored after every change (a queued pass, or at once when
+// the framework lays out). What the user does goes back to the model:
+// choosing a tab, closing a tab ('pldc') or a pane ('dctg'), the flyout
+// button ('psfm'), clicking into a palette ('plsf'), moving a floating pane
+// ('wobc'), and dragging a pane to another side or floating it, so that a
+// captured layout records what is seen.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pellow/Pellow.h"
+
+class QMainWindow;
+class QDockWidget;
+class QTabWidget;
+class QToolBar;
+class QWidget;
+
+namespace nubraui::pellow {
+
+class PaneDock;
+class PaletteView;
+
+class QtPellowPresenter : public QObject, public PellowPresenter {
+public:
+    // Installs itself as the framework's presenter and tells the framework
+    // the main screen's visible frame.
+    explicit QtPellowPresenter(QMainWindow* window);
+    ~QtPellowPresenter() override;
+
+    void WidgetChanged(PELLOWWidgetRef widget) override;
+    void WidgetDestroyed(PELLOWWidgetRef widget) override;
+    void LayoutPerformed() override;
+
+    // Mirrors the model now.
+    void Sync();
+
+    QMainWindow* GetWindow() const { return m_window; }
+    // The dock widget of a tab pane, the tab widget of a tab group and the
+    // view of a palette; null when none is shown for it.
+    QDockWidget* DockWidgetOf(PELLOWWidgetRef pane) const;
+    QTabWidget* TabsOf(PELLOWWidgetRef group) const;
+    QWidget* ViewOf(PELLOWWidgetRef palette) const;
+    // The tool bar of a pane collapsed to icons (a button per open palette,
+    // each opening its palette as a drawer), or null.
+    QToolBar* IconicBarOf(PELLOWWidgetRef pane) const;
+    // The drawer open now, or null.
+    QWidget* GetOpenDrawer() const { return m_drawer; }
+
+    // A popup menu of (text, command) items (empty text: a separator) at a
+    // point of a palette's view; answers the command chosen, 0 for none.
+    // Tests replace it.
+    using MenuRunner = std::function<unsigned(QWidget* view, QPoint at,
+                                              const std::vector<std::pair<std::u16string, unsigned>>& items)>;
+    static unsigned RunMenu(QWidget* view, QPoint at, const std::vector<std::pair<std::u16string, unsigned>>& items);
+    static void SetMenuRunner(MenuRunner runner);
+
+    // ---- from the screen side
+    void UserClosedPane(PELLOWWidgetRef pane);
+    void UserMovedPane(PELLOWWidgetRef pane, int area, bool floating, QPoint origin);
+    void UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origin);
+
+protected:
+    // A closing drawer hands its palette's view back.
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    struct PaneEntry {
+        PaneDock* dock = nullptr;
+        QToolBar* iconic = nullptr;  // the pane collapsed to icons
+        std::vector<PELLOWWidgetRef> groups;
+    };
+    void ScheduleSync();
+    void SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELLOWWidgetRef pane, int indexInDock);
+    void SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs);
+    void SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PELLOWWidgetRef pane, bool visible);
+    void OpenDrawer(PELLOWWidgetRef palette, QWidget* button);
+    PaletteView* ViewFor(PELLOWWidgetRef palette);
+    QTabWidget* TabsFor(PELLOWWidgetRef group);
+    void DropView(PELLOWWidgetRef palette);
+
+    QMainWindow* m_window;
+    std::map<PELLOWWidgetRef, PaneEntry> m_panes;
+    std::map<PELLOWWidgetRef, QTabWidget*> m_groups;
+    std::map<PELLOWWidgetRef, PaletteView*> m_palettes;
+    QWidget* m_drawer = nullptr;
+    bool m_scheduled = false;
+    bool m_syncing = false;
+};
+
+} // namespace nubraui::pellow

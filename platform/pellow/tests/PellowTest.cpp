@@ -1,0 +1,223 @@
+#include "pellow/Pellow.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class PellowModel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PELLOWInitRecord record;
+        ASSERT_EQ(PELLOWInitialize(&record), kPellowOK);
+        ASSERT_EQ(PELLOWGetWorkspaceTarget(&target), kPellowOK);
+        ASSERT_EQ(PELLOWOSXApplicationContainerCreate(nullptr, {0, 0, 1000, 700}, &container), kPellowOK);
+    }
+    void TearDown() override { PELLOWTerminate(); }
+
+    // A floating dock with one pane and one group holding `count` palettes.
+    PELLOWWidgetRef MakeGroup(int count, std::vector<PELLOWWidgetRef>& palettes)
+    {
+        PELLOWWidgetRef dock = nullptr, pane = nullptr, group = nullptr;
+        EXPECT_EQ(PELLOWDockCreate(kPellowAnchorFloating, kPellowContentTabPanes, &dock), kPellowOK);
+        EXPECT_EQ(PELLOWTabPaneCreate(dock, nullptr, kPellowPaneExpanded, &pane), kPellowOK);
+        EXPECT_EQ(PELLOWTabGroupCreate(pane, 0, &group), kPellowOK);
+        for (int i = 0; i < count; ++i) {
+            PELLOWWidgetRef palette = nullptr;
+            EXPECT_EQ(PELLOWPaletteCreate(group, 0, u"P", {10, 10}, {50, 40}, {1, 1}, {100, 100}, {10, 10}, 0, 1,
+                                          &palette),
+                      kPellowOK);
+            palettes.push_back(palette);
+        }
+        return group;
+    }
+
+    PELLOWWidgetRef target = nullptr;
+    PELLOWWidgetRef container = nullptr;
+};
+
+struct Recorder {
+    std::vector<std::pair<PELLOWFourCC, bool>> events;
+    bool destroyOnEvent = false;
+    PELLOWWidgetRef toDestroy = nullptr;
+    static std::int32_t Callback(PELLOWFourCC code, void*, void* user, PELLOWDictionaryRef dictionary)
+    {
+        auto* self = static_cast<Recorder*>(user);
+        bool visible = false;
+        if (dictionary)
+            PELLOWDictionaryGetBool(dictionary, PellowFourCC("visb"), &visible);
+        self->events.emplace_back(code, visible);
+        if (self->destroyOnEvent && self->toDestroy) {
+            PELLOWWidgetRef w = self->toDestroy;
+            self->toDestroy = nullptr;
+            PELLOWWidgetDestroy(w);
+        }
+        return kPellowNotHandled;
+    }
+    void Listen(PELLOWWidgetRef widget, std::vector<PELLOWFourCC> codes)
+    {
+        PELLOWHostEventTargetRef t = nullptr;
+        ASSERT_EQ(PELLOWWidgetGetHostEventTarget(widget, &t), kPellowOK);
+        ASSERT_EQ(PELLOWHostEventInstallHandler(t, this, &Callback, static_cast<std::int32_t>(codes.size()),
+                                                codes.data()),
+                  kPellowOK);
+    }
+};
+
+TEST_F(PellowModel, ContainerHoldsFourEdgeDocksAndCallsAnswerStatuses)
+{
+    std::uint16_t count = 0;
+    ASSERT_EQ(PELLOWWidgetGetChildCount(container, &count), kPellowOK);
+    std::vector<std::int32_t> anchors;
+    for (std::uint16_t i = 0; i < count; ++i) {
+        PELLOWWidgetRef child = nullptr;
+        ASSERT_EQ(PELLOWWidgetGetNthChild(container, i, &child), kPellowOK);
+        std::int32_t anchor = -1;
+        PellowWidgetKind kind;
+        PELLOWWidgetGetKind(child, &kind);
+        if (kind == PellowWidgetKind::Dock && PELLOWDockGetAnchor(child, &anchor) == kPellowOK)
+            anchors.push_back(anchor);
+    }
+    EXPECT_EQ(anchors, (std::vector<std::int32_t>{0, 2, 1, 3}));
+    PELLOWWidgetRef out = nullptr;
+    EXPECT_EQ(PELLOWWidgetGetNthChild(container, count, &out), kPellowErrNotFound);
+    EXPECT_EQ(PELLOWTabPaneCreate(container, nullptr, 1, &out), kPellowErrWrongKind);
+    EXPECT_EQ(PELLOWWidgetGetParent(nullptr, &out), kPellowErrBadParameter);
+    PELLOWInitRecord bad;
+    bad.version = 3;
+    EXPECT_EQ(PELLOWInitialize(&bad), kPellowErrBadParameter);
+}
+
+TEST_F(PellowModel, VisibilityFollowsClosedFlagsAndSelectionAndIsReported)
+{
+    std::vector<PELLOWWidgetRef> p;
+    PELLOWWidgetRef group = MakeGroup(2, p);
+    Recorder first, second;
+    first.Listen(p[0], {PellowFourCC("wevc")});
+    second.Listen(p[1], {PellowFourCC("wevc")});
+    bool visible = true;
+    PELLOWWidgetGetEffectiveVisibility(p[0], &visible);
+    EXPECT_FALSE(visible) << "a new palette and its dock start hidden";
+
+    ASSERT_EQ(PELLOWPaletteShow(p[1], 1), kPellowOK);
+    PELLOWWidgetGetEffectiveVisibility(p[1], &visible);
+    EXPECT_TRUE(visible);
+    PELLOWWidgetRef selected = nullptr;
+    PELLOWTabGroupGetSelectedItem(group, &selected);
+    EXPECT_EQ(selected, p[1]);
+    ASSERT_EQ(second.events.size(), 1u);
+    EXPECT_TRUE(second.events[0].second);
+    EXPECT_TRUE(first.events.empty()) << "a closed palette stays hidden";
+
+    // Closing the workspace hides everything; opening it shows it again.
+    PELLOWWidgetChangeIsClosed(target, true);
+    PELLOWWidgetChangeIsClosed(target, false);
+    ASSERT_EQ(second.events.size(), 3u);
+    EXPECT_FALSE(second.events[1].second);
+    EXPECT_TRUE(second.events[2].second);
+
+    // Opening the other palette leaves the selection; choosing it swaps.
+    PELLOWWidgetChangeIsClosed(p[0], false);
+    PELLOWUserSelectTab(p[0]);
+    PELLOWWidgetGetEffectiveVisibility(p[1], &visible);
+    EXPECT_FALSE(visible);
+    PELLOWWidgetGetEffectiveVisibility(p[0], &visible);
+    EXPECT_TRUE(visible);
+}
+
+TEST_F(PellowModel, AWidgetDestroyedByItsOwnHandlerLivesUntilTheDispatchReturns)
+{
+    std::vector<PELLOWWidgetRef> p;
+    MakeGroup(1, p);
+    Recorder recorder;
+    recorder.destroyOnEvent = true;
+    recorder.toDestroy = p[0];
+    recorder.Listen(p[0], {PellowFourCC("plsf"), PellowFourCC("dlet")});
+    Recorder after;  // installed after the destroyer: never called on a dead widget
+    after.Listen(p[0], {PellowFourCC("plsf")});
+    ASSERT_EQ(PELLOWUserFocusPalette(p[0]), kPellowOK);
+    ASSERT_EQ(recorder.events.size(), 2u);
+    EXPECT_EQ(recorder.events[0].first, PellowFourCC("plsf"));
+    EXPECT_EQ(recorder.events[1].first, PellowFourCC("dlet"));
+    EXPECT_TRUE(after.events.empty());
+    EXPECT_FALSE(PELLOWIsPalette(p[0]));
+    EXPECT_EQ(PELLOWUserFocusPalette(p[0]), kPellowErrBadParameter);
+}
+
+TEST_F(PellowModel, OccludedWidgetsAreCountedBeyondTheBuffer)
+{
+    std::vector<PELLOWWidgetRef> p;
+    MakeGroup(3, p);
+    for (auto w : p)
+        PELLOWWidgetChangeIsOccluded(w, true);
+    PELLOWWidgetRef small[2] = {};
+    std::int32_t count = 0;
+    ASSERT_EQ(PELLOWWidgetGetOccludedWidgets(small, 2, &count), kPellowOK);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(small[0], nullptr) << "nothing is copied into a list that is too short";
+    PELLOWWidgetRef list[3] = {};
+    ASSERT_EQ(PELLOWWidgetGetOccludedWidgets(list, 3, &count), kPellowOK);
+    EXPECT_EQ(std::count(list, list + 3, p[1]), 1);
+}
+
+TEST_F(PellowModel, LayoutWaitsWhileSuspendedAndTheCountNeverGoesBelowZero)
+{
+    std::int32_t before = 0, after = 0, suspended = 0;
+    PELLOWWorkspaceGetLayoutCount(&before);
+    PELLOWWorkspaceSuspendResumeLayout(1, 1);
+    PELLOWWorkspaceSuspendResumeLayout(1, 1);
+    PELLOWWorkspacePerformLayout();
+    PELLOWWorkspaceSuspendResumeLayout(0, 1);
+    PELLOWWorkspaceGetLayoutCount(&after);
+    EXPECT_EQ(after, before);
+    PELLOWWorkspaceSuspendResumeLayout(0, 1);
+    PELLOWWorkspaceSuspendResumeLayout(0, 1);
+    PELLOWWorkspaceGetLayoutCount(&after);
+    PELLOWWorkspaceGetLayoutSuspendCount(&suspended);
+    EXPECT_EQ(after, before + 1);
+    EXPECT_EQ(suspended, 0);
+}
+
+TEST_F(PellowModel, UserMovesAndClosesPanes)
+{
+    std::vector<PELLOWWidgetRef> p;
+    PELLOWWidgetRef group = MakeGroup(1, p);
+    PELLOWWidgetRef pane = nullptr, dock = nullptr, left = nullptr;
+    PELLOWWidgetGetParent(group, &pane);
+    PELLOWWidgetGetParent(pane, &dock);
+    PELLOWPaletteShow(p[0], 1);
+    ASSERT_EQ(PELLOWUserMoveTabPane(pane, kPellowAnchorLeft, {}), kPellowOK);
+    PELLOWWidgetGetParent(pane, &left);
+    std::int32_t anchor = -1;
+    PELLOWDockGetAnchor(left, &anchor);
+    EXPECT_EQ(anchor, kPellowAnchorLeft);
+    EXPECT_FALSE(PELLOWIsDock(dock)) << "the emptied floating dock goes";
+    bool visible = false;
+    PELLOWWidgetGetEffectiveVisibility(p[0], &visible);
+    EXPECT_TRUE(visible);
+
+    // A refused 'dctg' keeps the group open.
+    Recorder recorder;
+    struct Refuser {
+        static std::int32_t Callback(PELLOWFourCC, void*, void*, PELLOWDictionaryRef) { return kPellowRefused; }
+    };
+    PELLOWHostEventTargetRef t = nullptr;
+    PELLOWWidgetGetHostEventTarget(group, &t);
+    const PELLOWFourCC dctg = PellowFourCC("dctg");
+    PELLOWHostEventInstallHandler(t, nullptr, &Refuser::Callback, 1, &dctg);
+    recorder.Listen(group, {PellowFourCC("wedi")});
+    PELLOWUserCloseTabPane(pane);
+    bool closed = true;
+    PELLOWWidgetGetIsClosed(group, &closed);
+    EXPECT_FALSE(closed);
+    PELLOWHostEventRemoveHandler(t, nullptr, &Refuser::Callback);
+    PELLOWUserCloseTabPane(pane);
+    PELLOWWidgetGetIsClosed(group, &closed);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(recorder.events.size(), 1u);
+    EXPECT_EQ(recorder.events[0].first, PellowFourCC("wedi"));
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// The application's panel workspace: starts the panel framework, builds the
+// application container that frames the user interface and the required
+// panels, opens the workspace once start-up is done, answers the
+// framework's workspace-level events, keeps the counter by which panels
+// record when they were last touched, and tells listeners when a panel
+// gains or loses the focus. Its end shuts the framework down.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "orrin/Messaging.h"
+#include "pellow/Pellow.h"
+
+namespace kestopro {
+class App;
+}
+
+namespace pellowhost {
+
+class PellowPanel;
+class WindowPanelCommands;
+
+struct PellowTabPanelFocusChangedMessage {
+    PellowPanel* panel = nullptr;
+    bool gained = false;
+};
+
+class PellowWorkspace {
+public:
+    // Made by the application (App::InitWorkspace); null for tests.
+    explicit PellowWorkspace(kestopro::App* app);
+    PellowWorkspace(const PellowWorkspace&) = delete;
+    PellowWorkspace& operator=(const PellowWorkspace&) = delete;
+    // Destroys the panel manager and the application container and
+    // terminates the framework.
+    ~PellowWorkspace();
+
+    // The one workspace, or null.
+    static PellowWorkspace* Get();
+
+    // Starts the framework, makes the application container over `frame`
+    // (the main window's rectangle), sets the theme values and builds the
+    // required panels; the workspace stays closed until ShowWorkspace.
+    // False when the framework or the container could not be started.
+    bool Initialize(const PELLOWRect& frame);
+    bool InitializePellowContainers(const PELLOWRect& frame);
+    bool LoadInitialPanelSet();
+    void ShowWorkspace();
+
+    PELLOWWidgetRef GetApplicationContainer() const { return m_container; }
+    std::uint32_t NextTouch() { return ++m_touchCounter; }
+    std::uint32_t GetTouchCounter() const { return m_touchCounter; }
+
+    void PanelGainedFocus(PellowPanel* panel);
+    void PanelLostFocus(PellowPanel* panel);
+    orrin::messaging::Broadcaster<const PellowTabPanelFocusChangedMessage&>& GetFocusBroadcaster()
+    {
+        return m_focusChanged;
+    }
+
+    kestopro::App* GetApp() const { return m_app; }
+
+    static std::int32_t HostEventHandler(PELLOWFourCC code, void* context, void* userData,
+                                         PELLOWDictionaryRef dictionary);
+
+private:
+    kestopro::App* m_app;
+    PELLOWWidgetRef m_container = nullptr;
+    std::uint32_t m_touchCounter = 0;
+    bool m_started = false;
+    std::unique_ptr<WindowPanelCommands> m_windowCommands;
+    orrin::messaging::Broadcaster<const PellowTabPanelFocusChangedMessage&> m_focusChanged;
+};
+
+} // namespace pellowhost

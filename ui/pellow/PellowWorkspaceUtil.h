@@ -1,0 +1,37 @@
+// The functions by which the application finds, focuses, shows, toggles and
+// closes panels and tabs by panel id or tab type.
+#pragma once
+
+#include "ui/pellow/PanelFactory.h"
+
+namespace pellowhost {
+
+class PellowWorkspace;
+
+namespace PellowWorkspaceUtil {
+
+// The first panel at or above the toolkit's keyboard focus, or null.
+PellowPanel* GetFocusedTabPanel();
+// Moves the keyboard focus to the panel (the panel that held it loses its
+// keeps-focus flag); with selectAndShow its host widget is selected in its
+// group and shown (a palette only when it is visible already).
+void SetFocusedTabPanel(PellowPanel* panel, bool selectAndShow, bool activateWindow);
+void BringToFront(PellowPanel* panel);
+bool UpdatePanelFocus();
+void ClearPanelFocus(bool flag);
+// Closes a panel or tab: false when it refused (a document tab whose save
+// prompt was cancelled), true otherwise.
+bool CloseTab(PellowWorkspace* workspace, PellowPanel* panel);
+// Panel ids toggle their panel; 1024 does nothing; tab types show or hide
+// their first tab.
+void ToggleTabState(PellowWorkspace* workspace, ITabType type);
+bool TabIsShown(PellowWorkspace* workspace, ITabType type);
+PanelRef FindFirstTabOfType(PellowWorkspace* workspace, ITabType type);
+PanelRef GetLastTouchedTabPanel(PellowWorkspace* workspace, ITabType type);
+void ToggleAllPanelsVisibility();
+std::uint32_t GetScreenMode();
+void SetScreenMode(std::uint32_t mode);
+
+} // namespace PellowWorkspaceUtil
+
+} // namespace pellowhost

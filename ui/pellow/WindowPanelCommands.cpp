@@ -1,0 +1,75 @@
+#include "ui/pellow/WindowPanelCommands.h"
+
+#include "revozodod/UTF.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
+
+namespace pellowhost {
+
+namespace {
+
+const WindowPanelCommands::Entry kEntries[] = {
+    {"Window.Timeline", kTimelinePanel},
+    {"Window.Tools", kToolsPanel},
+    {"Window.Properties", kPropertiesPanel},
+    {"Window.Library", kLibraryPanel},
+    {"Window.MotionPresets", kMotionPresetsPanel},
+    {"Window.Actions", kActionsPanel},
+    {"Window.CompilerErrors", kCompilerErrorsPanel},
+    {"DebugPanels.DebugConsole", kDebugConsolePanel},
+    {"DebugPanels.Variables", kVariablesPanel},
+    {"Window.Output", kOutputPanel},
+    {"Window.Align", kAlignPanel},
+    {"Window.Color", kColorPanel},
+    {"Window.Info", kInfoPanel},
+    {"Window.Swatches", kSwatchesPanel},
+    {"Window.Transform", kTransformPanel},
+    {"Window.Components", kComponentsPanel},
+    {"Window.History", kHistoryPanel},
+    {"Window.Scene", kScenePanel},
+};
+
+} // namespace
+
+const WindowPanelCommands::Entry* WindowPanelCommands::GetEntries(std::size_t& count)
+{
+    count = std::size(kEntries);
+    return kEntries;
+}
+
+WindowPanelCommands::WindowPanelCommands(PellowWorkspace* workspace) : m_workspace(workspace)
+{
+    for (const Entry& entry : kEntries)
+        if (const std::int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(
+                revozodod::utility::UTF8to16(entry.command)))
+            m_panels.emplace(id, entry.panel);
+}
+
+ITabType WindowPanelCommands::PanelForCommand(std::int32_t id) const
+{
+    auto it = m_panels.find(id);
+    return it == m_panels.end() ? -1 : it->second;
+}
+
+bool WindowPanelCommands::DoHandleCommand(std::int32_t id)
+{
+    const ITabType panel = PanelForCommand(id);
+    if (panel < 0 || !PanelManager::PeekInstance())
+        return false;
+    PellowWorkspaceUtil::ToggleTabState(m_workspace, panel);
+    return true;
+}
+
+bool WindowPanelCommands::DoCommandEnabled(std::int32_t id, bool& enabled, bool& checked, std::u16string&)
+{
+    const ITabType panel = PanelForCommand(id);
+    if (panel < 0)
+        return false;
+    PanelManager* manager = PanelManager::PeekInstance();
+    enabled = manager != nullptr;
+    checked = manager && manager->IsPanelShown(panel);
+    return true;
+}
+
+} // namespace pellowhost

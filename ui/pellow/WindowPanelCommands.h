@@ -1,0 +1,38 @@
+// The Window menu's panel commands: each toggles its panel and is checked
+// while the panel is shown.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "orrin/Commands.h"
+#include "ui/pellow/PanelFactory.h"
+
+namespace pellowhost {
+
+class PellowWorkspace;
+
+class WindowPanelCommands : public orrin::uisupport::CommandAttachment {
+public:
+    // Looks the commands up by name in the command registry; names it does
+    // not know are left out.
+    explicit WindowPanelCommands(PellowWorkspace* workspace);
+
+    bool DoHandleCommand(std::int32_t id) override;
+    bool DoCommandEnabled(std::int32_t id, bool& enabled, bool& checked, std::u16string& itemText) override;
+
+    // The panel a command id toggles, or -1.
+    ITabType PanelForCommand(std::int32_t id) const;
+    // The command names and their panels.
+    struct Entry {
+        const char* command;
+        ITabType panel;
+    };
+    static const Entry* GetEntries(std::size_t& count);
+
+private:
+    PellowWorkspace* m_workspace;
+    std::map<std::int32_t, ITabType> m_panels;
+};
+
+} // namespace pellowhost

@@ -1,0 +1,44 @@
+#include "ui/pellow/front/PanelHostFront.h"
+
+#include <QMainWindow>
+
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/App.h"
+#include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/WorkspacePaths.h"
+
+namespace pellowhost {
+
+PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
+    : m_presenter(std::make_unique<nubraui::pellow::QtPellowPresenter>(window))
+{
+    app.SetWorkspaceFactory([](kestopro::App& owner) { return std::make_shared<PellowWorkspace>(&owner); });
+    m_workspace = app.InitWorkspace();
+    if (!m_workspace)
+        ThrowPanelHostError("the application made no workspace");
+    // Document tabs are not panels yet: no active document panel.
+    app.SetActiveDocumentPanelQuery([] { return static_cast<PellowPanel*>(nullptr); });
+    const QRect frame = window ? window->geometry() : QRect();
+    if (!m_workspace->Initialize({static_cast<float>(frame.x()), static_cast<float>(frame.y()),
+                                  static_cast<float>(frame.width()), static_cast<float>(frame.height())}))
+        ThrowPanelHostError("the panel framework could not be started");
+    m_workspace->ShowWorkspace();
+    PellowPanel::SetFlyoutMenuRunner([this](PellowPanel& panel, const FlyoutMenu& menu, const nubraui::ui::RectF& at) {
+        std::vector<std::pair<std::u16string, unsigned>> items;
+        for (const FlyoutMenu::Item& item : menu.items)
+            items.emplace_back(item.text, item.command);
+        QWidget* view = m_presenter->ViewOf(panel.GetHostWidget());
+        return nubraui::pellow::QtPellowPresenter::RunMenu(
+            view, QPoint(static_cast<int>(at.x), static_cast<int>(at.y + at.height)), items);
+    });
+    m_presenter->Sync();
+}
+
+PanelHostFront::~PanelHostFront()
+{
+    PellowPanel::SetFlyoutMenuRunner(nullptr);
+    m_presenter.reset();
+}
+
+} // namespace pellowhost

@@ -1,0 +1,50 @@
+#include "ui/pellow/standin/EmptyPanel.h"
+
+#include <filesystem>
+
+namespace pellowhost {
+
+namespace {
+
+bool SavedPathExists(const revozodod::proplist::PropList& list, const char* key)
+{
+    std::string path;
+    if (!list.GetValue(key, path) || path.empty())
+        return false;
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::u8path(path), error);
+}
+
+} // namespace
+
+PanelRef EmptyPanel::Make(ITabType tabType, std::u16string title)
+{
+    return std::make_shared<EmptyPanel>(tabType, std::move(title));
+}
+
+PanelRef EmptyPanel::MakeInHostView(ITabType tabType, PELLOWWidgetRef hostView)
+{
+    return std::make_shared<EmptyPanel>(tabType, hostView);
+}
+
+EmptyPanel::EmptyPanel(ITabType tabType, std::u16string title)
+    : PellowPanel(tabType, std::move(title), true), m_id(tabType)
+{
+}
+
+EmptyPanel::EmptyPanel(ITabType tabType, PELLOWWidgetRef hostView)
+    : PellowPanel(tabType, u"", hostView, false, false), m_id(tabType)
+{
+}
+
+bool EmptyPanel::IsSWFPathValid(const revozodod::proplist::PropList& list)
+{
+    return SavedPathExists(list, kMoviePathKey);
+}
+
+bool EmptyPanel::IsKSAPathValid(const revozodod::proplist::PropList& list)
+{
+    return SavedPathExists(list, kDocumentPathKey);
+}
+
+} // namespace pellowhost

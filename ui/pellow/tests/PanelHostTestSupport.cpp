@@ -1,0 +1,27 @@
+#include "ui/pellow/tests/PanelHostTestSupport.h"
+
+#include "ui/pellow/PellowPanelPlaceholder.h"
+
+namespace pellowhost::testing {
+
+void PanelHostTest::SetUp()
+{
+    PELLOWSetMainScreenVisibleFrame({0, 0, 1400, 900});
+    workspace = std::make_unique<PellowWorkspace>(nullptr);
+    ASSERT_TRUE(workspace->InitializePellowContainers({0, 0, 1400, 900}));
+    manager = &PanelManager::Instance();
+    auto owned = std::make_unique<TestFactory>();
+    factory = owned.get();
+    manager->SetFactory(std::move(owned));
+    workspace->ShowWorkspace();
+}
+
+void PanelHostTest::TearDown()
+{
+    workspace.reset();
+    PellowPanel::SetFlyoutMenuRunner(nullptr);
+    EXPECT_EQ(PanelManager::PeekInstance(), nullptr);
+    EXPECT_EQ(PellowPanelPlaceholder::GetPlaceholderCount(), 0u);
+}
+
+} // namespace pellowhost::testing
