@@ -4,31 +4,51 @@
 #   kesto_test(<name> [AREA <label>] SOURCES ... [DEPENDS ...])
 #   kesto_fuzzer(<name> SOURCES ... [DEPENDS ...] [CORPUS <dir>])
 #   kesto_benchmark(<name> SOURCES ... [DEPENDS ...])
+#   kesto_test_support(<name> SOURCES ... [DEPENDS ...])
 #
 # Include paths name their area: "mivrel/Archive.h", "Geometry/Shape.h",
 # "AnimationCore/...", so the roots of the tree are on every include path.
 #
 # Build speed (scripts/build-times measures it):
 #   KESTO_UNITY  compiles the sources of each target in batches of
-#                KESTO_UNITY_BATCH_SIZE files; OFF compiles every file on its
-#                own, for working on a single file.
+#                KESTO_UNITY_BATCH_SIZE files (KESTO_TEST_UNITY_BATCH_SIZE
+#                for test executables, whose files share more headers, so
+#                that a batch parses them once for more files); OFF compiles
+#                every file on its own, for working on a single file.
+#                File-local names (anonymous namespaces, statics, macros)
+#                must therefore be unique within a target: a batch compiles
+#                several files as one.
 #   KESTO_PCH    precompiles GoogleTest and the standard library once for all
 #                test executables, and the standard library once for all
-#                libraries, fuzz targets and benchmarks.
+#                libraries and benchmarks and once for the fuzz targets.
 #   KESTO_LINKER links with the named linker (-fuse-ld=) when the compiler
 #                can use it.
-# File-local names (anonymous namespaces, statics, macros) must therefore be
-# unique within a target: a batch compiles several files as one.
+#   KESTO_TEST_OPTIMIZE  the optimisation level of test executables and of
+#                fuzz targets replaying their corpus in optimised builds
+#                (default -Og). Their code is mostly assertions, whose
+#                optimisation at -O2 took over half of a cold build; what
+#                they test is the libraries, which keep the build type's
+#                level, and -Og keeps the tests easy to step through.
+#                Empty: the build type's own level. Benchmarks keep it.
 
 option(KESTO_WERROR "Fail the build on a compiler warning" ON)
 option(KESTO_UNITY "Compile the sources of each target in batches (unity build)" ON)
 set(KESTO_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+set(KESTO_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity batch of a test executable")
 option(KESTO_PCH "Precompile the widely included system headers" ON)
+set(KESTO_TEST_OPTIMIZE -Og CACHE STRING "Optimisation level of tests and corpus-replaying fuzz targets in optimised builds (empty: the build type's own)")
 set(KESTO_LINKER lld CACHE STRING "Linker passed to -fuse-ld= when it works (empty: the compiler's default)")
 
 set(KESTO_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 if(KESTO_WERROR)
   list(APPEND KESTO_WARNINGS -Werror)
+endif()
+
+# Compile options of test code: the build type's flags come first on the
+# command line, so this level replaces theirs. A debug build keeps -O0.
+set(KESTO_TEST_OPTIONS "")
+if(KESTO_TEST_OPTIMIZE)
+  set(KESTO_TEST_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:${KESTO_TEST_OPTIMIZE}>")
 endif()
 
 set(CMAKE_UNITY_BUILD ${KESTO_UNITY})
@@ -69,10 +89,12 @@ if(KESTO_FUZZ)
 endif()
 
 # Precompiled headers: kesto_pch_tests (GoogleTest and the standard library)
-# serves every test executable, kesto_pch_std (the standard library) every
-# other target of ours; each is compiled once and reused. A precompiled header
-# only serves compilations of the same code model, so targets that take -fPIC
-# from what they link (Qt asks for it) go without, and so do C sources.
+# serves every test executable, kesto_pch_fuzz (the standard library at the
+# tests' optimisation level) every fuzz target replaying its corpus, and
+# kesto_pch_std (the standard library) every other target of ours; each is
+# compiled once and reused. A precompiled header only serves compilations of
+# the same code model and optimisation level, so targets that take -fPIC from
+# what they link (Qt asks for it) go without, and so do C sources.
 set(KESTO_PCH_STD_HEADERS
   <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
   <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view> <utility> <vector>)
@@ -97,8 +119,15 @@ function(kesto_pch_targets)
   add_library(kesto_pch_std OBJECT "${empty}")
   target_precompile_headers(kesto_pch_std PRIVATE ${KESTO_PCH_STD_HEADERS})
   add_library(kesto_pch_tests OBJECT "${empty}")
+  target_compile_options(kesto_pch_tests PRIVATE ${KESTO_TEST_OPTIONS})
   target_link_libraries(kesto_pch_tests PRIVATE GTest::gtest)
   target_precompile_headers(kesto_pch_tests PRIVATE <gtest/gtest.h> ${KESTO_PCH_STD_HEADERS})
+  # A precompiled header serves compilations at its own optimisation level.
+  if(KESTO_TEST_OPTIONS AND NOT KESTO_FUZZ)
+    add_library(kesto_pch_fuzz OBJECT "${empty}")
+    target_compile_options(kesto_pch_fuzz PRIVATE ${KESTO_TEST_OPTIONS})
+    target_precompile_headers(kesto_pch_fuzz PRIVATE ${KESTO_PCH_STD_HEADERS})
+  endif()
 endfunction()
 
 # Whether <target>, or anything whose usage requirements it takes, compiles
@@ -176,9 +205,18 @@ function(_kesto_label out)
   set(${out} "${label}" PARENT_SCOPE)
 endfunction()
 
+# scripts/build-times splits compile time by what a target is: each target
+# of ours is listed with its kind (product, tests, fuzz, benchmarks).
+set(KESTO_TARGET_KINDS "${CMAKE_BINARY_DIR}/kesto-target-kinds.tsv")
+file(WRITE "${KESTO_TARGET_KINDS}" "")
+function(_kesto_kind name kind)
+  file(APPEND "${KESTO_TARGET_KINDS}" "${name}\t${kind}\n")
+endfunction()
+
 function(kesto_library name)
   cmake_parse_arguments(A "" "AREA" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  _kesto_kind(${name} product)
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform" "${CMAKE_SOURCE_DIR}/authortool"
     "${CMAKE_SOURCE_DIR}/shared_code")
@@ -193,7 +231,9 @@ function(kesto_test name)
     _kesto_label(A_AREA)
   endif()
   add_executable(${name} ${A_SOURCES})
-  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
+  _kesto_kind(${name} tests)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${KESTO_TEST_UNITY_BATCH_SIZE})
+  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS} ${KESTO_TEST_OPTIONS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS} kesto_test_main)
@@ -205,6 +245,23 @@ function(kesto_test name)
     PROPERTIES LABELS "${A_AREA}")
 endfunction()
 
+# Helpers that several test, fuzz or benchmark targets of an area share,
+# compiled once as a library of their own at the tests' optimisation level.
+function(kesto_test_support name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  _kesto_kind(${name} tests)
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
+    "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
+  target_compile_options(${name} PRIVATE ${KESTO_WARNINGS} ${KESTO_TEST_OPTIONS})
+  target_link_libraries(${name} PUBLIC ${A_DEPENDS})
+  if(KESTO_TEST_OPTIONS AND NOT KESTO_FUZZ)
+    _kesto_pch(${name} fuzz)
+  elseif(NOT KESTO_TEST_OPTIONS)
+    _kesto_pch(${name} std)
+  endif()
+endfunction()
+
 # A fuzz target defines LLVMFuzzerTestOneInput. With KESTO_FUZZ it is a libFuzzer
 # binary; otherwise it links a small driver and CTest replays its seed corpus, so
 # every target keeps building and every seed keeps passing.
@@ -214,11 +271,21 @@ function(kesto_fuzzer name)
     _kesto_label(A_AREA)
   endif()
   add_executable(${name} ${A_SOURCES})
+  _kesto_kind(${name} fuzz)
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_link_libraries(${name} PRIVATE ${A_DEPENDS})
-  _kesto_pch(${name} std)
+  if(KESTO_FUZZ)
+    _kesto_pch(${name} std)
+  else()
+    target_compile_options(${name} PRIVATE ${KESTO_TEST_OPTIONS})
+    if(KESTO_TEST_OPTIONS)
+      _kesto_pch(${name} fuzz)
+    else()
+      _kesto_pch(${name} std)
+    endif()
+  endif()
   if(KESTO_FUZZ)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   else()
@@ -238,6 +305,7 @@ function(kesto_benchmark name)
     return()
   endif()
   add_executable(${name} ${A_SOURCES})
+  _kesto_kind(${name} benchmarks)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/platform"
     "${CMAKE_SOURCE_DIR}/authortool" "${CMAKE_SOURCE_DIR}/shared_code")
   target_compile_options(${name} PRIVATE ${KESTO_WARNINGS})

@@ -186,10 +186,21 @@ struct CleanPlace {
     long pos;
 };
 
+// The paths are ordered by their first differing index, a path before the
+// longer paths it begins. Written out with std::mismatch: GCC 12 at -O3
+// takes the inlined comparison of the vectors for a read of huge length.
+bool CleanPathLess(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (ib == b.end())
+        return false;
+    return ia == a.end() || *ia < *ib;
+}
+
 bool CleanPlaceLess(const CleanPlace& a, const CleanPlace& b)
 {
     if (a.path != b.path)
-        return a.path < b.path;
+        return CleanPathLess(a.path, b.path);
     return a.pos < b.pos;
 }
 

@@ -2,6 +2,5 @@
 kesto_test(kesto_Geometry_cleanup_tests
   SOURCES
     tests/ShapeCleanUpTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )

@@ -3,6 +3,5 @@
 kesto_test(kesto_Geometry_contournest_tests
   SOURCES
     tests/ContourNestingTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )

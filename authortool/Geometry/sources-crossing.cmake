@@ -2,6 +2,5 @@
 kesto_test(kesto_Geometry_crossing_tests
   SOURCES
     tests/PlanarCrossingTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )

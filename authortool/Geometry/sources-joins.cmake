@@ -6,6 +6,5 @@ target_sources(kesto_Geometry PRIVATE
 kesto_test(kesto_Geometry_joins_tests
   SOURCES
     tests/ShapeJoinTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )

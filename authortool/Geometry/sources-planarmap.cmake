@@ -15,19 +15,17 @@ target_sources(kesto_Geometry PRIVATE
 kesto_test(kesto_Geometry_planar_tests
   SOURCES
     tests/PlanarMapTests.cpp
-    tests/PlanarMapCheck.cpp
     tests/ShapeTransformTests.cpp
     tests/ShapeFeaturesTests.cpp
     tests/QTreeIndexTests.cpp
     tests/MergeExhaustionTests.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )
 
 kesto_fuzzer(kesto_Geometry_planar_fuzz
   SOURCES
     fuzz/PlanarMapFuzz.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
   CORPUS fuzz/corpus/planarmap
 )
 

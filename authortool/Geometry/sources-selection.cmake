@@ -10,6 +10,5 @@ kesto_test(kesto_Geometry_selection_tests
     tests/ShapeSelectTests.cpp
     tests/ShapePathFillTests.cpp
     tests/ShapePlugLeaksTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )

@@ -17,8 +17,7 @@ kesto_test(kesto_Geometry_records_tests
   SOURCES
     tests/ShapeRecordsTests.cpp
     tests/ShapeMergeContextTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry kesto_XKS
+  DEPENDS kesto_Geometry kesto_XKS kesto_Geometry_testsupport
 )
 
 kesto_fuzzer(kesto_Geometry_records_fuzz

@@ -25,8 +25,7 @@ kesto_test(kesto_Geometry_stage_tests
     tests/ShapeGuidesTests.cpp
     tests/ShapeDrawTests.cpp
     tests/ShapeJoinIndexTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry kesto_Renderer
+  DEPENDS kesto_Geometry kesto_Renderer kesto_Geometry_testsupport
 )
 
 kesto_benchmark(kesto_Geometry_stage_bench

@@ -7,6 +7,5 @@ target_sources(kesto_Geometry PRIVATE
 kesto_test(kesto_Geometry_vertexmap_tests
   SOURCES
     tests/ShapeVertexMapTests.cpp
-    tests/PlanarMapCheck.cpp
-  DEPENDS kesto_Geometry
+  DEPENDS kesto_Geometry kesto_Geometry_testsupport
 )

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 #include "History/EditType.h"
 #include "History/TransactionDescriptor.h"
@@ -63,11 +64,12 @@ struct XksLocalFile
     ~XksLocalFile() { Close(); }
     XksLocalFile(const XksLocalFile&) = delete;
     XksLocalFile& operator=(const XksLocalFile&) = delete;
+    // The member is cleared before the close, so that no path reads it
+    // after (GCC 12 at -O3 warns of a use after the close otherwise).
     void Close()
     {
-        if (file)
-            std::fclose(file);
-        file = nullptr;
+        if (std::FILE* f = std::exchange(file, nullptr))
+            std::fclose(f);
     }
     std::FILE* file;
 };

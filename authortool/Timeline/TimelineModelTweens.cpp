@@ -220,7 +220,12 @@ void TimelineModel::OnSaveMotion(CFrameSelectionList* sel)
         }
         // Written beside the file and renamed over it, so that a failed write
         // leaves an old preset as it was.
-        const std::filesystem::path sibling = folder / ("." + name.ToUtf8() + ".xml.saving");
+        // The name is built by appends: GCC 12 at -O3 misreads the inlined
+        // insert of `"." + text` as a huge copy.
+        std::string siblingName = ".";
+        siblingName += name.ToUtf8();
+        siblingName += ".xml.saving";
+        const std::filesystem::path sibling = folder / siblingName;
         const std::string bytes = xml.ToUtf8();
         {
             std::ofstream out(sibling, std::ios::binary | std::ios::trunc);

@@ -68,7 +68,9 @@ bool UTF8toUTF16LineReader::ReadChunk()
     } else {
         size_t tail = IncompleteTail(bytes);
         m_pending.assign(bytes.end() - std::ptrdiff_t(tail), bytes.end());
-        bytes.resize(bytes.size() - tail);
+        // Erased rather than resized: GCC 12 at -O3 cannot bound the tail
+        // by the size and takes the resize for a huge fill.
+        bytes.erase(bytes.end() - std::ptrdiff_t(tail), bytes.end());
     }
     if (!bytes.empty()) {
         // Drop what was returned already before appending.

@@ -46,7 +46,12 @@ std::string Real(double v)
 
 std::string Quoted(const CString& text)
 {
-    return "\"" + text.ToUtf8() + "\"";
+    // Built by appends, as below: GCC 12 at -O3 misreads the inlined insert
+    // of `"x" + text` as a huge copy.
+    std::string quoted = "\"";
+    quoted += text.ToUtf8();
+    quoted += '"';
+    return quoted;
 }
 
 // The shape's styles and edges as the writer gives them: each call with its
@@ -104,8 +109,10 @@ public:
     QELTErrorPtr startHatchedStroke(const wadr::CXKSStrokeAttr& a, const wadr::CXKSHatchedStrokeAttrs& h) override
     {
         std::string text = "  hatched stroke " + Stroke(a);
-        for (int v : h.m_values)
-            text += " " + std::to_string(v);
+        for (int v : h.m_values) {
+            text += ' ';
+            text += std::to_string(v);
+        }
         return Note(text);
     }
     QELTErrorPtr startEdge(unsigned f0, unsigned f1, unsigned s, CStr, CStr) override

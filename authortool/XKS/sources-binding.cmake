@@ -35,8 +35,8 @@ target_compile_definitions(kesto_XKSBinding_tests PRIVATE
 
 # Documents held as packages in memory, read into a drawing document.
 kesto_fuzzer(kesto_XKSBinding_read_fuzzer
-  SOURCES fuzz/FuzzReadDocument.cpp ../FontManagement/tests/FontTestSupport.cpp
-  DEPENDS kesto_XKSBinding fontaro_fixtures
+  SOURCES fuzz/FuzzReadDocument.cpp
+  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport
   CORPUS fuzz/read-corpus)
 
 kesto_benchmark(kesto_XKSBinding_read_bench
@@ -47,6 +47,6 @@ kesto_benchmark(kesto_XKSBinding_read_bench
 
 # Clipboard bytes pasted onto a keyframe of a document.
 kesto_fuzzer(kesto_XKSBinding_paste_fuzzer
-  SOURCES fuzz/FuzzPasteClipboard.cpp ../FontManagement/tests/FontTestSupport.cpp
-  DEPENDS kesto_XKSBinding fontaro_fixtures
+  SOURCES fuzz/FuzzPasteClipboard.cpp
+  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport
   CORPUS fuzz/paste-corpus)

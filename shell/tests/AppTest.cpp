@@ -12,6 +12,7 @@
 
 using namespace kestopro;
 using kestotest::AppFixture;
+using kestotest::U16;
 using orrin::uisupport::CommandRouter;
 using orrin::uisupport::EnablementParms;
 using orrin::uisupport::ManualTimerBackend;
@@ -19,11 +20,6 @@ using revozodod::filesupport::File;
 using revozodod::utility::UTF8to16;
 
 namespace {
-
-std::u16string U16(const std::filesystem::path& path)
-{
-    return UTF8to16(path.string());
-}
 
 using AppTest = AppFixture;
 

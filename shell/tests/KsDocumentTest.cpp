@@ -28,15 +28,11 @@ using kestoprocore::KSPreferences;
 using nubraui::dialogs::FileDialogKind;
 using nubraui::dialogs::FileDialogRequest;
 using nubraui::dialogs::FileDialogResult;
+using kestotest::U16;
 using revozodod::filesupport::File;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::u16string U16(const fs::path& path)
-{
-    return revozodod::utility::UTF8to16(path.string());
-}
 
 std::string ReadAll(const fs::path& path)
 {

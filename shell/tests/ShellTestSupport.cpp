@@ -13,6 +13,7 @@
 #include "orrin/IdleTasks.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
+#include "revozodod/UTF.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -37,6 +38,11 @@ int ScriptedAlertHandler::ShowAlert(const std::u16string& text, const std::u16st
     const int answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+std::u16string U16(const std::filesystem::path& path)
+{
+    return revozodod::utility::UTF8to16(path.string());
 }
 
 std::filesystem::path ScratchFolder(const std::string& name)

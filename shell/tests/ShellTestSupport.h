@@ -39,6 +39,8 @@ private:
 
 // A fresh scratch folder under KESTO_TEST_ROOT (or the system's temporary folder).
 std::filesystem::path ScratchFolder(const std::string& name);
+// The path as UTF-16 text.
+std::u16string U16(const std::filesystem::path& path);
 // Creates a small file and returns its path.
 std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& content = "x");
 // Writes a drawing document with one layer holding an oval: a package for

@@ -16,10 +16,10 @@ namespace {
 using namespace shapetest;
 
 // What a recorder over a memory file wrote.
-struct Written {
+struct WrittenShape {
   CMemFile file;
   ScriptRecorder r;
-  Written() { r.Attach(&file); }
+  WrittenShape() { r.Attach(&file); }
   Bytes Get() {
     r.Flush();
     return FileBytes(file);
@@ -57,7 +57,7 @@ TEST(EdgeRecords, StraightAndCurvedEdgesTakeTheSmallestFieldsAndLongOnesAreHalve
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Written w;
+    WrittenShape w;
     EdgeWriter writer(&w.r, 0, 1);
     writer.PutCurveStyle(&c.curve, 1, 0, 0);
     writer.Finish(0);
@@ -66,7 +66,7 @@ TEST(EdgeRecords, StraightAndCurvedEdgesTakeTheSmallestFieldsAndLongOnesAreHalve
 }
 
 TEST(EdgeRecords, AStyleChangeIsWrittenOnlyWhenStylesOrThePenChange) {
-  Written w;
+  WrittenShape w;
   EdgeWriter writer(&w.r, 3, 1);
   const CURVE first = LineTw(0, 0, 10, 0), second = LineTw(10, 0, 10, 10), third = LineTw(10, 10, 0, 0);
   writer.PutCurveStyle(&first, 0, 0, 2);
@@ -86,7 +86,7 @@ TEST(ShapeRecords, AFilledSquareIsOneRunWithOneStyleChangeAndTheStyleArrays) {
   SHAPE_FILL red = Solid(0xFFFF0000);
   const uint16_t fill = ShapeFindFill(&shape.s, &red);
   AddRect(&shape.s, SRECT{0, 2000, 0, 1000}, fill, 0);
-  Written w;
+  WrittenShape w;
   w.r.WriteShape(&shape.s, nullptr, 0, false, 0, 10);
   const Bytes b = w.Get();
   ASSERT_GE(b.size(), 6u);
@@ -116,12 +116,12 @@ TEST(ShapeRecords, FillStylesByVersionAndEnhancedStrokeFlags) {
   focal.focalPoint = 128;
   focal.gradFlags = SHAPE_FILL::gradReflect;
   {
-    Written w;
+    WrittenShape w;
     w.r.WriteShapeFill(nullptr, nullptr, 0, 8, &focal);
     EXPECT_EQ(ToHex(w.Get()), "13 00 42 00 00 00 00 FF FF FF FF 80 00");
   }
   {
-    Written w;
+    WrittenShape w;
     w.r.WriteShapeFill(nullptr, nullptr, 0, 7, &focal);
     EXPECT_EQ(ToHex(w.Get()), "12 00 02 00 00 00 00 FF FF FF FF");
   }
@@ -130,13 +130,13 @@ TEST(ShapeRecords, FillStylesByVersionAndEnhancedStrokeFlags) {
   bitmap.bitmapId = 7;
   MatrixIdentity(&bitmap.matrix);
   for (int version : {7, 8}) {
-    Written w;
+    WrittenShape w;
     w.r.WriteShapeFill(nullptr, nullptr, 0, version, &bitmap);
     EXPECT_EQ(ToHex(w.Get()), version == 7 ? "41 07 00 00" : "43 07 00 00");
   }
   SHAPE_FILL translucent = Solid(0x80102030);
   {
-    Written w;
+    WrittenShape w;
     w.r.WriteShapeFill(nullptr, nullptr, 1, 8, &translucent);
     EXPECT_EQ(ToHex(w.Get()), "00 10 20 30 80");
   }
@@ -159,7 +159,7 @@ TEST(ShapeRecords, FillStylesByVersionAndEnhancedStrokeFlags) {
     line.capType = s.cap;
     line.joinType = s.join;
     line.miterLimit = s.miter;
-    Written w;
+    WrittenShape w;
     w.r.WriteEnhancedStroke(&line);
     EXPECT_EQ(ToHex(w.Get()), s.bytes);
   }
@@ -172,7 +172,7 @@ TEST(ShapeRecords, ManyFillsTakeTheLongCountAndDefineShape2) {
     ShapeFindFill(&shape.s, &f);
   }
   AddRect(&shape.s, SRECT{0, 100, 0, 100}, 300, 0);
-  Written w;
+  WrittenShape w;
   w.r.DefineShape(5, &shape.s);
   const Bytes b = w.Get();
   ASSERT_GE(b.size(), 16u);
@@ -187,7 +187,7 @@ TEST(ShapeRecords, OutlineModeWritesOneHairlineAndEveryEdgeWithIt) {
   OwnedShape shape;
   SHAPE_FILL red = Solid(0xFFFF0000);
   AddRect(&shape.s, SRECT{0, 100, 0, 100}, ShapeFindFill(&shape.s, &red), 0);
-  Written w;
+  WrittenShape w;
   w.r.outlineOnly = true;
   w.r.outlineColor.all = 0xFF00FF00;
   w.r.WriteShape(&shape.s, nullptr, 0, false, 0, 10);

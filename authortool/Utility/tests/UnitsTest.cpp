@@ -68,7 +68,7 @@ TEST(Units, ParseTable)
     }
 }
 
-class RecordingAlerts : public kestoprocore::alerts::AlertHandler {
+class RecordingUnitAlerts : public kestoprocore::alerts::AlertHandler {
 public:
     std::vector<std::u16string> texts;
 
@@ -82,7 +82,7 @@ protected:
 
 TEST(Units, RangeAndTransferMessages)
 {
-    RecordingAlerts alerts;
+    RecordingUnitAlerts alerts;
     auto* previous = kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
     EXPECT_TRUE(DDV_MinMaxUnit(100, 20, 200, 2, true, true));
     EXPECT_FALSE(DDV_MinMaxUnit(1000, 20, 200, 2, true, true));

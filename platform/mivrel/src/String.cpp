@@ -387,10 +387,16 @@ int CString::Remove(char16_t ch)
 
 int CString::Insert(int index, char16_t ch)
 {
-    char16_t text[2] = {ch, 0};
     if (ch == 0)
         return GetLength();
-    return Insert(index, text);
+    // The character itself rather than a one-character string: GCC 12 at
+    // -O3 cannot bound the length of the latter and reports an overflow.
+    if (index < 0)
+        index = 0;
+    if (index > GetLength())
+        index = GetLength();
+    m_text.insert(static_cast<size_t>(index), 1, ch);
+    return GetLength();
 }
 
 int CString::Insert(int index, const char16_t* text)

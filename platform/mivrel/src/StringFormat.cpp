@@ -133,11 +133,16 @@ void CString::FormatList(const char16_t* format, const mivrel::FormatArg* args, 
         if (conv == 0)
             break;
 
-        std::string narrowFormat = "%" + flags;
+        // Built by appends only: GCC 12 at -O3 misreads the inlined inserts of
+        // `"." + std::to_string(n)` as overlapping copies of huge lengths.
+        std::string narrowFormat = "%";
+        narrowFormat += flags;
         if (width >= 0)
             narrowFormat += std::to_string(width);
-        if (precision >= 0)
-            narrowFormat += "." + std::to_string(precision);
+        if (precision >= 0) {
+            narrowFormat += '.';
+            narrowFormat += std::to_string(precision);
+        }
         char buf[4200 + 64];
         const FormatArg* a = nullptr;
         switch (conv) {

@@ -34,7 +34,7 @@ double ValueAt(const CubicBezierProperty* p, std::int64_t ticks)
     return v;
 }
 
-BasicRGBAColor Rgba(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+BasicRGBAColor Rgba8(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
 {
     BasicRGBAColor c;
     c.SetColor(r, g, b, a);
@@ -517,7 +517,7 @@ TEST(KestoMotionColorEffects, NewEffectsHoldTheirDefaults)
     BasicRGBAColor color;
     ASSERT_TRUE(motion->GetTintValues(Frame(3), amount, color));
     EXPECT_EQ(amount, 0);
-    EXPECT_FALSE(color != Rgba(255, 0, 0, 255));
+    EXPECT_FALSE(color != Rgba8(255, 0, 0, 255));
     double alpha = -1;
     EXPECT_FALSE(motion->GetAlphaValue(Frame(3), alpha));
     EXPECT_EQ(alpha, -1);
@@ -573,7 +573,7 @@ TEST(KestoMotionColorEffects, ResettingAllOrOneProperty)
 {
     auto motion = MakeMotion(10);
     ASSERT_TRUE(motion->SetColorTransform(u"Tint_ColorXform"));
-    auto dirty = [&]() { ASSERT_TRUE(motion->SetTintValues(Frame(4), 60, Rgba(0, 0, 255, 255))); };
+    auto dirty = [&]() { ASSERT_TRUE(motion->SetTintValues(Frame(4), 60, Rgba8(0, 0, 255, 255))); };
     auto keyframes = [&]() {
         return std::pair{motion->GetColorTransformBezierProperty(u"Tint_Amount")->GetTotalKeyframes(),
                          motion->GetColorTransformColorProperty(u"Tint_Color")->GetTotalKeyframes()};
@@ -697,7 +697,7 @@ TEST(KestoMotionFilters, NewFiltersHoldTheirDefaultsAndRanges)
                                                   knockout, inner, hide, quality));
     EXPECT_EQ(std::vector<double>({blurX, blurY, strength, angle, distance}),
               std::vector<double>({4, 4, 100, 45, 4}));
-    EXPECT_FALSE(color != Rgba(0, 0, 0, 255));
+    EXPECT_FALSE(color != Rgba8(0, 0, 0, 255));
     EXPECT_FALSE(knockout || inner || hide);
     EXPECT_EQ(quality, 1u);
     EXPECT_EQ(motion->GetFilterUintProperty(0, u"DropShadow_Quality")->StoredValue(), 0u);
@@ -728,7 +728,7 @@ TEST(KestoMotionFilters, NewFiltersHoldTheirDefaultsAndRanges)
                                                     type, gradient, quality));
     EXPECT_EQ(type, 1u);
     ASSERT_EQ(gradient.GetCount(), 2u);
-    EXPECT_FALSE(gradient.colors[0] != Rgba(255, 255, 255, 0));
+    EXPECT_FALSE(gradient.colors[0] != Rgba8(255, 255, 255, 0));
     EXPECT_EQ(motion->GetFilterBezierProperty(0, u"DropShadow_Color"), nullptr);
     EXPECT_EQ(motion->GetFilterBezierProperty(0, u"Blur_BlurX"), nullptr);
     EXPECT_NE(motion->GetFilterBezierProperty(1, u"Blur_BlurX"), nullptr);
@@ -739,7 +739,7 @@ TEST(KestoMotionFilters, ResettingAFilterOrOneParameter)
     auto motion = MakeMotion(10);
     unsigned int index = 0;
     ASSERT_TRUE(motion->AddFilter(u"Glow_Filter", index));
-    ASSERT_TRUE(motion->SetGlowFilterValues(0, Frame(5), 10, 10, 200, Rgba(0, 255, 0, 255), true, true, 3));
+    ASSERT_TRUE(motion->SetGlowFilterValues(0, Frame(5), 10, 10, 200, Rgba8(0, 255, 0, 255), true, true, 3));
     CPropertyContainer* glow = motion->GetFilterChildContainer(0);
     auto colorKeys = [&]() { return motion->GetFilterColorProperty(0, u"Glow_Color")->GetTotalKeyframes(); };
     auto blurKeys = [&]() { return motion->GetFilterBezierProperty(0, u"Glow_BlurX")->GetTotalKeyframes(); };
@@ -768,7 +768,7 @@ TEST(KestoMotionGroups, KeyframeTestLooksOnlyAtTheSelectedGroups)
     motion->GetPathManager().suspendRecalculation = true; // keep the roving keyframe at 3000
     motion->SetScaleX(Frame(4), 50);
     ASSERT_TRUE(motion->SetColorTransform(u"Tint_ColorXform"));
-    ASSERT_TRUE(motion->SetTintValues(Frame(5), 0, Rgba(0, 0, 255, 255)));
+    ASSERT_TRUE(motion->SetTintValues(Frame(5), 0, Rgba8(0, 0, 255, 255)));
     unsigned int index = 0;
     ASSERT_TRUE(motion->AddFilter(u"DropShadow_Filter", index));
     ASSERT_TRUE(motion->AddFilter(u"Blur_Filter", index));
@@ -923,7 +923,7 @@ TEST(KestoMotionXml, AFullMotionReadsBackToTheSameText)
     motion->SetRotationX(Frame(10), 45);
     motion->SetScaleY(Frame(20), 150);
     ASSERT_TRUE(motion->SetColorTransform(u"Tint_ColorXform"));
-    ASSERT_TRUE(motion->SetTintValues(Frame(10), 50, Rgba(0, 128, 255, 255)));
+    ASSERT_TRUE(motion->SetTintValues(Frame(10), 50, Rgba8(0, 128, 255, 255)));
     unsigned int index = 0;
     for (const char16_t* kind : {u"DropShadow_Filter", u"Blur_Filter", u"Glow_Filter", u"Bevel_Filter",
                                  u"GradientGlow_Filter", u"GradientBevel_Filter", u"AdjustColor_Filter"})
