@@ -103,11 +103,11 @@ void ExpectSameFiles(const std::map<std::string, std::string>& want, const std::
         EXPECT_TRUE(want.count(name)) << "new file " << name;
 }
 
-class Alerts : public kestoprocore::alerts::AlertHandler
+class ResaveAlerts : public kestoprocore::alerts::AlertHandler
 {
 public:
-    Alerts() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
-    ~Alerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
+    ResaveAlerts() { m_previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+    ~ResaveAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(m_previous); }
     std::vector<std::string> texts;
 
 protected:
@@ -277,7 +277,7 @@ void OpenAndSave(const fs::path& path, bool binary = false)
     const CString name = CString::FromUtf8(path.string());
     std::srand(20);
     ASSERT_TRUE(doc.OnOpenDocument(name.GetString()));
-    Alerts alerts;
+    ResaveAlerts alerts;
     if (binary)
         ASSERT_EQ(doc.DoFileSaveAs(name.GetString(), 10, false), &doc) << (alerts.texts.empty() ? "" : alerts.texts.front());
     else
@@ -296,7 +296,7 @@ protected:
             GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
     }
     fonttest::ManagedFonts fonts;
-    Alerts alerts;
+    ResaveAlerts alerts;
 };
 
 TEST_F(ResaveGenerated, FolderOpenedAndSavedAgainGivesTheSameFiles)
@@ -392,7 +392,7 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
         const fs::path copy = Scratch(name) / name;
         fs::copy(entry.path(), copy, fs::copy_options::recursive);
         const auto before = Snapshot(copy);
-        Alerts alerts;
+        ResaveAlerts alerts;
         {
             CSketchDoc doc(0);
             const CString path = CString::FromUtf8((copy / (name + ".xks")).string());

@@ -263,7 +263,7 @@ TEST(SketchViewSelection, SingleAndListedObjects)
     EXPECT_EQ(raw.xmax, 5000);
 }
 
-class TimelineView : public TestSketchView
+class SelectionTimelineView : public TestSketchView
 {
 public:
     CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
@@ -275,7 +275,7 @@ TEST(SketchViewSelection, SelectedFramesOfTheTimeline)
     StageDocument d;
     CPicLayer* layer = d.AddLayer({2, 3, 4});
     layer->FindFrame(2)->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
-    TimelineView view;
+    SelectionTimelineView view;
     view.SetPage(&d.scene);
     EXPECT_TRUE(view.GetSelectedFrames(false, 0).empty());
     // Frames 1 to 5: the keyframes at 0, 2 and 5.
