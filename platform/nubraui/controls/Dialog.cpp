@@ -37,6 +37,16 @@ UI_Dialog::ScriptedDriver UI_Dialog::SetScriptedModalDriver(ScriptedDriver drive
     return previous;
 }
 
+bool UI_Dialog::HasPresenter()
+{
+    return ThePresenter() != nullptr;
+}
+
+bool UI_Dialog::HasScriptedModalDriver()
+{
+    return static_cast<bool>(TheDriver());
+}
+
 void UI_Dialog::UI_SetTitle(std::u16string title)
 {
     m_title = std::move(title);

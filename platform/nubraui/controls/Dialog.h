@@ -75,6 +75,8 @@ public:
     static Presenter* SetPresenter(Presenter* presenter);
     using ScriptedDriver = std::function<void(UI_Dialog&)>;
     static ScriptedDriver SetScriptedModalDriver(ScriptedDriver driver);
+    static bool HasPresenter();
+    static bool HasScriptedModalDriver();
     // The screen's size that Center uses without a presenter.
     static constexpr int kHeadlessScreenWidth = 1400;
     static constexpr int kHeadlessScreenHeight = 900;

@@ -1,6 +1,7 @@
 #include "nubraui/controls/QtControls.h"
 
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/dialogs/MessageBox.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -360,6 +362,28 @@ private:
     QTabBar* m_bar;
 };
 
+// A message box's icon: the style's standard icon of its kind.
+class AlertIconPeer : public QLabel, public PeerBase {
+public:
+    AlertIconPeer(dialogs::UI_AlertIconView& node, QWidget* parent) : QLabel(parent), PeerBase(node, *this)
+    {
+        setAlignment(Qt::AlignCenter);
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<dialogs::UI_AlertIconView>(*this);
+        const QStyle::StandardPixmap kind = node->GetIcon() == dialogs::UI_MessageBox::kIconStop
+                                                ? QStyle::SP_MessageBoxCritical
+                                            : node->GetIcon() == dialogs::UI_MessageBox::kIconQuestion
+                                                ? QStyle::SP_MessageBoxQuestion
+                                                : QStyle::SP_MessageBoxWarning;
+        const int side = std::max(1, std::min(width(), height()));
+        setPixmap(style()->standardIcon(kind, nullptr, this).pixmap(side, side));
+    }
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -392,6 +416,8 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         make(new TabPeer(*tabs, parent));
     else if (auto* text = dynamic_cast<UI_StaticText*>(&node))
         make(new LabelPeer(*text, parent));
+    else if (auto* icon = dynamic_cast<dialogs::UI_AlertIconView*>(&node))
+        make(new AlertIconPeer(*icon, parent));
     else
         make(new DrawPeer(node, parent));
     MakeChildPeers(node, widget);
