@@ -3,6 +3,8 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
+#include "Dialogs/Alerts.h"
+#include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
 #include "shell/PublishCommand.h"
@@ -12,7 +14,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -25,40 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Message boxes of the master alert handler.
-class MessageBoxAlertHandler : public kestoprocore::alerts::AlertHandler {
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override
-    {
-        auto toQ = [](const std::u16string& s) {
-            return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-        };
-        QMessageBox box;
-        box.setWindowTitle(title.empty() ? QStringLiteral("Kesto Pro") : toQ(title));
-        box.setText(toQ(text));
-        switch (flags & alertstyle::kIconMask) {
-        case alertstyle::kIconStop: box.setIcon(QMessageBox::Critical); break;
-        case alertstyle::kIconQuestion: box.setIcon(QMessageBox::Question); break;
-        case alertstyle::kIconWarning: box.setIcon(QMessageBox::Warning); break;
-        default: break;
-        }
-        switch (flags & alertstyle::kButtonMask) {
-        case alertstyle::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case alertstyle::kYesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case alertstyle::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        default: box.setStandardButtons(QMessageBox::Ok); break;
-        }
-        switch (box.exec()) {
-        case QMessageBox::Ok: return alertstyle::kAnswerOk;
-        case QMessageBox::Yes: return alertstyle::kAnswerYes;
-        case QMessageBox::No: return alertstyle::kAnswerNo;
-        default: return alertstyle::kAnswerCancel;
-        }
-    }
-};
 
 // SIGINT and SIGTERM ask the application to quit in order: the handler
 // only writes a byte to a pipe that the event loop watches.
@@ -111,9 +78,13 @@ int main(int argc, char** argv)
     nubraui::QtFront front;
     kestopro::App app(stamp);
     app.SetUIFront(&front);
-    MessageBoxAlertHandler alerts;
+    // Message boxes and the application's questions for interactive runs;
+    // --quit-after-load keeps the default handlers.
+    std::unique_ptr<kestopro::InteractiveHandlers> handlers;
     if (interactive)
-        kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+        handlers = std::make_unique<kestopro::InteractiveHandlers>(app);
+    tarvel::sketch_controller::SetPlatformWindowSource(
+        [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
     // File > Open and Save As show the toolkit's file dialogs.
     nubraui::dialogs::InstallQtFileDialogs();
     // Layout dialogs run modally in the toolkit's windows.
@@ -123,7 +94,7 @@ int main(int argc, char** argv)
         app.Initialize();
     } catch (const std::exception& e) {
         std::cerr << "kestopro: start-up failed: " << e.what() << "\n";
-        kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+        tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
         return 1;
     }
     // A tab per drawing document in the main window.
@@ -137,6 +108,7 @@ int main(int argc, char** argv)
     else
         app.RunEventLoop();
     app.TerminateApplication();
-    kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+    handlers.reset();
+    tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     return app.GetExitStatus();
 }
