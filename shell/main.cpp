@@ -48,7 +48,7 @@ std::unique_ptr<QSocketNotifier> WatchQuitSignals(kestopro::App& app)
         char bytes[16];
         while (read(s_signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        app.QuitApp();
+        nubraui::ApplicationCallHold::RunOrDefer([&app] { app.QuitApp(); });
     });
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;

@@ -2,6 +2,7 @@
 
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/dialogs/MessageBox.h"
+#include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -384,6 +387,23 @@ private:
     }
 };
 
+class ProgressPeer : public QProgressBar, public PeerBase {
+public:
+    ProgressPeer(UI_ProgressBar& node, QWidget* parent) : QProgressBar(parent), PeerBase(node, *this)
+    {
+        setRange(0, kSteps);
+        setTextVisible(false);
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_ProgressBar>(*this);
+        setValue(static_cast<int>(node->GetFraction() * kSteps));
+    }
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -416,6 +436,8 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         make(new TabPeer(*tabs, parent));
     else if (auto* text = dynamic_cast<UI_StaticText*>(&node))
         make(new LabelPeer(*text, parent));
+    else if (auto* bar = dynamic_cast<UI_ProgressBar*>(&node))
+        make(new ProgressPeer(*bar, parent));
     else if (auto* icon = dynamic_cast<dialogs::UI_AlertIconView*>(&node))
         make(new AlertIconPeer(*icon, parent));
     else
@@ -481,6 +503,13 @@ public:
         if (m_node)
             m_node->RequestDefault();
     }
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The node decides; it closes the window when it ends.
+        event->ignore();
+        if (m_node)
+            m_node->RequestClose();
+    }
     void Finish(int result) { QDialog::done(result == 1 ? QDialog::Accepted : QDialog::Rejected); }
 
     void CenterOnParent()
@@ -526,9 +555,49 @@ public:
         if (it != m_windows.end())
             it->second->Finish(dialog.GetResult());
     }
+    void BeginSession(UI_Dialog& dialog) override
+    {
+        auto* window = new DialogWindow(dialog, ParentWindow());
+        m_sessions[&dialog] = window;
+        window->setWindowModality(Qt::ApplicationModal);
+        window->CenterOnParent();
+        window->show();
+        if (ui::UI_SubView* focus = ui::UI_SubView::UI_GetKeyboardFocus()) {
+            if (auto* peer = dynamic_cast<PeerBase*>(focus->UI_GetPeer())) {
+                if (auto* widget = dynamic_cast<QWidget*>(peer))
+                    widget->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    void PumpSession(UI_Dialog& dialog) override
+    {
+        if (m_sessions.find(&dialog) == m_sessions.end())
+            return;
+        // The window's own events only: the application's calls wait, and
+        // so do signals (socket notifiers).
+        ApplicationCallHold hold;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+    void EndSession(UI_Dialog& dialog) override
+    {
+        auto it = m_sessions.find(&dialog);
+        if (it == m_sessions.end())
+            return;
+        DialogWindow* window = it->second;
+        m_sessions.erase(it);
+        // The nodes may go before the widgets do.
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (auto* peer = dynamic_cast<PeerBase*>(child))
+                peer->Detach();
+        }
+        window->Detach();
+        window->hide();
+        window->deleteLater();
+    }
 
 private:
     std::map<UI_Dialog*, DialogWindow*> m_windows;
+    std::map<UI_Dialog*, DialogWindow*> m_sessions;
 };
 
 SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
