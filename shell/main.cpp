@@ -4,6 +4,7 @@
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
 #include "Dialogs/Alerts.h"
+#include "Dialogs/TarvelProgressDialog.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -81,8 +82,14 @@ int main(int argc, char** argv)
     // Message boxes and the application's questions for interactive runs;
     // --quit-after-load keeps the default handlers.
     std::unique_ptr<kestopro::InteractiveHandlers> handlers;
-    if (interactive)
+    if (interactive) {
         handlers = std::make_unique<kestopro::InteractiveHandlers>(app);
+        // Long operations get their progress windows.
+        app.GetInitApplicationHooks().Register("ProgressFactory", [] {
+            kestoprocore::ui::SetProgressIndicatorFactory(
+                std::make_unique<tarvel::dialogs::TarvelProgressDialogFactory>());
+        });
+    }
     tarvel::sketch_controller::SetPlatformWindowSource(
         [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
     // File > Open and Save As show the toolkit's file dialogs.
@@ -108,6 +115,7 @@ int main(int argc, char** argv)
     else
         app.RunEventLoop();
     app.TerminateApplication();
+    kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
     handlers.reset();
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     return app.GetExitStatus();
