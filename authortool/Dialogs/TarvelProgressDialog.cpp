@@ -81,27 +81,41 @@ ProgressClock& GetProgressClock()
     return InstalledClock() ? *InstalledClock() : steady;
 }
 
+RemainingTimeTexts::RemainingTimeTexts()
+    : eta(Load("$$$/nubraui/dialogs/ETA=Estimated Time Remaining: ")), hour(Load("$$$/nubraui/dialogs/Hour= Hour")),
+      hours(Load("$$$/nubraui/dialogs/Hours= Hours")), minute(Load("$$$/nubraui/dialogs/Minute= Minute")),
+      minutes(Load("$$$/nubraui/dialogs/Minutes= Minutes")), second(Load("$$$/nubraui/dialogs/Second= Second")),
+      seconds(Load("$$$/nubraui/dialogs/Seconds= Seconds")),
+      separator(Load("$$$/nubraui/dialogs/TimeCommaSpaceSep=, "))
+{
+}
+
 std::u16string FormatRemainingTime(std::uint32_t seconds, unsigned percentage)
 {
+    return FormatRemainingTime(seconds, percentage, RemainingTimeTexts());
+}
+
+std::u16string FormatRemainingTime(std::uint32_t seconds, unsigned percentage, const RemainingTimeTexts& texts)
+{
     std::u16string text;
-    auto add = [&text](std::uint32_t count, const char* one, const char* many, bool singular) {
+    auto add = [&text, &texts](std::uint32_t count, const std::u16string& unit) {
         if (!text.empty())
-            text += Load("$$$/nubraui/dialogs/TimeCommaSpaceSep=, ");
-        text += Number(count) + Load(singular ? one : many);
+            text += texts.separator;
+        text += Number(count) + unit;
     };
     std::uint32_t s = seconds;
     bool dropSeconds = false;
     if (s >= 3600) {
-        add(s / 3600, "$$$/nubraui/dialogs/Hour= Hour", "$$$/nubraui/dialogs/Hours= Hours", s < 7200);
+        add(s / 3600, s < 7200 ? texts.hour : texts.hours);
         s %= 3600;
         dropSeconds = percentage < 5;
     }
     if (s >= 60) {
-        add(s / 60, "$$$/nubraui/dialogs/Minute= Minute", "$$$/nubraui/dialogs/Minutes= Minutes", s < 120);
+        add(s / 60, s < 120 ? texts.minute : texts.minutes);
         s %= 60;
     }
     if (s != 0 && !dropSeconds)
-        add(s, "$$$/nubraui/dialogs/Second= Second", "$$$/nubraui/dialogs/Seconds= Seconds", s == 1);
+        add(s, s == 1 ? texts.second : texts.seconds);
     return text;
 }
 
@@ -224,8 +238,7 @@ void PrivateProgressDialog::SetProgress(unsigned current, unsigned maximum, cons
                                              : static_cast<std::uint32_t>(estimate);
     std::u16string built;
     if (timeText.empty() && remaining != 0)
-        built = Load("$$$/nubraui/dialogs/ETA=Estimated Time Remaining: ") +
-                FormatRemainingTime(remaining, static_cast<unsigned>(percentage));
+        built = m_timeTexts.eta + FormatRemainingTime(remaining, static_cast<unsigned>(percentage), m_timeTexts);
     if (m_time)
         m_time->SetText(timeText.empty() ? built : timeText);
 }

@@ -34,6 +34,13 @@ ProgressClock& GetProgressClock();
 // are hours and the percentage is below 5.
 std::u16string FormatRemainingTime(std::uint32_t seconds, unsigned percentage);
 
+// The localised parts of the time text, loaded once per window.
+struct RemainingTimeTexts {
+    RemainingTimeTexts();
+    std::u16string eta, hour, hours, minute, minutes, second, seconds, separator;
+};
+std::u16string FormatRemainingTime(std::uint32_t seconds, unsigned percentage, const RemainingTimeTexts& texts);
+
 class PrivateProgressDialog : public nubraardwynilsk::UI_ArchivedDialog {
 public:
     PrivateProgressDialog(const std::string& layoutName, const std::u16string& title, void* parentWindow, bool,
@@ -73,6 +80,7 @@ private:
     std::shared_ptr<nubraui::controls::UI_StaticText> m_percentage;
     std::shared_ptr<nubraui::controls::UI_StaticText> m_time;
     std::int64_t m_start = 0;
+    RemainingTimeTexts m_timeTexts;
     bool m_confirmCancel;
     bool m_estimate;
     bool m_hasCancel;
