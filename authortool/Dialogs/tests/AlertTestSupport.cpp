@@ -1,5 +1,6 @@
 #include "Dialogs/tests/AlertTestSupport.h"
 
+#include "AppFramework/KsCursor.h"
 #include "nubraui/ui/SubView.h"
 
 namespace alerttest {
@@ -46,6 +47,7 @@ BoxDriver::BoxDriver(Act act) : m_act(std::move(act))
                             (check->GetValue() != 0 ? u"1" : u"0");
         if (auto* focus = dynamic_cast<nubraui::controls::UI_ControlView*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus()))
             s.focus = focus->GetText();
+        s.busyCursorSuppressed = ks::Cursor::GetSuppressDepth() > 0;
         seen.push_back(s);
         if (m_act)
             m_act(*box);

@@ -22,6 +22,7 @@ struct Seen {
     std::vector<std::u16string> radios;
     std::u16string checkBoxes;  // "extra:1 optional:0"
     std::u16string focus;       // the text of the control with the focus
+    bool busyCursorSuppressed = false;
 };
 
 // While it lives every box runs through `act` (which presses a button,

@@ -49,6 +49,7 @@ TEST(AlertsTest, StyleFlagsGiveTheButtonsDefaultAndIconAndEachButtonItsCode)
         EXPECT_EQ(driver.seen[0].icon, c.icon);
         EXPECT_EQ(driver.seen[0].text, u"Text");
         EXPECT_EQ(driver.seen[0].title, u"");
+        EXPECT_FALSE(driver.seen[0].busyCursorSuppressed); // no edit in progress
     }
 }
 

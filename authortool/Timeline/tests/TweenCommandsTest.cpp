@@ -258,6 +258,7 @@ TEST_F(TweenCommandsTest, JoiningShowsTheCautionOnceAndJoinsWhatMatches)
     ASSERT_EQ(boxes.seen.size(), 1u);
     EXPECT_NE(boxes.seen[0].text.find(u"Unable to join the selected motion objects."), std::u16string::npos);
     EXPECT_EQ(boxes.seen[0].buttons, u"OK*");
+    EXPECT_TRUE(boxes.seen[0].busyCursorSuppressed); // shown in the middle of the edit
     EXPECT_TRUE(alerts.texts.empty());
     EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 352);
 
