@@ -2,6 +2,7 @@
 
 #include "ObjectStore/ObjectStoreInit.h"
 #include "XKS/XKSClipboardUtilities.h"
+#include "Dialogs/Alerts.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
@@ -79,9 +80,7 @@ bool DocumentView::HandleFileRevert()
     BaseDocument& document = m_document;
     if (!document.CanRevertDocument())
         return true;
-    const int answer = SketchUtilities::DisplayMessageBoxWithTitle(
-        "$$$/IDS_REVERT_ALERT_MESSAGE=Revert to the last saved version of this document? Reverting is not undoable.",
-        "$$$/IDS_REVERT_ALERT_TITLE=Revert?", alertstyle::kOkCancel | alertstyle::kIconWarning, false);
+    const int answer = tarvel::alerts::DoRevertDocumentAlert();
     App* app = App::GetApp();
     const std::u16string path = document.GetPathName();
     if (answer != alertstyle::kAnswerOk || !app || !FileExistsAt(path))

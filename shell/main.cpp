@@ -3,6 +3,9 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
+#include "Dialogs/Alerts.h"
+#include "Dialogs/TarvelProgressDialog.h"
+#include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
 #include "shell/PublishCommand.h"
@@ -13,7 +16,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -26,40 +28,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Message boxes of the master alert handler.
-class MessageBoxAlertHandler : public kestoprocore::alerts::AlertHandler {
-protected:
-    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override
-    {
-        auto toQ = [](const std::u16string& s) {
-            return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-        };
-        QMessageBox box;
-        box.setWindowTitle(title.empty() ? QStringLiteral("Kesto Pro") : toQ(title));
-        box.setText(toQ(text));
-        switch (flags & alertstyle::kIconMask) {
-        case alertstyle::kIconStop: box.setIcon(QMessageBox::Critical); break;
-        case alertstyle::kIconQuestion: box.setIcon(QMessageBox::Question); break;
-        case alertstyle::kIconWarning: box.setIcon(QMessageBox::Warning); break;
-        default: break;
-        }
-        switch (flags & alertstyle::kButtonMask) {
-        case alertstyle::kOkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-        case alertstyle::kYesNoCancel:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-            break;
-        case alertstyle::kYesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-        default: box.setStandardButtons(QMessageBox::Ok); break;
-        }
-        switch (box.exec()) {
-        case QMessageBox::Ok: return alertstyle::kAnswerOk;
-        case QMessageBox::Yes: return alertstyle::kAnswerYes;
-        case QMessageBox::No: return alertstyle::kAnswerNo;
-        default: return alertstyle::kAnswerCancel;
-        }
-    }
-};
 
 // SIGINT and SIGTERM ask the application to quit in order: the handler
 // only writes a byte to a pipe that the event loop watches.
@@ -82,7 +50,7 @@ std::unique_ptr<QSocketNotifier> WatchQuitSignals(kestopro::App& app)
         char bytes[16];
         while (read(s_signalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        app.QuitApp();
+        nubraui::ApplicationCallHold::RunOrDefer([&app] { app.QuitApp(); });
     });
     struct sigaction action = {};
     action.sa_handler = OnQuitSignal;
@@ -119,9 +87,19 @@ int main(int argc, char** argv)
     nubraui::QtFront front;
     kestopro::App app(stamp);
     app.SetUIFront(&front);
-    MessageBoxAlertHandler alerts;
-    if (interactive)
-        kestoprocore::alerts::InstallMasterAlertHandler(&alerts);
+    // Message boxes and the application's questions for interactive runs;
+    // --quit-after-load keeps the default handlers.
+    std::unique_ptr<kestopro::InteractiveHandlers> handlers;
+    if (interactive) {
+        handlers = std::make_unique<kestopro::InteractiveHandlers>(app);
+        // Long operations get their progress windows.
+        app.GetInitApplicationHooks().Register("ProgressFactory", [] {
+            kestoprocore::ui::SetProgressIndicatorFactory(
+                std::make_unique<tarvel::dialogs::TarvelProgressDialogFactory>());
+        });
+    }
+    tarvel::sketch_controller::SetPlatformWindowSource(
+        [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
     // File > Open and Save As show the toolkit's file dialogs.
     nubraui::dialogs::InstallQtFileDialogs();
     // Layout dialogs run modally in the toolkit's windows.
@@ -131,7 +109,7 @@ int main(int argc, char** argv)
         app.Initialize();
     } catch (const std::exception& e) {
         std::cerr << "kestopro: start-up failed: " << e.what() << "\n";
-        kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+        tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
         return 1;
     }
     // A tab per drawing document in the main window.
@@ -142,7 +120,7 @@ int main(int argc, char** argv)
         panels = std::make_unique<pellowhost::PanelHostFront>(app, front.GetMainWindow());
     } catch (const std::exception& e) {
         std::cerr << "kestopro: start-up failed: " << e.what() << "\n";
-        kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+        tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
         return 1;
     }
     const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
@@ -155,6 +133,8 @@ int main(int argc, char** argv)
         app.RunEventLoop();
     app.TerminateApplication();
     panels.reset();
-    kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+    kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
+    handlers.reset();
+    tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
     return app.GetExitStatus();
 }

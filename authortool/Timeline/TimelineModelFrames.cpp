@@ -11,6 +11,7 @@
 #include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
+#include "Dialogs/Alerts.h"
 #include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/standin/TimelineViews.h"
 

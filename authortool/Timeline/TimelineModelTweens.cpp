@@ -17,6 +17,7 @@
 #include "Timeline/FrameMotion.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
+#include "Dialogs/Alerts.h"
 #include "Timeline/standin/TimelineDialogs.h"
 #include "Timeline/standin/TimelineViews.h"
 #include "Utility/CStringZ.h"

@@ -89,14 +89,23 @@ private:
     std::map<orrin::uisupport::Timer*, QTimer*> m_timers;
 };
 
+int s_holds = 0;
+std::vector<std::function<void()>>& Deferred()
+{
+    static std::vector<std::function<void()>> calls;
+    return calls;
+}
+
 class MainWindow : public QMainWindow {
 public:
     void closeEvent(QCloseEvent* event) override
     {
         // Closing the window asks the application to quit, in order.
         event->ignore();
-        if (auto* app = orrin::app::AppBase::GetAppBase())
-            app->QuitApp();
+        ApplicationCallHold::RunOrDefer([] {
+            if (auto* app = orrin::app::AppBase::GetAppBase())
+                app->QuitApp();
+        });
     }
 };
 
@@ -114,6 +123,36 @@ public:
 };
 
 } // namespace
+
+ApplicationCallHold::ApplicationCallHold()
+{
+    ++s_holds;
+}
+
+ApplicationCallHold::~ApplicationCallHold()
+{
+    if (--s_holds > 0 || Deferred().empty())
+        return;
+    // Back in order, through the event loop.
+    std::vector<std::function<void()>> calls = std::move(Deferred());
+    Deferred().clear();
+    for (auto& call : calls)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [call = std::move(call)] { RunOrDefer(call); }, Qt::QueuedConnection);
+}
+
+bool ApplicationCallHold::IsHeld()
+{
+    return s_holds > 0;
+}
+
+void ApplicationCallHold::RunOrDefer(std::function<void()> call)
+{
+    if (IsHeld())
+        Deferred().push_back(std::move(call));
+    else if (call)
+        call();
+}
 
 struct QtFront::Impl {
     QtTimerBackend timers;
@@ -191,7 +230,9 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
             }
             const std::int32_t id = item.commandID;
             QObject::connect(action, &QAction::triggered, &context, [this, id] {
-                QMetaObject::invokeMethod(&context, [this, id] { Choose(id); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    &context, [this, id] { ApplicationCallHold::RunOrDefer([this, id] { Choose(id); }); },
+                    Qt::QueuedConnection);
             });
             break;
         }
@@ -277,9 +318,12 @@ void QtFront::RunEventLoop(orrin::app::AppBase& app)
         QMetaObject::invokeMethod(
             &impl.context,
             [&] {
+                impl.idlePending = false;
+                // Idle time waits for a window that holds the calls.
+                if (ApplicationCallHold::IsHeld())
+                    return;
                 app.DoIdle();
                 impl.UpdateShortcutActions();
-                impl.idlePending = false;
                 impl.activity.m_active = false;
             },
             Qt::QueuedConnection);
@@ -293,7 +337,8 @@ void QtFront::RunEventLoop(orrin::app::AppBase& app)
 
 void QtFront::Post(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(&m_impl->context, [call = std::move(call)] { call(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &m_impl->context, [call = std::move(call)] { ApplicationCallHold::RunOrDefer(call); }, Qt::QueuedConnection);
 }
 
 void QtFront::BringToForeground()

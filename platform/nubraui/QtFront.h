@@ -37,6 +37,20 @@ private:
     std::unique_ptr<QApplication> m_application;
 };
 
+// While one lives, the application's posted calls, idle passes, menu
+// commands and quit requests wait (a window that pumps its own events in
+// the middle of work holds them); they run once the last hold is gone.
+class ApplicationCallHold {
+public:
+    ApplicationCallHold();
+    ~ApplicationCallHold();
+    ApplicationCallHold(const ApplicationCallHold&) = delete;
+    ApplicationCallHold& operator=(const ApplicationCallHold&) = delete;
+    static bool IsHeld();
+    // Runs the call now, or when the holds are gone.
+    static void RunOrDefer(std::function<void()> call);
+};
+
 class QtFront : public orrin::app::UIFront {
 public:
     // Installs Qt's timers as the shell's timer backend while it lives, and

@@ -6,6 +6,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
+#include "Dialogs/tests/AlertTestSupport.h"
 #include "ShellTestSupport.h"
 #include "XKS/XKSDocumentDump.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -211,8 +212,22 @@ TEST_F(KsDocumentTest, RevertCloseQuestionAndOpenOfBothForms)
     const std::string before = XKSDocumentDump(document->GetSketchDoc());
     kestotest::AddOvalLayer(*document->GetSketchDoc(), 3000);
     EXPECT_TRUE(document->GetView().CanFileRevert());
-    alerts.answers = {alertstyle::kAnswerOk};
-    EXPECT_TRUE(RunCommand("File.Revert"));
+    const std::string edited = XKSDocumentDump(document->GetSketchDoc());
+    {
+        // The revert box: Cancel keeps the edit, Revert reads the saved drawing.
+        alerttest::BoxDriver boxes(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonCancel));
+        EXPECT_TRUE(RunCommand("File.Revert"));
+        ASSERT_EQ(boxes.seen.size(), 1u);
+        EXPECT_EQ(boxes.seen[0].title, u"");
+        EXPECT_EQ(boxes.seen[0].buttons, u"Revert* Cancel");
+        EXPECT_EQ(boxes.seen[0].icon, tarvel::alerts::UI_MessageBox::kIconCaution);
+        ASSERT_EQ(app->GetActiveDocument(), document);
+        EXPECT_EQ(XKSDocumentDump(document->GetSketchDoc()), edited);
+        boxes.SetAct(alerttest::Press(tarvel::alerts::UI_MessageBox::kButtonOK));
+        EXPECT_TRUE(RunCommand("File.Revert"));
+        EXPECT_EQ(boxes.seen.size(), 2u);
+    }
+    EXPECT_TRUE(alerts.texts.empty());
     auto* reverted = dynamic_cast<KsDocument*>(app->GetActiveDocument());
     ASSERT_TRUE(reverted);
     EXPECT_EQ(app->GetDocuments().size(), 1u);

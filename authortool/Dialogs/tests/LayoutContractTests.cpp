@@ -17,6 +17,7 @@ struct Contract {
     const char* layout;
     std::vector<std::pair<const char*, const char*>> nodes;  // name, kind
     std::vector<std::pair<const char*, const char*>> actions;  // button, action
+    bool markedButtons = true;  // a default and a cancel button (the progress windows have neither)
 };
 
 const char* KindOf(const UI_View& view)
@@ -36,6 +37,18 @@ const std::vector<Contract>& Contracts()
         {"GenericPrompt",
          {{"ID_PROMPT", "static_text"}, {"UI_INPUT_TEXT", "edit_text"}, {"UI_OK", "button"}, {"UI_CANCEL", "button"}},
          {{"UI_OK", "do_ok"}, {"UI_CANCEL", "do_cancel"}}},
+        {"progressBar", {{"ProgressBar", "view"}, {"PercentageField", "static_text"}}, {}, false},
+        {"progressWithCancel",
+         {{"ProgressBar", "view"}, {"PercentageField", "static_text"}, {"CancelButton", "button"}},
+         {},
+         false},
+        {"progressWithTimeEst",
+         {{"ProgressBar", "view"},
+          {"PercentageField", "static_text"},
+          {"EstimatedTimeField", "static_text"},
+          {"CancelButton", "button"}},
+         {},
+         false},
     };
     return contracts;
 }
@@ -78,8 +91,8 @@ TEST(LayoutContractTest, EveryShippedLayoutParsesAndKeepsItsNames)
             nubraardwynilsk::GetUINodeAs<UI_TextButton>(engine, button)->Click();
             EXPECT_EQ(fired, std::vector<std::string>{action});
         }
-        EXPECT_TRUE(FindMarkedButton(*root->GetParentDialog(), true));
-        EXPECT_TRUE(FindMarkedButton(*root->GetParentDialog(), false));
+        EXPECT_EQ(FindMarkedButton(*root->GetParentDialog(), true) != nullptr, contract.markedButtons);
+        EXPECT_EQ(FindMarkedButton(*root->GetParentDialog(), false) != nullptr, contract.markedButtons);
         engine.Release(root.get());
     }
 }

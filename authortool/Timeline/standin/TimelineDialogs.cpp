@@ -1,6 +1,5 @@
 #include "Timeline/standin/TimelineDialogs.h"
 
-#include "Utility/MasterHandlers.h"
 
 namespace tarvel {
 namespace dialogs {
@@ -35,14 +34,6 @@ CString DoPresetNameIlskDialog(const CString& defaultName)
 
 } // namespace dialogs
 
-namespace alerts {
-
-void ShowCaution(const char* key, int)
-{
-    SketchUtilities::DisplayMessageBox(key, alertstyle::kOk | alertstyle::kIconWarning, false);
-}
-
-} // namespace alerts
 } // namespace tarvel
 
 namespace usageevents {

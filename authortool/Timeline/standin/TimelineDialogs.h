@@ -1,9 +1,8 @@
-// The dialogs and the caution box the timeline commands open, and the sink
-// of their usage events, as hooks: each runs a scripted answer that a test
-// (or the application, once the dialogs exist) installs. Without a hook the
-// layer properties dialogs do nothing, the paste-special and preset-name
-// dialogs are cancelled and usage events are dropped. Cautions go to the
-// master alert handler as a box with one button.
+// The dialogs the timeline commands open, and the sink of their usage
+// events, as hooks: each runs a scripted answer that a test (or the
+// application, once the dialogs exist) installs. Without a hook the layer
+// properties dialogs do nothing, the paste-special and preset-name dialogs
+// are cancelled and usage events are dropped.
 #pragma once
 
 #include <cstdint>
@@ -36,11 +35,6 @@ int DoPasteMotionPropsSpecialIlskDialog(bool filters, bool colour, uint32_t& mas
 CString DoPresetNameIlskDialog(const CString& defaultName);
 
 } // namespace dialogs
-
-namespace alerts {
-// A caution box with one button (the text a localisation key or text).
-void ShowCaution(const char* key, int);
-} // namespace alerts
 
 } // namespace tarvel
 

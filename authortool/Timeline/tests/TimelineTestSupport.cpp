@@ -6,6 +6,7 @@
 TimelineCommandTest::TimelineCommandTest()
 {
     view.SetPage(&t.scene);
+    tarvel::sketch_controller::SetActiveSketchViewSource([this]() -> CSketchView* { return &view; });
     tarvel::SetTimelineTrackControl(&track);
     tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
     usageevents::SetSink([this](const char*, const char* name) { usage.emplace_back(name); });
@@ -14,6 +15,7 @@ TimelineCommandTest::TimelineCommandTest()
 TimelineCommandTest::~TimelineCommandTest()
 {
     tarvel::SetTimelineTrackControl(nullptr);
+    tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
     tarvel::dialogs::GetHooks() = tarvel::dialogs::Hooks{};
     usageevents::SetSink(nullptr);
     TimelineModel::m_motionPropertiesClipboardData = MotionPropertiesClipboardData{};

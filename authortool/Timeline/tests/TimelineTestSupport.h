@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AppFramework/SketchView.h"
+#include "Dialogs/tests/AlertTestSupport.h"
 #include "ObjectStore/tests/TimelineEditFixture.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Timeline/TimelineModel.h"
@@ -62,6 +63,8 @@ protected:
     TestClassScope classes;
     TimelineDocument t;
     RecordingAlerts alerts;
+    // The message boxes the commands show (closed without a button).
+    alerttest::BoxDriver boxes;
     TimelineStageView view;
     tarvel::TarvelTrackControl track{&view};
     std::vector<std::string> usage;

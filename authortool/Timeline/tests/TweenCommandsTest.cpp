@@ -255,8 +255,11 @@ TEST_F(TweenCommandsTest, JoiningShowsTheCautionOnceAndJoinsWhatMatches)
     EXPECT_EQ(Spans(layer), "[0..5] [6..8] [9..11]");
     // Once per command, though two pairs stayed apart (and once more in
     // the redo of the check).
-    ASSERT_EQ(alerts.texts.size(), 1u);
-    EXPECT_NE(alerts.texts[0].find(u"Unable to join the selected motion objects."), std::u16string::npos);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_NE(boxes.seen[0].text.find(u"Unable to join the selected motion objects."), std::u16string::npos);
+    EXPECT_EQ(boxes.seen[0].buttons, u"OK*");
+    EXPECT_TRUE(boxes.seen[0].busyCursorSuppressed); // shown in the middle of the edit
+    EXPECT_TRUE(alerts.texts.empty());
     EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 352);
 
     // Split at a frame inside a span; not where a span starts.

@@ -369,4 +369,20 @@ SizeF UI_Popup::GetPreferredSize() const
     return {width, 24};
 }
 
+void UI_ProgressBar::SetProgress(unsigned current, unsigned maximum)
+{
+    if (current == m_current && maximum == m_maximum)
+        return;
+    m_current = current;
+    m_maximum = maximum;
+    Changed();
+}
+
+double UI_ProgressBar::GetFraction() const
+{
+    if (m_maximum == 0)
+        return 1.0;
+    return std::min(1.0, static_cast<double>(m_current) / static_cast<double>(m_maximum));
+}
+
 } // namespace nubraui::controls

@@ -295,4 +295,19 @@ private:
     std::vector<std::u16string> m_items;
 };
 
+// A bar filled to current / maximum (full when the maximum is 0).
+class UI_ProgressBar : public UI_View {
+public:
+    UI_ProgressBar() { SetFrame({0, 0, 300, 16}); }
+    void SetProgress(unsigned current, unsigned maximum);
+    unsigned GetCurrent() const { return m_current; }
+    unsigned GetMaximum() const { return m_maximum; }
+    // The filled part from 0 to 1.
+    double GetFraction() const;
+
+private:
+    unsigned m_current = 0;
+    unsigned m_maximum = 0;
+};
+
 } // namespace nubraui::controls

@@ -37,6 +37,16 @@ UI_Dialog::ScriptedDriver UI_Dialog::SetScriptedModalDriver(ScriptedDriver drive
     return previous;
 }
 
+bool UI_Dialog::HasPresenter()
+{
+    return ThePresenter() != nullptr;
+}
+
+bool UI_Dialog::HasScriptedModalDriver()
+{
+    return static_cast<bool>(TheDriver());
+}
+
 void UI_Dialog::UI_SetTitle(std::u16string title)
 {
     m_title = std::move(title);
@@ -98,12 +108,51 @@ int UI_Dialog::RunModal()
 
 void UI_Dialog::Close(int result)
 {
-    if (m_closed || !m_running)
+    if (m_closed || !(m_running || m_session))
         return;
     m_closed = true;
     m_result = result;
+    if (m_session) {
+        EndModal();
+        return;
+    }
     if (Presenter* presenter = ThePresenter())
         presenter->Closed(*this);
+}
+
+void UI_Dialog::BeginModal()
+{
+    if (m_running || m_session)
+        return;
+    m_session = true;
+    m_closed = false;
+    m_result = 0;
+    SetVisible(true);
+    if (Presenter* presenter = ThePresenter())
+        presenter->BeginSession(*this);
+}
+
+void UI_Dialog::ModalDuring()
+{
+    if (!m_session)
+        return;
+    if (Presenter* presenter = ThePresenter()) {
+        presenter->PumpSession(*this);
+    } else if (TheDriver()) {
+        ScriptedDriver driver = TheDriver();
+        driver(*this);
+    }
+}
+
+void UI_Dialog::EndModal()
+{
+    if (!m_session)
+        return;
+    m_session = false;
+    m_closed = true;
+    SetVisible(false);
+    if (Presenter* presenter = ThePresenter())
+        presenter->EndSession(*this);
 }
 
 void UI_Dialog::RequestCancel()

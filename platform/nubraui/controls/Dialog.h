@@ -52,9 +52,22 @@ public:
     // cancel button (a UI_TextButton marked so) is pressed, or the window
     // closes as cancelled.
     void SetCancelRequestHandler(std::function<void()> handler) { m_cancelRequest = std::move(handler); }
-    void RequestCancel();
+    // Escape.
+    virtual void RequestCancel();
     // Return presses the default button (a UI_TextButton inside marked so).
-    void RequestDefault();
+    virtual void RequestDefault();
+    // The window's close box; by default as Escape.
+    virtual void RequestClose() { RequestCancel(); }
+
+    // A modal session that does not block: the window opens modally and
+    // BeginModal returns; ModalDuring lets the window handle the events
+    // that are waiting, once (without a presenter it calls the scripted
+    // driver); EndModal closes the window. The application's own posted
+    // calls, idle time and quit requests wait while the window pumps.
+    virtual void BeginModal();
+    virtual void ModalDuring();
+    virtual void EndModal();
+    bool InModalSession() const { return m_session; }
 
     // The function handed each platform event of the window (kept for
     // callers; the Qt front passes none).
@@ -70,11 +83,17 @@ public:
         virtual void RunModal(UI_Dialog& dialog) = 0;
         // The dialog closed (the nested loop ends).
         virtual void Closed(UI_Dialog& dialog) = 0;
+        // The modal session that does not block (see BeginModal).
+        virtual void BeginSession(UI_Dialog&) {}
+        virtual void PumpSession(UI_Dialog&) {}
+        virtual void EndSession(UI_Dialog&) {}
     };
     // Both answer the one they replace; null or empty: none.
     static Presenter* SetPresenter(Presenter* presenter);
     using ScriptedDriver = std::function<void(UI_Dialog&)>;
     static ScriptedDriver SetScriptedModalDriver(ScriptedDriver driver);
+    static bool HasPresenter();
+    static bool HasScriptedModalDriver();
     // The screen's size that Center uses without a presenter.
     static constexpr int kHeadlessScreenWidth = 1400;
     static constexpr int kHeadlessScreenHeight = 900;
@@ -88,6 +107,7 @@ private:
     int m_top = 0;
     int m_centerCount = 0;
     bool m_running = false;
+    bool m_session = false;
     bool m_closed = false;
     int m_result = 0;
     std::function<void()> m_cancelRequest;

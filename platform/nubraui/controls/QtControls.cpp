@@ -1,6 +1,8 @@
 #include "nubraui/controls/QtControls.h"
 
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/dialogs/MessageBox.h"
+#include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 
 #include <QApplication>
@@ -14,9 +16,12 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
+#include <QCloseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 
@@ -360,6 +365,45 @@ private:
     QTabBar* m_bar;
 };
 
+// A message box's icon: the style's standard icon of its kind.
+class AlertIconPeer : public QLabel, public PeerBase {
+public:
+    AlertIconPeer(dialogs::UI_AlertIconView& node, QWidget* parent) : QLabel(parent), PeerBase(node, *this)
+    {
+        setAlignment(Qt::AlignCenter);
+    }
+
+private:
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<dialogs::UI_AlertIconView>(*this);
+        const QStyle::StandardPixmap kind = node->GetIcon() == dialogs::UI_MessageBox::kIconStop
+                                                ? QStyle::SP_MessageBoxCritical
+                                            : node->GetIcon() == dialogs::UI_MessageBox::kIconQuestion
+                                                ? QStyle::SP_MessageBoxQuestion
+                                                : QStyle::SP_MessageBoxWarning;
+        const int side = std::max(1, std::min(width(), height()));
+        setPixmap(style()->standardIcon(kind, nullptr, this).pixmap(side, side));
+    }
+};
+
+class ProgressPeer : public QProgressBar, public PeerBase {
+public:
+    ProgressPeer(UI_ProgressBar& node, QWidget* parent) : QProgressBar(parent), PeerBase(node, *this)
+    {
+        setRange(0, kSteps);
+        setTextVisible(false);
+    }
+
+private:
+    static constexpr int kSteps = 1000;
+    void SyncOwn() override
+    {
+        auto* node = NodeAs<UI_ProgressBar>(*this);
+        setValue(static_cast<int>(node->GetFraction() * kSteps));
+    }
+};
+
 QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
@@ -392,6 +436,10 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         make(new TabPeer(*tabs, parent));
     else if (auto* text = dynamic_cast<UI_StaticText*>(&node))
         make(new LabelPeer(*text, parent));
+    else if (auto* bar = dynamic_cast<UI_ProgressBar*>(&node))
+        make(new ProgressPeer(*bar, parent));
+    else if (auto* icon = dynamic_cast<dialogs::UI_AlertIconView*>(&node))
+        make(new AlertIconPeer(*icon, parent));
     else
         make(new DrawPeer(node, parent));
     MakeChildPeers(node, widget);
@@ -455,6 +503,13 @@ public:
         if (m_node)
             m_node->RequestDefault();
     }
+    void closeEvent(QCloseEvent* event) override
+    {
+        // The node decides; it closes the window when it ends.
+        event->ignore();
+        if (m_node)
+            m_node->RequestClose();
+    }
     void Finish(int result) { QDialog::done(result == 1 ? QDialog::Accepted : QDialog::Rejected); }
 
     void CenterOnParent()
@@ -500,9 +555,49 @@ public:
         if (it != m_windows.end())
             it->second->Finish(dialog.GetResult());
     }
+    void BeginSession(UI_Dialog& dialog) override
+    {
+        auto* window = new DialogWindow(dialog, ParentWindow());
+        m_sessions[&dialog] = window;
+        window->setWindowModality(Qt::ApplicationModal);
+        window->CenterOnParent();
+        window->show();
+        if (ui::UI_SubView* focus = ui::UI_SubView::UI_GetKeyboardFocus()) {
+            if (auto* peer = dynamic_cast<PeerBase*>(focus->UI_GetPeer())) {
+                if (auto* widget = dynamic_cast<QWidget*>(peer))
+                    widget->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    void PumpSession(UI_Dialog& dialog) override
+    {
+        if (m_sessions.find(&dialog) == m_sessions.end())
+            return;
+        // The window's own events only: the application's calls wait, and
+        // so do signals (socket notifiers).
+        ApplicationCallHold hold;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+    void EndSession(UI_Dialog& dialog) override
+    {
+        auto it = m_sessions.find(&dialog);
+        if (it == m_sessions.end())
+            return;
+        DialogWindow* window = it->second;
+        m_sessions.erase(it);
+        // The nodes may go before the widgets do.
+        for (QWidget* child : window->findChildren<QWidget*>()) {
+            if (auto* peer = dynamic_cast<PeerBase*>(child))
+                peer->Detach();
+        }
+        window->Detach();
+        window->hide();
+        window->deleteLater();
+    }
 
 private:
     std::map<UI_Dialog*, DialogWindow*> m_windows;
+    std::map<UI_Dialog*, DialogWindow*> m_sessions;
 };
 
 SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)

@@ -1,0 +1,98 @@
+// The message box node: its buttons, default and cancel marks, keys, and a
+// run that never blocks without a screen.
+#include "nubraui/dialogs/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using nubraui::controls::UI_Dialog;
+using nubraui::dialogs::UI_MessageBox;
+
+struct DriverScope {
+    explicit DriverScope(UI_Dialog::ScriptedDriver driver) { UI_Dialog::SetScriptedModalDriver(std::move(driver)); }
+    ~DriverScope() { UI_Dialog::SetScriptedModalDriver(nullptr); }
+};
+
+std::u16string Captions(const UI_MessageBox& box)
+{
+    std::u16string text;
+    for (auto* button : box.GetButtonViews())
+        text += (text.empty() ? u"" : u" ") + button->GetText() + (button->IsDefaultButton() ? u"*" : u"");
+    return text;
+}
+
+TEST(MessageBoxTest, ButtonsKeysAndResponses)
+{
+    struct Case {
+        unsigned buttons;
+        UI_MessageBox::Button defaultButton;
+        const char16_t* captions;
+        const char* key;  // "esc", "ret" or a button id
+        unsigned response;
+    };
+    const Case cases[] = {
+        {0x1 | 0x800, UI_MessageBox::kButtonOK, u"OK* Cancel", "ret", 0x1},
+        {0x1 | 0x800, UI_MessageBox::kButtonOK, u"OK* Cancel", "esc", 0x800},
+        {0x10 | 0x40, UI_MessageBox::kButtonYes, u"Yes* No", "esc", 0x40},
+        {0x10 | 0x40 | 0x800, UI_MessageBox::kButtonYes, u"Yes* No Cancel", "No", 0x40},
+        {0x1, UI_MessageBox::kButtonOK, u"OK*", "esc", 0x1},
+        // A default the box lacks falls to its first button; no buttons give OK.
+        {0x100 | 0x200 | 0x400, UI_MessageBox::kButtonCancel, u"Abort* Retry Ignore", "Ignore", 0x400},
+        {0, UI_MessageBox::kButtonYes, u"OK*", "ret", 0x1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        UI_MessageBox box(u"Title", u"Text", c.buttons, c.defaultButton, UI_MessageBox::kIconCaution);
+        EXPECT_EQ(Captions(box), c.captions);
+        const std::string key = c.key;
+        DriverScope driver([&](UI_Dialog& dialog) {
+            if (key == "esc")
+                dialog.RequestCancel();
+            else if (key == "ret")
+                dialog.RequestDefault();
+            else
+                box.GetSpecificButton(key == "No" ? UI_MessageBox::kButtonNo : UI_MessageBox::kButtonIgnore)->Click();
+        });
+        EXPECT_EQ(box.RunModal(), c.response);
+        EXPECT_EQ(box.GetResponse(), c.response);
+    }
+}
+
+TEST(MessageBoxTest, WithoutAScreenTheDefaultAnswersAtOnceAndTheDefaultHasTheFocus)
+{
+    ASSERT_FALSE(UI_MessageBox::CanRunModal());
+    UI_MessageBox box(u"", u"Text", 0x10 | 0x40 | 0x800, UI_MessageBox::kButtonNo, UI_MessageBox::kIconQuestion);
+    EXPECT_EQ(box.RunModal(), 0x40u);
+    bool focused = false;
+    DriverScope driver([&](UI_Dialog&) { focused = box.GetSpecificButton(UI_MessageBox::kButtonNo)->UI_HasKeyboardFocus(); });
+    EXPECT_EQ(box.RunModal(), 0u); // closed without a button
+    EXPECT_TRUE(focused);
+}
+
+TEST(MessageBoxTest, PartsBelowTheMessageStackInOrderAboveTheButtons)
+{
+    UI_MessageBox box(u"", u"Message", 0x1 | 0x800, UI_MessageBox::kButtonOK, UI_MessageBox::kIconStop);
+    auto first = std::make_shared<nubraui::controls::UI_RadioButton>(u"One");
+    auto second = std::make_shared<nubraui::controls::UI_RadioButton>(u"Two");
+    box.AddToContent(first);
+    box.AddToContent(second);
+    box.GetIconLayoutDecorator().AddSpacerOnTheBottom(10);
+    box.GetIconLayoutDecorator().AddBelow(first, {0, 15});
+    box.GetIconLayoutDecorator().AddSpacerOnTheBottom(5);
+    box.GetIconLayoutDecorator().AddBelow(second, {0, 15});
+    box.InitOptionalCheckbox(u"Don't show again.", true);
+    box.Layout();
+    const float messageBottom = box.GetMessageView()->GetFrame().y + box.GetMessageView()->GetFrame().height;
+    EXPECT_EQ(first->GetFrame().y, messageBottom + 10);
+    EXPECT_EQ(first->GetFrame().x, box.GetMessageView()->GetFrame().x);
+    EXPECT_EQ(second->GetFrame().y, first->GetFrame().y + first->GetFrame().height + 5);
+    ASSERT_TRUE(box.GetOptionalCheckbox());
+    EXPECT_EQ(box.GetOptionalCheckbox()->GetValue(), 1);
+    EXPECT_GT(box.GetOptionalCheckbox()->GetFrame().y, second->GetFrame().y);
+    EXPECT_GT(box.GetSpecificButton(UI_MessageBox::kButtonOK)->GetFrame().y, box.GetOptionalCheckbox()->GetFrame().y);
+    box.InitOptionalCheckbox(u"", true);
+    EXPECT_EQ(box.GetOptionalCheckbox(), nullptr);
+}
+
+} // namespace

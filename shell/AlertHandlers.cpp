@@ -1,0 +1,76 @@
+#include "shell/AlertHandlers.h"
+
+#include "Dialogs/Alerts.h"
+#include "shell/App.h"
+
+namespace kestopro {
+
+int KsAlertHandler::ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags)
+{
+    if (title.empty())
+        return tarvel::alerts::ShowCaution(CString(text), flags);
+    return tarvel::alerts::ShowCautionWithTitle(CString(text), CString(title), flags);
+}
+
+int KsKestoDialogHandler::DoMissingLibraryPathsAlert(const CString& text)
+{
+    return tarvel::alerts::DoMissingLibraryPathsAlert(text);
+}
+
+int KsKestoDialogHandler::DoTarvelWarningDialog(const CString& title, const CString& text, const CString& okText,
+                                                const CString& cancelText, unsigned style, bool flag,
+                                                bool rememberCancel, bool noDontShowBox, const CString& extraText,
+                                                bool extraTicked)
+{
+    return tarvel::alerts::DoTarvelWarningDialog(title, text, okText, cancelText, style, flag, rememberCancel,
+                                                 noDontShowBox, extraText, extraTicked);
+}
+
+bool KsKestoDialogHandler::GetDontShowMeAgainState(const char* key)
+{
+    return tarvel::alerts::GetDontShowMeAgainState(key) != 0;
+}
+
+int KsKestoDialogHandler::DoResolveLibraryConflictAlert(bool& keep, bool& replace, bool& toFolder,
+                                                        bool componentMode, int usageCount, int choices)
+{
+    return tarvel::alerts::DoResolveLibraryConflictAlert(keep, replace, toFolder, componentMode, usageCount, choices);
+}
+
+int KsKestoDialogHandler::DoOptimizeOrSampleMotionAlert(bool& optimize, bool& sample)
+{
+    return tarvel::alerts::DoOptimizeOrSampleMotionAlert(optimize, sample);
+}
+
+int KsKestoDialogHandler::DoPostAlternatePlayerDisableWarning(int a, signed char b, int c, signed char d,
+                                                              const char* featureKey, const char* messageKey,
+                                                              signed char e, int mode, CSketchDoc* doc)
+{
+    return tarvel::alerts::DoPostAlternatePlayerDisableWarning(a, b, c, d, featureKey, messageKey, e, mode, doc);
+}
+
+InteractiveHandlers::InteractiveHandlers(App& app)
+{
+    HookTable& hooks = app.GetInitApplicationHooks();
+    hooks.Register("AlertHandler", [this] {
+        kestoprocore::alerts::InstallMasterAlertHandler(&m_alerts);
+        tarvel::sketch_controller::SetActiveSketchViewSource([]() -> CSketchView* {
+            App* current = App::GetApp();
+            return current ? current->GetActiveSketchView() : nullptr;
+        });
+        m_installed = true;
+    });
+    hooks.Register("DialogHandler", [this] { kestoprocore::ui::InstallMasterKestoDialogHandler(&m_dialogs); });
+}
+
+InteractiveHandlers::~InteractiveHandlers()
+{
+    if (kestoprocore::ui::GetMasterKestoDialogHandler() == &m_dialogs)
+        kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr);
+    if (&kestoprocore::alerts::GetMasterAlertHandler() == &m_alerts)
+        kestoprocore::alerts::InstallMasterAlertHandler(nullptr);
+    if (m_installed)
+        tarvel::sketch_controller::SetActiveSketchViewSource(nullptr);
+}
+
+} // namespace kestopro

@@ -1,0 +1,52 @@
+// The application's master alert and dialog handlers for interactive runs:
+// every alert of the model becomes a message box (Dialogs/Alerts.h), and
+// the dialog handler's questions go to the alerts of the same names.
+// InteractiveHandlers hangs their installation on the start-up steps
+// "AlertHandler" and "DialogHandler" and removes them when it goes.
+// Headless runs (kestopro --publish, --quit-after-load) keep their own.
+#pragma once
+
+#include "Utility/DialogHandler.h"
+#include "Utility/MasterHandlers.h"
+
+namespace kestopro {
+
+class App;
+
+class KsAlertHandler : public kestoprocore::alerts::AlertHandler {
+protected:
+    // An empty title shows a caution, any other one a caution with a title
+    // (which is not shown either).
+    int ShowAlert(const std::u16string& text, const std::u16string& title, unsigned flags) override;
+};
+
+class KsKestoDialogHandler : public kestoprocore::ui::KestoDialogHandler {
+public:
+    int DoMissingLibraryPathsAlert(const CString& text) override;
+    int DoTarvelWarningDialog(const CString& title, const CString& text, const CString& okText,
+                              const CString& cancelText, unsigned style, bool flag, bool rememberCancel,
+                              bool noDontShowBox, const CString& extraText, bool extraTicked) override;
+    bool GetDontShowMeAgainState(const char* key) override;
+    int DoResolveLibraryConflictAlert(bool& keep, bool& replace, bool& toFolder, bool componentMode, int usageCount,
+                                      int choices) override;
+    int DoOptimizeOrSampleMotionAlert(bool& optimize, bool& sample) override;
+    int DoPostAlternatePlayerDisableWarning(int, signed char, int, signed char, const char* featureKey,
+                                            const char* messageKey, signed char, int, CSketchDoc*) override;
+};
+
+class InteractiveHandlers {
+public:
+    // Registers the installation on the application's start-up steps; the
+    // alerts find the active stage view through the application.
+    explicit InteractiveHandlers(App& app);
+    ~InteractiveHandlers();
+    InteractiveHandlers(const InteractiveHandlers&) = delete;
+    InteractiveHandlers& operator=(const InteractiveHandlers&) = delete;
+
+private:
+    KsAlertHandler m_alerts;
+    KsKestoDialogHandler m_dialogs;
+    bool m_installed = false;
+};
+
+} // namespace kestopro
