@@ -38,9 +38,20 @@ protected:
     int ShowAlert(const std::u16string& text, const std::u16string&, unsigned flags) override
     {
         kestoprocore::trace::TraceHost::Get().AppendLine(text, true);
-        return (flags & alertstyle::kButtonMask) == alertstyle::kYesNo ? alertstyle::kAnswerYes : alertstyle::kAnswerOk;
+        return HeadlessAlertAnswer(flags);
     }
 };
+
+} // namespace
+
+int HeadlessAlertAnswer(unsigned flags)
+{
+    const unsigned buttons = flags & alertstyle::kButtonMask;
+    return buttons == alertstyle::kYesNo || buttons == alertstyle::kYesNoCancel ? alertstyle::kAnswerYes
+                                                                                : alertstyle::kAnswerOk;
+}
+
+namespace {
 
 // Puts the handlers in place for the run and back afterwards.
 struct HeadlessHandlers {

@@ -23,6 +23,10 @@ std::string DefaultPublishOutput(const std::string& documentPath);
 // folder any path but a ".swf" file beside the folder's marker file.
 bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath);
 
+// The answer a headless run gives a message box of these flags: its default
+// button, Yes for the questions (Yes/No and Yes/No/Cancel), else OK.
+int HeadlessAlertAnswer(unsigned flags);
+
 // Runs the command with the arguments after "--publish"; the exit status:
 // 0 published, 1 the document could not be opened or exported, 2 wrong use
 // (also an output that would overwrite the document, or an option other

@@ -115,6 +115,18 @@ TEST(PublishCommand, DefaultOutputLiesBesideTheDocument)
     EXPECT_FALSE(kestopro::IsPublishCommand(2, args));
 }
 
+TEST(PublishCommand, AHeadlessQuestionTakesItsDefaultButton)
+{
+    const struct {
+        unsigned flags;
+        int answer;
+    } cases[] = {{0x00, 1}, {0x31, 1}, {0x24, 6}, {0x13, 6}, {0x03, 6}, {0x04, 6}, {0x01, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        EXPECT_EQ(kestopro::HeadlessAlertAnswer(c.flags), c.answer);
+    }
+}
+
 TEST(PublishCommand, FailuresExitWithAStatus)
 {
     Scratch scratch;
