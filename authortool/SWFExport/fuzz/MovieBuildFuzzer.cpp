@@ -19,7 +19,7 @@
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SwfReader.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"

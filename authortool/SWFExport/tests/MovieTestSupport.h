@@ -18,7 +18,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "Utility/TraceHost.h"
 #include "SwfTestSupport.h"
 
