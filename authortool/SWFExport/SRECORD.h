@@ -314,6 +314,8 @@ class ScriptRecorder : public Recorder {
   int silentBlocks = 0;
   bool firstBlock = false;
   int streamLatency = 0;
+  // Samples of one SWF frame at the rate the MP3 stream plays.
+  int mp3FrameSamples = 0;
 
   SwfCompressionType compression = kSwfCompressionNone;
   int lengthPos = -1;

@@ -309,16 +309,21 @@ void ScriptRecorder::SetSoundStream(int playbackFormat, CAuthorSound* streamForm
     const int quality = ((mp3Value >> 1) & 3) == 1 || ((mp3Value >> 1) & 3) == 2 ? mp3Value : 0;
     mp3Comp = new CMp3Comp(&chosen, mixSound, setting - 6, quality, !(format & kStereo));
     streamLatency = mp3Comp->EncoderDelay();
-    PutByte(static_cast<unsigned char>((chosen.format ? chosen.format & 0x0F : format) | 0x22));
-    PutWord(static_cast<unsigned short>(perFrame));
+    // The stream plays at the rate the encoder chose; the mixer feeds it at
+    // the mix rate.
+    const uint16_t played = chosen.format ? static_cast<uint16_t>(chosen.format & 0x0F) : format;
+    const int rate = RateOfIndex((played & kRateMask) >> 2);
+    const int playedPerFrame = SamplesPerFrame(rate);
+    PutByte(static_cast<unsigned char>(played | 0x22));
+    PutWord(static_cast<unsigned short>(playedPerFrame));
     PutWord(static_cast<unsigned short>(streamLatency));
-    const int rate = streamFormat->Rate();
+    mp3FrameSamples = playedPerFrame;
     mp3Stream = Mp3StreamRecorder();
     mp3Stream.recorder = this;
     mp3Stream.accepting = true;
     mp3Stream.targetSamples = streamLatency;
     mp3Stream.frameSamples = rate == 44100 ? 1152 : 576;
-    int block = std::max(perFrame, 1);
+    int block = std::max(playedPerFrame, 1);
     if (block < mp3Stream.frameSamples)
       block = (mp3Stream.frameSamples / block + 1) * block;
     mp3Stream.samplesPerBlock = block;
@@ -359,7 +364,7 @@ void ScriptRecorder::AdvanceMp3Target() {
 bool ScriptRecorder::QueryMp3NeedsData() {
   if (streamStartFrame == -1 || !streamSound)
     return true;
-  const int64_t fed = int64_t{streamSound->nSamples} * (frameCount - streamStartFrame) + streamLatency;
+  const int64_t fed = int64_t{mp3FrameSamples} * (frameCount - streamStartFrame) + streamLatency;
   if (fed < mp3Stream.targetSamples)
     return false;
   AdvanceMp3Target();
@@ -419,7 +424,7 @@ void ScriptRecorder::WriteMp3EndBlock() {
   SetPos(blockFieldsPos);
   if (silentBlocks == mp3Stream.silentLimit) {
     PutWord(0);
-    PutWord(static_cast<unsigned short>(-(static_cast<int>(streamSound ? streamSound->nSamples : 0) + seekSamples)));
+    PutWord(static_cast<unsigned short>(-(mp3FrameSamples + seekSamples)));
   } else {
     PutWord(static_cast<unsigned short>(mp3Stream.writtenSamples - blockStartSamples));
     PutWord(static_cast<unsigned short>(seekSamples));

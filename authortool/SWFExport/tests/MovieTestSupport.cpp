@@ -160,7 +160,8 @@ std::vector<std::string> RecordingTrace::Lines() const {
 // Building and reading back
 
 Bytes BuildMovie(MovieDocument& doc, const std::vector<CDocumentPage*>& scenes, const MovieSettings& settings,
-                 const std::function<void(CMovieContext&)>& setUp) {
+                 const std::function<void(CMovieContext&)>& setUp,
+                 const std::function<void(CMovieContext&)>& afterBuild) {
   CMemFile file;
   {
     ScriptRecorder recorder;
@@ -176,6 +177,8 @@ Bytes BuildMovie(MovieDocument& doc, const std::vector<CDocumentPage*>& scenes, 
     for (CDocumentPage* scene : scenes)
       context.AddFrames(scene, 0, scene->GetContent()->GetNumFrames(false), false, false, nullptr);
     context.BuildMovie(&recorder, nullptr);
+    if (afterBuild)
+      afterBuild(context);
     recorder.Close();
   }
   Bytes movie = FileBytes(file);
@@ -306,6 +309,20 @@ void DescribeInto(const std::vector<SwfTag>& tags, const std::string& indent, st
       case 59: s = "initaction id" + std::to_string(word(0)) + " bytes" + std::to_string(b.size() - 2); break;
       case 65: s = "limits " + ToHex(b); break;
       case 78: s = "grid id" + std::to_string(word(0)); break;
+      case 7: s = "button id" + std::to_string(word(0)); break;
+      case 34: s = "button2 id" + std::to_string(word(0)); break;
+      case 14: s = "sound id" + std::to_string(word(0)); break;
+      case 15: s = "start id" + std::to_string(word(0)); break;
+      case 17: s = "buttonsound id" + std::to_string(word(0)); break;
+      case 18: s = "streamhead"; break;
+      case 45: s = "streamhead2"; break;
+      case 19: s = "block"; break;
+      case 23: s = "buttoncx id" + std::to_string(word(0)); break;
+      case 56: s = "export"; break;
+      case 57: s = "import"; break;
+      case 71: s = "import2"; break;
+      case 60: s = "video id" + std::to_string(word(0)) + " frames" + std::to_string(word(2)); break;
+      case 61: s = "videoframe id" + std::to_string(word(0)) + " n" + std::to_string(word(2)); break;
       default: s = "tag" + std::to_string(tag.code); break;
     }
     out.push_back(indent + s);

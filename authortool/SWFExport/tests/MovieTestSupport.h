@@ -148,9 +148,10 @@ struct MovieSettings {
 // Builds a movie of the scenes (all frames of each) through a context made
 // for the document: header (550 x 400 px, 12 fps, uncompressed), AddFrames
 // per scene, BuildMovie, Close. `setUp` may change the context before the
-// frames are collected. Every movie is checked with ExpectReadsBack.
+// frames are collected, `afterBuild` asks it after the build. Every movie is checked with ExpectReadsBack.
 Bytes BuildMovie(MovieDocument& doc, const std::vector<CDocumentPage*>& scenes, const MovieSettings& settings = {},
-                 const std::function<void(CMovieContext&)>& setUp = {});
+                 const std::function<void(CMovieContext&)>& setUp = {},
+                 const std::function<void(CMovieContext&)>& afterBuild = {});
 
 struct SwfTag {
   int code;

@@ -1,0 +1,547 @@
+// Media in the movie: event sound tags in every setting, the stream head and
+// MP3 blocks, the size report's sound texts, clip, button and video
+// characters, keyframe sounds, track-as-menu and linkage.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "ImportExport/SoundCompressors.h"
+#include "Library/LinkageProps.h"
+#include "SWFExport/SwfParser.h"
+#include "MovieTestSupport.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "SWFExport/MovieBuild_p.h"
+#include "SWFExport/SRECORD.h"
+#include "Utility/CSMemFile.h"
+#include "mivrel/Archive.h"
+#include "mivrel/File.h"
+#include "playerengine/AuthorSound.h"
+
+namespace movietest {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A sine tone of `samples` samples in an uncompressed format.
+CAuthorSound Tone(uint16_t format, uint32_t samples, double hz = 440.0) {
+  CAuthorSound s;
+  s.format = format;
+  s.nSamples = samples;
+  s.dataLen = static_cast<uint32_t>(uint64_t{samples} * s.BytesPerBlock());
+  s.samples = CSampleBuffer::Create(s.dataLen);
+  const int channels = s.NChannels();
+  for (uint32_t i = 0; i < samples; ++i) {
+    const double v = std::sin(2 * M_PI * hz * i / s.Rate());
+    for (int c = 0; c < channels; ++c) {
+      if (s.Is16Bit()) {
+        const auto x = static_cast<int16_t>(v * 12000);
+        std::memcpy(s.Data() + (size_t(i) * channels + c) * 2, &x, 2);
+      } else {
+        s.Data()[size_t(i) * channels + c] = static_cast<uint8_t>(128 + v * 90);
+      }
+    }
+  }
+  return s;
+}
+
+constexpr uint16_t kMono11k16 = 0x06;
+constexpr uint16_t kMono5k16 = 0x02;
+constexpr uint16_t kStereo22k16 = 0x0B;
+constexpr uint16_t kMono44k16 = 0x0E;
+
+// A recorder over memory for tag writers.
+struct MemoryRecorder {
+  explicit MemoryRecorder(int version, int frameRate = 12 << 16) {
+    recorder.Attach(&memory);
+    recorder.version = version;
+    recorder.frameRate = frameRate;
+  }
+  std::vector<SwfTag> Tags() {
+    recorder.Flush();
+    return ParseTags(memory.GetBuffer(), static_cast<size_t>(memory.GetLength()));
+  }
+  CSMemFile memory;
+  ScriptRecorder recorder;
+};
+
+uint32_t Dword(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24); }
+int Word(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8); }
+
+// The event sound table: each setting by version and rate picks its codec,
+// format byte and sample count.
+TEST(MovieSoundTags, DefineSoundPicksTheCodecOfTheSettingWithItsFallBacks) {
+  const struct {
+    const char* what;
+    uint16_t format;
+    uint32_t samples;
+    int requested;
+    int setting;
+    int version;
+    int formatByte;
+    uint32_t count;
+  } cases[] = {
+      {"MP3 16 kbps in version 3 is 2-bit ADPCM", kMono11k16, 11025, kMono11k16, 7, 3, 0x16, 11025},
+      {"MP3 at 5.5 kHz is ADPCM", kMono5k16, 5512, kMono5k16, 8, 10, 0x12, 5512},
+      {"uncompressed narrowed to mono 11 kHz", kStereo22k16, 22050, kMono11k16, 0, 10, 0x36, 11025},
+      {"uncompressed 16-bit before version 4 is native order", kMono11k16, 1000, kMono11k16, 0, 3, 0x06, 1000},
+      {"ADPCM 4 bits", kMono11k16, 4096, kMono11k16, 4, 10, 0x16, 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CAuthorSound tone = Tone(c.format, c.samples);
+    MemoryRecorder m(c.version);
+    m.recorder.DefineSound(7, &tone, c.requested, c.setting, false);
+    const std::vector<SwfTag> tags = m.Tags();
+    ASSERT_EQ(tags.size(), 1u);
+    ASSERT_EQ(tags[0].code, 14);
+    const Bytes& b = tags[0].body;
+    EXPECT_EQ(Word(b, 0), 7);
+    EXPECT_EQ(b[2], c.formatByte);
+    EXPECT_EQ(Dword(b, 3), c.count);
+    if ((c.formatByte & 0xF0) == 0x10 && c.setting == 7) {
+      EXPECT_EQ(b[7] >> 6, 0) << "2-bit codes: the ADPCM code size field is 0";
+    }
+    if (c.formatByte == 0x36) {
+      EXPECT_EQ(b.size(), 7u + 11025 * 2) << "half the samples, mono 16-bit";
+    }
+  }
+}
+
+TEST(MovieSoundTags, AKeptMp3IsWrittenUnchangedAndMp3EncodingPublishes) {
+  CAuthorSound tone = Tone(kMono44k16, 44100);
+  CAuthorSound chosen;
+  CMp3Comp encoder(&chosen, &tone, 4, 0, true);
+  ASSERT_NE(chosen.format, 0) << "the encoder takes a 44 kHz tone";
+  ASSERT_TRUE(encoder.Compress(tone.Data(), static_cast<int>(tone.nSamples)));
+  ASSERT_TRUE(encoder.Flush());
+  CAuthorSound mp3;
+  mp3.format = static_cast<uint16_t>(0x20 | (chosen.format & 0x0F));
+  mp3.nSamples = tone.nSamples;
+  mp3.dataLen = static_cast<uint32_t>(encoder.Output().size());
+  mp3.samples = CSampleBuffer::Create(mp3.dataLen);
+  std::memcpy(mp3.Data(), encoder.Output().data(), mp3.dataLen);
+
+  MemoryRecorder kept(10);
+  kept.recorder.DefineSound(1, &mp3, 0, 10, true);
+  const Bytes body = kept.Tags().at(0).body;
+  EXPECT_EQ(body[2], mp3.format & 0xFF);
+  EXPECT_EQ(Word(body, 7), 0) << "SeekSamples 0";
+  EXPECT_EQ(Bytes(body.begin() + 9, body.end()), encoder.Output()) << "the MP3 bytes unchanged";
+
+  MemoryRecorder encoded(10);
+  encoded.recorder.DefineSound(2, &tone, 1, 10, false);
+  const Bytes made = encoded.Tags().at(0).body;
+  EXPECT_EQ(made[2] & 0xF0, 0x20) << "MP3";
+  EXPECT_GT(made.size(), 100u);
+  EXPECT_EQ(made[9], 0xFF) << "the data starts with an MPEG frame header";
+
+  MemoryRecorder raw(10);
+  raw.recorder.DefineSound(3, &tone, kMono44k16, 0, false);
+  const Bytes rawBody = raw.Tags().at(0).body;
+  EXPECT_EQ(Bytes(rawBody.begin() + 7, rawBody.end()), Bytes(tone.Data(), tone.Data() + tone.dataLen))
+      << "a tone set to raw keeps its samples";
+}
+
+TEST(MovieSoundTags, PrintSoundFormatNamesRateChannelsAndCompression) {
+  const struct {
+    int format;
+    int kind;
+    const char* text;
+  } cases[] = {
+      {0x0A, 7, "22KHz Mono 16 kbps MP3"},
+      {0x0F, 4, "44KHz Stereo 4 bit ADPCM"},
+      {0x02, 0, " 5KHz Mono 0 bit ADPCM"},
+      {0x06, 18, "11KHz Mono Nellymoser"},
+      {0x06, 19, "11KHz Mono 8KHz Nellymoser"},
+      {-1, 7, "None"},
+  };
+  for (const auto& c : cases) {
+    CString out;
+    PrintSoundFormat(out, c.format, c.kind);
+    EXPECT_EQ(out.ToUtf8(), c.text);
+  }
+}
+
+TEST(MovieSoundTags, Mp3StreamHeadSetsTheBlockSizes) {
+  const struct {
+    int fps;
+    int perFrame;
+    int perBlock;
+  } cases[] = {{12, 3675, 3675}, {60, 735, 1470}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fps);
+    MemoryRecorder m(10, c.fps << 16);
+    CAuthorSound format;
+    format.format = kMono44k16;
+    m.recorder.SetSoundStream(kMono44k16, &format, 16, 0);
+    EXPECT_EQ(m.recorder.mp3Stream.samplesPerBlock, c.perBlock);
+    EXPECT_EQ(m.recorder.mp3Stream.frameSamples, 1152);
+    EXPECT_EQ(m.recorder.mp3Stream.silentLimit, 20);
+    const Bytes head = m.Tags().at(0).body;
+    EXPECT_EQ(m.Tags().at(0).code, 18);
+    EXPECT_EQ(head[1], 0x22 | kMono44k16);
+    EXPECT_EQ(Word(head, 2), c.perFrame);
+  }
+}
+
+// Silent stream blocks beyond the limit are cut off the file: nothing of
+// them stays, and the next tag starts cleanly where they began.
+TEST(MovieSoundTags, SilentMp3BlocksBeyondTheLimitVanish) {
+  MemoryRecorder m(10);
+  CAuthorSound format;
+  format.format = kMono44k16;
+  m.recorder.SetSoundStream(kMono44k16, &format, 10, 0);
+  m.recorder.streamStartFrame = 0;
+  int blocks = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    if (m.recorder.QueryMp3NeedsData()) {
+      m.recorder.WriteMp3StartBlock(true);
+      while (m.recorder.WriteMp3SoundBlock(nullptr)) {
+      }
+      m.recorder.WriteMp3EndBlock();
+    } else {
+      m.recorder.WriteMp3EmptyBlock();
+    }
+    m.recorder.ShowFrame();
+  }
+  for (const SwfTag& tag : m.Tags())
+    if (tag.code == 19 && tag.body.size() > 4)
+      ++blocks;
+  EXPECT_LE(blocks, 21) << "at most the limit of silent blocks (and the one that marks the silence)";
+  EXPECT_EQ(Count(Describe(m.Tags()), "show"), 60) << "every frame survives, the file parses";
+}
+
+// The MP3 bytes held for the next block grow as needed.
+TEST(MovieSoundTags, HeldMp3BytesGrowBeyondTheFixedBuffer) {
+  Mp3StreamRecorder splitter;
+  MemoryRecorder m(10);
+  splitter.recorder = &m.recorder;
+  splitter.accepting = false;
+  const Bytes data(0x6000 * 3, 0x55);
+  splitter.PutData(data.data(), static_cast<int>(data.size()), false);
+  EXPECT_EQ(splitter.pending.size(), data.size());
+  EXPECT_EQ(splitter.receivedBytes, data.size());
+}
+
+// ---------------------------------------------------------------------------
+// Characters
+
+// A symbol instance of a kind on a layer.
+CPicSymbol* Instance(CDocumentPage* page, int behavior, const char16_t* name = u"") {
+  auto* symbol = new CPicSymbol(false);
+  symbol->Attach(page);
+  symbol->SetBehavior(behavior);
+  symbol->SetInstanceName(name);
+  return symbol;
+}
+
+TEST(MovieCharacters, ANamedClipIsASpritePlacedUnderItsName) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* ball = d.AddSymbol(u"Ball");
+  d.Put(d.AddLayer(ball, {2}), 0, Still());
+  d.Put(d.AddLayer(scene, {1}), 0, Instance(ball, 2, u"ball"));
+  const Lines lines = Describe(BuildMovie(d, {scene}));
+  EXPECT_EQ(lines, (Lines{"shape id1", "sprite id2 frames2", "  place2 06 d1 id1", "  show", "  show",
+                          "place2 26 d1 id2 name=ball", "show"}));
+
+  MovieDocument graphic;
+  CDocumentPage* s = graphic.AddScene(u"Scene 1");
+  CDocumentPage* g = graphic.AddSymbol(u"G", CDocumentPage::kGraphic);
+  graphic.Put(graphic.AddLayer(g, {1}), 0, Still());
+  graphic.Put(graphic.AddLayer(s, {1}), 0, Instance(g, 0));
+  EXPECT_EQ(Describe(BuildMovie(graphic, {s})), (Lines{"shape id1", "place2 06 d1 id1", "show"}))
+      << "graphics stay inline";
+}
+
+TEST(MovieCharacters, AScaleNineClipHasItsGridFromVersion8) {
+  for (int version : {7, 8}) {
+    SCOPED_TRACE(version);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CDocumentPage* clip = d.AddSymbol(u"Panel");
+    clip->SetScale9(true);
+    clip->GetContent()->SetScale9Rect(SRECT{20, 180, 20, 80});
+    d.Put(d.AddLayer(clip, {1}), 0, Still());
+    d.Put(d.AddLayer(scene, {1}), 0, Instance(clip, 2));
+    MovieSettings settings;
+    settings.version = version;
+    EXPECT_EQ(Count(Describe(BuildMovie(d, {scene}, settings)), "grid id2"), version >= 8 ? 1 : 0);
+  }
+}
+
+Bytes TagBody(const Bytes& movie, int code) {
+  for (const SwfTag& tag : Parse(movie).tags)
+    if (tag.code == code)
+      return tag.body;
+  return {};
+}
+
+// The records of a DefineButton (version < 3) or DefineButton2 body: state
+// bits and character id of each.
+std::vector<std::pair<int, int>> ButtonRecords(const Bytes& body, bool two) {
+  std::vector<std::pair<int, int>> records;
+  Bytes copy = body;
+  CSwfParser in(copy.data(), static_cast<uint32_t>(copy.size()));
+  in.GetWord();
+  if (two) {
+    in.GetByte();
+    in.GetWord();
+  }
+  while (in.GetPos() < copy.size()) {
+    const int flags = in.GetByte();
+    if (flags == 0)
+      break;
+    const int id = in.GetWord();
+    in.GetWord();
+    MATRIX m;
+    in.GetMatrix(&m);
+    if (two) {
+      CXFORM cx;
+      in.GetColorTransform(&cx, true);
+    }
+    records.emplace_back(flags, id);
+  }
+  return records;
+}
+
+TEST(MovieCharacters, AButtonShowingOneShapeInAllStatesHasOneRecord) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+  d.Put(d.AddLayer(button, {4}), 0, Still());
+  CPicSymbol* instance = d.Put(d.AddLayer(scene, {1}), 0, Instance(button, 1, u"go"));
+  instance->SetTrackAsMenu(true);
+  const Bytes movie = BuildMovie(d, {scene});
+  const Bytes body = TagBody(movie, 34);
+  ASSERT_GE(body.size(), 6u);
+  EXPECT_EQ(body[2], 1) << "tracks as a menu";
+  EXPECT_EQ(Word(body, 3), 0) << "no condition actions";
+  EXPECT_EQ(ButtonRecords(body, true), (std::vector<std::pair<int, int>>{{0x0F, 1}}));
+  EXPECT_EQ(body.back(), 0) << "the end of the records";
+  EXPECT_NE(SwfDumpXml(movie).find("DefineButton2"), std::string::npos);
+  EXPECT_EQ(Count(Describe(movie), "place2 26 d1 id2 name=go"), 1);
+}
+
+// Alpha in a button for players before version 3: warning 2 and the
+// colours in their own tag.
+TEST(MovieCharacters, AnAlphaButtonForVersion2GetsWarningTwoAndAColourTag) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+  CDocumentPage* art = d.AddSymbol(u"Art", CDocumentPage::kGraphic);
+  d.Put(d.AddLayer(art, {1}), 0, Still());
+  CPicSymbol* faded = d.Put(d.AddLayer(button, {4}), 0, Instance(art, 0));
+  faded->SetColorEffectAlpha(50, false);
+  d.Put(d.AddLayer(scene, {1}), 0, Instance(button, 1));
+  RecordingTrace trace;
+  MovieSettings settings;
+  settings.version = 2;
+  const Bytes movie = BuildMovie(d, {scene}, settings);
+  const Bytes body = TagBody(movie, 7);
+  ASSERT_FALSE(body.empty()) << "DefineButton before version 3";
+  EXPECT_EQ(ButtonRecords(body, false), (std::vector<std::pair<int, int>>{{0x0F, 1}}));
+  EXPECT_FALSE(TagBody(movie, 23).empty()) << "DefineButtonCxform";
+  bool warned = false;
+  for (const std::string& line : trace.Lines())
+    warned = warned || line.find("Alpha Transparency") != std::string::npos;
+  EXPECT_TRUE(warned) << testing::PrintToString(trace.Lines());
+}
+
+// A sound on the down state only: the button's sound tag names it there.
+TEST(MovieCharacters, ADownStateSoundIsTheThirdOfTheButtonSounds) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+  d.Put(d.AddLayer(button, {4}), 0, Still());
+  CPicLayer* sounds = d.AddLayer(button, {2, 1, 1}, u"sounds");
+  CMediaSound* click = new CMediaSound;
+  click->Create(&d.doc, true);
+  click->sound = Tone(kMono11k16, 2000);
+  sounds->FindFrame(2)->SetSound(click);
+  sounds->FindFrame(2)->SetSoundSyncMode(CSoundFrameData::kEvent);
+  d.Put(d.AddLayer(scene, {1}), 0, Instance(button, 1));
+  const Bytes movie = BuildMovie(d, {scene}, {}, [](CMovieContext& c) {
+    c.eventSetting = 1;
+    c.eventCompression = 0;
+  });
+  const Bytes body = TagBody(movie, 17);
+  ASSERT_GE(body.size(), 10u);
+  const int soundId = [&] {
+    for (const SwfTag& tag : Parse(movie).tags)
+      if (tag.code == 14)
+        return Word(tag.body, 0);
+    return -1;
+  }();
+  EXPECT_EQ(Word(body, 2), 0);
+  EXPECT_EQ(Word(body, 4), 0);
+  EXPECT_EQ(Word(body, 6), soundId);
+  EXPECT_EQ(Word(body, body.size() - 2), 0) << "the hit state has none";
+  ExpectReadsBack(movie);
+}
+
+// A keyframe sound used twice defines the used range once; StartSound in
+// points are relative to its start.
+TEST(MovieSounds, TwoUsesDefineTheUsedRangeOnce) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CPicLayer* layer = d.AddLayer(scene, {1, 1});
+  d.Put(d.AddLayer(scene, {2}, u"shape"), 0, Still());
+  CMediaSound* tone = new CMediaSound;
+  tone->Create(&d.doc, true);
+  tone->sound = Tone(kMono44k16, 20000);
+  const int points[2][2] = {{1000, 8000}, {500, 9000}};
+  for (int f = 0; f < 2; ++f) {
+    CPicFrame* key = layer->FindFrame(f);
+    key->SetSound(tone);
+    key->SetSoundSyncMode(CSoundFrameData::kEvent);
+    key->SetSoundInPoint44(points[f][0]);
+    key->SetSoundOutPoint44(points[f][1]);
+  }
+  const Bytes movie = BuildMovie(d, {scene}, {}, [](CMovieContext& c) {
+    c.eventSetting = 7;
+    c.eventCompression = 0;
+  });
+  std::vector<SwfTag> defines, starts;
+  for (const SwfTag& tag : Parse(movie).tags) {
+    if (tag.code == 14)
+      defines.push_back(tag);
+    if (tag.code == 15)
+      starts.push_back(tag);
+  }
+  ASSERT_EQ(defines.size(), 1u);
+  EXPECT_EQ(Dword(defines[0].body, 3), 8500u) << "samples 500 to 9000";
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[0].body[2] & 0x01, 1);
+  EXPECT_EQ(Dword(starts[0].body, 3), 500u);
+  EXPECT_EQ(starts[1].body[2] & 0x01, 0) << "in point 0 is not written";
+  ExpectReadsBack(movie);
+}
+
+TEST(MovieSounds, TimelinesWithoutStreamSoundAnnounceTheEventFormat) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* clip = d.AddSymbol(u"Clip");
+  d.Put(d.AddLayer(clip, {1}), 0, Still());
+  d.Put(d.AddLayer(scene, {1}, u"clip"), 0, Instance(clip, 2));
+  CMediaSound* tone = new CMediaSound;
+  tone->Create(&d.doc, true);
+  tone->sound = Tone(kMono11k16, 1000);
+  CPicFrame* key = d.AddLayer(scene, {1}, u"sound")->FindFrame(0);
+  key->SetSound(tone);
+  key->SetSoundSyncMode(CSoundFrameData::kEvent);
+  const Lines lines = Describe(BuildMovie(d, {scene}, {}, [](CMovieContext& c) {
+    c.eventSetting = 1;
+    c.eventCompression = 0;
+  }));
+  EXPECT_EQ(Count(lines, "streamhead2"), 1) << "the main timeline";
+  EXPECT_EQ(Count(lines, "  streamhead2"), 1) << "the clip body";
+  EXPECT_EQ(Count(lines, "block"), 0);
+}
+
+TEST(MovieSounds, ASoundStreamedAndStartedGivesWarning48) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CMediaSound* tone = new CMediaSound;
+  tone->Create(&d.doc, true);
+  tone->sound = Tone(kMono11k16, 4000);
+  CPicLayer* a = d.AddLayer(scene, {3}, u"event");
+  CPicLayer* b = d.AddLayer(scene, {3}, u"stream");
+  a->FindFrame(0)->SetSound(tone);
+  a->FindFrame(0)->SetSoundSyncMode(CSoundFrameData::kEvent);
+  b->FindFrame(0)->SetSound(tone);
+  b->FindFrame(0)->SetSoundSyncMode(CSoundFrameData::kStream);
+  bool twice = true;
+  const Lines lines = Describe(BuildMovie(
+      d, {scene}, {},
+      [](CMovieContext& c) {
+        c.eventSetting = 1;
+        c.eventCompression = 0;
+        c.streamSetting = 1;
+        c.streamCompression = 0;
+      },
+      [&twice](CMovieContext& c) { twice = !c.CheckMultipleSoundExports(); }));
+  EXPECT_EQ(Count(lines, "streamhead"), 1);
+  EXPECT_GE(Count(lines, "block"), 1) << "the stream's audible frames";
+  EXPECT_EQ(Count(lines, "sound id"), 1);
+  EXPECT_TRUE(twice) << "warning 48";
+}
+
+// An embedded video advances one frame per timeline frame from its first
+// appearance, on stage or not, until its frames run out.
+TEST(MovieVideo, AVideoOnThreeOfTenFramesWritesAllItsFrames) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
+  video->Create(&d.doc, true);
+  for (int i = 0; i < 12; ++i) {
+    const uint8_t frame[] = {0x00, 0x00, 0x84, static_cast<uint8_t>(i), 1, 2, 3};
+    ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1, CMediaVideoStream::kKeyFrame));
+  }
+  auto* instance = new CPicVideoStream();
+  instance->SetVideoStream(video);
+  d.Put(d.AddLayer(scene, {3, 7}, u"video"), 0, instance);
+  d.Put(d.AddLayer(scene, {10}, u"shape"), 0, Still());
+  const Lines lines = Describe(BuildMovie(d, {scene}));
+  EXPECT_EQ(Count(lines, "video id"), 1);
+  for (int n = 0; n < 10; ++n)
+    EXPECT_EQ(Count(lines, "videoframe id1 n" + std::to_string(n)), 1) << n;
+  EXPECT_EQ(Count(lines, "videoframe"), 10);
+}
+
+TEST(MovieVideo, Vp6WithoutItsPlayerFeatureIsLeftOutWithWarning50) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  auto* video = new CMediaVideoStream(CMediaVideoStream::kVP6);
+  video->Create(&d.doc, true);
+  const uint8_t frame[] = {0x00, 0x10, 0x20};
+  ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1, CMediaVideoStream::kKeyFrame));
+  auto* instance = new CPicVideoStream();
+  instance->SetVideoStream(video);
+  d.Put(d.AddLayer(scene, {1}), 0, instance);
+  RecordingTrace trace;
+  MovieSettings settings;
+  settings.version = 7;
+  const Lines lines = Describe(BuildMovie(d, {scene}, settings));
+  EXPECT_EQ(Count(lines, "video id"), 0);
+  bool warned = false;
+  for (const std::string& line : trace.Lines())
+    warned = warned || line.find("VP6 Codec requires") != std::string::npos;
+  EXPECT_TRUE(warned) << testing::PrintToString(trace.Lines());
+}
+
+// ---------------------------------------------------------------------------
+// Kinds in the stored forms
+
+TEST(SymbolKinds, KindNameAndTrackAsMenuSurviveTheBinaryRecordAndCloning) {
+  MovieDocument d;
+  CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+  std::unique_ptr<CPicSymbol> original(Instance(button, 1, u"menu"));
+  original->SetTrackAsMenu(true);
+  CMemFile file;
+  {
+    CArchive out(&file, CArchive::store);
+    out.m_pDocument = &d.doc;
+    original->Serialize(out);
+    out.Close();
+  }
+  file.SeekToBegin();
+  CPicSymbol read(false);
+  {
+    CArchive in(&file, CArchive::load);
+    in.m_pDocument = &d.doc;
+    read.Serialize(in);
+    in.Close();
+  }
+  EXPECT_EQ(read.GetBehavior(), 1);
+  EXPECT_TRUE(read.IsPicButton());
+  EXPECT_TRUE(read.GetTrackAsMenu());
+  EXPECT_EQ(read.GetInstanceName().ToUtf8(), "menu");
+}
+
+}  // namespace
+}  // namespace movietest
