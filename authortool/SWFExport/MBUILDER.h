@@ -311,7 +311,7 @@ class CMovieContext : public CMovieBuilder,
 
   // Linkage: the names exported, the imports written, the first-frame
   // definitions.
-  void AddLibraryItemsWithLinkage() {}
+  void AddLibraryItemsWithLinkage();
   int GenerateExportTag(CLinkageProps* linkage, int id);
   int GenerateImportTag(CLinkageProps* linkage);
   void ExportFirstFrameSymbols();
@@ -387,6 +387,10 @@ class CMovieContext : public CMovieBuilder,
   std::set<CString> frameLabels;
   std::set<CString> importedLibraries;
   std::map<CKestoObject*, MCharacter*> characterOf;
+  // The button instances made for linked buttons of the library, and the
+  // class records of linked items kept without a timeline manager.
+  std::vector<std::unique_ptr<CPicSymbol>> exportButtons;
+  std::vector<std::unique_ptr<FrameScriptMap>> ownedClassRecords;
   bool compilerError = false;
   // The page added last by the driver (the document's first page makes
   // document types 1 and 2 start with an empty frame).

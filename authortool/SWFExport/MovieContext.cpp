@@ -9,6 +9,7 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaElem.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"

@@ -9,6 +9,7 @@
 #include "ImportExport/SoundCompressors.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/SwfParser.h"
+#include "SWFExport/standin/TimelineManager.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -541,6 +542,136 @@ TEST(SymbolKinds, KindNameAndTrackAsMenuSurviveTheBinaryRecordAndCloning) {
   EXPECT_TRUE(read.IsPicButton());
   EXPECT_TRUE(read.GetTrackAsMenu());
   EXPECT_EQ(read.GetInstanceName().ToUtf8(), "menu");
+}
+
+}  // namespace
+}  // namespace movietest
+
+namespace movietest {
+namespace {
+
+void Export(CDocumentPage* page, const char16_t* identifier) {
+  CLinkageProps* linkage = page->GetLinkageProps();
+  linkage->SetLinkageType(CLinkageProps::kExported);
+  linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+  linkage->SetIdentifier(identifier);
+}
+
+void Import(CDocumentPage* page, const char16_t* identifier, const char16_t* url) {
+  CLinkageProps* linkage = page->GetLinkageProps();
+  linkage->SetLinkageType(CLinkageProps::kImported);
+  linkage->SetIdentifier(identifier);
+  linkage->SetClassname(identifier);
+  linkage->SetURL(url, false);
+}
+
+// Lists test symbols in the document's library while it lives (the test
+// document owns them).
+class LibraryList {
+ public:
+  explicit LibraryList(CSketchDoc& doc) : doc(doc) {}
+  ~LibraryList() { doc.SetFirstSymbol(nullptr); }
+  void Add(CDocumentPage* page) {
+    page->SetNextPage(doc.GetFirstSymbol());
+    doc.SetFirstSymbol(page);
+  }
+
+ private:
+  CSketchDoc& doc;
+};
+
+TEST(MovieLinkage, OneIdentifierOnTwoSymbolsIsExportedOnceFromVersion8) {
+  for (int version : {7, 8}) {
+    SCOPED_TRACE(version);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    LibraryList library(d.doc);
+    for (const char16_t* name : {u"A", u"B"}) {
+      CDocumentPage* symbol = d.AddSymbol(name);
+      library.Add(symbol);
+      d.Put(d.AddLayer(symbol, {1}), 0, Still());
+      Export(symbol, u"Shared");
+    }
+    d.AddLayer(scene, {1});
+    RecordingTrace trace;
+    MovieSettings settings;
+    settings.version = version;
+    const Lines lines = Describe(BuildMovie(d, {scene}, settings));
+    EXPECT_EQ(Count(lines, "sprite id"), version < 8 ? 2 : 1)
+        << "from version 8 the second takes the first one's character";
+    EXPECT_EQ(Count(lines, "export"), version < 8 ? 2 : 1);
+  }
+}
+
+TEST(MovieLinkage, ImportsByVersionAndScriptVersion) {
+  const struct {
+    int version;
+    int actionScript;
+    int items;
+    int code;
+    int count;
+  } cases[] = {{7, 2, 1, 57, 1}, {8, 2, 1, 71, 1}, {10, 3, 3, 71, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.version);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {1});
+    std::vector<CDocumentPage*> symbols;
+    for (int i = 0; i < c.items; ++i) {
+      CDocumentPage* symbol = d.AddSymbol(i == 0 ? u"One" : i == 1 ? u"Two" : u"Three");
+      Import(symbol, i == 0 ? u"One" : i == 1 ? u"Two" : u"Three", u"lib.swf");
+      d.Put(layer, 0, Instance(symbol, 2));
+    }
+    MovieSettings settings;
+    settings.version = c.version;
+    settings.actionScript = c.actionScript;
+    const Bytes movie = BuildMovie(d, {scene}, settings);
+    std::vector<SwfTag> imports;
+    for (const SwfTag& tag : Parse(movie).tags)
+      if (tag.code == 57 || tag.code == 71)
+        imports.push_back(tag);
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_EQ(imports[0].code, c.code);
+    const Bytes& b = imports[0].body;
+    const size_t url = std::string("lib.swf").size() + 1;
+    size_t at = url;
+    if (c.version >= 8) {
+      EXPECT_EQ(b[at], 1);
+      EXPECT_EQ(b[at + 1], 0);
+      at += 2;
+    }
+    EXPECT_EQ(Word(b, at), c.count);
+  }
+}
+
+// A linked sound exported for scripts in an ActionScript 3 movie without a
+// class name gets one made from the package, its name and a counter.
+TEST(MovieLinkage, SoundClassesAreNumberedAcrossExports) {
+  std::vector<std::string> names;
+  for (int run = 0; run < 2; ++run) {
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    d.AddLayer(scene, {1});
+    CMediaSound* tone = new CMediaSound;
+    tone->Create(&d.doc, true);
+    tone->SetLabel(u"beep");
+    tone->sound = Tone(kMono11k16, 1000);
+    CLinkageProps* linkage = tone->GetLinkageProps();
+    linkage->SetLinkageType(CLinkageProps::kExported);
+    linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    MovieSettings settings;
+    settings.actionScript = 3;
+    BuildMovie(
+        d, {scene}, settings, [](CMovieContext& c) { c.timelineClassPackage = u"pkg"; },
+        [&names](CMovieContext& c) {
+          for (MSound* s = c.sounds; s; s = s->next)
+            if (s->classMap)
+              names.push_back(s->classMap->className.ToUtf8());
+        });
+  }
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[0].rfind("pkg.beep_", 0), 0u) << names[0];
+  EXPECT_NE(names[0], names[1]) << "the counter goes on across exports";
 }
 
 }  // namespace

@@ -373,10 +373,11 @@ void ExpectReadsBack(const Bytes& movie) {
   EXPECT_EQ(swf->m_frameCount, parsed.frameCount);
   // The reader lists the tags of a sprite's body, with its End, after the
   // sprite.
-  // It keeps only the tags it knows.
+  // It keeps only the tags it knows; export tags become the names of the
+  // characters they export.
   static const std::set<int> kept = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20,
-                                     21, 22, 23, 24, 25, 26, 28, 32, 33, 34, 35, 36, 37, 39, 43, 45, 46, 48, 56, 57,
-                                     59, 60, 61, 62, 63, 64, 70, 71, 73, 74, 75, 76, 78, 83, 84, 87, 88, 89};
+                                     21, 22, 23, 24, 25, 26, 28, 32, 33, 34, 35, 36, 37, 39, 43, 45, 46, 48, 57,
+                                     59, 60, 61, 62, 63, 64, 70, 71, 73, 74, 75, 78, 83, 84, 87, 88, 89};
   std::vector<int> ours;
   std::function<void(const std::vector<SwfTag>&)> list = [&](const std::vector<SwfTag>& tags) {
     for (const SwfTag& tag : tags) {
