@@ -14,6 +14,7 @@
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicVideoStream.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
@@ -212,7 +213,7 @@ TEST(MovieSoundTags, SilentMp3BlocksBeyondTheLimitVanish) {
   for (const SwfTag& tag : m.Tags())
     if (tag.code == 19 && tag.body.size() > 4)
       ++blocks;
-  EXPECT_LE(blocks, 21) << "at most the limit of silent blocks (and the one that marks the silence)";
+  EXPECT_EQ(blocks, m.recorder.mp3Stream.silentLimit) << "the blocks up to the limit stay, the rest vanish";
   EXPECT_EQ(Count(Describe(m.Tags()), "show"), 60) << "every frame survives, the file parses";
 }
 
@@ -672,6 +673,64 @@ TEST(MovieLinkage, SoundClassesAreNumberedAcrossExports) {
   ASSERT_EQ(names.size(), 2u);
   EXPECT_EQ(names[0].rfind("pkg.beep_", 0), 0u) << names[0];
   EXPECT_NE(names[0], names[1]) << "the counter goes on across exports";
+}
+
+}  // namespace
+}  // namespace movietest
+
+namespace movietest {
+namespace {
+
+// The accessibility compiler double: records the scripts it is given and
+// answers one action byte.
+std::vector<std::string> g_accessibilityScripts;
+
+class RecordingCompiler : public IAccessibilityScriptCompiler {
+ public:
+  bool CompileScript(const CString& text, int, bool) override {
+    g_accessibilityScripts.push_back(text.ToUtf8());
+    return true;
+  }
+  int GetLength() const override { return 1; }
+  const uint8_t* GetBytes() const override { return &code; }
+  void DumpErrors(const CString&) override {}
+
+ private:
+  uint8_t code = 0x07;
+};
+
+std::unique_ptr<IAccessibilityScriptCompiler> MakeRecordingCompiler(int, int) {
+  return std::make_unique<RecordingCompiler>();
+}
+
+class PlacedText : public CPicObj {
+ public:
+  explicit PlacedText(CPicText* t) : text(t) {}
+  void DrawMovie(IMovieBuilder* builder) override { builder->DrawObject(text, 0, nullptr); }
+  CPicText* text;
+};
+
+// An input text's accessibility record reaches the compiler interface as a
+// script that sets its properties, and its action bytes land in the movie.
+TEST(MovieAccessibility, ATextsRecordIsCompiledIntoTheMovie) {
+  g_accessibilityScripts.clear();
+  const AccessibilityCompilerFactory previous = SetAccessibilityCompilerFactory(MakeRecordingCompiler);
+  auto text = std::make_unique<CPicText>(0);
+  text->editFlags |= CPicText::kEditable;
+  text->SetInstanceName(u"field");
+  text->SetAccessibiltyInfoDirect(false, u"Name field", u"Type your name", u"", u"", false, false);
+  text->frameRect = SRECT{0, 2000, 0, 400};
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  d.Put(d.AddLayer(scene, {1}), 0, new PlacedText(text.get()));
+  MovieSettings settings;
+  settings.version = 8;
+  const Lines lines = Describe(BuildMovie(d, {scene}, settings));
+  SetAccessibilityCompilerFactory(previous);
+  ASSERT_EQ(g_accessibilityScripts.size(), 1u);
+  EXPECT_NE(g_accessibilityScripts[0].find("field._accProps"), std::string::npos) << g_accessibilityScripts[0];
+  EXPECT_NE(g_accessibilityScripts[0].find("Type your name"), std::string::npos);
+  EXPECT_EQ(Count(lines, "doaction 07"), 1);
 }
 
 }  // namespace
