@@ -23,6 +23,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
+#include "Utility/MasterHandlers.h"
 #include "playerengine/AuthorSound.h"
 
 using moviebuild::StageObject;
@@ -168,8 +169,18 @@ int CMovieContext::DefineSound(MSound* s) {
       }
     }
     const int start = recorder->GetPos();
+    // Encoding reports its progress, and a cancel ends the export.
+    recorder->soundProgress = [](void* context, double done) {
+      auto* self = static_cast<CMovieContext*>(context);
+      if (self->progress)
+        self->progress->SetRelativePos(done);
+      return self->CancelRequested();
+    };
+    recorder->soundProgressContext = this;
     recorder->DefineSound(static_cast<unsigned short>(s->id), &copy, s->format, s->kind,
                           media->useImportedMP3Quality && !overrideSounds);
+    recorder->soundProgress = nullptr;
+    recorder->soundProgressContext = nullptr;
     s->size = recorder->GetPos() - start;
     if (IsAS3() && s->classMap && s->classMap->wantsSymbolClass && s->classMap->symbolId < 0) {
       s->classMap->symbolId = s->id;

@@ -516,6 +516,53 @@ TEST(MovieVideo, Vp6WithoutItsPlayerFeatureIsLeftOutWithWarning50) {
   EXPECT_TRUE(warned) << testing::PrintToString(trace.Lines());
 }
 
+// VP6 frames are stored with one leading byte the movie leaves out; frames
+// of no more than that byte write no tag but still count.
+TEST(MovieVideo, Vp6FramesLoseTheirLeadingByteAndEmptyOnesWriteNothing) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  auto* video = new CMediaVideoStream(CMediaVideoStream::kVP6);
+  video->Create(&d.doc, true);
+  const Bytes frames[] = {{}, {0x09}, {0x09, 0xA1, 0xA2}};
+  for (const Bytes& frame : frames)
+    ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame.empty() ? nullptr : frame.data(),
+                              static_cast<int32_t>(frame.size()), 1, CMediaVideoStream::kKeyFrame));
+  auto* instance = new CPicVideoStream();
+  instance->SetVideoStream(video);
+  d.Put(d.AddLayer(scene, {3}), 0, instance);
+  MovieSettings settings;
+  settings.version = 8;
+  std::vector<SwfTag> written;
+  for (const SwfTag& tag : Parse(BuildMovie(d, {scene}, settings)).tags)
+    if (tag.code == 61)
+      written.push_back(tag);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(Word(written[0].body, 2), 2) << "the third frame";
+  EXPECT_EQ(Bytes(written[0].body.begin() + 4, written[0].body.end()), (Bytes{0xA1, 0xA2}));
+}
+
+// Frame counts and numbers are 16-bit: a longer video is left out with a
+// message.
+TEST(MovieVideo, AVideoOfMoreThan65535FramesIsRefused) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
+  video->Create(&d.doc, true);
+  video->SetLabel(u"long");
+  const uint8_t frame[] = {0x00, 0x00, 0x84, 0x00};
+  for (int i = 0; i < 65536; ++i)
+    ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1, CMediaVideoStream::kNoFlags));
+  auto* instance = new CPicVideoStream();
+  instance->SetVideoStream(video);
+  d.Put(d.AddLayer(scene, {1}), 0, instance);
+  RecordingTrace trace;
+  const Lines lines = Describe(BuildMovie(d, {scene}));
+  EXPECT_EQ(Count(lines, "video id"), 0);
+  EXPECT_EQ(Count(lines, "videoframe"), 0);
+  ASSERT_FALSE(trace.Lines().empty());
+  EXPECT_NE(trace.Lines().back().find("'long' has more than 65535 frames"), std::string::npos) << trace.Lines().back();
+}
+
 // ---------------------------------------------------------------------------
 // Kinds in the stored forms
 
