@@ -180,6 +180,9 @@ int CMovieContext::DefineButtonCharacter(MCharacter* c) {
     });
   }
   recorder->PutByte(0);
+  // The button's scripts: a size-report entry (or, in ActionScript 3
+  // movies, the warning that they are ignored); no action bytes.
+  WriteActions(kButtonActions, objects.InstanceActions(button), button, recorder);
   if (swfVersion < 3)
     recorder->PutByte(0);  // the empty action list
   recorder->FinishTag();

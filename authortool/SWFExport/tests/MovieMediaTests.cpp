@@ -141,6 +141,12 @@ TEST(MovieSoundTags, AKeptMp3IsWrittenUnchangedAndMp3EncodingPublishes) {
   EXPECT_GT(made.size(), 100u);
   EXPECT_EQ(made[9], 0xFF) << "the data starts with an MPEG frame header";
 
+  MemoryRecorder decoded(10);
+  decoded.recorder.DefineSound(4, &mp3, mp3.format & 0x0F, 4, false);
+  const Bytes adpcm = decoded.Tags().at(0).body;
+  EXPECT_EQ(adpcm[2] & 0xF0, 0x10) << "an imported MP3 is decoded for ADPCM";
+  EXPECT_GT(adpcm.size(), 1000u);
+
   MemoryRecorder raw(10);
   raw.recorder.DefineSound(3, &tone, kMono44k16, 0, false);
   const Bytes rawBody = raw.Tags().at(0).body;
