@@ -371,6 +371,8 @@ void CMovieBuilder::AddStreamingSound(MFrame* frame) {
 }
 
 void CMovieBuilder::WriteFrameStreamBlock(MFrame* frame) {
+  // The most frames of sound one stream block takes.
+  constexpr int kMostPasses = 64;
   if (streamSoundFormat < 0 || !mixer || !recorder || !recorder->streamSound)
     return;
   const int kind = recorder->streamSetting;
@@ -401,7 +403,7 @@ void CMovieBuilder::WriteFrameStreamBlock(MFrame* frame) {
     if (pass > 0)
       ++mp3Lead;
     AddStreamingSound(frame);
-    const bool audible = mixer->Mix(mp3 ? mixer->format : outFormat);
+    const bool audible = mixer->Mix(outFormat);
     audibleSeen = audibleSeen || audible;
     void* buffer = audibleSeen && (mp3 || audible) ? mixer->out.data() : nullptr;
     if (buffer && recorder->streamStartFrame < 0)
@@ -417,8 +419,12 @@ void CMovieBuilder::WriteFrameStreamBlock(MFrame* frame) {
     const bool more = mp3 ? recorder->WriteMp3SoundBlock(buffer) : recorder->WriteFramedSoundBlock(buffer, kind == 19);
     if (!more)
       break;
-    if (pass > 64)
+    if (pass >= kMostPasses) {
+      // A block that keeps asking for sound is closed here.
+      if (!mp3)
+        recorder->FinishTag();
       break;
+    }
   }
   if (mp3)
     recorder->WriteMp3EndBlock();

@@ -54,6 +54,7 @@ constexpr uint16_t kMono11k16 = 0x06;
 constexpr uint16_t kMono5k16 = 0x02;
 constexpr uint16_t kStereo22k16 = 0x0B;
 constexpr uint16_t kMono44k16 = 0x0E;
+constexpr uint16_t kMono22k16 = 0x0A;
 
 // A recorder over memory for tag writers.
 struct MemoryRecorder {
@@ -477,6 +478,41 @@ TEST(MovieSounds, ASoundStreamedAndStartedGivesWarning48) {
   EXPECT_GE(Count(lines, "block"), 1) << "the stream's audible frames";
   EXPECT_EQ(Count(lines, "sound id"), 1);
   EXPECT_TRUE(twice) << "warning 48";
+}
+
+// A streamed tone in every compression: the head (SoundStreamHead2 for
+// uncompressed) names the codec and audible frames get blocks; the movie
+// reads back.
+TEST(MovieSounds, AStreamInEveryCompressionWritesItsHeadAndBlocks) {
+  const struct {
+    int kind;
+    int codec;
+  } cases[] = {{0, 0x30}, {3, 0x10}, {10, 0x20}, {18, 0x60}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CMediaSound* tone = new CMediaSound;
+    tone->Create(&d.doc, true);
+    tone->sound = Tone(kMono22k16, 22050);
+    CPicFrame* key = d.AddLayer(scene, {24}, u"stream")->FindFrame(0);
+    key->SetSound(tone);
+    key->SetSoundSyncMode(CSoundFrameData::kStream);
+    const Bytes movie = BuildMovie(d, {scene}, {}, [&c](CMovieContext& context) {
+      context.streamSetting = 4;
+      context.streamCompression = c.kind;
+    });
+    Bytes head;
+    int blocks = 0;
+    for (const SwfTag& tag : Parse(movie).tags) {
+      if (tag.code == (c.kind == 0 ? 45 : 18))
+        head = tag.body;
+      blocks += tag.code == 19 && tag.body.size() > 4 ? 1 : 0;
+    }
+    ASSERT_GE(head.size(), 4u);
+    EXPECT_EQ(head[1] & 0xF0, c.codec);
+    EXPECT_GE(blocks, 1);
+  }
 }
 
 // An embedded video advances one frame per timeline frame from its first
