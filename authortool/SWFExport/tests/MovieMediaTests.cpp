@@ -19,6 +19,7 @@
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "Utility/CSMemFile.h"
+#include "XKS/XKSDocumentDump.h"
 #include "mivrel/Archive.h"
 #include "mivrel/File.h"
 #include "playerengine/AuthorSound.h"
@@ -603,6 +604,39 @@ TEST(MovieVideo, AVideoOfMoreThan65535FramesIsRefused) {
   EXPECT_EQ(Count(lines, "videoframe"), 0);
   ASSERT_FALSE(trace.Lines().empty());
   EXPECT_NE(trace.Lines().back().find("'long' has more than 65535 frames"), std::string::npos) << trace.Lines().back();
+}
+
+// Publishing reads the document and changes nothing in it: its canonical
+// dump is the same before and after.
+TEST(MovieMedia, PublishingKeepsTheDocumentsDump) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* clip = d.AddSymbol(u"Clip");
+  d.Put(d.AddLayer(clip, {2}), 0, Still());
+  CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+  d.Put(d.AddLayer(button, {4}), 0, Still());
+  CPicLayer* layer = d.AddLayer(scene, {6});
+  d.Put(layer, 0, Instance(clip, 2, u"ball"));
+  d.Put(layer, 0, Instance(button, 1, u"go"))->SetTrackAsMenu(true);
+  auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
+  video->Create(&d.doc, true);
+  const uint8_t frame[] = {0x00, 0x00, 0x84, 0x01, 0x02};
+  for (int i = 0; i < 4; ++i)
+    ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1, CMediaVideoStream::kKeyFrame));
+  auto* screen = new CPicVideoStream();
+  screen->SetVideoStream(video);
+  d.Put(layer, 0, screen);
+  CMediaSound* tone = new CMediaSound;
+  tone->Create(&d.doc, true);
+  tone->sound = Tone(kMono22k16, 8000);
+  CPicFrame* key = d.AddLayer(scene, {6}, u"sound")->FindFrame(0);
+  key->SetSound(tone);
+  key->SetSoundSyncMode(CSoundFrameData::kEvent);
+  key->SetSoundInPoint44(-300);
+  const std::string before = XKSDocumentDump(&d.doc);
+  ASSERT_NE(before.find("as button named \"go\" tracking as a menu"), std::string::npos) << before;
+  BuildMovie(d, {scene});
+  EXPECT_EQ(XKSDocumentDump(&d.doc), before);
 }
 
 // ---------------------------------------------------------------------------
