@@ -314,6 +314,8 @@ std::vector<std::pair<int, int>> ButtonRecords(const Bytes& body, bool two) {
       CXFORM cx;
       in.GetColorTransform(&cx, true);
     }
+    if (flags & 0x20)
+      in.GetByte();
     records.emplace_back(flags, id);
   }
   return records;
@@ -335,6 +337,27 @@ TEST(MovieCharacters, AButtonShowingOneShapeInAllStatesHasOneRecord) {
   EXPECT_EQ(body.back(), 0) << "the end of the records";
   EXPECT_NE(SwfDumpXml(movie).find("DefineButton2"), std::string::npos);
   EXPECT_EQ(Count(Describe(movie), "place2 26 d1 id2 name=go"), 1);
+}
+
+// From version 8 a record with a blend mode other than normal carries it.
+TEST(MovieCharacters, ButtonRecordsCarryBlendModesFromVersion8) {
+  for (int version : {7, 8}) {
+    SCOPED_TRACE(version);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+    d.Put(d.AddLayer(button, {4}), 0, Still())->Effects().SetBlendMode(3);
+    d.Put(d.AddLayer(scene, {1}), 0, Instance(button, 1));
+    MovieSettings settings;
+    settings.version = version;
+    const Bytes body = TagBody(BuildMovie(d, {scene}, settings), 34);
+    const auto records = ButtonRecords(body, true);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].first, version >= 8 ? 0x2F : 0x0F);
+    if (version >= 8) {
+      EXPECT_EQ(body[body.size() - 2], 3) << "the blend mode, then the end of the records";
+    }
+  }
 }
 
 // Alpha in a button for players before version 3: warning 2 and the
