@@ -791,6 +791,33 @@ TEST(MovieLinkage, ImportsByVersionAndScriptVersion) {
   }
 }
 
+// An imported sound in an ActionScript 3 movie is started by its class.
+TEST(MovieLinkage, AnImportedSoundIsStartedByClassInActionScript3) {
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CMediaSound* tone = new CMediaSound;
+  tone->Create(&d.doc, true);
+  tone->sound = Tone(kMono11k16, 1000);
+  CLinkageProps* linkage = tone->GetLinkageProps();
+  linkage->SetLinkageType(CLinkageProps::kImported);
+  linkage->SetClassname(u"Beep");
+  linkage->SetURL(u"lib.swf", false);
+  CPicFrame* key = d.AddLayer(scene, {1})->FindFrame(0);
+  key->SetSound(tone);
+  key->SetSoundSyncMode(CSoundFrameData::kEvent);
+  MovieSettings settings;
+  settings.actionScript = 3;
+  const Bytes movie = BuildMovie(d, {scene}, settings, [](CMovieContext& c) {
+    c.eventSetting = 1;
+    c.eventCompression = 0;
+  });
+  const Bytes start = TagBody(movie, 89);
+  ASSERT_FALSE(start.empty()) << "StartSound2";
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(start.data())), "Beep");
+  EXPECT_TRUE(TagBody(movie, 14).empty()) << "an imported sound has no definition";
+  EXPECT_FALSE(TagBody(movie, 71).empty());
+}
+
 // A linked sound exported for scripts in an ActionScript 3 movie without a
 // class name gets one made from the package, its name and a counter.
 TEST(MovieLinkage, SoundClassesAreNumberedAcrossExports) {
