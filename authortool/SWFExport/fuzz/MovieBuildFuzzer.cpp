@@ -22,6 +22,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
@@ -323,6 +324,12 @@ void Build(const uint8_t* data, size_t size) {
   scene.FreeContents();
   button.FreeContents();
   symbol.FreeContents();
+  // The media items go after the keyframes and instances that use them.
+  doc.MediaState().firstMedia = nullptr;
+  for (CMediaSound* sound : media.sounds)
+    delete sound;
+  for (CMediaVideoStream* video : media.videos)
+    delete video;
   InstallMovieObjects(previousObjects);
 }
 

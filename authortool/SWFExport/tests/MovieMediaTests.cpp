@@ -392,8 +392,7 @@ TEST(MovieCharacters, ADownStateSoundIsTheThirdOfTheButtonSounds) {
   CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
   d.Put(d.AddLayer(button, {4}), 0, Still());
   CPicLayer* sounds = d.AddLayer(button, {2, 1, 1}, u"sounds");
-  CMediaSound* click = new CMediaSound;
-  click->Create(&d.doc, true);
+  CMediaSound* click = d.Keep(new CMediaSound);
   click->sound = Tone(kMono11k16, 2000);
   sounds->FindFrame(2)->SetSound(click);
   sounds->FindFrame(2)->SetSoundSyncMode(CSoundFrameData::kEvent);
@@ -424,8 +423,7 @@ TEST(MovieSounds, TwoUsesDefineTheUsedRangeOnce) {
   CDocumentPage* scene = d.AddScene(u"Scene 1");
   CPicLayer* layer = d.AddLayer(scene, {1, 1});
   d.Put(d.AddLayer(scene, {2}, u"shape"), 0, Still());
-  CMediaSound* tone = new CMediaSound;
-  tone->Create(&d.doc, true);
+  CMediaSound* tone = d.Keep(new CMediaSound);
   tone->sound = Tone(kMono44k16, 20000);
   const int points[2][2] = {{1000, 8000}, {500, 9000}};
   for (int f = 0; f < 2; ++f) {
@@ -461,8 +459,7 @@ TEST(MovieSounds, TimelinesWithoutStreamSoundAnnounceTheEventFormat) {
   CDocumentPage* clip = d.AddSymbol(u"Clip");
   d.Put(d.AddLayer(clip, {1}), 0, Still());
   d.Put(d.AddLayer(scene, {1}, u"clip"), 0, Instance(clip, 2));
-  CMediaSound* tone = new CMediaSound;
-  tone->Create(&d.doc, true);
+  CMediaSound* tone = d.Keep(new CMediaSound);
   tone->sound = Tone(kMono11k16, 1000);
   CPicFrame* key = d.AddLayer(scene, {1}, u"sound")->FindFrame(0);
   key->SetSound(tone);
@@ -479,8 +476,7 @@ TEST(MovieSounds, TimelinesWithoutStreamSoundAnnounceTheEventFormat) {
 TEST(MovieSounds, ASoundStreamedAndStartedGivesWarning48) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
-  CMediaSound* tone = new CMediaSound;
-  tone->Create(&d.doc, true);
+  CMediaSound* tone = d.Keep(new CMediaSound);
   tone->sound = Tone(kMono11k16, 4000);
   CPicLayer* a = d.AddLayer(scene, {3}, u"event");
   CPicLayer* b = d.AddLayer(scene, {3}, u"stream");
@@ -516,8 +512,7 @@ TEST(MovieSounds, AStreamInEveryCompressionWritesItsHeadAndBlocks) {
     SCOPED_TRACE(c.kind);
     MovieDocument d;
     CDocumentPage* scene = d.AddScene(u"Scene 1");
-    CMediaSound* tone = new CMediaSound;
-    tone->Create(&d.doc, true);
+    CMediaSound* tone = d.Keep(new CMediaSound);
     tone->sound = Tone(kMono22k16, 22050);
     CPicFrame* key = d.AddLayer(scene, {24}, u"stream")->FindFrame(0);
     key->SetSound(tone);
@@ -544,8 +539,7 @@ TEST(MovieSounds, AStreamInEveryCompressionWritesItsHeadAndBlocks) {
 TEST(MovieVideo, AVideoOnThreeOfTenFramesWritesAllItsFrames) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
-  auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
-  video->Create(&d.doc, true);
+  auto* video = d.Keep(new CMediaVideoStream(CMediaVideoStream::kSpark));
   for (int i = 0; i < 12; ++i) {
     const uint8_t frame[] = {0x00, 0x00, 0x84, static_cast<uint8_t>(i), 1, 2, 3};
     ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1, CMediaVideoStream::kKeyFrame));
@@ -564,8 +558,7 @@ TEST(MovieVideo, AVideoOnThreeOfTenFramesWritesAllItsFrames) {
 TEST(MovieVideo, Vp6WithoutItsPlayerFeatureIsLeftOutWithWarning50) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
-  auto* video = new CMediaVideoStream(CMediaVideoStream::kVP6);
-  video->Create(&d.doc, true);
+  auto* video = d.Keep(new CMediaVideoStream(CMediaVideoStream::kVP6));
   const uint8_t frame[] = {0x00, 0x10, 0x20};
   ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1, CMediaVideoStream::kKeyFrame));
   auto* instance = new CPicVideoStream();
@@ -587,8 +580,7 @@ TEST(MovieVideo, Vp6WithoutItsPlayerFeatureIsLeftOutWithWarning50) {
 TEST(MovieVideo, Vp6FramesLoseTheirLeadingByteAndEmptyOnesWriteNothing) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
-  auto* video = new CMediaVideoStream(CMediaVideoStream::kVP6);
-  video->Create(&d.doc, true);
+  auto* video = d.Keep(new CMediaVideoStream(CMediaVideoStream::kVP6));
   const Bytes frames[] = {{}, {0x09}, {0x09, 0xA1, 0xA2}};
   for (const Bytes& frame : frames)
     ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame.empty() ? nullptr : frame.data(),
@@ -612,8 +604,7 @@ TEST(MovieVideo, Vp6FramesLoseTheirLeadingByteAndEmptyOnesWriteNothing) {
 TEST(MovieVideo, AVideoOfMoreThan65535FramesIsRefused) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
-  auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
-  video->Create(&d.doc, true);
+  auto* video = d.Keep(new CMediaVideoStream(CMediaVideoStream::kSpark));
   video->SetLabel(u"long");
   const uint8_t frame[] = {0x00, 0x00, 0x84, 0x00};
   for (int i = 0; i < 65536; ++i)
@@ -641,16 +632,14 @@ TEST(MovieMedia, PublishingKeepsTheDocumentsDump) {
   CPicLayer* layer = d.AddLayer(scene, {6});
   d.Put(layer, 0, Instance(clip, 2, u"ball"));
   d.Put(layer, 0, Instance(button, 1, u"go"))->SetTrackAsMenu(true);
-  auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
-  video->Create(&d.doc, true);
+  auto* video = d.Keep(new CMediaVideoStream(CMediaVideoStream::kSpark));
   const uint8_t frame[] = {0x00, 0x00, 0x84, 0x01, 0x02};
   for (int i = 0; i < 4; ++i)
     ASSERT_TRUE(video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1, CMediaVideoStream::kKeyFrame));
   auto* screen = new CPicVideoStream();
   screen->SetVideoStream(video);
   d.Put(layer, 0, screen);
-  CMediaSound* tone = new CMediaSound;
-  tone->Create(&d.doc, true);
+  CMediaSound* tone = d.Keep(new CMediaSound);
   tone->sound = Tone(kMono22k16, 8000);
   CPicFrame* key = d.AddLayer(scene, {6}, u"sound")->FindFrame(0);
   key->SetSound(tone);
@@ -795,8 +784,7 @@ TEST(MovieLinkage, ImportsByVersionAndScriptVersion) {
 TEST(MovieLinkage, AnImportedSoundIsStartedByClassInActionScript3) {
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
-  CMediaSound* tone = new CMediaSound;
-  tone->Create(&d.doc, true);
+  CMediaSound* tone = d.Keep(new CMediaSound);
   tone->sound = Tone(kMono11k16, 1000);
   CLinkageProps* linkage = tone->GetLinkageProps();
   linkage->SetLinkageType(CLinkageProps::kImported);
@@ -826,8 +814,7 @@ TEST(MovieLinkage, SoundClassesAreNumberedAcrossExports) {
     MovieDocument d;
     CDocumentPage* scene = d.AddScene(u"Scene 1");
     d.AddLayer(scene, {1});
-    CMediaSound* tone = new CMediaSound;
-    tone->Create(&d.doc, true);
+    CMediaSound* tone = d.Keep(new CMediaSound);
     tone->SetLabel(u"beep");
     tone->sound = Tone(kMono11k16, 1000);
     CLinkageProps* linkage = tone->GetLinkageProps();

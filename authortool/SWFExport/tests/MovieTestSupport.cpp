@@ -1,5 +1,7 @@
 #include "MovieTestSupport.h"
 
+#include "AppFramework/MediaDocument.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,8 @@ MovieDocument::~MovieDocument() {
   doc.FreeTransactions(0);
   for (auto& page : pages)
     page->FreeContents();
+  doc.MediaState().firstMedia = nullptr;
+  media.clear();
 }
 
 CDocumentPage* MovieDocument::AddScene(const char16_t* name) {

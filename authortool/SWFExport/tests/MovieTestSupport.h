@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -114,10 +115,20 @@ class MovieDocument {
     return object;
   }
 
+  // Media items made for the document (registered with it), freed after
+  // the pages that use them.
+  template <class T>
+  T* Keep(T* item) {
+    item->Create(&doc, true);
+    media.emplace_back(item);
+    return item;
+  }
+
   CSketchDoc doc;
 
  private:
   std::vector<std::unique_ptr<CDocumentPage>> pages;
+  std::vector<std::unique_ptr<CMediaElem>> media;
 };
 
 // Records the Output panel.
