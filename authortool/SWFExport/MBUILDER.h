@@ -319,6 +319,9 @@ class CMovieContext : public CMovieBuilder,
   // Event sounds.
   MSound* UseSound(CMediaSound* sound, int inPoint, int outPoint, bool create);
   int DefineSound(MSound* s);
+  // With the size report on: the stream and event sound lines, and an
+  // entry for each event sound and each video defined.
+  void ReportSounds();
 
   // A generated instance name for a placement (see InstanceName.cpp).
   CString SetTemporaryInstanceName(MObject* placement, bool& created, bool assignedField);

@@ -151,8 +151,8 @@ void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
     WriteFrames(false, sizeReport);
   }
   // Linked library items are not loaded for the movie yet, so there are no
-  // loads to balance; nor, without media items, sound lines or video and
-  // sound entries for the size report.
+  // loads to balance.
+  ReportSounds();
   ReportEnd();
 }
 

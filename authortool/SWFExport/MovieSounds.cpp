@@ -23,6 +23,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
+#include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
 #include "playerengine/AuthorSound.h"
 
@@ -187,17 +188,68 @@ int CMovieContext::DefineSound(MSound* s) {
       if (timelineManager)
         timelineManager->AddSymbolClassMapping(s->id, s->classMap->className);
     }
-    SizeReportEntry entry(8);
-    media->GetNameForLibrary(entry.name);
-    entry.start = start;
-    entry.size = s->size;
-    entry.Submit();
   }
   if (s->id == MCharacter::kNothing)
     return s->id;
   if (s->linkage && s->linkage->IsExported())
     GenerateExportTag(s->linkage, s->id);
   return s->id;
+}
+
+void CMovieContext::ReportSounds() {
+  if (!sizeReport)
+    return;
+  CString lines;
+  if (streamSoundFormat >= 0) {
+    CStringZ head;
+    head.LoadString("$$$/IDS_STREAM_SOUND=^nStream Sound: ");
+    lines += head.GetString();
+    PrintSoundFormat(lines, streamSoundFormat, streamCompression);
+    lines += u"\n";
+  }
+  if (sounds) {
+    CStringZ head;
+    head.LoadString("$$$/IDS_EVENT_SOUNDS=^nEvent Sounds: ");
+    lines += head.GetString();
+    PrintSoundFormat(lines, eventSoundFormat, eventCompression);
+    lines += u"\n";
+  }
+  if (!lines.IsEmpty())
+    SizeReport::AddSoundReport(lines);
+  for (MSound* s = sounds; s; s = s->next) {
+    if (!s->media || s->id <= 0)
+      continue;
+    SizeReportEntry entry(8);
+    s->media->GetNameForLibrary(entry.name);
+    entry.size = s->size;
+    int format = s->format;
+    if (s->kind >= 6 && s->kind <= 17 && s->media->Loaded()) {
+      CAuthorSound result;
+      CAuthorSound layout = s->media->sound;
+      if (layout.Compressed())
+        layout.format = static_cast<uint16_t>((layout.format & (soundformat::kStereo | soundformat::kRateMask)) |
+                                              soundformat::k16Bit);
+      CMp3Comp trial(&result, &layout, s->kind - 6, s->format >> 1, !(s->format & 1));
+      format = result.format ? result.format & 0x0F : -1;
+    }
+    PrintSoundFormat(entry.details, format, s->kind);
+    if (s->linkage && s->linkage->IsExported()) {
+      entry.linked = true;
+      entry.identifier = s->linkage->GetIdentifier();
+      entry.className = s->linkage->GetClassname();
+      entry.baseClassName = s->linkage->GetBaseClassname();
+    }
+    entry.Submit();
+  }
+  for (MCharacter* c = characters; c; c = c->next) {
+    CMediaVideoStream* video = c->kind == MCharacter::kVideo ? moviebuild::VideoStreamOf(c->source) : nullptr;
+    if (!video || c->id <= 0)
+      continue;
+    SizeReportEntry entry(6);
+    video->GetNameForLibrary(entry.name);
+    entry.size = static_cast<int>(video->UsedSize(CMediaVideoStream::kVideoList));
+    entry.Submit();
+  }
 }
 
 // ---------------------------------------------------------------------------

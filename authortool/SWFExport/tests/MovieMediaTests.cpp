@@ -9,6 +9,7 @@
 #include "ImportExport/SoundCompressors.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/SwfParser.h"
+#include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/MediaSound.h"
@@ -532,6 +533,42 @@ TEST(MovieSounds, AStreamInEveryCompressionWritesItsHeadAndBlocks) {
     EXPECT_EQ(head[1] & 0xF0, c.codec);
     EXPECT_GE(blocks, 1);
   }
+}
+
+// The size report names the stream and event sound formats and lists each
+// event sound with its format.
+TEST(MovieSounds, TheSizeReportDescribesTheSounds) {
+  SizeReport::TurnOn(u"movie");
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CMediaSound* beep = d.Keep(new CMediaSound);
+  beep->SetLabel(u"beep");
+  beep->sound = Tone(kMono22k16, 4000);
+  CMediaSound* hum = d.Keep(new CMediaSound);
+  hum->sound = Tone(kMono22k16, 8000);
+  CPicFrame* event = d.AddLayer(scene, {2}, u"event")->FindFrame(0);
+  event->SetSound(beep);
+  event->SetSoundSyncMode(CSoundFrameData::kEvent);
+  CPicFrame* stream = d.AddLayer(scene, {2}, u"stream")->FindFrame(0);
+  stream->SetSound(hum);
+  stream->SetSoundSyncMode(CSoundFrameData::kStream);
+  BuildMovie(d, {scene}, {10, 2, true}, [](CMovieContext& c) {
+    c.eventSetting = 4;
+    c.eventCompression = 4;
+    c.streamSetting = 4;
+    c.streamCompression = 0;
+  });
+  const std::string report = SizeReport::SoundReport().ToUtf8();
+  std::vector<SizeReportEntry> sounds;
+  for (const SizeReportEntry& e : SizeReport::Entries())
+    if (e.kind == 8)
+      sounds.push_back(e);
+  SizeReport::TurnOff();
+  EXPECT_EQ(report, "\nStream Sound: 22KHz Mono 0 bit ADPCM\n\nEvent Sounds: 22KHz Mono 4 bit ADPCM\n");
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_EQ(sounds[0].name.ToUtf8(), "beep");
+  EXPECT_GT(sounds[0].size, 0);
+  EXPECT_EQ(sounds[0].details.ToUtf8(), "22KHz Mono 4 bit ADPCM");
 }
 
 // An embedded video advances one frame per timeline frame from its first
