@@ -80,7 +80,7 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
       continue;
     if (CMediaSound* sound = item->GetCMediaSoundPtr()) {
       const int whole = static_cast<int>(std::min<uint64_t>(sound->sound.GetDuration44(), INT32_MAX));
-      MSound* s = UseSound(sound, 0, whole, linkage->IsExportedInFirstFrame() || !as3);
+      MSound* s = UseSound(sound, 0, whole, linkage->IsExportedInFirstFrame());
       if (!s)
         continue;
       s->linkage = linkage;
