@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ImportExport/SoundCompressors.h"
+#include "Geometry/GraphicEffectList.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/SwfParser.h"
 #include "SWFExport/standin/SizeReport.h"
@@ -358,6 +359,26 @@ TEST(MovieCharacters, ButtonRecordsCarryBlendModesFromVersion8) {
     if (version >= 8) {
       EXPECT_EQ(body[body.size() - 2], 3) << "the blend mode, then the end of the records";
     }
+  }
+}
+
+// From version 8 a record with an enabled filter carries the filter list.
+TEST(MovieCharacters, ButtonRecordsCarryFiltersFromVersion8) {
+  for (int version : {7, 8}) {
+    SCOPED_TRACE(version);
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+    Placed* shape = d.Put(d.AddLayer(button, {4}), 0, Still());
+    std::unique_ptr<CObList, void (*)(CObList*)> filters(new CObList(10), [](CObList* l) { FreeGraphicEffectsList(l); });
+    filters->AddTail(NewGraphicEffect(kDropShadowEffectID));
+    shape->Effects().SetGraphicEffectList(filters.get(), -1, -1, false, 0);
+    d.Put(d.AddLayer(scene, {1}), 0, Instance(button, 1));
+    MovieSettings settings;
+    settings.version = version;
+    const Bytes body = TagBody(BuildMovie(d, {scene}, settings), 34);
+    ASSERT_GT(body.size(), 6u);
+    EXPECT_EQ(body[5], version >= 8 ? 0x1F : 0x0F) << "the first record's flags";
   }
 }
 
