@@ -709,6 +709,48 @@ TEST(MovieMedia, PublishingKeepsTheDocumentsDump) {
   EXPECT_EQ(XKSDocumentDump(&d.doc), before);
 }
 
+// The movie's view of instance names: clips, buttons, editable texts and
+// video keep one; graphics and static texts keep none.
+TEST(MovieObjectsView, InstanceNamesByKind) {
+  MovieDocument d;
+  CDocumentPage* page = d.AddSymbol(u"S");
+  std::unique_ptr<CPicSymbol> graphic(Instance(page, 0));
+  std::unique_ptr<CPicSymbol> clip(Instance(page, 2, u"c"));
+  std::unique_ptr<CPicSymbol> button(Instance(page, 1, u"b"));
+  auto staticText = std::make_unique<CPicText>(0);
+  auto inputText = std::make_unique<CPicText>(0);
+  inputText->editFlags |= CPicText::kEditable;
+  inputText->SetInstanceName(u"t");
+  auto video = std::make_unique<CPicVideoStream>();
+  video->SetInstanceName(u"v");
+  const struct {
+    CPicObj* object;
+    bool keeps;
+    const char* name;
+  } cases[] = {{graphic.get(), false, ""},  {clip.get(), true, "c"},       {button.get(), true, "b"},
+               {staticText.get(), false, ""}, {inputText.get(), true, "t"}, {video.get(), true, "v"}};
+  MovieObjects& objects = GetMovieObjects();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CString name;
+    EXPECT_EQ(objects.GetInstanceName(c.object, name), c.keeps);
+    EXPECT_EQ(name.ToUtf8(), c.name);
+    EXPECT_EQ(objects.SetInstanceName(c.object, u"renamed"), c.keeps);
+    if (c.keeps) {
+      objects.GetInstanceName(c.object, name);
+      EXPECT_EQ(name.ToUtf8(), "renamed");
+    }
+  }
+  clip->SetTrackAsMenu(true);
+  EXPECT_FALSE(objects.TrackAsMenu(clip.get())) << "only buttons track as menus";
+  button->SetTrackAsMenu(true);
+  EXPECT_TRUE(objects.TrackAsMenu(button.get()));
+  std::unique_ptr<CPicSymbol> other(Instance(page, 1, u"o"));
+  EXPECT_FALSE(objects.ButtonsEqualForExport(button.get(), other.get())) << "the menu flags differ";
+  other->SetTrackAsMenu(true);
+  EXPECT_TRUE(objects.ButtonsEqualForExport(button.get(), other.get()));
+}
+
 // ---------------------------------------------------------------------------
 // Kinds in the stored forms
 
