@@ -173,6 +173,7 @@ void PicObjCloner::CopyPicSymbol(CPicSymbol* source, CPicSymbol* copy)
     copy->SetSymMode(source->GetSymMode());
     copy->SetBehavior(source->GetBehavior());
     copy->SetInstanceName(source->GetInstanceName());
+    copy->SetTrackAsMenu(source->GetTrackAsMenu());
 }
 
 void PicObjCloner::VisitCPicSymbol(CPicSymbol* object)

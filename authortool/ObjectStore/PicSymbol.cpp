@@ -386,6 +386,16 @@ void CPicSymbol::SetBehavior(int behavior)
     m_behavior = behavior;
     if (behavior == 0)
         m_instanceName.Empty();
+    if (behavior != 1)
+        m_trackAsMenu = false;
+}
+
+void CPicSymbol::SetTrackAsMenu(bool on)
+{
+    if (GetBehavior() != 1 || on == m_trackAsMenu)
+        return;
+    SaveUndo();
+    m_trackAsMenu = on;
 }
 
 void CPicSymbol::SetInstanceName(const CString& name)
@@ -399,7 +409,7 @@ void CPicSymbol::SetInstanceName(const CString& name)
 CPicSymbolUndoItem::CPicSymbolUndoItem(CPicSymbol* symbol)
     : m_symbol(symbol), m_firstFrame(symbol->m_firstFrame), m_loopMode(symbol->m_loopMode),
       m_pageId(symbol->m_pageId), m_page(symbol->m_page), m_behavior(symbol->m_behavior),
-      m_instanceName(symbol->m_instanceName)
+      m_instanceName(symbol->m_instanceName), m_trackAsMenu(symbol->m_trackAsMenu)
 {
     symbol->SaveUndoForGraphicEffectInstance(this);
 }
@@ -422,6 +432,7 @@ void CPicSymbolUndoItem::Apply()
     s->m_firstFrameEmpty = -1;
     s->m_behavior = m_behavior;
     s->m_instanceName = m_instanceName;
+    s->m_trackAsMenu = m_trackAsMenu;
     ApplyGraphicEffectInstanceUndoItem();
     ApplyThreeDInstanceUndoItem();
     if (m_loopMode != s->m_loopMode) {

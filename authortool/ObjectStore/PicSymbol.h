@@ -83,6 +83,13 @@ public:
     // Recorded for undo; ignored for a graphic.
     void SetInstanceName(const CString& name);
     bool CanHaveInstanceName() override { return GetBehavior() != 0; }
+    // Movie clip and button instances answer the predicates of their kinds.
+    bool IsPicSprite() const override { return GetBehavior() == 2; }
+    bool IsPicButton() const override { return GetBehavior() == 1; }
+    // Whether a button tracks as a menu item (false for other kinds).
+    bool GetTrackAsMenu() const { return m_trackAsMenu; }
+    // Recorded for undo; ignored for other kinds than buttons.
+    void SetTrackAsMenu(bool on);
     void GetPIInstanceName(CString& name) override { name = m_instanceName; }
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
@@ -223,6 +230,9 @@ public:
     // The symbol's timeline under the instance's matrix.
     void DrawOwnerUnfiltered(CDraw* draw) override;
     void DrawMovie(IMovieBuilder* builder) override;
+    // A button or movie clip instance: one placement of its own character,
+    // or its timeline in place where the movie cannot hold the character.
+    void DrawMovieAsCharacter(IMovieBuilder* builder);
     void AddScriptExporters(IMovieBuilder* builder) override;
     void GetBounds(CPicBounds* bounds, bool withEffects = false, bool allLayers = true) override;
     void GetEffectBounds(CPicBounds* bounds, MATRIX* matrix) override;
@@ -297,6 +307,7 @@ protected:
     int m_behavior = 0;
     CString m_instanceName;
     std::unique_ptr<CPicEffect> m_timelineEffect;
+    bool m_trackAsMenu = false;
 };
 
 class CPicSymbolUndoItem : public CUndoItem, public ThreeDInstanceUndoItem, public GraphicEffectInstanceUndoItem
@@ -312,6 +323,7 @@ public:
     CDocumentPage* m_page;
     int m_behavior;
     CString m_instanceName;
+    bool m_trackAsMenu;
 };
 
 // Moves the first frame of every plain symbol instance among the children of

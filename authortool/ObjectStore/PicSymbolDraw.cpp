@@ -202,6 +202,10 @@ void CPicSymbol::DrawOwnerUnfiltered(CDraw* draw)
 
 void CPicSymbol::DrawMovie(IMovieBuilder* builder)
 {
+    if (GetBehavior() != 0) {
+        DrawMovieAsCharacter(builder);
+        return;
+    }
     CPicPage* symbol = WalkSymbol();
     if (!symbol)
         return;
@@ -219,6 +223,53 @@ void CPicSymbol::DrawMovie(IMovieBuilder* builder)
         symbol->DrawMovie(builder);
     }
     builder->PopGraphicSymbol();
+    builder->SetFrameNum(savedFrame);
+    builder->SetCXform(savedColour);
+    builder->SetMat(savedMatrix);
+}
+
+void CPicSymbol::DrawMovieAsCharacter(IMovieBuilder* builder)
+{
+    const bool button = GetBehavior() == 1;
+    const int version = builder->ContextVersion();
+    const MATRIX savedMatrix = builder->Mat();
+    const ColorTransform savedColour = builder->CXform();
+    const int savedFrame = builder->FrameNum();
+    if (ExportsAsBitmap()) {
+        MATRIX translation;
+        MatrixIdentity(&translation);
+        translation.tx = m_matrix.tx;
+        translation.ty = m_matrix.ty;
+        builder->Concat(&translation);
+    } else {
+        builder->Concat(&m_matrix);
+        if (!GetTweenColorOverride())
+            builder->Concat(&ColorEffectForReading());
+    }
+    // Clips inside a button's hit area, and clips inside a mask of players
+    // without clip masks, are drawn in place at their first frame; movies
+    // before clips existed draw a clip's timeline in place at the parent's
+    // frame.
+    const bool inPlace = button ? builder->DefineClipIsOpen()
+                                : builder->FlattenMovieClip() || (version <= 5 && builder->DefineClipIsOpen());
+    if (inPlace || (!button && version < 3)) {
+        if (CPicPage* symbol = WalkSymbol()) {
+            int frame = 0;
+            if (!inPlace) {
+                const int count = std::max(1, symbol->GetNumFrames(false));
+                frame = ((savedFrame % count) + count) % count;
+            }
+            builder->SetFrameNum(frame);
+            builder->PushGraphicSymbol(this);
+            {
+                WalkScope walk(m_walkDepth);
+                symbol->DrawMovie(builder);
+            }
+            builder->PopGraphicSymbol();
+        }
+    } else {
+        builder->DrawObject(this, 0, m_instanceName.IsEmpty() ? nullptr : &m_instanceName);
+    }
     builder->SetFrameNum(savedFrame);
     builder->SetCXform(savedColour);
     builder->SetMat(savedMatrix);

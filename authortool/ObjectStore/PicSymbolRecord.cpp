@@ -89,6 +89,30 @@ CDocumentPage* FindSymbolPage(CSketchDoc* doc, uint32_t id)
     return nullptr;
 }
 
+// The kind of a button or movie clip instance, its track-as-menu flag and
+// its name travel in the record's text field: the kind digit, the flag digit
+// and the name ("20ball"). Graphic instances leave the field empty, as
+// records without kinds have it.
+CString KindRecordText(int behavior, bool trackAsMenu, const CString& name)
+{
+    if (behavior != 1 && behavior != 2)
+        return CString();
+    CString text(behavior == 1 ? u"1" : u"2");
+    text += CString(behavior == 1 && trackAsMenu ? u"1" : u"0");
+    text += name;
+    return text;
+}
+
+void ReadKindRecordText(const CString& text, int& behavior, bool& trackAsMenu, CString& name)
+{
+    const std::u16string value(text.GetString());
+    if (value.size() < 2 || (value[0] != u'1' && value[0] != u'2') || (value[1] != u'0' && value[1] != u'1'))
+        return;
+    behavior = value[0] == u'1' ? 1 : 2;
+    trackAsMenu = behavior == 1 && value[1] == u'1';
+    name = CString(value.substr(2).c_str());
+}
+
 } // namespace
 
 const KsaSchemaTable CPicSymbol::verArray{kSymbolSchemas};
@@ -106,8 +130,8 @@ void CPicSymbol::Serialize(CArchive& ar)
         ar << static_cast<uint8_t>(schema) << m_matrix;
         ar << static_cast<uint16_t>(m_firstFrame) << static_cast<uint16_t>(m_loopMode);
         ColorEffectForReading().Serialize(ar);
-        CString reserved;
-        SerializeCString(ar, schema, reserved);
+        CString kindText = KindRecordText(GetBehavior(), m_trackAsMenu, m_instanceName);
+        SerializeCString(ar, schema, kindText);
         // A paste context keeps its own record of the page, which is empty.
         if (!theClipContext)
             ar << m_pageId;
@@ -181,8 +205,9 @@ void CPicSymbol::Serialize(CArchive& ar)
             }
         }
         if (schema >= 6) {
-            CString reserved;
-            SerializeCString(ar, schema, reserved);
+            CString kindText;
+            SerializeCString(ar, schema, kindText);
+            ReadKindRecordText(kindText, m_behavior, m_trackAsMenu, m_instanceName);
         }
     }
     CKsaVersion::CheckSchema(verArray, schema);
@@ -379,7 +404,7 @@ bool CPicSymbol::WriteXKSInstance(wadr::IXKSHandler* handler, wadr::CXKSFile*, i
     const bool graphic = GetBehavior() == 0;
     const auto loop = wadr::CXKSymbolInstance_loop(graphic ? XKSLoop(m_loopMode) : 0);
     const unsigned firstFrame = graphic ? static_cast<unsigned>(std::max(0, m_firstFrame)) : 0u;
-    const bool trackAsMenu = false;
+    const bool trackAsMenu = GetBehavior() == 1 && m_trackAsMenu;
     const bool later = doc && doc->GetKsaVersionForSaveAs() > 114;
 
     if (later)

@@ -5,7 +5,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicObj.h"
 #include "SWFExport/MBUILDER.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "Utility/CStringZ.h"
 
 bool CInstanceName::GetInstanceName(CPicObj* object, CString& name) {

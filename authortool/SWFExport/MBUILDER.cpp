@@ -13,7 +13,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "SWFExport/GraphicEffectSwf.h"
 #include "SWFExport/standin/AuthASC.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Library/LinkageProps.h"
 #include "ksadocmodel/src/Visitor.h"

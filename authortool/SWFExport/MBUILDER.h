@@ -33,7 +33,9 @@
 
 class AuthASC;
 class CActionContainer;
+class CAuthorSound;
 class CDocumentPage;
+class CMediaVideoStream;
 class CMovieContext;
 class CPicLayer;
 class CPicMorphShape;
@@ -122,6 +124,21 @@ class CMovieBuilder : public IMovieBuilder {
   void WriteInitActions(uint16_t spriteId, CDocumentPage* page, const CString& initClassName, const CString& text,
                         bool deleteFrame);
 
+  // Sound and video of the timeline (see MovieSounds.cpp): the frame's
+  // keyframe sounds while frames are collected; while they are written the
+  // stream head, the stream sounds starting `mp3Lead` frames ahead, the
+  // StartSound tags, the stream block and the VideoFrame tags of a frame.
+  void CollectFrameSound(CPicLayer* layer, CPicFrame* key, int frameInPage);
+  int StreamFormatOf(const CAuthorSound& sound) const;
+  void WriteStreamHead();
+  void AddStreamingSound(MFrame* frame);
+  void WriteFrameEventSounds(MFrame* frame, bool exportHidden);
+  void WriteFrameStreamBlock(MFrame* frame);
+  void VideoEntering(MObject* p);
+  void VideoLeaving(MObject* p);
+  void WriteFrameVideo(MFrame* frame);
+  void ReleaseFrameMedia();
+
   // False (after warning 48) when a sound is both streamed and an event
   // sound in this export; empties both lists.
   bool CheckMultipleSoundExports();
@@ -169,6 +186,20 @@ class CMovieBuilder : public IMovieBuilder {
   std::map<CKestoObject*, MObject*> firstObjectOf;
   int textFindTime = 0;
   int textDefineTime = 0;
+
+  // The mixer of the stream and the videos of one WriteFrames call.
+  class StreamMixer;
+  struct StreamMixerDeleter {
+    void operator()(StreamMixer* mixer) const;
+  };
+  std::unique_ptr<StreamMixer, StreamMixerDeleter> mixer;
+  struct VideoEntry {
+    MCharacter* character;
+    CMediaVideoStream* stream;
+    int32_t uses;
+    int32_t nextFrame;
+  };
+  std::vector<VideoEntry> videos;
 
  protected:
   bool IsAS3() const;
@@ -250,6 +281,16 @@ class CMovieContext : public CMovieBuilder,
   int DefineShapeCharacter(MCharacter* c);
   int DefineMorphShapeCharacter(MCharacter* c);
   int DefineMovieClipCharacter(MCharacter* c);
+  // A button page's four states as DefineButton (before SWF 3) or
+  // DefineButton2, with DefineButtonCxform and DefineButtonSound where
+  // needed (see ButtonCharacter.cpp).
+  int DefineButtonCharacter(MCharacter* c);
+  // An embedded video as DefineVideoStream, a bundled device video as its
+  // own tag; no id when the player lacks the codec (see VideoCharacter.cpp).
+  int DefineVideoCharacter(MCharacter* c);
+  // A compiled clip: imported through its linkage, or written by the hosted
+  // compiler in ActionScript 3 movies.
+  int DefineSwfCharacter(MCharacter* c);
   // A bitmap item as a JPEG or lossless bitmap tag by its compression
   // setting (see BitmapCharacter.cpp); id -1 when its pixels are not loaded.
   int DefineBitmapCharacter(MCharacter* c);
@@ -270,7 +311,7 @@ class CMovieContext : public CMovieBuilder,
 
   // Linkage: the names exported, the imports written, the first-frame
   // definitions.
-  void AddLibraryItemsWithLinkage() {}
+  void AddLibraryItemsWithLinkage();
   int GenerateExportTag(CLinkageProps* linkage, int id);
   int GenerateImportTag(CLinkageProps* linkage);
   void ExportFirstFrameSymbols();
@@ -278,6 +319,9 @@ class CMovieContext : public CMovieBuilder,
   // Event sounds.
   MSound* UseSound(CMediaSound* sound, int inPoint, int outPoint, bool create);
   int DefineSound(MSound* s);
+  // With the size report on: the stream and event sound lines, and an
+  // entry for each event sound and each video defined.
+  void ReportSounds();
 
   // A generated instance name for a placement (see InstanceName.cpp).
   CString SetTemporaryInstanceName(MObject* placement, bool& created, bool assignedField);
@@ -346,6 +390,10 @@ class CMovieContext : public CMovieBuilder,
   std::set<CString> frameLabels;
   std::set<CString> importedLibraries;
   std::map<CKestoObject*, MCharacter*> characterOf;
+  // The button instances made for linked buttons of the library, and the
+  // class records of linked items kept without a timeline manager.
+  std::vector<std::unique_ptr<CPicSymbol>> exportButtons;
+  std::vector<std::unique_ptr<FrameScriptMap>> ownedClassRecords;
   bool compilerError = false;
   // The page added last by the driver (the document's first page makes
   // document types 1 and 2 start with an empty frame).
@@ -367,6 +415,10 @@ class CMovieContext : public CMovieBuilder,
   // lists), alive as long as the placements.
   std::vector<std::unique_ptr<SwfFilterList>> filterLists;
 };
+
+// Appends the size report's text of a sound format: rate, channels and the
+// compression of `kind`; "None" for a negative format.
+void PrintSoundFormat(CString& out, int format, int kind);
 
 // Writes one warning line (with the introduction before the first of an
 // export); an empty message selects the kind's own text.

@@ -7,6 +7,8 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/Connection.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "playerengine/AuthorSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -14,7 +16,7 @@
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -176,9 +178,14 @@ void CMovieBuilder::AddFrames(CDocumentPage* page, int start, int count, bool is
           key->GetLabelType() != CPicFrame::kLabelComment &&
           !CheckAndWarnForDuplicateFrameLabels(context->frameLabels, page, layer, key) && context->timelineManager)
         context->timelineManager->AddFrameLabel(f, key->GetLabel());
-      // Keyframe sounds and the sound tracks of embedded video come with
-      // the media items; without them no stream format or event sound is
-      // recorded.
+      CollectFrameSound(layer, key, f);
+    }
+    if (context->swfVersion > 5) {
+      // The sound tracks of embedded video join the stream.
+      for (MObject* p = frame->firstObject; p; p = p->next)
+        if (CMediaVideoStream* video = moviebuild::VideoStreamOf(StageObject(p->source)))
+          if (CAuthorSound* sound = video->Sound(); sound && sound->Loaded())
+            streamSoundFormat = moviebuild::MaxSoundFormat(streamSoundFormat, StreamFormatOf(*sound));
     }
     if (context->progress)
       context->progress->SetRelativePos(static_cast<double>(f - start) / count);

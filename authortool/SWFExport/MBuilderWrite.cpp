@@ -16,7 +16,7 @@
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
@@ -154,6 +154,7 @@ void CMovieBuilder::WriteEntering(MObject* p, int frameIndex) {
   const int id = context->DefineCharacter(p->character, false);
   if (id <= 0)
     return;
+  VideoEntering(p);
   const int version = context->swfVersion;
   CPicObj* source = StageObject(p->source);
   MovieObjects& objects = GetMovieObjects();
@@ -278,6 +279,7 @@ void CMovieBuilder::RemoveLeaving(MFrame* frame) {
   for (MObject* p = frame->firstObject; p; p = p->next) {
     if (p->nextInTime || !p->character || p->character->id <= 0)
       continue;
+    VideoLeaving(p);
     const uint16_t depth = p->GetAdjustedDepth(depthOffsets, false);
     if (context->swfVersion < 3) {
       recorder->RemoveObject(static_cast<uint16_t>(p->character->id), depth);
@@ -297,8 +299,12 @@ void CMovieBuilder::WriteFrames(bool childTimeline, bool reportNames) {
     LinkLate();
   CheckCancel();
 
-  // The stream sound head comes with the media items: without sounds no
-  // timeline announces a stream.
+  // The stream head, and the mixer and video list of this call.
+  struct MediaScope {
+    CMovieBuilder* builder;
+    ~MediaScope() { builder->ReleaseFrameMedia(); }
+  } media{this};
+  WriteStreamHead();
   CSketchDoc* doc = context->document;
   std::set<CString> labels;
   int frameIndex = 0;
@@ -351,8 +357,9 @@ void CMovieBuilder::WriteFrames(bool childTimeline, bool reportNames) {
     for (const InitClipData& clip : pending)
       WriteInitActions(clip.spriteId, clip.page, clip.className, clip.text, clip.deleteFrame);
 
-    // Event sounds, embedded video and stream sound blocks come with the
-    // media items.
+    WriteFrameEventSounds(frame, exportHidden);
+    WriteFrameVideo(frame);
+    WriteFrameStreamBlock(frame);
 
     if (!childTimeline && doc && (doc->GetType() == 1 || doc->GetType() == 2) && frame->page &&
         frame->page == doc->GetFirstPage()) {

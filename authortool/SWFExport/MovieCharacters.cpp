@@ -17,7 +17,7 @@
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CSMemFile.h"
@@ -375,6 +375,8 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
     DefineHitTestShape(c);
   } else if (stage && stage->IsPicShape()) {
     DefineShapeCharacter(c);
+  } else if (stage && stage->IsPicButton()) {
+    DefineButtonCharacter(c);
   } else if ((stage && stage->IsPicSprite()) || (!stage && c->source && c->source->GetCDocumentPagePtr())) {
     DefineMovieClipCharacter(c);
   } else if (stage && stage->IsPicASObj()) {
@@ -383,9 +385,12 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
     DefineMorphShapeCharacter(c);
   } else if (!stage && c->source && c->source->GetCMediaBitsPtr()) {
     DefineBitmapCharacter(c);
+  } else if (c->kind == MCharacter::kVideo) {
+    DefineVideoCharacter(c);
+  } else if ((stage && stage->IsPicSwf()) || (c->source && c->source->GetCSwfPagePtr())) {
+    DefineSwfCharacter(c);
   } else {
-    // Texts, buttons, video and imported clips are written by their own
-    // character writers, which are not built yet.
+    // Texts are written by the text characters.
     c->id = MCharacter::kNothing;
   }
 

@@ -9,6 +9,7 @@
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicObj.h"
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/MediaElem.h"
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
@@ -17,7 +18,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/standin/AuthASC.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "Publish/PlayerManager.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
@@ -150,8 +151,8 @@ void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
     WriteFrames(false, sizeReport);
   }
   // Linked library items are not loaded for the movie yet, so there are no
-  // loads to balance; nor, without media items, sound lines or video and
-  // sound entries for the size report.
+  // loads to balance.
+  ReportSounds();
   ReportEnd();
 }
 
@@ -307,41 +308,4 @@ void CMovieContext::ExportFirstFrameSymbols() {
         DefineCharacter(c, false);
     }
   }
-}
-
-MSound* CMovieContext::UseSound(CMediaSound* sound, int inPoint, int outPoint, bool create) {
-  for (MSound* s = sounds; s; s = s->next) {
-    if (s->media == sound) {
-      s->inPoint = std::min(s->inPoint, inPoint);
-      s->outPoint = std::max(s->outPoint, outPoint);
-      return s;
-    }
-  }
-  if (!create)
-    return nullptr;
-  MSound* s = soundPool.New();
-  if (!s)
-    return nullptr;
-  s->media = sound;
-  s->inPoint = inPoint;
-  s->outPoint = outPoint;
-  // The sound's own settings and the formats its data allows come with the
-  // sound items.
-  s->format = eventSetting;
-  s->kind = eventCompression;
-  s->next = sounds;
-  sounds = s;
-  return s;
-}
-
-int CMovieContext::DefineSound(MSound* s) {
-  if (!s)
-    return -1;
-  if (s->id == 0) {
-    // Without sound items a sound has nothing to export.
-    s->id = MCharacter::kNothing;
-  }
-  if (s->id != MCharacter::kNothing && s->linkage && s->linkage->IsExported())
-    GenerateExportTag(s->linkage, s->id);
-  return s->id;
 }

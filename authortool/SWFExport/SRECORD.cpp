@@ -376,7 +376,10 @@ void Recorder::PutString(const char16_t* text, bool) {
 
 ScriptRecorder::ScriptRecorder() = default;
 
-ScriptRecorder::~ScriptRecorder() { ReleaseJpegState(); }
+ScriptRecorder::~ScriptRecorder() {
+  ReleaseJpegState();
+  ReleaseStream();
+}
 
 void ScriptRecorder::Create(const SRECT* stage, int rate, unsigned char swfVersion, SwfCompressionType kind) {
   if (kind == kSwfCompressionLZMA && swfVersion <= 12)

@@ -21,7 +21,10 @@
 #include <cstdint>
 #include <vector>
 
+class CAuthorSound;
 class CFile;
+class CMp3Comp;
+class CNellyMoserComp;
 class CPicMorphShape;
 class ScriptRecorder;
 struct JPEGRecordState;
@@ -60,6 +63,9 @@ class Recorder {
   // whose body grows past 62 bytes is rewritten with the long form when it ends.
   void StartTag(int code, signed char isLong);
   void FinishTag();
+  // Cuts the output back to `position` (a tag start) and forgets the open
+  // tag: nothing written after it stays in the file.
+  void Truncate(int position);
   // Drops the open tag and everything written since its start.
   void AbandonTag();
   int OpenTagCode() const { return tagCode; }
@@ -103,6 +109,57 @@ class Recorder {
  private:
   void Reserve(int count);
   void PromoteToLongHeader(int bodyLength);
+};
+
+// Splits the MP3 bytes of a stream into SoundStreamBlock bodies on MPEG
+// frame boundaries: a block takes whole frames until the samples its frames
+// carry reach the target of the block; the rest waits for the next block.
+class Mp3StreamRecorder {
+ public:
+  // Receives encoded bytes (`replay`: bytes held back, already counted).
+  void PutData(const void* data, int length, bool replay);
+  // Writes the held bytes into the open block while it accepts frames.
+  void Replay();
+
+  uint64_t receivedBytes = 0;
+  ScriptRecorder* recorder = nullptr;
+  int samplesPerBlock = 0;
+  int frameSamples = 1152;
+  int64_t targetSamples = 0;
+  int64_t writtenSamples = 0;
+  bool accepting = false;
+  // Bytes held for the next block; it grows as needed.
+  std::vector<uint8_t> pending;
+  int silentLimit = 1;
+
+ private:
+  void Drain();
+};
+
+// The framed queue of a Nellymoser stream: the bytes of each SWF frame's
+// sound as a chunk, handed out again in frames of 512 bytes.
+class AudioFrameRecorder {
+ public:
+  static constexpr int kFrameSize = 512;
+  static constexpr int kLookAhead = 1024;
+  struct Chunk {
+    int id;
+    int64_t start;
+    std::vector<uint8_t> bytes;
+  };
+  void Append(const void* data, int length);
+  // The next 512-byte frame; false when none is ready.
+  bool GetData(char** frame, int* length);
+  // The chunk of the current id, or null.
+  const Chunk* Current() const;
+
+  int nextId = 0;
+  int currentId = 0;
+  int64_t readPosition = 0;
+  std::vector<Chunk> chunks;  // oldest first
+
+ private:
+  char output[kFrameSize] = {};
 };
 
 // 0 none, 1 zlib, 2 LZMA.
@@ -210,6 +267,56 @@ class ScriptRecorder : public Recorder {
   void DefineBitsJPEGData(unsigned short id, const void* data, int length, signed char prefixMarkers);
   void DefineBitsLossless(unsigned short id, SBitmap* bitmap, signed char allowAlpha);
 
+  // Sound (see SoundWrite.cpp). `format` is a sound format code, `setting`
+  // the compression: 0 uncompressed, 1-5 ADPCM bits, 6-17 MP3 bit rates,
+  // 18 Nellymoser, 19 Nellymoser 8 kHz.
+  void DefineSound(unsigned short id, CAuthorSound* sound, int format, int setting, signed char keepImportedMp3);
+  bool DefineADPCMSound(CAuthorSound* sound, int format, int bits);
+  bool DefineMP3Sound(CAuthorSound* sound, int mp3Value, int setting);
+  bool DefineNellyMoserSound(CAuthorSound* sound, int format, int setting);
+  // The uncompressed body (always written).
+  void DefineRawSound(CAuthorSound* sound, int format);
+  // The stream head; without a stream format it only announces the format.
+  void SetSoundStream(int playbackFormat, CAuthorSound* streamFormat, int setting, int mp3Value);
+  // One block of an uncompressed or ADPCM stream: one frame of samples in
+  // the stream format.
+  void WriteSoundBlock(void* samples);
+  bool QueryMp3NeedsData();
+  void WriteMp3StartBlock(bool silent);
+  // True while the open block takes the next frame's sound as well.
+  bool WriteMp3SoundBlock(void* samples);
+  void WriteMp3EndBlock();
+  void WriteMp3EmptyBlock();
+  bool QueryFramedNeedsData();
+  void WriteFramedStartSoundBlock();
+  bool WriteFramedSoundBlock(void* samples, bool unused);
+  void WriteFramedEmptyBlock();
+  // Samples of one SWF frame at a sound rate.
+  int SamplesPerFrame(int rate) const;
+  // The progress of event sound encoding and its cancel button; a cancel
+  // throws the user-cancel exception. Null: none.
+  bool (*soundProgress)(void* context, double done) = nullptr;
+  void* soundProgressContext = nullptr;
+
+  int streamSetting = 0;
+  CAuthorSound* streamSound = nullptr;
+  CAuthorSound* mixSound = nullptr;
+  CMp3Comp* mp3Comp = nullptr;
+  CNellyMoserComp* nellyComp = nullptr;
+  size_t streamOutputUsed = 0;
+  Mp3StreamRecorder mp3Stream;
+  AudioFrameRecorder* framedQueue = nullptr;
+  int streamStartFrame = -1;
+  int blockStartPos = 0;
+  int blockFieldsPos = 0;
+  int64_t blockStartSamples = 0;
+  int seekSamples = 0;
+  int silentBlocks = 0;
+  bool firstBlock = false;
+  int streamLatency = 0;
+  // Samples of one SWF frame at the rate the MP3 stream plays.
+  int mp3FrameSamples = 0;
+
   SwfCompressionType compression = kSwfCompressionNone;
   int lengthPos = -1;
   int bodyPos = -1;
@@ -230,6 +337,10 @@ class ScriptRecorder : public Recorder {
 
  private:
   void ReleaseJpegState();
+  void ReleaseStream();
+  void AdvanceMp3Target();
+  // Hands the stream compressor's new output to the splitter.
+  void FeedMp3Output();
   void WriteBackgroundTag(SRGB color);
   void MarkUncompressed();
 };

@@ -123,6 +123,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartSymbolInstance(const InstanceArgs& a, 
             // and movie clips keep their names.
             instance->SetBehavior(a.type == 0 ? 1 : a.type == 2 ? 2 : 0);
             instance->SetInstanceName(a.name);
+            instance->SetTrackAsMenu(a.trackAsMenu);
             const bool selected = SelectedAllowed(a.attrs->m_selected);
             if (component)
                 instance->ReadXKSForComponent(a.attrs->m_locked, a.blend, a.attrs->m_cacheAsBitmap, a.matrix3D,

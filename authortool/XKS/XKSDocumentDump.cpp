@@ -448,6 +448,8 @@ private:
             if (instance->GetBehavior() != 0)
                 kind = std::string(instance->GetBehavior() == 1 ? " as button" : " as movie clip") + " named " +
                        Quoted(instance->GetInstanceName());
+            if (instance->GetTrackAsMenu())
+                kind += " tracking as a menu";
             Line(depth + 1, "instance of " + Quoted(path) + kind);
         } else if (object->IsPicBitmap()) {
             CString path;

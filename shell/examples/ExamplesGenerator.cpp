@@ -1,6 +1,7 @@
 #include "shell/examples/ExamplesGenerator.h"
 
 #include <filesystem>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -11,7 +12,10 @@
 #include "Geometry/ShapeLeak.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
+#include "Library/LinkageProps.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
@@ -20,6 +24,8 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "playerengine/AuthorSound.h"
 #include "mivrel/String.h"
 
 namespace kestoexamples {
@@ -231,6 +237,137 @@ void BuildBitmap(CSketchDoc& doc)
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
+// A tone made in code: a sine of `hz` for `samples` samples of 16-bit mono
+// at the format's rate.
+CAuthorSound MakeTone(uint16_t format, uint32_t samples, double hz)
+{
+    CAuthorSound tone;
+    tone.format = format;
+    tone.nSamples = samples;
+    tone.dataLen = samples * 2;
+    tone.samples = CSampleBuffer::Create(tone.dataLen);
+    for (uint32_t i = 0; i < samples; ++i) {
+        const double fade = 1.0 - static_cast<double>(i) / samples;
+        const auto v = static_cast<int16_t>(std::lround(9000 * fade * std::sin(2 * M_PI * hz * i / tone.Rate())));
+        std::memcpy(tone.Data() + i * 2, &v, 2);
+    }
+    return tone;
+}
+
+CMediaSound* AddSound(CSketchDoc& doc, const char16_t* name, const CAuthorSound& tone)
+{
+    auto* sound = new CMediaSound;
+    sound->SetLabel(name);
+    sound->CreateSound(&doc, &tone);
+    return sound;
+}
+
+CPicSymbol* PlaceSymbol(CPicLayer* layer, int frame, CDocumentPage* page, int behavior, const char16_t* name,
+                        int x, int y)
+{
+    auto* instance = new CPicSymbol(false);
+    layer->FindFrame(frame)->AddChild(instance, CPicObj::kLast);
+    instance->Attach(page);
+    instance->SetBehavior(behavior);
+    instance->SetInstanceName(name);
+    MATRIX at;
+    MatrixIdentity(&at);
+    at.tx = x * kTwip;
+    at.ty = y * kTwip;
+    instance->SetMatrix(&at);
+    return instance;
+}
+
+// Media in a movie: a car clip holding two named wheel clips, a four-state
+// button that clicks when pressed, a chime started by the first keyframe
+// (kept raw), a hum streamed with the timeline, an embedded video of
+// synthetic frames, a star exported for scripts and a sign imported from
+// another movie. Published uncompressed for version 10 (ActionScript 3, as
+// every opened document).
+void BuildMedia(CSketchDoc& doc)
+{
+    int64_t (*clock)() = CMediaElem::s_clock;
+    CMediaElem::s_clock = [] { return int64_t{0}; };
+
+    CDocumentPage* wheel = AddSymbol(doc, u"Wheel", CDocumentPage::kMovieClip);
+    const SHAPE_FILL black = Solid(0xFF222222);
+    AddOval(Drawing(wheel->GetContent()->GetLayerFromIndex(0), 0), Px(-20, -20, 20, 20), &black);
+    CDocumentPage* car = AddSymbol(doc, u"Car", CDocumentPage::kMovieClip);
+    CPicLayer* body = car->GetContent()->GetLayerFromIndex(0);
+    const SHAPE_FILL red = Solid(0xFFCC2222);
+    AddRect(Drawing(body, 0), Px(-80, -40, 80, 10), &red);
+    PlaceSymbol(body, 0, wheel, 2, u"front", 50, 10);
+    PlaceSymbol(body, 0, wheel, 2, u"back", -50, 10);
+
+    CDocumentPage* play = AddSymbol(doc, u"Play", CDocumentPage::kButton);
+    CPicLayer* states = play->GetContent()->GetLayerFromIndex(0);
+    states->FindFrame(0)->SetDuration(1);
+    const uint32_t colours[] = {0xFF2255CC, 0xFF3377EE, 0xFF113399, 0xFF000000};
+    for (int state = 0; state < 4; ++state) {
+        if (state > 0)
+            states->Create()->SetDuration(1);
+        const SHAPE_FILL fill = Solid(colours[state]);
+        AddRect(Drawing(states, state), Px(0, 0, 100, 40), &fill);
+    }
+    CPicLayer* clicks = AddLayer(play, u"Sounds", {2, 1, 1});
+    CMediaSound* click = AddSound(doc, u"Click", MakeTone(0x06, 2205, 1200.0));
+    clicks->FindFrame(2)->SetSound(click);
+    clicks->FindFrame(2)->SetSoundSyncMode(CSoundFrameData::kEvent);
+
+    CDocumentPage* star = AddSymbol(doc, u"Star", CDocumentPage::kMovieClip);
+    const SHAPE_FILL gold = Solid(0xFFFFCC00);
+    AddOval(Drawing(star->GetContent()->GetLayerFromIndex(0), 0), Px(-15, -15, 15, 15), &gold);
+    CLinkageProps* exported = star->GetLinkageProps();
+    exported->SetLinkageType(CLinkageProps::kExported);
+    exported->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    exported->SetIdentifier(u"Star");
+
+    CDocumentPage* sign = AddSymbol(doc, u"Sign", CDocumentPage::kMovieClip);
+    CLinkageProps* imported = sign->GetLinkageProps();
+    imported->SetLinkageType(CLinkageProps::kImported);
+    imported->SetIdentifier(u"Sign");
+    imported->SetURL(u"shared.swf", false);
+
+    CMediaSound* chime = AddSound(doc, u"Chime", MakeTone(0x0A, 11025, 880.0));
+    chime->exportCompression = CMediaSound::kRaw;
+    chime->exportOptions = 0x0A;
+    CMediaSound* hum = AddSound(doc, u"Hum", MakeTone(0x0E, 44100, 220.0));
+
+    auto* video = new CMediaVideoStream(CMediaVideoStream::kSpark);
+    video->SetLabel(u"Waves");
+    for (int i = 0; i < 12; ++i) {
+        // A small Spark picture header and a frame counter.
+        const uint8_t frame[] = {0x00, 0x00, 0x84, static_cast<uint8_t>(i << 3), 0x05, 0x00, 0x00, 0x10};
+        video->Attach(CMediaVideoStream::kVideoList, frame, sizeof frame, 1,
+                      i == 0 ? CMediaVideoStream::kKeyFrame : CMediaVideoStream::kNoFlags);
+    }
+    video->width = 64;
+    video->height = 48;
+    video->CreateVideoStream(&doc);
+
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* cars = FirstLayer(scene, u"Car", {12});
+    PlaceSymbol(cars, 0, car, 2, u"car", 150, 300);
+    CPicLayer* buttons = AddLayer(scene, u"Button", {12});
+    PlaceSymbol(buttons, 0, play, 1, u"play", 400, 40);
+    CPicLayer* imports = AddLayer(scene, u"Sign", {12});
+    PlaceSymbol(imports, 0, sign, 2, u"sign", 450, 300);
+    CPicLayer* videos = AddLayer(scene, u"Video", {12});
+    auto* screen = static_cast<CPicVideoStream*>(video->MakePicObj());
+    videos->FindFrame(0)->AddChild(screen, CPicObj::kLast);
+    screen->SetInstanceName(u"waves");
+    CPicLayer* chimes = AddLayer(scene, u"Chime", {12});
+    chimes->FindFrame(0)->SetSound(chime);
+    chimes->FindFrame(0)->SetSoundSyncMode(CSoundFrameData::kEvent);
+    CPicLayer* hums = AddLayer(scene, u"Hum", {12});
+    hums->FindFrame(0)->SetSound(hum);
+    hums->FindFrame(0)->SetSoundSyncMode(CSoundFrameData::kStream);
+
+    CMediaElem::s_clock = clock;
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
 struct Example {
     const char* name;
     std::function<void(CSketchDoc&)> build;
@@ -243,6 +380,7 @@ const std::vector<Example>& Examples()
         {"Mask", BuildMask},
         {"Tween", BuildTween},
         {"Bitmap", BuildBitmap},
+        {"Media", BuildMedia},
     };
     return examples;
 }

@@ -2,7 +2,7 @@
 // document model and saved as document folders, each showing a few things a
 // movie is made of (layers, keyframes, filled and stroked shapes with
 // straight and curved edges, gradients, a mask, a classic tween of a
-// graphic symbol). The generator writes them; a test regenerates them and
+// graphic symbol, a bitmap, and clips, a button, sounds and video). The generator writes them; a test regenerates them and
 // compares with the committed ones.
 #pragma once
 

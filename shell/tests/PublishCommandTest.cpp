@@ -253,6 +253,7 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         int frames;
         std::set<int> tags;  // codes the movie must hold
         const char* dump;    // text swfdump must show
+        std::vector<std::string> names = {};  // names the movie must carry
     };
     const Expect expects[] = {
         // Stroked shapes at version 10 are DefineShape4.
@@ -264,6 +265,10 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         {"Tween", "CWS", 13, 21, {26}, "flags=\"0x05\""},
         // A lossless bitmap, shown by the shapes its two instances become.
         {"Bitmap", "FWS", 10, 1, {20, 26}, "<fillBitmap id=\"0x0001\">"},
+        // Clips, a button with its sound, event and stream sound, video
+        // and an import.
+        {"Media", "FWS", 10, 12, {39, 34, 17, 14, 15, 18, 19, 60, 61, 71}, "<tagDefineButtonSound id=",
+         {"car", "front", "back", "play", "waves", "Sign", "shared.swf"}},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;
@@ -277,6 +282,9 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         ASSERT_GT(movie.size(), 21u);
         EXPECT_EQ(movie.substr(0, 3), e.signature);
         EXPECT_EQ(movie[3], e.version);
+
+        for (const std::string& name : e.names)
+            EXPECT_NE(movie.find(name + '\0'), std::string::npos) << name;
 
         CSwfReader reader;
         std::unique_ptr<CSwf> swf =

@@ -1,6 +1,8 @@
 // Builds movies of documents that the input describes (layers, keyframes,
-// masks, nested masks, clips of symbols with names, script-class components,
-// moving shapes, versions and document types) and checks that every movie
+// masks, nested masks, clips of symbols with names, movie clip and button
+// instances, keyframe sounds with their points and sync modes, embedded
+// video, script-class components, moving shapes, sound settings, versions
+// and document types) and checks that every movie
 // reads back: the SWF reader takes it, and its frame count is the number of
 // ShowFrame tags. A build may stop with the user-cancel exception (too many
 // characters or depths), never otherwise.
@@ -11,15 +13,21 @@
 #include <vector>
 
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "playerengine/AuthorSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SwfReader.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
@@ -111,7 +119,45 @@ class Quiet : public kestoprocore::trace::TraceHandler {
   void HandleAppendString(const std::u16string&) override {}
 };
 
-void Fill(Input& in, CPicLayer* layer, CDocumentPage* symbol, int depth) {
+// The media the input's keyframes and instances use.
+struct Media {
+  CDocumentPage* button = nullptr;
+  std::vector<CMediaSound*> sounds;
+  std::vector<CMediaVideoStream*> videos;
+};
+
+CMediaSound* MakeSound(Input& in, CSketchDoc& doc) {
+  auto* sound = new CMediaSound;
+  sound->Create(&doc, true);
+  static const uint16_t kFormats[] = {0x00, 0x02, 0x03, 0x06, 0x0B, 0x0E, 0x0F};
+  sound->sound.format = kFormats[in.Next(7)];
+  sound->sound.nSamples = static_cast<uint32_t>(in.Next(16) * 250);
+  sound->sound.dataLen = static_cast<uint32_t>(sound->sound.SizeBytes());
+  sound->sound.samples = CSampleBuffer::Create(sound->sound.dataLen);
+  const int seed = in.Next(256);
+  for (uint32_t i = 0; i < sound->sound.dataLen; ++i)
+    sound->sound.Data()[i] = static_cast<uint8_t>(i * 37 + seed);
+  sound->exportCompression = in.Next(21) - 1;
+  sound->exportOptions = in.Next(17) - 1;
+  return sound;
+}
+
+CMediaVideoStream* MakeVideo(Input& in, CSketchDoc& doc) {
+  static const uint32_t kCodecs[] = {CMediaVideoStream::kSpark, CMediaVideoStream::kScreenVideo,
+                                     CMediaVideoStream::kVP6, CMediaVideoStream::kVP6Alpha,
+                                     CMediaVideoStream::kOtherCodec};
+  auto* video = new CMediaVideoStream(kCodecs[in.Next(5)]);
+  video->Create(&doc, true);
+  for (int f = in.Next(8); f > 0; --f) {
+    std::vector<uint8_t> frame(static_cast<size_t>(in.Next(4)), static_cast<uint8_t>(f));
+    video->Attach(CMediaVideoStream::kVideoList, frame.empty() ? nullptr : frame.data(),
+                  static_cast<int32_t>(frame.size()), 1, CMediaVideoStream::kKeyFrame);
+  }
+  video->SetIsBundledDeviceVideo(in.Next(6) == 0);
+  return video;
+}
+
+void Fill(Input& in, CPicLayer* layer, CDocumentPage* symbol, int depth, Media* media = nullptr) {
   const int keyframes = 1 + in.Next(3);
   for (int k = 0; k < keyframes; ++k) {
     CPicFrame* key = layer->Create();
@@ -130,6 +176,32 @@ void Fill(Input& in, CPicLayer* layer, CDocumentPage* symbol, int depth) {
         case 3: key->AddChild(new Masks(in.Next(40))); break;
         default: key->AddChild(new Shape(0, false, 300)); break;
       }
+    }
+    if (!media)
+      continue;
+    // Instances of kinds, a sound and a video on some keyframes.
+    if (in.Next(3) == 0) {
+      CDocumentPage* page = in.Next(2) && media->button ? media->button : symbol;
+      if (page) {
+        auto* instance = new CPicSymbol(false);
+        instance->Attach(page);
+        instance->SetBehavior(page == media->button ? 1 : in.Next(3));
+        instance->SetInstanceName(in.Next(2) ? u"n" : u"");
+        instance->SetTrackAsMenu(in.Next(2) != 0);
+        key->AddChild(instance);
+      }
+    }
+    if (!media->sounds.empty() && in.Next(2) == 0) {
+      key->SetSound(media->sounds[static_cast<size_t>(in.Next(static_cast<int>(media->sounds.size())))]);
+      key->SetSoundSyncMode(in.Next(4));
+      key->SetSoundInPoint44(in.Next(5) * 4000 - 4000);
+      key->SetSoundOutPoint44(in.Next(2) ? CSoundFrameData::kWholeSound : in.Next(8) * 3000 - 3000);
+      key->SetSoundLoops(1 + in.Next(3));
+    }
+    if (!media->videos.empty() && in.Next(3) == 0) {
+      auto* video = new CPicVideoStream();
+      video->SetVideoStream(media->videos[static_cast<size_t>(in.Next(static_cast<int>(media->videos.size())))]);
+      key->AddChild(video);
     }
   }
 }
@@ -154,6 +226,28 @@ void Build(const uint8_t* data, size_t size) {
     Fill(in, layer, nullptr, 1);
   }
 
+  Media media;
+  CDocumentPage button(&doc);
+  button.SetSymbolNumber(2);
+  button.SetSymbolType(CDocumentPage::kButton);
+  button.SetContent(new CPicPage);
+  for (int l = 1 + in.Next(2); l > 0; --l) {
+    auto* layer = new CPicLayer;
+    button.GetContent()->AddChild(layer, CPicObj::kLast);
+    Fill(in, layer, nullptr, 1);
+  }
+  media.button = &button;
+  for (int n = in.Next(3); n > 0; --n)
+    media.sounds.push_back(MakeSound(in, doc));
+  for (int n = in.Next(3); n > 0; --n)
+    media.videos.push_back(MakeVideo(in, doc));
+  if (!media.sounds.empty()) {
+    // Sounds on the button's states.
+    CPicLayer* layer = button.GetContent()->GetFirstChild()->GetCPicLayerPtr();
+    for (CPicFrame* key = layer ? layer->FindFrame(0) : nullptr; key; key = nullptr)
+      key->SetSound(media.sounds.front());
+  }
+
   CDocumentPage scene(&doc);
   scene.SetContent(new CPicPage);
   doc.SetFirstPage(&scene);
@@ -173,7 +267,7 @@ void Build(const uint8_t* data, size_t size) {
       case 2: layer->SetHidden(true, false); break;
       default: break;
     }
-    Fill(in, layer, &symbol, 0);
+    Fill(in, layer, &symbol, 0, &media);
   }
 
   CMemFile file;
@@ -185,6 +279,11 @@ void Build(const uint8_t* data, size_t size) {
     CMovieContext context(&doc);
     context.swfVersion = version;
     context.actionScriptVersion = actionScript;
+    context.eventSetting = in.Next(9) - 1;
+    context.eventCompression = in.Next(21) - 1;
+    context.streamSetting = in.Next(9) - 1;
+    context.streamCompression = in.Next(21) - 1;
+    context.overrideSounds = in.Next(2) != 0;
     context.AddFrames(&scene, 0, scene.GetContent()->GetNumFrames(false), false, false, nullptr);
     context.BuildMovie(&recorder, nullptr);
     recorder.Close();
@@ -223,7 +322,14 @@ void Build(const uint8_t* data, size_t size) {
       std::abort();
   }
   scene.FreeContents();
+  button.FreeContents();
   symbol.FreeContents();
+  // The media items go after the keyframes and instances that use them.
+  doc.MediaState().firstMedia = nullptr;
+  for (CMediaSound* sound : media.sounds)
+    delete sound;
+  for (CMediaVideoStream* video : media.videos)
+    delete video;
   InstallMovieObjects(previousObjects);
 }
 

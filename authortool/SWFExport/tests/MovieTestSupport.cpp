@@ -1,5 +1,7 @@
 #include "MovieTestSupport.h"
 
+#include "AppFramework/MediaDocument.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +105,8 @@ MovieDocument::~MovieDocument() {
   doc.FreeTransactions(0);
   for (auto& page : pages)
     page->FreeContents();
+  doc.MediaState().firstMedia = nullptr;
+  media.clear();
 }
 
 CDocumentPage* MovieDocument::AddScene(const char16_t* name) {
@@ -160,7 +164,8 @@ std::vector<std::string> RecordingTrace::Lines() const {
 // Building and reading back
 
 Bytes BuildMovie(MovieDocument& doc, const std::vector<CDocumentPage*>& scenes, const MovieSettings& settings,
-                 const std::function<void(CMovieContext&)>& setUp) {
+                 const std::function<void(CMovieContext&)>& setUp,
+                 const std::function<void(CMovieContext&)>& afterBuild) {
   CMemFile file;
   {
     ScriptRecorder recorder;
@@ -176,6 +181,8 @@ Bytes BuildMovie(MovieDocument& doc, const std::vector<CDocumentPage*>& scenes, 
     for (CDocumentPage* scene : scenes)
       context.AddFrames(scene, 0, scene->GetContent()->GetNumFrames(false), false, false, nullptr);
     context.BuildMovie(&recorder, nullptr);
+    if (afterBuild)
+      afterBuild(context);
     recorder.Close();
   }
   Bytes movie = FileBytes(file);
@@ -306,6 +313,20 @@ void DescribeInto(const std::vector<SwfTag>& tags, const std::string& indent, st
       case 59: s = "initaction id" + std::to_string(word(0)) + " bytes" + std::to_string(b.size() - 2); break;
       case 65: s = "limits " + ToHex(b); break;
       case 78: s = "grid id" + std::to_string(word(0)); break;
+      case 7: s = "button id" + std::to_string(word(0)); break;
+      case 34: s = "button2 id" + std::to_string(word(0)); break;
+      case 14: s = "sound id" + std::to_string(word(0)); break;
+      case 15: s = "start id" + std::to_string(word(0)); break;
+      case 17: s = "buttonsound id" + std::to_string(word(0)); break;
+      case 18: s = "streamhead"; break;
+      case 45: s = "streamhead2"; break;
+      case 19: s = "block"; break;
+      case 23: s = "buttoncx id" + std::to_string(word(0)); break;
+      case 56: s = "export"; break;
+      case 57: s = "import"; break;
+      case 71: s = "import2"; break;
+      case 60: s = "video id" + std::to_string(word(0)) + " frames" + std::to_string(word(2)); break;
+      case 61: s = "videoframe id" + std::to_string(word(0)) + " n" + std::to_string(word(2)); break;
       default: s = "tag" + std::to_string(tag.code); break;
     }
     out.push_back(indent + s);
@@ -356,10 +377,11 @@ void ExpectReadsBack(const Bytes& movie) {
   EXPECT_EQ(swf->m_frameCount, parsed.frameCount);
   // The reader lists the tags of a sprite's body, with its End, after the
   // sprite.
-  // It keeps only the tags it knows.
+  // It keeps only the tags it knows; export tags become the names of the
+  // characters they export.
   static const std::set<int> kept = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17, 18, 19, 20,
-                                     21, 22, 23, 24, 25, 26, 28, 32, 33, 34, 35, 36, 37, 39, 43, 45, 46, 48, 56, 57,
-                                     59, 60, 61, 62, 63, 64, 70, 71, 73, 74, 75, 76, 78, 83, 84, 87, 88, 89};
+                                     21, 22, 23, 24, 25, 26, 28, 32, 33, 34, 35, 36, 37, 39, 43, 45, 46, 48, 57,
+                                     59, 60, 61, 62, 63, 64, 70, 71, 73, 74, 75, 78, 83, 84, 87, 88, 89};
   std::vector<int> ours;
   std::function<void(const std::vector<SwfTag>&)> list = [&](const std::vector<SwfTag>& tags) {
     for (const SwfTag& tag : tags) {

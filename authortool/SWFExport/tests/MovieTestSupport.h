@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -18,7 +19,7 @@
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
-#include "SWFExport/standin/MovieObjects.h"
+#include "SWFExport/MovieObjects.h"
 #include "Utility/TraceHost.h"
 #include "SwfTestSupport.h"
 
@@ -114,10 +115,20 @@ class MovieDocument {
     return object;
   }
 
+  // Media items made for the document (registered with it), freed after
+  // the pages that use them.
+  template <class T>
+  T* Keep(T* item) {
+    item->Create(&doc, true);
+    media.emplace_back(item);
+    return item;
+  }
+
   CSketchDoc doc;
 
  private:
   std::vector<std::unique_ptr<CDocumentPage>> pages;
+  std::vector<std::unique_ptr<CMediaElem>> media;
 };
 
 // Records the Output panel.
@@ -148,9 +159,10 @@ struct MovieSettings {
 // Builds a movie of the scenes (all frames of each) through a context made
 // for the document: header (550 x 400 px, 12 fps, uncompressed), AddFrames
 // per scene, BuildMovie, Close. `setUp` may change the context before the
-// frames are collected. Every movie is checked with ExpectReadsBack.
+// frames are collected, `afterBuild` asks it after the build. Every movie is checked with ExpectReadsBack.
 Bytes BuildMovie(MovieDocument& doc, const std::vector<CDocumentPage*>& scenes, const MovieSettings& settings = {},
-                 const std::function<void(CMovieContext&)>& setUp = {});
+                 const std::function<void(CMovieContext&)>& setUp = {},
+                 const std::function<void(CMovieContext&)>& afterBuild = {});
 
 struct SwfTag {
   int code;

@@ -1,6 +1,6 @@
-"""Mends two faults of Debian's python3-yaswfp (0.9.3) before it parses shapes
-with more than one style layer; the project's SWF tests import it before
-parsing.
+"""Mends three faults of Debian's python3-yaswfp (0.9.3): two in shapes with
+more than one style layer, one in buttons without condition actions; the
+project's SWF tests import it before parsing.
 """
 from yaswfp import helpers, swfparser
 
@@ -40,3 +40,51 @@ def _defineshape2(self):
 
 
 swfparser.SWFParser._handle_tag_defineshape2 = _defineshape2
+
+
+# It reads button condition actions after the records of every
+# DefineButton2, even when its ActionOffset is 0, which says that none
+# follow; it then reads into the next tag.
+_definebutton2 = swfparser.SWFParser._handle_tag_definebutton2
+
+
+def _definebutton2_records_only(self):
+    start = self._src.tell()
+    self._src.seek(start + 3)
+    offset = swfparser.unpack_ui16(self._src)
+    self._src.seek(start)
+    if offset != 0:
+        return _definebutton2(self)
+    obj = swfparser._make_object("DefineButton2")
+    obj.ButtonId = swfparser.unpack_ui16(self._src)
+    bc = helpers.BitConsumer(self._src)
+    bc.u_get(7)
+    obj.TrackAsMenu = bc.u_get(1)
+    obj.ActionOffset = swfparser.unpack_ui16(self._src)
+    obj.Characters = characters = []
+    while swfparser.unpack_ui8(self._src) != 0:
+        self._src.seek(-1, 1)
+        character = swfparser._make_object("ButtonRecord")
+        characters.append(character)
+        bc = helpers.BitConsumer(self._src)
+        bc.u_get(2)
+        blend = bc.u_get(1)
+        filters = bc.u_get(1)
+        character.ButtonStateHitTest = bc.u_get(1)
+        character.ButtonStateDown = bc.u_get(1)
+        character.ButtonStateOver = bc.u_get(1)
+        character.ButtonStateUp = bc.u_get(1)
+        character.CharacterId = swfparser.unpack_ui16(self._src)
+        character.PlaceDepth = swfparser.unpack_ui16(self._src)
+        character.PlaceMatrix = self._get_struct_matrix()
+        character.ColorTransform = self._get_struct_cxformwithalpha()
+        if filters:
+            character.FilterList = self._get_struct_filterlist()
+        if blend:
+            character.BlendMode = swfparser.unpack_ui8(self._src)
+    obj.CharacterEndFlag = 0
+    obj.Actions = []
+    return obj
+
+
+swfparser.SWFParser._handle_tag_definebutton2 = _definebutton2_records_only

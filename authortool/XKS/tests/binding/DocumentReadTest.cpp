@@ -148,6 +148,7 @@ void BuildExample(TestDoc& doc)
     instance->Attach(early);
     instance->SetBehavior(1);
     instance->SetInstanceName(CString(u"start"));
+    instance->SetTrackAsMenu(true);
     MATRIX m;
     MatrixIdentity(&m);
     m.tx = 400;
@@ -261,7 +262,7 @@ TEST_P(Forms, ADocumentReadsBackEqualAndSavesAgainByteForByte)
     TestDoc original;
     BuildExample(original);
     const std::string expected = XKSDocumentDump(&original);
-    EXPECT_NE(expected.find("as button named \"start\""), std::string::npos) << expected;
+    EXPECT_NE(expected.find("as button named \"start\" tracking as a menu"), std::string::npos) << expected;
     EXPECT_NE(expected.find("as movie clip named \"hero \xc3\xa9t\xc3\xa9\""), std::string::npos);
     ASSERT_TRUE(WriteTestDocument(&original, first, folder));
 

@@ -1,0 +1,215 @@
+#include "SWFExport/MovieObjects.h"
+
+#include <memory>
+
+#include "ObjectStore/Connection.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaVideoStream.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicVideoStream.h"
+#include "SWFExport/MBUILDER.h"
+#include "SWFExport/MObject.h"
+#include "SWFExport/SRECORD.h"
+
+namespace {
+
+MovieObjects g_defaults;
+MovieObjects* g_installed = nullptr;
+
+CPicSymbol* SymbolOf(CPicObj* object) { return object ? object->GetCPicSymbolPtr() : nullptr; }
+
+CPicText* TextOf(CPicObj* object) { return object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr; }
+
+// The accessibility record's view of the movie being written.
+class AccessibilityOutput : public IAccessibilityMovieOutput {
+ public:
+  AccessibilityOutput(ScriptRecorder* recorder, CMovieContext* context) : recorder(recorder), context(context) {}
+  int PlayerVersion() const override { return context->swfVersion; }
+  int ScriptVersion() const override { return context->actionScriptVersion; }
+  void ShowWarning(int code) override { DoShowWarningString(context, code, nullptr, nullptr, CString()); }
+  void StartTag(int code, bool longForm) override { recorder->StartTag(code, longForm ? 1 : 0); }
+  void PutBytes(const uint8_t* bytes, int count) override { recorder->PutData(bytes, count); }
+  void FinishTag() override { recorder->FinishTag(); }
+  std::unique_ptr<IAccessibilityScriptCompiler> MakeCompiler(int playerVersion, int actionType) override {
+    const AccessibilityCompilerFactory factory = GetAccessibilityCompilerFactory();
+    return factory ? factory(playerVersion, actionType) : nullptr;
+  }
+
+ private:
+  ScriptRecorder* recorder;
+  CMovieContext* context;
+};
+
+AccessibilityCompilerFactory g_accessibilityCompiler = nullptr;
+
+}  // namespace
+
+MovieObjects& GetMovieObjects() { return g_installed ? *g_installed : g_defaults; }
+
+MovieObjects* InstallMovieObjects(MovieObjects* objects) {
+  MovieObjects* previous = g_installed;
+  g_installed = objects;
+  return previous;
+}
+
+AccessibilityCompilerFactory GetAccessibilityCompilerFactory() { return g_accessibilityCompiler; }
+
+AccessibilityCompilerFactory SetAccessibilityCompilerFactory(AccessibilityCompilerFactory factory) {
+  AccessibilityCompilerFactory previous = g_accessibilityCompiler;
+  g_accessibilityCompiler = factory;
+  return previous;
+}
+
+CDocumentPage* MovieObjects::LibraryPage(CPicObj* instance) {
+  CPicSymbol* symbol = SymbolOf(instance);
+  return symbol ? symbol->GetLibraryPage() : nullptr;
+}
+
+bool MovieObjects::ButtonsEqualForExport(CPicObj* a, CPicObj* b) {
+  CPicSymbol* x = SymbolOf(a);
+  CPicSymbol* y = SymbolOf(b);
+  return x && y && x->GetLibraryPage() && x->GetLibraryPage() == y->GetLibraryPage() &&
+         x->GetTrackAsMenu() == y->GetTrackAsMenu() && x->ExportsAsBitmap() == y->ExportsAsBitmap();
+}
+
+bool MovieObjects::SpritePagesEqualForExport(CMovieContext*, CPicObj* a, CPicObj* b) {
+  CPicSymbol* x = SymbolOf(a);
+  CPicSymbol* y = SymbolOf(b);
+  return x && y && x->GetLibraryPage() && x->GetLibraryPage() == y->GetLibraryPage() &&
+         x->ExportsAsBitmap() == y->ExportsAsBitmap();
+}
+
+bool MovieObjects::SpriteEqualForExport(CMovieContext*, CPicObj* a, CPicObj* b) {
+  CPicSymbol* x = SymbolOf(a);
+  CPicSymbol* y = SymbolOf(b);
+  return x && y && x->GetLibraryPage() && x->GetLibraryPage() == y->GetLibraryPage();
+}
+
+bool MovieObjects::TrackAsMenu(CPicObj* button) {
+  CPicSymbol* symbol = SymbolOf(button);
+  return symbol && symbol->IsPicButton() && symbol->GetTrackAsMenu();
+}
+
+CPicFrame* MovieObjects::ButtonSound(CPicObj* button, int state) {
+  CDocumentPage* page = LibraryPage(button);
+  CPicPage* content = page ? page->GetContent() : nullptr;
+  if (!content)
+    return nullptr;
+  for (CPicObj* row = content->GetFirstChild(); row; row = row->GetNext()) {
+    CPicLayer* layer = row->GetCPicLayerPtr();
+    if (!layer)
+      continue;
+    CPicFrame* key = layer->FindFrame(state);
+    if (key && key->FrameNum() == state && key->HasSound())
+      return key;
+  }
+  return nullptr;
+}
+
+CKestoObject* MovieObjects::VideoMedia(CPicObj* instance) {
+  if (!instance || !instance->IsPicVideoStream())
+    return nullptr;
+  CPicVideoStream* video = instance->GetCPicVideoStreamPtr();
+  return video ? video->MediaVideoStream() : nullptr;
+}
+
+bool MovieObjects::IsBundledDeviceVideo(CKestoObject* item) {
+  CMediaVideoStream* video = item ? item->GetCMediaVideoStreamPtr() : nullptr;
+  return video && video->GetIsBundledDeviceVideo();
+}
+
+bool MovieObjects::GetInstanceName(CPicObj* object, CString& name) {
+  if (CPicSymbol* symbol = SymbolOf(object)) {
+    if (symbol->GetBehavior() == 0)
+      return false;
+    name = symbol->GetInstanceName();
+    return true;
+  }
+  if (CPicText* text = TextOf(object)) {
+    if (!text->CanHaveInstanceName())
+      return false;
+    name = text->GetInstanceName();
+    return true;
+  }
+  if (object && object->IsPicVideoStream()) {
+    name = object->GetCPicVideoStreamPtr()->InstanceName();
+    return true;
+  }
+  return false;
+}
+
+bool MovieObjects::SetInstanceName(CPicObj* object, const CString& name) {
+  if (CPicSymbol* symbol = SymbolOf(object)) {
+    if (symbol->GetBehavior() == 0)
+      return false;
+    symbol->SetInstanceName(name);
+    return true;
+  }
+  if (CPicText* text = TextOf(object)) {
+    if (!text->CanHaveInstanceName())
+      return false;
+    text->SetInstanceName(name);
+    return true;
+  }
+  if (object && object->IsPicVideoStream()) {
+    object->GetCPicVideoStreamPtr()->SetInstanceName(name.GetString());
+    return true;
+  }
+  return false;
+}
+
+bool MovieObjects::TextIsEditable(CPicObj* object) {
+  CPicText* text = TextOf(object);
+  return text && text->IsEditable();
+}
+
+CString MovieObjects::TextVariableName(CPicObj* object) {
+  CPicText* text = TextOf(object);
+  return text ? text->GetVariable() : CString();
+}
+
+bool MovieObjects::XnsEqualForExport(CPicObj* a, CPicObj* b,
+                                     const std::map<CKestoObject*, MObject*>& firstObjectOf) {
+  ConnectionInitiator* x = a ? a->GetConnectionInitiator() : nullptr;
+  ConnectionInitiator* y = b ? b->GetConnectionInitiator() : nullptr;
+  const size_t count = x ? x->Connections().size() : 0;
+  if (count != (y ? y->Connections().size() : 0))
+    return false;
+  auto placementOf = [&firstObjectOf](ConnectionAcceptor* acceptor) -> MObject* {
+    CPicObj* owner = acceptor ? acceptor->GetOwner() : nullptr;
+    auto it = owner ? firstObjectOf.find(owner) : firstObjectOf.end();
+    return it == firstObjectOf.end() ? nullptr : it->second;
+  };
+  for (size_t i = 0; i < count; ++i) {
+    const ConnectionInitiator::XnInfo& p = x->Connections()[i];
+    const ConnectionInitiator::XnInfo& q = y->Connections()[i];
+    if (p.kind != q.kind)
+      return false;
+    if (p.acceptor == q.acceptor)
+      continue;
+    MObject* target = placementOf(p.acceptor);
+    if (!target || target != placementOf(q.acceptor))
+      return false;
+  }
+  return true;
+}
+
+void MovieObjects::PublishAccessibilityInfo(CPicObj* object, ScriptRecorder* recorder, CMovieContext* context) {
+  CPicText* text = TextOf(object);
+  if (!text || !recorder || !context)
+    return;
+  AccessibilityOutput output(recorder, context);
+  text->DumpAccessibilityInfo(&output, text->GetInstanceName());
+}
+
+void MovieObjects::AddScriptExporters(CPicObj* object, IMovieBuilder* builder) {
+  if (!object)
+    return;
+  if (CPicText* text = TextOf(object))
+    text->CAccessibleInfo::AddScriptExporters(builder);
+  object->AddScriptExporters(builder);
+}
