@@ -12,6 +12,7 @@
 #include "SWFExport/SwfParser.h"
 #include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
+#include "BitmapTestSupport.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
@@ -339,6 +340,27 @@ TEST(MovieCharacters, AButtonShowingOneShapeInAllStatesHasOneRecord) {
   EXPECT_EQ(body.back(), 0) << "the end of the records";
   EXPECT_NE(SwfDumpXml(movie).find("DefineButton2"), std::string::npos);
   EXPECT_EQ(Count(Describe(movie), "place2 26 d1 id2 name=go"), 1);
+}
+
+// A bitmap shown inside a clip and inside a button: its pixels are defined
+// once, before the shape filled with them, and both the sprite and the
+// button's records show that shape.
+TEST(MovieCharacters, BitmapsInsideClipsAndButtonsAreDefinedBeforeTheirShape) {
+  BitmapItems items;
+  MovieDocument d;
+  CMediaBits* photo = items.Add(d, 4, 2, 0xFF336699);
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CDocumentPage* clip = d.AddSymbol(u"Clip");
+  BitmapItems::Place(d, d.AddLayer(clip, {1}), 0, photo, Translate(0, 0));
+  CDocumentPage* button = d.AddSymbol(u"Button", CDocumentPage::kButton);
+  BitmapItems::Place(d, d.AddLayer(button, {4}), 0, photo, Translate(0, 0));
+  d.Put(d.AddLayer(scene, {1}), 0, Instance(clip, 2, u"clip"));
+  d.Put(d.AddLayer(scene, {1}, u"Layer 2"), 0, Instance(button, 1, u"go"));
+  const Bytes movie = BuildMovie(d, {scene});
+  EXPECT_EQ(Describe(movie), (Lines{"lossless id1", "shape id2", "sprite id3 frames1", "  place2 06 d1 id2", "  show",
+                                    "place2 26 d1 id3 name=clip", "button2 id4", "place2 26 d3 id4 name=go", "show"}));
+  EXPECT_EQ(ButtonRecords(TagBody(movie, 34), true), (std::vector<std::pair<int, int>>{{0x0F, 2}}));
+  EXPECT_NE(SwfDumpXml(movie).find("<fillBitmap id=\"0x0001\""), std::string::npos) << "the shape is filled with the bitmap";
 }
 
 // From version 8 a record with a blend mode other than normal carries it.
