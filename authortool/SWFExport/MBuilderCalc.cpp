@@ -198,14 +198,16 @@ void CMovieBuilder::CalcMovie(bool isButton) {
   LinkFrames(isButton, chainStarts, components);
 
   // Connections: every chain start gets its list; a chain is cut where the
-  // next member's object connects differently.
+  // next member's object connects differently (pairs compared once a pass).
+  ConnectionInitiator::MatchMemo matched;
   for (MObject* start : chainStarts) {
     for (MObject* m = start; m;) {
       if (!m->prevInTime)
         CreateMObjectXnListFor(m, StageObject(m->source));
       MObject* n = m->nextInTime;
       if (n && n->source != m->source &&
-          !GetMovieObjects().XnsEqualForExport(StageObject(m->source), StageObject(n->source), firstObjectOf)) {
+          !GetMovieObjects().XnsEqualForExport(StageObject(m->source), StageObject(n->source), firstObjectOf,
+                                               matched)) {
         m->nextInTime = nullptr;
         n->prevInTime = nullptr;
       }

@@ -173,29 +173,36 @@ CString MovieObjects::TextVariableName(CPicObj* object) {
 }
 
 bool MovieObjects::XnsEqualForExport(CPicObj* a, CPicObj* b,
-                                     const std::map<CKestoObject*, MObject*>& firstObjectOf) {
+                                     const std::map<CKestoObject*, MObject*>& firstObjectOf,
+                                     ConnectionInitiator::MatchMemo& memo) {
   ConnectionInitiator* x = a ? a->GetConnectionInitiator() : nullptr;
   ConnectionInitiator* y = b ? b->GetConnectionInitiator() : nullptr;
   const size_t count = x ? x->Connections().size() : 0;
   if (count != (y ? y->Connections().size() : 0))
     return false;
+  if (count == 0)
+    return true;
   auto placementOf = [&firstObjectOf](ConnectionAcceptor* acceptor) -> MObject* {
     CPicObj* owner = acceptor ? acceptor->GetOwner() : nullptr;
     auto it = owner ? firstObjectOf.find(owner) : firstObjectOf.end();
     return it == firstObjectOf.end() ? nullptr : it->second;
   };
-  for (size_t i = 0; i < count; ++i) {
-    const ConnectionInitiator::XnInfo& p = x->Connections()[i];
-    const ConnectionInitiator::XnInfo& q = y->Connections()[i];
-    if (p.kind != q.kind)
-      return false;
-    if (p.acceptor == q.acceptor)
-      continue;
-    MObject* target = placementOf(p.acceptor);
-    if (!target || target != placementOf(q.acceptor))
-      return false;
-  }
-  return true;
+  auto inOneChain = [](MObject* p, MObject* q) {
+    for (MObject* m = p; m; m = m->nextInTime)
+      if (m == q)
+        return true;
+    for (MObject* m = p; m; m = m->prevInTime)
+      if (m == q)
+        return true;
+    return false;
+  };
+  return x->XnsEqualForExport(y, memo, [&](ConnectionAcceptor* p, ConnectionAcceptor* q) {
+    if (p == q)
+      return true;
+    MObject* mp = placementOf(p);
+    MObject* mq = placementOf(q);
+    return mp && mq && inOneChain(mp, mq);
+  });
 }
 
 void MovieObjects::PublishAccessibilityInfo(CPicObj* object, ScriptRecorder* recorder, CMovieContext* context) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ObjectStore/Connection.h"
 #include "SWFExport/standin/CompiledClipObjects.h"
 #include "mivrel/String.h"
 
@@ -92,9 +93,12 @@ class MovieObjects {
   virtual bool TextIsEditable(CPicObj* text);
   virtual CString TextVariableName(CPicObj* text);
 
-  // Whether two objects' connections export alike: the same kinds of link,
-  // in order, to targets that became the same placement (or both to none).
-  virtual bool XnsEqualForExport(CPicObj* a, CPicObj* b, const std::map<CKestoObject*, MObject*>& firstObjectOf);
+  // Whether two objects' connections export alike (the connection
+  // initiators' comparison, memoised in the pass's `memo`): two targets are
+  // alike when they are one object, or when both became placements of one
+  // chain (one reachable from the other through the chain's links).
+  virtual bool XnsEqualForExport(CPicObj* a, CPicObj* b, const std::map<CKestoObject*, MObject*>& firstObjectOf,
+                                 ConnectionInitiator::MatchMemo& memo);
 
   // The accessibility record of an instance (CAccessibleInfo), published
   // through the movie's compiler interface when it has one.
