@@ -129,6 +129,13 @@ private:
     size_t joined_ = 0;   // pieces added to active_ since the last sort
     std::vector<Crossing> crossings_;
     std::vector<Crossing> mergeScratch_;
+    // The last sub-scanline walked: its crossings and the intervals they
+    // gave. A sub-scanline with the same crossings (the same colours
+    // changing at the same places, in the same order) has the same
+    // intervals, which is most of them where edges run straight down.
+    std::vector<Crossing> lastCrossings_;
+    std::vector<Interval> lastIntervals_;
+    bool lastValid_ = false;
     std::vector<int32_t> onList_;    // colours inside, highest order first
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
@@ -241,6 +248,14 @@ void Sweep::WalkSubrow(int s, double y)
     active_.swap(activeScratch_);
 
     std::vector<Interval>& out = intervals_[s];
+    auto same = [](const Crossing& a, const Crossing& b) {
+        return a.x == b.x && a.c1 == b.c1 && a.c2 == b.c2 && a.dir == b.dir && a.rule == b.rule;
+    };
+    if (lastValid_ && std::equal(crossings_.begin(), crossings_.end(), lastCrossings_.begin(), lastCrossings_.end(),
+                                 same)) {
+        out.assign(lastIntervals_.begin(), lastIntervals_.end());
+        return;
+    }
     out.clear();
     int32_t current = -1;
     int32_t lastX = xMinF_;
@@ -287,6 +302,9 @@ void Sweep::WalkSubrow(int s, double y)
     }
     touched_.clear();
     onList_.clear();
+    lastCrossings_.assign(crossings_.begin(), crossings_.end());
+    lastIntervals_.assign(out.begin(), out.end());
+    lastValid_ = true;
 }
 
 void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
