@@ -241,7 +241,18 @@ int32_t Sweep::ComputeStack()
 
 int32_t Sweep::StackOfColoursInside()
 {
+    // Where an opaque colour near the top hides the rest, walking the list
+    // is cheaper than looking it up.
+    constexpr size_t kShortWalk = 4;
     const size_t n = onList_.size();
+    bool shortWalk = n <= kShortWalk;
+    for (size_t k = 0; k < n && k < kShortWalk && !shortWalk; ++k) {
+        const int32_t slot = onList_[k];
+        const RColor* c = paint_.colours[slot];
+        shortWalk = state_[slot].paintable && !c->transparent && ClipOn(c);
+    }
+    if (shortWalk)
+        return ComputeStack();
     if (known_.empty())
         known_.assign(256, KnownList{0, -1, 0, -1});
     const size_t mask = known_.size() - 1;
