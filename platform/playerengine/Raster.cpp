@@ -57,6 +57,22 @@ struct ColourState {
     uint8_t paintable;  // it may show in the pass
 };
 
+// A well-mixed word for a colour slot (the finaliser of splitmix64).
+uint64_t SlotKey(int32_t slot)
+{
+    uint64_t z = static_cast<uint64_t>(static_cast<uint32_t>(slot)) * 0x9e3779b97f4a7c15ull + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
+{
+    if (a->order != b->order)
+        return a->order > b->order;
+    return sa > sb;
+}
+
 // One sweep of a set of colours over a target.
 class Sweep
 {
@@ -78,6 +94,18 @@ public:
         rowStacks_.resize(S_);
         cellLists_.resize(S_);
         breakLists_.resize(S_);
+        // Each colour's place in the stacking order, so that keeping the
+        // list of colours inside in order reads no colour records.
+        const std::vector<RColor*>& colours = paint.colours;
+        std::vector<int32_t> byOrder(colours.size());
+        for (size_t i = 0; i < byOrder.size(); ++i)
+            byOrder[i] = static_cast<int32_t>(i);
+        std::sort(byOrder.begin(), byOrder.end(), [&colours](int32_t a, int32_t b) {
+            return OrderAbove(colours[b], b, colours[a], a);
+        });
+        rank_.resize(colours.size());
+        for (size_t i = 0; i < byOrder.size(); ++i)
+            rank_[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
     }
 
     void Run(const std::vector<int32_t>& order);
@@ -138,6 +166,7 @@ private:
     std::vector<Interval> lastIntervals_;
     bool lastValid_ = false;
     std::vector<int32_t> onList_;    // colours inside, highest order first
+    std::vector<int32_t> rank_;      // by slot: higher ranks stack above lower ones
     // The stack of each list of colours inside met in the pass. The visible
     // stack follows from the list alone (clip colours are on it too), so a
     // list met before gives its stack without walking it. Looked up by a key
@@ -171,22 +200,6 @@ private:
     std::vector<uint32_t> acc_;
 };
 
-// A well-mixed word for a colour slot (the finaliser of splitmix64).
-uint64_t SlotKey(int32_t slot)
-{
-    uint64_t z = static_cast<uint64_t>(static_cast<uint32_t>(slot)) * 0x9e3779b97f4a7c15ull + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
-{
-    if (a->order != b->order)
-        return a->order > b->order;
-    return sa > sb;
-}
-
 // A colour's on-state follows its parity and winding; keeps the list of
 // colours inside sorted. True when the state changed.
 bool Sweep::Update(int32_t slot)
@@ -197,11 +210,10 @@ bool Sweep::Update(int32_t slot)
         return false;
     st.on = on;
     onKey_ ^= SlotKey(slot);
-    const std::vector<RColor*>& colours = paint_.colours;
     if (on) {
-        const RColor* c = colours[slot];
+        const int32_t rank = rank_[static_cast<size_t>(slot)];
         auto it = onList_.begin();
-        while (it != onList_.end() && OrderAbove(colours[*it], *it, c, slot))
+        while (it != onList_.end() && rank_[static_cast<size_t>(*it)] > rank)
             ++it;
         onList_.insert(it, slot);
     } else {
