@@ -770,14 +770,17 @@ int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
     if (count == 1 && singleStack[slots[0]] >= 0)
         return singleStack[slots[0]];
     const uint64_t h = HashSlots(slots, count);
+    size_t at = 0;
     if (count > 1) {
-        auto it = stackIndex.find(h);
-        if (it != stackIndex.end()) {
-            for (int32_t id : it->second) {
-                const RasterStack& st = stacks[id];
-                if (st.count == count && std::equal(slots, slots + count, stackSlots.begin() + st.offset))
-                    return id;
-            }
+        if (stackTable.empty())
+            stackTable.assign(1024, -1);
+        const size_t mask = stackTable.size() - 1;
+        for (at = static_cast<size_t>(h ^ (h >> 29)) & mask; stackTable[at] >= 0; at = (at + 1) & mask) {
+            const int32_t id = stackTable[at];
+            const RasterStack& st = stacks[id];
+            if (stackHashes[id] == h && st.count == count &&
+                std::equal(slots, slots + count, stackSlots.begin() + st.offset))
+                return id;
         }
     }
     RasterStack st{static_cast<int32_t>(stackSlots.size()), count, true, 0};
@@ -794,10 +797,26 @@ int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
     st.value = st.solid ? value : 0;
     const auto id = static_cast<int32_t>(stacks.size());
     stacks.push_back(st);
-    if (count == 1)
+    stackHashes.push_back(count == 1 ? 0 : h);
+    if (count == 1) {
         singleStack[slots[0]] = id;
-    else
-        stackIndex[h].push_back(id);
+        return id;
+    }
+    stackTable[at] = id;
+    if (++stackTableUsed * 2 > stackTable.size()) {
+        std::vector<int32_t> table(stackTable.size() * 2, -1);
+        const size_t mask = table.size() - 1;
+        for (int32_t old : stackTable) {
+            if (old < 0)
+                continue;
+            const uint64_t oh = stackHashes[old];
+            size_t j = static_cast<size_t>(oh ^ (oh >> 29)) & mask;
+            while (table[j] >= 0)
+                j = (j + 1) & mask;
+            table[j] = old;
+        }
+        stackTable.swap(table);
+    }
     return id;
 }
 
@@ -1010,7 +1029,9 @@ void CRaster::BeginPaint()
         paint_->stackSlots.clear();
         paint_->stacks.clear();
         paint_->singleStack.clear();
-        paint_->stackIndex.clear();
+        paint_->stackTable.clear();
+        paint_->stackHashes.clear();
+        paint_->stackTableUsed = 0;
         return;
     }
     paint_.reset(new (std::nothrow) RasterPaint(this));
