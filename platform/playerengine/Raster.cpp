@@ -57,15 +57,6 @@ struct ColourState {
     uint8_t paintable;  // it may show in the pass
 };
 
-// A well-mixed word for a colour slot (the finaliser of splitmix64).
-uint64_t SlotKey(int32_t slot)
-{
-    uint64_t z = static_cast<uint64_t>(static_cast<uint32_t>(slot)) * 0x9e3779b97f4a7c15ull + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
 bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
 {
     if (a->order != b->order)
@@ -135,7 +126,6 @@ private:
     bool Update(int32_t slot);
     bool ClipOn(const RColor* c) const;
     int32_t ComputeStack();
-    int32_t StackOfColoursInside();
     void WalkSubrow(int s, double y);
     void AssembleRow(int32_t row);
     void EmitUniform(int32_t b, int32_t e, int32_t row);
@@ -167,21 +157,6 @@ private:
     bool lastValid_ = false;
     std::vector<int32_t> onList_;    // colours inside, highest order first
     std::vector<int32_t> rank_;      // by slot: higher ranks stack above lower ones
-    // The stack of each list of colours inside met in the pass. The visible
-    // stack follows from the list alone (clip colours are on it too), so a
-    // list met before gives its stack without walking it. Looked up by a key
-    // that every change of the list updates at once (the XOR of a word per
-    // colour inside), and checked against the list itself.
-    struct KnownList {
-        uint64_t key;
-        int32_t offset;   // into knownSlots_; -1: the entry is free
-        int32_t count;
-        int32_t stack;
-    };
-    uint64_t onKey_ = 0;
-    std::vector<KnownList> known_;
-    std::vector<int32_t> knownSlots_;
-    size_t knownCount_ = 0;
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
     std::vector<std::vector<Interval>> intervals_;
@@ -209,7 +184,6 @@ bool Sweep::Update(int32_t slot)
     if (on == st.on)
         return false;
     st.on = on;
-    onKey_ ^= SlotKey(slot);
     if (on) {
         const int32_t rank = rank_[static_cast<size_t>(slot)];
         auto it = onList_.begin();
@@ -249,50 +223,6 @@ int32_t Sweep::ComputeStack()
     if (visible_.empty())
         return -1;
     return paint_.InternStack(visible_.data(), static_cast<int32_t>(visible_.size()));
-}
-
-int32_t Sweep::StackOfColoursInside()
-{
-    // Where an opaque colour near the top hides the rest, walking the list
-    // is cheaper than looking it up.
-    constexpr size_t kShortWalk = 4;
-    const size_t n = onList_.size();
-    bool shortWalk = n <= kShortWalk;
-    for (size_t k = 0; k < n && k < kShortWalk && !shortWalk; ++k) {
-        const int32_t slot = onList_[k];
-        const RColor* c = paint_.colours[slot];
-        shortWalk = state_[slot].paintable && !c->transparent && ClipOn(c);
-    }
-    if (shortWalk)
-        return ComputeStack();
-    if (known_.empty())
-        known_.assign(256, KnownList{0, -1, 0, -1});
-    const size_t mask = known_.size() - 1;
-    size_t i = static_cast<size_t>(onKey_) & mask;
-    for (; known_[i].offset >= 0; i = (i + 1) & mask) {
-        const KnownList& k = known_[i];
-        if (k.key == onKey_ && static_cast<size_t>(k.count) == n &&
-            std::equal(onList_.begin(), onList_.end(), knownSlots_.begin() + k.offset))
-            return k.stack;
-    }
-    const int32_t stack = ComputeStack();
-    known_[i] = KnownList{onKey_, static_cast<int32_t>(knownSlots_.size()), static_cast<int32_t>(n), stack};
-    knownSlots_.insert(knownSlots_.end(), onList_.begin(), onList_.end());
-    if (++knownCount_ * 2 > known_.size()) {
-        // Rehash into twice the room.
-        std::vector<KnownList> old(known_.size() * 2, KnownList{0, -1, 0, -1});
-        old.swap(known_);
-        const size_t m = known_.size() - 1;
-        for (const KnownList& k : old) {
-            if (k.offset < 0)
-                continue;
-            size_t j = static_cast<size_t>(k.key) & m;
-            while (known_[j].offset >= 0)
-                j = (j + 1) & m;
-            known_[j] = k;
-        }
-    }
-    return stack;
 }
 
 void Sweep::WalkSubrow(int s, double y)
@@ -364,7 +294,7 @@ void Sweep::WalkSubrow(int s, double y)
         } while (i < crossings_.size() && crossings_[i].x == x);
         if (!changed)
             continue;
-        const int32_t next = StackOfColoursInside();
+        const int32_t next = ComputeStack();
         if (next != current) {
             if (current >= 0 && x > lastX)
                 out.push_back({lastX, x, current});
@@ -384,7 +314,6 @@ void Sweep::WalkSubrow(int s, double y)
     }
     touched_.clear();
     onList_.clear();
-    onKey_ = 0;
     lastCrossings_.assign(crossings_.begin(), crossings_.end());
     lastIntervals_.assign(out.begin(), out.end());
     lastValid_ = true;
