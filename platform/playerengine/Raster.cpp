@@ -477,8 +477,20 @@ void Sweep::AssembleRow(int32_t row)
 {
     // Per sub-scanline, the runs of whole pixels, the cells of partial ones
     // and the break points between them come out in x order; merged, they
-    // give the spans of the row.
-    for (int s = 0; s < S_; ++s) {
+    // give the spans of the row. Where every sub-scanline has the same
+    // intervals (most rows between the tops and bottoms of edges), the
+    // first one's lists stand for all: the same runs, and each cell once
+    // with the weight of all of them.
+    auto sameInterval = [](const Interval& a, const Interval& b) {
+        return a.xa == b.xa && a.xb == b.xb && a.stack == b.stack;
+    };
+    bool alike = true;
+    for (int s = 1; s < S_ && alike; ++s) {
+        alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(), intervals_[0].end(),
+                           sameInterval);
+    }
+    const int built = alike ? 1 : S_;
+    for (int s = 0; s < built; ++s) {
         std::vector<::Run>& runs = runs_[s];
         std::vector<Cell>& cells = cellLists_[s];
         std::vector<int32_t>& breaks = breakLists_[s];
@@ -520,11 +532,24 @@ void Sweep::AssembleRow(int32_t row)
         }
         cursor_[s] = 0;
     }
-    MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
-    MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
-    if (breaks_.empty())
-        return;
-    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+    if (alike) {
+        for (int s = 1; s < S_; ++s) {
+            runs_[s].assign(runs_[0].begin(), runs_[0].end());
+            cursor_[s] = 0;
+        }
+        cells_.assign(cellLists_[0].begin(), cellLists_[0].end());
+        for (Cell& c : cells_)
+            c.weight *= S_;
+        breaks_.assign(breakLists_[0].begin(), breakLists_[0].end());
+        if (breaks_.empty())
+            return;
+    } else {
+        MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
+        MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
+        if (breaks_.empty())
+            return;
+        breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+    }
 
     size_t ci = 0;
     for (size_t k = 0; k + 1 < breaks_.size(); ++k) {

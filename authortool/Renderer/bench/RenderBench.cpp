@@ -2,9 +2,9 @@
 // without antialiasing (opaque, half transparent, linear and focal
 // gradients, bitmaps turned 30 degrees, nearest and bilinear) beside a
 // memset of the buffer; quadratic edges from 1k to 100k; 10k hairlines; 16
-// stacked half-transparent layers; 1,000 antialiased rectangles, opaque and
-// half transparent, beside pixman drawing the same rectangles as trapezoids
-// through an a8 mask.
+// stacked half-transparent layers; 250 to 4,000 antialiased rectangles,
+// opaque and half transparent, beside pixman drawing the same rectangles as
+// trapezoids through an a8 mask.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -246,21 +246,22 @@ void BM_StackedLayers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 16 * int64_t{1920} * 1080);
 }
 
-// 1,000 rectangles at fractional positions across 1920 x 1080, each its own
-// object with its own colour (alpha 0x80 when half transparent).
+// Rectangles at fractional positions across 1920 x 1080 (the first n of one
+// series), each its own object with its own colour (alpha 0x80 when half
+// transparent).
 struct Rect {
     double x, y, w, h;
     uint32_t argb;
 };
 
-const std::vector<Rect>& Rectangles(bool half)
+std::vector<Rect> Rectangles(bool half, size_t n)
 {
     static std::vector<Rect> rects[2];
     std::vector<Rect>& out = rects[half ? 1 : 0];
     if (out.empty()) {
         std::mt19937 rng(23);
         std::uniform_real_distribution<double> x(0, 1800), y(0, 1000), size(10, 300);
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 4000; ++i) {
             Rect r{x(rng), y(rng), size(rng), size(rng), static_cast<uint32_t>(rng() & 0xffffff)};
             r.w = std::min(r.w, 1920 - r.x);
             r.h = std::min(r.h, 1080 - r.y);
@@ -268,13 +269,13 @@ const std::vector<Rect>& Rectangles(bool half)
             out.push_back(r);
         }
     }
-    return out;
+    return std::vector<Rect>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, out.size())));
 }
 
-// arg: half transparent.
-void BM_Rectangles1000(benchmark::State& state)
+// args: half transparent, number of rectangles.
+void BM_Rectangles(benchmark::State& state)
 {
-    const auto& rects = Rectangles(state.range(0) != 0);
+    const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
     Screen& s = ScreenOf(1920, 1080);
     std::vector<PATH> paths(rects.size());
     std::vector<SHAPE_FILL> fills;
@@ -303,9 +304,9 @@ void BM_Rectangles1000(benchmark::State& state)
 
 // The same rectangles through pixman: one trapezoid each, composited OVER
 // with a solid source through an a8 mask.
-void BM_Rectangles1000Pixman(benchmark::State& state)
+void BM_RectanglesPixman(benchmark::State& state)
 {
-    const auto& rects = Rectangles(state.range(0) != 0);
+    const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
     Screen& s = ScreenOf(1920, 1080);
     pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1920, 1080,
                                                    reinterpret_cast<uint32_t*>(s.bits.Row(0)), s.bits.rowBytes());
@@ -335,8 +336,14 @@ void BM_Rectangles1000Pixman(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Rectangles1000)->Arg(0)->Arg(1)->ArgNames({"half"})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Rectangles1000Pixman)->Arg(0)->Arg(1)->ArgNames({"half"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Rectangles)
+    ->ArgsProduct({{0, 1}, {250, 500, 1000, 2000, 4000}})
+    ->ArgNames({"half", "n"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectanglesPixman)
+    ->ArgsProduct({{0, 1}, {250, 500, 1000, 2000, 4000}})
+    ->ArgNames({"half", "n"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memset)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRate)->Apply(FillRateArgs)->ArgNames({"width", "aa", "fill"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadraticEdges)->RangeMultiplier(2)->Range(1 << 10, 100000)->Unit(benchmark::kMillisecond);
