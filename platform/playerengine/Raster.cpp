@@ -725,16 +725,21 @@ int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
         return singleStack[slots[0]];
     const uint64_t h = HashSlots(slots, count);
     size_t at = 0;
+    // The table's index: the high half of the hash times the golden ratio.
+    auto home = [](uint64_t hash, size_t mask) {
+        return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    };
     if (count > 1) {
         if (stackTable.empty())
-            stackTable.assign(1024, -1);
+            stackTable.assign(1024, StackEntry{0, -1});
         const size_t mask = stackTable.size() - 1;
-        for (at = static_cast<size_t>(h ^ (h >> 29)) & mask; stackTable[at] >= 0; at = (at + 1) & mask) {
-            const int32_t id = stackTable[at];
-            const RasterStack& st = stacks[id];
-            if (stackHashes[id] == h && st.count == count &&
-                std::equal(slots, slots + count, stackSlots.begin() + st.offset))
-                return id;
+        for (at = home(h, mask); stackTable[at].id >= 0; at = (at + 1) & mask) {
+            const StackEntry& e = stackTable[at];
+            if (e.hash != h)
+                continue;
+            const RasterStack& st = stacks[e.id];
+            if (st.count == count && std::equal(slots, slots + count, stackSlots.begin() + st.offset))
+                return e.id;
         }
     }
     RasterStack st{static_cast<int32_t>(stackSlots.size()), count, true, 0};
@@ -751,23 +756,21 @@ int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
     st.value = st.solid ? value : 0;
     const auto id = static_cast<int32_t>(stacks.size());
     stacks.push_back(st);
-    stackHashes.push_back(count == 1 ? 0 : h);
     if (count == 1) {
         singleStack[slots[0]] = id;
         return id;
     }
-    stackTable[at] = id;
+    stackTable[at] = StackEntry{h, id};
     if (++stackTableUsed * 2 > stackTable.size()) {
-        std::vector<int32_t> table(stackTable.size() * 2, -1);
+        std::vector<StackEntry> table(stackTable.size() * 2, StackEntry{0, -1});
         const size_t mask = table.size() - 1;
-        for (int32_t old : stackTable) {
-            if (old < 0)
+        for (const StackEntry& e : stackTable) {
+            if (e.id < 0)
                 continue;
-            const uint64_t oh = stackHashes[old];
-            size_t j = static_cast<size_t>(oh ^ (oh >> 29)) & mask;
-            while (table[j] >= 0)
+            size_t j = home(e.hash, mask);
+            while (table[j].id >= 0)
                 j = (j + 1) & mask;
-            table[j] = old;
+            table[j] = e;
         }
         stackTable.swap(table);
     }
@@ -984,7 +987,6 @@ void CRaster::BeginPaint()
         paint_->stacks.clear();
         paint_->singleStack.clear();
         paint_->stackTable.clear();
-        paint_->stackHashes.clear();
         paint_->stackTableUsed = 0;
         return;
     }

@@ -119,10 +119,13 @@ struct RasterPaint {
     std::vector<int32_t> stackSlots;
     std::vector<RasterStack> stacks;
     std::vector<int32_t> singleStack;                             // by slot: the stack of that colour alone
-    // Stacks of more than one colour by the hash of their slots: stack ids
-    // in open addressing (-1 free), a power of two long, at most half full.
-    std::vector<int32_t> stackTable;
-    std::vector<uint64_t> stackHashes;   // by stack id (0 for single colours)
+    // Stacks of more than one colour by the hash of their slots, in open
+    // addressing (id -1: free), a power of two long, at most half full.
+    struct StackEntry {
+        uint64_t hash;
+        int32_t id;
+    };
+    std::vector<StackEntry> stackTable;
     size_t stackTableUsed = 0;
 
     int32_t SlotOf(RColor* c);
