@@ -57,6 +57,13 @@ struct ColourState {
     uint8_t paintable;  // it may show in the pass
 };
 
+bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
+{
+    if (a->order != b->order)
+        return a->order > b->order;
+    return sa > sb;
+}
+
 // One sweep of a set of colours over a target.
 class Sweep
 {
@@ -78,6 +85,18 @@ public:
         rowStacks_.resize(S_);
         cellLists_.resize(S_);
         breakLists_.resize(S_);
+        // Each colour's place in the stacking order, so that keeping the
+        // list of colours inside in order reads no colour records.
+        const std::vector<RColor*>& colours = paint.colours;
+        std::vector<int32_t> byOrder(colours.size());
+        for (size_t i = 0; i < byOrder.size(); ++i)
+            byOrder[i] = static_cast<int32_t>(i);
+        std::sort(byOrder.begin(), byOrder.end(), [&colours](int32_t a, int32_t b) {
+            return OrderAbove(colours[b], b, colours[a], a);
+        });
+        rank_.resize(colours.size());
+        for (size_t i = 0; i < byOrder.size(); ++i)
+            rank_[static_cast<size_t>(byOrder[i])] = static_cast<int32_t>(i);
     }
 
     void Run(const std::vector<int32_t>& order);
@@ -129,7 +148,15 @@ private:
     size_t joined_ = 0;   // pieces added to active_ since the last sort
     std::vector<Crossing> crossings_;
     std::vector<Crossing> mergeScratch_;
+    // The last sub-scanline walked: its crossings and the intervals they
+    // gave. A sub-scanline with the same crossings (the same colours
+    // changing at the same places, in the same order) has the same
+    // intervals, which is most of them where edges run straight down.
+    std::vector<Crossing> lastCrossings_;
+    std::vector<Interval> lastIntervals_;
+    bool lastValid_ = false;
     std::vector<int32_t> onList_;    // colours inside, highest order first
+    std::vector<int32_t> rank_;      // by slot: higher ranks stack above lower ones
     std::vector<int32_t> touched_;
     std::vector<int32_t> visible_;
     std::vector<std::vector<Interval>> intervals_;
@@ -148,13 +175,6 @@ private:
     std::vector<uint32_t> acc_;
 };
 
-bool OrderAbove(const RColor* a, int32_t sa, const RColor* b, int32_t sb)
-{
-    if (a->order != b->order)
-        return a->order > b->order;
-    return sa > sb;
-}
-
 // A colour's on-state follows its parity and winding; keeps the list of
 // colours inside sorted. True when the state changed.
 bool Sweep::Update(int32_t slot)
@@ -164,11 +184,10 @@ bool Sweep::Update(int32_t slot)
     if (on == st.on)
         return false;
     st.on = on;
-    const std::vector<RColor*>& colours = paint_.colours;
     if (on) {
-        const RColor* c = colours[slot];
+        const int32_t rank = rank_[static_cast<size_t>(slot)];
         auto it = onList_.begin();
-        while (it != onList_.end() && OrderAbove(colours[*it], *it, c, slot))
+        while (it != onList_.end() && rank_[static_cast<size_t>(*it)] > rank)
             ++it;
         onList_.insert(it, slot);
     } else {
@@ -241,6 +260,14 @@ void Sweep::WalkSubrow(int s, double y)
     active_.swap(activeScratch_);
 
     std::vector<Interval>& out = intervals_[s];
+    auto same = [](const Crossing& a, const Crossing& b) {
+        return a.x == b.x && a.c1 == b.c1 && a.c2 == b.c2 && a.dir == b.dir && a.rule == b.rule;
+    };
+    if (lastValid_ && std::equal(crossings_.begin(), crossings_.end(), lastCrossings_.begin(), lastCrossings_.end(),
+                                 same)) {
+        out.assign(lastIntervals_.begin(), lastIntervals_.end());
+        return;
+    }
     out.clear();
     int32_t current = -1;
     int32_t lastX = xMinF_;
@@ -287,6 +314,9 @@ void Sweep::WalkSubrow(int s, double y)
     }
     touched_.clear();
     onList_.clear();
+    lastCrossings_.assign(crossings_.begin(), crossings_.end());
+    lastIntervals_.assign(out.begin(), out.end());
+    lastValid_ = true;
 }
 
 void Sweep::Blend(int32_t x, int32_t y, int32_t n, const uint32_t* src)
@@ -447,8 +477,20 @@ void Sweep::AssembleRow(int32_t row)
 {
     // Per sub-scanline, the runs of whole pixels, the cells of partial ones
     // and the break points between them come out in x order; merged, they
-    // give the spans of the row.
-    for (int s = 0; s < S_; ++s) {
+    // give the spans of the row. Where every sub-scanline has the same
+    // intervals (most rows between the tops and bottoms of edges), the
+    // first one's lists stand for all: the same runs, and each cell once
+    // with the weight of all of them.
+    auto sameInterval = [](const Interval& a, const Interval& b) {
+        return a.xa == b.xa && a.xb == b.xb && a.stack == b.stack;
+    };
+    bool alike = true;
+    for (int s = 1; s < S_ && alike; ++s) {
+        alike = std::equal(intervals_[s].begin(), intervals_[s].end(), intervals_[0].begin(), intervals_[0].end(),
+                           sameInterval);
+    }
+    const int built = alike ? 1 : S_;
+    for (int s = 0; s < built; ++s) {
         std::vector<::Run>& runs = runs_[s];
         std::vector<Cell>& cells = cellLists_[s];
         std::vector<int32_t>& breaks = breakLists_[s];
@@ -490,11 +532,24 @@ void Sweep::AssembleRow(int32_t row)
         }
         cursor_[s] = 0;
     }
-    MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
-    MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
-    if (breaks_.empty())
-        return;
-    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+    if (alike) {
+        for (int s = 1; s < S_; ++s) {
+            runs_[s].assign(runs_[0].begin(), runs_[0].end());
+            cursor_[s] = 0;
+        }
+        cells_.assign(cellLists_[0].begin(), cellLists_[0].end());
+        for (Cell& c : cells_)
+            c.weight *= S_;
+        breaks_.assign(breakLists_[0].begin(), breakLists_[0].end());
+        if (breaks_.empty())
+            return;
+    } else {
+        MergeLists(cellLists_, cells_, cellScratch_, [](const Cell& a, const Cell& b) { return a.px < b.px; });
+        MergeLists(breakLists_, breaks_, breakScratch_, std::less<int32_t>());
+        if (breaks_.empty())
+            return;
+        breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+    }
 
     size_t ci = 0;
     for (size_t k = 0; k + 1 < breaks_.size(); ++k) {
@@ -669,14 +724,22 @@ int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
     if (count == 1 && singleStack[slots[0]] >= 0)
         return singleStack[slots[0]];
     const uint64_t h = HashSlots(slots, count);
+    size_t at = 0;
+    // The table's index: the high half of the hash times the golden ratio.
+    auto home = [](uint64_t hash, size_t mask) {
+        return static_cast<size_t>((hash * 0x9e3779b97f4a7c15ull) >> 32) & mask;
+    };
     if (count > 1) {
-        auto it = stackIndex.find(h);
-        if (it != stackIndex.end()) {
-            for (int32_t id : it->second) {
-                const RasterStack& st = stacks[id];
-                if (st.count == count && std::equal(slots, slots + count, stackSlots.begin() + st.offset))
-                    return id;
-            }
+        if (stackTable.empty())
+            stackTable.assign(1024, StackEntry{0, -1});
+        const size_t mask = stackTable.size() - 1;
+        for (at = home(h, mask); stackTable[at].id >= 0; at = (at + 1) & mask) {
+            const StackEntry& e = stackTable[at];
+            if (e.hash != h)
+                continue;
+            const RasterStack& st = stacks[e.id];
+            if (st.count == count && std::equal(slots, slots + count, stackSlots.begin() + st.offset))
+                return e.id;
         }
     }
     RasterStack st{static_cast<int32_t>(stackSlots.size()), count, true, 0};
@@ -693,10 +756,24 @@ int32_t RasterPaint::InternStack(const int32_t* slots, int32_t count)
     st.value = st.solid ? value : 0;
     const auto id = static_cast<int32_t>(stacks.size());
     stacks.push_back(st);
-    if (count == 1)
+    if (count == 1) {
         singleStack[slots[0]] = id;
-    else
-        stackIndex[h].push_back(id);
+        return id;
+    }
+    stackTable[at] = StackEntry{h, id};
+    if (++stackTableUsed * 2 > stackTable.size()) {
+        std::vector<StackEntry> table(stackTable.size() * 2, StackEntry{0, -1});
+        const size_t mask = table.size() - 1;
+        for (const StackEntry& e : stackTable) {
+            if (e.id < 0)
+                continue;
+            size_t j = home(e.hash, mask);
+            while (table[j].id >= 0)
+                j = (j + 1) & mask;
+            table[j] = e;
+        }
+        stackTable.swap(table);
+    }
     return id;
 }
 
@@ -909,7 +986,8 @@ void CRaster::BeginPaint()
         paint_->stackSlots.clear();
         paint_->stacks.clear();
         paint_->singleStack.clear();
-        paint_->stackIndex.clear();
+        paint_->stackTable.clear();
+        paint_->stackTableUsed = 0;
         return;
     }
     paint_.reset(new (std::nothrow) RasterPaint(this));

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "playerengine/Raster.h"
@@ -120,7 +119,14 @@ struct RasterPaint {
     std::vector<int32_t> stackSlots;
     std::vector<RasterStack> stacks;
     std::vector<int32_t> singleStack;                             // by slot: the stack of that colour alone
-    std::unordered_map<uint64_t, std::vector<int32_t>> stackIndex;   // hash: stack ids
+    // Stacks of more than one colour by the hash of their slots, in open
+    // addressing (id -1: free), a power of two long, at most half full.
+    struct StackEntry {
+        uint64_t hash;
+        int32_t id;
+    };
+    std::vector<StackEntry> stackTable;
+    size_t stackTableUsed = 0;
 
     int32_t SlotOf(RColor* c);
     void AddPiece(double xa, double ya, double xb, double yb, int8_t dir, int32_t c1, int32_t c2, uint8_t rule);

@@ -29,7 +29,7 @@ const WadrelWord* XmlWriterTable();
 // A new writer object; its text grows with every event written to it.
 void* NewXmlWriter();
 // The text written so far.
-const std::string& XmlWriterText(const void* writer);
+std::string_view XmlWriterText(const void* writer);
 // Checks that every element was closed; null, or a writer error.
 xqelt::QELTError* FinishXmlWriter(void* writer);
 void DeleteXmlWriter(void* writer);

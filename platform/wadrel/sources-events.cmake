@@ -24,5 +24,5 @@ kesto_fuzzer(wadrel_events_fuzzer
 
 kesto_benchmark(wadrel_events_bench
   SOURCES bench/events/WadrelEventBench.cpp
-  DEPENDS wadrel)
+  DEPENDS wadrel PkgConfig::WADREL_LIBXML2)
 target_include_directories(wadrel_events_fuzzer PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")

@@ -2,8 +2,11 @@
 // without antialiasing (opaque, half transparent, linear and focal
 // gradients, bitmaps turned 30 degrees, nearest and bilinear) beside a
 // memset of the buffer; quadratic edges from 1k to 100k; 10k hairlines; 16
-// stacked half-transparent layers.
+// stacked half-transparent layers; 250 to 4,000 antialiased rectangles,
+// opaque and half transparent, beside pixman drawing the same rectangles as
+// trapezoids through an a8 mask.
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
 #include <cmath>
 #include <cstring>
@@ -243,8 +246,104 @@ void BM_StackedLayers(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 16 * int64_t{1920} * 1080);
 }
 
+// Rectangles at fractional positions across 1920 x 1080 (the first n of one
+// series), each its own object with its own colour (alpha 0x80 when half
+// transparent).
+struct Rect {
+    double x, y, w, h;
+    uint32_t argb;
+};
+
+std::vector<Rect> Rectangles(bool half, size_t n)
+{
+    static std::vector<Rect> rects[2];
+    std::vector<Rect>& out = rects[half ? 1 : 0];
+    if (out.empty()) {
+        std::mt19937 rng(23);
+        std::uniform_real_distribution<double> x(0, 1800), y(0, 1000), size(10, 300);
+        for (int i = 0; i < 4000; ++i) {
+            Rect r{x(rng), y(rng), size(rng), size(rng), static_cast<uint32_t>(rng() & 0xffffff)};
+            r.w = std::min(r.w, 1920 - r.x);
+            r.h = std::min(r.h, 1080 - r.y);
+            r.argb |= half ? 0x80000000u : 0xff000000u;
+            out.push_back(r);
+        }
+    }
+    return std::vector<Rect>(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(std::min(n, out.size())));
+}
+
+// args: half transparent, number of rectangles.
+void BM_Rectangles(benchmark::State& state)
+{
+    const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
+    Screen& s = ScreenOf(1920, 1080);
+    std::vector<PATH> paths(rects.size());
+    std::vector<SHAPE_FILL> fills;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        const auto u = [](double v) { return static_cast<SCOORD>(std::lround(v * kUnits)); };
+        const SPOINT pts[5] = {{u(r.x), u(r.y)}, {u(r.x + r.w), u(r.y)}, {u(r.x + r.w), u(r.y + r.h)},
+                               {u(r.x), u(r.y + r.h)}, {u(r.x), u(r.y)}};
+        for (const SPOINT& q : pts)
+            PathAddPoint(&paths[i], &q, 0, 0, 8);
+        fills.push_back(Solid(r.argb));
+    }
+    for (auto _ : state) {
+        std::memset(s.bits.Row(0), 0xff, static_cast<size_t>(s.bits.rowBytes()) * 1080);
+        CRender r(&s.bits, nullptr, nullptr, 1, 1);
+        r.keepExistingPixels = 1;
+        SetView(r);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            ++r.paintDepth;
+            r.AddPath(&paths[i], nullptr, &fills[i], 1);
+        }
+        r.Paint();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(rects.size()));
+}
+
+// The same rectangles through pixman: one trapezoid each, composited OVER
+// with a solid source through an a8 mask.
+void BM_RectanglesPixman(benchmark::State& state)
+{
+    const auto rects = Rectangles(state.range(0) != 0, static_cast<size_t>(state.range(1)));
+    Screen& s = ScreenOf(1920, 1080);
+    pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1920, 1080,
+                                                   reinterpret_cast<uint32_t*>(s.bits.Row(0)), s.bits.rowBytes());
+    std::vector<pixman_image_t*> sources;
+    for (const Rect& r : rects) {
+        const uint32_t a = r.argb >> 24;
+        auto c16 = [a](uint32_t v) { return static_cast<uint16_t>(((v & 255) * a / 255) * 257); };
+        const pixman_color_t c{c16(r.argb >> 16), c16(r.argb >> 8), c16(r.argb), static_cast<uint16_t>(a * 257)};
+        sources.push_back(pixman_image_create_solid_fill(&c));
+    }
+    for (auto _ : state) {
+        std::memset(s.bits.Row(0), 0xff, static_cast<size_t>(s.bits.rowBytes()) * 1080);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const Rect& r = rects[i];
+            const auto f = [](double v) { return pixman_double_to_fixed(v); };
+            pixman_trapezoid_t t{f(r.y), f(r.y + r.h), {{f(r.x), f(r.y)}, {f(r.x), f(r.y + r.h)}},
+                                 {{f(r.x + r.w), f(r.y)}, {f(r.x + r.w), f(r.y + r.h)}}};
+            pixman_composite_trapezoids(PIXMAN_OP_OVER, sources[i], dst, PIXMAN_a8, 0, 0, 0, 0, 1, &t);
+        }
+        benchmark::ClobberMemory();
+    }
+    for (pixman_image_t* src : sources)
+        pixman_image_unref(src);
+    pixman_image_unref(dst);
+    state.SetItemsProcessed(state.iterations() * int64_t(rects.size()));
+}
+
 } // namespace
 
+BENCHMARK(BM_Rectangles)
+    ->ArgsProduct({{0, 1}, {250, 500, 1000, 2000, 4000}})
+    ->ArgNames({"half", "n"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RectanglesPixman)
+    ->ArgsProduct({{0, 1}, {250, 500, 1000, 2000, 4000}})
+    ->ArgNames({"half", "n"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memset)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillRate)->Apply(FillRateArgs)->ArgNames({"width", "aa", "fill"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadraticEdges)->RangeMultiplier(2)->Range(1 << 10, 100000)->Unit(benchmark::kMillisecond);

@@ -50,6 +50,55 @@ MATRIX Placement(double scale, double degrees, double tx, double ty)
 }
 
 
+// Crowds of overlapping objects, each its own depth, over a white buffer: the
+// rendered pixels as recorded (a checksum of the buffer), so that the
+// sweep's shortcuts for rows alike and runs of whole pixels change none.
+TEST(RenderPixels, CrowdsOfOverlappingObjectsDrawAsRecorded)
+{
+    struct Case {
+        const char* name;
+        uint32_t alpha;
+        bool circles;
+        bool antialias;
+        uint64_t checksum;
+    } cases[] = {
+        {"opaque rectangles", 0xff, false, true, 0xa628f8b873f82e77ull},
+        {"half-transparent rectangles", 0x80, false, true, 0x2365c5b919f10f68ull},
+        {"half-transparent circles", 0x80, true, true, 0xc2b68a9c5b0d6417ull},
+        {"half-transparent rectangles, aliased", 0x80, false, false, 0xa509546f631a9828ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage st(320, 200, c.antialias);
+        uint32_t seed = 12345;
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % n;
+        };
+        for (int i = 0; i < 300; ++i) {
+            const auto x = static_cast<SCOORD>(next(300 * 16)), y = static_cast<SCOORD>(next(180 * 16));
+            const auto w = static_cast<SCOORD>(16 + next(80 * 16)), h = static_cast<SCOORD>(16 + next(80 * 16));
+            const uint32_t argb = c.alpha << 24 | (next(0x1000000) & 0xffffff);
+            PATH p;
+            if (c.circles)
+                Circle(&p, x, y, w / 2.0);
+            else
+                Rect(&p, x, y, x + w, y + h);
+            ++st.render->paintDepth;
+            FillPath(*st.render, &p, argb);
+        }
+        st.Paint();
+        uint64_t sum = 1469598103934665603ull;
+        for (int32_t yy = 0; yy < st.bits.height(); ++yy) {
+            for (int32_t xx = 0; xx < st.bits.width(); ++xx) {
+                sum ^= st.bits.Pixel(xx, yy);
+                sum *= 1099511628211ull;
+            }
+        }
+        EXPECT_EQ(sum, c.checksum) << std::hex << "0x" << sum;
+    }
+}
+
 TEST(RenderPixels, RectanglesOnPixelBoundariesPaintExactlyTheirPixels)
 {
     for (bool aa : {true, false}) {

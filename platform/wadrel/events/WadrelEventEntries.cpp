@@ -108,7 +108,7 @@ QELTError* FinishWriterWord(void* handle, void* writer, void*, void*)
     if (error != nullptr) {
         return error;
     }
-    const std::string& text = events::XmlWriterText(writer);
+    const std::string_view text = events::XmlWriterText(writer);
     if (!out || out->write(reinterpret_cast<const uint8_t*>(text.data()), text.size()) != text.size() ||
         !out->finish()) {
         return EntryFail(xqelt::kQELTErrorWriter, kEntryErrStorage, "XKS writer: cannot write " + path);

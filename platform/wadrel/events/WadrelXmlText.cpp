@@ -6,7 +6,7 @@
 
 namespace wadrel::events {
 
-void AppendReal(std::string& out, double value)
+void AppendReal(TextBuffer& out, double value)
 {
     if (std::isnan(value)) {
         out += std::signbit(value) ? "-NaN" : "NaN";
@@ -18,7 +18,7 @@ void AppendReal(std::string& out, double value)
     }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    out.append(buffer, result.ptr);
+    out.append(buffer, size_t(result.ptr - buffer));
 }
 
 bool ParseReal(std::string_view text, double& value)
@@ -131,33 +131,53 @@ bool IsXmlText(std::string_view text)
     return true;
 }
 
-void AppendEscapedAttribute(std::string& out, std::string_view text)
+namespace {
+
+// Appends `text` with each character that `escape` spells differently
+// replaced by its spelling; the runs between them go in whole.
+template <class Escape>
+void AppendEscaped(TextBuffer& out, std::string_view text, Escape escape)
 {
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c; break;
+    size_t from = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (const char* spelling = escape(text[i])) {
+            out.append(text.data() + from, i - from);
+            out += spelling;
+            from = i + 1;
         }
     }
+    out.append(text.data() + from, text.size() - from);
 }
 
-void AppendEscapedContent(std::string& out, std::string_view text)
+}  // namespace
+
+void AppendEscapedAttribute(TextBuffer& out, std::string_view text)
 {
-    for (char c : text) {
+    AppendEscaped(out, text, [](char c) -> const char* {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += c; break;
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        case '\r': return "&#13;";
+        default: return nullptr;
         }
-    }
+    });
+}
+
+void AppendEscapedContent(TextBuffer& out, std::string_view text)
+{
+    AppendEscaped(out, text, [](char c) -> const char* {
+        switch (c) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '\r': return "&#13;";
+        default: return nullptr;
+        }
+    });
 }
 
 }  // namespace wadrel::events

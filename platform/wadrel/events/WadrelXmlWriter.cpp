@@ -12,6 +12,7 @@
 #include "wadrel/QELTError.h"
 #include "wadrel/WadrelPrivAttrs.h"
 
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ constexpr int64_t kWriterErrUnmatchedEnd = 11;
 constexpr int64_t kWriterErrBadText = 12;
 constexpr int64_t kWriterErrBadName = 13;
 constexpr int64_t kWriterErrMisplaced = 14;
+
+void AppendInteger(TextBuffer& out, int64_t value)
+{
+    char digits[24];
+    out.append(digits, size_t(std::to_chars(digits, digits + sizeof(digits), value).ptr - digits));
+}
 
 struct OpenElement {
     std::string element;
@@ -40,7 +47,7 @@ public:
     xqelt::QELTError* write(int number, const CArg* args);
     xqelt::QELTError* finish();
 
-    std::string m_text;
+    TextBuffer m_text;
     std::string m_target;  // container path the text goes to when the writer finishes
     int32_t m_method = 0;
 
@@ -89,13 +96,17 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
     case ParamKind::UInt:
     case ParamKind::Length:
         attr(p.name);
-        m_text += std::to_string(p.kind == ParamKind::UInt ? int64_t(uint32_t(a.i)) : int64_t(int32_t(a.i)));
+        AppendInteger(m_text, p.kind == ParamKind::UInt ? int64_t(uint32_t(a.i)) : int64_t(int32_t(a.i)));
         break;
     case ParamKind::Bool:
     case ParamKind::Bool8: {
         const int64_t v = p.kind == ParamKind::Bool8 ? int64_t(uint8_t(a.i)) : int64_t(int32_t(a.i));
         attr(p.name);
-        m_text += v == 1 ? "true" : v == 0 ? "false" : std::to_string(v);
+        if (v == 1 || v == 0) {
+            m_text += v == 1 ? "true" : "false";
+        } else {
+            AppendInteger(m_text, v);
+        }
         break;
     }
     case ParamKind::FontRendering:
@@ -105,7 +116,11 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
     case ParamKind::CharPosition: {
         attr(p.name);
         const char* word = WordFor(p.kind, int32_t(a.i));
-        m_text += word != nullptr ? std::string(word) : std::to_string(int32_t(a.i));
+        if (word != nullptr) {
+            m_text += word;
+        } else {
+            AppendInteger(m_text, int32_t(a.i));
+        }
         break;
     }
     case ParamKind::Red: {
@@ -170,7 +185,7 @@ bool XmlWriter::appendAttribute(const ParamDesc& p, const CArg* args, int& i, bo
             break;
         }
         attr(p.name);
-        m_text += std::to_string(*c);
+        AppendInteger(m_text, *c);
         break;
     }
     case ParamKind::PrivAttrs: {
@@ -247,11 +262,11 @@ xqelt::QELTError* XmlWriter::content(int number, const CArg* args)
         m_text += "<![CDATA[";
         size_t from = 0;
         for (size_t at = s.find("]]>"); at != std::string_view::npos; at = s.find("]]>", at + 1)) {
-            m_text.append(s.substr(from, at + 2 - from));
+            m_text += s.substr(from, at + 2 - from);
             m_text += "]]><![CDATA[";
             from = at + 2;
         }
-        m_text.append(s.substr(from));
+        m_text += s.substr(from);
         m_text += "]]>";
     } else if (number == 112) {
         m_text += '<';
@@ -280,7 +295,7 @@ xqelt::QELTError* XmlWriter::write(int number, const CArg* args)
             return fail(kWriterErrMisplaced, std::string(d.name) + " after the end of the document element");
         }
         if (m_text.empty()) {
-            m_text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+            m_text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         }
         closePendingTag();
         m_text += '<';
@@ -440,9 +455,9 @@ void* NewXmlWriter()
     return new XmlWriter();
 }
 
-const std::string& XmlWriterText(const void* writer)
+std::string_view XmlWriterText(const void* writer)
 {
-    return static_cast<const XmlWriter*>(writer)->m_text;
+    return static_cast<const XmlWriter*>(writer)->m_text.view();
 }
 
 xqelt::QELTError* FinishXmlWriter(void* writer)

@@ -214,7 +214,7 @@ std::string WriteOne(int number, int seed, const Args& args, const Args& endArgs
     }
     EXPECT_EQ(WriteEvent(w, 6, &wrap), nullptr);
     EXPECT_EQ(FinishXmlWriter(w), nullptr);
-    std::string text = XmlWriterText(w);
+    std::string text(XmlWriterText(w));
     DeleteXmlWriter(w);
     return text;
 }
@@ -310,7 +310,7 @@ TEST(WadrelEventRoundTrip, WritingTwiceGivesTheSameBytes)
             WriteEvent(w, 6, &wrap);
             break;
         }
-        std::string text = XmlWriterText(w);
+        std::string text(XmlWriterText(w));
         DeleteXmlWriter(w);
         return text;
     };
@@ -327,7 +327,7 @@ TEST(WadrelEventRoundTrip, DocumentTextEndsWithTheDocumentElement)
         void* w = NewXmlWriter();
         ASSERT_EQ(WriteEvent(w, start, args.cells()), nullptr);
         ASSERT_EQ(WriteEvent(w, XmlOf(start).endNumber, nullptr), nullptr);
-        const std::string& text = XmlWriterText(w);
+        const std::string text(XmlWriterText(w));
         EXPECT_EQ(text.rfind("</DOMDocument>"), text.size() - 14) << text;
         EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DOMDocument "), 0u);
         DeleteXmlWriter(w);
@@ -451,7 +451,7 @@ TEST(WadrelEventRoundTrip, WriterRefusesWhatWouldBreakTheXml)
         EXPECT_EQ(e->m_severity, xqelt::kQELTSeverityError);
         // What was written so far still reads.
         Recorder r;
-        const std::string text = XmlWriterText(w);
+        const std::string text(XmlWriterText(w));
         if (!text.empty() && FinishXmlWriter(w) == nullptr) {
             EXPECT_EQ(Parse(text, r), nullptr) << text;
         }

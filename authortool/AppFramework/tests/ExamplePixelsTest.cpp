@@ -1,0 +1,108 @@
+// The rendered pixels of every shipped example, frame by frame, through the
+// page preview (the stage view and the renderer): a checksum per frame,
+// recorded from the renderer as it stands, so that a faster raster path
+// that changes a single pixel shows here.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppFramework/DocumentPagePreview.h"
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PreviewArea : public tarvel::PreviewHost
+{
+public:
+    nubraui::drawbot::RectT<float> GetLocalRect() const override { return {0.0f, 0.0f, 640.0f, 480.0f}; }
+};
+
+uint64_t Checksum(CBitBuffer& bits)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (int32_t y = 0; y < bits.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint8_t*>(bits.Row(y));
+        for (int32_t i = 0; i < bits.width() * 4; ++i) {
+            h ^= row[i];
+            h *= 1099511628211ull;
+        }
+    }
+    return h;
+}
+
+// Example name: the checksum of each frame of its first page, fitted into
+// 640 x 480.
+const std::map<std::string, std::vector<uint64_t>> kRecorded = {
+    {"Bitmap", {0xae135e17f2d520a2ull}},
+    {"Mask", {0x7a53b6b9c17fae30ull}},
+    {"Shapes",
+     {0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull,
+      0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull,
+      0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull, 0xe29cbadf64971ee0ull,
+      0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull,
+      0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull,
+      0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull, 0x0521e62c59359daaull}},
+    {"Tween",
+     {0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull,
+      0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull,
+      0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull,
+      0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull,
+      0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull, 0x2a910ab38bc2c383ull,
+      0x2a910ab38bc2c383ull}},
+{"Welcome", {0xf089de3dc90ed871ull}},
+};
+
+TEST(ExamplePixels, EveryFrameOfEveryExampleDrawsAsRecorded)
+{
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(KESTO_EXAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        const fs::path file = entry.path() / (name + ".xks");
+        if (!fs::is_regular_file(file))
+            continue;
+        SCOPED_TRACE(name);
+        ++examples;
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file.string()).GetString()));
+        CDocumentPage* page = doc.GetFirstPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->GetContent(), nullptr);
+        const int frames = std::max(1, page->GetContent()->GetNumFrames());
+        // Each frame fitted into the area, as the library's thumbnails are.
+        tarvel::CDocumentPagePreview preview(std::make_shared<PreviewArea>(), CStageView::kFitContent, false);
+        preview.SetPage(page);
+        const SRECT client{0, 640, 0, 480};
+        std::vector<uint64_t> sums;
+        for (int f = 0; f < frames; ++f) {
+            preview.SetActiveFrame(f);
+            preview.UpdateExtents(&client);
+            preview.InvalidateBufferRect(nullptr);
+            ASSERT_TRUE(preview.UpdateBuffer());
+            sums.push_back(Checksum(preview.Bits()));
+        }
+        std::string table;
+        for (uint64_t s : sums) {
+            char word[32];
+            std::snprintf(word, sizeof(word), "0x%016llxull, ", static_cast<unsigned long long>(s));
+            table += word;
+        }
+        const auto it = kRecorded.find(name);
+        if (it == kRecorded.end()) {
+            ADD_FAILURE() << "not recorded: {\"" << name << "\", {" << table << "}},";
+            continue;
+        }
+        EXPECT_EQ(sums, it->second) << "{\"" << name << "\", {" << table << "}},";
+    }
+    EXPECT_GE(examples, 5);
+}
+
+} // namespace
