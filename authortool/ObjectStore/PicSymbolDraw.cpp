@@ -130,17 +130,17 @@ void CPicSymbol::Draw(CDraw* draw)
             }
             if (!DrawFilterBitmap(draw, &state)) {
                 // Skip the drawing when the shown frame lies outside the area
-                // to draw.
+                // to draw. The instance's matrix is concatenated already, so
+                // the clip is in the symbol's space, as the frame's bounds are.
                 CPicBounds frameBounds;
                 frameBounds.m_windowFirst = frameBounds.m_windowLast = shown;
                 {
                     WalkScope walk(m_walkDepth);
                     symbol->GetBounds(&frameBounds, true, true);
                 }
-                SRECT placed;
-                MatrixTransformRect(&m_matrix, &frameBounds.m_rect, &placed);
+                const SRECT& local = frameBounds.m_rect;
                 const bool everything = (draw->drawFlags2 & CDraw::kDrawEverything) != 0;
-                if (everything || RectIsEmpty(&placed) || RectTestIntersect(&placed, &draw->clipRect)) {
+                if (everything || RectIsEmpty(&local) || RectTestIntersect(&local, &draw->clipRect)) {
                     WalkScope walk(m_walkDepth);
                     symbol->Draw(draw);
                 }

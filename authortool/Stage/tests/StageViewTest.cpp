@@ -3,6 +3,7 @@
 // off-screen buffer, and borrowing the live stage player.
 #include <gtest/gtest.h>
 
+#include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/StagePlayer.h"
 #include "Stage/StageView.h"
 #include "StageFixture.h"
@@ -243,6 +244,98 @@ TEST(StageViewDraw, PageThroughTheRendererWithPasteboard)
         EXPECT_EQ(b.Pixel(600 * k, 450 * k), pasteboard);
         EXPECT_EQ(b.Pixel(300 * k, 450 * k), pasteboard);
         EXPECT_EQ(b.Pixel(210 * k, 200 * k), kWhite);
+    }
+}
+
+// A scene holding a movie clip with a nested movie clip, a four-state
+// button and a graphic, each placed well away from the stage's corner.
+struct SymbolKindsScene {
+    static constexpr uint32_t kBodyBlue = 0xFF0000FFu;
+    static constexpr uint32_t kWheelGreen = 0xFF00FF00u;
+    static constexpr uint32_t kButtonStates[4] = {0xFF2255CCu, 0xFF3377EEu, 0xFF113399u, 0xFF000000u};
+
+    StageDocument d;
+    CDocumentPage wheel{&d.doc};
+    CDocumentPage car{&d.doc};
+    CDocumentPage button{&d.doc};
+
+    SymbolKindsScene()
+    {
+        // Wheel: a 20 pixel square at its origin.
+        CPicLayer* wheelLayer = SymbolLayerOf(wheel, CDocumentPage::kMovieClip, 1);
+        AddFilledRect(wheelLayer->FindFrame(0), SRECT{0, 400, 0, 400}, kWheelGreen);
+        // Car: a 100 by 40 pixel body over a wheel clip at (10, 40).
+        CPicLayer* carLayer = SymbolLayerOf(car, CDocumentPage::kMovieClip, 1);
+        AddFilledRect(carLayer->FindFrame(0), SRECT{0, 2000, 0, 800}, kBodyBlue);
+        Place(carLayer->FindFrame(0), wheel, 2, 200, 800);
+        // Button: up, over, down and hit states of one 100 by 40 rectangle.
+        CPicLayer* buttonLayer = SymbolLayerOf(button, CDocumentPage::kButton, 4);
+        for (int state = 0; state < 4; ++state)
+            AddFilledRect(buttonLayer->FindFrame(state), SRECT{0, 2000, 0, 800}, kButtonStates[state]);
+
+        CPicLayer* layer = d.AddLayer({1});
+        Place(layer->FindFrame(0), car, 2, 6000, 5000);
+        Place(layer->FindFrame(0), button, 1, 8000, 800);
+        Place(layer->FindFrame(0), wheel, 0, 9000, 7000);
+    }
+    ~SymbolKindsScene()
+    {
+        CPicObj::sDeleteContext = &d.doc;
+        d.scene.FreeContents();
+        car.FreeContents();
+        button.FreeContents();
+        wheel.FreeContents();
+        CPicObj::sDeleteContext = nullptr;
+    }
+    SymbolKindsScene(const SymbolKindsScene&) = delete;
+    SymbolKindsScene& operator=(const SymbolKindsScene&) = delete;
+
+    static CPicLayer* SymbolLayerOf(CDocumentPage& page, int kind, int frames)
+    {
+        auto* content = new CPicPage;
+        page.SetContent(content);
+        page.SetSymbolNumber(1);
+        page.SetSymbolType(kind);
+        auto* layer = new CPicLayer;
+        content->AddChild(layer, CPicObj::kLast);
+        for (int i = 0; i < frames; ++i)
+            layer->Create();
+        return layer;
+    }
+    static void Place(CPicFrame* key, CDocumentPage& page, int behavior, SCOORD x, SCOORD y)
+    {
+        auto* instance = new CPicSymbol(false);
+        key->AddChild(instance, CPicObj::kLast);
+        instance->Attach(&page);
+        instance->SetBehavior(behavior);
+        MATRIX m{fixed1, 0, 0, fixed1, x, y};
+        instance->SetMatrix(&m);
+    }
+};
+
+TEST(StageViewDraw, MovieClipsButtonsAndGraphicsDrawWhereverTheyArePlaced)
+{
+    SymbolKindsScene scene;
+    TestStageView view;
+    view.SetPage(&scene.d.scene);
+    view.SetPasteboardMode(CStageView::kWithPasteboard);
+    view.SetZoomMatrix(Zoom(kScale100));
+    ASSERT_TRUE(view.UpdateBuffer());
+    const CBitBuffer& b = view.Bits();
+    struct Probe {
+        const char* what;
+        int x, y;
+        uint32_t colour;
+    } probes[] = {
+        {"car body (movie clip)", 350, 270, SymbolKindsScene::kBodyBlue},
+        {"wheel inside the car (nested movie clip)", 320, 300, SymbolKindsScene::kWheelGreen},
+        {"button in its up state", 450, 60, SymbolKindsScene::kButtonStates[0]},
+        {"wheel placed as a graphic", 460, 360, SymbolKindsScene::kWheelGreen},
+        {"stage beside them", 250, 200, kWhite},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(b.Pixel(p.x, p.y), p.colour);
     }
 }
 
