@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -129,6 +131,18 @@ TEST_F(PanelHostUiTest, WindowTimelineTogglesAFloatingTimelinePanel)
     const QColor seen = grab.pixelColor(middle * grab.devicePixelRatio());
     EXPECT_NEAR(seen.redF(), brush.red, 0.02);
     EXPECT_NEAR(seen.blueF(), brush.blue, 0.02);
+    // ... and the title on the palette's tab.
+    QTabWidget* tabs = panels->GetPresenter().TabsOf(timeline->GetPellowTabGroup());
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Timeline"));
+    const QRect tab(tabs->tabBar()->mapTo(dock, tabs->tabBar()->tabRect(0).topLeft()),
+                    tabs->tabBar()->tabRect(0).size());
+    ASSERT_TRUE(dock->rect().contains(tab));
+    QSet<QRgb> colours;
+    for (int y = tab.top(); y <= tab.bottom(); ++y)
+        for (int x = tab.left(); x <= tab.right(); ++x)
+            colours.insert(grab.pixel(QPoint(x, y) * grab.devicePixelRatio()));
+    EXPECT_GT(colours.size(), 3) << "the tab is drawn with its text";
 
     Choose(QStringLiteral("Timeline"));
     EXPECT_FALSE(TimelineDock() && TimelineDock()->isVisible());
