@@ -44,6 +44,7 @@ struct PellowWidget {
     std::uint32_t contentKinds = kPellowContentTabPanes;
     std::int32_t dockMode = 0;
     PELLOWPoint origin;
+    std::uint32_t frontOrder = 0;  // higher is nearer the front
     // tab panes
     std::int32_t paneMode = kPellowPaneExpanded;
     float iconicLength = 0;
@@ -94,6 +95,7 @@ struct Framework {
     std::vector<PellowWidget*> graveyard;
     std::set<PellowWidget*> live;
     std::vector<PellowWidget*> occluded;  // in the order they were reported
+    std::uint32_t frontCounter = 0;
 };
 
 Framework& F()
@@ -116,6 +118,15 @@ void Changed(PellowWidget* w)
 {
     if (F().presenter && w)
         F().presenter->WidgetChanged(w);
+}
+
+// Puts the dock that holds the widget in front of every other dock.
+void MoveDockToFront(PellowWidget* w)
+{
+    while (w && w->kind != PellowWidgetKind::Dock)
+        w = w->parent;
+    if (w)
+        w->frontOrder = ++F().frontCounter;
 }
 
 PellowWidget* NewWidget(PellowWidgetKind kind, PellowWidget* parent, std::int32_t index = -1)
@@ -858,12 +869,15 @@ PELLOWStatus PELLOWWidgetShow(PELLOWWidgetRef w)
             Refresh(p->parent);
         }
     }
+    MoveDockToFront(w);
+    Changed(w);
     return kPellowOK;
 }
 
 PELLOWStatus PELLOWWidgetBringToFront(PELLOWWidgetRef w)
 {
     PELLOW_LIVE(w);
+    MoveDockToFront(w);
     Changed(w);
     return kPellowOK;
 }
@@ -1687,6 +1701,32 @@ PELLOWStatus PELLOWUserChangeBounds(PELLOWWidgetRef w, const PELLOWRect& bounds)
         w->reportedBounds = bounds;
     }
     Dispatch(w, PellowFourCC("wobc"), nullptr);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWUserResizePalette(PELLOWWidgetRef palette, const PELLOWSize& size)
+{
+    PELLOW_LIVE(palette);
+    PELLOW_KIND(palette, PellowWidgetKind::Palette);
+    PELLOW_CHECK(size.width > 0 && size.height > 0, kPellowErrBadParameter);
+    const PELLOWSize clamped = Clamp(size, palette->minimum, palette->maximum);
+    if (clamped.width == palette->current.width && clamped.height == palette->current.height)
+        return kPellowOK;
+    palette->current = clamped;
+    // The tab pane now stands as the palettes make it.
+    for (PellowWidget* p = palette->parent; p && p->kind != PellowWidgetKind::Dock; p = p->parent)
+        p->hasReportedBounds = false;
+    Changed(palette);
+    Dispatch(palette, PellowFourCC("wobc"), nullptr);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWDockGetFrontOrder(PELLOWWidgetRef dock, std::uint32_t* out)
+{
+    PELLOW_LIVE(dock);
+    PELLOW_KIND(dock, PellowWidgetKind::Dock);
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    *out = dock->frontOrder;
     return kPellowOK;
 }
 

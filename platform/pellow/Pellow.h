@@ -238,6 +238,9 @@ PELLOWStatus PELLOWDockChangeMode(PELLOWWidgetRef dock, std::int32_t mode);
 PELLOWStatus PELLOWDockGetPreferredOrigin(PELLOWWidgetRef dock, PELLOWPoint* out);
 // A floating dock's bounds start at its preferred origin.
 PELLOWStatus PELLOWDockChangePreferredOrigin(PELLOWWidgetRef dock, const PELLOWPoint& origin);
+// Docks come to the front when something in them is shown or brought to
+// the front: the dock in front has the highest order (0: never).
+PELLOWStatus PELLOWDockGetFrontOrder(PELLOWWidgetRef dock, std::uint32_t* out);
 
 // ---- tab panes
 PELLOWStatus PELLOWTabPaneCreate(PELLOWWidgetRef dock, PELLOWWidgetRef neighbour, std::int32_t mode,
@@ -342,6 +345,10 @@ PELLOWStatus PELLOWUserMoveTabPane(PELLOWWidgetRef pane, std::int32_t anchor, co
 // The screen side moved or resized a widget ('wobc'); a floating dock only
 // takes the origin.
 PELLOWStatus PELLOWUserChangeBounds(PELLOWWidgetRef widget, const PELLOWRect& bounds);
+// The user resized a palette (dragging its pane's edge or a splitter): its
+// size becomes `size` within its minimum and maximum, so the tab pane's
+// bounds follow; 'wobc' follows on the palette.
+PELLOWStatus PELLOWUserResizePalette(PELLOWWidgetRef palette, const PELLOWSize& size);
 
 // ---- presenters
 class PellowPresenter {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QSplitter>
 #include <QTabBar>
@@ -98,7 +99,7 @@ QtPellowPresenter::MenuRunner& MenuRunnerSlot()
 // panel put into it, sized to the palette.
 class PaletteView : public QWidget {
 public:
-    PaletteView(PELLOWWidgetRef palette) : m_palette(palette)
+    PaletteView(QtPellowPresenter& presenter, PELLOWWidgetRef palette) : m_presenter(presenter), m_palette(palette)
     {
         setObjectName(QStringLiteral("pellowPalette"));
         auto* layout = new QVBoxLayout(this);
@@ -145,8 +146,25 @@ protected:
         QWidget::focusInEvent(event);
         PELLOWUserFocusPalette(m_palette);
     }
+    // A size the user gave the pane (not one the presenter applied) goes
+    // back to the framework; a drawer's size is the palette's own.
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_presenter.IsSyncing() || !isVisible() || !findPane())
+            return;
+        m_presenter.UserResizedPalette(m_palette, size());
+    }
 
 private:
+    QDockWidget* findPane() const
+    {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* dock = qobject_cast<QDockWidget*>(w))
+                return dock;
+        return nullptr;
+    }
+
     // The panel's view fills the palette: no scrolling.
     class FittedScrollView : public nubraui::ui::QtScrollView {
     public:
@@ -174,6 +192,7 @@ private:
         }
     };
 
+    QtPellowPresenter& m_presenter;
     PELLOWWidgetRef m_palette;
     nubraui::ui::UI_SubView* m_content = nullptr;
     FittedScrollView* m_scroll = nullptr;
@@ -194,6 +213,7 @@ public:
 
     QSplitter* Splitter() const { return static_cast<QSplitter*>(widget()); }
     bool syncing = false;
+    std::uint32_t appliedOrder = 0;
     QSize appliedSize;
     QPoint appliedOrigin{-100000, -100000};
 
@@ -209,6 +229,19 @@ protected:
         QDockWidget::moveEvent(event);
         if (!syncing && isFloating() && isVisible())
             m_presenter.UserMovedFloatingPane(m_pane, pos());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QDockWidget::resizeEvent(event);
+        if (!syncing && isFloating() && isVisible())
+            m_presenter.UpdateOcclusion();
+    }
+    bool event(QEvent* event) override
+    {
+        // A floating pane the user clicks comes to the front.
+        if (event->type() == QEvent::WindowActivate && !syncing && isFloating())
+            m_presenter.UserActivatedPane(m_pane);
+        return QDockWidget::event(event);
     }
 
 private:
@@ -360,7 +393,7 @@ PaletteView* QtPellowPresenter::ViewFor(PELLOWWidgetRef palette)
     auto it = m_palettes.find(palette);
     if (it != m_palettes.end())
         return it->second;
-    auto* view = new PaletteView(palette);
+    auto* view = new PaletteView(*this, palette);
     nubraui::ui::UI_SubView* content = nullptr;
     PELLOWWidgetGetView(palette, &content);
     view->SetContent(content);
@@ -425,6 +458,17 @@ void QtPellowPresenter::SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs)
             tabs->insertTab(j, view, Label(view->Palette()));
         }
         tabs->setTabText(j, Label(view->Palette()));
+        tabs->setTabIcon(j, IconOf(view->Palette()));
+        // The user can size a palette only within its limits.
+        PELLOWSize minimum, maximum;
+        PELLOWPaletteGetMinimumSize(view->Palette(), &minimum);
+        PELLOWPaletteGetMaximumSize(view->Palette(), &maximum);
+        const auto side = [](float value) {
+            return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(QWIDGETSIZE_MAX)));
+        };
+        view->setMinimumSize(side(minimum.width), side(minimum.height));
+        if (maximum.width >= minimum.width && maximum.height >= minimum.height && maximum.width > 0)
+            view->setMaximumSize(side(maximum.width), side(maximum.height));
         view->show();
     }
     PELLOWWidgetRef selected = nullptr;
@@ -542,6 +586,12 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
                 widget->appliedOrigin = place;
                 widget->move(place);
             }
+            std::uint32_t order = 0;
+            PELLOWDockGetFrontOrder(dock, &order);
+            if (order != widget->appliedOrder) {
+                widget->appliedOrder = order;
+                widget->raise();
+            }
         }
     }
     widget->syncing = false;
@@ -574,7 +624,7 @@ void QtPellowPresenter::SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PE
         for (PELLOWWidgetRef palette : Children(group)) {
             if (Kind(palette) != PellowWidgetKind::Palette || Closed(palette))
                 continue;
-            QAction* action = bar->addAction(Label(palette));
+            QAction* action = bar->addAction(IconOf(palette), Label(palette));
             QObject::connect(action, &QAction::triggered, this, [this, palette, bar, action] {
                 OpenDrawer(palette, bar->widgetForAction(action));
             });
@@ -659,6 +709,95 @@ void QtPellowPresenter::Sync()
                 entry.iconic->hide();
         }
     m_syncing = false;
+    UpdateOcclusion();
+}
+
+QIcon QtPellowPresenter::IconOf(PELLOWWidgetRef palette) const
+{
+    const void* icon = nullptr;
+    if (!m_iconReader || PELLOWPaletteGetIcon(palette, 0, &icon) != kPellowOK || !icon)
+        return {};
+    return m_iconReader(icon);
+}
+
+void QtPellowPresenter::SetIconReader(IconReader reader)
+{
+    m_iconReader = std::move(reader);
+    ScheduleSync();
+}
+
+void QtPellowPresenter::UpdateOcclusion()
+{
+    if (!PELLOWIsInitialized())
+        return;
+    struct Floating {
+        PELLOWWidgetRef pane;
+        std::uint32_t order;
+        QRect frame;
+    };
+    const auto orderOf = [](PELLOWWidgetRef pane) {
+        PELLOWWidgetRef dock = nullptr;
+        std::uint32_t order = 0;
+        if (PELLOWWidgetGetParent(pane, &dock) == kPellowOK && PELLOWIsDock(dock))
+            PELLOWDockGetFrontOrder(dock, &order);
+        return order;
+    };
+    std::vector<Floating> floating;
+    for (const auto& [pane, entry] : m_panes)
+        if (entry.dock->isVisible() && entry.dock->isFloating())
+            floating.push_back({pane, orderOf(pane), entry.dock->frameGeometry()});
+    for (const auto& [palette, view] : m_palettes) {
+        bool occluded = false;
+        PELLOWWidgetRef group = nullptr, pane = nullptr;
+        PELLOWWidgetGetParent(palette, &group);
+        PELLOWWidgetGetParent(group, &pane);
+        auto own = m_panes.find(pane);
+        // A palette in a drawer is in front of everything.
+        if (view->isVisible() && own != m_panes.end() && view->window() == own->second.dock->window()) {
+            const bool isFloating = own->second.dock->isFloating();
+            const std::uint32_t order = orderOf(pane);
+            QRegion uncovered(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+            for (const Floating& other : floating)
+                if (other.pane != pane && (!isFloating || other.order > order))
+                    uncovered -= other.frame;
+            occluded = uncovered.isEmpty();
+        }
+        PELLOWWidgetChangeIsOccluded(palette, occluded);
+    }
+}
+
+void QtPellowPresenter::UserResizedPalette(PELLOWWidgetRef palette, QSize size)
+{
+    if (!PELLOWIsPalette(palette) || size.isEmpty())
+        return;
+    PELLOWUserResizePalette(palette, {static_cast<float>(size.width()), static_cast<float>(size.height())});
+    // The pane already has the size the user gave it: no refitting.
+    PELLOWWidgetRef group = nullptr, pane = nullptr;
+    PELLOWWidgetGetParent(palette, &group);
+    PELLOWWidgetGetParent(group, &pane);
+    PELLOWSize now;
+    PELLOWPaletteGetSize(palette, &now);
+    if (auto it = m_panes.find(pane);
+        it != m_panes.end() && now.width == size.width() && now.height == size.height()) {
+        PELLOWRect bounds;
+        PELLOWWidgetGetBounds(pane, &bounds);
+        it->second.dock->appliedSize = QSize(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+    }
+    UpdateOcclusion();
+}
+
+void QtPellowPresenter::UserActivatedPane(PELLOWWidgetRef pane)
+{
+    std::uint32_t after = 0;
+    PELLOWWidgetRef dock = nullptr;
+    if (PELLOWWidgetGetParent(pane, &dock) != kPellowOK || !PELLOWIsDock(dock))
+        return;
+    PELLOWWidgetBringToFront(dock);
+    PELLOWDockGetFrontOrder(dock, &after);
+    // Qt already raised it.
+    if (auto it = m_panes.find(pane); it != m_panes.end())
+        it->second.dock->appliedOrder = after;
+    UpdateOcclusion();
 }
 
 void QtPellowPresenter::UserClosedPane(PELLOWWidgetRef pane)
@@ -686,6 +825,7 @@ void QtPellowPresenter::UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origi
     if (it != m_panes.end())
         it->second.dock->appliedOrigin = origin;
     PELLOWUserChangeBounds(dock, {static_cast<float>(origin.x()), static_cast<float>(origin.y()), 0, 0});
+    UpdateOcclusion();
 }
 
 unsigned QtPellowPresenter::RunMenu(QWidget* view, QPoint at,

@@ -11,10 +11,15 @@
 // the framework lays out). What the user does goes back to the model:
 // choosing a tab, closing a tab ('pldc') or a pane ('dctg'), the flyout
 // button ('psfm'), clicking into a palette ('plsf'), moving a floating pane
-// ('wobc'), and dragging a pane to another side or floating it, so that a
-// captured layout records what is seen.
+// ('wobc'), dragging a pane to another side or floating it, and resizing a
+// pane (its edges or the splitter between its groups), so that a captured
+// layout records what is seen. Floating panes stack in the framework's
+// front order; a palette wholly covered by panes in front of it is
+// reported occluded, so it no longer counts as shown. Tabs and the buttons
+// of a pane collapsed to icons show the palettes' icons.
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QPoint>
 
@@ -70,10 +75,21 @@ public:
     static unsigned RunMenu(QWidget* view, QPoint at, const std::vector<std::pair<std::u16string, unsigned>>& items);
     static void SetMenuRunner(MenuRunner runner);
 
+    // Turns a palette's icon (what the panel handed the framework) into an
+    // icon to show; without a reader palettes show no icons.
+    using IconReader = std::function<QIcon(const void* icon)>;
+    void SetIconReader(IconReader reader);
+
     // ---- from the screen side
     void UserClosedPane(PELLOWWidgetRef pane);
     void UserMovedPane(PELLOWWidgetRef pane, int area, bool floating, QPoint origin);
     void UserMovedFloatingPane(PELLOWWidgetRef pane, QPoint origin);
+    void UserResizedPalette(PELLOWWidgetRef palette, QSize size);
+    void UserActivatedPane(PELLOWWidgetRef pane);
+    // Tells the framework which palettes are wholly covered by floating
+    // panes in front of them.
+    void UpdateOcclusion();
+    bool IsSyncing() const { return m_syncing; }
 
 protected:
     // A closing drawer hands its palette's view back.
@@ -93,12 +109,14 @@ private:
     PaletteView* ViewFor(PELLOWWidgetRef palette);
     QTabWidget* TabsFor(PELLOWWidgetRef group);
     void DropView(PELLOWWidgetRef palette);
+    QIcon IconOf(PELLOWWidgetRef palette) const;
 
     QMainWindow* m_window;
     std::map<PELLOWWidgetRef, PaneEntry> m_panes;
     std::map<PELLOWWidgetRef, QTabWidget*> m_groups;
     std::map<PELLOWWidgetRef, PaletteView*> m_palettes;
     QWidget* m_drawer = nullptr;
+    IconReader m_iconReader;
     bool m_scheduled = false;
     bool m_syncing = false;
 };

@@ -220,4 +220,61 @@ TEST_F(PellowModel, UserMovesAndClosesPanes)
     EXPECT_EQ(recorder.events[0].first, PellowFourCC("wedi"));
 }
 
+TEST_F(PellowModel, AUserResizeStaysWithinThePalettesLimitsAndMovesThePaneBounds)
+{
+    std::vector<PELLOWWidgetRef> p;
+    PELLOWWidgetRef group = MakeGroup(1, p);
+    PELLOWWidgetRef pane = nullptr;
+    PELLOWWidgetGetParent(group, &pane);
+    PELLOWPaletteShow(p[0], 1);
+    Recorder recorder;
+    recorder.Listen(p[0], {PellowFourCC("wobc")});
+    struct Case {
+        PELLOWSize asked;
+        PELLOWSize seen;
+    };
+    // Limits of MakeGroup: 1 x 1 to 100 x 100.
+    for (const Case& c : {Case{{80, 60}, {80, 60}}, Case{{300, 20}, {100, 20}}, Case{{0.5f, 0.5f}, {1, 1}}}) {
+        SCOPED_TRACE(c.asked.width);
+        ASSERT_EQ(PELLOWUserResizePalette(p[0], c.asked), kPellowOK);
+        PELLOWSize size;
+        PELLOWPaletteGetSize(p[0], &size);
+        EXPECT_EQ(size.width, c.seen.width);
+        EXPECT_EQ(size.height, c.seen.height);
+        PELLOWRect bounds;
+        PELLOWWidgetGetBounds(pane, &bounds);
+        EXPECT_EQ(bounds.width, c.seen.width) << "the pane stands as its palettes make it";
+    }
+    EXPECT_EQ(recorder.events.size(), 3u) << "each change is told with 'wobc'";
+    EXPECT_EQ(PELLOWUserResizePalette(p[0], {1, 1}), kPellowOK);
+    EXPECT_EQ(recorder.events.size(), 3u) << "no change, no event";
+    EXPECT_EQ(PELLOWUserResizePalette(p[0], {0, 10}), kPellowErrBadParameter);
+    EXPECT_EQ(PELLOWUserResizePalette(group, {10, 10}), kPellowErrWrongKind);
+}
+
+TEST_F(PellowModel, ShowingOrBringingToFrontPutsTheDockInFront)
+{
+    std::vector<PELLOWWidgetRef> first, second;
+    PELLOWWidgetRef a = MakeGroup(1, first);
+    PELLOWWidgetRef b = MakeGroup(1, second);
+    auto dockOf = [](PELLOWWidgetRef w) {
+        while (w && !PELLOWIsDock(w))
+            PELLOWWidgetGetParent(w, &w);
+        return w;
+    };
+    auto order = [&](PELLOWWidgetRef w) {
+        std::uint32_t value = 0;
+        EXPECT_EQ(PELLOWDockGetFrontOrder(dockOf(w), &value), kPellowOK);
+        return value;
+    };
+    EXPECT_EQ(order(a), 0u);
+    PELLOWPaletteShow(first[0], 1);
+    PELLOWPaletteShow(second[0], 1);
+    EXPECT_GT(order(b), order(a));
+    PELLOWWidgetBringToFront(first[0]);
+    EXPECT_GT(order(a), order(b));
+    std::uint32_t value = 0;
+    EXPECT_EQ(PELLOWDockGetFrontOrder(a, &value), kPellowErrWrongKind);
+}
+
 } // namespace

@@ -1,9 +1,11 @@
 #include "ui/pellow/front/PanelHostFront.h"
 
 #include <QMainWindow>
+#include <QPixmap>
 
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
+#include "shell/Icons.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/WorkspacePaths.h"
@@ -24,6 +26,24 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
                                   static_cast<float>(frame.width()), static_cast<float>(frame.height())}))
         ThrowPanelHostError("the panel framework could not be started");
     m_workspace->ShowWorkspace();
+    // Panels hand the framework their icons as framework images.
+    m_presenter->SetIconReader([this](const void* icon) {
+        const auto* image = static_cast<const PellowImage*>(icon);
+        if (!image->icon)
+            return QIcon();
+        auto it = m_icons.find(image->icon);
+        if (it == m_icons.end()) {
+            QPixmap pixmap;
+            QIcon read;
+            if (pixmap.loadFromData(image->icon->bytes.data(), static_cast<unsigned>(image->icon->bytes.size()))) {
+                if (image->width > 0)
+                    pixmap.setDevicePixelRatio(pixmap.width() / static_cast<qreal>(image->width));
+                read = QIcon(pixmap);
+            }
+            it = m_icons.emplace(image->icon, read).first;
+        }
+        return it->second;
+    });
     PellowPanel::SetFlyoutMenuRunner([this](PellowPanel& panel, const FlyoutMenu& menu, const nubraui::ui::RectF& at) {
         std::vector<std::pair<std::u16string, unsigned>> items;
         for (const FlyoutMenu::Item& item : menu.items)

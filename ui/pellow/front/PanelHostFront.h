@@ -1,14 +1,22 @@
 // The panel host in the running application: the framework's presenter on
 // the main window, the workspace started over the window's rectangle and
-// shown, and the panels' flyout menus as popup menus.
+// shown, the panels' flyout menus as popup menus, and the panels' icons
+// read for the tabs.
 #pragma once
 
+#include <QIcon>
+
+#include <map>
 #include <memory>
 
 class QMainWindow;
 
 namespace kestopro {
 class App;
+}
+
+namespace kestopro {
+struct Icon;
 }
 
 namespace nubraui::pellow {
@@ -36,6 +44,8 @@ public:
 private:
     std::unique_ptr<nubraui::pellow::QtPellowPresenter> m_presenter;
     PellowWorkspace* m_workspace = nullptr;
+    // Each icon file is decoded once.
+    std::map<std::shared_ptr<const kestopro::Icon>, QIcon> m_icons;
 };
 
 } // namespace pellowhost

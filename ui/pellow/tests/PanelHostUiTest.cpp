@@ -1,7 +1,8 @@
 // The panel host in the real main window, offscreen: Window > Timeline shows
 // the Timeline as a floating dock widget and hides it again, the flyout's
 // Close hides it and it comes back where it stood, and docking it on the
-// left is what a capture records.
+// left is what a capture records, as are sizes the user gives a pane; a
+// panel wholly under another no longer counts as shown; tabs show icons.
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -9,6 +10,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -128,6 +131,18 @@ TEST_F(PanelHostUiTest, WindowTimelineTogglesAFloatingTimelinePanel)
     const QColor seen = grab.pixelColor(middle * grab.devicePixelRatio());
     EXPECT_NEAR(seen.redF(), brush.red, 0.02);
     EXPECT_NEAR(seen.blueF(), brush.blue, 0.02);
+    // ... and the title on the palette's tab.
+    QTabWidget* tabs = panels->GetPresenter().TabsOf(timeline->GetPellowTabGroup());
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(0), QStringLiteral("Timeline"));
+    const QRect tab(tabs->tabBar()->mapTo(dock, tabs->tabBar()->tabRect(0).topLeft()),
+                    tabs->tabBar()->tabRect(0).size());
+    ASSERT_TRUE(dock->rect().contains(tab));
+    QSet<QRgb> colours;
+    for (int y = tab.top(); y <= tab.bottom(); ++y)
+        for (int x = tab.left(); x <= tab.right(); ++x)
+            colours.insert(grab.pixel(QPoint(x, y) * grab.devicePixelRatio()));
+    EXPECT_GT(colours.size(), 3) << "the tab is drawn with its text";
 
     Choose(QStringLiteral("Timeline"));
     EXPECT_FALSE(TimelineDock() && TimelineDock()->isVisible());
@@ -266,6 +281,91 @@ TEST_F(PanelHostUiTest, APaneDockedLeftIsCapturedOnTheLeft)
     EXPECT_TRUE(state->GetInfo(383)->floating);
     EXPECT_EQ(state->GetInfo(383)->rect.x, 120);
     EXPECT_EQ(state->GetInfo(383)->rect.y, 140);
+}
+
+TEST_F(PanelHostUiTest, ASizeTheUserGivesAPaneIsCapturedAndKept)
+{
+    Choose(QStringLiteral("Timeline"));
+    QDockWidget* dock = TimelineDock();
+    ASSERT_TRUE(dock && dock->isVisible());
+    pellowhost::PanelRef timeline = PanelManager::Instance().GetPanel(266);
+    QWidget* view = panels->GetPresenter().ViewOf(timeline->GetHostWidget());
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->size(), QSize(600, 180));
+
+    // The user drags the floating pane's corner.
+    dock->resize(dock->size() + QSize(100, 50));
+    Settle();
+    EXPECT_EQ(view->size(), QSize(700, 230)) << "the presenter keeps what the user made";
+    std::unique_ptr<pellowhost::ContainerState> state = PanelManager::Instance().CreateStateFromPanels();
+    ASSERT_TRUE(state->GetInfo(266));
+    EXPECT_EQ(state->GetInfo(266)->width, 700);
+    EXPECT_EQ(state->GetInfo(266)->height, 230);
+    int width = 0, height = 0;
+    ASSERT_TRUE(timeline->GetCurrentSize(width, height));
+    EXPECT_EQ(QSize(width, height), QSize(700, 230));
+
+    // Closed and reopened, it comes back at that size.
+    Choose(QStringLiteral("Timeline"));
+    Choose(QStringLiteral("Timeline"));
+    ASSERT_TRUE(TimelineDock() && TimelineDock()->isVisible());
+    EXPECT_EQ(panels->GetPresenter().ViewOf(timeline->GetHostWidget())->size(), QSize(700, 230));
+
+    // Docked, the width the dock area gives it is what is captured.
+    dock = TimelineDock();
+    dock->setFloating(false);
+    window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+    Settle();
+    view = panels->GetPresenter().ViewOf(timeline->GetHostWidget());
+    state = PanelManager::Instance().CreateStateFromPanels();
+    ASSERT_TRUE(state->GetInfo(266));
+    EXPECT_EQ(state->GetInfo(266)->dockBarId, pellowhost::kDockBarLeft);
+    EXPECT_EQ(state->GetInfo(266)->width, view->width());
+    EXPECT_EQ(state->GetInfo(266)->height, view->height());
+}
+
+TEST_F(PanelHostUiTest, APanelWhollyUnderAnotherIsNotShownUntilBroughtToTheFront)
+{
+    // Both open at the centre of the screen at 600 x 180: Output covers Timeline.
+    Choose(QStringLiteral("Timeline"));
+    Choose(QStringLiteral("Output"));
+    PanelManager& manager = PanelManager::Instance();
+    pellowhost::PanelRef timeline = manager.GetPanel(266);
+    pellowhost::PanelRef output = manager.GetPanel(383);
+    ASSERT_TRUE(timeline && output);
+    QDockWidget* outputDock = panels->GetPresenter().DockWidgetOf(output->GetPellowTabPane());
+    ASSERT_TRUE(TimelineDock() && outputDock);
+    ASSERT_EQ(TimelineDock()->frameGeometry(), outputDock->frameGeometry());
+    EXPECT_TRUE(TimelineDock()->isVisible()) << "still open";
+    EXPECT_FALSE(manager.IsPanelShown(timeline));
+    EXPECT_TRUE(manager.IsPanelShown(output));
+    EXPECT_FALSE(FindAction(windowMenu, QStringLiteral("Timeline"))->isChecked());
+
+    // Choosing it brings it to the front instead of hiding it.
+    Choose(QStringLiteral("Timeline"));
+    EXPECT_TRUE(TimelineDock()->isVisible());
+    EXPECT_TRUE(manager.IsPanelShown(timeline));
+    EXPECT_FALSE(manager.IsPanelShown(output));
+    EXPECT_TRUE(FindAction(windowMenu, QStringLiteral("Timeline"))->isChecked());
+
+    // Partly uncovered counts as shown.
+    outputDock->move(outputDock->pos() + QPoint(0, 100));
+    Settle();
+    EXPECT_TRUE(manager.IsPanelShown(timeline));
+    EXPECT_TRUE(manager.IsPanelShown(output));
+}
+
+TEST_F(PanelHostUiTest, TabsShowThePanelsIcons)
+{
+    Choose(QStringLiteral("Timeline"));
+    pellowhost::PanelRef timeline = PanelManager::Instance().GetPanel(266);
+    ASSERT_TRUE(timeline);
+    QTabWidget* tabs = panels->GetPresenter().TabsOf(timeline->GetPellowTabGroup());
+    ASSERT_TRUE(tabs);
+    ASSERT_EQ(tabs->count(), 1);
+    const QIcon icon = tabs->tabIcon(0);
+    ASSERT_FALSE(icon.isNull()) << "the Timeline icon ships with the resources";
+    EXPECT_EQ(icon.availableSizes().value(0), QSize(16, 16));
 }
 
 } // namespace
