@@ -1,6 +1,7 @@
 #include "nubraui/controls/QtControls.h"
 
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/ListControls.h"
 #include "nubraui/drawbot/QtDrawbot.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace nubraui::controls {
 
@@ -110,16 +112,24 @@ T* NodeAs(PeerBase& peer)
     return dynamic_cast<T*>(peer.Node());
 }
 
-// A view that draws itself (or only holds other views).
+// A view that draws itself (or only holds other views): it paints at the
+// screen's density, follows the mouse (moves, enter and leave) and hands
+// the keys it gets while focused to its node.
 class DrawPeer : public QWidget, public PeerBase {
 public:
-    DrawPeer(UI_View& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this) {}
+    DrawPeer(UI_View& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this)
+    {
+        setMouseTracking(true);
+        if (node.UI_WantsKeyboardFocus())
+            setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (!Node())
             return;
+        Node()->UI_SetScaleFactor(devicePixelRatioF());
         QPainter painter(this);
         drawbot::QtDrawbot drawbot(&painter, devicePixelRatioF());
         const QRect clip = event->rect();
@@ -129,16 +139,87 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kPress, 1); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kPress, 2); }
     void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kRelease, 1); }
+    void mouseMoveEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kMove, 0); }
+    void enterEvent(QEnterEvent*) override { Hover(true); }
+    void leaveEvent(QEvent*) override { Hover(false); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!Key(event, ui::KeyboardEvent::kPress))
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        if (UI_View* node = Node(); node && !node->UI_HasKeyboardFocus())
+            node->UI_GainKeyboardFocus(2);
+        update();
+    }
 
 private:
+    static uint8_t Modifiers(Qt::KeyboardModifiers mods)
+    {
+        uint8_t flags = 0;
+        // Qt names the Command key Control on macOS; here Control is Control.
+        if (mods & Qt::ControlModifier)
+            flags |= ui::kModControl;
+        if (mods & Qt::ShiftModifier)
+            flags |= ui::kModShift;
+        if (mods & Qt::MetaModifier)
+            flags |= ui::kModCommand;
+        if (mods & Qt::AltModifier)
+            flags |= ui::kModOption;
+        return flags;
+    }
+    void Hover(bool over)
+    {
+        if (!Node())
+            return;
+        Node()->SetMouseOver(over);
+        update();
+    }
+    bool Key(QKeyEvent* event, int action)
+    {
+        if (!Node())
+            return false;
+        int16_t code = -1;
+        switch (event->key()) {
+        case Qt::Key_Space: code = ui::kKeySpace; break;
+        case Qt::Key_Return: case Qt::Key_Enter: code = ui::kKeyReturn; break;
+        case Qt::Key_Escape: code = ui::kKeyEscape; break;
+        case Qt::Key_Backspace: code = ui::kKeyBackspace; break;
+        case Qt::Key_Up: code = ui::kKeyUp; break;
+        case Qt::Key_Down: code = ui::kKeyDown; break;
+        case Qt::Key_Left: code = ui::kKeyLeft; break;
+        case Qt::Key_Right: code = ui::kKeyRight; break;
+        default: break;
+        }
+        const QString text = event->text();
+        const char16_t character = text.isEmpty() ? 0 : static_cast<char16_t>(text.at(0).unicode());
+        const uint8_t mods = Modifiers(event->modifiers());
+        bool used = false;
+        if (code >= 0)
+            used = ui::UI_SubView::UI_DispatchKeyboardEvent(Node(), ui::KeyboardEvent(action, character, code,
+                                                                                      character >= 32, false, mods));
+        if (character >= 32 && code != ui::kKeySpace)
+            used = ui::UI_SubView::UI_DispatchKeyboardEvent(
+                       Node(), ui::KeyboardEvent(ui::KeyboardEvent::kChar, character, 0, true, false, mods)) ||
+                   used;
+        update();
+        return used;
+    }
     void Mouse(QMouseEvent* event, int action, int clicks)
     {
         if (!Node())
             return;
         const QPointF position = event->position();
-        const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::RightButton ? 2 : 3;
-        Node()->UI_DispatchMouseEvent(ui::MouseEvent(
-            action, button, clicks, {static_cast<float>(position.x()), static_cast<float>(position.y())}, 0));
+        const int button = action == ui::MouseEvent::kMove ? 0
+                           : event->button() == Qt::LeftButton ? 1
+                           : event->button() == Qt::RightButton ? 2
+                                                                : 3;
+        Node()->UI_DispatchMouseEvent(ui::MouseEvent(action, button, clicks,
+                                                     {static_cast<float>(position.x()), static_cast<float>(position.y())},
+                                                     Modifiers(event->modifiers())));
+        update();
     }
 };
 
@@ -297,6 +378,9 @@ private:
         const QString text = node->IsUnknown() ? QString() : ToQ(node->GetText());
         if (text != this->text())
             setText(text);
+        const QString prompt = ToQ(node->GetUnknownStateText());
+        if (prompt != placeholderText())
+            setPlaceholderText(prompt);
         if (node->GetSelectionGeneration() != m_selGeneration) {
             m_selGeneration = node->GetSelectionGeneration();
             ApplySelection();
@@ -364,6 +448,8 @@ QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
 {
+    if (node.DrawsOwnChildren())
+        return;
     for (const UI_ViewP& child : node.GetChildren())
         MakePeer(*child, widget);
 }
@@ -384,6 +470,8 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         make(new RadioPeer(*radio, parent));
     else if (auto* triangle = dynamic_cast<UI_DisclosureTriangleButton*>(&node))
         make(new TrianglePeer(*triangle, parent));
+    else if (dynamic_cast<UI_PopupListBox*>(&node) || dynamic_cast<UI_PicturePopup*>(&node))
+        make(new DrawPeer(node, parent));
     else if (auto* edit = dynamic_cast<UI_TextEdit*>(&node))
         make(new EditPeer(*edit, parent));
     else if (auto* popup = dynamic_cast<UI_Popup*>(&node))
@@ -516,13 +604,73 @@ SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
             static_cast<float>(std::ceil(std::max(bounds.height(), metrics.height())))};
 }
 
+// The open list of a popup list box: a popup window under the popup,
+// holding the list box's own drawing peer. A press outside closes it as a
+// mouse close.
+class ListWindow : public QWidget {
+public:
+    ListWindow(UI_PopupListBox& popup, QWidget* anchor) : QWidget(anchor, Qt::Popup), m_popup(&popup)
+    {
+        UI_ListBox& list = *popup.GetPopupList();
+        m_list = MakePeer(list, this);
+        const RectF frame = list.GetFrame();
+        const int w = std::max(1, static_cast<int>(std::lround(frame.width)));
+        const int h = std::max(1, static_cast<int>(std::lround(frame.height)));
+        resize(w, h);
+        m_list->setGeometry(0, 0, w, h);
+        if (anchor)
+            move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    }
+    void Forget() { m_popup = nullptr; }
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (UI_PopupListBox* popup = std::exchange(m_popup, nullptr))
+            popup->PopupWindowClosing(true);
+    }
+
+private:
+    UI_PopupListBox* m_popup;
+    QWidget* m_list = nullptr;
+};
+
+void PresentList(UI_PopupListBox& popup, bool open)
+{
+    static std::map<UI_PopupListBox*, ListWindow*> windows;
+    if (!open) {
+        auto it = windows.find(&popup);
+        if (it == windows.end())
+            return;
+        ListWindow* window = it->second;
+        windows.erase(it);
+        window->Forget();
+        window->hide();
+        window->deleteLater();
+        return;
+    }
+    QWidget* anchor = nullptr;
+    if (auto* peer = dynamic_cast<PeerBase*>(popup.UI_GetPeer()))
+        anchor = dynamic_cast<QWidget*>(peer);
+    auto* window = new ListWindow(popup, anchor);
+    windows[&popup] = window;
+    window->show();
+}
+
 } // namespace
+
+QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
+{
+    return MakePeer(node, parent);
+}
 
 void InstallQtDialogPresenter()
 {
     static QtPresenter presenter;
     UI_Dialog::SetPresenter(&presenter);
     SetTextMeasurer(MeasureWithQt);
+    UI_PopupListBox::SetPresenter(PresentList);
 }
 
 } // namespace nubraui::controls
