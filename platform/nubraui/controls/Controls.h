@@ -238,6 +238,8 @@ public:
     void SetWrapWidth(float width) { m_wrapWidth = width; }
     float GetWrapWidth() const { return m_wrapWidth; }
     SizeF GetPreferredSize() const override;
+    // Drawn by a compound control: one line, vertically centred.
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
 
 private:
     bool m_multiLine = false;
