@@ -146,7 +146,8 @@ void UI_LineStyleItem_Kesto::DrawItem(nubraui::drawbot::Drawbot& drawbot, int)
         draw.CopyToScreen(&drawbot, nullptr, 0, 0);
     }
     if (!label.empty())
-        drawbot.DrawText(label.c_str(), 6, rect.height / 2 + kLineStyleTextSize * 0.35f, kLineStyleTextSize, text);
+        drawbot.DrawText(label.c_str(), 6, rect.height / 2 + kLineStyleTextSize * 0.35f,
+                         nubraui::controls::TextPointsOfPixels(kLineStyleTextSize), text);
 }
 
 // ----- UI_LineStylePopup_Kesto

@@ -337,7 +337,7 @@ void UI_StaticText::UI_Draw(drawbot::Drawbot& drawbot)
         return;
     const float size = GetFontSize();
     const drawbot::ColorRGBA ink = IsEnabled() ? drawbot::ColorRGBA{0, 0, 0, 1} : drawbot::ColorRGBA{0, 0, 0, 0.5f};
-    drawbot.DrawText(GetText().c_str(), 0, GetFrame().height / 2 + size * 0.35f, size, ink);
+    drawbot.DrawText(GetText().c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
 }
 
 void UI_TextEdit::SetText(std::u16string text)

@@ -47,6 +47,13 @@ using TextMeasurer = std::function<SizeF(std::u16string_view text, float fontSiz
 TextMeasurer SetTextMeasurer(TextMeasurer measurer);
 SizeF MeasureText(std::u16string_view text, float fontSize, float wrapWidth = 0);
 SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth = 0);
+// Font sizes here are pixel sizes, the drawing surface's text sizes are
+// points (4 pixels make 3 points on a 96 dpi screen): the size
+// to hand to Drawbot::DrawText for a text measured at `pixels`.
+inline float TextPointsOfPixels(float pixels)
+{
+    return pixels * 0.75f;
+}
 
 enum StateFlags : unsigned { kStateMouseOver = 2, kStateDisabled = 4, kStateFocused = 8 };
 

@@ -50,7 +50,8 @@ void UI_ListBoxItem::DrawItem(drawbot::Drawbot& drawbot, int)
     }
     drawbot.FillRect(ListEdges(rect), back);
     if (m_label->IsVisible() && !m_label->GetText().empty())
-        drawbot.DrawText(m_label->GetText().c_str(), 6, rect.height / 2 + kListTextSize * 0.35f, kListTextSize, ink);
+        drawbot.DrawText(m_label->GetText().c_str(), 6, rect.height / 2 + kListTextSize * 0.35f,
+                         TextPointsOfPixels(kListTextSize), ink);
 }
 
 // ----- UI_ListBox
@@ -149,7 +150,11 @@ long UI_ListBox::GetFirstSelected() const
 
 void UI_ListBox::HighlightItem(size_t index)
 {
-    SetItemHighlighted(index, true);
+    if (index >= m_items.size())
+        return;
+    for (size_t i = 0; i < m_items.size(); ++i)
+        m_items[i]->m_highlighted = i == index;
+    Redraw();
 }
 
 void UI_ListBox::SetItemHighlighted(size_t index, bool highlighted)
@@ -293,7 +298,8 @@ void UI_PopupListBox::FillCollapsedItemSpace(drawbot::Drawbot& drawbot, const Re
         text = u"\u2013";
     }
     if (!text.empty())
-        drawbot.DrawText(text.c_str(), rect.x + 6, rect.y + rect.height / 2 + kListTextSize * 0.35f, kListTextSize,
+        drawbot.DrawText(text.c_str(), rect.x + 6, rect.y + rect.height / 2 + kListTextSize * 0.35f,
+                         TextPointsOfPixels(kListTextSize),
                          ui::GetColor(IsEnabled() ? ui::kListText : ui::kPopupFrameColor));
 }
 

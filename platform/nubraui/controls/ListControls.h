@@ -92,6 +92,7 @@ public:
     bool IsItemSelected(size_t index) const { return index < m_items.size() && m_items[index]->m_selected; }
     // The first selected index, -1 for none.
     long GetFirstSelected() const;
+    // The one highlighted item (the others lose their highlight).
     void HighlightItem(size_t index);
     void SetItemHighlighted(size_t index, bool highlighted);
     void SetItemSelectedCallback(std::function<void()> callback) { m_selected = std::move(callback); }

@@ -40,11 +40,11 @@ void CFontInfo::DrawDItem(nubraui::drawbot::Drawbot* drawbot, const nubraui::dra
         return;
     const float baseline = (rect.top + rect.bottom) / 2 + kFontNameSize * 0.35f;
     if (checked)
-        drawbot->DrawText(u"\u2713", rect.left + 4, baseline, kFontNameSize, text);
+        drawbot->DrawText(u"\u2713", rect.left + 4, baseline, nubraui::controls::TextPointsOfPixels(kFontNameSize), text);
     float x = rect.left + 4 + 20;
     if (!m_style)
         x += 24;
-    drawbot->DrawText(m_name.GetString(), x, baseline, kFontNameSize, text);
+    drawbot->DrawText(m_name.GetString(), x, baseline, nubraui::controls::TextPointsOfPixels(kFontNameSize), text);
 }
 
 CFontInfo* CFontMenuData::GetFontInfo(int index) const

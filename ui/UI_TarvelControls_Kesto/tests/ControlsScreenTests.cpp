@@ -1,1 +1,211 @@
+// The controls on screen (offscreen), in the application's real main
+// window, at scale 1 and 2: the registration control with its centre
+// point, the open line-style popup with its seven styles, the font popup
+// over the fixture fonts, and a picture button asking for the screen's
+// density. KESTO_CONTROLS_SHOT=/path/prefix saves the grabs as PNG.
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
+#include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
+#include "Preferences/KSPreferences.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/QtControls.h"
+#include "shell/App.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace tarvel {
+namespace {
+
+class ControlsScreenTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (*GetParam())
+            setenv("QT_SCALE_FACTOR", GetParam(), 1);
+        else
+            unsetenv("QT_SCALE_FACTOR");
+        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
+        front = std::make_unique<nubraui::QtFront>();
+        app = std::make_unique<kestopro::App>();
+        app->SetUIFront(front.get());
+        app->Initialize();
+        nubraui::controls::InstallQtDialogPresenter();
+        ASSERT_TRUE(front->GetMainWindow());
+        front->GetMainWindow()->resize(1000, 700);
+        front->GetMainWindow()->show();
+        host = new QWidget(front->GetMainWindow());
+        host->setGeometry(40, 80, 400, 300);
+        host->setAutoFillBackground(true);
+        host->show();
+        host->raise();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(front->GetMainWindow()));
+    }
+    void TearDown() override
+    {
+        delete host;
+        nubraui::controls::UI_PopupListBox::SetPresenter(nullptr);
+        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        nubraui::controls::SetTextMeasurer(nullptr);
+        app.reset();
+        front.reset();
+        toolkit.reset();
+    }
+    double Scale() const { return *GetParam() ? std::atof(GetParam()) : 1.0; }
+    QImage Grab(QWidget& widget, const char* what)
+    {
+        QApplication::processEvents();
+        const QImage image = widget.grab().toImage();
+        if (const char* shot = std::getenv("KESTO_CONTROLS_SHOT"); shot && *shot)
+            image.save(QString::fromUtf8(shot) + "-" + what + "-" + QString::fromUtf8(*GetParam() ? GetParam() : "1") +
+                       ".png");
+        return image;
+    }
+    // The colour at a point of the widget (in its own units).
+    static QColor At(const QImage& image, double x, double y)
+    {
+        const double r = image.devicePixelRatio();
+        return image.pixelColor(static_cast<int>(x * r), static_cast<int>(y * r));
+    }
+    // Dark runs along a row of the widget between two x positions.
+    static int DarkRuns(const QImage& image, double y, double x0, double x1)
+    {
+        const double r = image.devicePixelRatio();
+        int runs = 0;
+        bool dark = false;
+        for (int x = static_cast<int>(x0 * r); x < static_cast<int>(x1 * r); ++x) {
+            const bool now = image.pixelColor(x, static_cast<int>(y * r)).lightness() < 128;
+            if (now && !dark)
+                ++runs;
+            dark = now;
+        }
+        return runs;
+    }
+
+    int argc = 1;
+    char name[32] = "kesto_TarvelControls_ui_tests";
+    char* argv[2] = {name, nullptr};
+    std::unique_ptr<nubraui::Toolkit> toolkit;
+    std::unique_ptr<nubraui::QtFront> front;
+    std::unique_ptr<kestopro::App> app;
+    QWidget* host = nullptr;
+};
+
+TEST_P(ControlsScreenTest, TheRegistrationControlShowsItsCentrePointBlack)
+{
+    auto control = std::make_shared<UI_RegistrationControl_Kesto>();
+    control->SetFrame({20, 20, 24, 24});
+    control->SetValue(4);
+    QWidget* widget = nubraui::controls::MakeControlWidget(*control, host);
+    widget->show();
+    const QImage image = Grab(*widget, "registration");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_DOUBLE_EQ(image.devicePixelRatio(), Scale());
+    EXPECT_LT(At(image, 12, 12).lightness(), 60) << "the centre square is black";
+    EXPECT_GT(At(image, 4 + 0.5, 12).lightness(), 60) << "the left square is white inside";
+    EXPECT_GT(At(image, 3, 3).lightness(), 200) << "white inside the top left square";
+
+    // A press on the top left cell through the widget selects it.
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(control->GetValue(), 0);
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheOpenLineStylePopupShowsSevenStylesWithVisibleDashes)
+{
+    auto popup = std::make_shared<UI_LineStylePopup_Kesto>();
+    popup->SetFrame({20, 20, 208, 20});
+    const struct {
+        uint8_t kind;
+        int16_t thickness;
+        const char* key;
+    } styles[] = {{0, 0, "$$$/Line/Hairline=Hairline"}, {0, 40, "$$$/Line/Solid=Solid"},
+                  {1, 40, "$$$/Line/Dashed=Dashed"},   {2, 40, "$$$/Line/Dotted=Dotted"},
+                  {3, 40, "$$$/Line/Ragged=Ragged"},   {4, 40, "$$$/Line/Stippled=Stippled"},
+                  {5, 40, "$$$/Line/Hatched=Hatched"}};
+    for (const auto& s : styles) {
+        SHAPE_LINE line = testing::MakeLine(s.kind, s.thickness, s.kind == 1 ? 120 : 60, 80);
+        popup->AddItem(&line, s.key, false);
+    }
+    popup->SetLineStyle(testing::MakeLine(2, 40, 60, 80));
+    QWidget* widget = nubraui::controls::MakeControlWidget(*popup, host);
+    widget->show();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_TRUE(popup->IsPopupShowing());
+    QWidget* list = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
+            list = top;
+    }
+    ASSERT_NE(list, nullptr);
+    const QImage image = Grab(*list, "linestyles");
+    EXPECT_EQ(list->height(), 7 * 20);
+    // Row 2 (Dashed): several dashes along the sample; row 1 (Solid): one run.
+    EXPECT_GE(DarkRuns(image, 2 * 20 + 10, 70, 198), 3);
+    EXPECT_EQ(DarkRuns(image, 1 * 20 + 10, 70, 198), 1);
+    const QColor selected = At(image, 200, 3 * 20 + 3);
+    EXPECT_GT(selected.blue(), 150) << "the dotted entry is highlighted";
+    EXPECT_LT(selected.red(), 60);
+    popup->PopupWindowClosing(false);
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheFontPopupListsTheFixtureFonts)
+{
+    kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ShowTextMenuPreview", false);
+    auto popup = std::make_shared<KestoFontNamePreviewPopup>(260, 1000);
+    popup->SetFrame({20, 60, 180, 22});
+    testing::FillFontPopup(*popup, {u"Courier", u"---", u"Arial", u"Georgia", u"Times", u"Verdana"});
+    popup->SetValueString(u"Georgia", false);
+    QWidget* widget = nubraui::controls::MakeControlWidget(*popup, host);
+    widget->show();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(30, 10));
+    ASSERT_TRUE(popup->IsPopupShowing());
+    QWidget* list = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
+            list = top;
+    }
+    ASSERT_NE(list, nullptr);
+    const QImage image = Grab(*list, "fonts");
+    // The Georgia row is highlighted blue; the separator row has its line.
+    const double row = popup->GetRowHeight();
+    EXPECT_GT(At(image, 150, 3 * row + 3).blue(), 150);
+    EXPECT_LT(At(image, 150, 3 * row + 3).red(), 60);
+    EXPECT_LT(At(image, 100, 1 * row + row / 2).lightness(), 100);
+    EXPECT_GT(At(image, 100, 1 * row + 3).lightness(), 200);
+    popup->PopupWindowClosing(false);
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, APictureButtonAsksForTheScreensDensity)
+{
+    testing::IconRecorder icons;
+    auto button = std::make_shared<UI_PictureButton_Kesto>();
+    button->SetFrame({20, 100, 24, 24});
+    button->SetPictureButtonImage("ToolPen", kestopro::kIconMd);
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    Grab(*widget, "picturebutton");
+    ASSERT_FALSE(icons.requests.empty());
+    EXPECT_EQ(icons.Last().scale, static_cast<unsigned>(Scale()));
+    EXPECT_EQ(icons.Last().size, kestopro::kIconMd);
+    delete widget;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ControlsScreenTest, ::testing::Values("", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "Scale2" : "Scale1");
+                         });
+
+} // namespace
+} // namespace tarvel

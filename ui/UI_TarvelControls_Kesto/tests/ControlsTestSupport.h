@@ -10,6 +10,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "Renderer/Draw.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "nubraui/drawbot/Drawbot.h"
 
 namespace tarvel::testing {
@@ -89,5 +90,26 @@ public:
 
 // A stroke record of a kind and thickness, opaque black.
 SHAPE_LINE MakeLine(uint8_t kind, int16_t thickness, int16_t p1 = 0, int16_t p2 = 0);
+
+// Fills a font popup as the font manager does: the font list, the row
+// size, the entries ("---" separators with id 0, the others from
+// `firstId` up), the size.
+template <class Popup>
+void FillFontPopup(Popup& popup, const std::vector<std::u16string>& names, uint32_t firstId = 100)
+{
+    popup.ClearFontInfo();
+    uint32_t id = firstId;
+    for (const std::u16string& name : names) {
+        const bool separator = name == u"---";
+        popup.AddFontInfo(CFontInfo::GetFontInfoInstance(separator ? 0 : id++, separator ? CString() : CString(name),
+                                                         popup.IsStylePopup()));
+    }
+    popup.UpdateItemHeight();
+    id = firstId;
+    for (const std::u16string& name : names)
+        popup.AddString(CString(name), name == u"---" ? 0 : id++);
+    popup.AddItemsDone();
+    popup.SetupState();
+}
 
 } // namespace tarvel::testing

@@ -21,22 +21,8 @@ const char16_t* const kFonts[] = {u"Courier", u"---", u"Arial", u"Arial Black", 
 template <class Popup>
 void Fill(Popup& popup)
 {
-    // As the font manager fills it: the font list, the row size, the
-    // entries, the size.
     popup.SetFrame({0, 0, 160, 22});
-    popup.ClearFontInfo();
-    uint32_t id = 100;
-    for (const char16_t* name : kFonts) {
-        const bool separator = std::u16string(name) == u"---";
-        popup.AddFontInfo(CFontInfo::GetFontInfoInstance(separator ? 0 : id++, separator ? CString() : CString(name),
-                                                         popup.IsStylePopup()));
-    }
-    popup.UpdateItemHeight();
-    id = 100;
-    for (const char16_t* name : kFonts)
-        popup.AddString(CString(name), std::u16string(name) == u"---" ? 0 : id++);
-    popup.AddItemsDone();
-    popup.SetupState();
+    testing::FillFontPopup(popup, std::vector<std::u16string>(std::begin(kFonts), std::end(kFonts)));
 }
 
 class FontPopupTest : public ::testing::Test {
