@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <memory>
-#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -15,10 +14,13 @@ constexpr int kFontTextHeight = 16;
 
 CFontInfo* CFontInfo::GetFontInfoInstance(uint32_t id, const CString& name, bool style)
 {
-    static std::map<std::tuple<uint32_t, bool, std::u16string>, std::unique_ptr<CFontInfo>> cache;
-    auto& slot = cache[{id, style, name.Str()}];
+    // One entry per font id, apart for style entries; a new name renames it.
+    static std::unordered_map<uint64_t, std::unique_ptr<CFontInfo>> cache;
+    auto& slot = cache[static_cast<uint64_t>(id) + (style ? 0x10000 : 0)];
     if (!slot)
         slot.reset(new CFontInfo(id, name, style));
+    else if (slot->m_name.Str() != name.Str())
+        slot->m_name = name;
     return slot.get();
 }
 

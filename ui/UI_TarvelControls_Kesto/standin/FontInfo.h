@@ -15,7 +15,8 @@
 class CFontInfo
 {
 public:
-    // The cached information for the key (id, style entry); the cache owns it.
+    // The cached information for the key (the id, plus 0x10000 for a style
+    // entry), renamed when the name differs; the cache owns it.
     static CFontInfo* GetFontInfoInstance(uint32_t id, const CString& name, bool style);
     CString& GetFontName() { return m_name; }
     uint32_t GetFontId() const { return m_id; }
