@@ -112,6 +112,80 @@ T* NodeAs(PeerBase& peer)
     return dynamic_cast<T*>(peer.Node());
 }
 
+uint8_t Modifiers(Qt::KeyboardModifiers mods)
+{
+    uint8_t flags = 0;
+    if (mods & Qt::ControlModifier)
+        flags |= ui::kModControl;
+    if (mods & Qt::ShiftModifier)
+        flags |= ui::kModShift;
+    if (mods & Qt::MetaModifier)
+        flags |= ui::kModCommand;
+    if (mods & Qt::AltModifier)
+        flags |= ui::kModOption;
+    return flags;
+}
+
+// The toolkit's key code of a Qt key (-1 for keys it has no code for).
+int16_t ToolkitKeyCode(const QKeyEvent& event)
+{
+    if (event.modifiers() & Qt::KeypadModifier) {
+        switch (event.key()) {
+        case Qt::Key_0: case Qt::Key_Insert: return ui::kKeyPad0;
+        case Qt::Key_1: case Qt::Key_End: return ui::kKeyPad1;
+        case Qt::Key_2: case Qt::Key_Down: return ui::kKeyPad2;
+        case Qt::Key_3: case Qt::Key_PageDown: return ui::kKeyPad3;
+        case Qt::Key_4: case Qt::Key_Left: return ui::kKeyPad4;
+        case Qt::Key_5: case Qt::Key_Clear: return ui::kKeyPad5;
+        case Qt::Key_6: case Qt::Key_Right: return ui::kKeyPad6;
+        case Qt::Key_7: case Qt::Key_Home: return ui::kKeyPad7;
+        case Qt::Key_8: case Qt::Key_Up: return ui::kKeyPad8;
+        case Qt::Key_9: case Qt::Key_PageUp: return ui::kKeyPad9;
+        case Qt::Key_Period: case Qt::Key_Delete: return ui::kKeyPadDecimal;
+        case Qt::Key_Enter: return ui::kKeyPadEnter;
+        default: break;
+        }
+    }
+    switch (event.key()) {
+    case Qt::Key_Space: return ui::kKeySpace;
+    case Qt::Key_Return: case Qt::Key_Enter: return ui::kKeyReturn;
+    case Qt::Key_Escape: return ui::kKeyEscape;
+    case Qt::Key_Backspace: return ui::kKeyBackspace;
+    case Qt::Key_Tab: return ui::kKeyTab;
+    case Qt::Key_Delete: return ui::kKeyForwardDelete;
+    case Qt::Key_Home: return ui::kKeyHome;
+    case Qt::Key_End: return ui::kKeyEnd;
+    case Qt::Key_PageUp: return ui::kKeyPageUp;
+    case Qt::Key_PageDown: return ui::kKeyPageDown;
+    case Qt::Key_Up: return ui::kKeyUp;
+    case Qt::Key_Down: return ui::kKeyDown;
+    case Qt::Key_Left: return ui::kKeyLeft;
+    case Qt::Key_Right: return ui::kKeyRight;
+    case Qt::Key_Print: return ui::kKeyPrintScreen;
+    default: return -1;
+    }
+}
+
+// A Qt key press as the toolkit's key-down (for keys with a code) and
+// character events, through the toolkit's dispatch (filters first);
+// answers whether one was used.
+bool DispatchKeys(ui::UI_SubView* target, const QKeyEvent& event)
+{
+    const int16_t code = ToolkitKeyCode(event);
+    const QString text = event.text();
+    const char16_t character = text.isEmpty() ? 0 : static_cast<char16_t>(text.at(0).unicode());
+    const uint8_t mods = Modifiers(event.modifiers());
+    bool used = false;
+    if (code >= 0)
+        used = ui::UI_SubView::UI_DispatchKeyboardEvent(
+            target, ui::KeyboardEvent(ui::KeyboardEvent::kPress, character, code, character >= 32, false, mods));
+    if (character >= 32 && code != ui::kKeySpace && !(event.modifiers() & Qt::KeypadModifier && code >= 0))
+        used = ui::UI_SubView::UI_DispatchKeyboardEvent(
+                   target, ui::KeyboardEvent(ui::KeyboardEvent::kChar, character, 0, true, false, mods)) ||
+               used;
+    return used;
+}
+
 // A view that draws itself (or only holds other views): it paints at the
 // screen's density, follows the mouse (moves, enter and leave) and hands
 // the keys it gets while focused to its node.
@@ -156,20 +230,6 @@ protected:
     }
 
 private:
-    static uint8_t Modifiers(Qt::KeyboardModifiers mods)
-    {
-        uint8_t flags = 0;
-        // Qt names the Command key Control on macOS; here Control is Control.
-        if (mods & Qt::ControlModifier)
-            flags |= ui::kModControl;
-        if (mods & Qt::ShiftModifier)
-            flags |= ui::kModShift;
-        if (mods & Qt::MetaModifier)
-            flags |= ui::kModCommand;
-        if (mods & Qt::AltModifier)
-            flags |= ui::kModOption;
-        return flags;
-    }
     void Hover(bool over)
     {
         if (!Node())
@@ -177,33 +237,11 @@ private:
         Node()->SetMouseOver(over);
         update();
     }
-    bool Key(QKeyEvent* event, int action)
+    bool Key(QKeyEvent* event, int)
     {
         if (!Node())
             return false;
-        int16_t code = -1;
-        switch (event->key()) {
-        case Qt::Key_Space: code = ui::kKeySpace; break;
-        case Qt::Key_Return: case Qt::Key_Enter: code = ui::kKeyReturn; break;
-        case Qt::Key_Escape: code = ui::kKeyEscape; break;
-        case Qt::Key_Backspace: code = ui::kKeyBackspace; break;
-        case Qt::Key_Up: code = ui::kKeyUp; break;
-        case Qt::Key_Down: code = ui::kKeyDown; break;
-        case Qt::Key_Left: code = ui::kKeyLeft; break;
-        case Qt::Key_Right: code = ui::kKeyRight; break;
-        default: break;
-        }
-        const QString text = event->text();
-        const char16_t character = text.isEmpty() ? 0 : static_cast<char16_t>(text.at(0).unicode());
-        const uint8_t mods = Modifiers(event->modifiers());
-        bool used = false;
-        if (code >= 0)
-            used = ui::UI_SubView::UI_DispatchKeyboardEvent(Node(), ui::KeyboardEvent(action, character, code,
-                                                                                      character >= 32, false, mods));
-        if (character >= 32 && code != ui::kKeySpace)
-            used = ui::UI_SubView::UI_DispatchKeyboardEvent(
-                       Node(), ui::KeyboardEvent(ui::KeyboardEvent::kChar, character, 0, true, false, mods)) ||
-                   used;
+        const bool used = DispatchKeys(Node(), *event);
         update();
         return used;
     }
@@ -340,6 +378,13 @@ public:
     }
 
 protected:
+    // The keyboard filter nodes see the key before the field does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (Node() && OfferToFilters(*event))
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
     void focusInEvent(QFocusEvent* event) override
     {
         // Keep the selection the node asked for (Qt selects all on a tab).
@@ -350,6 +395,25 @@ protected:
     }
 
 private:
+    bool OfferToFilters(const QKeyEvent& event)
+    {
+        const int16_t code = ToolkitKeyCode(event);
+        const QString text = event.text();
+        const char16_t character = text.isEmpty() ? 0 : static_cast<char16_t>(text.at(0).unicode());
+        const uint8_t mods = Modifiers(event.modifiers());
+        bool used = false;
+        if (code >= 0)
+            used = ui::UI_SubView::UI_OfferToKeyboardFilters(
+                Node(), ui::KeyboardEvent(ui::KeyboardEvent::kPress, character, code, character >= 32, false, mods));
+        // The character follows its key-down, as the toolkit's events do.
+        if (character >= 32 && !(event.modifiers() & Qt::KeypadModifier && code >= 0))
+            used = ui::UI_SubView::UI_OfferToKeyboardFilters(
+                       Node(), ui::KeyboardEvent(ui::KeyboardEvent::kChar, character, 0, true, false, mods)) ||
+                   used;
+        if (used)
+            SyncOwn();
+        return used;
+    }
     void ReportSelection()
     {
         auto* edit = NodeAs<UI_TextEdit>(*this);

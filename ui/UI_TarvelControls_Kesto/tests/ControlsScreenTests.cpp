@@ -5,10 +5,12 @@
 // density. KESTO_CONTROLS_SHOT=/path/prefix saves the grabs as PNG.
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
+#include "Localization/Localizer.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/Dialog.h"
@@ -16,6 +18,7 @@
 #include "shell/App.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
 
@@ -39,6 +42,11 @@ protected:
         app = std::make_unique<kestopro::App>();
         app->SetUIFront(front.get());
         app->Initialize();
+        // The test binary's folder has no dictionary: default texts, with
+        // their character references, as an installed dictionary gives them.
+        auto localizer = std::make_unique<kestopro::Localizer>();
+        localizer->LoadDictionary(u"/nonexistent/ks_dictionary.dat");
+        revozodod::config::Localizer::Install(std::move(localizer));
         nubraui::controls::InstallQtDialogPresenter();
         ASSERT_TRUE(front->GetMainWindow());
         front->GetMainWindow()->resize(1000, 700);
@@ -199,6 +207,30 @@ TEST_P(ControlsScreenTest, APictureButtonAsksForTheScreensDensity)
     ASSERT_FALSE(icons.requests.empty());
     EXPECT_EQ(icons.Last().scale, static_cast<unsigned>(Scale()));
     EXPECT_EQ(icons.Last().size, kestopro::kIconMd);
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheKeyPressFieldRecordsKeysTypedIntoItsWidget)
+{
+    auto field = std::make_shared<KeypressEventEdit>();
+    field->SetFrame({20, 140, 120, 22});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*field, host);
+    widget->show();
+    widget->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(field->UI_HasKeyboardFocus());
+    QTest::keyClick(widget, Qt::Key_Left);
+    EXPECT_EQ(field->GetKeyCode(), 1);
+    EXPECT_EQ(field->GetText(), u"\u2039Left\u203a");
+    QTest::keyClick(widget, Qt::Key_A);
+    EXPECT_EQ(field->GetKeyCode(), 97);
+    QTest::keyClick(widget, Qt::Key_Space);
+    EXPECT_EQ(field->GetKeyCode(), 32);
+    QApplication::processEvents();
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QString::fromUtf16(u"\u2039Space\u203a")) << "the widget shows the key's name";
+    field->UI_LoseKeyboardFocus();
     delete widget;
 }
 
