@@ -144,6 +144,10 @@ void UI_View::RemoveChild(const UI_View* child)
         return;
     (*it)->m_parentView = nullptr;
     (*it)->UI_SetParent(nullptr);
+    if (m_pressedChild == it->get())
+        m_pressedChild = nullptr;
+    if (m_hoveredChild == it->get())
+        m_hoveredChild = nullptr;
     m_children.erase(it);
 }
 
@@ -194,9 +198,20 @@ UI_View* UI_View::ChildAt(PointF point) const
 
 bool UI_View::DispatchMouseToChild(const ui::MouseEvent& event)
 {
-    UI_View* child = ChildAt(event.GetPosition());
+    UI_View* child = m_pressedChild ? m_pressedChild : ChildAt(event.GetPosition());
+    if (event.GetAction() == ui::MouseEvent::kPress)
+        m_pressedChild = child;
+    else if (event.GetAction() == ui::MouseEvent::kRelease)
+        m_pressedChild = nullptr;
+    if (event.GetAction() == ui::MouseEvent::kMove && m_hoveredChild && m_hoveredChild != ChildAt(event.GetPosition())) {
+        m_hoveredChild->SetMouseOver(false);
+        m_hoveredChild->Redraw();
+        m_hoveredChild = nullptr;
+    }
     if (!child)
         return false;
+    if (event.GetAction() == ui::MouseEvent::kMove)
+        m_hoveredChild = ChildAt(event.GetPosition());
     const PointF local{event.GetPosition().x - child->m_frame.x, event.GetPosition().y - child->m_frame.y};
     ui::MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(), local, event.GetModifiers(),
                          event.GetPlatformEvent());

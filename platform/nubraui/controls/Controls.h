@@ -118,7 +118,9 @@ public:
     // added wins where children overlap).
     UI_View* ChildAt(PointF point) const;
     // Offers a mouse event to the child under its position (in that child's
-    // coordinates); answers whether the child handled it.
+    // coordinates); answers whether the child handled it. From a press to
+    // its release every event goes to the pressed child; a child the mouse
+    // moved off loses its mouse-over state.
     bool DispatchMouseToChild(const ui::MouseEvent& event);
     // Marks the view for repaint, and the views drawing it up to the one
     // with a peer.
@@ -138,6 +140,8 @@ private:
     float m_fontSize = 13;
     std::vector<UI_ViewP> m_children;
     UI_View* m_parentView = nullptr;
+    UI_View* m_pressedChild = nullptr;
+    UI_View* m_hoveredChild = nullptr;
     ViewPeer* m_viewPeer = nullptr;
 };
 

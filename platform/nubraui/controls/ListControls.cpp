@@ -289,7 +289,7 @@ void UI_PopupListBox::PopupSelChanged()
 void UI_PopupListBox::FillCollapsedItemSpace(drawbot::Drawbot& drawbot, const RectF& rect)
 {
     std::u16string text;
-    if (GetPopupType() != 0)
+    if (GetPopupType() != 0 && !GetValueString().empty())
         text = GetValueString();
     else if (!IsValueUnknown()) {
         if (const UI_ListBoxItem* item = m_list->GetItem(static_cast<size_t>(m_list->GetFirstSelected())))

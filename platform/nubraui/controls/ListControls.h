@@ -156,8 +156,8 @@ public:
     virtual void PopupSelChanged();
     // Redraws the closed popup's face.
     void RefreshCollapsedItem(bool) { Redraw(); }
-    // Draws the selected entry's label on the face (subclasses may draw
-    // something else).
+    // Draws the text field's text (popup types 1 and 2), else the selected
+    // entry's label, on the face (subclasses may draw something else).
     virtual void FillCollapsedItemSpace(drawbot::Drawbot& drawbot, const RectF& rect);
 
     void DoPopupMenu(int options) override;

@@ -170,6 +170,21 @@ TEST(AnchorModeButtonGroupTest, OneHandlerHearsEveryButtonAndFindsItsPosition)
         group.UI_DoMouseEvent(&group, ui::MouseEvent(ui::MouseEvent::kRelease, 1, 1, p, 0));
     }
     EXPECT_EQ(clicked, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+
+    // A press on one button released over another presses neither, and
+    // leaves neither drawn pressed; moving off a button clears its hover.
+    clicked.clear();
+    group.UI_DoMouseEvent(&group, ui::MouseEvent(ui::MouseEvent::kPress, 1, 1, {14, 14}, 0));
+    group.UI_DoMouseEvent(&group, ui::MouseEvent(ui::MouseEvent::kRelease, 1, 1, {64, 64}, 0));
+    EXPECT_TRUE(clicked.empty());
+    group.UI_DoMouseEvent(&group, ui::MouseEvent(ui::MouseEvent::kMove, 0, 0, {14, 14}, 0));
+    EXPECT_NE(group.GetButtons()[0]->GetStateFlags() & nubraui::controls::kStateMouseOver, 0u);
+    group.UI_DoMouseEvent(&group, ui::MouseEvent(ui::MouseEvent::kMove, 0, 0, {64, 64}, 0));
+    EXPECT_EQ(group.GetButtons()[0]->GetStateFlags() & nubraui::controls::kStateMouseOver, 0u);
+    EXPECT_NE(group.GetButtons()[8]->GetStateFlags() & nubraui::controls::kStateMouseOver, 0u);
+    RecordingDrawbot drawbot;
+    group.UI_Draw(drawbot);
+    EXPECT_TRUE(drawbot.Of(DrawCall::kFill).size() == 1u) << "only the hovered button is shaded";
 }
 
 TEST(AnchorModeButtonGroupTest, SetButtonImageShowsTheImageDownAndIgnoresOtherPositions)
