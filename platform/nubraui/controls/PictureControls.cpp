@@ -131,6 +131,33 @@ void UI_StaticImage::UI_Draw(drawbot::Drawbot& drawbot)
 
 // ----- UI_PicturePopup
 
+namespace {
+
+PicturePopupMenuPresenter& MenuPresenter()
+{
+    static PicturePopupMenuPresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void UI_PicturePopup::SetMenuPresenter(PicturePopupMenuPresenter presenter)
+{
+    MenuPresenter() = std::move(presenter);
+}
+
+void UI_PicturePopup::DoPopupMenu(int options)
+{
+    if (IsPopupShowing())
+        return;
+    UI_Popup::DoPopupMenu(options);
+    if (!MenuPresenter())
+        return;
+    MenuPresenter()(*this);
+    PopupWindowClosing(false);
+    Redraw();
+}
+
 void UI_PicturePopup::UI_Draw(drawbot::Drawbot& drawbot)
 {
     const RectF rect = PictureLocal(*this);

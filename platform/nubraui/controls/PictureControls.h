@@ -99,15 +99,23 @@ private:
     ImageSupplyFunction m_supply;
 };
 
+class UI_PicturePopup;
+// Runs the menu of a picture popup on screen until it closes; a chosen item
+// reaches the popup as the user's choice (the Qt front installs one).
+using PicturePopupMenuPresenter = std::function<void(UI_PicturePopup& popup)>;
+
 // A popup whose face is a picture (the supply is asked with the popup as
-// control; its value is the chosen item) beside a small arrow.
+// control; its value is the chosen item) beside a small arrow. Its menu
+// lists the items; without a presenter it only counts as showing.
 class UI_PicturePopup : public UI_Popup {
 public:
     UI_PicturePopup() : UI_Popup(0, false) {}
     void SetImageSupplyFunction(ImageSupplyFunction supply) { m_supply = std::move(supply); Redraw(); }
     UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+    void DoPopupMenu(int options) override;
     void UI_Draw(drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    static void SetMenuPresenter(PicturePopupMenuPresenter presenter);
 
 private:
     ImageSupplyFunction m_supply;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -722,6 +723,27 @@ void PresentList(UI_PopupListBox& popup, bool open)
     window->show();
 }
 
+// The menu of a picture popup: its items below the popup, run until chosen
+// or dismissed.
+void PresentPictureMenu(UI_PicturePopup& popup)
+{
+    QWidget* anchor = nullptr;
+    if (auto* peer = dynamic_cast<PeerBase*>(popup.UI_GetPeer()))
+        anchor = dynamic_cast<QWidget*>(peer);
+    QMenu menu(anchor);
+    const std::vector<std::u16string>& items = popup.GetItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        QAction* action = menu.addAction(ToQ(items[i]));
+        action->setData(static_cast<qulonglong>(i));
+        action->setEnabled(!popup.IsItemDisabled(i));
+        action->setCheckable(true);
+        action->setChecked(static_cast<double>(i) == popup.GetValue());
+    }
+    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos();
+    if (QAction* chosen = menu.exec(at))
+        popup.UI_UserChose(static_cast<size_t>(chosen->data().toULongLong()));
+}
+
 } // namespace
 
 QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
@@ -735,6 +757,7 @@ void InstallQtDialogPresenter()
     UI_Dialog::SetPresenter(&presenter);
     SetTextMeasurer(MeasureWithQt);
     UI_PopupListBox::SetPresenter(PresentList);
+    UI_PicturePopup::SetMenuPresenter(PresentPictureMenu);
 }
 
 } // namespace nubraui::controls

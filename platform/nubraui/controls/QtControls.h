@@ -3,7 +3,8 @@
 // buttons, labels, line edits, the disclosure triangle as a tool button
 // with an arrow, a tab bar over its tab views, combo boxes; other views
 // draw themselves through the drawing surface and take the mouse; the
-// open list of a popup list box is a popup window). The
+// open list of a popup list box is a popup window, a picture popup's menu
+// a menu). The
 // peers follow the nodes' frames, texts and values; the user's input goes
 // back to the nodes.
 #pragma once

@@ -7,6 +7,7 @@
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
 #include "ui/UI_TarvelControls_Kesto/RegistrationControl.h"
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QMainWindow>
 #include <QTest>
 
@@ -62,6 +65,7 @@ protected:
     {
         delete host;
         nubraui::controls::UI_PopupListBox::SetPresenter(nullptr);
+        nubraui::controls::UI_PicturePopup::SetMenuPresenter(nullptr);
         nubraui::controls::UI_Dialog::SetPresenter(nullptr);
         nubraui::controls::SetTextMeasurer(nullptr);
         app.reset();
@@ -231,6 +235,40 @@ TEST_P(ControlsScreenTest, TheKeyPressFieldRecordsKeysTypedIntoItsWidget)
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QString::fromUtf16(u"\u2039Space\u203a")) << "the widget shows the key's name";
     field->UI_LoseKeyboardFocus();
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, APicturePopupChoosesFromItsMenu)
+{
+    testing::IconRecorder icons;
+    auto popup = std::make_shared<KestoPicturePopup>();
+    popup->Init();
+    for (const char* name : {"AlignLeft", "AlignCenter", "AlignRight"}) {
+        popup->AddItem(std::u16string(name, name + std::char_traits<char>::length(name)));
+        popup->AddImage(name, kestopro::kIconSm);
+    }
+    popup->nubraui::controls::UI_InteractiveControlView::SetValue(0);
+    popup->SetFrame({20, 180, 32, 22});
+    std::vector<int> kinds;
+    popup->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* m) { kinds.push_back(m->kind); });
+    QWidget* widget = nubraui::controls::MakeControlWidget(*popup, host);
+    widget->show();
+    // Chooses the third item once the menu is up.
+    bool menuShown = false;
+    QTimer::singleShot(50, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            menuShown = true;
+            menu->setActiveAction(menu->actions().at(2));
+            QTest::keyClick(menu, Qt::Key_Return);
+        }
+    });
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(menuShown);
+    EXPECT_DOUBLE_EQ(popup->GetValue(), 2);
+    EXPECT_EQ(kinds, (std::vector<int>{3}));
+    EXPECT_FALSE(popup->IsPopupShowing());
+    Grab(*widget, "picturepopup");
+    EXPECT_EQ(icons.Last().name, "AlignRight") << "the face shows the chosen item's icon";
     delete widget;
 }
 
