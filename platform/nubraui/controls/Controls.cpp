@@ -1,5 +1,7 @@
 #include "nubraui/controls/Controls.h"
 
+#include "nubraui/drawbot/Drawbot.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -142,6 +144,10 @@ void UI_View::RemoveChild(const UI_View* child)
         return;
     (*it)->m_parentView = nullptr;
     (*it)->UI_SetParent(nullptr);
+    if (m_pressedChild == it->get())
+        m_pressedChild = nullptr;
+    if (m_hoveredChild == it->get())
+        m_hoveredChild = nullptr;
     m_children.erase(it);
 }
 
@@ -165,6 +171,68 @@ void UI_View::Changed()
 {
     if (m_viewPeer)
         m_viewPeer->PeerSync();
+}
+
+void UI_View::DrawChildren(drawbot::Drawbot& drawbot)
+{
+    for (const UI_ViewP& child : m_children) {
+        if (!child->IsVisible())
+            continue;
+        drawbot.SaveState();
+        drawbot.Translate(child->m_frame.x, child->m_frame.y);
+        child->UI_Draw(drawbot);
+        drawbot.RestoreState();
+    }
+}
+
+UI_View* UI_View::ChildAt(PointF point) const
+{
+    for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
+        const RectF& f = (*it)->m_frame;
+        if ((*it)->IsVisible() && point.x >= f.x && point.y >= f.y && point.x < f.x + f.width &&
+            point.y < f.y + f.height)
+            return it->get();
+    }
+    return nullptr;
+}
+
+bool UI_View::DispatchMouseToChild(const ui::MouseEvent& event)
+{
+    UI_View* child = m_pressedChild ? m_pressedChild : ChildAt(event.GetPosition());
+    if (event.GetAction() == ui::MouseEvent::kPress)
+        m_pressedChild = child;
+    else if (event.GetAction() == ui::MouseEvent::kRelease)
+        m_pressedChild = nullptr;
+    if (event.GetAction() == ui::MouseEvent::kMove && m_hoveredChild && m_hoveredChild != ChildAt(event.GetPosition())) {
+        m_hoveredChild->SetMouseOver(false);
+        m_hoveredChild->Redraw();
+        m_hoveredChild = nullptr;
+    }
+    if (!child)
+        return false;
+    if (event.GetAction() == ui::MouseEvent::kMove)
+        m_hoveredChild = ChildAt(event.GetPosition());
+    const PointF local{event.GetPosition().x - child->m_frame.x, event.GetPosition().y - child->m_frame.y};
+    ui::MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(), local, event.GetModifiers(),
+                         event.GetPlatformEvent());
+    return child->UI_DoMouseEvent(child, moved);
+}
+
+void UI_View::Redraw()
+{
+    for (UI_View* view = this; view; view = view->m_parentView) {
+        view->UI_Invalidate();
+        if (view->UI_GetPeer())
+            break;
+    }
+}
+
+double UI_View::GetViewScaleFactor() const
+{
+    const UI_View* view = this;
+    while (view->m_parentView && !view->UI_GetPeer())
+        view = view->m_parentView;
+    return view->UI_GetScaleFactor();
 }
 
 // ----- Controls
@@ -193,6 +261,23 @@ void UI_InteractiveControlView::UI_UserChangedValue(double value, int kind)
     Notify(kind);
 }
 
+void UI_InteractiveControlView::ContinueInteractiveChange(uint8_t modifiers)
+{
+    if (!IsEnabled())
+        return;
+    m_changePending = true;
+    m_changeModifiers = modifiers;
+    Notify(kChangeEditing);
+}
+
+void UI_InteractiveControlView::FinishInteractiveChange()
+{
+    if (!IsEnabled())
+        return;
+    m_changePending = false;
+    Notify(kChangeCommitted);
+}
+
 void UI_InteractiveControlView::Notify(int kind)
 {
     UI_ControlChangedMessage message{this, kind, m_value};
@@ -217,6 +302,19 @@ SizeF UI_TextButton::GetPreferredSize() const
 {
     const SizeF text = MeasureText(GetText(), GetFontSize());
     return {std::max(80.0f, std::ceil(text.width) + 24), std::max(24.0f, std::ceil(text.height) + 8)};
+}
+
+bool UI_TextButton::HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key)
+{
+    if (key.GetAction() != ui::KeyboardEvent::kPress || key.GetKeyCode() != ui::kKeySpace || !IsEnabled())
+        return false;
+    Click();
+    return true;
+}
+
+bool UI_TextButton::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
+{
+    return HandleControlActivateViaKeyboard(key);
 }
 
 SizeF UI_Checkbox::GetPreferredSize() const
@@ -248,6 +346,15 @@ SizeF UI_StaticText::GetPreferredSize() const
     return size;
 }
 
+void UI_StaticText::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    if (GetText().empty())
+        return;
+    const float size = GetFontSize();
+    const drawbot::ColorRGBA ink = IsEnabled() ? drawbot::ColorRGBA{0, 0, 0, 1} : drawbot::ColorRGBA{0, 0, 0, 0.5f};
+    drawbot.DrawText(GetText().c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
+}
+
 void UI_TextEdit::SetText(std::u16string text)
 {
     m_unknown = false;
@@ -275,9 +382,17 @@ void UI_TextEdit::SetUnknown(bool unknown)
     Changed();
 }
 
+void UI_TextEdit::SetUnknownStateText(std::u16string text)
+{
+    m_unknownText = std::move(text);
+    Changed();
+}
+
 void UI_TextEdit::UI_UserEditedText(std::u16string text, int caret)
 {
     if (!IsEnabled() || (m_flags & kReadOnly) != 0)
+        return;
+    if (SetValueOverride(text))
         return;
     const int length = static_cast<int>(text.size());
     m_unknown = false;
@@ -359,6 +474,62 @@ SizeF UI_TabContainer::GetPreferredSize() const
     for (const std::u16string& label : m_labels)
         width += std::ceil(MeasureText(label, GetFontSize()).width) + 24;
     return {width, kTabBarHeight};
+}
+
+void UI_Popup::RemoveItemAt(size_t index)
+{
+    if (index >= m_items.size())
+        return;
+    m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
+    m_disabled.erase(m_disabled.begin() + static_cast<std::ptrdiff_t>(index));
+    Changed();
+}
+
+void UI_Popup::RemoveAllItems()
+{
+    m_items.clear();
+    m_disabled.clear();
+    Changed();
+}
+
+void UI_Popup::DisableItem(size_t index)
+{
+    if (index < m_disabled.size())
+        m_disabled[index] = true;
+}
+
+void UI_Popup::SetValueString(std::u16string text)
+{
+    m_valueText = std::move(text);
+    m_selStart = m_selEnd = static_cast<int>(m_valueText.size());
+    Changed();
+}
+
+void UI_Popup::SetValueSelection(int start, int end)
+{
+    const int length = static_cast<int>(m_valueText.size());
+    m_selEnd = (end < 0 || end > length) ? length : end;
+    m_selStart = std::clamp(start, 0, m_selEnd);
+    Changed();
+}
+
+void UI_Popup::BeginInPlaceEdit(int reason)
+{
+    m_inPlace = true;
+    UI_GainKeyboardFocus(reason);
+}
+
+void UI_Popup::DoPopupMenu(int)
+{
+    m_showing = true;
+    Changed();
+}
+
+void UI_Popup::PopupWindowClosing(bool)
+{
+    m_showing = false;
+    m_inPlace = false;
+    Changed();
 }
 
 SizeF UI_Popup::GetPreferredSize() const

@@ -25,6 +25,10 @@
 
 #include "nubraui/ui/SubView.h"
 
+namespace nubraui::drawbot {
+class Drawbot;
+}
+
 namespace nubraui::controls {
 
 using ui::PointF;
@@ -43,6 +47,13 @@ using TextMeasurer = std::function<SizeF(std::u16string_view text, float fontSiz
 TextMeasurer SetTextMeasurer(TextMeasurer measurer);
 SizeF MeasureText(std::u16string_view text, float fontSize, float wrapWidth = 0);
 SizeF MeasureTextFixed(std::u16string_view text, float fontSize, float wrapWidth = 0);
+// Font sizes here are pixel sizes, the drawing surface's text sizes are
+// points (4 pixels make 3 points on a 96 dpi screen): the size
+// to hand to Drawbot::DrawText for a text measured at `pixels`.
+inline float TextPointsOfPixels(float pixels)
+{
+    return pixels * 0.75f;
+}
 
 enum StateFlags : unsigned { kStateMouseOver = 2, kStateDisabled = 4, kStateFocused = 8 };
 
@@ -98,6 +109,25 @@ public:
     // Tells the peer that the state changed.
     void Changed();
 
+    // A compound control that draws its children itself and hands them the
+    // mouse (its children get no peers of their own).
+    virtual bool DrawsOwnChildren() const { return false; }
+    // Draws the visible children, each in its own frame.
+    void DrawChildren(drawbot::Drawbot& drawbot);
+    // The visible child under a point of this view, or null (the last child
+    // added wins where children overlap).
+    UI_View* ChildAt(PointF point) const;
+    // Offers a mouse event to the child under its position (in that child's
+    // coordinates); answers whether the child handled it. From a press to
+    // its release every event goes to the pressed child; a child the mouse
+    // moved off loses its mouse-over state.
+    bool DispatchMouseToChild(const ui::MouseEvent& event);
+    // Marks the view for repaint, and the views drawing it up to the one
+    // with a peer.
+    void Redraw();
+    // Screen pixels per point where the view is shown (its outermost view's).
+    double GetViewScaleFactor() const;
+
 protected:
     bool m_wantsFocus = false;
 
@@ -110,6 +140,8 @@ private:
     float m_fontSize = 13;
     std::vector<UI_ViewP> m_children;
     UI_View* m_parentView = nullptr;
+    UI_View* m_pressedChild = nullptr;
+    UI_View* m_hoveredChild = nullptr;
     ViewPeer* m_viewPeer = nullptr;
 };
 
@@ -154,10 +186,21 @@ public:
     // A disabled control ignores the user.
     void UI_UserChangedValue(double value, int kind = kChangeValue);
 
+    // Changes of a control that the user changes over a while (a drag, a
+    // step through a list): continues are sent as kind 1, the finish as
+    // kind 2; the value-changed message as kind 0. Ignored while disabled.
+    void ContinueInteractiveChange(uint8_t modifiers);
+    void FinishInteractiveChange();
+    void SendValueChanged() { Notify(kChangeValue); }
+    bool IsChangePending() const { return m_changePending; }
+    uint8_t GetChangeModifiers() const { return m_changeModifiers; }
+
 protected:
     void Notify(int kind);
 
 private:
+    bool m_changePending = false;
+    uint8_t m_changeModifiers = 0;
     double m_value = 0;
     ChangeHandler m_layoutHandler;
     ChangeHandler m_handler;
@@ -174,6 +217,10 @@ public:
     // The user pressed the button.
     void Click() { UI_UserChangedValue(1); }
     SizeF GetPreferredSize() const override;
+    // The activation key (Space) pressed on the focused button: presses it
+    // and answers true.
+    virtual bool HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key);
+    bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
 
 private:
     bool m_default = false;
@@ -202,6 +249,8 @@ public:
     void SetWrapWidth(float width) { m_wrapWidth = width; }
     float GetWrapWidth() const { return m_wrapWidth; }
     SizeF GetPreferredSize() const override;
+    // Drawn by a compound control: one line, vertically centred.
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
 
 private:
     bool m_multiLine = false;
@@ -221,9 +270,17 @@ public:
     int GetSelectionEnd() const { return m_selEnd; }
     // Counts selection changes made by code (the peer applies new ones).
     int GetSelectionGeneration() const { return m_selGeneration; }
-    // The unknown (mixed) state shows an empty field.
+    // The unknown (mixed) state shows an empty field, or the unknown-state
+    // text when there is one (a prompt, in the unknown-value style).
     void SetUnknown(bool unknown);
     bool IsUnknown() const { return m_unknown; }
+    void SetValueKnown() { SetUnknown(false); }
+    void SetValueUnknown() { SetUnknown(true); }
+    void SetUnknownStateText(std::u16string text);
+    const std::u16string& GetUnknownStateText() const { return m_unknownText; }
+    // The hook through which the user's typing sets the text: answering
+    // true keeps the text unchanged and sends nothing.
+    virtual bool SetValueOverride(const std::u16string&) { return false; }
     // Characters the field is sized for.
     void SetCharacters(int count) { m_characters = count; }
     // The user typed: the text changes, the caret goes to `caret` (-1 the
@@ -241,6 +298,7 @@ private:
     int m_selGeneration = 0;
     bool m_unknown = false;
     int m_characters = 20;
+    std::u16string m_unknownText;
 };
 using UI_TextEditP = std::shared_ptr<UI_TextEdit>;
 
@@ -283,16 +341,60 @@ private:
 };
 using UI_TabContainerP = std::shared_ptr<UI_TabContainer>;
 
-// A popup menu of items; the value is the chosen item.
+// A popup menu of items; the value is the chosen item. Popup type 0 is a
+// menu button, 1 an editable text field with a list, 2 a text field whose
+// own text is the value text.
 class UI_Popup : public UI_InteractiveControlView {
 public:
-    void AddItem(std::u16string item) { m_items.push_back(std::move(item)); Changed(); }
+    UI_Popup() = default;
+    UI_Popup(int type, bool) : m_type(type) {}
+    void AddItem(std::u16string item) { m_items.push_back(std::move(item)); m_disabled.push_back(false); Changed(); }
     const std::vector<std::u16string>& GetItems() const { return m_items; }
+    void RemoveItemAt(size_t index);
+    void RemoveAllItems();
+    void DisableItem(size_t index);
+    bool IsItemDisabled(size_t index) const { return index < m_disabled.size() && m_disabled[index]; }
     void UI_UserChose(size_t index) { UI_UserChangedValue(static_cast<double>(index), kChangeSelection); }
     SizeF GetPreferredSize() const override;
 
+    int GetPopupType() const { return m_type; }
+    void SetPopupType(int type) { m_type = type; }
+    void SetShouldUseCustomDrawnMenu(bool custom) { m_customMenu = custom; }
+    bool ShouldUseCustomDrawnMenu() const { return m_customMenu; }
+    // The mixed state (an enabled popup with no value shows it).
+    void SetValueKnown() { m_unknown = false; Changed(); }
+    void SetValueUnknown() { m_unknown = true; Changed(); }
+    bool IsValueUnknown() const { return m_unknown; }
+    // The text of the popup's text field (types 1 and 2) and its selection.
+    const std::u16string& GetValueString() const { return m_valueText; }
+    void SetValueString(std::u16string text);
+    void SetValueSelection(int start, int end);
+    int GetValueSelectionStart() const { return m_selStart; }
+    int GetValueSelectionEnd() const { return m_selEnd; }
+    // Starts editing the text field in place (the field takes the focus).
+    void BeginInPlaceEdit(int reason);
+    bool IsEditingInPlace() const { return m_inPlace; }
+
+    // Opens the menu; PopupWindowClosing runs when it closes (`byMouse`
+    // when a mouse press closed it).
+    virtual void DoPopupMenu(int options);
+    virtual void PopupWindowClosing(bool byMouse);
+    bool IsPopupShowing() const { return m_showing; }
+
+protected:
+    void SetPopupShowing(bool showing) { m_showing = showing; }
+
 private:
     std::vector<std::u16string> m_items;
+    std::vector<bool> m_disabled;
+    int m_type = 0;
+    bool m_customMenu = false;
+    bool m_unknown = false;
+    bool m_showing = false;
+    bool m_inPlace = false;
+    std::u16string m_valueText;
+    int m_selStart = 0;
+    int m_selEnd = 0;
 };
 
 // A bar filled to current / maximum (full when the maximum is 0).

@@ -1,6 +1,7 @@
 #include "nubraui/controls/QtControls.h"
 
 #include "nubraui/controls/Dialog.h"
+#include "nubraui/controls/ListControls.h"
 #include "nubraui/dialogs/MessageBox.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -27,6 +29,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace nubraui::controls {
 
@@ -115,16 +118,98 @@ T* NodeAs(PeerBase& peer)
     return dynamic_cast<T*>(peer.Node());
 }
 
-// A view that draws itself (or only holds other views).
+uint8_t Modifiers(Qt::KeyboardModifiers mods)
+{
+    uint8_t flags = 0;
+    if (mods & Qt::ControlModifier)
+        flags |= ui::kModControl;
+    if (mods & Qt::ShiftModifier)
+        flags |= ui::kModShift;
+    if (mods & Qt::MetaModifier)
+        flags |= ui::kModCommand;
+    if (mods & Qt::AltModifier)
+        flags |= ui::kModOption;
+    return flags;
+}
+
+// The toolkit's key code of a Qt key (-1 for keys it has no code for).
+int16_t ToolkitKeyCode(const QKeyEvent& event)
+{
+    if (event.modifiers() & Qt::KeypadModifier) {
+        switch (event.key()) {
+        case Qt::Key_0: case Qt::Key_Insert: return ui::kKeyPad0;
+        case Qt::Key_1: case Qt::Key_End: return ui::kKeyPad1;
+        case Qt::Key_2: case Qt::Key_Down: return ui::kKeyPad2;
+        case Qt::Key_3: case Qt::Key_PageDown: return ui::kKeyPad3;
+        case Qt::Key_4: case Qt::Key_Left: return ui::kKeyPad4;
+        case Qt::Key_5: case Qt::Key_Clear: return ui::kKeyPad5;
+        case Qt::Key_6: case Qt::Key_Right: return ui::kKeyPad6;
+        case Qt::Key_7: case Qt::Key_Home: return ui::kKeyPad7;
+        case Qt::Key_8: case Qt::Key_Up: return ui::kKeyPad8;
+        case Qt::Key_9: case Qt::Key_PageUp: return ui::kKeyPad9;
+        case Qt::Key_Period: case Qt::Key_Delete: return ui::kKeyPadDecimal;
+        case Qt::Key_Enter: return ui::kKeyPadEnter;
+        default: break;
+        }
+    }
+    switch (event.key()) {
+    case Qt::Key_Space: return ui::kKeySpace;
+    case Qt::Key_Return: case Qt::Key_Enter: return ui::kKeyReturn;
+    case Qt::Key_Escape: return ui::kKeyEscape;
+    case Qt::Key_Backspace: return ui::kKeyBackspace;
+    case Qt::Key_Tab: return ui::kKeyTab;
+    case Qt::Key_Delete: return ui::kKeyForwardDelete;
+    case Qt::Key_Home: return ui::kKeyHome;
+    case Qt::Key_End: return ui::kKeyEnd;
+    case Qt::Key_PageUp: return ui::kKeyPageUp;
+    case Qt::Key_PageDown: return ui::kKeyPageDown;
+    case Qt::Key_Up: return ui::kKeyUp;
+    case Qt::Key_Down: return ui::kKeyDown;
+    case Qt::Key_Left: return ui::kKeyLeft;
+    case Qt::Key_Right: return ui::kKeyRight;
+    case Qt::Key_Print: return ui::kKeyPrintScreen;
+    default: return -1;
+    }
+}
+
+// A Qt key press as the toolkit's key-down (for keys with a code) and
+// character events, through the toolkit's dispatch (filters first);
+// answers whether one was used.
+bool DispatchKeys(ui::UI_SubView* target, const QKeyEvent& event)
+{
+    const int16_t code = ToolkitKeyCode(event);
+    const QString text = event.text();
+    const char16_t character = text.isEmpty() ? 0 : static_cast<char16_t>(text.at(0).unicode());
+    const uint8_t mods = Modifiers(event.modifiers());
+    bool used = false;
+    if (code >= 0)
+        used = ui::UI_SubView::UI_DispatchKeyboardEvent(
+            target, ui::KeyboardEvent(ui::KeyboardEvent::kPress, character, code, character >= 32, false, mods));
+    if (character >= 32 && code != ui::kKeySpace && !(event.modifiers() & Qt::KeypadModifier && code >= 0))
+        used = ui::UI_SubView::UI_DispatchKeyboardEvent(
+                   target, ui::KeyboardEvent(ui::KeyboardEvent::kChar, character, 0, true, false, mods)) ||
+               used;
+    return used;
+}
+
+// A view that draws itself (or only holds other views): it paints at the
+// screen's density, follows the mouse (moves, enter and leave) and hands
+// the keys it gets while focused to its node.
 class DrawPeer : public QWidget, public PeerBase {
 public:
-    DrawPeer(UI_View& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this) {}
+    DrawPeer(UI_View& node, QWidget* parent) : QWidget(parent), PeerBase(node, *this)
+    {
+        setMouseTracking(true);
+        if (node.UI_WantsKeyboardFocus())
+            setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (!Node())
             return;
+        Node()->UI_SetScaleFactor(devicePixelRatioF());
         QPainter painter(this);
         drawbot::QtDrawbot drawbot(&painter, devicePixelRatioF());
         const QRect clip = event->rect();
@@ -134,16 +219,51 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kPress, 1); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kPress, 2); }
     void mouseReleaseEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kRelease, 1); }
+    void mouseMoveEvent(QMouseEvent* event) override { Mouse(event, ui::MouseEvent::kMove, 0); }
+    void enterEvent(QEnterEvent*) override { Hover(true); }
+    void leaveEvent(QEvent*) override { Hover(false); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!Key(event, ui::KeyboardEvent::kPress))
+            QWidget::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QWidget::focusInEvent(event);
+        if (UI_View* node = Node(); node && !node->UI_HasKeyboardFocus())
+            node->UI_GainKeyboardFocus(2);
+        update();
+    }
 
 private:
+    void Hover(bool over)
+    {
+        if (!Node())
+            return;
+        Node()->SetMouseOver(over);
+        update();
+    }
+    bool Key(QKeyEvent* event, int)
+    {
+        if (!Node())
+            return false;
+        const bool used = DispatchKeys(Node(), *event);
+        update();
+        return used;
+    }
     void Mouse(QMouseEvent* event, int action, int clicks)
     {
         if (!Node())
             return;
         const QPointF position = event->position();
-        const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::RightButton ? 2 : 3;
-        Node()->UI_DispatchMouseEvent(ui::MouseEvent(
-            action, button, clicks, {static_cast<float>(position.x()), static_cast<float>(position.y())}, 0));
+        const int button = action == ui::MouseEvent::kMove ? 0
+                           : event->button() == Qt::LeftButton ? 1
+                           : event->button() == Qt::RightButton ? 2
+                                                                : 3;
+        Node()->UI_DispatchMouseEvent(ui::MouseEvent(action, button, clicks,
+                                                     {static_cast<float>(position.x()), static_cast<float>(position.y())},
+                                                     Modifiers(event->modifiers())));
+        update();
     }
 };
 
@@ -264,6 +384,13 @@ public:
     }
 
 protected:
+    // The keyboard filter nodes see the key before the field does.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (Node() && OfferToFilters(*event))
+            return;
+        QLineEdit::keyPressEvent(event);
+    }
     void focusInEvent(QFocusEvent* event) override
     {
         // Keep the selection the node asked for (Qt selects all on a tab).
@@ -274,6 +401,25 @@ protected:
     }
 
 private:
+    bool OfferToFilters(const QKeyEvent& event)
+    {
+        const int16_t code = ToolkitKeyCode(event);
+        const QString text = event.text();
+        const char16_t character = text.isEmpty() ? 0 : static_cast<char16_t>(text.at(0).unicode());
+        const uint8_t mods = Modifiers(event.modifiers());
+        bool used = false;
+        if (code >= 0)
+            used = ui::UI_SubView::UI_OfferToKeyboardFilters(
+                Node(), ui::KeyboardEvent(ui::KeyboardEvent::kPress, character, code, character >= 32, false, mods));
+        // The character follows its key-down, as the toolkit's events do.
+        if (character >= 32 && !(event.modifiers() & Qt::KeypadModifier && code >= 0))
+            used = ui::UI_SubView::UI_OfferToKeyboardFilters(
+                       Node(), ui::KeyboardEvent(ui::KeyboardEvent::kChar, character, 0, true, false, mods)) ||
+                   used;
+        if (used)
+            SyncOwn();
+        return used;
+    }
     void ReportSelection()
     {
         auto* edit = NodeAs<UI_TextEdit>(*this);
@@ -302,6 +448,9 @@ private:
         const QString text = node->IsUnknown() ? QString() : ToQ(node->GetText());
         if (text != this->text())
             setText(text);
+        const QString prompt = ToQ(node->GetUnknownStateText());
+        if (prompt != placeholderText())
+            setPlaceholderText(prompt);
         if (node->GetSelectionGeneration() != m_selGeneration) {
             m_selGeneration = node->GetSelectionGeneration();
             ApplySelection();
@@ -408,6 +557,8 @@ QWidget* MakePeer(UI_View& node, QWidget* parent);
 
 void MakeChildPeers(UI_View& node, QWidget* widget)
 {
+    if (node.DrawsOwnChildren())
+        return;
     for (const UI_ViewP& child : node.GetChildren())
         MakePeer(*child, widget);
 }
@@ -428,6 +579,8 @@ QWidget* MakePeer(UI_View& node, QWidget* parent)
         make(new RadioPeer(*radio, parent));
     else if (auto* triangle = dynamic_cast<UI_DisclosureTriangleButton*>(&node))
         make(new TrianglePeer(*triangle, parent));
+    else if (dynamic_cast<UI_PopupListBox*>(&node) || dynamic_cast<UI_PicturePopup*>(&node))
+        make(new DrawPeer(node, parent));
     else if (auto* edit = dynamic_cast<UI_TextEdit*>(&node))
         make(new EditPeer(*edit, parent));
     else if (auto* popup = dynamic_cast<UI_Popup*>(&node))
@@ -611,13 +764,95 @@ SizeF MeasureWithQt(std::u16string_view text, float fontSize, float wrapWidth)
             static_cast<float>(std::ceil(std::max(bounds.height(), metrics.height())))};
 }
 
+// The open list of a popup list box: a popup window under the popup,
+// holding the list box's own drawing peer. A press outside closes it as a
+// mouse close.
+class ListWindow : public QWidget {
+public:
+    ListWindow(UI_PopupListBox& popup, QWidget* anchor) : QWidget(anchor, Qt::Popup), m_popup(&popup)
+    {
+        UI_ListBox& list = *popup.GetPopupList();
+        m_list = MakePeer(list, this);
+        const RectF frame = list.GetFrame();
+        const int w = std::max(1, static_cast<int>(std::lround(frame.width)));
+        const int h = std::max(1, static_cast<int>(std::lround(frame.height)));
+        resize(w, h);
+        m_list->setGeometry(0, 0, w, h);
+        if (anchor)
+            move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    }
+    void Forget() { m_popup = nullptr; }
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (UI_PopupListBox* popup = std::exchange(m_popup, nullptr))
+            popup->PopupWindowClosing(true);
+    }
+
+private:
+    UI_PopupListBox* m_popup;
+    QWidget* m_list = nullptr;
+};
+
+void PresentList(UI_PopupListBox& popup, bool open)
+{
+    static std::map<UI_PopupListBox*, ListWindow*> windows;
+    if (!open) {
+        auto it = windows.find(&popup);
+        if (it == windows.end())
+            return;
+        ListWindow* window = it->second;
+        windows.erase(it);
+        window->Forget();
+        window->hide();
+        window->deleteLater();
+        return;
+    }
+    QWidget* anchor = nullptr;
+    if (auto* peer = dynamic_cast<PeerBase*>(popup.UI_GetPeer()))
+        anchor = dynamic_cast<QWidget*>(peer);
+    auto* window = new ListWindow(popup, anchor);
+    windows[&popup] = window;
+    window->show();
+}
+
+// The menu of a picture popup: its items below the popup, run until chosen
+// or dismissed.
+void PresentPictureMenu(UI_PicturePopup& popup)
+{
+    QWidget* anchor = nullptr;
+    if (auto* peer = dynamic_cast<PeerBase*>(popup.UI_GetPeer()))
+        anchor = dynamic_cast<QWidget*>(peer);
+    QMenu menu(anchor);
+    const std::vector<std::u16string>& items = popup.GetItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        QAction* action = menu.addAction(ToQ(items[i]));
+        action->setData(static_cast<qulonglong>(i));
+        action->setEnabled(!popup.IsItemDisabled(i));
+        action->setCheckable(true);
+        action->setChecked(static_cast<double>(i) == popup.GetValue());
+    }
+    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : QCursor::pos();
+    if (QAction* chosen = menu.exec(at))
+        popup.UI_UserChose(static_cast<size_t>(chosen->data().toULongLong()));
+}
+
 } // namespace
+
+QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
+{
+    return MakePeer(node, parent);
+}
 
 void InstallQtDialogPresenter()
 {
     static QtPresenter presenter;
     UI_Dialog::SetPresenter(&presenter);
     SetTextMeasurer(MeasureWithQt);
+    UI_PopupListBox::SetPresenter(PresentList);
+    UI_PicturePopup::SetMenuPresenter(PresentPictureMenu);
 }
 
 } // namespace nubraui::controls

@@ -7,6 +7,7 @@
 // layout of the player engine's bit buffers).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -80,6 +81,21 @@ public:
     // The advance of text drawn by DrawText at `size` points (0 for a
     // surface that draws no text).
     virtual float TextWidth(const char16_t*, float) { return 0.0f; }
+    // The outline of a rectangle given as left, top, right, bottom (a path
+    // through its four corners) in a pen `width` points wide.
+    virtual void StrokeRect(const RectT<float>& r, const ColorRGBA& color, float width)
+    {
+        StrokeLine(r.left, r.top, r.right, r.top, color, width);
+        StrokeLine(r.right, r.top, r.right, r.bottom, color, width);
+        StrokeLine(r.right, r.bottom, r.left, r.bottom, color, width);
+        StrokeLine(r.left, r.bottom, r.left, r.top, color, width);
+    }
+    // Smoothed edges for what follows, until the matching RestoreState
+    // (off: crisp one-unit lines).
+    virtual void SetAntialias(bool) {}
+    // An encoded picture (PNG or JPEG bytes) made for `scale` screen pixels
+    // per point, centred in the rectangle at its own size, at `alpha`.
+    virtual void DrawEncodedImage(const uint8_t*, size_t, double, const RectT<float>&, float) {}
 };
 
 // Makes images: wraps a pixel buffer in the given layout without converting

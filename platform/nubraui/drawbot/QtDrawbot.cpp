@@ -97,6 +97,46 @@ void QtDrawbot::StrokeLine(float x1, float y1, float x2, float y2, const ColorRG
     m_painter->restore();
 }
 
+void QtDrawbot::StrokeRect(const RectT<float>& rect, const ColorRGBA& color, float width)
+{
+    if (!m_painter)
+        return;
+    QPen pen(ToQColor(color));
+    pen.setWidthF(width);
+    pen.setJoinStyle(Qt::MiterJoin);
+    m_painter->save();
+    m_painter->setPen(pen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawRect(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)));
+    m_painter->restore();
+}
+
+void QtDrawbot::SetAntialias(bool on)
+{
+    if (m_painter)
+        m_painter->setRenderHint(QPainter::Antialiasing, on);
+}
+
+void QtDrawbot::DrawEncodedImage(const uint8_t* bytes, size_t size, double scale, const RectT<float>& rect,
+                                 float alpha)
+{
+    if (!m_painter || !bytes || size == 0)
+        return;
+    QImage image = QImage::fromData(bytes, static_cast<int>(size));
+    if (image.isNull())
+        return;
+    const double s = scale > 0 ? scale : 1.0;
+    const double w = image.width() / s;
+    const double h = image.height() / s;
+    const double x = rect.left + (rect.right - rect.left - w) / 2;
+    const double y = rect.top + (rect.bottom - rect.top - h) / 2;
+    m_painter->save();
+    m_painter->setOpacity(m_painter->opacity() * alpha);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter->drawImage(QRectF(x, y, w, h), image);
+    m_painter->restore();
+}
+
 void QtDrawbot::DrawText(const char16_t* text, float x, float y, float size, const ColorRGBA& color)
 {
     if (!m_painter || !text)

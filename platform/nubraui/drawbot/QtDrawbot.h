@@ -33,6 +33,10 @@ public:
     void Rotate(float degrees) override;
     // The advance of DrawText's text in the painter's font at that size.
     float TextWidth(const char16_t* text, float size) override;
+    void StrokeRect(const RectT<float>& rect, const ColorRGBA& color, float width) override;
+    void SetAntialias(bool on) override;
+    void DrawEncodedImage(const uint8_t* bytes, size_t size, double scale, const RectT<float>& rect,
+                          float alpha) override;
     double GetScaleFactor() const override { return m_pixelScale; }
 
 private:

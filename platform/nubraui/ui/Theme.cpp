@@ -5,6 +5,18 @@ namespace nubraui::ui {
 drawbot::ColorRGBA GetColor(int index)
 {
     switch (index) {
+    case kPopupFrameColor:
+        return {0.5490196f, 0.5490196f, 0.5490196f, 1.0f};   // 140, 140, 140
+    case kGridLineColor:
+        return {0.6f, 0.6f, 0.6f, 1.0f};                      // 153, 153, 153
+    case kFocusRingColor:
+        return {0.2313726f, 0.5294118f, 0.9019608f, 1.0f};   // 59, 135, 230
+    case kListBackground:
+        return {1.0f, 1.0f, 1.0f, 1.0f};
+    case kListText:
+        return {0.0f, 0.0f, 0.0f, 1.0f};
+    case kListHighlightText:
+        return {1.0f, 1.0f, 1.0f, 1.0f};
     case kPasteboardColor:
         return {0.8509804f, 0.8509804f, 0.8509804f, 1.0f};   // 217, 217, 217
     case kRulerBackground:

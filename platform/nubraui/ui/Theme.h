@@ -9,6 +9,12 @@
 namespace nubraui::ui {
 
 enum ThemeColor : int {
+    kPopupFrameColor = 20,   // the frame of popup windows
+    kGridLineColor = 22,     // thin lines between joined controls
+    kFocusRingColor = 161,   // the keyboard focus outline
+    kListBackground = 233,   // list and menu background
+    kListText = 241,         // list and menu text
+    kListHighlightText = 303, // text of a highlighted list entry
     kPasteboardColor = 247,  // the area around the stage
     kRulerBackground = 277,  // ruler background
     kRulerInk = 282,         // ruler ticks and labels

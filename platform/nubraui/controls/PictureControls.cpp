@@ -1,0 +1,262 @@
+#include "nubraui/controls/PictureControls.h"
+
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Theme.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace nubraui::controls {
+
+namespace {
+
+drawbot::RectT<float> PictureEdges(const RectF& r)
+{
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+RectF PictureLocal(const UI_View& view)
+{
+    const RectF frame = view.GetFrame();
+    return {0, 0, frame.width, frame.height};
+}
+
+bool PictureInside(const UI_View& view, ui::PointF p)
+{
+    const RectF frame = view.GetFrame();
+    return p.x >= 0 && p.y >= 0 && p.x < frame.width && p.y < frame.height;
+}
+
+} // namespace
+
+UI_PictureP SupplyPicture(const ImageSupplyFunction& supply, UI_View& control)
+{
+    if (!supply)
+        return nullptr;
+    UI_PictureSupplyMessage message(&control, control.GetStateFlags(), control.GetViewScaleFactor());
+    supply(&message);
+    return message.GetImage();
+}
+
+void DrawPicture(drawbot::Drawbot& drawbot, const UI_PictureP& picture, const UI_View& control, const RectF& rect)
+{
+    if (!picture || !picture->bytes || picture->bytes->empty())
+        return;
+    const float alpha = control.IsEnabled() ? 1.0f : 0.5f;
+    drawbot.DrawEncodedImage(picture->bytes->data(), picture->bytes->size(), control.GetViewScaleFactor(),
+                             PictureEdges(rect), alpha);
+}
+
+// ----- UI_PictureButton
+
+UI_PictureButton::UI_PictureButton()
+{
+    SetFrame({0, 0, 24, 24});
+}
+
+void UI_PictureButton::SetDown(bool down)
+{
+    SetValue(down ? 1 : 0);
+    Redraw();
+}
+
+bool UI_PictureButton::HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key)
+{
+    if (key.GetAction() != ui::KeyboardEvent::kPress || key.GetKeyCode() != ui::kKeySpace || !IsEnabled())
+        return false;
+    Click();
+    return true;
+}
+
+void UI_PictureButton::Click()
+{
+    if (!IsEnabled())
+        return;
+    SendValueChanged();
+}
+
+void UI_PictureButton::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    const RectF rect = PictureLocal(*this);
+    if (IsDown() || m_pressed)
+        drawbot.FillRect(PictureEdges(rect), {0, 0, 0, 0.18f});
+    else if ((GetStateFlags() & kStateMouseOver) != 0)
+        drawbot.FillRect(PictureEdges(rect), {0, 0, 0, 0.08f});
+    DrawPicture(drawbot, GetCurrentPicture(), *this, rect);
+}
+
+bool UI_PictureButton::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    if (!IsEnabled())
+        return false;
+    switch (mouse.GetAction()) {
+    case ui::MouseEvent::kPress:
+        m_pressed = true;
+        if (m_focusOnClick && UI_WantsKeyboardFocus())
+            UI_GainKeyboardFocus(2);
+        Redraw();
+        return true;
+    case ui::MouseEvent::kRelease: {
+        const bool was = m_pressed;
+        m_pressed = false;
+        Redraw();
+        if (was && PictureInside(*this, mouse.GetPosition()))
+            Click();
+        return was;
+    }
+    case ui::MouseEvent::kMove: {
+        const bool over = PictureInside(*this, mouse.GetPosition());
+        if (over != ((GetStateFlags() & kStateMouseOver) != 0)) {
+            SetMouseOver(over);
+            Redraw();
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool UI_PictureButton::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
+{
+    return HandleControlActivateViaKeyboard(key);
+}
+
+// ----- UI_StaticImage
+
+void UI_StaticImage::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    DrawPicture(drawbot, GetCurrentPicture(), *this, PictureLocal(*this));
+}
+
+// ----- UI_PicturePopup
+
+namespace {
+
+PicturePopupMenuPresenter& MenuPresenter()
+{
+    static PicturePopupMenuPresenter presenter;
+    return presenter;
+}
+
+} // namespace
+
+void UI_PicturePopup::SetMenuPresenter(PicturePopupMenuPresenter presenter)
+{
+    MenuPresenter() = std::move(presenter);
+}
+
+void UI_PicturePopup::DoPopupMenu(int options)
+{
+    if (IsPopupShowing())
+        return;
+    UI_Popup::DoPopupMenu(options);
+    if (!MenuPresenter())
+        return;
+    MenuPresenter()(*this);
+    PopupWindowClosing(false);
+    Redraw();
+}
+
+void UI_PicturePopup::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    const RectF rect = PictureLocal(*this);
+    const RectF face{rect.x, rect.y, std::max(0.0f, rect.width - 8), rect.height};
+    DrawPicture(drawbot, GetCurrentPicture(), *this, face);
+    // The arrow: a small downward triangle at the right.
+    const float ax = rect.width - 6;
+    const float ay = rect.height / 2 - 1;
+    const drawbot::ColorRGBA ink = ui::GetColor(ui::kListText);
+    for (int i = 0; i < 3; ++i)
+        drawbot.StrokeLine(ax - 2.5f + static_cast<float>(i) * 0.5f, ay + static_cast<float>(i),
+                           ax + 2.5f - static_cast<float>(i) * 0.5f, ay + static_cast<float>(i), ink, 1);
+}
+
+bool UI_PicturePopup::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    if (!IsEnabled() || mouse.GetAction() != ui::MouseEvent::kPress)
+        return false;
+    DoPopupMenu(0);
+    return true;
+}
+
+// ----- UI_GridControl
+
+UI_GridControl::UI_GridControl(float cellWidth, float cellHeight, bool scrolls)
+    : m_cellWidth(cellWidth > 0 ? cellWidth : 1), m_cellHeight(cellHeight > 0 ? cellHeight : 1), m_scrolls(scrolls)
+{
+}
+
+int UI_GridControl::AddItem(const void* data)
+{
+    m_items.push_back(data);
+    Redraw();
+    return static_cast<int>(m_items.size());
+}
+
+const void* UI_GridControl::GetItemData(int cell) const
+{
+    return cell >= 1 && cell <= GetItemCount() ? m_items[static_cast<size_t>(cell - 1)] : nullptr;
+}
+
+int UI_GridControl::GetColumnCount() const
+{
+    return std::max(1, static_cast<int>(std::floor(GetFrame().width / m_cellWidth)));
+}
+
+RectF UI_GridControl::GetCellRect(int cell) const
+{
+    if (cell < 1 || cell > GetItemCount())
+        return {};
+    const int columns = GetColumnCount();
+    const int column = (cell - 1) % columns;
+    const int row = (cell - 1) / columns;
+    return {static_cast<float>(column) * m_cellWidth, static_cast<float>(row) * m_cellHeight, m_cellWidth,
+            m_cellHeight};
+}
+
+int UI_GridControl::GetCellIndexFromPoint(PointF point, bool) const
+{
+    if (point.x < 0 || point.y < 0 || point.x >= GetFrame().width)
+        return 0;
+    if (!m_scrolls && point.y >= GetFrame().height)
+        return 0;
+    const int columns = GetColumnCount();
+    const int column = static_cast<int>(point.x / m_cellWidth);
+    const int row = static_cast<int>(point.y / m_cellHeight);
+    if (column >= columns)
+        return 0;
+    const int cell = row * columns + column + 1;
+    return cell <= GetItemCount() ? cell : 0;
+}
+
+void UI_GridControl::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    for (int cell = 1; cell <= GetItemCount(); ++cell)
+        DrawCell(drawbot, GetCellRect(cell), cell);
+}
+
+} // namespace nubraui::controls
+
+namespace nubraui::utils {
+
+void DrawOutline(drawbot::Drawbot& drawbot, const controls::RectF& rect, const drawbot::ColorRGBA& color, float inset,
+                 float width, unsigned edges)
+{
+    // The pen runs half its width inside the (inset) rectangle.
+    const float h = width / 2;
+    const float l = rect.x + inset + h;
+    const float t = rect.y + inset + h;
+    const float r = rect.x + rect.width - inset - h;
+    const float b = rect.y + rect.height - inset - h;
+    if ((edges & kEdgeLeft) != 0)
+        drawbot.StrokeLine(l, t, l, b, color, width);
+    if ((edges & kEdgeTop) != 0)
+        drawbot.StrokeLine(l, t, r, t, color, width);
+    if ((edges & kEdgeRight) != 0)
+        drawbot.StrokeLine(r, t, r, b, color, width);
+    if ((edges & kEdgeBottom) != 0)
+        drawbot.StrokeLine(l, b, r, b, color, width);
+}
+
+} // namespace nubraui::utils

@@ -1,0 +1,164 @@
+// Controls that show pictures, free of Qt: the picture button, the static
+// image and the picture popup ask an image supply function for their
+// picture each time they draw (with the state flags and scale factor of
+// that moment), so nothing is cached by the control. Also the grid of equal
+// cells and the focus outline of the toolkit's utilities.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "nubraui/controls/Controls.h"
+#include "nubraui/drawbot/ColorRGBA.h"
+
+namespace nubraui::controls {
+
+// An encoded picture (PNG or JPEG bytes) by its file name.
+struct UI_Picture {
+    std::string name;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+};
+using UI_PictureP = std::shared_ptr<const UI_Picture>;
+
+// The question a control asks its image supply: the control, its state
+// flags and scale factor; the supply answers with SetImage (null: none).
+class UI_PictureSupplyMessage {
+public:
+    UI_PictureSupplyMessage(UI_View* control, unsigned stateFlags, double scaleFactor)
+        : m_control(control), m_stateFlags(stateFlags), m_scale(scaleFactor)
+    {
+    }
+    UI_View* GetControl() const { return m_control; }
+    unsigned GetStateFlags() const { return m_stateFlags; }
+    double GetScaleFactor() const { return m_scale; }
+    void SetImage(UI_PictureP image) { m_image = std::move(image); }
+    const UI_PictureP& GetImage() const { return m_image; }
+
+private:
+    UI_View* m_control;
+    unsigned m_stateFlags;
+    double m_scale;
+    UI_PictureP m_image;
+};
+using ImageSupplyFunction = std::function<void(UI_PictureSupplyMessage*)>;
+
+// Asks the supply for the control's picture now (null without a supply).
+UI_PictureP SupplyPicture(const ImageSupplyFunction& supply, UI_View& control);
+// Draws a picture centred in a rectangle of the control (alpha 0.5 while
+// the control is disabled).
+void DrawPicture(drawbot::Drawbot& drawbot, const UI_PictureP& picture, const UI_View& control, const RectF& rect);
+
+// A button showing a picture; its value is its down (pressed) state. A
+// click (press and release over it) or the activation key sends the value
+// changed message.
+class UI_PictureButton : public UI_InteractiveControlView {
+public:
+    UI_PictureButton();
+    void SetImageBaseName(std::string name) { m_baseName = std::move(name); Redraw(); }
+    const std::string& GetImageBaseName() const { return m_baseName; }
+    void SetImageSupplyFunction(ImageSupplyFunction supply) { m_supply = std::move(supply); Redraw(); }
+    // Shown pressed.
+    void SetDown(bool down);
+    bool IsDown() const { return GetValue() != 0; }
+    // Whether a click moves the keyboard focus to the button.
+    void SetChangeFocusOnClick(bool change) { m_focusOnClick = change; }
+    bool GetChangeFocusOnClick() const { return m_focusOnClick; }
+    // The picture the button shows now.
+    UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+
+    // The activation key (Space) presses the button.
+    virtual bool HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key);
+    // The user clicked the button.
+    void Click();
+
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+
+private:
+    std::string m_baseName;
+    ImageSupplyFunction m_supply;
+    bool m_focusOnClick = false;
+    bool m_pressed = false;
+};
+
+// A picture that takes no input.
+class UI_StaticImage : public UI_View {
+public:
+    void SetImageName(std::string name) { m_name = std::move(name); Redraw(); }
+    const std::string& GetImageName() const { return m_name; }
+    void SetImageSupplyFunction(ImageSupplyFunction supply) { m_supply = std::move(supply); Redraw(); }
+    UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+
+private:
+    std::string m_name;
+    ImageSupplyFunction m_supply;
+};
+
+class UI_PicturePopup;
+// Runs the menu of a picture popup on screen until it closes; a chosen item
+// reaches the popup as the user's choice (the Qt front installs one).
+using PicturePopupMenuPresenter = std::function<void(UI_PicturePopup& popup)>;
+
+// A popup whose face is a picture (the supply is asked with the popup as
+// control; its value is the chosen item) beside a small arrow. Its menu
+// lists the items; without a presenter it only counts as showing.
+class UI_PicturePopup : public UI_Popup {
+public:
+    UI_PicturePopup() : UI_Popup(0, false) {}
+    void SetImageSupplyFunction(ImageSupplyFunction supply) { m_supply = std::move(supply); Redraw(); }
+    UI_PictureP GetCurrentPicture() { return SupplyPicture(m_supply, *this); }
+    void DoPopupMenu(int options) override;
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    static void SetMenuPresenter(PicturePopupMenuPresenter presenter);
+
+private:
+    ImageSupplyFunction m_supply;
+};
+
+// Equal cells of a given size laid out in rows of as many as fit the
+// width. Cells are numbered from 1 in reading order (left to right, top to
+// bottom); 0 is no cell. Scrolling grids leave their height to the scroll
+// view; others show the rows that fit.
+class UI_GridControl : public UI_View {
+public:
+    UI_GridControl(float cellWidth, float cellHeight, bool scrolls);
+    // Adds a cell with its data; answers its number.
+    int AddItem(const void* data = nullptr);
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    const void* GetItemData(int cell) const;
+    int GetColumnCount() const;
+    // The rectangle of a cell (width 0 for a number that is no cell).
+    RectF GetCellRect(int cell) const;
+    // The cell under a point, 0 for none. `includeGaps` is kept for callers
+    // (cells touch, there are no gaps).
+    int GetCellIndexFromPoint(PointF point, bool includeGaps) const;
+    // Draws one cell; answers whether it was drawn.
+    virtual bool DrawCell(drawbot::Drawbot&, const RectF&, int) { return false; }
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+
+private:
+    float m_cellWidth;
+    float m_cellHeight;
+    bool m_scrolls;
+    std::vector<const void*> m_items;
+};
+
+} // namespace nubraui::controls
+
+namespace nubraui::utils {
+
+// Edges of an outline.
+enum OutlineEdges : unsigned { kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8, kAllEdges = 15 };
+
+// The focus outline around a rectangle: `inset` moves it inwards (negative
+// outwards), `width` is the pen; the edges drawn are chosen by `edges`.
+void DrawOutline(drawbot::Drawbot& drawbot, const controls::RectF& rect, const drawbot::ColorRGBA& color, float inset,
+                 float width, unsigned edges = kAllEdges);
+
+} // namespace nubraui::utils

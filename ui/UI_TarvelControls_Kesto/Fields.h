@@ -1,0 +1,69 @@
+// The application's text fields and static image: the version-governed
+// number and text fields, the multi-line scrolling field, the field that
+// prompts for an instance name while empty and unfocused (and never
+// reports the prompt as its value), the search field with the magnifying
+// glass of the icon provider, and the static image by icon name.
+#pragma once
+
+#include <string>
+
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "nubraui/controls/ListControls.h"
+
+namespace tarvel {
+
+class UI_NumberEdit_Kesto : public nubraui::controls::UI_NumberEdit, public CPlayerVersionUIEnable {
+public:
+    UI_NumberEdit_Kesto() : UI_NumberEdit(0) {}
+};
+
+class UI_TextEdit_Kesto : public nubraui::controls::UI_TextEdit, public CPlayerVersionUIEnable {
+public:
+    UI_TextEdit_Kesto() : UI_TextEdit(0) {}
+    // Shows or hides the field; clears the covered flag.
+    void UI_Show(bool show);
+    bool IsCovered() const { return m_covered; }
+    void SetCovered(bool covered) { m_covered = covered; }
+    // True for a single-line toolkit text field (no multi-line flag).
+    bool DoesWorkWithNode(const std::shared_ptr<nubraui::ui::UI_SubView>& node) const;
+    void SetKnownValue(const std::u16string& text);
+    void SetupUIEnabler(const char* featureKey, int minPlayerVersion, int minScriptVersion);
+
+private:
+    bool m_covered = false;
+};
+
+class UI_MultiLineScrollTextEdit_Kesto : public nubraui::controls::UI_TextEdit {
+public:
+    UI_MultiLineScrollTextEdit_Kesto() : UI_TextEdit(kMultiLine) {}
+};
+
+class UI_AutoGhostTextEdit_Kesto : public nubraui::controls::UI_TextEdit {
+public:
+    UI_AutoGhostTextEdit_Kesto();
+    // The field's text; empty while it equals the prompt.
+    std::u16string GetValue() const;
+    void SetValue(const std::u16string& text);
+    void UI_FocusChanged(bool focused) override;
+};
+
+class UI_SearchBox_Kesto : public nubraui::controls::UI_SearchBox {
+public:
+    UI_SearchBox_Kesto(bool incremental = false, bool alwaysShowClear = false);
+    void Initialize();
+    void GetMagnifyingGlass(UI_PictureSupplyMessage* message);
+    void GetClearButtonImage(UI_PictureSupplyMessage* message) override;
+};
+
+class UI_StaticImage_Kesto : public nubraui::controls::UI_StaticImage {
+public:
+    UI_StaticImage_Kesto();
+    void GetStaticImage(UI_PictureSupplyMessage* message);
+    void SetStaticImage(const std::string& name, kestopro::IconSize size);
+    kestopro::IconSize GetIconSize() const { return m_iconSize; }
+
+private:
+    kestopro::IconSize m_iconSize = kestopro::kIconMd;
+};
+
+} // namespace tarvel
