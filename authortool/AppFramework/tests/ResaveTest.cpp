@@ -37,6 +37,9 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/SwfReader.h"
+#include "SWFExport/VectorExport.h"
 #include "Utility/MasterHandlers.h"
 #include "XmlCodeView/UCFZipPackage.h"
 #include "corvanequib/Corvanequib.h"
@@ -416,6 +419,61 @@ TEST_F(ResaveGenerated, PackageOpenedAndSavedAgainGivesTheSameEntries)
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
+// A symbol whose file cannot be read when it is loaded is never written
+// over: saving the folder or package into itself fails with a message naming
+// the symbol, and the document on disk stays as it was.
+TEST_F(ResaveGenerated, ADamagedSymbolFileIsNeverWrittenOver)
+{
+    const std::string garbage = "<DOMSymbolItem name=\"Star\"><timeline><DOMTimeline name=";
+    for (const bool folderForm : {true, false}) {
+        SCOPED_TRACE(folderForm ? "folder" : "package");
+        const fs::path root = Scratch(folderForm ? "damaged-folder" : "damaged-package");
+        const fs::path path = folderForm ? root / "Doc" / "Doc.xks" : root / "Doc.xks";
+        fs::create_directories(path.parent_path());
+        {
+            auto doc = MakeDocument();
+            doc->SetFolderFormat(folderForm);
+            ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path.string()).GetString()));
+            doc->FreeTransactions(0);
+        }
+        if (folderForm) {
+            std::ofstream(path.parent_path() / "LIBRARY" / "Star.xml", std::ios::binary | std::ios::trunc) << garbage;
+        } else {
+            // The symbol's entry replaced in a copy of the package.
+            auto package = pkg::zip::ZipPackageFactory::getInstance()->openPackage(path.string(), std::ios_base::in);
+            auto file = package->getFile("LIBRARY/Star.xml", true);
+            auto out = file->open(std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+            out->write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+            out->close();
+            package->saveAs((root / "damaged.zip").string(), std::ios_base::out | std::ios_base::trunc);
+            package->close();
+            fs::rename(root / "damaged.zip", path);
+        }
+        const auto before = Snapshot(root);
+
+        alerts.texts.clear();
+        {
+            CSketchDoc doc(0);
+            const CString name = CString::FromUtf8(path.string());
+            ASSERT_TRUE(doc.OnOpenDocument(name.GetString()));
+            CDocumentPage* symbol = doc.GetFirstSymbol();
+            ASSERT_NE(symbol, nullptr);
+            symbol->AddRef();
+            EXPECT_TRUE(symbol->IsContentDamaged());
+            symbol->Release();
+            alerts.texts.clear();
+            EXPECT_FALSE(doc.OnSaveDocument(name.GetString()));
+            doc.FreeTransactions(0);
+        }
+        bool named = false;
+        for (const std::string& text : alerts.texts)
+            named = named || text.find("\"Star\" could not be read") != std::string::npos;
+        EXPECT_TRUE(named) << (alerts.texts.empty() ? "no message" : alerts.texts.front());
+        ExpectSameFiles(before, Snapshot(root));
+    }
+    alerts.texts.clear();
+}
+
 TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolderSavesXML)
 {
     const fs::path root = Scratch("generated-binary");
@@ -465,6 +523,62 @@ TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolder
         ASSERT_TRUE(want.count(name));
         ASSERT_TRUE(got.count(name));
         EXPECT_TRUE(got.at(name) == want.at(name)) << FirstDifference(want.at(name), got.at(name));
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// The generated document publishes from each form it is saved in, as the
+// publish command does (open, then export with the document's profile): a
+// movie with the frames of both scenes.
+TEST_F(ResaveGenerated, PublishesFromEveryFormat)
+{
+    const fs::path root = Scratch("generated-publish");
+    struct Form
+    {
+        const char* name;
+        fs::path path;
+        bool folder;
+        bool binary;
+    };
+    const Form forms[] = {{"folder", root / "Folder" / "Doc.xks", true, false},
+                          {"package", root / "Doc.xks", false, false},
+                          {"binary", root / "Doc.ksa", false, true}};
+    {
+        auto doc = MakeDocument();
+        for (const Form& form : forms) {
+            fs::create_directories(form.path.parent_path());
+            doc->SetFolderFormat(form.folder);
+            const CString name = CString::FromUtf8(form.path.string());
+            if (form.binary)
+                ASSERT_NE(doc->DoFileSaveAs(name.GetString(), 10, false), nullptr) << form.name;
+            else
+                ASSERT_TRUE(doc->OnSaveDocument(name.GetString())) << form.name;
+        }
+        doc->FreeTransactions(0);
+    }
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const fs::path movie = root / (std::string(form.name) + ".swf");
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(form.path.string()).GetString()));
+        bool cancelled = false;
+        bool written = false;
+        {
+            VectorExport exporter;
+            exporter.Setup(CString::FromUtf8(movie.string()), &doc, true);
+            exporter.LoadProfile();
+            written = exporter.ExportMovie(true, &cancelled);
+        }
+        for (CDocumentPage* first : {doc.GetFirstPage(), doc.GetFirstSymbol()})
+            for (CDocumentPage* page = first; page; page = page->GetNextPage())
+                EXPECT_FALSE(page->IsContentDamaged()) << page->GetNameForMessages().ToUtf8();
+        doc.FreeTransactions(0);
+        ASSERT_TRUE(written);
+        const std::string bytes = FileBytes(movie);
+        CSwfReader reader;
+        std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
+        ASSERT_TRUE(swf);
+        EXPECT_EQ(swf->m_frameCount, 12) << "eleven frames of the first scene and one of the second";
     }
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
