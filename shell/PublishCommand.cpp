@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "SWFExport/VectorExport.h"
 #include "Utility/MasterHandlers.h"
@@ -163,7 +164,21 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
             exporter.LoadProfile();
             written = exporter.ExportMovie(true, &cancelled);
         }
+        // A scene or symbol that could not be read is missing from the
+        // movie: that is no success, and the incomplete movie goes.
+        const CDocumentPage* damaged = nullptr;
+        for (const CDocumentPage* first : {doc.GetFirstPage(), doc.GetFirstSymbol()})
+            for (const CDocumentPage* page = first; page && !damaged; page = page->GetNextPage())
+                if (page->IsContentDamaged())
+                    damaged = page;
         doc.FreeTransactions(0);
+        if (written && damaged) {
+            std::error_code ignored;
+            std::filesystem::remove(std::filesystem::path(output), ignored);
+            err << "kestopro: publishing " << documentPath << " failed: the scene or item \""
+                << damaged->GetNameForMessages().ToUtf8() << "\" could not be read\n";
+            return 1;
+        }
         if (!written) {
             err << "kestopro: publishing " << documentPath << " failed" << (cancelled ? " (cancelled)" : "") << "\n";
             return 1;

@@ -33,12 +33,14 @@ struct SHAPE_FILL {
         fillBitmapBit = 0x40,
         bitmapIsClipped = 0x01,      // of a bitmap kind
     };
+    // In auxKind: a fill marked by the shape-combining edits while they work.
+    enum : uint8_t { specialMark = 0x04 };
     enum : uint8_t { gradLinearRGB = 0x1, gradReflect = 0x4, gradRepeat = 0x8 };
     enum { maxGradient = 15 };
 
     SRGB color;                 // solid colour; the stroke colour in a line's fill
     uint8_t style;              // fill kind
-    uint8_t auxKind;            // carried with the record, no meaning here
+    uint8_t auxKind;            // options: 0x01 fancy marks kept whole inside the contour; specialMark
     int16_t auxValue;           // carried with the record, no meaning here
     MATRIX matrix;              // gradient or bitmap matrix
     SRGB color2;                // second colour of the fancy fills
@@ -57,6 +59,9 @@ struct SHAPE_FILL {
 struct SHAPE_LINE {
     enum : uint8_t { lineSolid = 0, lineDashed = 1, lineDotted = 2, lineRagged = 3, lineStipple = 4, lineHatched = 5 };
     enum : uint8_t { breakAtCorners = 0x2 };
+    // In lineFlags: the marks the shape-combining edits put on strokes while
+    // they work (a special stroke, a temporary stroke on an unstroked edge).
+    enum : uint8_t { specialMark = 0x10, temporaryMark = 0x20 };
     enum : uint16_t { miterLimitMask = 0x3fff };
 
     uint8_t style;

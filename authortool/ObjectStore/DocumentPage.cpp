@@ -389,16 +389,20 @@ void CDocumentPage::ReportLoadFailure()
     g_lastAddRefErr = 1;
 }
 
-void CDocumentPage::ReportDamagedContentSave() const
+CString CDocumentPage::GetNameForMessages() const
 {
-    CString name = m_name;
     if (IsSymbol()) {
         CString path;
         GetLibraryPath(path);
         if (!path.IsEmpty())
-            name = path;
+            return path;
     }
-    const std::u16string text = name.Str();
+    return m_name;
+}
+
+void CDocumentPage::ReportDamagedContentSave() const
+{
+    const std::u16string text = GetNameForMessages().Str();
     const std::u16string* values[10] = {&text};
     const std::u16string message = ReplacePlaceholders(
         LoadLocalizedText("$$$/IDS_SAVE_DAMAGED_PAGE=The document was not saved: the scene or item ^Q@0^Q could not "

@@ -323,6 +323,9 @@ public:
     // content could not be read (naming the scene, or the symbol's library
     // path), so that the save does not replace the stored page.
     void ReportDamagedContentSave() const;
+    // The name messages give the page: the scene's name, or the symbol's
+    // library path.
+    CString GetNameForMessages() const;
     // Set to 1 when a load failed; callers read and clear it.
     static int g_lastAddRefErr;
 

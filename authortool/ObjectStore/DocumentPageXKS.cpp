@@ -206,6 +206,13 @@ bool CDocumentPage::WriteXKSSymbol(wadr::IXKSHandler* documentWriter, wadr::CXKS
     const bool folderDocument = m_doc && m_doc->IsFolderFormat();
     ContentReference reference(this, !folderDocument && (m_refCount == 0 || !m_content));
     wadr::IXKSHandler* writer = nullptr;
+    // A symbol whose file could not be read holds what the failed read left
+    // (its kind and time among it): even the document's line for it would
+    // describe it wrongly, whether or not its own file is written again.
+    if (m_contentDamaged) {
+        ReportDamagedContentSave();
+        return false;
+    }
     try {
         const int kind = FolderSymbolKind(m_pageType);
         if (kind < 0)

@@ -1,6 +1,7 @@
 #include "ObjectStore/PicObj.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
@@ -504,6 +505,84 @@ void CPicObj::ClearEnvelope(int mode)
         shapeObject->ShapeChanged();
     delete m_envelope;
     m_envelope = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Special and temporary strokes
+
+namespace {
+
+bool LineIsMarked(SHAPE* shape, uint16_t index)
+{
+    if (!(index & styleIndexMask))
+        return false;
+    SHAPE_LINE line;
+    ShapeGetLine(shape, index, &line);
+    return (line.lineFlags & (SHAPE_LINE::specialMark | SHAPE_LINE::temporaryMark)) != 0;
+}
+
+bool FillIsMarked(SHAPE* shape, uint16_t index)
+{
+    SHAPE_FILL fill;
+    ShapeGetFill(shape, index, &fill);
+    return (fill.auxKind & SHAPE_FILL::specialMark) != 0;
+}
+
+}  // namespace
+
+void CPicObj::DeleteSpecialFillStroke(bool replaceStroke, bool, bool clearFills)
+{
+    CPicShape* owner = IsPicShape() ? GetCPicShapePtr() : nullptr;
+    if (!owner)
+        return;
+    SHAPE* shape = &owner->shape;
+
+    std::vector<SHAPE_EDGE*> edges;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        edges.push_back(e);
+
+    uint16_t replacement = 0;
+    if (replaceStroke) {
+        for (SHAPE_EDGE* e : edges) {
+            if ((e->line & styleIndexMask) && !LineIsMarked(shape, e->line)) {
+                replacement = e->line & styleIndexMask;
+                break;
+            }
+        }
+    }
+
+    for (SHAPE_EDGE* e : edges) {
+        if (!LineIsMarked(shape, e->line))
+            continue;
+        bool bordersPlainFill = false;
+        for (const SHAPE_EDGE_HALF& half : e->half) {
+            if ((half.fill & styleIndexMask) && !FillIsMarked(shape, half.fill))
+                bordersPlainFill = true;
+        }
+        if (bordersPlainFill) {
+            ShapeEdgeChange(shape, e);
+            e->line = static_cast<uint16_t>(replacement | (e->line & styleSelectBit));
+        } else {
+            ShapeEdgeFree(shape, e);
+        }
+    }
+
+    if (clearFills) {
+        ShapeBuildContours(shape);
+        std::vector<SHAPE_CONTOUR*> marked;
+        SHAPE_CONTOUR_ITER contours;
+        ShapeContourIterInit(&contours, shape);
+        while (SHAPE_CONTOUR* c = ShapeContourIterNext(&contours)) {
+            if ((c->flags & SHAPE_CONTOUR::contourEnclosesFill) && (c->fill & styleIndexMask) &&
+                FillIsMarked(shape, c->fill))
+                marked.push_back(c);
+        }
+        for (SHAPE_CONTOUR* c : marked)
+            ShapeContourSetFill(shape, c, 0);
+    }
+    ShapeSimplify(shape);
 }
 
 void CPicObj::SetProxyEnvelopePoints(SPOINT* points, bool twentyFive)

@@ -403,6 +403,15 @@ public:
     // envelope is created with the mode twentyFive gives.
     void SetEnvelopeShape(SHAPE* envelopeShape, bool twentyFive);
 
+    // Removes the special and temporary strokes (SHAPE_LINE::specialMark,
+    // temporaryMark) from a shape object's own shape: an edge that borders a
+    // fill without SHAPE_FILL::specialMark stays, stroked with the shape's
+    // first unmarked stroke (replaceStroke) or none; other such edges go.
+    // With clearFills, filled contours whose fill is marked lose the fill.
+    // The shape is then simplified. Nothing for other objects; the second
+    // flag has no effect.
+    void DeleteSpecialFillStroke(bool replaceStroke, bool, bool clearFills);
+
     // Links.
     CPicObj* GetParent() const { return m_parent; }
     CPicObj* GetNext() const { return m_next; }

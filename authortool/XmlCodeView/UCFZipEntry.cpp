@@ -2,6 +2,8 @@
 // with and write, and the temporary copies of content written outside an update.
 #include "XmlCodeView/UCFZipPackage.h"
 
+#include <zlib.h>
+
 #include <ctime>
 
 namespace pkg {
@@ -415,9 +417,40 @@ void ZipPkgFile::setProperty(UCFPropertyName name, const std::string& value)
     fPackage->getPropertyMgr()->setZipProperty(fName, name, value, false);
 }
 
+bool ZipPkgFile::rewritesStoredContent()
+{
+    if (!fCentralHeader || !fLocalHeader || !fTempFile.exists())
+        return false;
+    const CompressionMethod stored = fCentralHeader->method() != 0 ? kMethodDeflated : kMethodStored;
+    // An empty file is always stored, whatever method it asks for.
+    if (stored != fMethod && fCentralHeader->fUncompressedSize != 0)
+        return false;
+    std::shared_ptr<IPkgFSFile> copy = fTempFile.getTempFSFilePtr(true);
+    if (!copy || !copy->isSeekable() || FileLength(*copy) != fCentralHeader->fUncompressedSize)
+        return false;
+    copy->seek(0, 0);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    char buffer[16384];
+    for (;;) {
+        const int32_t got = copy->read(buffer, sizeof buffer);
+        if (got <= 0)
+            break;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(got));
+    }
+    copy->seek(0, 0);
+    return static_cast<uint32_t>(crc) == fCentralHeader->crc();
+}
+
 void ZipPkgFile::write()
 {
     bool raw = !fModified && !fPending;
+    // Content written again as it is stored is copied as it lies, with its
+    // record and stamp: saving an unchanged document gives the same bytes.
+    if (!raw && rewritesStoredContent()) {
+        raw = true;
+        fExpectedSize = fCentralHeader->fUncompressedSize;
+        fExpectedCRC = fCentralHeader->crc();
+    }
     std::shared_ptr<IPkgStream> out = open(std::ios_base::out, raw);
     if (fCentralHeader || fTempFile.exists()) {
         std::shared_ptr<IPkgStream> in = open(std::ios_base::in, raw);

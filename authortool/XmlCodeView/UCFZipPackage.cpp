@@ -735,6 +735,20 @@ void ZipPackage::writeEntryUnlessDeleted(const SPRefType<IPkgEntry>& entry)
         AsZipEntry(entry)->write();
 }
 
+void ZipPackage::writePendingEntries()
+{
+    // An entry of the central directory that was changed is pending too; the
+    // walk over the directory has written it in its place already, and it is
+    // not written twice (a second copy would move it to the end and leave the
+    // first one as dead bytes in the file).
+    std::list<SPRefType<IPkgEntry>> pending = fPendingList;
+    for (const auto& entry : pending) {
+        if (AsZipEntry(entry)->centralHeader())
+            continue;
+        writeEntryUnlessDeleted(entry);
+    }
+}
+
 void ZipPackage::beginUpdate()
 {
     checkOpen();
@@ -764,9 +778,7 @@ void ZipPackage::beginUpdate()
         }
     }
     fModified = wasModified;
-    std::list<SPRefType<IPkgEntry>> pending = fPendingList;
-    for (const auto& entry : pending)
-        writeEntryUnlessDeleted(entry);
+    writePendingEntries();
     fPropertyMgr->updateBegins();
 }
 
@@ -796,9 +808,7 @@ void ZipPackage::beginUpdate(const std::shared_ptr<IPkgFSFileName>& name, openmo
             writeEntryUnlessDeleted(getEntry(record));
     }
     fModified = wasModified;
-    std::list<SPRefType<IPkgEntry>> pending = fPendingList;
-    for (const auto& entry : pending)
-        writeEntryUnlessDeleted(entry);
+    writePendingEntries();
     fPropertyMgr->updateBegins();
 }
 

@@ -128,6 +128,8 @@ private:
     void startUpdate();
     void restoreInPlaceLength();
     void writeEntryUnlessDeleted(const SPRefType<IPkgEntry>& entry);
+    // The entries made or changed before the update that it has not written yet.
+    void writePendingEntries();
 
     std::unique_ptr<ZpCentralDir> fCentralDir;
     SPRefType<IPkgDirectory> fRootDirectory;
@@ -307,6 +309,9 @@ public:
 
 private:
     void initFileMethod();
+    // Whether the temporary copy holds exactly the content the package
+    // already stores for this entry, in the same method.
+    bool rewritesStoredContent();
 
     bool fOpenedForWriting = false;
     bool fWrittenFromTempCopy = false;  // the update in progress copied the temporary copy

@@ -144,6 +144,21 @@ TEST(PublishCommand, FailuresExitWithAStatus)
     EXPECT_NE(badPathText.find("Destination directory does not exist"), std::string::npos) << badPathText;
 }
 
+// A symbol that cannot be read leaves the movie without it: the publish
+// fails naming the symbol, and no movie is left.
+TEST(PublishCommand, ADocumentWithAnUnreadableSymbolFailsToPublish)
+{
+    Scratch scratch;
+    fs::copy(GeneratedExamples() / "Tween", scratch.path / "Tween", fs::copy_options::recursive);
+    std::ofstream(scratch.path / "Tween" / "LIBRARY" / "Ball.xml", std::ios::binary | std::ios::trunc)
+        << "<DOMSymbolItem name=\"Ball\"><timeline><DOMTimeline name=";
+    const fs::path out = scratch.path / "Tween.swf";
+    const auto [code, text] = Publish({(scratch.path / "Tween" / "Tween.xks").string(), out.string()});
+    EXPECT_EQ(code, 1) << text;
+    EXPECT_NE(text.find("\"Ball\" could not be read"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 // An output that is the document or lies in it is refused before anything
 // is opened or written; an option is never taken for an output path.
 TEST(PublishCommand, AnOutputOverTheDocumentIsWrongUseAndWritesNothing)

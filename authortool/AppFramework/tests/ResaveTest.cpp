@@ -1,13 +1,14 @@
 // Saving an opened document again changes nothing: every shipped example
 // and a generated document with several scenes, layers, tweens, a symbol
 // placed twice, a bitmap and a text give the same bytes when they are
-// opened and saved again, as folders and as binary documents.
+// opened and saved again, as folders, packages and binary documents.
 #include "AppFramework/SketchDoc.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,11 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/SwfReader.h"
+#include "SWFExport/VectorExport.h"
 #include "Utility/MasterHandlers.h"
+#include "XmlCodeView/UCFZipPackage.h"
 #include "corvanequib/Corvanequib.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 
@@ -101,6 +106,71 @@ void ExpectSameFiles(const std::map<std::string, std::string>& want, const std::
     }
     for (const auto& [name, bytes] : got)
         EXPECT_TRUE(want.count(name)) << "new file " << name;
+}
+
+// The entries of a package in the order of its central directory: name,
+// stamp, method, CRC-32 and sizes, then the content. The symbol dependency
+// cache's moment of writing is left out (with the CRC-32 and compressed size
+// it changes), as in Snapshot.
+std::vector<std::pair<std::string, std::string>> PackageSnapshot(const fs::path& path)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    std::shared_ptr<pkg::IPackage> package;
+    try {
+        package = pkg::zip::ZipPackageFactory::getInstance()->openPackage(path.string(), std::ios_base::in);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << path << ": " << e.what();
+        return out;
+    }
+    for (const auto& header : static_cast<pkg::zip::ZipPackage*>(package.get())->getCentralDir()->entries()) {
+        const std::string name = header->getName();
+        std::string content;
+        if (name.empty() || name.back() != '/') {
+            auto in = package->getFile(name, true)->open(std::ios_base::in | std::ios_base::binary);
+            char buffer[16384];
+            for (;;) {
+                in->read(buffer, sizeof buffer);
+                if (in->gcount() <= 0)
+                    break;
+                content.append(buffer, static_cast<size_t>(in->gcount()));
+            }
+        }
+        const bool cache = name == "bin/SymDepend.cache" && content.size() >= 20;
+        if (cache)
+            content.replace(4, 16, 16, '\0');
+        std::ostringstream record;
+        record << "stamp " << header->dosDate() << ' ' << header->dosTime() << " method " << header->method()
+               << " size " << header->fUncompressedSize;
+        if (!cache)
+            record << " crc " << header->crc() << " stored " << header->fCompressedSize;
+        record << '\n' << content;
+        out.emplace_back(name, record.str());
+    }
+    package->close();
+    return out;
+}
+
+void ExpectSamePackage(const std::vector<std::pair<std::string, std::string>>& want,
+                       const std::vector<std::pair<std::string, std::string>>& got)
+{
+    std::vector<std::string> wantNames, gotNames;
+    for (const auto& entry : want)
+        wantNames.push_back(entry.first);
+    for (const auto& entry : got)
+        gotNames.push_back(entry.first);
+    ASSERT_EQ(gotNames, wantNames) << "entries and their order";
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(want[i].first);
+        EXPECT_TRUE(got[i].second == want[i].second) << FirstDifference(want[i].second, got[i].second);
+    }
+}
+
+// The package passes the system's zip test, where the tool is installed.
+void ExpectUnzipPasses(const fs::path& path)
+{
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0)
+        return;
+    EXPECT_EQ(std::system(("unzip -tq '" + path.string() + "' >/dev/null").c_str()), 0) << path;
 }
 
 class ResaveAlerts : public kestoprocore::alerts::AlertHandler
@@ -325,6 +395,85 @@ TEST_F(ResaveGenerated, FolderOpenedAndSavedAgainGivesTheSameFiles)
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
+TEST_F(ResaveGenerated, PackageOpenedAndSavedAgainGivesTheSameEntries)
+{
+    const fs::path path = Scratch("generated-package") / "Doc.xks";
+    {
+        auto doc = MakeDocument();
+        doc->SetFolderFormat(false);
+        ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path.string()).GetString()));
+        doc->FreeTransactions(0);
+    }
+    ExpectUnzipPasses(path);
+    const auto first = PackageSnapshot(path);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front().first, "mimetype");
+    for (const char* name : {"DOMDocument.xml", "LIBRARY/Star.xml", "bin/M 1 0.dat", "META-INF/contents.txt"})
+        EXPECT_TRUE(std::any_of(first.begin(), first.end(), [&](const auto& e) { return e.first == name; })) << name;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        OpenAndSave(path);
+        ExpectUnzipPasses(path);
+        ExpectSamePackage(first, PackageSnapshot(path));
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
+// A symbol whose file cannot be read when it is loaded is never written
+// over: saving the folder or package into itself fails with a message naming
+// the symbol, and the document on disk stays as it was.
+TEST_F(ResaveGenerated, ADamagedSymbolFileIsNeverWrittenOver)
+{
+    const std::string garbage = "<DOMSymbolItem name=\"Star\"><timeline><DOMTimeline name=";
+    for (const bool folderForm : {true, false}) {
+        SCOPED_TRACE(folderForm ? "folder" : "package");
+        const fs::path root = Scratch(folderForm ? "damaged-folder" : "damaged-package");
+        const fs::path path = folderForm ? root / "Doc" / "Doc.xks" : root / "Doc.xks";
+        fs::create_directories(path.parent_path());
+        {
+            auto doc = MakeDocument();
+            doc->SetFolderFormat(folderForm);
+            ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(path.string()).GetString()));
+            doc->FreeTransactions(0);
+        }
+        if (folderForm) {
+            std::ofstream(path.parent_path() / "LIBRARY" / "Star.xml", std::ios::binary | std::ios::trunc) << garbage;
+        } else {
+            // The symbol's entry replaced in a copy of the package.
+            auto package = pkg::zip::ZipPackageFactory::getInstance()->openPackage(path.string(), std::ios_base::in);
+            auto file = package->getFile("LIBRARY/Star.xml", true);
+            auto out = file->open(std::ios_base::out | std::ios_base::trunc | std::ios_base::binary);
+            out->write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+            out->close();
+            package->saveAs((root / "damaged.zip").string(), std::ios_base::out | std::ios_base::trunc);
+            package->close();
+            fs::rename(root / "damaged.zip", path);
+        }
+        const auto before = Snapshot(root);
+
+        alerts.texts.clear();
+        {
+            CSketchDoc doc(0);
+            const CString name = CString::FromUtf8(path.string());
+            ASSERT_TRUE(doc.OnOpenDocument(name.GetString()));
+            CDocumentPage* symbol = doc.GetFirstSymbol();
+            ASSERT_NE(symbol, nullptr);
+            symbol->AddRef();
+            EXPECT_TRUE(symbol->IsContentDamaged());
+            symbol->Release();
+            alerts.texts.clear();
+            EXPECT_FALSE(doc.OnSaveDocument(name.GetString()));
+            doc.FreeTransactions(0);
+        }
+        bool named = false;
+        for (const std::string& text : alerts.texts)
+            named = named || text.find("\"Star\" could not be read") != std::string::npos;
+        EXPECT_TRUE(named) << (alerts.texts.empty() ? "no message" : alerts.texts.front());
+        ExpectSameFiles(before, Snapshot(root));
+    }
+    alerts.texts.clear();
+}
+
 TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolderSavesXML)
 {
     const fs::path root = Scratch("generated-binary");
@@ -378,6 +527,62 @@ TEST_F(ResaveGenerated, BinaryOpenedAndSavedAgainGivesTheSameStreamsAndTheFolder
     EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
 }
 
+// The generated document publishes from each form it is saved in, as the
+// publish command does (open, then export with the document's profile): a
+// movie with the frames of both scenes.
+TEST_F(ResaveGenerated, PublishesFromEveryFormat)
+{
+    const fs::path root = Scratch("generated-publish");
+    struct Form
+    {
+        const char* name;
+        fs::path path;
+        bool folder;
+        bool binary;
+    };
+    const Form forms[] = {{"folder", root / "Folder" / "Doc.xks", true, false},
+                          {"package", root / "Doc.xks", false, false},
+                          {"binary", root / "Doc.ksa", false, true}};
+    {
+        auto doc = MakeDocument();
+        for (const Form& form : forms) {
+            fs::create_directories(form.path.parent_path());
+            doc->SetFolderFormat(form.folder);
+            const CString name = CString::FromUtf8(form.path.string());
+            if (form.binary)
+                ASSERT_NE(doc->DoFileSaveAs(name.GetString(), 10, false), nullptr) << form.name;
+            else
+                ASSERT_TRUE(doc->OnSaveDocument(name.GetString())) << form.name;
+        }
+        doc->FreeTransactions(0);
+    }
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        const fs::path movie = root / (std::string(form.name) + ".swf");
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(form.path.string()).GetString()));
+        bool cancelled = false;
+        bool written = false;
+        {
+            VectorExport exporter;
+            exporter.Setup(CString::FromUtf8(movie.string()), &doc, true);
+            exporter.LoadProfile();
+            written = exporter.ExportMovie(true, &cancelled);
+        }
+        for (CDocumentPage* first : {doc.GetFirstPage(), doc.GetFirstSymbol()})
+            for (CDocumentPage* page = first; page; page = page->GetNextPage())
+                EXPECT_FALSE(page->IsContentDamaged()) << page->GetNameForMessages().ToUtf8();
+        doc.FreeTransactions(0);
+        ASSERT_TRUE(written);
+        const std::string bytes = FileBytes(movie);
+        CSwfReader reader;
+        std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
+        ASSERT_TRUE(swf);
+        EXPECT_EQ(swf->m_frameCount, 12) << "eleven frames of the first scene and one of the second";
+    }
+    EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
+}
+
 TEST(Resave, EveryShippedExampleSavesByteIdentical)
 {
     ObjectStoreClassInit();
@@ -401,6 +606,20 @@ TEST(Resave, EveryShippedExampleSavesByteIdentical)
             doc.FreeTransactions(0);
         }
         ExpectSameFiles(before, Snapshot(copy));
+
+        // Saved as a package, opened and saved again: the same entries.
+        const fs::path package = Scratch(name + "-package") / (name + ".xks");
+        {
+            CSketchDoc doc(0);
+            ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8((copy / (name + ".xks")).string()).GetString()));
+            doc.SetFolderFormat(false);
+            ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(package.string()).GetString()));
+            doc.FreeTransactions(0);
+        }
+        const auto saved = PackageSnapshot(package);
+        OpenAndSave(package);
+        ExpectUnzipPasses(package);
+        ExpectSamePackage(saved, PackageSnapshot(package));
         EXPECT_TRUE(alerts.texts.empty()) << alerts.texts.front();
     }
     EXPECT_GE(examples, 5);

@@ -295,6 +295,74 @@ TEST(UCFPackage, ChangedEntryKeepsItsDateAndUnchangedOnesAreCopiedRaw)
     EXPECT_EQ(saved->checkConformance(), 0);
 }
 
+// Writing entries again before a save keeps them where they were, once each,
+// with their stamps; one whose content did not change keeps its bytes, so
+// rewriting everything with what it held saves the same file.
+TEST(UCFPackage, RewrittenEntriesKeepTheirPlaceAndUnchangedOnesTheirBytes)
+{
+    std::string folder = ScratchFolder();
+    std::string path = folder + "/p.zip";
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"a.txt", std::string(3000, 'a')}, {"b.txt", "beta"}, {"c.txt", "gamma"}};
+    {
+        // Stamped long ago, so that a new stamp shows.
+        auto package = Factory().openPackage(path, ios_base::out | ios_base::trunc);
+        package->setMIMEType("application/x-test");
+        package->beginUpdate();
+        for (const auto& [name, content] : entries) {
+            SPRefType<IPkgFile> file = package->getFile(name, false);
+            file->setProperty(kZipPropDate, "2150");
+            file->setProperty(kZipPropTime, "0000");
+            auto out = file->open(ios_base::out | ios_base::trunc | ios_base::binary);
+            out->write(content.data(), static_cast<std::streamsize>(content.size()));
+            out->close();
+        }
+        package->endUpdate();
+        package->close();
+    }
+    const std::string before = ReadFileBytes(path);
+    const size_t bAt = before.find("PK\x03\x04\x14", before.find("a.txt"));
+    ASSERT_NE(bAt, std::string::npos);
+
+    std::string saved = folder + "/saved.zip";
+    {
+        auto package = Factory().openPackage(path, ios_base::in);
+        WriteEntry(*package, "a.txt", std::string(3000, 'a'));
+        WriteEntry(*package, "b.txt", "changed");
+        WriteEntry(*package, "d.txt", "delta");
+        package->saveAs(saved, ios_base::out | ios_base::trunc);
+        package->close();
+    }
+    const std::string after = ReadFileBytes(saved);
+    EXPECT_EQ(after.substr(0, bAt), before.substr(0, bAt)) << "mimetype and the unchanged a.txt as they were";
+    size_t localHeaders = 0;
+    for (size_t at = after.find("PK\x03\x04"); at != std::string::npos; at = after.find("PK\x03\x04", at + 1))
+        ++localHeaders;
+    EXPECT_EQ(localHeaders, 5u) << "one copy of each entry";
+    {
+        auto package = Factory().openPackage(saved, ios_base::in);
+        EXPECT_EQ(Walk(*package), (std::vector<std::string>{"mimetype", "a.txt", "b.txt", "c.txt", "d.txt"}));
+        const ZpCentralDir* directory = static_cast<ZipPackage*>(package.get())->getCentralDir();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            EXPECT_EQ(directory->findEntry(name)->dosDate(), 0x5021) << name << " keeps its stamp";
+        EXPECT_EQ(ReadEntry(*package, "b.txt"), "changed");
+        EXPECT_EQ(ReadEntry(*package, "c.txt"), "gamma");
+        EXPECT_EQ(package->checkConformance(), 0);
+    }
+
+    // Every entry written again with what it holds: the same file.
+    std::string again = folder + "/again.zip";
+    {
+        auto package = Factory().openPackage(saved, ios_base::in);
+        for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+                 {"a.txt", std::string(3000, 'a')}, {"b.txt", "changed"}, {"c.txt", "gamma"}, {"d.txt", "delta"}})
+            WriteEntry(*package, name, content);
+        package->saveAs(again, ios_base::out | ios_base::trunc);
+        package->close();
+    }
+    EXPECT_EQ(ReadFileBytes(again), after);
+}
+
 TEST(UCFPackage, CancelledUpdateForgetsWhatItMade)
 {
     std::string folder = ScratchFolder();
