@@ -625,8 +625,12 @@ public:
     TVectorOfPicFrame GetSelectedFrames(bool byType, uint8_t frameType);
     TVectorOfPicFrame GetSelectedMotionObjFrames();
     CPicFrame* GetSingleSelectedMotionObjFrame(bool* exactSpan);
+    // The selected Bezier curves of the destination's drawing and of its
+    // drawing-object groups (their anchors and handles), grown by 10 device
+    // pixels; empty without a destination or a selected curve.
+    void BezierSelectionBounds(SRECT* out);
     // The page bounds of the selection without effects, in each frame's
-    // own space.
+    // own space; in the point box mode (12) the Bezier selection's bounds.
     virtual void SelectionRawBounds(SRECT* out);
     // Selects or deselects every object of the editable frames (every layer
     // with `allLayers`) but `except`, with their drawings; `skipText` leaves

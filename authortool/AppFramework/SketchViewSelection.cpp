@@ -171,8 +171,55 @@ void CSketchView::GetSelectedStageObjectsBU(std::vector<CPicObj*>& out)
                 out.push_back(object);
 }
 
+namespace {
+// The anchors and handles of the curves of `list` that are selected or have
+// a selected point, mapped by `m` (null: as they are).
+void AddCurveSelectionBounds(const CBezierCurveList* list, const MATRIX* m, SRECT* out)
+{
+    if (!list)
+        return;
+    for (CBezierCurveDef* curve : list->curves) {
+        bool selected = curve->IsCurveSelected();
+        for (int i = 0; i < curve->bcpCount && i < 4 && !selected; ++i)
+            selected = curve->IsCurveBCPSelected(i);
+        if (!selected)
+            continue;
+        for (int i = 0; i < curve->bcpCount && i < 4; ++i) {
+            SPOINT p = curve->bcps[i].pt;
+            if (m)
+                MatrixTransformPoint(m, &p, &p);
+            RectUnionPoint(&p, out);
+        }
+    }
+}
+}  // namespace
+
+void CSketchView::BezierSelectionBounds(SRECT* out)
+{
+    RectSetEmpty(out);
+    CPicObj* dest = DestParent(false, true);
+    CPicShape* shape = dest ? dest->GetCPicShapePtr() : nullptr;
+    if (!shape)
+        return;
+    AddCurveSelectionBounds(shape->shape.bezierList, nullptr, out);
+    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext()) {
+        CPicShape* group = child->GetMultiPicObj() ? child->GetCPicShapePtr() : nullptr;
+        if (!group)
+            continue;
+        MATRIX m;
+        group->GetMatrix(&m);
+        AddCurveSelectionBounds(group->shape.bezierList, &m, out);
+    }
+    if (!RectIsEmpty(out))
+        RectInset(-10 * GetDevicePixelSize(), out);
+}
+
 void CSketchView::SelectionRawBounds(SRECT* out)
 {
+    if (m_handleMode == 12) {
+        BezierSelectionBounds(out);
+        return;
+    }
     RectSetEmpty(out);
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/ShapeHitTest.h"
@@ -261,6 +262,59 @@ TEST(SketchViewSelection, SingleAndListedObjects)
     s.view.SelectionRawBounds(&raw);
     EXPECT_EQ(raw.xmin, 0);
     EXPECT_EQ(raw.xmax, 5000);
+}
+
+// A curve of four points from `from` to `to` (handles a third along).
+CBezierCurveDef* Curve(SPOINT from, SPOINT to, bool selected)
+{
+    auto* curve = new CBezierCurveDef;
+    const SPOINT pts[4] = {from, {from.x + (to.x - from.x) / 3, from.y - 300}, {from.x + 2 * (to.x - from.x) / 3, to.y + 300}, to};
+    curve->SetNewCurveBCPS(pts);
+    curve->SelectCurve(selected);
+    return curve;
+}
+
+TEST(SketchViewSelection, BezierSelectionBoundsCoverTheSelectedCurvesOfTheDestination)
+{
+    SelectionScene s;
+    s.layer->SetCurrent();
+    SRECT r;
+    s.view.BezierSelectionBounds(&r);
+    EXPECT_TRUE(RectIsEmpty(&r));
+    // The frame's drawing: one selected curve, one not.
+    auto* list = new CBezierCurveList;
+    list->shape = &s.frame->shape;
+    list->InsertBezierCurveAt(Curve({100, 1000}, {700, 1000}, true), -1);
+    list->InsertBezierCurveAt(Curve({-9000, 0}, {-8000, 0}, false), -1);
+    s.frame->shape.bezierList = list;
+    s.view.BezierSelectionBounds(&r);
+    const int32_t grow = 10 * s.view.GetDevicePixelSize();
+    EXPECT_EQ(r.xmin, 100 - grow);
+    EXPECT_EQ(r.xmax, 700 + grow);
+    EXPECT_EQ(r.ymin, 700 - grow);
+    EXPECT_EQ(r.ymax, 1300 + grow);
+    // A drawing-object group's selected point counts under its matrix.
+    auto* group = new CPicShape(false);
+    s.frame->AddChild(group);
+    group->SetObjectBits(CPicShape::kDrawingObject);
+    auto* part = new CPicShape(false);
+    group->AddChild(part);
+    part->SetFloater(true);
+    ASSERT_TRUE(group->GetMultiPicObj());
+    MATRIX m{fixed1, 0, 0, fixed1, 10000, 0};
+    group->SetMatrix(&m);
+    auto* inner = new CBezierCurveList;
+    inner->shape = &group->shape;
+    CBezierCurveDef* point = Curve({0, 0}, {600, 0}, false);
+    point->SelectCurveBCP(3, true);
+    inner->InsertBezierCurveAt(point, -1);
+    group->shape.bezierList = inner;
+    s.view.BezierSelectionBounds(&r);
+    EXPECT_EQ(r.xmax, 10600 + grow);
+    // Without a destination nothing is measured.
+    s.layer->SetLocked(true, false);
+    s.view.BezierSelectionBounds(&r);
+    EXPECT_TRUE(RectIsEmpty(&r));
 }
 
 class TimelineView : public TestSketchView
