@@ -474,6 +474,9 @@ public:
     // the selection's bounds, or the edited fill's handle box; modes with
     // nothing to show fall back to 7 (12 to 0).
     void UpdateHandles();
+    // Set until the first box handles of the run lifted the selected parts
+    // (LiftForFirstTransformHandles).
+    static inline bool firstTransformHandles = true;
     const SRECT& GetHandleRect() const { return m_handleRect; }
     // The edited fill's handles in the fill's own space.
     const SRECT& GetFillHandleBox() const { return m_fillHandleBox; }
@@ -820,6 +823,12 @@ protected:
     // The distort (4) or envelope (25) points stored with the one selected
     // object, when it holds that kind.
     bool StoredEnvelopePoints(CPicObj* single, bool twentyFive, SPOINT* out);
+    // The first time in the program's run that the box handles of a
+    // transform mode (1, 2, 7) are computed, the selected parts of the
+    // frames' drawings are lifted into floaters (one step), so that the box
+    // takes them as objects. This runs where the handles are computed, never
+    // while the view paints.
+    void LiftForFirstTransformHandles();
     // A level for the group unless the innermost level edits it already.
     void PushGroupLevel(CPicShape* group);
     // The handle frame: rectangle, matrix and transformation point of the
