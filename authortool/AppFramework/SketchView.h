@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -569,6 +570,14 @@ public:
     // The edit context an undone or redone step brings back (the codes of
     // the document's edit-context undo items).
     void UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol);
+    // Opens a new stage tab for the document and answers its view (null:
+    // none could be opened). The application installs it.
+    using NewWindowOpener = std::function<CSketchView*(CSketchDoc*)>;
+    static inline NewWindowOpener openNewWindow;
+    // The symbol page edited in a new window (an edit-context code 9): a new
+    // tab's view shows it; without one this view shows it, opens it for
+    // editing and broadcasts EditNewWindowMessage.
+    void EditInNewWindow(CDocumentPage* page, CPicSymbol* symbol);
     orrin::messaging::Broadcaster<const PushPageMessage&>& GetPushPageBroadcaster() { return m_pushPage; }
     orrin::messaging::Broadcaster<const PopPageMessage&>& GetPopPageBroadcaster() { return m_popPage; }
     orrin::messaging::Broadcaster<const PopPageToGroupMessage&>& GetPopPageToGroupBroadcaster()

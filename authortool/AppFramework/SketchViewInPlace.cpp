@@ -460,6 +460,21 @@ void CSketchView::EditSymbols(bool on)
         SetPage(scene, 0, 0, -1);
 }
 
+void CSketchView::EditInNewWindow(CDocumentPage* page, CPicSymbol* symbol)
+{
+    if (!page)
+        return;
+    CSketchView* other = openNewWindow && GetDocument() ? openNewWindow(GetDocument()) : nullptr;
+    if (other && other != this) {
+        other->SetPage(page, 0, 0, -1);
+        return;
+    }
+    SetPage(page, 0, 0, -1);
+    const int kind = symbol ? CInPlaceObj::GetSymInstanceType(symbol) : 0;
+    symbolediting::EditSymbol(page, false, 0, true, kind, this);
+    m_editNewWindow.BroadcastMessage(EditNewWindowMessage{this});
+}
+
 void CSketchView::UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol)
 {
     if (!page2 || code == 0)
@@ -482,6 +497,7 @@ void CSketchView::UndoChangeEditContext(long code, CDocumentPage* page, CDocumen
         break;
     case 8:
     case 10: EditSymbols(false); break;
+    case 9: EditInNewWindow(symbol ? symbol->GetLibraryPage() : page, symbol); break;
     case 11: symbolediting::EditSymbol(page2, false, 0, false, 0, this); break;
     default: break;
     }

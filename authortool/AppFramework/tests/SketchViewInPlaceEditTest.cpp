@@ -229,4 +229,39 @@ TEST(SketchViewInPlaceEdit, TheEditPathAndEditSymbolsMode)
     EXPECT_EQ(s.view.GetPage(), &s.d.scene);
 }
 
+struct NewWindowCounter : orrin::messaging::Listener<const EditNewWindowMessage&>
+{
+    void ListenToMessage(const EditNewWindowMessage&) override { ++heard; }
+    int heard = 0;
+};
+
+// Undo or redo that brings back editing a symbol in a new window: a new
+// tab's view shows the symbol; without one this view shows it and says so.
+TEST(SketchViewInPlaceEdit, EditingInANewWindowComesBackInANewTabOrInThisView)
+{
+    SymbolScene s;
+    NewWindowCounter counter;
+    counter.ListenTo(s.view.GetEditNewWindowBroadcaster());
+    std::vector<std::pair<CDocumentPage*, bool>> opened;
+    auto previous = symbolediting::SetEditSymbolHook(
+        [&](CDocumentPage* page, bool inPlace, int) { opened.emplace_back(page, inPlace); });
+    CSketchView::openNewWindow = nullptr;
+    s.view.UndoChangeEditContext(9, &s.d.scene, &s.d.scene, s.instance);
+    EXPECT_EQ(s.view.GetPage(), &s.symbol);
+    EXPECT_EQ(counter.heard, 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, &s.symbol);
+
+    s.view.SetPage(&s.d.scene);
+    TestSketchView other;
+    CSketchView::openNewWindow = [&](CSketchDoc*) -> CSketchView* { return &other; };
+    s.view.UndoChangeEditContext(9, &s.d.scene, &s.d.scene, s.instance);
+    EXPECT_EQ(other.GetPage(), &s.symbol);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    EXPECT_EQ(counter.heard, 1);
+    CSketchView::openNewWindow = nullptr;
+    other.SetPage(nullptr);
+    symbolediting::SetEditSymbolHook(previous);
+}
+
 } // namespace
