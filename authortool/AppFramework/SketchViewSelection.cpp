@@ -9,6 +9,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -470,43 +471,75 @@ void CSketchView::ResetEditFillFromSelection(const SPOINT* point)
                             current == static_cast<TOOL*>(tools->Pencil()));
     if (quietTool && !tools->normalEditFill)
         return;
-    // The one gradient or bitmap fill among the selected parts: a selected
-    // face's fill, or the fill of one selected stroke style.
+    // The one gradient or bitmap fill among the selected parts: the fill
+    // of one selected filled contour, or the fill of the stroke of one
+    // contour's selected edges (all of one line style).
+    const int32_t stamp = ++shapeTime;
+    int filled = 0;
+    SHAPE_CONTOUR* fillCandidate = nullptr;
     CPicShape* fillShape = nullptr;
-    uint16_t fillIndex = 0;
-    int fills = 0;
-    CPicShape* strokeShape = nullptr;
-    SHAPE_EDGE* strokeEdge = nullptr;
     int strokes = 0;
-    auto visit = [&](CPicShape* shape) {
-        if (!ShapeHasSelection(&shape->shape)) {
-            if (shape->IsSelected() && !shape->IsPicFrame() && m_editFillIndex == 0 && !fillShape) {
-                fillShape = shape;
-                fillIndex = 0;
-            }
+    SHAPE_CONTOUR* strokeContour = nullptr;
+    SHAPE_EDGE* strokeEdge = nullptr;
+    CPicShape* strokeShape = nullptr;
+    uint16_t strokeLine = 0;
+    // False when selected edges carry two different line styles.
+    auto visit = [&](CPicShape* object) {
+        SHAPE* shape = &object->shape;
+        if (!ShapeHasSelection(shape)) {
+            if (object->IsSelected() && !object->IsPicFrame() && m_editFillIndex == 0)
+                EditFill(object, 1, nullptr, nullptr);
             return true;
         }
-        uint16_t line = 0;
+        // Whether a selected edge (or, without a line, one beside a
+        // selected fill) has a fill on either side: only then does a
+        // selected filled contour of this shape count.
+        bool fillBeside = false;
         QTREE_ITER edges;
-        QTreeIterInit(&edges, &shape->shape.qtree, 0, nullptr);
+        QTreeIterInit(&edges, &shape->qtree, 0, nullptr);
         while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&edges)) {
-            for (const auto& half : edge->half) {
-                const uint16_t index = half.fill & styleIndexMask;
-                if (index && (half.fill & styleSelectBit) && !(fillShape == shape && fillIndex == index)) {
-                    fillShape = shape;
-                    fillIndex = index;
-                    ++fills;
-                }
+            const uint16_t sides = edge->half[0].fill | edge->half[1].fill;
+            const bool selected = ShapeEdgeSelected(edge) ||
+                                  ((edge->line & styleIndexMask) == 0 && (sides & styleSelectBit));
+            if (selected && (sides & styleIndexMask)) {
+                fillBeside = true;
+                break;
             }
-            if (ShapeEdgeLineSelected(edge) && (edge->line & styleIndexMask)) {
-                const uint16_t index = edge->line & styleIndexMask;
-                if (line && line != index)
+        }
+        ShapeBuildContours(shape);
+        SHAPE_CONTOUR_ITER contours;
+        ShapeContourIterInit(&contours, shape);
+        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&contours)) {
+            if ((contour->fill & styleSelectBit) && (contour->flags & SHAPE_CONTOUR::contourEnclosesFill)) {
+                if (fillBeside && contour != fillCandidate) {
+                    ++filled;
+                    fillCandidate = contour;
+                    fillShape = object;
+                }
+                continue;
+            }
+            SHAPE_EDGE* last = nullptr;
+            SHAPE_EDGE_HALF* half = contour->firstHalf;
+            for (int32_t n = 0; half && n < contour->nHalves; ++n, half = ShapeLoopNext(half)) {
+                SHAPE_EDGE* edge = HalfEdge(half);
+                if (edge->half[0].visit == stamp)
+                    continue;
+                edge->half[0].visit = stamp;
+                edge->half[1].visit = stamp;
+                const uint16_t line = edge->line & styleIndexMask;
+                if (!line || !ShapeEdgeLineSelected(edge))
+                    continue;
+                if (strokeLine && line != strokeLine)
                     return false;
-                if (!line)
+                strokeLine = line;
+                last = edge;
+            }
+            if (last) {
+                if (contour != strokeContour)
                     ++strokes;
-                line = index;
-                strokeShape = shape;
-                strokeEdge = edge;
+                strokeContour = contour;
+                strokeEdge = last;
+                strokeShape = object;
             }
         }
         return true;
@@ -522,13 +555,15 @@ void CSketchView::ResetEditFillFromSelection(const SPOINT* point)
             return;
         }
     }
-    if (fills == 1 && strokes == 0 && fillShape) {
-        EditFill(fillShape, fillIndex, point, nullptr);
-    } else if (strokes == 1 && fills == 0) {
+    if (filled == 1 && strokes == 0) {
+        if (m_handleMode == 0)
+            fillShape->Invalidate(CPicObj::kInvalidateSelf);
+        EditFill(fillShape, fillCandidate->fill & styleIndexMask, point, nullptr);
+    } else if (strokes == 1 && filled == 0) {
+        if (m_handleMode == 0)
+            strokeShape->Invalidate(CPicObj::kInvalidateSelf);
+        // A solid stroke ends fill editing.
         EditFill(strokeShape, 0, point, strokeEdge);
-    } else if (fills == 0 && strokes == 0 && fillShape && fillIndex == 0) {
-        // A selected shape without selected parts edits its first fill.
-        EditFill(fillShape, 1, point, nullptr);
     } else if (m_handleMode == 11) {
         EditFill(nullptr, 0, nullptr, nullptr);
     }

@@ -5,6 +5,11 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "Geometry/ShapeStyle.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/Curve.h"
 #include "Geometry/QTree.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeSelect.h"
@@ -315,6 +320,118 @@ TEST(SketchViewSelection, BezierSelectionBoundsCoverTheSelectedCurvesOfTheDestin
     s.layer->SetLocked(true, false);
     s.view.BezierSelectionBounds(&r);
     EXPECT_TRUE(RectIsEmpty(&r));
+}
+
+// A straight stroke (twips) of the given line into a keyframe's drawing;
+// answers its line index.
+uint16_t AddStroke(CPicShape* frame, SPOINT a, SPOINT b, const SHAPE_LINE& line)
+{
+    const uint16_t index = ShapeFindLine(&frame->shape, &line);
+    SPOINT from{a.x << shapeUnitShift, a.y << shapeUnitShift};
+    SPOINT to{b.x << shapeUnitShift, b.y << shapeUnitShift};
+    CURVE c;
+    CurveSetLine(&from, &to, &c);
+    SHAPE_EDGE* e = nullptr;
+    EXPECT_EQ(ShapeEdgeCreate(&c, &e), 0);
+    e->line = index;
+    EXPECT_EQ(ShapeMergeSplitEdge(&frame->shape, e), 0);
+    return index;
+}
+
+SHAPE_EDGE* EdgeOfLine(SHAPE* shape, uint16_t line)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+        if ((edge->line & styleIndexMask) == line)
+            return edge;
+    return nullptr;
+}
+
+// Which fill the fill handles edit after a selection: one selected filled
+// contour, or the stroke of one line style; anything else ends the edit.
+TEST(SketchViewSelection, TheEditedFillFollowsTheSelectedContourOrStroke)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+    AddFilledRect(frame, SRECT{2000, 3000, 0, 1000}, kRed);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.matrix = MATRIX{fixed1 / 32, 0, 0, fixed1 / 32, 500, 0};
+    SHAPE_FILL red{};
+    red.color.all = kRed;
+    const uint16_t fill = ShapeFindFill(&frame->shape, &gradient);
+    ShapeChangeFill(&frame->shape, ShapeFindFill(&frame->shape, &red), fill);
+    SHAPE_LINE gradientLine;
+    ShapeEmptyLine(&gradientLine);
+    gradientLine.thickness = 40;
+    gradientLine.fill = gradient;
+    SHAPE_LINE thin;
+    ShapeEmptyLine(&thin);
+    thin.thickness = 20;
+    thin.fill.color.all = 0xff000000;
+    SHAPE_LINE thick = thin;
+    thick.thickness = 60;
+    const uint16_t lineG = AddStroke(frame, {5000, 0}, {6000, 0}, gradientLine);
+    const uint16_t lineA = AddStroke(frame, {5000, 2000}, {6000, 2000}, thin);
+    const uint16_t lineB = AddStroke(frame, {5000, 4000}, {6000, 4000}, thick);
+    SRECT changed;
+    ShapeCalcUpdate(&frame->shape, &changed);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Gesture()));
+    const bool option = tools->normalEditFill;
+    tools->normalEditFill = true;
+    auto face = [&](SCOORD x) {
+        SPOINT inside{x << shapeUnitShift, 500 << shapeUnitShift};
+        return ShapeFindContour(&frame->shape, &inside);
+    };
+    struct Case {
+        const char* name;
+        std::vector<SCOORD> faces;     // x inside each selected square
+        std::vector<uint16_t> lines;   // selected strokes
+        bool edits;
+        uint16_t line;                 // the edited stroke's line index
+    } cases[] = {
+        {"one face", {500}, {}, true, 0},
+        {"two faces", {500, 2500}, {}, false, 0},
+        {"one gradient stroke", {}, {lineG}, true, lineG},
+        {"a solid stroke", {}, {lineA}, false, 0},
+        {"two line styles", {}, {lineA, lineB}, false, 0},
+        {"a face and a stroke", {500}, {lineG}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeSelectAll(&frame->shape, 0);
+        view.EditFill(frame, fill, nullptr, nullptr);
+        ASSERT_EQ(view.GetMode(), 11);
+        for (SCOORD x : c.faces) {
+            SHAPE_CONTOUR* contour = face(x);
+            ASSERT_NE(contour, nullptr);
+            ShapeContourSelect(contour, 1);
+        }
+        for (uint16_t line : c.lines) {
+            SHAPE_EDGE* edge = EdgeOfLine(&frame->shape, line);
+            ASSERT_NE(edge, nullptr);
+            ShapeEdgeSelectLine(&frame->shape, edge, 1);
+        }
+        view.ResetEditFillFromSelection(nullptr);
+        if (c.edits) {
+            EXPECT_EQ(view.GetEditFillShape(), frame);
+            EXPECT_EQ(view.GetEditLineIndex(), c.line);
+            if (!c.line) {
+                EXPECT_EQ(view.GetEditFillIndex(), fill);
+            }
+            EXPECT_EQ(view.GetMode(), 11);
+        } else {
+            EXPECT_EQ(view.GetEditFillShape(), nullptr);
+            EXPECT_EQ(view.GetMode(), 0);
+        }
+    }
+    tools->normalEditFill = option;
 }
 
 class TimelineView : public TestSketchView
