@@ -703,6 +703,12 @@ public:
     // mask layer (on its page and on every level edited in place).
     bool CanApply3D(CPicObj* object);
     void InvalidateAllDocViewRects(const SRECT* rect, bool rootCoordinates, bool updateNow);
+    // The stage takes a new size (twips) keeping its top-left corner; the
+    // document keeps `documentFlag` (whether its views hear of stage size
+    // changes). Anchor mode 2 with an offset moves every scene's content
+    // by (-dx, -dy) and zooms again around the new stage centre. The caller
+    // holds the undo transaction.
+    void UpdateStageSize(CSketchDoc* doc, int width, int height, bool documentFlag, int anchorMode, int dx, int dy);
     // The page's current layer; null while playing or without a page.
     CPicLayer* ActiveLayer();
 
