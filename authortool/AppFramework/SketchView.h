@@ -567,6 +567,12 @@ public:
     // Edit Symbols mode: on shows the selected instance's symbol (or the
     // first symbol), off the scene left last (or the first scene).
     void EditSymbols(bool on);
+    // With a live stage player: the objects (every one of the editable
+    // frames, or the selected ones, when both lists are empty) that hold 3D
+    // are redrawn with their 3D children, the listed 3D objects too; the
+    // selection proxy is cleared when anything was.
+    void Invalidate3DChildren(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D, bool selectedOnly,
+                              bool deep);
     // The edit context an undone or redone step brings back (the codes of
     // the document's edit-context undo items).
     void UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol);

@@ -425,7 +425,43 @@ void CSketchView::GotoPageInPlace(CPicPage* pageObject, CPicShape* group)
     } else {
         SetPage(target, 3, 0, -1);
     }
+    std::vector<CPicObj*> none2D, none3D;
+    Invalidate3DChildren(none2D, none3D, false, true);
+    Select3DMovieClips(false, true, false);
     m_refresh = true;
+}
+
+void CSketchView::Invalidate3DChildren(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D,
+                                       bool selectedOnly, bool deep)
+{
+    if (!GetStagePlayer(false))
+        return;
+    // An object with 3D inside is redrawn whole: its drawing places its 3D
+    // children again.
+    bool any = false;
+    if (objects2D.empty() && objects3D.empty()) {
+        std::vector<CPicObj*> found;
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+                if ((!selectedOnly || object->IsSelected()) && object->Has3DInside(deep, false))
+                    found.push_back(object);
+        for (CPicObj* object : found)
+            object->Invalidate(CPicObj::kInvalidateSelf);
+        any = !found.empty();
+    } else {
+        for (CPicObj* object : objects3D) {
+            object->Invalidate(CPicObj::kInvalidateSelf);
+            any = true;
+        }
+        for (CPicObj* object : objects2D)
+            if (object->Has3DInside(deep, false)) {
+                object->Invalidate(CPicObj::kInvalidateSelf);
+                any = true;
+            }
+    }
+    if (any)
+        ClearSelProxy();
 }
 
 void CSketchView::EditSymbols(bool on)
