@@ -647,6 +647,13 @@ public:
     // drawing-object groups (their anchors and handles), grown by 10 device
     // pixels; empty without a destination or a selected curve.
     void BezierSelectionBounds(SRECT* out);
+    // Whether the fonts of the selected texts differ for the text panels'
+    // style buttons: `sameFamily` tells whether they share one font family,
+    // `allHaveStyle` whether every font has all style bits of `styleMask`.
+    // Two or more texts answer true unless they share a family whose fonts
+    // all have the style; one text (or the edited one) answers whether its
+    // characters mix families; no text answers false.
+    bool HasDifferentFontsSelection(bool& sameFamily, int styleMask, bool& allHaveStyle);
     // The page bounds of the selection without effects, in each frame's
     // own space; in the point box mode (12) the Bezier selection's bounds.
     virtual void SelectionRawBounds(SRECT* out);

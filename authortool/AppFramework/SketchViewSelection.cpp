@@ -6,6 +6,7 @@
 
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManagerBase.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
@@ -213,6 +214,52 @@ void CSketchView::BezierSelectionBounds(SRECT* out)
     }
     if (!RectIsEmpty(out))
         RectInset(-10 * GetDevicePixelSize(), out);
+}
+
+bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bool& allHaveStyle)
+{
+    sameFamily = true;
+    allHaveStyle = true;
+    auto asText = [](CPicObj* object) { return object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr; };
+    CPicText* single = asText(ActiveText());
+    if (!ActiveText()) {
+        FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+        int texts = 0;
+        CTextStyle first;
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            for (CPicObj* object = frame->GetFirstChild(); object && (sameFamily || allHaveStyle);
+                 object = object->GetNext()) {
+                CPicText* text = object->IsSelected() ? asText(object) : nullptr;
+                if (!text)
+                    continue;
+                CTextStyle style;
+                text->GetStyle(&style, false);
+                const FRFontRef font = fonts && style.fontKey ? fonts->GetFontStyleRefFromMenuID(style.fontKey)
+                                                              : FRFontRef();
+                const int bits = font ? font->GetStyle() : 0;
+                if ((bits & styleMask) != styleMask)
+                    allHaveStyle = false;
+                if (texts == 0)
+                    first = style;
+                else if (fonts && first.fontKey && style.fontKey &&
+                         fonts->GetFamilyName(first.fontKey) != fonts->GetFamilyName(style.fontKey))
+                    sameFamily = false;
+                single = text;
+                ++texts;
+            }
+        }
+        if (texts == 0)
+            return false;
+        if (texts > 1)
+            return sameFamily ? !allHaveStyle : true;
+    }
+    if (!single)
+        return false;
+    // One text: whether its (selected) characters mix font families.
+    CTextStyle style;
+    const uint32_t same = single->GetStyle(&style, ActiveText() != nullptr);
+    return (same & CTextStyle::kFamilyName) == 0;
 }
 
 void CSketchView::SelectionRawBounds(SRECT* out)

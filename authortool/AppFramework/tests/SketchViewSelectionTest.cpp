@@ -434,6 +434,34 @@ TEST(SketchViewSelection, TheEditedFillFollowsTheSelectedContourOrStroke)
     tools->normalEditFill = option;
 }
 
+// The text panels' style buttons: whether the selected texts' fonts differ.
+TEST(SketchViewSelection, DifferentFontsAmongTheSelectedTexts)
+{
+    SelectionScene s;
+    s.text->SetText(CString(u"one"));
+    auto* second = new CPicText;
+    s.frame->AddChild(second);
+    second->SetText(CString(u"two"));
+    bool sameFamily = false, allHaveStyle = false;
+    // No text selected.
+    EXPECT_FALSE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    EXPECT_TRUE(sameFamily);
+    EXPECT_TRUE(allHaveStyle);
+    // One text of one style: its characters do not mix families.
+    s.text->Select(true, true);
+    EXPECT_FALSE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    // Two texts of one family: only a style their fonts lack makes a
+    // difference.
+    second->Select(true, true);
+    EXPECT_FALSE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    EXPECT_TRUE(sameFamily);
+    EXPECT_TRUE(allHaveStyle);
+    constexpr int kAStyleNoFontHas = 0x40000000;
+    EXPECT_TRUE(s.view.HasDifferentFontsSelection(sameFamily, kAStyleNoFontHas, allHaveStyle));
+    EXPECT_TRUE(sameFamily);
+    EXPECT_FALSE(allHaveStyle);
+}
+
 class TimelineView : public TestSketchView
 {
 public:
