@@ -13,6 +13,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/InPlaceObj.h"
@@ -47,6 +48,31 @@ bool InvalidDrawingObject(CPicObj* object)
 {
     return object && object->GetCPicShapePtr() && !object->IsPicFrame() && object->GetObjectBits() != 0 &&
            object->GetFirstChild() && !object->GetMultiPicObj();
+}
+
+// An instance inside a motion tween span takes its matrix at the current
+// frame while its level is edited; the level keeps the matrix it had.
+void EnterBetweenState(CInPlaceObj* level)
+{
+    CPicSymbol* instance = level ? level->GetSymbolInstance() : nullptr;
+    CPicObj* parent = instance ? instance->GetParent() : nullptr;
+    if (!parent || !parent->IsPicFrame() || !static_cast<CPicFrame*>(parent)->IsMotionObject())
+        return;
+    MATRIX between;
+    if (!GetMotionTransform().GetAnimationXFormMatrix(instance, &between, 0, true))
+        return;
+    instance->GetMatrix(&level->savedMatrix);
+    instance->SetMatrix(&between);
+    level->betweenState = true;
+}
+
+void LeaveBetweenState(CInPlaceObj* level)
+{
+    if (!level || !level->betweenState)
+        return;
+    level->betweenState = false;
+    if (CPicSymbol* instance = level->GetSymbolInstance())
+        instance->SetMatrix(&level->savedMatrix);
 }
 
 } // namespace
@@ -127,6 +153,7 @@ void CSketchView::PushInPlaceStack(CInPlaceObj** level)
     if (CPicPage* parent = pushed->GetParentPage())
         if (CDocumentPage* owner = parent->GetOwner())
             owner->AddRef();
+    EnterBetweenState(pushed);
     m_inPlaceStack.insert(m_inPlaceStack.begin(), pushed);
     *level = nullptr;
 }
@@ -139,6 +166,7 @@ CDocumentPage* CSketchView::PopInPlaceStack()
     CInPlaceObj* level = m_inPlaceStack.front();
     m_inPlaceStack.erase(m_inPlaceStack.begin());
     CDocumentPage* owner = nullptr;
+    LeaveBetweenState(level);
     if (level) {
         if (CPicPage* parent = level->GetParentPage())
             owner = parent->GetOwner();
@@ -154,6 +182,7 @@ void CSketchView::PopInPlaceStackToGroup(CPicObj* group)
     if (m_inPlaceStack.empty())
         return;
     EndTextForLevelChange();
+    LeaveBetweenState(m_inPlaceStack.front());
     while (!m_inPlaceStack.empty()) {
         CInPlaceObj* level = m_inPlaceStack.front();
         CPicObj* object = level ? level->GetObject() : nullptr;

@@ -10,6 +10,7 @@
 #include "AppFramework/standin/SymbolEditing.h"
 #include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
@@ -262,6 +263,58 @@ TEST(SketchViewInPlaceEdit, EditingInANewWindowComesBackInANewTabOrInThisView)
     CSketchView::openNewWindow = nullptr;
     other.SetPage(nullptr);
     symbolediting::SetEditSymbolHook(previous);
+}
+
+// A motion tween that moves its target 500 twips right at every frame.
+struct ShiftingTween : MotionTransform
+{
+    bool GetAnimationXFormMatrix(CPicObj* target, MATRIX* out, unsigned, bool) override
+    {
+        target->GetMatrix(out);
+        out->tx += 500;
+        return true;
+    }
+};
+
+// An instance inside a motion tween span is edited at its matrix of the
+// current frame; leaving gives it its own matrix back. Other instances keep
+// theirs.
+TEST(SketchViewInPlaceEdit, ATweenedInstanceIsEditedWhereTheTweenShowsIt)
+{
+    SymbolScene s;
+    ShiftingTween tween;
+    MotionTransform* previous = SetMotionTransform(&tween);
+    MATRIX own{fixed1, 0, 0, fixed1, 1000, 0};
+    s.instance->SetMatrix(&own);
+    s.view.SetActiveFrame(4);
+    struct Case {
+        bool span;
+        int32_t inside;
+    } cases[] = {{false, 1000}, {true, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.span);
+        s.key->SetKeyMode(c.span ? CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode)
+                                 : CPicFrame::kDefaultKeyMode);
+        auto* level = new CInPlaceObj(&s.view, s.d.content, s.instance, 4);
+        s.view.PushInPlaceStack(&level);
+        MATRIX m;
+        s.instance->GetMatrix(&m);
+        EXPECT_EQ(m.tx, c.inside);
+        s.view.PopInPlaceStack();
+        s.instance->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 1000);
+    }
+    // Popping down to the nearest group level gives it back too.
+    auto* level = new CInPlaceObj(&s.view, s.d.content, s.instance, 4);
+    s.view.PushInPlaceStack(&level);
+    s.view.PopInPlaceStackToGroup(nullptr);
+    MATRIX m;
+    s.instance->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 1000);
+    s.view.ClearInPlaceStack();
+    s.instance->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 1000);
+    SetMotionTransform(previous);
 }
 
 } // namespace
