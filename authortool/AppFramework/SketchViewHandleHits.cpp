@@ -277,5 +277,9 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     } else {
         setCursor(kCurRotate);
     }
+    // The free transform tool drags with the handle's cursor.
+    if (mode == 7)
+        if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->FreeXform())
+            tools->FreeXform()->SetHandleCursor(m_handleCursor);
     return true;
 }
