@@ -3,14 +3,12 @@
 // transformation point.
 #include <gtest/gtest.h>
 
-#include "DrawingTools/ToolManager.h"
-
-#include "DrawingTools/BuiltinTools.h"
-
 #include <cmath>
 #include <memory>
 
 #include "DrawingTools/Assistant.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/PicShape.h"
