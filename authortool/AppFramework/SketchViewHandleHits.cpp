@@ -262,7 +262,8 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
             CKestoToolManager* tools = CKestoToolManager::GetInstance();
             const bool freeTransform = tools && tools->GetActiveTool() &&
                                        tools->GetActiveTool() == static_cast<TOOL*>(tools->FreeXform());
-            if (freeTransform && command && mode != 12) {
+            bool inDistort = false;
+            if (freeTransform && command && mode != 12 && CanDistortSelection(inDistort)) {
                 setCursor(hit < 4 && shift ? kCurTaper : kCurDirectMove);
             } else {
                 const int direction = BestDirection(&r, &m, hit);

@@ -58,6 +58,27 @@ void SelectWholeShape(CPicShape* shape, bool select)
     shape->Invalidate(CPicObj::kInvalidateSelf);
 }
 
+// Under the Bezier handles a selection of a whole drawing takes its cubic
+// curves along: a kept curve list has its curves invalidated and all of
+// them (de)selected; with `rebuild` (or without a list) the list is made
+// again from the drawing's edges.
+void SelectWholeCurves(SHAPE* shape, bool select, bool rebuild)
+{
+    CBezierCurveList* list = shape->bezierList;
+    if (!list || rebuild) {
+        if (!list) {
+            list = new CBezierCurveList;
+            shape->bezierList = list;
+        }
+        list->shape = shape;
+        list->InvalidateCurveList(0);
+        list->RevalidateCurveList(0, shape, 0);
+    } else {
+        list->InvalidateEachBCPCurve(1);
+    }
+    ShapeBezierSelectAll(shape, select ? 1 : 0);
+}
+
 int WalkOptions(bool allLayers)
 {
     return allLayers ? CViewParentIter::kAllFrames : 0;
@@ -262,6 +283,20 @@ bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bo
     return (same & CTextStyle::kFamilyName) == 0;
 }
 
+bool CSketchView::CanDistortSelection(bool& inDistortMode)
+{
+    inDistortMode = m_handleMode == 8;
+    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false) &&
+           !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
+}
+
+bool CSketchView::CanEnvelopeSelection(bool& inEnvelopeMode)
+{
+    inEnvelopeMode = m_handleMode == 9;
+    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false) &&
+           !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
+}
+
 void CSketchView::SelectionRawBounds(SRECT* out)
 {
     if (m_handleMode == 12) {
@@ -382,7 +417,8 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
 {
     if (!m_page || !PageObj())
         return;
-    if (!select && !HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false))
+    const bool curves = CurveHandlesShown();
+    if (!select && !curves && !HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false))
         return;
     const int type = !merge ? kEditUndefined : (select ? kEditSelectAll : kEditSelectNone);
     m_editFillIndex = 0;
@@ -392,6 +428,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
             MergeSelection(merge, false);
         CViewParentIter iter(this, WalkOptions(allLayers));
         while (CPicShape* frame = iter.NextFrame()) {
+            bool floaterMet = false;
             for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
                 if (skipText && object->IsPicText())
                     continue;
@@ -399,12 +436,26 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
                     continue;
                 object->Select(select, false);
                 CPicShape* shape = object->GetCPicShapePtr();
-                if (shape && (object->IsFloater() || IsDrawingObject(object)))
+                if (shape && (object->IsFloater() || IsDrawingObject(object))) {
                     SelectWholeShape(shape, select);
+                    if (curves)
+                        SelectWholeCurves(&shape->shape, select, !object->IsFloater() && !shape->shape.bezierList);
+                    floaterMet = floaterMet || object->IsFloater();
+                }
             }
             SelectWholeShape(frame, select);
+            if (curves)
+                SelectWholeCurves(&frame->shape, select, floaterMet);
         }
+        // A selection that cannot be distorted or enveloped leaves those
+        // modes for free transform.
+        bool inMode = false;
+        if (select && ((m_handleMode == 9 && !CanEnvelopeSelection(inMode)) ||
+                       (m_handleMode == 8 && !CanDistortSelection(inMode))))
+            SetMode(7);
     });
+    if (curves)
+        InvalidateDocRect(nullptr, false, false);
     if (m_hideEdges)
         m_hideEdges = false;
     CKestoToolManager* tools = CKestoToolManager::GetInstance();

@@ -462,6 +462,57 @@ TEST(SketchViewSelection, DifferentFontsAmongTheSelectedTexts)
     EXPECT_FALSE(allHaveStyle);
 }
 
+// Distort and envelope need a selection without plain drawing objects;
+// selecting everything in those modes falls back to free transform when the
+// selection cannot take them.
+TEST(SketchViewSelection, DistortAndEnvelopeNeedASelectionThatCanTakeThem)
+{
+    SelectionScene s;
+    bool inMode = true;
+    EXPECT_FALSE(s.view.CanDistortSelection(inMode));
+    EXPECT_FALSE(inMode);
+    s.floater->Select(true, true);
+    EXPECT_TRUE(s.view.CanDistortSelection(inMode));
+    EXPECT_TRUE(s.view.CanEnvelopeSelection(inMode));
+    s.drawing->Select(true, true);
+    EXPECT_FALSE(s.view.CanDistortSelection(inMode));
+    EXPECT_FALSE(s.view.CanEnvelopeSelection(inMode));
+    for (int mode : {8, 9}) {
+        SCOPED_TRACE(mode);
+        // (Deselecting merges the floater into the frame's drawing.)
+        s.view.SelectAll(false, false, true, nullptr, false);
+        s.text->Select(true, true);
+        s.view.SetMode(mode);
+        ASSERT_EQ(s.view.GetMode(), mode);
+        EXPECT_TRUE(mode == 8 ? s.view.CanDistortSelection(inMode) : s.view.CanEnvelopeSelection(inMode));
+        EXPECT_TRUE(inMode);
+        // Select All takes in the plain drawing object.
+        s.view.SelectAll(true, false, true, nullptr, false);
+        EXPECT_EQ(s.view.GetMode(), 7);
+    }
+}
+
+// Under the Bezier handles, selecting everything takes the drawings' cubic
+// curves along, and deselecting runs even with nothing selected.
+TEST(SketchViewSelection, SelectAllUnderTheBezierHandlesSelectsTheCurves)
+{
+    SelectionScene s;
+    s.view.SetDisplayBezierCurveHandles(true);
+    s.view.SelectAll(true, false, true, nullptr, false);
+    ASSERT_NE(s.frame->shape.bezierList, nullptr);
+    EXPECT_TRUE(s.frame->shape.bezierList->AreAnyCurvesSelected());
+    ASSERT_NE(s.drawing->shape.bezierList, nullptr);
+    EXPECT_TRUE(s.drawing->shape.bezierList->AreAnyCurvesSelected());
+    s.view.SelectAll(false, false, true, nullptr, false);
+    EXPECT_FALSE(s.frame->shape.bezierList->AreAnyCurvesSelected());
+    EXPECT_FALSE(s.drawing->shape.bezierList->AreAnyCurvesSelected());
+    // Nothing selected: the handles still get their deselection.
+    s.frame->shape.bezierList->SelectAllCurveSegments(1);
+    s.view.SelectAll(false, false, true, nullptr, false);
+    EXPECT_FALSE(s.frame->shape.bezierList->AreAnyCurvesSelected());
+    s.view.SetDisplayBezierCurveHandles(false);
+}
+
 class TimelineView : public TestSketchView
 {
 public:
