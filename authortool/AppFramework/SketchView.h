@@ -567,6 +567,9 @@ public:
     // Edit Symbols mode: on shows the selected instance's symbol (or the
     // first symbol), off the scene left last (or the first scene).
     void EditSymbols(bool on);
+    // A library item opened for editing from the library, as one step
+    // ("Edit Library Item") whose undo returns to the scene.
+    void DoEditDocumentPage(CDocumentPage* page);
     // With a live stage player: the objects (every one of the editable
     // frames, or the selected ones, when both lists are empty) that hold 3D
     // are redrawn with their 3D children, the listed 3D objects too; the
@@ -729,6 +732,10 @@ public:
     void UpdateStageSize(CSketchDoc* doc, int width, int height, bool documentFlag, int anchorMode, int dx, int dy);
     // The page's current layer; null while playing or without a page.
     CPicLayer* ActiveLayer();
+    // Hooks of other kinds of view: a stage view runs no actions and is no
+    // screen view.
+    virtual void DoActions(class CActionContainer*) {}
+    virtual bool IsScreenView() const { return false; }
 
     // ----- The gradient or bitmap fill being edited with the fill handles.
     // Starts editing the fill `fillIndex` of `shape` (or the fill of the

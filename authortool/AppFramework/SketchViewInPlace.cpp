@@ -525,6 +525,22 @@ void CSketchView::EditSymbols(bool on)
         SetPage(scene, 0, 0, -1);
 }
 
+void CSketchView::DoEditDocumentPage(CDocumentPage* page)
+{
+    if (!m_page || !page || !page->GetContent())
+        return;
+    constexpr int kEditLibraryItem = 242;
+    constexpr int kLibraryItemContext = 10;
+    CDocumentPage* shown = m_page;
+    RunAsUndoStep(shown, TransactionDescriptor(kEditLibraryItem), [&] {
+        symbolediting::EditSymbol(page, false, 0, false, 0, this);
+        CString name;
+        page->GetNameForLibrary(name);
+        shown->SaveLibItemUndoContext(page, name, kLibraryItemContext);
+    });
+    m_refresh = true;
+}
+
 void CSketchView::EditInNewWindow(CDocumentPage* page, CPicSymbol* symbol)
 {
     if (!page)

@@ -317,4 +317,17 @@ TEST(SketchViewInPlaceEdit, ATweenedInstanceIsEditedWhereTheTweenShowsIt)
     SetMotionTransform(previous);
 }
 
+// Editing a library item is one step; its undo returns to the scene.
+TEST(SketchViewInPlaceEdit, EditingALibraryItemIsOneStepThatUndoLeaves)
+{
+    SymbolScene s;
+    const int before = s.Steps();
+    s.view.DoEditDocumentPage(&s.symbol);
+    EXPECT_EQ(s.view.GetPage(), &s.symbol);
+    EXPECT_EQ(s.Steps(), before + 1);
+    EXPECT_EQ(s.d.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 242);
+    s.d.doc.Undo();
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+}
+
 } // namespace
