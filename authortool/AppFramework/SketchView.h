@@ -732,10 +732,8 @@ public:
     void UpdateStageSize(CSketchDoc* doc, int width, int height, bool documentFlag, int anchorMode, int dx, int dy);
     // The page's current layer; null while playing or without a page.
     CPicLayer* ActiveLayer();
-    // Hooks of other kinds of view: a stage view runs no actions and is no
-    // screen view.
+    // A hook of other kinds of view: a stage view runs no actions.
     virtual void DoActions(class CActionContainer*) {}
-    virtual bool IsScreenView() const { return false; }
 
     // ----- The gradient or bitmap fill being edited with the fill handles.
     // Starts editing the fill `fillIndex` of `shape` (or the fill of the
