@@ -454,8 +454,13 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
                        (m_handleMode == 8 && !CanDistortSelection(inMode))))
             SetMode(7);
     });
-    if (curves)
+    if (curves) {
+        // Deselecting under the pen tool ends the path it has open.
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        if (!select && tools && tools->Pen() && tools->TheBezierPenToolIsActive(false))
+            tools->Pen()->DoubleTap(this, m_penPosition, 0, 0, 0);
         InvalidateDocRect(nullptr, false, false);
+    }
     if (m_hideEdges)
         m_hideEdges = false;
     CKestoToolManager* tools = CKestoToolManager::GetInstance();

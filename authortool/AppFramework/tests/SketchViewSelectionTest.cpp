@@ -510,6 +510,16 @@ TEST(SketchViewSelection, SelectAllUnderTheBezierHandlesSelectsTheCurves)
     s.frame->shape.bezierList->SelectAllCurveSegments(1);
     s.view.SelectAll(false, false, true, nullptr, false);
     EXPECT_FALSE(s.frame->shape.bezierList->AreAnyCurvesSelected());
+    // Deselecting under the pen tool ends its open path (its double tap).
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33501);
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pen()));
+    s.view.SetDisplayBezierCurveHandles(true);
+    tools->Pen()->calls.clear();
+    s.view.SelectAll(false, false, true, nullptr, false);
+    ASSERT_EQ(tools->Pen()->calls.size(), 1u);
+    EXPECT_EQ(tools->Pen()->calls[0].rfind("doubletap", 0), 0u);
+    tools->ActivateTool(33508);
     s.view.SetDisplayBezierCurveHandles(false);
 }
 
