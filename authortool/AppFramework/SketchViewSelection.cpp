@@ -24,6 +24,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/PicText.h"
 
 namespace {
@@ -484,8 +485,14 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
                 if (object->IsScreenObj())
                     continue;
                 const int compared = object->PathCompare(path, local, EditMultiple());
-                if (LiesInside(object, compared) || (compared == kTouching && touching))
+                if (LiesInside(object, compared) || (compared == kTouching && touching)) {
                     object->Select(true, false);
+                    // The live stage shows a selected 3D object with its 3D handles.
+                    if (CStagePlayer* player = object->HasMatrix3D() ? GetStagePlayer(false) : nullptr) {
+                        player->SetSelected3D(true);
+                        m_refresh = true;
+                    }
+                }
             }
             frame->SaveUndo();
             ShapeSelectArea(&frame->shape, path);

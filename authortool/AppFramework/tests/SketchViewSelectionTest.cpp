@@ -17,6 +17,10 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -521,6 +525,37 @@ TEST(SketchViewSelection, SelectAllUnderTheBezierHandlesSelectsTheCurves)
     EXPECT_EQ(tools->Pen()->calls[0].rfind("doubletap", 0), 0u);
     tools->ActivateTool(33508);
     s.view.SetDisplayBezierCurveHandles(false);
+}
+
+// A marquee that selects an instance turned in 3D tells the live stage.
+TEST(SketchViewSelection, AMarqueeOverA3DInstanceTellsTheLiveStage)
+{
+    SelectionScene s;
+    // An instance of nothing yet: the marquee compares its registration point.
+    auto* instance = new CPicSymbol(false);
+    s.frame->AddChild(instance, CPicObj::kLast);
+    MATRIX m{fixed1, 0, 0, fixed1, 8000, 0};
+    instance->SetMatrix(&m);
+    double values[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1};
+    instance->SetMatrix3DArray(values, 16);
+    ASSERT_TRUE(instance->HasMatrix3D());
+    const SRECT around{7000, 9500, -1000, 1500};
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        CStagePlayer player;
+        if (live)
+            s.view.SetStagePlayer(&player);
+        instance->Select(false, false);
+        PATH path;
+        PathMakeRect(&path, &around);
+        s.view.SelectArea(&path, false, false, false);
+        EXPECT_TRUE(instance->IsSelected());
+        EXPECT_EQ(player.GetSelected3D(), live);
+        if (live) {
+            EXPECT_TRUE(s.view.GetRefreshFlag());
+        }
+        s.view.SetStagePlayer(nullptr);
+    }
 }
 
 class TimelineView : public TestSketchView
