@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -474,6 +475,9 @@ public:
     // the selection's bounds, or the edited fill's handle box; modes with
     // nothing to show fall back to 7 (12 to 0).
     void UpdateHandles();
+    // Set until the first box handles of the run lifted the selected parts
+    // (LiftForFirstTransformHandles).
+    static inline bool firstTransformHandles = true;
     const SRECT& GetHandleRect() const { return m_handleRect; }
     // The edited fill's handles in the fill's own space.
     const SRECT& GetFillHandleBox() const { return m_fillHandleBox; }
@@ -563,9 +567,26 @@ public:
     // Edit Symbols mode: on shows the selected instance's symbol (or the
     // first symbol), off the scene left last (or the first scene).
     void EditSymbols(bool on);
+    // A library item opened for editing from the library, as one step
+    // ("Edit Library Item") whose undo returns to the scene.
+    void DoEditDocumentPage(CDocumentPage* page);
+    // With a live stage player: the objects (every one of the editable
+    // frames, or the selected ones, when both lists are empty) that hold 3D
+    // are redrawn with their 3D children, the listed 3D objects too; the
+    // selection proxy is cleared when anything was.
+    void Invalidate3DChildren(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D, bool selectedOnly,
+                              bool deep);
     // The edit context an undone or redone step brings back (the codes of
     // the document's edit-context undo items).
     void UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol);
+    // Opens a new stage tab for the document and answers its view (null:
+    // none could be opened). The application installs it.
+    using NewWindowOpener = std::function<CSketchView*(CSketchDoc*)>;
+    static inline NewWindowOpener openNewWindow;
+    // The symbol page edited in a new window (an edit-context code 9): a new
+    // tab's view shows it; without one this view shows it, opens it for
+    // editing and broadcasts EditNewWindowMessage.
+    void EditInNewWindow(CDocumentPage* page, CPicSymbol* symbol);
     orrin::messaging::Broadcaster<const PushPageMessage&>& GetPushPageBroadcaster() { return m_pushPage; }
     orrin::messaging::Broadcaster<const PopPageMessage&>& GetPopPageBroadcaster() { return m_popPage; }
     orrin::messaging::Broadcaster<const PopPageToGroupMessage&>& GetPopPageToGroupBroadcaster()
@@ -625,8 +646,24 @@ public:
     TVectorOfPicFrame GetSelectedFrames(bool byType, uint8_t frameType);
     TVectorOfPicFrame GetSelectedMotionObjFrames();
     CPicFrame* GetSingleSelectedMotionObjFrame(bool* exactSpan);
+    // The selected Bezier curves of the destination's drawing and of its
+    // drawing-object groups (their anchors and handles), grown by 10 device
+    // pixels; empty without a destination or a selected curve.
+    void BezierSelectionBounds(SRECT* out);
+    // Whether the selection may be distorted (enveloped): something is
+    // selected and no drawing object that is not a drawing-object group nor
+    // a motion path is; the out flag tells whether that mode is on.
+    bool CanDistortSelection(bool& inDistortMode);
+    bool CanEnvelopeSelection(bool& inEnvelopeMode);
+    // Whether the fonts of the selected texts differ for the text panels'
+    // style buttons: `sameFamily` tells whether they share one font family,
+    // `allHaveStyle` whether every font has all style bits of `styleMask`.
+    // Two or more texts answer true unless they share a family whose fonts
+    // all have the style; one text (or the edited one) answers whether its
+    // characters mix families; no text answers false.
+    bool HasDifferentFontsSelection(bool& sameFamily, int styleMask, bool& allHaveStyle);
     // The page bounds of the selection without effects, in each frame's
-    // own space.
+    // own space; in the point box mode (12) the Bezier selection's bounds.
     virtual void SelectionRawBounds(SRECT* out);
     // Selects or deselects every object of the editable frames (every layer
     // with `allLayers`) but `except`, with their drawings; `skipText` leaves
@@ -687,8 +724,16 @@ public:
     // mask layer (on its page and on every level edited in place).
     bool CanApply3D(CPicObj* object);
     void InvalidateAllDocViewRects(const SRECT* rect, bool rootCoordinates, bool updateNow);
+    // The stage takes a new size (twips) keeping its top-left corner; the
+    // document keeps `documentFlag` (whether its views hear of stage size
+    // changes). Anchor mode 2 with an offset moves every scene's content
+    // by (-dx, -dy) and zooms again around the new stage centre. The caller
+    // holds the undo transaction.
+    void UpdateStageSize(CSketchDoc* doc, int width, int height, bool documentFlag, int anchorMode, int dx, int dy);
     // The page's current layer; null while playing or without a page.
     CPicLayer* ActiveLayer();
+    // A hook of other kinds of view: a stage view runs no actions.
+    virtual void DoActions(class CActionContainer*) {}
 
     // ----- The gradient or bitmap fill being edited with the fill handles.
     // Starts editing the fill `fillIndex` of `shape` (or the fill of the
@@ -816,6 +861,12 @@ protected:
     // The distort (4) or envelope (25) points stored with the one selected
     // object, when it holds that kind.
     bool StoredEnvelopePoints(CPicObj* single, bool twentyFive, SPOINT* out);
+    // The first time in the program's run that the box handles of a
+    // transform mode (1, 2, 7) are computed, the selected parts of the
+    // frames' drawings are lifted into floaters (one step), so that the box
+    // takes them as objects. This runs where the handles are computed, never
+    // while the view paints.
+    void LiftForFirstTransformHandles();
     // A level for the group unless the innermost level edits it already.
     void PushGroupLevel(CPicShape* group);
     // The handle frame: rectangle, matrix and transformation point of the

@@ -3,10 +3,13 @@
 // be applied to an object.
 #include "AppFramework/SketchView.h"
 
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "Stage/InPlaceObj.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -117,4 +120,29 @@ bool CSketchView::CanApply3D(CPicObj* object)
 void CSketchView::InvalidateAllDocViewRects(const SRECT* rect, bool rootCoordinates, bool updateNow)
 {
     InvalidateDocRect(rect, rootCoordinates, updateNow);
+}
+
+void CSketchView::UpdateStageSize(CSketchDoc* doc, int width, int height, bool documentFlag, int anchorMode, int dx,
+                                  int dy)
+{
+    if (!doc)
+        return;
+    doc->SetNotifyViewsOfStageSize(documentFlag);
+    SRECT paper;
+    doc->GetPaperBounds(&paper);
+    paper.xmax = paper.xmin + width;
+    paper.ymax = paper.ymin + height;
+    constexpr int kAnchorMovesContent = 2;
+    if (anchorMode == kAnchorMovesContent && (dx != 0 || dy != 0)) {
+        ks::BusyCursorForcer busy(CString(u"UpdateStageSize"));
+        MATRIX shift{fixed1, 0, 0, fixed1, -dx, -dy};
+        for (CDocumentPage* page = doc->GetFirstPage(); page; page = page->GetNextPage())
+            if (!page->IsSymbol())
+                if (CPicPage* content = page->GetContent())
+                    content->Transform(&shift);
+        const SPOINT centre{paper.xmin + width / 2, paper.ymin + height / 2};
+        Zoom(GetScale(), &centre);
+        MergeSelection(false, false);
+    }
+    doc->SetPaperBounds(paper);
 }

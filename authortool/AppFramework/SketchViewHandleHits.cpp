@@ -262,7 +262,8 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
             CKestoToolManager* tools = CKestoToolManager::GetInstance();
             const bool freeTransform = tools && tools->GetActiveTool() &&
                                        tools->GetActiveTool() == static_cast<TOOL*>(tools->FreeXform());
-            if (freeTransform && command && mode != 12) {
+            bool inDistort = false;
+            if (freeTransform && command && mode != 12 && CanDistortSelection(inDistort)) {
                 setCursor(hit < 4 && shift ? kCurTaper : kCurDirectMove);
             } else {
                 const int direction = BestDirection(&r, &m, hit);
@@ -277,5 +278,9 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     } else {
         setCursor(kCurRotate);
     }
+    // The free transform tool drags with the handle's cursor.
+    if (mode == 7)
+        if (CKestoToolManager* tools = CKestoToolManager::GetInstance(); tools && tools->FreeXform())
+            tools->FreeXform()->SetHandleCursor(m_handleCursor);
     return true;
 }

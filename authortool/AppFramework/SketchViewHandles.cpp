@@ -17,6 +17,7 @@
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "History/Undo.h"
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
@@ -457,12 +458,30 @@ void CSketchView::InvalidateHandleArea(const SRECT& r)
         InvalidateDocRect(&r, false, false);
 }
 
+void CSketchView::LiftForFirstTransformHandles()
+{
+    // Never while an Undo is being recorded: the lift would become part of
+    // the Undo. The next handle update does it.
+    constexpr int kUndoEditType = 2;
+    if (CUndoTransaction::theUndo && CUndoTransaction::theUndo->GetDescriptor().GetEditType() == kUndoEditType)
+        return;
+    firstTransformHandles = false;
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        if (ShapeHasSelection(&frame->shape)) {
+            ExtractSelection(true, nullptr, false);
+            return;
+        }
+}
+
 void CSketchView::UpdateHandles()
 {
     if (m_handleMode == 0) {
         RefreshSelectionHandles();
         return;
     }
+    if ((m_handleMode == 1 || m_handleMode == 2 || m_handleMode == 7) && firstTransformHandles)
+        LiftForFirstTransformHandles();
     SRECT next;
     RectSetEmpty(&next);
     const bool fillEdit = (m_handleMode == 3 || m_handleMode == 11) && (m_editFillIndex || m_editLineIndex) &&

@@ -13,6 +13,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Stage/InPlaceObj.h"
@@ -47,6 +48,31 @@ bool InvalidDrawingObject(CPicObj* object)
 {
     return object && object->GetCPicShapePtr() && !object->IsPicFrame() && object->GetObjectBits() != 0 &&
            object->GetFirstChild() && !object->GetMultiPicObj();
+}
+
+// An instance inside a motion tween span takes its matrix at the current
+// frame while its level is edited; the level keeps the matrix it had.
+void EnterBetweenState(CInPlaceObj* level)
+{
+    CPicSymbol* instance = level ? level->GetSymbolInstance() : nullptr;
+    CPicObj* parent = instance ? instance->GetParent() : nullptr;
+    if (!parent || !parent->IsPicFrame() || !static_cast<CPicFrame*>(parent)->IsMotionObject())
+        return;
+    MATRIX between;
+    if (!GetMotionTransform().GetAnimationXFormMatrix(instance, &between, 0, true))
+        return;
+    instance->GetMatrix(&level->savedMatrix);
+    instance->SetMatrix(&between);
+    level->betweenState = true;
+}
+
+void LeaveBetweenState(CInPlaceObj* level)
+{
+    if (!level || !level->betweenState)
+        return;
+    level->betweenState = false;
+    if (CPicSymbol* instance = level->GetSymbolInstance())
+        instance->SetMatrix(&level->savedMatrix);
 }
 
 } // namespace
@@ -127,6 +153,7 @@ void CSketchView::PushInPlaceStack(CInPlaceObj** level)
     if (CPicPage* parent = pushed->GetParentPage())
         if (CDocumentPage* owner = parent->GetOwner())
             owner->AddRef();
+    EnterBetweenState(pushed);
     m_inPlaceStack.insert(m_inPlaceStack.begin(), pushed);
     *level = nullptr;
 }
@@ -139,6 +166,7 @@ CDocumentPage* CSketchView::PopInPlaceStack()
     CInPlaceObj* level = m_inPlaceStack.front();
     m_inPlaceStack.erase(m_inPlaceStack.begin());
     CDocumentPage* owner = nullptr;
+    LeaveBetweenState(level);
     if (level) {
         if (CPicPage* parent = level->GetParentPage())
             owner = parent->GetOwner();
@@ -154,6 +182,7 @@ void CSketchView::PopInPlaceStackToGroup(CPicObj* group)
     if (m_inPlaceStack.empty())
         return;
     EndTextForLevelChange();
+    LeaveBetweenState(m_inPlaceStack.front());
     while (!m_inPlaceStack.empty()) {
         CInPlaceObj* level = m_inPlaceStack.front();
         CPicObj* object = level ? level->GetObject() : nullptr;
@@ -425,7 +454,43 @@ void CSketchView::GotoPageInPlace(CPicPage* pageObject, CPicShape* group)
     } else {
         SetPage(target, 3, 0, -1);
     }
+    std::vector<CPicObj*> none2D, none3D;
+    Invalidate3DChildren(none2D, none3D, false, true);
+    Select3DMovieClips(false, true, false);
     m_refresh = true;
+}
+
+void CSketchView::Invalidate3DChildren(std::vector<CPicObj*>& objects2D, std::vector<CPicObj*>& objects3D,
+                                       bool selectedOnly, bool deep)
+{
+    if (!GetStagePlayer(false))
+        return;
+    // An object with 3D inside is redrawn whole: its drawing places its 3D
+    // children again.
+    bool any = false;
+    if (objects2D.empty() && objects3D.empty()) {
+        std::vector<CPicObj*> found;
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext())
+                if ((!selectedOnly || object->IsSelected()) && object->Has3DInside(deep, false))
+                    found.push_back(object);
+        for (CPicObj* object : found)
+            object->Invalidate(CPicObj::kInvalidateSelf);
+        any = !found.empty();
+    } else {
+        for (CPicObj* object : objects3D) {
+            object->Invalidate(CPicObj::kInvalidateSelf);
+            any = true;
+        }
+        for (CPicObj* object : objects2D)
+            if (object->Has3DInside(deep, false)) {
+                object->Invalidate(CPicObj::kInvalidateSelf);
+                any = true;
+            }
+    }
+    if (any)
+        ClearSelProxy();
 }
 
 void CSketchView::EditSymbols(bool on)
@@ -460,6 +525,37 @@ void CSketchView::EditSymbols(bool on)
         SetPage(scene, 0, 0, -1);
 }
 
+void CSketchView::DoEditDocumentPage(CDocumentPage* page)
+{
+    if (!m_page || !page || !page->GetContent())
+        return;
+    constexpr int kEditLibraryItem = 242;
+    constexpr int kLibraryItemContext = 10;
+    CDocumentPage* shown = m_page;
+    RunAsUndoStep(shown, TransactionDescriptor(kEditLibraryItem), [&] {
+        symbolediting::EditSymbol(page, false, 0, false, 0, this);
+        CString name;
+        page->GetNameForLibrary(name);
+        shown->SaveLibItemUndoContext(page, name, kLibraryItemContext);
+    });
+    m_refresh = true;
+}
+
+void CSketchView::EditInNewWindow(CDocumentPage* page, CPicSymbol* symbol)
+{
+    if (!page)
+        return;
+    CSketchView* other = openNewWindow && GetDocument() ? openNewWindow(GetDocument()) : nullptr;
+    if (other && other != this) {
+        other->SetPage(page, 0, 0, -1);
+        return;
+    }
+    SetPage(page, 0, 0, -1);
+    const int kind = symbol ? CInPlaceObj::GetSymInstanceType(symbol) : 0;
+    symbolediting::EditSymbol(page, false, 0, true, kind, this);
+    m_editNewWindow.BroadcastMessage(EditNewWindowMessage{this});
+}
+
 void CSketchView::UndoChangeEditContext(long code, CDocumentPage* page, CDocumentPage* page2, CPicSymbol* symbol)
 {
     if (!page2 || code == 0)
@@ -482,6 +578,7 @@ void CSketchView::UndoChangeEditContext(long code, CDocumentPage* page, CDocumen
         break;
     case 8:
     case 10: EditSymbols(false); break;
+    case 9: EditInNewWindow(symbol ? symbol->GetLibraryPage() : page, symbol); break;
     case 11: symbolediting::EditSymbol(page2, false, 0, false, 0, this); break;
     default: break;
     }

@@ -6,9 +6,11 @@
 
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "FontManagement/FontManagerBase.h"
 #include "Geometry/Path.h"
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeLoops.h"
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
@@ -22,6 +24,7 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "ObjectStore/PicText.h"
 
 namespace {
@@ -54,6 +57,27 @@ void SelectWholeShape(CPicShape* shape, bool select)
     shape->SaveUndo();
     ShapeSelectAll(&shape->shape, select ? 1 : 0);
     shape->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+// Under the Bezier handles a selection of a whole drawing takes its cubic
+// curves along: a kept curve list has its curves invalidated and all of
+// them (de)selected; with `rebuild` (or without a list) the list is made
+// again from the drawing's edges.
+void SelectWholeCurves(SHAPE* shape, bool select, bool rebuild)
+{
+    CBezierCurveList* list = shape->bezierList;
+    if (!list || rebuild) {
+        if (!list) {
+            list = new CBezierCurveList;
+            shape->bezierList = list;
+        }
+        list->shape = shape;
+        list->InvalidateCurveList(0);
+        list->RevalidateCurveList(0, shape, 0);
+    } else {
+        list->InvalidateEachBCPCurve(1);
+    }
+    ShapeBezierSelectAll(shape, select ? 1 : 0);
 }
 
 int WalkOptions(bool allLayers)
@@ -171,8 +195,115 @@ void CSketchView::GetSelectedStageObjectsBU(std::vector<CPicObj*>& out)
                 out.push_back(object);
 }
 
+namespace {
+// The anchors and handles of the curves of `list` that are selected or have
+// a selected point, mapped by `m` (null: as they are).
+void AddCurveSelectionBounds(const CBezierCurveList* list, const MATRIX* m, SRECT* out)
+{
+    if (!list)
+        return;
+    for (CBezierCurveDef* curve : list->curves) {
+        bool selected = curve->IsCurveSelected();
+        for (int i = 0; i < curve->bcpCount && i < 4 && !selected; ++i)
+            selected = curve->IsCurveBCPSelected(i);
+        if (!selected)
+            continue;
+        for (int i = 0; i < curve->bcpCount && i < 4; ++i) {
+            SPOINT p = curve->bcps[i].pt;
+            if (m)
+                MatrixTransformPoint(m, &p, &p);
+            RectUnionPoint(&p, out);
+        }
+    }
+}
+}  // namespace
+
+void CSketchView::BezierSelectionBounds(SRECT* out)
+{
+    RectSetEmpty(out);
+    CPicObj* dest = DestParent(false, true);
+    CPicShape* shape = dest ? dest->GetCPicShapePtr() : nullptr;
+    if (!shape)
+        return;
+    AddCurveSelectionBounds(shape->shape.bezierList, nullptr, out);
+    for (CPicObj* child = shape->GetFirstChild(); child; child = child->GetNext()) {
+        CPicShape* group = child->GetMultiPicObj() ? child->GetCPicShapePtr() : nullptr;
+        if (!group)
+            continue;
+        MATRIX m;
+        group->GetMatrix(&m);
+        AddCurveSelectionBounds(group->shape.bezierList, &m, out);
+    }
+    if (!RectIsEmpty(out))
+        RectInset(-10 * GetDevicePixelSize(), out);
+}
+
+bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bool& allHaveStyle)
+{
+    sameFamily = true;
+    allHaveStyle = true;
+    auto asText = [](CPicObj* object) { return object && object->IsPicText() ? static_cast<CPicText*>(object) : nullptr; };
+    CPicText* single = asText(ActiveText());
+    if (!ActiveText()) {
+        FontaroFontManagerBase* fonts = FontaroFontManagerBase::GetInstance();
+        int texts = 0;
+        CTextStyle first;
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            for (CPicObj* object = frame->GetFirstChild(); object && (sameFamily || allHaveStyle);
+                 object = object->GetNext()) {
+                CPicText* text = object->IsSelected() ? asText(object) : nullptr;
+                if (!text)
+                    continue;
+                CTextStyle style;
+                text->GetStyle(&style, false);
+                const FRFontRef font = fonts && style.fontKey ? fonts->GetFontStyleRefFromMenuID(style.fontKey)
+                                                              : FRFontRef();
+                const int bits = font ? font->GetStyle() : 0;
+                if ((bits & styleMask) != styleMask)
+                    allHaveStyle = false;
+                if (texts == 0)
+                    first = style;
+                else if (fonts && first.fontKey && style.fontKey &&
+                         fonts->GetFamilyName(first.fontKey) != fonts->GetFamilyName(style.fontKey))
+                    sameFamily = false;
+                single = text;
+                ++texts;
+            }
+        }
+        if (texts == 0)
+            return false;
+        if (texts > 1)
+            return sameFamily ? !allHaveStyle : true;
+    }
+    if (!single)
+        return false;
+    // One text: whether its (selected) characters mix font families.
+    CTextStyle style;
+    const uint32_t same = single->GetStyle(&style, ActiveText() != nullptr);
+    return (same & CTextStyle::kFamilyName) == 0;
+}
+
+bool CSketchView::CanDistortSelection(bool& inDistortMode)
+{
+    inDistortMode = m_handleMode == 8;
+    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false) &&
+           !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
+}
+
+bool CSketchView::CanEnvelopeSelection(bool& inEnvelopeMode)
+{
+    inEnvelopeMode = m_handleMode == 9;
+    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false) &&
+           !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
+}
+
 void CSketchView::SelectionRawBounds(SRECT* out)
 {
+    if (m_handleMode == 12) {
+        BezierSelectionBounds(out);
+        return;
+    }
     RectSetEmpty(out);
     CViewParentIter iter(this, 0);
     while (CPicShape* frame = iter.NextFrame()) {
@@ -287,7 +418,8 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
 {
     if (!m_page || !PageObj())
         return;
-    if (!select && !HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false))
+    const bool curves = CurveHandlesShown();
+    if (!select && !curves && !HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false))
         return;
     const int type = !merge ? kEditUndefined : (select ? kEditSelectAll : kEditSelectNone);
     m_editFillIndex = 0;
@@ -297,6 +429,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
             MergeSelection(merge, false);
         CViewParentIter iter(this, WalkOptions(allLayers));
         while (CPicShape* frame = iter.NextFrame()) {
+            bool floaterMet = false;
             for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
                 if (skipText && object->IsPicText())
                     continue;
@@ -304,12 +437,31 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
                     continue;
                 object->Select(select, false);
                 CPicShape* shape = object->GetCPicShapePtr();
-                if (shape && (object->IsFloater() || IsDrawingObject(object)))
+                if (shape && (object->IsFloater() || IsDrawingObject(object))) {
                     SelectWholeShape(shape, select);
+                    if (curves)
+                        SelectWholeCurves(&shape->shape, select, !object->IsFloater() && !shape->shape.bezierList);
+                    floaterMet = floaterMet || object->IsFloater();
+                }
             }
             SelectWholeShape(frame, select);
+            if (curves)
+                SelectWholeCurves(&frame->shape, select, floaterMet);
         }
+        // A selection that cannot be distorted or enveloped leaves those
+        // modes for free transform.
+        bool inMode = false;
+        if (select && ((m_handleMode == 9 && !CanEnvelopeSelection(inMode)) ||
+                       (m_handleMode == 8 && !CanDistortSelection(inMode))))
+            SetMode(7);
     });
+    if (curves) {
+        // Deselecting under the pen tool ends the path it has open.
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        if (!select && tools && tools->Pen() && tools->TheBezierPenToolIsActive(false))
+            tools->Pen()->DoubleTap(this, m_penPosition, 0, 0, 0);
+        InvalidateDocRect(nullptr, false, false);
+    }
     if (m_hideEdges)
         m_hideEdges = false;
     CKestoToolManager* tools = CKestoToolManager::GetInstance();
@@ -333,8 +485,14 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
                 if (object->IsScreenObj())
                     continue;
                 const int compared = object->PathCompare(path, local, EditMultiple());
-                if (LiesInside(object, compared) || (compared == kTouching && touching))
+                if (LiesInside(object, compared) || (compared == kTouching && touching)) {
                     object->Select(true, false);
+                    // The live stage shows a selected 3D object with its 3D handles.
+                    if (CStagePlayer* player = object->HasMatrix3D() ? GetStagePlayer(false) : nullptr) {
+                        player->SetSelected3D(true);
+                        m_refresh = true;
+                    }
+                }
             }
             frame->SaveUndo();
             ShapeSelectArea(&frame->shape, path);
@@ -423,43 +581,75 @@ void CSketchView::ResetEditFillFromSelection(const SPOINT* point)
                             current == static_cast<TOOL*>(tools->Pencil()));
     if (quietTool && !tools->normalEditFill)
         return;
-    // The one gradient or bitmap fill among the selected parts: a selected
-    // face's fill, or the fill of one selected stroke style.
+    // The one gradient or bitmap fill among the selected parts: the fill
+    // of one selected filled contour, or the fill of the stroke of one
+    // contour's selected edges (all of one line style).
+    const int32_t stamp = ++shapeTime;
+    int filled = 0;
+    SHAPE_CONTOUR* fillCandidate = nullptr;
     CPicShape* fillShape = nullptr;
-    uint16_t fillIndex = 0;
-    int fills = 0;
-    CPicShape* strokeShape = nullptr;
-    SHAPE_EDGE* strokeEdge = nullptr;
     int strokes = 0;
-    auto visit = [&](CPicShape* shape) {
-        if (!ShapeHasSelection(&shape->shape)) {
-            if (shape->IsSelected() && !shape->IsPicFrame() && m_editFillIndex == 0 && !fillShape) {
-                fillShape = shape;
-                fillIndex = 0;
-            }
+    SHAPE_CONTOUR* strokeContour = nullptr;
+    SHAPE_EDGE* strokeEdge = nullptr;
+    CPicShape* strokeShape = nullptr;
+    uint16_t strokeLine = 0;
+    // False when selected edges carry two different line styles.
+    auto visit = [&](CPicShape* object) {
+        SHAPE* shape = &object->shape;
+        if (!ShapeHasSelection(shape)) {
+            if (object->IsSelected() && !object->IsPicFrame() && m_editFillIndex == 0)
+                EditFill(object, 1, nullptr, nullptr);
             return true;
         }
-        uint16_t line = 0;
+        // Whether a selected edge (or, without a line, one beside a
+        // selected fill) has a fill on either side: only then does a
+        // selected filled contour of this shape count.
+        bool fillBeside = false;
         QTREE_ITER edges;
-        QTreeIterInit(&edges, &shape->shape.qtree, 0, nullptr);
+        QTreeIterInit(&edges, &shape->qtree, 0, nullptr);
         while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&edges)) {
-            for (const auto& half : edge->half) {
-                const uint16_t index = half.fill & styleIndexMask;
-                if (index && (half.fill & styleSelectBit) && !(fillShape == shape && fillIndex == index)) {
-                    fillShape = shape;
-                    fillIndex = index;
-                    ++fills;
-                }
+            const uint16_t sides = edge->half[0].fill | edge->half[1].fill;
+            const bool selected = ShapeEdgeSelected(edge) ||
+                                  ((edge->line & styleIndexMask) == 0 && (sides & styleSelectBit));
+            if (selected && (sides & styleIndexMask)) {
+                fillBeside = true;
+                break;
             }
-            if (ShapeEdgeLineSelected(edge) && (edge->line & styleIndexMask)) {
-                const uint16_t index = edge->line & styleIndexMask;
-                if (line && line != index)
+        }
+        ShapeBuildContours(shape);
+        SHAPE_CONTOUR_ITER contours;
+        ShapeContourIterInit(&contours, shape);
+        while (SHAPE_CONTOUR* contour = ShapeContourIterNext(&contours)) {
+            if ((contour->fill & styleSelectBit) && (contour->flags & SHAPE_CONTOUR::contourEnclosesFill)) {
+                if (fillBeside && contour != fillCandidate) {
+                    ++filled;
+                    fillCandidate = contour;
+                    fillShape = object;
+                }
+                continue;
+            }
+            SHAPE_EDGE* last = nullptr;
+            SHAPE_EDGE_HALF* half = contour->firstHalf;
+            for (int32_t n = 0; half && n < contour->nHalves; ++n, half = ShapeLoopNext(half)) {
+                SHAPE_EDGE* edge = HalfEdge(half);
+                if (edge->half[0].visit == stamp)
+                    continue;
+                edge->half[0].visit = stamp;
+                edge->half[1].visit = stamp;
+                const uint16_t line = edge->line & styleIndexMask;
+                if (!line || !ShapeEdgeLineSelected(edge))
+                    continue;
+                if (strokeLine && line != strokeLine)
                     return false;
-                if (!line)
+                strokeLine = line;
+                last = edge;
+            }
+            if (last) {
+                if (contour != strokeContour)
                     ++strokes;
-                line = index;
-                strokeShape = shape;
-                strokeEdge = edge;
+                strokeContour = contour;
+                strokeEdge = last;
+                strokeShape = object;
             }
         }
         return true;
@@ -475,13 +665,15 @@ void CSketchView::ResetEditFillFromSelection(const SPOINT* point)
             return;
         }
     }
-    if (fills == 1 && strokes == 0 && fillShape) {
-        EditFill(fillShape, fillIndex, point, nullptr);
-    } else if (strokes == 1 && fills == 0) {
+    if (filled == 1 && strokes == 0) {
+        if (m_handleMode == 0)
+            fillShape->Invalidate(CPicObj::kInvalidateSelf);
+        EditFill(fillShape, fillCandidate->fill & styleIndexMask, point, nullptr);
+    } else if (strokes == 1 && filled == 0) {
+        if (m_handleMode == 0)
+            strokeShape->Invalidate(CPicObj::kInvalidateSelf);
+        // A solid stroke ends fill editing.
         EditFill(strokeShape, 0, point, strokeEdge);
-    } else if (fills == 0 && strokes == 0 && fillShape && fillIndex == 0) {
-        // A selected shape without selected parts edits its first fill.
-        EditFill(fillShape, 1, point, nullptr);
     } else if (m_handleMode == 11) {
         EditFill(nullptr, 0, nullptr, nullptr);
     }

@@ -166,6 +166,13 @@ class CFreeXformTool : public RecordingToolShell<KestoTOOL>
 {
 public:
     int GetViewMode() override { return 7; }
+    // The cursor of the box handle the pointer is over in free transform
+    // mode (the view's handle hit test hands it over; 0 for none yet).
+    void SetHandleCursor(unsigned id) { m_handleCursor = id; }
+    unsigned GetHandleCursor() const { return m_handleCursor; }
+
+private:
+    unsigned m_handleCursor = 0;
 };
 
 class CFillTransformTool : public RecordingToolShell<KestoTOOL>

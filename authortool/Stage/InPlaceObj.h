@@ -38,7 +38,11 @@ public:
     MATRIX GetInstanceMatrix() const;
 
     int frame = 0;
+    // The instance's matrix before the level gave it its in-between state
+    // (an instance inside a motion tween span shows its matrix at the
+    // current frame while it is edited); `betweenState` while it has it.
     MATRIX savedMatrix{fixed1, 0, 0, fixed1, 0, 0};
+    bool betweenState = false;
 
 private:
     std::unique_ptr<CObserverLink> m_objectLink;

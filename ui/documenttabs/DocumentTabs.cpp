@@ -25,6 +25,14 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
     app.SetSketchViewPanelHost(this);
     tarvel::SketchViewHost::Set(this);
     app.RegisterForDocumentViewActivationChangedMessage(*this);
+    // A symbol edited in a new window gets a new tab of the active document.
+    CSketchView::openNewWindow = [this](CSketchDoc*) -> CSketchView* {
+        SketchViewPanel* panel = m_app.OpenSketchViewPanel(m_app.GetActiveKsDocument());
+        if (!panel)
+            return nullptr;
+        panel->EnsureInitialUpdate();
+        return panel->GetSketchView();
+    };
     orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
         kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
 }
@@ -32,6 +40,7 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
 DocumentTabHost::~DocumentTabHost()
 {
     m_app.UnregisterForDocumentViewActivationChangedMessage(*this);
+    CSketchView::openNewWindow = nullptr;
     if (m_app.GetSketchViewPanelHost() == this)
         m_app.SetSketchViewPanelHost(nullptr);
     if (tarvel::SketchViewHost::Get() == this)

@@ -133,3 +133,54 @@ TEST(SketchViewDest, MotionTweenSpans)
 }
 
 } // namespace
+
+namespace {
+
+// A new stage size keeps the stage's top-left corner; only anchor mode 2
+// with an offset moves the scenes' content (symbols stay).
+TEST(SketchViewDest, ANewStageSizeKeepsTheCornerAndMovesContentOnlyWhenAnchored)
+{
+    struct Case {
+        int anchor, dx, dy;
+        bool moves;
+    } cases[] = {{0, 500, 200, false}, {2, 0, 0, false}, {2, 500, 200, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "anchor " << c.anchor << " dx " << c.dx);
+        StageDocument d;
+        CPicLayer* layer = d.AddLayer({1});
+        CPicFrame* key = layer->FindFrame(0);
+        AddFilledRect(key, SRECT{0, 1000, 0, 1000}, kRed);
+        CDocumentPage symbol{&d.doc};
+        auto* symbolContent = new CPicPage;
+        symbol.SetContent(symbolContent);
+        symbol.SetSymbolNumber(1);
+        auto* symbolLayer = new CPicLayer;
+        symbolContent->AddChild(symbolLayer, CPicObj::kLast);
+        CPicFrame* symbolKey = symbolLayer->Create();
+        d.doc.SetFirstPage(&d.scene);
+        d.scene.SetNextPage(&symbol);
+        d.doc.SetPaperBounds(SRECT{100, 11100, 200, 8200});
+        TestSketchView view;
+        view.SetPage(&d.scene);
+        const MATRIX before = symbolKey->matrix;
+        view.UpdateStageSize(&d.doc, 4000, 3000, false, c.anchor, c.dx, c.dy);
+        SRECT paper;
+        d.doc.GetPaperBounds(&paper);
+        EXPECT_EQ(paper.xmin, 100);
+        EXPECT_EQ(paper.ymin, 200);
+        EXPECT_EQ(paper.xmax, 4100);
+        EXPECT_EQ(paper.ymax, 3200);
+        EXPECT_FALSE(d.doc.GetNotifyViewsOfStageSize());
+        EXPECT_EQ(key->matrix.tx, c.moves ? -c.dx : 0);
+        EXPECT_EQ(key->matrix.ty, c.moves ? -c.dy : 0);
+        EXPECT_EQ(symbolKey->matrix.tx, before.tx);
+        d.scene.SetNextPage(nullptr);
+        d.doc.SetFirstPage(nullptr);
+        d.doc.FreeTransactions(0);
+        CPicObj::sDeleteContext = &d.doc;
+        symbol.FreeContents();
+        CPicObj::sDeleteContext = nullptr;
+    }
+}
+
+} // namespace

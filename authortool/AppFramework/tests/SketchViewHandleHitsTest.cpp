@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "DrawingTools/Assistant.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/PicShape.h"
@@ -79,10 +81,14 @@ TEST(SketchViewHandleHits, WhichHandleAPointHits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         OneObject s(c.box, c.mode);
+        CFreeXformTool* freeTransform = CKestoToolManager::GetInstance()->FreeXform();
+        freeTransform->SetHandleCursor(0);
         EXPECT_EQ(s.view.HitHandleErr(), 140);
         EXPECT_EQ(s.Hit(c.point.x, c.point.y), c.hit);
         if (c.cursor) {
             EXPECT_EQ(s.view.GetHandleCursor(), c.cursor);
+            // Only free transform mode hands its cursor to the tool.
+            EXPECT_EQ(freeTransform->GetHandleCursor(), c.mode == 7 ? c.cursor : 0u);
         }
     }
 }

@@ -122,6 +122,47 @@ TEST(SketchViewHandles, BoundingBoxOfOneObject)
     EXPECT_TRUE(inactive.log.empty());
 }
 
+// The first box handles of the run lift the selected parts of a drawing
+// into a floater as one step; later ones, and painting, lift nothing.
+TEST(SketchViewHandles, TheFirstBoxHandlesLiftSelectedPartsOnce)
+{
+    Selection s;
+    AddFilledRect(s.frame, SRECT{8000, 9000, 0, 1000}, kRed);
+    SRECT changed;
+    ShapeCalcUpdate(&s.frame->shape, &changed);
+    TestSketchView view;
+    view.SetPage(&s.d.scene);
+    ActiveSketch active(&view);
+    auto children = [&] {
+        int n = 0;
+        for (CPicObj* c = s.frame->GetFirstChild(); c; c = c->GetNext())
+            ++n;
+        return n;
+    };
+    CSketchView::firstTransformHandles = true;
+    ShapeSelectAll(&s.frame->shape, 1);
+    view.SetMode(7);
+    EXPECT_FALSE(CSketchView::firstTransformHandles);
+    ASSERT_EQ(children(), 3);
+    int liftedFloaters = 0;
+    for (CPicObj* c = s.frame->GetFirstChild(); c; c = c->GetNext())
+        liftedFloaters += c->IsFloater() && c->IsSelected() ? 1 : 0;
+    EXPECT_EQ(liftedFloaters, 1);
+    EXPECT_FALSE(ShapeHasSelection(&s.frame->shape));
+    EXPECT_EQ(view.GetHandleRect().xmin, 8000);
+    RecordingDraw draw;
+    view.DrawHandles(&draw);
+    EXPECT_EQ(children(), 3);
+    // The lift is one step: undo puts the parts back. Later handles leave
+    // them in the drawing.
+    s.d.doc.Undo();
+    EXPECT_EQ(children(), 2);
+    ShapeSelectAll(&s.frame->shape, 1);
+    view.SetMode(0);
+    view.SetMode(7);
+    EXPECT_EQ(children(), 2);
+}
+
 TEST(SketchViewHandles, AMultipleSelectionIsOneProxy)
 {
     Selection s;

@@ -10,6 +10,7 @@
 #include "AppFramework/standin/SymbolEditing.h"
 #include "DrawingTools/Tool.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/MotionTransform.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
@@ -226,6 +227,106 @@ TEST(SketchViewInPlaceEdit, TheEditPathAndEditSymbolsMode)
     s.view.EditSymbols(true);
     EXPECT_EQ(s.view.GetPage(), &s.symbol);
     s.view.EditSymbols(false);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+}
+
+struct NewWindowCounter : orrin::messaging::Listener<const EditNewWindowMessage&>
+{
+    void ListenToMessage(const EditNewWindowMessage&) override { ++heard; }
+    int heard = 0;
+};
+
+// Undo or redo that brings back editing a symbol in a new window: a new
+// tab's view shows the symbol; without one this view shows it and says so.
+TEST(SketchViewInPlaceEdit, EditingInANewWindowComesBackInANewTabOrInThisView)
+{
+    SymbolScene s;
+    NewWindowCounter counter;
+    counter.ListenTo(s.view.GetEditNewWindowBroadcaster());
+    std::vector<std::pair<CDocumentPage*, bool>> opened;
+    auto previous = symbolediting::SetEditSymbolHook(
+        [&](CDocumentPage* page, bool inPlace, int) { opened.emplace_back(page, inPlace); });
+    CSketchView::openNewWindow = nullptr;
+    s.view.UndoChangeEditContext(9, &s.d.scene, &s.d.scene, s.instance);
+    EXPECT_EQ(s.view.GetPage(), &s.symbol);
+    EXPECT_EQ(counter.heard, 1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, &s.symbol);
+
+    s.view.SetPage(&s.d.scene);
+    TestSketchView other;
+    CSketchView::openNewWindow = [&](CSketchDoc*) -> CSketchView* { return &other; };
+    s.view.UndoChangeEditContext(9, &s.d.scene, &s.d.scene, s.instance);
+    EXPECT_EQ(other.GetPage(), &s.symbol);
+    EXPECT_EQ(s.view.GetPage(), &s.d.scene);
+    EXPECT_EQ(counter.heard, 1);
+    CSketchView::openNewWindow = nullptr;
+    other.SetPage(nullptr);
+    symbolediting::SetEditSymbolHook(previous);
+}
+
+// A motion tween that moves its target 500 twips right at every frame.
+struct ShiftingTween : MotionTransform
+{
+    bool GetAnimationXFormMatrix(CPicObj* target, MATRIX* out, unsigned, bool) override
+    {
+        target->GetMatrix(out);
+        out->tx += 500;
+        return true;
+    }
+};
+
+// An instance inside a motion tween span is edited at its matrix of the
+// current frame; leaving gives it its own matrix back. Other instances keep
+// theirs.
+TEST(SketchViewInPlaceEdit, ATweenedInstanceIsEditedWhereTheTweenShowsIt)
+{
+    SymbolScene s;
+    ShiftingTween tween;
+    MotionTransform* previous = SetMotionTransform(&tween);
+    MATRIX own{fixed1, 0, 0, fixed1, 1000, 0};
+    s.instance->SetMatrix(&own);
+    s.view.SetActiveFrame(4);
+    struct Case {
+        bool span;
+        int32_t inside;
+    } cases[] = {{false, 1000}, {true, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.span);
+        s.key->SetKeyMode(c.span ? CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode)
+                                 : CPicFrame::kDefaultKeyMode);
+        auto* level = new CInPlaceObj(&s.view, s.d.content, s.instance, 4);
+        s.view.PushInPlaceStack(&level);
+        MATRIX m;
+        s.instance->GetMatrix(&m);
+        EXPECT_EQ(m.tx, c.inside);
+        s.view.PopInPlaceStack();
+        s.instance->GetMatrix(&m);
+        EXPECT_EQ(m.tx, 1000);
+    }
+    // Popping down to the nearest group level gives it back too.
+    auto* level = new CInPlaceObj(&s.view, s.d.content, s.instance, 4);
+    s.view.PushInPlaceStack(&level);
+    s.view.PopInPlaceStackToGroup(nullptr);
+    MATRIX m;
+    s.instance->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 1000);
+    s.view.ClearInPlaceStack();
+    s.instance->GetMatrix(&m);
+    EXPECT_EQ(m.tx, 1000);
+    SetMotionTransform(previous);
+}
+
+// Editing a library item is one step; its undo returns to the scene.
+TEST(SketchViewInPlaceEdit, EditingALibraryItemIsOneStepThatUndoLeaves)
+{
+    SymbolScene s;
+    const int before = s.Steps();
+    s.view.DoEditDocumentPage(&s.symbol);
+    EXPECT_EQ(s.view.GetPage(), &s.symbol);
+    EXPECT_EQ(s.Steps(), before + 1);
+    EXPECT_EQ(s.d.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 242);
+    s.d.doc.Undo();
     EXPECT_EQ(s.view.GetPage(), &s.d.scene);
 }
 

@@ -272,4 +272,42 @@ TEST(SketchViewMotion, CopyMotionWritesTheMotionClipboardFile)
     EXPECT_EQ(ReadAll(file), "kind=a;");
 }
 
+// With a live stage, objects holding 3D are redrawn and the selection proxy
+// is made again; without one, or without 3D, nothing happens.
+TEST(SketchViewMotion, Invalidating3DChildrenClearsTheProxyOnlyWhenSomethingHolds3D)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({3});
+    CPicFrame* key = layer->FindFrame(0);
+    CPicSymbol* flat = Clip(key, false);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    auto proxied = [&] {
+        flat->Select(true, false);
+        view.RebuildSelProxy();
+        return view.SelProxyCount();
+    };
+    std::vector<CPicObj*> none2D, none3D;
+    ASSERT_EQ(proxied(), 1);
+    view.Invalidate3DChildren(none2D, none3D, false, false);
+    EXPECT_EQ(view.SelProxyCount(), 1);   // no live stage
+    CStagePlayer player;
+    view.SetStagePlayer(&player);
+    view.Invalidate3DChildren(none2D, none3D, false, false);
+    EXPECT_EQ(view.SelProxyCount(), 1);   // nothing holds 3D
+    CPicSymbol* turned = Clip(key, true);
+    view.Invalidate3DChildren(none2D, none3D, true, false);
+    EXPECT_EQ(view.SelProxyCount(), 1);   // the turned clip is not selected
+    view.Invalidate3DChildren(none2D, none3D, false, false);
+    EXPECT_EQ(view.SelProxyCount(), 0);
+    // Listed objects: a 2D one only counts when it holds 3D.
+    ASSERT_EQ(proxied(), 1);
+    std::vector<CPicObj*> flatOnly{flat}, turnedOnly{turned};
+    view.Invalidate3DChildren(flatOnly, none3D, false, false);
+    EXPECT_EQ(view.SelProxyCount(), 1);
+    view.Invalidate3DChildren(none2D, turnedOnly, false, false);
+    EXPECT_EQ(view.SelProxyCount(), 0);
+    view.SetStagePlayer(nullptr);
+}
+
 } // namespace

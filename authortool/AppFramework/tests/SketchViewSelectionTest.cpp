@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/Path.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "Geometry/ShapeStyle.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/Curve.h"
 #include "Geometry/QTree.h"
 #include "Geometry/ShapeHitTest.h"
 #include "Geometry/ShapeSelect.h"
@@ -11,6 +17,10 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 
 namespace {
@@ -261,6 +271,291 @@ TEST(SketchViewSelection, SingleAndListedObjects)
     s.view.SelectionRawBounds(&raw);
     EXPECT_EQ(raw.xmin, 0);
     EXPECT_EQ(raw.xmax, 5000);
+}
+
+// A curve of four points from `from` to `to` (handles a third along).
+CBezierCurveDef* Curve(SPOINT from, SPOINT to, bool selected)
+{
+    auto* curve = new CBezierCurveDef;
+    const SPOINT pts[4] = {from, {from.x + (to.x - from.x) / 3, from.y - 300}, {from.x + 2 * (to.x - from.x) / 3, to.y + 300}, to};
+    curve->SetNewCurveBCPS(pts);
+    curve->SelectCurve(selected);
+    return curve;
+}
+
+TEST(SketchViewSelection, BezierSelectionBoundsCoverTheSelectedCurvesOfTheDestination)
+{
+    SelectionScene s;
+    s.layer->SetCurrent();
+    SRECT r;
+    s.view.BezierSelectionBounds(&r);
+    EXPECT_TRUE(RectIsEmpty(&r));
+    // The frame's drawing: one selected curve, one not.
+    auto* list = new CBezierCurveList;
+    list->shape = &s.frame->shape;
+    list->InsertBezierCurveAt(Curve({100, 1000}, {700, 1000}, true), -1);
+    list->InsertBezierCurveAt(Curve({-9000, 0}, {-8000, 0}, false), -1);
+    s.frame->shape.bezierList = list;
+    s.view.BezierSelectionBounds(&r);
+    const int32_t grow = 10 * s.view.GetDevicePixelSize();
+    EXPECT_EQ(r.xmin, 100 - grow);
+    EXPECT_EQ(r.xmax, 700 + grow);
+    EXPECT_EQ(r.ymin, 700 - grow);
+    EXPECT_EQ(r.ymax, 1300 + grow);
+    // A drawing-object group's selected point counts under its matrix.
+    auto* group = new CPicShape(false);
+    s.frame->AddChild(group);
+    group->SetObjectBits(CPicShape::kDrawingObject);
+    auto* part = new CPicShape(false);
+    group->AddChild(part);
+    part->SetFloater(true);
+    ASSERT_TRUE(group->GetMultiPicObj());
+    MATRIX m{fixed1, 0, 0, fixed1, 10000, 0};
+    group->SetMatrix(&m);
+    auto* inner = new CBezierCurveList;
+    inner->shape = &group->shape;
+    CBezierCurveDef* point = Curve({0, 0}, {600, 0}, false);
+    point->SelectCurveBCP(3, true);
+    inner->InsertBezierCurveAt(point, -1);
+    group->shape.bezierList = inner;
+    s.view.BezierSelectionBounds(&r);
+    EXPECT_EQ(r.xmax, 10600 + grow);
+    // Without a destination nothing is measured.
+    s.layer->SetLocked(true, false);
+    s.view.BezierSelectionBounds(&r);
+    EXPECT_TRUE(RectIsEmpty(&r));
+}
+
+// A straight stroke (twips) of the given line into a keyframe's drawing;
+// answers its line index.
+uint16_t AddStroke(CPicShape* frame, SPOINT a, SPOINT b, const SHAPE_LINE& line)
+{
+    const uint16_t index = ShapeFindLine(&frame->shape, &line);
+    SPOINT from{a.x << shapeUnitShift, a.y << shapeUnitShift};
+    SPOINT to{b.x << shapeUnitShift, b.y << shapeUnitShift};
+    CURVE c;
+    CurveSetLine(&from, &to, &c);
+    SHAPE_EDGE* e = nullptr;
+    EXPECT_EQ(ShapeEdgeCreate(&c, &e), 0);
+    e->line = index;
+    EXPECT_EQ(ShapeMergeSplitEdge(&frame->shape, e), 0);
+    return index;
+}
+
+SHAPE_EDGE* EdgeOfLine(SHAPE* shape, uint16_t line)
+{
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* edge = ShapeEdgeIterNext(&iter))
+        if ((edge->line & styleIndexMask) == line)
+            return edge;
+    return nullptr;
+}
+
+// Which fill the fill handles edit after a selection: one selected filled
+// contour, or the stroke of one line style; anything else ends the edit.
+TEST(SketchViewSelection, TheEditedFillFollowsTheSelectedContourOrStroke)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+    AddFilledRect(frame, SRECT{2000, 3000, 0, 1000}, kRed);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.matrix = MATRIX{fixed1 / 32, 0, 0, fixed1 / 32, 500, 0};
+    SHAPE_FILL red{};
+    red.color.all = kRed;
+    const uint16_t fill = ShapeFindFill(&frame->shape, &gradient);
+    ShapeChangeFill(&frame->shape, ShapeFindFill(&frame->shape, &red), fill);
+    SHAPE_LINE gradientLine;
+    ShapeEmptyLine(&gradientLine);
+    gradientLine.thickness = 40;
+    gradientLine.fill = gradient;
+    SHAPE_LINE thin;
+    ShapeEmptyLine(&thin);
+    thin.thickness = 20;
+    thin.fill.color.all = 0xff000000;
+    SHAPE_LINE thick = thin;
+    thick.thickness = 60;
+    const uint16_t lineG = AddStroke(frame, {5000, 0}, {6000, 0}, gradientLine);
+    const uint16_t lineA = AddStroke(frame, {5000, 2000}, {6000, 2000}, thin);
+    const uint16_t lineB = AddStroke(frame, {5000, 4000}, {6000, 4000}, thick);
+    SRECT changed;
+    ShapeCalcUpdate(&frame->shape, &changed);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Gesture()));
+    const bool option = tools->normalEditFill;
+    tools->normalEditFill = true;
+    auto face = [&](SCOORD x) {
+        SPOINT inside{x << shapeUnitShift, 500 << shapeUnitShift};
+        return ShapeFindContour(&frame->shape, &inside);
+    };
+    struct Case {
+        const char* name;
+        std::vector<SCOORD> faces;     // x inside each selected square
+        std::vector<uint16_t> lines;   // selected strokes
+        bool edits;
+        uint16_t line;                 // the edited stroke's line index
+    } cases[] = {
+        {"one face", {500}, {}, true, 0},
+        {"two faces", {500, 2500}, {}, false, 0},
+        {"one gradient stroke", {}, {lineG}, true, lineG},
+        {"a solid stroke", {}, {lineA}, false, 0},
+        {"two line styles", {}, {lineA, lineB}, false, 0},
+        {"a face and a stroke", {500}, {lineG}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeSelectAll(&frame->shape, 0);
+        view.EditFill(frame, fill, nullptr, nullptr);
+        ASSERT_EQ(view.GetMode(), 11);
+        for (SCOORD x : c.faces) {
+            SHAPE_CONTOUR* contour = face(x);
+            ASSERT_NE(contour, nullptr);
+            ShapeContourSelect(contour, 1);
+        }
+        for (uint16_t line : c.lines) {
+            SHAPE_EDGE* edge = EdgeOfLine(&frame->shape, line);
+            ASSERT_NE(edge, nullptr);
+            ShapeEdgeSelectLine(&frame->shape, edge, 1);
+        }
+        view.ResetEditFillFromSelection(nullptr);
+        if (c.edits) {
+            EXPECT_EQ(view.GetEditFillShape(), frame);
+            EXPECT_EQ(view.GetEditLineIndex(), c.line);
+            if (!c.line) {
+                EXPECT_EQ(view.GetEditFillIndex(), fill);
+            }
+            EXPECT_EQ(view.GetMode(), 11);
+        } else {
+            EXPECT_EQ(view.GetEditFillShape(), nullptr);
+            EXPECT_EQ(view.GetMode(), 0);
+        }
+    }
+    tools->normalEditFill = option;
+}
+
+// The text panels' style buttons: whether the selected texts' fonts differ.
+TEST(SketchViewSelection, DifferentFontsAmongTheSelectedTexts)
+{
+    SelectionScene s;
+    s.text->SetText(CString(u"one"));
+    auto* second = new CPicText;
+    s.frame->AddChild(second);
+    second->SetText(CString(u"two"));
+    bool sameFamily = false, allHaveStyle = false;
+    // No text selected.
+    EXPECT_FALSE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    EXPECT_TRUE(sameFamily);
+    EXPECT_TRUE(allHaveStyle);
+    // One text of one style: its characters do not mix families.
+    s.text->Select(true, true);
+    EXPECT_FALSE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    // Two texts of one family: only a style their fonts lack makes a
+    // difference.
+    second->Select(true, true);
+    EXPECT_FALSE(s.view.HasDifferentFontsSelection(sameFamily, 0, allHaveStyle));
+    EXPECT_TRUE(sameFamily);
+    EXPECT_TRUE(allHaveStyle);
+    constexpr int kAStyleNoFontHas = 0x40000000;
+    EXPECT_TRUE(s.view.HasDifferentFontsSelection(sameFamily, kAStyleNoFontHas, allHaveStyle));
+    EXPECT_TRUE(sameFamily);
+    EXPECT_FALSE(allHaveStyle);
+}
+
+// Distort and envelope need a selection without plain drawing objects;
+// selecting everything in those modes falls back to free transform when the
+// selection cannot take them.
+TEST(SketchViewSelection, DistortAndEnvelopeNeedASelectionThatCanTakeThem)
+{
+    SelectionScene s;
+    bool inMode = true;
+    EXPECT_FALSE(s.view.CanDistortSelection(inMode));
+    EXPECT_FALSE(inMode);
+    s.floater->Select(true, true);
+    EXPECT_TRUE(s.view.CanDistortSelection(inMode));
+    EXPECT_TRUE(s.view.CanEnvelopeSelection(inMode));
+    s.drawing->Select(true, true);
+    EXPECT_FALSE(s.view.CanDistortSelection(inMode));
+    EXPECT_FALSE(s.view.CanEnvelopeSelection(inMode));
+    for (int mode : {8, 9}) {
+        SCOPED_TRACE(mode);
+        // (Deselecting merges the floater into the frame's drawing.)
+        s.view.SelectAll(false, false, true, nullptr, false);
+        s.text->Select(true, true);
+        s.view.SetMode(mode);
+        ASSERT_EQ(s.view.GetMode(), mode);
+        EXPECT_TRUE(mode == 8 ? s.view.CanDistortSelection(inMode) : s.view.CanEnvelopeSelection(inMode));
+        EXPECT_TRUE(inMode);
+        // Select All takes in the plain drawing object.
+        s.view.SelectAll(true, false, true, nullptr, false);
+        EXPECT_EQ(s.view.GetMode(), 7);
+    }
+}
+
+// Under the Bezier handles, selecting everything takes the drawings' cubic
+// curves along, and deselecting runs even with nothing selected.
+TEST(SketchViewSelection, SelectAllUnderTheBezierHandlesSelectsTheCurves)
+{
+    SelectionScene s;
+    s.view.SetDisplayBezierCurveHandles(true);
+    s.view.SelectAll(true, false, true, nullptr, false);
+    ASSERT_NE(s.frame->shape.bezierList, nullptr);
+    EXPECT_TRUE(s.frame->shape.bezierList->AreAnyCurvesSelected());
+    ASSERT_NE(s.drawing->shape.bezierList, nullptr);
+    EXPECT_TRUE(s.drawing->shape.bezierList->AreAnyCurvesSelected());
+    s.view.SelectAll(false, false, true, nullptr, false);
+    EXPECT_FALSE(s.frame->shape.bezierList->AreAnyCurvesSelected());
+    EXPECT_FALSE(s.drawing->shape.bezierList->AreAnyCurvesSelected());
+    // Nothing selected: the handles still get their deselection.
+    s.frame->shape.bezierList->SelectAllCurveSegments(1);
+    s.view.SelectAll(false, false, true, nullptr, false);
+    EXPECT_FALSE(s.frame->shape.bezierList->AreAnyCurvesSelected());
+    // Deselecting under the pen tool ends its open path (its double tap).
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33501);
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pen()));
+    s.view.SetDisplayBezierCurveHandles(true);
+    tools->Pen()->calls.clear();
+    s.view.SelectAll(false, false, true, nullptr, false);
+    ASSERT_EQ(tools->Pen()->calls.size(), 1u);
+    EXPECT_EQ(tools->Pen()->calls[0].rfind("doubletap", 0), 0u);
+    tools->ActivateTool(33508);
+    s.view.SetDisplayBezierCurveHandles(false);
+}
+
+// A marquee that selects an instance turned in 3D tells the live stage.
+TEST(SketchViewSelection, AMarqueeOverA3DInstanceTellsTheLiveStage)
+{
+    SelectionScene s;
+    // An instance of nothing yet: the marquee compares its registration point.
+    auto* instance = new CPicSymbol(false);
+    s.frame->AddChild(instance, CPicObj::kLast);
+    MATRIX m{fixed1, 0, 0, fixed1, 8000, 0};
+    instance->SetMatrix(&m);
+    double values[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 10, 1};
+    instance->SetMatrix3DArray(values, 16);
+    ASSERT_TRUE(instance->HasMatrix3D());
+    const SRECT around{7000, 9500, -1000, 1500};
+    for (bool live : {false, true}) {
+        SCOPED_TRACE(live);
+        CStagePlayer player;
+        if (live)
+            s.view.SetStagePlayer(&player);
+        instance->Select(false, false);
+        PATH path;
+        PathMakeRect(&path, &around);
+        s.view.SelectArea(&path, false, false, false);
+        EXPECT_TRUE(instance->IsSelected());
+        EXPECT_EQ(player.GetSelected3D(), live);
+        if (live) {
+            EXPECT_TRUE(s.view.GetRefreshFlag());
+        }
+        s.view.SetStagePlayer(nullptr);
+    }
 }
 
 class SelectionTimelineView : public TestSketchView
