@@ -124,6 +124,9 @@ protected:
         app.reset();
         front.reset();
         toolkit.reset();
+        // The next test starts as the application does, with the arrow.
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->DoSetTool(tools->Gesture());
     }
     void Settle()
     {
