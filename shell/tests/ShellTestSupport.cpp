@@ -8,6 +8,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicPage.h"
+#include "Preferences/KSPreferences.h"
 
 #include "orrin/Commands.h"
 #include "orrin/IdleTasks.h"
@@ -98,6 +99,11 @@ void AppFixture::SetUp()
 {
     orrin::uisupport::ManualTimerBackend::Get().Reset();
     orrin::uisupport::IdleTaskQueue::Get().Clear();
+    // Preferences live as long as the process: a case starts with no recent
+    // files, as a first run does, whatever an earlier case of the process kept.
+    for (std::size_t i = 1; i <= kestopro::kRecentFilesLimit; ++i)
+        kestoprocore::KSPreferences::WriteProfileString(kestopro::kRecentFilesSection,
+                                                         (u"File" + kestotest::U16(std::to_string(i))).c_str(), u"");
     app = std::make_unique<kestopro::App>();
     app->SetUIFront(&front);
     app->SetReportStream(&report);
