@@ -798,6 +798,29 @@ public:
     void DrawPersistentData(CDraw* draw);
     bool HasPersistentData() const;
 
+    // ----- File, snapping and transform-mode commands
+    // (SketchViewFileCommands.cpp).
+    // The file operations of the File menu. Publishing writes the movie
+    // beside the document with its current profile; the others are not
+    // there yet and answer false (their enablers ask CanFileOperation).
+    enum class FileOperation { kImport, kImportToLibrary, kImportVideo, kExportImage, kExportMovie,
+                               kPublish, kPublishSettings, kVayloSettings, kSaveAsTemplate };
+    bool CanFileOperation(FileOperation operation);
+    bool OnFilePublishMovie();
+    bool OnFileImport() { return false; }
+    bool OnFileImportToLibrary() { return false; }
+    bool OnFileImportVideo() { return false; }
+    bool OnFileExport() { return false; }
+    bool OnFileBuildmovie() { return false; }
+    bool OnFilePublishSettings() { return false; }
+    bool OnFileVayloSettings() { return false; }
+    // Toggle the document's snapping switches.
+    void OnSnapAlign();
+    void OnSnapToGrid();
+    void OnSnapToGuides();
+    void OnSnapToPixel();
+    void OnSnapToObjects();
+
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&>& GetRulerTrackingBroadcaster()
