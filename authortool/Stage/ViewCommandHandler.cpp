@@ -12,6 +12,7 @@
 #include "Timeline/TimelineCommandAttachment.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
+#include "shell/KsDocument.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -34,17 +35,18 @@ void ViewCommandHandler::AttachSources()
 {
     using DocumentListener = orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>;
     using FocusListener = orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>;
-    if (!m_appAttached) {
-        if (kestopro::App* app = kestopro::App::GetApp()) {
+    // A new application or workspace (each test makes its own) takes the
+    // handler over; the old one let go of its listeners when it went.
+    if (kestopro::App* app = kestopro::App::GetApp()) {
+        if (!app->IsRegisteredForDocumentViewActivationChangedMessage(static_cast<DocumentListener&>(*this))) {
             app->RegisterForDocumentViewActivationChangedMessage(static_cast<DocumentListener&>(*this));
-            m_appAttached = true;
+            m_activeView = nullptr;
+            m_textView = nullptr;
         }
     }
-    if (!m_workspaceAttached) {
-        if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
+        if (!workspace->GetFocusBroadcaster().HasListener(static_cast<FocusListener&>(*this)))
             workspace->GetFocusBroadcaster().AddListener(static_cast<FocusListener&>(*this));
-            m_workspaceAttached = true;
-        }
     }
 }
 
@@ -61,6 +63,12 @@ void ViewCommandHandler::ActivateDocumentView(kestopro::DocumentView* view)
     CSketchView* stage = view && view->IsKsDocumentView() ? view->GetSketchView() : nullptr;
     if (view && view->IsTextDocumentView())
         m_textView = dynamic_cast<kestoauth::TextEditorContainer*>(view);
+    // The tab host made the current tab's view the stage view already; the
+    // message may name the document's first tab, or the document's own view
+    // before its tab opened.
+    if (m_view && view && view->GetDocument().IsKsDocument() &&
+        static_cast<kestopro::KsDocument&>(view->GetDocument()).GetSketchDoc() == m_view->GetDocument())
+        stage = m_view;
     if (stage != m_view)
         ActivateView(stage);
 }
@@ -417,8 +425,10 @@ bool ViewCommandHandler::OnUpdateMagnificationShow(EnablementParms& parms)
 
 bool ViewCommandHandler::OnFileSaveCommand(int32_t)
 {
-    if (m_activeView)
-        m_activeView->HandleFileSave();
+    // Without a document view the shell's own row serves.
+    if (!m_activeView)
+        return false;
+    m_activeView->HandleFileSave();
     return true;
 }
 
@@ -431,8 +441,10 @@ bool ViewCommandHandler::OnUpdateFileSaveCommand(EnablementParms& parms)
 
 bool ViewCommandHandler::OnFileSaveAsCommand(int32_t)
 {
-    if (m_activeView)
-        m_activeView->HandleFileSaveAs();
+    // Without a document view the shell's own row serves.
+    if (!m_activeView)
+        return false;
+    m_activeView->HandleFileSaveAs();
     return true;
 }
 
@@ -472,8 +484,10 @@ bool ViewCommandHandler::OnUpdateFileSaveAllCommand(EnablementParms& parms)
 
 bool ViewCommandHandler::OnFileRevertCommand(int32_t)
 {
-    if (m_activeView)
-        m_activeView->HandleFileRevert();
+    // Without a document view the shell's own row serves.
+    if (!m_activeView)
+        return false;
+    m_activeView->HandleFileRevert();
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 class CSketchView;
 namespace kestopro {
+class App;
 class DocumentView;
 class DocumentViewActivationChangedMessage;
 }
@@ -26,6 +27,7 @@ namespace kestoauth {
 class TextEditorContainer;
 }
 namespace pellowhost {
+class PellowWorkspace;
 struct PellowTabPanelFocusChangedMessage;
 }
 
@@ -179,6 +181,4 @@ private:
     kestopro::DocumentView* m_activeView = nullptr;
     kestoauth::TextEditorContainer* m_textView = nullptr;
     kestoauth::TextEditorContainer* m_actionsPanel = nullptr;
-    bool m_appAttached = false;
-    bool m_workspaceAttached = false;
 };
