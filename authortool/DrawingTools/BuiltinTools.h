@@ -166,6 +166,9 @@ class CFreeXformTool : public RecordingToolShell<KestoTOOL>
 {
 public:
     int GetViewMode() override { return 7; }
+    // A sub-mode of free transform on the view: on, or back to free
+    // transform (7) when it was on.
+    static void ToggleTransformMode(CSketchView* view, int mode);
 };
 
 class CFillTransformTool : public RecordingToolShell<KestoTOOL>
