@@ -42,6 +42,8 @@ void ViewCommandHandler::AttachSources()
             app->RegisterForDocumentViewActivationChangedMessage(static_cast<DocumentListener&>(*this));
             m_activeView = nullptr;
             m_textView = nullptr;
+            if (kestopro::BaseDocument* active = app->GetActiveDocument(); active && !m_view)
+                ActivateDocumentView(&active->GetView());
         }
     }
     if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
@@ -276,6 +278,13 @@ void ViewCommandHandler::RegisterCodeEditorCommands()
 
 void ViewCommandHandler::ActivateView(CSketchView* view)
 {
+    // A tab's stage view is its document view too: the first activation of
+    // a document may have been told before this handler listened.
+    if (auto* documentView = dynamic_cast<kestopro::DocumentView*>(view); documentView && documentView != m_activeView) {
+        m_activeView = documentView;
+        m_textView = nullptr;
+        m_actionsPanel = nullptr;
+    }
     m_view = view;
     // The timeline's commands act on the active drawing view, or on none.
     kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(view);
