@@ -143,6 +143,28 @@ TEST(SelectionManager, ActivationAndPageFiltering)
     }
 }
 
+TEST(SelectionManager, ForcedBroadcastsAndAClosingView)
+{
+    SelManScene s;
+    s.manager.SetActiveView(&s.view);
+    const int changes = s.counter.changes;
+    // The property inspector's request and a tool change broadcast although
+    // nothing changed, saying so.
+    s.manager.ListenToMessage(RequestRecentSelectionChangeMessage{});
+    EXPECT_EQ(s.counter.changes, changes + 1);
+    EXPECT_TRUE(s.counter.last.unchanged);
+    s.manager.Update(false);
+    EXPECT_EQ(s.counter.changes, changes + 1);
+    // Another view closing changes nothing; the active one clears the record.
+    TestSketchView other;
+    GetUnlinkSketchViewBroadcaster().BroadcastMessage(UnlinkSketchViewMessage{&other});
+    EXPECT_EQ(s.manager.GetSelection().view, &s.view);
+    GetUnlinkSketchViewBroadcaster().BroadcastMessage(UnlinkSketchViewMessage{&s.view});
+    EXPECT_EQ(s.manager.GetSelection().view, nullptr);
+    EXPECT_EQ(s.manager.GetCurrentPage(), nullptr);
+    EXPECT_FALSE(s.counter.last.unchanged);
+}
+
 TEST(SelectionManager, FocusKinds)
 {
     SelManScene s;
