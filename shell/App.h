@@ -239,6 +239,11 @@ public:
         orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener);
     void UnregisterForDocumentViewActivationChangedMessage(
         orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener);
+    bool IsRegisteredForDocumentViewActivationChangedMessage(
+        const orrin::messaging::Listener<DocumentViewActivationChangedMessage const&>& listener) const
+    {
+        return m_viewActivation.HasListener(listener);
+    }
     void NotifyDocumentViewActivationChanged(DocumentView* view);
 
 private:

@@ -8,7 +8,6 @@
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
-#include "SWFExport/VectorExport.h"
 #include "Utility/MasterHandlers.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
@@ -81,46 +80,6 @@ bool IsPublishCommand(int argc, const char* const* argv)
     return false;
 }
 
-std::string DefaultPublishOutput(const std::string& documentPath)
-{
-    std::filesystem::path path(documentPath);
-    if (!path.has_filename())
-        path = path.parent_path();
-    return (path.parent_path() / path.stem()).string() + ".swf";
-}
-
-bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath)
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    auto resolved = [&error](const std::string& path) {
-        fs::path absolute = fs::absolute(fs::path(path), error);
-        fs::path canonical = fs::weakly_canonical(absolute, error);
-        return (error ? absolute : canonical).lexically_normal();
-    };
-    const fs::path document = resolved(documentPath);
-    const fs::path output = resolved(outputPath);
-    auto within = [](const fs::path& path, const fs::path& folder) {
-        const fs::path relative = path.lexically_relative(folder);
-        return !relative.empty() && *relative.begin() != "..";
-    };
-    if (output == document || within(output, document))
-        return true;
-    // A document folder: the marker file names it, the files beside the
-    // marker and every subfolder make it up. Only a movie may go beside it.
-    fs::path folder;
-    if (fs::is_directory(document, error))
-        folder = document;
-    else if (fs::is_regular_file(document.parent_path() / "DOMDocument.xml", error))
-        folder = document.parent_path();
-    if (folder.empty() || !within(output, folder))
-        return false;
-    std::string extension = output.extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return output.parent_path() != folder || extension != ".swf";
-}
-
 int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
 {
     // "--quit-after-load" changes nothing for a run without a window;
@@ -157,26 +116,12 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
             return 1;
         }
         bool cancelled = false;
-        bool written = false;
-        {
-            VectorExport exporter;
-            exporter.Setup(CString::FromUtf8(output), &doc, true);
-            exporter.LoadProfile();
-            written = exporter.ExportMovie(true, &cancelled);
-        }
-        // A scene or symbol that could not be read is missing from the
-        // movie: that is no success, and the incomplete movie goes.
-        const CDocumentPage* damaged = nullptr;
-        for (const CDocumentPage* first : {doc.GetFirstPage(), doc.GetFirstSymbol()})
-            for (const CDocumentPage* page = first; page && !damaged; page = page->GetNextPage())
-                if (page->IsContentDamaged())
-                    damaged = page;
+        std::string damaged;
+        const bool written = PublishWithCurrentProfile(doc, output, &cancelled, &damaged);
         doc.FreeTransactions(0);
-        if (written && damaged) {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(output), ignored);
-            err << "kestopro: publishing " << documentPath << " failed: the scene or item \""
-                << damaged->GetNameForMessages().ToUtf8() << "\" could not be read\n";
+        if (!damaged.empty()) {
+            err << "kestopro: publishing " << documentPath << " failed: the scene or item \"" << damaged
+                << "\" could not be read\n";
             return 1;
         }
         if (!written) {

@@ -9,19 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "SWFExport/PublishBeside.h"
+
 namespace kestopro {
 
 // Whether the command line (the program first) asks for publishing.
 bool IsPublishCommand(int argc, const char* const* argv);
-
-// The default output of a document path: its folder, its name without the
-// extension, ".swf".
-std::string DefaultPublishOutput(const std::string& documentPath);
-
-// Whether writing the movie to `outputPath` would write over the document
-// or into it: the document's own path, a path below it, and in a document
-// folder any path but a ".swf" file beside the folder's marker file.
-bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath);
 
 // The answer a headless run gives a message box of these flags: its default
 // button, Yes for the questions (Yes/No and Yes/No/Cancel), else OK.

@@ -843,6 +843,45 @@ public:
     void DrawPersistentData(CDraw* draw);
     bool HasPersistentData() const;
 
+    // ----- File, snapping and transform-mode commands
+    // (SketchViewFileCommands.cpp).
+    // The file operations of the File menu. Publishing writes the movie
+    // beside the document with its current profile; the others are not
+    // there yet and answer false (their enablers ask CanFileOperation).
+    enum class FileOperation { kImport, kImportToLibrary, kImportVideo, kExportImage, kExportMovie,
+                               kPublish, kPublishSettings, kVayloSettings, kSaveAsTemplate };
+    bool CanFileOperation(FileOperation operation);
+    bool OnFilePublishMovie();
+    bool OnFileImport() { return false; }
+    bool OnFileImportToLibrary() { return false; }
+    bool OnFileImportVideo() { return false; }
+    bool OnFileExport() { return false; }
+    bool OnFileBuildmovie() { return false; }
+    bool OnFilePublishSettings() { return false; }
+    bool OnFileVayloSettings() { return false; }
+    // The free transform tool's sub-modes (1 rotate and skew, 2 scale, 8
+    // distort, 9 envelope) toggle; OnFreeXform chooses the tool (mode 7).
+    void OnRotate();
+    void OnScale();
+    void OnDistort();
+    void OnEnvelope();
+    void OnFreeXform();
+    // The gates of the transform and shape commands; `checked` (optional)
+    // tells whether the view is in the command's mode.
+    bool CanApplyTransformToSelection(bool* checked, int mode);
+    bool CanApplyTransformToSelection();
+    bool CanDistortSelection(bool* checked);
+    bool CanEnvelopeSelection(bool* checked);
+    bool CanModifyShapeSelection(bool objectsToo, bool bezierToo);
+    // The view's Undo: the free transform tool stays the chosen tool.
+    void HandleEditUndo();
+    // Toggle the document's snapping switches.
+    void OnSnapAlign();
+    void OnSnapToGrid();
+    void OnSnapToGuides();
+    void OnSnapToPixel();
+    void OnSnapToObjects();
+
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&>& GetRulerTrackingBroadcaster()
@@ -945,6 +984,13 @@ private:
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&> m_rulerTracking;
     orrin::messaging::Broadcaster<const StageviewSizeOrPosChangedMessage&> m_sizeOrPos;
 };
+
+// The selected objects of the view's frames drawn into a 32-bit buffer at
+// one pixel per 20 twips with 20 twips of margin (72 by 72 pixels with
+// nothing selected), over the document's background colour at alpha 0. A
+// selection wider or higher than 3999 pixels is scaled down to fit. Raises
+// the memory exception when the buffer cannot be made.
+void RenderToBits(CBitBuffer* buffer, CSketchView* view, CSketchDoc* document);
 
 // A snap-align guide line from `from` to `to` (page twips): black, and white
 // beside it one device pixel up and left, so that it shows on any

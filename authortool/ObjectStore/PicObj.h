@@ -420,6 +420,9 @@ public:
     CPicObj* GetLastChild() const { return m_lastChild; }
 
     uint8_t GetStateBits() const { return m_stateBits; }
+    // Sets or clears bits of the state byte as they were saved before a
+    // change that is to leave no trace.
+    void RestoreStateBits(uint8_t mask, uint8_t saved) { m_stateBits = (m_stateBits & ~mask) | (saved & mask); }
     uint8_t GetObjectBits() const { return m_objectBits; }
     void SetObjectBits(uint8_t bits) { m_objectBits = bits; }
     uint8_t GetResolveBits() const { return m_resolveBits; }

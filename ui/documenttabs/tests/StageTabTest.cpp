@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,8 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "ObjectStore/GuideLine.h"
+#include "SWFExport/SwfMovie.h"
+#include "SWFExport/SwfReader.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -115,7 +119,8 @@ protected:
     }
     void TearDown() override
     {
-        CKestoToolManager::GetInstance()->DoSetTool(nullptr);
+        // Back to the tool a new window starts with (a test's own tool goes).
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
         if (app)
             app->CloseAllOpenDocuments(false);
         host.reset();
@@ -653,3 +658,91 @@ TEST_F(StageTabTest, AnArrowClickSelectsTheRectanglesFillAndAnEmptyClickDeselect
     EXPECT_FALSE(view->HasSelection(CSketchView::kSelShapeOrFloater | CSketchView::kSelObject, false));
     Grab(panel, "select_none");
 }
+
+namespace {
+
+// View > Grid > Show Grid checks the item and the stage shows the grid at
+// the document's spacing, also after saving and opening the document
+// again; File > Publish writes the movie beside the document.
+TEST_F(StageTabTest, ShowGridDrawsTheGridAndPublishWritesTheMovieBesideTheDocument)
+{
+    const int32_t showGrid = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Grid.ShowGrid");
+    ASSERT_NE(showGrid, 0);
+    auto state = [&](int32_t id) {
+        orrin::uisupport::EnablementParms parms;
+        parms.commandID = id;
+        parms.enabled = false;
+        parms.checked = false;
+        orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
+        return std::make_pair(parms.enabled, parms.checked);
+    };
+    const fs::path folder = kestotest::ScratchFolder("grid-publish-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    const fs::path path = folder / "Welcome" / "Welcome.xks";
+    auto open = [&] {
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        Settle();
+        return static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    };
+    // Grid lines cross the stage at every spacing; between them the stage
+    // stays white (a row above the example's shapes).
+    auto gridShows = [&](SketchViewPanel* panel, const std::string& name) {
+        TarvelSketchView* view = panel->GetSketchView();
+        CSketchDoc* doc = view->GetDocument();
+        const QImage image = Grab(panel, name);
+        const int32_t spacing = doc->GetGridSpacingX() >> 16;  // twips, 16.16
+        SRECT paper;
+        doc->GetPaperBounds(&paper);
+        const int32_t y = paper.ymin + spacing / 2;
+        int lines = 0, gaps = 0;
+        for (int k = 1; k <= 5; ++k) {
+            const QPoint on = Device(view, paper.xmin + k * spacing, y);
+            const QPoint between = Device(view, paper.xmin + k * spacing + spacing / 2, y);
+            if (!image.rect().contains(on))
+                continue;
+            // The hairline lies on the device pixel at the spacing or the one
+            // before it.
+            lines += image.pixel(on) != 0xFFFFFFFFu || image.pixel(on - QPoint(1, 0)) != 0xFFFFFFFFu;
+            gaps += image.pixel(between) == 0xFFFFFFFFu;
+        }
+        return lines >= 3 && gaps == lines;
+    };
+
+    SketchViewPanel* panel = open();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(state(showGrid), std::make_pair(true, false));
+    EXPECT_FALSE(gridShows(panel, "grid_off"));
+    ASSERT_TRUE(Run(u"Grid.ShowGrid"));
+    Settle();
+    EXPECT_EQ(state(showGrid), std::make_pair(true, true));
+    EXPECT_TRUE(gridShows(panel, "grid_on"));
+
+    // Saved and opened again: still on.
+    app->GetActiveDocument()->SetDirty(true);
+    ASSERT_TRUE(Run(u"File.Save"));
+    app->CloseAllOpenDocuments(false);
+    Settle();
+    panel = open();
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(state(showGrid), std::make_pair(true, true));
+    EXPECT_TRUE(gridShows(panel, "grid_reopened"));
+
+    // File > Publish: Welcome.swf beside the document, read back.
+    const int32_t publish = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"File.Publish");
+    ASSERT_NE(publish, 0);
+    EXPECT_TRUE(state(publish).first);
+    const fs::path movie = folder / "Welcome" / "Welcome.swf";
+    EXPECT_FALSE(fs::exists(movie));
+    ASSERT_TRUE(Run(u"File.Publish"));
+    ASSERT_TRUE(fs::exists(movie));
+    std::ifstream in(movie, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CSwfReader reader;
+    std::unique_ptr<CSwf> swf = reader.Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), true);
+    ASSERT_TRUE(swf);
+    EXPECT_GE(swf->m_frameCount, 1);
+    EXPECT_FALSE(swf->m_tags.empty());
+}
+
+} // namespace

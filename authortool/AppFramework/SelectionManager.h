@@ -1,0 +1,200 @@
+// What is selected and where the user works: the active stage view, its
+// selected objects, the rectangle their transform handles span, the one
+// timeline keyframe span selected, and which of the stage, the timeline or
+// the tools panel has the focus. The manager listens to every source of a
+// change and re-broadcasts the settled state once, only when it changed.
+// Panels that show or edit the selection listen to it instead of to the
+// many sources.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ObjectStore/FrameSelection.h"
+#include "orrin/Messaging.h"
+#include "playerengine/Geometry.h"
+
+class CDocumentPage;
+class CPicFrame;
+class CPicObj;
+class CSketchDoc;
+class CSketchView;
+struct ActiveToolChangedMessage;
+struct SetTimelineHasFocusMessage;
+struct UnlinkSketchViewMessage;
+
+namespace kestopro {
+class DocumentViewActivationChangedMessage;
+namespace messaging {
+struct UnlinkKsDocumentMessage;
+
+// A tool drags objects: its in-progress matrix and the pen position. With
+// `ignore` set the listeners let it pass.
+struct ToolModifyingObjectMessage {
+    MATRIX matrix;
+    SPOINT pen;
+    bool ignore = false;
+};
+orrin::messaging::Broadcaster<const ToolModifyingObjectMessage&>& GetToolModifyingObjectBroadcaster();
+
+// A stage view shows another page.
+struct NewActivePageMessage {
+    CSketchView* view = nullptr;
+    CDocumentPage* page = nullptr;
+};
+orrin::messaging::Broadcaster<const NewActivePageMessage&>& GetNewActivePageBroadcaster();
+} // namespace messaging
+} // namespace kestopro
+
+namespace ksadocmodel::messaging {
+struct SelectionChangedMessage;
+}
+namespace pellowhost {
+struct PellowTabPanelFocusChangedMessage;
+}
+
+// The timeline gained (or lost) the keyboard focus; its track control
+// broadcasts it.
+struct TimelineFocusChangedMessage {
+    bool gained = false;
+};
+// The property inspector asks for the current selection again.
+struct RequestRecentSelectionChangeMessage {
+};
+
+namespace tarvel {
+
+// What the manager broadcasts.
+struct SelectionOrFocusChangedMessage {
+    CSketchView* view = nullptr;
+    std::vector<CPicObj*> selected;
+    CPicObj* transformObject = nullptr;
+    CPicFrame* frame = nullptr;
+    CFrameSelection frameSelection;
+    int32_t focusKind = 0;
+    SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    // The broadcast was forced although nothing changed.
+    bool unchanged = false;
+};
+struct SelectionBoundsChangedMessage {
+    SRECT bounds;
+    MATRIX matrix;
+};
+struct ActionscriptContainerSelectionChangedMessage {
+};
+
+// The focus kinds of the record.
+enum FocusKind : int32_t { kFocusOther = 0, kFocusTimeline = 1, kFocusStage = 2, kFocusTools = 3 };
+
+// One state of the selection, copied by value.
+struct ManagedSelection {
+    ManagedSelection();
+
+    CSketchView* view = nullptr;
+    CSketchDoc* document = nullptr;
+    int32_t transformCount = 0;
+    SRECT bounds;
+    bool shapeSelection = false;
+    CPicObj* transformObject = nullptr;
+    int32_t focusKind = 0;
+    CPicFrame* frame = nullptr;
+    CFrameSelection frameSelection;
+    MATRIX matrix;
+    std::vector<CPicObj*> selected;
+
+    // Selected objects, transform target and bounds of the view; with
+    // `useMatrix` the bounds are measured as moved by the record's matrix.
+    void UpdateStageSelection(bool useMatrix);
+    // The timeline's rectangular frame selection and the one span it lies in.
+    void UpdateFrameSelection();
+    // The union of the transform targets' bounds, their count and whether a
+    // drawing has selected parts; answers the last selected object met.
+    CPicObj* GetXFormObj(SRECT* bounds, int* count, bool* shapeSelection, const MATRIX* matrix);
+    // The bounds of `object` at the active frame as if `matrix` (null: none)
+    // were applied, leaving the object and the undo history as they were,
+    // also when the measuring throws.
+    void GetMoviedObjFrame(CPicObj* object, const MATRIX* matrix, SRECT* out);
+
+    bool operator==(const ManagedSelection& other) const;
+    bool operator!=(const ManagedSelection& other) const { return !(*this == other); }
+};
+
+class SelectionManager
+    : private orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
+      private orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
+      private orrin::messaging::Listener<const pellowhost::PellowTabPanelFocusChangedMessage&>,
+      private orrin::messaging::Listener<const TimelineFocusChangedMessage&>,
+      private orrin::messaging::Listener<const RequestRecentSelectionChangeMessage&>,
+      private orrin::messaging::Listener<const ActiveToolChangedMessage&>,
+      private orrin::messaging::Listener<const kestopro::messaging::ToolModifyingObjectMessage&>,
+      private orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
+      private orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
+      private orrin::messaging::Listener<const ksadocmodel::messaging::SelectionChangedMessage&>,
+      private orrin::messaging::Listener<const SetTimelineHasFocusMessage&>
+{
+public:
+    // The one manager, made on the first call; it lives until the process
+    // ends.
+    static SelectionManager* GetInstance();
+    // A manager of its own (tests); it registers as the one would.
+    SelectionManager();
+    ~SelectionManager() override;
+    SelectionManager(const SelectionManager&) = delete;
+    SelectionManager& operator=(const SelectionManager&) = delete;
+
+    const ManagedSelection& GetSelection() const { return m_selection; }
+    CDocumentPage* GetCurrentPage() const { return m_currentPage; }
+
+    orrin::messaging::Broadcaster<const SelectionOrFocusChangedMessage&>& GetSelectionOrFocusBroadcaster()
+    {
+        return m_selectionOrFocus;
+    }
+    orrin::messaging::Broadcaster<const SelectionBoundsChangedMessage&>& GetSelectionBoundsBroadcaster()
+    {
+        return m_bounds;
+    }
+    orrin::messaging::Broadcaster<const ActionscriptContainerSelectionChangedMessage&>&
+    GetActionscriptContainerBroadcaster()
+    {
+        return m_actionscriptContainer;
+    }
+    // The sources that attach the manager themselves: the timeline's track
+    // control and the property inspector panel.
+    orrin::messaging::Listener<const TimelineFocusChangedMessage&>& TimelineFocusListener() { return *this; }
+    orrin::messaging::Listener<const RequestRecentSelectionChangeMessage&>& RecentSelectionListener() { return *this; }
+
+    // Recomputes the record and broadcasts when it changed (or with `force`).
+    void Update(bool force);
+
+    // The listeners, public for the sources that call them directly.
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::NewActivePageMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::SelectionChangedMessage& message) override;
+    void ListenToMessage(const pellowhost::PellowTabPanelFocusChangedMessage& message) override;
+    void ListenToMessage(const TimelineFocusChangedMessage& message) override;
+    void ListenToMessage(const RequestRecentSelectionChangeMessage& message) override;
+    void ListenToMessage(const ActiveToolChangedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::ToolModifyingObjectMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
+    void ListenToMessage(const UnlinkSketchViewMessage& message) override;
+    void ListenToMessage(const SetTimelineHasFocusMessage& message) override;
+
+    // Makes `view` the active one as an activation message would (tests and
+    // hosts without document views).
+    void SetActiveView(CSketchView* view);
+
+private:
+    void Broadcast(bool unchanged);
+
+    ManagedSelection m_selection;
+    CDocumentPage* m_currentPage = nullptr;
+    int32_t m_broadcastFocusKind = 0;
+    bool m_registeredWithApp = false;
+    bool m_registeredWithWorkspace = false;
+    bool m_registeredWithTools = false;
+    orrin::messaging::Broadcaster<const SelectionOrFocusChangedMessage&> m_selectionOrFocus;
+    orrin::messaging::Broadcaster<const SelectionBoundsChangedMessage&> m_bounds;
+    orrin::messaging::Broadcaster<const ActionscriptContainerSelectionChangedMessage&> m_actionscriptContainer;
+};
+
+} // namespace tarvel

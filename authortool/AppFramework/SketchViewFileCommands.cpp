@@ -1,0 +1,82 @@
+// The File menu's operations on the stage view's document, and the
+// document's snapping switches.
+#include <exception>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "SWFExport/PublishBeside.h"
+#include "Utility/TraceHost.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/String.h"
+
+bool CSketchView::CanFileOperation(FileOperation operation)
+{
+    // Only publishing is built; the dialogs and importers come later.
+    return operation == FileOperation::kPublish && GetDocument() != nullptr;
+}
+
+bool CSketchView::OnFilePublishMovie()
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return false;
+    auto& output = kestoprocore::trace::TraceHost::Get();
+    const std::string documentPath = doc->GetPathName().ToUtf8();
+    if (documentPath.empty()) {
+        output.AppendLine(u"Save the document before publishing it.", true);
+        return false;
+    }
+    const std::string moviePath = kestopro::DefaultPublishOutput(documentPath);
+    if (kestopro::OutputOverwritesDocument(documentPath, moviePath)) {
+        output.AppendLine(std::u16string(u"The movie would overwrite the document: ") + CString::FromUtf8(moviePath).GetString(), true);
+        return false;
+    }
+    try {
+        bool cancelled = false;
+        std::string damaged;
+        if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged))
+            return true;
+        if (!damaged.empty())
+            output.AppendLine(u"Publishing failed: the scene or item \"" + CString::FromUtf8(damaged).GetString() +
+                                  u"\" could not be read",
+                              true);
+        else if (!cancelled)
+            output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(moviePath).GetString(), true);
+    } catch (const CException& e) {
+        output.AppendLine(std::u16string(u"Publishing failed: ") + e.GetErrorMessage().GetString(), true);
+    } catch (const std::exception& e) {
+        output.AppendLine(std::u16string(u"Publishing failed: ") + CString::FromUtf8(e.what()).GetString(), true);
+    }
+    return false;
+}
+
+void CSketchView::OnSnapAlign()
+{
+    if (CSketchDoc* doc = GetDocument())
+        doc->SetSnapAlign(!doc->GetSnapAlign());
+}
+
+void CSketchView::OnSnapToGrid()
+{
+    if (CSketchDoc* doc = GetDocument())
+        doc->SnapToGrid(!doc->GetSnapToGrid());
+}
+
+void CSketchView::OnSnapToGuides()
+{
+    if (CSketchDoc* doc = GetDocument())
+        doc->SnapToGuides(!doc->GetSnapToGuides());
+}
+
+void CSketchView::OnSnapToPixel()
+{
+    if (CSketchDoc* doc = GetDocument())
+        doc->SetSnapToPixels(doc->GetSnapToPixels() ? 0 : 1);
+}
+
+void CSketchView::OnSnapToObjects()
+{
+    if (CSketchDoc* doc = GetDocument())
+        doc->SnapToObjects(!doc->GetSnapToObjects());
+}

@@ -1,0 +1,78 @@
+#include "SWFExport/PublishBeside.h"
+
+#include <cctype>
+#include <filesystem>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "SWFExport/VectorExport.h"
+#include "mivrel/String.h"
+
+namespace kestopro {
+
+std::string DefaultPublishOutput(const std::string& documentPath)
+{
+    std::filesystem::path path(documentPath);
+    if (!path.has_filename())
+        path = path.parent_path();
+    return (path.parent_path() / path.stem()).string() + ".swf";
+}
+
+bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    auto resolved = [&error](const std::string& path) {
+        fs::path absolute = fs::absolute(fs::path(path), error);
+        fs::path canonical = fs::weakly_canonical(absolute, error);
+        return (error ? absolute : canonical).lexically_normal();
+    };
+    const fs::path document = resolved(documentPath);
+    const fs::path output = resolved(outputPath);
+    auto within = [](const fs::path& path, const fs::path& folder) {
+        const fs::path relative = path.lexically_relative(folder);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    if (output == document || within(output, document))
+        return true;
+    // A document folder: the marker file names it, the files beside the
+    // marker and every subfolder make it up. Only a movie may go beside it.
+    fs::path folder;
+    if (fs::is_directory(document, error))
+        folder = document;
+    else if (fs::is_regular_file(document.parent_path() / "DOMDocument.xml", error))
+        folder = document.parent_path();
+    if (folder.empty() || !within(output, folder))
+        return false;
+    std::string extension = output.extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return output.parent_path() != folder || extension != ".swf";
+}
+
+bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
+                               std::string* damagedPage)
+{
+    bool written = false;
+    {
+        VectorExport exporter;
+        exporter.Setup(CString::FromUtf8(outputPath), &document, true);
+        exporter.LoadProfile();
+        written = exporter.ExportMovie(true, cancelled);
+    }
+    const CDocumentPage* damaged = nullptr;
+    for (const CDocumentPage* first : {document.GetFirstPage(), document.GetFirstSymbol()})
+        for (const CDocumentPage* page = first; page && !damaged; page = page->GetNextPage())
+            if (page->IsContentDamaged())
+                damaged = page;
+    if (written && damaged) {
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(outputPath), ignored);
+        if (damagedPage)
+            *damagedPage = damaged->GetNameForMessages().ToUtf8();
+        return false;
+    }
+    return written;
+}
+
+} // namespace kestopro

@@ -1,0 +1,30 @@
+// Publishing a drawing document as a SWF movie with the settings of its
+// current publish profile: where the movie goes by default, which outputs
+// would write over the document, and the export itself. The command line's
+// --publish and the File menu's Publish both go through here.
+#pragma once
+
+#include <string>
+
+class CSketchDoc;
+
+namespace kestopro {
+
+// The default output of a document path: its folder, its name without the
+// extension, ".swf".
+std::string DefaultPublishOutput(const std::string& documentPath);
+
+// Whether writing the movie to `outputPath` would write over the document
+// or into it: the document's own path, a path below it, and in a document
+// folder any path but a ".swf" file beside the folder's marker file.
+bool OutputOverwritesDocument(const std::string& documentPath, const std::string& outputPath);
+
+// Exports the document with its current profile to `outputPath`; true when
+// the movie was written (nothing is left there otherwise). `cancelled`
+// (optional) tells whether the user cancelled. A scene or symbol that could
+// not be read would be missing from the movie: that is no success, the
+// incomplete movie is removed and `damagedPage` (optional) gets its name.
+bool PublishWithCurrentProfile(CSketchDoc& document, const std::string& outputPath, bool* cancelled,
+                               std::string* damagedPage = nullptr);
+
+} // namespace kestopro
