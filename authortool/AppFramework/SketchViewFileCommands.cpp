@@ -38,7 +38,7 @@ bool CSketchView::OnFilePublishMovie()
         if (kestopro::PublishWithCurrentProfile(*doc, moviePath, &cancelled, &damaged))
             return true;
         if (!damaged.empty())
-            output.AppendLine(u"Publishing failed: the scene or item \"" + CString::FromUtf8(damaged).GetString() +
+            output.AppendLine(std::u16string(u"Publishing failed: the scene or item \"") + CString::FromUtf8(damaged).GetString() +
                                   u"\" could not be read",
                               true);
         else if (!cancelled)

@@ -129,9 +129,6 @@ protected:
         app.reset();
         front.reset();
         toolkit.reset();
-        // The next test starts as the application does, with the arrow.
-        CKestoToolManager* tools = CKestoToolManager::GetInstance();
-        tools->DoSetTool(tools->Gesture());
     }
     void Settle()
     {
