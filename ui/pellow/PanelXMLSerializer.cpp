@@ -590,11 +590,9 @@ bool SavedStateElement(DOMDocument* document, const PanelSpecificStateInfo& info
 
 bool PanelXMLSerializer::SaveToXMLText(const ContainerState& state, std::string& out)
 {
-    try {
-        XMLPlatformUtils::Initialize();
-    } catch (const XMLException&) {
+    XmlLibrarySession session;
+    if (!session.IsReady())
         return false;
-    }
     bool ok = true;
     DOMDocument* document = nullptr;
     try {
@@ -687,7 +685,6 @@ bool PanelXMLSerializer::SaveToXMLText(const ContainerState& state, std::string&
     }
     if (document)
         document->release();
-    XMLPlatformUtils::Terminate();
     return ok;
 }
 

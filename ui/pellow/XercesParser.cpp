@@ -14,6 +14,19 @@ using namespace xercesc;
 
 XmlLibrarySession::XmlLibrarySession()
 {
+    // One reference is held for the life of the process, so that the pairs
+    // of each read and write only count instead of building the library up
+    // and tearing it down every time.
+    static const bool kept = [] {
+        try {
+            XMLPlatformUtils::Initialize();
+            return true;
+        } catch (const XMLException&) {
+            return false;
+        }
+    }();
+    if (!kept)
+        return;
     try {
         XMLPlatformUtils::Initialize();
         m_ready = true;
@@ -78,22 +91,14 @@ XercesParser::~XercesParser()
 {
     m_document = nullptr;
     m_parser.reset();
-    if (m_initialized)
-        XMLPlatformUtils::Terminate();
 }
 
 bool XercesParser::CreateDOMParser(XercesDOMParser::ValSchemes scheme)
 {
     if (m_parser)
         return true;
-    if (!m_initialized) {
-        try {
-            XMLPlatformUtils::Initialize();
-            m_initialized = true;
-        } catch (const XMLException&) {
-            return false;
-        }
-    }
+    if (!m_library.IsReady())
+        return false;
     try {
         m_parser = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager, nullptr);
     } catch (...) {

@@ -74,12 +74,12 @@ public:
     xercesc::DOMDocument* GetDocument() const { return m_document; }
 
 private:
+    XmlLibrarySession m_library;  // first in, last out
     std::unique_ptr<xercesc::XercesDOMParser> m_parser;
     xercesc::DOMDocument* m_document = nullptr;  // owned by the parser
     std::u16string m_filePath;                   // always empty: memory only
     xercesc::MemBufInputSource* m_source = nullptr;
     xercesc::SecurityManager m_security;
-    bool m_initialized = false;
 };
 
 } // namespace pellowhost
