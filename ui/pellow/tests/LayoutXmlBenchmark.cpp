@@ -1,0 +1,50 @@
+// Writing a layout of N containers (three panels each, one saved state per
+// container) as text and reading it back.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "ui/pellow/PanelXMLSerializer.h"
+#include "ui/pellow/tests/BenchmarkLayouts.h"
+
+namespace {
+
+using namespace pellowhost;
+using namespace pellowhost::bench;
+
+std::unique_ptr<ContainerState> LayoutXmlBenchState(int containers)
+{
+    auto state = MakeState(containers * 3);
+    for (auto& record : state->records) {
+        record->stateRecords.push_back(std::make_unique<PanelSpecificStateInfo>(record->panelIds.front()));
+        record->stateRecords.back()->GetPropList().SetValue("Zoom", 1.5);
+    }
+    return state;
+}
+
+void BM_LayoutXmlWrite(benchmark::State& st)
+{
+    const int containers = static_cast<int>(st.range(0));
+    Host host;
+    auto state = LayoutXmlBenchState(containers);
+    for (auto _ : st) {
+        std::string text;
+        benchmark::DoNotOptimize(PanelXMLSerializer().SaveToXMLText(*state, text));
+    }
+    st.SetComplexityN(containers);
+}
+BENCHMARK(BM_LayoutXmlWrite)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Complexity();
+
+void BM_LayoutXmlRead(benchmark::State& st)
+{
+    const int containers = static_cast<int>(st.range(0));
+    Host host;
+    std::string text;
+    PanelXMLSerializer().SaveToXMLText(*LayoutXmlBenchState(containers), text);
+    for (auto _ : st)
+        benchmark::DoNotOptimize(PanelXMLSerializer().LoadFromXMLText(text, kLayoutReadFrames));
+    st.SetComplexityN(containers);
+}
+BENCHMARK(BM_LayoutXmlRead)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Complexity();
+
+} // namespace
