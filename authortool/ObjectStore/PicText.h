@@ -428,7 +428,10 @@ public:
     // or device-font static text, shared fonts (player 9, ActionScript 3).
     bool OutputDynamicTextForSWF(int playerVersion, int scriptVersion);
     // Whether the text field's content is written in its HTML form.
-    bool UseHTMLTextForSWF();
+    bool UseHTMLTextForSWF(int playerVersion);
+    bool ContainsSharedFont();
+    // Draws the field into the movie under its matrix, by its instance name.
+    void DrawMovie(IMovieBuilder* builder) override;
 
     // ----- Fields
     MATRIX matrix;

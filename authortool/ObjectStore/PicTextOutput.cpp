@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "FontManagement/FontManagerBase.h"
+#include "ObjectStore/DrawContext.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
 #include "ObjectStore/TextStyle_p.h"
@@ -69,13 +70,6 @@ const char16_t* AlignmentWord(int alignment) {
     case 3: return u"justify";
     default: return u"";
   }
-}
-
-bool UsesSharedFonts(CPicText& t) {
-  for (int i = 0; i < t.nGlyphs; ++i)
-    if (t.StyleOf(i).IsSharedFont())
-      return true;
-  return false;
 }
 
 }  // namespace
@@ -263,30 +257,52 @@ void CPicText::GetHtmlText(CString& out, bool, bool softBreaks, bool decorateFac
     out += u"</p>";
 }
 
-bool CPicText::OutputDynamicTextForSWF(int playerVersion, int scriptVersion) {
-  if (ContainsOnlyGenericFonts())
-    return true;
-  if (IsEditable())
-    return false;
-  if (playerVersion >= 5 && HasLink(*this))
-    return true;
-  if (editFlags & (kSelectableStatic | kDeviceFonts))
-    return true;
-  return playerVersion >= 9 && scriptVersion == 3 && UsesSharedFonts(*this);
-}
-
-bool CPicText::UseHTMLTextForSWF() {
-  if (HasLink(*this) || (editFlags & (kRenderAsHTML | kSelectableStatic | kDeviceFonts)))
-    return true;
-  if (DistinctStyles(*this) > 1)
-    return true;
-  if (IsEditable() && nGlyphs > 0) {
-    const CTextStyle& s = StyleOf(0);
-    if (s.letterSpacing != 0 || HasAutoKerning())
+bool CPicText::ContainsSharedFont() {
+  CString name;
+  for (int i = 0; i < nGlyphs; ++i)
+    if (StyleOf(i).IsSharedFontName(name))
       return true;
-    if ((!(editFlags & kMultiline) || (editFlags & kPassword)) && !s.IsGenericDeviceFont())
-      return true;
-  }
   return false;
 }
 
+bool CPicText::OutputDynamicTextForSWF(int playerVersion, int scriptVersion) {
+  if (ContainsOnlyGenericFonts())
+    return true;
+  if (!IsVertical() && playerVersion > 4 && HasLink(*this))
+    return true;
+  if (!(editFlags & (kSelectableStatic | kDeviceFonts)) &&
+      (IsEditable() || playerVersion < 9 || scriptVersion < 3 || !ContainsSharedFont()))
+    return false;
+  return true;
+}
+
+bool CPicText::UseHTMLTextForSWF(int playerVersion) {
+  if (playerVersion < 5)
+    return false;
+  if (HasLink(*this))
+    return true;
+  if (editFlags & (kRenderAsHTML | kSelectableStatic))
+    return true;
+  if (!IsEditable() && (editFlags & kDeviceFonts))
+    return true;
+  if (DistinctStyles(*this) > 1)
+    return true;
+  if (!IsEditable() || nGlyphs <= 0)
+    return false;
+  const CTextStyle& s = StyleOf(0);
+  if (s.letterSpacing != 0 || s.autoKern)
+    return true;
+  const int lineType = GetLineType();
+  if (lineType == 1 || lineType == 2)
+    return false;  // multiline
+  return !s.IsGenericDeviceFont() && !(editFlags & kDeviceFonts);
+}
+
+void CPicText::DrawMovie(IMovieBuilder* builder) {
+  const MATRIX saved = builder->Mat();
+  const ColorTransform savedColour = builder->CXform();
+  builder->Concat(&matrix);
+  builder->DrawObject(this, 0, instanceName.IsEmpty() ? nullptr : &instanceName);
+  builder->SetCXform(savedColour);
+  builder->SetMat(saved);
+}

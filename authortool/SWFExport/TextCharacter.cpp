@@ -450,7 +450,7 @@ int CMovieContext::DefineEditText(MCharacter* c, CPicText* text) {
   CString content;
   // A field of only its final return starts empty, in either form.
   const bool noCharacters = text->nGlyphs <= 1;
-  if (swfVersion >= 5 && text->UseHTMLTextForSWF()) {
+  if (swfVersion >= 5 && text->UseHTMLTextForSWF(swfVersion)) {
     bool subSuper = false;
     text->GetHtmlText(content, false, false, true, false, false, subSuper);
     if (subSuper && !stageTextMode)
