@@ -348,7 +348,9 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
         width += text->glyphs[size_t(j)].dx;
         ++j;
       }
-      WriteRecord(*this, recorder, text, i, j - i, x, y, hasAlpha, pen, glyphBits, advanceBits, false);
+      // A run of returns only holds no glyph: no record.
+      if (glyphs > 0)
+        WriteRecord(*this, recorder, text, i, j - i, x, y, hasAlpha, pen, glyphBits, advanceBits, false);
       x += width;
       i = j;
     }

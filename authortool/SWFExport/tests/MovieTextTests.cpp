@@ -11,9 +11,163 @@
 #include "ObjectStore/PicText.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
+#include "FontManagement/GlyphOutline.h"
 
 namespace movietest {
 namespace {
+
+
+// Reads the bit fields of a tag body.
+class MovieTextBitReader {
+ public:
+  MovieTextBitReader(const Bytes& b, size_t at) : bytes(b), pos(at * 8) {}
+  unsigned U(int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i, ++pos)
+      v = (v << 1) | ((bytes[pos / 8] >> (7 - pos % 8)) & 1u);
+    return v;
+  }
+  int S(int n) {
+    if (n == 0)
+      return 0;
+    const unsigned v = U(n);
+    return (v & (1u << (n - 1))) ? int(v) - int(1u << n) : int(v);
+  }
+  void Align() { pos = (pos + 7) / 8 * 8; }
+  unsigned Byte() {
+    Align();
+    return U(8);
+  }
+  unsigned Word() {
+    const unsigned lo = Byte();
+    return lo | Byte() << 8;
+  }
+  SRECT Rect() {
+    Align();
+    const int n = int(U(5));
+    SRECT r;
+    r.xmin = S(n);
+    r.xmax = S(n);
+    r.ymin = S(n);
+    r.ymax = S(n);
+    Align();
+    return r;
+  }
+  void Matrix() {
+    Align();
+    if (U(1)) {
+      const int n = int(U(5));
+      U(2 * n);
+    }
+    if (U(1)) {
+      const int n = int(U(5));
+      U(2 * n);
+    }
+    const int n = int(U(5));
+    U(2 * n);
+    Align();
+  }
+  size_t BytePos() const { return pos / 8; }
+  const Bytes& bytes;
+  size_t pos;
+};
+
+struct MovieTextRecord {
+  unsigned flags;
+  int glyphs;
+};
+
+// The glyph records of a DefineText or DefineText2 body, and its bounds.
+std::vector<MovieTextRecord> MovieTextRecords(const SwfTag& tag, SRECT* bounds = nullptr) {
+  MovieTextBitReader r(tag.body, 2);
+  const SRECT b = r.Rect();
+  if (bounds)
+    *bounds = b;
+  r.Matrix();
+  const int glyphBits = int(r.Byte());
+  const int advanceBits = int(r.Byte());
+  std::vector<MovieTextRecord> out;
+  for (;;) {
+    const unsigned flags = r.Byte();
+    if (flags == 0)
+      break;
+    if (flags & 0x08)
+      r.Word();
+    if (flags & 0x04)
+      for (int i = 0; i < (tag.code == 33 ? 4 : 3); ++i)
+        r.Byte();
+    if (flags & 0x01)
+      r.Word();
+    if (flags & 0x02)
+      r.Word();
+    if (flags & 0x08)
+      r.Word();
+    const int count = int(r.Byte());
+    for (int i = 0; i < count; ++i) {
+      r.U(glyphBits);
+      r.S(advanceBits);
+    }
+    out.push_back({flags, count});
+  }
+  return out;
+}
+
+// The extent of the anchors of a glyph shape (all edges of "H" are straight).
+SRECT MovieTextGlyphExtent(const Bytes& body, size_t at) {
+  MovieTextBitReader r(body, at);
+  const int fillBits = int(r.U(4));
+  const int lineBits = int(r.U(4));
+  int x = 0, y = 0;
+  SRECT e{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+  auto add = [&] {
+    if (e.xmin == rectEmptyValue) {
+      e = SRECT{x, x, y, y};
+      return;
+    }
+    e.xmin = std::min(e.xmin, x);
+    e.xmax = std::max(e.xmax, x);
+    e.ymin = std::min(e.ymin, y);
+    e.ymax = std::max(e.ymax, y);
+  };
+  for (;;) {
+    if (r.U(1) == 0) {
+      const unsigned f = r.U(5);
+      if (f == 0)
+        break;
+      if (f & 1) {
+        const int n = int(r.U(5));
+        x = r.S(n);
+        y = r.S(n);
+      }
+      if (f & 2)
+        r.U(fillBits);
+      if (f & 4)
+        r.U(fillBits);
+      if (f & 8)
+        r.U(lineBits);
+      continue;
+    }
+    if (r.U(1) == 1) {
+      const int n = int(r.U(4)) + 2;
+      if (r.U(1)) {
+        x += r.S(n);
+        y += r.S(n);
+      } else if (r.U(1)) {
+        y += r.S(n);
+      } else {
+        x += r.S(n);
+      }
+    } else {
+      const int n = int(r.U(4)) + 2;
+      x += r.S(n);
+      y += r.S(n);
+      x += r.S(n);
+      y += r.S(n);
+    }
+    add();
+  }
+  return e;
+}
 
 TEST(EmbedRangeLists, CountReadAddMergeAndValidate) {
   EXPECT_EQ(EmbedRanges::GetNumRanges(u""), 0);
@@ -155,8 +309,112 @@ TEST_F(MovieTextTest, StaticTextWritesItsFontAndGlyphRecords) {
   const size_t nameLength = font->body[4];
   const size_t countAt = 5 + nameLength;
   EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 2) << "H and i";
-  // The first record states font, colour, x and y.
-  EXPECT_EQ(text->editFlags & CPicText::kEditable, 0u);
+  const std::vector<MovieTextRecord> records = MovieTextRecords(*body);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].flags & 0x8C, 0x8Cu) << "font and colour stated";
+
+  // The glyph of "H" has the face's outline on the tag's EM square.
+  const size_t table = countAt + 2;
+  const unsigned firstOffset = font->body[table] | font->body[table + 1] << 8 | font->body[table + 2] << 16 |
+                               unsigned(font->body[table + 3]) << 24;
+  const bool wide = font->body[2] & 0x08;
+  const size_t glyphAt = table + (wide ? firstOffset : (font->body[table] | font->body[table + 1] << 8));
+  const SRECT got = MovieTextGlyphExtent(font->body, glyphAt);
+  CTextStyle em = text->styles[0];
+  em.size = 20480;
+  CGlyphBounds outline;
+  outline.SetStyle(&em);
+  SRECT want;
+  ASSERT_TRUE(outline.GetBounds(u'H', &want));
+  EXPECT_NEAR(got.xmin, want.xmin, 1);
+  EXPECT_NEAR(got.xmax, want.xmax, 1);
+  EXPECT_NEAR(got.ymin, want.ymin, 1);
+  EXPECT_NEAR(got.ymax, want.ymax, 1);
+}
+
+TEST_F(MovieTextTest, GlyphRecordsFollowRunsColoursAndTheirLength) {
+  // Two runs that differ only in colour: the second states its colour only.
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"ab");
+  CTextStyle red = text->styles[size_t(text->glyphs[0].styleIndex)];
+  red.color.all = 0xFFFF0000;
+  text->styles.push_back(red);
+  text->glyphs[1].styleIndex = int16_t(text->styles.size() - 1);
+  text->InvalChars(0, 0xffff);
+  text->Compose(false);
+  const ParsedMovie movie = Publish(text.get());
+  const SwfTag* body = Find(movie, 11);
+  ASSERT_NE(body, nullptr);
+  const std::vector<MovieTextRecord> records = MovieTextRecords(*body);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].flags, 0x84u);
+
+  // 600 characters of one style on one line: 250, 250 and 100 glyphs, the
+  // later records without x.
+  std::unique_ptr<CPicText> longText = MakeText(CPicText::textStatic, std::u16string(600, u'i'));
+  longText->styles[size_t(longText->glyphs[0].styleIndex)].size = 100;
+  longText->frameRect = SRECT{0, 60000, 0, 1000};
+  longText->InvalChars(0, 0xffff);
+  longText->Compose(false);
+  ASSERT_EQ(longText->nLines, 1);
+  const ParsedMovie second = Publish(longText.get());
+  const std::vector<MovieTextRecord> runs = MovieTextRecords(*Find(second, 11));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].glyphs, 250);
+  EXPECT_EQ(runs[1].glyphs, 250);
+  EXPECT_EQ(runs[2].glyphs, 100);
+  EXPECT_EQ(runs[1].flags & 0x01, 0u);
+  EXPECT_EQ(runs[2].flags & 0x01, 0u);
+}
+
+TEST_F(MovieTextTest, AlphaBoundsAndAntiAliasSettingsOfStaticText) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Hi");
+  CTextStyle& style = text->styles[size_t(text->glyphs[0].styleIndex)];
+  style.color.rgb.alpha = 0x80;
+  style.antiAlias.mode = 1;
+  SRECT outline;
+  text->OutlineBounds(&outline);
+  const ParsedMovie movie = Publish(text.get(), 8);
+  const SwfTag* body = Find(movie, 33);
+  ASSERT_NE(body, nullptr) << "semi-transparent text is DefineText2";
+  SRECT bounds;
+  MovieTextRecords(*body, &bounds);
+  EXPECT_EQ((bounds.ymax - bounds.ymin) - (outline.ymax - outline.ymin), 60);
+  EXPECT_EQ((bounds.xmax - bounds.xmin) - (outline.xmax - outline.xmin), 20);
+  const SwfTag* csm = Find(movie, 74);
+  ASSERT_NE(csm, nullptr);
+  EXPECT_EQ(csm->body, (Bytes{body->body[0], body->body[1], 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  // Without alpha in the player: DefineText after warning 2.
+  RecordingTrace trace;
+  const ParsedMovie old = Publish(text.get(), 2);
+  EXPECT_EQ(Find(old, 33), nullptr);
+  EXPECT_NE(Find(old, 11), nullptr);
+  EXPECT_NE(Find(old, 10), nullptr) << "DefineFont for player 2";
+  EXPECT_NE(Find(old, 13), nullptr) << "DefineFontInfo for player 2";
+}
+
+TEST_F(MovieTextTest, FontsOfSpacesGenericNamesAndEmptyEditTexts) {
+  // A static font with the space gains the no-break space.
+  std::unique_ptr<CPicText> spaces = MakeText(CPicText::textStatic, u" x ");
+  const ParsedMovie movie = Publish(spaces.get());
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 3) << "space, x and no-break space";
+
+  // An empty dynamic text at 8: count 0, zones of the hint byte only, no name.
+  std::unique_ptr<CPicText> empty = MakeText(CPicText::textDynamic, u"");
+  empty->editFlags |= CPicText::kDeviceFonts;
+  const ParsedMovie edit = Publish(empty.get(), 8);
+  const SwfTag* font3 = Find(edit, 75);
+  ASSERT_NE(font3, nullptr);
+  const size_t at = 5 + font3->body[4];
+  EXPECT_EQ(font3->body.size(), at + 2);
+  EXPECT_EQ(font3->body[at] | font3->body[at + 1] << 8, 0);
+  const SwfTag* zones = Find(edit, 73);
+  ASSERT_NE(zones, nullptr);
+  EXPECT_EQ(zones->body.size(), 3u);
+  EXPECT_EQ(Find(edit, 88), nullptr);
 }
 
 TEST_F(MovieTextTest, DynamicTextIsAnEditTextWithItsFlags) {
