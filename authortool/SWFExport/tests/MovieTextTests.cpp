@@ -456,5 +456,127 @@ TEST_F(MovieTextTest, TypedMarkupStaysTextInTheHtmlForm) {
   EXPECT_EQ(plain, CString(u"<b>&\"x"));
 }
 
+TEST_F(MovieTextTest, WideOffsetsForManyCodes) {
+  // More than 255 codes: 32-bit offsets from the start; 255 codes of small
+  // shapes at player 7 keep 16-bit offsets.
+  struct Case {
+    int version;
+    int codes;
+    int tag;
+    bool wide;
+  };
+  for (const Case& c : {Case{10, 300, 75, true}, Case{7, 255, 48, false}}) {
+    SCOPED_TRACE(c.version);
+    std::u16string ideographs;
+    for (int i = 0; i < c.codes; ++i)
+      ideographs.push_back(static_cast<char16_t>(0x9F00 + i));
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, ideographs);
+    for (CTextStyle& style : text->styles)
+      ASSERT_TRUE(style.StyleSetFont(u"DroidSansFallback") || style.StyleSetFont(u"Droid Sans Fallback"));
+    text->frameRect = SRECT{0, 400000, 0, 1000};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    const ParsedMovie movie = Publish(text.get(), c.version);
+    const SwfTag* font = Find(movie, c.tag);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ((font->body[2] & 0x08) != 0, c.wide);
+    const size_t countAt = 5 + font->body[4];
+    const unsigned count = font->body[countAt] | font->body[countAt + 1] << 8;
+    EXPECT_EQ(count, unsigned(c.codes));
+    // The offsets rise, the last one (the code table) inside the tag.
+    const size_t table = countAt + 2;
+    const size_t entry = c.wide ? 4 : 2;
+    auto offset = [&](size_t i) {
+      const uint8_t* p = &font->body[table + entry * i];
+      return c.wide ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                    : uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    };
+    EXPECT_EQ(offset(0), entry * (count + 1));
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_LT(offset(i), offset(i + 1));
+    EXPECT_LT(table + offset(count), font->body.size());
+  }
+}
+
+TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {
+  // Player 6: no ANSI or Shift-JIS; player 5: ANSI; player 7 small text.
+  struct Case {
+    int version;
+    bool alias;
+    int mask;
+    int want;
+  };
+  for (const Case& c : {Case{6, false, 0x50, 0}, Case{5, false, 0x50, 0x10}, Case{7, true, 0x20, 0x20},
+                        Case{6, true, 0x20, 0}}) {
+    SCOPED_TRACE(c.version);
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Ab");
+    for (CTextStyle& style : text->styles)
+      style.aliasText = c.alias ? 1 : 0;
+    const ParsedMovie movie = Publish(text.get(), c.version);
+    const SwfTag* font = Find(movie, 48);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->body[2] & c.mask, c.want);
+  }
+
+  // "_sans" is a device font: it embeds nothing and asks for no embedding.
+  std::unique_ptr<CPicText> generic = MakeText(CPicText::textInput, u"abc");
+  for (CTextStyle& style : generic->styles)
+    style.StyleSetFont(u"_sans");
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  d.Put(d.AddLayer(scene, {1}), 0, new MovieTextPlacer(generic.get()));
+  bool warned = true;
+  const ParsedMovie movie =
+      Parse(BuildMovie(d, {scene}, {}, {}, [&](CMovieContext& cx) { warned = cx.needToEmbedWarning; }));
+  EXPECT_FALSE(warned);
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 0);
+}
+
+TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {
+  // Selectable static text: a read-only field widened by width/16 + 40 and
+  // heightened by height/16 + 40.
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Pick");
+  text->editFlags |= CPicText::kSelectableStatic;
+  SRECT extent;
+  text->GetExtent(&extent);
+  const ParsedMovie movie = Publish(text.get());
+  const SwfTag* edit = Find(movie, 37);
+  ASSERT_NE(edit, nullptr);
+  MovieTextBitReader r(edit->body, 2);
+  const SRECT b = r.Rect();
+  const int w = extent.xmax - extent.xmin, h = extent.ymax - extent.ymin;
+  EXPECT_EQ(b.xmax, extent.xmax + w / 16 + 40);
+  EXPECT_EQ(b.ymax - extent.ymax, h / 16 + 40 + std::max<int>(0, text->styles[0].lineSpacing));
+  const unsigned flags = r.Byte() | r.Byte() << 8;
+  EXPECT_NE(flags & 0x0008, 0u) << "read-only";
+  EXPECT_NE(flags & 0x0020, 0u) << "multiline";
+  EXPECT_EQ(flags & 0x1000, 0u) << "selectable";
+  EXPECT_NE(flags & 0x0100, 0u) << "outlines";
+
+  // A vertical text without rotated runs: a clip of two texts.
+  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
+  for (CTextStyle& style : column->styles) {
+    style.orientation = 1;
+    style.ideographic = 1;
+  }
+  column->InvalChars(0, 0xffff);
+  column->Compose(false);
+  const ParsedMovie vertical = Publish(column.get());
+  int texts = 0;
+  for (const SwfTag& t : vertical.tags)
+    texts += t.code == 11;
+  EXPECT_EQ(texts, 2);
+  const SwfTag* sprite = Find(vertical, 39);
+  ASSERT_NE(sprite, nullptr);
+  const std::vector<SwfTag> inside = ParseTags(sprite->body.data() + 4, sprite->body.size() - 4);
+  int placements = 0;
+  for (const SwfTag& t : inside)
+    placements += t.code == 26;
+  EXPECT_EQ(placements, 2);
+}
+
 }  // namespace
 }  // namespace movietest
