@@ -9,6 +9,7 @@
 #include "MovieTestSupport.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicText.h"
+#include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
 #include "FontManagement/GlyphOutline.h"
@@ -576,6 +577,28 @@ TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {
   for (const SwfTag& t : inside)
     placements += t.code == 26;
   EXPECT_EQ(placements, 2);
+}
+
+TEST_F(MovieTextTest, EditTextSettingsRangesAndFontNames) {
+  // A one-line left-aligned dynamic text is grid-fitted to pixels.
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textDynamic, u"42");
+  text->uniGlyphRanges = u"3";  // numerals and the full stop
+  const ParsedMovie movie = Publish(text.get());
+  const SwfTag* csm = Find(movie, 74);
+  ASSERT_NE(csm, nullptr);
+  EXPECT_EQ(csm->body[2], 0x48);
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 11) << "0-9 and the full stop";
+  EXPECT_NE(font->body[2] & 0x80, 0) << "layout for edit text";
+
+  // Without font names in the preferences, no DefineFontName.
+  kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"IncludeDefineFontName", 0);
+  const ParsedMovie unnamed = Publish(text.get());
+  kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"IncludeDefineFontName", 1);
+  EXPECT_EQ(Find(unnamed, 88), nullptr);
+  EXPECT_NE(Find(unnamed, 75), nullptr);
 }
 
 }  // namespace
