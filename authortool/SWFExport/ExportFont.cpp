@@ -201,7 +201,7 @@ MFont* CMovieContext::FindMFontClassic(CTextStyle* style, bool device, bool warn
   const int em = swfVersion < 8 ? 1024 : 20480;
   const CString name = copy.GetFontName();
   for (MFont* f = fonts; f; f = f->m_next)
-    if (f->EmSquare() == em && !f->m_isDefineFont4 && f->m_device == device && f->m_style.bold == copy.bold &&
+    if (f->EmSquare() == em && !f->m_isDefineFont4 && f->m_style.bold == copy.bold &&
         f->m_style.italic == copy.italic && f->m_style.aliasText == copy.aliasText &&
         f->m_style.charSet == copy.charSet && f->m_style.GetFontName() == name &&
         (!copy.aliasText || f->m_style.bitmapSize == static_cast<int16_t>(copy.size)))

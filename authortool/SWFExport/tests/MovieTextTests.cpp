@@ -599,6 +599,15 @@ TEST_F(MovieTextTest, EditTextSettingsRangesAndFontNames) {
   kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"IncludeDefineFontName", 1);
   EXPECT_EQ(Find(unnamed, 88), nullptr);
   EXPECT_NE(Find(unnamed, 75), nullptr);
+
+  // A dynamic text on device fonts: one font, without codes.
+  std::unique_ptr<CPicText> device = MakeText(CPicText::textDynamic, u"dev");
+  device->editFlags |= CPicText::kDeviceFonts;
+  const ParsedMovie onDevice = Publish(device.get());
+  int fonts3 = 0;
+  for (const SwfTag& t : onDevice.tags)
+    fonts3 += t.code == 75;
+  EXPECT_EQ(fonts3, 1);
 }
 
 }  // namespace
