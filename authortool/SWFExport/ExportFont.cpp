@@ -166,18 +166,10 @@ bool SelectMetrics(const CTextStyle& style, int size) {
                              style.NeedsVerticalLayout(), 0);
 }
 
-bool FontHasCode(const CTextStyle& style, uint16_t code) {
-  if (!SelectMetrics(style, 1024))
-    return false;
-  CString chain;
-  return CPicText::SharedCharMetrics().GetChainFontName(static_cast<char16_t>(code), chain);
-}
-
 }  // namespace exportfont
 
 using exportfont::CWriteGlyph;
 
-bool FontHasGlyph(const CTextStyle& style, uint16_t code) { return exportfont::FontHasCode(style, code); }
 
 MFont* CMovieContext::FindMFontClassic(CTextStyle* style, bool device, bool warn) {
   if (!style)
@@ -235,6 +227,12 @@ void CMovieContext::AddGlyphRangesFromText(CPicText* text, MFont* font, unsigned
 
 void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) {
   const int n = EmbedRanges::GetNumRanges(rangeIds);
+  // The face is selected once; each code is then a look-up in it.
+  const bool selected = n > 0 && exportfont::SelectMetrics(font->m_style, 1024);
+  CString chain;
+  auto has = [&](uint16_t code) {
+    return selected && CPicText::SharedCharMetrics().GetChainFontName(static_cast<char16_t>(code), chain);
+  };
   for (int i = 0; i < n; ++i) {
     const int id = EmbedRanges::GetRangeItem(rangeIds, i);
     const UniGlyphRange* range = UniGlyphEmbedManager::GetInstance()->FindByID(CString::FromUtf8(std::to_string(id)));
@@ -242,8 +240,7 @@ void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) 
       continue;
     for (const UniGlyphSubRange& sub : range->subRanges) {
       if (sub.minimum >= sub.maximum) {
-        if (sub.minimum == sub.maximum && sub.minimum < 0x10000 &&
-            FontHasGlyph(font->m_style, static_cast<uint16_t>(sub.minimum)))
+        if (sub.minimum == sub.maximum && sub.minimum < 0x10000 && has(static_cast<uint16_t>(sub.minimum)))
           font->AddGlyph(static_cast<uint16_t>(sub.minimum));
         continue;
       }
@@ -251,7 +248,7 @@ void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) 
         if ((code & 0xFF) == 0)
           CheckCancel();
         if (code < 0x10000) {
-          if (FontHasGlyph(font->m_style, static_cast<uint16_t>(code)))
+          if (has(static_cast<uint16_t>(code)))
             font->AddGlyph(static_cast<uint16_t>(code));
           continue;
         }

@@ -593,6 +593,22 @@ TEST_F(MovieTextTest, EditTextSettingsRangesAndFontNames) {
   EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 11) << "0-9 and the full stop";
   EXPECT_NE(font->body[2] & 0x80, 0) << "layout for edit text";
 
+  // "All" on a font that is not compact font data stops at U+FFFC.
+  std::unique_ptr<CPicText> all = MakeText(CPicText::textDynamic, u"a");
+  all->uniGlyphRanges = u"9999";
+  const ParsedMovie every = Publish(all.get());
+  const SwfTag* allFont = Find(every, 75);
+  ASSERT_NE(allFont, nullptr);
+  const size_t allCount = 5 + allFont->body[4];
+  const unsigned codes = allFont->body[allCount] | allFont->body[allCount + 1] << 8;
+  EXPECT_GT(codes, 300u) << "the face's Latin, Greek and Cyrillic";
+  ASSERT_NE(allFont->body[2] & 0x08, 0);
+  const size_t allTable = allCount + 2;
+  const uint8_t* last = &allFont->body[allTable + 4 * codes];
+  const size_t codeTable = allTable + (uint32_t(last[0]) | uint32_t(last[1]) << 8 | uint32_t(last[2]) << 16);
+  const unsigned highest = allFont->body[codeTable + 2 * (codes - 1)] | allFont->body[codeTable + 2 * codes - 1] << 8;
+  EXPECT_LE(highest, 0xFFFCu);
+
   // Without font names in the preferences, no DefineFontName.
   kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"IncludeDefineFontName", 0);
   const ParsedMovie unnamed = Publish(text.get());
