@@ -385,9 +385,19 @@ TEST_F(MovieTextTest, AlphaBoundsAndAntiAliasSettingsOfStaticText) {
   ASSERT_NE(csm, nullptr);
   EXPECT_EQ(csm->body, (Bytes{body->body[0], body->body[1], 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 
+  // Without anti-aliasing: 40 taller, no wider, no settings tag.
+  style.antiAlias.mode = 0;
+  const ParsedMovie plain = Publish(text.get(), 8);
+  SRECT plainBounds;
+  MovieTextRecords(*Find(plain, 33), &plainBounds);
+  EXPECT_EQ((plainBounds.ymax - plainBounds.ymin) - (outline.ymax - outline.ymin), 40);
+  EXPECT_EQ(plainBounds.xmax - plainBounds.xmin, outline.xmax - outline.xmin);
+  EXPECT_EQ(Find(plain, 74), nullptr);
+
   // Without alpha in the player: DefineText after warning 2.
   RecordingTrace trace;
   const ParsedMovie old = Publish(text.get(), 2);
+  EXPECT_NE(trace.output.find(u"Alpha Transparency"), std::u16string::npos);
   EXPECT_EQ(Find(old, 33), nullptr);
   EXPECT_NE(Find(old, 11), nullptr);
   EXPECT_NE(Find(old, 10), nullptr) << "DefineFont for player 2";
