@@ -40,6 +40,23 @@ void SnapRect(SRECT& r) {
   r.ymax = Snap(r.ymax);
 }
 
+// Characters, styles and lines that index only what the text holds; a text
+// that does not is left out of the movie.
+bool WellFormed(const CPicText* t) {
+  if (t->nGlyphs < 0 || t->glyphs.size() < static_cast<size_t>(t->nGlyphs) || t->nLines < 0 ||
+      t->lines.size() < static_cast<size_t>(t->nLines))
+    return false;
+  for (int i = 0; i < t->nGlyphs; ++i) {
+    const int s = t->glyphs[size_t(i)].styleIndex;
+    if (s < 0 || static_cast<size_t>(s) >= t->styles.size())
+      return false;
+  }
+  for (int l = 0; l < t->nLines; ++l)
+    if (t->lines[size_t(l)].firstChar < 0 || t->lines[size_t(l)].charCount < 0)
+      return false;
+  return true;
+}
+
 bool Editable(const CPicText* t) { return (t->editFlags & CPicText::kEditable) != 0; }
 
 }  // namespace textchar
@@ -58,7 +75,10 @@ void CMovieContext::FindTextCharacter(MCharacter* c) {
       return;
     }
   }
-  text->Compose(false);
+  if (!WellFormed(text) || (text->Compose(false), !WellFormed(text))) {
+    c->kind = MCharacter::kStaticText;
+    return;
+  }
   const uint32_t flags = text->editFlags;
   const bool editable = Editable(text);
   const bool device = (flags & CPicText::kDeviceFonts) != 0;
@@ -198,7 +218,10 @@ int CMovieContext::DefineTextCharacter(MCharacter* c) {
     c->id = MCharacter::kNothing;
     return c->id;
   }
-  text->Compose(false);
+  if (!WellFormed(text) || (text->Compose(false), !WellFormed(text))) {
+    c->id = MCharacter::kNothing;
+    return c->id;
+  }
   bool importedFont = false;
   if (swfVersion >= 4 && !Editable(text) && !text->IsVertical())
     for (int i = 0; i < text->nGlyphs && !importedFont; ++i) {

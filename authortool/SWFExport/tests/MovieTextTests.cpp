@@ -636,5 +636,14 @@ TEST_F(MovieTextTest, EditTextSettingsRangesAndFontNames) {
   EXPECT_EQ(fonts3, 1);
 }
 
+TEST_F(MovieTextTest, ATextIndexingPastItsTablesIsLeftOut) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"ab");
+  text->glyphs[1].styleIndex = 99;
+  const ParsedMovie movie = Publish(text.get());
+  EXPECT_EQ(Find(movie, 11), nullptr);
+  EXPECT_EQ(Find(movie, 75), nullptr);
+  text->glyphs[1].styleIndex = 0;
+}
+
 }  // namespace
 }  // namespace movietest
