@@ -378,6 +378,7 @@ CPicText* AddText(CPicLayer* layer, int type, const std::u16string& content, int
     CTextStyle& style = text->styles[size_t(text->glyphs[0].styleIndex)];
     style.StyleSetFont(u"NimbusSans-Regular");
     style.size = uint16_t(points * 20);
+    style.bitmapSize = int16_t(points * 20);
     style.color.all = 0xFF202060;
     text->InsertValidWideChars(content.c_str(), int(content.size()), text->glyphs[0].styleIndex);
     text->frameRect = SRECT{0, width * 20, 0, points * 30};
@@ -389,7 +390,7 @@ CPicText* AddText(CPicLayer* layer, int type, const std::u16string& content, int
 }
 
 // Texts in a movie: a static title in an embedded face, a selectable static
-// line, a vertical column, a dynamic text bound to a variable, an input
+// line, a vertical column, a named dynamic text, an input
 // field, an HTML text and an anti-aliased caption.
 void BuildText(CSketchDoc& doc)
 {
@@ -406,7 +407,6 @@ void BuildText(CSketchDoc& doc)
     vertical->InvalChars(0, 0xffff);
     vertical->Compose(false);
     CPicText* score = AddText(layer, CPicText::textDynamic, u"Score: 0", 40, 140, 300, 16);
-    score->variable = u"score";
     score->instanceName = u"scoreField";
     CPicText* name = AddText(layer, CPicText::textInput, u"Your name", 40, 190, 300, 16);
     name->instanceName = u"nameField";
