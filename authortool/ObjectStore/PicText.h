@@ -411,6 +411,28 @@ public:
     int BreakApart(int mode, ksadocmodel::IBreakApartManager* manager) override;
     void GetStyleFromPos(CTextStyle* out, int pos);
 
+    // ----- Content as text
+    // Plain text: mode 1 by lines (line feeds at wrapped line starts, the
+    // final return kept); other modes the selection or the whole text
+    // without its final return.
+    void GetText(CString& out, bool selectionOnly, int mode);
+    // The plain text without control characters.
+    void GetPrintableText(CString& out, bool selectionOnly, bool byLines);
+    // The HTML subset of the player's text fields; the characters are
+    // escaped, so typed text never becomes markup.
+    void GetHtmlText(CString& out, bool, bool softBreaks, bool decorateFaces, bool, bool scriptedLinks,
+                     bool& hasSubOrSuperScript);
+    static void EscapeChar(char16_t ch, char16_t previous, CString& out);
+    // Whether the movie shows the text as a text field although it is not
+    // editable: generic device fonts only, a link (from player 5), selectable
+    // or device-font static text, shared fonts (player 9, ActionScript 3).
+    bool OutputDynamicTextForSWF(int playerVersion, int scriptVersion);
+    // Whether the text field's content is written in its HTML form.
+    bool UseHTMLTextForSWF(int playerVersion);
+    bool ContainsSharedFont();
+    // Draws the field into the movie under its matrix, by its instance name.
+    void DrawMovie(IMovieBuilder* builder) override;
+
     // ----- Fields
     MATRIX matrix;
     SRECT frameRect{0, 2880, 0, 2880};

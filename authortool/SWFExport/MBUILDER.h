@@ -37,6 +37,9 @@ class CAuthorSound;
 class CDocumentPage;
 class CMediaVideoStream;
 class CMovieContext;
+class CPicText;
+class CTextStyle;
+class MFont;
 class CPicLayer;
 class CPicMorphShape;
 class CSketchDoc;
@@ -323,6 +326,28 @@ class CMovieContext : public CMovieBuilder,
   // entry for each event sound and each video defined.
   void ReportSounds();
 
+  // Export fonts (see ExportFont.cpp): the font of a text style (made on
+  // first need), the codes of a text's ranges and character sets, and the
+  // font tags, written once per font.
+  MFont* FindMFontClassic(CTextStyle* style, bool device, bool warn);
+  void AddGlyphRangesFromText(CPicText* text, MFont* font, unsigned int textFlags);
+  void CollectEmbeddedRanges(MFont* font, const CString& rangeIds);
+  int GetTagIfImportingOrAlreadyExported(MFont* font);
+  int FontFlags(const MFont* font) const;
+  void DefineFont2_3(MFont* font, bool allowEmpty);
+  void DefineFont(MFont* font);
+  void DefineFontName(const MFont* font, ScriptRecorder* to);
+  void WriteExportTag(MFont* font);
+  // Text characters (see TextCharacter.cpp): the first pass chooses static
+  // or edit text and fills the fonts; the second writes the fonts and the
+  // text's tags.
+  void FindTextCharacter(MCharacter* c);
+  int DefineTextCharacter(MCharacter* c);
+  void DefineFontsForText(MCharacter* c, bool forEditText, bool& hasAlpha, int& maxGlyphIndex, int& maxAdvance);
+  int DefineStaticText(MCharacter* c, CPicText* text);
+  int DefineVerticalText(MCharacter* c, CPicText* text);
+  int DefineEditText(MCharacter* c, CPicText* text);
+
   // A generated instance name for a placement (see InstanceName.cpp).
   CString SetTemporaryInstanceName(MObject* placement, bool& created, bool assignedField);
 
@@ -379,6 +404,8 @@ class CMovieContext : public CMovieBuilder,
   bool symbolExport = false;
   bool needToEmbedWarning = false;
   bool htmlSubSuperWarning = false;
+  // The export fonts, newest first (owned).
+  MFont* fonts = nullptr;
   RecordPool<MCharacter> characterPool{2048};
   RecordPool<MFrame> framePool{256};
   RecordPool<MObject> objectPool{2048};

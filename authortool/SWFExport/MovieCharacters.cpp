@@ -135,6 +135,7 @@ void CMovieContext::SetUpNewCharacter(MCharacter* c, CKestoObject* object, bool 
   } else if (stage && stage->IsPicText()) {
     // Static and edit texts are told apart by the text characters.
     c->kind = MCharacter::kStaticText;
+    FindTextCharacter(c);
   } else if (stage && stage->IsPicButton()) {
     c->kind = MCharacter::kButton;
     CDocumentPage* page = objects.LibraryPage(stage);
@@ -389,8 +390,9 @@ int CMovieContext::DefineCharacter(MCharacter* c, bool force) {
     DefineVideoCharacter(c);
   } else if ((stage && stage->IsPicSwf()) || (c->source && c->source->GetCSwfPagePtr())) {
     DefineSwfCharacter(c);
+  } else if (stage && stage->IsPicText()) {
+    DefineTextCharacter(c);
   } else {
-    // Texts are written by the text characters.
     c->id = MCharacter::kNothing;
   }
 

@@ -14,6 +14,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/ExportFont.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/SwfMovie.h"
@@ -58,6 +59,10 @@ CMovieContext::CMovieContext(CSketchDoc* doc, bool, bool compilerCreation) : doc
 }
 
 CMovieContext::~CMovieContext() {
+  while (MFont* font = fonts) {
+    fonts = font->m_next;
+    delete font;
+  }
   while (CMovieBuilder* child = childBuilders) {
     childBuilders = child->nextChild;
     delete child;

@@ -14,6 +14,7 @@
 #include "Geometry/ShapeStyle.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/DocumentPage.h"
@@ -368,6 +369,57 @@ void BuildMedia(CSketchDoc& doc)
     doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
 }
 
+// A text field of `type` at a point (pixels) in the first style of a new
+// field, in the sans-serif fixture face at `points`.
+CPicText* AddText(CPicLayer* layer, int type, const std::u16string& content, int x, int y, int width, int points)
+{
+    auto* text = new CPicText(0);
+    text->SetTextType(type);
+    CTextStyle& style = text->styles[size_t(text->glyphs[0].styleIndex)];
+    style.StyleSetFont(u"NimbusSans-Regular");
+    style.size = uint16_t(points * 20);
+    style.bitmapSize = int16_t(points * 20);
+    style.color.all = 0xFF202060;
+    text->InsertValidWideChars(content.c_str(), int(content.size()), text->glyphs[0].styleIndex);
+    text->frameRect = SRECT{0, width * 20, 0, points * 30};
+    text->matrix = MATRIX{fixed1, 0, 0, fixed1, x * 20, y * 20};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    layer->FindFrame(0)->AddChild(text, CPicObj::kLast);
+    return text;
+}
+
+// Texts in a movie: a static title in an embedded face, a selectable static
+// line, a vertical column, a named dynamic text, an input
+// field, an HTML text and an anti-aliased caption.
+void BuildText(CSketchDoc& doc)
+{
+    CDocumentPage* scene = doc.GetFirstPage();
+    CPicLayer* layer = FirstLayer(scene, u"Texts", {1});
+    AddText(layer, CPicText::textStatic, u"Hello, movie!", 40, 30, 400, 28);
+    CPicText* selectable = AddText(layer, CPicText::textStatic, u"Select me", 40, 90, 300, 14);
+    selectable->editFlags |= CPicText::kSelectableStatic;
+    CPicText* vertical = AddText(layer, CPicText::textStatic, u"縦書き", 480, 30, 200, 20);
+    for (CTextStyle& style : vertical->styles) {
+        style.orientation = 1;
+        style.ideographic = 1;
+    }
+    vertical->InvalChars(0, 0xffff);
+    vertical->Compose(false);
+    CPicText* score = AddText(layer, CPicText::textDynamic, u"Score: 0", 40, 140, 300, 16);
+    score->instanceName = u"scoreField";
+    CPicText* name = AddText(layer, CPicText::textInput, u"Your name", 40, 190, 300, 16);
+    name->instanceName = u"nameField";
+    name->maxLength = 24;
+    CPicText* html = AddText(layer, CPicText::textDynamic, u"Bold <and> plain", 40, 240, 400, 16);
+    html->editFlags |= CPicText::kRenderAsHTML | CPicText::kMultiline;
+    CPicText* smooth = AddText(layer, CPicText::textStatic, u"Smooth caption", 40, 300, 400, 18);
+    for (CTextStyle& style : smooth->styles)
+        style.antiAlias.mode = 1;
+    doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+}
+
 struct Example {
     const char* name;
     std::function<void(CSketchDoc&)> build;
@@ -381,6 +433,7 @@ const std::vector<Example>& Examples()
         {"Tween", BuildTween},
         {"Bitmap", BuildBitmap},
         {"Media", BuildMedia},
+        {"Text", BuildText},
     };
     return examples;
 }

@@ -284,6 +284,10 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
         // and an import.
         {"Media", "FWS", 10, 12, {39, 34, 17, 14, 15, 18, 19, 60, 61, 71}, "<tagDefineButtonSound id=",
          {"car", "front", "back", "play", "waves", "Sign", "shared.swf"}},
+        // Static texts with their font (DefineFont3, its zones and name),
+        // edit texts, a vertical text's clip, anti-aliasing settings.
+        {"Text", "FWS", 10, 1, {75, 73, 88, 11, 37, 74, 39}, "<tagDefineEditText",
+         {"NimbusSans-Regular", "scoreField", "nameField"}},
     };
     Scratch scratch;
     const bool yaswfp = std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0;

@@ -22,6 +22,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
 #include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "SWFExport/MBUILDER.h"
@@ -166,7 +167,7 @@ void Fill(Input& in, CPicLayer* layer, CDocumentPage* symbol, int depth, Media* 
       key->SetLabel(in.Next(2) ? u"a" : u"b", in.Next(3) == 0 ? CPicFrame::kLabelComment : CPicFrame::kLabelName);
     const int objects = in.Next(4);
     for (int o = 0; o < objects; ++o) {
-      switch (in.Next(5)) {
+      switch (in.Next(6)) {
         case 0: key->AddChild(new Shape(in.Next(50), in.Next(2) != 0, 1 + in.Next(5000))); break;
         case 1:
           if (symbol && depth == 0)
@@ -174,6 +175,29 @@ void Fill(Input& in, CPicLayer* layer, CDocumentPage* symbol, int depth, Media* 
           break;
         case 2: key->AddChild(new Component); break;
         case 3: key->AddChild(new Masks(in.Next(40))); break;
+        case 5: {
+          // A text field of any kind, flags, orientation, ranges and content.
+          auto* text = new CPicText(0);
+          text->SetTextType(in.Next(3));
+          text->editFlags = static_cast<uint32_t>(in.Next(256)) | static_cast<uint32_t>(in.Next(256)) << 8 |
+                            static_cast<uint32_t>(in.Next(4)) << 16;
+          std::u16string chars;
+          for (int n = in.Next(12); n > 0; --n)
+            chars.push_back(static_cast<char16_t>(in.Next(4) == 0 ? 13 : 0x20 + in.Next(200)));
+          text->InsertValidWideChars(chars.c_str(), int(chars.size()), text->glyphs[0].styleIndex);
+          for (CTextStyle& style : text->styles) {
+            style.orientation = static_cast<uint8_t>(in.Next(2));
+            style.aliasText = static_cast<uint8_t>(in.Next(2));
+            style.antiAlias.mode = static_cast<uint8_t>(in.Next(3));
+            style.color.rgb.alpha = static_cast<uint8_t>(in.Next(2) ? 255 : 128);
+            style.url = in.Next(4) == 0 ? u"http://a" : u"";
+          }
+          text->uniGlyphRanges = in.Next(3) == 0 ? u"1|3" : u"";
+          text->maxLength = static_cast<uint16_t>(in.Next(3));
+          text->InvalChars(0, 0xffff);
+          key->AddChild(text);
+          break;
+        }
         default: key->AddChild(new Shape(0, false, 300)); break;
       }
     }

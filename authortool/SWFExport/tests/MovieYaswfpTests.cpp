@@ -13,6 +13,8 @@
 #include "MovieTestSupport.h"
 #include "SWFExport/SWFBuilder.h"
 #include "ShapeTestSupport.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/PicText.h"
 
 namespace movietest {
 namespace {
@@ -112,6 +114,31 @@ std::vector<Sample> SampleMovies() {
                          block->actions = actions;
                          context.swfBuilder->writer.QueueInitClip(block);
                        })});
+  }
+  {
+    // Texts: static (DefineText, DefineFont2 or 3 with its zones and name),
+    // dynamic and input (DefineEditText), anti-aliasing settings.
+    fonttest::ManagedFonts fonts;
+    if (fonts.Complete()) {
+      for (int version : {7, 10}) {
+        MovieDocument d;
+        CDocumentPage* scene = d.AddScene(u"Scene 1");
+        CPicLayer* layer = d.AddLayer(scene, {1});
+        int y = 0;
+        for (int type : {CPicText::textStatic, CPicText::textDynamic, CPicText::textInput}) {
+          auto* text = new CPicText(0);
+          text->SetTextType(type);
+          const std::u16string s = u"Hello <world> & more";
+          text->InsertValidWideChars(s.c_str(), int(s.size()), text->glyphs[0].styleIndex);
+          text->frameRect = SRECT{0, 6000, y, y + 600};
+          text->InvalChars(0, 0xffff);
+          text->Compose(false);
+          d.Put(layer, 0, text);
+          y += 1000;
+        }
+        samples.push_back({"texts" + std::to_string(version), BuildMovie(d, {scene}, {version, 2})});
+      }
+    }
   }
   return samples;
 }

@@ -1,0 +1,598 @@
+// Export fonts: the codes each font gathers, the fonts of text styles, and
+// the font tags written from the font engine's outlines.
+#include "SWFExport/ExportFont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Dodidov/FontThickness.h"
+#include "FontManagement/FontManagerBase.h"
+#include "FontManagement/GlyphOutline.h"
+#include "Geometry/Curve.h"
+#include "Library/LinkageProps.h"
+#include "ObjectStore/PicText.h"
+#include "Preferences/KSPreferences.h"
+#include "SWFExport/EmbedRanges.h"
+#include "SWFExport/MBUILDER.h"
+#include "SWFExport/SRECORD.h"
+#include "SWFExport/SWFBuilder.h"
+#include "SWFExport/ShapeWrite.h"
+#include "SWFExport/standin/TimelineManager.h"
+#include "Utility/CSMemFile.h"
+#include "Utility/Language.h"
+#include "Utility/TraceHost.h"
+#include "playerengine/CharMetrics.h"
+
+bool GlyphAllocationMap::AddGlyph(uint16_t code) {
+  uint32_t& word = bits[code >> 5];
+  const uint32_t bit = 1u << (code & 31);
+  if (word & bit)
+    return false;
+  word |= bit;
+  ++count;
+  return true;
+}
+
+void GlyphAllocationMap::AddGlyphRange(uint16_t first, uint16_t last) {
+  for (uint32_t c = first; c <= last; ++c)
+    AddGlyph(static_cast<uint16_t>(c));
+}
+
+MFont::MFont(const CTextStyle& style) : m_style(style), m_glyphMap(std::make_unique<GlyphAllocationMap>()) {
+  m_style.bitmapSize = static_cast<int16_t>(style.size);
+  m_metricSize = style.size;
+  m_style.size = 1024;
+  m_codes.reserve(64);
+}
+
+MFont::~MFont() = default;
+
+int MFont::AddGlyph(uint16_t code) {
+  if (m_glyphMap && m_glyphMap->AddGlyph(code) && m_codes.size() < static_cast<size_t>(kMaxCodes))
+    m_codes.push_back(code);
+  return static_cast<int>(m_codes.size());
+}
+
+void MFont::AddGlyphs(const char16_t* text) {
+  for (; text && *text; ++text)
+    AddGlyph(*text);
+}
+
+void MFont::AddGlyphPair(uint16_t high, uint16_t low) {
+  const uint32_t key = (uint32_t(high) << 16) | low;
+  if (m_pairs.count(key))
+    return;
+  if (m_codes.size() + 2 <= static_cast<size_t>(kMaxCodes)) {
+    m_codes.push_back(high);
+    m_codes.push_back(low);
+  }
+  m_pairs[key] = true;
+}
+
+bool MFont::HasWideCodes(int playerVersion) const {
+  if (playerVersion > 5)
+    return true;
+  return std::any_of(m_codes.begin(), m_codes.end(), [](uint16_t c) { return c > 255; });
+}
+
+int gcompareUTF16(const void* a, const void* b) {
+  return int(*static_cast<const uint16_t*>(a)) - int(*static_cast<const uint16_t*>(b));
+}
+
+int gcompare(const void* a, const void* b) {
+  const uint16_t x = UTFMap::WideWordToMBWord(-1, *static_cast<const uint16_t*>(a), false);
+  const uint16_t y = UTFMap::WideWordToMBWord(-1, *static_cast<const uint16_t*>(b), false);
+  return int(x) - int(y);
+}
+
+void MFont::Sort(int playerVersion) {
+  if (!m_codes.empty())
+    std::qsort(m_codes.data(), m_codes.size(), sizeof(uint16_t), playerVersion < 6 ? gcompare : gcompareUTF16);
+  m_sorted = true;
+}
+
+int MFont::GlyphIndexOf(uint16_t code, int playerVersion) const {
+  if (m_sorted && m_codes.size() > 4) {
+    auto* compare = playerVersion < 6 ? gcompare : gcompareUTF16;
+    const void* hit = std::bsearch(&code, m_codes.data(), m_codes.size(), sizeof(uint16_t), compare);
+    return hit ? static_cast<int>(static_cast<const uint16_t*>(hit) - m_codes.data()) : 0;
+  }
+  for (size_t i = 0; i < m_codes.size(); ++i)
+    if (m_codes[i] == code)
+      return static_cast<int>(i);
+  return 0;
+}
+
+std::string FontTagName(const CString& name) {
+  std::string utf8 = name.ToUtf8();
+  if (utf8.size() <= 254)
+    return utf8;
+  size_t cut = 254;
+  // Back to the start of a character: continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+    --cut;
+  utf8.resize(cut);
+  return utf8;
+}
+
+namespace exportfont {
+
+// Glyph outlines into one shape record: every curve an edge with fill
+// style 0 set to the glyph's one fill.
+class CWriteGlyph : public CGlyphOutline {
+ public:
+  void AddCurve(CURVE* curve) override {
+    if (!writer)
+      return;
+    CURVE c = *curve;
+    writer->PutCurveStyle(&c, 0, 1, 0);
+    SRECT b;
+    CurveTightBounds(curve, &b);
+    RectUnion(&bounds, &b, &bounds);
+  }
+  EdgeWriter* writer = nullptr;
+  SRECT bounds{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+};
+
+// IEEE half precision, rounded to nearest (zones are small fractions).
+uint16_t HalfFloat(float value) {
+  uint32_t f;
+  std::memcpy(&f, &value, 4);
+  const uint32_t sign = (f >> 16) & 0x8000u;
+  const int exponent = int((f >> 23) & 0xFF) - 127 + 15;
+  uint32_t mantissa = f & 0x7FFFFFu;
+  if (exponent <= 0) {
+    if (exponent < -10)
+      return static_cast<uint16_t>(sign);
+    mantissa |= 0x800000u;
+    const int shift = 14 - exponent;
+    return static_cast<uint16_t>(sign | ((mantissa + (1u << (shift - 1))) >> shift));
+  }
+  if (exponent >= 31)
+    return static_cast<uint16_t>(sign | 0x7C00u);
+  uint32_t half = sign | (uint32_t(exponent) << 10) | (mantissa >> 13);
+  if (mantissa & 0x1000u)
+    ++half;
+  return static_cast<uint16_t>(half);
+}
+
+// The font of a style in the shared measuring object; false without one.
+bool SelectMetrics(const CTextStyle& style, int size) {
+  CharMetrics& metrics = CPicText::SharedCharMetrics();
+  const CString name = style.GetRealFontName(true, true, false);
+  return metrics.SetFontName(name.GetString(), size, style.bold ? 700 : 400, style.italic != 0,
+                             style.NeedsVerticalLayout(), 0);
+}
+
+}  // namespace exportfont
+
+using exportfont::CWriteGlyph;
+
+
+MFont* CMovieContext::FindMFontClassic(CTextStyle* style, bool device, bool warn) {
+  if (!style)
+    return nullptr;
+  if (!style->document)
+    style->document = document;
+  CTextStyle copy = *style;
+  if (style->IsGenericDeviceFont()) {
+    device = true;
+  } else {
+    const CString real = style->GetRealFontName(false, false, true);
+    copy.StyleSetFont(real);
+    copy.chainFontKey = style->chainFontKey;
+    copy.charSet = CTextStyle::GetCharSetFromFontName(real);
+  }
+  if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance(); fonts && fonts->IsInstalled()) {
+    const uint32_t key = copy.fontKey;
+    fonts->GetBoldItalicIntoStyle(copy);
+    copy.fontKey = key;
+  }
+  const int em = swfVersion < 8 ? 1024 : 20480;
+  const CString name = copy.GetFontName();
+  for (MFont* f = fonts; f; f = f->m_next)
+    if (f->EmSquare() == em && !f->m_isDefineFont4 && f->m_style.bold == copy.bold &&
+        f->m_style.italic == copy.italic && f->m_style.aliasText == copy.aliasText &&
+        f->m_style.charSet == copy.charSet && f->m_style.GetFontName() == name &&
+        (!copy.aliasText || f->m_style.bitmapSize == static_cast<int16_t>(copy.size)))
+      return f;
+  auto* font = new MFont(copy);
+  font->m_style.size = static_cast<uint16_t>(em);
+  font->m_device = device;
+  font->m_next = fonts;
+  fonts = font;
+  if (warn && !style->IsGenericDeviceFont() && !font->m_style.HaveChainFont())
+    needToEmbedWarning = true;
+  return font;
+}
+
+void CMovieContext::AddGlyphRangesFromText(CPicText* text, MFont* font, unsigned int flags) {
+  if (!text || !font)
+    return;
+  if (!text->GetUniGlyphRanges().IsEmpty())
+    CollectEmbeddedRanges(font, text->GetUniGlyphRanges());
+  if (flags & CPicText::kEmbedUpper)
+    font->AddGlyphs(u"ABCDEFGHIJKLMNOPQRSTUVWXYZ ");
+  if (flags & CPicText::kEmbedLower)
+    font->AddGlyphs(u"abcdefghijklmnopqrstuvwxyz ");
+  if (flags & CPicText::kEmbedNumerals)
+    font->AddGlyphs(u"0123456789");
+  if (flags & CPicText::kEmbedPunctuation)
+    font->AddGlyphs(u"!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ ");
+  if (flags & CPicText::kHasIncludedChars)
+    font->AddGlyphs(text->includedChars.GetString());
+}
+
+void CMovieContext::CollectEmbeddedRanges(MFont* font, const CString& rangeIds) {
+  const int n = EmbedRanges::GetNumRanges(rangeIds);
+  // The face is selected once; each code is then a look-up in it.
+  const bool selected = n > 0 && exportfont::SelectMetrics(font->m_style, 1024);
+  CString chain;
+  auto has = [&](uint16_t code) {
+    return selected && CPicText::SharedCharMetrics().GetChainFontName(static_cast<char16_t>(code), chain);
+  };
+  for (int i = 0; i < n; ++i) {
+    const int id = EmbedRanges::GetRangeItem(rangeIds, i);
+    const UniGlyphRange* range = UniGlyphEmbedManager::GetInstance()->FindByID(CString::FromUtf8(std::to_string(id)));
+    if (!range)
+      continue;
+    for (const UniGlyphSubRange& sub : range->subRanges) {
+      if (sub.minimum >= sub.maximum) {
+        if (sub.minimum == sub.maximum && sub.minimum < 0x10000 && has(static_cast<uint16_t>(sub.minimum)))
+          font->AddGlyph(static_cast<uint16_t>(sub.minimum));
+        continue;
+      }
+      for (uint32_t code = sub.minimum; code <= sub.maximum; ++code) {
+        if ((code & 0xFF) == 0)
+          CheckCancel();
+        if (code < 0x10000) {
+          if (has(static_cast<uint16_t>(code)))
+            font->AddGlyph(static_cast<uint16_t>(code));
+          continue;
+        }
+        if (!font->m_isDefineFont4)
+          break;
+        const uint16_t high = static_cast<uint16_t>(0xD800 + ((code - 0x10000) >> 10));
+        const uint16_t low = static_cast<uint16_t>(0xDC00 + (code & 0x3FF));
+        font->AddGlyphPair(high, low);
+      }
+    }
+  }
+}
+
+int CMovieContext::GetTagIfImportingOrAlreadyExported(MFont* font) {
+  if (!font->m_linkage)
+    return 0;
+  if (!stageTextMode && font->m_linkage->IsImported())
+    return GenerateImportTag(font->m_linkage);
+  if (!font->m_linkage->IsExported())
+    return 0;
+  font->m_forceLayout = true;
+  const CString name = swfVersion >= 9 && actionScriptVersion == 3 ? font->m_linkage->GetClassname()
+                                                                   : font->m_linkage->GetIdentifier();
+  auto it = exportedNames.find(name);
+  return it != exportedNames.end() ? it->second : 0;
+}
+
+int CMovieContext::FontFlags(const MFont* font) const {
+  const bool hasCodes = !font->m_codes.empty();
+  int flags = 0;
+  if (hasCodes && (font->m_embedAll || font->m_needsLayout))
+    flags |= 0x80;
+  if (swfVersion < 6)
+    flags |= font->m_style.charSet == 128 ? 0x40 : 0x10;
+  if (swfVersion >= 7 && font->m_style.aliasText && hasCodes)
+    flags |= 0x20;
+  if (font->m_codes.size() > 255)
+    flags |= 0x08;
+  if (font->HasWideCodes(swfVersion))
+    flags |= 0x04;
+  if (font->m_style.italic)
+    flags |= 0x02;
+  if (font->m_style.bold)
+    flags |= 0x01;
+  return flags;
+}
+
+void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
+  if (!font || font->m_id != 0 || !recorder)
+    return;
+  struct FreeMap {
+    MFont* f;
+    ~FreeMap() { f->m_glyphMap.reset(); }
+  } freeMap{font};
+  if (font->m_codes.empty() && !allowEmpty) {
+    font->m_id = -1;
+    return;
+  }
+  if (font->m_glyphMap && font->m_glyphMap->FindGlyph(32))
+    font->AddGlyph(160);
+  font->Sort(swfVersion);
+  if (const int id = GetTagIfImportingOrAlreadyExported(font); id > 0) {
+    font->m_id = id;
+    return;
+  }
+  int flags = FontFlags(font);
+  const int language = swfVersion >= 6 ? UTFMap::GetLanguageEnum(font->m_style.charSet) : 0;
+  const size_t count = font->m_codes.size();
+  const bool hasCodes = count > 0;
+
+  // The outline style: only synthetic emboldening or slanting remains.
+  CTextStyle outline = font->m_style;
+  outline.bold = 0;
+  outline.italic = 0;
+  if (FontaroFontManagerBase* fm = FontaroFontManagerBase::PeekInstance(); fm && fm->IsInstalled()) {
+    fm->GetBoldItalicIntoStyle(outline);
+    outline.fontKey = font->m_style.fontKey;
+  }
+  outline.bold = static_cast<uint8_t>((font->m_style.bold != 0) != (outline.bold != 0));
+  outline.italic = static_cast<uint8_t>((font->m_style.italic != 0) != (outline.italic != 0));
+  outline.size = font->m_style.size;
+  outline.aliasText = 0;
+
+  CSMemFile memory;
+  ScriptRecorder tags;
+  tags.Attach(&memory);
+  tags.version = recorder->version;
+  tags.outlineOnly = false;
+  const int code = swfVersion < 8 ? 48 : 75;
+  const uint16_t id = swfBuilder->NextId();
+  font->m_id = id;
+  std::string name = FontTagName(font->m_style.GetEffectiveFontName(swfVersion >= 9));
+  if (hasCodes) {
+    CString decorated = CString::FromUtf8(name);
+    font->m_style.DecorateFontName(decorated);
+    name = FontTagName(decorated);
+  }
+
+  std::vector<SRECT> glyphBounds(count);
+  CWriteGlyph glyph;
+  glyph.SetStyle(&outline);
+  for (;;) {
+    tags.StartTag(code, 1);
+    tags.PutWord(id);
+    tags.PutByte(static_cast<unsigned char>(flags));
+    tags.PutByte(static_cast<unsigned char>(language));
+    tags.PutByte(static_cast<unsigned char>(name.size() + 1));
+    tags.PutData(name.c_str(), static_cast<int>(name.size() + 1));
+    tags.PutWord(static_cast<unsigned short>(count));
+    if (!hasCodes)
+      break;
+    const bool wide = flags & 0x08;
+    const int entry = wide ? 4 : 2;
+    const int tableStart = tags.GetPos();
+    std::vector<int> offsets(count + 1);
+    for (size_t i = 0; i <= count; ++i)
+      wide ? tags.PutDWord(0) : tags.PutWord(0);
+    (void)entry;
+    bool overflow = false;
+    for (size_t i = 0; i < count; ++i) {
+      offsets[i] = tags.GetPos() - tableStart;
+      if (!wide && offsets[i] > 65535) {
+        overflow = true;
+        break;
+      }
+      if (count > 256 && (i & 63) == 0)
+        CheckCancel();
+      glyph.context.vertical = font->m_style.NeedsVerticalLayout();
+      EdgeWriter writer(&tags, 1, 0);
+      glyph.writer = &writer;
+      RectSetEmpty(&glyph.bounds);
+      if (!glyph.GetOutline(font->m_codes[i]))
+        outlineFailed = true;
+      glyph.writer = nullptr;
+      glyphBounds[i] = glyph.bounds;
+      writer.Finish(0);
+      tags.FlushBits();
+    }
+    offsets[count] = tags.GetPos() - tableStart;
+    if (!overflow && !wide && offsets[count] > 65535)
+      overflow = true;
+    if (overflow) {
+      // Restart the tag with 32-bit offsets.
+      tags.AbandonTag();
+      flags |= 0x08;
+      continue;
+    }
+    const int end = tags.GetPos();
+    tags.SetPos(tableStart);
+    for (size_t i = 0; i <= count; ++i)
+      wide ? tags.PutDWord(static_cast<unsigned>(offsets[i])) : tags.PutWord(static_cast<unsigned short>(offsets[i]));
+    tags.SetPos(end);
+    const bool wideCodes = flags & 0x04;
+    for (uint16_t c : font->m_codes) {
+      if (wideCodes)
+        tags.PutWord(swfVersion < 6 ? UTFMap::WideWordToMBWord(-1, c, false) : c);
+      else
+        tags.PutByte(static_cast<unsigned char>(c));
+    }
+    if ((flags & 0x80) || font->m_forceLayout) {
+      const int scale = font->EmSquare();
+      const int d = scale == 20480 ? 20 : 1;
+      CTextStyle metric = font->m_style;
+      exportfont::SelectMetrics(metric, scale);
+      CharMetrics& metrics = CPicText::SharedCharMetrics();
+      tags.PutWord(static_cast<unsigned short>(std::lround(metrics.GetAscent() * scale)));
+      tags.PutWord(static_cast<unsigned short>(std::lround(metrics.GetDescent() * scale)));
+      tags.PutWord(0);  // leading
+      for (uint16_t c : font->m_codes) {
+        const char16_t chars[2] = {static_cast<char16_t>(c), 0};
+        tags.PutWord(static_cast<unsigned short>(static_cast<int>(metrics.GetTextWidth(chars, false) * scale)));
+      }
+      for (size_t i = 0; i < count; ++i) {
+        const SRECT empty{0, 0, 0, 0};
+        tags.PutRect(&empty);
+      }
+      KERNINGPAIR* pairs = nullptr;
+      int pairCount = 0;
+      if (swfVersion >= 8 || (font->m_style.autoKern && !font->m_style.aliasText))
+        CPicText::GetKernTable(&font->m_style, 1024, pairs, pairCount);
+      std::unique_ptr<KERNINGPAIR[]> ownedPairs(pairs);
+      int kept = 0;
+      for (int k = 0; k < pairCount; ++k)
+        kept += font->m_glyphMap && font->m_glyphMap->FindGlyph(pairs[k].wFirst) &&
+                font->m_glyphMap->FindGlyph(pairs[k].wSecond);
+      tags.PutWord(static_cast<unsigned short>(kept));
+      for (int k = 0; k < pairCount; ++k) {
+        if (!(font->m_glyphMap && font->m_glyphMap->FindGlyph(pairs[k].wFirst) &&
+              font->m_glyphMap->FindGlyph(pairs[k].wSecond)))
+          continue;
+        if (wideCodes) {
+          tags.PutWord(pairs[k].wFirst);
+          tags.PutWord(pairs[k].wSecond);
+        } else {
+          tags.PutByte(static_cast<unsigned char>(pairs[k].wFirst));
+          tags.PutByte(static_cast<unsigned char>(pairs[k].wSecond));
+        }
+        tags.PutWord(static_cast<unsigned short>(pairs[k].iKernAmount * d));
+      }
+    }
+    break;
+  }
+  tags.FinishTag();
+
+  if (swfVersion >= 8) {
+    tags.StartTag(73, 1);
+    tags.PutWord(id);
+    const int thickness = CFontThickness::GetThickness(&font->m_style);
+    tags.PutByte(static_cast<unsigned char>((thickness == 2 ? 2 : thickness != 0 ? 1 : 0) << 6));
+    const float em = static_cast<float>(font->EmSquare());
+    for (size_t i = 0; i < count; ++i) {
+      const SRECT& b = glyphBounds[i];
+      const bool empty = RectIsEmpty(&b);
+      tags.PutByte(2);
+      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : b.xmin / em));
+      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : (b.xmax - b.xmin) / em));
+      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : -b.ymax / em));
+      tags.PutWord(exportfont::HalfFloat(empty ? 0.f : (b.ymax - b.ymin) / em));
+      tags.PutByte(3);
+    }
+    tags.FinishTag();
+  }
+  DefineFontName(font, &tags);
+  tags.Flush();
+  font->m_tagSize = static_cast<int>(memory.GetLength());
+  recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
+  WriteExportTag(font);
+}
+
+void CMovieContext::DefineFontName(const MFont* font, ScriptRecorder* to) {
+  if (font->m_codes.empty() || kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"IncludeDefineFontName", 1) == 0)
+    return;
+  CString uiName, copyright;
+  if (FontaroFontManagerBase* fm = FontaroFontManagerBase::PeekInstance(); fm && fm->IsInstalled()) {
+    fm->LookupFontUIName(font->m_style, uiName);
+    fm->LookupFontCopyright(font->m_style, copyright);
+  }
+  if (uiName.IsEmpty())
+    uiName = font->m_style.GetFontName();
+  to->StartTag(88, 1);
+  to->PutWord(static_cast<unsigned short>(font->m_id));
+  to->PutString(uiName.GetString());
+  to->PutString(copyright.GetString());
+  to->FinishTag();
+}
+
+void CMovieContext::WriteExportTag(MFont* font) {
+  if (font->m_id <= 0)
+    return;
+  if (swfVersion >= 9 && actionScriptVersion == 3) {
+    if (FrameScriptMap* map = font->m_classMap; map && map->wantsSymbolClass && map->symbolId < 0) {
+      map->symbolId = font->m_id;
+      if (timelineManager)
+        timelineManager->AddSymbolClassMapping(font->m_id, map->className);
+    }
+  }
+  if (font->m_linkage && font->m_linkage->IsExported())
+    GenerateExportTag(font->m_linkage, font->m_id);
+}
+
+void CMovieContext::DefineFont(MFont* font) {
+  if (!font || font->m_id != 0 || !recorder)
+    return;
+  font->m_glyphMap.reset();
+  if (font->m_codes.empty()) {
+    font->m_id = -1;
+    return;
+  }
+  font->Sort(swfVersion);
+  if (const int id = GetTagIfImportingOrAlreadyExported(font); id > 0) {
+    font->m_id = id;
+    return;
+  }
+  const int start = recorder->GetPos();
+  font->m_id = swfBuilder->NextId();
+  CTextStyle outline = font->m_style;
+  outline.aliasText = 0;
+  const size_t count = font->m_codes.size();
+  recorder->StartTag(10, 1);
+  recorder->PutWord(static_cast<unsigned short>(font->m_id));
+  const int tableStart = recorder->GetPos();
+  for (size_t i = 0; i < count; ++i)
+    recorder->PutWord(0);
+  std::vector<int> offsets(count);
+  bool tooBig = false;
+  CWriteGlyph glyph;
+  glyph.SetStyle(&outline);
+  for (size_t i = 0; i < count; ++i) {
+    offsets[i] = recorder->GetPos() - tableStart;
+    if (offsets[i] > 65535) {
+      offsets[i] = offsets[0];
+      tooBig = true;
+      continue;
+    }
+    CheckCancel();
+    EdgeWriter writer(recorder, 1, 0);
+    glyph.writer = &writer;
+    if (!glyph.GetOutline(font->m_codes[i]))
+      outlineFailed = true;
+    glyph.writer = nullptr;
+    writer.Finish(0);
+    recorder->FlushBits();
+  }
+  const int end = recorder->GetPos();
+  recorder->SetPos(tableStart);
+  for (int offset : offsets)
+    recorder->PutWord(static_cast<unsigned short>(offset));
+  recorder->SetPos(end);
+  recorder->FinishTag();
+  if (tooBig) {
+    BringOutputToFront();
+    kestoprocore::trace::TraceHost::Get().AppendString(
+        (CString(u"There are too many different character outlines being used from the font ") +
+         font->m_style.GetFontName() +
+         u".\n\nEither use less characters from this font or convert the text to outlines.\n")
+            .Str());
+  }
+  recorder->StartTag(13, 1);
+  recorder->PutWord(static_cast<unsigned short>(font->m_id));
+  const std::string name = FontTagName(font->m_style.GetFontName());
+  recorder->PutByte(static_cast<unsigned char>(name.size() + 1));
+  recorder->PutData(name.c_str(), static_cast<int>(name.size() + 1));
+  const bool wide = font->m_codes.back() >= 256;
+  int flags = 0;
+  if (wide)
+    flags |= 0x01;
+  if (font->m_style.bold)
+    flags |= 0x02;
+  if (font->m_style.italic)
+    flags |= 0x04;
+  if (font->m_style.charSet == 0)
+    flags |= 0x08;
+  if (font->m_style.charSet == 128)
+    flags |= 0x10;
+  recorder->PutByte(static_cast<unsigned char>(flags));
+  for (uint16_t c : font->m_codes) {
+    if (wide)
+      recorder->PutWord(UTFMap::WideWordToMBWord(-1, c, false));
+    else
+      recorder->PutByte(static_cast<unsigned char>(c));
+  }
+  recorder->FinishTag();
+  DefineFontName(font, recorder);
+  font->m_tagSize = recorder->GetPos() - start;
+  if (font->m_linkage && font->m_linkage->IsExported())
+    GenerateExportTag(font->m_linkage, font->m_id);
+}

@@ -1,0 +1,104 @@
+// Texts in the movie: a static text of a doubling number of characters
+// (its font and glyph records) and DefineFont3 of 100, 1,000 and 3,000
+// ideographs of the Japanese fixture face.
+#include "AppFramework/SketchDoc.h"
+#include "FontManagement/tests/FontTestSupport.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicText.h"
+#include "SWFExport/MBUILDER.h"
+#include "SWFExport/SRECORD.h"
+#include "Utility/TraceHost.h"
+#include "mivrel/File.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+fonttest::ManagedFonts& Fonts() {
+  static const bool classes = (ObjectStoreClassInit(), true);
+  (void)classes;
+  static fonttest::ManagedFonts fonts;
+  return fonts;
+}
+
+// One scene holding one static text of `codes`.
+struct TextMovie {
+  explicit TextMovie(const std::u16string& codes, const char16_t* face) {
+    scene.SetContent(new CPicPage);
+    doc.SetFirstPage(&scene);
+    auto* layer = new CPicLayer;
+    scene.GetContent()->AddChild(layer, CPicObj::kLast);
+    layer->Create()->SetDuration(1);
+    text = new CPicText(0);
+    text->SetTextType(CPicText::textStatic);
+    if (face)
+      for (CTextStyle& style : text->styles)
+        style.StyleSetFont(face);
+    text->InsertValidWideChars(codes.c_str(), int(codes.size()), text->glyphs[0].styleIndex);
+    text->frameRect = SRECT{0, 8000, 0, 1000};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    layer->FindFrame(0)->AddChild(text, CPicObj::kLast);
+  }
+  ~TextMovie() {
+    doc.FreeTransactions(0);
+    scene.FreeContents();
+    doc.SetFirstPage(nullptr);
+  }
+  size_t Build() {
+    CMemFile file;
+    ScriptRecorder recorder;
+    recorder.Attach(&file);
+    const SRECT stage{0, 11000, 0, 8000};
+    recorder.Create(&stage, 12 << 16, 10, kSwfCompressionNone);
+    CMovieContext context(&doc);
+    context.swfVersion = 10;
+    context.actionScriptVersion = 2;
+    context.AddFrames(&scene, 0, 1, false, false, nullptr);
+    context.BuildMovie(&recorder, nullptr);
+    recorder.Close();
+    return size_t(file.GetLength());
+  }
+  CSketchDoc doc;
+  CDocumentPage scene{&doc};
+  CPicText* text = nullptr;
+};
+
+void BM_StaticText(benchmark::State& state) {
+  if (!Fonts().Complete()) {
+    state.SkipWithError("fixture fonts missing");
+    return;
+  }
+  std::u16string codes;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    codes.push_back(i % 60 == 59 ? u' ' : char16_t(u'a' + i % 26));
+  TextMovie movie(codes, nullptr);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(movie.Build());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StaticText)->RangeMultiplier(2)->Range(1024, 16384)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_DefineFont3(benchmark::State& state) {
+  if (!Fonts().Complete()) {
+    state.SkipWithError("fixture fonts missing");
+    return;
+  }
+  std::u16string codes;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    codes.push_back(char16_t(0x4E00 + i));
+  TextMovie movie(codes, u"DroidSansFallback");
+  for (auto _ : state)
+    benchmark::DoNotOptimize(movie.Build());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_DefineFont3)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
+
+}  // namespace

@@ -1,0 +1,649 @@
+// Texts in the movie: embedding range lists and the range table, export
+// fonts and their tags, static and edit text characters, and the HTML form
+// of a text field's content.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "FontManagement/tests/FontTestSupport.h"
+#include "MovieTestSupport.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicText.h"
+#include "Preferences/KSPreferences.h"
+#include "SWFExport/EmbedRanges.h"
+#include "SWFExport/ExportFont.h"
+#include "FontManagement/GlyphOutline.h"
+
+namespace movietest {
+namespace {
+
+
+// Reads the bit fields of a tag body.
+class MovieTextBitReader {
+ public:
+  MovieTextBitReader(const Bytes& b, size_t at) : bytes(b), pos(at * 8) {}
+  unsigned U(int n) {
+    unsigned v = 0;
+    for (int i = 0; i < n; ++i, ++pos)
+      v = (v << 1) | ((bytes[pos / 8] >> (7 - pos % 8)) & 1u);
+    return v;
+  }
+  int S(int n) {
+    if (n == 0)
+      return 0;
+    const unsigned v = U(n);
+    return (v & (1u << (n - 1))) ? int(v) - int(1u << n) : int(v);
+  }
+  void Align() { pos = (pos + 7) / 8 * 8; }
+  unsigned Byte() {
+    Align();
+    return U(8);
+  }
+  unsigned Word() {
+    const unsigned lo = Byte();
+    return lo | Byte() << 8;
+  }
+  SRECT Rect() {
+    Align();
+    const int n = int(U(5));
+    SRECT r;
+    r.xmin = S(n);
+    r.xmax = S(n);
+    r.ymin = S(n);
+    r.ymax = S(n);
+    Align();
+    return r;
+  }
+  void Matrix() {
+    Align();
+    if (U(1)) {
+      const int n = int(U(5));
+      U(2 * n);
+    }
+    if (U(1)) {
+      const int n = int(U(5));
+      U(2 * n);
+    }
+    const int n = int(U(5));
+    U(2 * n);
+    Align();
+  }
+  size_t BytePos() const { return pos / 8; }
+  const Bytes& bytes;
+  size_t pos;
+};
+
+struct MovieTextRecord {
+  unsigned flags;
+  int glyphs;
+};
+
+// The glyph records of a DefineText or DefineText2 body, and its bounds.
+std::vector<MovieTextRecord> MovieTextRecords(const SwfTag& tag, SRECT* bounds = nullptr) {
+  MovieTextBitReader r(tag.body, 2);
+  const SRECT b = r.Rect();
+  if (bounds)
+    *bounds = b;
+  r.Matrix();
+  const int glyphBits = int(r.Byte());
+  const int advanceBits = int(r.Byte());
+  std::vector<MovieTextRecord> out;
+  for (;;) {
+    const unsigned flags = r.Byte();
+    if (flags == 0)
+      break;
+    if (flags & 0x08)
+      r.Word();
+    if (flags & 0x04)
+      for (int i = 0; i < (tag.code == 33 ? 4 : 3); ++i)
+        r.Byte();
+    if (flags & 0x01)
+      r.Word();
+    if (flags & 0x02)
+      r.Word();
+    if (flags & 0x08)
+      r.Word();
+    const int count = int(r.Byte());
+    for (int i = 0; i < count; ++i) {
+      r.U(glyphBits);
+      r.S(advanceBits);
+    }
+    out.push_back({flags, count});
+  }
+  return out;
+}
+
+// The extent of the anchors of a glyph shape (all edges of "H" are straight).
+SRECT MovieTextGlyphExtent(const Bytes& body, size_t at) {
+  MovieTextBitReader r(body, at);
+  const int fillBits = int(r.U(4));
+  const int lineBits = int(r.U(4));
+  int x = 0, y = 0;
+  SRECT e{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+  auto add = [&] {
+    if (e.xmin == rectEmptyValue) {
+      e = SRECT{x, x, y, y};
+      return;
+    }
+    e.xmin = std::min(e.xmin, x);
+    e.xmax = std::max(e.xmax, x);
+    e.ymin = std::min(e.ymin, y);
+    e.ymax = std::max(e.ymax, y);
+  };
+  for (;;) {
+    if (r.U(1) == 0) {
+      const unsigned f = r.U(5);
+      if (f == 0)
+        break;
+      if (f & 1) {
+        const int n = int(r.U(5));
+        x = r.S(n);
+        y = r.S(n);
+      }
+      if (f & 2)
+        r.U(fillBits);
+      if (f & 4)
+        r.U(fillBits);
+      if (f & 8)
+        r.U(lineBits);
+      continue;
+    }
+    if (r.U(1) == 1) {
+      const int n = int(r.U(4)) + 2;
+      if (r.U(1)) {
+        x += r.S(n);
+        y += r.S(n);
+      } else if (r.U(1)) {
+        y += r.S(n);
+      } else {
+        x += r.S(n);
+      }
+    } else {
+      const int n = int(r.U(4)) + 2;
+      x += r.S(n);
+      y += r.S(n);
+      x += r.S(n);
+      y += r.S(n);
+    }
+    add();
+  }
+  return e;
+}
+
+TEST(EmbedRangeLists, CountReadAddMergeAndValidate) {
+  EXPECT_EQ(EmbedRanges::GetNumRanges(u""), 0);
+  EXPECT_EQ(EmbedRanges::GetNumRanges(u"5"), 1);
+  EXPECT_EQ(EmbedRanges::GetNumRanges(u"1|2|3"), 3);
+  EXPECT_EQ(EmbedRanges::GetRangeItem(u"1|2|3", 1), 2);
+  EXPECT_EQ(EmbedRanges::GetRangeItem(u"1|2|3", -1), -1);
+  EXPECT_EQ(EmbedRanges::GetRangeItem(u"1||3", 1), 3) << "empty items are skipped";
+  struct Add {
+    const char16_t* list;
+    int id;
+    const char16_t* result;
+  };
+  for (const Add& a : {Add{u"1|2", 2, u"1|2"}, Add{u"1|2", 4, u"1|2|4"}, Add{u"", 7, u"7"}}) {
+    CString list = a.list;
+    EmbedRanges::AddRangeItem(list, a.id);
+    EXPECT_EQ(list, CString(a.result));
+  }
+  CString into = u"1|2";
+  EmbedRanges::MergeRanges(u"3|1", into);
+  EXPECT_EQ(into, CString(u"1|2|3"));
+  EXPECT_TRUE(EmbedRanges::ValidateEmdeddedRanges(u" 1 | 2|3 "));
+  EXPECT_TRUE(EmbedRanges::ValidateEmdeddedRanges(u""));
+  EXPECT_FALSE(EmbedRanges::ValidateEmdeddedRanges(u"1|2a|3"));
+}
+
+TEST(EmbedRangeTable, BuiltInTableAndHostileFiles) {
+  UniGlyphEmbedManager* manager = UniGlyphEmbedManager::GetInstance();
+  const UniGlyphRange* all = manager->FindByID(u"9999");
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->name, CString(u"All "));
+  ASSERT_EQ(all->subRanges.size(), 3u);
+  EXPECT_EQ(all->subRanges[2].maximum, 0x2A6D6u);
+  EXPECT_EQ(manager->FindByID(u"30ABCD"), nullptr);
+
+  std::vector<UniGlyphRange> table;
+  ASSERT_TRUE(manager->ParseTable(
+      "<t><glyphRange name='R' id='7'><range min='0x0050' max='0x0040'/><range min='0x10' max='0x110000'/>"
+      "<range min='0x20'/></glyphRange><glyphRange id='8'/></t>",
+      table));
+  ASSERT_EQ(table.size(), 1u) << "a range without a name is skipped";
+  ASSERT_EQ(table[0].subRanges.size(), 1u) << "code points past U+10FFFF and half ranges are dropped";
+  EXPECT_EQ(table[0].subRanges[0].minimum, 0x40u);
+  EXPECT_EQ(table[0].subRanges[0].maximum, 0x40u);
+  EXPECT_FALSE(manager->ParseTable("<t><glyphRange name='R' id='7'>", table)) << "not well-formed";
+  EXPECT_TRUE(table.empty());
+}
+
+TEST(ExportFontCodes, ListedOnceCappedAndLookedUp) {
+  CTextStyle style;
+  style.size = 240;
+  MFont font(style);
+  font.AddGlyph(u'b');
+  font.AddGlyph(u'a');
+  font.AddGlyph(u'b');
+  EXPECT_EQ(font.m_codes, (std::vector<uint16_t>{u'b', u'a'}));
+  font.AddGlyphPair(0xD840, 0xDC00);
+  font.AddGlyphPair(0xD840, 0xDC00);
+  EXPECT_EQ(font.m_codes.size(), 4u) << "a pair is listed once";
+  font.Sort(10);
+  EXPECT_EQ(font.GlyphIndexOf(u'a', 10), 0);
+  EXPECT_EQ(font.GlyphIndexOf(u'b', 10), 1);
+  EXPECT_EQ(font.GlyphIndexOf(u'z', 10), 0) << "a missing code draws the first glyph";
+
+  MFont big(style);
+  for (int c = 0; c < 65501; ++c)
+    big.AddGlyph(static_cast<uint16_t>(c));
+  EXPECT_EQ(big.m_codes.size(), 65500u);
+  big.Sort(10);
+  EXPECT_EQ(big.GlyphIndexOf(40000, 10), 40000) << "binary search once sorted";
+}
+
+TEST(ExportFontCodes, LongNamesAreCutAtACharacterBoundary) {
+  std::u16string name(200, u'\u00E9');  // two UTF-8 bytes each
+  name.insert(0, u"a");
+  const std::string cut = FontTagName(CString(name));
+  EXPECT_EQ(cut.size(), 253u);
+  EXPECT_EQ(static_cast<unsigned char>(cut.back()), 0xA9);
+  EXPECT_EQ(FontTagName(u"Short"), "Short");
+}
+
+// Places a text as a text on the stage is placed.
+class MovieTextPlacer : public CPicObj {
+ public:
+  explicit MovieTextPlacer(CPicText* t) : text(t) {}
+  void DrawMovie(IMovieBuilder* builder) override { builder->DrawObject(text, 0, nullptr); }
+  CPicText* text;
+};
+
+class MovieTextTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ObjectStoreClassInit(); }
+  void SetUp() override {
+    if (!fonts.Complete())
+      GTEST_SKIP() << "font file not installed: " << fonts.Missing().front();
+  }
+  static std::unique_ptr<CPicText> MakeText(int type, const std::u16string& s) {
+    auto t = std::make_unique<CPicText>(0);
+    t->SetTextType(type);
+    t->InsertValidWideChars(s.c_str(), int(s.size()), t->glyphs[0].styleIndex);
+    t->frameRect = SRECT{0, 40000, 0, 1000};
+    t->InvalChars(0, 0xffff);
+    t->Compose(false);
+    return t;
+  }
+  ParsedMovie Publish(CPicText* text, int version = 10) {
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {1});
+    d.Put(layer, 0, new MovieTextPlacer(text));
+    MovieSettings settings;
+    settings.version = version;
+    return Parse(BuildMovie(d, {scene}, settings));
+  }
+  static const SwfTag* Find(const ParsedMovie& m, int code) {
+    for (const SwfTag& t : m.tags)
+      if (t.code == code)
+        return &t;
+    return nullptr;
+  }
+  fonttest::ManagedFonts fonts;
+};
+
+TEST_F(MovieTextTest, StaticTextWritesItsFontAndGlyphRecords) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Hi");
+  const ParsedMovie movie = Publish(text.get());
+  std::vector<int> codes;
+  for (const SwfTag& t : movie.tags)
+    codes.push_back(t.code);
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  ASSERT_NE(Find(movie, 73), nullptr);
+  ASSERT_NE(Find(movie, 88), nullptr);
+  const SwfTag* body = Find(movie, 11);
+  ASSERT_NE(body, nullptr);
+  // The font: id, flags (wide codes, no ANSI from player 6), language, name.
+  EXPECT_EQ(font->body[2] & 0x50, 0);
+  EXPECT_NE(font->body[2] & 0x04, 0);
+  const size_t nameLength = font->body[4];
+  const size_t countAt = 5 + nameLength;
+  EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 2) << "H and i";
+  const std::vector<MovieTextRecord> records = MovieTextRecords(*body);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].flags & 0x8C, 0x8Cu) << "font and colour stated";
+
+  // The glyph of "H" has the face's outline on the tag's EM square.
+  const size_t table = countAt + 2;
+  const unsigned firstOffset = font->body[table] | font->body[table + 1] << 8 | font->body[table + 2] << 16 |
+                               unsigned(font->body[table + 3]) << 24;
+  const bool wide = font->body[2] & 0x08;
+  const size_t glyphAt = table + (wide ? firstOffset : (font->body[table] | font->body[table + 1] << 8));
+  const SRECT got = MovieTextGlyphExtent(font->body, glyphAt);
+  CTextStyle em = text->styles[0];
+  em.size = 20480;
+  CGlyphBounds outline;
+  outline.SetStyle(&em);
+  SRECT want;
+  ASSERT_TRUE(outline.GetBounds(u'H', &want));
+  EXPECT_NEAR(got.xmin, want.xmin, 1);
+  EXPECT_NEAR(got.xmax, want.xmax, 1);
+  EXPECT_NEAR(got.ymin, want.ymin, 1);
+  EXPECT_NEAR(got.ymax, want.ymax, 1);
+}
+
+TEST_F(MovieTextTest, GlyphRecordsFollowRunsColoursAndTheirLength) {
+  // Two runs that differ only in colour: the second states its colour only.
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"ab");
+  CTextStyle red = text->styles[size_t(text->glyphs[0].styleIndex)];
+  red.color.all = 0xFFFF0000;
+  text->styles.push_back(red);
+  text->glyphs[1].styleIndex = int16_t(text->styles.size() - 1);
+  text->InvalChars(0, 0xffff);
+  text->Compose(false);
+  const ParsedMovie movie = Publish(text.get());
+  const SwfTag* body = Find(movie, 11);
+  ASSERT_NE(body, nullptr);
+  const std::vector<MovieTextRecord> records = MovieTextRecords(*body);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[1].flags, 0x84u);
+
+  // 600 characters of one style on one line: 250, 250 and 100 glyphs, the
+  // later records without x.
+  std::unique_ptr<CPicText> longText = MakeText(CPicText::textStatic, std::u16string(600, u'i'));
+  longText->styles[size_t(longText->glyphs[0].styleIndex)].size = 100;
+  longText->frameRect = SRECT{0, 60000, 0, 1000};
+  longText->InvalChars(0, 0xffff);
+  longText->Compose(false);
+  ASSERT_EQ(longText->nLines, 1);
+  const ParsedMovie second = Publish(longText.get());
+  const std::vector<MovieTextRecord> runs = MovieTextRecords(*Find(second, 11));
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].glyphs, 250);
+  EXPECT_EQ(runs[1].glyphs, 250);
+  EXPECT_EQ(runs[2].glyphs, 100);
+  EXPECT_EQ(runs[1].flags & 0x01, 0u);
+  EXPECT_EQ(runs[2].flags & 0x01, 0u);
+}
+
+TEST_F(MovieTextTest, AlphaBoundsAndAntiAliasSettingsOfStaticText) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Hi");
+  CTextStyle& style = text->styles[size_t(text->glyphs[0].styleIndex)];
+  style.color.rgb.alpha = 0x80;
+  style.antiAlias.mode = 1;
+  SRECT outline;
+  text->OutlineBounds(&outline);
+  const ParsedMovie movie = Publish(text.get(), 8);
+  const SwfTag* body = Find(movie, 33);
+  ASSERT_NE(body, nullptr) << "semi-transparent text is DefineText2";
+  SRECT bounds;
+  MovieTextRecords(*body, &bounds);
+  EXPECT_EQ((bounds.ymax - bounds.ymin) - (outline.ymax - outline.ymin), 60);
+  EXPECT_EQ((bounds.xmax - bounds.xmin) - (outline.xmax - outline.xmin), 20);
+  const SwfTag* csm = Find(movie, 74);
+  ASSERT_NE(csm, nullptr);
+  EXPECT_EQ(csm->body, (Bytes{body->body[0], body->body[1], 0x50, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  // Without anti-aliasing: 40 taller, no wider, no settings tag.
+  style.antiAlias.mode = 0;
+  const ParsedMovie plain = Publish(text.get(), 8);
+  SRECT plainBounds;
+  MovieTextRecords(*Find(plain, 33), &plainBounds);
+  EXPECT_EQ((plainBounds.ymax - plainBounds.ymin) - (outline.ymax - outline.ymin), 40);
+  EXPECT_EQ(plainBounds.xmax - plainBounds.xmin, outline.xmax - outline.xmin);
+  EXPECT_EQ(Find(plain, 74), nullptr);
+
+  // Without alpha in the player: DefineText after warning 2.
+  RecordingTrace trace;
+  const ParsedMovie old = Publish(text.get(), 2);
+  EXPECT_NE(trace.output.find(u"Alpha Transparency"), std::u16string::npos);
+  EXPECT_EQ(Find(old, 33), nullptr);
+  EXPECT_NE(Find(old, 11), nullptr);
+  EXPECT_NE(Find(old, 10), nullptr) << "DefineFont for player 2";
+  EXPECT_NE(Find(old, 13), nullptr) << "DefineFontInfo for player 2";
+}
+
+TEST_F(MovieTextTest, FontsOfSpacesGenericNamesAndEmptyEditTexts) {
+  // A static font with the space gains the no-break space.
+  std::unique_ptr<CPicText> spaces = MakeText(CPicText::textStatic, u" x ");
+  const ParsedMovie movie = Publish(spaces.get());
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 3) << "space, x and no-break space";
+
+  // An empty dynamic text at 8: count 0, zones of the hint byte only, no name.
+  std::unique_ptr<CPicText> empty = MakeText(CPicText::textDynamic, u"");
+  empty->editFlags |= CPicText::kDeviceFonts;
+  const ParsedMovie edit = Publish(empty.get(), 8);
+  const SwfTag* font3 = Find(edit, 75);
+  ASSERT_NE(font3, nullptr);
+  const size_t at = 5 + font3->body[4];
+  EXPECT_EQ(font3->body.size(), at + 2);
+  EXPECT_EQ(font3->body[at] | font3->body[at + 1] << 8, 0);
+  const SwfTag* zones = Find(edit, 73);
+  ASSERT_NE(zones, nullptr);
+  EXPECT_EQ(zones->body.size(), 3u);
+  EXPECT_EQ(Find(edit, 88), nullptr);
+}
+
+TEST_F(MovieTextTest, DynamicTextIsAnEditTextWithItsFlags) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textDynamic, u"");
+  const ParsedMovie movie = Publish(text.get());
+  const SwfTag* edit = Find(movie, 37);
+  ASSERT_NE(edit, nullptr);
+  // id, a RECT, then the flag word low byte first.
+  const int rectBits = edit->body[2] >> 3;
+  const size_t at = 2 + (5 + 4 * rectBits + 7) / 8;
+  const unsigned flags = edit->body[at] | edit->body[at + 1] << 8;
+  EXPECT_EQ(flags & 0x0001, 1u) << "HasFont";
+  EXPECT_NE(flags & 0x0004, 0u) << "HasTextColor";
+  EXPECT_NE(flags & 0x2000, 0u) << "HasLayout";
+  EXPECT_EQ(flags & 0x0080, 0u) << "no HasText";
+  EXPECT_EQ(flags & 0x0002, 0u) << "no HasMaxLength";
+
+  std::unique_ptr<CPicText> input = MakeText(CPicText::textInput, u"x");
+  input->editFlags |= CPicText::kNotSelectable;
+  const ParsedMovie second = Publish(input.get());
+  const SwfTag* field = Find(second, 37);
+  ASSERT_NE(field, nullptr);
+  const int bits = field->body[2] >> 3;
+  const size_t pos = 2 + (5 + 4 * bits + 7) / 8;
+  EXPECT_EQ((field->body[pos] | field->body[pos + 1] << 8) & 0x1000, 0) << "input is never NoSelect";
+}
+
+TEST_F(MovieTextTest, TypedMarkupStaysTextInTheHtmlForm) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textDynamic, u"<b>&\"x");
+  CString html;
+  bool subSuper = true;
+  text->GetHtmlText(html, false, false, true, false, false, subSuper);
+  const std::string out = html.ToUtf8();
+  EXPECT_NE(out.find("&lt;b&gt;&amp;&quot;x"), std::string::npos) << out;
+  EXPECT_EQ(out.rfind("<p align=\"left\">", 0), 0u) << out;
+  EXPECT_FALSE(subSuper);
+  CString plain;
+  text->GetText(plain, false, 0);
+  EXPECT_EQ(plain, CString(u"<b>&\"x"));
+}
+
+TEST_F(MovieTextTest, WideOffsetsForManyCodes) {
+  // More than 255 codes: 32-bit offsets from the start; 255 codes of small
+  // shapes at player 7 keep 16-bit offsets.
+  struct Case {
+    int version;
+    int codes;
+    int tag;
+    bool wide;
+  };
+  for (const Case& c : {Case{10, 300, 75, true}, Case{7, 255, 48, false}}) {
+    SCOPED_TRACE(c.version);
+    std::u16string ideographs;
+    for (int i = 0; i < c.codes; ++i)
+      ideographs.push_back(static_cast<char16_t>(0x9F00 + i));
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, ideographs);
+    for (CTextStyle& style : text->styles)
+      ASSERT_TRUE(style.StyleSetFont(u"DroidSansFallback") || style.StyleSetFont(u"Droid Sans Fallback"));
+    text->frameRect = SRECT{0, 400000, 0, 1000};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    const ParsedMovie movie = Publish(text.get(), c.version);
+    const SwfTag* font = Find(movie, c.tag);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ((font->body[2] & 0x08) != 0, c.wide);
+    const size_t countAt = 5 + font->body[4];
+    const unsigned count = font->body[countAt] | font->body[countAt + 1] << 8;
+    EXPECT_EQ(count, unsigned(c.codes));
+    // The offsets rise, the last one (the code table) inside the tag.
+    const size_t table = countAt + 2;
+    const size_t entry = c.wide ? 4 : 2;
+    auto offset = [&](size_t i) {
+      const uint8_t* p = &font->body[table + entry * i];
+      return c.wide ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                    : uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    };
+    EXPECT_EQ(offset(0), entry * (count + 1));
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_LT(offset(i), offset(i + 1));
+    EXPECT_LT(table + offset(count), font->body.size());
+  }
+}
+
+TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {
+  // Player 6: no ANSI or Shift-JIS; player 5: ANSI; player 7 small text.
+  struct Case {
+    int version;
+    bool alias;
+    int mask;
+    int want;
+  };
+  for (const Case& c : {Case{6, false, 0x50, 0}, Case{5, false, 0x50, 0x10}, Case{7, true, 0x20, 0x20},
+                        Case{6, true, 0x20, 0}}) {
+    SCOPED_TRACE(c.version);
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Ab");
+    for (CTextStyle& style : text->styles)
+      style.aliasText = c.alias ? 1 : 0;
+    const ParsedMovie movie = Publish(text.get(), c.version);
+    const SwfTag* font = Find(movie, 48);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->body[2] & c.mask, c.want);
+  }
+
+  // "_sans" is a device font: it embeds nothing and asks for no embedding.
+  std::unique_ptr<CPicText> generic = MakeText(CPicText::textInput, u"abc");
+  for (CTextStyle& style : generic->styles)
+    style.StyleSetFont(u"_sans");
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  d.Put(d.AddLayer(scene, {1}), 0, new MovieTextPlacer(generic.get()));
+  bool warned = true;
+  const ParsedMovie movie =
+      Parse(BuildMovie(d, {scene}, {}, {}, [&](CMovieContext& cx) { warned = cx.needToEmbedWarning; }));
+  EXPECT_FALSE(warned);
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 0);
+}
+
+TEST_F(MovieTextTest, StaticEditTextBoundsAndVerticalTextClips) {
+  // Selectable static text: a read-only field widened by width/16 + 40 and
+  // heightened by height/16 + 40.
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Pick");
+  text->editFlags |= CPicText::kSelectableStatic;
+  SRECT extent;
+  text->GetExtent(&extent);
+  const ParsedMovie movie = Publish(text.get());
+  const SwfTag* edit = Find(movie, 37);
+  ASSERT_NE(edit, nullptr);
+  MovieTextBitReader r(edit->body, 2);
+  const SRECT b = r.Rect();
+  const int w = extent.xmax - extent.xmin, h = extent.ymax - extent.ymin;
+  EXPECT_EQ(b.xmax, extent.xmax + w / 16 + 40);
+  EXPECT_EQ(b.ymax - extent.ymax, h / 16 + 40 + std::max<int>(0, text->styles[0].lineSpacing));
+  const unsigned flags = r.Byte() | r.Byte() << 8;
+  EXPECT_NE(flags & 0x0008, 0u) << "read-only";
+  EXPECT_NE(flags & 0x0020, 0u) << "multiline";
+  EXPECT_EQ(flags & 0x1000, 0u) << "selectable";
+  EXPECT_NE(flags & 0x0100, 0u) << "outlines";
+
+  // A vertical text without rotated runs: a clip of two texts.
+  std::unique_ptr<CPicText> column = MakeText(CPicText::textStatic, u"AB");
+  for (CTextStyle& style : column->styles) {
+    style.orientation = 1;
+    style.ideographic = 1;
+  }
+  column->InvalChars(0, 0xffff);
+  column->Compose(false);
+  const ParsedMovie vertical = Publish(column.get());
+  int texts = 0;
+  for (const SwfTag& t : vertical.tags)
+    texts += t.code == 11;
+  EXPECT_EQ(texts, 2);
+  const SwfTag* sprite = Find(vertical, 39);
+  ASSERT_NE(sprite, nullptr);
+  const std::vector<SwfTag> inside = ParseTags(sprite->body.data() + 4, sprite->body.size() - 4);
+  int placements = 0;
+  for (const SwfTag& t : inside)
+    placements += t.code == 26;
+  EXPECT_EQ(placements, 2);
+}
+
+TEST_F(MovieTextTest, EditTextSettingsRangesAndFontNames) {
+  // A one-line left-aligned dynamic text is grid-fitted to pixels.
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textDynamic, u"42");
+  text->uniGlyphRanges = u"3";  // numerals and the full stop
+  const ParsedMovie movie = Publish(text.get());
+  const SwfTag* csm = Find(movie, 74);
+  ASSERT_NE(csm, nullptr);
+  EXPECT_EQ(csm->body[2], 0x48);
+  const SwfTag* font = Find(movie, 75);
+  ASSERT_NE(font, nullptr);
+  const size_t countAt = 5 + font->body[4];
+  EXPECT_EQ(font->body[countAt] | font->body[countAt + 1] << 8, 11) << "0-9 and the full stop";
+  EXPECT_NE(font->body[2] & 0x80, 0) << "layout for edit text";
+
+  // "All" on a font that is not compact font data stops at U+FFFC.
+  std::unique_ptr<CPicText> all = MakeText(CPicText::textDynamic, u"a");
+  all->uniGlyphRanges = u"9999";
+  const ParsedMovie every = Publish(all.get());
+  const SwfTag* allFont = Find(every, 75);
+  ASSERT_NE(allFont, nullptr);
+  const size_t allCount = 5 + allFont->body[4];
+  const unsigned codes = allFont->body[allCount] | allFont->body[allCount + 1] << 8;
+  EXPECT_GT(codes, 300u) << "the face's Latin, Greek and Cyrillic";
+  ASSERT_NE(allFont->body[2] & 0x08, 0);
+  const size_t allTable = allCount + 2;
+  const uint8_t* last = &allFont->body[allTable + 4 * codes];
+  const size_t codeTable = allTable + (uint32_t(last[0]) | uint32_t(last[1]) << 8 | uint32_t(last[2]) << 16);
+  const unsigned highest = allFont->body[codeTable + 2 * (codes - 1)] | allFont->body[codeTable + 2 * codes - 1] << 8;
+  EXPECT_LE(highest, 0xFFFCu);
+
+  // Without font names in the preferences, no DefineFontName.
+  kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"IncludeDefineFontName", 0);
+  const ParsedMovie unnamed = Publish(text.get());
+  kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"IncludeDefineFontName", 1);
+  EXPECT_EQ(Find(unnamed, 88), nullptr);
+  EXPECT_NE(Find(unnamed, 75), nullptr);
+
+  // A dynamic text on device fonts: one font, without codes.
+  std::unique_ptr<CPicText> device = MakeText(CPicText::textDynamic, u"dev");
+  device->editFlags |= CPicText::kDeviceFonts;
+  const ParsedMovie onDevice = Publish(device.get());
+  int fonts3 = 0;
+  for (const SwfTag& t : onDevice.tags)
+    fonts3 += t.code == 75;
+  EXPECT_EQ(fonts3, 1);
+}
+
+TEST_F(MovieTextTest, ATextIndexingPastItsTablesIsLeftOut) {
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"ab");
+  text->glyphs[1].styleIndex = 99;
+  const ParsedMovie movie = Publish(text.get());
+  EXPECT_EQ(Find(movie, 11), nullptr);
+  EXPECT_EQ(Find(movie, 75), nullptr);
+  text->glyphs[1].styleIndex = 0;
+}
+
+}  // namespace
+}  // namespace movietest
