@@ -55,6 +55,7 @@ const std::map<std::string, std::vector<uint64_t>> kRecorded = {
      {0xa74be56f25f74229ull, 0x03769ebe9e804229ull, 0x806b4cefb577c329ull, 0x9a6f6c36b6d3f229ull,
       0xa74be56f25f74229ull, 0x03769ebe9e804229ull, 0x806b4cefb577c329ull, 0x9a6f6c36b6d3f229ull,
       0xa74be56f25f74229ull, 0x03769ebe9e804229ull, 0x806b4cefb577c329ull, 0x9a6f6c36b6d3f229ull}},
+    {"Text", {0x9ba5c6742b34ff03ull}},
     {"Tween",
      {0x2fcf935320074a09ull, 0x4ff3f7e2b90cdc11ull, 0x9aae078b92a0df81ull, 0x9aae078b92a0df81ull,
       0x4ff3f7e2b90cdc11ull, 0x6e5e71c9d9acca83ull, 0x081113341992c47eull, 0x6e5e71c9d9acca83ull,
