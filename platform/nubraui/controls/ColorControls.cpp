@@ -113,17 +113,18 @@ std::u16string UI_HotTextNumber::GetDisplayText() const
     return text;
 }
 
-void UI_HotTextNumber::UserSet(double value, uint8_t modifiers)
+bool UI_HotTextNumber::UserSet(double value, uint8_t modifiers)
 {
     if (!IsEnabled())
-        return;
+        return false;
     value = Constrain(value);
     if (value == GetValue() && !m_unknown)
-        return;
+        return false;
     m_unknown = false;
     SetValue(value);
     Changed();
     ContinueInteractiveChange(modifiers);
+    return true;
 }
 
 void UI_HotTextNumber::BeginScrub()
@@ -167,8 +168,8 @@ bool UI_HotTextNumber::UI_UserCommittedText(const std::u16string& text)
         return false;
     if (hex && (narrow.find('-') != std::string::npos))
         return false;
-    UserSet(value, 0);
-    FinishInteractiveChange();
+    if (IsEnabled() && UpdateValueFromEdit(value))
+        FinishInteractiveChange();
     return true;
 }
 

@@ -64,7 +64,7 @@ public:
 
     // The text shown: the number with its decimals (or hexadecimal digits),
     // then the unit label when shown; empty while unknown.
-    std::u16string GetDisplayText() const;
+    virtual std::u16string GetDisplayText() const;
 
     // Scrubbing: the value moves by `pixels` increments (ten times as much
     // with Shift, bit 1 of the modifiers); every step that changes the value
@@ -85,9 +85,15 @@ public:
     // Arrow keys step by the increment (Up/Right up, Down/Left down).
     bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
 
+protected:
+    // A number typed in place: by default set as the user's value (kind 1);
+    // answers whether anything changed (only then kind 2 follows).
+    virtual bool UpdateValueFromEdit(double typed) { return UserSet(typed, 0); }
+    // Sets the value as the user's (kind 1); answers whether it changed.
+    bool UserSet(double value, uint8_t modifiers);
+
 private:
     double Constrain(double value) const;
-    void UserSet(double value, uint8_t modifiers);
 
     unsigned m_formatFlags;
     double m_minimum = 0;
