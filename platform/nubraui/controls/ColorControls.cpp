@@ -1,5 +1,7 @@
 #include "nubraui/controls/ColorControls.h"
 
+#include "nubraui/drawbot/Drawbot.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -192,6 +194,47 @@ bool UI_HotTextNumber::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent&
     default:
         return false;
     }
+}
+
+bool UI_HotTextNumber::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    if (!IsEnabled())
+        return false;
+    switch (mouse.GetAction()) {
+    case ui::MouseEvent::kPress:
+        if (mouse.GetButton() != 1 || m_editing)
+            return false;
+        BeginScrub();
+        m_scrubX = mouse.GetPosition().x;
+        return true;
+    case ui::MouseEvent::kMove: {
+        if (!m_scrubbing)
+            return false;
+        const float dx = mouse.GetPosition().x - m_scrubX;
+        if (dx != 0) {
+            m_scrubX = mouse.GetPosition().x;
+            ScrubBy(dx, mouse.GetModifiers());
+        }
+        return true;
+    }
+    case ui::MouseEvent::kRelease:
+        if (!m_scrubbing)
+            return false;
+        EndScrub();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void UI_HotTextNumber::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    const std::u16string text = GetDisplayText();
+    if (text.empty())
+        return;
+    const float size = GetFontSize();
+    const drawbot::ColorRGBA ink{0.0f, 0.33f, 0.8f, IsEnabled() ? 1.0f : 0.5f};
+    drawbot.DrawText(text.c_str(), 0, GetFrame().height / 2 + size * 0.35f, TextPointsOfPixels(size), ink);
 }
 
 // ----- UI_RadioGroup

@@ -84,6 +84,11 @@ public:
 
     // Arrow keys step by the increment (Up/Right up, Down/Left down).
     bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+    // A press starts a scrub, moves step it by their horizontal distance,
+    // the release ends it.
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    // The shown text, vertically centred, in the hot-text ink.
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
 
 protected:
     // A number typed in place: by default set as the user's value (kind 1);
@@ -104,6 +109,7 @@ private:
     bool m_unknown = false;
     bool m_scrubbing = false;
     bool m_editing = false;
+    float m_scrubX = 0;
 };
 using UI_HotTextNumberP = std::shared_ptr<UI_HotTextNumber>;
 

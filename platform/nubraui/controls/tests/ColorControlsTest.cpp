@@ -165,6 +165,22 @@ TEST_F(HotTextInteractionTest, ArrowKeysStepAndADisabledFieldIgnoresTheUser)
     EXPECT_TRUE(changes.empty());
 }
 
+TEST_F(HotTextInteractionTest, ADragAcrossTheFieldScrubsByItsHorizontalDistance)
+{
+    using nubraui::ui::MouseEvent;
+    EXPECT_FALSE(field.UI_DoMouseEvent(&field, MouseEvent(MouseEvent::kMove, 0, 0, {30, 5}, 0)));
+    EXPECT_TRUE(field.UI_DoMouseEvent(&field, MouseEvent(MouseEvent::kPress, 1, 1, {10, 5}, 0)));
+    EXPECT_TRUE(field.UI_DoMouseEvent(&field, MouseEvent(MouseEvent::kMove, 1, 0, {14, 9}, 0)));
+    EXPECT_TRUE(field.UI_DoMouseEvent(&field, MouseEvent(MouseEvent::kMove, 1, 0, {14, 2}, 0))); // no x change
+    EXPECT_TRUE(field.UI_DoMouseEvent(&field, MouseEvent(MouseEvent::kMove, 1, 0, {8, 2}, 0)));
+    EXPECT_TRUE(field.UI_DoMouseEvent(&field, MouseEvent(MouseEvent::kRelease, 1, 1, {8, 2}, 0)));
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].value, 54);
+    EXPECT_EQ(changes[1].value, 48);
+    EXPECT_EQ(changes[2].kind, kChangeCommitted);
+    EXPECT_FALSE(field.IsScrubbing());
+}
+
 TEST(RadioGroupTest, OneButtonIsOnAndOnlyTheUsersChoiceOfAnotherReports)
 {
     UI_RadioGroup group;
