@@ -292,6 +292,12 @@ UI_ControlsContainer::UI_ControlsContainer() : m_content(std::make_shared<UI_Vie
     AppendChild(m_content);
 }
 
+void UI_ControlsContainer::UI_SizeChanged()
+{
+    UI_View::UI_SizeChanged();
+    m_content->SetFrame({0, 0, GetFrame().width, GetFrame().height});
+}
+
 namespace {
 
 UI_View* FindIn(const UI_View& view, std::string_view id)

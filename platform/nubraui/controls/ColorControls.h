@@ -147,6 +147,8 @@ public:
     {
         return dynamic_cast<T*>(FindChildById(id));
     }
+    // The content view follows the container's size.
+    void UI_SizeChanged() override;
 
 private:
     UI_ViewP m_content;

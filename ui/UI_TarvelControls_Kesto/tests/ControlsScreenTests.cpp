@@ -303,6 +303,7 @@ TEST_P(ControlsScreenTest, ThePickersModeRadioButtonsAreOneGroupOnScreen)
     QApplication::processEvents();
     EXPECT_TRUE(green->isChecked());
     EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(Grab(*widget, "picker").isNull());
     delete widget;
 }
 

@@ -223,6 +223,10 @@ TEST(ControlsContainerTest, ChildrenAreFoundByIdAtAnyDepthOfTheContentView)
     EXPECT_EQ(container.FindChildAs<UI_HotTextNumber>("HotText_Hue"), field.get());
     EXPECT_EQ(container.FindChildAs<UI_HotTextNumber>("radio_group"), nullptr);
     EXPECT_EQ(container.FindChildById("Missing"), nullptr);
+    container.SetFrame({5, 6, 70, 80}); // the content view follows
+    EXPECT_EQ(container.GetContentView().GetFrame().x, 0);
+    EXPECT_EQ(container.GetContentView().GetFrame().width, 70);
+    EXPECT_EQ(container.GetContentView().GetFrame().height, 80);
 }
 
 } // namespace
