@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace kestopro {
 
@@ -48,7 +50,46 @@ ColorRGBA ColorPickerModel::GetColorRGB() const
 ColorPickerViewBase::ColorPickerViewBase(int width, int height, float frameOffset)
     : m_width(width), m_height(height), m_frameOffset(frameOffset), m_imageExtent(static_cast<float>(height - 1))
 {
+    // width x height x 4 must fit 32 bits, or the fills would overrun a
+    // short buffer.
+    if (width > 0 && height > 0) {
+        const uint64_t bytes = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+        if (bytes <= UINT32_MAX)
+            m_pixels.assign(static_cast<size_t>(bytes), 0);
+    }
 }
+
+namespace {
+
+struct PixelARGB {
+    uint8_t a, r, g, b;
+};
+struct PixelBGRA {
+    uint8_t b, g, r, a;
+};
+
+uint8_t ToByte(double v)
+{
+    return static_cast<uint8_t>(std::clamp(std::floor(v + 0.5), 0.0, 255.0));
+}
+
+template <class Pixel> void Put(uint8_t* at, uint8_t r, uint8_t g, uint8_t b)
+{
+    Pixel p{};
+    p.a = 255;
+    p.r = r;
+    p.g = g;
+    p.b = b;
+    std::memcpy(at, &p, 4);
+}
+
+template <class Pixel> void PutHSB(uint8_t* at, double h, double s, double b)
+{
+    const ColorRGBA c = HSBToRGB(s == 0 ? 0 : h, s, b);
+    Put<Pixel>(at, ToByte(c.red * 255.0f), ToByte(c.green * 255.0f), ToByte(c.blue * 255.0f));
+}
+
+} // namespace
 
 UI_ColorPickerControlsContainer_Kesto& ColorPickerViewBase::FindContainer() const
 {
@@ -83,6 +124,61 @@ void ColorPickerViewBase::StoreHSB(double h, double s, double b, bool)
 ColorPickerSquareView::ColorPickerSquareView(int width, int height)
     : ColorPickerViewBase(width, height, 2), m_marker{0, static_cast<float>(height - 1)}
 {
+    std::fill(std::begin(m_rgbGradientCache), std::end(m_rgbGradientCache), -1000.0);
+    std::fill(std::begin(m_hsbGradientCache), std::end(m_hsbGradientCache), -1000.0);
+}
+
+template <class Pixel> bool ColorPickerSquareView::UpdateOffscreenRGBT()
+{
+    const double d = 255.0 / m_imageExtent;
+    double v[9] = {255, 0, -d, 255, 0, -d, 0, d, 0};
+    switch (m_mode) {
+    case kPickerGreen: v[3] = RoundToInt(255 * m_green); v[4] = v[5] = 0; break;
+    case kPickerBlue:
+        v[0] = 0; v[1] = d; v[2] = 0;
+        v[6] = RoundToInt(255 * m_blue); v[7] = v[8] = 0;
+        break;
+    default: v[0] = RoundToInt(255 * m_red); v[1] = v[2] = 0; break; // red
+    }
+    m_hsbGradientCache[0] = -1000;
+    const bool same = std::equal(std::begin(v), std::end(v), std::begin(m_rgbGradientCache));
+    std::copy(std::begin(v), std::end(v), std::begin(m_rgbGradientCache));
+    if (same || !HasImage())
+        return false;
+    uint8_t* at = m_pixels.data();
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x, at += 4)
+            Put<Pixel>(at, ToByte(v[0] + x * v[1] + y * v[2]), ToByte(v[3] + x * v[4] + y * v[5]),
+                       ToByte(v[6] + x * v[7] + y * v[8]));
+    return true;
+}
+
+template <class Pixel> bool ColorPickerSquareView::UpdateOffscreenHSBT()
+{
+    m_rgbGradientCache[0] = -1000;
+    const double c = m_imageExtent;
+    double v[9] = {0, 360 / c, 0, 0, 0, 0, 1, 0, -1 / c};
+    switch (m_mode) {
+    case kPickerSaturation: v[3] = m_saturation; break;
+    case kPickerBrightness: v[3] = 1; v[5] = -1 / c; v[6] = m_brightness; v[8] = 0; break;
+    default: v[0] = m_hue; v[1] = 0; v[4] = 1 / c; break; // hue
+    }
+    const bool same = std::equal(std::begin(v), std::end(v), std::begin(m_hsbGradientCache));
+    std::copy(std::begin(v), std::end(v), std::begin(m_hsbGradientCache));
+    if (same || !HasImage())
+        return false;
+    uint8_t* at = m_pixels.data();
+    for (int y = 0; y < m_height; ++y)
+        for (int x = 0; x < m_width; ++x, at += 4)
+            PutHSB<Pixel>(at, v[0] + x * v[1] + y * v[2], v[3] + x * v[4] + y * v[5], v[6] + x * v[7] + y * v[8]);
+    return true;
+}
+
+bool ColorPickerSquareView::FillBuffer(bool argb)
+{
+    if (m_mode > 2)
+        return argb ? UpdateOffscreenRGBT<PixelARGB>() : UpdateOffscreenRGBT<PixelBGRA>();
+    return argb ? UpdateOffscreenHSBT<PixelARGB>() : UpdateOffscreenHSBT<PixelBGRA>();
 }
 
 void ColorPickerSquareView::SetColorRGB(const ColorRGBA& c)
@@ -131,6 +227,47 @@ void ColorPickerSquareView::SetSquareViewCoords(PointF point)
 }
 
 ColorPickerSliderView::ColorPickerSliderView(int width, int height) : ColorPickerViewBase(width, height, 8) {}
+
+template <class Pixel> void ColorPickerSliderView::UpdateOffscreenRGBT()
+{
+    uint8_t* at = m_pixels.data();
+    for (int y = 0; y < m_height; ++y) {
+        const uint8_t own = ToByte(255 - y * 255 / m_imageExtent);
+        uint8_t r = ToByte(255 * m_red), g = ToByte(255 * m_green), b = ToByte(255 * m_blue);
+        (m_mode == kPickerRed ? r : m_mode == kPickerGreen ? g : b) = own;
+        for (int x = 0; x < m_width; ++x, at += 4)
+            Put<Pixel>(at, r, g, b);
+    }
+}
+
+template <class Pixel> void ColorPickerSliderView::UpdateOffscreenHSBT()
+{
+    uint8_t* at = m_pixels.data();
+    const double e = m_imageExtent;
+    for (int y = 0; y < m_height; ++y) {
+        double h = m_hue, s = m_saturation, b = m_brightness;
+        if (m_mode == kPickerHue) {
+            h = 360 - y * 360 / e;
+            s = b = 1;
+        } else if (m_mode == kPickerSaturation) {
+            s = 1 - y / e;
+        } else {
+            b = 1 - y / e;
+        }
+        for (int x = 0; x < m_width; ++x, at += 4)
+            PutHSB<Pixel>(at, h, s, b);
+    }
+}
+
+void ColorPickerSliderView::FillBuffer(bool argb)
+{
+    if (!HasImage())
+        return;
+    if (m_mode > 2)
+        argb ? UpdateOffscreenRGBT<PixelARGB>() : UpdateOffscreenRGBT<PixelBGRA>();
+    else
+        argb ? UpdateOffscreenHSBT<PixelARGB>() : UpdateOffscreenHSBT<PixelBGRA>();
+}
 
 void ColorPickerSliderView::SetColorRGB(const ColorRGBA& c)
 {

@@ -8,6 +8,7 @@
 // captures come with the views' own drawing code.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +86,12 @@ public:
     double GetSaturation() const { return m_saturation; }
     double GetBrightness() const { return m_brightness; }
 
+    // The pixel buffer: rows top to bottom, 4 bytes a pixel, no padding.
+    // An image whose byte size does not fit 32 bits (or a size below 1) is
+    // refused: the view then has no buffer and fills nothing.
+    bool HasImage() const { return !m_pixels.empty(); }
+    const uint8_t* GetPixels() const { return m_pixels.data(); }
+
 protected:
     // The enclosing picker container; raises the type-conversion error when
     // there is none.
@@ -98,6 +105,7 @@ protected:
     int m_height;
     float m_frameOffset;
     float m_imageExtent;
+    std::vector<uint8_t> m_pixels;
 };
 
 class ColorPickerSquareView : public ColorPickerViewBase {
@@ -110,10 +118,17 @@ public:
     // A position in the view (frame offset included) becomes the model's
     // square position.
     void SetSquareViewCoords(PointF point);
+    // Fills the buffer for the mode in ARGB or BGRA byte order; answers
+    // whether it was refilled (an unchanged gradient is left as it is).
+    bool FillBuffer(bool argb);
 
 private:
     void ComputeXYFromColor();
+    template <class Pixel> bool UpdateOffscreenRGBT();
+    template <class Pixel> bool UpdateOffscreenHSBT();
     PointF m_marker;
+    double m_rgbGradientCache[9];
+    double m_hsbGradientCache[9];
 };
 
 class ColorPickerSliderView : public ColorPickerViewBase {
@@ -124,8 +139,12 @@ public:
     void SetMode(CorvaneColorPickerMode m);
     float GetMarkerPosition() const { return m_marker; }
     void SetSliderViewCoords(PointF point);
+    // Fills the bar for the mode in ARGB or BGRA byte order (every time).
+    void FillBuffer(bool argb);
 
 private:
+    template <class Pixel> void UpdateOffscreenRGBT();
+    template <class Pixel> void UpdateOffscreenHSBT();
     void ComputeMarker();
     float m_marker = 0;
 };

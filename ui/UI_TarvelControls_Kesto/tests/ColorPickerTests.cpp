@@ -236,6 +236,78 @@ TEST_F(ColorPickerContainerTest, SquareAndSliderMarkersFollowTheColourAndMode)
     EXPECT_THROW(lonely.SetSquareViewCoords({1, 1}), revozodod::Exception);
 }
 
+struct SquarePixel {
+    uint8_t r, g, b;
+    bool operator==(const SquarePixel&) const = default;
+};
+
+SquarePixel SquarePixelAt(const ColorPickerViewBase& view, int x, int y, bool argb)
+{
+    const uint8_t* p = view.GetPixels() + (static_cast<size_t>(y) * view.GetImageWidth() + x) * 4;
+    return argb ? SquarePixel{p[1], p[2], p[3]} : SquarePixel{p[2], p[1], p[0]};
+}
+
+TEST(ColorPickerPixelsTest, TheRgbSquareHoldsTheModeComponentAndSpansTheOtherTwo)
+{
+    for (bool argb : {true, false}) {
+        SCOPED_TRACE(argb ? "ARGB" : "BGRA");
+        ColorPickerSquareView square(110, 110);
+        square.SetMode(kPickerRed);
+        square.SetColorRGB({0.5f, 0.2f, 0.7f, 1});
+        EXPECT_TRUE(square.FillBuffer(argb));
+        EXPECT_EQ(SquarePixelAt(square, 0, 0, argb), (SquarePixel{128, 255, 0}));
+        EXPECT_EQ(SquarePixelAt(square, 109, 0, argb), (SquarePixel{128, 255, 255}));
+        EXPECT_EQ(SquarePixelAt(square, 0, 109, argb), (SquarePixel{128, 0, 0}));
+        const uint8_t* p = square.GetPixels();
+        EXPECT_EQ(argb ? p[0] : p[3], 255); // opaque
+        EXPECT_FALSE(square.FillBuffer(argb)) << "an unchanged gradient is not refilled";
+        square.SetColorRGB({0.5f, 0.9f, 0.1f, 1}); // same red: the same gradient
+        EXPECT_FALSE(square.FillBuffer(argb));
+        square.SetMode(kPickerHue);
+        EXPECT_TRUE(square.FillBuffer(argb)) << "a switch to an HSB mode refills";
+        square.SetMode(kPickerRed);
+        EXPECT_TRUE(square.FillBuffer(argb)) << "and back";
+    }
+}
+
+TEST(ColorPickerPixelsTest, TheHueSquareAndBarsAgreeInBothByteOrders)
+{
+    ColorPickerSquareView argbSquare(40, 40), bgraSquare(40, 40);
+    ColorPickerSliderView argbBar(8, 40), bgraBar(8, 40);
+    argbSquare.SetColorRGB({0, 0, 1, 1});
+    bgraSquare.SetColorRGB({0, 0, 1, 1});
+    argbSquare.FillBuffer(true);
+    bgraSquare.FillBuffer(false);
+    argbBar.SetColorRGB({0, 0, 1, 1});
+    bgraBar.SetColorRGB({0.3f, 0.6f, 0.2f, 1}); // mode 0: the bar ignores the colour
+    argbBar.FillBuffer(true);
+    bgraBar.FillBuffer(false);
+    for (int y = 0; y < 40; y += 13)
+        for (int x = 0; x < 40; x += 13) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(SquarePixelAt(argbSquare, x, y, true), SquarePixelAt(bgraSquare, x, y, false));
+            if (x < 8) {
+                EXPECT_EQ(SquarePixelAt(argbBar, x, y, true), SquarePixelAt(bgraBar, x, y, false));
+            }
+        }
+    EXPECT_EQ(SquarePixelAt(argbSquare, 39, 0, true), (SquarePixel{0, 0, 255})); // pure blue at the top right
+    EXPECT_EQ(SquarePixelAt(argbSquare, 0, 0, true), (SquarePixel{255, 255, 255}));
+    EXPECT_EQ(SquarePixelAt(argbBar, 0, 0, true), (SquarePixel{255, 0, 0})); // hue 360 at the top
+}
+
+TEST(ColorPickerPixelsTest, AnImageWhoseByteSizeDoesNotFitIsRefused)
+{
+    ColorPickerSquareView huge(70000, 70000); // 19.6 billion bytes
+    EXPECT_FALSE(huge.HasImage());
+    huge.SetMode(kPickerRed);
+    EXPECT_FALSE(huge.FillBuffer(true));
+    ColorPickerSliderView empty(0, 10);
+    EXPECT_FALSE(empty.HasImage());
+    empty.FillBuffer(true); // nothing to fill, no crash
+    ColorPickerSquareView fits(16, 16);
+    EXPECT_TRUE(fits.HasImage());
+}
+
 TEST(ColorPickerModelTest, GetColorRGBRaisesOverflowBeyondSinglePrecision)
 {
     ColorPickerModel model;
