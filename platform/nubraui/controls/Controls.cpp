@@ -317,6 +317,19 @@ bool UI_TextButton::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& ke
     return HandleControlActivateViaKeyboard(key);
 }
 
+bool UI_Checkbox::HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key)
+{
+    if (key.GetAction() != ui::KeyboardEvent::kPress || key.GetKeyCode() != ui::kKeySpace || !IsEnabled())
+        return false;
+    Toggle();
+    return true;
+}
+
+bool UI_Checkbox::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
+{
+    return HandleControlActivateViaKeyboard(key);
+}
+
 SizeF UI_Checkbox::GetPreferredSize() const
 {
     const SizeF text = MeasureText(GetText(), GetFontSize());

@@ -232,6 +232,10 @@ public:
     explicit UI_Checkbox(std::u16string text = {}) { SetText(std::move(text)); }
     void Toggle() { UI_UserChangedValue(GetValue() != 0 ? 0 : 1); }
     SizeF GetPreferredSize() const override;
+    // The activation key (Space) pressed on the focused box toggles it and
+    // answers true.
+    virtual bool HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key);
+    bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
 };
 
 class UI_RadioButton : public UI_InteractiveControlView {

@@ -72,6 +72,8 @@ void UI_PictureButton::Click()
 {
     if (!IsEnabled())
         return;
+    if (!m_springLoaded)
+        SetDown(!IsDown());
     SendValueChanged();
 }
 

@@ -71,6 +71,10 @@ public:
 
     // The activation key (Space) presses the button.
     virtual bool HandleControlActivateViaKeyboard(const ui::KeyboardEvent& key);
+    // A spring-loaded button (the default) reports a click and stays as it
+    // is; one that is not toggles its down state before reporting.
+    void SetSpringLoaded(bool springLoaded) { m_springLoaded = springLoaded; }
+    bool IsSpringLoaded() const { return m_springLoaded; }
     // The user clicked the button.
     void Click();
 
@@ -83,6 +87,7 @@ private:
     ImageSupplyFunction m_supply;
     bool m_focusOnClick = false;
     bool m_pressed = false;
+    bool m_springLoaded = true;
 };
 
 // A picture that takes no input.

@@ -1,5 +1,6 @@
 #include "nubraui/controls/QtControls.h"
 
+#include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/dialogs/MessageBox.h"
@@ -312,8 +313,15 @@ public:
     {
         setAutoExclusive(false);
         connect(this, &QRadioButton::clicked, this, [this] {
-            if (auto* radio = NodeAs<UI_RadioButton>(*this))
+            auto* radio = NodeAs<UI_RadioButton>(*this);
+            if (!radio)
+                return;
+            // In a group the others go off and only a new choice reports.
+            if (auto* group = dynamic_cast<UI_RadioGroup*>(radio->GetParentView()); group && group->IndexOf(radio) >= 0)
+                group->UI_UserChose(static_cast<size_t>(group->IndexOf(radio)));
+            else
                 radio->UI_UserChangedValue(1);
+            setChecked(radio->GetValue() != 0); // a click on the one on leaves it on
         });
     }
 

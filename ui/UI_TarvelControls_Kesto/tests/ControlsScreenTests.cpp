@@ -4,6 +4,7 @@
 // over the fixture fonts, and a picture button asking for the screen's
 // density. KESTO_CONTROLS_SHOT=/path/prefix saves the grabs as PNG.
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -23,6 +24,7 @@
 #include <QMenu>
 #include <QTimer>
 #include <QMainWindow>
+#include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,39 @@ TEST_P(ControlsScreenTest, APicturePopupChoosesFromItsMenu)
     EXPECT_FALSE(popup->IsPopupShowing());
     Grab(*widget, "picturepopup");
     EXPECT_EQ(icons.Last().name, "AlignRight") << "the face shows the chosen item's icon";
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, ThePickersModeRadioButtonsAreOneGroupOnScreen)
+{
+    auto picker = std::make_shared<kestopro::UI_ColorPickerControlsContainer_Kesto>(
+        nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, kestopro::kPickerHue, 255, false, nullptr);
+    picker->SetFrame({0, 0, 240, 220});
+    int calls = 0;
+    picker->InstallColorChangedFunction(std::make_shared<std::function<void()>>([&] { ++calls; }));
+    QWidget* widget = nubraui::controls::MakeControlWidget(*picker, host);
+    widget->show();
+    QApplication::processEvents();
+    QRadioButton* green = nullptr;
+    QRadioButton* hue = nullptr;
+    for (QRadioButton* radio : widget->findChildren<QRadioButton*>()) {
+        if (radio->text() == "G:")
+            green = radio;
+        if (radio->text() == "H:")
+            hue = radio;
+    }
+    ASSERT_TRUE(green && hue);
+    EXPECT_TRUE(hue->isChecked());
+    QTest::mouseClick(green, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->GetSquareView().GetMode(), kestopro::kPickerGreen);
+    EXPECT_TRUE(green->isChecked());
+    EXPECT_FALSE(hue->isChecked());
+    QTest::mouseClick(green, Qt::LeftButton); // the one on stays on
+    QApplication::processEvents();
+    EXPECT_TRUE(green->isChecked());
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(Grab(*widget, "picker").isNull());
     delete widget;
 }
 

@@ -1,0 +1,157 @@
+// Colour conversions and the controls the colour pickers are built from:
+// the scrubbing number field, the radio group and the controls container.
+// Free of Qt like the other control nodes.
+#pragma once
+
+#include <string>
+
+#include "nubraui/controls/Controls.h"
+#include "nubraui/drawbot/ColorRGBA.h"
+
+namespace nubraui::controls {
+
+// Hue in degrees 0 to 360, saturation and brightness 0 to 1 (the standard
+// HSV model). Greys have hue 0 and saturation 0.
+struct ColorHSB {
+    double hue = 0;
+    double saturation = 0;
+    double brightness = 0;
+};
+
+// Components outside 0..1 are clamped first. Alpha is not part of HSB.
+ColorHSB RGBToHSB(const drawbot::ColorRGBA& rgb);
+// Hue is taken modulo 360; saturation and brightness are clamped to 0..1.
+// Alpha of the answer is 1.
+drawbot::ColorRGBA HSBToRGB(double hue, double saturation, double brightness);
+
+// A number shown as text that the user changes by dragging across it
+// (scrubbing) or by typing into it in place. Its value is kept unrounded;
+// the text shows it with the given decimal places, or in hexadecimal.
+//
+// Interactive changes: every scrub step and a committed edit send kind 1
+// (kChangeEditing) with the new value; the end of a scrub or edit sends
+// kind 2 (kChangeCommitted).
+class UI_HotTextNumber : public UI_InteractiveControlView {
+public:
+    enum FormatFlags : unsigned {
+        kFormatClampToRange = 4,  // values set or entered are kept within min..max
+        kFormatShowUnit = 8,      // the unit label follows the number
+        kFormatHexadecimal = 0x80 // whole numbers in hexadecimal, six digits
+    };
+    explicit UI_HotTextNumber(unsigned formatFlags = kFormatClampToRange | kFormatShowUnit);
+
+    void SetFormatFlags(unsigned flags) { m_formatFlags = flags; Changed(); }
+    unsigned GetFormatFlags() const { return m_formatFlags; }
+    void SetMinimum(double minimum) { m_minimum = minimum; Changed(); }
+    void SetMaximum(double maximum) { m_maximum = maximum; Changed(); }
+    double GetMinimum() const { return m_minimum; }
+    double GetMaximum() const { return m_maximum; }
+    void SetDecimalPlaces(int places);
+    int GetDecimalPlaces() const { return m_decimals; }
+    // The step of one scrub pixel and of the arrow keys.
+    void SetIncrement(double increment) { m_increment = increment; }
+    double GetIncrement() const { return m_increment; }
+    void SetUnitLabel(std::u16string label) { m_unit = std::move(label); Changed(); }
+    const std::u16string& GetUnitLabel() const { return m_unit; }
+
+    // Sets the value without notifying (clamped with kFormatClampToRange);
+    // the value becomes known.
+    void SetNumber(double value);
+    double GetNumber() const { return GetValue(); }
+    // The unknown (mixed) state shows no number.
+    void SetValueUnknown() { m_unknown = true; Changed(); }
+    bool IsValueUnknown() const { return m_unknown; }
+
+    // The text shown: the number with its decimals (or hexadecimal digits),
+    // then the unit label when shown; empty while unknown.
+    virtual std::u16string GetDisplayText() const;
+
+    // Scrubbing: the value moves by `pixels` increments (ten times as much
+    // with Shift, bit 1 of the modifiers); every step that changes the value
+    // reports kind 1; the end reports kind 2.
+    void BeginScrub();
+    void ScrubBy(float pixels, uint8_t modifiers = 0);
+    void EndScrub();
+    bool IsScrubbing() const { return m_scrubbing; }
+
+    // In-place edit: the user's text is read as a number (hexadecimal with
+    // kFormatHexadecimal, a trailing unit label allowed); a text that is no
+    // number keeps the value and reports nothing. Answers whether it was read.
+    void BeginInPlaceEdit() { m_editing = true; }
+    bool IsEditing() const { return m_editing; }
+    bool UI_UserCommittedText(const std::u16string& text);
+    void CancelInPlaceEdit() { m_editing = false; }
+
+    // Arrow keys step by the increment (Up/Right up, Down/Left down).
+    bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+    // A press starts a scrub, moves step it by their horizontal distance,
+    // the release ends it.
+    bool UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
+    // The shown text, vertically centred, in the hot-text ink.
+    void UI_Draw(drawbot::Drawbot& drawbot) override;
+
+protected:
+    // A number typed in place: by default set as the user's value (kind 1);
+    // answers whether anything changed (only then kind 2 follows).
+    virtual bool UpdateValueFromEdit(double typed) { return UserSet(typed, 0); }
+    // Sets the value as the user's (kind 1); answers whether it changed.
+    bool UserSet(double value, uint8_t modifiers);
+
+private:
+    double Constrain(double value) const;
+
+    unsigned m_formatFlags;
+    double m_minimum = 0;
+    double m_maximum = 100;
+    int m_decimals = 0;
+    double m_increment = 1;
+    std::u16string m_unit;
+    bool m_unknown = false;
+    bool m_scrubbing = false;
+    bool m_editing = false;
+    float m_scrubX = 0;
+};
+using UI_HotTextNumberP = std::shared_ptr<UI_HotTextNumber>;
+
+// A group of radio buttons, one of them on. The group's children are its
+// buttons, in index order.
+class UI_RadioGroup : public UI_View {
+public:
+    void AddRadioButton(std::shared_ptr<UI_RadioButton> button);
+    size_t GetButtonCount() const { return GetChildren().size(); }
+    UI_RadioButton* GetButton(size_t index) const;
+    // The index of a button of this group, or -1.
+    int IndexOf(const UI_View* button) const;
+    // The index of the button that is on, or -1.
+    int GetSelectedIndex() const;
+    // Turns that button on and the others off, notifying nobody; an index
+    // outside the group turns all off.
+    void SetSelectedIndex(int index);
+    // The user chose a button: it goes on, the others off, and the chosen
+    // button reports a value change (kind 0) unless it already was on.
+    void UI_UserChose(size_t index);
+};
+using UI_RadioGroupP = std::shared_ptr<UI_RadioGroup>;
+
+// A container whose children live in its content view (the one child of
+// the container, as large as it); children are found again by node id.
+class UI_ControlsContainer : public UI_View {
+public:
+    UI_ControlsContainer();
+    UI_View& GetContentView() const { return *m_content; }
+    void AddToContent(UI_ViewP child) { m_content->AppendChild(std::move(child)); }
+    // The first view in the content view (searched depth first) with the
+    // id, or null.
+    UI_View* FindChildById(std::string_view id) const;
+    template <class T> T* FindChildAs(std::string_view id) const
+    {
+        return dynamic_cast<T*>(FindChildById(id));
+    }
+    // The content view follows the container's size.
+    void UI_SizeChanged() override;
+
+private:
+    UI_ViewP m_content;
+};
+
+} // namespace nubraui::controls
