@@ -611,17 +611,21 @@ public:
     void InvalidateMotionObjectPath(CPicObj*) override;
 
     // ----- Selection queries and edits (SketchViewSelection.cpp).
-    // Bits of HasSelection's kind mask.
+    // Bits of HasSelection's kind mask. A drawing object is a shape object
+    // of a drawing-object kind (drawing object, oval, rectangle), a
+    // drawing-object group included.
     enum SelectionKind : int {
-        kSelShapeOrFloaterOrPath = 0x1,
-        kSelObject = 0x2,
-        kSelDrawingObject = 0x4,
-        kSelEnvelope = 0x8,
-        kSelShapeOrFloater = 0x10,
-        kSelEditableText = 0x20,
-        kSelDrawingObjectNotGroup = 0x40,
-        kSelMotionPath = 0x80,
-        kSelTwoDrawingObjects = 0x100,
+        // Selected frame-shape parts, a selected floater or drawing object,
+        // or a selected motion path: what the shape commands work on.
+        kSelShapeOrDrawing = 0x1,
+        kSelObject = 0x2,                  // any selected object
+        kSelDrawingObject = 0x4,           // a selected drawing object
+        kSelEnvelope = 0x8,                // a selected drawing object with an envelope
+        kSelShapeOrFloater = 0x10,         // selected frame-shape parts or a selected floater
+        kSelEditableText = 0x20,           // an editable text, selected or not
+        kSelDrawingObjectNotGroup = 0x40,  // a selected drawing object that is no drawing-object group
+        kSelMotionPath = 0x80,             // a selected motion path
+        kSelTwoDrawingObjects = 0x100,     // two or more selected drawing objects
     };
     // False while a text is edited; else true at the first editable frame
     // (every layer with `allLayers`) that matches a bit of the mask.

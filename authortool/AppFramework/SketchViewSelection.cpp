@@ -113,7 +113,7 @@ bool CSketchView::HasSelection(int kindMask, bool allLayers)
     int drawingObjects = 0;
     CViewParentIter iter(this, WalkOptions(allLayers));
     while (CPicShape* frame = iter.NextFrame()) {
-        if ((kindMask & (kSelShapeOrFloaterOrPath | kSelShapeOrFloater)) && ShapeHasSelection(&frame->shape))
+        if ((kindMask & (kSelShapeOrDrawing | kSelShapeOrFloater)) && ShapeHasSelection(&frame->shape))
             return true;
         for (CPicObj* object = frame->GetFirstChild(); object; object = object->GetNext()) {
             const bool editableText = IsEditableText(object);
@@ -123,11 +123,11 @@ bool CSketchView::HasSelection(int kindMask, bool allLayers)
                 continue;
             if (kindMask & kSelObject)
                 return true;
-            if ((kindMask & (kSelShapeOrFloaterOrPath | kSelShapeOrFloater)) && object->IsFloater())
+            if ((kindMask & (kSelShapeOrDrawing | kSelShapeOrFloater)) && object->IsFloater())
                 return true;
             if (!IsDrawingObject(object))
                 continue;
-            if (kindMask & kSelDrawingObject)
+            if (kindMask & (kSelShapeOrDrawing | kSelDrawingObject))
                 return true;
             if ((kindMask & kSelEnvelope) && object->GetEnvelope())
                 return true;
@@ -287,14 +287,14 @@ bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bo
 bool CSketchView::CanDistortSelection(bool& inDistortMode)
 {
     inDistortMode = m_handleMode == 8;
-    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false) &&
+    return HasSelection(kSelShapeOrDrawing | kSelObject, false) &&
            !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
 }
 
 bool CSketchView::CanEnvelopeSelection(bool& inEnvelopeMode)
 {
     inEnvelopeMode = m_handleMode == 9;
-    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false) &&
+    return HasSelection(kSelShapeOrDrawing | kSelObject, false) &&
            !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
 }
 
@@ -419,7 +419,7 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
     if (!m_page || !PageObj())
         return;
     const bool curves = CurveHandlesShown();
-    if (!select && !curves && !HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false))
+    if (!select && !curves && !HasSelection(kSelShapeOrDrawing | kSelObject, false))
         return;
     const int type = !merge ? kEditUndefined : (select ? kEditSelectAll : kEditSelectNone);
     m_editFillIndex = 0;

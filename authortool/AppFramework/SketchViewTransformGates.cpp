@@ -62,19 +62,19 @@ bool CSketchView::CanApplyTransformToSelection(bool* checked, int mode)
 {
     if (checked)
         *checked = GetMode() == mode;
-    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false) || GetEditFillShape() != nullptr;
+    return HasSelection(kSelShapeOrDrawing | kSelObject, false) || GetEditFillShape() != nullptr;
 }
 
 bool CSketchView::CanApplyTransformToSelection()
 {
-    return HasSelection(kSelShapeOrFloaterOrPath | kSelObject, false);
+    return HasSelection(kSelShapeOrDrawing | kSelObject, false);
 }
 
 bool CSketchView::CanDistortSelection(bool* checked)
 {
     if (checked)
         *checked = GetMode() == 8;
-    return HasSelection(kSelShapeOrFloaterOrPath, false) && !HasSelection(kSelDrawingObjectNotGroup, false) &&
+    return HasSelection(kSelShapeOrDrawing, false) && !HasSelection(kSelDrawingObjectNotGroup, false) &&
            !HasSelection(kSelMotionPath, false);
 }
 
@@ -82,7 +82,7 @@ bool CSketchView::CanEnvelopeSelection(bool* checked)
 {
     if (checked)
         *checked = GetMode() == 9;
-    if (!HasSelection(kSelShapeOrFloaterOrPath, false) || CountSelectedObjects() >= 2)
+    if (!HasSelection(kSelShapeOrDrawing, false) || CountSelectedObjects() >= 2)
         return false;
     if (HasSelection(kSelTwoDrawingObjects, false))
         return false;
@@ -93,7 +93,7 @@ bool CSketchView::CanEnvelopeSelection(bool* checked)
 
 bool CSketchView::CanModifyShapeSelection(bool objectsToo, bool bezierToo)
 {
-    bool answer = HasSelection(kSelShapeOrFloaterOrPath, false);
+    bool answer = HasSelection(kSelShapeOrDrawing, false);
     if (answer && objectsToo && HasSelection(kSelDrawingObjectNotGroup, false))
         answer = CountSelectedObjects() > 1;
     if (!answer && bezierToo)

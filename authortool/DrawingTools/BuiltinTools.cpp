@@ -73,7 +73,7 @@ void GESTURE::Tap(CSketchView* view, SPOINT point, signed char option, signed ch
         object = nullptr;
         part = nullptr;
     }
-    if (!object && !part && !view->HasSelection(CSketchView::kSelShapeOrFloaterOrPath | CSketchView::kSelObject, false)) {
+    if (!object && !part && !view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false)) {
         view->UpdateHandles();
         return;
     }

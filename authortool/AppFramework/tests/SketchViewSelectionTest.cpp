@@ -15,6 +15,7 @@
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/FrameSelection.h"
+#include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/DocumentPage.h"
@@ -84,7 +85,7 @@ TEST(SketchViewSelection, KindMask)
     } cases[] = {
         {"raw parts", nullptr, 0x1 | 0x10, 0x2 | 0x4 | 0x8 | 0x40 | 0x80 | 0x100},
         {"floater", s.floater, 0x1 | 0x2 | 0x10, 0x4 | 0x8 | 0x80},
-        {"drawing object", s.drawing, 0x2 | 0x4 | 0x40, 0x1 | 0x8 | 0x10 | 0x100},
+        {"drawing object", s.drawing, 0x1 | 0x2 | 0x4 | 0x40, 0x8 | 0x10 | 0x100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,6 +119,82 @@ TEST(SketchViewSelection, KindMask)
     s.view.SetEditedText(s.text);
     EXPECT_FALSE(s.view.HasSelection(0x1ff, false));
     s.view.SetEditedText(nullptr);
+}
+
+// The whole kind mask for each kind of selection and for mixed ones: a
+// drawing object of any kind counts as shape art (0x1) beside its own bits;
+// a plain group or a symbol instance is only an object.
+TEST(SketchViewSelection, KindMaskOfEachSelection)
+{
+    SelectionScene s;
+    auto* oval = new CPicOval;
+    s.frame->AddChild(oval);
+    oval->rect = SRECT{6000, 7000, 0, 1000};
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    oval->UpdatePrimitiveShape();
+    auto* drawingGroup = new CPicShape(false);
+    s.frame->AddChild(drawingGroup);
+    drawingGroup->SetObjectBits(CPicShape::kDrawingObject);
+    auto* groupPart = new CPicShape(false);
+    drawingGroup->AddChild(groupPart);
+    AddFilledRect(groupPart, SRECT{8000, 9000, 0, 1000}, kRed);
+    groupPart->SetFloater(true);
+    ASSERT_TRUE(drawingGroup->GetMultiPicObj());
+    auto* group = new CPicShape(false);
+    s.frame->AddChild(group);
+    auto* groupInner = new CPicShape(false);
+    group->AddChild(groupInner);
+    AddFilledRect(groupInner, SRECT{10000, 11000, 0, 1000}, kRed);
+    auto* instance = new CPicSymbol(false);
+    s.frame->AddChild(instance);
+    auto* enveloped = new CPicShape(false);
+    s.frame->AddChild(enveloped);
+    AddFilledRect(enveloped, SRECT{12000, 13000, 0, 1000}, kRed);
+    enveloped->SetObjectBits(CPicShape::kDrawingObject);
+    SPOINT corners[4] = {{12000, 0}, {13000, 0}, {13000, 1000}, {12000, 1000}};
+    enveloped->SetProxyEnvelopePoints(corners, false);
+    ASSERT_NE(enveloped->GetEnvelope(), nullptr);
+    std::vector<CPicObj*> objects{s.floater, s.drawing, oval, drawingGroup, group, instance, enveloped, s.text};
+
+    const struct {
+        const char* name;
+        bool rawParts;
+        std::vector<CPicObj*> selected;
+        int mask;  // every bit but 0x20, which asks about texts, not the selection
+    } cases[] = {
+        {"nothing", false, {}, 0},
+        {"raw shape parts", true, {}, 0x1 | 0x10},
+        {"a floater", false, {s.floater}, 0x1 | 0x2 | 0x10},
+        {"a drawing object", false, {s.drawing}, 0x1 | 0x2 | 0x4 | 0x40},
+        {"an oval", false, {oval}, 0x1 | 0x2 | 0x4 | 0x40},
+        {"a drawing-object group", false, {drawingGroup}, 0x1 | 0x2 | 0x4},
+        {"a drawing object with an envelope", false, {enveloped}, 0x1 | 0x2 | 0x4 | 0x8 | 0x40},
+        {"two drawing objects", false, {s.drawing, oval}, 0x1 | 0x2 | 0x4 | 0x40 | 0x100},
+        {"a drawing-object group and a drawing object", false, {drawingGroup, s.drawing},
+         0x1 | 0x2 | 0x4 | 0x40 | 0x100},
+        {"a group", false, {group}, 0x2},
+        {"a symbol instance", false, {instance}, 0x2},
+        {"a text", false, {s.text}, 0x2},
+        {"a group and a symbol instance", false, {group, instance}, 0x2},
+        {"raw parts and a symbol instance", true, {instance}, 0x1 | 0x2 | 0x10},
+        {"a group and a drawing object", false, {group, s.drawing}, 0x1 | 0x2 | 0x4 | 0x40},
+        {"raw parts and a drawing-object group", true, {drawingGroup}, 0x1 | 0x2 | 0x4 | 0x10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (CPicObj* o : objects)
+            o->Select(false, true);
+        ShapeSelectAll(&s.frame->shape, c.rawParts ? 1 : 0);
+        for (CPicObj* o : c.selected)
+            o->Select(true, true);
+        int mask = 0;
+        for (int bit = 1; bit <= 0x100; bit <<= 1)
+            if (bit != 0x20 && s.view.HasSelection(bit, false))
+                mask |= bit;
+        EXPECT_EQ(mask, c.mask);
+        // A combined mask answers for any of its bits.
+        EXPECT_EQ(s.view.HasSelection(0x1ff & ~0x20, false), c.mask != 0);
+    }
 }
 
 TEST(SketchViewSelection, SelectAllAndNone)

@@ -8,6 +8,7 @@
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 #include "playerengine/BitBuffer.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 using namespace sketchviewtest;
 
-// One layer: a raw square at 0..1000, two drawing objects and an oval.
+// One layer: a raw square at 0..1000, two drawing objects, an oval, a
+// drawing-object group, a plain group and a symbol instance.
 struct GatesScene {
     StageDocument d;
     CPicLayer* layer = d.AddLayer({1});
@@ -23,6 +25,9 @@ struct GatesScene {
     CPicShape* drawingA = new CPicShape(false);
     CPicShape* drawingB = new CPicShape(false);
     CPicOval* oval = new CPicOval;
+    CPicShape* drawingGroup = new CPicShape(false);
+    CPicShape* group = new CPicShape(false);
+    CPicSymbol* instance = new CPicSymbol(false);
     TestSketchView view;
     GatesScene()
     {
@@ -36,7 +41,17 @@ struct GatesScene {
         oval->rect = SRECT{6000, 7000, 0, 1000};
         oval->fill = SHAPE_FILL{};
         oval->fill.color.all = kRed;
+        oval->SetObjectBits(CPicShape::kOvalObject);  // as an oval object drawn or read has
         oval->UpdatePrimitiveShape();
+        for (CPicShape* holder : {drawingGroup, group}) {
+            frame->AddChild(holder);
+            auto* part = new CPicShape(false);
+            holder->AddChild(part);
+            AddFilledRect(part, SRECT{8000, 9000, 0, 1000}, kRed);
+            part->SetFloater(holder == drawingGroup);
+        }
+        drawingGroup->SetObjectBits(CPicShape::kDrawingObject);
+        frame->AddChild(instance);
         for (CPicShape* shape : {static_cast<CPicShape*>(frame), drawingA, drawingB}) {
             SRECT changed;
             ShapeCalcUpdate(&shape->shape, &changed);
@@ -46,7 +61,8 @@ struct GatesScene {
     void Select(std::initializer_list<CPicObj*> objects, bool rawParts)
     {
         for (CPicObj* o : {static_cast<CPicObj*>(drawingA), static_cast<CPicObj*>(drawingB),
-                           static_cast<CPicObj*>(oval)})
+                           static_cast<CPicObj*>(oval), static_cast<CPicObj*>(drawingGroup),
+                           static_cast<CPicObj*>(group), static_cast<CPicObj*>(instance)})
             o->Select(false, true);
         ShapeSelectAll(&frame->shape, rawParts ? 1 : 0);
         for (CPicObj* o : objects)
@@ -57,9 +73,10 @@ struct GatesScene {
 TEST(SketchViewTransformGates, DistortEnvelopeAndShapeGates)
 {
     GatesScene s;
-    // The shape commands take selected drawing objects only as far as the
-    // stage's selection kinds count them as shapes (kind 1); the table
-    // holds what the gates decide over the kinds.
+    // Drawing objects of every kind count as shape art, so the shape
+    // commands take them; with objects too, a plain drawing object needs
+    // company. Distort refuses plain drawing objects (ovals included) and
+    // envelope also a drawing object without shape parts and two objects.
     const struct {
         const char* name;
         std::vector<CPicObj*> objects;
@@ -69,8 +86,14 @@ TEST(SketchViewTransformGates, DistortEnvelopeAndShapeGates)
         {"raw shape parts", {}, true, true, true, true, true},
         {"raw parts and a drawing object", {s.drawingA}, true, false, false, true, true},
         {"raw parts and two drawing objects", {s.drawingA, s.drawingB}, true, false, false, true, true},
-        {"an oval object", {s.oval}, false, false, false, false, false},
-        {"two drawing objects", {s.drawingA, s.drawingB}, false, false, false, false, false},
+        {"an oval object", {s.oval}, false, false, false, true, false},
+        {"a drawing object", {s.drawingA}, false, false, false, true, false},
+        {"two drawing objects", {s.drawingA, s.drawingB}, false, false, false, true, true},
+        {"a drawing-object group", {s.drawingGroup}, false, true, false, true, true},
+        {"raw parts and a drawing-object group", {s.drawingGroup}, true, true, false, true, true},
+        {"a plain group", {s.group}, false, false, false, false, false},
+        {"a symbol instance", {s.instance}, false, false, false, false, false},
+        {"a symbol instance and a drawing object", {s.instance, s.drawingA}, false, false, false, true, true},
         {"nothing", {}, false, false, false, false, false},
     };
     for (const auto& c : cases) {
