@@ -654,11 +654,6 @@ public:
     // drawing-object groups (their anchors and handles), grown by 10 device
     // pixels; empty without a destination or a selected curve.
     void BezierSelectionBounds(SRECT* out);
-    // Whether the selection may be distorted (enveloped): something is
-    // selected and no drawing object that is not a drawing-object group nor
-    // a motion path is; the out flag tells whether that mode is on.
-    bool CanDistortSelection(bool& inDistortMode);
-    bool CanEnvelopeSelection(bool& inEnvelopeMode);
     // Whether the fonts of the selected texts differ for the text panels'
     // style buttons: `sameFamily` tells whether they share one font family,
     // `allHaveStyle` whether every font has all style bits of `styleMask`.

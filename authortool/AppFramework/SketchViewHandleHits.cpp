@@ -262,8 +262,7 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
             CKestoToolManager* tools = CKestoToolManager::GetInstance();
             const bool freeTransform = tools && tools->GetActiveTool() &&
                                        tools->GetActiveTool() == static_cast<TOOL*>(tools->FreeXform());
-            bool inDistort = false;
-            if (freeTransform && command && mode != 12 && CanDistortSelection(inDistort)) {
+            if (freeTransform && command && mode != 12 && CanDistortSelection(nullptr)) {
                 setCursor(hit < 4 && shift ? kCurTaper : kCurDirectMove);
             } else {
                 const int direction = BestDirection(&r, &m, hit);

@@ -284,19 +284,6 @@ bool CSketchView::HasDifferentFontsSelection(bool& sameFamily, int styleMask, bo
     return (same & CTextStyle::kFamilyName) == 0;
 }
 
-bool CSketchView::CanDistortSelection(bool& inDistortMode)
-{
-    inDistortMode = m_handleMode == 8;
-    return HasSelection(kSelShapeOrDrawing | kSelObject, false) &&
-           !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
-}
-
-bool CSketchView::CanEnvelopeSelection(bool& inEnvelopeMode)
-{
-    inEnvelopeMode = m_handleMode == 9;
-    return HasSelection(kSelShapeOrDrawing | kSelObject, false) &&
-           !HasSelection(kSelDrawingObjectNotGroup | kSelMotionPath, false);
-}
 
 void CSketchView::SelectionRawBounds(SRECT* out)
 {
@@ -450,9 +437,8 @@ void CSketchView::SelectAll(bool select, bool skipText, bool merge, CPicObj* exc
         }
         // A selection that cannot be distorted or enveloped leaves those
         // modes for free transform.
-        bool inMode = false;
-        if (select && ((m_handleMode == 9 && !CanEnvelopeSelection(inMode)) ||
-                       (m_handleMode == 8 && !CanDistortSelection(inMode))))
+        if (select && ((m_handleMode == 9 && !CanEnvelopeSelection(nullptr)) ||
+                       (m_handleMode == 8 && !CanDistortSelection(nullptr))))
             SetMode(7);
     });
     if (curves) {

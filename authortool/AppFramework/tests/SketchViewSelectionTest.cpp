@@ -550,14 +550,14 @@ TEST(SketchViewSelection, DistortAndEnvelopeNeedASelectionThatCanTakeThem)
 {
     SelectionScene s;
     bool inMode = true;
-    EXPECT_FALSE(s.view.CanDistortSelection(inMode));
+    EXPECT_FALSE(s.view.CanDistortSelection(&inMode));
     EXPECT_FALSE(inMode);
     s.floater->Select(true, true);
-    EXPECT_TRUE(s.view.CanDistortSelection(inMode));
-    EXPECT_TRUE(s.view.CanEnvelopeSelection(inMode));
+    EXPECT_TRUE(s.view.CanDistortSelection(&inMode));
+    EXPECT_TRUE(s.view.CanEnvelopeSelection(&inMode));
     s.drawing->Select(true, true);
-    EXPECT_FALSE(s.view.CanDistortSelection(inMode));
-    EXPECT_FALSE(s.view.CanEnvelopeSelection(inMode));
+    EXPECT_FALSE(s.view.CanDistortSelection(&inMode));
+    EXPECT_FALSE(s.view.CanEnvelopeSelection(&inMode));
     for (int mode : {8, 9}) {
         SCOPED_TRACE(mode);
         // (Deselecting merges the floater into the frame's drawing.)
@@ -565,7 +565,8 @@ TEST(SketchViewSelection, DistortAndEnvelopeNeedASelectionThatCanTakeThem)
         s.text->Select(true, true);
         s.view.SetMode(mode);
         ASSERT_EQ(s.view.GetMode(), mode);
-        EXPECT_TRUE(mode == 8 ? s.view.CanDistortSelection(inMode) : s.view.CanEnvelopeSelection(inMode));
+        // A lone text is neither shape nor drawing: neither mode takes it.
+        EXPECT_FALSE(mode == 8 ? s.view.CanDistortSelection(&inMode) : s.view.CanEnvelopeSelection(&inMode));
         EXPECT_TRUE(inMode);
         // Select All takes in the plain drawing object.
         s.view.SelectAll(true, false, true, nullptr, false);
