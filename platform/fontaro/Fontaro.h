@@ -413,10 +413,14 @@ private:
     std::array<float, 6> m_matrix{};
     bool m_vertical = false;
     EncodingRef m_encoding;
-    std::unique_ptr<InstanceFace> m_face;
+    std::shared_ptr<InstanceFace> m_face;  // shared by the instances of one face
 };
 
 using FontInstanceRef = Ref<FontInstance>;
+
+// How many times instances opened a font file (instances of one face share
+// the opened file while it is among the few kept open), for tests.
+uint64_t FaceFileOpenCount();
 
 // The alias table: the families that stand in for a platform name, in order.
 const std::vector<std::u16string>* AliasesFor(std::u16string_view platformName);

@@ -118,6 +118,37 @@ TEST_F(GlyphOutlineTest, TheRingHolds1024OutlinesAndReplacesTheOldest)
     EXPECT_EQ(GlyphOutlineCacheCount(), 1024);
 }
 
+TEST_F(GlyphOutlineTest, OutlineMissesPastTheRingReuseTheOpenedFaceFile)
+{
+    Counter o;
+    o.SetStyle(&style);
+    ASSERT_TRUE(o.GetOutline(u'A'));
+    const int curvesOfA = o.curves;
+    const SRECT boundsOfA = o.bounds;
+    const uint64_t opensBefore = fontaro::FaceFileOpenCount();
+    // 3000 distinct characters overrun the ring of 1024: every one is a
+    // miss, fetched once through this context and once through a fresh
+    // bounds context (as a text export asks for each glyph).
+    const uint16_t first = 0x5000;
+    for (uint16_t c = first; c < first + 3000; ++c) {
+        ASSERT_TRUE(o.GetOutline(c));
+        CGlyphBounds b;
+        b.SetStyle(&style);
+        SRECT r;
+        b.GetBounds(c, &r);
+    }
+    EXPECT_LE(fontaro::FaceFileOpenCount() - opensBefore, 1u) << "the face file is opened once, not per miss";
+    // The first outline, long gone from the ring, comes back unchanged.
+    o.curves = 0;
+    o.bounds = SRECT{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    ASSERT_TRUE(o.GetOutline(u'A'));
+    EXPECT_EQ(o.curves, curvesOfA);
+    EXPECT_EQ(o.bounds.xmin, boundsOfA.xmin);
+    EXPECT_EQ(o.bounds.xmax, boundsOfA.xmax);
+    EXPECT_EQ(o.bounds.ymin, boundsOfA.ymin);
+    EXPECT_EQ(o.bounds.ymax, boundsOfA.ymax);
+}
+
 TEST_F(GlyphOutlineTest, SmallTextTracesAndItsBucketsHoldAtMost51Shapes)
 {
     CTextStyle small = style;

@@ -8,7 +8,10 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace fontaro {
 
@@ -67,23 +70,43 @@ struct InstanceFace {
     }
 };
 
-Ref<FontInstance> FontInstance::New(const FontRef& font, const std::array<float, 6>& matrix, bool vertical,
-                                    const EncodingRef& encoding)
+namespace {
+
+// Opened faces outlive their instances: the most recently used few stay open
+// so that a run of instances of one face (one a glyph, as outline and image
+// requests make them) neither reopens nor remaps its file. Beyond the limit
+// the least recently used face is closed once no instance holds it.
+constexpr size_t kKeptOpenFaces = 8;
+
+struct KeptFace {
+    std::shared_ptr<FaceData> data;
+    std::shared_ptr<InstanceFace> face;
+};
+
+std::mutex& KeptFacesLock()
 {
-    if (!font || !encoding)
-        ThrowEngineError(kErrBadArgument, "an instance needs a font and an encoding");
-    Ref<FontInstance> instance(new FontInstance);
-    instance->m_font = font;
-    instance->m_matrix = matrix;
-    instance->m_vertical = vertical;
-    instance->m_encoding = encoding;
-    auto face = std::make_unique<InstanceFace>();
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+// Most recently used first.
+std::vector<KeptFace>& KeptFaces()
+{
+    static auto* faces = new std::vector<KeptFace>;
+    return *faces;
+}
+
+std::atomic<uint64_t> g_faceFileOpens{0};
+
+std::shared_ptr<InstanceFace> OpenFace(const std::shared_ptr<FaceData>& data)
+{
+    auto face = std::make_shared<InstanceFace>();
     {
         std::lock_guard<std::mutex> guard(LibraryLock());
-        const FaceData& data = *font->m_data;
-        if (FT_New_Face(Library(), data.path.c_str(), data.index, &face->face) != 0 || !face->face) {
+        g_faceFileOpens.fetch_add(1, std::memory_order_relaxed);
+        if (FT_New_Face(Library(), data->path.c_str(), data->index, &face->face) != 0 || !face->face) {
             face->face = nullptr;
-            ThrowEngineError(kErrFileAccess, "the font file " + data.path + " could not be opened");
+            ThrowEngineError(kErrFileAccess, "the font file " + data->path + " could not be opened");
         }
     }
     FT_Face f = face->face;
@@ -99,7 +122,47 @@ Ref<FontInstance> FontInstance::New(const FontRef& font, const std::array<float,
     if (face->unicode)
         FT_Set_Charmap(f, face->unicode);
     face->em = FT_IS_SCALABLE(f) && f->units_per_EM > 0 ? float(f->units_per_EM) : 0.0f;
-    instance->m_face = std::move(face);
+    return face;
+}
+
+std::shared_ptr<InstanceFace> SharedFace(const std::shared_ptr<FaceData>& data)
+{
+    std::vector<KeptFace> closing;  // closed after the lock is let go
+    std::lock_guard<std::mutex> guard(KeptFacesLock());
+    std::vector<KeptFace>& kept = KeptFaces();
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (it->data == data) {
+            std::rotate(kept.begin(), it, it + 1);
+            return kept.front().face;
+        }
+    }
+    std::shared_ptr<InstanceFace> face = OpenFace(data);
+    kept.insert(kept.begin(), KeptFace{data, face});
+    while (kept.size() > kKeptOpenFaces) {
+        closing.push_back(std::move(kept.back()));
+        kept.pop_back();
+    }
+    return face;
+}
+
+}  // namespace
+
+uint64_t FaceFileOpenCount()
+{
+    return g_faceFileOpens.load(std::memory_order_relaxed);
+}
+
+Ref<FontInstance> FontInstance::New(const FontRef& font, const std::array<float, 6>& matrix, bool vertical,
+                                    const EncodingRef& encoding)
+{
+    if (!font || !encoding)
+        ThrowEngineError(kErrBadArgument, "an instance needs a font and an encoding");
+    Ref<FontInstance> instance(new FontInstance);
+    instance->m_font = font;
+    instance->m_matrix = matrix;
+    instance->m_vertical = vertical;
+    instance->m_encoding = encoding;
+    instance->m_face = SharedFace(font->m_data);
     return instance;
 }
 

@@ -372,6 +372,45 @@ TEST(FontInstance, OwnEncodingsAndGlyphNameEncodings)
     EXPECT_THROW(unicode->GetWidth(1000000), EngineException);
 }
 
+TEST(FontInstance, InstancesOfOneFaceShareItsOpenedFileWhileItIsAmongTheLastFewUsed)
+{
+    FontFixture fixture(FixtureFiles());
+    REQUIRE_FIXTURE(fixture);
+    FontSetRef set = FontSet::New(true);
+    FontRef sans = set->FindFont("DejaVuSans", kSelectorPostScript);
+    ASSERT_TRUE(sans);
+    const std::array<float, 6> identity = {1, 0, 0, 1, 0, 0};
+    EncodingRef utf16 = Encoding::NewFromPreDefEncoding(13);
+    uint32_t firstGlyph = 0;
+    FontInstance::New(sans, identity, false, utf16)->GetGlyphID(reinterpret_cast<const uint8_t*>(u"A"), 2, firstGlyph);
+
+    // One instance a glyph, as outline requests make them: one open in all.
+    const uint64_t before = FaceFileOpenCount();
+    for (int i = 0; i < 500; ++i) {
+        FontInstanceRef one = FontInstance::New(sans, identity, i % 2 == 1, utf16);
+        uint32_t glyph = 0;
+        one->GetGlyphID(reinterpret_cast<const uint8_t*>(u"A"), 2, glyph);
+        EXPECT_EQ(glyph, firstGlyph);
+    }
+    EXPECT_EQ(FaceFileOpenCount(), before);
+
+    // Enough other faces push it out; it is then opened again, once.
+    std::vector<FontRef> others;
+    FamilyListRef list = set->NewList(0);
+    for (size_t f = 0; f < list->GetNumFamilies(); ++f)
+        for (size_t i = 0; i < list->GetNthFamily(f)->GetNumFonts(); ++i)
+            if (FontRef face = list->GetNthFamily(f)->GetNthFont(i); !face->SameFace(*sans))
+                others.push_back(face);
+    if (others.size() < 8)
+        GTEST_SKIP() << "too few faces to push one out";
+    for (const FontRef& face : others)
+        FontInstance::New(face, identity, false, utf16);
+    const uint64_t pushedOut = FaceFileOpenCount();
+    for (int i = 0; i < 3; ++i)
+        FontInstance::New(sans, identity, false, utf16);
+    EXPECT_EQ(FaceFileOpenCount(), pushedOut + 1);
+}
+
 TEST(FontInstance, AFontWhoseFileIsGoneRaisesAnEngineError)
 {
     FontFixture fixture(fontaro::testing::kOneFaceFamily);
