@@ -273,3 +273,28 @@ TEST_F(PanelSetsTest, ShippedWorkspacesReadBack)
 
 } // namespace
 } // namespace pellowhost::testing
+
+namespace pellowhost::testing {
+namespace {
+
+TEST_F(PanelSetsTest, TheWorkspaceStartsInEssentialsAndWithoutAnyFileWithTheRequiredPanels)
+{
+    ASSERT_TRUE(workspace->LoadInitialPanelSet());
+    EXPECT_EQ(manager->GetCurrentPanelSet(), u"Essentials");
+    EXPECT_TRUE(manager->HasCurrentPanelSet());
+    EXPECT_TRUE(manager->GetPanel(kToolsPanel));
+    EXPECT_TRUE(manager->GetPanel(kOutputPanel));
+}
+
+TEST_F(PanelSetsTest, WithoutAnyWorkspaceFileTheRequiredPanelsStillCome)
+{
+    fs::remove(app / "Essentials.xml");
+    ASSERT_TRUE(workspace->LoadInitialPanelSet());
+    EXPECT_FALSE(manager->HasCurrentPanelSet());
+    EXPECT_FALSE(manager->GetPanel(kToolsPanel));
+    for (ITabType id : kRequiredPanels)
+        EXPECT_TRUE(manager->GetPanel(id)) << id;
+}
+
+} // namespace
+} // namespace pellowhost::testing
