@@ -148,6 +148,10 @@ public:
     // Puts the current workspace back to its original layout and loads
     // it; false when no panel set is current.
     bool RevertCurrentPanelSet();
+    // Once, at the end: saves the arrangement over the current workspace
+    // in the user folder (current name + ".xml") when a panel set was
+    // loaded.
+    void SaveCurrentPanelSetAtEnd();
     void SetDefaultPanelSetFileName(const std::u16string& name) { m_defaultPanelSetFileName = name; }
 
     static std::int32_t HostEventHandler(PELLOWFourCC code, void* context, void* userData,

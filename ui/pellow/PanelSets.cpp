@@ -148,6 +148,17 @@ bool PanelManager::SavePanelSet(const std::u16string& path)
     return PanelXMLSerializer().SaveToXMLfile(*state, path);
 }
 
+void PanelManager::SaveCurrentPanelSetAtEnd()
+{
+    if (!m_loaded || m_currentPanelSetName.empty())
+        return;
+    m_loaded = false;
+    const std::u16string user = GetWorkspacePath(kConfigUser);
+    const std::u16string fileName = m_currentPanelSetName + kLayoutExtension;
+    if (!user.empty() && IsPlainFileName(fileName))
+        SavePanelSet(user + fileName);
+}
+
 bool PanelManager::SaveNewPanelSet(const std::u16string& name, const std::function<bool()>& confirmReplace)
 {
     const std::u16string fileName = name + kLayoutExtension;

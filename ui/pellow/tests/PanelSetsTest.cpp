@@ -98,7 +98,7 @@ class PanelSetsCurrentTxtTest : public PanelSetsTest, public ::testing::WithPara
 TEST_P(PanelSetsCurrentTxtTest, ACurrentTxtNamingAnythingButAFileNameLoadsTheDefault)
 {
     // A file the path would reach if it were followed.
-    PanelSetsWrite(user.parent_path() / "x.xml", PanelSetsLayout(77));
+    PanelSetsWrite(user.parent_path().parent_path() / "x.xml", PanelSetsLayout(77));
     PanelSetsWrite(user / "current.txt", GetParam());
     EXPECT_EQ(manager->GetCurrentPanelSet(), u"");
     ASSERT_TRUE(manager->LoadInitialPanelSet(u"Essentials.xml", true));
@@ -183,7 +183,7 @@ TEST_F(PanelSetsTest, ANewWorkspaceGoesToTheUserFolderAndAnExistingNameAsksFirst
     EXPECT_EQ(names, (std::vector<std::u16string>{u"Essentials", u"Old.Layout"}));
     // A name that is not a file name writes nothing.
     EXPECT_FALSE(manager->SaveNewPanelSet(u"../Escape", [] { return true; }));
-    EXPECT_FALSE(fs::exists(user.parent_path() / "Escape.xml"));
+    EXPECT_FALSE(fs::exists(user.parent_path().parent_path() / "Escape.xml"));
 }
 
 TEST_F(PanelSetsTest, DeletingRemovesOnlyUserFilesAndTheCurrentOneLoadsEssentials)
@@ -294,6 +294,42 @@ TEST_F(PanelSetsTest, WithoutAnyWorkspaceFileTheRequiredPanelsStillCome)
     EXPECT_FALSE(manager->GetPanel(kToolsPanel));
     for (ITabType id : kRequiredPanels)
         EXPECT_TRUE(manager->GetPanel(id)) << id;
+}
+
+} // namespace
+} // namespace pellowhost::testing
+
+namespace pellowhost::testing {
+namespace {
+
+TEST_F(PanelSetsTest, TheArrangementAtTheEndGoesIntoTheUsersCopyOfTheCurrentWorkspace)
+{
+    const std::string shipped = PanelSetsRead(app / "Essentials.xml");
+    ASSERT_TRUE(manager->LoadPanelSetFromName(u"Essentials", true));
+    ASSERT_TRUE(manager->ShowPanel(kAlignPanel, PanelManager::kShow));
+    PanelManager::DestroyInstance();
+    manager = nullptr;
+    EXPECT_EQ(PanelSetsRead(app / "Essentials.xml"), shipped);
+    auto state = PanelXMLSerializer().LoadFromXMLfile(GetWorkspacePath(kConfigUser) + u"Essentials.xml", 0xFFFFFFFFu);
+    ASSERT_TRUE(state);
+    ASSERT_NE(state->GetInfo(kAlignPanel), nullptr);
+    EXPECT_TRUE(state->GetInfo(kAlignPanel)->floating);
+    ASSERT_NE(state->GetInfo(kToolsPanel), nullptr);
+    EXPECT_EQ(state->GetInfo(kToolsPanel)->dockBarId, kDockBarLeft);
+    // The next start takes the user's copy.
+    manager = &PanelManager::Instance();
+    ASSERT_TRUE(manager->LoadInitialPanelSet(u"Essentials.xml", true));
+    EXPECT_TRUE(manager->GetPanel(kAlignPanel));
+}
+
+TEST_F(PanelSetsTest, NothingIsSavedAtTheEndWithoutALoadedPanelSet)
+{
+    PanelSetsWrite(user / "current.txt", "Mine.xml");
+    EXPECT_EQ(manager->GetCurrentPanelSet(), u"Mine.xml");
+    PanelManager::DestroyInstance();
+    manager = nullptr;
+    for (const auto& entry : fs::directory_iterator(user))
+        EXPECT_EQ(entry.path().filename(), "current.txt");
 }
 
 } // namespace
