@@ -73,6 +73,10 @@ PanelManager* PanelManager::PeekInstance()
 
 void PanelManager::DestroyInstance()
 {
+    // The arrangement goes into the current workspace while the manager
+    // is still whole (its palettes and placeholders all in place).
+    if (PanelManager* manager = InstanceSlot().get())
+        manager->SaveCurrentPanelSetAtEnd();
     InstanceSlot().reset();
 }
 
@@ -96,8 +100,6 @@ PanelManager::~PanelManager()
 {
     m_destroying = true;
     PellowPanelPlaceholder::DestroyAllPlaceholders();
-    // Saving the layout into the user's workspace folder belongs to the
-    // panel sets, which do not exist yet.
     m_savedState.reset();
     PELLOWWidgetRef target = nullptr;
     if (PELLOWIsInitialized() && PELLOWGetWorkspaceTarget(&target) == kPellowOK)

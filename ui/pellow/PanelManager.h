@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,48 @@ public:
     std::string GetIconModeString(ITabType id) const { return m_factory->GetIconModeString(id); }
     bool HasCurrentPanelSet() const { return m_currentPanelSet; }
 
+    // ---- panel sets: the workspace layout files (PanelSets.cpp)
+    // Reads the layout file and rebuilds the panels from it; false for a
+    // missing or unreadable file (the panels stay as they are).
+    bool LoadPanelSet(const std::u16string& path, bool createPanels, bool forceOption, bool destroyUnplaced);
+    // Loads name + ".xml" from the user, localised or application folder,
+    // else the default panel set file.
+    bool LoadPanelSetFromName(const std::u16string& name, bool createPanels);
+    // The start-up load: the current workspace, else the default.
+    bool LoadInitialPanelSet(const std::u16string& defaultFileName, bool createPanels);
+    // Captures the arrangement and writes it as a layout file.
+    bool SavePanelSet(const std::u16string& path);
+    // Saves the arrangement as the user's workspace of that name and makes
+    // it current. When a workspace of that name exists, `confirmReplace`
+    // decides; declined writes nothing and still answers true (handled).
+    bool SaveNewPanelSet(const std::u16string& name, const std::function<bool()>& confirmReplace);
+    // Records the current workspace in "current.txt"; false for an empty
+    // name or one that is not a plain file name.
+    bool SetCurrentPanelSet(const std::u16string& name);
+    std::u16string GetCurrentPanelSet();
+    void PopulateInBuiltWorkspaces();
+    void PopulateUserWorkspaces();
+    void ClearWorkspaceLists();
+    void GetWorkspaceNames(std::vector<std::u16string>& out);
+    std::size_t GetNumberInBuiltWorkspaces() const { return m_inBuiltWorkspaces.size(); }
+    std::size_t GetNumberUserWorkspaces() const { return m_userWorkspaces.size(); }
+    const std::vector<std::u16string>& GetUserWorkspaces() const { return m_userWorkspaces; }
+    // The first existing of user, localised and application folder + the
+    // file name; empty when none exists.
+    std::u16string FindWorkspace(const std::u16string& fileName) const;
+    bool RemoveFromWorkspaceList(const std::u16string& name);
+    // Deletes the user's workspace file and its original (in the user
+    // folder only); deleting the current one loads the default workspace.
+    void DeleteUserWorkspace(const std::u16string& name);
+    // Puts the current workspace back to its original layout and loads
+    // it; false when no panel set is current.
+    bool RevertCurrentPanelSet();
+    // Once, at the end: saves the arrangement over the current workspace
+    // in the user folder (current name + ".xml") when a panel set was
+    // loaded.
+    void SaveCurrentPanelSetAtEnd();
+    void SetDefaultPanelSetFileName(const std::u16string& name) { m_defaultPanelSetFileName = name; }
+
     static std::int32_t HostEventHandler(PELLOWFourCC code, void* context, void* userData,
                                          PELLOWDictionaryRef dictionary);
 
@@ -125,6 +168,9 @@ private:
     std::unique_ptr<PanelFactory> m_factory;
     std::unique_ptr<ContainerState> m_savedState;
     std::u16string m_currentPanelSetName;
+    std::u16string m_defaultPanelSetFileName;
+    std::vector<std::u16string> m_inBuiltWorkspaces;
+    std::vector<std::u16string> m_userWorkspaces;
     bool m_loaded = false;
     bool m_loading = false;
     PELLOWWidgetRef m_tmpPane = nullptr;

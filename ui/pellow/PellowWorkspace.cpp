@@ -1,6 +1,7 @@
 #include "ui/pellow/PellowWorkspace.h"
 
 #include "Preferences/KSPreferences.h"
+#include "Utility/Localizer.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
@@ -103,9 +104,17 @@ bool PellowWorkspace::InitializePellowContainers(const PELLOWRect& frame)
 
 bool PellowWorkspace::LoadInitialPanelSet()
 {
-    // Workspace layout files are not read yet: the first workspace is the
-    // required panels, each where the factory puts it.
-    PanelManager::Instance().CreateRequiredPanels();
+    // The current workspace, else the localised default, else the shipped
+    // "Essentials.xml".
+    PanelManager& manager = PanelManager::Instance();
+    if (manager.LoadInitialPanelSet(LoadLocalizedText("$$$/Application/DefaultWorkspace=Essentials"), true))
+        return true;
+    manager.SetDefaultPanelSetFileName(u"Essentials.xml");
+    if (manager.LoadInitialPanelSet(u"Essentials.xml", true))
+        return true;
+    // No workspace file at all: the required panels, each where the
+    // factory puts it, so the application still starts.
+    manager.CreateRequiredPanels();
     return true;
 }
 

@@ -40,11 +40,14 @@ public:
     static PellowWorkspace* Get();
 
     // Starts the framework, makes the application container over `frame`
-    // (the main window's rectangle), sets the theme values and builds the
-    // required panels; the workspace stays closed until ShowWorkspace.
+    // (the main window's rectangle), sets the theme values and loads the
+    // first workspace (LoadInitialPanelSet); the workspace stays closed
+    // until ShowWorkspace.
     // False when the framework or the container could not be started.
     bool Initialize(const PELLOWRect& frame);
     bool InitializePellowContainers(const PELLOWRect& frame);
+    // The current workspace, else "Essentials"; without any workspace file
+    // the required panels.
     bool LoadInitialPanelSet();
     void ShowWorkspace();
 

@@ -1,8 +1,15 @@
 // Writing a layout of N containers (three panels each, one saved state per
-// container) as text and reading it back.
+// container) as text and reading it back; loading a workspace file of 25
+// panels onto the model.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "revozodod/UTF.h"
+#include "ui/pellow/PanelManager.h"
 
 #include "ui/pellow/PanelXMLSerializer.h"
 #include "ui/pellow/tests/BenchmarkLayouts.h"
@@ -46,5 +53,28 @@ void BM_LayoutXmlRead(benchmark::State& st)
     st.SetComplexityN(containers);
 }
 BENCHMARK(BM_LayoutXmlRead)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Complexity();
+
+void BM_LoadPanelSet(benchmark::State& st)
+{
+    const int panels = static_cast<int>(st.range(0));
+    // Loading records the current workspace in the user folder: keep it in
+    // a scratch home.
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kesto-loadpanelset-bench";
+    std::filesystem::create_directories(home);
+    setenv("KESTO_HOME_ROOT", home.c_str(), 1);
+    {
+        Host host;
+        std::string text;
+        PanelXMLSerializer().SaveToXMLText(*MakeState(panels), text);
+        const std::filesystem::path file = home / "Bench.xml";
+        std::ofstream(file, std::ios::binary) << text;
+        const std::u16string path = revozodod::utility::UTF8to16(file.string());
+        for (auto _ : st)
+            benchmark::DoNotOptimize(PanelManager::Instance().LoadPanelSet(path, true, false, true));
+    }
+    unsetenv("KESTO_HOME_ROOT");
+    std::filesystem::remove_all(home);
+}
+BENCHMARK(BM_LoadPanelSet)->Arg(25)->Unit(benchmark::kMillisecond);
 
 } // namespace
