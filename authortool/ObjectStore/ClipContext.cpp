@@ -21,26 +21,6 @@ namespace {
 constexpr int kAllItems = 1 | 2 | 4 | 8;
 constexpr int kModifyLibrary = 249;
 
-// Library paths are equal when they are equal with A to Z folded to a to z.
-bool SamePath(const CString& a, const CString& b)
-{
-    const std::u16string& x = a.Str();
-    const std::u16string& y = b.Str();
-    if (x.size() != y.size())
-        return false;
-    for (size_t i = 0; i < x.size(); ++i) {
-        char16_t p = x[i];
-        char16_t q = y[i];
-        if (p >= u'A' && p <= u'Z')
-            p = static_cast<char16_t>(p + 32);
-        if (q >= u'A' && q <= u'Z')
-            q = static_cast<char16_t>(q + 32);
-        if (p != q)
-            return false;
-    }
-    return true;
-}
-
 CString PathOf(const CLibraryItem* item)
 {
     CString path;
@@ -209,7 +189,7 @@ void CClipContext::ReadFolders(CSketchDoc* source)
         const CString destPath = base + path;
         CLibraryItem* existing = nullptr;
         for (CLibraryItem* item : ItemsOf(m_pDestDoc))
-            if (item->CanBeParent() && SamePath(PathOf(item), destPath)) {
+            if (item->CanBeParent() && TVectorOfLibraryItems::NamesMatch(PathOf(item), destPath)) {
                 existing = item;
                 break;
             }
@@ -275,7 +255,7 @@ CLibraryItem* CClipContext::FindExisting(CLibraryItem* sourceItem) const
         if (item->IsLibraryDocumentPage() != sourceItem->IsLibraryDocumentPage() ||
             item->IsLibraryMediaElem() != sourceItem->IsLibraryMediaElem())
             continue;
-        if (SamePath(PathOf(item), destPath))
+        if (TVectorOfLibraryItems::NamesMatch(PathOf(item), destPath))
             return item;
     }
     return nullptr;

@@ -344,6 +344,9 @@ class CMovieContext : public CMovieBuilder,
   void FindTextCharacter(MCharacter* c);
   int DefineTextCharacter(MCharacter* c);
   void DefineFontsForText(MCharacter* c, bool forEditText, bool& hasAlpha, int& maxGlyphIndex, int& maxAdvance);
+  // As above for static text, with the alpha dropped (and a warning given)
+  // where the player has none.
+  void DefineFontsForStaticText(MCharacter* c, bool& hasAlpha, int& maxGlyphIndex, int& maxAdvance);
   int DefineStaticText(MCharacter* c, CPicText* text);
   int DefineVerticalText(MCharacter* c, CPicText* text);
   int DefineEditText(MCharacter* c, CPicText* text);

@@ -314,14 +314,18 @@ void WriteRecord(CMovieContext& cx, ScriptRecorder* r, CPicText* text, int first
 
 }  // namespace textchar
 
-int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
-  bool hasAlpha = false;
-  int maxGlyph = 0, maxAdvance = 0;
-  DefineFontsForText(c, false, hasAlpha, maxGlyph, maxAdvance);
+void CMovieContext::DefineFontsForStaticText(MCharacter* c, bool& hasAlpha, int& maxGlyphIndex, int& maxAdvance) {
+  DefineFontsForText(c, false, hasAlpha, maxGlyphIndex, maxAdvance);
   if (hasAlpha && !IsFeatureSupported(kFeatureAlpha)) {
     DoShowWarningString(this, 2, nullptr, c->source, CString());
     hasAlpha = false;
   }
+}
+
+int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
+  bool hasAlpha = false;
+  int maxGlyph = 0, maxAdvance = 0;
+  DefineFontsForStaticText(c, hasAlpha, maxGlyph, maxAdvance);
   SRECT bounds;
   text->OutlineBounds(&bounds);
   if (RectIsEmpty(&bounds))
@@ -389,11 +393,7 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
   // Two static texts, the upright glyphs and the rotated ones, in a clip.
   bool hasAlpha = false;
   int maxGlyph = 0, maxAdvance = 0;
-  DefineFontsForText(c, false, hasAlpha, maxGlyph, maxAdvance);
-  if (hasAlpha && !IsFeatureSupported(kFeatureAlpha)) {
-    DoShowWarningString(this, 2, nullptr, c->source, CString());
-    hasAlpha = false;
-  }
+  DefineFontsForStaticText(c, hasAlpha, maxGlyph, maxAdvance);
   for (const CTextChar& ch : text->glyphs)
     maxAdvance = std::max({maxAdvance, std::abs(ch.dx), std::abs(ch.dy)});
   SRECT bounds;

@@ -65,6 +65,25 @@ float TitleHeight(const LayoutNode& node)
     return node.title ? node.title->GetPreferredSize().height + 4 : 0;
 }
 
+// Measures the shown children laid one after another along `length`: their
+// lengths and the spacing between them add up, the broadest sets `breadth`.
+SizeF MeasureStack(LayoutNode& node, float SizeF::*length, float SizeF::*breadth)
+{
+    SizeF size;
+    int count = 0;
+    for (auto& child : node.children) {
+        const SizeF c = Measure(*child);
+        if (!child->shown)
+            continue;
+        size.*breadth = std::max(size.*breadth, c.*breadth);
+        size.*length += c.*length;
+        ++count;
+    }
+    if (count > 1)
+        size.*length += node.spacing * static_cast<float>(count - 1);
+    return size;
+}
+
 SizeF MeasureContent(LayoutNode& node)
 {
     SizeF size;
@@ -82,37 +101,16 @@ SizeF MeasureContent(LayoutNode& node)
     }
     case NodeKind::kColumn:
     case NodeKind::kGroup: {
-        int count = 0;
-        for (auto& child : node.children) {
-            const SizeF c = Measure(*child);
-            if (!child->shown)
-                continue;
-            size.width = std::max(size.width, c.width);
-            size.height += c.height;
-            ++count;
-        }
-        if (count > 1)
-            size.height += node.spacing * static_cast<float>(count - 1);
+        size = MeasureStack(node, &SizeF::height, &SizeF::width);
         if (node.title) {
             size.width = std::max(size.width, node.title->GetPreferredSize().width);
             size.height += TitleHeight(node);
         }
         break;
     }
-    case NodeKind::kRow: {
-        int count = 0;
-        for (auto& child : node.children) {
-            const SizeF c = Measure(*child);
-            if (!child->shown)
-                continue;
-            size.height = std::max(size.height, c.height);
-            size.width += c.width;
-            ++count;
-        }
-        if (count > 1)
-            size.width += node.spacing * static_cast<float>(count - 1);
+    case NodeKind::kRow:
+        size = MeasureStack(node, &SizeF::width, &SizeF::height);
         break;
-    }
     case NodeKind::kStack:
         // Every page keeps its room, so the window does not jump between pages.
         for (auto& child : node.children) {

@@ -61,6 +61,20 @@ void FillSelected(ContainerStateInfo& record, std::int32_t id, PELLOWWidgetRef p
     }
 }
 
+// With no state, hands the record back; otherwise keeps it in the state, points
+// `added` at it and hands back nothing.
+std::unique_ptr<ContainerStateInfo> KeepIn(ContainerState* state, std::unique_ptr<ContainerStateInfo> record,
+                                           ContainerStateInfo** added)
+{
+    if (!state)
+        return record;
+    ContainerStateInfo* raw = record.get();
+    state->records.push_back(std::move(record));
+    if (added)
+        *added = raw;
+    return nullptr;
+}
+
 } // namespace
 
 PELLOWWidgetRef PanelManager::GetTmpPane(bool create)
@@ -135,14 +149,7 @@ std::unique_ptr<ContainerStateInfo> PanelManager::CreateTabGroupContainerStateIn
         record->visible = false;
     if (record->panelIds.empty())
         return nullptr;
-    if (addToState) {
-        ContainerStateInfo* raw = record.get();
-        GetOrMakeSavedContainerState().records.push_back(std::move(record));
-        if (added)
-            *added = raw;
-        return nullptr;
-    }
-    return record;
+    return KeepIn(addToState ? &GetOrMakeSavedContainerState() : nullptr, std::move(record), added);
 }
 
 std::unique_ptr<ContainerStateInfo> PanelManager::CreatePanelContainerStateInfo(PELLOWWidgetRef palette,
@@ -165,14 +172,7 @@ std::unique_ptr<ContainerStateInfo> PanelManager::CreatePanelContainerStateInfo(
         panel->DoSaveStateData(state->GetPropList());
         record->stateRecords.push_back(std::move(state));
     }
-    if (addToState) {
-        ContainerStateInfo* raw = record.get();
-        GetOrMakeSavedContainerState().records.push_back(std::move(record));
-        if (added)
-            *added = raw;
-        return nullptr;
-    }
-    return record;
+    return KeepIn(addToState ? &GetOrMakeSavedContainerState() : nullptr, std::move(record), added);
 }
 
 std::unique_ptr<ContainerState> PanelManager::CreateStateFromPanels()

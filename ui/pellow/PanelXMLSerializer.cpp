@@ -274,6 +274,24 @@ void ApplyAnchors(ContainerStateInfo& record, const int anchors[2])
         record.rect.y = screen.y + (screen.height - std::max(record.rect.height, 0.0f)) / 2;
 }
 
+// Reads one coordinate of a frame's position: a number, or the screen's near
+// edge, far edge or centre along that axis (the last two anchor the frame).
+void ReadFramePosition(const XMLCh* value, std::u16string_view nearEdge, std::u16string_view farEdge,
+                       float screenStart, float screenExtent, float& coordinate, int& anchor)
+{
+    anchor = kAnchorNone;
+    if (Is(value, nearEdge)) {
+        coordinate = screenStart;
+    } else if (Is(value, farEdge)) {
+        coordinate = screenStart + screenExtent;
+        anchor = kAnchorFar;
+    } else if (Is(value, u"center")) {
+        anchor = kAnchorCenter;
+    } else {
+        coordinate = static_cast<float>(ToInt(value));
+    }
+}
+
 } // namespace
 
 void PanelXMLSerializer::ParsePanelFrameNode(const DOMElement* frame, ContainerState& state)
@@ -314,32 +332,10 @@ void PanelXMLSerializer::ParsePanelFrameAttrs(const DOMElement* frame, Container
     const FloatRect screen = GetScreenRect(1);
     if (const XMLCh* value = Attr(frame, u"rect"))
         ReadLTRB(value, record.rect);
-    if (const XMLCh* value = Attr(frame, u"x")) {
-        anchors[0] = kAnchorNone;
-        if (Is(value, u"left")) {
-            record.rect.x = screen.x;
-        } else if (Is(value, u"right")) {
-            record.rect.x = screen.x + screen.width;
-            anchors[0] = kAnchorFar;
-        } else if (Is(value, u"center")) {
-            anchors[0] = kAnchorCenter;
-        } else {
-            record.rect.x = static_cast<float>(ToInt(value));
-        }
-    }
-    if (const XMLCh* value = Attr(frame, u"y")) {
-        anchors[1] = kAnchorNone;
-        if (Is(value, u"top")) {
-            record.rect.y = screen.y;
-        } else if (Is(value, u"bottom")) {
-            record.rect.y = screen.y + screen.height;
-            anchors[1] = kAnchorFar;
-        } else if (Is(value, u"center")) {
-            anchors[1] = kAnchorCenter;
-        } else {
-            record.rect.y = static_cast<float>(ToInt(value));
-        }
-    }
+    if (const XMLCh* value = Attr(frame, u"x"))
+        ReadFramePosition(value, u"left", u"right", screen.x, screen.width, record.rect.x, anchors[0]);
+    if (const XMLCh* value = Attr(frame, u"y"))
+        ReadFramePosition(value, u"top", u"bottom", screen.y, screen.height, record.rect.y, anchors[1]);
     if (const XMLCh* value = Attr(frame, u"width"))
         record.rect.width = static_cast<float>(ToInt(value));
     if (const XMLCh* value = Attr(frame, u"height"))

@@ -741,7 +741,7 @@ void Document::addListedEntries()
     }
 }
 
-void Document::loadContents()
+void Document::addKnownEntries()
 {
     addListedEntries();
     EntryList entries;
@@ -753,6 +753,11 @@ void Document::loadContents()
         if (IsSafeContainerPath(path, type == wadr::kEntryTypeDirectory))
             AddWithParents(fKnown, path);
     }
+}
+
+void Document::loadContents()
+{
+    addKnownEntries();
     fKnown.erase(names::kContentsList);
     // A custom container copies at a save-as only the entries it has handed
     // out; hand out every known one.
@@ -774,16 +779,7 @@ QELTError* Document::writeContents()
     // document the save started from), so that saving the same document
     // again gives the same list. A new container made over a copy of the
     // document being saved holds the entries the copy listed.
-    addListedEntries();
-    EntryList entries;
-    fStorage->list(entries);
-    for (const auto& [name, type] : entries) {
-        std::string path = name;
-        if (type == wadr::kEntryTypeDirectory && (path.empty() || path.back() != '/'))
-            path += '/';
-        if (IsSafeContainerPath(path, type == wadr::kEntryTypeDirectory))
-            AddWithParents(fKnown, path);
-    }
+    addKnownEntries();
     std::string text;
     for (const std::string& path : fKnown) {
         if (path == names::kContentsList || path == names::kMimeTypeEntry)

@@ -106,6 +106,8 @@ public:
     void loadContents();
     // Adds the entries the stored contents list names that exist.
     void addListedEntries();
+    // Adds the listed entries and those the storage's own walk finds.
+    void addKnownEntries();
     xqelt::QELTError* writeContents();
     // Writes the document file and the standard folders of a new document.
     xqelt::QELTError* initialiseNew();
