@@ -64,8 +64,11 @@ bool PellowWorkspace::Initialize(const PELLOWRect& frame)
     PELLOWSetLogLevel(4);
     if (!started)
         return false;
-    if (!LoadInitialPanelSet())
-        return false;
+    // The first workspace (LoadInitialPanelSet) is not loaded at start yet:
+    // docked panes do not take the layout's sizes on screen until the main
+    // window is sized from the layout, and the stage would be squeezed
+    // between empty panels. Until then the panels come from the Window menu.
+    PanelManager::Instance().CreateRequiredPanels();
     if (m_app && !m_windowCommands) {
         m_windowCommands = std::make_unique<WindowPanelCommands>(this);
         m_app->GetCommandHandler().AddAttachment(m_windowCommands.get());
