@@ -11,6 +11,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "BenchStage.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -51,65 +52,22 @@ void operator delete(void* p, std::size_t) noexcept
 
 namespace {
 
-class BenchView : public CSketchView
-{
-public:
-    SRECT GetScreenRect() override { return SRECT{0, 1280, 0, 800}; }
-    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 1280, 800}; }
-};
-
-// `count` filled 400-twip squares as floater shapes on 10 layers over a
-// 25600 by 16000 stage; the first `selected` of them selected.
-struct HitPage {
-    CSketchDoc doc;
-    CDocumentPage scene{&doc};
-    std::unique_ptr<BenchView> view;
+// `count` filled 400-twip squares as floater shapes; the first `selected`
+// of them selected.
+struct HitPage : benchstage::BenchStage {
     CPicShape* backMost = nullptr;
 
     HitPage(int count, int selected, SFIXED scale)
     {
-        doc.SetFirstPage(&scene);
-        doc.SetCurrentPage(&scene);
-        auto* content = new CPicPage;
-        scene.SetContent(content);
-        doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
-        std::vector<CPicFrame*> frames;
-        for (int l = 0; l < 10; ++l) {
-            auto* layer = new CPicLayer;
-            content->AddChild(layer, CPicObj::kLast);
-            frames.push_back(layer->Create());
-        }
-        SHAPE_FILL fill{};
-        fill.style = SHAPE_FILL::fillSolid;
-        fill.color.all = 0xFFFF0000u;
         for (int i = 0; i < count; ++i) {
-            auto* object = new CPicShape(false);
-            const SCOORD x = (i * 397) % 25000, y = (i * 211) % 15400;
-            SRECT r{x, x + 400, y, y + 400};
-            PATH path;
-            PathMakeRect(&path, &r);
-            const uint16_t index = ShapeFindFill(&object->shape, &fill);
-            ShapeAddPath(&object->shape, &path, 0, 0, 0);
-            SPOINT inside{(x + 200) << shapeUnitShift, (y + 200) << shapeUnitShift};
-            if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
-                ShapeContourSetFill(&object->shape, contour, index);
+            CPicShape* object = AddSquare(i, 0xFFFF0000u);
             object->SetFloater(true);
-            // Each new object goes behind the others of its frame.
-            frames[i % 10]->AddChild(object, CPicObj::kFirst);
             if (i < selected)
                 object->Select(true, true);
             if (i % 10 == 0)
                 backMost = object;
         }
-        view = std::make_unique<BenchView>();
-        view->SetPage(&scene);
-        view->Zoom(scale, nullptr);
-    }
-    ~HitPage()
-    {
-        view.reset();
-        doc.FreeTransactions(0);
-        scene.FreeContents();
+        ShowAt(scale);
     }
 };
 

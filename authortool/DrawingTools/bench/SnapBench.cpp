@@ -9,6 +9,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/Path.h"
@@ -24,44 +25,13 @@
 
 namespace {
 
-class BenchView : public CSketchView
-{
-public:
-    SRECT GetScreenRect() override { return SRECT{0, 1280, 0, 800}; }
-    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 1280, 800}; }
-};
-
-// A scene of `count` 400-twip squares on 10 layers over a 25600 x 16000
-// stage, grid on with guides every 2000 twips, every kind of snapping on.
-struct SnapPage {
-    CSketchDoc doc;
-    CDocumentPage scene{&doc};
-    std::unique_ptr<BenchView> view;
-
+// A scene of `count` 400-twip squares, grid on with guides every 2000
+// twips, every kind of snapping on.
+struct SnapPage : benchstage::BenchStage {
     explicit SnapPage(int count)
     {
-        doc.SetFirstPage(&scene);
-        doc.SetCurrentPage(&scene);
-        auto* content = new CPicPage;
-        scene.SetContent(content);
-        doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
-        std::vector<CPicFrame*> frames;
-        for (int l = 0; l < 10; ++l) {
-            auto* layer = new CPicLayer;
-            content->AddChild(layer, CPicObj::kLast);
-            CPicFrame* frame = layer->Create();
-            frame->SetDuration(1);
-            frames.push_back(frame);
-        }
-        for (int i = 0; i < count; ++i) {
-            auto* object = new CPicShape(false);
-            const SCOORD x = (i * 397) % 25000, y = (i * 211) % 15400;
-            SRECT r{x, x + 400, y, y + 400};
-            PATH path;
-            PathMakeRect(&path, &r);
-            ShapeAddPath(&object->shape, &path, 0, 0, 0);
-            frames[i % 10]->AddChild(object);
-        }
+        for (int i = 0; i < count; ++i)
+            AddSquare(i, 0);
         for (int g = 0; g < 12; ++g) {
             CGuideLine vertical(true, 2000 * g + 7), horizontal(false, 2000 * g + 13);
             content->AddGuide(vertical);
@@ -70,18 +40,10 @@ struct SnapPage {
         doc.SnapToGrid(true);
         doc.SnapToGuides(true);
         doc.SnapToObjects(true);
-        view = std::make_unique<BenchView>();
-        view->SetPage(&scene);
-        view->Zoom(3277, nullptr);
+        ShowAt(3277);
         SetActiveSketchView(view.get());
     }
-    ~SnapPage()
-    {
-        SetActiveSketchView(nullptr);
-        view.reset();
-        doc.FreeTransactions(0);
-        scene.FreeContents();
-    }
+    ~SnapPage() { SetActiveSketchView(nullptr); }
 };
 
 void BM_DoSnapDragMove(benchmark::State& state)
