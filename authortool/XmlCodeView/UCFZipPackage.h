@@ -16,6 +16,35 @@ typedef struct z_stream_s z_stream;
 
 namespace pkg {
 
+namespace zip {
+
+// One compressor and its output buffer, lent to the package's entries one at
+// a time: each entry resets the state instead of allocating and clearing a
+// fresh one, so writing many small entries costs no more than their bytes.
+class ZipDeflaterCache {
+public:
+    static constexpr int64_t kChunk = 4096;
+
+    ZipDeflaterCache() = default;
+    ~ZipDeflaterCache();
+    ZipDeflaterCache(const ZipDeflaterCache&) = delete;
+    ZipDeflaterCache& operator=(const ZipDeflaterCache&) = delete;
+
+    // A compressor ready for a new raw deflate stream; throws when zlib
+    // cannot make one.
+    z_stream* take();
+    // Takes back a compressor whose stream ended or never took input; any
+    // other one is ended by the caller.
+    void give(z_stream* deflater);
+    char* outputBuffer() { return fOutput; }
+
+private:
+    z_stream* fSpare = nullptr;
+    char fOutput[kChunk];
+};
+
+}  // namespace zip
+
 class BasePackage : public IPackage {
 public:
     BasePackage(const std::shared_ptr<IPkgFSFileName>& name, IPkgFileSystem* fs, const IPkgPolicies* policies,
@@ -121,6 +150,7 @@ public:
     ZpCentralDir* getCentralDir() const { return fCentralDir.get(); }
     ZpCentralDir* getNewCentralDir() const { return fNewCentralDir.get(); }
     const std::list<SPRefType<IPkgEntry>>& pendingList() const { return fPendingList; }
+    zip::ZipDeflaterCache& deflaters() { return fDeflaters; }
 
 private:
     friend class ZipPkgEntryIteratorImpl;
@@ -147,6 +177,7 @@ private:
     // Length of the package file when an update in place began, -1 otherwise:
     // a failed or cancelled update cuts the file back to it.
     int64_t fInPlaceStartLength = -1;
+    zip::ZipDeflaterCache fDeflaters;
 };
 
 // Walks the central directory's records, then the pending list.
@@ -347,8 +378,10 @@ public:
     ZipPkgStreamData(const ZipPkgStreamData&) = delete;
     ZipPkgStreamData& operator=(const ZipPkgStreamData&) = delete;
 
+    // A deflating stream borrows its compressor from `deflaters`, which must
+    // outlive the stream's close().
     void init(const std::shared_ptr<IPkgFSFileCommon>& file, int64_t start, int64_t end, CompressionMethod method,
-              openmode mode);
+              openmode mode, ZipDeflaterCache* deflaters = nullptr);
     // Inflated output is held to the declared size and checked against the
     // declared CRC-32 at its end; a lying header fails with code 31.
     void setExpectedContent(int64_t size, uint32_t crc);
@@ -373,9 +406,11 @@ private:
     int64_t fStart = 0;
     int64_t fPosition = 0;
     int64_t fEnd = 0;
-    std::unique_ptr<char[]> fBuffer;
+    std::unique_ptr<char[]> fBuffer;  // compressed input while inflating
     z_stream* fInflate = nullptr;
     z_stream* fDeflate = nullptr;
+    ZipDeflaterCache* fDeflaters = nullptr;
+    std::unique_ptr<ZipDeflaterCache> fOwnDeflaters;  // when no package lends one
     int fInflateResult = 0;
     int fDeflateResult = 0;
     int64_t fDeclaredSize = -1;

@@ -13,7 +13,7 @@ namespace zip {
 
 namespace {
 
-constexpr int64_t kStreamChunk = 4096;
+constexpr int64_t kStreamChunk = ZipDeflaterCache::kChunk;
 
 int32_t ClampIO(int64_t count)
 {
@@ -23,9 +23,50 @@ int32_t ClampIO(int64_t count)
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// ZipDeflaterCache
+
+ZipDeflaterCache::~ZipDeflaterCache()
+{
+    if (fSpare) {
+        deflateEnd(fSpare);
+        delete fSpare;
+    }
+}
+
+z_stream* ZipDeflaterCache::take()
+{
+    if (z_stream* spare = fSpare) {
+        fSpare = nullptr;
+        if (deflateReset(spare) == Z_OK)
+            return spare;
+        deflateEnd(spare);
+        delete spare;
+    }
+    auto* deflater = new z_stream();
+    deflater->zalloc = reinterpret_cast<alloc_func>(&ZipPkgStreamBuf::zAlloc);
+    deflater->zfree = &ZipPkgStreamBuf::zFree;
+    deflater->opaque = nullptr;
+    if (deflateInit2(deflater, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
+        delete deflater;
+        ThrowPackageException(kErrCompressing);
+    }
+    return deflater;
+}
+
+void ZipDeflaterCache::give(z_stream* deflater)
+{
+    if (fSpare) {
+        deflateEnd(deflater);
+        delete deflater;
+        return;
+    }
+    fSpare = deflater;
+}
+
+// ---------------------------------------------------------------------------
 // ZipPkgStreamData
 
-ZipPkgStreamData::ZipPkgStreamData() : fBuffer(new char[kStreamChunk]) {}
+ZipPkgStreamData::ZipPkgStreamData() = default;
 
 ZipPkgStreamData::~ZipPkgStreamData()
 {
@@ -40,7 +81,7 @@ ZipPkgStreamData::~ZipPkgStreamData()
 }
 
 void ZipPkgStreamData::init(const std::shared_ptr<IPkgFSFileCommon>& file, int64_t start, int64_t end,
-                            CompressionMethod method, openmode mode)
+                            CompressionMethod method, openmode mode, ZipDeflaterCache* deflaters)
 {
     bool in = (mode & std::ios_base::in) != 0;
     bool out = (mode & std::ios_base::out) != 0;
@@ -54,6 +95,7 @@ void ZipPkgStreamData::init(const std::shared_ptr<IPkgFSFileCommon>& file, int64
     fStored = start == 0;
     if (method == kMethodDeflated && start != 0) {
         if (in) {
+            fBuffer.reset(new char[kStreamChunk]);
             fInflate = new z_stream();
             fInflate->zalloc = reinterpret_cast<alloc_func>(&ZipPkgStreamBuf::zAlloc);
             fInflate->zfree = &ZipPkgStreamBuf::zFree;
@@ -64,15 +106,12 @@ void ZipPkgStreamData::init(const std::shared_ptr<IPkgFSFileCommon>& file, int64
                 ThrowPackageException(kErrDecompressing);
             }
         } else {
-            fDeflate = new z_stream();
-            fDeflate->zalloc = reinterpret_cast<alloc_func>(&ZipPkgStreamBuf::zAlloc);
-            fDeflate->zfree = &ZipPkgStreamBuf::zFree;
-            fDeflate->opaque = this;
-            if (deflateInit2(fDeflate, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) {
-                delete fDeflate;
-                fDeflate = nullptr;
-                ThrowPackageException(kErrCompressing);
+            if (!deflaters) {
+                fOwnDeflaters = std::make_unique<ZipDeflaterCache>();
+                deflaters = fOwnDeflaters.get();
             }
+            fDeflaters = deflaters;
+            fDeflate = deflaters->take();
         }
     }
 }
@@ -188,7 +227,7 @@ void ZipPkgStreamData::finishDeflate()
 void ZipPkgStreamData::deflateChunk(int flush)
 {
     z_stream* z = fDeflate;
-    char out[kStreamChunk];
+    char* out = fDeflaters->outputBuffer();
     z->next_out = reinterpret_cast<Bytef*>(out);
     z->avail_out = kStreamChunk;
     fDeflateResult = deflate(z, flush);
@@ -220,11 +259,16 @@ void ZipPkgStreamData::close()
                 throw;
             }
         }
-        int result = deflateEnd(fDeflate);
-        delete fDeflate;
-        fDeflate = nullptr;
-        if (!(!tookInput && result == Z_DATA_ERROR))
+        if (fDeflateResult == Z_STREAM_END || !tookInput) {
+            // A finished or untouched compressor goes back for the next entry.
+            fDeflaters->give(fDeflate);
+            fDeflate = nullptr;
+        } else {
+            int result = deflateEnd(fDeflate);
+            delete fDeflate;
+            fDeflate = nullptr;
             kept = result;
+        }
     }
     fFile.reset();
     if (kept != Z_OK)
@@ -317,7 +361,7 @@ ZipPkgStreamBuf::ZipPkgStreamBuf(ZipPkgFile* file, openmode mode, bool raw) : fF
     fSize = 0;
     central->setCrc(raw ? file->expectedCRC() : static_cast<uint32_t>(crc32(0L, Z_NULL, 0)));
     fDirect = true;
-    fData.init(package->getOutputFileRef(), start, start, method, mode);
+    fData.init(package->getOutputFileRef(), start, start, method, mode, &package->deflaters());
 }
 
 ZipPkgStreamBuf::~ZipPkgStreamBuf() = default;

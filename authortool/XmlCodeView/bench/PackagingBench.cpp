@@ -1,5 +1,6 @@
 // Packing and unpacking a folder of 1,000 small files and a folder holding one
-// 50 MB file, against raw deflate and inflate of the same bytes with zlib.
+// 50 MB file, against raw deflate and inflate of the same bytes with zlib and
+// against the `zip` command packing the same folder.
 #include "XmlCodeView/UCFPackagingUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -8,7 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -71,6 +76,37 @@ void BM_PackSmallFiles(benchmark::State& state)
     CString package = CString::FromUtf8((d.root / "small.ksa").string());
     for (auto _ : state)
         benchmark::DoNotOptimize(UCFPackagingUtils::CreatePackageFile(package, CString::FromUtf8(d.smallFolder.string())));
+    state.SetBytesProcessed(state.iterations() * d.smallBytes);
+}
+
+// The same folder packed by the `zip` command at its default level, run
+// without a shell; skipped where the command is missing.
+void BM_ZipCommandSmallFiles(benchmark::State& state)
+{
+    BenchData& d = Data();
+    std::string package = (d.root / "small-zip.zip").string();
+    std::string folder = d.smallFolder.string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(package);
+        state.ResumeTiming();
+        std::vector<std::string> args = {"zip", "-q", "-r", package, "."};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+        pid_t child = 0;
+        int failed = posix_spawnp(&child, "zip", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the zip command is not available");
+            break;
+        }
+    }
     state.SetBytesProcessed(state.iterations() * d.smallBytes);
 }
 
@@ -173,7 +209,8 @@ void BM_RawInflateLargeFile(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_PackSmallFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZipCommandSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_UnpackSmallFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawDeflateSmallFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackLargeFile)->Unit(benchmark::kMillisecond);

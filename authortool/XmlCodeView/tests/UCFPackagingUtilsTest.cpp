@@ -3,9 +3,11 @@
 #include "XmlCodeView/UCFKestoClient.h"
 #include "XmlCodeView/UCFPackagingLocalFileSys.h"
 #include "XmlCodeView/UCFPackagingUtils.h"
+#include "XmlCodeView/UCFZipPackage.h"
 #include "UCFTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <map>
@@ -126,6 +128,68 @@ TEST(UCFPackagingUtils, PackagesPassTheSystemZipTools)
     EXPECT_EQ(output.substr(0, 9), "mimetype\n");
     EXPECT_EQ(RunCommand("unzip -p " + ShellQuote(package) + " bin/blob.dat | cmp - " +
                          ShellQuote(scratch + "/in/bin/blob.dat"), &output), 0) << output;
+}
+
+std::string FreshRawDeflate(const std::string& in)
+{
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&z, in.size()), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(in.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The package's entries share one compressor; each entry's stored bytes must
+// still be what a compressor made for that entry alone gives, whatever the
+// entries before it held.
+TEST(UCFPackagingUtils, EveryEntryIsDeflatedAsByAFreshCompressor)
+{
+    std::string scratch = ScratchFolder();
+    MakeSampleTree(scratch + "/in");
+    std::mt19937 random(11);
+    std::string noise(70000, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());
+    for (int i = 0; i < 40; ++i) {
+        std::string content;
+        if (i % 4 == 0)
+            content = noise.substr(0, 1 + random() % noise.size());
+        else if (i % 4 == 1)
+            content = std::string(1 + random() % 9000, static_cast<char>('a' + i % 26));
+        else
+            content = noise.substr(random() % 1000, 100 + random() % 20000) + std::to_string(i);
+        WriteFileBytes(scratch + "/in/many/f" + std::to_string(i) + ".xml", content);
+    }
+    std::string path = scratch + "/many.ksa";
+    ASSERT_TRUE(UCFPackagingUtils::CreatePackageFile(U(path), U(scratch + "/in")));
+    const std::string bytes = ReadFileBytes(path);
+    const std::map<std::string, std::string> tree = TreeOf(scratch + "/in");
+    auto package = pkg::zip::ZipPackageFactory::getInstance()->openPackage(path, std::ios_base::in);
+    int compared = 0;
+    for (const auto& header : static_cast<pkg::zip::ZipPackage*>(package.get())->getCentralDir()->entries()) {
+        SCOPED_TRACE(header->getName());
+        auto found = tree.find(header->getName());
+        if (found == tree.end() || header->method() != 8 || found->second.empty())
+            continue;
+        size_t at = static_cast<size_t>(header->fLocalHeaderOffset);
+        ASSERT_LT(at + 30, bytes.size());
+        size_t data = at + 30 + LE16(bytes, at + 26) + LE16(bytes, at + 28);
+        ASSERT_LE(data + static_cast<size_t>(header->fCompressedSize), bytes.size());
+        EXPECT_TRUE(bytes.compare(data, static_cast<size_t>(header->fCompressedSize), FreshRawDeflate(found->second)) == 0);
+        ++compared;
+    }
+    package->close();
+    EXPECT_GE(compared, 40);
+    if (ProgramAvailable("unzip")) {
+        std::string output;
+        EXPECT_EQ(RunCommand("unzip -t " + ShellQuote(path), &output), 0) << output;
+    }
 }
 
 struct ZipToolCase {
