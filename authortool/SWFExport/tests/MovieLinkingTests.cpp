@@ -282,5 +282,87 @@ TEST(MovieLinking, ConnectionsOfPlacements) {
   }
 }
 
+// A script-class component that starts and takes connections and moves
+// 20 twips right a frame: copies in other keyframes share its class's clip,
+// so the builder may keep them one display object.
+class ConnectedComponent : public ScriptObject {
+ public:
+  explicit ConnectedComponent(const char16_t* stageClass) {
+    className = stageClass;
+    m_initiator = &initiator;
+    m_acceptor = &initiator;
+  }
+  ~ConnectedComponent() override {
+    m_initiator = nullptr;
+    m_acceptor = nullptr;
+  }
+  void DrawMovie(IMovieBuilder* builder) override {
+    CMovieBuilderState keep(builder);
+    MATRIX step = Translate(20 * builder->FrameNum(), 0);
+    builder->Concat(&step);
+    builder->DrawObject(this, 0, nullptr);
+  }
+  ConnectionInitiator initiator{this};
+};
+
+// Two keyframes hold copies of a component linked to one of two others. The
+// copy stays one display object (placed once, moved after) when its links
+// match: the same kinds, to targets whose own placements are one display
+// object; a link of another kind, to the other object, or to a target placed
+// anew cuts the chain and places the copy again.
+TEST(MovieLinking, ACopyConnectedDifferentlyIsPlacedAnew) {
+  const struct Case {
+    const char* what;
+    int firstKind, secondKind;  // kinds of the two copies' links (each linked back)
+    bool toOther;           // the second copy links to the other object's copy
+    bool targetPlacedAnew;  // the second target copy is of another class
+    bool kept;
+    Lines secondFrame;
+  } cases[] = {
+      {"the same links", 1, 1, false, false, true, {"move 05 d1 at20,0", "move 05 d2 at20,0", "move 05 d3 at20,0"}},
+      {"the same links, both of kind 2", 2, 2, false, false, true,
+       {"move 05 d1 at20,0", "move 05 d2 at20,0", "move 05 d3 at20,0"}},
+      {"a link of another kind", 1, 2, false, false, false,
+       {"remove2 d1", "remove2 d2", "place2 16 d1 id1 at20,0 ratio1", "place2 16 d2 id2 at20,0 ratio1",
+        "move 05 d3 at20,0"}},
+      // The other object's copy now takes a link too: it is placed anew as well.
+      {"a link to the other object", 1, 1, true, false, false,
+       {"remove2 d1", "remove2 d2", "remove2 d3", "place2 16 d1 id1 at20,0 ratio1", "place2 16 d2 id2 at20,0 ratio1",
+        "place2 16 d3 id3 at20,0 ratio1"}},
+      {"a link to a target placed anew", 1, 1, false, true, false,
+       {"remove2 d1", "remove2 d2", "place2 16 d1 id1 at20,0 ratio1", "place2 16 d2 id3 at20,0 ratio1",
+        "move 05 d3 at20,0"}},
+  };
+  const Lines firstFrame = {"sprite id1 frames1", "  show", "place2 06 d1 id1", "sprite id2 frames1", "  show",
+                            "place2 06 d2 id2",   "sprite id3 frames1", "  show", "place2 06 d3 id3", "show"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjectsDouble objects;
+    objects.motionRuntime = false;
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {1, 1});
+    ConnectedComponent* copies[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      auto* source = d.Put(layer, k, new ConnectedComponent(u"app.Source"));
+      const char16_t* targetClass = k == 1 && c.targetPlacedAnew ? u"app.Other" : u"app.Target";
+      auto* target = d.Put(layer, k, new ConnectedComponent(targetClass));
+      auto* other = d.Put(layer, k, new ConnectedComponent(u"app.Other"));
+      ConnectedComponent* to = k == 1 && c.toOther ? other : target;
+      ASSERT_EQ(source->initiator.AddConnection(&to->initiator, k == 0 ? c.firstKind : c.secondKind), 1);
+      copies[k] = source;
+    }
+    bool linked = false;
+    const Lines lines = Describe(BuildMovie(d, {scene}, {}, {}, [&](CMovieContext& context) {
+      ASSERT_TRUE(context.frameList && context.frameList->next);
+      for (MObject* m = context.frameList->next->firstObject; m; m = m->next)
+        if (m->source == copies[1])
+          linked = m->prevInTime && m->prevInTime->source == copies[0];
+    }));
+    EXPECT_EQ(linked, c.kept);
+    EXPECT_EQ(lines, Join({firstFrame, c.secondFrame, {"show"}}));
+  }
+}
+
 }  // namespace
 }  // namespace movietest
