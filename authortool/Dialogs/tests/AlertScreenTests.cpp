@@ -6,6 +6,8 @@
 #include "Dialogs/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
 
+#include "DialogScreenSupport.h"
+
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
@@ -36,21 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `user` on the modal dialog once it is on screen.
-void WhenBoxIsModal(std::function<void(QDialog&)> user)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, user] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        user(*dialog);
-    });
-    poll->start();
-}
+using dialogscreen::WhenModal;
 
 QStringList ButtonTexts(const QWidget& window)
 {
@@ -71,19 +59,11 @@ QPushButton* ButtonOf(const QWidget& window, const QString& text)
     return nullptr;
 }
 
-class AlertScreenTest : public testing::Test {
+class AlertScreenTest : public testing::Test, protected dialogscreen::MainWindowApp {
 protected:
     void SetUp() override
     {
-        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
-        front = std::make_unique<nubraui::QtFront>();
-        app = std::make_unique<kestopro::App>();
-        app->SetUIFront(front.get());
-        app->Initialize();
-        nubraui::controls::InstallQtDialogPresenter();
-        ASSERT_TRUE(front->GetMainWindow());
-        front->GetMainWindow()->resize(1000, 700);
-        front->GetMainWindow()->show();
+        Start();
         nubraui::QtFront* qtFront = front.get();
         tarvel::sketch_controller::SetPlatformWindowSource(
             [qtFront]() -> void* { return qtFront->GetMainWindow(); });
@@ -91,18 +71,8 @@ protected:
     void TearDown() override
     {
         tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
-        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
-        nubraui::controls::SetTextMeasurer(nullptr);
-        app.reset();
-        front.reset();
-        toolkit.reset();
+        Stop();
     }
-    int argc = 1;
-    char name[32] = "kesto_LayoutDialogs_ui_tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<nubraui::Toolkit> toolkit;
-    std::unique_ptr<nubraui::QtFront> front;
-    std::unique_ptr<kestopro::App> app;
 };
 
 TEST_F(AlertScreenTest, RevertAsksWithoutATitleAndCancelKeepsTheEdit)
@@ -125,7 +95,7 @@ TEST_F(AlertScreenTest, RevertAsksWithoutATitleAndCancelKeepsTheEdit)
     const int revert = app->CommandID("File.Revert");
     ASSERT_NE(revert, 0);
     bool seen = false;
-    WhenBoxIsModal([&](QDialog& dialog) {
+    WhenModal([&](QDialog& dialog) {
         seen = true;
         EXPECT_TRUE(dialog.isModal());
         EXPECT_EQ(dialog.windowTitle(), QString());
@@ -150,7 +120,7 @@ TEST_F(AlertScreenTest, RevertAsksWithoutATitleAndCancelKeepsTheEdit)
     EXPECT_EQ(XKSDocumentDump(document->GetSketchDoc()), edited);
 
     seen = false;
-    WhenBoxIsModal([&](QDialog& dialog) {
+    WhenModal([&](QDialog& dialog) {
         seen = true;
         QTest::mouseClick(ButtonOf(dialog, "Revert"), Qt::LeftButton);
     });

@@ -6,6 +6,8 @@
 #include "Dialogs/TarvelWizardDialog.h"
 #include "Dialogs/TarvelMultiViewDialog.h"
 
+#include "DialogScreenSupport.h"
+
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/QtControls.h"
 #include "shell/App.h"
@@ -33,23 +35,9 @@ const char16_t kLongPrompt[] =
     u"Enter the name that the new layer of the timeline should carry from now on, as it will appear in the "
     u"layer list and in every script that refers to it by name:";
 
-// Runs `user` on the modal dialog once it is on screen.
-void WhenModal(std::function<void(QDialog&)> user)
-{
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    QObject::connect(poll, &QTimer::timeout, [poll, user] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll->stop();
-        poll->deleteLater();
-        user(*dialog);
-    });
-    poll->start();
-}
+using dialogscreen::WhenModal;
 
-class GenericPromptScreenTest : public testing::TestWithParam<const char*> {
+class GenericPromptScreenTest : public testing::TestWithParam<const char*>, protected dialogscreen::MainWindowApp {
 protected:
     void SetUp() override
     {
@@ -57,30 +45,9 @@ protected:
             setenv("QT_SCALE_FACTOR", GetParam(), 1);
         else
             unsetenv("QT_SCALE_FACTOR");
-        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
-        front = std::make_unique<nubraui::QtFront>();
-        app = std::make_unique<kestopro::App>();
-        app->SetUIFront(front.get());
-        app->Initialize();
-        nubraui::controls::InstallQtDialogPresenter();
-        ASSERT_TRUE(front->GetMainWindow());
-        front->GetMainWindow()->resize(1000, 700);
-        front->GetMainWindow()->show();
+        Start();
     }
-    void TearDown() override
-    {
-        nubraui::controls::UI_Dialog::SetPresenter(nullptr);
-        nubraui::controls::SetTextMeasurer(nullptr);
-        app.reset();
-        front.reset();
-        toolkit.reset();
-    }
-    int argc = 1;
-    char name[32] = "kesto_LayoutDialogs_ui_tests";
-    char* argv[2] = {name, nullptr};
-    std::unique_ptr<nubraui::Toolkit> toolkit;
-    std::unique_ptr<nubraui::QtFront> front;
-    std::unique_ptr<kestopro::App> app;
+    void TearDown() override { Stop(); }
 };
 
 TEST_P(GenericPromptScreenTest, ShowsThePromptAndAnswersTheTypedText)
