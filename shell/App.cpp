@@ -7,6 +7,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PrefsUtils.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Timeline/TimelineCommandAttachment.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
@@ -162,6 +163,8 @@ void App::RegisterOwnHooks()
         tarvel::utils::PrefsUtils::SetFontEngine(nullptr);
         FontaroFontManager::DeleteInstance();
     });
+    // The publish cache deletes its folder.
+    m_termHooks.Register("SWFTagCache", [] { SwfTagCache::Terminate(); });
     m_termHooks.Register("PreferencesManager", [this] { WriteRecentFiles(); });
     m_termHooks.Register("WritePreferences", [] {
         if (!kestoprocore::TerminatePreferences())
@@ -379,6 +382,13 @@ void App::DoIdle()
     if (m_checkFilesOnIdle) {
         m_checkFilesOnIdle = false;
         CheckDocumentsOnActivation();
+    }
+    // Makes the publish cache while caching is on, and takes entries that
+    // were evicted or cleared out of its lists.
+    try {
+        SwfTagCache::IdleSweep();
+    } catch (const std::exception& e) {
+        std::cerr << "kestopro: the publish cache: " << e.what() << "\n";
     }
     DocumentApplication::DoIdle();
 }
@@ -600,6 +610,17 @@ void App::SetupCommandHandlers()
             commands.RegisterCommandFunctions(id, std::move(handler), std::move(enabler));
     };
 
+    registerNamed(
+        "Control.ClearPublishCache",
+        [](std::int32_t) {
+            if (SwfTagCache* cache = SwfTagCache::Get())
+                cache->ClearCache();
+            return true;
+        },
+        [](EnablementParms& parms) {
+            parms.enabled = SwfTagCache::Peek() != nullptr;
+            return true;
+        });
     registerNamed(
         "File.New",
         [this](std::int32_t) {

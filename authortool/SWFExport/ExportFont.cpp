@@ -19,8 +19,10 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/ShapeWrite.h"
+#include "SWFExport/SwfTagCache.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CSMemFile.h"
+#include "Utility/Hashing.h"
 #include "Utility/Language.h"
 #include "Utility/TraceHost.h"
 #include "playerengine/CharMetrics.h"
@@ -33,6 +35,10 @@ bool GlyphAllocationMap::AddGlyph(uint16_t code) {
   word |= bit;
   ++count;
   return true;
+}
+
+CString GlyphAllocationMap::CalcGlyphsHash() const {
+  return SketchUtilities::MD5HashData(reinterpret_cast<const unsigned char*>(bits), sizeof bits);
 }
 
 void GlyphAllocationMap::AddGlyphRange(uint16_t first, uint16_t last) {
@@ -316,6 +322,30 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   }
   int flags = FontFlags(font);
   const int language = swfVersion >= 6 ? UTFMap::GetLanguageEnum(font->m_style.charSet) : 0;
+  // The cache key holds, beside the flags byte, what else shapes the tags:
+  // the name tag preference, the name form of player 9, the language and a
+  // forced layout.
+  const bool withName =
+      kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"IncludeDefineFontName", 1) != 0;
+  const unsigned short cacheFlags =
+      static_cast<unsigned short>(flags | (withName ? 0x100 : 0) | (swfVersion >= 9 ? 0x200 : 0) |
+                                  ((language & 0x1F) << 10) | (font->m_forceLayout ? 0x8000 : 0));
+  const uint16_t id = swfBuilder->NextId();
+  font->m_id = id;
+  // A font encoded by an earlier publish of this run is copied with the new
+  // id; an entry that cannot be read back whole is encoded again.
+  SwfTagCache* cache = SwfTagCache::Get();
+  if (cache) {
+    if (SwfTagCache::EntryPtr entry = cache->FindFontEntryForMFont(font, cacheFlags, false)) {
+      if (entry->WriteTagDataToRecorder(recorder, cache, id)) {
+        font->m_tagSize = static_cast<int>(entry->GetDataLen());
+        WriteExportTag(font);
+        return;
+      }
+      cache->Discard(entry);
+    }
+  }
+  SwfTagCache::FontEntry::TagIdPos idPos;
   const size_t count = font->m_codes.size();
   const bool hasCodes = count > 0;
 
@@ -338,8 +368,6 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   tags.version = recorder->version;
   tags.outlineOnly = false;
   const int code = swfVersion < 8 ? 48 : 75;
-  const uint16_t id = swfBuilder->NextId();
-  font->m_id = id;
   std::string name = FontTagName(font->m_style.GetEffectiveFontName(swfVersion >= 9));
   if (hasCodes) {
     CString decorated = CString::FromUtf8(name);
@@ -352,6 +380,7 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   glyph.SetStyle(&outline);
   for (;;) {
     tags.StartTag(code, 1);
+    idPos.fontTagPos = tags.GetPos();
     tags.PutWord(id);
     tags.PutByte(static_cast<unsigned char>(flags));
     tags.PutByte(static_cast<unsigned char>(language));
@@ -455,6 +484,7 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
 
   if (swfVersion >= 8) {
     tags.StartTag(73, 1);
+    idPos.alignZonesPos = tags.GetPos();
     tags.PutWord(id);
     const int thickness = CFontThickness::GetThickness(&font->m_style);
     tags.PutByte(static_cast<unsigned char>((thickness == 2 ? 2 : thickness != 0 ? 1 : 0) << 6));
@@ -471,9 +501,20 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
     }
     tags.FinishTag();
   }
+  const int beforeName = tags.GetPos();
   DefineFontName(font, &tags);
+  if (tags.GetPos() > beforeName)
+    idPos.fontNamePos = beforeName + 6;  // behind the long tag header
   tags.Flush();
   font->m_tagSize = static_cast<int>(memory.GetLength());
+  if (cache) {
+    try {
+      cache->AddFontEntryForMFont(font, cacheFlags, false, memory.GetBuffer(),
+                                  static_cast<unsigned int>(memory.GetLength()), idPos);
+    } catch (const std::exception&) {
+      // A spill file that cannot be written costs only the later copy.
+    }
+  }
   recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
   WriteExportTag(font);
 }

@@ -24,6 +24,8 @@ class GlyphAllocationMap {
   bool FindGlyph(uint16_t code) const { return (bits[code >> 5] >> (code & 31)) & 1u; }
   void AddGlyphRange(uint16_t first, uint16_t last);
   uint32_t Count() const { return count; }
+  // The digest of the marked codes (the 22-character MD5 text).
+  CString CalcGlyphsHash() const;
 
  private:
   uint32_t bits[2048] = {};

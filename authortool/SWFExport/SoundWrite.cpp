@@ -9,6 +9,7 @@
 
 #include "ImportExport/SoundCompressors.h"
 #include "SWFExport/SRECORD.h"
+#include "SWFExport/SwfTagCache.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "playerengine/AuthorSound.h"
@@ -201,6 +202,25 @@ bool ScriptRecorder::DefineMP3Sound(CAuthorSound* sound, int mp3Value, int setti
   CMp3Comp compressor(&chosen, &layout, setting - 6, EventQuality(mp3Value), !(mp3Value & 1));
   if (chosen.format == 0)
     return false;
+  const unsigned char formatByte = static_cast<unsigned char>((chosen.format & 0x0F) | 0x20);
+  const uint32_t count = ConvertCount(sound->nSamples, static_cast<uint16_t>(sound->format & 0x0F),
+                                      static_cast<uint16_t>(chosen.format & 0x0F));
+  // The same samples encoded alike by an earlier publish of this run: their
+  // bytes (the delay word and the MP3 frames) are copied, read back whole
+  // before the header goes out.
+  SwfTagCache* cache = SwfTagCache::Get();
+  if (cache) {
+    std::vector<unsigned char> cached;
+    if (SwfTagCache::EntryPtr entry = cache->FindEventSound(sound, formatByte, count, mp3Value, setting)) {
+      if (entry->ReadTagData(cache, 0, cached)) {
+        PutByte(formatByte);
+        PutDWord(count);
+        PutData(cached.data(), static_cast<int>(cached.size()));
+        return true;
+      }
+      cache->Discard(entry);
+    }
+  }
   // Encode first: a failure then falls back to uncompressed with nothing
   // of the MP3 body written.
   SampleReader reader(sound, layout.format, 512);
@@ -217,12 +237,26 @@ bool ScriptRecorder::DefineMP3Sound(CAuthorSound* sound, int mp3Value, int setti
   encoded = encoded && compressor.Flush();
   if (!encoded)
     return false;
-  PutByte(static_cast<unsigned char>((chosen.format & 0x0F) | 0x20));
-  PutDWord(ConvertCount(sound->nSamples, static_cast<uint16_t>(sound->format & 0x0F),
-                        static_cast<uint16_t>(chosen.format & 0x0F)));
-  PutWord(static_cast<unsigned short>(compressor.EncoderDelay()));
+  PutByte(formatByte);
+  PutDWord(count);
+  const unsigned short delay = static_cast<unsigned short>(compressor.EncoderDelay());
+  PutWord(delay);
   const std::vector<uint8_t>& out = compressor.Output();
   PutData(out.data(), static_cast<int>(out.size()));
+  if (cache && count != 0) {
+    const CString ticket = cache->StartEventSound(sound, formatByte, count, mp3Value, setting);
+    const unsigned char delayBytes[2] = {static_cast<unsigned char>(delay & 0xFF),
+                                         static_cast<unsigned char>(delay >> 8)};
+    try {
+      cache->AddDataToEventSound(ticket, formatByte, count, mp3Value, setting, delayBytes, 2);
+      cache->AddDataToEventSound(ticket, formatByte, count, mp3Value, setting, out.data(),
+                                 static_cast<unsigned int>(out.size()));
+      cache->FinishEventSound(ticket, formatByte, count, mp3Value, setting);
+    } catch (const std::exception&) {
+      // The movie has its sound; only the copy for later publishes is lost.
+      cache->CancelEventSound(ticket, formatByte, count, mp3Value, setting);
+    }
+  }
   return true;
 }
 

@@ -4,7 +4,10 @@
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
+#include "revozodod/Console.h"
 #include "revozodod/UTF.h"
+#include "SWFExport/ExportFont.h"
+#include "SWFExport/SwfTagCache.h"
 #include "shell/Messages.h"
 #include "shell/ResourceManager.h"
 
@@ -546,3 +549,45 @@ TEST_F(AppTest, MissingResourcesStopStartUp)
 }
 
 } // namespace
+
+TEST_F(AppTest, IdlePassesKeepThePublishCacheAndShutDownDeletesIt)
+{
+    SwfTagCache::Terminate();
+    const int clear = app->CommandID("Control.ClearPublishCache");
+    ASSERT_NE(clear, 0);
+    auto enabled = [clear] {
+        orrin::uisupport::EnablementParms parms;
+        parms.commandID = clear;
+        orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
+        return parms.enabled;
+    };
+    EXPECT_FALSE(enabled());
+    app->DoIdle();
+    SwfTagCache* cache = SwfTagCache::Peek();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(revozodod::console::CommandRegistry::IsRegistered(u"swfTagCache.fontCache.list"));
+    EXPECT_TRUE(enabled());
+
+    // An entry cleared from the menu leaves the sub-cache at the next pass.
+    CTextStyle style;
+    style.fontKey = 3;
+    MFont font(style);
+    font.AddGlyphs(u"ab");
+    const unsigned char bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    cache->AddFontEntryForMFont(&font, 0, false, bytes, 8, {});
+    EXPECT_EQ(cache->GetMemoryCache().GetSize(), 8u);
+    EXPECT_TRUE(RunCommand("Control.ClearPublishCache"));
+    EXPECT_TRUE(cache->FontCache23().empty());
+    EXPECT_EQ(cache->GetMemoryCache().GetSize(), 0u);
+    cache->AddFontEntryForMFont(&font, 0, false, bytes, 8, {});
+    cache->ClearFontCache();
+    app->DoIdle();
+    EXPECT_EQ(cache->GetMemoryCache().GetSize(), 0u);
+
+    const std::filesystem::path folder = revozodod::utility::UTF16to8(cache->GetCacheDir().FullPath());
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    app->TerminateApplication();
+    EXPECT_EQ(SwfTagCache::Peek(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_FALSE(revozodod::console::CommandRegistry::IsRegistered(u"swfTagCache.fontCache.list"));
+}

@@ -19,6 +19,7 @@
 
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "SWFExport/SwfTagCache.h"
 #include "selftest/swfdumplib/SwfDump.h"
 #include "shell/PublishCommand.h"
 #include "shell/examples/ExamplesGenerator.h"
@@ -363,4 +364,55 @@ TEST(Examples, DefaultOutputIsWrittenBesideACopyOfTheDocument)
     const auto [code, text] = Publish({(scratch.path / "Mask" / "Mask.xks").string()});
     ASSERT_EQ(code, 0) << text;
     EXPECT_TRUE(fs::is_regular_file(scratch.path / "Mask" / "Mask.swf"));
+}
+
+TEST(Examples, ASecondPublishInOneProcessCopiesTheCachedFonts)
+{
+    // In this process: the publish cache keeps the encoded font tags of the
+    // first movie, and the second is byte for byte the same without a font
+    // encoded again.
+    SwfTagCache::Terminate();
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Text" / "Text.xks";
+    std::vector<std::string> movies;
+    size_t fontsAfterFirst = 0;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const fs::path out = scratch.path / ("Text" + std::to_string(run) + ".swf");
+        std::ostringstream err;
+        ASSERT_EQ(kestopro::RunPublishCommand({doc.string(), out.string()}, err), 0) << err.str();
+        movies.push_back(ReadFile(out));
+        SwfTagCache* cache = SwfTagCache::Peek();
+        ASSERT_NE(cache, nullptr);
+        if (run == 0) {
+            fontsAfterFirst = cache->FontCache23().size();
+            EXPECT_GT(fontsAfterFirst, 0u);
+        } else {
+            EXPECT_EQ(cache->FontCache23().size(), fontsAfterFirst);
+        }
+    }
+    EXPECT_EQ(movies[0], movies[1]);
+    // Spill files gone: the fonts are encoded again, to the same bytes.
+    SwfTagCache* cache = SwfTagCache::Peek();
+    ASSERT_NE(cache, nullptr);
+    cache->SetMaxMemoryEntrySize(0);
+    cache->ClearCache();
+    std::ostringstream err;
+    const fs::path spilled = scratch.path / "spilled.swf";
+    ASSERT_EQ(kestopro::RunPublishCommand({doc.string(), spilled.string()}, err), 0) << err.str();
+    ASSERT_FALSE(cache->FontCache23().empty());
+    EXPECT_TRUE(cache->FontCache23().front()->CachedToFile());
+    for (const auto& entry : cache->FontCache23())
+        fs::remove(revozodod::utility::UTF16to8(entry->GetFile()->FullPath()));
+    const size_t spilledFonts = cache->FontCache23().size();
+    const fs::path again = scratch.path / "again.swf";
+    ASSERT_EQ(kestopro::RunPublishCommand({doc.string(), again.string()}, err), 0) << err.str();
+    EXPECT_EQ(ReadFile(again), movies[0]);
+    // The entries that could not be read back were replaced.
+    size_t valid = 0;
+    for (const auto& entry : cache->FontCache23())
+        valid += entry->IsValid();
+    EXPECT_EQ(valid, spilledFonts);
+    EXPECT_EQ(ReadFile(spilled), movies[0]);
+    SwfTagCache::Terminate();
 }

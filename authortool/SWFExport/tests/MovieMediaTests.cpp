@@ -21,6 +21,7 @@
 #include "ObjectStore/PicVideoStream.h"
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Utility/CSMemFile.h"
 #include "XKS/XKSDocumentDump.h"
 #include "mivrel/Archive.h"
@@ -145,6 +146,31 @@ TEST(MovieSoundTags, AKeptMp3IsWrittenUnchangedAndMp3EncodingPublishes) {
   EXPECT_EQ(made[2] & 0xF0, 0x20) << "MP3";
   EXPECT_GT(made.size(), 100u);
   EXPECT_EQ(made[9], 0xFF) << "the data starts with an MPEG frame header";
+
+  // The same samples and settings again: the publish cache's copy, byte for
+  // byte, also once its bytes lie in a spill file; another bit rate misses.
+  SwfTagCache* cache = SwfTagCache::Get();
+  ASSERT_NE(cache, nullptr);
+  const SwfTagCache::EntryPtr entry = cache->FindEventSound(&tone, made[2], Dword(made, 3), 1, 10);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->GetDataLen(), made.size() - 7) << "the delay word and the MP3 frames";
+  for (const uint32_t entryLimit : {10240u, 0u}) {
+    SCOPED_TRACE(entryLimit);
+    if (entryLimit == 0) {
+      cache->ClearCache();
+      cache->SetMaxMemoryEntrySize(0);
+      MemoryRecorder encodedAgain(10);
+      encodedAgain.recorder.DefineSound(2, &tone, 1, 10, false);
+      EXPECT_EQ(encodedAgain.Tags().at(0).body, made);
+      EXPECT_TRUE(cache->FindEventSound(&tone, made[2], Dword(made, 3), 1, 10)->CachedToFile());
+    }
+    MemoryRecorder again(10);
+    again.recorder.DefineSound(2, &tone, 1, 10, false);
+    EXPECT_EQ(again.Tags().at(0).body, made);
+  }
+  cache->SetMaxMemoryEntrySize(SwfTagCache::kDefaultMaxMemoryEntrySize);
+  EXPECT_EQ(cache->FindEventSound(&tone, made[2], Dword(made, 3), 1, 11), nullptr);
+  EXPECT_EQ(cache->SoundCache().size(), 1u);
 
   MemoryRecorder decoded(10);
   decoded.recorder.DefineSound(4, &mp3, mp3.format & 0x0F, 4, false);

@@ -3,6 +3,8 @@
 // of a text field's content.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "FontManagement/tests/FontTestSupport.h"
@@ -507,6 +509,72 @@ TEST_F(MovieTextTest, WideOffsetsForManyCodes) {
       ASSERT_LT(offset(i), offset(i + 1));
     EXPECT_LT(table + offset(count), font->body.size());
   }
+}
+
+TEST_F(MovieTextTest, ADefineFont2PastItsOffsetRangeIsRewrittenWide) {
+  // Fewer than 256 codes whose outlines pass 65,535 bytes: the tag starts
+  // with 16-bit offsets and is written again with 32-bit ones. The largest
+  // outlines are picked from a wide font of many ideographs.
+  auto publishFont = [&](const std::u16string& codes, SwfTag& out) {
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, codes);
+    for (CTextStyle& style : text->styles)
+      ASSERT_TRUE(style.StyleSetFont(u"DroidSansFallback") || style.StyleSetFont(u"Droid Sans Fallback"));
+    text->frameRect = SRECT{0, 4000000, 0, 1000};
+    text->InvalChars(0, 0xffff);
+    text->Compose(false);
+    const ParsedMovie movie = Publish(text.get(), 7);
+    const SwfTag* font = Find(movie, 48);
+    ASSERT_NE(font, nullptr);
+    out = *font;
+  };
+  struct Layout {
+    size_t table;
+    unsigned count;
+    bool wide;
+  };
+  auto layout = [](const SwfTag& font) {
+    const size_t countAt = 5 + font.body[4];
+    return Layout{countAt + 2, unsigned(font.body[countAt] | font.body[countAt + 1] << 8),
+                  (font.body[2] & 0x08) != 0};
+  };
+  auto offset = [](const SwfTag& font, const Layout& l, size_t i) {
+    const uint8_t* p = &font.body[l.table + (l.wide ? 4 : 2) * i];
+    return l.wide ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                  : uint32_t(p[0]) | uint32_t(p[1]) << 8;
+  };
+  std::u16string pool;
+  for (char16_t c = 0x9000; c < 0x9FA0; ++c)
+    pool.push_back(c);
+  SwfTag all;
+  ASSERT_NO_FATAL_FAILURE(publishFont(pool, all));
+  const Layout allLayout = layout(all);
+  ASSERT_TRUE(allLayout.wide);
+  ASSERT_EQ(allLayout.count, pool.size());
+  // The codes of the tag are in glyph order behind the offsets.
+  const size_t codesAt = allLayout.table + offset(all, allLayout, allLayout.count);
+  std::vector<std::pair<uint32_t, char16_t>> sizes;
+  for (size_t i = 0; i < allLayout.count; ++i)
+    sizes.push_back({offset(all, allLayout, i + 1) - offset(all, allLayout, i),
+                     char16_t(all.body[codesAt + 2 * i] | all.body[codesAt + 2 * i + 1] << 8)});
+  std::sort(sizes.rbegin(), sizes.rend());
+  std::u16string heavy;
+  uint32_t total = 0;
+  for (size_t i = 0; i < 255 && total <= 66000; ++i) {
+    heavy.push_back(sizes[i].second);
+    total += sizes[i].first;
+  }
+  ASSERT_GT(total, 66000u) << "the fixture font has no outlines large enough";
+  SCOPED_TRACE(heavy.size());
+  SwfTag font;
+  ASSERT_NO_FATAL_FAILURE(publishFont(heavy, font));
+  const Layout l = layout(font);
+  EXPECT_TRUE(l.wide);
+  ASSERT_EQ(l.count, heavy.size());
+  EXPECT_EQ(offset(font, l, 0), 4 * (l.count + 1));
+  for (size_t i = 0; i < l.count; ++i)
+    ASSERT_LT(offset(font, l, i), offset(font, l, i + 1));
+  EXPECT_GT(offset(font, l, l.count), 65535u);
+  EXPECT_LT(l.table + offset(font, l, l.count), font.body.size());
 }
 
 TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {

@@ -1,0 +1,692 @@
+// The publish cache of encoded font and event-sound tags.
+
+#include "SWFExport/SwfTagCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <limits>
+#include <unistd.h>
+
+#include "Preferences/KSPreferences.h"
+#include "SWFExport/ExportFont.h"
+#include "SWFExport/SRECORD.h"
+#include "Utility/ConfigurationFolders.h"
+#include "Utility/Hashing.h"
+#include "Utility/Localizer.h"
+#include "playerengine/AuthorSound.h"
+#include "revozodod/Errors.h"
+#include "revozodod/UTF.h"
+
+namespace fs = std::filesystem;
+using revozodod::filesupport::Dir;
+using revozodod::filesupport::File;
+
+std::unique_ptr<SwfTagCache> SwfTagCache::s_singleton;
+bool SwfTagCache::s_initialized = false;
+bool SwfTagCache::s_enabled = false;
+bool SwfTagCache::s_consoleInitialized = false;
+
+namespace {
+
+constexpr const char16_t* kSection = u"PublishCache";
+
+fs::path FsPath(const std::u16string& path) {
+  return fs::path(revozodod::utility::UTF16to8(path));
+}
+
+// Mask bits of CTextStyle::Compare a cached or listed font must share.
+uint32_t FontCompareMask(const CTextStyle& style, bool withChainFont) {
+  uint32_t mask = CTextStyle::kFont | CTextStyle::kBold | CTextStyle::kItalic | CTextStyle::kOrientation |
+                  CTextStyle::kAliasText;
+  if (withChainFont)
+    mask |= CTextStyle::kChainFont;
+  if (style.orientation == 1)
+    mask |= CTextStyle::kRotation | CTextStyle::kIdeographic;
+  if (style.aliasText)
+    mask |= CTextStyle::kCharacterPosition | CTextStyle::kBitmapSize;
+  return mask;
+}
+
+bool GlyphMapMatches(const MFont& font, int32_t count, const CString& hash) {
+  if (!font.m_glyphMap || static_cast<int32_t>(font.m_glyphMap->Count()) != count)
+    return false;
+  return count == 0 || font.m_glyphMap->CalcGlyphsHash() == hash;
+}
+
+}  // namespace
+
+uint32_t SwfTagCacheBytes(int value, int shift) {
+  if (value <= 0)
+    return 0;
+  const uint64_t bytes = static_cast<uint64_t>(value) << shift;
+  return bytes > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
+                                                      : static_cast<uint32_t>(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Entries
+
+SwfTagCache::SwfTagCacheEntry::SwfTagCacheEntry(Type type) : m_type(type), m_lastUsed(std::time(nullptr)) {}
+
+SwfTagCache::SwfTagCacheEntry::~SwfTagCacheEntry() {
+  SwfTagCacheEntry::CleanUp();
+}
+
+void SwfTagCache::SwfTagCacheEntry::CleanUp() {
+  m_outStream.reset();
+  m_tagData.reset();
+  m_tagDataSize = 0;
+  if (m_file) {
+    try {
+      m_file->Delete();
+    } catch (...) {
+      // A spill file that cannot be removed goes with the folder.
+    }
+    m_file.reset();
+  }
+}
+
+void SwfTagCache::SwfTagCacheEntry::UpdateTagIds(unsigned char*, unsigned short, unsigned int, unsigned int) {}
+
+void SwfTagCache::SwfTagCacheEntry::InitOutStream(SwfTagCache* cache) {
+  if (m_outStream || m_file)
+    return;
+  File file = cache->NewSpillFile();
+  auto stream = std::make_unique<std::ofstream>(FsPath(file.FullPath()), std::ios::binary | std::ios::trunc);
+  if (!*stream) {
+    file.Delete();
+    throw revozodod::filesupport::FileError("Cannot open the spill file", file.FullPath());
+  }
+  m_file = std::move(file);
+  m_outStream = std::move(stream);
+}
+
+void SwfTagCache::SwfTagCacheEntry::AddData(SwfTagCache* cache, const unsigned char* data, unsigned int length,
+                                            bool final) {
+  if (!data || length == 0)
+    return;
+  const uint32_t limit = cache->GetMaxMemoryEntrySize();
+  if (m_dataLen == 0) {
+    if (m_outStream || m_file || m_tagData)
+      return;
+    if (length < limit) {
+      m_tagDataSize = final ? length : limit;
+      m_tagData = std::make_unique<unsigned char[]>(m_tagDataSize);
+    } else {
+      InitOutStream(cache);
+    }
+  } else if (m_tagData && uint64_t{m_dataLen} + length >= limit) {
+    InitOutStream(cache);
+    m_outStream->write(reinterpret_cast<const char*>(m_tagData.get()), m_dataLen);
+    m_tagData.reset();
+    m_tagDataSize = 0;
+  }
+  if (m_outStream) {
+    m_outStream->write(reinterpret_cast<const char*>(data), length);
+    if (!*m_outStream)
+      throw revozodod::filesupport::FileError("Cannot write the spill file", m_file->FullPath());
+  } else if (m_tagData) {
+    if (uint64_t{m_dataLen} + length > m_tagDataSize) {
+      // Only a final first chunk sizes the buffer exactly; later chunks
+      // never pass the entry limit without spilling.
+      return;
+    }
+    std::memcpy(m_tagData.get() + m_dataLen, data, length);
+  } else {
+    return;
+  }
+  m_dataLen += length;
+  if (final)
+    Finish();
+}
+
+void SwfTagCache::SwfTagCacheEntry::Finish() {
+  if (m_outStream) {
+    m_outStream->close();
+    const bool ok = !m_outStream->fail();
+    m_outStream.reset();
+    if (!ok)
+      throw revozodod::filesupport::FileError("Cannot write the spill file", m_file->FullPath());
+  }
+  if (m_tagData && m_tagDataSize > m_dataLen && m_tagDataSize - m_dataLen > m_tagDataSize / 4) {
+    auto trimmed = std::make_unique<unsigned char[]>(m_dataLen);
+    std::memcpy(trimmed.get(), m_tagData.get(), m_dataLen);
+    m_tagData = std::move(trimmed);
+    m_tagDataSize = m_dataLen;
+  }
+  m_state |= kStateComplete;
+}
+
+bool SwfTagCache::SwfTagCacheEntry::CanReplay() const {
+  if (!IsValid() || m_dataLen == 0)
+    return false;
+  if (m_tagData)
+    return true;
+  return m_file && m_file->Exists() && m_file->Size() == m_dataLen;
+}
+
+bool SwfTagCache::SwfTagCacheEntry::WriteTagDataToRecorder(Recorder* recorder, SwfTagCache* cache,
+                                                           unsigned short id) {
+  if (!recorder || !CanReplay())
+    return false;
+  m_lastUsed = std::time(nullptr);
+  if (m_tagData) {
+    UpdateTagIds(m_tagData.get(), id, 0, m_dataLen);
+    recorder->PutData(m_tagData.get(), static_cast<int>(m_dataLen));
+    return true;
+  }
+  // Read whole before anything goes out: a spill file cut short meanwhile
+  // leaves the movie as it was.
+  std::vector<unsigned char> data;
+  if (!ReadTagData(cache, id, data))
+    return false;
+  recorder->PutData(data.data(), static_cast<int>(data.size()));
+  return true;
+}
+
+bool SwfTagCache::SwfTagCacheEntry::ReadTagData(SwfTagCache* cache, unsigned short id,
+                                                std::vector<unsigned char>& data) {
+  data.clear();
+  if (!CanReplay())
+    return false;
+  m_lastUsed = std::time(nullptr);
+  if (m_tagData) {
+    UpdateTagIds(m_tagData.get(), id, 0, m_dataLen);
+    data.assign(m_tagData.get(), m_tagData.get() + m_dataLen);
+    return true;
+  }
+  std::ifstream in(FsPath(m_file->FullPath()), std::ios::binary);
+  if (!in)
+    return false;
+  const uint32_t blockSize = std::max(cache->GetMaxMemoryEntrySize(), kMinReplayBlock);
+  std::vector<unsigned char> block(blockSize);
+  data.reserve(m_dataLen);
+  uint32_t done = 0;
+  while (done < m_dataLen) {
+    const uint32_t n = std::min(m_dataLen - done, blockSize);
+    in.read(reinterpret_cast<char*>(block.data()), n);
+    if (static_cast<uint32_t>(in.gcount()) != n) {
+      data.clear();
+      return false;
+    }
+    UpdateTagIds(block.data(), id, done, n);
+    data.insert(data.end(), block.begin(), block.begin() + n);
+    done += n;
+  }
+  return true;
+}
+
+SwfTagCache::FontEntry::FontEntry(Type type, const MFont& font, unsigned short flags, const TagIdPos& pos)
+    : SwfTagCacheEntry(type),
+      m_tagIdPos(pos),
+      m_fontKey(static_cast<int32_t>(font.m_style.fontKey)),
+      m_numGlyphs(static_cast<int32_t>(font.m_codes.size())),
+      m_fontFlags(flags) {
+  if (font.m_glyphMap) {
+    m_glyphMapCount = static_cast<int32_t>(font.m_glyphMap->Count());
+    if (m_glyphMapCount > 0)
+      m_glyphsHash = font.m_glyphMap->CalcGlyphsHash();
+  }
+}
+
+void SwfTagCache::FontEntry::UpdateTagIds(unsigned char* block, unsigned short id, unsigned int blockOffset,
+                                          unsigned int blockLength) {
+  for (const int32_t pos : {m_tagIdPos.fontTagPos, m_tagIdPos.alignZonesPos, m_tagIdPos.fontNamePos}) {
+    if (pos < 0)
+      continue;
+    for (unsigned int i = 0; i < 2; ++i) {
+      const uint64_t at = static_cast<uint64_t>(pos) + i;
+      if (at >= blockOffset && at < uint64_t{blockOffset} + blockLength)
+        block[at - blockOffset] = static_cast<unsigned char>(i == 0 ? id & 0xFF : id >> 8);
+    }
+  }
+}
+
+SwfTagCache::FontEntryDF2_3::FontEntryDF2_3(const MFont& font, unsigned short flags, const TagIdPos& pos)
+    : FontEntry(kTypeFontDF2_3, font, static_cast<unsigned short>(flags & 0xFFF7), pos), m_textStyle(font.m_style) {}
+
+SwfTagCache::FontEntryDF4::FontEntryDF4(const MFont& font, unsigned short flags, const TagIdPos& pos)
+    : FontEntry(kTypeFontDF4, font, flags, pos) {
+  if (!font.m_pairs.empty()) {
+    m_glyphPairs = std::make_unique<std::set<uint32_t>>();
+    for (const auto& [pair, used] : font.m_pairs)
+      m_glyphPairs->insert(pair);
+  }
+}
+
+void SwfTagCache::FontEntryDF4::CleanUp() {
+  FontEntry::CleanUp();
+  m_glyphPairs.reset();
+}
+
+SwfTagCache::SoundEntry::SoundEntry(const CString& hash, int format, uint32_t sampleCount, int maxFormat,
+                                    int compressBits)
+    : SwfTagCacheEntry(kTypeEventSound),
+      m_sampleCount(sampleCount),
+      m_format(format),
+      m_maxFormat(maxFormat),
+      m_compressBits(compressBits),
+      m_hash(hash) {}
+
+bool SwfTagCache::SoundEntry::Matches(const CString& hash, int format, uint32_t sampleCount, int maxFormat,
+                                      int compressBits) const {
+  return m_hash == hash && m_format == format && m_sampleCount == sampleCount && m_maxFormat == maxFormat &&
+         m_compressBits == compressBits;
+}
+
+// ---------------------------------------------------------------------------
+// Sub-caches
+
+void SwfTagCache::SubCache::Add(const EntryPtr& entry) {
+  m_size += entry->GetDataLen();
+  m_entries.push_back(entry);
+  if (m_size > m_limit)
+    ShrinkCache();
+}
+
+void SwfTagCache::SubCache::SetLimit(uint64_t limit) {
+  m_limit = limit;
+  if (m_size > m_limit)
+    ShrinkCache();
+}
+
+void SwfTagCache::SubCache::ShrinkCache() {
+  const uint64_t target = static_cast<uint64_t>(static_cast<double>(m_limit) * 0.9);
+  if (m_size <= target)
+    return;
+  std::stable_sort(m_entries.begin(), m_entries.end(), [](const EntryPtr& a, const EntryPtr& b) {
+    if (a->IsValid() != b->IsValid())
+      return a->IsValid();
+    return a->GetLastUsed() > b->GetLastUsed();
+  });
+  while (m_size > target && !m_entries.empty()) {
+    EntryPtr last = m_entries.back();
+    m_entries.pop_back();
+    m_size -= std::min<uint64_t>(m_size, last->GetDataLen());
+    if (!last->IsDeleted()) {
+      last->CleanUp();
+      last->MarkDeleted();
+      m_hasDeletedEntries = true;
+    }
+  }
+  if (m_entries.empty())
+    m_size = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The cache
+
+SwfTagCache::SwfTagCache(const char* cacheDirResourceID) {
+  m_diskCache.m_limit = kDefaultDiskLimit;
+  m_memoryCache.m_limit = kDefaultMemoryLimit;
+  const CString config = SketchUtilities::GetConfigurationPath(false, SketchUtilities::kUserConfig);
+  const CString folder = SketchUtilities::GetConfigurationPath(cacheDirResourceID, false, SketchUtilities::kUserConfig);
+  // Only a folder of its own inside the configuration folder is ever
+  // deleted: never that folder itself, and never through a link.
+  if (!config.IsEmpty() && !folder.IsEmpty() && folder != config && folder.Str().rfind(config.Str(), 0) == 0) {
+    std::u16string path = folder.Str();
+    while (path.size() > 1 && path.back() == u'/')
+      path.pop_back();
+    m_cacheDir = Dir(path);
+    std::error_code ec;
+    const auto status = fs::symlink_status(FsPath(path), ec);
+    if (!ec && fs::is_symlink(status)) {
+      m_cacheDir = Dir();
+    } else {
+      try {
+        DeleteCacheDir();
+        m_cacheDir.Create();
+        m_hasCacheDir = true;
+      } catch (const revozodod::filesupport::FileError&) {
+        m_hasCacheDir = false;
+      }
+    }
+  }
+  if (!s_consoleInitialized)
+    RegisterConsoleCommands();
+}
+
+SwfTagCache::~SwfTagCache() {
+  ClearCache();
+  m_activeEventSound.reset();
+  try {
+    DeleteCacheDir();
+  } catch (...) {
+  }
+  if (m_isSingleton)
+    UnregisterConsoleCommands();
+}
+
+void SwfTagCache::DeleteCacheDir() {
+  if (m_cacheDir.FullPath().empty())
+    return;
+  std::error_code ec;
+  const auto status = fs::symlink_status(FsPath(m_cacheDir.FullPath()), ec);
+  if (ec || !fs::exists(status) || !fs::is_directory(status) || fs::is_symlink(status))
+    return;
+  m_cacheDir.Delete();
+}
+
+File SwfTagCache::NewSpillFile() {
+  if (!m_hasCacheDir)
+    throw revozodod::filesupport::FileError("The publish cache has no folder", m_cacheDir.FullPath());
+  // Opened exclusively: an existing file (or link) of that name is never
+  // taken over.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    const std::string name =
+        "tag" + std::to_string(::getpid()) + "_" + std::to_string(++m_spillCounter) + "_" + std::to_string(attempt);
+    const File file(m_cacheDir, revozodod::utility::UTF8to16(name));
+    const int fd = ::open(revozodod::utility::UTF16to8(file.FullPath()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW,
+                          0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return file;
+    }
+  }
+  throw revozodod::filesupport::FileError("Cannot name a spill file", m_cacheDir.FullPath());
+}
+
+void SwfTagCache::GetSwfTagCachePreferences(signed char& enabled, int& diskMB, int& memoryMB, int& maxEntryKB) {
+  using kestoprocore::KSPreferences;
+  enabled = KSPreferences::GetProfileInt(kSection, u"Enabled", 1) != 0 ? 1 : 0;
+  diskMB = KSPreferences::GetProfileInt(kSection, u"DiskSizeLimit", 250);
+  memoryMB = KSPreferences::GetProfileInt(kSection, u"MemorySizeLimit", 10);
+  maxEntryKB = KSPreferences::GetProfileInt(kSection, u"MaxMemoryEntryLimit", 10);
+}
+
+void SwfTagCache::SetSwfTagCachePreferences(signed char& enabled, int& diskMB, int& memoryMB, int& maxEntryKB) {
+  using kestoprocore::KSPreferences;
+  diskMB = std::max(diskMB, 1);
+  memoryMB = std::max(memoryMB, 1);
+  maxEntryKB = std::max(maxEntryKB, 0);
+  enabled = enabled ? 1 : 0;
+  KSPreferences::WriteProfileInt(kSection, u"Enabled", enabled);
+  KSPreferences::WriteProfileInt(kSection, u"DiskSizeLimit", diskMB);
+  KSPreferences::WriteProfileInt(kSection, u"MemorySizeLimit", memoryMB);
+  KSPreferences::WriteProfileInt(kSection, u"MaxMemoryEntryLimit", maxEntryKB);
+  s_initialized = true;
+  s_enabled = enabled != 0;
+  if (!s_enabled) {
+    Terminate();
+    return;
+  }
+  if (!s_singleton) {
+    CreateSingleton();
+    return;
+  }
+  s_singleton->m_diskCache.SetLimit(SwfTagCacheBytes(diskMB, 20));
+  s_singleton->m_memoryCache.SetLimit(SwfTagCacheBytes(memoryMB, 20));
+  s_singleton->m_maxMemoryEntrySize = SwfTagCacheBytes(maxEntryKB, 10);
+}
+
+void SwfTagCache::CreateSingleton() {
+  signed char enabled = 1;
+  int diskMB = 250, memoryMB = 10, maxEntryKB = 10;
+  GetSwfTagCachePreferences(enabled, diskMB, memoryMB, maxEntryKB);
+  if (!s_initialized) {
+    s_enabled = enabled != 0;
+    s_initialized = true;
+    if (!s_consoleInitialized)
+      RegisterConsoleCommands();
+  }
+  if (!s_enabled)
+    return;
+  // The previous cache goes first: the new one empties the same folder
+  // (and registers the console commands again).
+  s_singleton.reset();
+  s_singleton = std::make_unique<SwfTagCache>(kSingletonCacheDirResourceID);
+  s_singleton->m_isSingleton = true;
+  s_singleton->m_diskCache.SetLimit(SwfTagCacheBytes(std::max(diskMB, 1), 20));
+  s_singleton->m_memoryCache.SetLimit(SwfTagCacheBytes(std::max(memoryMB, 1), 20));
+  s_singleton->m_maxMemoryEntrySize = SwfTagCacheBytes(maxEntryKB, 10);
+}
+
+SwfTagCache* SwfTagCache::Get() {
+  if (!s_singleton)
+    CreateSingleton();
+  return s_singleton.get();
+}
+
+void SwfTagCache::Terminate() {
+  s_singleton.reset();
+}
+
+void SwfTagCache::IdleSweep() {
+  if (!s_singleton)
+    CreateSingleton();
+  if (s_singleton && s_singleton->NeedsSweep())
+    s_singleton->CleanUpDeletedEntries();
+}
+
+bool SwfTagCache::NeedsSweep() const {
+  return m_fontCacheCleared || m_diskCache.m_hasDeletedEntries || m_memoryCache.m_hasDeletedEntries;
+}
+
+void SwfTagCache::Add(const EntryPtr& entry) {
+  if (!entry)
+    return;
+  (entry->CachedToFile() ? m_diskCache : m_memoryCache).Add(entry);
+}
+
+void SwfTagCache::Discard(const EntryPtr& entry) {
+  if (!entry || entry->IsDeleted())
+    return;
+  entry->CleanUp();
+  entry->MarkDeleted();
+  m_fontCacheCleared = true;
+}
+
+void SwfTagCache::ClearCache() {
+  for (SubCache* sub : {&m_diskCache, &m_memoryCache}) {
+    for (const EntryPtr& e : sub->m_entries) {
+      if (!e->IsDeleted()) {
+        e->CleanUp();
+        e->MarkDeleted();
+      }
+    }
+    sub->m_entries.clear();
+    sub->m_size = 0;
+    sub->m_hasDeletedEntries = false;
+  }
+  ClearFontCache();
+  ClearSoundCache();
+  m_fontCacheCleared = false;
+}
+
+void SwfTagCache::ClearFontCache() {
+  for (std::list<EntryPtr>* list : {&m_fontCache23, &m_fontCache4}) {
+    for (const EntryPtr& e : *list) {
+      if (!e->IsDeleted()) {
+        e->CleanUp();
+        e->MarkDeleted();
+      }
+    }
+    list->clear();
+  }
+  m_fontCacheCleared = true;
+}
+
+void SwfTagCache::ClearSoundCache() {
+  for (auto& [hash, list] : m_soundCache) {
+    for (const EntryPtr& e : list) {
+      if (!e->IsDeleted()) {
+        e->CleanUp();
+        e->MarkDeleted();
+      }
+    }
+  }
+  m_soundCache.clear();
+}
+
+void SwfTagCache::CleanUpDeletedEntries() {
+  auto deleted = [](const EntryPtr& e) { return e->IsDeleted(); };
+  if (m_diskCache.m_hasDeletedEntries || m_memoryCache.m_hasDeletedEntries) {
+    m_fontCache23.remove_if(deleted);
+    m_fontCache4.remove_if(deleted);
+    for (auto it = m_soundCache.begin(); it != m_soundCache.end();) {
+      it->second.remove_if(deleted);
+      it = it->second.empty() ? m_soundCache.erase(it) : std::next(it);
+    }
+    m_diskCache.m_hasDeletedEntries = false;
+    m_memoryCache.m_hasDeletedEntries = false;
+  }
+  if (m_fontCacheCleared) {
+    for (SubCache* sub : {&m_memoryCache, &m_diskCache}) {
+      auto& entries = sub->m_entries;
+      for (const EntryPtr& e : entries)
+        if (e->IsDeleted())
+          sub->m_size -= std::min<uint64_t>(sub->m_size, e->GetDataLen());
+      entries.erase(std::remove_if(entries.begin(), entries.end(), deleted), entries.end());
+    }
+    m_fontCacheCleared = false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+SwfTagCache::EntryPtr SwfTagCache::FindFontEntryForMFont(MFont* font, unsigned short flags, bool defineFont4) {
+  if (!font)
+    return nullptr;
+  return defineFont4 ? FindFontEntryDF4(font, flags) : FindFontEntryDF2_3(font, flags);
+}
+
+SwfTagCache::EntryPtr SwfTagCache::FindFontEntryDF2_3(MFont* font, unsigned short flags) {
+  const uint16_t key = static_cast<uint16_t>(flags & 0xFFF7);
+  const uint32_t mask = FontCompareMask(font->m_style, !font->m_codes.empty());
+  for (auto it = m_fontCache23.begin(); it != m_fontCache23.end();) {
+    if (!(*it)->IsValid()) {
+      it = m_fontCache23.erase(it);
+      continue;
+    }
+    const auto* e = static_cast<const FontEntryDF2_3*>(it->get());
+    if (e->m_numGlyphs == static_cast<int32_t>(font->m_codes.size()) && e->m_textStyle.size == font->m_style.size &&
+        e->m_fontFlags == key && (font->m_style.Compare(&e->m_textStyle) & mask) == mask &&
+        GlyphMapMatches(*font, e->m_glyphMapCount, e->m_glyphsHash))
+      return *it;
+    ++it;
+  }
+  return nullptr;
+}
+
+SwfTagCache::EntryPtr SwfTagCache::FindFontEntryDF4(MFont* font, unsigned short flags) {
+  for (auto it = m_fontCache4.begin(); it != m_fontCache4.end();) {
+    if (!(*it)->IsValid()) {
+      it = m_fontCache4.erase(it);
+      continue;
+    }
+    const auto* e = static_cast<const FontEntryDF4*>(it->get());
+    bool pairsMatch = font->m_pairs.empty() ? !e->m_glyphPairs : e->m_glyphPairs && e->m_glyphPairs->size() == font->m_pairs.size();
+    if (pairsMatch && !font->m_pairs.empty())
+      for (const auto& [pair, used] : font->m_pairs)
+        pairsMatch = pairsMatch && e->m_glyphPairs->count(pair) != 0;
+    if (e->m_numGlyphs == static_cast<int32_t>(font->m_codes.size()) &&
+        e->m_fontKey == static_cast<int32_t>(font->m_style.fontKey) && e->m_fontFlags == flags && pairsMatch &&
+        GlyphMapMatches(*font, e->m_glyphMapCount, e->m_glyphsHash))
+      return *it;
+    ++it;
+  }
+  return nullptr;
+}
+
+void SwfTagCache::AddFontEntryForMFont(MFont* font, unsigned short flags, bool defineFont4,
+                                       const unsigned char* data, unsigned int length,
+                                       const FontEntry::TagIdPos& pos) {
+  if (!font || !data || length == 0)
+    return;
+  EntryPtr entry;
+  if (defineFont4)
+    entry = std::make_shared<FontEntryDF4>(*font, flags, pos);
+  else
+    entry = std::make_shared<FontEntryDF2_3>(*font, flags, pos);
+  entry->AddData(this, data, length, true);
+  if (!entry->IsComplete())
+    return;
+  Add(entry);
+  (defineFont4 ? m_fontCache4 : m_fontCache23).push_back(entry);
+}
+
+MFont* SwfTagCache::FindMFont(CTextStyle* style, int size, bool ignoreChainFont, bool defineFont4, MFont* list) {
+  if (!style)
+    return nullptr;
+  const uint32_t base = FontCompareMask(*style, !ignoreChainFont) &
+                        ~(CTextStyle::kCharacterPosition | CTextStyle::kBitmapSize);
+  for (MFont* f = list; f; f = f->m_next) {
+    if (f->m_style.size != size || f->m_isDefineFont4 != defineFont4)
+      continue;
+    uint32_t mask = base;
+    if (style->aliasText)
+      mask |= CTextStyle::kCharacterPosition | CTextStyle::kBitmapSize;
+    if (f->m_style.aliasText)
+      mask |= CTextStyle::kBitmapSize;
+    if ((f->m_style.Compare(style) & mask) == mask)
+      return f;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Event sounds
+
+CString SwfTagCache::SoundHash(const CAuthorSound* sound) {
+  if (!sound || !sound->Data() || sound->SizeBytes() == 0)
+    return {};
+  return SketchUtilities::MD5HashData(sound->Data(), static_cast<unsigned long>(sound->SizeBytes()));
+}
+
+SwfTagCache::EntryPtr SwfTagCache::FindEventSound(const CAuthorSound* sound, int format, unsigned int sampleCount,
+                                                  int maxFormat, int compressBits) {
+  const CString hash = SoundHash(sound);
+  auto found = m_soundCache.find(hash.Str());
+  if (found == m_soundCache.end())
+    return nullptr;
+  auto& list = found->second;
+  for (auto it = list.begin(); it != list.end();) {
+    if (!(*it)->IsValid()) {
+      it = list.erase(it);
+      continue;
+    }
+    if (static_cast<const SoundEntry*>(it->get())->Matches(hash, format, sampleCount, maxFormat, compressBits))
+      return *it;
+    ++it;
+  }
+  if (list.empty())
+    m_soundCache.erase(found);
+  return nullptr;
+}
+
+const CString& SwfTagCache::StartEventSound(const CAuthorSound* sound, int format, unsigned int sampleCount,
+                                            int maxFormat, int compressBits) {
+  m_activeEventSound = std::make_shared<SoundEntry>(SoundHash(sound), format, sampleCount, maxFormat, compressBits);
+  return m_activeEventSound->m_hash;
+}
+
+void SwfTagCache::AddDataToEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                                      int compressBits, const unsigned char* data, unsigned int length) {
+  if (!m_activeEventSound || !m_activeEventSound->Matches(hash, format, sampleCount, maxFormat, compressBits))
+    return;
+  m_activeEventSound->AddData(this, data, length, false);
+}
+
+void SwfTagCache::FinishEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                                   int compressBits) {
+  if (!m_activeEventSound || !m_activeEventSound->Matches(hash, format, sampleCount, maxFormat, compressBits))
+    return;
+  std::shared_ptr<SoundEntry> entry = std::move(m_activeEventSound);
+  m_activeEventSound.reset();
+  if (entry->IsDeleted() || entry->GetDataLen() == 0 || entry->m_hash.IsEmpty())
+    return;
+  entry->Finish();
+  Add(entry);
+  m_soundCache[entry->m_hash.Str()].push_back(entry);
+}
+
+void SwfTagCache::CancelEventSound(const CString& hash, int format, unsigned int sampleCount, int maxFormat,
+                                   int compressBits) {
+  if (!m_activeEventSound || !m_activeEventSound->Matches(hash, format, sampleCount, maxFormat, compressBits))
+    return;
+  if (!m_activeEventSound->IsComplete())
+    m_activeEventSound.reset();
+}
