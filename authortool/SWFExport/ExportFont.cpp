@@ -20,10 +20,12 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/ShapeWrite.h"
 #include "SWFExport/SwfTagCache.h"
+#include "SWFExport/standin/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/Hashing.h"
 #include "Utility/Language.h"
+#include "Utility/Localizer.h"
 #include "Utility/TraceHost.h"
 #include "playerengine/CharMetrics.h"
 
@@ -97,6 +99,24 @@ void MFont::Sort(int playerVersion) {
   if (!m_codes.empty())
     std::qsort(m_codes.data(), m_codes.size(), sizeof(uint16_t), playerVersion < 6 ? gcompare : gcompareUTF16);
   m_sorted = true;
+}
+
+void MFont::AddFontDataToEntry(SizeReportEntry& entry) const {
+  CString name = UseChainedFontForStyle(&m_style) ? m_style.GetChainName() : m_style.GetFontName();
+  if (m_style.bold)
+    name += CString(u" ") + CString(LoadLocalizedText("$$$/IDS_TEXT_INFO_BOLD=Bold"));
+  if (m_style.italic)
+    name += CString(u" ") + CString(LoadLocalizedText("$$$/IDS_TEXT_INFO_ITALIC=Italic"));
+  if (m_style.aliasText && m_style.bitmapSize != -1) {
+    CString points;
+    points.Format("%i", m_style.bitmapSize / 20);
+    name += CString(u" ") + points + u" pts";
+  }
+  entry.name += name;
+  for (uint16_t code : m_codes)
+    if (code > 31)
+      entry.details += static_cast<char16_t>(code);
+  entry.size = m_tagSize;
 }
 
 int MFont::GlyphIndexOf(uint16_t code, int playerVersion) const {
@@ -322,14 +342,14 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   }
   int flags = FontFlags(font);
   const int language = swfVersion >= 6 ? UTFMap::GetLanguageEnum(font->m_style.charSet) : 0;
-  // The cache key holds, beside the flags byte, what else shapes the tags:
-  // the name tag preference, the name form of player 9, the language and a
-  // forced layout.
+  // The cache key: the flags byte and the language code above it, and in
+  // the top bits what else shapes the tags: the name tag preference, the
+  // name form from player 9 and a forced layout.
   const bool withName =
       kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"IncludeDefineFontName", 1) != 0;
   const unsigned short cacheFlags =
-      static_cast<unsigned short>(flags | (withName ? 0x100 : 0) | (swfVersion >= 9 ? 0x200 : 0) |
-                                  ((language & 0x1F) << 10) | (font->m_forceLayout ? 0x8000 : 0));
+      static_cast<unsigned short>(flags | ((language & 0x1F) << 8) | (withName ? 0x2000 : 0) |
+                                  (swfVersion >= 9 ? 0x4000 : 0) | (font->m_forceLayout ? 0x8000 : 0));
   const uint16_t id = swfBuilder->NextId();
   font->m_id = id;
   // A font encoded by an earlier publish of this run is copied with the new
@@ -517,6 +537,14 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   }
   recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
   WriteExportTag(font);
+}
+
+void CMovieContext::ReportFonts() {
+  for (MFont* f = fonts; f; f = f->m_next) {
+    SizeReportEntry entry(5);
+    f->AddFontDataToEntry(entry);
+    entry.Submit();
+  }
 }
 
 void CMovieContext::DefineFontName(const MFont* font, ScriptRecorder* to) {

@@ -14,6 +14,7 @@
 #include "mivrel/String.h"
 
 class CLinkageProps;
+class SizeReportEntry;
 struct FrameScriptMap;
 
 // A bit per 16-bit code (65,536 bits) and the count of codes marked.
@@ -54,6 +55,9 @@ class MFont {
   // Sorts the codes in the glyph order of the player version.
   void Sort(int playerVersion);
   int EmSquare() const { return m_style.size; }
+  // A font entry of the size report: the name (with bold, italic and the
+  // points of bitmap text), the characters and the bytes of its tags.
+  void AddFontDataToEntry(SizeReportEntry& entry) const;
 
   MFont* m_next = nullptr;
   CTextStyle m_style;  // its size is the EM square of the font tag

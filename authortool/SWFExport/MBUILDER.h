@@ -325,6 +325,10 @@ class CMovieContext : public CMovieBuilder,
   // With the size report on: the stream and event sound lines, and an
   // entry for each event sound and each video defined.
   void ReportSounds();
+  // Size report entries: one per export font, and one per text character
+  // (its tag from `start`).
+  void ReportFonts();
+  void ReportText(MCharacter* c, CPicText* text, int start);
 
   // Export fonts (see ExportFont.cpp): the font of a text style (made on
   // first need), the codes of a text's ranges and character sets, and the

@@ -158,6 +158,7 @@ void CMovieContext::BuildMovie(ScriptRecorder* to, AscDebugRecorder* debug) {
   // Linked library items are not loaded for the movie yet, so there are no
   // loads to balance.
   ReportSounds();
+  ReportFonts();
   ReportEnd();
 }
 

@@ -17,6 +17,7 @@
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
+#include "SWFExport/standin/SizeReport.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/TraceHost.h"
 
@@ -212,6 +213,16 @@ void OutputDodidovCSMTag(ScriptRecorder* recorder, CPicText* text, int id) {
   recorder->FinishTag();
 }
 
+void CMovieContext::ReportText(MCharacter* c, CPicText* text, int start) {
+  (void)c;
+  SizeReportEntry entry(4);
+  if (CDocumentPage* page = text->OwnerPage())
+    entry.name = page->GetName();
+  entry.start = start;
+  entry.size = recorder->GetPos() - start;
+  entry.Submit();
+}
+
 int CMovieContext::DefineTextCharacter(MCharacter* c) {
   CPicText* text = TextOf(c);
   if (!text || !recorder) {
@@ -384,8 +395,8 @@ int CMovieContext::DefineStaticText(MCharacter* c, CPicText* text) {
   }
   recorder->PutByte(0);
   recorder->FinishTag();
+  ReportText(c, text, start);
   OutputDodidovCSMTag(recorder, text, c->id);
-  (void)start;
   return c->id;
 }
 
@@ -457,11 +468,13 @@ int CMovieContext::DefineVerticalText(MCharacter* c, CPicText* text) {
     sprite.PlaceObject2or3(static_cast<unsigned short>(k + 1), static_cast<unsigned short>(ids[k]), &identity,
                            nullptr, 0, nullptr, 0, 0, nullptr, 1, 0, nullptr, 0, true, false, nullptr, nullptr);
   sprite.Close();
+  const int start = recorder->GetPos();
   c->id = swfBuilder->NextId();
   recorder->StartTag(39, 1);
   recorder->PutWord(static_cast<unsigned short>(c->id));
   recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
   recorder->FinishTag();
+  ReportText(c, text, start);
   OutputDodidovCSMTag(recorder, text, c->id);
   return c->id;
 }
@@ -511,6 +524,7 @@ int CMovieContext::DefineEditText(MCharacter* c, CPicText* text) {
     if (text->nGlyphs > 0 && text->StyleOf(text->nGlyphs - 1).lineSpacing > 0)
       bounds.ymax += text->StyleOf(text->nGlyphs - 1).lineSpacing;
   }
+  const int start = recorder->GetPos();
   recorder->StartTag(37, 1);
   recorder->PutWord(static_cast<unsigned short>(c->id));
   recorder->PutRect(&bounds);
@@ -607,6 +621,7 @@ int CMovieContext::DefineEditText(MCharacter* c, CPicText* text) {
   if (flags & 0x0080)
     recorder->PutString(content.GetString());
   recorder->FinishTag();
+  ReportText(c, text, start);
   OutputDodidovCSMTag(recorder, text, c->id);
   return c->id;
 }

@@ -14,6 +14,7 @@
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
+#include "SWFExport/standin/SizeReport.h"
 #include "FontManagement/GlyphOutline.h"
 
 namespace movietest {
@@ -575,6 +576,54 @@ TEST_F(MovieTextTest, ADefineFont2PastItsOffsetRangeIsRewrittenWide) {
     ASSERT_LT(offset(font, l, i), offset(font, l, i + 1));
   EXPECT_GT(offset(font, l, l.count), 65535u);
   EXPECT_LT(l.table + offset(font, l, l.count), font.body.size());
+}
+
+TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
+  // One text entry per text character, its tag's bytes under its page's
+  // name; one font entry per export font with its characters (no control
+  // codes) and the bytes of its tags.
+  std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Hi\rHo");
+  for (CTextStyle& style : text->styles)
+    style.bold = 1;
+  std::unique_ptr<CPicText> field = MakeText(CPicText::textDynamic, u"ab");
+  SizeReport::TurnOn(u"movie");
+  MovieDocument d;
+  CDocumentPage* scene = d.AddScene(u"Scene 1");
+  CPicLayer* layer = d.AddLayer(scene, {1});
+  // Texts placed on the stage of the scene itself.
+  d.Put(layer, 0, text.release());
+  d.Put(layer, 0, field.release());
+  const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2, true}));
+  std::vector<SizeReportEntry> texts, fonts;
+  for (const SizeReportEntry& e : SizeReport::Entries()) {
+    if (e.kind == 4)
+      texts.push_back(e);
+    if (e.kind == 5)
+      fonts.push_back(e);
+  }
+  SizeReport::TurnOff();
+  std::vector<size_t> tagSizes;
+  for (const SwfTag& t : movie.tags)
+    if (t.code == 11 || t.code == 37)
+      tagSizes.push_back(t.body.size() + 6);
+  ASSERT_EQ(texts.size(), 2u);
+  ASSERT_EQ(tagSizes.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(texts[i].name, CString(u"Scene 1"));
+    EXPECT_EQ(size_t(texts[i].size), tagSizes[i]);
+  }
+  const SwfTag* boldTag = nullptr;
+  for (const SwfTag& t : movie.tags)
+    if (t.code == 75 && (t.body[2] & 0x01))
+      boldTag = &t;
+  ASSERT_NE(boldTag, nullptr);
+  const SizeReportEntry* bold = nullptr;
+  for (const SizeReportEntry& e : fonts)
+    if (e.name.Find(u" Bold") >= 0)
+      bold = &e;
+  ASSERT_NE(bold, nullptr);
+  EXPECT_EQ(bold->details, CString(u"Hio")) << "the codes in glyph order, the line break left out";
+  EXPECT_GE(size_t(bold->size), boldTag->body.size() + 6) << "the font tag and its companions";
 }
 
 TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {
