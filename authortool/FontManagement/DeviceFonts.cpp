@@ -262,6 +262,29 @@ bool FontaroFontManagerBase::GetSWFFontDesc(FRFontRef& font, CString& name, bool
     return true;
 }
 
+std::string FontaroFontManagerBase::StreamForLayout(uint32_t key, std::vector<uint8_t>& data, const uint16_t* codes,
+                                                    size_t count)
+{
+    data.clear();
+    FRFontRef font = GetFontStyleRefFromMenuID(key);
+    if (!font)
+        return "the font is not installed";
+    std::u32string characters;
+    for (size_t i = 0; i < count; ++i) {
+        const uint16_t c = codes[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && codes[i + 1] >= 0xDC00 && codes[i + 1] < 0xE000) {
+            characters.push_back(0x10000 + ((char32_t(c) - 0xD800) << 10) + (codes[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            characters.push_back(c);
+        }
+    }
+    std::string error;
+    if (!font->StreamForLayout(characters, data, error))
+        return error.empty() ? std::string("the font cannot be streamed") : error;
+    return std::string();
+}
+
 CString FontaroFontManagerBase::GetBaseFontName(uint32_t key, bool& bold, bool& italic)
 {
     FRFontRef font = GetFontStyleRefFromMenuID(key);

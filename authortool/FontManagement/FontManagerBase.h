@@ -208,6 +208,9 @@ public:
     FRFontRef GetFontFromSWFFontNameCache(const char16_t* name, int length, bool bold, bool italic);
     bool GetSWFFontDesc(FRFontRef& font, CString& name, bool& bold, bool& italic);
     CString GetBaseFontName(uint32_t key, bool& bold, bool& italic);
+    // The compact-font-format data of the key's face for the UTF-16 codes
+    // (surrogate pairs taken together); "" on success, else the reason.
+    std::string StreamForLayout(uint32_t key, std::vector<uint8_t>& data, const uint16_t* codes, size_t count);
     // The glyph names of Mac OS Roman character codes (256 entries).
     static const std::array<std::string, 256>& MacStandardRomanGlyphNames();
 

@@ -539,6 +539,94 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   WriteExportTag(font);
 }
 
+void CMovieContext::DefineFont4(MFont* font) {
+  if (!font || font->m_id != 0 || !recorder)
+    return;
+  struct FreeMap {
+    MFont* f;
+    ~FreeMap() { f->m_glyphMap.reset(); }
+  } freeMap{font};
+  const bool hasCodes = !font->m_codes.empty();
+  if (hasCodes && font->m_glyphMap && font->m_glyphMap->FindGlyph(32))
+    font->AddGlyph(160);
+  if (const int imported = GetTagIfImportingOrAlreadyExported(font); imported > 0) {
+    font->m_id = imported;
+    return;
+  }
+  bool bold = font->m_style.bold != 0, italic = font->m_style.italic != 0;
+  FontaroFontManagerBase* fm = FontaroFontManagerBase::PeekInstance();
+  if (fm && !fm->IsInstalled())
+    fm = nullptr;
+  CString baseName;
+  if (fm)
+    baseName = fm->GetBaseFontName(font->m_style.fontKey, bold, italic);
+  if (baseName.IsEmpty())
+    baseName = font->m_style.GetFontName();
+  const unsigned short flags =
+      static_cast<unsigned short>((hasCodes ? 0x04 : 0) | (italic ? 0x02 : 0) | (bold ? 0x01 : 0));
+
+  const uint16_t id = swfBuilder->NextId();
+  SwfTagCache* cache = SwfTagCache::Get();
+  if (cache) {
+    if (SwfTagCache::EntryPtr entry = cache->FindFontEntryForMFont(font, flags, true)) {
+      if (entry->WriteTagDataToRecorder(recorder, cache, id)) {
+        font->m_id = id;
+        font->m_tagSize = static_cast<int>(entry->GetDataLen());
+        WriteExportTag(font);
+        return;
+      }
+      cache->Discard(entry);
+    }
+  }
+  std::vector<uint8_t> data;
+  if (hasCodes) {
+    const std::string error =
+        fm ? fm->StreamForLayout(font->m_style.fontKey, data, font->m_codes.data(), font->m_codes.size())
+           : std::string("no font engine");
+    if (!error.empty()) {
+      if (!stageTextMode) {
+        BringOutputToFront();
+        const std::u16string name = font->m_style.GetEffectiveFontName(swfVersion >= 9).Str();
+        const std::u16string* values[10] = {&name};
+        kestoprocore::trace::TraceHost::Get().AppendLine(
+            ReplacePlaceholders(LoadLocalizedText("$$$/DefineFont4/IncompatibleFont_S55=The font named @0 is not "
+                                                  "compatible with Veldspar text. Veldspar text using this font "
+                                                  "will not display properly."),
+                                values),
+            true);
+      }
+      font->m_id = -1;
+      return;
+    }
+  }
+  font->m_id = id;
+  CSMemFile memory;
+  ScriptRecorder tags;
+  tags.Attach(&memory);
+  tags.version = recorder->version;
+  SwfTagCache::FontEntry::TagIdPos idPos;
+  tags.StartTag(91, 1);
+  idPos.fontTagPos = tags.GetPos();
+  tags.PutWord(id);
+  tags.PutByte(static_cast<unsigned char>(flags));
+  tags.PutString(baseName.GetString());
+  // Copied in pieces, as the font engine's stream is read.
+  for (size_t at = 0; at < data.size(); at += 2048)
+    tags.PutData(data.data() + at, static_cast<int>(std::min<size_t>(2048, data.size() - at)));
+  tags.FinishTag();
+  tags.Flush();
+  font->m_tagSize = static_cast<int>(memory.GetLength());
+  if (cache) {
+    try {
+      cache->AddFontEntryForMFont(font, flags, true, memory.GetBuffer(),
+                                  static_cast<unsigned int>(memory.GetLength()), idPos);
+    } catch (const std::exception&) {
+    }
+  }
+  recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
+  WriteExportTag(font);
+}
+
 void CMovieContext::ReportFonts() {
   for (MFont* f = fonts; f; f = f->m_next) {
     SizeReportEntry entry(5);

@@ -339,6 +339,8 @@ class CMovieContext : public CMovieBuilder,
   int GetTagIfImportingOrAlreadyExported(MFont* font);
   int FontFlags(const MFont* font) const;
   void DefineFont2_3(MFont* font, bool allowEmpty);
+  // DefineFont4: the face's compact font format data for the font's codes.
+  void DefineFont4(MFont* font);
   void DefineFont(MFont* font);
   void DefineFontName(const MFont* font, ScriptRecorder* to);
   void WriteExportTag(MFont* font);

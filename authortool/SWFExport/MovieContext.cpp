@@ -301,7 +301,16 @@ int CMovieContext::GenerateImportTag(CLinkageProps* linkage) {
 }
 
 void CMovieContext::ExportFirstFrameSymbols() {
-  // Fonts come with the text objects.
+  for (MFont* f = fonts; f; f = f->m_next) {
+    if (!f->m_defineInFirstFrame && !(f->m_linkage && f->m_linkage->IsExportedInFirstFrame()))
+      continue;
+    const bool hasCodes = !f->m_codes.empty();
+    if (f->m_isDefineFont4 && ((!hasCodes && IsFeatureSupported(kFeatureDefineFont4ForDeviceText)) ||
+                               (hasCodes && IsFeatureSupported(kFeatureDefineFont4ForEmbeddedFonts))))
+      DefineFont4(f);
+    else
+      DefineFont2_3(f, false);
+  }
   for (MSound* s = sounds; s; s = s->next)
     if (s->defineInFirstFrame || (s->linkage && s->linkage->IsExportedInFirstFrame()))
       DefineSound(s);

@@ -211,6 +211,11 @@ public:
     int GetNumAvailableCMaps() const { return 0; }
     std::string GetNthAvailableCMap(int) const { return std::string(); }
 
+    // The face as compact-font-format data for layout (an OpenType file of
+    // CFF outlines), subset to the characters. False, with the reason, for
+    // a face of other outlines or one that cannot be subset.
+    bool StreamForLayout(const std::u32string& characters, std::vector<uint8_t>& data, std::string& error) const;
+
     // Pointer-sized values under interned keys; an undefined key reads 0.
     intptr_t GetValue(const ValueKey* key) const;
     void SetValue(const ValueKey* key, intptr_t value);

@@ -14,6 +14,11 @@
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
+#include "SWFExport/SwfTagCache.h"
+#include "Utility/CSMemFile.h"
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_FONT_FORMATS_H
 #include "SWFExport/standin/SizeReport.h"
 #include "FontManagement/GlyphOutline.h"
 
@@ -624,6 +629,95 @@ TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
   ASSERT_NE(bold, nullptr);
   EXPECT_EQ(bold->details, CString(u"Hio")) << "the codes in glyph order, the line break left out";
   EXPECT_GE(size_t(bold->size), boldTag->body.size() + 6) << "the font tag and its companions";
+}
+
+TEST_F(MovieTextTest, DefineFont4CarriesCompactFontDataOrSaysTheFontIsNotCompatible) {
+  struct Case {
+    const char16_t* font;
+    bool compact;
+  };
+  for (const Case& c : {Case{u"Nimbus Sans", true}, Case{u"DejaVu Sans", false}}) {
+    SCOPED_TRACE(revozodod::utility::UTF16to8(c.font));
+    SwfTagCache::Terminate();
+    std::vector<std::vector<uint8_t>> bodies;
+    for (int run = 0; run < 2; ++run) {
+      MovieDocument d;
+      CMovieContext cx(&d.doc);
+      cx.swfVersion = 10;
+      CSMemFile memory;
+      ScriptRecorder r;
+      r.Attach(&memory);
+      r.version = 10;
+      cx.recorder = &r;
+      if (run == 1)
+        cx.swfBuilder->NextId();  // the copy from the cache gets another id
+      CTextStyle style;
+      ASSERT_TRUE(style.StyleSetFont(c.font));
+      style.size = 240;
+      MFont font(style);
+      font.m_isDefineFont4 = true;
+      font.AddGlyphs(u"Hi ");
+      RecordingTrace trace;
+      cx.DefineFont4(&font);
+      r.Flush();
+      const std::vector<SwfTag> tags = ParseTags(memory.GetBuffer(), size_t(memory.GetLength()));
+      if (!c.compact) {
+        EXPECT_TRUE(tags.empty());
+        EXPECT_EQ(font.m_id, -1);
+        EXPECT_NE(trace.output.find(u"is not compatible with Veldspar text"), std::u16string::npos);
+        break;
+      }
+      ASSERT_EQ(tags.size(), 1u);
+      ASSERT_EQ(tags[0].code, 91);
+      const std::vector<uint8_t>& b = tags[0].body;
+      EXPECT_EQ(b[0] | b[1] << 8, font.m_id);
+      EXPECT_EQ(b[2], 0x04) << "has font data, neither bold nor italic";
+      const size_t nameEnd = size_t(std::find(b.begin() + 3, b.end(), 0) - b.begin());
+      ASSERT_LT(nameEnd, b.size());
+      EXPECT_EQ(std::string(b.begin() + 3, b.begin() + long(nameEnd)), "Nimbus Sans");
+      const std::vector<uint8_t> data(b.begin() + long(nameEnd) + 1, b.end());
+      // An OpenType file of CFF outlines, read back by FreeType: the three
+      // characters and the no-break space that comes with the space.
+      FT_Library library = nullptr;
+      ASSERT_EQ(FT_Init_FreeType(&library), 0);
+      FT_Face face = nullptr;
+      ASSERT_EQ(FT_New_Memory_Face(library, data.data(), FT_Long(data.size()), 0, &face), 0);
+      EXPECT_STREQ(FT_Get_Font_Format(face), "CFF");
+      for (char32_t ch : {U'H', U'i', U' ', U'\u00A0'})
+        EXPECT_NE(FT_Get_Char_Index(face, ch), 0u) << uint32_t(ch);
+      EXPECT_EQ(FT_Get_Char_Index(face, U'Q'), 0u) << "only the font's characters";
+      FT_Done_Face(face);
+      FT_Done_FreeType(library);
+      bodies.push_back(b);
+      EXPECT_EQ(font.m_tagSize, int(b.size() + 6));
+    }
+    if (c.compact) {
+      ASSERT_EQ(bodies.size(), 2u);
+      EXPECT_EQ((bodies[1][0] | bodies[1][1] << 8), (bodies[0][0] | bodies[0][1] << 8) + 1);
+      EXPECT_TRUE(std::equal(bodies[0].begin() + 2, bodies[0].end(), bodies[1].begin() + 2, bodies[1].end()))
+          << "the second font copied from the publish cache with its new id";
+    }
+  }
+  // A font without codes: the flags say there is no font data.
+  MovieDocument d;
+  CMovieContext cx(&d.doc);
+  cx.swfVersion = 10;
+  CSMemFile memory;
+  ScriptRecorder r;
+  r.Attach(&memory);
+  cx.recorder = &r;
+  CTextStyle style;
+  ASSERT_TRUE(style.StyleSetFont(u"DejaVu Sans"));
+  style.bold = 1;
+  MFont empty(style);
+  empty.m_isDefineFont4 = true;
+  cx.DefineFont4(&empty);
+  r.Flush();
+  const std::vector<SwfTag> tags = ParseTags(memory.GetBuffer(), size_t(memory.GetLength()));
+  ASSERT_EQ(tags.size(), 1u);
+  EXPECT_EQ(tags[0].body[2] & 0x04, 0);
+  EXPECT_EQ(tags[0].body.back(), 0) << "the name ends the tag";
+  SwfTagCache::Terminate();
 }
 
 TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {

@@ -11,6 +11,7 @@
 #include <hb-ft.h>
 #include <hb-ot.h>
 #include <hb.h>
+#include <hb-subset.h>
 
 #include <cstring>
 #include <map>
@@ -354,6 +355,62 @@ Ref<Font> MakeFace(std::shared_ptr<FaceData> data)
 }
 
 int Font::GetFontStatus() const { return m_data->status; }
+bool Font::StreamForLayout(const std::u32string& characters, std::vector<uint8_t>& data, std::string& error) const
+{
+    data.clear();
+    error.clear();
+    if (!m_data || m_data->path.empty()) {
+        error = "the face has no file";
+        return false;
+    }
+    hb_blob_t* file = hb_blob_create_from_file_or_fail(m_data->path.c_str());
+    if (!file) {
+        error = "the font file cannot be read";
+        return false;
+    }
+    hb_face_t* face = hb_face_create(file, static_cast<unsigned>(m_data->index));
+    hb_blob_destroy(file);
+    auto hasTable = [face](hb_tag_t tag) {
+        hb_blob_t* table = hb_face_reference_table(face, tag);
+        const bool present = hb_blob_get_length(table) > 0;
+        hb_blob_destroy(table);
+        return present;
+    };
+    if (!hasTable(HB_TAG('C', 'F', 'F', ' ')) && !hasTable(HB_TAG('C', 'F', 'F', '2'))) {
+        hb_face_destroy(face);
+        error = "the face has no compact font format outlines";
+        return false;
+    }
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input) {
+        hb_face_destroy(face);
+        error = "out of memory";
+        return false;
+    }
+    hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+    for (char32_t c : characters)
+        hb_set_add(unicodes, c);
+    hb_face_t* subset = hb_subset_or_fail(face, input);
+    hb_subset_input_destroy(input);
+    hb_face_destroy(face);
+    if (!subset) {
+        error = "the face cannot be subset";
+        return false;
+    }
+    hb_blob_t* blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char* bytes = hb_blob_get_data(blob, &length);
+    if (bytes && length)
+        data.assign(reinterpret_cast<const uint8_t*>(bytes), reinterpret_cast<const uint8_t*>(bytes) + length);
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    if (data.empty()) {
+        error = "the subset is empty";
+        return false;
+    }
+    return true;
+}
+
 int Font::GetFontTechnology() const { return m_data->technology; }
 int Font::GetFontType() const { return m_data->type; }
 int Font::GetStyle() const { return m_data->style; }
