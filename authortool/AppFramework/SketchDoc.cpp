@@ -1,4 +1,5 @@
 #include "AppFramework/SketchDoc.h"
+#include "ObjectStore/FontElem.h"
 #include "AppFramework/SwcCache.h"
 #include "AppFramework/EncoderPreset.h"
 #include "FontManagement/FontMap.h"
@@ -415,7 +416,9 @@ void CSketchDoc::DeleteContents()
         m_media->firstMedia = item->nextMedia;
         delete item;
     }
-    m_firstFont = nullptr;
+    while (CFontElem* item = m_firstFont)
+        delete item;  // unlinks itself
+    m_nextFontNumber = 1;
     dm::GetDocumentMediaListChangeMessageBroadcaster().BroadcastMessage({});
 
     delete m_colorList;
@@ -712,6 +715,11 @@ void CSketchDoc::BuildLibraryItemList(std::vector<CLibraryItem*>& list, int flag
     }
     if (flags & 4) {
         for (CMediaElem* item = m_media->firstMedia; item; item = item->nextMedia)
+            if (!IsInTrash(item))
+                list.push_back(item);
+    }
+    if (flags & 8) {
+        for (CFontElem* item = m_firstFont; item; item = item->GetNextFont())
             if (!IsInTrash(item))
                 list.push_back(item);
     }

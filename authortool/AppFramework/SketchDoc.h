@@ -573,6 +573,12 @@ public:
     void SetKeepPagesLoaded(bool keep) { m_keepLoaded = keep; }
     bool WantsImmediateUpdates() const { return m_immediateUpdate; }
     void SetImmediateUpdates(bool immediate) { m_immediateUpdate = immediate; }
+    // Font library items: the list (newest first, owned) and the font id
+    // the next item takes.
+    CFontElem* GetFirstFont() const { return m_firstFont; }
+    void SetFirstFont(CFontElem* item) { m_firstFont = item; }
+    uint16_t TakeNextFontNumber() { return m_nextFontNumber++; }
+    uint16_t GetNextFontNumber() const { return m_nextFontNumber; }
     // Fonts: text styles set the missing-fonts flag when they meet a font
     // that is not installed (the document then offers the font mapping).
     bool HasMissingFonts() const { return m_usesMissingFonts; }

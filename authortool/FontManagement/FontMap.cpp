@@ -1,7 +1,7 @@
 #include "FontManagement/FontMap.h"
 
 #include "FontManagement/FontManagerBase.h"
-#include "ObjectStore/standin/FontElem.h"
+#include "ObjectStore/FontElem.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/Language.h"

@@ -10,7 +10,7 @@
 #include "FontManagement/FontMap.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicText_p.h"
-#include "ObjectStore/standin/FontElem.h"
+#include "ObjectStore/FontElem.h"
 #include "playerengine/CharMetrics.h"
 
 using namespace pictext_detail;

@@ -7,7 +7,7 @@
 
 #include "FontManagement/FontManagerBase.h"
 #include "FontManagement/FontMap.h"
-#include "ObjectStore/standin/FontElem.h"
+#include "ObjectStore/FontElem.h"
 #include "AppFramework/SketchDoc.h"
 #include "Utility/Language.h"
 

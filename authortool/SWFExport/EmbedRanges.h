@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ObjectStore/EmbedRangeList.h"
 #include "mivrel/String.h"
 
 struct UniGlyphSubRange {
@@ -49,13 +50,3 @@ class UniGlyphEmbedManager {
   static std::unique_ptr<UniGlyphEmbedManager> s_instance;
 };
 
-namespace EmbedRanges {
-int GetNumRanges(const CString& list);
-// -1 for a negative n; else the n-th non-empty item as a decimal number.
-int GetRangeItem(const CString& list, int n);
-bool DoesRangeContainID(const CString& list, int id);
-void AddRangeItem(CString& list, int id);
-void MergeRanges(const CString& from, CString& into);
-// Every non-empty item, blanks trimmed, holds digits only.
-bool ValidateEmdeddedRanges(const CString& list);
-}  // namespace EmbedRanges

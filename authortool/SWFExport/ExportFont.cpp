@@ -12,6 +12,7 @@
 #include "FontManagement/GlyphOutline.h"
 #include "Geometry/Curve.h"
 #include "Library/LinkageProps.h"
+#include "ObjectStore/FontElem.h"
 #include "ObjectStore/PicText.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
@@ -197,18 +198,17 @@ bool SelectMetrics(const CTextStyle& style, int size) {
 using exportfont::CWriteGlyph;
 
 
-MFont* CMovieContext::FindMFontClassic(CTextStyle* style, bool device, bool warn) {
-  if (!style)
-    return nullptr;
-  if (!style->document)
-    style->document = document;
-  CTextStyle copy = *style;
-  if (style->IsGenericDeviceFont()) {
-    device = true;
-  } else {
-    const CString real = style->GetRealFontName(false, false, true);
+namespace exportfont {
+
+// The style an export font is made from: the real font name (missing-font
+// mapping and chained fonts resolved) with the given chained-font key and
+// its character set, real bold and italic folded in.
+CTextStyle ExportStyle(const CTextStyle& style, bool generic) {
+  CTextStyle copy = style;
+  if (!generic) {
+    const CString real = style.GetRealFontName(false, false, true);
     copy.StyleSetFont(real);
-    copy.chainFontKey = style->chainFontKey;
+    copy.chainFontKey = style.chainFontKey;
     copy.charSet = CTextStyle::GetCharSetFromFontName(real);
   }
   if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance(); fonts && fonts->IsInstalled()) {
@@ -216,22 +216,85 @@ MFont* CMovieContext::FindMFontClassic(CTextStyle* style, bool device, bool warn
     fonts->GetBoldItalicIntoStyle(copy);
     copy.fontKey = key;
   }
+  return copy;
+}
+
+}  // namespace exportfont
+
+MFont* CMovieContext::FindMFontClassic(CTextStyle* style, bool device, bool warn) {
+  if (!style)
+    return nullptr;
+  if (!style->document)
+    style->document = document;
+  const bool generic = style->IsGenericDeviceFont();
+  if (generic)
+    device = true;
+  CString sharedName;
+  FontaroFontManagerBase* manager = FontaroFontManagerBase::PeekInstance();
+  const bool shared = !generic && manager && manager->IsInstalled() && manager->IsSharedFont(style->fontKey, sharedName);
+  CTextStyle copy = exportfont::ExportStyle(*style, generic);
   const int em = swfVersion < 8 ? 1024 : 20480;
   const CString name = copy.GetFontName();
-  for (MFont* f = fonts; f; f = f->m_next)
+  MFont* found = nullptr;
+  for (MFont* f = fonts; f && !found; f = f->m_next)
     if (f->EmSquare() == em && !f->m_isDefineFont4 && f->m_style.bold == copy.bold &&
         f->m_style.italic == copy.italic && f->m_style.aliasText == copy.aliasText &&
         f->m_style.charSet == copy.charSet && f->m_style.GetFontName() == name &&
         (!copy.aliasText || f->m_style.bitmapSize == static_cast<int16_t>(copy.size)))
-      return f;
-  auto* font = new MFont(copy);
-  font->m_style.size = static_cast<uint16_t>(em);
-  font->m_device = device;
-  font->m_next = fonts;
-  fonts = font;
-  if (warn && !style->IsGenericDeviceFont() && !font->m_style.HaveChainFont())
+      found = f;
+  MFont* font = found;
+  if (!font) {
+    font = new MFont(copy);
+    font->m_style.size = static_cast<uint16_t>(em);
+    font->m_device = device;
+    font->m_next = fonts;
+    fonts = font;
+  }
+  // A font library item's embedding settings come with its font.
+  if (shared) {
+    AddSharedFontEmbedCharsToMFont(font, nullptr, sharedName);
+  } else if (CFontElem* item = generic ? nullptr : CFontElem::MatchesFontElem(style->document, copy.fontKey)) {
+    AddSharedFontEmbedCharsToMFont(font, item, name);
+  } else if (!found && warn && !generic && !font->m_style.HaveChainFont()) {
     needToEmbedWarning = true;
+  }
   return font;
+}
+
+MFont* CMovieContext::FindMFontSymbol(CFontElem* item) {
+  if (!item)
+    return nullptr;
+  const bool df4 = item->IsDefineFont4Symbol();
+  CTextStyle* style = item->GetTextStyle();
+  if (!style->document)
+    style->document = document;
+  CTextStyle copy = exportfont::ExportStyle(*style, false);
+  const int em = df4 || swfVersion < 8 ? 1024 : 20480;
+  MFont* font = SwfTagCache::FindMFont(&copy, em, false, df4, fonts);
+  if (!font) {
+    font = new MFont(copy);
+    font->m_style.size = static_cast<uint16_t>(em);
+    font->m_isDefineFont4 = df4;
+    font->m_next = fonts;
+    fonts = font;
+    AddSharedFontEmbedCharsToMFont(font, item, item->GetName());
+  } else if (font->m_glyphMap) {
+    AddSharedFontEmbedCharsToMFont(font, item, item->GetName());
+  }
+  return font;
+}
+
+void CMovieContext::AddSharedFontEmbedCharsToMFont(MFont* font, CFontElem* item, const CString& fontName) {
+  if (stageTextMode || !font || font->m_id != 0)
+    return;
+  if (!item)
+    item = CFontElem::FindFontElem(document, fontName);
+  if (!item)
+    return;
+  if (!item->GetEmbedRanges().IsEmpty() && embedElemPerFont.insert({item, font}).second)
+    CollectEmbeddedRanges(font, item->GetEmbedRanges());
+  if (!item->GetIncludedCharacters().IsEmpty())
+    font->AddGlyphs(item->GetIncludedCharacters().GetString());
 }
 
 void CMovieContext::AddGlyphRangesFromText(CPicText* text, MFont* font, unsigned int flags) {

@@ -40,6 +40,7 @@ class CMovieContext;
 class CPicText;
 class CTextStyle;
 class MFont;
+class CFontElem;
 class CPicLayer;
 class CPicMorphShape;
 class CSketchDoc;
@@ -334,6 +335,10 @@ class CMovieContext : public CMovieBuilder,
   // first need), the codes of a text's ranges and character sets, and the
   // font tags, written once per font.
   MFont* FindMFontClassic(CTextStyle* style, bool device, bool warn);
+  // The export font of a font library item, made on first need.
+  MFont* FindMFontSymbol(CFontElem* item);
+  // A font item's embedding ranges (once per font) and included characters.
+  void AddSharedFontEmbedCharsToMFont(MFont* font, CFontElem* item, const CString& fontName);
   void AddGlyphRangesFromText(CPicText* text, MFont* font, unsigned int textFlags);
   void CollectEmbeddedRanges(MFont* font, const CString& rangeIds);
   int GetTagIfImportingOrAlreadyExported(MFont* font);
@@ -415,6 +420,8 @@ class CMovieContext : public CMovieBuilder,
   bool htmlSubSuperWarning = false;
   // The export fonts, newest first (owned).
   MFont* fonts = nullptr;
+  // The (font item, export font) pairs whose ranges were collected.
+  std::set<std::pair<const CFontElem*, const MFont*>> embedElemPerFont;
   RecordPool<MCharacter> characterPool{2048};
   RecordPool<MFrame> framePool{256};
   RecordPool<MObject> objectPool{2048};

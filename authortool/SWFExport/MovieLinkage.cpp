@@ -8,6 +8,8 @@
 #include "Library/LibraryItem.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "SWFExport/ExportFont.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaElem.h"
 #include "ObjectStore/MediaSound.h"
@@ -22,6 +24,7 @@ namespace {
 // Numbers of generated class names; they grow for the whole run.
 int g_soundClassCounter = 0;
 int g_bitmapClassCounter = 0;
+int g_fontClassCounter = 0;
 
 CString GeneratedClassName(const CString& package, CLibraryItem* item, const char16_t* fallback, int& counter) {
   CString name;
@@ -106,6 +109,24 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
         continue;
       if (MCharacter* c = FindCharacter(video, create(linkage), false, false))
         c->linkage = linkage;
+    }
+  }
+
+  for (CFontElem* item = document->GetFirstFont(); item; item = item->GetNextFont()) {
+    CLinkageProps* linkage = item->GetLinkageProps();
+    if (!linkage || linkage->IsNoLinkage() || CSketchDoc::IsInTrash(item))
+      continue;
+    MFont* font = FindMFontSymbol(item);
+    if (!font)
+      continue;
+    font->m_linkage = linkage;
+    if (linkage->IsExportedInFirstFrame())
+      font->m_defineInFirstFrame = true;
+    if (as3 && linkage->IsExportedInFirstFrame()) {
+      CString className = linkage->GetClassname();
+      if (className.IsEmpty())
+        className = GeneratedClassName(timelineClassPackage, item, u"Font", g_fontClassCounter);
+      font->m_classMap = classRecord(className, linkage, false, 6, 0, 0);
     }
   }
 }

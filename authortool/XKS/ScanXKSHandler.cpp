@@ -1,7 +1,7 @@
 #include "XKS/ScanXKSHandler.h"
 
 #include "ObjectStore/TextStyle.h"
-#include "ObjectStore/standin/FontElem.h"
+#include "ObjectStore/FontElem.h"
 #include "XKS/WadrelClient.h"
 #include "mivrel/String.h"
 #include "wadrel/WadrelNames.h"

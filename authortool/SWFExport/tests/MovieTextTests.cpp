@@ -14,6 +14,8 @@
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/EmbedRanges.h"
 #include "SWFExport/ExportFont.h"
+#include "Library/LinkageProps.h"
+#include "ObjectStore/FontElem.h"
 #include "SWFExport/SwfTagCache.h"
 #include "Utility/CSMemFile.h"
 #include <ft2build.h>
@@ -718,6 +720,90 @@ TEST_F(MovieTextTest, DefineFont4CarriesCompactFontDataOrSaysTheFontIsNotCompati
   EXPECT_EQ(tags[0].body[2] & 0x04, 0);
   EXPECT_EQ(tags[0].body.back(), 0) << "the name ends the tag";
   SwfTagCache::Terminate();
+}
+
+TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
+  // The codes of a font tag's code table (16-bit codes).
+  auto fontCodes = [](const SwfTag& font) {
+    const size_t countAt = 5 + font.body[4];
+    const unsigned count = font.body[countAt] | font.body[countAt + 1] << 8;
+    const size_t table = countAt + 2;
+    const bool wide = font.body[2] & 0x08;
+    auto offset = [&](size_t i) {
+      const uint8_t* p = &font.body[table + (wide ? 4 : 2) * i];
+      return wide ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+                  : uint32_t(p[0]) | uint32_t(p[1]) << 8;
+    };
+    std::u16string codes;
+    const size_t at = table + offset(count);
+    for (size_t i = 0; i < count; ++i)
+      codes.push_back(char16_t(font.body[at + 2 * i] | font.body[at + 2 * i + 1] << 8));
+    return codes;
+  };
+  SwfTagCache::Terminate();
+  {
+    // An item exported in the first frame is written without any text.
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    d.AddLayer(scene, {1});
+    auto* item = new CFontElem;
+    item->CreateQuietly(&d.doc);
+    item->SetLabel(u"Titles", false);
+    CTextStyle style;
+    ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
+    style.size = 240;
+    item->SetTextStyle(style);
+    item->ApplyEmbeddedInfoToFontSymbol(u"", u"ZYX");
+    item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    item->GetLinkageProps()->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+    item->GetLinkageProps()->SetIdentifier(u"Titles");
+    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}));
+    const SwfTag* font = Find(movie, 75);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(fontCodes(*font), u"XYZ");
+    const SwfTag* exported = Find(movie, 56);
+    ASSERT_NE(exported, nullptr) << "the item's export name";
+    EXPECT_EQ(exported->body[2] | exported->body[3] << 8, font->body[0] | font->body[1] << 8);
+  }
+  {
+    // A text in the font of an item also embeds the item's characters.
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    CPicLayer* layer = d.AddLayer(scene, {1});
+    std::unique_ptr<CPicText> text = MakeText(CPicText::textStatic, u"Hi");
+    auto* item = new CFontElem;
+    item->CreateQuietly(&d.doc);
+    item->SetLabel(u"Body", false);
+    item->SetTextStyle(text->styles[0]);
+    item->ApplyEmbeddedInfoToFontSymbol(u"", u"Q");
+    d.Put(layer, 0, new MovieTextPlacer(text.get()));
+    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}));
+    const SwfTag* font = Find(movie, 75);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(fontCodes(*font), u"HQi");
+  }
+  // A compact-format item gets a DefineFont4 font of its own.
+  MovieDocument d;
+  CMovieContext cx(&d.doc);
+  cx.swfVersion = 10;
+  auto* item = new CFontElem;
+  item->CreateQuietly(&d.doc);
+  CTextStyle style;
+  ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
+  item->SetTextStyle(style);
+  item->SetDefineFont4Symbol(true);
+  item->ApplyEmbeddedInfoToFontSymbol(u"", u"ab");
+  MFont* df4 = cx.FindMFontSymbol(item);
+  ASSERT_NE(df4, nullptr);
+  EXPECT_TRUE(df4->m_isDefineFont4);
+  EXPECT_EQ(df4->EmSquare(), 1024);
+  EXPECT_EQ(df4->m_codes, (std::vector<uint16_t>{'a', 'b'}));
+  EXPECT_EQ(cx.FindMFontSymbol(item), df4);
+  EXPECT_EQ(df4->m_codes.size(), 2u) << "the characters are added once";
+  item->SetDefineFont4Symbol(false);
+  MFont* classic = cx.FindMFontSymbol(item);
+  EXPECT_NE(classic, df4);
+  EXPECT_EQ(classic->EmSquare(), 20480);
 }
 
 TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {

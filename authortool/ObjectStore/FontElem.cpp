@@ -1,0 +1,236 @@
+#include "ObjectStore/FontElem.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "FontManagement/FontManagerBase.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/EmbedRangeList.h"
+#include "Utility/Localizer.h"
+
+namespace {
+
+CString WithoutOneStar(const CString& name) {
+    const int n = name.GetLength();
+    return n > 0 && name.GetAt(n - 1) == u'*' ? name.Left(n - 1) : name;
+}
+
+bool SameIgnoringCase(const CString& a, const CString& b) {
+    return a.CompareNoCase(b.GetString()) == 0;
+}
+
+}  // namespace
+
+CFontElem::CFontElem() : m_modTime(CTime::GetCurrentTime()) {
+    m_style.SetDefault(true);
+}
+
+CFontElem::~CFontElem() {
+    Orphan();
+}
+
+void CFontElem::Accept(ksadocmodel::IVisitor& visitor) {
+    visitor.VisitCFontElem(this);
+}
+
+void CFontElem::Accept(ksadocmodel::IConstVisitor& visitor) const {
+    visitor.VisitCFontElem(this);
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups
+
+CFontElem* CFontElem::FindFontElem(const CSketchDoc* doc, const CString& name) {
+    if (!doc)
+        return nullptr;
+    const CString wanted = WithoutOneStar(name);
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
+        if (!CSketchDoc::IsInTrash(item) && SameIgnoringCase(item->m_name, wanted))
+            return item;
+    return nullptr;
+}
+
+CFontElem* CFontElem::FindTrashedFontElem(const CSketchDoc* doc, const CString& name) {
+    const int n = name.GetLength();
+    if (!doc || n == 0 || name.GetAt(n - 1) != u'*')
+        return nullptr;
+    const CString wanted = name.Left(n - 1);
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
+        if (CSketchDoc::IsInTrash(item) && SameIgnoringCase(item->m_name, wanted))
+            return item;
+    return nullptr;
+}
+
+CFontElem* CFontElem::FindFontElemForStyle(CSketchDoc* doc, const CTextStyle* style) {
+    if (!doc || !style)
+        return nullptr;
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next) {
+        if (CSketchDoc::IsInTrash(item) || item->IsDefineFont4Symbol())
+            continue;
+        if (style->fontKey != 0 ? item->m_style.fontKey == style->fontKey
+                                : item->m_style.fontKey == 0 && item->m_style.missingFontName == style->missingFontName)
+            return item;
+    }
+    // Documents do not store font items yet: an item made here would be
+    // lost at the next save, so none is made.
+    return nullptr;
+}
+
+CFontElem* CFontElem::MatchesFontElem(const CSketchDoc* doc, uint32_t key) {
+    if (!doc)
+        return nullptr;
+    CString shared;
+    if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance();
+        fonts && fonts->IsSharedFont(key, shared))
+        return FindFontElem(doc, shared);
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
+        if (!CSketchDoc::IsInTrash(item) && item->m_style.fontKey == key)
+            return item;
+    return nullptr;
+}
+
+bool CFontElem::MergeFontElemRangesForFont(const CSketchDoc* doc, uint32_t key, bool newFormat, CString& ranges,
+                                           CString& characters) {
+    if (!doc)
+        return false;
+    for (CFontElem* item = doc->GetFirstFont(); item; item = item->m_next)
+        if (!CSketchDoc::IsInTrash(item) && item->m_style.fontKey == key && item->IsDefineFont4Symbol() == newFormat)
+            item->MergeEmbeddedInfoFromFontSymbol(ranges, characters);
+    return false;
+}
+
+bool CFontElem::AnyDF4(const CSketchDoc* doc) {
+    for (CFontElem* item = doc ? doc->GetFirstFont() : nullptr; item; item = item->m_next)
+        if (item->IsDefineFont4Symbol())
+            return true;
+    return false;
+}
+
+void CFontElem::ClearDF4(CSketchDoc* doc) {
+    for (CFontElem* item = doc ? doc->GetFirstFont() : nullptr; item; item = item->m_next)
+        item->SetDefineFont4Symbol(false);
+}
+
+void CFontElem::FilterEmbeddedCharacters(const CString& source, CString& target) {
+    std::u16string out;
+    const std::u16string& in = source.Str();
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= in.size())
+                break;  // a lone high surrogate at the end
+            const char16_t pair[2] = {c, in[i + 1]};
+            if (out.find(std::u16string_view(pair, 2)) == std::u16string::npos)
+                out.append(pair, 2);
+            ++i;
+            continue;
+        }
+        if (c == 9 || c == 10 || c == 13)
+            continue;
+        if (out.find(c) == std::u16string::npos)
+            out.push_back(c);
+    }
+    target = CString(std::move(out));
+}
+
+// ---------------------------------------------------------------------------
+// The item
+
+void CFontElem::SetSketchDoc(CSketchDoc* doc) {
+    if (doc != GetDocument())
+        SetDocument(doc);
+}
+
+void CFontElem::CreateQuietly(CSketchDoc* doc) {
+    SetSketchDoc(doc);
+    if (!doc) {
+        m_fontId = 1;
+        return;
+    }
+    m_fontId = doc->TakeNextFontNumber();
+    m_prev = nullptr;
+    m_next = doc->GetFirstFont();
+    if (m_next)
+        m_next->m_prev = this;
+    doc->SetFirstFont(this);
+}
+
+void CFontElem::Create(CSketchDoc* doc, bool update) {
+    CreateQuietly(doc);
+    if (doc)
+        CLibraryItem::SaveUndo(1);
+    (void)update;
+}
+
+void CFontElem::Orphan() {
+    CSketchDoc* doc = GetDocument();
+    if (doc && doc->GetFirstFont() == this)
+        doc->SetFirstFont(m_next);
+    if (m_prev)
+        m_prev->m_next = m_next;
+    if (m_next)
+        m_next->m_prev = m_prev;
+    m_prev = m_next = nullptr;
+}
+
+void CFontElem::Destroy() {
+    if (CSketchDoc* doc = GetDocument())
+        doc->SetModifiedFlag(true);
+    m_deleted = true;
+    Orphan();
+    delete this;
+}
+
+void CFontElem::SetDefineFont4Symbol(bool on) {
+    m_flags = on ? (m_flags | kDefineFont4) : (m_flags & ~uint32_t(kDefineFont4));
+}
+
+void CFontElem::SetIncludeVariants(bool on) {
+    m_flags = on ? (m_flags | kIncludeVariants) : (m_flags & ~uint32_t(kIncludeVariants));
+}
+
+void CFontElem::MergeEmbeddedInfoFromFontSymbol(CString& ranges, CString& characters) const {
+    if (!m_embedRanges.IsEmpty())
+        EmbedRanges::MergeRanges(m_embedRanges, ranges);
+    if (!m_includedChars.IsEmpty())
+        FilterEmbeddedCharacters(m_includedChars, characters);
+}
+
+void CFontElem::ApplyEmbeddedInfoToFontSymbol(const CString& ranges, const CString& characters) {
+    if (!ranges.IsEmpty())
+        EmbedRanges::MergeRanges(ranges, m_embedRanges);
+    if (!characters.IsEmpty())
+        FilterEmbeddedCharacters(characters, m_includedChars);
+}
+
+void CFontElem::SetLabel(const CString& name, bool update) {
+    if (name == m_name)
+        return;
+    const CString old = m_name;
+    m_name = name;
+    if (CSketchDoc* doc = GetDocument()) {
+        if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance(); fonts && !old.IsEmpty())
+            fonts->RenameSharedFont(old + u"*", name + u"*", doc);
+        if (CLibraryController* controller = doc->GetLibraryController())
+            controller->ItemChanged(this, false, true);
+    }
+    (void)update;
+    AssumeNewIdentity();
+}
+
+void CFontElem::SetFullPathName(const CString& path, bool rename) {
+    if (rename) {
+        const int slash = path.ReverseFind(u'/');
+        SetLabel(slash >= 0 ? path.Mid(slash + 1) : path, true);
+    }
+    if (path != m_fullPath)
+        AssumeNewIdentity();
+    m_fullPath = path;
+}
+
+void CFontElem::SanitizeItemName(CString& name) {
+    if (!name.IsEmpty())
+        name.Replace(u",", u"-");
+}
+
+void CFontElem::GetKindForLibrary(CString& kind, bool untranslated) {
+    kind = untranslated ? CString(u"Font") : CString(LoadLocalizedText("$$$/ID_FONTSTRING=Font"));
+}

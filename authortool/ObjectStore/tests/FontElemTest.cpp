@@ -1,0 +1,138 @@
+// Font library items: the document's look-ups by name, trash and style,
+// the embedding information, ids, renaming and the library's list.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "Library/LibraryItem.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/ObjectStoreInit.h"
+
+namespace {
+
+CFontElem* NewFontItemForTest(CSketchDoc& doc, const char16_t* name, uint32_t key = 0) {
+    auto* item = new CFontElem;
+    item->CreateQuietly(&doc);
+    item->SetLabel(name, false);
+    CTextStyle style;
+    style.fontKey = key;
+    item->SetTextStyle(style);
+    return item;
+}
+
+class FontElemTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ObjectStoreClassInit(); }
+    CSketchDoc doc;
+};
+
+TEST_F(FontElemTest, LookUpsByNameTrashAndStyle)
+{
+    CFontElem* body = NewFontItemForTest(doc, u"body", 7);
+    CFontElem* trashed = NewFontItemForTest(doc, u"Old", 8);
+    trashed->SetParentIDDirect(kTrashFolderID);
+    EXPECT_EQ(CFontElem::FindFontElem(&doc, u"Body*"), body);
+    EXPECT_EQ(CFontElem::FindFontElem(&doc, u"BODY"), body);
+    EXPECT_EQ(CFontElem::FindFontElem(&doc, u"Old*"), nullptr);
+    EXPECT_EQ(CFontElem::FindTrashedFontElem(&doc, u"old*"), trashed);
+    EXPECT_EQ(CFontElem::FindTrashedFontElem(&doc, u"Old"), nullptr);
+    EXPECT_EQ(CFontElem::FindFontElem(nullptr, u"body"), nullptr);
+
+    // The style look-up passes over new-format items and the trash.
+    CTextStyle style;
+    style.fontKey = 7;
+    EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), body);
+    body->SetDefineFont4Symbol(true);
+    EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), nullptr);
+    EXPECT_TRUE(CFontElem::AnyDF4(&doc));
+    CFontElem::ClearDF4(&doc);
+    EXPECT_FALSE(CFontElem::AnyDF4(&doc));
+    style.fontKey = 8;
+    EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &style), nullptr);
+    // A font that is not installed: by its missing name.
+    CFontElem* missing = NewFontItemForTest(doc, u"Gone", 0);
+    CTextStyle gone;
+    gone.missingFontName = u"Lost Font";
+    missing->SetTextStyle(gone);
+    EXPECT_EQ(CFontElem::FindFontElemForStyle(&doc, &gone), missing);
+    EXPECT_EQ(CFontElem::MatchesFontElem(&doc, 7), body);
+
+    // The library lists the items outside the trash.
+    std::vector<CLibraryItem*> listed;
+    doc.BuildLibraryItemList(listed, 8);
+    EXPECT_EQ(listed, (std::vector<CLibraryItem*>{missing, body}));
+    trashed->Destroy();
+    EXPECT_EQ(CFontElem::FindTrashedFontElem(&doc, u"Old*"), nullptr);
+}
+
+TEST_F(FontElemTest, EmbeddedCharactersAreFilteredAndMerged)
+{
+    struct Case {
+        std::u16string source;
+        std::u16string filtered;
+    };
+    for (const Case& c : {Case{u"aab\tc\r\n", u"abc"}, Case{u"\xD83D\xDE00x\xD83D\xDE00", u"\xD83D\xDE00x"},
+                          Case{u"ab\xD83D", u"ab"}, Case{u"\xDE00\xDE00z", u"\xDE00z"}}) {
+        SCOPED_TRACE(c.filtered.size());
+        CString target = u"old";
+        CFontElem::FilterEmbeddedCharacters(CString(c.source), target);
+        EXPECT_EQ(target.Str(), c.filtered);
+    }
+
+    // Ranges are merged; only the characters of the last item with some stay.
+    CFontElem* first = NewFontItemForTest(doc, u"A", 7);
+    CFontElem* second = NewFontItemForTest(doc, u"B", 7);
+    CFontElem* other = NewFontItemForTest(doc, u"C", 9);
+    first->ApplyEmbeddedInfoToFontSymbol(u"1|2", u"xy");
+    second->ApplyEmbeddedInfoToFontSymbol(u"2|3", u"");
+    second->ApplyEmbeddedInfoToFontSymbol(u"4", u"zz");
+    other->ApplyEmbeddedInfoToFontSymbol(u"9", u"q");
+    EXPECT_EQ(second->GetEmbedRanges(), CString(u"2|3|4"));
+    EXPECT_EQ(second->GetIncludedCharacters(), CString(u"z"));
+    CString ranges, characters;
+    EXPECT_FALSE(CFontElem::MergeFontElemRangesForFont(&doc, 7, false, ranges, characters));
+    EXPECT_EQ(ranges, CString(u"2|3|4|1"));  // newest item first
+    EXPECT_EQ(characters, CString(u"xy"));
+    ranges = characters = CString();
+    CFontElem::MergeFontElemRangesForFont(&doc, 7, true, ranges, characters);
+    EXPECT_TRUE(ranges.IsEmpty());
+}
+
+TEST_F(FontElemTest, IdsNamesAndTheLibraryAnswers)
+{
+    CFontElem loose;
+    loose.CreateQuietly(nullptr);
+    EXPECT_EQ(loose.GetFontID(), 1);
+    for (int i = 0; i < 6; ++i)
+        doc.TakeNextFontNumber();
+    CFontElem* item = NewFontItemForTest(doc, u"Font 1");
+    EXPECT_EQ(item->GetFontID(), 7);
+    EXPECT_EQ(doc.GetNextFontNumber(), 8);
+    EXPECT_EQ(doc.GetFirstFont(), item);
+
+    const TLibraryItemID before = item->GetID();
+    item->SetLabel(u"Font 1", true);
+    EXPECT_TRUE(item->GetID() == before) << "the same name changes nothing";
+    item->SetLibraryItemName(u"Headline");
+    EXPECT_EQ(item->GetName(), CString(u"Headline"));
+    EXPECT_EQ(CFontElem::FindFontElem(&doc, u"Headline*"), item);
+
+    CString name = u"a,b,c";
+    item->SanitizeItemName(name);
+    EXPECT_EQ(name, CString(u"a-b-c"));
+    CString kind;
+    item->GetKindForLibrary(kind, true);
+    EXPECT_EQ(kind, CString(u"Font"));
+    EXPECT_EQ(item->GetBitmapIndexForLibrary(), 10);
+    EXPECT_EQ(item->GetWantType(), 8);
+    EXPECT_TRUE(item->IsLibraryFont());
+    EXPECT_TRUE(item->IsFontElem());
+    CString usage;
+    item->GetUsageStringForLibrary(usage);
+    EXPECT_EQ(usage, CString(u"0"));
+    EXPECT_TRUE(item->IsValid());
+    item->SetIncludeVariants(true);
+    item->SetDefineFont4Symbol(true);
+    EXPECT_EQ(item->GetFlags(), 3u);
+}
+
+} // namespace
