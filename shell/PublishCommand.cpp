@@ -9,7 +9,10 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
 #include "Utility/MasterHandlers.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Utility/TraceHost.h"
+#include "revozodod/Console.h"
+#include "revozodod/UTF.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/String.h"
 
@@ -72,6 +75,27 @@ struct HeadlessHandlers {
 
 } // namespace
 
+namespace {
+
+// The developer console of a run without a window: each line's output goes
+// to the error stream with the other messages. The idle pass of the
+// application runs first, as it would before a console line is typed.
+void RunConsoleLines(const std::vector<std::string>& lines, std::ostream& err)
+{
+    if (lines.empty())
+        return;
+    SwfTagCache::IdleSweep();
+    for (const std::string& line : lines) {
+        revozodod::oUTF16StringStream out;
+        if (!revozodod::console::CommandRegistry::ExecuteCommandLine(CString::FromUtf8(line).Str(), out))
+            err << "kestopro: no console command " << line.substr(0, line.find(' ')) << "\n";
+        else
+            err << revozodod::utility::UTF16to8(out.str());
+    }
+}
+
+} // namespace
+
 bool IsPublishCommand(int argc, const char* const* argv)
 {
     for (int i = 1; i < argc; ++i)
@@ -85,10 +109,22 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
     // "--quit-after-load" changes nothing for a run without a window;
     // any other option is wrong use, never a document or output path.
     std::vector<std::string> arguments;
+    std::vector<std::string> consoleLines;
     bool unknownOption = false;
-    for (const std::string& argument : given) {
+    for (size_t i = 0; i < given.size(); ++i) {
+        const std::string& argument = given[i];
         if (argument == "--quit-after-load")
             continue;
+        // A developer console line, run once the movie is written.
+        if (argument == "--console") {
+            if (i + 1 < given.size()) {
+                consoleLines.push_back(given[++i]);
+            } else {
+                err << "kestopro: --console needs a command line\n";
+                unknownOption = true;
+            }
+            continue;
+        }
         if (argument.rfind("--", 0) == 0) {
             err << "kestopro: unknown option " << argument << " for --publish\n";
             unknownOption = true;
@@ -96,7 +132,7 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
         arguments.push_back(argument);
     }
     if (unknownOption || arguments.empty() || arguments.size() > 2) {
-        err << "usage: kestopro --publish DOC [OUT.swf]\n";
+        err << "usage: kestopro --publish DOC [OUT.swf] [--console LINE]...\n";
         return 2;
     }
     const std::string& documentPath = arguments[0];
@@ -129,6 +165,7 @@ int RunPublishCommand(const std::vector<std::string>& given, std::ostream& err)
             return 1;
         }
         err << "kestopro: published " << output << "\n";
+        RunConsoleLines(consoleLines, err);
         return 0;
     } catch (const CException& e) {
         err << "kestopro: publishing " << documentPath << " failed: " << e.GetErrorMessage().ToUtf8() << "\n";
@@ -148,7 +185,10 @@ int RunPublishCommandLine(int argc, const char* const* argv, std::ostream& err)
         else if (after)
             arguments.push_back(argv[i]);
     }
-    return RunPublishCommand(arguments, err);
+    const int status = RunPublishCommand(arguments, err);
+    // The shutdown of the program: the publish cache deletes its folder.
+    SwfTagCache::Terminate();
+    return status;
 }
 
 } // namespace kestopro

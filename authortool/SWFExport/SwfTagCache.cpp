@@ -30,6 +30,24 @@ bool SwfTagCache::s_consoleInitialized = false;
 
 namespace {
 
+// A cache still there when the process ends deletes its folder then. The
+// console registry may be gone by that time, so the commands are left as
+// they are.
+struct SwfTagCacheExitGuard {
+  ~SwfTagCacheExitGuard() { SwfTagCache::DestroyAtExit(); }
+} g_swfTagCacheExitGuard;
+
+}  // namespace
+
+void SwfTagCache::DestroyAtExit() {
+  if (s_singleton) {
+    s_singleton->m_isSingleton = false;
+    s_singleton.reset();
+  }
+}
+
+namespace {
+
 constexpr const char16_t* kSection = u"PublishCache";
 
 fs::path FsPath(const std::u16string& path) {

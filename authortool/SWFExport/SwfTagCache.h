@@ -174,6 +174,8 @@ class SwfTagCache {
   static SwfTagCache* Peek() { return s_singleton.get(); }
   static void CreateSingleton();
   static void Terminate();
+  // At process exit: destroys the cache without touching the console.
+  static void DestroyAtExit();
   static bool ConsoleCommandsRegistered() { return s_consoleInitialized; }
   // Section "PublishCache": "Enabled", "DiskSizeLimit" (MB),
   // "MemorySizeLimit" (MB), "MaxMemoryEntryLimit" (KB).

@@ -416,3 +416,20 @@ TEST(Examples, ASecondPublishInOneProcessCopiesTheCachedFonts)
     EXPECT_EQ(ReadFile(spilled), movies[0]);
     SwfTagCache::Terminate();
 }
+
+TEST(Examples, ConsoleLinesOfAPublishRunListThePublishCache)
+{
+    Scratch scratch;
+    const fs::path doc = fs::path(KESTO_EXAMPLES_DIR) / "Text" / "Text.xks";
+    const fs::path out = scratch.path / "Text.swf";
+    const auto [code, text] = Publish({doc.string(), out.string(), "--console", "swfTagCache.fontCache.list",
+                                       "--console", "swfTagCache.soundCache.list", "--console", "no.such thing"});
+    ASSERT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("Font cache contents:\nindex\ttag type\tfont name"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tDF3\t"), std::string::npos) << text;
+    EXPECT_NE(text.find("Sound cache contents:\nempty\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("kestopro: no console command no.such\n"), std::string::npos) << text;
+    const auto [missing, usage] = Publish({doc.string(), out.string(), "--console"});
+    EXPECT_EQ(missing, 2);
+    EXPECT_NE(usage.find("--console needs a command line"), std::string::npos) << usage;
+}

@@ -1,6 +1,7 @@
 // Texts in the movie: a static text of a doubling number of characters
 // (its font and glyph records) and DefineFont3 of 100, 1,000 and 3,000
-// ideographs of the Japanese fixture face.
+// ideographs of the Japanese fixture face, each with the publish cache
+// emptied before every build (cold) or kept (warm: the font tags copied).
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/tests/FontTestSupport.h"
 #include "ObjectStore/DocumentPage.h"
@@ -11,6 +12,7 @@
 #include "ObjectStore/PicText.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/File.h"
 
@@ -26,6 +28,11 @@ fonttest::ManagedFonts& Fonts() {
   (void)classes;
   static fonttest::ManagedFonts fonts;
   return fonts;
+}
+
+void EmptyPublishCache() {
+  if (SwfTagCache* cache = SwfTagCache::Get())
+    cache->ClearCache();
 }
 
 // One scene holding one static text of `codes`.
@@ -80,11 +87,22 @@ void BM_StaticText(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i)
     codes.push_back(i % 60 == 59 ? u' ' : char16_t(u'a' + i % 26));
   TextMovie movie(codes, nullptr);
-  for (auto _ : state)
+  const bool warm = state.range(1) != 0;
+  for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      EmptyPublishCache();
+      state.ResumeTiming();
+    }
     benchmark::DoNotOptimize(movie.Build());
+  }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_StaticText)->RangeMultiplier(2)->Range(1024, 16384)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_StaticText)
+    ->ArgsProduct({{1024, 2048, 4096, 8192, 16384}, {0}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_StaticText)->Name("BM_StaticTextWarmCache")->Args({16384, 1})->Unit(benchmark::kMillisecond);
 
 void BM_DefineFont3(benchmark::State& state) {
   if (!Fonts().Complete()) {
@@ -95,10 +113,17 @@ void BM_DefineFont3(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(0); ++i)
     codes.push_back(char16_t(0x4E00 + i));
   TextMovie movie(codes, u"DroidSansFallback");
-  for (auto _ : state)
+  const bool warm = state.range(1) != 0;
+  for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      EmptyPublishCache();
+      state.ResumeTiming();
+    }
     benchmark::DoNotOptimize(movie.Build());
+  }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_DefineFont3)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DefineFont3)->ArgsProduct({{100, 1000, 3000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
