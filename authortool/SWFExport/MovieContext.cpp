@@ -308,8 +308,13 @@ void CMovieContext::ExportFirstFrameSymbols() {
     if (f->m_isDefineFont4 && ((!hasCodes && IsFeatureSupported(kFeatureDefineFont4ForDeviceText)) ||
                                (hasCodes && IsFeatureSupported(kFeatureDefineFont4ForEmbeddedFonts))))
       DefineFont4(f);
-    else
+    else {
+      // A compact-format font the player cannot take is written as
+      // DefineFont2 or DefineFont3, on their EM square.
+      if (f->m_isDefineFont4 && f->m_id == 0)
+        f->m_style.size = static_cast<uint16_t>(swfVersion < 8 ? 1024 : 20480);
       DefineFont2_3(f, false);
+    }
   }
   for (MSound* s = sounds; s; s = s->next)
     if (s->defineInFirstFrame || (s->linkage && s->linkage->IsExportedInFirstFrame()))

@@ -782,6 +782,33 @@ TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(fontCodes(*font), u"HQi");
   }
+  {
+    // A compact-format item the player cannot take as DefineFont4: its
+    // DefineFont3 has the EM square of DefineFont3.
+    MovieDocument d;
+    CDocumentPage* scene = d.AddScene(u"Scene 1");
+    d.AddLayer(scene, {1});
+    auto* item = new CFontElem;
+    item->CreateQuietly(&d.doc);
+    item->SetLabel(u"Rich", false);
+    CTextStyle style;
+    ASSERT_TRUE(style.StyleSetFont(u"Nimbus Sans"));
+    item->SetTextStyle(style);
+    item->SetDefineFont4Symbol(true);
+    item->ApplyEmbeddedInfoToFontSymbol(u"", u"H");
+    item->GetLinkageProps()->SetLinkageType(CLinkageProps::kExported);
+    item->GetLinkageProps()->SetExportType(CLinkageProps::kExportInFirstFrame);
+    item->GetLinkageProps()->SetIdentifier(u"Rich");
+    int em = 0;
+    const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2}, {}, [&](CMovieContext& cx) {
+      for (MFont* f = cx.fonts; f; f = f->m_next)
+        if (f->m_isDefineFont4)
+          em = f->EmSquare();
+    }));
+    ASSERT_NE(Find(movie, 75), nullptr);
+    EXPECT_EQ(Find(movie, 91), nullptr);
+    EXPECT_EQ(em, 20480);
+  }
   // A compact-format item gets a DefineFont4 font of its own.
   MovieDocument d;
   CMovieContext cx(&d.doc);
