@@ -831,6 +831,23 @@ TEST_F(MovieTextTest, FontLibraryItemsBringTheirCharactersAndLinkage) {
   MFont* classic = cx.FindMFontSymbol(item);
   EXPECT_NE(classic, df4);
   EXPECT_EQ(classic->EmSquare(), 20480);
+  EXPECT_TRUE(classic->m_pairs.empty());
+
+  // Range "9999" on a compact-format item: supplementary characters as
+  // surrogate pairs, none above U+2A6D6.
+  auto* all = new CFontElem;
+  all->CreateQuietly(&d.doc);
+  CTextStyle fallback;
+  ASSERT_TRUE(fallback.StyleSetFont(u"DroidSansFallback") || fallback.StyleSetFont(u"Droid Sans Fallback"));
+  all->SetTextStyle(fallback);
+  all->SetDefineFont4Symbol(true);
+  all->ApplyEmbeddedInfoToFontSymbol(u"9999", u"");
+  MFont* every = cx.FindMFontSymbol(all);
+  ASSERT_NE(every, nullptr);
+  ASSERT_FALSE(every->m_pairs.empty());
+  EXPECT_GE(every->m_pairs.begin()->first, 0xD800DC00u);
+  EXPECT_LE(every->m_pairs.rbegin()->first, 0xD869DED6u);
+  EXPECT_LE(every->m_codes.size(), size_t(MFont::kMaxCodes));
 }
 
 TEST_F(MovieTextTest, FlagsOfOlderPlayersAndGenericFonts) {
