@@ -2,6 +2,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "FontManagement/FontManagerBase.h"
+#include "FontManagement/FontMap.h"
 #include "Library/LibraryController.h"
 #include "ObjectStore/EmbedRangeList.h"
 #include "Utility/Localizer.h"
@@ -176,7 +177,68 @@ void CFontElem::Destroy() {
         doc->SetModifiedFlag(true);
     m_deleted = true;
     Orphan();
+    Update(5);
     delete this;
+}
+
+void CFontElem::Update(int flags) {
+    if (GetDocument() && (flags & 4))
+        BroadcastUsageChange();
+}
+
+void CFontElem::BroadcastUsageChange() {
+    if (CSketchDoc* doc = GetDocument())
+        if (CLibraryController* controller = doc->GetLibraryController())
+            controller->ItemChanged(this, false, false);
+}
+
+void CFontElem::Delete() {
+    CLibraryItem::Delete();
+    if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
+        fonts->NotifyFontsAreDirty(true);
+}
+
+void CFontElem::SaveUndo() {
+    CUndoTransaction* open = CUndoTransaction::theUndo;
+    if (open && !CUndoTransaction::m_undoDisabled && m_undoId != CUndoTransaction::theUndoId) {
+        m_undoId = CUndoTransaction::theUndoId;
+        open->AddItem(new CFontElemUndoItem(this));
+    }
+    CLibraryItem::SaveUndo(0);
+}
+
+void CFontElem::SaveUndo(int kind) {
+    CLibraryItem::SaveUndo(kind);
+    if (!CUndoTransaction::theUndo || kind != 1)
+        return;
+    const CString registered = m_name + u"*";
+    if (CFontMap* map = CFontMap::GetInstance()) {
+        if (CSketchDoc::IsInTrash(this))
+            map->DeleteFont(registered);
+        else
+            map->AddFont(registered, m_style.GetFontName(), m_style.charSet);
+    }
+    if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
+        fonts->NotifyFontsAreDirty(true);
+}
+
+void CFontElem::ScanFontSymbols(CSketchDoc* doc) {
+    for (CFontElem* item = doc ? doc->GetFirstFont() : nullptr; item; item = item->m_next) {
+        if (item->m_style.fontKey != 0)
+            continue;
+        doc->SetHasMissingFonts(true);
+        if (CFontMap* map = CFontMap::GetInstance())
+            map->MarkMissingFont(item->m_style.missingFontName);
+    }
+}
+
+CFontElemUndoItem::CFontElemUndoItem(CFontElem* item)
+    : m_item(item), m_fullPath(item->GetFullPathName()), m_style(*item->GetTextStyle()) {}
+
+void CFontElemUndoItem::Apply() {
+    m_item->SaveUndo();
+    m_item->SetFullPathName(m_fullPath, false);
+    m_item->SetTextStyle(m_style);
 }
 
 void CFontElem::SetDefineFont4Symbol(bool on) {

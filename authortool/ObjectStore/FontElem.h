@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "History/Undo.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/KestoObject.h"
 #include "ObjectStore/TextStyle.h"
@@ -55,6 +56,9 @@ public:
     // tab, line feed and carriage return left out; a lone high surrogate at
     // the end dropped. The target is emptied first.
     static void FilterEmbeddedCharacters(const CString& source, CString& target);
+    // Every item (trash included) whose font is not installed marks the
+    // document as using missing fonts and its font in the missing-font map.
+    static void ScanFontSymbols(CSketchDoc* doc);
 
     // ----- The item ---------------------------------------------------
     // Binds the item to the document, gives it the document's next font id
@@ -102,6 +106,9 @@ public:
     CFontElem* GetPrevFont() const { return m_prev; }
     void SetSketchDoc(CSketchDoc* doc);
     CSketchDoc* GetSketchDoc() const { return GetDocument(); }
+    // Bit 2 (4) of the flags reports the item changed to the library.
+    void Update(int flags);
+    void BroadcastUsageChange();
 
     // ----- Library item -----------------------------------------------
     bool GetSerializeWarning(int version, CStringArray& warnings) override { return false; }
@@ -129,8 +136,14 @@ public:
     // Marks the item deleted, unlinks it and deletes it.
     void Destroy() override;
     void DeleteInstances(bool) override {}
-    void SaveUndo() override { CLibraryItem::SaveUndo(0); }
-    using CLibraryItem::SaveUndo;
+    // Moves the item to the trash; the fonts changed.
+    void Delete() override;
+    // Records the item's path and style in the open transaction, then the
+    // library state.
+    void SaveUndo() override;
+    // The library state; for an addition (1) also the item's registered
+    // name in the missing-font map (removed while the item is in the trash).
+    void SaveUndo(int kind) override;
 
 private:
     CFontElem* m_next = nullptr;
@@ -146,4 +159,18 @@ private:
     CTextStyle m_style;
     uint32_t m_flags = 0;
     bool m_valid = true;
+    int m_undoId = 0;
+};
+
+// Restores a font item's library path and text style.
+class CFontElemUndoItem : public CUndoItem
+{
+public:
+    explicit CFontElemUndoItem(CFontElem* item);
+    void Apply() override;
+
+private:
+    CFontElem* m_item;
+    CString m_fullPath;
+    CTextStyle m_style;
 };

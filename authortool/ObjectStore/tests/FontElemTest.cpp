@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "FontManagement/FontMap.h"
+#include "History/Undo.h"
 #include "Library/LibraryItem.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -133,6 +135,42 @@ TEST_F(FontElemTest, IdsNamesAndTheLibraryAnswers)
     item->SetIncludeVariants(true);
     item->SetDefineFont4Symbol(true);
     EXPECT_EQ(item->GetFlags(), 3u);
+}
+
+TEST_F(FontElemTest, UndoRestoresPathAndStyleAndMissingFontsAreScanned)
+{
+    CFontElem* item = NewFontItemForTest(doc, u"Body", 7);
+    item->SetFullPathName(u"Fonts/Body", false);
+    {
+        CUndoTransaction step(nullptr);
+        CUndoTransaction::theUndo = &step;
+        ++CUndoTransaction::theUndoId;
+        item->SaveUndo();
+        item->SaveUndo();  // once per transaction
+        CUndoTransaction::theUndo = nullptr;
+        int recorded = 0;
+        for (CUndoItem* u = step.m_items; u; u = u->m_next)
+            recorded += dynamic_cast<CFontElemUndoItem*>(u) != nullptr;
+        EXPECT_EQ(recorded, 1);
+        CTextStyle changed;
+        changed.fontKey = 9;
+        changed.bold = 1;
+        item->SetTextStyle(changed);
+        item->SetFullPathName(u"Other/Body", false);
+        step.Apply();
+    }
+    EXPECT_EQ(item->GetTextStyle()->fontKey, 7u);
+    EXPECT_EQ(item->GetTextStyle()->bold, 0);
+    EXPECT_EQ(item->GetFullPathName(), CString(u"Fonts/Body"));
+
+    // An item whose font is not installed: the document uses missing fonts.
+    CFontElem* gone = NewFontItemForTest(doc, u"Gone", 0);
+    CTextStyle missing;
+    missing.missingFontName = u"Vanished Sans";
+    gone->SetTextStyle(missing);
+    doc.SetHasMissingFonts(false);
+    CFontElem::ScanFontSymbols(&doc);
+    EXPECT_TRUE(doc.HasMissingFonts());
 }
 
 } // namespace
