@@ -1032,7 +1032,7 @@ int32_t TarvelTrackControl::GetCurrentMilliseconds()
     static const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-    return static_cast<int32_t>(static_cast<uint64_t>(elapsed / 1000) & 0x7FFFFFFFu);
+    return MillisecondsOf(elapsed);
 }
 
 } // namespace tarvel

@@ -252,6 +252,11 @@ public:
     void CalcNumVisibleLayers();
     void SetFrameDragFeedback(const TRect& rect);
     static int32_t GetCurrentMilliseconds();
+    // Whole milliseconds of a span of microseconds, in their low 31 bits.
+    static int32_t MillisecondsOf(int64_t microseconds)
+    {
+        return static_cast<int32_t>(static_cast<uint64_t>(microseconds / 1000) & 0x7FFFFFFFu);
+    }
 
     // ----- Layout.
     void F4_CalcTimelineRects();
