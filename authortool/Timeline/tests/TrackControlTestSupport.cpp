@@ -5,10 +5,14 @@
 #include "ObjectStore/PicLayer.h"
 #include "nubraui/ui/Theme.h"
 
-TrackControlTest::TrackControlTest()
+TrackControlTest::ThemeColors::ThemeColors()
 {
     kestopro::InstallKestoThemeColors();
     nubraui::ui::SetThemeBrightness(0.86);
+}
+
+TrackControlTest::TrackControlTest()
+{
     view.SetPage(&t.scene);
 }
 

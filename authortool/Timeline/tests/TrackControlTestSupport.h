@@ -32,6 +32,11 @@ protected:
     CPicLayer* Named(const char* name);
     int UndoSteps() const { return t.UndoCount(); }
 
+    // The theme colours come first: the control reads its marker colours
+    // when it is made.
+    struct ThemeColors {
+        ThemeColors();
+    } themeColors;
     TestClassScope classes;
     TimelineDocument t;
     RecordingAlerts alerts;
