@@ -497,3 +497,10 @@ namespace kestopro {
 // and light key.
 void InstallKestoThemeColors();
 } // namespace kestopro
+
+namespace tarvel {
+// Gives track controls what the application offers them: the theme
+// colours, the selection manager as the listener of their focus, and the
+// icons of the application's resources.
+void InstallTrackControlServices();
+} // namespace tarvel

@@ -455,7 +455,9 @@ void TarvelTrackControl::DrawFrameBackground(Drawbot& d, CPicLayer* layer, CPicF
 {
     const bool raised = nubraui::drawbot::SupplierDrawsRaisedCells(d);
     const int type = keyframe->GetSpanType();
-    const bool empty = keyframe->IsFrameEmpty();
+    // Blank: no objects, no drawing and no label (the emptiness flag alone
+    // is only brought up to date by an edit, not by reading a document).
+    const bool empty = keyframe->IsBlankKeyFrame();
     int fill = 10107, highlight = 10137, shadow = 10137, border = 10137;
     switch (type) {
     case 0:
@@ -580,7 +582,7 @@ void TarvelTrackControl::DrawStaticFrame(Drawbot& d, CPicFrame* keyframe, CPicLa
         DrawAction(d, r.x + c - 3, r.y + 2);
         labelOffset = static_cast<float>(static_cast<int>(c - 3) + 6);
     }
-    DrawDot(d, s < 5 ? r.x + 1 : r.x + c - 3, r.y + r.height - 9, keyframe->IsFrameEmpty());
+    DrawDot(d, s < 5 ? r.x + 1 : r.x + c - 3, r.y + r.height - 9, keyframe->IsBlankKeyFrame());
     if (s > mFrameWidth)
         DrawBox(d, s < 5 ? r.x + 1 : r.x + r.width - (c + 2), r.y + r.height - 11, true);
     TRect label = r;
@@ -612,7 +614,7 @@ void TarvelTrackControl::DrawMotionFrame(Drawbot& d, CPicFrame* keyframe, TRect 
     }
     const float dotX = s <= 4 ? r.x + c : r.x + c - 3;
     const float dotY = r.y + r.height - 9;
-    DrawDot(d, dotX, dotY, keyframe->IsFrameEmpty());
+    DrawDot(d, dotX, dotY, keyframe->IsBlankKeyFrame());
     const int duration = keyframe->GetDuration();
     if (type == 3 && duration >= 2) {
         int i = vx > r.x ? static_cast<int>((vx - r.x) / w + 1) : 1;

@@ -642,10 +642,14 @@ void TarvelTrackControl::F4_TrackHeaderColorBtnHit()
 
 void TarvelTrackControl::F4_UpdateVertScrollBar()
 {
-    if (!mView || !mVertScrollBar)
+    if (!mView)
         return;
+    // Rows scrolled past the last useful top row come back, with or without
+    // a scroll bar to do it by hand.
     if (mTopLayerIndex > GetTopmostVisibleLayer())
         SetFirstVisibleLayerByNum(GetTopmostVisibleLayer(), true);
+    if (!mVertScrollBar)
+        return;
     mVertScrollBar->SetRange(0, mVisibleLayerCount + 1);
     mVertScrollBar->SetScrollValues(mTopLayerIndex, mTopLayerIndex + mRowsInView);
     mVertScrollBar->SetPageSize(mRowsInView);

@@ -78,12 +78,12 @@ TEST_F(TrackControlTest, LayerScrollingStopsAtTheTopmostUsefulRow)
 
 TEST_F(TrackControlTest, ShowingAPageChangesNoUndoHistoryNorTheModifiedFlag)
 {
-    std::vector<CPicLayer*> layers = Layers(3);
+    std::vector<CPicLayer*> layers = Layers(8);
     for (CPicLayer* layer : layers)
         layer->SetViewHeight(44);
     t.doc.SetModifiedFlag(false, false);
     const int steps = UndoSteps();
-    Bind();
+    Bind(600, 120);   // 4 of the 8 rows fit
     // Rows of 40 pixels and more outside the preview style become 18.
     EXPECT_EQ(control.mHeightStyle, 1);
     for (CPicLayer* layer : layers)
@@ -97,7 +97,7 @@ TEST_F(TrackControlTest, ShowingAPageChangesNoUndoHistoryNorTheModifiedFlag)
     control.SetPage(&t.scene);
     EXPECT_EQ(control.NumSelections(), 1);
     EXPECT_EQ(control.mTopLayer, layers[1]);
-    EXPECT_EQ(control.mVisibleLayerCount, 3);
+    EXPECT_EQ(control.mVisibleLayerCount, 8);
 
     // Short rows stored in the layers bring the short style back.
     for (CPicLayer* layer : layers)
