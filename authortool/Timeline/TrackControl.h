@@ -443,6 +443,9 @@ private:
     void DrawFrameLabel(nubraui::drawbot::Drawbot& d, CPicFrame* keyframe, TRect r) const;
     void DrawHeaderTicks(nubraui::drawbot::Drawbot& d, int first) const;
     void DrawFrameMarker(nubraui::drawbot::Drawbot& d, const TRect& r) const;
+    // Adds a frame range as SetSelection does, without redrawing or telling
+    // the page (TrackControlSelection.cpp).
+    void AddSelectionItem(const CFrameSelection& selection);
     // Hit-test helpers (TrackControlLayout.cpp).
     bool HeaderHitTest(TPoint p, TCHitTestInfo* info, bool force) const;
     bool HorzResizeHitTest(TPoint p, TCHitTestInfo* info) const;

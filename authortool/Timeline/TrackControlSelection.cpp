@@ -46,6 +46,15 @@ void SelectionStep(CDocumentPage* page, EDIT_TYPE type, Body&& body)
 
 void TarvelTrackControl::SetSelection(const CFrameSelection& selection)
 {
+    F4_InvalidateSelection();
+    AddSelectionItem(selection);
+    F4_InvalidateSelection();
+    if (mPage)
+        mPage->BroadcastFrameSelectionChanged(&mSelection);
+}
+
+void TarvelTrackControl::AddSelectionItem(const CFrameSelection& selection)
+{
     CFrameSelection item = selection;
     // A run that ends on or spans a closed folder covers its hidden contents.
     if (item.layerCount > 0 && item.layer) {
@@ -59,11 +68,7 @@ void TarvelTrackControl::SetSelection(const CFrameSelection& selection)
             item.layerCount = std::max(item.layerCount, i + inside);
         }
     }
-    F4_InvalidateSelection();
     mSelection.AddItem(item);
-    F4_InvalidateSelection();
-    if (mPage)
-        mPage->BroadcastFrameSelectionChanged(&mSelection);
 }
 
 bool TarvelTrackControl::IsLayerSelected(CPicLayer* layer) const
@@ -240,7 +245,9 @@ void TarvelTrackControl::F4_SyncTimelineToDocument()
             existing->markedDeleted = false;
             continue;
         }
-        SetSelection(CFrameSelection(layer, first, frame->GetDuration()));
+        // Added as SetSelection adds, redrawn and announced once at the end:
+        // a selection of many keyframes is no quadratic redraw per item.
+        AddSelectionItem(CFrameSelection(layer, first, frame->GetDuration()));
         added = true;
         if (!named)
             named = layer;
@@ -252,6 +259,8 @@ void TarvelTrackControl::F4_SyncTimelineToDocument()
     mSelection.DeleteMarked();
     if (added || (mSelection.GetCount() == 1 && before > 1))
         F4_InvalidateSelection();
+    if (added && mPage)
+        mPage->BroadcastFrameSelectionChanged(&mSelection);
     if (named)
         MakeSureLayerIsVisible(named);
 }
