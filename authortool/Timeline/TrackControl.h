@@ -311,6 +311,13 @@ public:
 
     // ----- Layer selection, moves, scrubbing, header toggles, scroll bars.
     bool F4_DoLayerSelection(CPicLayer* layer, CPicLayer* activeLayer, bool extend, bool toggle, bool clearFirst);
+    // A press on a layer row: the eye, lock and outline columns with a
+    // modifier and the folder triangle act at once; the gestures that need
+    // the pointer (scrubbing a column, dragging rows) are the Timeline
+    // panel's captures and are not started here. True when it acted.
+    bool F4_DoLayerHit(const TCHitTestInfo& info, bool shift, bool option, bool command);
+    // Redraws the frame cells of the block the whole selection covers.
+    void F4_UpdateSelection(nubraui::drawbot::Drawbot* d) const;
     void F4_UpdateScrubLayers(CPicLayer* layer, bool force, CPicLayer** first, CPicLayer** last, bool value,
                               bool hide, bool lock, bool outline);
     void HandleLayerMoveParam(TimelineModel& model, CLayerMoveParam param, bool removeFromGroup);

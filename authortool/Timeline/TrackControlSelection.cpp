@@ -4,7 +4,9 @@
 #include "Timeline/TrackControl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -379,6 +381,71 @@ bool TarvelTrackControl::F4_DoLayerSelection(CPicLayer* layer, CPicLayer* active
         layer->SetCurrent();
     });
     return result;
+}
+
+bool TarvelTrackControl::F4_DoLayerHit(const TCHitTestInfo& info, bool shift, bool option, bool command)
+{
+    if (!mView || !info.layer || !mPage || !mView->PageObj())
+        return false;
+    TimelineModel model(mPage, mView->PageObj());
+    const bool modifier = shift || option || command;
+    switch (info.hitPart) {
+    case TCHitTestInfo::kEye:
+    case TCHitTestInfo::kLock:
+    case TCHitTestInfo::kOutline:
+        if (info.hitPart != TCHitTestInfo::kOutline && (mView->GetMode() == 3 || mView->GetMode() == 11))
+            mView->SetMode(0);
+        if (!modifier)
+            return false;
+        if (info.hitPart == TCHitTestInfo::kEye)
+            model.HideLayerCommand(command, option, !shift, false, nullptr);
+        else if (info.hitPart == TCHitTestInfo::kLock)
+            model.LockLayerCommand(command, option, !shift, false, nullptr);
+        else
+            model.OutlineLayerCommand(command, option, !shift, false);
+        return true;
+    case TCHitTestInfo::kFolderTriangle:
+        if (!info.layer->IsFolder() || !Timeline())
+            return false;
+        Timeline()->ExpandLayer(info.layer, !info.layer->IsFolderOpen(), option);
+        F4_ClearSelection(true);
+        F4_DoLayerSelection(info.layer, mView->ActiveLayer(), false, false, false);
+        InvalidateWhole();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TarvelTrackControl::F4_UpdateSelection(nubraui::drawbot::Drawbot* d) const
+{
+    if (!d || !mSelection.HasSelection())
+        return;
+    int first = INT32_MAX, last = -1;
+    CPicLayer* top = nullptr;
+    CPicLayer* bottom = nullptr;
+    for (const CFrameSelection& item : mSelection.GetItems()) {
+        first = std::min(first, item.firstFrame);
+        last = std::max(last, item.End() - 1);
+        if (!top)
+            top = item.layer;
+        bottom = item.layer;
+        for (int i = 1; i < item.layerCount && bottom; ++i)
+            bottom = NextLayerOf(bottom);
+    }
+    if (!top)
+        return;
+    // Rows from the first item's layer, or from the top row when that layer
+    // is scrolled out above, to the last item's layer.
+    int row = GetLayerIndex(GetFirstLayer(), top);
+    if (row < mTopLayerIndex) {
+        top = mTopLayer;
+        row = mTopLayerIndex;
+    }
+    const int end = GetLayerIndex(GetFirstLayer(), bottom);
+    if (end < row)
+        return;
+    F4_UpdateFrames(*d, first, last, top, row, end - row + 1);
 }
 
 void TarvelTrackControl::F4_UpdateScrubLayers(CPicLayer* layer, bool force, CPicLayer** first, CPicLayer** last,

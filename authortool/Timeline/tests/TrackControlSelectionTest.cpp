@@ -8,6 +8,7 @@
 #include "ObjectStore/PicShape.h"
 #include "Timeline/TimelineModel.h"
 #include "nubraui/controls/ScrollBar.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 
 namespace {
 
@@ -199,6 +200,40 @@ TEST_F(TrackControlTest, TheScrollBarsSpanTheRowsAndFiveHundredFramesPastTheEnd)
     EXPECT_EQ(control.mStartFrame, 13);
     control.DocumentViewActivationChanged(nullptr);
     EXPECT_FALSE(horizontal.IsEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrackControlTest, PressesOnLayerColumnsAndFolderTriangles)
+{
+    std::vector<CPicLayer*> l = Layers(3);
+    l[0]->SetFolder();
+    l[1]->SetParentFolder(l[0]);
+    Bind();
+    tarvel::TCHitTestInfo info;
+    info.hitKind = 2;
+    info.layer = l[2];
+    // A plain press on the eye column is a scrub: the panel's capture.
+    info.hitPart = 16;
+    EXPECT_FALSE(control.F4_DoLayerHit(info, false, false, false));
+    EXPECT_FALSE(l[2]->IsHidden());
+    // Command hides every layer.
+    EXPECT_TRUE(control.F4_DoLayerHit(info, false, false, true));
+    for (CPicLayer* layer : l)
+        EXPECT_TRUE(layer->IsHidden());
+    // The folder triangle closes the folder and selects it.
+    info.layer = l[0];
+    info.hitPart = 13;
+    EXPECT_TRUE(control.F4_DoLayerHit(info, false, false, false));
+    EXPECT_FALSE(l[0]->IsFolderOpen());
+    EXPECT_TRUE(control.IsLayerSelected(l[0]));
+    control.SetPage(&t.scene);
+    EXPECT_EQ(control.mVisibleLayerCount, 2);
+    nubraui::drawbot::RasterDrawbot bot(600, 300, 0xFFFFFFFFu);
+    control.F4_UpdateSelection(&bot);
+    EXPECT_NE(bot.Pixel(180, 30), 0xFFFFFFFFu) << "the folder's cells are drawn again";
 }
 
 } // namespace
