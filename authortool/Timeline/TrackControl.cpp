@@ -14,6 +14,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "Preferences/KSPreferences.h"
+#include "XKS/KestoXKS.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/controls/ScrollBar.h"
 #include "nubraui/ui/Theme.h"
@@ -195,6 +196,9 @@ void TarvelTrackControl::ListenToMessage(const SetTimelineHasFocusMessage& messa
 
 void TarvelTrackControl::DocumentViewActivationChanged(CSketchView* view)
 {
+    // While a document is read or written the timeline follows no view.
+    if (CKestoXKSHandler::m_processingXKSFile)
+        view = nullptr;
     if (view == mView)
         return;
     if (mView)
@@ -220,6 +224,8 @@ void TarvelTrackControl::DocumentViewActivationChanged(CSketchView* view)
 
 void TarvelTrackControl::SetViewForTimeline(CSketchView* view)
 {
+    if (CKestoXKSHandler::m_processingXKSFile)
+        view = nullptr;
     if (view == mView)
         return;
     mView = view;

@@ -4,6 +4,7 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "Preferences/KSPreferences.h"
+#include "XKS/KestoXKS.h"
 
 namespace {
 
@@ -188,6 +189,20 @@ TEST_F(TrackControlTest, OnionModesAndLoopPlaybackExcludeEachOther)
     loose.SetAlwaysShowMarkers(true);
     EXPECT_TRUE(loose.AlwaysShowMarkers());
     EXPECT_FALSE(view.GetAlwaysShowMarkers());
+}
+
+TEST_F(TrackControlTest, WhileADocumentIsReadTheViewIsFollowedByNoView)
+{
+    Layers(1);
+    CKestoXKSHandler::SetProcessingXKSFile(true);
+    control.DocumentViewActivationChanged(&view);
+    EXPECT_EQ(control.GetView(), nullptr);
+    EXPECT_EQ(control.GetPage(), nullptr);
+    CKestoXKSHandler::SetProcessingXKSFile(false);
+    control.DocumentViewActivationChanged(&view);
+    EXPECT_EQ(control.GetView(), &view);
+    EXPECT_EQ(control.GetPage(), &t.scene);
+    EXPECT_FALSE(control.mNoView);
 }
 
 TEST_F(TrackControlTest, RefreshOffInvalidatesNothing)
