@@ -222,6 +222,16 @@ void TarvelTrackControl::DocumentViewActivationChanged(CSketchView* view)
         SetControlStyle(0, 2);
 }
 
+void TarvelTrackControl::FollowApplicationViews()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    if (!app)
+        return;
+    if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+        app->RegisterForDocumentViewActivationChangedMessage(*this);
+    DocumentViewActivationChanged(app->GetActiveSketchView());
+}
+
 void TarvelTrackControl::SetViewForTimeline(CSketchView* view)
 {
     if (CKestoXKSHandler::m_processingXKSFile)

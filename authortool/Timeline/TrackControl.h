@@ -170,6 +170,10 @@ public:
     void SetViewForTimeline(CSketchView* view);
     void OnShowWindow(bool = true, unsigned = 0);
     void SetPage(CDocumentPage* page);
+    // Listens to the application's view activations and binds the control
+    // to its active stage view now (the last step of building the panel's
+    // child controls); nothing without an application object.
+    void FollowApplicationViews();
     CSketchView* GetCurrentView() const { return mView; }
     CSketchView* GetView() const { return mView; }
     CDocumentPage* GetPage() const { return mPage; }

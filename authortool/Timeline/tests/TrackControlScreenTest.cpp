@@ -58,7 +58,8 @@ TEST(TrackControlScreen, AGrabOfTheWelcomeExampleShowsItsRowAndThePlayhead)
         widget.resize(600, 160);
         widget.show();
         control.UI_SetSize(600, 160);
-        control.DocumentViewActivationChanged(panel->GetSketchView());
+        control.FollowApplicationViews();
+        ASSERT_EQ(control.GetView(), panel->GetSketchView());
         control.CalcGridDims();
         control.SizeControl(0);
         control.SetFrameNum(0);
