@@ -207,3 +207,58 @@ TEST_F(TrackControlTest, LayerMoveTargetsOfAFolderRow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrackControlTest, InsertionLinesShowTheDepthOfTheDrop)
+{
+    std::vector<CPicLayer*> layers = Layers(3);
+    layers[1]->SetFolder();
+    layers[2]->SetParentFolder(layers[1]);
+    Bind();
+    struct Case {
+        float y;
+        const char* line;
+        const char* shown;
+    };
+    // Rows: L0 25..43, folder L1 43..61, L2 inside it 61..79.
+    const Case cases[] = {
+        {27, "0,24,175,4", "19,22,15,2"},   // above L0: top level
+        {70, "0,60,175,4", "38,58,15,2"},   // above L2: inside the folder
+        {77, "0,78,175,4", "38,76,15,2"},   // below L2, pointer right: still inside
+    };
+    tarvel::TCLayerHitFeedbacker before(&control);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        TCHitTestInfo info;
+        info.mode = TCHitTestInfo::kLayerMove;
+        control.HitTest(TPoint{120, c.y}, &info);
+        tarvel::TCLayerHitFeedbacker now(info, &control);
+        TRect line;
+        now.CalcInsertionLineRect(line);
+        EXPECT_EQ(TrackRectText(line), c.line);
+        control.DrawLayerDragFeedback(&now, &before);
+        EXPECT_EQ(TrackRectText(control.mLayerDragRect), c.shown);
+    }
+}
+
+TEST_F(TrackControlTest, APlayheadMoveInvalidatesOnlyItsColumnsAndHeader)
+{
+    Layers(2, {40});
+    Bind();
+    control.UI_UpdateNow();
+    control.SetFrameNum(10);
+    const TRect r = control.UI_GetInvalidRect();
+    // The union of the old and new frames' header bands and columns 9, 10
+    // (frame 0 was the old playhead): from the header's left to column 10.
+    EXPECT_EQ(r.x, 175);
+    EXPECT_EQ(r.y, 0);
+    EXPECT_LE(r.x + r.width, 176 + 11 * 8 + 1);
+    control.UI_UpdateNow();
+    control.SetFrameNum(12);
+    const TRect next = control.UI_GetInvalidRect();
+    EXPECT_GE(next.x, 176 + 9 * 8 - 1);
+    EXPECT_LE(next.x + next.width, 176 + 13 * 8 + 1);
+}
+
+} // namespace
