@@ -13,6 +13,7 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
+#include "Timeline/TrackControl.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -104,6 +105,8 @@ int main(int argc, char** argv)
     nubraui::dialogs::InstallQtFileDialogs();
     // Layout dialogs run modally in the toolkit's windows.
     nubraui::controls::InstallQtDialogPresenter();
+    // Timeline views: theme colours, the selection manager, icons.
+    tarvel::InstallTrackControlServices();
 
     try {
         app.Initialize();

@@ -14,6 +14,7 @@
 // 128 and 65536), view pixels for the client area and scroll sizes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -388,6 +389,25 @@ public:
         m_onionFirst = first;
         m_onionLast = last;
     }
+    // What the timeline mirrors until playback has its own home: whether
+    // the onion markers follow the playhead (else they stay anchored on
+    // their frames), whether they are drawn with no onion mode on, loop
+    // playback and its range.
+    bool GetMarkersFollowPlayhead() const { return m_markersFollow; }
+    void SetMarkersFollowPlayhead(bool follow) { m_markersFollow = follow; }
+    bool GetAlwaysShowMarkers() const { return m_alwaysShowMarkers; }
+    void SetAlwaysShowMarkers(bool show) { m_alwaysShowMarkers = show; }
+    bool GetLoopPlayback() const { return m_loopPlayback; }
+    void SetLoopPlayback(bool loop) { m_loopPlayback = loop; }
+    void SetLoopRange(int first, int last)
+    {
+        m_loopFirst = first;
+        m_loopLast = last;
+    }
+    // The frames of the two markers: the loop range while loop playback is
+    // on, else the onion markers.
+    int FirstFrameMarker() const { return m_loopPlayback ? m_loopFirst : std::min(m_onionFirst, m_onionLast); }
+    int LastFrameMarker() const { return m_loopPlayback ? m_loopLast : std::max(m_onionFirst, m_onionLast); }
     bool EditMultiple() override { return (m_onionMode & kEditMultiple) != 0; }
     bool ShowBetween() override { return (m_onionMode & kShowBetween) != 0; }
     bool BetweenAsOutlines() override { return (m_onionMode & kBetweenAsOutlines) != 0; }
@@ -954,6 +974,11 @@ protected:
     bool m_playbackLock = false;
     int m_onionMode = 0;
     int m_onionFirst = 0;
+    bool m_markersFollow = true;
+    bool m_alwaysShowMarkers = false;
+    bool m_loopPlayback = false;
+    int m_loopFirst = 0;
+    int m_loopLast = 0;
     int m_onionLast = 0;
     bool m_buttonsActive = false;
     int m_handleMode = 0;

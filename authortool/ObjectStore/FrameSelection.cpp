@@ -1,6 +1,7 @@
 #include "ObjectStore/FrameSelection.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -12,15 +13,6 @@ CPicLayer* RowBelow(const CPicLayer* layer)
 {
     CPicObj* below = layer ? layer->GetPrev() : nullptr;
     return below ? below->GetCPicLayerPtr() : nullptr;
-}
-
-// Whether `lower` lies below `upper` in the page.
-bool IsBelow(const CPicLayer* lower, const CPicLayer* upper)
-{
-    for (const CPicLayer* row = RowBelow(upper); row; row = RowBelow(row))
-        if (row == lower)
-            return true;
-    return false;
 }
 
 // Calls `visit(layer)` for each layer of a span's run.
@@ -277,6 +269,11 @@ void CFrameSelectionList::AddItem(const CFrameSelection& span)
 
 void CFrameSelectionList::InsertItemSorted(const CFrameSelection& item)
 {
+    // The rows below the item's layer, walked once: the place among many
+    // items costs one walk of the page, not one per item.
+    std::unordered_set<const CPicLayer*> below;
+    for (const CPicLayer* row = RowBelow(item.layer); row; row = RowBelow(row))
+        below.insert(row);
     for (auto it = m_items.begin(); it != m_items.end(); ++it) {
         if (it->markedDeleted)
             continue;
@@ -290,7 +287,7 @@ void CFrameSelectionList::InsertItemSorted(const CFrameSelection& item)
             MergeSelectionLayer(atFirst ? inserted : first, item.layer);
             return;
         }
-        if (IsBelow(it->layer, item.layer)) {
+        if (below.count(it->layer) != 0) {
             m_items.insert(it, item);
             return;
         }

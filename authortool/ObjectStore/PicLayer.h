@@ -132,6 +132,10 @@ public:
     void SetName(const CString& text, bool autoNamed);
     void SetLayerColor(uint32_t color);
     void SetHeight(int height);
+    // The row height the timeline chose for the layer, remembered with the
+    // page but kept out of the undo history and the modified flag (showing a
+    // page is no edit).
+    void SetViewHeight(int height) { m_height = height; }
     void SetHeightMultiplier(int multiplier);
     void SetOutlineViewMode(bool on);
     void SetHidden(bool hide, bool record);

@@ -9,7 +9,7 @@
 #include "ObjectStore/PicText.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/standin/TimelineDialogs.h"
-#include "Timeline/standin/TimelineViews.h"
+#include "Timeline/TrackControl.h"
 #include "Utility/CStringZ.h"
 
 namespace kestopro {

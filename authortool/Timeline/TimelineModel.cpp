@@ -9,7 +9,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Timeline/TimelineStep_p.h"
 #include "Timeline/standin/TimelineDialogs.h"
-#include "Timeline/standin/TimelineViews.h"
+#include "Timeline/TrackControl.h"
 #include "Utility/MasterHandlers.h"
 
 using namespace timelinestep;

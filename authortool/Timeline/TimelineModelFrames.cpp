@@ -13,7 +13,7 @@
 #include "Timeline/TimelineStep_p.h"
 #include "Dialogs/Alerts.h"
 #include "Timeline/standin/TimelineDialogs.h"
-#include "Timeline/standin/TimelineViews.h"
+#include "Timeline/TrackControl.h"
 
 using namespace timelinestep;
 using tarvel::FindTimelineTrackControl;

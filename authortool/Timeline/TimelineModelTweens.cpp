@@ -19,7 +19,7 @@
 #include "Timeline/TimelineStep_p.h"
 #include "Dialogs/Alerts.h"
 #include "Timeline/standin/TimelineDialogs.h"
-#include "Timeline/standin/TimelineViews.h"
+#include "Timeline/TrackControl.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/MasterHandlers.h"

@@ -12,7 +12,7 @@
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
 #include "Stage/RulerAddGuideCapture.h"
-#include "Timeline/standin/TimelineViews.h"
+#include "Timeline/TrackControl.h"
 #include "kestopro/workspace/SketchViewHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"

@@ -2,6 +2,14 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicUpdate.h"
+#include "mivrel/Exceptions.h"
+
+void RecordingTrackControl::Record(const char* call)
+{
+    calls.emplace_back(call);
+    if (!failOn.empty() && failOn == call)
+        AfxThrowMemoryException();
+}
 
 TimelineCommandTest::TimelineCommandTest()
 {

@@ -16,7 +16,7 @@
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/standin/TimelineDialogs.h"
-#include "Timeline/standin/TimelineViews.h"
+#include "Timeline/TrackControl.h"
 
 // The stage view as the document tab's node gives it: its frame selection
 // is the one of the Timeline panel's track control, null without a panel.
@@ -29,6 +29,70 @@ public:
         tarvel::TarvelTrackControl* track = tarvel::FindTimelineTrackControl();
         return track ? track->GetFrameSelectionList() : nullptr;
     }
+};
+
+// The Timeline panel's track control, recording the calls the commands make
+// on it; a call named in `failOn` raises the class library's memory
+// exception (a failure of the view inside a command).
+class RecordingTrackControl : public tarvel::TarvelTrackControl
+{
+public:
+    explicit RecordingTrackControl(CSketchView* view) { SetViewForTimeline(view); }
+
+    CPicLayer* SelectedLayer() const override { return TarvelTrackControl::SelectedLayer(); }
+    void FinishEditBox(bool commit) override { Record(commit ? "FinishEditBox" : "CancelEditBox"); }
+    void SetFirstVisibleLayer(CPicLayer* layer) override
+    {
+        Record("SetFirstVisibleLayer");
+        TarvelTrackControl::SetFirstVisibleLayer(layer);
+    }
+    void F4_ClearSelection(bool redraw) override
+    {
+        Record("F4_ClearSelection");
+        TarvelTrackControl::F4_ClearSelection(redraw);
+    }
+    using TarvelTrackControl::F4_ClearSelection;
+    void ClearSelection(bool redraw) override
+    {
+        Record("ClearSelection");
+        TarvelTrackControl::ClearSelection(redraw);
+    }
+    void SetSelection(const CFrameSelection& item) override
+    {
+        Record("SetSelection");
+        TarvelTrackControl::SetSelection(item);
+    }
+    void F4_InvalidateSelection() override
+    {
+        Record("F4_InvalidateSelection");
+        TarvelTrackControl::F4_InvalidateSelection();
+    }
+    void MakeSureLayerIsVisible(CPicLayer* layer) override
+    {
+        Record("MakeSureLayerIsVisible");
+        TarvelTrackControl::MakeSureLayerIsVisible(layer);
+    }
+    void SetFrameNum(int frame) override
+    {
+        Record("SetFrameNum");
+        TarvelTrackControl::SetFrameNum(frame);
+    }
+    void F4_UpdateHorzScrollBar() override
+    {
+        Record("F4_UpdateHorzScrollBar");
+        TarvelTrackControl::F4_UpdateHorzScrollBar();
+    }
+    void F4_UpdateVertScrollBar() override
+    {
+        Record("F4_UpdateVertScrollBar");
+        TarvelTrackControl::F4_UpdateVertScrollBar();
+    }
+
+    std::vector<std::string> calls;
+    std::string failOn;
+
+private:
+    void Record(const char* call);
 };
 
 class TimelineCommandTest : public ::testing::Test
@@ -66,6 +130,6 @@ protected:
     // The message boxes the commands show (closed without a button).
     alerttest::BoxDriver boxes;
     TimelineStageView view;
-    tarvel::TarvelTrackControl track{&view};
+    RecordingTrackControl track{&view};
     std::vector<std::string> usage;
 };

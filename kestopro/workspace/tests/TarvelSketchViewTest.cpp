@@ -16,7 +16,7 @@
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
-#include "Timeline/standin/TimelineViews.h"
+#include "Timeline/TrackControl.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
@@ -401,7 +401,8 @@ TEST_F(StageNodeTest, TheFrameSelectionIsTheTimelinePanelsWhileOneIsOpen)
     ASSERT_TRUE(scene);
     auto* layer = scene->GetFirstChild() ? scene->GetFirstChild()->GetCPicLayerPtr() : nullptr;
     ASSERT_TRUE(layer);
-    tarvel::TarvelTrackControl track(view.get());
+    tarvel::TarvelTrackControl track;
+    track.SetViewForTimeline(view.get());
     tarvel::SetTimelineTrackControl(&track);
     EXPECT_EQ(view->GenerallyDontUseThisTrackControl(), &track);
     EXPECT_EQ(view->GetFrameSelectionList(), track.GetFrameSelectionList());

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "nubraui/drawbot/ColorRGBA.h"
 
@@ -47,6 +48,49 @@ public:
 };
 using BufferImageP = std::shared_ptr<BufferImage>;
 using DataDeleter = std::function<void(uint8_t*)>;
+
+// A path of straight and circular pieces in the surface's points: move-to
+// and line-to build open or closed figures (a fill closes them), rectangles
+// and arcs are figures of their own. Angles are degrees, counter-clockwise
+// from the positive x axis as seen on the screen (y downwards).
+class Path {
+public:
+    enum class Kind { kMove, kLine, kRect, kArc };
+    struct Piece {
+        Kind kind;
+        float a, b, c, d, e;   // move/line: x, y; rect: left, top, right, bottom; arc: cx, cy, r, start, end
+    };
+    void MoveTo(float x, float y) { m_pieces.push_back({Kind::kMove, x, y, 0, 0, 0}); }
+    void LineTo(float x, float y) { m_pieces.push_back({Kind::kLine, x, y, 0, 0, 0}); }
+    void AddRect(const RectT<float>& r) { m_pieces.push_back({Kind::kRect, r.left, r.top, r.right, r.bottom, 0}); }
+    void AddArc(float cx, float cy, float radius, float startDegrees, float endDegrees)
+    {
+        m_pieces.push_back({Kind::kArc, cx, cy, radius, startDegrees, endDegrees});
+    }
+    bool IsEmpty() const { return m_pieces.empty(); }
+    const std::vector<Piece>& Pieces() const { return m_pieces; }
+    // The smallest rectangle around every piece (arcs as their whole circle).
+    RectT<float> Bounds() const;
+
+private:
+    std::vector<Piece> m_pieces;
+};
+
+// A pen: colour, width in points and an optional dash pattern of
+// alternating ink and gap lengths in points (empty: solid).
+struct Pen {
+    ColorRGBA color;
+    float width = 1.0f;
+    std::vector<float> dashes;
+};
+
+// The ascent and descent of the interface font at a size, in points.
+struct FontMetrics {
+    float ascent = 0.0f;
+    float descent = 0.0f;
+};
+
+class DrawSupplier;
 
 class Drawbot {
 public:
@@ -96,6 +140,49 @@ public:
     // An encoded picture (PNG or JPEG bytes) made for `scale` screen pixels
     // per point, centred in the rectangle at its own size, at `alpha`.
     virtual void DrawEncodedImage(const uint8_t*, size_t, double, const RectT<float>&, float) {}
+
+    // ----- Paths, pens, fonts, clip bounds and the drawing setting.
+    // Fills a path (figures closed, the even-odd rule).
+    virtual void FillPath(const Path& path, const ColorRGBA& color);
+    // Strokes a path with a pen (each figure open unless it is a rectangle
+    // or a whole circle).
+    virtual void StrokePath(const Path& path, const Pen& pen);
+    // Narrows the drawing to a path's bounds until the matching RestoreState.
+    virtual void ClipToPath(const Path& path) { ClipToRect(path.Bounds()); }
+    // The part of the surface drawing can reach now (the clip), as left,
+    // top, right, bottom in the current points; huge when unclipped.
+    virtual RectT<float> GetClipBounds() const { return {-1e9f, -1e9f, 1e9f, 1e9f}; }
+    // The interface font's ascent and descent at `size` points.
+    virtual FontMetrics GetFontMetrics(float size) { return {size * 0.8f, size * 0.2f}; }
+    // Text as DrawText, cut where it would pass `maxWidth` points.
+    virtual void DrawTextInWidth(const char16_t* text, float x, float y, float size, const ColorRGBA& color,
+                                 float maxWidth)
+    {
+        if (maxWidth <= 0)
+            return;
+        SaveState();
+        ClipToRect({x, y - size * 2, x + maxWidth, y + size});
+        DrawText(text, x, y, size, color);
+        RestoreState();
+    }
+    // Draws an image with its top left corner at (x, y) at `opacity` (0 to 1).
+    virtual void DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity)
+    {
+        if (opacity > 0)
+            DrawImage(image, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
+    // One integer setting of the surface that drawing code reads, changes
+    // while it paints and restores (0 by default).
+    virtual int GetDrawSetting() const { return m_drawSetting; }
+    virtual void SetDrawSetting(int value) { m_drawSetting = value; }
+    // The supplier this surface draws with: the application's unless one
+    // was given to the surface.
+    virtual DrawSupplier* GetSupplier() const;
+    void SetSupplier(DrawSupplier* supplier) { m_supplier = supplier; }
+
+private:
+    DrawSupplier* m_supplier = nullptr;
+    int m_drawSetting = 0;
 };
 
 // Makes images: wraps a pixel buffer in the given layout without converting
@@ -106,7 +193,17 @@ public:
     virtual ~DrawSupplier() = default;
     virtual BufferImageP NewBufferImage(int32_t width, int32_t height, int32_t rowBytes, int layout, uint8_t* data,
                                         DataDeleter deleter) = 0;
+    // The supplier's flag: cells of tables and grids are drawn with
+    // one-pixel highlight and shadow edges (raised) when set, flat when clear.
+    bool GetRaisedCells() const { return m_raisedCells; }
+    void SetRaisedCells(bool raised) { m_raisedCells = raised; }
+
+private:
+    bool m_raisedCells = false;
 };
+
+// Whether the surface's supplier draws raised cells (false without one).
+bool SupplierDrawsRaisedCells(const Drawbot& drawbot);
 
 // The application's supplier (installed by the toolkit front; null until then).
 DrawSupplier* GetDrawSupplier();

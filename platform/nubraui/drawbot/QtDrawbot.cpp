@@ -1,10 +1,13 @@
 #include "nubraui/drawbot/QtDrawbot.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 namespace nubraui::drawbot {
@@ -206,6 +209,132 @@ const QImage* ImageOf(const BufferImage& image)
     if (const auto* q = dynamic_cast<const QtBufferImage*>(&image))
         return &q->Image();
     return nullptr;
+}
+
+namespace {
+
+QPainterPath ToQPath(const Path& path)
+{
+    QPainterPath out;
+    out.setFillRule(Qt::OddEvenFill);
+    for (const Path::Piece& p : path.Pieces()) {
+        switch (p.kind) {
+        case Path::Kind::kMove:
+            out.moveTo(p.a, p.b);
+            break;
+        case Path::Kind::kLine:
+            out.lineTo(p.a, p.b);
+            break;
+        case Path::Kind::kRect:
+            out.addRect(QRectF(QPointF(p.a, p.b), QPointF(p.c, p.d)));
+            break;
+        case Path::Kind::kArc: {
+            const QRectF box(p.a - p.c, p.b - p.c, 2 * p.c, 2 * p.c);
+            out.arcMoveTo(box, p.d);
+            out.arcTo(box, p.d, p.e - p.d);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+QFont FontAt(QPainter* painter, float size)
+{
+    QFont font = painter->font();
+    font.setPointSizeF(size > 0 ? size : 9.0);
+    return font;
+}
+
+} // namespace
+
+void QtDrawbot::FillPath(const Path& path, const ColorRGBA& color)
+{
+    if (m_painter)
+        m_painter->fillPath(ToQPath(path), ToQColor(color));
+}
+
+void QtDrawbot::StrokePath(const Path& path, const Pen& pen)
+{
+    if (!m_painter)
+        return;
+    QPen qpen(ToQColor(pen.color));
+    qpen.setWidthF(pen.width);
+    qpen.setCapStyle(Qt::FlatCap);
+    if (!pen.dashes.empty()) {
+        // Qt counts dashes in pen widths.
+        const qreal unit = pen.width > 0 ? pen.width : 1.0;
+        QList<qreal> pattern;
+        for (float d : pen.dashes)
+            pattern.push_back(d / unit);
+        if (pattern.size() % 2)
+            pattern.push_back(pattern.back());
+        qpen.setDashPattern(pattern);
+    }
+    m_painter->save();
+    m_painter->setPen(qpen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawPath(ToQPath(path));
+    m_painter->restore();
+}
+
+void QtDrawbot::ClipToPath(const Path& path)
+{
+    if (m_painter)
+        m_painter->setClipPath(ToQPath(path), Qt::IntersectClip);
+}
+
+RectT<float> QtDrawbot::GetClipBounds() const
+{
+    if (!m_painter)
+        return {};
+    QRectF r;
+    if (m_painter->hasClipping()) {
+        r = m_painter->clipBoundingRect();
+    } else if (const QPaintDevice* device = m_painter->device()) {
+        r = m_painter->transform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    }
+    return {static_cast<float>(r.left()), static_cast<float>(r.top()), static_cast<float>(r.right()),
+            static_cast<float>(r.bottom())};
+}
+
+FontMetrics QtDrawbot::GetFontMetrics(float size)
+{
+    if (!m_painter)
+        return Drawbot::GetFontMetrics(size);
+    const QFontMetricsF metrics(FontAt(m_painter, size));
+    return {static_cast<float>(metrics.ascent()), static_cast<float>(metrics.descent())};
+}
+
+void QtDrawbot::DrawTextInWidth(const char16_t* text, float x, float y, float size, const ColorRGBA& color,
+                                float maxWidth)
+{
+    if (!m_painter || !text || maxWidth <= 0)
+        return;
+    const QFont font = FontAt(m_painter, size);
+    const QFontMetricsF metrics(font);
+    m_painter->save();
+    m_painter->setClipRect(QRectF(x, y - metrics.ascent(), maxWidth, metrics.height()), Qt::IntersectClip);
+    m_painter->setFont(font);
+    m_painter->setPen(ToQColor(color));
+    m_painter->drawText(QPointF(x, y), QString::fromUtf16(text));
+    m_painter->restore();
+}
+
+void QtDrawbot::DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity)
+{
+    if (!m_painter || opacity <= 0)
+        return;
+    m_painter->save();
+    m_painter->setOpacity(m_painter->opacity() * std::min(opacity, 1.0f));
+    if (const QImage* q = ImageOf(image)) {
+        m_painter->drawImage(QPointF(x, y), *q);
+    } else {
+        const QImage wrapped(image.Data(), image.Width(), image.Height(), image.RowBytes(),
+                             QImage::Format_ARGB32_Premultiplied);
+        m_painter->drawImage(QPointF(x, y), wrapped);
+    }
+    m_painter->restore();
 }
 
 } // namespace nubraui::drawbot

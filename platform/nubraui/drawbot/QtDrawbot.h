@@ -38,6 +38,14 @@ public:
     void DrawEncodedImage(const uint8_t* bytes, size_t size, double scale, const RectT<float>& rect,
                           float alpha) override;
     double GetScaleFactor() const override { return m_pixelScale; }
+    void FillPath(const Path& path, const ColorRGBA& color) override;
+    void StrokePath(const Path& path, const Pen& pen) override;
+    void ClipToPath(const Path& path) override;
+    RectT<float> GetClipBounds() const override;
+    FontMetrics GetFontMetrics(float size) override;
+    void DrawTextInWidth(const char16_t* text, float x, float y, float size, const ColorRGBA& color,
+                         float maxWidth) override;
+    void DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity) override;
 
 private:
     QPainter* m_painter;

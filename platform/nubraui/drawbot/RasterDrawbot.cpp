@@ -331,4 +331,53 @@ void RasterDrawbot::Rotate(float degrees)
     s.d = d;
 }
 
+RectT<float> RasterDrawbot::GetClipBounds() const
+{
+    // Back through the transform: the corners of the device clip.
+    const State& s = m_state;
+    const double det = s.a * s.d - s.b * s.c;
+    if (det == 0)
+        return {};
+    auto back = [&](double dx, double dy, double& x, double& y) {
+        const double px = dx - s.tx, py = dy - s.ty;
+        x = (s.d * px - s.c * py) / det;
+        y = (-s.b * px + s.a * py) / det;
+    };
+    double xs[4], ys[4];
+    back(s.clipLeft, s.clipTop, xs[0], ys[0]);
+    back(s.clipRight, s.clipTop, xs[1], ys[1]);
+    back(s.clipLeft, s.clipBottom, xs[2], ys[2]);
+    back(s.clipRight, s.clipBottom, xs[3], ys[3]);
+    return {static_cast<float>(*std::min_element(xs, xs + 4)), static_cast<float>(*std::min_element(ys, ys + 4)),
+            static_cast<float>(*std::max_element(xs, xs + 4)), static_cast<float>(*std::max_element(ys, ys + 4))};
+}
+
+FontMetrics RasterDrawbot::GetFontMetrics(float)
+{
+    return {static_cast<float>(kGlyphHeight), 2.0f};
+}
+
+void RasterDrawbot::DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity)
+{
+    const uint8_t* data = image.Data();
+    const float alpha = std::clamp(opacity, 0.0f, 1.0f);
+    if (!data || alpha <= 0)
+        return;
+    double ox = 0, oy = 0;
+    Map(x, y, ox, oy);
+    const int32_t baseX = DevicePixel(ox);
+    const int32_t baseY = DevicePixel(oy);
+    for (int32_t row = 0; row < image.Height(); ++row)
+        for (int32_t col = 0; col < image.Width(); ++col) {
+            uint32_t v;
+            std::memcpy(&v, data + static_cast<size_t>(row) * static_cast<size_t>(image.RowBytes())
+                                + static_cast<size_t>(col) * 4,
+                        4);
+            uint32_t scaled = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                scaled |= static_cast<uint32_t>(std::lround(((v >> shift) & 0xFF) * alpha)) << shift;
+            Plot(baseX + col, baseY + row, scaled);
+        }
+}
+
 } // namespace nubraui::drawbot

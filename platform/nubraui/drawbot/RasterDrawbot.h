@@ -47,6 +47,11 @@ public:
     void RestoreState() override;
     void Translate(float dx, float dy) override;
     void Rotate(float degrees) override;
+    // The clip in the current points (exact under translations).
+    RectT<float> GetClipBounds() const override;
+    // The fixed face: ascent 7, descent 2 at every size.
+    FontMetrics GetFontMetrics(float size) override;
+    void DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity) override;
 
 private:
     struct State {

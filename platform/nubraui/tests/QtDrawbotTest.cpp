@@ -115,4 +115,44 @@ TEST(QtDrawbot, TurnsFollowThePainterAndTextWidthsItsFont)
     EXPECT_EQ(none, 0.0f);
 }
 
+TEST(QtDrawbot, PathsPensClipBoundsAndFontMetricsGoThroughThePainter)
+{
+    QImage image(30, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    RectT<float> clip{};
+    FontMetrics metrics;
+    {
+        QPainter painter(&image);
+        QtDrawbot bot(&painter);
+        Path rect;
+        rect.AddRect({2, 2, 6, 5});
+        bot.FillPath(rect, ColorRGBA{0, 0, 0, 1});
+        // A dashed one-pixel line: ink, gap, gap, ink ...
+        Path line;
+        line.MoveTo(0, 10.5f);
+        line.LineTo(12, 10.5f);
+        bot.StrokePath(line, Pen{ColorRGBA{0, 0, 0, 1}, 1, {1, 2}});
+        bot.SaveState();
+        bot.ClipToRect({5, 4, 15, 9});
+        clip = bot.GetClipBounds();
+        bot.RestoreState();
+        metrics = bot.GetFontMetrics(11);
+    }
+    int filled = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 30; ++x)
+            filled += image.pixel(x, y) == 0xFF000000u ? 1 : 0;
+    EXPECT_EQ(filled, 12);
+    int dashes = 0;
+    for (int x = 0; x < 12; ++x)
+        dashes += qGray(image.pixel(x, 10)) < 128 ? 1 : 0;
+    EXPECT_EQ(dashes, 4);
+    EXPECT_EQ(clip.left, 5);
+    EXPECT_EQ(clip.top, 4);
+    EXPECT_EQ(clip.right, 15);
+    EXPECT_EQ(clip.bottom, 9);
+    EXPECT_GT(metrics.ascent, 0);
+    EXPECT_GT(metrics.descent, 0);
+}
+
 } // namespace

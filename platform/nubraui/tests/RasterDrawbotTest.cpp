@@ -103,4 +103,95 @@ TEST(RasterDrawbot, PixelsAreCopiedClippedAndUnbalancedRestoresAreHarmless)
     EXPECT_EQ(bot.Pixel(5, 5), 0u);
 }
 
+TEST(RasterDrawbot, PathsFillByPixelCentresAndDashedPensLeaveGaps)
+{
+    struct Case {
+        const char* name;
+        Path path;
+        int ink;
+    };
+    Path rect;
+    rect.AddRect({2, 2, 6, 5});
+    Path triangle;   // right triangle over 4 by 4 pixels: rows of 0, 1, 2 and 3 centres inside
+    triangle.MoveTo(0, 0);
+    triangle.LineTo(4, 4);
+    triangle.LineTo(0, 4);
+    Path circle;
+    circle.AddArc(10, 10, 4, 0, 360);
+    Path twoRects;   // even-odd: the inner square stays empty
+    twoRects.AddRect({0, 0, 6, 6});
+    twoRects.AddRect({2, 2, 4, 4});
+    const Case cases[] = {
+        {"rectangle", rect, 12},
+        {"triangle", triangle, 0 + 1 + 2 + 3},
+        {"circle radius 4", circle, 52},
+        {"hole", twoRects, 32},
+    };
+    for (const Case& c : cases) {
+        RasterDrawbot bot(20, 20, kPaper);
+        bot.FillPath(c.path, kBlack);
+        EXPECT_EQ(bot.CountPixels(kInk), c.ink) << c.name;
+    }
+
+    // A dash of 1 and a gap of 2 along 12 pixels inks every third pixel.
+    RasterDrawbot dashed(20, 5, kPaper);
+    Path line;
+    line.MoveTo(0, 2);
+    line.LineTo(12, 2);
+    dashed.StrokePath(line, Pen{kBlack, 1, {1, 2}});
+    EXPECT_EQ(dashed.CountPixels(kInk), 4);
+    for (int x : {0, 3, 6, 9})
+        EXPECT_EQ(dashed.Pixel(x, 2), kInk) << x;
+    EXPECT_EQ(dashed.Pixel(1, 2), kPaper);
+
+    RasterDrawbot solid(20, 5, kPaper);
+    solid.StrokePath(line, Pen{kBlack, 1, {}});
+    EXPECT_EQ(solid.CountPixels(kInk), 13);
+}
+
+TEST(RasterDrawbot, ClipBoundsMetricsOpacityAndTheSupplierFlag)
+{
+    RasterDrawbot bot(40, 30, kPaper);
+    RectT<float> all = bot.GetClipBounds();
+    EXPECT_EQ(all.right, 40);
+    EXPECT_EQ(all.bottom, 30);
+    bot.SaveState();
+    bot.Translate(10, 5);
+    bot.ClipToRect({0, 0, 8, 6});
+    const RectT<float> clip = bot.GetClipBounds();
+    EXPECT_EQ(clip.left, 0);
+    EXPECT_EQ(clip.top, 0);
+    EXPECT_EQ(clip.right, 8);
+    EXPECT_EQ(clip.bottom, 6);
+    bot.RestoreState();
+
+    EXPECT_EQ(bot.GetFontMetrics(11).ascent, 7);
+    EXPECT_EQ(bot.GetDrawSetting(), 0);
+    bot.SetDrawSetting(3);
+    EXPECT_EQ(bot.GetDrawSetting(), 3);
+
+    class Image : public BufferImage {
+    public:
+        int32_t Width() const override { return 1; }
+        int32_t Height() const override { return 1; }
+        int32_t RowBytes() const override { return 4; }
+        const uint8_t* Data() const override { return reinterpret_cast<const uint8_t*>(&pixel); }
+        uint32_t pixel = 0xFF000000u;
+    } image;
+    RasterDrawbot faded(2, 1, kPaper);
+    faded.DrawImageWithOpacity(image, 0, 0, 0.5f);
+    faded.DrawImageWithOpacity(image, 1, 0, 0.0f);
+    EXPECT_EQ(faded.Pixel(0, 0), 0xFF7F7F7Fu);
+    EXPECT_EQ(faded.Pixel(1, 0), kPaper);
+
+    class Supplier : public DrawSupplier {
+    public:
+        BufferImageP NewBufferImage(int32_t, int32_t, int32_t, int, uint8_t*, DataDeleter) override { return nullptr; }
+    } supplier;
+    EXPECT_FALSE(SupplierDrawsRaisedCells(bot));
+    bot.SetSupplier(&supplier);
+    supplier.SetRaisedCells(true);
+    EXPECT_TRUE(SupplierDrawsRaisedCells(bot));
+}
+
 } // namespace

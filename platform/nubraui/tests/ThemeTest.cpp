@@ -34,4 +34,15 @@ TEST(Theme, PinnedColours)
     }
 }
 
+TEST(Theme, InstalledColoursAnswerTheKeyOfTheBrightness)
+{
+    using nubraui::drawbot::ColorRGBA;
+    nubraui::ui::InstallThemeColor(99901, ColorRGBA{0.1f, 0.1f, 0.1f, 1}, ColorRGBA{0.9f, 0.9f, 0.9f, 1});
+    EXPECT_DOUBLE_EQ(nubraui::ui::GetThemeBrightness(), 0.86);
+    EXPECT_EQ(Byte(nubraui::ui::GetColor(99901).red), Byte(0.9f));
+    nubraui::ui::SetThemeBrightness(0.268);
+    EXPECT_EQ(Byte(nubraui::ui::GetColor(99901).red), Byte(0.1f));
+    nubraui::ui::SetThemeBrightness(0.86);
+}
+
 } // namespace

@@ -1,9 +1,46 @@
 #include "nubraui/ui/Theme.h"
 
+#include <map>
+#include <utility>
+
 namespace nubraui::ui {
+
+namespace {
+
+struct InstalledColor {
+    drawbot::ColorRGBA dark;
+    drawbot::ColorRGBA light;
+};
+
+std::map<int, InstalledColor>& InstalledColors()
+{
+    static std::map<int, InstalledColor> colors;
+    return colors;
+}
+
+double g_brightness = 0.86;
+
+} // namespace
+
+void InstallThemeColor(int index, const drawbot::ColorRGBA& dark, const drawbot::ColorRGBA& light)
+{
+    InstalledColors()[index] = InstalledColor{dark, light};
+}
+
+void SetThemeBrightness(double brightness)
+{
+    g_brightness = brightness;
+}
+
+double GetThemeBrightness()
+{
+    return g_brightness;
+}
 
 drawbot::ColorRGBA GetColor(int index)
 {
+    if (auto it = InstalledColors().find(index); it != InstalledColors().end())
+        return g_brightness < 0.5 ? it->second.dark : it->second.light;
     switch (index) {
     case kPopupFrameColor:
         return {0.5490196f, 0.5490196f, 0.5490196f, 1.0f};   // 140, 140, 140

@@ -22,4 +22,12 @@ enum ThemeColor : int {
 
 drawbot::ColorRGBA GetColor(int index);
 
+// Colours the application adds to the theme by number, each with a value
+// for a dark interface and one for a light interface; GetColor answers the
+// dark value while the brightness is below 0.5, the light one otherwise.
+void InstallThemeColor(int index, const drawbot::ColorRGBA& dark, const drawbot::ColorRGBA& light);
+// The interface brightness from 0 (dark) to 1 (light); 0.86 until set.
+void SetThemeBrightness(double brightness);
+double GetThemeBrightness();
+
 } // namespace nubraui::ui

@@ -1,4 +1,5 @@
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/ScrollBar.h"
 #include "nubraui/controls/Dialog.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,41 @@ TEST(ControlsTest, FixedMeasurerWrapsAtSpaces)
     EXPECT_EQ(wrapped.height, 26);
     EXPECT_EQ(wrapped.width, 42);
     EXPECT_EQ(MeasureTextFixed(u"a\nb\nc", 10).height, 39);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ScrollBar, StepsStayInTheRangeLessThePageAndReachTheHandler)
+{
+    nubraui::controls::UI_ScrollBar bar;
+    EXPECT_EQ(nubraui::controls::UI_ScrollBar::GetDefaultSize(), 15.0f);
+    bar.SetRange(0, 20);
+    bar.SetScrollValues(0, 5);
+    std::vector<double> heard;
+    bar.NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage* m) {
+        EXPECT_EQ(m->kind, 1);
+        heard.push_back(m->value);
+    });
+    struct Step {
+        int part;
+        bool moved;
+        double value;
+    };
+    using B = nubraui::controls::UI_ScrollBar;
+    const Step steps[] = {
+        {B::kLineUp, false, 0}, {B::kLineDown, true, 1}, {B::kPageDown, true, 6},
+        {B::kPageDown, true, 11}, {B::kPageDown, true, 15}, {B::kLineDown, false, 15}, {B::kPageUp, true, 10},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.part);
+        EXPECT_EQ(bar.DoScroll(s.part), s.moved);
+        EXPECT_EQ(bar.GetValue(), s.value);
+    }
+    EXPECT_EQ(heard.size(), 5u);
+    bar.SetEnabled(false);
+    EXPECT_FALSE(bar.DoScroll(B::kLineDown));
 }
 
 } // namespace

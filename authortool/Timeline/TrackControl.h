@@ -1,0 +1,520 @@
+// The timeline view (track control): for the page of one stage view, the
+// layer-name column on the left, the frame grid on the right and the frame
+// header with the playhead and the onion-skin markers on top. It binds
+// itself to the active stage view, mirrors the view's display modes, keeps
+// the timeline's frame selection in step with the stage selection, lays its
+// areas out, answers what lies under a point and draws itself. Free of Qt:
+// a sub-view of the toolkit that the Timeline panel hosts.
+//
+// Coordinates are floating-point pixels of the control (x, y, width,
+// height); frames are 0-based; rows count only the layers whose folders are
+// all open.
+//
+// The timeline commands (TimelineModel) reach the control of the Timeline
+// panel through FindTimelineTrackControl and its virtual members, so that
+// the command layer does not link the view.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ObjectStore/FrameSelection.h"
+#include "nubraui/drawbot/ColorRGBA.h"
+#include "nubraui/ui/SubView.h"
+#include "orrin/Messaging.h"
+
+class CDocumentPage;
+class CPicFrame;
+class CPicLayer;
+class CPicPage;
+class CSketchView;
+struct SetTimelineHasFocusMessage;
+struct UnlinkSketchViewMessage;
+struct TimelineFocusChangedMessage;
+class TimelineModel;
+
+namespace nubraui::drawbot {
+class Drawbot;
+}
+namespace nubraui::controls {
+class UI_ScrollBar;
+class UI_View;
+}
+namespace kestopro {
+class DocumentViewActivationChangedMessage;
+namespace messaging {
+struct NewActivePageMessage;
+
+// The stage asks the timeline of a view to take the stage selection
+// (toTimeline false) or to give its frames' objects to the stage (true).
+struct SyncTimelineSelectionMessage {
+    CSketchView* view = nullptr;
+    bool toTimeline = false;
+};
+orrin::messaging::Broadcaster<const SyncTimelineSelectionMessage&>& GetSyncTimelineSelectionBroadcaster();
+// A layer's row needs drawing again (its selection or state changed).
+struct InvalidateLayerSelectionMessage {
+    CPicLayer* layer = nullptr;
+};
+orrin::messaging::Broadcaster<const InvalidateLayerSelectionMessage&>& GetInvalidateLayerSelectionBroadcaster();
+} // namespace messaging
+} // namespace kestopro
+namespace ksadocmodel::messaging {
+struct CompleteTransactionMessage;
+}
+
+namespace tarvel {
+
+using TRect = nubraui::ui::RectF;
+using TPoint = nubraui::ui::PointF;
+
+// What lies under a point of the control.
+struct TCHitTestInfo {
+    enum Kind : int32_t {
+        kNothing = 0, kFrame = 1, kLayer = 2, kHeader = 3, kSplitter = 4, kLayerStatus = 5, kFrameControl = 6,
+        kAboveLayers = 7, kBelowLayers = 8,
+    };
+    enum Part : int32_t {
+        kZone = 0, kOnionStart = 1, kOnionEnd = 2, kResizeGrip = 10, kFolderTriangle = 13, kIcon = 14, kName = 15,
+        kEye = 16, kLock = 17, kOutline = 18, kInSelection = 23, kIntoFolder = 24, kAbove = 25, kBelow = 26,
+    };
+    enum Mode : int32_t { kFull = 0, kHeaderOnly = 1, kLayerMove = 2, kFrameOnly = 3, kLayerList = 4 };
+
+    CPicLayer* layer = nullptr;
+    int32_t frame = 0;
+    TRect rect;
+    int32_t hitKind = 0;
+    int32_t hitPart = 0;
+    int32_t mode = 0;
+    CPicLayer* parentLayer = nullptr;
+};
+
+// The result of a layer drag (the constructor clears every field).
+struct CLayerMoveParam {
+    bool move = false;
+    bool remove = false;
+    bool duplicate = false;
+    CPicLayer* target = nullptr;
+    bool after = false;
+    bool keepScroll = false;
+    bool intoFolder = false;
+    CPicLayer* parent = nullptr;
+};
+
+// One entry of the control's record of the page's layer sequence.
+struct CLayerData {
+    CPicLayer* layer = nullptr;
+};
+// The record, kept in blocks of 10 entries.
+class CLayerList {
+public:
+    void Clear() { m_entries.clear(); }
+    void Append(CPicLayer* layer)
+    {
+        if (m_entries.size() == m_entries.capacity())
+            m_entries.reserve(m_entries.size() + 10);
+        m_entries.push_back(CLayerData{layer});
+    }
+    size_t Count() const { return m_entries.size(); }
+    std::vector<CLayerData>& Entries() { return m_entries; }
+    const std::vector<CLayerData>& Entries() const { return m_entries; }
+
+private:
+    std::vector<CLayerData> m_entries;
+};
+
+// The insertion line of a layer drag: a layer-move hit and its control.
+class TarvelTrackControl;
+struct TCLayerHitFeedbacker {
+    explicit TCLayerHitFeedbacker(TarvelTrackControl* c) : control(c) {}
+    TCLayerHitFeedbacker(const TCHitTestInfo& h, TarvelTrackControl* c) : hit(h), control(c) {}
+    void CalcInsertionLineRect(TRect& rect) const;
+    TCHitTestInfo hit;
+    TarvelTrackControl* control = nullptr;
+    bool blink = false;
+};
+
+class TarvelTrackControl
+    : public nubraui::ui::UI_SubView,
+      public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
+      public orrin::messaging::Listener<const kestopro::messaging::NewActivePageMessage&>,
+      public orrin::messaging::Listener<const kestopro::messaging::SyncTimelineSelectionMessage&>,
+      public orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
+      public orrin::messaging::Listener<const kestopro::messaging::InvalidateLayerSelectionMessage&>,
+      public orrin::messaging::Listener<const SetTimelineHasFocusMessage&>,
+      public orrin::messaging::Listener<const ksadocmodel::messaging::CompleteTransactionMessage&>
+{
+public:
+    TarvelTrackControl();
+    ~TarvelTrackControl() override;
+    TarvelTrackControl(const TarvelTrackControl&) = delete;
+    TarvelTrackControl& operator=(const TarvelTrackControl&) = delete;
+
+    // ----- Toolkit node.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    void UI_SizeChanged() override { SizeControl(0); }
+
+    // ----- Messages.
+    void ListenToMessage(const kestopro::messaging::NewActivePageMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::SyncTimelineSelectionMessage& message) override;
+    void ListenToMessage(const UnlinkSketchViewMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::InvalidateLayerSelectionMessage& message) override;
+    void ListenToMessage(const ksadocmodel::messaging::CompleteTransactionMessage& message) override;
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
+    void ListenToMessage(const SetTimelineHasFocusMessage& message) override;
+
+    // ----- Binding to a view and a page.
+    void DocumentViewActivationChanged(CSketchView* view);
+    void SetViewForTimeline(CSketchView* view);
+    void OnShowWindow(bool = true, unsigned = 0);
+    void SetPage(CDocumentPage* page);
+    // Listens to the application's view activations and binds the control
+    // to its active stage view now (the last step of building the panel's
+    // child controls); nothing without an application object.
+    void FollowApplicationViews();
+    CSketchView* GetCurrentView() const { return mView; }
+    CSketchView* GetView() const { return mView; }
+    CDocumentPage* GetPage() const { return mPage; }
+    virtual CPicLayer* SelectedLayer() const;
+    CFrameSelectionList* GetFrameSelectionList() { return &mSelection; }
+    // The child controls the panel builds (not owned; null: none).
+    void SetScrollBars(nubraui::controls::UI_ScrollBar* horizontal, nubraui::controls::UI_ScrollBar* vertical);
+    // Widths the panel's playback control and status window take in the
+    // bottom row (negative: the child is missing).
+    void SetBottomChildWidths(float playback, float status);
+    // The broadcaster of the timeline's keyboard focus; the selection
+    // manager listens when it exists.
+    orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>& GetFocusBroadcaster();
+    // Where the control finds the selection manager's focus listener (the
+    // application installs it; null: none).
+    using FocusListenerSource = orrin::messaging::Listener<const TimelineFocusChangedMessage&>* (*)();
+    static void SetFocusListenerSource(FocusListenerSource source);
+
+    // ----- Sizes, grid dimensions and layer scrolling.
+    void SetControlStyle(int style, int size);
+    void SetHeightStyle(int style);
+    void SetLayerHeight(float height);
+    void SizeControl(float);
+    void CalcGridDims();
+    void OnHeaderZoom(int size);
+    void OnHeaderZoomShort();
+    void OnHeaderPreview(bool inContext);
+    void OnHeaderSpan();
+    // The options-menu enablers: whether the item is enabled and checked.
+    struct ItemState {
+        bool enabled = false;
+        bool checked = false;
+    };
+    ItemState OnUpdateHeaderZoom(int size) const;
+    ItemState OnUpdateHeaderZoomShort() const;
+    ItemState OnUpdateHeaderPreview(bool inContext) const;
+    ItemState OnUpdateHeaderSpan() const;
+    CPicLayer* GetFirstLayer() const;
+    int NumFullyVisibleLayers() const;
+    int GetTopmostVisibleLayer() const;
+    bool CanScrollLayers(int delta) const;
+    bool ScrollLayers(int delta);
+    void SetFirstVisibleLayerByNum(int index, bool invalidate);
+    virtual void SetFirstVisibleLayer(CPicLayer* layer);
+    void ResetLayerList();
+    bool UpdateLayerList();
+
+    // ----- Playhead, display modes and refresh.
+    virtual void SetFrameNum(int frame);
+    int SetStartFrame(int first, bool redrawAll);
+    void SetPlayMode(bool playing, bool = false);
+    void EditMultiple(bool on, bool invalidate);
+    void ShowBetween(bool onion, bool outlines, bool invalidate);
+    void MarkAbsolute(bool anchored, bool = false) { mAnchorOnion = anchored; }
+    void SetLoopPlayback(bool loop, bool fromUser);
+    bool AlwaysShowMarkers() const { return mAlwaysShowMarkers; }
+    void SetAlwaysShowMarkers(bool show);
+    bool ShowMarkers() const;
+    bool ShowMarkAbsoluteButton() const { return false; }
+    bool ShowOnionPopupButton() const { return true; }
+    bool UseScrubAudio() const { return true; }
+    void DisableTimelineRefresh() { mRefreshDisabled = true; }
+    void EnableTimelineRefresh(bool invalidate);
+    bool TimelineRefreshDisabled() const { return mRefreshDisabled; }
+    void Invalidate();
+    void UpdateWindow();
+    void InvalidateRect(const TRect* rect, bool = false);
+    void InvalidateRect(const TRect& rect, bool = false) { InvalidateRect(&rect); }
+    void InvalidateFrames(int first, int last);
+    void InvalidateLayer(CPicLayer* layer);
+    void InvalidateLayerLabels();
+    void CalcLayerRect(CPicLayer* layer, TRect* rect) const;
+    void GetClientRect(TRect* rect) const;
+
+    // ----- Pointer queries, drag feedback, clock.
+    bool IsMouseDown() const;
+    void MousePosition(TPoint* point) const;
+    bool SelectionHitTest(TPoint point) const;
+    int OnionHitTest(int n, TPoint point) const;
+    void CalcNumVisibleLayers();
+    void SetFrameDragFeedback(const TRect& rect);
+    static int32_t GetCurrentMilliseconds();
+    // Whole milliseconds of a span of microseconds, in their low 31 bits.
+    static int32_t MillisecondsOf(int64_t microseconds)
+    {
+        return static_cast<int32_t>(static_cast<uint64_t>(microseconds / 1000) & 0x7FFFFFFFu);
+    }
+
+    // ----- Layout.
+    void F4_CalcTimelineRects();
+    void F4_RepositionControls();
+    void F4_CalcLayerParams(const TRect& row);
+    void F4_CalcOnionButtonSizes();
+    void F4_CalcLayerRect(CPicLayer* layer, int row, TRect* rect) const;
+    float GetLayerHeight(CPicLayer* layer) const;
+    void F4_CalcLayerLabelRect(CPicLayer* layer, int row, TRect* rect) const;
+    void F4_CalcLayerIconRect(CPicLayer* layer, TRect* rect) const;
+    void F4_CalcLayerDropFlagRect(CPicLayer* layer, TRect* rect) const;
+    void F4_CalcLayerTextRect(CPicLayer* layer, TRect* rect) const;
+    long F4_GetLayerBitmapID(CPicLayer* layer, signed char, bool& out) const;
+    void F4_CalcLayerHeaderButtonRects(const TRect& header, TRect* eye, TRect* lock, TRect* outline,
+                                       TRect* mark) const;
+    void F4_CalcLayerStatusButtonRects(TRect* a, TRect* b, TRect* c, TRect* d, TRect* grip) const;
+    void F4_CalcFrameRectByRange(TRect* rect, int first, int last) const;
+    bool F4_CalcSelectionRect(const CFrameSelection* selection, TRect* rect) const;
+    void F4_CalcEntireFrameRect(TRect* rect) const { *rect = mFrameGridRect; }
+    bool F4_CalcLayerRangeByRect(const TRect* rect, CPicLayer** first, int* firstIndex, int* count) const;
+    bool F4_CalcFrameRangeByRect(const TRect* rect, int* first, int* last) const;
+    void F4_CalcFrameMarkerRect(TRect* rect, int frame, const TRect* reference = nullptr) const;
+    void F4_CalcHeaderCounterRect(TRect* rect) const;
+    void F4_CalcHeaderCounterRectByFrames(TRect* rect, int first, int last) const;
+    void F4_CalcOnionRects(TRect* start, TRect* end) const;
+    void F4_CalcOnionFrames(int* start, int* end) const;
+
+    // ----- Hit testing.
+    bool HitTest(TPoint point, TCHitTestInfo* info);
+    bool F4_SelectionHitTest(TPoint point) const;
+
+    // ----- Frame selection and its synchronisation with the stage.
+    virtual void SetSelection(const CFrameSelection& selection);
+    bool GetSelection(int n, CFrameSelection* out) const { return mSelection.GetItem(n, out); }
+    int NumSelections() const { return mSelection.GetCount(); }
+    bool HasSelection() const { return mSelection.HasSelection(); }
+    bool IsLayerSelected(CPicLayer* layer) const;
+    bool IsFrameSelected(CPicLayer* layer, CPicFrame* keyframe, int offset) const;
+    bool IsFrameSelected(CPicLayer* layer, int frame) const;
+    int GetLayerIndex(CPicLayer* first, CPicLayer* layer) const;
+    CPicLayer* FindLayerByIndex(CPicLayer* first, int row) const;
+    virtual void MakeSureLayerIsVisible(CPicLayer* layer);
+    virtual void F4_InvalidateSelection();
+    void F4_InvalidateLayerLabels() { InvalidateRect(mLayerListRect); }
+    virtual void ClearSelection(bool redraw);
+    virtual void F4_ClearSelection(bool redraw);
+    void F4_ClearSelection() { F4_ClearSelection(true); }
+    void F4_ResetSelectionList();
+    void F4_SyncTimelineToDocument();
+    void F4_SyncDocumentToTimeline();
+    void ResetTabFocusVars();
+
+    // ----- Layer selection, moves, scrubbing, header toggles, scroll bars.
+    bool F4_DoLayerSelection(CPicLayer* layer, CPicLayer* activeLayer, bool extend, bool toggle, bool clearFirst);
+    // A press on a layer row: the eye, lock and outline columns with a
+    // modifier and the folder triangle act at once; the gestures that need
+    // the pointer (scrubbing a column, dragging rows) are the Timeline
+    // panel's captures and are not started here. True when it acted.
+    bool F4_DoLayerHit(const TCHitTestInfo& info, bool shift, bool option, bool command);
+    // Redraws the frame cells of the block the whole selection covers.
+    void F4_UpdateSelection(nubraui::drawbot::Drawbot* d) const;
+    void F4_UpdateScrubLayers(CPicLayer* layer, bool force, CPicLayer** first, CPicLayer** last, bool value,
+                              bool hide, bool lock, bool outline);
+    void HandleLayerMoveParam(TimelineModel& model, CLayerMoveParam param, bool removeFromGroup);
+    CPicLayer* F4_MoveLayer(CPicLayer* layer, CPicLayer* target, CLayerMoveParam* param, bool removeFromGroup);
+    void DrawLayerDragFeedback(TCLayerHitFeedbacker* now, TCLayerHitFeedbacker* before);
+    void F4_TrackHeaderHiddenBtnHit();
+    void F4_TrackHeaderLockBtnHit();
+    void F4_TrackHeaderColorBtnHit();
+    virtual void F4_UpdateVertScrollBar();
+    virtual void F4_UpdateHorzScrollBar();
+    void OnHScroll(int kind, double value);
+    void OnVScroll(int kind, double value);
+    void F4_InvalidateCounter(int first, int last, TRect* out);
+    void F4_InvalidateFrameAndMarkers(bool headerOnly, int frame, bool force);
+    void CenterFrameChanged();
+    void LoopControlChanged() { SetLoopPlayback(!mLoopPlayback, true); }
+    void OnionSkinChanged() { ShowBetween(!mOnionSkin, false, true); }
+    void OnionOutlineChanged() { ShowBetween(!mOnionOutline, !mOnionOutline, true); }
+    void EditMultipleChanged() { EditMultiple(!mEditMultiple, true); }
+    // The selection step of a secondary press (the menus come with the
+    // Timeline panel); true when a row or a cell was pressed.
+    bool F4_TrackContextSelection(TPoint point);
+
+    // ----- Layer-name editing (the editor comes with the Timeline panel).
+    virtual void FinishEditBox(bool) {}
+
+    // ----- Drawing.
+    void F4_UpdateFrames(nubraui::drawbot::Drawbot& d, int first, int last, CPicLayer* layer, int row,
+                         int count) const;
+    void F4_DrawLayerLabel(nubraui::drawbot::Drawbot& d, CPicLayer* layer, const TRect& r, bool selected) const;
+    void F4_DrawHeaderCounter(nubraui::drawbot::Drawbot& d, int current, int first, int last) const;
+    void F4_DrawLayerHeaderWithButtonLabels(nubraui::drawbot::Drawbot& d, int current) const;
+    void F4_DrawLayerHeaderButtons(nubraui::drawbot::Drawbot& d) const;
+    void F4_DrawLayerButton(nubraui::drawbot::Drawbot& d, TPoint p, long number, bool small, int* width = nullptr,
+                            int* height = nullptr) const;
+    void F4_HiliteFrame(nubraui::drawbot::Drawbot& d, const TRect& r, int style) const;
+    void DrawLayerInsertion(nubraui::drawbot::Drawbot& d, const TRect& r) const;
+    void F4_DrawButtonOnDrag(CPicLayer* layer);
+
+    // ----- State (fields of the control).
+    static inline TarvelTrackControl* sLastMouseFocusedTrackControl = nullptr;
+    bool mHasFocus = false;
+    int32_t mStartFrame = 0;
+    int32_t mVisibleFrameCount = 0;
+    int32_t mVisibleLayerCount = 0;
+    int32_t mRowsInView = 0;
+    int32_t mCurrentFrame = -1;
+    bool mAutoScrollToPlayhead = true;
+    bool mNoView = false;
+    CDocumentPage* mLastFramePage = nullptr;
+    bool mEditMultiple = false;
+    bool mOnionSkin = false;
+    bool mOnionOutline = false;
+    bool mAnchorOnion = false;
+    bool mAlwaysShowMarkers = false;
+    bool mLoopPlayback = false;
+    float mFrameWidth = 0;
+    float mLayerHeight = 0;
+    float mBaseFrameWidth = 0;
+    float mButtonFrameWidth = 10;
+    float mLabelWidth = 175;
+    float mHeaderHeight = 25;
+    int32_t mAutoScrollStep = 5;
+    int32_t mScrollExtraFrames = 500;
+    TPoint mHitFrameOffset;
+
+    // Layout (F4_CalcTimelineRects).
+    TRect mLayerHeaderRect, mFrameHeaderRect, mHeaderCornerRect, mLayerListRect, mLayerButtonBarRect, mSplitterRect,
+        mFrameGridRect, mVertScrollRect, mPlaybackRect, mStatusRect, mHorzScrollRect, mBottomCornerRect,
+        mFrameControlRect;
+    float mScrollBarSize = 0;
+    float mBottomBarHeight = 0;
+    float mSplitterWidth = 1;
+    // Row geometry (F4_CalcLayerParams): offsets from a row's origin.
+    float mHeaderButtonWidth = 19;
+    TRect mMarkColumnRect, mEyeColumnRect, mLockColumnRect, mOutlineColumnRect, mIconRect, mNameRect;
+    float mIconIndent = 15;
+    float mStatusSlotWidth = 19;
+    float mOutlineBoxSize = 11;
+    TRect mOnionButtonRects[6];
+
+    CDocumentPage* mPage = nullptr;
+    CSketchView* mView = nullptr;
+    CPicLayer* mTopLayer = nullptr;
+    int32_t mTopLayerIndex = 0;
+    CPicLayer* mClickedLayer = nullptr;
+    CLayerList mLayerList;
+    CFrameSelectionList mSelection;
+    nubraui::drawbot::ColorRGBA mMarkerColor;
+    nubraui::drawbot::ColorRGBA mMarkerFillColor;
+    CFrameSelection mAnchorSelection;
+    int32_t mControlStyle = 0;
+    int32_t mSavedControlStyle = 0;
+    int32_t mFrameSizeStyle = 2;
+    int32_t mSavedFrameSizeStyle = 2;
+    bool mPreviewInContext = false;
+    int32_t mHeightStyle = 1;
+    int32_t mLastHeightStyle = 1;
+    bool mPlaying = false;
+    TRect mDragSelectionRect, mFrameDragRect, mLayerDragRect;
+    std::map<CPicLayer*, int32_t> mResizeSpans;
+    std::vector<TRect> mSpanRedrawRects;
+    bool mLoopForcedAnchor = false;
+    bool mAnchorBeforeLoop = false;
+    bool mRefreshDisabled = false;
+    // Keyboard navigation among the layer parts.
+    int32_t mFocusRow = -1;
+    int32_t mFocusFrame = -1;
+    TRect mFocusRect;
+    int32_t mFocusCounter = 0;
+    int32_t mFocusCounter2 = 0;
+
+    // The scroll bars and the widths of the bottom-row children.
+    nubraui::controls::UI_ScrollBar* mHorzScrollBar = nullptr;
+    nubraui::controls::UI_ScrollBar* mVertScrollBar = nullptr;
+    float mPlaybackWidth = -1;
+    float mStatusWidth = -1;
+
+protected:
+    CPicPage* Timeline() const;
+
+private:
+    // Drawing helpers (TrackControlDraw.cpp).
+    void DrawFrame(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect rect, int n) const;
+    void DrawFrameBackground(nubraui::drawbot::Drawbot& d, CPicLayer* layer, CPicFrame* keyframe, TRect r,
+                             int n) const;
+    void DrawFrameCounter(nubraui::drawbot::Drawbot& d, TRect r, CPicLayer* layer, int n) const;
+    void DrawStaticFrame(nubraui::drawbot::Drawbot& d, CPicFrame* keyframe, CPicLayer* layer, TRect r) const;
+    void DrawMotionFrame(nubraui::drawbot::Drawbot& d, CPicFrame* keyframe, TRect r) const;
+    void DrawFrameLabel(nubraui::drawbot::Drawbot& d, CPicFrame* keyframe, TRect r) const;
+    void DrawHeaderTicks(nubraui::drawbot::Drawbot& d, int first) const;
+    void DrawFrameMarker(nubraui::drawbot::Drawbot& d, const TRect& r) const;
+    // Adds a frame range as SetSelection does, without redrawing or telling
+    // the page (TrackControlSelection.cpp).
+    void AddSelectionItem(const CFrameSelection& selection);
+    // Hit-test helpers (TrackControlLayout.cpp).
+    bool HeaderHitTest(TPoint p, TCHitTestInfo* info, bool force) const;
+    bool HorzResizeHitTest(TPoint p, TCHitTestInfo* info) const;
+    CPicLayer* CalcLayerHitData(TPoint p, TRect* rect, bool* inBand) const;
+    bool LayerStatusHitTest(TPoint p, TCHitTestInfo* info) const;
+    bool LayerHitTest(TPoint p, TCHitTestInfo* info, CPicLayer* lastLayer) const;
+    bool FrameHitTest(TPoint p, TCHitTestInfo* info);
+    bool FrameOnlyHitTest(TPoint p, TCHitTestInfo* info, CPicLayer* lastLayer) const;
+    bool LayerMoveHitTest(TPoint p, TCHitTestInfo* info, CPicLayer* lastLayer) const;
+    float IconX(CPicLayer* layer, float rowX) const;
+    void InvalidateWhole();
+
+    std::unique_ptr<orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>> mFocusBroadcaster;
+    orrin::messaging::Listener<const TimelineFocusChangedMessage&>* mFocusListener = nullptr;
+
+    static inline bool inEditMultiple = false;
+    static inline bool inShowBetween = false;
+    static inline bool inLoopPlayback = false;
+};
+
+// The layer below a row, or null; the layer above, or null.
+CPicLayer* NextLayerOf(CPicLayer* layer);
+CPicLayer* PreviousLayerOf(CPicLayer* layer);
+
+// The track control of the Timeline panel (panel type 266), or null.
+TarvelTrackControl* FindTimelineTrackControl();
+// Shows (or with null hides) the panel's track control; not owned.
+void SetTimelineTrackControl(TarvelTrackControl* control);
+
+// The icons of the timeline by number: the number, the icon's name; the
+// table ends with number -1.
+struct PngIDEntry {
+    long number;
+    const char* name;
+};
+extern const PngIDEntry gPngIDLookup[];
+// The icon name of a number, "" when the table has none.
+const char* PngNameForID(long number);
+// Where icons come from: draws the named icon at (x, y) and reports its
+// size (the application installs it; without one nothing is drawn).
+using IconDrawer = bool (*)(nubraui::drawbot::Drawbot&, const char* name, bool small, float x, float y, int* width,
+                            int* height);
+void SetTimelineIconDrawer(IconDrawer drawer);
+
+// A translucent veil over a disabled control.
+void DrawDisabledRect(nubraui::drawbot::Drawbot& d, const TRect& r);
+
+} // namespace tarvel
+
+namespace kestopro {
+// Installs the timeline's theme colours 10101 to 10138, each with its dark
+// and light key.
+void InstallKestoThemeColors();
+} // namespace kestopro
+
+namespace tarvel {
+// Gives track controls what the application offers them: the theme
+// colours, the selection manager as the listener of their focus, and the
+// icons of the application's resources.
+void InstallTrackControlServices();
+} // namespace tarvel

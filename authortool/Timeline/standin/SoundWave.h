@@ -1,0 +1,32 @@
+// The sound waveform of a timeline span, until the media import and export
+// layer draws it: the peak of each pixel column's samples, mirrored about
+// the middle of the rectangle.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "nubraui/drawbot/ColorRGBA.h"
+
+namespace nubraui::drawbot {
+class Drawbot;
+}
+
+namespace tarvel {
+
+struct SoundWaveRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+// Draws `samples` (16-bit mono) from `startSample` on, `samplesPerPixel` a
+// column, `loops` times over the part from `inPoint` to `end`. Nothing is
+// drawn for a rate of no samples per pixel, an empty part or an empty
+// buffer. Returns the number of columns drawn.
+int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& color,
+              const std::vector<int16_t>& samples, const SoundWaveRect& rect, int samplesPerPixel, int64_t startSample,
+              int64_t inPoint, int64_t end, int loops);
+
+// Samples of 44.1 kHz in one frame of a 16.16 frame rate; 0 for a rate of 0.
+int SamplesPerFrame44(int32_t frameRate16);
+
+} // namespace tarvel
