@@ -278,6 +278,20 @@ void UI_InteractiveControlView::FinishInteractiveChange()
     Notify(kChangeCommitted);
 }
 
+void UI_InteractiveControlView::BeginInteractiveChange()
+{
+    if (IsEnabled())
+        m_changePending = true;
+}
+
+void UI_InteractiveControlView::CancelInteractiveChange()
+{
+    if (!IsEnabled())
+        return;
+    m_changePending = false;
+    Notify(kChangeCancelled);
+}
+
 void UI_InteractiveControlView::Notify(int kind)
 {
     UI_ControlChangedMessage message{this, kind, m_value};
