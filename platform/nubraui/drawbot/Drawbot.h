@@ -96,6 +96,17 @@ public:
     // An encoded picture (PNG or JPEG bytes) made for `scale` screen pixels
     // per point, centred in the rectangle at its own size, at `alpha`.
     virtual void DrawEncodedImage(const uint8_t*, size_t, double, const RectT<float>&, float) {}
+
+    // ----- Rounded shapes (trees' drop feedback). A rectangle with corners
+    // rounded to `radius`, filled and outlined, and the outline of the
+    // ellipse inside a rectangle. The defaults draw square corners and the
+    // ellipse's bounding box.
+    virtual void FillRoundRect(const RectT<float>& r, float, const ColorRGBA& color) { FillRect(r, color); }
+    virtual void StrokeRoundRect(const RectT<float>& r, float, const ColorRGBA& color, float width)
+    {
+        StrokeRect(r, color, width);
+    }
+    virtual void StrokeEllipse(const RectT<float>& r, const ColorRGBA& color, float width) { StrokeRect(r, color, width); }
 };
 
 // Makes images: wraps a pixel buffer in the given layout without converting

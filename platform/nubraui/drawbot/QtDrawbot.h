@@ -38,6 +38,9 @@ public:
     void DrawEncodedImage(const uint8_t* bytes, size_t size, double scale, const RectT<float>& rect,
                           float alpha) override;
     double GetScaleFactor() const override { return m_pixelScale; }
+    void FillRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color) override;
+    void StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width) override;
+    void StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width) override;
 
 private:
     QPainter* m_painter;

@@ -47,6 +47,9 @@ public:
     void RestoreState() override;
     void Translate(float dx, float dy) override;
     void Rotate(float degrees) override;
+    void FillRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color) override;
+    void StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width) override;
+    void StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width) override;
 
 private:
     struct State {
