@@ -20,6 +20,8 @@ constexpr int kSaveSelectionDotColor = 253;
 constexpr float kAutoScrollBand = 20;
 constexpr float kAutoScrollMinStep = 5;
 constexpr double kAutoScrollInterval = 0.05;
+// The tree's own text field: one plain line (no password, not read-only).
+constexpr uint32_t kTreeTextFieldFlags = 0;
 
 drawbot::RectT<float> Edges(const RectF& r)
 {
@@ -214,6 +216,33 @@ float UI_MultiColumnTree_Kesto::MeasureCellString(drawbot::Drawbot* drawbot, con
     return std::max(width, 0.0f);
 }
 
+void UI_MultiColumnTree_Kesto::DrawRow(drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, const RectF& rowRect)
+{
+    UI_MultiColumnTree::DrawRow(drawbot, row, rowRect);
+    if (row.HasChild()) {
+        const RectF cell0 = row.GetCellRect(0);
+        const float cx = cell0.x - 10;
+        const float cy = cell0.y + cell0.height / 2;
+        const drawbot::ColorRGBA color = ui::GetColor(kCellTextColor);
+        if (row.IsOpen()) {
+            for (float i = 0; i < 4; i += 1)
+                drawbot.StrokeLine(cx - 4 + i, cy - 2 + i, cx + 4 - i, cy - 2 + i, color, 1);
+        } else {
+            for (float i = 0; i < 4; i += 1)
+                drawbot.StrokeLine(cx - 2 + i, cy - 4 + i, cx - 2 + i, cy + 4 - i, color, 1);
+        }
+    }
+    DrawDragReorderFeedback(drawbot, &row, row.GetCellRect(0));
+}
+
+void UI_MultiColumnTree_Kesto::DrawCell(drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, uint32_t column,
+                                        const RectF& rect)
+{
+    if (rect.width <= 0)
+        return;
+    DrawCellString(drawbot, rect, row.GetCellText(column));
+}
+
 // ---------------------------------------------------------------------------
 // In-place editing
 
@@ -245,7 +274,7 @@ void UI_MultiColumnTree_Kesto::EditCellOfRow(UI_MultiColumnTreeRow* row, uint32_
 
     std::shared_ptr<UI_InteractiveControlView> editor;
     if (!m_cellEditControlProvider)
-        editor = std::make_shared<UI_TreeCellTextEdit>(2u, 0);
+        editor = std::make_shared<UI_TreeCellTextEdit>(kTreeTextFieldFlags, 0);
     else
         editor = m_cellEditControlProvider->GetEditControl(row, column);
     if (!editor)

@@ -108,6 +108,10 @@ public:
     int GetAutoScrollTimerID() const { return m_autoScrollTimerID; }
 
     bool UI_DoKeyboardEvent(ui::UI_Node* node, const ui::KeyboardEvent& key) override;
+    // Rows draw their selection, an open or closed triangle before a row
+    // with children, their cells' text and the reorder feedback.
+    void DrawRow(drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, const RectF& rowRect) override;
+    void DrawCell(drawbot::Drawbot& drawbot, UI_MultiColumnTreeRow& row, uint32_t column, const RectF& rect) override;
 
     // The save-selection row that subclasses mark; the tree only holds it.
     UI_MultiColumnTreeRowP m_saveSelectionRow;

@@ -34,7 +34,7 @@ struct EdEditor {
 
 std::vector<EdEditor> EdAllEditors()
 {
-    auto text = std::make_shared<UI_TreeCellTextEdit>(2u, 0);
+    auto text = std::make_shared<UI_TreeCellTextEdit>(0u, 0);
     auto number = std::make_shared<UI_TreeCellNumberEdit>();
     auto dialog = std::make_shared<UI_TreeCellPopDlg>();
     auto popup = std::make_shared<UI_TreeCellPopup>(0, false);
@@ -128,7 +128,7 @@ TEST_F(TreeCellEditorTest, ReturnFinishesEscapeGivesUpAndArrowsFollowTheTable)
 
 TEST_F(TreeCellEditorTest, TextFieldActsOnlyOnItsOwnKeysTheOthersOnTheirParts)
 {
-    auto text = std::make_shared<UI_TreeCellTextEdit>(2u, 0);
+    auto text = std::make_shared<UI_TreeCellTextEdit>(0u, 0);
     auto number = std::make_shared<UI_TreeCellNumberEdit>();
     UI_View other;
     for (auto* view : {static_cast<UI_InteractiveControlView*>(text.get()), static_cast<UI_InteractiveControlView*>(number.get())}) {
