@@ -41,6 +41,13 @@ bool IsSinglePress(const ui::MouseEvent& mouse)
     return mouse.GetAction() == ui::MouseEvent::kPress && mouse.GetButton() == 1 && mouse.GetClickCount() <= 1;
 }
 
+// A key going down: a press, or the character of a key that has no key
+// code of its own (letters come as characters alone).
+bool IsKeyDown(const ui::KeyboardEvent& key)
+{
+    return key.GetAction() == ui::KeyboardEvent::kPress || key.GetAction() == ui::KeyboardEvent::kChar;
+}
+
 // The width and height of a PNG from its header; 0, 0 for anything else.
 SizeF EncodedImageSize(const std::vector<uint8_t>& bytes, unsigned scale)
 {
@@ -341,7 +348,7 @@ bool UI_PopupWindow::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
 
 bool UI_PopupWindow::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
 {
-    if (key.GetAction() == ui::KeyboardEvent::kPress) {
+    if (IsKeyDown(key)) {
         if (m_parent)
             m_parent->ClosePopup();
         return true;
@@ -936,7 +943,7 @@ UI_WholePathPopup::UI_WholePathPopup(const nubraui::SupplierInterface*, UI_PathB
 
 bool UI_WholePathPopup::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
 {
-    if (key.GetAction() == ui::KeyboardEvent::kPress) {
+    if (IsKeyDown(key)) {
         if (mPathBar)
             mPathBar->ClosePopup();
         return true;
