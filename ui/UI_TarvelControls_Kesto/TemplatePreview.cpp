@@ -173,9 +173,15 @@ bool TemplatePreview::DrawPreview(CDocumentPage* page, nubraui::drawbot::Drawbot
     const bool live = timeline && RequiresZuzorArodPreview(timeline, m_activeFrame, false);
     page->AddRef();
     m_document->ShowGuides(false);
+    // The buffer is made in the surface's pixels: a preview on a screen of
+    // another density is built again.
+    const double scale = drawbot.GetScaleFactor() > 0 ? drawbot.GetScaleFactor() : 1.0;
+    if (m_pagePreview && m_pagePreview->GetScreenScalefactor() != scale)
+        m_pagePreview.reset();
     if (!m_pagePreview) {
         m_pagePreview = std::make_unique<PagePreviewIgnoreMask>(std::make_shared<PreviewArea>(*this),
                                                                 CStageView::kWithPasteboard, false);
+        m_pagePreview->SetScreenScalefactor(scale);
         const nubraui::ui::RectF local = UI_GetLocalRectF();
         const SRECT client{static_cast<int32_t>(local.x), static_cast<int32_t>(local.x + local.width),
                            static_cast<int32_t>(local.y), static_cast<int32_t>(local.y + local.height)};
