@@ -458,6 +458,28 @@ TEST_F(McTreeFixture, InsertionLineSitsTwoPixelsLowerOverTheFirstRow)
     tree.DragReorderSupport(kDropLeft, nullptr);
 }
 
+TEST_F(McTreeFixture, DropIntoHighlightAndSaveSelectionDotSitWhereTheRowsNeedThem)
+{
+    // Without rounded shapes the surface draws their rectangles.
+    RecordingDrawbot drawbot;
+    tree.DrawDragHiliteRect(drawbot, {30, 19, 100, 18});
+    tree.DrawSaveSelectionDot(drawbot, {30, 19});
+    const auto fills = drawbot.Of(DrawCall::kFill);
+    const auto outlines = drawbot.Of(DrawCall::kRect);
+    ASSERT_EQ(fills.size(), 2u);
+    ASSERT_EQ(outlines.size(), 2u);
+    EXPECT_FLOAT_EQ(fills[0].rect.left, 26);
+    EXPECT_FLOAT_EQ(fills[0].rect.top, 18);
+    EXPECT_FLOAT_EQ(fills[0].rect.bottom, 38);
+    EXPECT_FLOAT_EQ(fills[0].color.alpha, 0.25f);
+    EXPECT_FLOAT_EQ(outlines[0].rect.left, 27);
+    EXPECT_FLOAT_EQ(outlines[0].rect.right, 27 + 98);
+    EXPECT_FLOAT_EQ(outlines[0].width, 2);
+    EXPECT_FLOAT_EQ(fills[1].rect.left, 20);
+    EXPECT_FLOAT_EQ(fills[1].rect.top, 24);
+    EXPECT_FLOAT_EQ(fills[1].rect.right, 25);
+}
+
 TEST_F(McTreeFixture, AutoscrollStepsByTheDepthIntoTheBand)
 {
     for (int i = 0; i < 30; ++i)
