@@ -229,6 +229,33 @@ TEST(PbWholePathRows, ItemsWrapIntoRowsNarrowerThanTheBar)
     }
 }
 
+TEST_F(PbFixture, ThePopupOfItems120_12_150_12_100InA300WideBarHasTwoRows36High)
+{
+    bar->SetFrame({0, 0, 300, 22});
+    // The bar's row as the client's atoms would make it, with set widths.
+    UI_ScUpdatePathBar batch(bar.get());
+    const auto& placard = bar->GetPlacard();
+    const float widths[] = {120, 12, 150, 12, 100};
+    for (size_t i = 0; i < 5; ++i) {
+        std::shared_ptr<UI_View> item;
+        if (i % 2)
+            item = std::make_shared<UI_PathAtomArrow>();
+        else
+            item = std::make_shared<UI_PathAtomButton>(nullptr, bar.get(), i, u"x", std::string(), nullptr, false, true);
+        placard->AddChildWithWidth(item, widths[i]);
+    }
+    UI_WholePathPopup popup(nullptr, bar.get());
+    const auto& rows = popup.GetContainer()->GetChildren();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0]->GetChildren().size(), 4u);
+    EXPECT_FLOAT_EQ(static_cast<UI_PlacardView&>(*rows[0]).GetRowWidth(), 294);
+    EXPECT_EQ(rows[1]->GetChildren().size(), 1u);
+    EXPECT_FLOAT_EQ(rows[1]->GetFrame().y, 18);
+    EXPECT_FLOAT_EQ(popup.GetContainer()->GetFrame().height, 36);
+    EXPECT_FLOAT_EQ(popup.GetGlobalStructureRect().height, 36);
+    EXPECT_FLOAT_EQ(popup.GetGlobalStructureRect().width, 300);
+}
+
 TEST_F(PbFixture, ThePopupLiesOverTheBarAndMovesUpOrScrollsAtTheMonitorsBottom)
 {
     bar->SetFrame({0, 0, 100, 22});
