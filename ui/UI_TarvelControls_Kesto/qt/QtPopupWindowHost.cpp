@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <map>
@@ -15,7 +16,8 @@ namespace nubraui_kesto::controls {
 
 namespace {
 
-// Tells the node when Qt hid its window on its own.
+// Tells the node when Qt hid its window on its own, and hands it the
+// wheel (rows cut off at the monitor's edge scroll).
 class PopupCloseWatcher : public QObject {
 public:
     PopupCloseWatcher(UI_PopupWindow& window, QObject* parent) : QObject(parent), m_window(&window) {}
@@ -26,6 +28,17 @@ protected:
     {
         if (event->type() == QEvent::Hide && m_window && m_window->IsWindowShown())
             m_window->UI_ActivationChanged(2);
+        if (event->type() == QEvent::Wheel && m_window) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            const QPointF at = wheel->position();
+            nubraui::ui::MouseEvent mouse(nubraui::ui::MouseEvent::kWheel, 0, 0,
+                                          {static_cast<float>(at.x()), static_cast<float>(at.y())}, 0);
+            const bool horizontal = wheel->angleDelta().y() == 0;
+            mouse.SetWheelDelta(horizontal ? wheel->angleDelta().x() : wheel->angleDelta().y());
+            mouse.SetHorizontalWheel(horizontal);
+            m_window->UI_DoMouseEvent(m_window, mouse);
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 

@@ -299,6 +299,12 @@ TEST_F(PbFixture, ThePopupLiesOverTheBarAndMovesUpOrScrollsAtTheMonitorsBottom)
         auto cut = std::dynamic_pointer_cast<UI_WholePathPopup>(bar->GetPopup());
         // Rows cut off below the monitor stay reachable by scrolling.
         EXPECT_FLOAT_EQ(cut->GetRowsScrollView()->GetContentRect().height, height);
+        ui::MouseEvent wheel(ui::MouseEvent::kWheel, 0, 0, {5, 5}, 0);
+        wheel.SetWheelDelta(-120);
+        cut->UI_DoMouseEvent(cut.get(), wheel);
+        const bool cutOff = c.h < height;
+        EXPECT_EQ(cut->GetRowsScrollView()->GetScrollPosition().y > 0, cutOff);
+        EXPECT_TRUE(cut->IsWindowShown()) << "the wheel inside does not close it";
         bar->ClosePopup();
     }
 }
