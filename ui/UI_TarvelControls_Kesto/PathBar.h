@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "nubraui/controls/Controls.h"
+#include "nubraui/controls/PlacardView.h"
 #include "nubraui/drawbot/Drawbot.h"
 
 namespace nubraui {
@@ -33,54 +34,8 @@ using nubraui::ui::PointF;
 class UI_PathBar;
 class UI_PopupWindow;
 
-// ----- Toolkit pieces: a row placing children side by side, and a view
-// that scrolls one content view.
-
-class UI_PlacardView : public nubraui::controls::UI_View {
-public:
-    UI_PlacardView(int orientation, float, int backgroundColor, float height);
-    // Places a child after the others (at its own y) with a width.
-    void AddChildWithWidth(UI_ViewP child, float width);
-    void AddGap(float width);
-    void DeleteChildren();
-    float GetRowWidth() const { return m_rowWidth; }
-    void SetRowWidth(float width);
-    int GetBackgroundColor() const { return m_background; }
-    bool DrawsOwnChildren() const override { return true; }
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
-    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& mouse) override
-    {
-        return DispatchMouseToChild(mouse);
-    }
-
-private:
-    float m_rowWidth = 0;
-    int m_background;
-};
-
-class UI_ContentScrollView : public nubraui::controls::UI_InteractiveControlView {
-public:
-    void SetContent(UI_ViewP content);
-    const UI_ViewP& GetContent() const { return m_content; }
-    // The content rectangle (its size is what scrolls).
-    void SetContentRect(const RectF& rect) { m_contentRect = rect; ScrollTo(m_position); }
-    RectF GetContentRect() const { return m_contentRect; }
-    PointF GetScrollPosition() const { return m_position; }
-    // Scrolls, kept within the content; a change is a continue step of
-    // the view's interactive change.
-    void ScrollTo(PointF position);
-    void ScrollRectIntoView(const RectF& rect);
-    // The visible span (start, end) of the content along x.
-    std::pair<float, float> GetHorizontalValue() const;
-    bool DrawsOwnChildren() const override { return true; }
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
-    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
-
-private:
-    UI_ViewP m_content;
-    RectF m_contentRect;
-    PointF m_position;
-};
+using nubraui::controls::UI_ContentScrollView;
+using nubraui::controls::UI_PlacardView;
 
 // ----- The popup windows.
 
