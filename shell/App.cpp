@@ -833,6 +833,22 @@ BaseDocument* App::OpenDocument(File* file, bool)
     return added;
 }
 
+std::unique_ptr<KsDocument> App::OpenPreviewDocumentFile(const File& file) const
+{
+    auto document = std::make_unique<KsDocument>(4);
+    if (!document->GetSketchDoc())
+        return nullptr;
+    document->GetSketchDoc()->SetInvisibleDoc();
+    try {
+        document->Read(file);
+    } catch (...) {
+        // Nothing half-read stays behind.
+        document->OnCloseDocument();
+        return nullptr;
+    }
+    return document;
+}
+
 BaseDocument* App::AsBaseDocument(orrin::document::DocumentInterface* document) const
 {
     for (const auto& open : GetDocuments()) {

@@ -41,6 +41,7 @@ class PellowWorkspace;
 
 namespace kestopro {
 
+class KsDocument;
 class ResourceManager;
 class SketchViewPanelHost;
 
@@ -190,6 +191,10 @@ public:
     void GetAllOpenDocuments(std::vector<BaseDocument*>& out) const;
     BaseDocument* GetBaseDocumentIfOpen(const revozodod::filesupport::File& file) const;
     bool IsDocumentAlreadyOpen(const std::u16string& path, const BaseDocument* except) const;
+    // Opens a drawing file invisibly for a preview: no window, no recent
+    // file, no auto-recovery; null when the file cannot be read. The caller
+    // closes (OnCloseDocument) and deletes it.
+    std::unique_ptr<KsDocument> OpenPreviewDocumentFile(const revozodod::filesupport::File& file) const;
     bool AreAnyDocumentsOpen(bool modifiedOnly) const;
     // Without force a refusal of the document keeps it open (false).
     bool CloseSpecificDocument(orrin::document::DocumentInterface* document, bool force);

@@ -215,6 +215,9 @@ bool UI_View::DispatchMouseToChild(const ui::MouseEvent& event)
     const PointF local{event.GetPosition().x - child->m_frame.x, event.GetPosition().y - child->m_frame.y};
     ui::MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(), local, event.GetModifiers(),
                          event.GetPlatformEvent());
+    // A wheel keeps its steps on the way to the child.
+    moved.SetWheelDelta(event.GetWheelDelta());
+    moved.SetHorizontalWheel(event.IsHorizontalWheel());
     return child->UI_DoMouseEvent(child, moved);
 }
 
@@ -276,6 +279,20 @@ void UI_InteractiveControlView::FinishInteractiveChange()
         return;
     m_changePending = false;
     Notify(kChangeCommitted);
+}
+
+void UI_InteractiveControlView::BeginInteractiveChange()
+{
+    if (IsEnabled())
+        m_changePending = true;
+}
+
+void UI_InteractiveControlView::CancelInteractiveChange()
+{
+    if (!IsEnabled())
+        return;
+    m_changePending = false;
+    Notify(kChangeCancelled);
 }
 
 void UI_InteractiveControlView::Notify(int kind)

@@ -152,6 +152,7 @@ enum ChangeKind : int {
     kChangeEditing = 1,    // text typed
     kChangeCommitted = 2,  // text committed (Return, focus leaving)
     kChangeSelection = 3,  // another tab or item chosen
+    kChangeCancelled = 4,  // an interactive change was given up (Escape)
 };
 
 struct UI_ControlChangedMessage {
@@ -191,6 +192,10 @@ public:
     // kind 2; the value-changed message as kind 0. Ignored while disabled.
     void ContinueInteractiveChange(uint8_t modifiers);
     void FinishInteractiveChange();
+    // Opens an interactive change (nothing is sent) and gives one up
+    // (kind 4 is sent; the value stays as the control holds it).
+    void BeginInteractiveChange();
+    void CancelInteractiveChange();
     void SendValueChanged() { Notify(kChangeValue); }
     bool IsChangePending() const { return m_changePending; }
     uint8_t GetChangeModifiers() const { return m_changeModifiers; }

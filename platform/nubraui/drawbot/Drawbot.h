@@ -141,6 +141,17 @@ public:
     // per point, centred in the rectangle at its own size, at `alpha`.
     virtual void DrawEncodedImage(const uint8_t*, size_t, double, const RectT<float>&, float) {}
 
+    // ----- Rounded shapes (trees' drop feedback). A rectangle with corners
+    // rounded to `radius`, filled and outlined, and the outline of the
+    // ellipse inside a rectangle. The defaults draw square corners and the
+    // ellipse's bounding box.
+    virtual void FillRoundRect(const RectT<float>& r, float, const ColorRGBA& color) { FillRect(r, color); }
+    virtual void StrokeRoundRect(const RectT<float>& r, float, const ColorRGBA& color, float width)
+    {
+        StrokeRect(r, color, width);
+    }
+    virtual void StrokeEllipse(const RectT<float>& r, const ColorRGBA& color, float width) { StrokeRect(r, color, width); }
+
     // ----- Paths, pens, fonts, clip bounds and the drawing setting.
     // Fills a path (figures closed, the even-odd rule).
     virtual void FillPath(const Path& path, const ColorRGBA& color);

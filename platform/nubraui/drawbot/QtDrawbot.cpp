@@ -114,6 +114,43 @@ void QtDrawbot::StrokeRect(const RectT<float>& rect, const ColorRGBA& color, flo
     m_painter->restore();
 }
 
+void QtDrawbot::FillRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color)
+{
+    if (!m_painter)
+        return;
+    m_painter->save();
+    m_painter->setPen(Qt::NoPen);
+    m_painter->setBrush(ToQColor(color));
+    m_painter->drawRoundedRect(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)), radius, radius);
+    m_painter->restore();
+}
+
+void QtDrawbot::StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width)
+{
+    if (!m_painter)
+        return;
+    QPen pen(ToQColor(color));
+    pen.setWidthF(width);
+    m_painter->save();
+    m_painter->setPen(pen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawRoundedRect(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)), radius, radius);
+    m_painter->restore();
+}
+
+void QtDrawbot::StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width)
+{
+    if (!m_painter)
+        return;
+    QPen pen(ToQColor(color));
+    pen.setWidthF(width);
+    m_painter->save();
+    m_painter->setPen(pen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawEllipse(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)));
+    m_painter->restore();
+}
+
 void QtDrawbot::SetAntialias(bool on)
 {
     if (m_painter)

@@ -46,6 +46,9 @@ public:
     void DrawTextInWidth(const char16_t* text, float x, float y, float size, const ColorRGBA& color,
                          float maxWidth) override;
     void DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity) override;
+    void FillRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color) override;
+    void StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width) override;
+    void StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width) override;
 
 private:
     QPainter* m_painter;

@@ -378,6 +378,70 @@ void RasterDrawbot::DrawImageWithOpacity(const BufferImage& image, float x, floa
                 scaled |= static_cast<uint32_t>(std::lround(((v >> shift) & 0xFF) * alpha)) << shift;
             Plot(baseX + col, baseY + row, scaled);
         }
+// Rounded shapes: the fill row by row, inset at the corners; outlines as
+// polylines of short segments.
+namespace {
+
+constexpr int kRoundSegments = 8;   // per quarter turn
+
+template <class Emit>
+void TraceRoundRect(const RectT<float>& r, float radius, Emit emit)
+{
+    const float rx = std::clamp(radius, 0.0f, std::max(0.0f, (r.right - r.left) / 2));
+    const float ry = std::clamp(radius, 0.0f, std::max(0.0f, (r.bottom - r.top) / 2));
+    const float cx[4] = {r.right - rx, r.left + rx, r.left + rx, r.right - rx};
+    const float cy[4] = {r.top + ry, r.top + ry, r.bottom - ry, r.bottom - ry};
+    const double quarter = 3.14159265358979323846 / 2;
+    bool first = true;
+    float px = 0, py = 0, fx = 0, fy = 0;
+    for (int corner = 0; corner < 4; ++corner)
+        for (int i = 0; i <= kRoundSegments; ++i) {
+            const double angle = quarter * (corner + static_cast<double>(i) / kRoundSegments);
+            const float x = cx[corner] + static_cast<float>(std::cos(angle)) * rx;
+            const float y = cy[corner] - static_cast<float>(std::sin(angle)) * ry;
+            if (first) {
+                fx = x;
+                fy = y;
+                first = false;
+            } else {
+                emit(px, py, x, y);
+            }
+            px = x;
+            py = y;
+        }
+    emit(px, py, fx, fy);
+}
+
+} // namespace
+
+void RasterDrawbot::FillRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color)
+{
+    const float height = rect.bottom - rect.top;
+    const float width = rect.right - rect.left;
+    if (height <= 0 || width <= 0)
+        return;
+    const float r = std::clamp(radius, 0.0f, std::min(width, height) / 2);
+    for (float y = std::floor(rect.top); y < rect.bottom; y += 1) {
+        const float top = std::max(y, rect.top);
+        const float bottom = std::min(y + 1, rect.bottom);
+        const float mid = (top + bottom) / 2;
+        float inset = 0;
+        const float dy = mid < rect.top + r ? rect.top + r - mid : (mid > rect.bottom - r ? mid - (rect.bottom - r) : 0);
+        if (dy > 0)
+            inset = r - std::sqrt(std::max(0.0f, r * r - dy * dy));
+        FillRect({rect.left + inset, top, rect.right - inset, bottom}, color);
+    }
+}
+
+void RasterDrawbot::StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width)
+{
+    TraceRoundRect(rect, radius, [&](float x0, float y0, float x1, float y1) { StrokeLine(x0, y0, x1, y1, color, width); });
+}
+
+void RasterDrawbot::StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width)
+{
+    TraceRoundRect(rect, std::max(rect.right - rect.left, rect.bottom - rect.top),
+                   [&](float x0, float y0, float x1, float y1) { StrokeLine(x0, y0, x1, y1, color, width); });
 }
 
 } // namespace nubraui::drawbot

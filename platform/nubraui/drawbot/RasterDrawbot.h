@@ -52,6 +52,9 @@ public:
     // The fixed face: ascent 7, descent 2 at every size.
     FontMetrics GetFontMetrics(float size) override;
     void DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity) override;
+    void FillRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color) override;
+    void StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width) override;
+    void StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width) override;
 
 private:
     struct State {

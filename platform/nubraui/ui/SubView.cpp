@@ -1,5 +1,7 @@
 #include "nubraui/ui/SubView.h"
 
+#include <unordered_set>
+
 #include <algorithm>
 
 #include "nubraui/drawbot/Drawbot.h"
@@ -45,10 +47,27 @@ RectF Union(const RectF& a, const RectF& b)
 
 } // namespace
 
-UI_SubView::UI_SubView() = default;
+namespace {
+std::unordered_set<const UI_SubView*>& LiveSubViews()
+{
+    static std::unordered_set<const UI_SubView*> live;
+    return live;
+}
+} // namespace
+
+UI_SubView::UI_SubView()
+{
+    LiveSubViews().insert(this);
+}
+
+bool UI_SubView::UI_Exists(const UI_SubView* view)
+{
+    return view && LiveSubViews().count(view) != 0;
+}
 
 UI_SubView::~UI_SubView()
 {
+    LiveSubViews().erase(this);
     // A capture on this sub-view ends now, while the sub-view still exists.
     if (UI_NodeManager* manager = UI_NodeManager::Get(false))
         manager->NodeDestroyed(this);

@@ -109,6 +109,9 @@ public:
     // `reason` is kept for callers (2 a click, 3 a document asking).
     void UI_GainKeyboardFocus(int reason = 0);
     static UI_SubView* UI_GetKeyboardFocus() { return s_focus; }
+    // Whether a sub-view at this address exists now (a node remembered
+    // without owning it may have gone away).
+    static bool UI_Exists(const UI_SubView* view);
     // The peer reports that its widget lost the focus to something else.
     void UI_LoseKeyboardFocus();
 

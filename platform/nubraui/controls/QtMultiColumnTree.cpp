@@ -1,0 +1,196 @@
+#include "nubraui/controls/QtMultiColumnTree.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QWidget>
+
+#include <map>
+
+#include "nubraui/controls/MultiColumnTree.h"
+#include "nubraui/controls/QtControls.h"
+
+namespace nubraui::controls {
+
+namespace {
+
+class MimeDragData : public DragData {
+public:
+    explicit MimeDragData(const QMimeData* data) : m_data(data) {}
+    bool HasType(const std::string& mimeType) const override
+    {
+        return m_data && m_data->hasFormat(QString::fromStdString(mimeType));
+    }
+    std::optional<std::vector<uint8_t>> GetBytes(const std::string& mimeType) const override
+    {
+        if (!HasType(mimeType))
+            return std::nullopt;
+        const QByteArray bytes = m_data->data(QString::fromStdString(mimeType));
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    }
+
+private:
+    const QMimeData* m_data;
+};
+
+Qt::DropActions QtActionsOf(int operations)
+{
+    Qt::DropActions actions;
+    if (operations & kDropOperationCopy)
+        actions |= Qt::CopyAction;
+    if (operations & kDropOperationMove)
+        actions |= Qt::MoveAction;
+    return actions;
+}
+
+class QtOutgoingDrag : public OutgoingDrag {
+public:
+    QtOutgoingDrag() : m_data(new QMimeData) {}
+    ~QtOutgoingDrag() override { delete m_data; }
+    void PutAsBytes(const std::string& mimeType, const std::vector<uint8_t>& bytes) override
+    {
+        m_data->setData(QString::fromStdString(mimeType),
+                        QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    }
+    void SetDragImage(const drawbot::BufferImageP&, PointF) override {}
+    int DoDragAndDrop(int allowed) override
+    {
+        QObject* source = QApplication::widgetAt(QCursor::pos());
+        if (!source)
+            source = QApplication::activeWindow();
+        if (!source)
+            return kDropOperationNone;
+        auto* drag = new QDrag(source);
+        drag->setMimeData(m_data);
+        m_data = nullptr;   // the drag owns it now
+        const Qt::DropAction done = drag->exec(QtActionsOf(allowed));
+        return done == Qt::MoveAction ? kDropOperationMove : done == Qt::CopyAction ? kDropOperationCopy : 0;
+    }
+
+private:
+    QMimeData* m_data;
+};
+
+std::map<UI_View*, QPointer<QWidget>>& EditorWidgets()
+{
+    static std::map<UI_View*, QPointer<QWidget>> widgets;
+    return widgets;
+}
+
+// The scroll view showing each tree (the tree's peer is it).
+std::map<const UI_MultiColumnTree*, QtTreeScrollView*>& TreeViews()
+{
+    static std::map<const UI_MultiColumnTree*, QtTreeScrollView*> views;
+    return views;
+}
+
+void PresentTreeChild(UI_MultiColumnTree& tree, UI_View& child, bool shown)
+{
+    auto& widgets = EditorWidgets();
+    auto it = widgets.find(&child);
+    if (!shown) {
+        if (it != widgets.end()) {
+            if (QWidget* widget = it->second) {
+                widget->hide();
+                widget->deleteLater();
+            }
+            widgets.erase(it);
+        }
+        return;
+    }
+    auto view = TreeViews().find(&tree);
+    QtTreeScrollView* scroll = view == TreeViews().end() ? nullptr : view->second;
+    if (!scroll)
+        return;
+    if (it != widgets.end() && it->second)
+        it->second->deleteLater();
+    QWidget* widget = MakeControlWidget(child, scroll->viewport());
+    if (!widget)
+        return;
+    // The child's frame is in the content (or cell view) coordinates.
+    const RectF frame = child.GetRootFrame();
+    const ui::PointF at = scroll->GetScrollPosition();
+    widget->setGeometry(static_cast<int>(frame.x - at.x), static_cast<int>(frame.y - at.y),
+                        static_cast<int>(frame.width), static_cast<int>(frame.height));
+    widget->show();
+    widget->raise();
+    widget->setFocus(Qt::OtherFocusReason);
+    widgets[&child] = widget;
+}
+
+} // namespace
+
+QtTreeScrollView::QtTreeScrollView(UI_MultiColumnTree* tree, QWidget* parent) : QtScrollView(tree, parent), m_tree(tree)
+{
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    if (tree)
+        TreeViews()[tree] = this;
+}
+
+QtTreeScrollView::~QtTreeScrollView()
+{
+    auto it = TreeViews().find(m_tree);
+    if (it != TreeViews().end() && it->second == this)
+        TreeViews().erase(it);
+}
+
+int QtTreeScrollView::OfferDrag(int action, const QMimeData* data, const QPointF& viewportPoint)
+{
+    if (!m_tree)
+        return kDropOperationNone;
+    MimeDragData drag(data);
+    DropSupportData support;
+    support.position = {static_cast<float>(viewportPoint.x()), static_cast<float>(viewportPoint.y())};
+    support.dragData = data ? &drag : nullptr;
+    m_tree->HandleDropSupport(action, data ? &support : nullptr);
+    return support.accept ? support.dropOperation : kDropOperationNone;
+}
+
+void QtTreeScrollView::dragEnterEvent(QDragEnterEvent* event)
+{
+    const int op = OfferDrag(kDropEntered, event->mimeData(), event->position());
+    // Entering is accepted so that the moves that follow are offered too.
+    event->accept();
+    if (op & kDropOperationMove)
+        event->setDropAction(Qt::MoveAction);
+}
+
+void QtTreeScrollView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const int op = OfferDrag(kDropDraggedOver, event->mimeData(), event->position());
+    if (op == kDropOperationNone) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(op & kDropOperationMove ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+}
+
+void QtTreeScrollView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    OfferDrag(kDropLeft, nullptr, {});
+    event->accept();
+}
+
+void QtTreeScrollView::dropEvent(QDropEvent* event)
+{
+    const int op = OfferDrag(kDropDropped, event->mimeData(), event->position());
+    if (op == kDropOperationNone) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(op & kDropOperationMove ? Qt::MoveAction : Qt::CopyAction);
+    event->accept();
+}
+
+void InstallQtTreeSupport()
+{
+    SetDragFactory([](const ui::MouseEvent&) { return std::make_unique<QtOutgoingDrag>(); });
+    UI_MultiColumnTree::SetChildPresenter(PresentTreeChild);
+}
+
+} // namespace nubraui::controls

@@ -1,0 +1,38 @@
+// The multi-column tree on Qt 6 Widgets: a scroll view whose viewport is
+// the tree, that takes drags of other widgets and programs (their MIME
+// data) to the tree's drop support, and the toolkit's outgoing drags as
+// QDrag. The editors a tree shows over its cells get widget peers inside
+// the viewport while they are shown.
+#pragma once
+
+#include "nubraui/ui/QtSubView.h"
+
+class QMimeData;
+
+namespace nubraui::controls {
+
+class UI_MultiColumnTree;
+
+class QtTreeScrollView : public ui::QtScrollView {
+public:
+    explicit QtTreeScrollView(UI_MultiColumnTree* tree, QWidget* parent = nullptr);
+    ~QtTreeScrollView() override;
+    UI_MultiColumnTree* Tree() const { return m_tree; }
+    // Hands a drag of MIME data at a viewport point to the tree: the
+    // operation it accepts (0 none).
+    int OfferDrag(int action, const QMimeData* data, const QPointF& viewportPoint);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    UI_MultiColumnTree* m_tree;
+};
+
+// Installs the QDrag factory and the editors' widgets; once per application.
+void InstallQtTreeSupport();
+
+} // namespace nubraui::controls

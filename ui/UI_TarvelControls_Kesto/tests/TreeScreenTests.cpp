@@ -1,0 +1,189 @@
+// The application's tree on screen (offscreen), in the real main window at
+// scale 1 and 2: three levels indented by 20, F2 with typing and Return
+// renaming a cell, and a drop of the tree's own drag data moving a row.
+#include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
+#include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsScreenFixture.h"
+
+#include "nubraui/controls/QtMultiColumnTree.h"
+
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+
+namespace tarvel {
+namespace {
+
+using nubraui::controls::UI_MultiColumnTree_Kesto;
+using nubraui::controls::UI_MultiColumnTreeRow;
+using nubraui::controls::UI_MultiColumnTreeRowP;
+
+// Cells are the rows' texts; reorder drops move top-level rows.
+class ScreenTree : public UI_MultiColumnTree_Kesto {
+public:
+    ScreenTree() : UI_MultiColumnTree_Kesto(1, 18)
+    {
+        SetDropSupportCallback([this](int action, nubraui::controls::DropSupportData* data) {
+            return DragReorderSupport(action, data);
+        });
+    }
+    int32_t GetNameCellIndex() override { return 0; }
+    bool IsCellEditable(UI_MultiColumnTreeRow*, uint32_t) override { return true; }
+    std::u16string GetCellString(UI_MultiColumnTreeRow* row, uint32_t column) override { return row->GetCellText(column); }
+    bool SetCellString(UI_MultiColumnTreeRow* row, uint32_t column, const std::u16string& text) override
+    {
+        row->SetCellText(column, text);
+        return true;
+    }
+    void DropReorderItem(UI_MultiColumnTreeRow* dragged, UI_MultiColumnTreeRow* target) override
+    {
+        UI_MultiColumnTreeRowP keep = dragged->shared_from_this();
+        RemoveRow(dragged);
+        const int32_t index = target ? RowToIndex(target) : -1;
+        InsertRow(index < 0 ? GetTopLevelRows().size() : static_cast<size_t>(index), keep);
+        LayoutRows();
+    }
+};
+
+UI_MultiColumnTreeRowP ScreenRow(const char16_t* text)
+{
+    auto row = std::make_shared<UI_MultiColumnTreeRow>();
+    row->SetCellText(0, text);
+    return row;
+}
+
+class TreeScreenTest : public ControlsScreenTest {
+protected:
+    void SetUp() override
+    {
+        ControlsScreenTest::SetUp();
+        nubraui::controls::InstallQtTreeSupport();
+        tree = std::make_unique<ScreenTree>();
+        tree->AddColumn(260);
+        auto scene = ScreenRow(u"Scene 1");
+        auto symbol = ScreenRow(u"Symbol");
+        auto shape = ScreenRow(u"Shape");
+        symbol->AppendChildRow(shape);
+        scene->AppendChildRow(symbol);
+        tree->AppendRow(scene);
+        tree->AppendRow(ScreenRow(u"Scene 2"));
+        tree->AppendRow(ScreenRow(u"Scene 3"));
+        tree->OpenAllRows();
+        view = new nubraui::controls::QtTreeScrollView(tree.get(), host);
+        view->setGeometry(10, 10, 300, 200);
+        view->show();
+        tree->LayoutRows();
+    }
+    void TearDown() override
+    {
+        delete view;
+        tree.reset();
+        nubraui::controls::SetDragFactory(nullptr);
+        nubraui::controls::UI_MultiColumnTree::SetChildPresenter(nullptr);
+        ControlsScreenTest::TearDown();
+    }
+    // The first dark column of a row's text, in the widget's units.
+    static double FirstDarkX(const QImage& image, double top)
+    {
+        const double r = image.devicePixelRatio();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = static_cast<int>((top + 3) * r); y < static_cast<int>((top + 16) * r); ++y)
+                if (image.pixelColor(x, y).lightness() < 110)
+                    return x / r;
+        return -1;
+    }
+    std::u16string Order() const
+    {
+        std::u16string order;
+        for (const auto& row : tree->GetTopLevelRows())
+            order += (order.empty() ? u"" : u"|") + row->GetCellText(0);
+        return order;
+    }
+    std::unique_ptr<ScreenTree> tree;
+    nubraui::controls::QtTreeScrollView* view = nullptr;
+};
+
+TEST_P(TreeScreenTest, ThreeLevelsAreIndentedByTwentyWithTheirTexts)
+{
+    const QImage image = Grab(*view->viewport(), "tree");
+    ASSERT_FALSE(image.isNull());
+    // Text starts 5 after column 0: 26, 46 and 66; the triangles lie left of it.
+    struct Level {
+        double top;
+        double textX;
+    };
+    for (const Level& level : {Level{0, 26}, Level{19, 46}, Level{38, 66}, Level{57, 26}}) {
+        SCOPED_TRACE(level.top);
+        const double r = image.devicePixelRatio();
+        double first = -1;
+        for (int x = static_cast<int>((level.textX - 4) * r); x < image.width() && first < 0; ++x)
+            for (int y = static_cast<int>((level.top + 2) * r); y < static_cast<int>((level.top + 17) * r); ++y)
+                if (image.pixelColor(x, y).lightness() < 110) {
+                    first = x / r;
+                    break;
+                }
+        EXPECT_GE(first, level.textX - 0.5);
+        EXPECT_LT(first, level.textX + 4);
+    }
+    EXPECT_EQ(tree->GetRow(2)->GetCellRect(0).x, 61);
+    EXPECT_GT(FirstDarkX(image, 0), 0);
+}
+
+TEST_P(TreeScreenTest, F2TypingAndReturnRenameTheSelectedCell)
+{
+    tree->SelectRow(tree->GetTopLevelRows()[1].get(), true, true);
+    view->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(view, Qt::Key_F2);
+    QApplication::processEvents();
+    auto* editor = dynamic_cast<nubraui::controls::UI_TreeCellTextEdit*>(tree->GetCellEditor());
+    ASSERT_NE(editor, nullptr);
+    QLineEdit* field = view->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), "Scene 2");
+    Grab(*view->viewport(), "tree-editing");
+    QTest::keyClicks(field, "Intro");
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(tree->GetTopLevelRows()[1]->GetCellText(0), u"Intro");
+    EXPECT_EQ(tree->GetEditRow(), nullptr);
+}
+
+TEST_P(TreeScreenTest, ADropOfTheTreesOwnRowMovesIt)
+{
+    // The payload of a reorder drag of "Scene 3", as the tree's drag carries it.
+    UI_MultiColumnTreeRow* scene3 = tree->GetTopLevelRows()[2].get();
+    tree->SelectRow(scene3, true, true);
+    tree->DoDragReorderDragAndDrop(u"ScreenScenes", nubraui::ui::MouseEvent(3, 1, 1, {30, 70}, 0));
+    QMimeData data;
+    const auto payload = UI_MultiColumnTree_Kesto::ReorderPayloadOf(*scene3);
+    data.setData(QString::fromStdString(tree->GetDragReorderMimeType()),
+                 QByteArray(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size())));
+    // Over the top of "Scene 1": insert before it.
+    const QPointF at(40, -2);
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_TRUE(move.isAccepted());
+    EXPECT_TRUE(tree->IsReorderFeedbackVisible());
+    Grab(*view->viewport(), "tree-dragging");
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &drop);
+    EXPECT_EQ(Order(), u"Scene 3|Scene 1|Scene 2");
+    // Text dragged from elsewhere is refused.
+    QMimeData text;
+    text.setText("hello");
+    QDragMoveEvent foreign(at.toPoint(), Qt::MoveAction, &text, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &foreign);
+    EXPECT_FALSE(foreign.isAccepted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, TreeScreenTest, ::testing::Values("", "2"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? "Scale2" : "Scale1");
+                         });
+
+} // namespace
+} // namespace tarvel
