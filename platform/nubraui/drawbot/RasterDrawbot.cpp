@@ -378,6 +378,8 @@ void RasterDrawbot::DrawImageWithOpacity(const BufferImage& image, float x, floa
                 scaled |= static_cast<uint32_t>(std::lround(((v >> shift) & 0xFF) * alpha)) << shift;
             Plot(baseX + col, baseY + row, scaled);
         }
+}
+
 // Rounded shapes: the fill row by row, inset at the corners; outlines as
 // polylines of short segments.
 namespace {
