@@ -191,6 +191,9 @@ public:
     // kind 2; the value-changed message as kind 0. Ignored while disabled.
     void ContinueInteractiveChange(uint8_t modifiers);
     void FinishInteractiveChange();
+    // Drops a pending interactive change without a message (a cancelled drag
+    // has put the value back itself).
+    void CancelInteractiveChange() { m_changePending = false; }
     void SendValueChanged() { Notify(kChangeValue); }
     bool IsChangePending() const { return m_changePending; }
     uint8_t GetChangeModifiers() const { return m_changeModifiers; }

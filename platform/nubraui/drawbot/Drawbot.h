@@ -96,6 +96,13 @@ public:
     // An encoded picture (PNG or JPEG bytes) made for `scale` screen pixels
     // per point, centred in the rectangle at its own size, at `alpha`.
     virtual void DrawEncodedImage(const uint8_t*, size_t, double, const RectT<float>&, float) {}
+    // The outline of the ellipse inside a rectangle (left, top, right,
+    // bottom) in a pen `width` points wide; by default a polygon of 48
+    // straight lines.
+    virtual void StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width);
+    // DrawImage with every pixel's coverage times `opacity` (0 to 1); by
+    // default the image is drawn as it is.
+    virtual void DrawImageWithOpacity(const BufferImage& image, int32_t x, int32_t y, float) { DrawImage(image, x, y); }
 };
 
 // Makes images: wraps a pixel buffer in the given layout without converting

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <algorithm>
+
 namespace nubraui::drawbot {
 
 namespace {
@@ -109,6 +111,29 @@ void QtDrawbot::StrokeRect(const RectT<float>& rect, const ColorRGBA& color, flo
     m_painter->setBrush(Qt::NoBrush);
     m_painter->drawRect(QRectF(QPointF(rect.left, rect.top), QPointF(rect.right, rect.bottom)));
     m_painter->restore();
+}
+
+void QtDrawbot::StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width)
+{
+    if (!m_painter)
+        return;
+    QPen pen(ToQColor(color));
+    pen.setWidthF(width);
+    m_painter->save();
+    m_painter->setPen(pen);
+    m_painter->setBrush(Qt::NoBrush);
+    m_painter->drawEllipse(QRectF(QPointF(bounds.left, bounds.top), QPointF(bounds.right, bounds.bottom)));
+    m_painter->restore();
+}
+
+void QtDrawbot::DrawImageWithOpacity(const BufferImage& image, int32_t x, int32_t y, float opacity)
+{
+    if (!m_painter)
+        return;
+    const qreal kept = m_painter->opacity();
+    m_painter->setOpacity(kept * std::clamp(static_cast<qreal>(opacity), qreal{0}, qreal{1}));
+    DrawImage(image, x, y);
+    m_painter->setOpacity(kept);
 }
 
 void QtDrawbot::SetAntialias(bool on)

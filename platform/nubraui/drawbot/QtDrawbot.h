@@ -38,6 +38,8 @@ public:
     void DrawEncodedImage(const uint8_t* bytes, size_t size, double scale, const RectT<float>& rect,
                           float alpha) override;
     double GetScaleFactor() const override { return m_pixelScale; }
+    void StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width) override;
+    void DrawImageWithOpacity(const BufferImage& image, int32_t x, int32_t y, float opacity) override;
 
 private:
     QPainter* m_painter;

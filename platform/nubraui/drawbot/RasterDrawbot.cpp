@@ -189,6 +189,56 @@ void RasterDrawbot::DrawImage(const BufferImage& image, int32_t x, int32_t y)
         }
 }
 
+void RasterDrawbot::DrawImageWithOpacity(const BufferImage& image, int32_t x, int32_t y, float opacity)
+{
+    const uint8_t* data = image.Data();
+    if (!data)
+        return;
+    const double scale = std::clamp(static_cast<double>(opacity), 0.0, 1.0);
+    double ox = 0, oy = 0;
+    Map(x, y, ox, oy);
+    const int32_t baseX = DevicePixel(ox);
+    const int32_t baseY = DevicePixel(oy);
+    for (int32_t row = 0; row < image.Height(); ++row)
+        for (int32_t col = 0; col < image.Width(); ++col) {
+            uint32_t v;
+            std::memcpy(&v, data + static_cast<size_t>(row) * static_cast<size_t>(image.RowBytes())
+                                + static_cast<size_t>(col) * 4,
+                        4);
+            // Premultiplied: every channel scales with the coverage.
+            uint32_t scaled = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const double channel = static_cast<double>((v >> shift) & 0xFF) * scale;
+                scaled |= static_cast<uint32_t>(std::lround(channel)) << shift;
+            }
+            Plot(baseX + col, baseY + row, scaled);
+        }
+}
+
+void RasterDrawbot::StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width)
+{
+    double cx = 0, cy = 0;
+    Map((bounds.left + bounds.right) / 2.0, (bounds.top + bounds.bottom) / 2.0, cx, cy);
+    // The transform's scale (turns keep a circle a circle).
+    const double scale = std::sqrt(std::abs(m_state.a * m_state.d - m_state.b * m_state.c));
+    const double rx = (bounds.right - bounds.left) / 2.0 * scale, ry = (bounds.bottom - bounds.top) / 2.0 * scale;
+    const double half = std::max(0.5, width * scale / 2.0);
+    if (rx <= 0 || ry <= 0)
+        return;
+    const uint32_t argb = PremultipliedARGB(color);
+    const auto x0 = static_cast<int32_t>(std::floor(cx - rx - half)), x1 = static_cast<int32_t>(std::ceil(cx + rx + half));
+    const auto y0 = static_cast<int32_t>(std::floor(cy - ry - half)), y1 = static_cast<int32_t>(std::ceil(cy + ry + half));
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+            const double along = std::sqrt(u * u + v * v);
+            // The distance from the outline along the radius, in pixels.
+            const double radius = along > 0 ? std::hypot(u * rx, v * ry) / along : std::min(rx, ry);
+            if (std::abs((along - 1) * radius) <= half)
+                Plot(x, y, argb);
+        }
+}
+
 void RasterDrawbot::FillRect(const RectT<float>& rect, const ColorRGBA& color)
 {
     // Under a turn that is not a quarter the rectangle's bounds are filled.

@@ -47,6 +47,10 @@ public:
     void RestoreState() override;
     void Translate(float dx, float dy) override;
     void Rotate(float degrees) override;
+    void DrawImageWithOpacity(const BufferImage& image, int32_t x, int32_t y, float opacity) override;
+    // The pixels whose centres lie within half the pen's width of the
+    // ellipse (measured along its radius), each blended once.
+    void StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width) override;
 
 private:
     struct State {
