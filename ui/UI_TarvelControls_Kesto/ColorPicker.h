@@ -257,19 +257,18 @@ private:
     ColorRGBA m_new{0, 0, 0, 1};
 };
 
-class UI_ColorPickerControlsContainer_Kesto : public nubraui::controls::UI_ControlsContainer {
+class UI_ColorPickerControlsContainer_Kesto : public nubraui::sharedui::UI_ColorPickerControlsContainer {
 public:
-    using ColorChangedFunction = std::shared_ptr<std::function<void()>>;
 
     // A null layout takes the Colour panel's.
     UI_ColorPickerControlsContainer_Kesto(const ColorRGBA& color, CorvaneColorPickerMode mode, double rgbScale,
                                           bool keepRgbLimits, const ColorPickerLayout* layout);
 
-    void InstallColorChangedFunction(ColorChangedFunction callback);
+    void InstallColorChangedFunction(ColorChangedFunction callback) override;
     const ColorPickerModel& GetConstModel() const { return m_model; }
-    ColorRGBA GetColorRGB() const { return m_model.GetColorRGB(); }
+    ColorRGBA GetColorRGB() const override { return m_model.GetColorRGB(); }
 
-    void SetInitColor(const ColorRGBA& color);
+    void SetInitColor(const ColorRGBA& color) override;
     void SetColor(const ColorRGBA& color);
     void SetMode(CorvaneColorPickerMode mode);
     // The single entry of user changes: the first difference of the

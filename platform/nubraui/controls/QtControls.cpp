@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -256,6 +257,16 @@ private:
     {
         if (!Node())
             return;
+        // The buttons held, for code that asks while it runs (a drag's
+        // release wait).
+        int held = 0;
+        if (event->buttons() & Qt::LeftButton)
+            held |= 1;
+        if (event->buttons() & Qt::RightButton)
+            held |= 2;
+        if (event->buttons() & Qt::MiddleButton)
+            held |= 4;
+        ui::ScriptedKeyState::Get().SetMouseButtons(held);
         const QPointF position = event->position();
         const int button = action == ui::MouseEvent::kMove ? 0
                            : event->button() == Qt::LeftButton ? 1
@@ -619,12 +630,14 @@ QWidget* ParentWindow()
     return nullptr;
 }
 
-class DialogWindow : public QDialog, public ViewPeer {
+// The window of a dialog; the dialog node's timers run on it.
+class DialogWindow : public QDialog, public ViewPeer, public ui::SubViewPeer {
 public:
     DialogWindow(UI_Dialog& node, QWidget* parent) : QDialog(parent), m_node(&node)
     {
         setModal(true);
         node.SetViewPeer(this);
+        node.UI_SetPeer(this);
         if (node.GetContent())
             MakePeer(*node.GetContent(), this);
         PeerSync();
@@ -635,9 +648,42 @@ public:
 
     void Detach()
     {
-        if (m_node)
+        if (m_node) {
             m_node->SetViewPeer(nullptr);
+            if (m_node->UI_GetPeer() == static_cast<ui::SubViewPeer*>(this))
+                m_node->UI_SetPeer(nullptr);
+        }
         m_node = nullptr;
+        m_timers.clear();
+    }
+
+    void PeerInvalidate(const ui::RectF*) override { update(); }
+    void PeerUpdateNow() override { repaint(); }
+    void PeerInstallTimer(int id, double seconds, bool precise) override
+    {
+        auto& timer = m_timers[id];
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] {
+                if (m_node)
+                    m_node->UI_FireTimer(id);
+            });
+        }
+        timer->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
+        timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+    }
+    void PeerRemoveTimer(int id) override { m_timers.erase(id); }
+    void PeerGainKeyboardFocus() override { setFocus(Qt::OtherFocusReason); }
+    bool PeerIsShown() const override { return isVisible(); }
+    ui::PointF PeerGlobalToLocal(ui::PointF global) const override
+    {
+        const QPointF local = mapFromGlobal(QPointF(global.x, global.y));
+        return {static_cast<float>(local.x()), static_cast<float>(local.y())};
+    }
+    ui::PointF PeerGlobalMousePosition() const override
+    {
+        const QPoint position = QCursor::pos();
+        return {static_cast<float>(position.x()), static_cast<float>(position.y())};
     }
 
     void PeerSync() override
@@ -688,6 +734,7 @@ public:
 private:
     UI_Dialog* m_node;
     int m_centered = 0;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
 };
 
 class QtPresenter : public UI_Dialog::Presenter {

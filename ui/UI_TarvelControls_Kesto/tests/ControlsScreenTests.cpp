@@ -5,6 +5,7 @@
 // density. KESTO_CONTROLS_SHOT=/path/prefix saves the grabs as PNG.
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -17,9 +18,12 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 #include "shell/App.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -29,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tarvel {
@@ -304,7 +310,63 @@ TEST_P(ControlsScreenTest, ThePickersModeRadioButtonsAreOneGroupOnScreen)
     EXPECT_TRUE(green->isChecked());
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(Grab(*widget, "picker").isNull());
+
+    // The square on screen shows the raster drawbot's pixels.
+    auto* square = dynamic_cast<QWidget*>(picker->GetSquareView().UI_GetPeer());
+    ASSERT_NE(square, nullptr);
+    const QImage shown = Grab(*square, "picker-square");
+    nubraui::drawbot::RasterDrawbot raster(114, 114);
+    picker->GetSquareView().UI_Draw(raster);
+    for (int y = 4; y < 110; y += 15)
+        for (int x = 4; x < 110; x += 15) {
+            const uint32_t want = raster.Pixel(x, y);
+            EXPECT_EQ(At(shown, x + 0.25, y + 0.25).rgb(), QColor::fromRgb(want).rgb()) << x << "," << y;
+        }
     delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheColorPickerDialogFollowsADragInItsSquareAndReturnsTheColourOnOk)
+{
+    kestopro::ColorRGBA colour{1, 0, 0, 1};
+    std::u16string draggedHex;
+    bool ran = false;
+    QTimer::singleShot(100, [&] {
+        ran = true;
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        // The focused mode button leads to the picker.
+        auto* node = dynamic_cast<nubraui::controls::UI_View*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
+        kestopro::UI_ColorPickerControlsContainer_Kesto* picker = nullptr;
+        for (; node && !picker; node = node->GetParentView())
+            picker = dynamic_cast<kestopro::UI_ColorPickerControlsContainer_Kesto*>(node);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->FindChildAs<nubraui::controls::UI_HotTextNumber>("HotText_Red")->GetDisplayText(), u"255");
+        EXPECT_EQ(picker->FindChildAs<nubraui::controls::UI_TextEdit>("Hex")->GetText(), u"ff0000");
+        const QImage before = Grab(*window, "picker-dialog");
+        EXPECT_FALSE(before.isNull());
+        auto* square = dynamic_cast<QWidget*>(picker->GetSquareView().UI_GetPeer());
+        auto* slider = dynamic_cast<QWidget*>(picker->GetSliderView().UI_GetPeer());
+        ASSERT_TRUE(square && slider);
+        EXPECT_TRUE(square->isVisible() && slider->isVisible());
+        QTest::mousePress(square, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(square, QPoint(60, 80));
+        QTest::mouseRelease(square, Qt::LeftButton, {}, QPoint(60, 80));
+        QApplication::processEvents();
+        draggedHex = picker->FindChildAs<nubraui::controls::UI_TextEdit>("Hex")->GetText();
+        EXPECT_NE(draggedHex, u"ff0000");
+        EXPECT_NE(picker->FindChildAs<nubraui::controls::UI_HotTextNumber>("HotText_Green")->GetDisplayText(), u"0");
+        Grab(*window, "picker-dialog-dragged");
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->text() == "OK")
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    ASSERT_TRUE(kestopro::RunColorPickerDialog(colour));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(app->pickerDialogOpen);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(std::lround(colour.red * 255)),
+                  static_cast<int>(std::lround(colour.green * 255)), static_cast<int>(std::lround(colour.blue * 255)));
+    EXPECT_EQ(std::u16string(hex, hex + 6), draggedHex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlsScreenTest, ::testing::Values("", "2"),
