@@ -215,6 +215,8 @@ bool UI_View::DispatchMouseToChild(const ui::MouseEvent& event)
     const PointF local{event.GetPosition().x - child->m_frame.x, event.GetPosition().y - child->m_frame.y};
     ui::MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(), local, event.GetModifiers(),
                          event.GetPlatformEvent());
+    moved.SetWheelDelta(event.GetWheelDelta());
+    moved.SetHorizontalWheel(event.IsHorizontalWheel());
     return child->UI_DoMouseEvent(child, moved);
 }
 
