@@ -1,6 +1,7 @@
 #include "nubraui/controls/QtControls.h"
 
 #include "nubraui/controls/ColorControls.h"
+#include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/dialogs/MessageBox.h"
@@ -19,8 +20,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -901,10 +904,101 @@ QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
     return MakePeer(node, parent);
 }
 
+// A popup window node on screen: a frameless popup holding the node's
+// peers. A press outside it, or Escape, closes it (the node hears of it).
+class PopupFrame : public QWidget {
+public:
+    PopupFrame(OS_PopupWindow& node, QWidget* parent)
+        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_node(&node)
+    {
+        // Labels read on the popup's black.
+        QPalette light = palette();
+        light.setColor(QPalette::WindowText, Qt::white);
+        setPalette(light);
+        m_content = MakePeer(node, this);
+    }
+    ~PopupFrame() override { Forget(); }
+    PopupFrame(const PopupFrame&) = delete;
+    PopupFrame& operator=(const PopupFrame&) = delete;
+
+    void Place()
+    {
+        if (!m_node)
+            return;
+        const RectF r = m_node->UI_GetGlobalStructureRect();
+        setGeometry(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                    std::max(1, static_cast<int>(std::lround(r.width))),
+                    std::max(1, static_cast<int>(std::lround(r.height))));
+        if (m_content)
+            m_content->setGeometry(0, 0, width(), height());
+    }
+    void Forget()
+    {
+        // The nodes may go before the widgets do.
+        for (QWidget* child : findChildren<QWidget*>())
+            if (auto* peer = dynamic_cast<PeerBase*>(child))
+                peer->Detach();
+        m_node = nullptr;
+    }
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (m_node && m_node->IsShown())
+            m_node->ClosedByScreen();
+    }
+
+private:
+    OS_PopupWindow* m_node;
+    QWidget* m_content = nullptr;
+};
+
+class QtPopupPresenter : public OS_PopupWindow::Presenter {
+public:
+    void Show(OS_PopupWindow& window) override
+    {
+        // Owned by the window it opens over: it goes with it.
+        QPointer<PopupFrame>& frame = m_frames[&window];
+        if (!frame)
+            frame = new PopupFrame(window, ParentWindow());
+        frame->Place();
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+    }
+    void Hide(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->hide();
+    }
+    void Moved(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->Place();
+    }
+
+private:
+    std::map<OS_PopupWindow*, QPointer<PopupFrame>> m_frames;
+};
+
 void InstallQtDialogPresenter()
 {
     static QtPresenter presenter;
     UI_Dialog::SetPresenter(&presenter);
+    static QtPopupPresenter popups;
+    OS_PopupWindow::SetPresenter(&popups);
+    SetMonitorRectSource([](const RectF& r) {
+        const QPoint centre(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+        QScreen* screen = QGuiApplication::screenAt(centre);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return RectF{0, 0, 1400, 900};
+        const QRect g = screen->geometry();
+        return RectF{static_cast<float>(g.x()), static_cast<float>(g.y()), static_cast<float>(g.width()),
+                     static_cast<float>(g.height())};
+    });
     SetTextMeasurer(MeasureWithQt);
     UI_PopupListBox::SetPresenter(PresentList);
     UI_PicturePopup::SetMenuPresenter(PresentPictureMenu);

@@ -18,6 +18,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "shell/App.h"
 
@@ -75,6 +76,8 @@ protected:
         nubraui::controls::UI_PopupListBox::SetPresenter(nullptr);
         nubraui::controls::UI_PicturePopup::SetMenuPresenter(nullptr);
         nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        nubraui::controls::ColorSwatchPopup::Shared().Hide();
+        nubraui::controls::OS_PopupWindow::SetPresenter(nullptr);
         nubraui::controls::SetTextMeasurer(nullptr);
         app.reset();
         front.reset();
@@ -367,6 +370,55 @@ TEST_P(ControlsScreenTest, TheColorPickerDialogFollowsADragInItsSquareAndReturns
     std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(std::lround(colour.red * 255)),
                   static_cast<int>(std::lround(colour.green * 255)), static_cast<int>(std::lround(colour.blue * 255)));
     EXPECT_EQ(std::u16string(hex, hex + 6), draggedHex);
+}
+
+TEST_P(ControlsScreenTest, TheSwatchButtonsPopupPreviewsHoveredSwatchesAndCommitsAClickedOne)
+{
+    using nubraui::controls::ColorPickerSwatchView;
+    using nubraui::controls::ColorSwatchPopup;
+    ColorPickerSwatchView::InstallSwatchListCallback(
+        std::make_shared<std::function<void(std::vector<nubraui::drawbot::ColorRGBA>&)>>(
+            [](std::vector<nubraui::drawbot::ColorRGBA>& colors) {
+                const auto& set = nubraui::controls::defaultSwatchSet;
+                for (size_t i = 0; i < set.size(); i += 3)
+                    colors.push_back({set[i] / 255.0f, set[i + 1] / 255.0f, set[i + 2] / 255.0f, 1});
+            }));
+    auto button = std::make_shared<nubraui::controls::UI_ColorSwatchButton>(2);
+    button->SetFrame({20, 20, 40, 20});
+    button->SetColor({0, 0, 1, 1});
+    int changes = 0;
+    button->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage*) { ++changes; });
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    QApplication::processEvents();
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    QApplication::processEvents();
+    ColorSwatchPopup& popup = ColorSwatchPopup::Shared();
+    ASSERT_TRUE(popup.IsShown());
+    QWidget* shown = QApplication::activePopupWidget();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->geometry().top(), widget->mapToGlobal(QPoint(0, 0)).y() + 20) << "under the button";
+    EXPECT_EQ(shown->width(), 303);
+    auto* grid = dynamic_cast<QWidget*>(popup.GetSwatchView().UI_GetPeer());
+    ASSERT_NE(grid, nullptr);
+    // Red is swatch 6 x 21 + 1.
+    const QPoint red(1 + 14 + 6, 1 + 6 * 14 + 6);
+    QTest::mouseMove(grid, red - QPoint(0, 14));
+    QTest::mouseMove(grid, red);
+    QApplication::processEvents();
+    EXPECT_EQ(popup.GetColorField().GetText(), u"#FF0000");
+    EXPECT_EQ(changes, 0);
+    const QImage image = Grab(*shown, "swatch-popup");
+    EXPECT_EQ(At(image, 10, 10).rgb(), QColor(255, 0, 0).rgb()) << "the sample previews the hovered red";
+    QTest::mouseClick(grid, Qt::LeftButton, {}, red);
+    QApplication::processEvents();
+    EXPECT_FALSE(popup.IsShown());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColor().red, 1);
+    EXPECT_EQ(button->GetColor().blue, 0);
+    EXPECT_EQ(At(Grab(*widget, "swatch-button"), 20, 10).rgb(), QColor(255, 0, 0).rgb());
+    ColorPickerSwatchView::InstallSwatchListCallback(nullptr);
+    delete widget;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlsScreenTest, ::testing::Values("", "2"),
