@@ -1,6 +1,7 @@
 #include "nubraui/controls/ColorSwatch.h"
 
 #include "nubraui/controls/PictureControls.h"
+#include "nubraui/controls/ScreenAccess.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Locale.h"
 
@@ -570,6 +571,56 @@ bool ColorSwatchPopup::UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseEvent& 
         return false;
     Hide();
     return true;
+}
+
+} // namespace nubraui::controls
+
+// ----- screen access (ScreenAccess.h)
+
+namespace nubraui::controls {
+
+namespace {
+ScreenSampler* g_sampler = nullptr;
+PopupMouseTap* g_tap = nullptr;
+std::function<RectF()>& DesktopSource()
+{
+    static std::function<RectF()> source;
+    return source;
+}
+} // namespace
+
+ScreenSampler* SetScreenSampler(ScreenSampler* sampler)
+{
+    ScreenSampler* old = g_sampler;
+    g_sampler = sampler;
+    return old;
+}
+
+ScreenSampler* GetScreenSampler()
+{
+    return g_sampler;
+}
+
+void SetDesktopRectSource(std::function<RectF()> source)
+{
+    DesktopSource() = std::move(source);
+}
+
+RectF GetDesktopRect()
+{
+    return DesktopSource() ? DesktopSource()() : RectF{0, 0, 1400, 900};
+}
+
+PopupMouseTap* SetPopupMouseTap(PopupMouseTap* tap)
+{
+    PopupMouseTap* old = g_tap;
+    g_tap = tap;
+    return old;
+}
+
+PopupMouseTap* GetPopupMouseTap()
+{
+    return g_tap;
 }
 
 } // namespace nubraui::controls

@@ -2,6 +2,7 @@
 
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/controls/ScreenAccess.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/dialogs/MessageBox.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QCloseEvent>
@@ -932,6 +934,16 @@ public:
         if (m_content)
             m_content->setGeometry(0, 0, width(), height());
     }
+    // While tapped every mouse event of the desktop comes here (the grab)
+    // and goes to the tap, in the popup's coordinates.
+    void SetTap(std::function<bool(const ui::MouseEvent&)> tap)
+    {
+        m_tap = std::move(tap);
+        if (m_tap)
+            grabMouse();
+        else
+            releaseMouse();
+    }
     void Forget()
     {
         // The nodes may go before the widgets do.
@@ -948,14 +960,81 @@ protected:
         if (m_node && m_node->IsShown())
             m_node->ClosedByScreen();
     }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!Tapped(event, ui::MouseEvent::kPress))
+            QWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!Tapped(event, ui::MouseEvent::kRelease))
+            QWidget::mouseReleaseEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!Tapped(event, ui::MouseEvent::kMove))
+            QWidget::mouseMoveEvent(event);
+    }
 
 private:
+    bool Tapped(QMouseEvent* event, int action)
+    {
+        if (!m_tap)
+            return false;
+        const int button = action == ui::MouseEvent::kMove ? 0
+                           : event->button() == Qt::LeftButton ? 1
+                           : event->button() == Qt::RightButton ? 2
+                                                                : 3;
+        const QPointF p = event->position();
+        // A copy: the tap may end itself.
+        const std::function<bool(const ui::MouseEvent&)> tap = m_tap;
+        tap(ui::MouseEvent(action, button, action == ui::MouseEvent::kPress ? 1 : 0,
+                           {static_cast<float>(p.x()), static_cast<float>(p.y())}, Modifiers(event->modifiers())));
+        event->accept();
+        return true;
+    }
+
     OS_PopupWindow* m_node;
     QWidget* m_content = nullptr;
+    std::function<bool(const ui::MouseEvent&)> m_tap;
 };
 
-class QtPopupPresenter : public OS_PopupWindow::Presenter {
+// Screen pixels through the screens' grabs (on Wayland only the
+// application's own windows can be read).
+class QtScreenSampler : public ScreenSampler {
 public:
+    bool Sample(float x, float y, drawbot::ColorRGBA& colour) override
+    {
+        colour = {0, 0, 0, 1};
+        const QPoint at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+        QScreen* screen = QGuiApplication::screenAt(at);
+        if (!screen)
+            return false;
+        const QRect g = screen->geometry();
+        const QPixmap pixel = screen->grabWindow(0, at.x() - g.left(), at.y() - g.top(), 1, 1);
+        if (pixel.isNull())
+            return false;
+        const QColor c = pixel.toImage().pixelColor(0, 0);
+        colour = {static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF()), 1};
+        return true;
+    }
+};
+
+class QtPopupPresenter : public OS_PopupWindow::Presenter, public PopupMouseTap {
+public:
+    bool Grab(OS_PopupWindow& popup, std::function<bool(const ui::MouseEvent&)> forward) override
+    {
+        auto it = m_frames.find(&popup);
+        if (it == m_frames.end() || !it->second)
+            return false;
+        it->second->SetTap(std::move(forward));
+        return true;
+    }
+    void Release(OS_PopupWindow& popup) override
+    {
+        if (auto it = m_frames.find(&popup); it != m_frames.end() && it->second)
+            it->second->SetTap({});
+    }
     void Show(OS_PopupWindow& window) override
     {
         // Owned by the window it opens over: it goes with it.
@@ -988,6 +1067,16 @@ void InstallQtDialogPresenter()
     UI_Dialog::SetPresenter(&presenter);
     static QtPopupPresenter popups;
     OS_PopupWindow::SetPresenter(&popups);
+    SetPopupMouseTap(&popups);
+    static QtScreenSampler sampler;
+    SetScreenSampler(&sampler);
+    SetDesktopRectSource([] {
+        QRect all;
+        for (QScreen* screen : QGuiApplication::screens())
+            all = all.united(screen->geometry());
+        return RectF{static_cast<float>(all.x()), static_cast<float>(all.y()), static_cast<float>(all.width()),
+                     static_cast<float>(all.height())};
+    });
     SetMonitorRectSource([](const RectF& r) {
         const QPoint centre(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
         QScreen* screen = QGuiApplication::screenAt(centre);

@@ -6,6 +6,7 @@
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -78,6 +79,8 @@ protected:
         nubraui::controls::UI_Dialog::SetPresenter(nullptr);
         nubraui::controls::ColorSwatchPopup::Shared().Hide();
         nubraui::controls::OS_PopupWindow::SetPresenter(nullptr);
+        nubraui::controls::SetScreenSampler(nullptr);
+        nubraui::controls::SetPopupMouseTap(nullptr);
         nubraui::controls::SetTextMeasurer(nullptr);
         app.reset();
         front.reset();
@@ -419,6 +422,35 @@ TEST_P(ControlsScreenTest, TheSwatchButtonsPopupPreviewsHoveredSwatchesAndCommit
     EXPECT_EQ(At(Grab(*widget, "swatch-button"), 20, 10).rgb(), QColor(255, 0, 0).rgb());
     ColorPickerSwatchView::InstallSwatchListCallback(nullptr);
     delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheOverlayReadsTheColourOfAShownWindowAndNothingOffTheScreens)
+{
+    QWidget painted;
+    painted.setWindowFlags(Qt::FramelessWindowHint);
+    painted.setAutoFillBackground(true);
+    QPalette fill = painted.palette();
+    fill.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
+    painted.setPalette(fill);
+    painted.setGeometry(300, 200, 60, 40);
+    painted.show();
+    painted.raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painted));
+    QApplication::processEvents();
+    nubraui::drawbot::ColorRGBA colour{};
+    EXPECT_FALSE(UOverlayWindow::GetDisplayPixelColor(-30000, -30000, colour));
+    EXPECT_EQ(colour.red + colour.green + colour.blue, 0);
+    EXPECT_EQ(colour.alpha, 1);
+    // The offscreen platform composes its windows for a grab without the
+    // scale factor: region grabs at scale 2 read other pixels.
+    if (Scale() != 1.0)
+        return;
+    const QPoint centre = painted.mapToGlobal(QPoint(30, 20));
+    ASSERT_TRUE(UOverlayWindow::GetDisplayPixelColor(static_cast<float>(centre.x()), static_cast<float>(centre.y()),
+                                                     colour));
+    EXPECT_EQ(std::lround(colour.red * 255), 0x33);
+    EXPECT_EQ(std::lround(colour.green * 255), 0x66);
+    EXPECT_EQ(std::lround(colour.blue * 255), 0x99);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlsScreenTest, ::testing::Values("", "2"),
