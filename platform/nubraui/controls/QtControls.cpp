@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace nubraui::controls {
@@ -74,6 +75,7 @@ public:
         m_node->SetViewPeer(nullptr);
         m_node->UI_SetPeer(nullptr);
         m_node = nullptr;
+        m_timers.clear();
     }
     UI_View* Node() const { return m_node; }
 
@@ -99,8 +101,20 @@ protected:
 private:
     void PeerInvalidate(const ui::RectF*) override { m_widget->update(); }
     void PeerUpdateNow() override { m_widget->repaint(); }
-    void PeerInstallTimer(int, double, bool) override {}
-    void PeerRemoveTimer(int) override {}
+    void PeerInstallTimer(int id, double seconds, bool precise) override
+    {
+        auto& timer = m_timers[id];
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            QObject::connect(timer.get(), &QTimer::timeout, m_widget, [this, id] {
+                if (m_node)
+                    m_node->UI_FireTimer(id);
+            });
+        }
+        timer->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
+        timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+    }
+    void PeerRemoveTimer(int id) override { m_timers.erase(id); }
     void PeerGainKeyboardFocus() override { m_widget->setFocus(Qt::OtherFocusReason); }
     bool PeerIsShown() const override { return m_widget->isVisible(); }
     ui::PointF PeerGlobalToLocal(ui::PointF global) const override
@@ -117,6 +131,7 @@ private:
     UI_View* m_node;
     QWidget* m_widget;
     bool m_syncing = false;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
 };
 
 template <class T>
