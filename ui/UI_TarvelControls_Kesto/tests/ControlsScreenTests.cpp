@@ -7,6 +7,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -451,6 +452,84 @@ TEST_P(ControlsScreenTest, TheOverlayReadsTheColourOfAShownWindowAndNothingOffTh
     EXPECT_EQ(std::lround(colour.red * 255), 0x33);
     EXPECT_EQ(std::lround(colour.green * 255), 0x66);
     EXPECT_EQ(std::lround(colour.blue * 255), 0x99);
+}
+
+TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAndCommitsSwatchesAndTheColorPicker)
+{
+    // The default swatches stand for a document's.
+    auto button = std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchAllowNone);
+    button->SetFrame({20, 20, 40, 20});
+    button->SetColor(nubraui::drawbot::ColorRGBA{0, 0, 1, 1});
+    int live = 0, changes = 0;
+    button->InstallNotifyLiveColorChangedFunction(std::make_shared<std::function<void()>>([&] { ++live; }));
+    button->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage*) { ++changes; });
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    QApplication::processEvents();
+    auto open = [&]() -> tarvel::KestoColorSwatchPopup* {
+        QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+        QApplication::processEvents();
+        return dynamic_cast<tarvel::KestoColorSwatchPopup*>(button->GetPopup());
+    };
+    tarvel::KestoColorSwatchPopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsShown());
+    EXPECT_GT(popup->GetGrid()->GetNumItems(), 200);
+    QWidget* shown = QApplication::activePopupWidget();
+    ASSERT_NE(shown, nullptr);
+    Grab(*shown, "kesto-swatch-popup");
+    // Red: the first pure red swatch of the list.
+    int red = 0;
+    for (int i = 1; i <= popup->GetGrid()->GetNumItems() && !red; ++i)
+        if (TarvelColorDef::ToColorRGBA(*static_cast<CColorDef*>(popup->GetGrid()->GetCellData(i))).red == 1 &&
+            TarvelColorDef::ToColorRGBA(*static_cast<CColorDef*>(popup->GetGrid()->GetCellData(i))).green == 0 &&
+            TarvelColorDef::ToColorRGBA(*static_cast<CColorDef*>(popup->GetGrid()->GetCellData(i))).blue == 0)
+            red = i;
+    ASSERT_GT(red, 0);
+    auto* grid = dynamic_cast<QWidget*>(popup->GetGrid()->UI_GetPeer());
+    ASSERT_NE(grid, nullptr);
+    const nubraui::controls::RectF cell = popup->GetGrid()->GetCellRect(red);
+    const QPoint at(static_cast<int>(cell.x + 7), static_cast<int>(cell.y + 7));
+    QTest::mouseMove(grid, at - QPoint(0, 15));
+    QTest::mouseMove(grid, at);
+    QApplication::processEvents();
+    EXPECT_GT(live, 0);
+    EXPECT_EQ(button->GetColor().red, 1) << "hovering red reports red live";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(button->GetColor().blue, 1) << "Escape reverts";
+    EXPECT_EQ(button->GetColor().red, 0);
+
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    grid = dynamic_cast<QWidget*>(popup->GetGrid()->UI_GetPeer());
+    changes = 0;
+    QTest::mouseMove(grid, at);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColor().red, 1);
+    EXPECT_EQ(At(Grab(*widget, "kesto-swatch-button"), 20, 10).rgb(), QColor(255, 0, 0).rgb());
+
+    // The colour wheel opens the Color Picker; OK commits its colour.
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& dialog) {
+        auto& picker = dynamic_cast<kestopro::UI_ColorPickerControlsContainer_Kesto&>(
+            dynamic_cast<kestopro::ColorPickerDialog_Kesto&>(dialog).GetPicker());
+        kestopro::ColorPickerModel candidate = picker.GetConstModel();
+        candidate.green = 1;
+        picker.ModelUpdate(candidate);
+        nubraui::controls::FindMarkedButton(dialog, true)->Click();
+    });
+    changes = 0;
+    popup->ColorButtonChanged();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColor().green, 1);
+    EXPECT_EQ(button->GetColor().red, 1);
+    delete widget;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, ControlsScreenTest, ::testing::Values("", "2"),
