@@ -1,4 +1,7 @@
-// The screen-wide overlay of the eyedropper: while it is shown its owner,
+// The screen-wide overlay of the eyedropper, and the wash over controls
+// that the target player cannot use.
+//
+// The overlay of the eyedropper: while it is shown its owner,
 // a popup window, receives every mouse event of the desktop (through the
 // toolkit's popup mouse tap) and any screen pixel can be read. The overlay
 // makes no window of its own (its callers never bring one to the front);
@@ -7,7 +10,9 @@
 
 #include <cstdint>
 
+#include "nubraui/controls/Controls.h"
 #include "nubraui/controls/ScreenAccess.h"
+#include "ui/UI_TarvelControls_Kesto/standin/PlayerVersionUIEnable.h"
 
 class UOverlayWindow {
 public:
@@ -45,3 +50,28 @@ private:
     nubraui::controls::RectF m_rect;
     static inline int64_t s_tapEnabledCount = 0;
 };
+
+namespace tarvel {
+
+// A translucent wash laid over a control to show it unavailable; a click
+// on it explains why (the player-version warning). Over a text field it
+// hides the field and draws its outline instead, until Deactivate.
+class UI_OverlaySubView_Kesto : public nubraui::controls::UI_View {
+public:
+    // Takes the covered view's size; the creator adds it over the view.
+    UI_OverlaySubView_Kesto(CPlayerVersionUIEnable* enabler, nubraui::ui::UI_SubView* view);
+    void Activate();
+    void Deactivate();
+    bool CoversTextField() const { return m_coversTextField; }
+
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+
+private:
+    CPlayerVersionUIEnable* m_enabler;
+    nubraui::ui::UI_SubView* m_view;
+    bool m_coversTextField;
+    bool m_textFieldWasShown = true;
+};
+
+} // namespace tarvel

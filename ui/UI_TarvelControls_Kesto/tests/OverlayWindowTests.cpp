@@ -124,3 +124,60 @@ TEST_F(OverlayWindowTest, TappedEventsReachTheOwnerAControlClickAsSecondaryAndFo
 }
 
 } // namespace
+
+#include "nubraui/drawbot/RasterDrawbot.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/standin/PlayerDisableWarning.h"
+
+namespace {
+
+TEST(OverlaySubViewTest, AShownTextFieldIsHiddenWashedAndShownAgainOnDeactivate)
+{
+    tarvel::UI_TextEdit_Kesto field;
+    field.SetFrame({0, 0, 40, 16});
+    tarvel::UI_OverlaySubView_Kesto overlay(&field, &field);
+    EXPECT_TRUE(overlay.CoversTextField());
+    EXPECT_EQ(overlay.UI_GetLocalRectF().width, 40);
+    overlay.Activate();
+    EXPECT_FALSE(field.IsVisible());
+    EXPECT_FALSE(field.IsEnabled());
+    EXPECT_TRUE(field.IsCovered());
+    nubraui::drawbot::RasterDrawbot bot(40, 16, 0xFFFFFFFFu);
+    overlay.UI_Draw(bot);
+    EXPECT_NE(bot.Pixel(20, 8), 0xFFFFFFFFu) << "washed";
+    EXPECT_NE(bot.Pixel(1, 8), bot.Pixel(20, 8)) << "the hidden field's outline";
+    overlay.Activate(); // again: the field's first visibility is kept
+    overlay.Deactivate();
+    EXPECT_TRUE(field.IsVisible());
+    EXPECT_TRUE(field.IsEnabled());
+    EXPECT_FALSE(field.IsCovered());
+
+    tarvel::UI_TextEdit_Kesto hidden;
+    hidden.SetVisible(false);
+    tarvel::UI_OverlaySubView_Kesto over(&hidden, &hidden);
+    over.Activate();
+    over.Deactivate();
+    EXPECT_FALSE(hidden.IsVisible()) << "a hidden field stays hidden";
+}
+
+TEST(OverlaySubViewTest, AClickPostsThePlayerVersionWarningOnlyWithAnEnablerThatWarns)
+{
+    PostedPlayerDisableWarnings().clear();
+    tarvel::UI_TextEdit_Kesto field;
+    field.SetFeatureName("$$$/Feature/Filters=Filters");
+    field.m_minPlayerVersion = 9;
+    tarvel::UI_OverlaySubView_Kesto overlay(&field, &field);
+    const MouseEvent press(MouseEvent::kPress, 1, 1, {2, 2}, 0);
+    EXPECT_FALSE(overlay.UI_DoMouseEvent(&field, press)) << "another node";
+    EXPECT_TRUE(overlay.UI_DoMouseEvent(&overlay, press));
+    ASSERT_EQ(PostedPlayerDisableWarnings().size(), 1u);
+    EXPECT_EQ(PostedPlayerDisableWarnings()[0].minPlayerVersion, 9);
+    EXPECT_FALSE(PostedPlayerDisableWarnings()[0].isTriStateFeature);
+    field.m_inSection = true;
+    EXPECT_FALSE(overlay.UI_DoMouseEvent(&overlay, press));
+    tarvel::UI_OverlaySubView_Kesto bare(nullptr, &field);
+    EXPECT_FALSE(bare.UI_DoMouseEvent(&bare, press));
+    EXPECT_EQ(PostedPlayerDisableWarnings().size(), 1u);
+}
+
+} // namespace
