@@ -6,6 +6,7 @@
 #include "shell/App.h"
 #include "shell/KsDocument.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -253,8 +254,13 @@ void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
     }
     mPopup->UI_SetGlobalStructureRect(placed);
     mPopup->UI_Show(true);
-    if (swatches)
+    if (swatches) {
         swatches->mMouseDownPending = true;
+        if (!swatches->mOverlayShown) {
+            UOverlayWindow::GetInstance()->ShowOverlayWindow(swatches, true, false, false);
+            swatches->mOverlayShown = true;
+        }
+    }
 }
 
 void KestoColorSwatchButton::TakeColor(const TarvelColorDef& color)
@@ -483,13 +489,155 @@ void KestoColorSwatchPopup::SetInitialColor(const TarvelColorDef& color, bool un
 
 void KestoColorSwatchPopup::UI_Show(bool show)
 {
+    // However the popup goes, the desktop's mouse goes with it.
+    if (!show)
+        EndSampling();
     KestoSwatchPopup::UI_Show(show);
     if (show)
         UI_GainKeyboardFocus(3);
 }
 
+KestoColorSwatchPopup::~KestoColorSwatchPopup()
+{
+    EndSampling();
+}
+
+void KestoColorSwatchPopup::EndSampling()
+{
+    mSampling = false;
+    mPressTarget = nullptr;
+    if (mOverlayShown) {
+        mOverlayShown = false;
+        UOverlayWindow::GetInstance()->HideOverlayWindow();
+        nubraui::ui::GetAppResourceManager().SetStandardCursor(0);
+    }
+}
+
+void KestoColorSwatchPopup::ClosedByScreen()
+{
+    KestoSwatchPopup::ClosedByScreen();
+    // Focus went elsewhere: the grab goes, nothing is committed.
+    CloseSavingChanges(false);
+}
+
+void KestoColorSwatchPopup::EyedropperMove(nubraui::controls::PointF global)
+{
+    if (!mInitialUnknown && !(mOptions & KestoColorSwatchButton::kSwatchNoAlpha))
+        if (auto* owner = dynamic_cast<nubraui::controls::UI_View*>(mOwner)) {
+            const RectF b = nubraui::controls::GetGlobalRect(*owner);
+            if (global.x >= b.x && global.x < b.x + b.width && global.y >= b.y && global.y < b.y + b.height) {
+                SetColor(mInitialColor, false);
+                return;
+            }
+        }
+    ColorRGBA sampled;
+    if (!UOverlayWindow::GetDisplayPixelColor(global.x, global.y, sampled))
+        return;
+    sampled.alpha = AlphaOf(mCurrentColor);
+    SetColor(TarvelColorDef(sampled, true), true);
+    nubraui::ui::GetAppResourceManager().SetStandardCursor(14710);
+}
+
+bool KestoColorSwatchPopup::Route(const MouseEvent& event)
+{
+    // The deepest control under the point (a compound control takes its
+    // own children's events); a press keeps its target until the release.
+    nubraui::controls::UI_View* target = mPressTarget;
+    nubraui::controls::PointF p = event.GetPosition();
+    if (target) {
+        for (const nubraui::controls::UI_View* v = target; v && v != this; v = v->GetParentView()) {
+            p.x -= v->GetFrame().x;
+            p.y -= v->GetFrame().y;
+        }
+    } else {
+        nubraui::controls::UI_View* v = this;
+        while (v == this || !v->DrawsOwnChildren()) {
+            nubraui::controls::UI_View* child = v->ChildAt(p);
+            if (!child)
+                break;
+            p = {p.x - child->GetFrame().x, p.y - child->GetFrame().y};
+            v = child;
+        }
+        target = v == this ? nullptr : v;
+    }
+    if (event.GetAction() == MouseEvent::kPress)
+        mPressTarget = target;
+    else if (event.GetAction() == MouseEvent::kRelease)
+        mPressTarget = nullptr;
+    if (!target || !target->IsEnabled())
+        return false;
+    MouseEvent local(event.GetAction(), event.GetButton(), event.GetClickCount(), p, event.GetModifiers(),
+                     event.GetPlatformEvent());
+    local.SetWheelDelta(event.GetWheelDelta());
+    return target->UI_DoMouseEvent(target, local);
+}
+
+bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent& event)
+{
+    if (node != this || !IsShown())
+        return false;
+    const nubraui::controls::PointF p = event.GetPosition();
+    const RectF r = UI_GetLocalRectF();
+    const bool inside = p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
+    const RectF at = UI_GetGlobalStructureRect();
+    const nubraui::controls::PointF global{at.x + p.x, at.y + p.y};
+    switch (event.GetAction()) {
+    case MouseEvent::kMove:
+        if (!inside && !mPressTarget) {
+            if (nubraui::ui::GetCurrentMouseButtonState() & 1)
+                return false;
+            mSampling = true;
+            EyedropperMove(global);
+            return true;
+        }
+        if (mSampling) {
+            // Back over the popup: the initial colour with the current alpha.
+            mSampling = false;
+            SetColor(mInitialColor, false);
+            nubraui::ui::GetAppResourceManager().SetStandardCursor(0);
+        }
+        Route(event);
+        return true;
+    case MouseEvent::kPress:
+        mMouseDownPending = true;
+        if (!inside) {
+            CloseSavingChanges(true);
+            return true;
+        }
+        Route(event);
+        return true;
+    case MouseEvent::kRelease: {
+        nubraui::controls::UI_View* pressed = mPressTarget;
+        Route(event);
+        if (!mMouseDownPending)
+            return true;
+        if (auto* owner = dynamic_cast<nubraui::controls::UI_View*>(mOwner)) {
+            const RectF b = nubraui::controls::GetGlobalRect(*owner);
+            if (global.x >= b.x && global.x < b.x + b.width && global.y >= b.y && global.y < b.y + b.height) {
+                // The release of the click that opened the popup.
+                mMouseDownPending = false;
+                return true;
+            }
+        }
+        const bool overGrid = pressed == mSwatchGrid.get() || (inside && !pressed && mSwatchGrid->IsVisible() &&
+                                                               p.x >= mSwatchGrid->GetFrame().x + mBackground->GetFrame().x &&
+                                                               p.y >= mSwatchGrid->GetFrame().y + mBackground->GetFrame().y);
+        if (inside && !overGrid) {
+            mMouseDownPending = false;
+            return true;
+        }
+        if (IsShown())
+            CloseSavingChanges(true);
+        return true;
+    }
+    default:
+        return Route(event);
+    }
+}
+
 void KestoColorSwatchPopup::CloseSavingChanges(bool save)
 {
+    EndSampling();
     mSaveChanges = save;
     mAlphaField->SetEnabled(false);
     mHexField->SetEnabled(false);

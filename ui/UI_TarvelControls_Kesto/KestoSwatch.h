@@ -151,6 +151,23 @@ public:
     void ColorButtonChanged();
     void SwatchColorChanged(nubraui::controls::UI_ControlChangedMessage* message);
 
+    // The eyedropper: the colour of the screen pixel at a global point
+    // becomes the current colour (with the current alpha); over the owner
+    // the initial colour comes back.
+    void EyedropperMove(nubraui::controls::PointF global);
+    // Ends sampling: the overlay (and with it the desktop's mouse) is let
+    // go and the cursor restored.
+    void EndSampling();
+    bool IsOverlayShown() const { return mOverlayShown; }
+    bool IsSampling() const { return mSampling; }
+    void ClosedByScreen() override;
+    ~KestoColorSwatchPopup() override;
+
+    // Every mouse event of the desktop while the popup is open (the
+    // overlay's tap), in the popup's coordinates: outside it the screen is
+    // sampled, a press outside commits, inside the events go on to the
+    // popup's controls.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void UI_SizeChanged() override;
@@ -186,6 +203,12 @@ private:
     TarvelColorDef mCurrentColor;
     double mAlphaAtStart = 100;
     bool mHexEditing = false;
+    bool mOverlayShown = false;
+    bool mSampling = false;
+    nubraui::controls::UI_View* mPressTarget = nullptr;
+
+    bool Route(const nubraui::ui::MouseEvent& event);
+    friend class KestoColorSwatchButton;
 };
 
 } // namespace tarvel

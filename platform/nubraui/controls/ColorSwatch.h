@@ -41,8 +41,9 @@ public:
     virtual void Show();
     virtual void Hide();
     bool IsShown() const { return m_shown; }
-    // The screen closed the window (a press outside it, Escape).
-    void ClosedByScreen() { m_shown = false; }
+    // The screen closed the window (a press outside it, Escape, another
+    // window activated).
+    virtual void ClosedByScreen() { m_shown = false; }
 
     class Presenter {
     public:

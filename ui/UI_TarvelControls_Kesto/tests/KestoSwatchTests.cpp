@@ -2,6 +2,7 @@
 // the fill it reports, placement against the monitor, the popup's layout by
 // rows and options, live and final reports, and the deferred close.
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,127 @@ TEST_F(KestoSwatchTest, AHolderWithoutAFunctionIsSkipped)
     EXPECT_NO_THROW(button->GetPopup()->SendColorChangedMessage());
     button->GetPopup()->mClosedFn = std::make_shared<std::function<void()>>();
     EXPECT_NO_THROW(Popup().CloseSavingChanges(false));
+}
+
+class SwatchFakeSampler : public nubraui::controls::ScreenSampler {
+public:
+    bool Sample(float, float, ColorRGBA& colour) override
+    {
+        if (!answers)
+            return false;
+        colour = {0.2f, 0.4f, 0.6f, 1};
+        return true;
+    }
+    bool answers = true;
+};
+
+class SwatchFakeTap : public nubraui::controls::PopupMouseTap {
+public:
+    bool Grab(nubraui::controls::OS_PopupWindow& popup, std::function<bool(const MouseEvent&)>) override
+    {
+        grabbed = &popup;
+        return true;
+    }
+    void Release(nubraui::controls::OS_PopupWindow&) override { grabbed = nullptr; }
+    nubraui::controls::OS_PopupWindow* grabbed = nullptr;
+};
+
+class KestoSwatchSamplingTest : public KestoSwatchTest {
+protected:
+    void SetUp() override
+    {
+        KestoSwatchTest::SetUp();
+        nubraui::controls::SetScreenSampler(&sampler);
+        nubraui::controls::SetPopupMouseTap(&tap);
+        Fill(10);
+        button->SetColor(ColorRGBA{1, 0, 0, 0.5f});
+        Click(*button);
+    }
+    void TearDown() override
+    {
+        KestoSwatchTest::TearDown();
+        nubraui::controls::SetScreenSampler(nullptr);
+        nubraui::controls::SetPopupMouseTap(nullptr);
+    }
+    bool Mouse(int action, float x, float y)
+    {
+        KestoColorSwatchPopup& popup = Popup();
+        return popup.UI_DoMouseEvent(&popup, MouseEvent(action, action == MouseEvent::kMove ? 0 : 1, 1, {x, y}, 0));
+    }
+    SwatchFakeSampler sampler;
+    SwatchFakeTap tap;
+};
+
+TEST_F(KestoSwatchSamplingTest, OutsideThePopupTheScreenIsSampledWithTheCurrentAlpha)
+{
+    KestoColorSwatchPopup& popup = Popup();
+    EXPECT_TRUE(popup.IsOverlayShown());
+    EXPECT_EQ(tap.grabbed, &popup) << "the desktop's mouse comes to the popup";
+    EXPECT_TRUE(Mouse(MouseEvent::kMove, 500, -60));
+    ColorRGBA c = popup.GetCurrentColor().ToColorRGBA();
+    EXPECT_NEAR(c.green, 0.4f, 0.003f);
+    EXPECT_NEAR(c.alpha, 0.5f, 0.003f);
+    EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 14710u);
+    sampler.answers = false;
+    Mouse(MouseEvent::kMove, 520, -60);
+    EXPECT_NEAR(popup.GetCurrentColor().ToColorRGBA().green, 0.4f, 0.003f) << "a failed read keeps the colour";
+    // Back over the popup, off the grid: the initial colour with the current alpha.
+    Mouse(MouseEvent::kMove, 10, 10);
+    EXPECT_FALSE(popup.IsSampling());
+    c = popup.GetCurrentColor().ToColorRGBA();
+    EXPECT_EQ(c.red, 1);
+    EXPECT_EQ(c.green, 0);
+    EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 0u);
+}
+
+TEST_F(KestoSwatchSamplingTest, TheGrabGoesOnCommitOnEscapeAndWhenTheScreenClosesThePopup)
+{
+    struct CloseCase {
+        const char* how;
+        std::function<void(KestoColorSwatchPopup&)> close;
+        int messages;
+    };
+    const CloseCase cases[] = {
+        {"a press outside commits", [this](KestoColorSwatchPopup&) { Mouse(MouseEvent::kPress, 500, -60); }, 1},
+        {"Escape",
+         [](KestoColorSwatchPopup& p) {
+             p.UI_DoKeyboardEvent(&p, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kPress, 0,
+                                                                 nubraui::ui::kKeyEscape, false));
+         },
+         0},
+        {"focus lost", [](KestoColorSwatchPopup& p) { p.ClosedByScreen(); }, 0},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!button->GetPopup())
+            Click(*button);
+        KestoColorSwatchPopup& popup = Popup();
+        Mouse(MouseEvent::kMove, 500, -60); // sampling
+        swatchMessages = 0;
+        c.close(popup);
+        EXPECT_EQ(tap.grabbed, nullptr);
+        EXPECT_EQ(UOverlayWindow::GetTapEnabledCount(), 0);
+        EXPECT_EQ(button->GetPopup(), nullptr);
+        EXPECT_EQ(swatchMessages, c.messages);
+    }
+}
+
+TEST_F(KestoSwatchSamplingTest, TheOpeningClickReleasedOverTheButtonKeepsItOpenOverASwatchCommits)
+{
+    KestoColorSwatchPopup& popup = Popup();
+    // The button is at (100, 100); the popup opened under it at (100, 120).
+    EXPECT_TRUE(Mouse(MouseEvent::kRelease, 5, -10));
+    EXPECT_TRUE(popup.IsShown());
+    EXPECT_FALSE(popup.mMouseDownPending);
+    popup.mMouseDownPending = true;
+    const nubraui::controls::RectF cell = popup.GetGrid()->GetCellRect(3);
+    const float gx = popup.GetGrid()->GetFrame().x + cell.x + 7, gy = popup.GetGrid()->GetFrame().y + cell.y + 7;
+    Mouse(MouseEvent::kMove, gx, gy);
+    EXPECT_EQ(popup.GetGrid()->GetActiveSwatch(), 3) << "the hover reached the grid";
+    swatchMessages = 0;
+    Mouse(MouseEvent::kRelease, gx, gy);
+    EXPECT_EQ(button->GetPopup(), nullptr);
+    EXPECT_EQ(swatchMessages, 1);
 }
 
 } // namespace
