@@ -2,6 +2,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
+#include "Renderer/Draw.h"
+#include "playerengine/Raster.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
@@ -186,6 +188,25 @@ bool KestoColorSwatchButton::UI_DoMouseEvent(nubraui::ui::UI_Node*, const MouseE
         UI_GainKeyboardFocus(2);
     ShowPopup(true);
     return true;
+}
+
+void KestoColorSwatchButton::DrawSwatch(nubraui::drawbot::Drawbot* drawbot, const nubraui::drawbot::RectT<float>& rect) const
+{
+    const SHAPE_FILL* fill = mColor.GetShapeFill();
+    if (!drawbot || mNoColor || IsValueUnknown() || !(fill->style & SHAPE_FILL::fillGradientBit) ||
+        (fill->style & SHAPE_FILL::fillBitmapBit) || fill->gradCount == 0) {
+        UI_ColorSwatchButton::DrawSwatch(drawbot, rect);
+        return;
+    }
+    const GradColorRamp ramp = FillRamp(fill);
+    const int width = std::max(1, static_cast<int>(std::ceil(rect.right - rect.left)));
+    for (int i = 0; i < width; ++i) {
+        const int ratio = width > 1 ? i * 255 / (width - 1) : 0;
+        const SRGB c = CalcRampColor(&ramp, ratio);
+        const float left = rect.left + static_cast<float>(i);
+        drawbot->FillRect({left, rect.top, std::min(left + 1, rect.right), rect.bottom},
+                          {c.rgb.red / 255.0f, c.rgb.green / 255.0f, c.rgb.blue / 255.0f, 1});
+    }
 }
 
 void KestoColorSwatchButton::ShowPopup(bool applyAlpha)

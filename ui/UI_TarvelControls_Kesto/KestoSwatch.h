@@ -88,6 +88,9 @@ public:
     KestoSwatchPopup* GetPopup() const { return mPopup.get(); }
 
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // A gradient is drawn as its colour ramp from left to right (through
+    // the renderer's ramp); a bitmap fill as its representative colour.
+    void DrawSwatch(nubraui::drawbot::Drawbot* drawbot, const nubraui::drawbot::RectT<float>& rect) const override;
 
     // The colour lists a popup shows (the active document's, else the
     // defaults); tests give their own.

@@ -3,6 +3,7 @@
 // rows and options, live and final reports, and the deferred close.
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,11 @@ TEST_F(KestoSwatchTest, TheFillReportsAnOpaqueColourWordAndTheGradientType)
     button->SetColor(def);
     button->GetColor(&fill);
     EXPECT_EQ(fill.style, 0x10);
+    // Drawn as its ramp: green at the left, blue at the right.
+    nubraui::drawbot::RasterDrawbot ramp(30, 20);
+    button->DrawSwatch(&ramp, {0, 0, 30, 20});
+    EXPECT_EQ(ramp.Pixel(0, 10), 0xFF00FF00u);
+    EXPECT_EQ(ramp.Pixel(29, 10), 0xFF0000FFu);
     Click(*button);
     EXPECT_FALSE(Popup().GetAlphaField().IsVisible()) << "a gradient opens without alpha";
 }
