@@ -292,9 +292,12 @@ private:
                            : event->button() == Qt::LeftButton ? 1
                            : event->button() == Qt::RightButton ? 2
                                                                 : 3;
-        Node()->UI_DispatchMouseEvent(ui::MouseEvent(action, button, clicks,
-                                                     {static_cast<float>(position.x()), static_cast<float>(position.y())},
-                                                     Modifiers(event->modifiers())));
+        const ui::MouseEvent mouse(action, button, clicks,
+                                   {static_cast<float>(position.x()), static_cast<float>(position.y())},
+                                   Modifiers(event->modifiers()));
+        // The application's mouse filters see every control's events first.
+        if (!ui::UI_SubView::UI_OfferToMouseFilters(Node(), mouse))
+            Node()->UI_DispatchMouseEvent(mouse);
         update();
     }
 };

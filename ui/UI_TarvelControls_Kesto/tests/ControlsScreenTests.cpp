@@ -532,6 +532,35 @@ TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAn
     delete widget;
 }
 
+TEST_P(ControlsScreenTest, MouseFilterNodesSeeTheEventsOfEveryControlFirst)
+{
+    struct Filter : nubraui::ui::UI_SubView {
+        bool UI_DoPreMouseEvent(nubraui::ui::UI_Node* target, const nubraui::ui::MouseEvent& event) override
+        {
+            if (event.GetAction() == nubraui::ui::MouseEvent::kPress)
+                presses.push_back(target);
+            return consume;
+        }
+        std::vector<nubraui::ui::UI_Node*> presses;
+        bool consume = false;
+    } filter;
+    filter.UI_RegisterMouseFilter(true);
+    auto button = std::make_shared<nubraui::controls::UI_ColorSwatchButton>(0);
+    button->SetFrame({10, 10, 40, 20});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    QApplication::processEvents();
+    filter.consume = true;
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(filter.presses.size(), 1u);
+    EXPECT_EQ(filter.presses[0], static_cast<nubraui::ui::UI_Node*>(button.get()));
+    EXPECT_FALSE(nubraui::controls::ColorSwatchPopup::Shared().IsShown()) << "consumed by the filter";
+    filter.UI_RegisterMouseFilter(false);
+    delete widget;
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, ControlsScreenTest, ::testing::Values("", "2"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return std::string(*info.param ? "Scale2" : "Scale1");
