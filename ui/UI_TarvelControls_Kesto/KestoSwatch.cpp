@@ -216,7 +216,11 @@ void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
     // A popup that has started closing is not shown again.
     if (!mPopup || mPopup->IsClosing()) {
         auto popup = std::make_shared<KestoColorSwatchPopup>(this);
-        popup->mEditStatusChangedFn = std::make_shared<std::function<void()>>([this] { HandleColorEditStatusChanged(); });
+        std::weak_ptr<nubraui::controls::UI_View> self = weak_from_this();
+        popup->mEditStatusChangedFn = std::make_shared<std::function<void()>>([self] {
+            if (auto held = std::dynamic_pointer_cast<KestoColorSwatchButton>(self.lock()))
+                held->HandleColorEditStatusChanged();
+        });
         mPopup = popup;
     }
     auto* swatches = dynamic_cast<KestoColorSwatchPopup*>(mPopup.get());

@@ -87,6 +87,12 @@ OS_PopupWindow::Presenter* OS_PopupWindow::SetPresenter(Presenter* presenter)
     return old;
 }
 
+OS_PopupWindow::~OS_PopupWindow()
+{
+    if (ThePopupPresenter())
+        ThePopupPresenter()->Destroyed(*this);
+}
+
 void OS_PopupWindow::UI_SetGlobalStructureRect(const RectF& rect)
 {
     m_global = rect;

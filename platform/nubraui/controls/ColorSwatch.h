@@ -36,6 +36,9 @@ RectF GetGlobalRect(const UI_View& view);
 // frame is its local rectangle (origin 0, 0).
 class OS_PopupWindow : public UI_View {
 public:
+    OS_PopupWindow() = default;
+    // The screen lets go of the window.
+    ~OS_PopupWindow() override;
     void UI_SetGlobalStructureRect(const RectF& rect);
     RectF UI_GetGlobalStructureRect() const { return m_global; }
     virtual void Show();
@@ -51,6 +54,8 @@ public:
         virtual void Show(OS_PopupWindow& window) = 0;
         virtual void Hide(OS_PopupWindow& window) = 0;
         virtual void Moved(OS_PopupWindow& window) = 0;
+        // The node goes away: its screen side must forget it.
+        virtual void Destroyed(OS_PopupWindow&) {}
     };
     // Answers the presenter it replaces; null: none.
     static Presenter* SetPresenter(Presenter* presenter);

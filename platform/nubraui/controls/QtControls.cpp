@@ -1074,6 +1074,19 @@ public:
         if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
             it->second->Place();
     }
+    void Destroyed(OS_PopupWindow& window) override
+    {
+        auto it = m_frames.find(&window);
+        if (it == m_frames.end())
+            return;
+        if (PopupFrame* frame = it->second) {
+            frame->SetTap({});
+            frame->Forget();
+            frame->hide();
+            frame->deleteLater();
+        }
+        m_frames.erase(it);
+    }
 
 private:
     std::map<OS_PopupWindow*, QPointer<PopupFrame>> m_frames;

@@ -511,6 +511,12 @@ TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAn
     EXPECT_EQ(button->GetColor().red, 1);
     EXPECT_EQ(At(Grab(*widget, "kesto-swatch-button"), 20, 10).rgb(), QColor(255, 0, 0).rgb());
 
+    // A closed popup goes 0.1 s later, its window with it; the next click opens a new one.
+    QTest::qWait(250);
+    int popupWindows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        popupWindows += (top->windowFlags() & Qt::Popup) == Qt::Popup && top->isVisible();
+    EXPECT_EQ(popupWindows, 0);
     // The colour wheel opens the Color Picker; OK commits its colour.
     popup = open();
     ASSERT_NE(popup, nullptr);
