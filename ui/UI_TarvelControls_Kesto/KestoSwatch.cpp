@@ -743,6 +743,9 @@ void KestoColorSwatchPopup::SwatchColorChanged(nubraui::controls::UI_ControlChan
         if (def)
             static_cast<CColorDef&>(colour) = *def;
         SetColor(colour, false);
+        // A gradient or bitmap swatch has no one hexadecimal colour.
+        if (IsSpecialFill(colour))
+            mHexField->SetValueUnknown();
     }
     if (message && message->kind == nubraui::controls::kChangeCommitted) {
         mNoneChosen = false;

@@ -1,8 +1,8 @@
 // Controls that show pictures, free of Qt: the picture button, the static
 // image and the picture popup ask an image supply function for their
 // picture each time they draw (with the state flags and scale factor of
-// that moment), so nothing is cached by the control. Also the grid of equal
-// cells and the focus outline of the toolkit's utilities.
+// that moment), so nothing is cached by the control. Also the focus outline
+// of the toolkit's utilities (the grid of equal cells is in GridControl.h).
 #pragma once
 
 #include <cstdint>

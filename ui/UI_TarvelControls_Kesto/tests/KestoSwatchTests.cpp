@@ -188,6 +188,28 @@ TEST_F(KestoSwatchTest, AClickedSwatchCommitsAndThePopupGoesOnlyAfterItsCloseTim
     EXPECT_TRUE(popup.expired());
 }
 
+TEST_F(KestoSwatchTest, HoveringAGradientSwatchEmptiesTheHexFieldAndTheSampleShowsIt)
+{
+    Fill(3);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.colorArray[0].all = 0xFF00FF00u;
+    gradient.colorArray[1].all = 0xFF0000FFu;
+    swatchGradients.AddColor(new CColorDef(gradient));
+    Click(*button);
+    KestoColorSwatchPopup& popup = Popup();
+    const int last = popup.GetGrid()->GetNumItems();
+    popup.GetGrid()->OnLButtonMove(last, {});
+    EXPECT_TRUE(popup.GetHexField().IsValueUnknown());
+    EXPECT_TRUE(popup.GetHexField().GetDisplayText().empty());
+    SHAPE_FILL shown;
+    popup.GetSample().GetColor(&shown);
+    EXPECT_EQ(shown.style, 0x10);
+    popup.GetGrid()->OnLButtonMove(1, {});
+    EXPECT_FALSE(popup.GetHexField().IsValueUnknown());
+}
+
 TEST_F(KestoSwatchTest, AHolderWithoutAFunctionIsSkipped)
 {
     Click(*button);
