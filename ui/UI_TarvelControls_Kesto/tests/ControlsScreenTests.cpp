@@ -23,6 +23,13 @@
 #include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 #include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "revozodod/FileSupport.h"
+
+#define KESTO_WIDEN2(x) u##x
+#define KESTO_WIDEN(x) KESTO_WIDEN2(x)
+#define KESTO_EXAMPLES_DIR_U KESTO_WIDEN(KESTO_EXAMPLES_DIR)
 
 #include <QApplication>
 #include <QDialog>
@@ -456,7 +463,13 @@ TEST_P(ControlsScreenTest, TheOverlayReadsTheColourOfAShownWindowAndNothingOffTh
 
 TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAndCommitsSwatchesAndTheColorPicker)
 {
-    // The default swatches stand for a document's.
+    // Over the Welcome document: its swatches fill the popup.
+    revozodod::filesupport::File welcome(std::u16string(KESTO_EXAMPLES_DIR_U u"/Welcome/Welcome.xks"));
+    ASSERT_NE(app->OpenDocument(&welcome), nullptr);
+    auto* document = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->GetSketchDoc()->GetColorList(), nullptr);
+    const int documentSwatches = document->GetSketchDoc()->GetColorList()->GetCount();
     auto button = std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchAllowNone);
     button->SetFrame({20, 20, 40, 20});
     button->SetColor(nubraui::drawbot::ColorRGBA{0, 0, 1, 1});
@@ -474,7 +487,8 @@ TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAn
     tarvel::KestoColorSwatchPopup* popup = open();
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->IsShown());
-    EXPECT_GT(popup->GetGrid()->GetNumItems(), 200);
+    EXPECT_GE(popup->GetGrid()->GetNumItems(), documentSwatches);
+    EXPECT_GT(documentSwatches, 0);
     QWidget* shown = QApplication::activePopupWidget();
     ASSERT_NE(shown, nullptr);
     Grab(*shown, "kesto-swatch-popup");
