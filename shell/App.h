@@ -78,6 +78,10 @@ public:
 
     static App* GetApp();
 
+    // True while a colour picker dialog exists, until its modal run ends
+    // (popups that close on focus loss stay open meanwhile).
+    bool pickerDialogOpen = false;
+
     // ---- start-up and shut-down
     HookTable& GetInitializationHooks() { return m_initHooks; }
     HookTable& GetInitApplicationHooks() { return m_initAppHooks; }

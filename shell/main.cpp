@@ -11,6 +11,7 @@
 #include "shell/PublishCommand.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 #include "Timeline/TrackControl.h"
@@ -126,6 +127,9 @@ int main(int argc, char** argv)
         tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
         return 1;
     }
+    // Window > Color Picker...
+    kestopro::ColorPickerCommand colorPicker;
+    app.GetCommandHandler().AddAttachment(&colorPicker);
     const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
@@ -135,6 +139,7 @@ int main(int argc, char** argv)
     else
         app.RunEventLoop();
     app.TerminateApplication();
+    app.GetCommandHandler().RemoveAttachment(&colorPicker);
     panels.reset();
     kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
     handlers.reset();

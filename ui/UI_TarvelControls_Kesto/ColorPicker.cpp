@@ -1,11 +1,13 @@
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 
 #include "Utility/CStringZ.h"
+#include "nubraui/ui/Theme.h"
 #include "revozodod/Errors.h"
 
 #include <boost/numeric/conversion/cast.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,6 +52,7 @@ ColorRGBA ColorPickerModel::GetColorRGB() const
 ColorPickerViewBase::ColorPickerViewBase(int width, int height, float frameOffset)
     : m_width(width), m_height(height), m_frameOffset(frameOffset), m_imageExtent(static_cast<float>(height - 1))
 {
+    m_wantsFocus = false;
     // width x height x 4 must fit 32 bits, or the fills would overrun a
     // short buffer.
     if (width > 0 && height > 0) {
@@ -89,14 +92,102 @@ template <class Pixel> void PutHSB(uint8_t* at, double h, double s, double b)
     Put<Pixel>(at, ToByte(c.red * 255.0f), ToByte(c.green * 255.0f), ToByte(c.blue * 255.0f));
 }
 
+[[noreturn]] void ThrowInvalidTypeConversion()
+{
+    throw revozodod::Exception("$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.");
+}
+
+// The first picker container among a view's parents.
+UI_ColorPickerControlsContainer_Kesto& FindPickerContainer(const UI_View& view)
+{
+    for (UI_View* node = view.GetParentView(); node; node = node->GetParentView())
+        if (auto* container = dynamic_cast<UI_ColorPickerControlsContainer_Kesto*>(node))
+            return *container;
+    ThrowInvalidTypeConversion();
+}
+
+ColorRGBA FrameColor(bool disabled)
+{
+    ColorRGBA color = nubraui::ui::GetColor(nubraui::ui::kPopupFrameColor);
+    if (disabled)
+        color.alpha *= 0.25f;
+    return color;
+}
+
+// A pen of width 2 along the rectangle (x, y, w, h), as four filled sides
+// (the pixels it covers are the same on every surface).
+void DrawPickerFrame(nubraui::drawbot::Drawbot& drawbot, float x, float y, float w, float h, bool disabled)
+{
+    const ColorRGBA color = FrameColor(disabled);
+    const float half = 1;
+    const float outerL = x - half, outerT = y - half, outerR = x + w + half, outerB = y + h + half;
+    const float innerL = x + half, innerT = y + half, innerR = x + w - half, innerB = y + h - half;
+    drawbot.FillRect({outerL, outerT, outerR, innerT}, color);
+    drawbot.FillRect({outerL, innerB, outerR, outerB}, color);
+    drawbot.FillRect({outerL, innerT, innerL, innerB}, color);
+    drawbot.FillRect({innerR, innerT, outerR, innerB}, color);
+}
+
+// The pixel buffer of a view as an image (the view keeps the pixels).
+class ViewBufferImage : public nubraui::drawbot::BufferImage {
+public:
+    ViewBufferImage(const uint8_t* data, int32_t width, int32_t height) : m_data(data), m_width(width), m_height(height)
+    {
+    }
+    int32_t Width() const override { return m_width; }
+    int32_t Height() const override { return m_height; }
+    int32_t RowBytes() const override { return m_width * 4; }
+    const uint8_t* Data() const override { return m_data; }
+
+private:
+    const uint8_t* m_data;
+    int32_t m_width;
+    int32_t m_height;
+};
+
 } // namespace
+
+void DrawTriangle(nubraui::drawbot::Drawbot& drawbot, float x, float y, float size, bool disabled)
+{
+    const ColorRGBA color = FrameColor(disabled);
+    constexpr float kWidth = 1.75f;
+    drawbot.StrokeLine(x, y - size, x, y + size, color, kWidth);
+    drawbot.StrokeLine(x, y + size, x + size, y, color, kWidth);
+    drawbot.StrokeLine(x + size, y, x, y - size, color, kWidth);
+}
 
 UI_ColorPickerControlsContainer_Kesto& ColorPickerViewBase::FindContainer() const
 {
-    for (UI_View* node = GetParentView(); node; node = node->GetParentView())
-        if (auto* container = dynamic_cast<UI_ColorPickerControlsContainer_Kesto*>(node))
-            return *container;
-    throw revozodod::Exception("$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.");
+    return FindPickerContainer(*this);
+}
+
+bool ColorPickerViewBase::SurfaceIsARGB()
+{
+    return std::endian::native == std::endian::big;
+}
+
+void ColorPickerViewBase::DrawBuffer(nubraui::drawbot::Drawbot& drawbot) const
+{
+    if (!HasImage())
+        return;
+    const ViewBufferImage image(m_pixels.data(), m_width, m_height);
+    const auto at = static_cast<int32_t>(m_frameOffset);
+    drawbot.DrawImageWithOpacity(image, at, at, IsEnabled() ? 1.0f : 0.25f);
+}
+
+void ColorPickerViewBase::DrawFrame(nubraui::drawbot::Drawbot& drawbot) const
+{
+    DrawPickerFrame(drawbot, m_frameOffset - 1, m_frameOffset - 1, static_cast<float>(m_width) + 2,
+                    static_cast<float>(m_height) + 2, !IsEnabled());
+}
+
+bool ColorPickerViewBase::BeginCaptureOnPress(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event,
+                                              const std::function<nubraui::ui::InputCaptureP()>& capture)
+{
+    if (node != this || !event.IsButton(1) || event.GetAction() != nubraui::ui::MouseEvent::kPress)
+        return false;
+    nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(capture());
+    return true;
 }
 
 void ColorPickerViewBase::StoreRGB(const ColorRGBA& c)
@@ -176,9 +267,14 @@ template <class Pixel> bool ColorPickerSquareView::UpdateOffscreenHSBT()
 
 bool ColorPickerSquareView::FillBuffer(bool argb)
 {
+    bool filled;
     if (m_mode > 2)
-        return argb ? UpdateOffscreenRGBT<PixelARGB>() : UpdateOffscreenRGBT<PixelBGRA>();
-    return argb ? UpdateOffscreenHSBT<PixelARGB>() : UpdateOffscreenHSBT<PixelBGRA>();
+        filled = argb ? UpdateOffscreenRGBT<PixelARGB>() : UpdateOffscreenRGBT<PixelBGRA>();
+    else
+        filled = argb ? UpdateOffscreenHSBT<PixelARGB>() : UpdateOffscreenHSBT<PixelBGRA>();
+    if (filled)
+        ++m_fillCount;
+    return filled;
 }
 
 void ColorPickerSquareView::SetColorRGB(const ColorRGBA& c)
@@ -226,7 +322,67 @@ void ColorPickerSquareView::SetSquareViewCoords(PointF point)
     container.ModelUpdate(candidate);
 }
 
+void ColorPickerSquareView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const nubraui::ui::RectF local = UI_GetLocalRectF();
+    drawbot.SaveState();
+    drawbot.ClipToRect({local.x, local.y, local.x + local.width, local.y + local.height});
+    const bool disabled = !IsEnabled();
+    const float alpha = disabled ? 0.25f : 1.0f;
+    FillBuffer(SurfaceIsARGB());
+    DrawBuffer(drawbot);
+    // A dark ring on light colours, a light one on dark colours.
+    const float luminance = 0.299f * static_cast<float>(m_red) + 0.587f * static_cast<float>(m_green) +
+                            0.114f * static_cast<float>(m_blue);
+    const ColorRGBA ring = luminance >= 0.5f ? ColorRGBA{0, 0, 0, alpha} : ColorRGBA{1, 1, 1, alpha};
+    constexpr float kRadius = 5.25f;
+    const float cx = m_marker.x + m_frameOffset + 0.5f, cy = m_marker.y + m_frameOffset + 1;
+    drawbot.StrokeEllipse({cx - kRadius, cy - kRadius, cx + kRadius, cy + kRadius}, ring, 1);
+    DrawFrame(drawbot);
+    drawbot.RestoreState();
+}
+
+bool ColorPickerSquareView::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
+{
+    return BeginCaptureOnPress(node, event,
+                               [&] { return std::make_shared<ColorPickerSquareCapture>(this, event); });
+}
+
+bool ColorPickerSquareView::UI_DoCursor(nubraui::ui::UI_Node* node, PointF point, uint8_t)
+{
+    if (node != this || !IsEnabled())
+        return false;
+    const nubraui::ui::RectF r = UI_GetLocalRectF();
+    const float o = m_frameOffset;
+    const float innerWidth = r.width - 2 * o, innerHeight = r.height - 2 * o;
+    if (innerWidth <= 0 || innerHeight <= 0)
+        return false;
+    if (point.x < r.x + o || point.x >= r.x + o + innerWidth || point.y < r.y + o || point.y >= r.y + o + innerHeight)
+        return false;
+    nubraui::ui::GetAppResourceManager().SetStandardCursor(21);
+    return true;
+}
+
 ColorPickerSliderView::ColorPickerSliderView(int width, int height) : ColorPickerViewBase(width, height, 8) {}
+
+void ColorPickerSliderView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const bool disabled = !IsEnabled();
+    FillBuffer(SurfaceIsARGB());
+    DrawBuffer(drawbot);
+    drawbot.SaveState();
+    DrawFrame(drawbot);
+    const float y = m_marker + m_frameOffset;
+    DrawTriangle(drawbot, 1, y, kTriSize, disabled);
+    DrawTriangle(drawbot, static_cast<float>(m_width) + m_frameOffset + 3 + kTriSize, y, -kTriSize, disabled);
+    drawbot.RestoreState();
+}
+
+bool ColorPickerSliderView::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
+{
+    return BeginCaptureOnPress(node, event,
+                               [&] { return std::make_shared<ColorPickerSliderCapture>(this, event); });
+}
 
 template <class Pixel> void ColorPickerSliderView::UpdateOffscreenRGBT()
 {
@@ -314,6 +470,173 @@ void ColorPickerChipView::SetNewColor(const ColorRGBA& c)
 {
     m_new = c;
     Redraw();
+}
+
+void ColorPickerChipView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    const bool disabled = !IsEnabled();
+    auto shown = [disabled](const ColorRGBA& c) {
+        return ColorRGBA{std::clamp(c.red, 0.0f, 1.0f), std::clamp(c.green, 0.0f, 1.0f),
+                         std::clamp(c.blue, 0.0f, 1.0f), disabled ? 0.25f : 1.0f};
+    };
+    const float o = m_frameOffset;
+    const auto w = static_cast<float>(m_width);
+    const float half = static_cast<float>(m_height) * 0.5f;
+    const auto lowerTop = static_cast<float>(m_height / 2) + o;
+    drawbot.FillRect({o, o, o + w, o + half}, shown(m_new));
+    drawbot.FillRect({o, lowerTop, o + w, lowerTop + half}, shown(m_initial));
+    DrawPickerFrame(drawbot, o - 1, o - 1, w + 2, static_cast<float>(m_height) + 2, disabled);
+}
+
+bool ColorPickerChipView::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
+{
+    if (node != this || event.GetAction() != nubraui::ui::MouseEvent::kPress)
+        return false;
+    UI_ColorPickerControlsContainer_Kesto& container = FindPickerContainer(*this);
+    ColorPickerModel candidate = container.GetConstModel();
+    const PointF p = event.GetPosition();
+    candidate.SetChipViewCoords({p.x - m_frameOffset, p.y - m_frameOffset});
+    container.ModelUpdate(candidate);
+    return true;
+}
+
+// ----- the drag captures
+
+ColorPickerCaptureBase::ColorPickerCaptureBase(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& press,
+                                               bool square)
+    : InputCapture(node, press), m_square(square), m_previous(press.GetPosition())
+{
+}
+
+ColorPickerViewBase& ColorPickerCaptureBase::View() const
+{
+    ColorPickerViewBase* view = nullptr;
+    if (m_square)
+        view = dynamic_cast<ColorPickerSquareView*>(GetNode());
+    else
+        view = dynamic_cast<ColorPickerSliderView*>(GetNode());
+    if (!view)
+        ThrowInvalidTypeConversion();
+    return *view;
+}
+
+ColorPickerSquareView& ColorPickerSquareCapture::GetColorPickerSquareView() const
+{
+    return static_cast<ColorPickerSquareView&>(View());
+}
+
+ColorPickerSliderView& ColorPickerSliderCapture::GetColorPickerSliderView() const
+{
+    return static_cast<ColorPickerSliderView&>(View());
+}
+
+void ColorPickerCaptureBase::Report(PointF position)
+{
+    ColorPickerViewBase& view = View();
+    if (m_square)
+        static_cast<ColorPickerSquareView&>(view).SetSquareViewCoords(position);
+    else
+        static_cast<ColorPickerSliderView&>(view).SetSliderViewCoords(position);
+}
+
+void ColorPickerCaptureBase::Begin()
+{
+    ColorPickerViewBase& view = View();
+    if (m_square)
+        m_dragStartMarker = static_cast<ColorPickerSquareView&>(view).GetMarkerPosition();
+    else
+        m_dragStartMarker = {0, static_cast<ColorPickerSliderView&>(view).GetMarkerPosition()};
+}
+
+void ColorPickerCaptureBase::End()
+{
+    // The view may be going away (its capture is cancelled then).
+    if (!GetNode())
+        return;
+    ColorPickerViewBase& view = View();
+    if (HasBeenCancelled()) {
+        if (m_hasMoved) {
+            const float o = view.GetOffset();
+            Report({m_square ? m_dragStartMarker.x + o : m_dragStartMarker.x, m_dragStartMarker.y + o});
+            view.ContinueInteractiveChange(0);
+        }
+        view.CancelInteractiveChange();
+        return;
+    }
+    view.FinishInteractiveChange();
+    view.SendValueChanged();
+}
+
+namespace {
+
+// A coordinate clamped to the image of a view (lower bound first).
+float ClampToImage(float v, float origin, float size, float offset)
+{
+    return std::min(std::max(v, origin + offset), origin + size - offset - 1);
+}
+
+} // namespace
+
+bool ColorPickerCaptureBase::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    using nubraui::ui::MouseEvent;
+    constexpr int kAcknowledged = 5;
+    const int action = event.GetAction();
+    if (action == kAcknowledged)
+        return true;
+    if (action != MouseEvent::kRelease && action != MouseEvent::kMove)
+        return false;
+    const PointF p = event.GetPosition();
+    const bool moved = m_square ? (p.x != m_previous.x || p.y != m_previous.y) : p.y != m_previous.y;
+    m_previous = p;
+    const bool release = action == MouseEvent::kRelease;
+    if (moved || (release && !m_hasMoved)) {
+        ColorPickerViewBase& view = View();
+        const nubraui::ui::RectF r = view.UI_GetLocalRectF();
+        const float o = view.GetOffset();
+        const float y = p.y < r.y + o ? r.y + o : std::min(p.y, r.y + r.height - o - 1);
+        const float x = !m_square ? p.x : p.x < r.x + o ? r.x + o : std::min(p.x, r.x + r.width - o - 1);
+        m_hasMoved = true;
+        m_lastPosition = {x, y};
+        Report(m_lastPosition);
+        view.ContinueInteractiveChange(event.GetModifiers());
+    }
+    return !release;
+}
+
+bool ColorPickerCaptureBase::DoKeyboardEvent(const nubraui::ui::KeyboardEvent& event)
+{
+    using namespace nubraui::ui;
+    if (event.GetAction() != KeyboardEvent::kPress)
+        return false;
+    float dx = 0, dy = 0;
+    switch (event.GetKeyCode()) {
+    case kKeyLeft: dx = -1; break;
+    case kKeyRight: dx = 1; break;
+    case kKeyUp: dy = -1; break;
+    case kKeyDown: dy = 1; break;
+    default: return false;
+    }
+    if (!m_square && dx != 0)
+        return false;
+    const uint8_t modifiers = event.GetModifiers();
+    const float step = (modifiers & kModShift) ? 10.0f : (modifiers & kModCommand) ? 0.1f : 1.0f;
+    ColorPickerViewBase& view = View();
+    const RectF r = view.UI_GetLocalRectF();
+    const float o = view.GetOffset();
+    if (m_square)
+        m_lastPosition.x = ClampToImage(m_lastPosition.x + step * dx, r.x, r.width, o);
+    m_lastPosition.y = ClampToImage(m_lastPosition.y + step * dy, r.y, r.height, o);
+    Report(m_lastPosition);
+    return true;
+}
+
+bool ColorPickerSquareCapture::DoCursor(PointF point, uint8_t flags)
+{
+    ColorPickerSquareView& view = GetColorPickerSquareView();
+    if (!view.UI_DoCursor(&view, point, flags))
+        nubraui::ui::GetAppResourceManager().SetStandardCursor(21);
+    return true;
 }
 
 // ----- UI_ColorPickerControlsContainer_Kesto

@@ -3,9 +3,9 @@
 // hexadecimal field, the colour square, the colour slider and the colour
 // chip, and funnels every user change through ModelUpdate.
 //
-// The square, slider and chip views here keep their colour, mode and marker
-// state and report positions to their container; their drawing and drag
-// captures come with the views' own drawing code.
+// The square and slider draw their gradients from pixel buffers of their
+// own and follow the mouse with drag captures; the chip shows the new colour
+// above the initial one. All three report positions to their container.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "nubraui/controls/ColorControls.h"
+#include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/drawbot/ColorRGBA.h"
 
 namespace kestopro {
@@ -69,9 +70,17 @@ struct ColorPickerLayout {
 
 class UI_ColorPickerControlsContainer_Kesto;
 
+// The size of the slider's marker triangles.
+inline constexpr float kTriSize = 4;
+
+// A triangle outline in the frame colour (a quarter opaque when disabled):
+// from (x, y - size) to (x, y + size) to (x + size, y), closed.
+void DrawTriangle(nubraui::drawbot::Drawbot& drawbot, float x, float y, float size, bool disabled);
+
 // The state the square and slider views share: a mode, the colour in both
-// spaces and the image size.
-class ColorPickerViewBase : public nubraui::controls::UI_View {
+// spaces and the image size. Changes the views make over a drag are
+// interactive changes of the view.
+class ColorPickerViewBase : public nubraui::controls::UI_InteractiveControlView {
 public:
     ColorPickerViewBase(int width, int height, float frameOffset);
     CorvaneColorPickerMode GetMode() const { return m_mode; }
@@ -92,7 +101,21 @@ public:
     bool HasImage() const { return !m_pixels.empty(); }
     const uint8_t* GetPixels() const { return m_pixels.data(); }
 
+    // Buffers are filled in the drawing surfaces' byte order: their pixels
+    // are 32-bit words 0xAARRGGBB, so ARGB bytes on a big-endian machine.
+    static bool SurfaceIsARGB();
+
 protected:
+    // Draws the filled buffer at (frameOffset, frameOffset), a quarter
+    // opaque when disabled.
+    void DrawBuffer(nubraui::drawbot::Drawbot& drawbot) const;
+    // The frame around the image: a pen of width 2 in the frame colour
+    // along (frameOffset - 1, frameOffset - 1, width + 2, height + 2).
+    void DrawFrame(nubraui::drawbot::Drawbot& drawbot) const;
+    // A primary-button press on the view itself begins `capture`.
+    bool BeginCaptureOnPress(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event,
+                             const std::function<nubraui::ui::InputCaptureP()>& capture);
+
     // The enclosing picker container; raises the type-conversion error when
     // there is none.
     UI_ColorPickerControlsContainer_Kesto& FindContainer() const;
@@ -121,6 +144,13 @@ public:
     // Fills the buffer for the mode in ARGB or BGRA byte order; answers
     // whether it was refilled (an unchanged gradient is left as it is).
     bool FillBuffer(bool argb);
+    // How often the buffer was refilled (tests watch the caches).
+    int GetFillCount() const { return m_fillCount; }
+
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // Over the image of the enabled view: cursor 21.
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t flags) override;
 
 private:
     void ComputeXYFromColor();
@@ -129,6 +159,7 @@ private:
     PointF m_marker;
     double m_rgbGradientCache[9];
     double m_hsbGradientCache[9];
+    int m_fillCount = 0;
 };
 
 class ColorPickerSliderView : public ColorPickerViewBase {
@@ -142,6 +173,9 @@ public:
     // Fills the bar for the mode in ARGB or BGRA byte order (every time).
     void FillBuffer(bool argb);
 
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+
 private:
     template <class Pixel> void UpdateOffscreenRGBT();
     template <class Pixel> void UpdateOffscreenHSBT();
@@ -149,7 +183,58 @@ private:
     float m_marker = 0;
 };
 
-// The new colour above, the initial colour below.
+// Follows a drag in the square (both coordinates) or the slider (y only)
+// from the press to the release: positions are clamped to the image and
+// reported through the view; arrow keys step the position (10 with Shift,
+// 0.1 with Command, else 1); a cancelled drag puts the view back.
+class ColorPickerCaptureBase : public nubraui::ui::InputCapture {
+public:
+    ColorPickerCaptureBase(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& press, bool square);
+    void Begin() override;
+    void End() override;
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    bool DoKeyboardEvent(const nubraui::ui::KeyboardEvent& event) override;
+
+    PointF GetDragStartMarker() const { return m_dragStartMarker; }
+    PointF GetLastPosition() const { return m_lastPosition; }
+    bool HasMoved() const { return m_hasMoved; }
+
+protected:
+    // The captured view; raises the type-conversion error when the node is
+    // not the expected view.
+    ColorPickerViewBase& View() const;
+    void Report(PointF position);
+
+private:
+    bool m_square;
+    PointF m_dragStartMarker{0, 255};
+    PointF m_lastPosition{0, 0};
+    PointF m_previous{0, 0};
+    bool m_hasMoved = false;
+};
+
+class ColorPickerSquareCapture : public ColorPickerCaptureBase {
+public:
+    ColorPickerSquareCapture(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& press)
+        : ColorPickerCaptureBase(node, press, true)
+    {
+    }
+    // The view's own cursor, else cursor 21; always handled.
+    bool DoCursor(PointF point, uint8_t flags) override;
+    virtual ColorPickerSquareView& GetColorPickerSquareView() const;
+};
+
+class ColorPickerSliderCapture : public ColorPickerCaptureBase {
+public:
+    ColorPickerSliderCapture(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& press)
+        : ColorPickerCaptureBase(node, press, false)
+    {
+    }
+    virtual ColorPickerSliderView& GetColorPickerSliderView() const;
+};
+
+// The new colour above, the initial colour below; a press reports its
+// position to the container (the lower half restores the initial colour).
 class ColorPickerChipView : public nubraui::controls::UI_View {
 public:
     ColorPickerChipView(int width, int height) : m_width(width), m_height(height) {}
@@ -158,28 +243,32 @@ public:
     const ColorRGBA& GetInitialColor() const { return m_initial; }
     const ColorRGBA& GetNewColor() const { return m_new; }
     int GetHeight() const { return m_height; }
-    float GetOffset() const { return 0; }
+    float GetOffset() const { return m_frameOffset; }
+    void SetImageSize(int width, int height) { m_width = width; m_height = height; }
+
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
 
 private:
     int m_width;
     int m_height;
+    float m_frameOffset = 2;
     ColorRGBA m_initial{0, 0, 0, 1};
     ColorRGBA m_new{0, 0, 0, 1};
 };
 
-class UI_ColorPickerControlsContainer_Kesto : public nubraui::controls::UI_ControlsContainer {
+class UI_ColorPickerControlsContainer_Kesto : public nubraui::sharedui::UI_ColorPickerControlsContainer {
 public:
-    using ColorChangedFunction = std::shared_ptr<std::function<void()>>;
 
     // A null layout takes the Colour panel's.
     UI_ColorPickerControlsContainer_Kesto(const ColorRGBA& color, CorvaneColorPickerMode mode, double rgbScale,
                                           bool keepRgbLimits, const ColorPickerLayout* layout);
 
-    void InstallColorChangedFunction(ColorChangedFunction callback);
+    void InstallColorChangedFunction(ColorChangedFunction callback) override;
     const ColorPickerModel& GetConstModel() const { return m_model; }
-    ColorRGBA GetColorRGB() const { return m_model.GetColorRGB(); }
+    ColorRGBA GetColorRGB() const override { return m_model.GetColorRGB(); }
 
-    void SetInitColor(const ColorRGBA& color);
+    void SetInitColor(const ColorRGBA& color) override;
     void SetColor(const ColorRGBA& color);
     void SetMode(CorvaneColorPickerMode mode);
     // The single entry of user changes: the first difference of the

@@ -15,7 +15,7 @@ float RegistrationAlpha(const nubraui::controls::UI_View& view)
 
 } // namespace
 
-bool RegistrationGridControl::DrawCell(nubraui::drawbot::Drawbot& drawbot, const nubraui::controls::RectF& rect,
+void RegistrationGridControl::DrawCell(nubraui::drawbot::Drawbot& drawbot, const nubraui::controls::RectF& rect,
                                        int cell)
 {
     // A disabled grid is one whose control is disabled.
@@ -30,7 +30,6 @@ bool RegistrationGridControl::DrawCell(nubraui::drawbot::Drawbot& drawbot, const
     drawbot.FillRect(square, {b, b, b, alpha});
     drawbot.StrokeRect(square, {g, g, g, alpha}, 1);
     drawbot.RestoreState();
-    return true;
 }
 
 UI_RegistrationControl_Kesto::UI_RegistrationControl_Kesto() : m_grid(std::make_shared<RegistrationGridControl>())

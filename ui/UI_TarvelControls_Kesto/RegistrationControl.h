@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "nubraui/controls/GridControl.h"
 #include "nubraui/controls/PictureControls.h"
 
 namespace tarvel {
@@ -18,7 +19,7 @@ public:
     void SetHoverCell(int cell) { m_hoverCell = cell; }
     int GetSelectedCell() const { return m_selectedCell; }
     void SetSelectedCell(int cell) { m_selectedCell = cell; }
-    bool DrawCell(nubraui::drawbot::Drawbot& drawbot, const nubraui::controls::RectF& rect, int cell) override;
+    void DrawCell(nubraui::drawbot::Drawbot& drawbot, const nubraui::controls::RectF& rect, int cell) override;
 
 private:
     int m_hoverCell = -1;

@@ -3,6 +3,8 @@
 // Free of Qt like the other control nodes.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "nubraui/controls/Controls.h"
@@ -155,3 +157,32 @@ private:
 };
 
 } // namespace nubraui::controls
+
+namespace nubraui::sharedui {
+
+// What the toolkit's colour dialogs offer their openers.
+class ColorInterface {
+public:
+    virtual ~ColorInterface() = default;
+    virtual drawbot::ColorRGBA GetColorRGB() const = 0;
+    // The colour the dialog starts from (its initial and current colour).
+    virtual void SetColor(const drawbot::ColorRGBA& color) = 0;
+    // Runs the dialog; answers 1 when it ended with OK, 0 with Cancel.
+    virtual int RunModal() = 0;
+};
+
+// The colour picker container the toolkit's colour dialogs hold: a
+// controls container whose content view has a radio group "radio_group"
+// choosing the picker's mode. The application supplies the picker.
+class UI_ColorPickerControlsContainer : public controls::UI_ControlsContainer {
+public:
+    using ColorChangedFunction = std::shared_ptr<std::function<void()>>;
+    // The colour that the picker starts from and can return to.
+    virtual void SetInitColor(const drawbot::ColorRGBA& color) = 0;
+    // Called after each change of the colour by the user, in install order.
+    virtual void InstallColorChangedFunction(ColorChangedFunction callback) = 0;
+    // The current colour (alpha 1).
+    virtual drawbot::ColorRGBA GetColorRGB() const = 0;
+};
+
+} // namespace nubraui::sharedui

@@ -182,62 +182,6 @@ bool UI_PicturePopup::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
     return true;
 }
 
-// ----- UI_GridControl
-
-UI_GridControl::UI_GridControl(float cellWidth, float cellHeight, bool scrolls)
-    : m_cellWidth(cellWidth > 0 ? cellWidth : 1), m_cellHeight(cellHeight > 0 ? cellHeight : 1), m_scrolls(scrolls)
-{
-}
-
-int UI_GridControl::AddItem(const void* data)
-{
-    m_items.push_back(data);
-    Redraw();
-    return static_cast<int>(m_items.size());
-}
-
-const void* UI_GridControl::GetItemData(int cell) const
-{
-    return cell >= 1 && cell <= GetItemCount() ? m_items[static_cast<size_t>(cell - 1)] : nullptr;
-}
-
-int UI_GridControl::GetColumnCount() const
-{
-    return std::max(1, static_cast<int>(std::floor(GetFrame().width / m_cellWidth)));
-}
-
-RectF UI_GridControl::GetCellRect(int cell) const
-{
-    if (cell < 1 || cell > GetItemCount())
-        return {};
-    const int columns = GetColumnCount();
-    const int column = (cell - 1) % columns;
-    const int row = (cell - 1) / columns;
-    return {static_cast<float>(column) * m_cellWidth, static_cast<float>(row) * m_cellHeight, m_cellWidth,
-            m_cellHeight};
-}
-
-int UI_GridControl::GetCellIndexFromPoint(PointF point, bool) const
-{
-    if (point.x < 0 || point.y < 0 || point.x >= GetFrame().width)
-        return 0;
-    if (!m_scrolls && point.y >= GetFrame().height)
-        return 0;
-    const int columns = GetColumnCount();
-    const int column = static_cast<int>(point.x / m_cellWidth);
-    const int row = static_cast<int>(point.y / m_cellHeight);
-    if (column >= columns)
-        return 0;
-    const int cell = row * columns + column + 1;
-    return cell <= GetItemCount() ? cell : 0;
-}
-
-void UI_GridControl::UI_Draw(drawbot::Drawbot& drawbot)
-{
-    for (int cell = 1; cell <= GetItemCount(); ++cell)
-        DrawCell(drawbot, GetCellRect(cell), cell);
-}
-
 } // namespace nubraui::controls
 
 namespace nubraui::utils {

@@ -1,8 +1,8 @@
 // Controls that show pictures, free of Qt: the picture button, the static
 // image and the picture popup ask an image supply function for their
 // picture each time they draw (with the state flags and scale factor of
-// that moment), so nothing is cached by the control. Also the grid of equal
-// cells and the focus outline of the toolkit's utilities.
+// that moment), so nothing is cached by the control. Also the focus outline
+// of the toolkit's utilities (the grid of equal cells is in GridControl.h).
 #pragma once
 
 #include <cstdint>
@@ -124,34 +124,6 @@ public:
 
 private:
     ImageSupplyFunction m_supply;
-};
-
-// Equal cells of a given size laid out in rows of as many as fit the
-// width. Cells are numbered from 1 in reading order (left to right, top to
-// bottom); 0 is no cell. Scrolling grids leave their height to the scroll
-// view; others show the rows that fit.
-class UI_GridControl : public UI_View {
-public:
-    UI_GridControl(float cellWidth, float cellHeight, bool scrolls);
-    // Adds a cell with its data; answers its number.
-    int AddItem(const void* data = nullptr);
-    int GetItemCount() const { return static_cast<int>(m_items.size()); }
-    const void* GetItemData(int cell) const;
-    int GetColumnCount() const;
-    // The rectangle of a cell (width 0 for a number that is no cell).
-    RectF GetCellRect(int cell) const;
-    // The cell under a point, 0 for none. `includeGaps` is kept for callers
-    // (cells touch, there are no gaps).
-    int GetCellIndexFromPoint(PointF point, bool includeGaps) const;
-    // Draws one cell; answers whether it was drawn.
-    virtual bool DrawCell(drawbot::Drawbot&, const RectF&, int) { return false; }
-    void UI_Draw(drawbot::Drawbot& drawbot) override;
-
-private:
-    float m_cellWidth;
-    float m_cellHeight;
-    bool m_scrolls;
-    std::vector<const void*> m_items;
 };
 
 } // namespace nubraui::controls

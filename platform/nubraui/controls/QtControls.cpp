@@ -1,6 +1,8 @@
 #include "nubraui/controls/QtControls.h"
 
 #include "nubraui/controls/ColorControls.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/controls/ScreenAccess.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/dialogs/MessageBox.h"
@@ -19,17 +21,22 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPointer>
 #include <QProgressBar>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace nubraui::controls {
@@ -68,6 +75,7 @@ public:
         m_node->SetViewPeer(nullptr);
         m_node->UI_SetPeer(nullptr);
         m_node = nullptr;
+        m_timers.clear();
     }
     UI_View* Node() const { return m_node; }
 
@@ -93,8 +101,20 @@ protected:
 private:
     void PeerInvalidate(const ui::RectF*) override { m_widget->update(); }
     void PeerUpdateNow() override { m_widget->repaint(); }
-    void PeerInstallTimer(int, double, bool) override {}
-    void PeerRemoveTimer(int) override {}
+    void PeerInstallTimer(int id, double seconds, bool precise) override
+    {
+        auto& timer = m_timers[id];
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            QObject::connect(timer.get(), &QTimer::timeout, m_widget, [this, id] {
+                if (m_node)
+                    m_node->UI_FireTimer(id);
+            });
+        }
+        timer->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
+        timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+    }
+    void PeerRemoveTimer(int id) override { m_timers.erase(id); }
     void PeerGainKeyboardFocus() override { m_widget->setFocus(Qt::OtherFocusReason); }
     bool PeerIsShown() const override { return m_widget->isVisible(); }
     ui::PointF PeerGlobalToLocal(ui::PointF global) const override
@@ -111,6 +131,7 @@ private:
     UI_View* m_node;
     QWidget* m_widget;
     bool m_syncing = false;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
 };
 
 template <class T>
@@ -256,14 +277,27 @@ private:
     {
         if (!Node())
             return;
+        // The buttons held, for code that asks while it runs (a drag's
+        // release wait).
+        int held = 0;
+        if (event->buttons() & Qt::LeftButton)
+            held |= 1;
+        if (event->buttons() & Qt::RightButton)
+            held |= 2;
+        if (event->buttons() & Qt::MiddleButton)
+            held |= 4;
+        ui::ScriptedKeyState::Get().SetMouseButtons(held);
         const QPointF position = event->position();
         const int button = action == ui::MouseEvent::kMove ? 0
                            : event->button() == Qt::LeftButton ? 1
                            : event->button() == Qt::RightButton ? 2
                                                                 : 3;
-        Node()->UI_DispatchMouseEvent(ui::MouseEvent(action, button, clicks,
-                                                     {static_cast<float>(position.x()), static_cast<float>(position.y())},
-                                                     Modifiers(event->modifiers())));
+        const ui::MouseEvent mouse(action, button, clicks,
+                                   {static_cast<float>(position.x()), static_cast<float>(position.y())},
+                                   Modifiers(event->modifiers()));
+        // The application's mouse filters see every control's events first.
+        if (!ui::UI_SubView::UI_OfferToMouseFilters(Node(), mouse))
+            Node()->UI_DispatchMouseEvent(mouse);
         update();
     }
 };
@@ -619,12 +653,14 @@ QWidget* ParentWindow()
     return nullptr;
 }
 
-class DialogWindow : public QDialog, public ViewPeer {
+// The window of a dialog; the dialog node's timers run on it.
+class DialogWindow : public QDialog, public ViewPeer, public ui::SubViewPeer {
 public:
     DialogWindow(UI_Dialog& node, QWidget* parent) : QDialog(parent), m_node(&node)
     {
         setModal(true);
         node.SetViewPeer(this);
+        node.UI_SetPeer(this);
         if (node.GetContent())
             MakePeer(*node.GetContent(), this);
         PeerSync();
@@ -635,9 +671,42 @@ public:
 
     void Detach()
     {
-        if (m_node)
+        if (m_node) {
             m_node->SetViewPeer(nullptr);
+            if (m_node->UI_GetPeer() == static_cast<ui::SubViewPeer*>(this))
+                m_node->UI_SetPeer(nullptr);
+        }
         m_node = nullptr;
+        m_timers.clear();
+    }
+
+    void PeerInvalidate(const ui::RectF*) override { update(); }
+    void PeerUpdateNow() override { repaint(); }
+    void PeerInstallTimer(int id, double seconds, bool precise) override
+    {
+        auto& timer = m_timers[id];
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] {
+                if (m_node)
+                    m_node->UI_FireTimer(id);
+            });
+        }
+        timer->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
+        timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+    }
+    void PeerRemoveTimer(int id) override { m_timers.erase(id); }
+    void PeerGainKeyboardFocus() override { setFocus(Qt::OtherFocusReason); }
+    bool PeerIsShown() const override { return isVisible(); }
+    ui::PointF PeerGlobalToLocal(ui::PointF global) const override
+    {
+        const QPointF local = mapFromGlobal(QPointF(global.x, global.y));
+        return {static_cast<float>(local.x()), static_cast<float>(local.y())};
+    }
+    ui::PointF PeerGlobalMousePosition() const override
+    {
+        const QPoint position = QCursor::pos();
+        return {static_cast<float>(position.x()), static_cast<float>(position.y())};
     }
 
     void PeerSync() override
@@ -688,6 +757,7 @@ public:
 private:
     UI_Dialog* m_node;
     int m_centered = 0;
+    std::map<int, std::unique_ptr<QTimer>> m_timers;
 };
 
 class QtPresenter : public UI_Dialog::Presenter {
@@ -854,10 +924,201 @@ QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
     return MakePeer(node, parent);
 }
 
+// A popup window node on screen: a frameless popup holding the node's
+// peers. A press outside it, or Escape, closes it (the node hears of it).
+class PopupFrame : public QWidget {
+public:
+    PopupFrame(OS_PopupWindow& node, QWidget* parent)
+        : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_node(&node)
+    {
+        // Labels read on the popup's black.
+        QPalette light = palette();
+        light.setColor(QPalette::WindowText, Qt::white);
+        setPalette(light);
+        m_content = MakePeer(node, this);
+    }
+    ~PopupFrame() override { Forget(); }
+    PopupFrame(const PopupFrame&) = delete;
+    PopupFrame& operator=(const PopupFrame&) = delete;
+
+    void Place()
+    {
+        if (!m_node)
+            return;
+        const RectF r = m_node->UI_GetGlobalStructureRect();
+        setGeometry(static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                    std::max(1, static_cast<int>(std::lround(r.width))),
+                    std::max(1, static_cast<int>(std::lround(r.height))));
+        if (m_content)
+            m_content->setGeometry(0, 0, width(), height());
+    }
+    // While tapped every mouse event of the desktop comes here (the grab)
+    // and goes to the tap, in the popup's coordinates.
+    void SetTap(std::function<bool(const ui::MouseEvent&)> tap)
+    {
+        m_tap = std::move(tap);
+        if (m_tap)
+            grabMouse();
+        else
+            releaseMouse();
+    }
+    void Forget()
+    {
+        // The nodes may go before the widgets do.
+        for (QWidget* child : findChildren<QWidget*>())
+            if (auto* peer = dynamic_cast<PeerBase*>(child))
+                peer->Detach();
+        m_node = nullptr;
+    }
+
+protected:
+    void hideEvent(QHideEvent* event) override
+    {
+        QWidget::hideEvent(event);
+        if (m_node && m_node->IsShown())
+            m_node->ClosedByScreen();
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!Tapped(event, ui::MouseEvent::kPress))
+            QWidget::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!Tapped(event, ui::MouseEvent::kRelease))
+            QWidget::mouseReleaseEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!Tapped(event, ui::MouseEvent::kMove))
+            QWidget::mouseMoveEvent(event);
+    }
+
+private:
+    bool Tapped(QMouseEvent* event, int action)
+    {
+        if (!m_tap)
+            return false;
+        const int button = action == ui::MouseEvent::kMove ? 0
+                           : event->button() == Qt::LeftButton ? 1
+                           : event->button() == Qt::RightButton ? 2
+                                                                : 3;
+        const QPointF p = event->position();
+        // A copy: the tap may end itself.
+        const std::function<bool(const ui::MouseEvent&)> tap = m_tap;
+        tap(ui::MouseEvent(action, button, action == ui::MouseEvent::kPress ? 1 : 0,
+                           {static_cast<float>(p.x()), static_cast<float>(p.y())}, Modifiers(event->modifiers())));
+        event->accept();
+        return true;
+    }
+
+    OS_PopupWindow* m_node;
+    QWidget* m_content = nullptr;
+    std::function<bool(const ui::MouseEvent&)> m_tap;
+};
+
+// Screen pixels through the screens' grabs (on Wayland only the
+// application's own windows can be read).
+class QtScreenSampler : public ScreenSampler {
+public:
+    bool Sample(float x, float y, drawbot::ColorRGBA& colour) override
+    {
+        colour = {0, 0, 0, 1};
+        const QPoint at(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+        QScreen* screen = QGuiApplication::screenAt(at);
+        if (!screen)
+            return false;
+        const QRect g = screen->geometry();
+        const QPixmap pixel = screen->grabWindow(0, at.x() - g.left(), at.y() - g.top(), 1, 1);
+        if (pixel.isNull())
+            return false;
+        const QColor c = pixel.toImage().pixelColor(0, 0);
+        colour = {static_cast<float>(c.redF()), static_cast<float>(c.greenF()), static_cast<float>(c.blueF()), 1};
+        return true;
+    }
+};
+
+class QtPopupPresenter : public OS_PopupWindow::Presenter, public PopupMouseTap {
+public:
+    bool Grab(OS_PopupWindow& popup, std::function<bool(const ui::MouseEvent&)> forward) override
+    {
+        auto it = m_frames.find(&popup);
+        if (it == m_frames.end() || !it->second)
+            return false;
+        it->second->SetTap(std::move(forward));
+        return true;
+    }
+    void Release(OS_PopupWindow& popup) override
+    {
+        if (auto it = m_frames.find(&popup); it != m_frames.end() && it->second)
+            it->second->SetTap({});
+    }
+    void Show(OS_PopupWindow& window) override
+    {
+        // Owned by the window it opens over: it goes with it.
+        QPointer<PopupFrame>& frame = m_frames[&window];
+        if (!frame)
+            frame = new PopupFrame(window, ParentWindow());
+        frame->Place();
+        frame->show();
+        frame->raise();
+        frame->activateWindow();
+    }
+    void Hide(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->hide();
+    }
+    void Moved(OS_PopupWindow& window) override
+    {
+        if (auto it = m_frames.find(&window); it != m_frames.end() && it->second)
+            it->second->Place();
+    }
+    void Destroyed(OS_PopupWindow& window) override
+    {
+        auto it = m_frames.find(&window);
+        if (it == m_frames.end())
+            return;
+        if (PopupFrame* frame = it->second) {
+            frame->SetTap({});
+            frame->Forget();
+            frame->hide();
+            frame->deleteLater();
+        }
+        m_frames.erase(it);
+    }
+
+private:
+    std::map<OS_PopupWindow*, QPointer<PopupFrame>> m_frames;
+};
+
 void InstallQtDialogPresenter()
 {
     static QtPresenter presenter;
     UI_Dialog::SetPresenter(&presenter);
+    static QtPopupPresenter popups;
+    OS_PopupWindow::SetPresenter(&popups);
+    SetPopupMouseTap(&popups);
+    static QtScreenSampler sampler;
+    SetScreenSampler(&sampler);
+    SetDesktopRectSource([] {
+        QRect all;
+        for (QScreen* screen : QGuiApplication::screens())
+            all = all.united(screen->geometry());
+        return RectF{static_cast<float>(all.x()), static_cast<float>(all.y()), static_cast<float>(all.width()),
+                     static_cast<float>(all.height())};
+    });
+    SetMonitorRectSource([](const RectF& r) {
+        const QPoint centre(static_cast<int>(r.x + r.width / 2), static_cast<int>(r.y + r.height / 2));
+        QScreen* screen = QGuiApplication::screenAt(centre);
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return RectF{0, 0, 1400, 900};
+        const QRect g = screen->geometry();
+        return RectF{static_cast<float>(g.x()), static_cast<float>(g.y()), static_cast<float>(g.width()),
+                     static_cast<float>(g.height())};
+    });
     SetTextMeasurer(MeasureWithQt);
     UI_PopupListBox::SetPresenter(PresentList);
     UI_PicturePopup::SetMenuPresenter(PresentPictureMenu);

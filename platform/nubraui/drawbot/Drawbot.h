@@ -142,15 +142,17 @@ public:
     virtual void DrawEncodedImage(const uint8_t*, size_t, double, const RectT<float>&, float) {}
 
     // ----- Rounded shapes (trees' drop feedback). A rectangle with corners
-    // rounded to `radius`, filled and outlined, and the outline of the
-    // ellipse inside a rectangle. The defaults draw square corners and the
-    // ellipse's bounding box.
+    // rounded to `radius`, filled and outlined. The defaults draw square
+    // corners.
     virtual void FillRoundRect(const RectT<float>& r, float, const ColorRGBA& color) { FillRect(r, color); }
     virtual void StrokeRoundRect(const RectT<float>& r, float, const ColorRGBA& color, float width)
     {
         StrokeRect(r, color, width);
     }
-    virtual void StrokeEllipse(const RectT<float>& r, const ColorRGBA& color, float width) { StrokeRect(r, color, width); }
+    // The outline of the ellipse inside a rectangle (left, top, right,
+    // bottom) in a pen `width` points wide; by default a polygon of 48
+    // straight lines.
+    virtual void StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width);
 
     // ----- Paths, pens, fonts, clip bounds and the drawing setting.
     // Fills a path (figures closed, the even-odd rule).

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPen>
 
+#include <algorithm>
+
 namespace nubraui::drawbot {
 
 namespace {

@@ -189,6 +189,30 @@ void RasterDrawbot::DrawImage(const BufferImage& image, int32_t x, int32_t y)
         }
 }
 
+void RasterDrawbot::StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width)
+{
+    double cx = 0, cy = 0;
+    Map((bounds.left + bounds.right) / 2.0, (bounds.top + bounds.bottom) / 2.0, cx, cy);
+    // The transform's scale (turns keep a circle a circle).
+    const double scale = std::sqrt(std::abs(m_state.a * m_state.d - m_state.b * m_state.c));
+    const double rx = (bounds.right - bounds.left) / 2.0 * scale, ry = (bounds.bottom - bounds.top) / 2.0 * scale;
+    const double half = std::max(0.5, width * scale / 2.0);
+    if (rx <= 0 || ry <= 0)
+        return;
+    const uint32_t argb = PremultipliedARGB(color);
+    const auto x0 = static_cast<int32_t>(std::floor(cx - rx - half)), x1 = static_cast<int32_t>(std::ceil(cx + rx + half));
+    const auto y0 = static_cast<int32_t>(std::floor(cy - ry - half)), y1 = static_cast<int32_t>(std::ceil(cy + ry + half));
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            const double u = (x + 0.5 - cx) / rx, v = (y + 0.5 - cy) / ry;
+            const double along = std::sqrt(u * u + v * v);
+            // The distance from the outline along the radius, in pixels.
+            const double radius = along > 0 ? std::hypot(u * rx, v * ry) / along : std::min(rx, ry);
+            if (std::abs((along - 1) * radius) <= half)
+                Plot(x, y, argb);
+        }
+}
+
 void RasterDrawbot::FillRect(const RectT<float>& rect, const ColorRGBA& color)
 {
     // Under a turn that is not a quarter the rectangle's bounds are filled.
@@ -438,12 +462,6 @@ void RasterDrawbot::FillRoundRect(const RectT<float>& rect, float radius, const 
 void RasterDrawbot::StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width)
 {
     TraceRoundRect(rect, radius, [&](float x0, float y0, float x1, float y1) { StrokeLine(x0, y0, x1, y1, color, width); });
-}
-
-void RasterDrawbot::StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width)
-{
-    TraceRoundRect(rect, std::max(rect.right - rect.left, rect.bottom - rect.top),
-                   [&](float x0, float y0, float x1, float y1) { StrokeLine(x0, y0, x1, y1, color, width); });
 }
 
 } // namespace nubraui::drawbot

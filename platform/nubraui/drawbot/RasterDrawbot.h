@@ -54,7 +54,9 @@ public:
     void DrawImageWithOpacity(const BufferImage& image, float x, float y, float opacity) override;
     void FillRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color) override;
     void StrokeRoundRect(const RectT<float>& rect, float radius, const ColorRGBA& color, float width) override;
-    void StrokeEllipse(const RectT<float>& rect, const ColorRGBA& color, float width) override;
+    // The pixels whose centres lie within half the pen's width of the
+    // ellipse (measured along its radius), each blended once.
+    void StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width) override;
 
 private:
     struct State {

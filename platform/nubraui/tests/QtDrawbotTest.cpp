@@ -84,6 +84,30 @@ TEST(QtDrawbot, BufferImagesWrapTheirPixelsAndFreeThemOnce)
     EXPECT_EQ(freed, 2);
 }
 
+TEST(QtDrawbot, ImagesTakeAnOpacityAndEllipsesAreOutlines)
+{
+    QImage target(30, 30, QImage::Format_ARGB32_Premultiplied);
+    target.fill(0);
+    QtDrawSupplier supplier;
+    auto* data = new uint8_t[4];
+    const uint32_t red = 0xFFFF0000u;
+    std::memcpy(data, &red, 4);
+    BufferImageP image =
+        supplier.NewBufferImage(1, 1, 4, kLayoutPremultipliedARGB32, data, [](uint8_t* p) { delete[] p; });
+    ASSERT_TRUE(image);
+    {
+        QPainter painter(&target);
+        QtDrawbot bot(&painter);
+        bot.DrawImageWithOpacity(*image, 1, 1, 0.25f);
+        bot.DrawImage(*image, 2, 1);
+        bot.StrokeEllipse({5, 5, 25, 25}, {0, 0, 1, 1}, 1);
+    }
+    EXPECT_NEAR(qAlpha(target.pixel(1, 1)), 64, 1);
+    EXPECT_EQ(qAlpha(target.pixel(2, 1)), 255);
+    EXPECT_EQ(qAlpha(target.pixel(15, 15)), 0);
+    EXPECT_GT(qAlpha(target.pixel(15, 5)), 0);
+}
+
 TEST(QtDrawbot, TurnsFollowThePainterAndTextWidthsItsFont)
 {
     QImage image(20, 40, QImage::Format_ARGB32_Premultiplied);

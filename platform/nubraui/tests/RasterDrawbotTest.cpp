@@ -192,6 +192,43 @@ TEST(RasterDrawbot, ClipBoundsMetricsOpacityAndTheSupplierFlag)
     bot.SetSupplier(&supplier);
     supplier.SetRaisedCells(true);
     EXPECT_TRUE(SupplierDrawsRaisedCells(bot));
+// A one-pixel buffer image (opaque red, premultiplied ARGB word).
+class RasterOnePixelImage : public BufferImage {
+public:
+    int32_t Width() const override { return 1; }
+    int32_t Height() const override { return 1; }
+    int32_t RowBytes() const override { return 4; }
+    const uint8_t* Data() const override { return reinterpret_cast<const uint8_t*>(&m_pixel); }
+
+private:
+    uint32_t m_pixel = 0xFFFF0000u;
+};
+
+TEST(RasterDrawbot, ImagesTakeAnOpacityAndEllipseOutlinesBlendEachPixelOnce)
+{
+    RasterDrawbot bot(30, 30);
+    const RasterOnePixelImage image;
+    bot.DrawImageWithOpacity(image, 1, 1, 0.25f);
+    EXPECT_EQ(bot.Pixel(1, 1), 0x40400000u);
+    bot.DrawImageWithOpacity(image, 2, 1, 1);
+    EXPECT_EQ(bot.Pixel(2, 1), 0xFFFF0000u);
+
+    const ColorRGBA half{0, 0, 1, 0.5f};
+    bot.StrokeEllipse({5, 5, 25, 25}, half, 1);
+    const uint32_t once = PremultipliedARGB(half);
+    int ring = 0;
+    for (int32_t y = 0; y < 30; ++y)
+        for (int32_t x = 0; x < 30; ++x) {
+            const uint32_t p = bot.Pixel(x, y);
+            if (y > 1 && p != 0) {
+                ++ring;
+                EXPECT_EQ(p, once) << x << "," << y;
+            }
+        }
+    EXPECT_GT(ring, 50);
+    EXPECT_EQ(bot.Pixel(15, 15), 0u) << "an outline, not a disc";
+    EXPECT_EQ(bot.Pixel(15, 5), once);
+    EXPECT_EQ(bot.Pixel(24, 15), once);
 }
 
 } // namespace

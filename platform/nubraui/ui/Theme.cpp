@@ -42,6 +42,12 @@ drawbot::ColorRGBA GetColor(int index)
     if (auto it = InstalledColors().find(index); it != InstalledColors().end())
         return g_brightness < 0.5 ? it->second.dark : it->second.light;
     switch (index) {
+    case kFocusedSwatchFrame:
+        return {0.2313726f, 0.5294118f, 0.9019608f, 1.0f};   // the focus ring's
+    case kSwatchFrame:
+        return {0.4f, 0.4f, 0.4f, 1.0f};                      // 102, 102, 102
+    case kDisabledVeil:
+        return {0.9411765f, 0.9411765f, 0.9411765f, 1.0f};   // the window's 240
     case kPopupFrameColor:
         return {0.5490196f, 0.5490196f, 0.5490196f, 1.0f};   // 140, 140, 140
     case kGridLineColor:

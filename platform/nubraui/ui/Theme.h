@@ -9,6 +9,8 @@
 namespace nubraui::ui {
 
 enum ThemeColor : int {
+    kFocusedSwatchFrame = 18, // the frame of a focused colour swatch
+    kSwatchFrame = 19,       // the frame of a colour swatch
     kPopupFrameColor = 20,   // the frame of popup windows
     kGridLineColor = 22,     // thin lines between joined controls
     kFocusRingColor = 161,   // the keyboard focus outline
@@ -18,6 +20,7 @@ enum ThemeColor : int {
     kPasteboardColor = 247,  // the area around the stage
     kRulerBackground = 277,  // ruler background
     kRulerInk = 282,         // ruler ticks and labels
+    kDisabledVeil = 285,     // washed over disabled controls
 };
 
 drawbot::ColorRGBA GetColor(int index);

@@ -2,6 +2,8 @@
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 
 #include "nubraui/ui/Input.h"
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,29 @@ TEST(LockButtonTest, TheImageFollowsTheDownStateAfterEveryClick)
     EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 17u);
     lock.SetEnabled(false);
     EXPECT_FALSE(lock.UI_DoCursor(&lock, {1, 1}, 0));
+}
+
+TEST(LockButtonTest, TheShippedLinkIconsAreSmallPngsAtBothScales)
+{
+    const kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
+    kestopro::IconProvider icons(&resources);
+    for (unsigned scale : {1u, 2u}) {
+        std::vector<uint8_t> previous;
+        for (const char* name : {"LinkHori", "UnLinkHori"}) {
+            SCOPED_TRACE(std::string(name) + " x" + std::to_string(scale));
+            const auto options = kestopro::IconOptions(kestopro::kIconSm).SetBrightness(0).SetScaleFactor(scale);
+            const auto icon = icons.GetIcon(name, options);
+            ASSERT_TRUE(icon);
+            EXPECT_EQ(icon->fileName, options.FileName(name));
+            ASSERT_GT(icon->bytes.size(), 24u);
+            EXPECT_EQ(std::string(icon->bytes.begin() + 1, icon->bytes.begin() + 4), "PNG");
+            const uint32_t width = (uint32_t{icon->bytes[16]} << 24) | (uint32_t{icon->bytes[17]} << 16) |
+                                   (uint32_t{icon->bytes[18]} << 8) | icon->bytes[19];
+            EXPECT_EQ(width, 16 * scale);
+            EXPECT_NE(icon->bytes, previous);
+            previous = icon->bytes;
+        }
+    }
 }
 
 } // namespace

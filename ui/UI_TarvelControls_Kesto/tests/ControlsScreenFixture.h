@@ -6,6 +6,8 @@
 
 #include "Localization/Localizer.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/controls/ScreenAccess.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/ListControls.h"
 #include "nubraui/controls/PictureControls.h"
@@ -60,6 +62,10 @@ protected:
         nubraui::controls::UI_PopupListBox::SetPresenter(nullptr);
         nubraui::controls::UI_PicturePopup::SetMenuPresenter(nullptr);
         nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+        nubraui::controls::ColorSwatchPopup::Shared().Hide();
+        nubraui::controls::OS_PopupWindow::SetPresenter(nullptr);
+        nubraui::controls::SetScreenSampler(nullptr);
+        nubraui::controls::SetPopupMouseTap(nullptr);
         nubraui::controls::SetTextMeasurer(nullptr);
         app.reset();
         front.reset();

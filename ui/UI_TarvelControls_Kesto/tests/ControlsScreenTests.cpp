@@ -5,6 +5,9 @@
 // density. KESTO_CONTROLS_SHOT=/path/prefix saves the grabs as PNG.
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
+#include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
 #include "ui/UI_TarvelControls_Kesto/KeypressEventEdit.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
@@ -18,9 +21,20 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/controls/Dialog.h"
 #include "nubraui/controls/QtControls.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
 #include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "AppFramework/SketchDoc.h"
+#include "revozodod/FileSupport.h"
+
+#define KESTO_WIDEN2(x) u##x
+#define KESTO_WIDEN(x) KESTO_WIDEN2(x)
+#define KESTO_EXAMPLES_DIR_U KESTO_WIDEN(KESTO_EXAMPLES_DIR)
 
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -30,6 +44,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tarvel {
@@ -225,6 +241,260 @@ TEST_P(ControlsScreenTest, ThePickersModeRadioButtonsAreOneGroupOnScreen)
     EXPECT_TRUE(green->isChecked());
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(Grab(*widget, "picker").isNull());
+
+    // The square on screen shows the raster drawbot's pixels.
+    auto* square = dynamic_cast<QWidget*>(picker->GetSquareView().UI_GetPeer());
+    ASSERT_NE(square, nullptr);
+    const QImage shown = Grab(*square, "picker-square");
+    nubraui::drawbot::RasterDrawbot raster(114, 114);
+    picker->GetSquareView().UI_Draw(raster);
+    for (int y = 4; y < 110; y += 15)
+        for (int x = 4; x < 110; x += 15) {
+            const uint32_t want = raster.Pixel(x, y);
+            EXPECT_EQ(At(shown, x + 0.25, y + 0.25).rgb(), QColor::fromRgb(want).rgb()) << x << "," << y;
+        }
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheColorPickerDialogFollowsADragInItsSquareAndReturnsTheColourOnOk)
+{
+    kestopro::ColorRGBA colour{1, 0, 0, 1};
+    std::u16string draggedHex;
+    bool ran = false;
+    QTimer::singleShot(100, [&] {
+        ran = true;
+        QWidget* window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        // The focused mode button leads to the picker.
+        auto* node = dynamic_cast<nubraui::controls::UI_View*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
+        kestopro::UI_ColorPickerControlsContainer_Kesto* picker = nullptr;
+        for (; node && !picker; node = node->GetParentView())
+            picker = dynamic_cast<kestopro::UI_ColorPickerControlsContainer_Kesto*>(node);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->FindChildAs<nubraui::controls::UI_HotTextNumber>("HotText_Red")->GetDisplayText(), u"255");
+        EXPECT_EQ(picker->FindChildAs<nubraui::controls::UI_TextEdit>("Hex")->GetText(), u"ff0000");
+        const QImage before = Grab(*window, "picker-dialog");
+        EXPECT_FALSE(before.isNull());
+        auto* square = dynamic_cast<QWidget*>(picker->GetSquareView().UI_GetPeer());
+        auto* slider = dynamic_cast<QWidget*>(picker->GetSliderView().UI_GetPeer());
+        ASSERT_TRUE(square && slider);
+        EXPECT_TRUE(square->isVisible() && slider->isVisible());
+        QTest::mousePress(square, Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mouseMove(square, QPoint(60, 80));
+        QTest::mouseRelease(square, Qt::LeftButton, {}, QPoint(60, 80));
+        QApplication::processEvents();
+        draggedHex = picker->FindChildAs<nubraui::controls::UI_TextEdit>("Hex")->GetText();
+        EXPECT_NE(draggedHex, u"ff0000");
+        EXPECT_NE(picker->FindChildAs<nubraui::controls::UI_HotTextNumber>("HotText_Green")->GetDisplayText(), u"0");
+        Grab(*window, "picker-dialog-dragged");
+        for (QPushButton* button : window->findChildren<QPushButton*>())
+            if (button->text() == "OK")
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    ASSERT_TRUE(kestopro::RunColorPickerDialog(colour));
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(app->pickerDialogOpen);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x", static_cast<int>(std::lround(colour.red * 255)),
+                  static_cast<int>(std::lround(colour.green * 255)), static_cast<int>(std::lround(colour.blue * 255)));
+    EXPECT_EQ(std::u16string(hex, hex + 6), draggedHex);
+}
+
+TEST_P(ControlsScreenTest, TheSwatchButtonsPopupPreviewsHoveredSwatchesAndCommitsAClickedOne)
+{
+    using nubraui::controls::ColorPickerSwatchView;
+    using nubraui::controls::ColorSwatchPopup;
+    ColorPickerSwatchView::InstallSwatchListCallback(
+        std::make_shared<std::function<void(std::vector<nubraui::drawbot::ColorRGBA>&)>>(
+            [](std::vector<nubraui::drawbot::ColorRGBA>& colors) {
+                const auto& set = nubraui::controls::defaultSwatchSet;
+                for (size_t i = 0; i < set.size(); i += 3)
+                    colors.push_back({set[i] / 255.0f, set[i + 1] / 255.0f, set[i + 2] / 255.0f, 1});
+            }));
+    auto button = std::make_shared<nubraui::controls::UI_ColorSwatchButton>(2);
+    button->SetFrame({20, 20, 40, 20});
+    button->SetColor({0, 0, 1, 1});
+    int changes = 0;
+    button->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage*) { ++changes; });
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    QApplication::processEvents();
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    QApplication::processEvents();
+    ColorSwatchPopup& popup = ColorSwatchPopup::Shared();
+    ASSERT_TRUE(popup.IsShown());
+    QWidget* shown = QApplication::activePopupWidget();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->geometry().top(), widget->mapToGlobal(QPoint(0, 0)).y() + 20) << "under the button";
+    EXPECT_EQ(shown->width(), 303);
+    auto* grid = dynamic_cast<QWidget*>(popup.GetSwatchView().UI_GetPeer());
+    ASSERT_NE(grid, nullptr);
+    // Red is swatch 6 x 21 + 1.
+    const QPoint red(1 + 14 + 6, 1 + 6 * 14 + 6);
+    QTest::mouseMove(grid, red - QPoint(0, 14));
+    QTest::mouseMove(grid, red);
+    QApplication::processEvents();
+    EXPECT_EQ(popup.GetColorField().GetText(), u"#FF0000");
+    EXPECT_EQ(changes, 0);
+    const QImage image = Grab(*shown, "swatch-popup");
+    EXPECT_EQ(At(image, 10, 10).rgb(), QColor(255, 0, 0).rgb()) << "the sample previews the hovered red";
+    QTest::mouseClick(grid, Qt::LeftButton, {}, red);
+    QApplication::processEvents();
+    EXPECT_FALSE(popup.IsShown());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColor().red, 1);
+    EXPECT_EQ(button->GetColor().blue, 0);
+    EXPECT_EQ(At(Grab(*widget, "swatch-button"), 20, 10).rgb(), QColor(255, 0, 0).rgb());
+    ColorPickerSwatchView::InstallSwatchListCallback(nullptr);
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, TheOverlayReadsTheColourOfAShownWindowAndNothingOffTheScreens)
+{
+    QWidget painted;
+    painted.setWindowFlags(Qt::FramelessWindowHint);
+    painted.setAutoFillBackground(true);
+    QPalette fill = painted.palette();
+    fill.setColor(QPalette::Window, QColor(0x33, 0x66, 0x99));
+    painted.setPalette(fill);
+    painted.setGeometry(300, 200, 60, 40);
+    painted.show();
+    painted.raise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&painted));
+    QApplication::processEvents();
+    nubraui::drawbot::ColorRGBA colour{};
+    EXPECT_FALSE(UOverlayWindow::GetDisplayPixelColor(-30000, -30000, colour));
+    EXPECT_EQ(colour.red + colour.green + colour.blue, 0);
+    EXPECT_EQ(colour.alpha, 1);
+    // The offscreen platform composes its windows for a grab without the
+    // scale factor: region grabs at scale 2 read other pixels.
+    if (Scale() != 1.0)
+        return;
+    const QPoint centre = painted.mapToGlobal(QPoint(30, 20));
+    ASSERT_TRUE(UOverlayWindow::GetDisplayPixelColor(static_cast<float>(centre.x()), static_cast<float>(centre.y()),
+                                                     colour));
+    EXPECT_EQ(std::lround(colour.red * 255), 0x33);
+    EXPECT_EQ(std::lround(colour.green * 255), 0x66);
+    EXPECT_EQ(std::lround(colour.blue * 255), 0x99);
+}
+
+TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAndCommitsSwatchesAndTheColorPicker)
+{
+    // Over the Welcome document: its swatches fill the popup.
+    revozodod::filesupport::File welcome(std::u16string(KESTO_EXAMPLES_DIR_U u"/Welcome/Welcome.xks"));
+    ASSERT_NE(app->OpenDocument(&welcome), nullptr);
+    auto* document = dynamic_cast<kestopro::KsDocument*>(app->GetActiveKsDocument());
+    ASSERT_NE(document, nullptr);
+    ASSERT_NE(document->GetSketchDoc()->GetColorList(), nullptr);
+    const int documentSwatches = document->GetSketchDoc()->GetColorList()->GetCount();
+    auto button = std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchAllowNone);
+    button->SetFrame({20, 20, 40, 20});
+    button->SetColor(nubraui::drawbot::ColorRGBA{0, 0, 1, 1});
+    int live = 0, changes = 0;
+    button->InstallNotifyLiveColorChangedFunction(std::make_shared<std::function<void()>>([&] { ++live; }));
+    button->NotifyWhenChanged([&](nubraui::controls::UI_ControlChangedMessage*) { ++changes; });
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    QApplication::processEvents();
+    auto open = [&]() -> tarvel::KestoColorSwatchPopup* {
+        QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+        QApplication::processEvents();
+        return dynamic_cast<tarvel::KestoColorSwatchPopup*>(button->GetPopup());
+    };
+    tarvel::KestoColorSwatchPopup* popup = open();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->IsShown());
+    EXPECT_GE(popup->GetGrid()->GetNumItems(), documentSwatches);
+    EXPECT_GT(documentSwatches, 0);
+    QWidget* shown = QApplication::activePopupWidget();
+    ASSERT_NE(shown, nullptr);
+    Grab(*shown, "kesto-swatch-popup");
+    // Red: the first pure red swatch of the list.
+    int red = 0;
+    for (int i = 1; i <= popup->GetGrid()->GetNumItems() && !red; ++i)
+        if (TarvelColorDef::ToColorRGBA(*static_cast<CColorDef*>(popup->GetGrid()->GetCellData(i))).red == 1 &&
+            TarvelColorDef::ToColorRGBA(*static_cast<CColorDef*>(popup->GetGrid()->GetCellData(i))).green == 0 &&
+            TarvelColorDef::ToColorRGBA(*static_cast<CColorDef*>(popup->GetGrid()->GetCellData(i))).blue == 0)
+            red = i;
+    ASSERT_GT(red, 0);
+    auto* grid = dynamic_cast<QWidget*>(popup->GetGrid()->UI_GetPeer());
+    ASSERT_NE(grid, nullptr);
+    const nubraui::controls::RectF cell = popup->GetGrid()->GetCellRect(red);
+    const QPoint at(static_cast<int>(cell.x + 7), static_cast<int>(cell.y + 7));
+    QTest::mouseMove(grid, at - QPoint(0, 15));
+    QTest::mouseMove(grid, at);
+    QApplication::processEvents();
+    EXPECT_GT(live, 0);
+    EXPECT_EQ(button->GetColor().red, 1) << "hovering red reports red live";
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(button->GetColor().blue, 1) << "Escape reverts";
+    EXPECT_EQ(button->GetColor().red, 0);
+
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    grid = dynamic_cast<QWidget*>(popup->GetGrid()->UI_GetPeer());
+    changes = 0;
+    QTest::mouseMove(grid, at);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColor().red, 1);
+    EXPECT_EQ(At(Grab(*widget, "kesto-swatch-button"), 20, 10).rgb(), QColor(255, 0, 0).rgb());
+
+    // A closed popup goes 0.1 s later, its window with it; the next click opens a new one.
+    QTest::qWait(250);
+    int popupWindows = 0;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        popupWindows += (top->windowFlags() & Qt::Popup) == Qt::Popup && top->isVisible();
+    EXPECT_EQ(popupWindows, 0);
+    // The colour wheel opens the Color Picker; OK commits its colour.
+    popup = open();
+    ASSERT_NE(popup, nullptr);
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& dialog) {
+        auto& picker = dynamic_cast<kestopro::UI_ColorPickerControlsContainer_Kesto&>(
+            dynamic_cast<kestopro::ColorPickerDialog_Kesto&>(dialog).GetPicker());
+        kestopro::ColorPickerModel candidate = picker.GetConstModel();
+        candidate.green = 1;
+        picker.ModelUpdate(candidate);
+        nubraui::controls::FindMarkedButton(dialog, true)->Click();
+    });
+    changes = 0;
+    popup->ColorButtonChanged();
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(button->GetColor().green, 1);
+    EXPECT_EQ(button->GetColor().red, 1);
+    delete widget;
+}
+
+TEST_P(ControlsScreenTest, MouseFilterNodesSeeTheEventsOfEveryControlFirst)
+{
+    struct Filter : nubraui::ui::UI_SubView {
+        bool UI_DoPreMouseEvent(nubraui::ui::UI_Node* target, const nubraui::ui::MouseEvent& event) override
+        {
+            if (event.GetAction() == nubraui::ui::MouseEvent::kPress)
+                presses.push_back(target);
+            return consume;
+        }
+        std::vector<nubraui::ui::UI_Node*> presses;
+        bool consume = false;
+    } filter;
+    filter.UI_RegisterMouseFilter(true);
+    auto button = std::make_shared<nubraui::controls::UI_ColorSwatchButton>(0);
+    button->SetFrame({10, 10, 40, 20});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    QApplication::processEvents();
+    filter.consume = true;
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, QPoint(5, 5));
+    QApplication::processEvents();
+    ASSERT_EQ(filter.presses.size(), 1u);
+    EXPECT_EQ(filter.presses[0], static_cast<nubraui::ui::UI_Node*>(button.get()));
+    EXPECT_FALSE(nubraui::controls::ColorSwatchPopup::Shared().IsShown()) << "consumed by the filter";
+    filter.UI_RegisterMouseFilter(false);
     delete widget;
 }
 

@@ -1,0 +1,343 @@
+// The application's colour well and its swatch popup, headless: clicks,
+// the fill it reports, placement against the monitor, the popup's layout by
+// rows and options, live and final reports, and the deferred close.
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
+#include "nubraui/drawbot/RasterDrawbot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tarvel;
+using nubraui::drawbot::ColorRGBA;
+using nubraui::ui::MouseEvent;
+
+namespace {
+
+class KestoSwatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Fill(21 * 13);
+        KestoColorSwatchButton::SetSwatchListSource([this] {
+            return KestoColorSwatchButton::SwatchLists{&swatchColors, &swatchGradients, nullptr};
+        });
+        host = std::make_shared<nubraui::controls::UI_View>();
+        host->SetFrame({0, 0, 1400, 900});
+        button = MakeButton(KestoColorSwatchButton::kSwatchAllowNone, {100, 100, 30, 20});
+    }
+    void TearDown() override
+    {
+        if (button && button->GetPopup())
+            button->GetPopup()->UI_Hide(true);
+        KestoColorSwatchButton::SetSwatchListSource(nullptr);
+    }
+    void Fill(int count)
+    {
+        swatchColors.DeleteAllEntries();
+        for (int i = 0; i < count; ++i)
+            swatchColors.AddColor(new TarvelColorDef(ColorRGBA{(i % 7) / 6.0f, (i % 5) / 4.0f, (i % 3) / 2.0f, 1}, true));
+        swatchColors.AddColor(new TarvelColorDef(ColorRGBA{1, 0, 0, 1}, true));
+    }
+    std::shared_ptr<KestoColorSwatchButton> MakeButton(unsigned options, nubraui::controls::RectF frame)
+    {
+        auto b = std::make_shared<KestoColorSwatchButton>(options);
+        b->SetFrame(frame);
+        host->AppendChild(b);
+        b->NotifyWhenChanged([this](nubraui::controls::UI_ControlChangedMessage*) { ++swatchMessages; });
+        return b;
+    }
+    static bool Click(KestoColorSwatchButton& b, int button = 1, uint8_t mods = 0)
+    {
+        return b.UI_DoMouseEvent(&b, MouseEvent(MouseEvent::kPress, button, 1, {5, 5}, mods));
+    }
+    KestoColorSwatchPopup& Popup() const { return dynamic_cast<KestoColorSwatchPopup&>(*button->GetPopup()); }
+
+    CColorList swatchColors;
+    CColorList swatchGradients;
+    std::shared_ptr<nubraui::controls::UI_View> host;
+    std::shared_ptr<KestoColorSwatchButton> button;
+    int swatchMessages = 0;
+};
+
+TEST_F(KestoSwatchTest, ClicksThatDoNotOpenAreNotConsumedAndAllowNoneTogglesWithOption)
+{
+    auto display = MakeButton(KestoColorSwatchButton::kSwatchDisplayOnly, {0, 0, 30, 20});
+    EXPECT_FALSE(Click(*display));
+    button->SetEnabled(false);
+    EXPECT_FALSE(Click(*button));
+    button->SetEnabled(true);
+    EXPECT_FALSE(Click(*button, 2));
+    EXPECT_TRUE(Click(*button, 1, nubraui::ui::kModOption));
+    EXPECT_TRUE(button->IsNoneSelected());
+    EXPECT_TRUE(Click(*button, 1, nubraui::ui::kModOption));
+    EXPECT_FALSE(button->IsNoneSelected());
+    EXPECT_EQ(swatchMessages, 2);
+    EXPECT_EQ(button->GetPopup(), nullptr) << "no popup";
+}
+
+TEST_F(KestoSwatchTest, TheFillReportsAnOpaqueColourWordAndTheGradientType)
+{
+    button->SetColor(ColorRGBA{1, 0, 0, 0.5f});
+    SHAPE_FILL fill;
+    button->GetColor(&fill);
+    EXPECT_EQ(fill.color.all, 0xFFFF0000u);
+    EXPECT_EQ(fill.style, 0);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.colorArray[0].all = 0xFF00FF00u;
+    gradient.colorArray[1].all = 0xFF0000FFu;
+    TarvelColorDef def(ColorRGBA{0, 0, 0, 1}, true);
+    static_cast<CColorDef&>(def) = CColorDef(gradient);
+    button->SetColor(def);
+    button->GetColor(&fill);
+    EXPECT_EQ(fill.style, 0x10);
+    // Drawn as its ramp: green at the left, blue at the right.
+    nubraui::drawbot::RasterDrawbot ramp(30, 20);
+    button->DrawSwatch(&ramp, {0, 0, 30, 20});
+    EXPECT_EQ(ramp.Pixel(0, 10), 0xFF00FF00u);
+    EXPECT_EQ(ramp.Pixel(29, 10), 0xFF0000FFu);
+    Click(*button);
+    EXPECT_FALSE(Popup().GetAlphaField().IsVisible()) << "a gradient opens without alpha";
+}
+
+TEST_F(KestoSwatchTest, ThePopupWidensFrom13To14RowsAndPacksItsRightEdge)
+{
+    struct RowCase {
+        int count;
+        int width, grid;
+    };
+    for (const RowCase& c : {RowCase{21 * 13 - 1, 324, 316}, RowCase{21 * 13, 339, 331}}) {
+        SCOPED_TRACE(c.count);
+        Fill(c.count);
+        Click(*button);
+        EXPECT_EQ(Popup().GetDesiredWidth(), c.width);
+        EXPECT_EQ(Popup().GetGrid()->GetFrame().width, c.grid);
+        EXPECT_EQ(Popup().UI_GetGlobalStructureRect().width, c.width);
+        Popup().CloseSavingChanges(false);
+    }
+    Fill(10);
+    Click(*button);
+    const float w = Popup().UI_GetLocalRectF().width;
+    const nubraui::controls::RectF alpha = Popup().GetAlphaField().GetFrame();
+    EXPECT_EQ(w - (alpha.x + alpha.width), 50) << "with None";
+    EXPECT_TRUE(Popup().GetNoneButton().IsVisible());
+    Popup().CloseSavingChanges(false);
+    auto plain = MakeButton(0, {100, 100, 30, 20});
+    Click(*plain);
+    auto& popup = dynamic_cast<KestoColorSwatchPopup&>(*plain->GetPopup());
+    const nubraui::controls::RectF a = popup.GetAlphaField().GetFrame();
+    EXPECT_EQ(popup.UI_GetLocalRectF().width - (a.x + a.width), 27);
+    EXPECT_FALSE(popup.GetNoneButton().IsVisible());
+    popup.CloseSavingChanges(false);
+}
+
+TEST_F(KestoSwatchTest, NearTheRightEdgeThePopupEndsAtTheButtonsLeftEdge)
+{
+    Fill(10);
+    auto edge = MakeButton(0, {1400 - 20 - 30, 100, 30, 20});
+    Click(*edge);
+    const nubraui::controls::RectF placed = edge->GetPopup()->UI_GetGlobalStructureRect();
+    EXPECT_EQ(placed.width, 324);
+    EXPECT_EQ(placed.x + placed.width, 1350);
+    auto low = MakeButton(0, {100, 880, 30, 20});
+    Click(*low);
+    const nubraui::controls::RectF above = low->GetPopup()->UI_GetGlobalStructureRect();
+    EXPECT_EQ(above.y + above.height, 880);
+    edge->GetPopup()->UI_Hide(true);
+    low->GetPopup()->UI_Hide(true);
+}
+
+TEST_F(KestoSwatchTest, HoversReportLiveAndACancelStillEndsWithOneChangeOfTheInitialColour)
+{
+    Fill(10);
+    button->SetColor(ColorRGBA{1, 0, 0, 1});
+    int live = 0;
+    button->InstallNotifyLiveColorChangedFunction(std::make_shared<std::function<void()>>([&] { ++live; }));
+    Click(*button);
+    KestoColorSwatchPopup& popup = Popup();
+    EXPECT_EQ(popup.GetGrid()->GetActiveSwatch(), 11) << "the button's colour is the active swatch";
+    popup.GetGrid()->OnLButtonMove(3, {});
+    EXPECT_EQ(live, 1);
+    EXPECT_NE(button->GetColor().red, 1) << "the button follows live";
+    swatchMessages = 0;
+    popup.UI_DoKeyboardEvent(&popup, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kPress, 0,
+                                                                nubraui::ui::kKeyEscape, false));
+    EXPECT_EQ(swatchMessages, 1);
+    EXPECT_EQ(button->GetColor().red, 1);
+    EXPECT_EQ(button->GetColor().green, 0);
+    EXPECT_EQ(button->GetPopup(), nullptr);
+}
+
+TEST_F(KestoSwatchTest, AClickedSwatchCommitsAndThePopupGoesOnlyAfterItsCloseTimer)
+{
+    Fill(10);
+    Click(*button);
+    std::weak_ptr<KestoSwatchPopup> popup =
+        std::dynamic_pointer_cast<KestoSwatchPopup>(button->GetPopup()->weak_from_this().lock());
+    KestoColorSwatchPopup& open = Popup();
+    const int timer = open.GetCloseTimerID();
+    open.GetGrid()->OnLButtonDown(4, {});
+    EXPECT_EQ(swatchMessages, 1);
+    EXPECT_EQ(button->GetPopup(), nullptr);
+    ASSERT_FALSE(popup.expired()) << "closing, not gone";
+    EXPECT_TRUE(popup.lock()->IsClosing());
+    popup.lock()->UI_FireTimer(timer);
+    EXPECT_TRUE(popup.expired());
+}
+
+TEST_F(KestoSwatchTest, HoveringAGradientSwatchEmptiesTheHexFieldAndTheSampleShowsIt)
+{
+    Fill(3);
+    SHAPE_FILL gradient{};
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.colorArray[0].all = 0xFF00FF00u;
+    gradient.colorArray[1].all = 0xFF0000FFu;
+    swatchGradients.AddColor(new CColorDef(gradient));
+    Click(*button);
+    KestoColorSwatchPopup& popup = Popup();
+    const int last = popup.GetGrid()->GetNumItems();
+    popup.GetGrid()->OnLButtonMove(last, {});
+    EXPECT_TRUE(popup.GetHexField().IsValueUnknown());
+    EXPECT_TRUE(popup.GetHexField().GetDisplayText().empty());
+    SHAPE_FILL shown;
+    popup.GetSample().GetColor(&shown);
+    EXPECT_EQ(shown.style, 0x10);
+    popup.GetGrid()->OnLButtonMove(1, {});
+    EXPECT_FALSE(popup.GetHexField().IsValueUnknown());
+}
+
+TEST_F(KestoSwatchTest, AHolderWithoutAFunctionIsSkipped)
+{
+    Click(*button);
+    button->GetPopup()->mColorChangedFn = std::make_shared<std::function<void()>>();
+    EXPECT_NO_THROW(button->GetPopup()->SendColorChangedMessage());
+    button->GetPopup()->mClosedFn = std::make_shared<std::function<void()>>();
+    EXPECT_NO_THROW(Popup().CloseSavingChanges(false));
+}
+
+class SwatchFakeSampler : public nubraui::controls::ScreenSampler {
+public:
+    bool Sample(float, float, ColorRGBA& colour) override
+    {
+        if (!answers)
+            return false;
+        colour = {0.2f, 0.4f, 0.6f, 1};
+        return true;
+    }
+    bool answers = true;
+};
+
+class SwatchFakeTap : public nubraui::controls::PopupMouseTap {
+public:
+    bool Grab(nubraui::controls::OS_PopupWindow& popup, std::function<bool(const MouseEvent&)>) override
+    {
+        grabbed = &popup;
+        return true;
+    }
+    void Release(nubraui::controls::OS_PopupWindow&) override { grabbed = nullptr; }
+    nubraui::controls::OS_PopupWindow* grabbed = nullptr;
+};
+
+class KestoSwatchSamplingTest : public KestoSwatchTest {
+protected:
+    void SetUp() override
+    {
+        KestoSwatchTest::SetUp();
+        nubraui::controls::SetScreenSampler(&sampler);
+        nubraui::controls::SetPopupMouseTap(&tap);
+        Fill(10);
+        button->SetColor(ColorRGBA{1, 0, 0, 0.5f});
+        Click(*button);
+    }
+    void TearDown() override
+    {
+        KestoSwatchTest::TearDown();
+        nubraui::controls::SetScreenSampler(nullptr);
+        nubraui::controls::SetPopupMouseTap(nullptr);
+    }
+    bool Mouse(int action, float x, float y)
+    {
+        KestoColorSwatchPopup& popup = Popup();
+        return popup.UI_DoMouseEvent(&popup, MouseEvent(action, action == MouseEvent::kMove ? 0 : 1, 1, {x, y}, 0));
+    }
+    SwatchFakeSampler sampler;
+    SwatchFakeTap tap;
+};
+
+TEST_F(KestoSwatchSamplingTest, OutsideThePopupTheScreenIsSampledWithTheCurrentAlpha)
+{
+    KestoColorSwatchPopup& popup = Popup();
+    EXPECT_TRUE(popup.IsOverlayShown());
+    EXPECT_EQ(tap.grabbed, &popup) << "the desktop's mouse comes to the popup";
+    EXPECT_TRUE(Mouse(MouseEvent::kMove, 500, -60));
+    ColorRGBA c = popup.GetCurrentColor().ToColorRGBA();
+    EXPECT_NEAR(c.green, 0.4f, 0.003f);
+    EXPECT_NEAR(c.alpha, 0.5f, 0.003f);
+    EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 14710u);
+    sampler.answers = false;
+    Mouse(MouseEvent::kMove, 520, -60);
+    EXPECT_NEAR(popup.GetCurrentColor().ToColorRGBA().green, 0.4f, 0.003f) << "a failed read keeps the colour";
+    // Back over the popup, off the grid: the initial colour with the current alpha.
+    Mouse(MouseEvent::kMove, 10, 10);
+    EXPECT_FALSE(popup.IsSampling());
+    c = popup.GetCurrentColor().ToColorRGBA();
+    EXPECT_EQ(c.red, 1);
+    EXPECT_EQ(c.green, 0);
+    EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 0u);
+}
+
+TEST_F(KestoSwatchSamplingTest, TheGrabGoesOnCommitOnEscapeAndWhenTheScreenClosesThePopup)
+{
+    struct CloseCase {
+        const char* how;
+        std::function<void(KestoColorSwatchPopup&)> close;
+        int messages;
+    };
+    const CloseCase cases[] = {
+        {"a press outside commits", [this](KestoColorSwatchPopup&) { Mouse(MouseEvent::kPress, 500, -60); }, 1},
+        {"Escape",
+         [](KestoColorSwatchPopup& p) {
+             p.UI_DoKeyboardEvent(&p, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kPress, 0,
+                                                                 nubraui::ui::kKeyEscape, false));
+         },
+         0},
+        {"focus lost", [](KestoColorSwatchPopup& p) { p.ClosedByScreen(); }, 0},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!button->GetPopup())
+            Click(*button);
+        KestoColorSwatchPopup& popup = Popup();
+        Mouse(MouseEvent::kMove, 500, -60); // sampling
+        swatchMessages = 0;
+        c.close(popup);
+        EXPECT_EQ(tap.grabbed, nullptr);
+        EXPECT_EQ(UOverlayWindow::GetTapEnabledCount(), 0);
+        EXPECT_EQ(button->GetPopup(), nullptr);
+        EXPECT_EQ(swatchMessages, c.messages);
+    }
+}
+
+TEST_F(KestoSwatchSamplingTest, TheOpeningClickReleasedOverTheButtonKeepsItOpenOverASwatchCommits)
+{
+    KestoColorSwatchPopup& popup = Popup();
+    // The button is at (100, 100); the popup opened under it at (100, 120).
+    EXPECT_TRUE(Mouse(MouseEvent::kRelease, 5, -10));
+    EXPECT_TRUE(popup.IsShown());
+    EXPECT_FALSE(popup.mMouseDownPending);
+    popup.mMouseDownPending = true;
+    const nubraui::controls::RectF cell = popup.GetGrid()->GetCellRect(3);
+    const float gx = popup.GetGrid()->GetFrame().x + cell.x + 7, gy = popup.GetGrid()->GetFrame().y + cell.y + 7;
+    Mouse(MouseEvent::kMove, gx, gy);
+    EXPECT_EQ(popup.GetGrid()->GetActiveSwatch(), 3) << "the hover reached the grid";
+    swatchMessages = 0;
+    Mouse(MouseEvent::kRelease, gx, gy);
+    EXPECT_EQ(button->GetPopup(), nullptr);
+    EXPECT_EQ(swatchMessages, 1);
+}
+
+} // namespace
