@@ -192,6 +192,8 @@ TEST(RasterDrawbot, ClipBoundsMetricsOpacityAndTheSupplierFlag)
     bot.SetSupplier(&supplier);
     supplier.SetRaisedCells(true);
     EXPECT_TRUE(SupplierDrawsRaisedCells(bot));
+}
+
 // A one-pixel buffer image (opaque red, premultiplied ARGB word).
 class RasterOnePixelImage : public BufferImage {
 public:
