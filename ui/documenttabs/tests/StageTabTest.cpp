@@ -57,6 +57,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/ui/QtSubView.h"
 #include "orrin/Commands.h"
+#include "orrin/Menus.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
@@ -740,6 +741,55 @@ TEST_F(StageTabTest, ShowGridDrawsTheGridAndPublishWritesTheMovieBesideTheDocume
     ASSERT_TRUE(swf);
     EXPECT_GE(swf->m_frameCount, 1);
     EXPECT_FALSE(swf->m_tags.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StageTabTest, TheGoToMenuListsTheScenesAndLosesThemWithTheLastTab)
+{
+    using orrin::uisupport::CommandRouter;
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    auto* second = new CDocumentPage(doc);
+    second->Create(doc, false);
+    second->SetLabel(u"A&B");
+    doc->AddPage(second, doc->GetFirstPage());
+    const std::shared_ptr<orrin::uisupport::Menu> menu = app->GetGotoMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 6);
+
+    // The first scene's item names it and is checked; the others follow.
+    orrin::uisupport::EnablementParms parms;
+    parms.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Goto.Scene");
+    parms.itemText = u"Scene";
+    ASSERT_TRUE(CommandRouter::Get().UpdateEnablement(parms));
+    EXPECT_TRUE(parms.enabled);
+    EXPECT_TRUE(parms.checked);
+    EXPECT_EQ(parms.itemText, u"Scene 1");
+    ASSERT_EQ(menu->GetItemCount(), 7);
+    EXPECT_EQ(menu->GetItemText(6), u"A&B");
+    const int32_t sceneTwo = menu->GetItemCommand(6);
+    EXPECT_EQ(sceneTwo, ViewCommandHandler::GetInstance()->GetSceneRangeStart());
+
+    ASSERT_TRUE(CommandRouter::Get().HandleCommand(sceneTwo));
+    EXPECT_EQ(view->GetPage(), second);
+    orrin::uisupport::EnablementParms first;
+    first.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Goto.First");
+    ASSERT_TRUE(CommandRouter::Get().UpdateEnablement(first));
+    EXPECT_TRUE(first.enabled);
+    ASSERT_TRUE(Run(u"Goto.First"));
+    EXPECT_EQ(view->GetPage(), doc->GetFirstPage());
+
+    // With the last tab the scene items go and no handler of ours is current.
+    app->CloseAllOpenDocuments(false);
+    Settle();
+    EXPECT_EQ(menu->GetItemCount(), 6);
+    EXPECT_EQ(menu->GetItemText(5), u"");
+    EXPECT_FALSE(ViewCommandHandler::GetInstance()->IsCurrentCommandHandler());
 }
 
 } // namespace
