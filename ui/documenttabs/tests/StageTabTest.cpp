@@ -4,6 +4,7 @@
 // routing with two tabs, cursors.
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/StageEditBar.h"
 
 #include <QApplication>
 #include <QColor>
@@ -14,6 +15,9 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
@@ -790,6 +794,118 @@ TEST_F(StageTabTest, TheGoToMenuListsTheScenesAndLosesThemWithTheLastTab)
     EXPECT_EQ(menu->GetItemCount(), 6);
     EXPECT_EQ(menu->GetItemText(5), u"");
     EXPECT_FALSE(ViewCommandHandler::GetInstance()->IsCurrentCommandHandler());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::u16string> EditBarSceneItems(tarvel::StageEditBar* bar, int* checked)
+{
+    bar->RebuildSceneMenu();
+    std::vector<std::u16string> items;
+    *checked = -1;
+    const QList<QAction*> actions = bar->GetSceneMenu()->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        items.push_back(actions[i]->text().toStdU16String());
+        if (actions[i]->isChecked())
+            *checked = i;
+    }
+    return items;
+}
+
+TEST_F(StageTabTest, TheEditBarShowsTheSceneAndTheZoomAndFollowsTheEditLevels)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    ASSERT_TRUE(bar);
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
+    EXPECT_FALSE(bar->GetBackButton()->isEnabled());
+    // The whole stage fits at 100 %: nothing to centre.
+    EXPECT_FALSE(bar->GetCenterButton()->isEnabled());
+    bar->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "editbar.png").string()));
+
+    // A typed zoom that is no positive number shows the zoom again.
+    for (const char* typed : {"0", "-5", "x"}) {
+        SCOPED_TRACE(typed);
+        bar->GetZoomControl()->setEditText(QString::fromLatin1(typed));
+        bar->SelectionChanged(-1);
+        EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
+    }
+    bar->GetZoomControl()->setEditText(QStringLiteral("200"));
+    bar->SelectionChanged(-1);
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"200%");
+    bar->SelectionChanged(8);
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"800%");
+    EXPECT_TRUE(bar->GetCenterButton()->isEnabled());
+    bar->SelectionChanged(5);
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
+
+    // No symbols in the library: one disabled item.
+    QMenu symbols;
+    bar->BuildSymbolMenu(symbols);
+    ASSERT_EQ(symbols.actions().size(), 1);
+    EXPECT_EQ(symbols.actions()[0]->text(), QStringLiteral("No Symbols"));
+    EXPECT_FALSE(symbols.actions()[0]->isEnabled());
+
+    // A group entered in place, then a primitive; the root atom leaves them
+    // in one step and an unmodified document stays unmodified.
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame);
+    auto* group = new CPicShape;
+    frame->AddChild(group);
+    auto* oval = new CPicShape;
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    group->AddChild(oval);
+    doc->SetModifiedFlag(false, true);
+    view->EditGroup(group, true);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Group"}));
+    EXPECT_TRUE(bar->GetBackButton()->isEnabled());
+    view->EditGroup(oval, true);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Group", u"Oval Primitive"}));
+    EXPECT_FALSE(bar->HandlePathBarAction(2));
+    EXPECT_EQ(bar->GetDepth(), 3);
+    bar->HandlePathBarAction(0);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_EQ(view->GetEditGroup(), nullptr);
+    EXPECT_FALSE(bar->GetBackButton()->isEnabled());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(StageTabTest, TheScenePopupListsTheScenesOutsideTheTrash)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    auto* second = new CDocumentPage(doc);
+    second->Create(doc, false);
+    second->SetLabel(u"A&B");
+    doc->AddPage(second, doc->GetFirstPage());
+    auto* third = new CDocumentPage(doc);
+    third->Create(doc, false);
+    third->SetLabel(u"Gone");
+    doc->AddPage(third, second);
+    doc->DeletePage(third);
+
+    int checked = -1;
+    EXPECT_EQ(EditBarSceneItems(bar, &checked), (std::vector<std::u16string>{u"Scene 1\t ", u"A&&B\t "}));
+    EXPECT_EQ(checked, 0);
+    bar->OnScenePopupChanged(1);
+    EXPECT_EQ(view->GetPage(), second);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"A&B"});
+    EditBarSceneItems(bar, &checked);
+    EXPECT_EQ(checked, 1);
+    // Past the scenes outside the trash nothing happens.
+    bar->OnScenePopupChanged(2);
+    EXPECT_EQ(view->GetPage(), second);
 }
 
 } // namespace
