@@ -53,6 +53,7 @@
 #include "XKS/XKSClipboardUtilities.h"
 #include "XKS/XKSDocumentDump.h"
 #include "nubraui/clipboard/Clipboard.h"
+#include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "Stage/StageView.h"
 #include "Stage/UI_Ruler.h"
@@ -906,6 +907,80 @@ TEST_F(StageTabTest, TheScenePopupListsTheScenesOutsideTheTrash)
     // Past the scenes outside the trash nothing happens.
     bar->OnScenePopupChanged(2);
     EXPECT_EQ(view->GetPage(), second);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StageEditBarText, ZoomIndicatorRoundsToTheNearestSixteenthsStep)
+{
+    const struct {
+        int32_t scale, scale100;
+        const char16_t* text;
+    } cases[] = {
+        {3277, 3277, u"100%"}, {6554, 3277, u"200%"}, {819, 3277, u"25%"},
+        // A third: 21845.33/65536 rounds to 21845 before the percentage.
+        {1, 3, u"33.3%"},      {-3277, 3277, u"-100%"}, {5, 0, u"3276800%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(tarvel::ZoomIndicatorText(c.scale, c.scale100), c.text);
+    }
+    EXPECT_EQ(tarvel::ParseAmpersands(u"A&B&&"), u"A&&B&&&&");
+    EXPECT_EQ(tarvel::ParseAmpersands(u"Plain"), u"Plain");
+}
+
+TEST_F(StageTabTest, TheSymbolMenuNumbersSymbolsDepthFirstAndChecksTheEditedOne)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    auto symbol = [doc](const char16_t* name) {
+        auto* page = new CDocumentPage(doc);
+        page->Create(doc, true);
+        page->SetLabel(name);
+        doc->AddSymbol(page, nullptr, true);
+        return page;
+    };
+    CDocumentPage* top = symbol(u"Top");
+    CDocumentPage* inner = symbol(u"Inner");
+    CLibraryFolder* folder = doc->MakeLibraryFolder(CString(u"Folder"));
+    CLibraryFolder* empty = doc->MakeLibraryFolder(CString(u"Empty"));
+    ASSERT_TRUE(folder && empty);
+    inner->SetParentID(folder->GetID());
+
+    QMenu menu;
+    bar->BuildSymbolMenu(menu);
+    std::vector<QString> texts;
+    for (QAction* action : menu.actions())
+        texts.push_back(action->text());
+    // The empty folder is left out; the folder holds its symbol.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("Empty")), 0);
+    ASSERT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("Folder")), 1);
+    ASSERT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("Top")), 1);
+    // Numbers from 1 in the menu and from 0 in the search match.
+    for (QAction* action : menu.actions()) {
+        if (action->menu()) {
+            ASSERT_EQ(action->menu()->actions().size(), 1);
+            QAction* item = action->menu()->actions()[0];
+            EXPECT_EQ(bar->FindLibItem(item->data().toInt() - 1), inner);
+        } else if (action->text() == QStringLiteral("Top")) {
+            EXPECT_EQ(bar->FindLibItem(action->data().toInt() - 1), top);
+            EXPECT_FALSE(action->isChecked());
+        }
+    }
+    view->SetPage(top, 0, 0, -1);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Top"});
+    QMenu again;
+    bar->BuildSymbolMenu(again);
+    for (QAction* action : again.actions()) {
+        if (action->text() == QStringLiteral("Top")) {
+            EXPECT_TRUE(action->isChecked());
+        }
+    }
 }
 
 } // namespace
