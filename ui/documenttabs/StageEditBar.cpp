@@ -6,10 +6,13 @@
 #include <QMenu>
 #include <QResizeEvent>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <type_traits>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
@@ -24,6 +27,8 @@
 #include "Utility/CStringZ.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "revozodod/Locale.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
 
 namespace tarvel {
 
@@ -251,51 +256,111 @@ void StageEditBar::CreateControlsContainer()
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(4);
-    auto button = [this](const char* id, const char* picture, const QString& tip) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QString::fromLatin1(id));
-        b->setProperty("picture", QString::fromLatin1(picture));
-        b->setAutoRaise(true);
-        b->setToolTip(tip);
-        return b;
-    };
-    m_back = button("BackButton", "BackButt", tr("Back"));
-    m_back->setArrowType(Qt::LeftArrow);
-    m_back->setEnabled(false);
-    connect(m_back, &QToolButton::clicked, this, [this] { OnBackButtonChanged(); });
-    row->addWidget(m_back);
-    row->addWidget(m_path->GetWidget(), 1);
-
-    m_scenes = button("StatusScenePopup", "SceneDropDown", tr("Edit Scene"));
-    m_scenes->setText(tr("Scenes"));
-    m_scenes->setPopupMode(QToolButton::InstantPopup);
-    m_sceneMenu = new QMenu(m_scenes);
-    m_scenes->setMenu(m_sceneMenu);
-    connect(m_sceneMenu, &QMenu::aboutToShow, this, [this] { RebuildSceneMenu(); });
-    row->addWidget(m_scenes);
-
-    m_symbols = button("StatusSymbolPopup", "GraphicSymbolDropDown", tr("Edit Symbols"));
-    m_symbols->setText(tr("Symbols"));
-    connect(m_symbols, &QToolButton::clicked, this, [this] { OnSymbolButtonChanged(); });
-    row->addWidget(m_symbols);
-
-    m_center = button("CenterStageButton", "StageCentering", tr("Center the Stage"));
-    m_center->setText(QStringLiteral("\u2316"));
-    connect(m_center, &QToolButton::clicked, this, [this] { OnStageCenterButtonChanged(); });
-    row->addWidget(m_center);
-
-    m_zoom = new QComboBox(this);
-    m_zoom->setObjectName(QStringLiteral("ZoomControl"));
-    m_zoom->setEditable(true);
-    m_zoom->setInsertPolicy(QComboBox::NoInsert);
-    m_zoom->setMinimumContentsLength(6);
-    for (const char* item : {"Fit in Window", "Show Frame", "Show All", "25%", "50%", "100%", "200%", "400%", "800%"})
-        m_zoom->addItem(QString::fromLatin1(item));
-    connect(m_zoom, qOverload<int>(&QComboBox::activated), this, [this](int index) { SelectionChanged(index); });
-    connect(m_zoom->lineEdit(), &QLineEdit::returnPressed, this, [this] { SelectionChanged(-1); });
-    row->addWidget(m_zoom);
+    kestopro::App* app = kestopro::App::GetApp();
+    const kestopro::ResourceManager* resources = app ? app->GetResourceManager() : nullptr;
+    const std::optional<std::string> layout =
+        resources ? resources->GetText("stageeditbar", "xml") : std::optional<std::string>();
+    if (!layout)
+        return;
+    QXmlStreamReader xml(QByteArray::fromStdString(*layout));
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("control"))
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (QWidget* control = InstantiateCustomControl(attributes.value(QLatin1String("class")).toString(),
+                                                        attributes.value(QLatin1String("id")).toString(),
+                                                        attributes.value(QLatin1String("picture")).toString()))
+            row->addWidget(control, attributes.value(QLatin1String("stretch")).toInt());
+    }
+    if (xml.hasError())
+        std::fprintf(stderr, "kestopro: the edit bar's layout \"stageeditbar\" is damaged (%s); it is shown as read\n",
+                     xml.errorString().toUtf8().constData());
+    ConnectControls();
     UpdateZoomIndicator();
     UpdateCenterButton();
+}
+
+QWidget* StageEditBar::InstantiateCustomControl(const QString& className, const QString& id, const QString& picture)
+{
+    QWidget* control = nullptr;
+    if (className == QLatin1String("UI_PictureButton_Kesto") || className == QLatin1String("KestoPicturePopup")) {
+        auto* button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setProperty("picture", picture);
+        control = button;
+    } else if (className == QLatin1String("UI_Popup")) {
+        control = new QComboBox(this);
+    } else if (id == QLatin1String("PathBarView")) {
+        control = m_path->GetWidget();
+    } else {
+        return nullptr;
+    }
+    control->setObjectName(id);
+    // Each known id takes its control once.
+    auto take = [&](auto*& member) {
+        using Member = std::remove_reference_t<decltype(*member)>;
+        auto* typed = qobject_cast<Member*>(control);
+        if (!typed || member) {
+            if (control != m_path->GetWidget())
+                delete control;
+            control = nullptr;
+            return;
+        }
+        member = typed;
+    };
+    if (id == QLatin1String("BackButton"))
+        take(m_back);
+    else if (id == QLatin1String("StatusScenePopup"))
+        take(m_scenes);
+    else if (id == QLatin1String("StatusSymbolPopup"))
+        take(m_symbols);
+    else if (id == QLatin1String("CenterStageButton"))
+        take(m_center);
+    else if (id == QLatin1String("ZoomControl"))
+        take(m_zoom);
+    else if (id != QLatin1String("PathBarView")) {
+        delete control;
+        control = nullptr;
+    }
+    return control;
+}
+
+void StageEditBar::ConnectControls()
+{
+    if (m_back) {
+        m_back->setToolTip(tr("Back"));
+        m_back->setArrowType(Qt::LeftArrow);
+        m_back->setEnabled(false);
+        connect(m_back, &QToolButton::clicked, this, [this] { OnBackButtonChanged(); });
+    }
+    if (m_scenes) {
+        m_scenes->setToolTip(tr("Edit Scene"));
+        m_scenes->setText(tr("Scenes"));
+        m_scenes->setPopupMode(QToolButton::InstantPopup);
+        m_sceneMenu = new QMenu(m_scenes);
+        m_scenes->setMenu(m_sceneMenu);
+        connect(m_sceneMenu, &QMenu::aboutToShow, this, [this] { RebuildSceneMenu(); });
+    }
+    if (m_symbols) {
+        m_symbols->setToolTip(tr("Edit Symbols"));
+        m_symbols->setText(tr("Symbols"));
+        connect(m_symbols, &QToolButton::clicked, this, [this] { OnSymbolButtonChanged(); });
+    }
+    if (m_center) {
+        m_center->setToolTip(tr("Center the Stage"));
+        m_center->setText(tr("Center"));
+        connect(m_center, &QToolButton::clicked, this, [this] { OnStageCenterButtonChanged(); });
+    }
+    if (m_zoom) {
+        m_zoom->setEditable(true);
+        m_zoom->setInsertPolicy(QComboBox::NoInsert);
+        m_zoom->setMinimumContentsLength(6);
+        for (const char* item :
+             {"Fit in Window", "Show Frame", "Show All", "25%", "50%", "100%", "200%", "400%", "800%"})
+            m_zoom->addItem(QString::fromLatin1(item));
+        connect(m_zoom, qOverload<int>(&QComboBox::activated), this, [this](int index) { SelectionChanged(index); });
+        connect(m_zoom->lineEdit(), &QLineEdit::returnPressed, this, [this] { SelectionChanged(-1); });
+    }
 }
 
 CSketchDoc* StageEditBar::Document() const

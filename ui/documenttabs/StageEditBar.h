@@ -98,6 +98,8 @@ public:
     explicit StageEditBar(CSketchView* view, QWidget* parent = nullptr, std::unique_ptr<EditBarPath> path = nullptr);
     ~StageEditBar() override;
 
+    // Builds the controls from the layout resource "stageeditbar" (none
+    // without the application's resources).
     void CreateControlsContainer();
 
     void ListenToMessage(const PushPageMessage& message) override;
@@ -153,6 +155,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The control of a layout entry: picture buttons and popups by class,
+    // the path view by id; null for what the bar does not know.
+    QWidget* InstantiateCustomControl(const QString& className, const QString& id, const QString& picture);
+    void ConnectControls();
     void ChangePage(CViewStatusObj* entry);
     // The drawing-object check: false when the user keeps the group.
     bool CheckDrawingObject(bool& flagged);

@@ -825,6 +825,13 @@ TEST_F(StageTabTest, TheEditBarShowsTheSceneAndTheZoomAndFollowsTheEditLevels)
     CSketchDoc* doc = view->GetDocument();
     Settle();
     EXPECT_TRUE(bar->isVisible());
+    // The controls come from the layout resource, by their ids.
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("BackButton")), bar->GetBackButton());
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("StatusScenePopup")), bar->GetScenePopup());
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("StatusSymbolPopup")), bar->GetSymbolButton());
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("CenterStageButton")), bar->GetCenterButton());
+    EXPECT_EQ(bar->findChild<QComboBox*>(QStringLiteral("ZoomControl")), bar->GetZoomControl());
+    EXPECT_EQ(bar->findChild<QWidget*>(QStringLiteral("PathBarView")), bar->GetPath()->GetWidget());
     EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
     EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
     EXPECT_FALSE(bar->GetBackButton()->isEnabled());
