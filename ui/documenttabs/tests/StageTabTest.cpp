@@ -39,6 +39,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "History/Undo.h"
 #include "ObjectStore/GuideLine.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
@@ -801,6 +802,14 @@ TEST_F(StageTabTest, TheGoToMenuListsTheScenesAndLosesThemWithTheLastTab)
 
 namespace {
 
+int EditBarUndoSteps(CSketchDoc* doc)
+{
+    int n = 0;
+    for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+        ++n;
+    return n;
+}
+
 std::vector<std::u16string> EditBarSceneItems(tarvel::StageEditBar* bar, int* checked)
 {
     bar->RebuildSceneMenu();
@@ -879,7 +888,9 @@ TEST_F(StageTabTest, TheEditBarShowsTheSceneAndTheZoomAndFollowsTheEditLevels)
     EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Group", u"Oval Primitive"}));
     EXPECT_FALSE(bar->HandlePathBarAction(2));
     EXPECT_EQ(bar->GetDepth(), 3);
+    const int steps = EditBarUndoSteps(doc);
     bar->HandlePathBarAction(0);
+    EXPECT_EQ(EditBarUndoSteps(doc), steps + 1);
     EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
     EXPECT_EQ(view->GetEditGroup(), nullptr);
     EXPECT_FALSE(bar->GetBackButton()->isEnabled());
@@ -906,7 +917,9 @@ TEST_F(StageTabTest, TheScenePopupListsTheScenesOutsideTheTrash)
     int checked = -1;
     EXPECT_EQ(EditBarSceneItems(bar, &checked), (std::vector<std::u16string>{u"Scene 1\t ", u"A&&B\t "}));
     EXPECT_EQ(checked, 0);
+    const int steps = EditBarUndoSteps(doc);
     bar->OnScenePopupChanged(1);
+    EXPECT_EQ(EditBarUndoSteps(doc), steps + 1);
     EXPECT_EQ(view->GetPage(), second);
     EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"A&B"});
     EditBarSceneItems(bar, &checked);
