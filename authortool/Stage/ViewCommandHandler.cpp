@@ -302,10 +302,9 @@ ViewCommandHandler::ViewCommandHandler()
     AttachSources();
 }
 
-ViewCommandHandler::~ViewCommandHandler()
-{
-    RemoveAttachment(kestopro::TimelineCommandAttachment::GetInstance());
-}
+// At exit the attachment may be gone before the handler: the handler only
+// holds its address and never calls it on the way out.
+ViewCommandHandler::~ViewCommandHandler() = default;
 
 void ViewCommandHandler::RegisterRow(const ViewCommandRow& row)
 {
