@@ -1004,3 +1004,47 @@ TEST_F(StageTabTest, TheSymbolMenuNumbersSymbolsDepthFirstAndChecksTheEditedOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StageTabTest, TheEditBarNamesDrawingObjectsAndSymbolsEditedInPlace)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame);
+
+    // A drawing object: the flag and nothing but shapes inside.
+    auto* drawing = new CPicShape;
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    auto* part = new CPicShape;
+    part->SetFloater(true);
+    drawing->AddChild(part);
+    frame->AddChild(drawing);
+    view->EditGroup(drawing, true);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Drawing Object"}));
+    view->ExitGroup(true, true);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+
+    // A symbol edited in place through a graphic instance shows its name.
+    auto* page = new CDocumentPage(doc);
+    page->Create(doc, true);
+    page->SetLabel(u"Ball");
+    doc->AddSymbol(page, nullptr, true);
+    auto* instance = new CPicSymbol(false);
+    frame->AddChild(instance);
+    instance->Attach(page);
+    view->EditSymbolInPlace(instance);
+    ASSERT_EQ(view->GetPage(), page);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Ball"}));
+    EXPECT_TRUE(bar->GetBackButton()->isEnabled());
+    bar->OnBackButtonChanged();
+    EXPECT_EQ(view->GetPage(), doc->GetFirstPage());
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_FALSE(bar->GetBackButton()->isEnabled());
+}
+
+} // namespace
