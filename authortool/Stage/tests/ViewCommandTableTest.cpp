@@ -390,7 +390,8 @@ TEST_F(ViewCommandTableTest, ActivationSwitchesStageViewsAndTheTimelineFollows)
     handler->ActivateView(&drawing);
     handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
     EXPECT_EQ(handler->GetFocusedActionsPanel(), panel.get());
-    for (int32_t id : {CommandId(u"TextSize.Size12"), handler->GetFontRangeStart(), CommandId(u"Window.DuplicateWindow")})
+    for (int32_t id :
+         {CommandId(u"TextSize.Size12"), handler->GetFontRangeStart(), CommandId(u"Window.DuplicateWindow")})
         EXPECT_FALSE(Ask(id).enabled) << id;
 
     // Deactivating another view keeps every target.
