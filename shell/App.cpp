@@ -8,7 +8,6 @@
 #include "Preferences/KestoHelp.h"
 #include "Preferences/PrefsUtils.h"
 #include "SWFExport/SwfTagCache.h"
-#include "Timeline/TimelineCommandAttachment.h"
 #include "XMLParser/LibXML2ParseHandler.h"
 #include "orrin/Menus.h"
 #include "orrin/Timers.h"
@@ -756,10 +755,6 @@ void App::SetupCommandHandlers()
             parms.checked = parms.enabled && documents[index] == m_activeDocument;
             return true;
         });
-
-    // The timeline's menu commands, disabled while no drawing document's
-    // stage view is active.
-    commands.AddAttachment(kestopro::TimelineCommandAttachment::GetInstance());
 }
 
 std::shared_ptr<Menu> App::GetMenu(const std::u16string& id) const
@@ -1054,10 +1049,6 @@ void App::UnregisterForDocumentViewActivationChangedMessage(
 
 void App::NotifyDocumentViewActivationChanged(DocumentView* view)
 {
-    // The timeline's commands act on the active view when it shows a
-    // drawing, on none for script, text and movie documents and with none.
-    kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(
-        view && view->IsKsDocumentView() ? view->GetSketchView() : nullptr);
     m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(view));
 }
 

@@ -158,6 +158,11 @@ struct EditNewWindowMessage
 {
     CSketchView* view;
 };
+// The edit path starts again (the view pushes its levels next).
+struct ResetPageMessage
+{
+    CSketchView* view;
+};
 
 orrin::messaging::Broadcaster<const SetTimelineHasFocusMessage&>& GetSetTimelineHasFocusBroadcaster();
 orrin::messaging::Broadcaster<const UnlinkSketchViewMessage&>& GetUnlinkSketchViewBroadcaster();
@@ -297,7 +302,10 @@ public:
     // SetPage as one undoable step ("Change Scene") carrying the page's
     // number; nothing for a null page.
     void ChangePage(CDocumentPage* page, int pathAction);
-    virtual void SetStatusPage(CDocumentPage*, int, int) {}
+    // Tells the edit path of the page: `pathAction` 0 starts it again with
+    // the page, 1 pushes the page as a level of kind `pathValue`, 2 pops one;
+    // any other value changes nothing.
+    virtual void SetStatusPage(CDocumentPage* page, int pathAction, int pathValue);
     // The document tab of the view became the current one, or stopped
     // being it.
     virtual void ActivateView(bool activate);
@@ -614,6 +622,7 @@ public:
         return m_popPageToGroup;
     }
     orrin::messaging::Broadcaster<const EditNewWindowMessage&>& GetEditNewWindowBroadcaster() { return m_editNewWindow; }
+    orrin::messaging::Broadcaster<const ResetPageMessage&>& GetResetPageBroadcaster() { return m_resetPage; }
 
     // ----- Hit testing (SketchViewHitTest.cpp). Tolerances in twips: the
     // drawing assistant's pixel distances times the view's pixel size.
@@ -966,6 +975,7 @@ protected:
     orrin::messaging::Broadcaster<const PopPageMessage&> m_popPage;
     orrin::messaging::Broadcaster<const PopPageToGroupMessage&> m_popPageToGroup;
     orrin::messaging::Broadcaster<const EditNewWindowMessage&> m_editNewWindow;
+    orrin::messaging::Broadcaster<const ResetPageMessage&> m_resetPage;
     SRECT m_handleRect{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     SRECT m_fillHandleBox{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
     bool m_snapAlignVisible = false;

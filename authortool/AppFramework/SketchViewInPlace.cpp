@@ -401,7 +401,7 @@ CDocumentPage* CSketchView::InternalExitSymbolInPlace()
     return parent;
 }
 
-void CSketchView::SetPageInPlace(CDocumentPage* page, int, int, int frame)
+void CSketchView::SetPageInPlace(CDocumentPage* page, int pathAction, int pathValue, int frame)
 {
     if (page == m_page)
         return;
@@ -425,6 +425,7 @@ void CSketchView::SetPageInPlace(CDocumentPage* page, int, int, int frame)
     if (frame >= 0)
         SetActiveFrame(frame);
     InvalidateDocRect(nullptr, false, false);
+    SetStatusPage(page, pathAction, pathValue);
 }
 
 void CSketchView::GotoPageInPlace(CPicPage* pageObject, CPicShape* group)

@@ -227,6 +227,29 @@ void CSketchView::SetPage(CDocumentPage* page, int pathAction, int pathValue, in
     (void)refreshTimeline;
 }
 
+void CSketchView::SetStatusPage(CDocumentPage* page, int pathAction, int pathValue)
+{
+    CPicPage* object = page ? page->GetContent() : nullptr;
+    if (!object)
+        return;
+    switch (pathAction) {
+    case 0:
+        m_resetPage.BroadcastMessage(ResetPageMessage{this});
+        m_pushPage.BroadcastMessage(PushPageMessage{this, object, pathValue});
+        break;
+    case 1:
+        m_pushPage.BroadcastMessage(PushPageMessage{this, object, pathValue});
+        break;
+    case 2: {
+        PopPageMessage popped{this, nullptr};
+        m_popPage.BroadcastMessage(popped);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void CSketchView::ChangePage(CDocumentPage* page, int pathAction)
 {
     if (!page)

@@ -1,34 +1,366 @@
 #include "Stage/ViewCommandHandler.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "FontManagement/FontManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Stage/TextEditorContainer.h"
+#include "SWFExport/SwfTagCache.h"
 #include "Timeline/TimelineCommandAttachment.h"
+#include "orrin/Menus.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 
 using orrin::uisupport::CommandRegistry;
 using orrin::uisupport::EnablementParms;
+using Editor_ = kestoauth::TextEditorContainer;
+
+// ----- The table
+
+#define KESTO_VIEW_ROW(name, handler, enabler)                                                                 \
+    ViewCommandRow { name, &ViewCommandHandler::handler, nullptr, &ViewCommandHandler::enabler, #handler, #enabler }
+#define KESTO_VIEW_NOARG_ROW(name, handler, enabler)                                                           \
+    ViewCommandRow { name, nullptr, &ViewCommandHandler::handler, &ViewCommandHandler::enabler, #handler, #enabler }
+
+namespace {
+
+// The named rows in registration order. The font range follows
+// "Control.MuteSounds" and the scene range "Window.DuplicateWindow".
+const ViewCommandRow kViewCommandRows[] = {
+    KESTO_VIEW_ROW("File.Save", OnFileSaveCommand, OnUpdateFileSaveCommand),
+    KESTO_VIEW_ROW("File.SaveAs", OnFileSaveAsCommand, OnUpdateFileSaveAsCommand),
+    KESTO_VIEW_ROW("File.SaveAsTemplate", OnFileSaveAsTemplateCommand, OnUpdateFileSaveAsTemplateCommand),
+    KESTO_VIEW_ROW("File.SaveAll", OnFileSaveAllCommand, OnUpdateFileSaveAllCommand),
+    KESTO_VIEW_ROW("File.Revert", OnFileRevertCommand, OnUpdateFileRevertCommand),
+    KESTO_VIEW_ROW("File.CloseAll", OnFileCloseAllCommand, OnUpdateFileCloseAllCommand),
+    KESTO_VIEW_ROW("Import.ImportToStage", OnImportImportToStageCommand, OnUpdateImportImportToStageCommand),
+    KESTO_VIEW_ROW("Import.ImportToLibrary", OnImportImportToLibraryCommand, OnUpdateImportImportToLibraryCommand),
+    KESTO_VIEW_ROW("Import.ImportVideo", OnImportImportVideoCommand, OnUpdateImportImportVideoCommand),
+    KESTO_VIEW_ROW("Export.ExportImage", OnFileExport, OnUpdateFileExport),
+    KESTO_VIEW_ROW("Export.ExportMovie", OnFileExportMovie, OnUpdateFileExport),
+    KESTO_VIEW_ROW("Export.ExportVideo", OnFileExportVideo, OnUpdateFileExportVideo),
+    KESTO_VIEW_ROW("File.Publish", OnPublishMovie, OnUpdatePublishMovie),
+    KESTO_VIEW_ROW("File.PublishSettings", OnPublishSettings, OnUpdatePublishSettings),
+    KESTO_VIEW_ROW("File.VayloSettings", OnVayloSettings, OnUpdateVayloSettings),
+    KESTO_VIEW_ROW("Edit.Undo", OnEditUndo, OnUpdateEditUndo),
+    KESTO_VIEW_ROW("Edit.Redo", OnEditRedo, OnUpdateEditRedo),
+    KESTO_VIEW_ROW("Edit.Cut", OnEditCut, OnUpdateEditCut),
+    KESTO_VIEW_ROW("Edit.Copy", OnEditCopy, OnUpdateEditCopy),
+    KESTO_VIEW_ROW("Edit.Paste", OnEditPaste, OnUpdateEditPaste),
+    KESTO_VIEW_ROW("Edit.PasteInPlace", OnEditPasteInPlace, OnUpdateEditPasteInPlace),
+    KESTO_VIEW_ROW("Edit.Duplicate", OnEditDuplicate, OnUpdateEditDuplicate),
+    KESTO_VIEW_ROW("Edit.Clear", OnEditClear, OnUpdateEditClear),
+    KESTO_VIEW_ROW("Edit.SelectAll", OnEditSelectAll, OnUpdateEditSelectAll),
+    KESTO_VIEW_ROW("Edit.DeselectAll", OnEditDeselectall, OnUpdateEditDeselectall),
+    KESTO_VIEW_ROW("Edit.FindPrev", OnEditFindPrev, OnUpdateEditFindPrev),
+    KESTO_VIEW_ROW("Edit.FindAndReplace", OnEditFindAndReplace, OnUpdateEditFindAndReplace),
+    KESTO_VIEW_ROW("Edit.FindNext", OnEditFindNext, OnUpdateEditFindNext),
+    KESTO_VIEW_ROW("Edit.EditSymbols", OnEditSymbols, OnUpdateEditSymbols),
+    KESTO_VIEW_ROW("Edit.EditSymbolsNewWindow", OnEditSymbolsNewWindow, OnUpdateEditSymbolsNewWindow),
+    KESTO_VIEW_ROW("Edit.EditSelected", OnEditSelected, OnUpdateEditSelected),
+    KESTO_VIEW_ROW("Edit.EditInPlace", OnEditInPlace, OnUpdateEditInPlace),
+    KESTO_VIEW_ROW("Edit.EditWithPrimaryEditor", OnEditWithPrimaryEditor, OnUpdateEditWithPrimaryEditor),
+    KESTO_VIEW_ROW("Edit.EditWith", OnEditWith, OnUpdateEditWith),
+    KESTO_VIEW_ROW("Edit.GoToLine", OnEditGotToLine, OnUpdateEditGoToLine),
+    KESTO_VIEW_ROW("Edit.CheckSyntax", OnCheckSyntax, OnUpdateCheckSyntax),
+    KESTO_VIEW_ROW("Edit.CommentSelection", OnEditCommentSelection, OnUpdateEditCommentSelection),
+    KESTO_VIEW_ROW("Edit.UncommentSelection", OnEditUncommentSelection, OnUpdateEditUncommentSelection),
+    KESTO_VIEW_ROW("Edit.IndentCode", OnEditIndentCode, OnUpdateEditIndentCode),
+    KESTO_VIEW_ROW("Edit.OutdentCode", OnEditOutdentCode, OnUpdateEditOutdentCode),
+    KESTO_VIEW_ROW("View.ZoomIn", OnViewZoomIn, OnUpdateViewZoomIn),
+    KESTO_VIEW_ROW("View.ZoomOut", OnViewZoomOut, OnUpdateViewZoomOut),
+    KESTO_VIEW_ROW("View.Pasteboard", OnViewPasteboard, OnUpdateViewPasteboard),
+    KESTO_VIEW_ROW("View.HideEdges", OnViewHideEdges, OnUpdateViewHideEdges),
+    KESTO_VIEW_ROW("View.ShowShapeHints", OnViewShowShapeHints, OnUpdateViewShowShapeHints),
+    KESTO_VIEW_ROW("View.ShowTabOrder", OnViewShowTabOrder, OnUpdateViewShowTabOrder),
+    KESTO_VIEW_ROW("Goto.First", OnGotoFirst, OnUpdateGotoFirst),
+    KESTO_VIEW_ROW("Goto.Previous", OnGotoPrevious, OnUpdateGotoPrevious),
+    KESTO_VIEW_ROW("Goto.Next", OnGotoNext, OnUpdateGotoNext),
+    KESTO_VIEW_ROW("Goto.Last", OnGotoLast, OnUpdateGotoLast),
+    KESTO_VIEW_NOARG_ROW("Goto.NextTab", OnGotoNextTab, OnUpdateGotoNextTab),
+    KESTO_VIEW_NOARG_ROW("Goto.PrevTab", OnGotoPrevTab, OnUpdateGotoPrevTab),
+    KESTO_VIEW_NOARG_ROW("Goto.NextPanelFocus", OnGotoNextPanelFocus, AlwaysEnable),
+    KESTO_VIEW_NOARG_ROW("Goto.PrevPanelFocus", OnGotoPrevPanelFocus, AlwaysEnable),
+    KESTO_VIEW_NOARG_ROW("Goto.ReturnFocusToStage", OnGotoReturnFocusToStage, AlwaysEnable),
+    KESTO_VIEW_ROW("Magnification.FitInWindow", OnMagnificationFitInWindow, OnUpdateMagnificationFitInWindow),
+    KESTO_VIEW_ROW("Magnification.CenterStage", OnMagnificationCenterStage, OnUpdateMagnificationCenterStage),
+    KESTO_VIEW_ROW("Magnification.Percent25", OnMagnificationPercent25, OnUpdateMagnificationPercent25),
+    KESTO_VIEW_ROW("Magnification.Percent50", OnMagnificationPercent50, OnUpdateMagnificationPercent50),
+    KESTO_VIEW_ROW("Magnification.Percent100", OnMagnificationPercent100, OnUpdateMagnificationPercent100),
+    KESTO_VIEW_ROW("Magnification.Percent200", OnMagnificationPercent200, OnUpdateMagnificationPercent200),
+    KESTO_VIEW_ROW("Magnification.Percent400", OnMagnificationPercent400, OnUpdateMagnificationPercent400),
+    KESTO_VIEW_ROW("Magnification.Percent800", OnMagnificationPercent800, OnUpdateMagnificationPercent800),
+    KESTO_VIEW_ROW("Magnification.ShowFrame", OnMagnificationShowFrame, OnUpdateMagnificationShowFrame),
+    KESTO_VIEW_ROW("Magnification.ShowAll", OnMagnificationShowAll, OnUpdateMagnificationShowAll),
+    KESTO_VIEW_ROW("PreviewMode.Outlines", OnPreviewModeOutlines, OnUpdatePreviewModeOutlines),
+    KESTO_VIEW_ROW("PreviewMode.Fast", OnPreviewModeFast, OnUpdatePreviewModeFast),
+    KESTO_VIEW_ROW("PreviewMode.AntiAlias", OnPreviewModeAntiAlias, OnUpdatePreviewModeAntiAlias),
+    KESTO_VIEW_ROW("PreviewMode.AntiAliasText", OnPreviewModeAntiAliasText, OnUpdatePreviewModeAntiAliasText),
+    KESTO_VIEW_ROW("PreviewMode.Full", OnPreviewModeFull, OnUpdatePreviewModeFull),
+    KESTO_VIEW_ROW("View.Rulers", OnViewRulers, OnUpdateViewRulers),
+    KESTO_VIEW_ROW("Grid.ShowGrid", OnViewShowGrid, OnUpdateViewShowGrid),
+    KESTO_VIEW_ROW("Grid.EditGrid", OnViewEditGrid, OnUpdateViewEditGrid),
+    KESTO_VIEW_ROW("Guides.ShowGuides", OnViewShowGuides, OnUpdateViewShowGuides),
+    KESTO_VIEW_ROW("Guides.LockGuides", OnViewLockGuides, OnUpdateViewLockGuides),
+    KESTO_VIEW_ROW("Guides.ClearGuides", OnViewClearGuides, OnUpdateViewClearGuides),
+    KESTO_VIEW_ROW("Guides.EditGuides", OnViewEditGuides, OnUpdateViewEditGuides),
+    KESTO_VIEW_ROW("Snapping.SnapAlign", OnViewSnapAlign, OnUpdateViewSnapAlign),
+    KESTO_VIEW_ROW("Snapping.SnapToGrid", OnViewSnapToGrid, OnUpdateViewSnapToGrid),
+    KESTO_VIEW_ROW("Snapping.SnapToGuides", OnViewSnapToGuides, OnUpdateViewSnapToGuides),
+    KESTO_VIEW_ROW("Snapping.SnapToPixels", OnViewSnapToPixels, OnUpdateViewSnapToPixels),
+    KESTO_VIEW_ROW("Snapping.SnapToObjects", OnViewSnapToObjects, OnUpdateViewSnapToObjects),
+    KESTO_VIEW_ROW("Snapping.EditSnapping", OnViewEditSnapping, OnUpdateViewEditSnapping),
+    KESTO_VIEW_ROW("View.FoldingMargin", OnViewFoldingMargin, OnUpdateViewFoldingMargin),
+    KESTO_VIEW_ROW("View.LineNumbers", OnViewLineNumbers, OnUpdateViewLineNumbers),
+    KESTO_VIEW_ROW("View.WordWrap", OnViewWordWrap, OnUpdateViewWordWrap),
+    KESTO_VIEW_ROW("View.ShowCodeHint", OnViewCodeHint, OnUpdateViewCodeHint),
+    KESTO_VIEW_ROW("View.ToggleFold", OnViewToggleFold, OnUpdateViewToggleFold),
+    KESTO_VIEW_ROW("View.ToggleAllFolds", OnViewToggleAllFolds, OnUpdateViewToggleAllFolds),
+    KESTO_VIEW_ROW("View.HiddenCharacters", OnViewHiddenCharacters, OnUpdateViewHiddenCharacters),
+    KESTO_VIEW_ROW("View.ShowFrameScriptNavigator", OnShowFrameScriptNavigator, OnUpdateShowFrameScriptNavigator),
+    KESTO_VIEW_ROW("Insert.NewSymbol", OnInsertNewSymbol, OnUpdateInsertNewSymbol),
+    KESTO_VIEW_ROW("Insert.Scene", OnInsertScene, OnUpdateInsertScene),
+    KESTO_VIEW_ROW("Modify.Document", OnModifyDocument, OnUpdateModifyDocument),
+    KESTO_VIEW_ROW("Modify.ConvertToSymbol", OnModifyConvertToSymbol, OnUpdateModifyConvertToSymbol),
+    KESTO_VIEW_ROW("Modify.ConvertToBitmap", OnModifyConvertToBitmap, OnUpdateModifyConvertToBitmap),
+    KESTO_VIEW_ROW("Modify.BreakApart", OnModifyBreakApart, OnUpdateModifyBreakApart),
+    KESTO_VIEW_ROW("Modify.Group", OnModifyGroup, OnUpdateModifyGroup),
+    KESTO_VIEW_ROW("Modify.Ungroup", OnModifyUngroup, OnUpdateModifyUngroup),
+    KESTO_VIEW_ROW("Bitmap.SwapBitmap", OnBitmapSwapBitmap, OnUpdateBitmapSwapBitmap),
+    KESTO_VIEW_ROW("Bitmap.TraceBitmap", OnBitmapTraceBitmap, OnUpdateBitmapTraceBitmap),
+    KESTO_VIEW_ROW("Symbol.SwapSymbol", OnSymbolSwap, OnUpdateSymbolSwap),
+    KESTO_VIEW_ROW("Symbol.DuplicateSymbol", OnSymbolDuplicate, OnUpdateSymbolDuplicate),
+    KESTO_VIEW_ROW("Symbol.GenerateSpriteSheet", OnGenerateSpriteSheet, OnUpdateGenerateSpriteSheet),
+    KESTO_VIEW_ROW("Symbol.ExportPNGSequence", OnSymbolExportPNGSequence, OnUpdateSymbolExportPNGSequence),
+    KESTO_VIEW_ROW("Shape.Smooth", OnShapeSmooth, OnUpdateShapeSmooth),
+    KESTO_VIEW_ROW("Shape.Straighten", OnShapeStraighten, OnUpdateShapeStraighten),
+    KESTO_VIEW_ROW("Shape.AdvancedSmooth", OnShapeAdvancedSmooth, OnUpdateShapeAdvancedSmooth),
+    KESTO_VIEW_ROW("Shape.AdvancedStraighten", OnShapeAdvancedStraighten, OnUpdateAdvancedStraighten),
+    KESTO_VIEW_ROW("Shape.Optimize", OnShapeOptimize, OnUpdateShapeOptimize),
+    KESTO_VIEW_ROW("Shape.ConvertLinesToFills", OnShapeConvertLinesToFills, OnUpdateShapeConvertLinesToFills),
+    KESTO_VIEW_ROW("Shape.ExpandFills", OnShapeExpandFills, OnUpdateShapeExpandFills),
+    KESTO_VIEW_ROW("Shape.SoftenFillEdges", OnShapeSoftenFillEdges, OnUpdateShapeSoftenFillEdges),
+    KESTO_VIEW_ROW("Shape.AddShapeHints", OnShapeAddShapeHints, OnUpdateShapeAddShapeHints),
+    KESTO_VIEW_ROW("Shape.RemoveShapeHint", OnShapeRemoveSelectedShapeHints, OnUpdateShapeRemoveAllHints),
+    KESTO_VIEW_ROW("Shape.RemoveAllHints", OnShapeRemoveAllHints, OnUpdateShapeRemoveAllHints),
+    KESTO_VIEW_ROW("CombineObjects.DeleteEnvelope", OnCombineObjectsDeleteEnvelope,
+                   OnUpdateCombineObjectsDeleteEnvelope),
+    KESTO_VIEW_ROW("CombineObjects.Union", OnCombineObjectsUnion, OnUpdateCombineObjectsUnion),
+    KESTO_VIEW_ROW("CombineObjects.Intersect", OnCombineObjectsIntersect, OnUpdateCombineObjectsIntersect),
+    KESTO_VIEW_ROW("CombineObjects.Punch", OnCombineObjectsPunch, OnUpdateCombineObjectsPunch),
+    KESTO_VIEW_ROW("CombineObjects.Crop", OnCombineObjectsCrop, OnUpdateCombineObjectsCrop),
+    KESTO_VIEW_ROW("Transform.FreeTransform", OnTransformFreeTransform, OnUpdateTransformFreeTransform),
+    KESTO_VIEW_ROW("Transform.Distort", OnTransformDistort, OnUpdateTransformDistort),
+    KESTO_VIEW_ROW("Transform.Envelope", OnTransformEnvelope, OnUpdateTransformEnvelope),
+    KESTO_VIEW_ROW("Transform.Scale", OnTransformScale, OnUpdateTransformScale),
+    KESTO_VIEW_ROW("Transform.RotateAndSkew", OnTransformRotateAndSkew, OnUpdateTransformRotateAndSkew),
+    KESTO_VIEW_ROW("Transform.ScaleAndRotate", OnTransformScaleAndRotate, OnUpdateTransformScaleAndRotate),
+    KESTO_VIEW_ROW("Transform.Rotate90CW", OnTransformRotate90CW, OnUpdateTransformRotate90CW),
+    KESTO_VIEW_ROW("Transform.Rotate90CCW", OnTransformRotate90CCW, OnUpdateTransformRotate90CCW),
+    KESTO_VIEW_ROW("Transform.FlipVertical", OnTransformFlipVertical, OnUpdateTransformFlipVertical),
+    KESTO_VIEW_ROW("Transform.FlipHorizontal", OnTransformFlipHorizontal, OnUpdateTransformFlipHorizontal),
+    KESTO_VIEW_ROW("Transform.RemoveTransform", OnTransformRemoveTransform, OnUpdateTransformRemoveTransform),
+    KESTO_VIEW_ROW("Arrange.BringToFront", OnMovetofront, OnUpdateMovetofront),
+    KESTO_VIEW_ROW("Arrange.BringForward", OnMoveahead, OnUpdateMoveahead),
+    KESTO_VIEW_ROW("Arrange.SendBackward", OnMovebehind, OnUpdateMovebehind),
+    KESTO_VIEW_ROW("Arrange.SendToBack", OnMovetoback, OnUpdateMovetoback),
+    KESTO_VIEW_ROW("Arrange.Lock", OnSpecialLock, OnUpdateSpecialLock),
+    KESTO_VIEW_ROW("Arrange.UnlockAll", OnObjectUnlockall, OnUpdateObjectUnlockall),
+    KESTO_VIEW_ROW("Align.Left", OnAlignLeft, OnUpdateAlignLeft),
+    KESTO_VIEW_ROW("Align.HorizontalCenter", OnAlignHorizontalCenter, OnUpdateAlignHorizontalCenter),
+    KESTO_VIEW_ROW("Align.Right", OnAlignRight, OnUpdateAlignRight),
+    KESTO_VIEW_ROW("Align.Top", OnAlignTop, OnUpdateAlignTop),
+    KESTO_VIEW_ROW("Align.VerticalCenter", OnAlignVerticalCenter, OnUpdateAlignVerticalCenter),
+    KESTO_VIEW_ROW("Align.Bottom", OnAlignBottom, OnUpdateAlignBottom),
+    KESTO_VIEW_ROW("Align.DistributeWidths", OnAlignDistributeWidths, OnUpdateAlignDistributeWidths),
+    KESTO_VIEW_ROW("Align.DistributeHeights", OnAlignDistributeHeights, OnUpdateAlignDistributeHeights),
+    KESTO_VIEW_ROW("Align.MakeSameWidth", OnAlignMakeSameWidth, OnUpdateAlignMakeSameWidth),
+    KESTO_VIEW_ROW("Align.MakeSameHeight", OnAlignMakeSameHeight, OnUpdateAlignMakeSameHeight),
+    KESTO_VIEW_ROW("Align.AlignToStage", OnAlignToStage, OnUpdateAlignToStage),
+    KESTO_VIEW_ROW("Control.Play", OnVCRPlay, OnUpdateVCRPlay),
+    KESTO_VIEW_ROW("Control.Stop", OnVCRStop, OnUpdateVCRPlay),
+    KESTO_VIEW_ROW("Control.Rewind", OnVCRRewind, OnUpdateVCRRewind),
+    KESTO_VIEW_ROW("Control.GoToEnd", OnVCRFastForward, OnUpdateVCRFastForward),
+    KESTO_VIEW_ROW("Control.StepForwardOneFrame", OnVCRStepForward, OnUpdateVCRStepForward),
+    KESTO_VIEW_ROW("Control.StepBackwardOneFrame", OnVCRStepBack, OnUpdateVCRStepBack),
+    KESTO_VIEW_ROW("Control.LoopPlayback", OnPlayLoop, OnUpdatePlayLoop),
+    KESTO_VIEW_ROW("Control.PlayAllScenes", OnPlayPlayallpages, OnUpdatePlayallpages),
+    KESTO_VIEW_ROW("TestMovie.Test", OnTestMovie, OnUpdateDebugMovie),
+    KESTO_VIEW_ROW("TestMovie.InKestoProfessional", OnTestMovieInKestoPro, OnUpdateTestMovieInKestoPro),
+    KESTO_VIEW_ROW("TestMovie.InBrowser", OnTestMovieInBrowser, OnUpdateTestMovieInBrowser),
+    KESTO_VIEW_ROW("TestMovie.InVayloDesktop", OnTestMovieInVayloDesktop, OnUpdateTestMovieInVayloDesktop),
+    KESTO_VIEW_ROW("TestMovie.InVayloMobile", OnTestMovieInVayloMobile, OnUpdateTestMovieInVayloMobile),
+    KESTO_VIEW_ROW("TestMovie.OniOSSimulator", OnTestMovieOniOSSimulator, OnUpdateTestMovieOniOSSimulator),
+    KESTO_VIEW_ROW("Control.TestScene", OnTestScene, OnUpdateDebugMovie),
+    KESTO_VIEW_ROW("Control.ClearPublishCache", OnControlClearPublishCache, AlwaysEnable),
+    KESTO_VIEW_ROW("Control.ClearPublishCacheAndTestMovie", OnControlClearPublishCacheAndTestMovie, OnUpdateDebugMovie),
+    KESTO_VIEW_ROW("Control.EnableSimpleButtons", OnControlEnableSimpleButtons, OnUpdateControlEnableSimpleButtons),
+    KESTO_VIEW_ROW("Control.MuteSounds", OnControlMuteSounds, OnUpdateControlMuteSounds),
+    KESTO_VIEW_ROW("TextSize.Size8", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size9", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size10", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size11", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size12", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size14", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size18", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size24", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size36", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size48", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size72", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size96", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("TextSize.Size120", OnTextSize, OnUpdateTextSize),
+    KESTO_VIEW_ROW("Text.FontEmbedding", OnFontEmbedding, OnUpdateFontEmbedding),
+    KESTO_VIEW_ROW("TextStyle.Bold", OnTextStyleBold, OnUpdateTextStyleBold),
+    KESTO_VIEW_ROW("TextStyle.Italic", OnTextStyleItalic, OnUpdateTextStyleItalic),
+    KESTO_VIEW_ROW("TextStyle.FauxBold", OnTextStyleFauxBold, OnUpdateTextStyleFauxBold),
+    KESTO_VIEW_ROW("TextStyle.FauxItalic", OnTextStyleFauxItalic, OnUpdateTextStyleFauxItalic),
+    KESTO_VIEW_ROW("TextStyle.Subscript", OnTextStyleSubscript, OnUpdateTextStyleSubscript),
+    KESTO_VIEW_ROW("TextStyle.Superscript", OnTextStyleSuperscript, OnUpdateTextStyleSuperscript),
+    KESTO_VIEW_ROW("TextAlign.Left", OnTextAlignLeft, OnUpdateTextAlignLeft),
+    KESTO_VIEW_ROW("TextAlign.Center", OnTextAlignCenter, OnUpdateTextAlignCenter),
+    KESTO_VIEW_ROW("TextAlign.Right", OnTextAlignRight, OnUpdateTextAlignRight),
+    KESTO_VIEW_ROW("TextAlign.Justify", OnTextAlignJustify, OnUpdateTextAlignJustify),
+    KESTO_VIEW_ROW("LetterSpacing.Increase", OnTextLetterSpacingIncrease, OnUpdateTextLetterSpacing),
+    KESTO_VIEW_ROW("LetterSpacing.Decrease", OnTextLetterSpacingDecrease, OnUpdateTextLetterSpacing),
+    KESTO_VIEW_ROW("LetterSpacing.Reset", OnTextLetterSpacingReset, OnUpdateTextLetterSpacing),
+    KESTO_VIEW_ROW("Text.Scrollable", OnTextScrollable, OnUpdateTextScrollable),
+    KESTO_VIEW_ROW("Edit.MoveSelectionLeft", OnEditMoveLeft, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("Edit.MoveSelectionLeftFast", OnEditMoveLeftFast, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("Edit.MoveSelectionUp", OnEditMoveUp, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("Edit.MoveSelectionUpFast", OnEditMoveUpFast, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("Edit.MoveSelectionRight", OnEditMoveRight, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("Edit.MoveSelectionRightFast", OnEditMoveRightFast, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("Edit.MoveSelectionDown", OnEditMoveDown, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("Edit.MoveSelectionDownFast", OnEditMoveDownFast, OnUpdateMoveSelection),
+    KESTO_VIEW_ROW("DebugMovie.Debug", OnDebugMovie, OnUpdateDebugMovie),
+    KESTO_VIEW_ROW("Debug.BeginRemoteDebugSessionAS3", OnRemoteDebugAS3, OnUpdateRemoteDebugAS3),
+    KESTO_VIEW_ROW("Debug.ToggleBreakpoint", OnToggleBreakpoint, OnUpdateToggleBreakpoint),
+    KESTO_VIEW_ROW("Debug.RemoveAllBreakpoints", OnRemoveAllBreakpoints, OnUpdateRemoveAllBreakpoints),
+    KESTO_VIEW_ROW("DebugMovie.InKestoProfessional", OnDebugMovieInKestoPro, OnUpdateDebugMovieInKestoPro),
+    KESTO_VIEW_ROW("DebugMovie.InVayloDesktop", OnDebugMovieInVayloDesktop, OnUpdateDebugMovieInVayloDesktop),
+    KESTO_VIEW_ROW("DebugMovie.InVayloMobile", OnDebugMovieInVayloMobile, OnUpdateDebugMovieInVayloMobile),
+    KESTO_VIEW_ROW("DebugMovie.OniOSSimulator", OnDebugMovieOniOSSimulator, OnUpdateDebugMovieOniOSSimulator),
+    KESTO_VIEW_ROW("Window.DuplicateWindow", OnWindowDuplicate, OnUpdateWindowDuplicate),
+    KESTO_VIEW_ROW("Goto.Scene", OnPage, OnUpdatePage),
+    KESTO_VIEW_ROW("ViewCommand.ShowInLibrary", OnFindInLibrary, OnUpdateFindInLibrary),
+    KESTO_VIEW_ROW("ViewCommand.SwapVideo", OnVideoSwap, OnUpdateVideoSwap),
+};
+
+constexpr int kViewCommandRowCount = int(sizeof kViewCommandRows / sizeof kViewCommandRows[0]);
+
+const ViewCommandRow kFontRangeRow = KESTO_VIEW_ROW("(fonts)", OnFont, OnUpdateFont);
+
+} // namespace
+
+std::unique_ptr<ViewCommandHandler> ViewCommandHandler::mInstance;
+
+const ViewCommandRow* ViewCommandHandler::CommandTable(int* count)
+{
+    if (count)
+        *count = kViewCommandRowCount;
+    return kViewCommandRows;
+}
+
+const ViewCommandRow& ViewCommandHandler::FontRangeRow()
+{
+    return kFontRangeRow;
+}
+
+const ViewCommandRow* ViewCommandHandler::RowForCommand(int32_t id) const
+{
+    if (mFontRangeStart && id >= mFontRangeStart &&
+        int64_t(id) < int64_t(mFontRangeStart) + FontaroFontManagerBase::kReservedKeyCount)
+        return &kFontRangeRow;
+    auto it = m_rows.find(id);
+    if (it != m_rows.end())
+        return it->second;
+    if (mSceneRangeStart && id >= mSceneRangeStart && id < mSceneRangeStart + kSceneRangeSize)
+        return RowForCommand(CommandRegistry::Get().CommandIDForName(u"Goto.Scene"));
+    return nullptr;
+}
 
 ViewCommandHandler* ViewCommandHandler::GetInstance()
 {
-    static ViewCommandHandler* handler = [] {
-        auto* h = new ViewCommandHandler;
-        h->RegisterCommands();
-        return h;
-    }();
-    handler->AttachSources();
-    return handler;
+    if (!mInstance)
+        mInstance.reset(new ViewCommandHandler);
+    mInstance->AttachSources();
+    return mInstance.get();
+}
+
+ViewCommandHandler::ViewCommandHandler()
+{
+    SetupCommandHandlers();
+    AttachSources();
+}
+
+// At exit the attachment may be gone before the handler: the handler only
+// holds its address and never calls it on the way out.
+ViewCommandHandler::~ViewCommandHandler() = default;
+
+void ViewCommandHandler::RegisterRow(const ViewCommandRow& row)
+{
+    std::u16string name;
+    for (const char* c = row.name; *c; ++c)
+        name += char16_t(static_cast<unsigned char>(*c));
+    const int32_t id = CommandRegistry::Get().CommandIDForName(name);
+    if (!id) {
+        // Left out rather than bound to an id of another command.
+        std::cerr << "kestopro: the command registry has no command \"" << row.name << "\"; it is left out\n";
+        return;
+    }
+    HandlerFunction handler;
+    if (row.noArgument)
+        handler = [this, call = row.noArgument](int32_t) { return (this->*call)(); };
+    else
+        handler = [this, call = row.handler](int32_t command) { return (this->*call)(command); };
+    EnablerFunction enabler = [this, call = row.enabler](EnablementParms& parms) { return (this->*call)(parms); };
+    // The first registration of an id stays in force.
+    if (!HasCommandHandler(id))
+        m_rows.emplace(id, &row);
+    RegisterCommandFunctions(id, std::move(handler), std::move(enabler));
+}
+
+void ViewCommandHandler::SetupCommandHandlers()
+{
+    auto registerUpTo = [this](int& next, const char* last) {
+        for (; next < kViewCommandRowCount; ++next) {
+            RegisterRow(kViewCommandRows[next]);
+            if (std::string_view(kViewCommandRows[next].name) == last) {
+                ++next;
+                return;
+            }
+        }
+    };
+    int next = 0;
+    registerUpTo(next, "Control.MuteSounds");
+    // The font menu's items: the ids the font manager reserved for them.
+    if (FontaroFontManagerBase* fonts = FontaroFontManager::GetInstance()) {
+        mFontRangeStart = int32_t(fonts->GetFirstKey());
+        RegisterCommandRangeFunctions(
+            mFontRangeStart, mFontRangeStart + int32_t(FontaroFontManagerBase::kReservedKeyCount) - 1,
+            [this](int32_t id) { return OnFont(id); }, [this](EnablementParms& parms) { return OnUpdateFont(parms); });
+    }
+    registerUpTo(next, "Window.DuplicateWindow");
+    // "Goto.Scene" shows the first scene, the made-up ids after it the
+    // following 32.
+    RegisterRow(kViewCommandRows[next++]);
+    mSceneRangeStart = orrin::uisupport::SyntheticCmdMgr::Get().ReserveCmdRange(kSceneRangeSize);
+    RegisterCommandRangeFunctions(
+        mSceneRangeStart, mSceneRangeStart + kSceneRangeSize - 1, [this](int32_t id) { return OnPage(id); },
+        [this](EnablementParms& parms) { return OnUpdatePage(parms); });
+    registerUpTo(next, "");
+    AddAttachment(kestopro::TimelineCommandAttachment::GetInstance());
 }
 
 void ViewCommandHandler::AttachSources()
@@ -40,8 +372,6 @@ void ViewCommandHandler::AttachSources()
     if (kestopro::App* app = kestopro::App::GetApp()) {
         if (!app->IsRegisteredForDocumentViewActivationChangedMessage(static_cast<DocumentListener&>(*this))) {
             app->RegisterForDocumentViewActivationChangedMessage(static_cast<DocumentListener&>(*this));
-            m_activeView = nullptr;
-            m_textView = nullptr;
             if (kestopro::BaseDocument* active = app->GetActiveDocument(); active && !m_view)
                 ActivateDocumentView(&active->GetView());
         }
@@ -52,6 +382,67 @@ void ViewCommandHandler::AttachSources()
     }
 }
 
+// ----- Activation
+
+void ViewCommandHandler::ActivateView(kestopro::DocumentView* view)
+{
+    if (!view) {
+        // A tab giving up after another one took over changes nothing.
+        if (!IsCurrentCommandHandler())
+            return;
+        TrimGotoMenu();
+        SetCurrentCommandHandler(nullptr);
+        return;
+    }
+    if (m_activeView && m_activeView->IsKsDocumentView() && m_view)
+        m_view->ActivateView(false);
+    SetAsCurrentCommandHandler(false);
+    SetActiveView(view);
+}
+
+void ViewCommandHandler::SetActiveView(kestopro::DocumentView* view)
+{
+    m_activeView = view;
+    m_view = nullptr;
+    m_textView = nullptr;
+    m_actionsPanel = nullptr;
+    if (view && view->IsKsDocumentView()) {
+        m_view = view->GetSketchView();
+        // Started at launch; without one (headless runs) nothing to tell.
+        if (FontaroFontManagerBase* fonts = FontaroFontManagerBase::PeekInstance())
+            fonts->NotifyFontsAreDirty(false);
+        if (m_view)
+            m_view->ActivateView(true);
+    } else if (view && view->IsTextDocumentView()) {
+        m_textView = dynamic_cast<kestoauth::TextEditorContainer*>(view);
+    }
+    kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(m_view);
+}
+
+void ViewCommandHandler::DeactivateView(kestopro::DocumentView* view)
+{
+    if (!view || view != m_activeView)
+        return;
+    m_activeView = nullptr;
+    m_view = nullptr;
+    m_textView = nullptr;
+    m_actionsPanel = nullptr;
+    // The timeline's commands must not keep a view that may go.
+    kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(nullptr);
+}
+
+void ViewCommandHandler::TrimGotoMenu()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    const std::shared_ptr<orrin::uisupport::Menu> menu = app ? app->GetGotoMenu() : nullptr;
+    if (!menu)
+        return;
+    for (int i = menu->GetItemCount() - 1; i >= kGotoMenuFixedItems; --i)
+        menu->RemoveItem(i);
+    if (menu->GetItemCount() >= kGotoMenuFixedItems)
+        menu->SetItemText(kGotoMenuFixedItems - 1, u"");
+}
+
 void ViewCommandHandler::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
     ActivateDocumentView(message.GetView());
@@ -59,26 +450,24 @@ void ViewCommandHandler::ListenToMessage(const kestopro::DocumentViewActivationC
 
 void ViewCommandHandler::ActivateDocumentView(kestopro::DocumentView* view)
 {
-    m_activeView = view;
-    m_textView = nullptr;
-    m_actionsPanel = nullptr;
-    CSketchView* stage = view && view->IsKsDocumentView() ? view->GetSketchView() : nullptr;
-    if (view && view->IsTextDocumentView())
-        m_textView = dynamic_cast<kestoauth::TextEditorContainer*>(view);
-    // The tab host made the current tab's view the stage view already; the
-    // message may name the document's first tab, or the document's own view
-    // before its tab opened.
-    if (m_view && view && view->GetDocument().IsKsDocument() &&
+    if (!view) {
+        DeactivateView(m_activeView);
+        return;
+    }
+    // The tab host activated the current tab's view already; the message
+    // may name the document's first tab, or the document's own view.
+    if (m_view && view->GetDocument().IsKsDocument() &&
         static_cast<kestopro::KsDocument&>(view->GetDocument()).GetSketchDoc() == m_view->GetDocument())
-        stage = m_view;
-    if (stage != m_view)
-        ActivateView(stage);
+        return;
+    ActivateView(view);
 }
 
 void ViewCommandHandler::ListenToMessage(const pellowhost::PellowTabPanelFocusChangedMessage& message)
 {
+    if (!message.panel)
+        return;
     m_actionsPanel = nullptr;
-    if (message.panel && message.gained && message.panel->GetTabType() == pellowhost::kActionsPanel)
+    if (message.gained && message.panel->GetTabType() == pellowhost::kActionsPanel)
         m_actionsPanel = dynamic_cast<kestoauth::TextEditorContainer*>(message.panel);
 }
 
@@ -109,194 +498,504 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
     return m_textView ? m_textView : m_actionsPanel;
 }
 
-void ViewCommandHandler::RegisterCommands()
-{
-    const CommandRegistry& registry = CommandRegistry::Get();
-    auto bind = [&](const char16_t* name, HandlerFunction handler, EnablerFunction enabler) {
-        if (const int32_t id = registry.CommandIDForName(name))
-            RegisterCommandFunctions(id, std::move(handler), std::move(enabler));
-    };
-    bind(u"View.ZoomIn", [this](int32_t id) { return OnViewZoomIn(id); },
-         [this](EnablementParms& p) { return OnUpdateViewZoomIn(p); });
-    bind(u"View.ZoomOut", [this](int32_t id) { return OnViewZoomOut(id); },
-         [this](EnablementParms& p) { return OnUpdateViewZoomOut(p); });
-    bind(u"View.Rulers", [this](int32_t id) { return OnViewRulers(id); },
-         [this](EnablementParms& p) { return OnUpdateViewRulers(p); });
-    bind(u"Magnification.FitInWindow", [this](int32_t id) { return OnMagnificationFitInWindow(id); },
-         [this](EnablementParms& p) { return OnUpdateMagnificationFitInWindow(p); });
-    bind(u"Magnification.CenterStage", [this](int32_t id) { return OnMagnificationCenterStage(id); },
-         [this](EnablementParms& p) { return OnUpdateMagnificationCenterStage(p); });
-    const struct {
-        const char16_t* name;
-        int32_t factor;
-    } percents[] = {
-        {u"Magnification.Percent25", 0x4000},   {u"Magnification.Percent50", 0x8000},
-        {u"Magnification.Percent100", 0x10000}, {u"Magnification.Percent200", 0x20000},
-        {u"Magnification.Percent400", 0x40000}, {u"Magnification.Percent800", 0x80000},
-    };
-    for (const auto& p : percents) {
-        const int32_t factor = p.factor;
-        bind(p.name, [this, factor](int32_t) { return OnMagnificationPercent(factor); },
-             [this, factor](EnablementParms& parms) { return OnUpdateMagnificationPercent(factor, parms); });
-    }
-    bind(u"Magnification.ShowFrame", [this](int32_t id) { return OnMagnificationShowFrame(id); },
-         [this](EnablementParms& p) { return OnUpdateMagnificationShow(p); });
-    bind(u"Magnification.ShowAll", [this](int32_t id) { return OnMagnificationShowAll(id); },
-         [this](EnablementParms& p) { return OnUpdateMagnificationShow(p); });
+// ----- Commands whose operations are not there yet: bound, disabled, and
+// doing nothing; the passed-on ones answer nothing without a stage view.
 
-    // File, import, export and publish.
-    const struct {
-        const char16_t* name;
-        bool (ViewCommandHandler::*handle)(int32_t);
-        bool (ViewCommandHandler::*update)(EnablementParms&);
-    } rows[] = {
-        {u"File.Save", &ViewCommandHandler::OnFileSaveCommand, &ViewCommandHandler::OnUpdateFileSaveCommand},
-        {u"File.SaveAs", &ViewCommandHandler::OnFileSaveAsCommand, &ViewCommandHandler::OnUpdateFileSaveAsCommand},
-        {u"File.SaveAsTemplate", &ViewCommandHandler::OnFileSaveAsTemplateCommand,
-         &ViewCommandHandler::OnUpdateFileSaveAsTemplateCommand},
-        {u"File.SaveAll", &ViewCommandHandler::OnFileSaveAllCommand, &ViewCommandHandler::OnUpdateFileSaveAllCommand},
-        {u"File.Revert", &ViewCommandHandler::OnFileRevertCommand, &ViewCommandHandler::OnUpdateFileRevertCommand},
-        {u"File.CloseAll", &ViewCommandHandler::OnFileCloseAllCommand, &ViewCommandHandler::OnUpdateFileCloseAllCommand},
-        {u"Import.ImportToStage", &ViewCommandHandler::OnImportImportToStageCommand,
-         &ViewCommandHandler::OnUpdateImportImportToStageCommand},
-        {u"Import.ImportToLibrary", &ViewCommandHandler::OnImportImportToLibraryCommand,
-         &ViewCommandHandler::OnUpdateImportImportToLibraryCommand},
-        {u"Import.ImportVideo", &ViewCommandHandler::OnImportImportVideoCommand,
-         &ViewCommandHandler::OnUpdateImportImportVideoCommand},
-        {u"Export.ExportImage", &ViewCommandHandler::OnFileExport, &ViewCommandHandler::OnUpdateFileExport},
-        {u"Export.ExportMovie", &ViewCommandHandler::OnFileExportMovie, &ViewCommandHandler::OnUpdateFileExport},
-        {u"Export.ExportVideo", &ViewCommandHandler::OnFileExportVideo, &ViewCommandHandler::OnUpdateFileExportVideo},
-        {u"File.Publish", &ViewCommandHandler::OnPublishMovie, &ViewCommandHandler::OnUpdatePublishMovie},
-        {u"File.PublishSettings", &ViewCommandHandler::OnPublishSettings, &ViewCommandHandler::OnUpdatePublishSettings},
-        {u"File.VayloSettings", &ViewCommandHandler::OnVayloSettings, &ViewCommandHandler::OnUpdateVayloSettings},
-        // Grid, guides and snapping.
-        {u"Grid.ShowGrid", &ViewCommandHandler::OnViewShowGrid, &ViewCommandHandler::OnUpdateViewShowGrid},
-        {u"Grid.EditGrid", &ViewCommandHandler::OnViewEditGrid, &ViewCommandHandler::OnUpdateSettingsDialog},
-        {u"Guides.ShowGuides", &ViewCommandHandler::OnViewShowGuides, &ViewCommandHandler::OnUpdateViewShowGuides},
-        {u"Guides.LockGuides", &ViewCommandHandler::OnViewLockGuides, &ViewCommandHandler::OnUpdateViewLockGuides},
-        {u"Guides.ClearGuides", &ViewCommandHandler::OnViewClearGuides, &ViewCommandHandler::OnUpdateViewClearGuides},
-        {u"Guides.EditGuides", &ViewCommandHandler::OnViewEditGuides, &ViewCommandHandler::OnUpdateSettingsDialog},
-        {u"Snapping.EditSnapping", &ViewCommandHandler::OnViewEditSnapping, &ViewCommandHandler::OnUpdateSettingsDialog},
-    };
-    for (const auto& row : rows) {
-        auto handle = row.handle;
-        auto update = row.update;
-        bind(row.name, [this, handle](int32_t id) { return (this->*handle)(id); },
-             [this, update](EnablementParms& p) { return (this->*update)(p); });
+#define KESTO_VIEW_LATER_HANDLER(name)                                                                          \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        return true;                                                                                            \
     }
-    const struct {
-        const char16_t* name;
-        bool (ViewCommandHandler::*handle)(int32_t);
-        int which;
-    } snaps[] = {
-        {u"Snapping.SnapAlign", &ViewCommandHandler::OnViewSnapAlign, 0},
-        {u"Snapping.SnapToGrid", &ViewCommandHandler::OnViewSnapToGrid, 1},
-        {u"Snapping.SnapToGuides", &ViewCommandHandler::OnViewSnapToGuides, 2},
-        {u"Snapping.SnapToPixels", &ViewCommandHandler::OnViewSnapToPixels, 3},
-        {u"Snapping.SnapToObjects", &ViewCommandHandler::OnViewSnapToObjects, 4},
-    };
-    for (const auto& row : snaps) {
-        auto handle = row.handle;
-        const int which = row.which;
-        bind(row.name, [this, handle](int32_t id) { return (this->*handle)(id); },
-             [this, which](EnablementParms& p) { return OnUpdateViewSnap(which, p); });
+#define KESTO_VIEW_LATER_NOARG_HANDLER(name)                                                                    \
+    bool ViewCommandHandler::name()                                                                             \
+    {                                                                                                           \
+        return true;                                                                                            \
     }
-    RegisterCodeEditorCommands();
+#define KESTO_VIEW_LATER_ENABLER(name)                                                                          \
+    bool ViewCommandHandler::name(EnablementParms& parms)                                                       \
+    {                                                                                                           \
+        parms.enabled = false;                                                                                  \
+        parms.checked = false;                                                                                  \
+        return true;                                                                                            \
+    }
+#define KESTO_VIEW_PASSED_HANDLER(name)                                                                         \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        return m_view != nullptr;                                                                               \
+    }
+#define KESTO_VIEW_PASSED_ENABLER(name)                                                                         \
+    bool ViewCommandHandler::name(EnablementParms& parms)                                                       \
+    {                                                                                                           \
+        if (!m_view)                                                                                            \
+            return false;                                                                                       \
+        parms.enabled = false;                                                                                  \
+        parms.checked = false;                                                                                  \
+        return true;                                                                                            \
+    }
+
+KESTO_VIEW_LATER_HANDLER(OnEditUndo)
+KESTO_VIEW_LATER_HANDLER(OnEditRedo)
+KESTO_VIEW_LATER_HANDLER(OnEditCut)
+KESTO_VIEW_LATER_HANDLER(OnEditCopy)
+KESTO_VIEW_LATER_HANDLER(OnEditPaste)
+KESTO_VIEW_LATER_HANDLER(OnEditPasteInPlace)
+KESTO_VIEW_LATER_HANDLER(OnEditDuplicate)
+KESTO_VIEW_LATER_HANDLER(OnEditClear)
+KESTO_VIEW_LATER_HANDLER(OnEditDeselectall)
+KESTO_VIEW_LATER_HANDLER(OnEditFindPrev)
+KESTO_VIEW_LATER_HANDLER(OnEditFindAndReplace)
+KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
+KESTO_VIEW_LATER_HANDLER(OnEditSymbols)
+KESTO_VIEW_LATER_HANDLER(OnEditSymbolsNewWindow)
+KESTO_VIEW_LATER_HANDLER(OnEditSelected)
+KESTO_VIEW_LATER_HANDLER(OnEditInPlace)
+KESTO_VIEW_LATER_HANDLER(OnEditWithPrimaryEditor)
+KESTO_VIEW_LATER_HANDLER(OnEditWith)
+KESTO_VIEW_LATER_HANDLER(OnViewPasteboard)
+KESTO_VIEW_LATER_HANDLER(OnViewHideEdges)
+KESTO_VIEW_LATER_HANDLER(OnViewShowShapeHints)
+KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
+KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
+KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
+KESTO_VIEW_LATER_HANDLER(OnInsertNewSymbol)
+KESTO_VIEW_LATER_HANDLER(OnInsertScene)
+KESTO_VIEW_LATER_HANDLER(OnModifyDocument)
+KESTO_VIEW_LATER_HANDLER(OnModifyConvertToSymbol)
+KESTO_VIEW_LATER_HANDLER(OnModifyConvertToBitmap)
+KESTO_VIEW_LATER_HANDLER(OnModifyBreakApart)
+KESTO_VIEW_LATER_HANDLER(OnModifyGroup)
+KESTO_VIEW_LATER_HANDLER(OnModifyUngroup)
+KESTO_VIEW_LATER_HANDLER(OnBitmapSwapBitmap)
+KESTO_VIEW_LATER_HANDLER(OnBitmapTraceBitmap)
+KESTO_VIEW_LATER_HANDLER(OnSymbolSwap)
+KESTO_VIEW_LATER_HANDLER(OnSymbolDuplicate)
+KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
+KESTO_VIEW_LATER_HANDLER(OnSymbolExportPNGSequence)
+KESTO_VIEW_LATER_HANDLER(OnShapeSmooth)
+KESTO_VIEW_LATER_HANDLER(OnShapeStraighten)
+KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedSmooth)
+KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedStraighten)
+KESTO_VIEW_LATER_HANDLER(OnShapeOptimize)
+KESTO_VIEW_LATER_HANDLER(OnShapeConvertLinesToFills)
+KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
+KESTO_VIEW_LATER_HANDLER(OnShapeSoftenFillEdges)
+KESTO_VIEW_LATER_HANDLER(OnShapeAddShapeHints)
+KESTO_VIEW_LATER_HANDLER(OnShapeRemoveSelectedShapeHints)
+KESTO_VIEW_LATER_HANDLER(OnShapeRemoveAllHints)
+KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
+KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
+KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
+KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
+KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
+KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
+KESTO_VIEW_LATER_HANDLER(OnTransformRotate90CW)
+KESTO_VIEW_LATER_HANDLER(OnTransformRotate90CCW)
+KESTO_VIEW_LATER_HANDLER(OnTransformFlipVertical)
+KESTO_VIEW_LATER_HANDLER(OnTransformFlipHorizontal)
+KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
+KESTO_VIEW_LATER_HANDLER(OnMovetofront)
+KESTO_VIEW_LATER_HANDLER(OnMoveahead)
+KESTO_VIEW_LATER_HANDLER(OnMovebehind)
+KESTO_VIEW_LATER_HANDLER(OnMovetoback)
+KESTO_VIEW_LATER_HANDLER(OnSpecialLock)
+KESTO_VIEW_LATER_HANDLER(OnObjectUnlockall)
+KESTO_VIEW_LATER_HANDLER(OnAlignLeft)
+KESTO_VIEW_LATER_HANDLER(OnAlignHorizontalCenter)
+KESTO_VIEW_LATER_HANDLER(OnAlignRight)
+KESTO_VIEW_LATER_HANDLER(OnAlignTop)
+KESTO_VIEW_LATER_HANDLER(OnAlignVerticalCenter)
+KESTO_VIEW_LATER_HANDLER(OnAlignBottom)
+KESTO_VIEW_LATER_HANDLER(OnAlignDistributeWidths)
+KESTO_VIEW_LATER_HANDLER(OnAlignDistributeHeights)
+KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameWidth)
+KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameHeight)
+KESTO_VIEW_LATER_HANDLER(OnAlignToStage)
+KESTO_VIEW_PASSED_HANDLER(OnVCRPlay)
+KESTO_VIEW_PASSED_HANDLER(OnVCRStop)
+KESTO_VIEW_PASSED_HANDLER(OnVCRRewind)
+KESTO_VIEW_PASSED_HANDLER(OnVCRFastForward)
+KESTO_VIEW_PASSED_HANDLER(OnVCRStepForward)
+KESTO_VIEW_PASSED_HANDLER(OnVCRStepBack)
+KESTO_VIEW_PASSED_HANDLER(OnPlayLoop)
+KESTO_VIEW_LATER_HANDLER(OnPlayPlayallpages)
+KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
+KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
+KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
+KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
+KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
+KESTO_VIEW_LATER_HANDLER(OnTestScene)
+KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
+KESTO_VIEW_LATER_HANDLER(OnControlEnableSimpleButtons)
+KESTO_VIEW_LATER_HANDLER(OnControlMuteSounds)
+KESTO_VIEW_LATER_HANDLER(OnTextSize)
+KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
+KESTO_VIEW_LATER_HANDLER(OnTextStyleBold)
+KESTO_VIEW_LATER_HANDLER(OnTextStyleItalic)
+KESTO_VIEW_LATER_HANDLER(OnTextStyleFauxBold)
+KESTO_VIEW_LATER_HANDLER(OnTextStyleFauxItalic)
+KESTO_VIEW_LATER_HANDLER(OnTextStyleSubscript)
+KESTO_VIEW_LATER_HANDLER(OnTextStyleSuperscript)
+KESTO_VIEW_LATER_HANDLER(OnTextAlignLeft)
+KESTO_VIEW_LATER_HANDLER(OnTextAlignCenter)
+KESTO_VIEW_LATER_HANDLER(OnTextAlignRight)
+KESTO_VIEW_LATER_HANDLER(OnTextAlignJustify)
+KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingIncrease)
+KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingDecrease)
+KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingReset)
+KESTO_VIEW_LATER_HANDLER(OnTextScrollable)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveLeft)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveLeftFast)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveUp)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveUpFast)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveRight)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveRightFast)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveDown)
+KESTO_VIEW_LATER_HANDLER(OnEditMoveDownFast)
+KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
+KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
+KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
+KESTO_VIEW_LATER_HANDLER(OnDebugMovieInKestoPro)
+KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloDesktop)
+KESTO_VIEW_LATER_HANDLER(OnDebugMovieInVayloMobile)
+KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
+KESTO_VIEW_LATER_HANDLER(OnFindInLibrary)
+KESTO_VIEW_LATER_HANDLER(OnVideoSwap)
+KESTO_VIEW_LATER_HANDLER(OnFont)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditUndo)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditRedo)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditCut)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditCopy)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditPaste)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditPasteInPlace)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditDuplicate)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditClear)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditDeselectall)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditSymbols)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditSymbolsNewWindow)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditSelected)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditInPlace)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditWithPrimaryEditor)
+KESTO_VIEW_LATER_ENABLER(OnUpdateEditWith)
+KESTO_VIEW_LATER_ENABLER(OnUpdateViewPasteboard)
+KESTO_VIEW_LATER_ENABLER(OnUpdateViewHideEdges)
+KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowShapeHints)
+KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
+KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
+KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
+KESTO_VIEW_LATER_ENABLER(OnUpdateInsertNewSymbol)
+KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
+KESTO_VIEW_LATER_ENABLER(OnUpdateModifyDocument)
+KESTO_VIEW_LATER_ENABLER(OnUpdateModifyConvertToSymbol)
+KESTO_VIEW_LATER_ENABLER(OnUpdateModifyConvertToBitmap)
+KESTO_VIEW_LATER_ENABLER(OnUpdateModifyBreakApart)
+KESTO_VIEW_LATER_ENABLER(OnUpdateModifyGroup)
+KESTO_VIEW_LATER_ENABLER(OnUpdateModifyUngroup)
+KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapSwapBitmap)
+KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapTraceBitmap)
+KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolSwap)
+KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolDuplicate)
+KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
+KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolExportPNGSequence)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSmooth)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeStraighten)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAdvancedSmooth)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAdvancedStraighten)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeOptimize)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeConvertLinesToFills)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSoftenFillEdges)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAddShapeHints)
+KESTO_VIEW_LATER_ENABLER(OnUpdateShapeRemoveAllHints)
+KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
+KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
+KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
+KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
+KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRotate90CW)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRotate90CCW)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTransformFlipVertical)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTransformFlipHorizontal)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
+KESTO_VIEW_LATER_ENABLER(OnUpdateMovetofront)
+KESTO_VIEW_LATER_ENABLER(OnUpdateMoveahead)
+KESTO_VIEW_LATER_ENABLER(OnUpdateMovebehind)
+KESTO_VIEW_LATER_ENABLER(OnUpdateMovetoback)
+KESTO_VIEW_LATER_ENABLER(OnUpdateSpecialLock)
+KESTO_VIEW_LATER_ENABLER(OnUpdateObjectUnlockall)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignLeft)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignHorizontalCenter)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignRight)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignTop)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignVerticalCenter)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignBottom)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignDistributeWidths)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignDistributeHeights)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameWidth)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameHeight)
+KESTO_VIEW_LATER_ENABLER(OnUpdateAlignToStage)
+KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRPlay)
+KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRRewind)
+KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRFastForward)
+KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRStepForward)
+KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRStepBack)
+KESTO_VIEW_PASSED_ENABLER(OnUpdatePlayLoop)
+KESTO_VIEW_LATER_ENABLER(OnUpdatePlayallpages)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
+KESTO_VIEW_LATER_ENABLER(OnUpdateControlEnableSimpleButtons)
+KESTO_VIEW_LATER_ENABLER(OnUpdateControlMuteSounds)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextSize)
+KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleBold)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleItalic)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleFauxBold)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleFauxItalic)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleSubscript)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleSuperscript)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignLeft)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignCenter)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignRight)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignJustify)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextLetterSpacing)
+KESTO_VIEW_LATER_ENABLER(OnUpdateTextScrollable)
+KESTO_VIEW_LATER_ENABLER(OnUpdateMoveSelection)
+KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
+KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
+KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
+KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloDesktop)
+KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInVayloMobile)
+KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieOniOSSimulator)
+KESTO_VIEW_LATER_ENABLER(OnUpdateFindInLibrary)
+KESTO_VIEW_LATER_ENABLER(OnUpdateVideoSwap)
+KESTO_VIEW_LATER_ENABLER(OnUpdateFont)
+
+// The test and debug launches need a target stage view; without one they
+// give no answer ("Test Movie" is not handled either).
+bool ViewCommandHandler::OnTestMovie(int32_t)
+{
+    return TargetStageView() != nullptr;
 }
 
-void ViewCommandHandler::RegisterCodeEditorCommands()
+bool ViewCommandHandler::OnUpdateDebugMovie(EnablementParms& parms)
 {
-    const CommandRegistry& registry = CommandRegistry::Get();
-    using Editor_ = kestoauth::TextEditorContainer;
-    // kind 0: enabled by the can operation; 1: a toggle, enabled with an
-    // editor and checked by the can operation; 2: the text view only.
-    const struct {
-        const char16_t* name;
-        void (Editor_::*handle)();
-        bool (Editor_::*can)();
-        int kind;
-    } rows[] = {
-        {u"Edit.GoToLine", &Editor_::HandleEditGoToLine, &Editor_::CanEditGoToLine, 0},
-        {u"Edit.CheckSyntax", &Editor_::HandleCheckSyntax, &Editor_::CanCheckSyntax, 2},
-        {u"Edit.CommentSelection", &Editor_::HandleEditCommentSelection, &Editor_::CanEditCommentSelection, 0},
-        {u"Edit.UncommentSelection", &Editor_::HandleEditUncommentSelection, &Editor_::CanEditUncommentSelection, 0},
-        {u"Edit.IndentCode", &Editor_::HandleEditIndentCode, &Editor_::CanEditIndentCode, 0},
-        {u"Edit.OutdentCode", &Editor_::HandleEditOutdentCode, &Editor_::CanEditOutdentCode, 0},
-        {u"View.FoldingMargin", &Editor_::HandleViewFoldingMargin, &Editor_::CanViewFoldingMargin, 1},
-        {u"View.LineNumbers", &Editor_::HandleViewLineNumbers, &Editor_::CanViewLineNumbers, 1},
-        {u"View.WordWrap", &Editor_::HandleViewWordWrap, &Editor_::CanViewWordWrap, 1},
-        {u"View.ShowCodeHint", &Editor_::HandleViewCodeHint, &Editor_::CanViewCodeHint, 0},
-        {u"View.ToggleFold", &Editor_::HandleViewToggleFold, &Editor_::CanViewToggleFold, 0},
-        {u"View.ToggleAllFolds", &Editor_::HandleViewToggleAllFolds, &Editor_::CanViewToggleAllFolds, 0},
-        {u"View.HiddenCharacters", &Editor_::HandleViewHiddenCharacters, &Editor_::HiddenCharactersShown, 1},
-        {u"Debug.ToggleBreakpoint", &Editor_::HandleBreakpointToggle, &Editor_::CanBreakpointToggle, 0},
-    };
-    for (const auto& row : rows) {
-        const int32_t id = registry.CommandIDForName(row.name);
-        if (!id)
-            continue;
-        auto handle = row.handle;
-        auto can = row.can;
-        const int kind = row.kind;
-        RegisterCommandFunctions(
-            id,
-            [this, handle, kind](int32_t) {
-                if (Editor_* editor = kind == 2 ? m_textView : Editor())
-                    (editor->*handle)();
-                return true;
-            },
-            [this, can, kind](EnablementParms& p) {
-                Editor_* editor = kind == 2 ? m_textView : Editor();
-                p.enabled = false;
-                if (kind == 1)
-                    p.checked = false;
-                if (!editor)
-                    return true;
-                if (kind == 1) {
-                    p.enabled = true;
-                    p.checked = (editor->*can)();
-                } else {
-                    p.enabled = (editor->*can)();
-                }
-                return true;
-            });
-    }
-    if (const int32_t id = registry.CommandIDForName(u"View.ShowFrameScriptNavigator")) {
-        RegisterCommandFunctions(
-            id,
-            [this](int32_t) {
-                if (m_actionsPanel)
-                    m_actionsPanel->ShowFrameScriptNavigator();
-                return true;
-            },
-            [this](EnablementParms& p) {
-                p.enabled = m_actionsPanel != nullptr;
-                return true;
-            });
-    }
+    if (!TargetStageView())
+        return false;
+    parms.enabled = false;
+    parms.checked = false;
+    return true;
 }
 
-void ViewCommandHandler::ActivateView(CSketchView* view)
+// Our publisher keeps no compiled-class cache between runs; what it does
+// keep is the tag cache of encoded fonts and sounds.
+bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 {
-    // A tab's stage view is its document view too: the first activation of
-    // a document may have been told before this handler listened.
-    if (auto* documentView = dynamic_cast<kestopro::DocumentView*>(view); documentView && documentView != m_activeView) {
-        m_activeView = documentView;
-        m_textView = nullptr;
-        m_actionsPanel = nullptr;
-    }
-    m_view = view;
-    // The timeline's commands act on the active drawing view, or on none.
-    kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(view);
-    SetAsCurrentCommandHandler(false);
+    if (SwfTagCache* cache = SwfTagCache::Peek())
+        cache->ClearCache();
+    return true;
 }
 
-void ViewCommandHandler::DeactivateView(CSketchView* view)
+// ----- Edit
+
+bool ViewCommandHandler::OnEditSelectAll(int32_t)
 {
-    if (view && view == m_view) {
-        m_view = nullptr;
-        kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(nullptr);
-    }
+    if (m_view && !m_textView && !m_actionsPanel)
+        m_view->SelectAll(true, false, true, nullptr, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditSelectAll(EnablementParms& parms)
+{
+    // The code editors' Select All is theirs (not there yet).
+    parms.enabled = m_view && !m_textView && !m_actionsPanel;
+    return true;
+}
+
+namespace {
+
+// A code editor command: the text view's editor, else the focused Actions
+// panel's (`textOnly`: the text view's only).
+bool RunEditorCommand(Editor_* editor, void (Editor_::*handle)())
+{
+    if (editor)
+        (editor->*handle)();
+    return true;
+}
+
+// Enabled by the editor's answer.
+bool EnableByEditor(Editor_* editor, bool (Editor_::*can)(), EnablementParms& parms)
+{
+    parms.enabled = editor && (editor->*can)();
+    return true;
+}
+
+// A switch of the editor: enabled with an editor, checked by its answer.
+bool CheckByEditor(Editor_* editor, bool (Editor_::*shown)(), EnablementParms& parms)
+{
+    parms.enabled = editor != nullptr;
+    parms.checked = editor && (editor->*shown)();
+    return true;
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnEditGotToLine(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleEditGoToLine);
+}
+
+bool ViewCommandHandler::OnUpdateEditGoToLine(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanEditGoToLine, parms);
+}
+
+bool ViewCommandHandler::OnCheckSyntax(int32_t)
+{
+    return RunEditorCommand(m_textView, &Editor_::HandleCheckSyntax);
+}
+
+bool ViewCommandHandler::OnUpdateCheckSyntax(EnablementParms& parms)
+{
+    return EnableByEditor(m_textView, &Editor_::CanCheckSyntax, parms);
+}
+
+bool ViewCommandHandler::OnEditCommentSelection(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleEditCommentSelection);
+}
+
+bool ViewCommandHandler::OnUpdateEditCommentSelection(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanEditCommentSelection, parms);
+}
+
+bool ViewCommandHandler::OnEditUncommentSelection(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleEditUncommentSelection);
+}
+
+bool ViewCommandHandler::OnUpdateEditUncommentSelection(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanEditUncommentSelection, parms);
+}
+
+bool ViewCommandHandler::OnEditIndentCode(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleEditIndentCode);
+}
+
+bool ViewCommandHandler::OnUpdateEditIndentCode(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanEditIndentCode, parms);
+}
+
+bool ViewCommandHandler::OnEditOutdentCode(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleEditOutdentCode);
+}
+
+bool ViewCommandHandler::OnUpdateEditOutdentCode(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanEditOutdentCode, parms);
+}
+
+bool ViewCommandHandler::OnViewFoldingMargin(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleViewFoldingMargin);
+}
+
+bool ViewCommandHandler::OnUpdateViewFoldingMargin(EnablementParms& parms)
+{
+    return CheckByEditor(Editor(), &Editor_::CanViewFoldingMargin, parms);
+}
+
+bool ViewCommandHandler::OnViewLineNumbers(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleViewLineNumbers);
+}
+
+bool ViewCommandHandler::OnUpdateViewLineNumbers(EnablementParms& parms)
+{
+    return CheckByEditor(Editor(), &Editor_::CanViewLineNumbers, parms);
+}
+
+bool ViewCommandHandler::OnViewWordWrap(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleViewWordWrap);
+}
+
+bool ViewCommandHandler::OnUpdateViewWordWrap(EnablementParms& parms)
+{
+    return CheckByEditor(Editor(), &Editor_::CanViewWordWrap, parms);
+}
+
+bool ViewCommandHandler::OnViewCodeHint(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleViewCodeHint);
+}
+
+bool ViewCommandHandler::OnUpdateViewCodeHint(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanViewCodeHint, parms);
+}
+
+bool ViewCommandHandler::OnViewToggleFold(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleViewToggleFold);
+}
+
+bool ViewCommandHandler::OnUpdateViewToggleFold(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanViewToggleFold, parms);
+}
+
+bool ViewCommandHandler::OnViewToggleAllFolds(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleViewToggleAllFolds);
+}
+
+bool ViewCommandHandler::OnUpdateViewToggleAllFolds(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanViewToggleAllFolds, parms);
+}
+
+bool ViewCommandHandler::OnViewHiddenCharacters(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleViewHiddenCharacters);
+}
+
+bool ViewCommandHandler::OnUpdateViewHiddenCharacters(EnablementParms& parms)
+{
+    return CheckByEditor(Editor(), &Editor_::HiddenCharactersShown, parms);
+}
+
+bool ViewCommandHandler::OnToggleBreakpoint(int32_t)
+{
+    return RunEditorCommand(Editor(), &Editor_::HandleBreakpointToggle);
+}
+
+bool ViewCommandHandler::OnUpdateToggleBreakpoint(EnablementParms& parms)
+{
+    return EnableByEditor(Editor(), &Editor_::CanBreakpointToggle, parms);
+}
+
+bool ViewCommandHandler::OnShowFrameScriptNavigator(int32_t)
+{
+    if (m_actionsPanel)
+        m_actionsPanel->ShowFrameScriptNavigator();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShowFrameScriptNavigator(EnablementParms& parms)
+{
+    parms.enabled = m_actionsPanel != nullptr;
+    return true;
 }
 
 // ----- View
@@ -345,6 +1044,77 @@ bool ViewCommandHandler::OnUpdateViewRulers(EnablementParms& parms)
     return true;
 }
 
+// ----- Preview modes: 0 outlines, 1 fast, 2 anti-alias, 3 anti-alias
+// text, 4 full.
+
+bool ViewCommandHandler::SetPreviewMode(int mode)
+{
+    if (!m_view)
+        return true;
+    m_view->SetDrawMode(mode);
+    if (CSketchDoc* doc = m_view->GetDocument())
+        doc->SetDrawMode(static_cast<uint8_t>(mode));
+    m_view->InvalidateDocRect(nullptr, false, false);
+    return true;
+}
+
+bool ViewCommandHandler::UpdatePreviewMode(int mode, EnablementParms& parms)
+{
+    parms.enabled = m_view != nullptr;
+    parms.checked = m_view && m_view->GetDrawMode() == mode;
+    return true;
+}
+
+bool ViewCommandHandler::OnPreviewModeOutlines(int32_t)
+{
+    return SetPreviewMode(0);
+}
+
+bool ViewCommandHandler::OnUpdatePreviewModeOutlines(EnablementParms& parms)
+{
+    return UpdatePreviewMode(0, parms);
+}
+
+bool ViewCommandHandler::OnPreviewModeFast(int32_t)
+{
+    return SetPreviewMode(1);
+}
+
+bool ViewCommandHandler::OnUpdatePreviewModeFast(EnablementParms& parms)
+{
+    return UpdatePreviewMode(1, parms);
+}
+
+bool ViewCommandHandler::OnPreviewModeAntiAlias(int32_t)
+{
+    return SetPreviewMode(2);
+}
+
+bool ViewCommandHandler::OnUpdatePreviewModeAntiAlias(EnablementParms& parms)
+{
+    return UpdatePreviewMode(2, parms);
+}
+
+bool ViewCommandHandler::OnPreviewModeAntiAliasText(int32_t)
+{
+    return SetPreviewMode(3);
+}
+
+bool ViewCommandHandler::OnUpdatePreviewModeAntiAliasText(EnablementParms& parms)
+{
+    return UpdatePreviewMode(3, parms);
+}
+
+bool ViewCommandHandler::OnPreviewModeFull(int32_t)
+{
+    return SetPreviewMode(4);
+}
+
+bool ViewCommandHandler::OnUpdatePreviewModeFull(EnablementParms& parms)
+{
+    return UpdatePreviewMode(4, parms);
+}
+
 // ----- Magnification
 
 bool ViewCommandHandler::OnMagnificationFitInWindow(int32_t)
@@ -356,8 +1126,10 @@ bool ViewCommandHandler::OnMagnificationFitInWindow(int32_t)
 
 bool ViewCommandHandler::OnUpdateMagnificationFitInWindow(EnablementParms& parms)
 {
-    parms.enabled = m_view != nullptr;
-    parms.checked = m_view && m_view->GetFitFlag();
+    if (!m_view)
+        return true;
+    parms.enabled = true;
+    parms.checked = m_view->GetFitFlag();
     return true;
 }
 
@@ -383,7 +1155,7 @@ bool ViewCommandHandler::OnUpdateMagnificationCenterStage(EnablementParms& parms
     return true;
 }
 
-bool ViewCommandHandler::OnMagnificationPercent(int32_t factor)
+bool ViewCommandHandler::MagnifyTo(int32_t factor)
 {
     if (!m_view)
         return true;
@@ -393,24 +1165,89 @@ bool ViewCommandHandler::OnMagnificationPercent(int32_t factor)
     return true;
 }
 
-bool ViewCommandHandler::OnUpdateMagnificationPercent(int32_t factor, EnablementParms& parms)
+bool ViewCommandHandler::UpdateMagnification(int32_t factor, EnablementParms& parms)
 {
-    if (!m_view) {
-        parms.enabled = false;
-        parms.checked = false;
+    if (!m_view)
         return true;
-    }
     parms.enabled = true;
+    // Below 100 % the 16.16 product is rounded, above it an exact multiple.
     const int64_t scale100 = m_view->Scale100();
     const int64_t expected = factor < 0x10000 ? (scale100 * factor + 0x8000) >> 16 : scale100 * (factor >> 16);
     parms.checked = m_view->GetScale() == expected;
     return true;
 }
 
+bool ViewCommandHandler::OnMagnificationPercent25(int32_t)
+{
+    return MagnifyTo(0x4000);
+}
+
+bool ViewCommandHandler::OnUpdateMagnificationPercent25(EnablementParms& parms)
+{
+    return UpdateMagnification(0x4000, parms);
+}
+
+bool ViewCommandHandler::OnMagnificationPercent50(int32_t)
+{
+    return MagnifyTo(0x8000);
+}
+
+bool ViewCommandHandler::OnUpdateMagnificationPercent50(EnablementParms& parms)
+{
+    return UpdateMagnification(0x8000, parms);
+}
+
+bool ViewCommandHandler::OnMagnificationPercent100(int32_t)
+{
+    // Passed on without a stage view.
+    return m_view && MagnifyTo(0x10000);
+}
+
+bool ViewCommandHandler::OnUpdateMagnificationPercent100(EnablementParms& parms)
+{
+    return m_view && UpdateMagnification(0x10000, parms);
+}
+
+bool ViewCommandHandler::OnMagnificationPercent200(int32_t)
+{
+    return MagnifyTo(0x20000);
+}
+
+bool ViewCommandHandler::OnUpdateMagnificationPercent200(EnablementParms& parms)
+{
+    return UpdateMagnification(0x20000, parms);
+}
+
+bool ViewCommandHandler::OnMagnificationPercent400(int32_t)
+{
+    return MagnifyTo(0x40000);
+}
+
+bool ViewCommandHandler::OnUpdateMagnificationPercent400(EnablementParms& parms)
+{
+    return UpdateMagnification(0x40000, parms);
+}
+
+bool ViewCommandHandler::OnMagnificationPercent800(int32_t)
+{
+    return MagnifyTo(0x80000);
+}
+
+bool ViewCommandHandler::OnUpdateMagnificationPercent800(EnablementParms& parms)
+{
+    return UpdateMagnification(0x80000, parms);
+}
+
 bool ViewCommandHandler::OnMagnificationShowFrame(int32_t)
 {
     if (m_view)
         m_view->ZoomShowPage();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateMagnificationShowFrame(EnablementParms& parms)
+{
+    parms.enabled = m_view != nullptr;
     return true;
 }
 
@@ -422,11 +1259,249 @@ bool ViewCommandHandler::OnMagnificationShowAll(int32_t)
     return true;
 }
 
-bool ViewCommandHandler::OnUpdateMagnificationShow(EnablementParms& parms)
+bool ViewCommandHandler::OnUpdateMagnificationShowAll(EnablementParms& parms)
 {
     if (!m_view)
         return false;
     parms.enabled = true;
+    return true;
+}
+
+// ----- Go To: scenes, tabs and the panel focus
+
+int ViewCommandHandler::SceneCount() const
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    int count = 0;
+    while (doc && doc->GetPageFromIndex(count))
+        ++count;
+    return count;
+}
+
+int ViewCommandHandler::ShownSceneIndex() const
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (!doc)
+        return -1;
+    for (int i = 0; CDocumentPage* page = doc->GetPageFromIndex(i); ++i)
+        if (page == m_view->GetPage())
+            return i;
+    return -1;
+}
+
+bool ViewCommandHandler::ShowScene(int index)
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (CDocumentPage* scene = doc ? doc->GetPageFromIndex(index) : nullptr; scene && scene != m_view->GetPage())
+        m_view->ChangePage(scene, 0);
+    return true;
+}
+
+int ViewCommandHandler::SceneIndexOfCommand(int32_t id) const
+{
+    if (mSceneRangeStart && id >= mSceneRangeStart && id < mSceneRangeStart + kSceneRangeSize)
+        return id - mSceneRangeStart + 1;
+    return 0;
+}
+
+bool ViewCommandHandler::OnGotoFirst(int32_t)
+{
+    return ShowScene(0);
+}
+
+bool ViewCommandHandler::OnUpdateGotoFirst(EnablementParms& parms)
+{
+    // Also from a symbol's page back to the scenes.
+    parms.enabled = SceneCount() > 0 && ShownSceneIndex() != 0;
+    return true;
+}
+
+bool ViewCommandHandler::OnGotoPrevious(int32_t)
+{
+    const int shown = ShownSceneIndex();
+    return shown > 0 ? ShowScene(shown - 1) : true;
+}
+
+bool ViewCommandHandler::OnUpdateGotoPrevious(EnablementParms& parms)
+{
+    parms.enabled = ShownSceneIndex() > 0;
+    return true;
+}
+
+bool ViewCommandHandler::OnGotoNext(int32_t)
+{
+    const int shown = ShownSceneIndex();
+    return shown >= 0 ? ShowScene(shown + 1) : true;
+}
+
+bool ViewCommandHandler::OnUpdateGotoNext(EnablementParms& parms)
+{
+    const int shown = ShownSceneIndex();
+    parms.enabled = shown >= 0 && shown + 1 < SceneCount();
+    return true;
+}
+
+bool ViewCommandHandler::OnGotoLast(int32_t)
+{
+    return ShowScene(SceneCount() - 1);
+}
+
+bool ViewCommandHandler::OnUpdateGotoLast(EnablementParms& parms)
+{
+    const int count = SceneCount();
+    parms.enabled = count > 0 && ShownSceneIndex() != count - 1;
+    return true;
+}
+
+bool ViewCommandHandler::OnGotoNextPanelFocus()
+{
+    return pellowhost::PellowWorkspaceUtil::UpdatePanelFocus();
+}
+
+bool ViewCommandHandler::OnGotoPrevPanelFocus()
+{
+    return pellowhost::PellowWorkspaceUtil::UpdatePanelFocus();
+}
+
+bool ViewCommandHandler::OnGotoReturnFocusToStage()
+{
+    // The stage tab takes the focus back from the panel host on its own
+    // click; the tab host offers no panel of it to focus yet.
+    return true;
+}
+
+bool ViewCommandHandler::OnPage(int32_t id)
+{
+    return ShowScene(SceneIndexOfCommand(id));
+}
+
+bool ViewCommandHandler::OnUpdatePage(EnablementParms& parms)
+{
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    parms.enabled = false;
+    parms.checked = false;
+    if (!doc)
+        return true;
+    const int index = SceneIndexOfCommand(parms.commandID);
+    // Asked for the first scene's item, the items of the others follow.
+    if (index == 0)
+        RebuildGotoSceneItems();
+    if (CDocumentPage* scene = doc->GetPageFromIndex(index)) {
+        parms.enabled = true;
+        parms.checked = index == ShownSceneIndex();
+        parms.itemText = scene->GetName().Str();
+    }
+    return true;
+}
+
+void ViewCommandHandler::RebuildGotoSceneItems()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    const std::shared_ptr<orrin::uisupport::Menu> menu = app ? app->GetGotoMenu() : nullptr;
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (!menu || !doc || menu->GetItemCount() < kGotoMenuFixedItems)
+        return;
+    menu->RemoveItemsFrom(kGotoMenuFixedItems);
+    // Scenes beyond the range get no item rather than another command's id.
+    for (int i = 1; i <= kSceneRangeSize; ++i) {
+        CDocumentPage* scene = doc->GetPageFromIndex(i);
+        if (!scene)
+            break;
+        menu->AppendItem(scene->GetName().Str(), mSceneRangeStart + i - 1);
+    }
+}
+
+// ----- Transform
+
+bool ViewCommandHandler::OnTransformFreeTransform(int32_t)
+{
+    if (m_view)
+        m_view->OnFreeXform();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformFreeTransform(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->CanApplyTransformToSelection(&checked, 7);
+    parms.checked = checked;
+    return true;
+}
+
+bool ViewCommandHandler::OnTransformDistort(int32_t)
+{
+    if (m_view)
+        m_view->OnDistort();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformDistort(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->CanDistortSelection(&checked);
+    parms.checked = checked;
+    return true;
+}
+
+bool ViewCommandHandler::OnTransformEnvelope(int32_t)
+{
+    if (m_view)
+        m_view->OnEnvelope();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformEnvelope(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->CanEnvelopeSelection(&checked);
+    parms.checked = checked;
+    return true;
+}
+
+bool ViewCommandHandler::OnTransformScale(int32_t)
+{
+    if (m_view)
+        m_view->OnScale();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformScale(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->CanApplyTransformToSelection(&checked, 2);
+    parms.checked = checked;
+    return true;
+}
+
+bool ViewCommandHandler::OnTransformRotateAndSkew(int32_t)
+{
+    if (m_view)
+        m_view->OnRotate();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformRotateAndSkew(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->CanApplyTransformToSelection(&checked, 1);
+    parms.checked = checked;
+    return true;
+}
+
+// ----- Window
+
+bool ViewCommandHandler::OnWindowDuplicate(int32_t)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    if (m_view && app)
+        app->OpenSketchViewPanel(app->GetActiveKsDocument());
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateWindowDuplicate(EnablementParms& parms)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    parms.enabled = m_view && !m_actionsPanel && app && app->HasOpenDocument();
     return true;
 }
 
@@ -750,7 +1825,7 @@ bool ViewCommandHandler::OnViewEditSnapping(int32_t)
     return true;
 }
 
-bool ViewCommandHandler::OnUpdateSettingsDialog(EnablementParms& parms)
+bool ViewCommandHandler::UpdateSettingsDialog(EnablementParms& parms)
 {
     // The grid, guides and snapping dialogs are not there yet.
     parms.enabled = false;
@@ -792,7 +1867,7 @@ bool ViewCommandHandler::OnViewSnapToObjects(int32_t)
     return true;
 }
 
-bool ViewCommandHandler::OnUpdateViewSnap(int which, EnablementParms& parms)
+bool ViewCommandHandler::UpdateSnap(int which, EnablementParms& parms)
 {
     CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
     parms.enabled = doc != nullptr;
@@ -809,6 +1884,46 @@ bool ViewCommandHandler::OnUpdateViewSnap(int which, EnablementParms& parms)
     return true;
 }
 
+
+bool ViewCommandHandler::OnUpdateViewEditGrid(EnablementParms& parms)
+{
+    return UpdateSettingsDialog(parms);
+}
+
+bool ViewCommandHandler::OnUpdateViewEditGuides(EnablementParms& parms)
+{
+    return UpdateSettingsDialog(parms);
+}
+
+bool ViewCommandHandler::OnUpdateViewEditSnapping(EnablementParms& parms)
+{
+    return UpdateSettingsDialog(parms);
+}
+
+bool ViewCommandHandler::OnUpdateViewSnapAlign(EnablementParms& parms)
+{
+    return UpdateSnap(0, parms);
+}
+
+bool ViewCommandHandler::OnUpdateViewSnapToGrid(EnablementParms& parms)
+{
+    return UpdateSnap(1, parms);
+}
+
+bool ViewCommandHandler::OnUpdateViewSnapToGuides(EnablementParms& parms)
+{
+    return UpdateSnap(2, parms);
+}
+
+bool ViewCommandHandler::OnUpdateViewSnapToPixels(EnablementParms& parms)
+{
+    return UpdateSnap(3, parms);
+}
+
+bool ViewCommandHandler::OnUpdateViewSnapToObjects(EnablementParms& parms)
+{
+    return UpdateSnap(4, parms);
+}
 namespace kestoauth {
 
 namespace {

@@ -195,7 +195,9 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
         child->deleteLater();
     qmenu->clear();
     for (int i = 0; i < model->GetItemCount(); ++i) {
-        const MenuItem& item = model->GetItem(i);
+        // A copy: answering the enablement may add items to the menu (the Go
+        // To menu's scenes), which would move the one in the list.
+        const MenuItem item = model->GetItem(i);
         switch (item.kind) {
         case MenuItem::Kind::kSeparator:
             qmenu->addSeparator();

@@ -50,7 +50,7 @@ DocumentTabHost::~DocumentTabHost()
         delete panel;
     m_panels.clear();
     if (ViewCommandHandler* commands = ViewCommandHandler::GetInstance()) {
-        commands->DeactivateView(commands->GetStageNode());
+        commands->DeactivateView(commands->GetActiveView());
         commands->SetActiveTabRulers(nullptr);
     }
     ::SetActiveSketchView(nullptr);
@@ -138,7 +138,6 @@ void DocumentTabHost::CurrentChanged(int index)
         ::SetActiveSketchView(view);
         commands->ActivateView(view);
         commands->SetActiveTabRulers(panel);
-        view->ActivateView(true);
         m_app.SetActiveDocument(&panel->GetDocument());
     } else {
         ::SetActiveSketchView(nullptr);
@@ -181,6 +180,7 @@ void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumen
             TarvelSketchView* view = panel->GetSketchView();
             view->ActivateView(false);
             ViewCommandHandler::GetInstance()->DeactivateView(view);
+            ViewCommandHandler::GetInstance()->ActivateView(nullptr);
             ViewCommandHandler::GetInstance()->SetActiveTabRulers(nullptr);
             ::SetActiveSketchView(nullptr);
             m_current = nullptr;

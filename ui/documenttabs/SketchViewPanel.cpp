@@ -4,7 +4,9 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 
+#include "Preferences/KSPreferences.h"
 #include "Stage/UI_Ruler.h"
+#include "ui/documenttabs/StageEditBar.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/ui/QtSubView.h"
 #include "shell/KsDocument.h"
@@ -64,6 +66,12 @@ SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent
     m_scroll = new nubraui::ui::QtScrollView(m_view.get(), this);
     m_scroll->setObjectName(QStringLiteral("stage"));
     m_view->SetScrollView(m_scroll);
+    // The edit bar follows the view's levels from before its first page.
+    m_stageEditBar = new tarvel::StageEditBar(m_view.get(), m_editBar);
+    m_stageEditBar->CreateControlsContainer();
+    m_editBar->layout()->addWidget(m_stageEditBar);
+    m_editBar->setVisible(
+        kestoprocore::KSPreferences::GetProfileInt(u"Frame Settings", u"Edit Bar Visiblity", 1) != 0);
     m_grid->addWidget(m_editBar, 0, 0, 1, 2);
     m_grid->addWidget(m_corner, 1, 0);
     m_grid->addWidget(m_topRuler, 1, 1);
@@ -96,6 +104,8 @@ SketchViewPanel::~SketchViewPanel()
         ruler = nullptr;
     }
     m_rulers.reset();
+    delete m_stageEditBar;
+    m_stageEditBar = nullptr;
     m_view->ReleaseAttachedDocument();
     m_view->SetScrollView(nullptr);
     delete m_scroll;
@@ -148,6 +158,8 @@ void SketchViewPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (isVisible())
         EnsureInitialUpdate();
+    if (m_stageEditBar)
+        m_stageEditBar->UpdateCenterButton();
 }
 
 void SketchViewPanel::showEvent(QShowEvent* event)

@@ -12,6 +12,9 @@
 class QGridLayout;
 class StageRulers;
 class TarvelSketchView;
+namespace tarvel {
+class StageEditBar;
+}
 
 namespace kestopro {
 class KsDocument;
@@ -41,6 +44,8 @@ public:
     // The places of the edit bar and the rulers: whatever is put into them
     // fills them.
     QWidget* GetEditBarRow() const { return m_editBar; }
+    // The edit bar in its row (shown per the "Edit Bar Visiblity" setting).
+    tarvel::StageEditBar* GetEditBar() const { return m_stageEditBar; }
     QWidget* GetCorner() const { return m_corner; }
     QWidget* GetTopRulerSlot() const { return m_topRuler; }
     QWidget* GetLeftRulerSlot() const { return m_leftRuler; }
@@ -70,6 +75,7 @@ private:
     nubraui::ui::QtScrollView* m_scroll = nullptr;
     QGridLayout* m_grid = nullptr;
     QWidget* m_editBar = nullptr;
+    tarvel::StageEditBar* m_stageEditBar = nullptr;
     QWidget* m_corner = nullptr;
     QWidget* m_topRuler = nullptr;
     QWidget* m_leftRuler = nullptr;

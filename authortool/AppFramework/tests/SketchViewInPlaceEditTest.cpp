@@ -331,3 +331,52 @@ TEST(SketchViewInPlaceEdit, EditingALibraryItemIsOneStepThatUndoLeaves)
 }
 
 } // namespace
+
+namespace {
+
+// The page levels the view announces to the edit bar, in order.
+struct PageLevelLog : orrin::messaging::Listener<const PushPageMessage&>,
+                      orrin::messaging::Listener<const PopPageMessage&>,
+                      orrin::messaging::Listener<const ResetPageMessage&>
+{
+    explicit PageLevelLog(CSketchView& view)
+    {
+        orrin::messaging::Listener<const PushPageMessage&>::ListenTo(view.GetPushPageBroadcaster());
+        orrin::messaging::Listener<const PopPageMessage&>::ListenTo(view.GetPopPageBroadcaster());
+        orrin::messaging::Listener<const ResetPageMessage&>::ListenTo(view.GetResetPageBroadcaster());
+    }
+    void ListenToMessage(const PushPageMessage& m) override { log.push_back({'+', m.object, m.kind}); }
+    void ListenToMessage(const PopPageMessage& m) override { log.push_back({'-', m.object, 0}); }
+    void ListenToMessage(const ResetPageMessage&) override { log.push_back({'0', nullptr, 0}); }
+    struct Entry {
+        char what;
+        CPicObj* object;
+        int kind;
+        bool operator==(const Entry& o) const { return what == o.what && object == o.object && kind == o.kind; }
+    };
+    std::vector<Entry> log;
+};
+
+TEST(SketchViewInPlaceEdit, PageChangesAndSymbolsInPlaceAnnounceTheirLevels)
+{
+    SymbolScene s;
+    PageLevelLog levels(s.view);
+    using E = PageLevelLog::Entry;
+    // Another page shown starts the path again with its own kind.
+    s.view.SetPage(&s.symbol, 0, 0, -1);
+    EXPECT_EQ(levels.log, (std::vector<E>{{'0', nullptr, 0}, {'+', s.symbol.GetContent(), 0}}));
+    levels.log.clear();
+    s.view.SetPage(&s.d.scene, 0, 0, -1);
+    EXPECT_EQ(levels.log, (std::vector<E>{{'0', nullptr, 0}, {'+', s.d.scene.GetContent(), 0}}));
+    levels.log.clear();
+    // A graphic's symbol edited in place is pushed with the graphic kind 2.
+    s.view.SetActiveFrame(3);
+    s.view.EditSymbolInPlace(s.instance);
+    EXPECT_EQ(levels.log, (std::vector<E>{{'+', s.symbol.GetContent(), 2}}));
+    levels.log.clear();
+    EXPECT_TRUE(s.view.ExitSymbolInPlace());
+    ASSERT_EQ(levels.log.size(), 1u);
+    EXPECT_EQ(levels.log[0].what, '-');
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/tests/ViewCommandTestSupport.h"
 
 using namespace sketchviewtest;
 using orrin::uisupport::CommandRegistry;
@@ -15,29 +16,14 @@ class ViewCommandHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const struct {
-            const char16_t* name;
-            int32_t id;
-        } names[] = {
-            {u"View.ZoomIn", 33062},           {u"View.ZoomOut", 33063}, {u"View.Rulers", 33054},
-            {u"Magnification.FitInWindow", 32901}, {u"Magnification.CenterStage", 32902},
-            {u"Magnification.Percent25", 32903}, {u"Magnification.Percent50", 32904},
-            {u"Magnification.Percent100", 32905}, {u"Magnification.Percent200", 32907},
-            {u"Magnification.Percent400", 32908}, {u"Magnification.Percent800", 32909},
-            {u"Magnification.ShowFrame", 32910}, {u"Magnification.ShowAll", 32911},
-        };
-        CommandRegistry& registry = CommandRegistry::Get();
-        for (const auto& n : names)
-            if (!registry.CommandIDForName(n.name))
-                registry.RegisterCommand(n.name, n.id);
+        viewcommandtest::LoadApplicationCommandRegistry();
         handler = ViewCommandHandler::GetInstance();
-        handler->RegisterCommands();
         view.SetPage(&stage.scene);
         view.Zoom(3277, nullptr);
     }
     void TearDown() override
     {
-        handler->DeactivateView(&view);
+        handler->DeactivateView(&drawing);
         kestoprocore::KSPreferences::WriteProfileInt(u"Frame Settings", u"View Fit", 0);
     }
     int32_t Id(const char16_t* name) { return CommandRegistry::Get().CommandIDForName(name); }
@@ -56,12 +42,14 @@ protected:
     StageDocument stage;
     FakeScroll scroll;
     TestSketchView view{&scroll};
+    kestopro::BaseDocument base{std::nullopt, u"Untitled-1"};
+    viewcommandtest::StageDocumentView drawing{base, &view};
     ViewCommandHandler* handler = nullptr;
 };
 
 TEST_F(ViewCommandHandlerTest, WithoutAStageNodeZoomIsPassedOnAndMagnificationDoesNothing)
 {
-    handler->DeactivateView(handler->GetStageNode());
+    handler->DeactivateView(handler->GetActiveView());
     EXPECT_FALSE(handler->DoHandleCommand(Id(u"View.ZoomIn")));
     EXPECT_FALSE(Ask(u"View.ZoomIn").first);
     EXPECT_TRUE(handler->DoHandleCommand(Id(u"Magnification.Percent200")));
@@ -70,7 +58,7 @@ TEST_F(ViewCommandHandlerTest, WithoutAStageNodeZoomIsPassedOnAndMagnificationDo
 
 TEST_F(ViewCommandHandlerTest, ZoomCommandsSetTheScaleAndMagnificationsAreCheckedByScale)
 {
-    handler->ActivateView(&view);
+    handler->ActivateView(&drawing);
     EXPECT_TRUE(handler->IsCurrentCommandHandler());
     EXPECT_TRUE(handler->DoHandleCommand(Id(u"View.ZoomIn")));
     EXPECT_EQ(view.GetScale(), 6554);
@@ -99,7 +87,7 @@ TEST_F(ViewCommandHandlerTest, ZoomCommandsSetTheScaleAndMagnificationsAreChecke
 
 TEST_F(ViewCommandHandlerTest, FitInWindowIsCheckedUntilAFixedMagnificationEndsIt)
 {
-    handler->ActivateView(&view);
+    handler->ActivateView(&drawing);
     EXPECT_TRUE(handler->DoHandleCommand(Id(u"Magnification.FitInWindow")));
     EXPECT_TRUE(Ask(u"Magnification.FitInWindow").second.checked);
     EXPECT_TRUE(handler->DoHandleCommand(Id(u"Magnification.Percent200")));
@@ -120,7 +108,7 @@ struct FakeRulers : StageTabRulers {
 TEST_F(ViewCommandHandlerTest, RulersToggleOnTheCurrentTabAndAreCheckedWhileShown)
 {
     FakeRulers rulers;
-    handler->ActivateView(&view);
+    handler->ActivateView(&drawing);
     handler->SetActiveTabRulers(nullptr);
     EXPECT_FALSE(handler->DoHandleCommand(Id(u"View.Rulers")));
     EXPECT_FALSE(Ask(u"View.Rulers").second.enabled);

@@ -12,6 +12,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "Stage/TextEditorContainer.h"
 #include "Stage/ViewCommandHandler.h"
+#include "Stage/tests/ViewCommandTestSupport.h"
 #include "shell/Documents.h"
 #include "ui/pellow/PanelFactory.h"
 #include "ui/pellow/PellowPanel.h"
@@ -80,22 +81,8 @@ class ViewCommandRoutingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char16_t* names[] = {
-            u"File.Save", u"File.SaveAs", u"File.SaveAsTemplate", u"File.SaveAll", u"File.Publish",
-            u"Import.ImportToStage", u"Import.ImportToLibrary", u"Export.ExportImage", u"Export.ExportVideo",
-            u"Grid.ShowGrid", u"Grid.EditGrid", u"Guides.ShowGuides", u"Guides.LockGuides", u"Guides.ClearGuides",
-            u"Snapping.SnapToGrid", u"Snapping.SnapToObjects", u"Snapping.SnapToPixels", u"Edit.GoToLine",
-            u"Edit.CheckSyntax", u"View.LineNumbers", u"View.WordWrap", u"View.ShowFrameScriptNavigator",
-        };
-        CommandRegistry& registry = CommandRegistry::Get();
-        int32_t id = 36100;  // ids no other test of the program registers
-        for (const char16_t* name : names) {
-            ++id;
-            if (!registry.CommandIDForName(name))
-                registry.RegisterCommand(name, id);
-        }
+        viewcommandtest::LoadApplicationCommandRegistry();
         handler = ViewCommandHandler::GetInstance();
-        handler->RegisterCommands();
         view.SetPage(&stage.scene);
         second.SetPage(&stage.scene);
         kestoauth::ActionscriptFrameTabController::SetOpenPanelController(&controller);
@@ -104,7 +91,7 @@ protected:
     {
         kestoauth::ActionscriptFrameTabController::SetOpenPanelController(nullptr);
         handler->ActivateDocumentView(nullptr);
-        handler->DeactivateView(handler->GetStageNode());
+        handler->DeactivateView(handler->GetActiveView());
     }
     int32_t Id(const char16_t* name) { return CommandRegistry::Get().CommandIDForName(name); }
     EnablementParms Ask(const char16_t* name)
@@ -272,8 +259,16 @@ TEST_F(ViewCommandRoutingTest, CodeEditorRowsPreferTheScriptTab)
     EXPECT_TRUE(Run(u"View.ShowFrameScriptNavigator"));
     EXPECT_EQ(panelEditor.calls, std::vector<std::string>{"Navigator"});
     panelEditor.calls.clear();
-    // Another panel's focus, and any activation, clear it.
+    // A message without a panel changes nothing; another panel's focus,
+    // the Actions panel losing it and any activation (of the same view
+    // too) clear it.
     focus(nullptr);
+    EXPECT_EQ(handler->GetFocusedActionsPanel(), &panelEditor);
+    auto other = std::make_shared<pellowhost::PellowPanel>(pellowhost::ITabType(489), u"Find");
+    focus(other.get());
+    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
+    focus(panel.get());
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), false});
     EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
     focus(panel.get());
     handler->ActivateDocumentView(&drawing);

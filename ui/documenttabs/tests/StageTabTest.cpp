@@ -4,6 +4,7 @@
 // routing with two tabs, cursors.
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/StageEditBar.h"
 
 #include <QApplication>
 #include <QColor>
@@ -14,6 +15,9 @@
 #include <QMainWindow>
 #include <QMimeData>
 #include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QToolButton>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
@@ -35,6 +39,7 @@
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "History/Undo.h"
 #include "ObjectStore/GuideLine.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
@@ -49,6 +54,7 @@
 #include "XKS/XKSClipboardUtilities.h"
 #include "XKS/XKSDocumentDump.h"
 #include "nubraui/clipboard/Clipboard.h"
+#include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "Stage/StageView.h"
 #include "Stage/UI_Ruler.h"
@@ -57,6 +63,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/ui/QtSubView.h"
 #include "orrin/Commands.h"
+#include "orrin/Menus.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "shell/KsDocument.h"
@@ -740,6 +747,304 @@ TEST_F(StageTabTest, ShowGridDrawsTheGridAndPublishWritesTheMovieBesideTheDocume
     ASSERT_TRUE(swf);
     EXPECT_GE(swf->m_frameCount, 1);
     EXPECT_FALSE(swf->m_tags.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StageTabTest, TheGoToMenuListsTheScenesAndLosesThemWithTheLastTab)
+{
+    using orrin::uisupport::CommandRouter;
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    auto* second = new CDocumentPage(doc);
+    second->Create(doc, false);
+    second->SetLabel(u"A&B");
+    doc->AddPage(second, doc->GetFirstPage());
+    const std::shared_ptr<orrin::uisupport::Menu> menu = app->GetGotoMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->GetItemCount(), 6);
+
+    // The first scene's item names it and is checked; the others follow.
+    orrin::uisupport::EnablementParms parms;
+    parms.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Goto.Scene");
+    parms.itemText = u"Scene";
+    ASSERT_TRUE(CommandRouter::Get().UpdateEnablement(parms));
+    EXPECT_TRUE(parms.enabled);
+    EXPECT_TRUE(parms.checked);
+    EXPECT_EQ(parms.itemText, u"Scene 1");
+    ASSERT_EQ(menu->GetItemCount(), 7);
+    EXPECT_EQ(menu->GetItemText(6), u"A&B");
+    const int32_t sceneTwo = menu->GetItemCommand(6);
+    EXPECT_EQ(sceneTwo, ViewCommandHandler::GetInstance()->GetSceneRangeStart());
+
+    ASSERT_TRUE(CommandRouter::Get().HandleCommand(sceneTwo));
+    EXPECT_EQ(view->GetPage(), second);
+    orrin::uisupport::EnablementParms first;
+    first.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Goto.First");
+    ASSERT_TRUE(CommandRouter::Get().UpdateEnablement(first));
+    EXPECT_TRUE(first.enabled);
+    ASSERT_TRUE(Run(u"Goto.First"));
+    EXPECT_EQ(view->GetPage(), doc->GetFirstPage());
+
+    // With the last tab the scene items go and no handler of ours is current.
+    app->CloseAllOpenDocuments(false);
+    Settle();
+    EXPECT_EQ(menu->GetItemCount(), 6);
+    EXPECT_EQ(menu->GetItemText(5), u"");
+    EXPECT_FALSE(ViewCommandHandler::GetInstance()->IsCurrentCommandHandler());
+}
+
+} // namespace
+
+namespace {
+
+int EditBarUndoSteps(CSketchDoc* doc)
+{
+    int n = 0;
+    for (CUndoTransaction* t = doc->GetCurrentUndo(); t; t = t->m_older)
+        ++n;
+    return n;
+}
+
+std::vector<std::u16string> EditBarSceneItems(tarvel::StageEditBar* bar, int* checked)
+{
+    bar->RebuildSceneMenu();
+    std::vector<std::u16string> items;
+    *checked = -1;
+    const QList<QAction*> actions = bar->GetSceneMenu()->actions();
+    for (int i = 0; i < actions.size(); ++i) {
+        items.push_back(actions[i]->text().toStdU16String());
+        if (actions[i]->isChecked())
+            *checked = i;
+    }
+    return items;
+}
+
+TEST_F(StageTabTest, TheEditBarShowsTheSceneAndTheZoomAndFollowsTheEditLevels)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    ASSERT_TRUE(bar);
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    Settle();
+    EXPECT_TRUE(bar->isVisible());
+    // The controls come from the layout resource, by their ids.
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("BackButton")), bar->GetBackButton());
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("StatusScenePopup")), bar->GetScenePopup());
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("StatusSymbolPopup")), bar->GetSymbolButton());
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("CenterStageButton")), bar->GetCenterButton());
+    EXPECT_EQ(bar->findChild<QComboBox*>(QStringLiteral("ZoomControl")), bar->GetZoomControl());
+    EXPECT_EQ(bar->findChild<QWidget*>(QStringLiteral("PathBarView")), bar->GetPath()->GetWidget());
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
+    EXPECT_FALSE(bar->GetBackButton()->isEnabled());
+    // The whole stage fits at 100 %: nothing to centre.
+    EXPECT_FALSE(bar->GetCenterButton()->isEnabled());
+    bar->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "editbar.png").string()));
+
+    // A typed zoom that is no positive number shows the zoom again.
+    for (const char* typed : {"0", "-5", "x"}) {
+        SCOPED_TRACE(typed);
+        bar->GetZoomControl()->setEditText(QString::fromLatin1(typed));
+        bar->SelectionChanged(-1);
+        EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
+    }
+    bar->GetZoomControl()->setEditText(QStringLiteral("200"));
+    bar->SelectionChanged(-1);
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"200%");
+    bar->SelectionChanged(8);
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"800%");
+    EXPECT_TRUE(bar->GetCenterButton()->isEnabled());
+    bar->SelectionChanged(5);
+    EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
+
+    // No symbols in the library: one disabled item.
+    QMenu symbols;
+    bar->BuildSymbolMenu(symbols);
+    ASSERT_EQ(symbols.actions().size(), 1);
+    EXPECT_EQ(symbols.actions()[0]->text(), QStringLiteral("No Symbols"));
+    EXPECT_FALSE(symbols.actions()[0]->isEnabled());
+
+    // A group entered in place, then a primitive; the root atom leaves them
+    // in one step and an unmodified document stays unmodified.
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame);
+    auto* group = new CPicShape;
+    frame->AddChild(group);
+    auto* oval = new CPicShape;
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    group->AddChild(oval);
+    doc->SetModifiedFlag(false, true);
+    view->EditGroup(group, true);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Group"}));
+    EXPECT_TRUE(bar->GetBackButton()->isEnabled());
+    view->EditGroup(oval, true);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Group", u"Oval Primitive"}));
+    EXPECT_FALSE(bar->HandlePathBarAction(2));
+    EXPECT_EQ(bar->GetDepth(), 3);
+    const int steps = EditBarUndoSteps(doc);
+    bar->HandlePathBarAction(0);
+    EXPECT_EQ(EditBarUndoSteps(doc), steps + 1);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_EQ(view->GetEditGroup(), nullptr);
+    EXPECT_FALSE(bar->GetBackButton()->isEnabled());
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(StageTabTest, TheScenePopupListsTheScenesOutsideTheTrash)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    auto* second = new CDocumentPage(doc);
+    second->Create(doc, false);
+    second->SetLabel(u"A&B");
+    doc->AddPage(second, doc->GetFirstPage());
+    auto* third = new CDocumentPage(doc);
+    third->Create(doc, false);
+    third->SetLabel(u"Gone");
+    doc->AddPage(third, second);
+    doc->DeletePage(third);
+
+    int checked = -1;
+    EXPECT_EQ(EditBarSceneItems(bar, &checked), (std::vector<std::u16string>{u"Scene 1\t ", u"A&&B\t "}));
+    EXPECT_EQ(checked, 0);
+    const int steps = EditBarUndoSteps(doc);
+    bar->OnScenePopupChanged(1);
+    EXPECT_EQ(EditBarUndoSteps(doc), steps + 1);
+    EXPECT_EQ(view->GetPage(), second);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"A&B"});
+    EditBarSceneItems(bar, &checked);
+    EXPECT_EQ(checked, 1);
+    // Past the scenes outside the trash nothing happens.
+    bar->OnScenePopupChanged(2);
+    EXPECT_EQ(view->GetPage(), second);
+}
+
+} // namespace
+
+namespace {
+
+TEST(StageEditBarText, ZoomIndicatorRoundsToTheNearestSixteenthsStep)
+{
+    const struct {
+        int32_t scale, scale100;
+        const char16_t* text;
+    } cases[] = {
+        {3277, 3277, u"100%"}, {6554, 3277, u"200%"}, {819, 3277, u"25%"},
+        // A third: 21845.33/65536 rounds to 21845 before the percentage.
+        {1, 3, u"33.3%"},      {-3277, 3277, u"-100%"}, {5, 0, u"3276800%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        EXPECT_EQ(tarvel::ZoomIndicatorText(c.scale, c.scale100), c.text);
+    }
+    EXPECT_EQ(tarvel::ParseAmpersands(u"A&B&&"), u"A&&B&&&&");
+    EXPECT_EQ(tarvel::ParseAmpersands(u"Plain"), u"Plain");
+}
+
+TEST_F(StageTabTest, TheSymbolMenuNumbersSymbolsDepthFirstAndChecksTheEditedOne)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    auto symbol = [doc](const char16_t* name) {
+        auto* page = new CDocumentPage(doc);
+        page->Create(doc, true);
+        page->SetLabel(name);
+        doc->AddSymbol(page, nullptr, true);
+        return page;
+    };
+    CDocumentPage* top = symbol(u"Top");
+    CDocumentPage* inner = symbol(u"Inner");
+    CLibraryFolder* folder = doc->MakeLibraryFolder(CString(u"Folder"));
+    CLibraryFolder* empty = doc->MakeLibraryFolder(CString(u"Empty"));
+    ASSERT_TRUE(folder && empty);
+    inner->SetParentID(folder->GetID());
+
+    QMenu menu;
+    bar->BuildSymbolMenu(menu);
+    std::vector<QString> texts;
+    for (QAction* action : menu.actions())
+        texts.push_back(action->text());
+    // The empty folder is left out; the folder holds its symbol.
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("Empty")), 0);
+    ASSERT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("Folder")), 1);
+    ASSERT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("Top")), 1);
+    // Numbers from 1 in the menu and from 0 in the search match.
+    for (QAction* action : menu.actions()) {
+        if (action->menu()) {
+            ASSERT_EQ(action->menu()->actions().size(), 1);
+            QAction* item = action->menu()->actions()[0];
+            EXPECT_EQ(bar->FindLibItem(item->data().toInt() - 1), inner);
+        } else if (action->text() == QStringLiteral("Top")) {
+            EXPECT_EQ(bar->FindLibItem(action->data().toInt() - 1), top);
+            EXPECT_FALSE(action->isChecked());
+        }
+    }
+    view->SetPage(top, 0, 0, -1);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Top"});
+    QMenu again;
+    bar->BuildSymbolMenu(again);
+    for (QAction* action : again.actions()) {
+        if (action->text() == QStringLiteral("Top")) {
+            EXPECT_TRUE(action->isChecked());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StageTabTest, TheEditBarNamesDrawingObjectsAndSymbolsEditedInPlace)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    tarvel::StageEditBar* bar = panel->GetEditBar();
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = view->GetDocument();
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame);
+
+    // A drawing object: the flag and nothing but shapes inside.
+    auto* drawing = new CPicShape;
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    auto* part = new CPicShape;
+    part->SetFloater(true);
+    drawing->AddChild(part);
+    frame->AddChild(drawing);
+    view->EditGroup(drawing, true);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Drawing Object"}));
+    view->ExitGroup(true, true);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+
+    // A symbol edited in place through a graphic instance shows its name.
+    auto* page = new CDocumentPage(doc);
+    page->Create(doc, true);
+    page->SetLabel(u"Ball");
+    doc->AddSymbol(page, nullptr, true);
+    auto* instance = new CPicSymbol(false);
+    frame->AddChild(instance);
+    instance->Attach(page);
+    view->EditSymbolInPlace(instance);
+    ASSERT_EQ(view->GetPage(), page);
+    EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Ball"}));
+    EXPECT_TRUE(bar->GetBackButton()->isEnabled());
+    bar->OnBackButtonChanged();
+    EXPECT_EQ(view->GetPage(), doc->GetFirstPage());
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_FALSE(bar->GetBackButton()->isEnabled());
 }
 
 } // namespace

@@ -1,0 +1,421 @@
+// The view command table: which handler and enabler each named command is
+// bound to, the two ranges of made-up ids, the passed-on commands and the
+// activation of views.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AppFramework/tests/SketchViewFixture.h"
+#include "FontManagement/FontManager.h"
+#include "Stage/TextEditorContainer.h"
+#include "Stage/ViewCommandHandler.h"
+#include "Stage/tests/ViewCommandTestSupport.h"
+#include "Timeline/TimelineCommandAttachment.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/PellowWorkspace.h"
+
+using namespace sketchviewtest;
+using orrin::uisupport::EnablementParms;
+using viewcommandtest::CommandId;
+
+namespace {
+
+// A stage view that counts its switching on and off; its 100 % scale may
+// be set.
+class CountingTableView : public TestSketchView
+{
+public:
+    void ActivateView(bool activate) override
+    {
+        switches.push_back(activate);
+        TestSketchView::ActivateView(activate);
+    }
+    SFIXED Scale100() override { return scale100 ? scale100 : TestSketchView::Scale100(); }
+    std::vector<bool> switches;
+    SFIXED scale100 = 0;
+};
+
+class TableTextView : public kestopro::DocumentView, public kestoauth::TextEditorContainer
+{
+public:
+    explicit TableTextView(kestopro::BaseDocument& doc) : DocumentView(doc) {}
+    bool IsKsDocumentView() const override { return false; }
+    bool IsTextDocumentView() const override { return true; }
+};
+
+class TableActionsPanel : public pellowhost::PellowPanel, public kestoauth::TextEditorContainer
+{
+public:
+    TableActionsPanel() : PellowPanel(pellowhost::kActionsPanel, u"Actions") {}
+};
+
+class ViewCommandTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        viewcommandtest::LoadApplicationCommandRegistry();
+        handler = ViewCommandHandler::GetInstance();
+        view.SetPage(&stage.scene);
+        view.Zoom(3277, nullptr);
+    }
+    void TearDown() override
+    {
+        handler->DeactivateView(handler->GetActiveView());
+        handler->ActivateView(nullptr);
+    }
+    // The enabler's answer over a state of enabled, checked and "text".
+    struct Answer {
+        bool answered;
+        bool enabled;
+        bool checked;
+        std::u16string text;
+    };
+    Answer Ask(int32_t id, bool enabled = true, bool checked = true)
+    {
+        Answer a{false, enabled, checked, u"text"};
+        a.answered = handler->DoCommandEnabled(id, a.enabled, a.checked, a.text);
+        return a;
+    }
+    Answer Ask(const char16_t* name, bool enabled = true, bool checked = true)
+    {
+        return Ask(CommandId(name), enabled, checked);
+    }
+
+    StageDocument stage;
+    CountingTableView view;
+    kestopro::BaseDocument base{std::nullopt, u"Untitled-1"};
+    viewcommandtest::StageDocumentView drawing{base, &view};
+    ViewCommandHandler* handler = nullptr;
+};
+
+// The operation names of the rows whose names do not follow the rule
+// On/OnUpdate + group + command (the File and Import rows add "Command").
+const std::map<std::string, std::pair<std::string, std::string>>& TableOwnNames()
+{
+    static const std::map<std::string, std::pair<std::string, std::string>> names = {
+        {"Export.ExportImage", {"OnFileExport", "OnUpdateFileExport"}},
+        {"Export.ExportMovie", {"OnFileExportMovie", "OnUpdateFileExport"}},
+        {"Export.ExportVideo", {"OnFileExportVideo", "OnUpdateFileExportVideo"}},
+        {"File.Publish", {"OnPublishMovie", "OnUpdatePublishMovie"}},
+        {"File.PublishSettings", {"OnPublishSettings", "OnUpdatePublishSettings"}},
+        {"File.VayloSettings", {"OnVayloSettings", "OnUpdateVayloSettings"}},
+        {"Edit.DeselectAll", {"OnEditDeselectall", "OnUpdateEditDeselectall"}},
+        {"Edit.EditSymbols", {"OnEditSymbols", "OnUpdateEditSymbols"}},
+        {"Edit.EditSymbolsNewWindow", {"OnEditSymbolsNewWindow", "OnUpdateEditSymbolsNewWindow"}},
+        {"Edit.EditSelected", {"OnEditSelected", "OnUpdateEditSelected"}},
+        {"Edit.EditInPlace", {"OnEditInPlace", "OnUpdateEditInPlace"}},
+        {"Edit.EditWithPrimaryEditor", {"OnEditWithPrimaryEditor", "OnUpdateEditWithPrimaryEditor"}},
+        {"Edit.EditWith", {"OnEditWith", "OnUpdateEditWith"}},
+        {"Edit.GoToLine", {"OnEditGotToLine", "OnUpdateEditGoToLine"}},
+        {"Edit.CheckSyntax", {"OnCheckSyntax", "OnUpdateCheckSyntax"}},
+        {"Goto.NextPanelFocus", {"OnGotoNextPanelFocus", "AlwaysEnable"}},
+        {"Goto.PrevPanelFocus", {"OnGotoPrevPanelFocus", "AlwaysEnable"}},
+        {"Goto.ReturnFocusToStage", {"OnGotoReturnFocusToStage", "AlwaysEnable"}},
+        {"Goto.Scene", {"OnPage", "OnUpdatePage"}},
+        {"Grid.ShowGrid", {"OnViewShowGrid", "OnUpdateViewShowGrid"}},
+        {"Grid.EditGrid", {"OnViewEditGrid", "OnUpdateViewEditGrid"}},
+        {"Guides.ShowGuides", {"OnViewShowGuides", "OnUpdateViewShowGuides"}},
+        {"Guides.LockGuides", {"OnViewLockGuides", "OnUpdateViewLockGuides"}},
+        {"Guides.ClearGuides", {"OnViewClearGuides", "OnUpdateViewClearGuides"}},
+        {"Guides.EditGuides", {"OnViewEditGuides", "OnUpdateViewEditGuides"}},
+        {"Snapping.SnapAlign", {"OnViewSnapAlign", "OnUpdateViewSnapAlign"}},
+        {"Snapping.SnapToGrid", {"OnViewSnapToGrid", "OnUpdateViewSnapToGrid"}},
+        {"Snapping.SnapToGuides", {"OnViewSnapToGuides", "OnUpdateViewSnapToGuides"}},
+        {"Snapping.SnapToPixels", {"OnViewSnapToPixels", "OnUpdateViewSnapToPixels"}},
+        {"Snapping.SnapToObjects", {"OnViewSnapToObjects", "OnUpdateViewSnapToObjects"}},
+        {"Snapping.EditSnapping", {"OnViewEditSnapping", "OnUpdateViewEditSnapping"}},
+        {"View.ShowCodeHint", {"OnViewCodeHint", "OnUpdateViewCodeHint"}},
+        {"View.ShowFrameScriptNavigator", {"OnShowFrameScriptNavigator", "OnUpdateShowFrameScriptNavigator"}},
+        {"Symbol.SwapSymbol", {"OnSymbolSwap", "OnUpdateSymbolSwap"}},
+        {"Symbol.DuplicateSymbol", {"OnSymbolDuplicate", "OnUpdateSymbolDuplicate"}},
+        {"Symbol.GenerateSpriteSheet", {"OnGenerateSpriteSheet", "OnUpdateGenerateSpriteSheet"}},
+        {"Shape.AdvancedStraighten", {"OnShapeAdvancedStraighten", "OnUpdateAdvancedStraighten"}},
+        {"Shape.RemoveShapeHint", {"OnShapeRemoveSelectedShapeHints", "OnUpdateShapeRemoveAllHints"}},
+        {"Arrange.BringToFront", {"OnMovetofront", "OnUpdateMovetofront"}},
+        {"Arrange.BringForward", {"OnMoveahead", "OnUpdateMoveahead"}},
+        {"Arrange.SendBackward", {"OnMovebehind", "OnUpdateMovebehind"}},
+        {"Arrange.SendToBack", {"OnMovetoback", "OnUpdateMovetoback"}},
+        {"Arrange.Lock", {"OnSpecialLock", "OnUpdateSpecialLock"}},
+        {"Arrange.UnlockAll", {"OnObjectUnlockall", "OnUpdateObjectUnlockall"}},
+        {"Align.AlignToStage", {"OnAlignToStage", "OnUpdateAlignToStage"}},
+        {"Control.Play", {"OnVCRPlay", "OnUpdateVCRPlay"}},
+        {"Control.Stop", {"OnVCRStop", "OnUpdateVCRPlay"}},
+        {"Control.Rewind", {"OnVCRRewind", "OnUpdateVCRRewind"}},
+        {"Control.GoToEnd", {"OnVCRFastForward", "OnUpdateVCRFastForward"}},
+        {"Control.StepForwardOneFrame", {"OnVCRStepForward", "OnUpdateVCRStepForward"}},
+        {"Control.StepBackwardOneFrame", {"OnVCRStepBack", "OnUpdateVCRStepBack"}},
+        {"Control.LoopPlayback", {"OnPlayLoop", "OnUpdatePlayLoop"}},
+        {"Control.PlayAllScenes", {"OnPlayPlayallpages", "OnUpdatePlayallpages"}},
+        {"Control.TestScene", {"OnTestScene", "OnUpdateDebugMovie"}},
+        {"Control.ClearPublishCache", {"OnControlClearPublishCache", "AlwaysEnable"}},
+        {"Control.ClearPublishCacheAndTestMovie",
+         {"OnControlClearPublishCacheAndTestMovie", "OnUpdateDebugMovie"}},
+        {"TestMovie.Test", {"OnTestMovie", "OnUpdateDebugMovie"}},
+        {"TestMovie.InKestoProfessional", {"OnTestMovieInKestoPro", "OnUpdateTestMovieInKestoPro"}},
+        {"Text.FontEmbedding", {"OnFontEmbedding", "OnUpdateFontEmbedding"}},
+        {"LetterSpacing.Increase", {"OnTextLetterSpacingIncrease", "OnUpdateTextLetterSpacing"}},
+        {"LetterSpacing.Decrease", {"OnTextLetterSpacingDecrease", "OnUpdateTextLetterSpacing"}},
+        {"LetterSpacing.Reset", {"OnTextLetterSpacingReset", "OnUpdateTextLetterSpacing"}},
+        {"Edit.MoveSelectionLeft", {"OnEditMoveLeft", "OnUpdateMoveSelection"}},
+        {"Edit.MoveSelectionLeftFast", {"OnEditMoveLeftFast", "OnUpdateMoveSelection"}},
+        {"Edit.MoveSelectionUp", {"OnEditMoveUp", "OnUpdateMoveSelection"}},
+        {"Edit.MoveSelectionUpFast", {"OnEditMoveUpFast", "OnUpdateMoveSelection"}},
+        {"Edit.MoveSelectionRight", {"OnEditMoveRight", "OnUpdateMoveSelection"}},
+        {"Edit.MoveSelectionRightFast", {"OnEditMoveRightFast", "OnUpdateMoveSelection"}},
+        {"Edit.MoveSelectionDown", {"OnEditMoveDown", "OnUpdateMoveSelection"}},
+        {"Edit.MoveSelectionDownFast", {"OnEditMoveDownFast", "OnUpdateMoveSelection"}},
+        {"DebugMovie.Debug", {"OnDebugMovie", "OnUpdateDebugMovie"}},
+        {"DebugMovie.InKestoProfessional", {"OnDebugMovieInKestoPro", "OnUpdateDebugMovieInKestoPro"}},
+        {"Debug.BeginRemoteDebugSessionAS3", {"OnRemoteDebugAS3", "OnUpdateRemoteDebugAS3"}},
+        {"Debug.ToggleBreakpoint", {"OnToggleBreakpoint", "OnUpdateToggleBreakpoint"}},
+        {"Debug.RemoveAllBreakpoints", {"OnRemoveAllBreakpoints", "OnUpdateRemoveAllBreakpoints"}},
+        {"Window.DuplicateWindow", {"OnWindowDuplicate", "OnUpdateWindowDuplicate"}},
+        {"ViewCommand.ShowInLibrary", {"OnFindInLibrary", "OnUpdateFindInLibrary"}},
+        {"ViewCommand.SwapVideo", {"OnVideoSwap", "OnUpdateVideoSwap"}},
+    };
+    return names;
+}
+
+TEST_F(ViewCommandTableTest, EveryNamedCommandIsBoundToItsHandlerAndEnabler)
+{
+    int count = 0;
+    const ViewCommandRow* rows = ViewCommandHandler::CommandTable(&count);
+    ASSERT_EQ(count, 216);
+    const auto& own = TableOwnNames();
+    int byRule = 0, withCommand = 0, ownNames = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::string name = rows[i].name;
+        SCOPED_TRACE(name);
+        std::string group = name.substr(0, name.find('.'));
+        std::string command = name.substr(name.find('.') + 1);
+        std::string handlerName = "On" + group + command;
+        std::string enablerName = "OnUpdate" + group + command;
+        if (auto it = own.find(name); it != own.end()) {
+            std::tie(handlerName, enablerName) = it->second;
+            ++ownNames;
+        } else if (name.rfind("TextSize.", 0) == 0) {
+            handlerName = "OnTextSize";
+            enablerName = "OnUpdateTextSize";
+            ++ownNames;
+        } else if (group == "Import" || (group == "File" && command != "Publish" && command != "PublishSettings" &&
+                                         command != "VayloSettings")) {
+            handlerName += "Command";
+            enablerName += "Command";
+            ++withCommand;
+        } else {
+            ++byRule;
+        }
+        const int32_t id = CommandId(std::u16string(name.begin(), name.end()).c_str());
+        ASSERT_NE(id, 0);
+        const ViewCommandRow* bound = handler->RowForCommand(id);
+        ASSERT_NE(bound, nullptr);
+        EXPECT_EQ(bound, &rows[i]);
+        EXPECT_EQ(bound->handlerName, handlerName);
+        EXPECT_EQ(bound->enablerName, enablerName);
+        EXPECT_TRUE(handler->HasCommandHandler(id));
+        EXPECT_TRUE(handler->HasCommandEnabler(id));
+    }
+    // The rows that name their operations by the rule, by the rule with
+    // "Command", and by names of their own (the 13 text sizes included).
+    EXPECT_EQ(byRule, 116);
+    EXPECT_EQ(withCommand, 9);
+    EXPECT_EQ(ownNames, 91);
+}
+
+TEST_F(ViewCommandTableTest, TheFirstRegistrationOfAnIdStaysInForce)
+{
+    const int32_t zoomIn = CommandId(u"View.ZoomIn");
+    int calls = 0;
+    handler->RegisterCommandFunctions(
+        zoomIn, [&](int32_t) { return ++calls, true; }, [&](EnablementParms&) { return ++calls, true; });
+    EXPECT_FALSE(handler->DoHandleCommand(zoomIn));
+    EXPECT_FALSE(Ask(zoomIn).answered);
+    EXPECT_EQ(calls, 0);
+    EXPECT_STREQ(handler->RowForCommand(zoomIn)->handlerName, "OnViewZoomIn");
+}
+
+TEST_F(ViewCommandTableTest, FontAndSceneRangesReachTheirSharedOperations)
+{
+    const int32_t first = int32_t(FontaroFontManager::GetInstance()->GetFirstKey());
+    EXPECT_EQ(handler->GetFontRangeStart(), first);
+    const struct {
+        int32_t id;
+        bool font;
+    } fonts[] = {{first, true}, {first + 1, true}, {first + 9999, true}, {first + 10000, false}, {first - 1, false}};
+    for (const auto& c : fonts) {
+        SCOPED_TRACE(c.id - first);
+        const ViewCommandRow* row = handler->RowForCommand(c.id);
+        EXPECT_EQ(row == &ViewCommandHandler::FontRangeRow(), c.font);
+    }
+    EXPECT_STREQ(ViewCommandHandler::FontRangeRow().handlerName, "OnFont");
+
+    const int32_t start = handler->GetSceneRangeStart();
+    ASSERT_NE(start, 0);
+    const int32_t named = CommandId(u"Goto.Scene");
+    const struct {
+        int32_t id;
+        int index;
+        bool bound;
+    } scenes[] = {{named, 0, true}, {start, 1, true}, {start + 1, 2, true}, {start + 31, 32, true},
+                  {start + 32, 0, false}};
+    for (const auto& c : scenes) {
+        SCOPED_TRACE(c.index);
+        if (!c.bound) {
+            EXPECT_EQ(handler->SceneIndexOfCommand(c.id), 0);
+            EXPECT_EQ(handler->RowForCommand(c.id), nullptr);
+            continue;
+        }
+        EXPECT_EQ(handler->SceneIndexOfCommand(c.id), c.index);
+        EXPECT_STREQ(handler->RowForCommand(c.id)->handlerName, "OnPage");
+        EXPECT_STREQ(handler->RowForCommand(c.id)->enablerName, "OnUpdatePage");
+    }
+}
+
+TEST_F(ViewCommandTableTest, WithoutAStageViewThePassedOnCommandsGiveNoAnswer)
+{
+    handler->DeactivateView(handler->GetActiveView());
+    // Passed on: not handled, and the caller's state stays as it came.
+    for (const char16_t* name : {u"View.ZoomIn", u"View.ZoomOut", u"Magnification.Percent100",
+                                 u"Magnification.ShowAll", u"Control.Play", u"Control.Stop", u"Control.Rewind",
+                                 u"Control.GoToEnd", u"Control.StepForwardOneFrame",
+                                 u"Control.StepBackwardOneFrame", u"Control.LoopPlayback", u"TestMovie.Test"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        EXPECT_FALSE(handler->DoHandleCommand(CommandId(name)));
+        const Answer a = Ask(name);
+        EXPECT_FALSE(a.answered);
+        EXPECT_TRUE(a.enabled);
+        EXPECT_TRUE(a.checked);
+        EXPECT_EQ(a.text, u"text");
+    }
+    // Handled and doing nothing, and disabled.
+    for (const char16_t* name : {u"Magnification.Percent200", u"Edit.Cut", u"Modify.Group", u"Goto.Scene"}) {
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(name)));
+        EXPECT_TRUE(Ask(name).answered);
+    }
+    EXPECT_FALSE(Ask(u"Modify.Group").enabled);
+    EXPECT_EQ(view.GetScale(), 3277);
+    // The panel focus rows are always enabled.
+    for (const char16_t* name : {u"Goto.NextPanelFocus", u"Goto.PrevPanelFocus", u"Goto.ReturnFocusToStage"}) {
+        const Answer a = Ask(name, false, false);
+        EXPECT_TRUE(a.answered);
+        EXPECT_TRUE(a.enabled);
+    }
+}
+
+TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
+{
+    handler->ActivateView(&drawing);
+    for (const char16_t* name :
+         {u"Edit.Undo", u"Edit.Paste", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
+          u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
+          u"CombineObjects.Union", u"Transform.FlipVertical", u"Arrange.BringToFront", u"Align.Left", u"Control.Play",
+          u"Control.PlayAllScenes", u"TextSize.Size12", u"TextStyle.Bold",
+          u"TextAlign.Center", u"LetterSpacing.Reset", u"Edit.MoveSelectionUp", u"DebugMovie.Debug",
+          u"ViewCommand.SwapVideo"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        const Answer a = Ask(name);
+        EXPECT_TRUE(a.answered);
+        EXPECT_FALSE(a.enabled);
+        EXPECT_FALSE(a.checked);
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(name)));
+    }
+    const Answer font = Ask(handler->GetFontRangeStart() + 7);
+    EXPECT_TRUE(font.answered);
+    EXPECT_FALSE(font.enabled);
+}
+
+TEST_F(ViewCommandTableTest, PreviewModesSetTheDrawModeAndCheckIt)
+{
+    handler->ActivateView(&drawing);
+    const char16_t* modes[] = {u"PreviewMode.Outlines", u"PreviewMode.Fast", u"PreviewMode.AntiAlias",
+                               u"PreviewMode.AntiAliasText", u"PreviewMode.Full"};
+    for (int mode = 0; mode < 5; ++mode) {
+        SCOPED_TRACE(mode);
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(modes[mode])));
+        EXPECT_EQ(view.GetDrawMode(), mode);
+        for (int other = 0; other < 5; ++other) {
+            const Answer a = Ask(modes[other], false, false);
+            EXPECT_TRUE(a.enabled);
+            EXPECT_EQ(a.checked, other == mode);
+        }
+    }
+}
+
+TEST_F(ViewCommandTableTest, TheQuarterMagnificationIsCheckedAtTheRoundedScale)
+{
+    // A quarter of 514 is 128.5: the 16.16 product rounds it up to 129.
+    view.scale100 = 514;
+    handler->ActivateView(&drawing);
+    const struct {
+        SFIXED scale;
+        bool quarter;
+    } cases[] = {{129, true}, {128, false}, {130, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        view.Zoom(c.scale, nullptr);
+        ASSERT_EQ(view.GetScale(), c.scale);
+        EXPECT_EQ(Ask(u"Magnification.Percent25", false, false).checked, c.quarter);
+        EXPECT_FALSE(Ask(u"Magnification.Percent50", false, false).checked);
+    }
+    view.scale100 = 0;
+    view.Zoom(3277, nullptr);
+}
+
+TEST_F(ViewCommandTableTest, ActivationSwitchesStageViewsAndTheTimelineFollows)
+{
+    kestopro::TimelineCommandAttachment* timeline = kestopro::TimelineCommandAttachment::GetInstance();
+    TableTextView text{base};
+    auto panel = std::make_shared<TableActionsPanel>();
+
+    handler->ActivateView(&drawing);
+    EXPECT_TRUE(handler->IsCurrentCommandHandler());
+    EXPECT_EQ(handler->GetStageNode(), &view);
+    EXPECT_EQ(timeline->GetDrawingView(), &view);
+    EXPECT_EQ(view.switches, std::vector<bool>{true});
+    // The same view again: off, then on.
+    handler->ActivateView(&drawing);
+    EXPECT_EQ(view.switches, (std::vector<bool>{true, false, true}));
+    // A text view: the stage view is switched off and the timeline loses it.
+    handler->ActivateView(&text);
+    EXPECT_EQ(view.switches, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(handler->GetStageNode(), nullptr);
+    EXPECT_EQ(handler->GetTextView(), &text);
+    EXPECT_EQ(timeline->GetDrawingView(), nullptr);
+
+    // The Actions panel's focus disables the text formats and a second
+    // window of the stage.
+    handler->ActivateView(&drawing);
+    handler->ListenToMessage(pellowhost::PellowTabPanelFocusChangedMessage{panel.get(), true});
+    EXPECT_EQ(handler->GetFocusedActionsPanel(), panel.get());
+    for (int32_t id :
+         {CommandId(u"TextSize.Size12"), handler->GetFontRangeStart(), CommandId(u"Window.DuplicateWindow")})
+        EXPECT_FALSE(Ask(id).enabled) << id;
+
+    // Deactivating another view keeps every target.
+    handler->DeactivateView(&text);
+    EXPECT_EQ(handler->GetStageNode(), &view);
+    EXPECT_EQ(handler->GetFocusedActionsPanel(), panel.get());
+    handler->DeactivateView(&drawing);
+    EXPECT_EQ(handler->GetActiveView(), nullptr);
+    EXPECT_EQ(handler->GetStageNode(), nullptr);
+    EXPECT_EQ(handler->GetFocusedActionsPanel(), nullptr);
+    EXPECT_EQ(timeline->GetDrawingView(), nullptr);
+}
+
+TEST_F(ViewCommandTableTest, GivingUpTheCommandsChangesNothingWhenAnotherHandlerIsCurrent)
+{
+    handler->ActivateView(&drawing);
+    orrin::uisupport::CommandHandler other;
+    other.SetAsCurrentCommandHandler(true);
+    handler->ActivateView(nullptr);
+    EXPECT_TRUE(other.IsCurrentCommandHandler());
+    handler->ActivateView(&drawing);
+    EXPECT_TRUE(handler->IsCurrentCommandHandler());
+    handler->ActivateView(nullptr);
+    EXPECT_EQ(orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(), nullptr);
+}
+
+} // namespace
