@@ -14,7 +14,7 @@
 #include "mivrel/String.h"
 
 class CLinkageProps;
-struct FrameScriptMap;
+class FrameScriptMap;
 
 // A bit per 16-bit code (65,536 bits) and the count of codes marked.
 class GlyphAllocationMap {
