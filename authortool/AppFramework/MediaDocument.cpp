@@ -359,7 +359,7 @@ CString GetPathName(CSketchDoc* doc)
     return state ? state->documentPath : CString();
 }
 
-XKSDocumentFile::XKSDocumentFile(CSketchDoc* doc) : m_doc(doc)
+XKSDocumentFile::XKSDocumentFile(CSketchDoc* doc)
 {
     if (CKestoXKSHandler* reader = CKestoXKSHandler::m_pDOMDocumentHandler) {
         m_file = reader->GetFile();

@@ -137,7 +137,6 @@ public:
     wadr::CXKSFile* get() const { return m_file; }
 
 private:
-    CSketchDoc* m_doc;
     wadr::CXKSFile* m_file = nullptr;
     bool m_opened = false;
 };

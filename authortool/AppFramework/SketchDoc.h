@@ -344,7 +344,7 @@ public:
     {
         return m_pageDeleted;
     }
-    orrin::messaging::Broadcaster<const DocumentTitleChangedMessage&>& GetTitleChangedBroadcaster()
+    orrin::messaging::Broadcaster<const ::DocumentTitleChangedMessage&>& GetTitleChangedBroadcaster()
     {
         return m_titleChanged;
     }
@@ -962,7 +962,7 @@ private:
     orrin::messaging::Broadcaster<const InvalidateViewMessage&> m_invalidateView;
     orrin::messaging::Broadcaster<const DocumentPageChangedMessage&> m_pageChanged;
     orrin::messaging::Broadcaster<const DocumentPageDeletedMessage&> m_pageDeleted;
-    orrin::messaging::Broadcaster<const DocumentTitleChangedMessage&> m_titleChanged;
+    orrin::messaging::Broadcaster<const ::DocumentTitleChangedMessage&> m_titleChanged;
     orrin::messaging::Broadcaster<const LibraryFilterChangedMessage&> m_libraryFilterB;
     orrin::messaging::Broadcaster<const DocumentModifiedMessage&> m_modifiedB;
 

@@ -15,7 +15,7 @@
 
 class CLinkageProps;
 class SizeReportEntry;
-struct FrameScriptMap;
+class FrameScriptMap;
 
 // A bit per 16-bit code (65,536 bits) and the count of codes marked.
 class GlyphAllocationMap {

@@ -20,16 +20,20 @@ kesto_library(kesto_XKSBinding
   DEPENDS kesto_XKS kesto_ObjectStore kesto_Library kesto_Geometry kesto_ColorManagement kesto_Utility
           mivrel wadrel nubraui_clipboard)
 
+# The documents written and read back that the binding's tests and
+# benchmarks share.
+kesto_test_support(kesto_XKSBinding_testsupport
+  SOURCES tests/binding/XKSBindingTestSupport.cpp
+  DEPENDS kesto_XKSBinding)
+
 kesto_test(kesto_XKSBinding_tests
   SOURCES
-    tests/XKSTestSupport.cpp
-    tests/binding/XKSBindingTestSupport.cpp
     tests/binding/ReaderEventsTest.cpp
     tests/binding/DocumentReadTest.cpp
     tests/binding/ReadCorpusTest.cpp
     tests/binding/TextAndSoundReadTest.cpp
     tests/binding/ClipboardFragmentTest.cpp
-  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport)
+  DEPENDS kesto_XKSBinding kesto_FontManagement_testsupport kesto_XKS_testsupport kesto_XKSBinding_testsupport)
 target_compile_definitions(kesto_XKSBinding_tests PRIVATE
   KESTO_XKS_READ_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/read-corpus")
 
@@ -42,8 +46,7 @@ kesto_fuzzer(kesto_XKSBinding_read_fuzzer
 kesto_benchmark(kesto_XKSBinding_read_bench
   SOURCES
     bench/ReadDocumentBench.cpp
-    tests/binding/XKSBindingTestSupport.cpp
-  DEPENDS kesto_XKSBinding)
+  DEPENDS kesto_XKSBinding kesto_XKSBinding_testsupport)
 
 # Clipboard bytes pasted onto a keyframe of a document.
 kesto_fuzzer(kesto_XKSBinding_paste_fuzzer

@@ -14,8 +14,7 @@ kesto_test(kesto_XKS_events_tests
     tests/events/XKSDocumentFileTest.cpp
     tests/events/XKSVocabularyTest.cpp
     tests/events/XKSEventSeedsTest.cpp
-    tests/XKSTestSupport.cpp
-  DEPENDS kesto_XKS)
+  DEPENDS kesto_XKS kesto_XKS_testsupport)
 target_compile_definitions(kesto_XKS_events_tests PRIVATE
   KESTO_XKS_EVENT_CORPUS="${CMAKE_CURRENT_SOURCE_DIR}/fuzz/events/corpus")
 
