@@ -102,6 +102,10 @@ bool PanelManager::LoadPanelSet(const std::u16string& path, bool createPanels, b
             app.width = std::min(app.width, screen.width);
             app.height = std::min(app.height, screen.height);
         }
+        // Only the first load moves the main window: its frame becomes the
+        // application container's.
+        if (PELLOWWidgetRef container = GetAppTarget(); container && app.width > 0 && app.height > 0)
+            PELLOWApplicationContainerChangePreferredBounds(container, {app.x, app.y, app.width, app.height});
     }
     if (createPanels) {
         CreatePanelsFromState(destroyUnplaced);

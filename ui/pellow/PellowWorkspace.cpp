@@ -64,11 +64,7 @@ bool PellowWorkspace::Initialize(const PELLOWRect& frame)
     PELLOWSetLogLevel(4);
     if (!started)
         return false;
-    // The first workspace (LoadInitialPanelSet) is not loaded at start yet:
-    // docked panes do not take the layout's sizes on screen until the main
-    // window is sized from the layout, and the stage would be squeezed
-    // between empty panels. Until then the panels come from the Window menu.
-    PanelManager::Instance().CreateRequiredPanels();
+    LoadInitialPanelSet();
     if (m_app && !m_windowCommands) {
         m_windowCommands = std::make_unique<WindowPanelCommands>(this);
         m_app->GetCommandHandler().AddAttachment(m_windowCommands.get());
@@ -123,6 +119,9 @@ bool PellowWorkspace::LoadInitialPanelSet()
 
 void PellowWorkspace::ShowWorkspace()
 {
+    if (PanelManager* manager = PanelManager::PeekInstance())
+        if (const ContainerState* state = manager->GetSavedContainerState(); state && state->appMaximized && m_container)
+            PELLOWApplicationContainerChangeZoomed(m_container, true);
     PELLOWWidgetRef target = nullptr;
     if (PELLOWGetWorkspaceTarget(&target) == kPellowOK)
         PELLOWWidgetChangeIsClosed(target, false);
