@@ -838,6 +838,9 @@ void App::SetActiveDocument(BaseDocument* document)
         if (document && !view)
             view = &document->GetView();
         NotifyDocumentViewActivationChanged(view);
+        if (document)
+            GetDocStatusNotifier().BroadcastMessage(
+                orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, document));
     }
     UpdateMenusForActiveDoc();
 }
@@ -855,6 +858,12 @@ SketchViewPanel* App::GetActiveSketchViewPanel() const
 SketchViewPanel* App::GetSketchViewPanelForSketchView(CSketchView* view) const
 {
     return m_panelHost && view ? m_panelHost->PanelFor(view) : nullptr;
+}
+
+void App::RequestDocumentTabTakeFocus(bool)
+{
+    if (m_panelHost)
+        m_panelHost->TakeFocus();
 }
 
 pellowhost::PellowWorkspace* App::InitWorkspace()

@@ -679,7 +679,12 @@ PELLOWStatus PELLOWGetScreenMode(std::uint32_t* out)
 PELLOWStatus PELLOWChangeScreenMode(std::uint32_t mode)
 {
     PELLOW_CHECK(mode <= 2, kPellowErrBadParameter);
-    F().screenMode = mode;
+    Framework& f = F();
+    if (f.screenMode != mode) {
+        f.screenMode = mode;
+        if (f.target)
+            Changed(f.target);
+    }
     return kPellowOK;
 }
 

@@ -157,10 +157,16 @@ void PanelManager::SaveCurrentPanelSetAtEnd()
     if (!m_loaded || m_currentPanelSetName.empty())
         return;
     m_loaded = false;
+    SaveCurrentPanelSet();
+}
+
+bool PanelManager::SaveCurrentPanelSet()
+{
     const std::u16string user = GetWorkspacePath(kConfigUser);
-    const std::u16string fileName = m_currentPanelSetName + kLayoutExtension;
-    if (!user.empty() && IsPlainFileName(fileName))
-        SavePanelSet(user + fileName);
+    const std::u16string fileName = GetCurrentPanelSet() + kLayoutExtension;
+    if (user.empty() || GetCurrentPanelSet().empty() || !IsPlainFileName(fileName))
+        return false;
+    return SavePanelSet(user + fileName);
 }
 
 bool PanelManager::SaveNewPanelSet(const std::u16string& name, const std::function<bool()>& confirmReplace)

@@ -3,10 +3,12 @@
 #include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"
+#include "ui/pellow/PanelHider.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WindowPanelCommands.h"
+#include "ui/pellow/WorkspaceCommandAttachments.h"
 #include "ui/pellow/WorkspacePaths.h"
 
 namespace pellowhost {
@@ -31,6 +33,12 @@ PellowWorkspace::~PellowWorkspace()
     if (m_windowCommands && m_app)
         m_app->GetCommandHandler().RemoveAttachment(m_windowCommands.get());
     m_windowCommands.reset();
+    if (m_saveCommands && m_app)
+        m_app->GetCommandHandler().RemoveAttachment(m_saveCommands.get());
+    m_saveCommands.reset();
+    if (m_screenModesAttached && m_app)
+        m_app->GetCommandHandler().RemoveAttachment(&ScreenModeCommandAttachment::GetInstance());
+    PanelHider::DeleteInstance();
     PanelManager::DestroyInstance();
     if (PELLOWIsInitialized()) {
         PELLOWWidgetRef target = nullptr;
@@ -68,6 +76,10 @@ bool PellowWorkspace::Initialize(const PELLOWRect& frame)
     if (m_app && !m_windowCommands) {
         m_windowCommands = std::make_unique<WindowPanelCommands>(this);
         m_app->GetCommandHandler().AddAttachment(m_windowCommands.get());
+    }
+    if (m_app && !m_screenModesAttached) {
+        m_app->GetCommandHandler().AddAttachment(&ScreenModeCommandAttachment::GetInstance());
+        m_screenModesAttached = true;
     }
     return true;
 }
@@ -125,6 +137,21 @@ void PellowWorkspace::ShowWorkspace()
     PELLOWWidgetRef target = nullptr;
     if (PELLOWGetWorkspaceTarget(&target) == kPellowOK)
         PELLOWWidgetChangeIsClosed(target, false);
+}
+
+bool PellowWorkspace::InitWorkpsaceMenuHelper(std::shared_ptr<orrin::uisupport::Menu> menu)
+{
+    PanelManager& manager = PanelManager::Instance();
+    manager.InstallMenuHelper(std::move(menu));
+    if (m_saveCommands && m_app)
+        m_app->GetCommandHandler().RemoveAttachment(m_saveCommands.get());
+    const auto& registry = orrin::uisupport::CommandRegistry::Get();
+    m_saveCommands = std::make_unique<PellowWorkspaceSaveCmdAttachment>(
+        this, manager.GetMenuHelper(), registry.CommandIDForName(u"Workspace.New"),
+        registry.CommandIDForName(u"Workspace.Revert"), registry.CommandIDForName(u"Workspace.Delete"));
+    if (m_app)
+        m_app->GetCommandHandler().AddAttachment(m_saveCommands.get());
+    return true;
 }
 
 void PellowWorkspace::PanelGainedFocus(PellowPanel* panel)

@@ -16,10 +16,15 @@ namespace kestopro {
 class App;
 }
 
+namespace orrin::uisupport {
+class Menu;
+}
+
 namespace pellowhost {
 
 class PellowPanel;
 class WindowPanelCommands;
+class PellowWorkspaceSaveCmdAttachment;
 
 struct PellowTabPanelFocusChangedMessage {
     PellowPanel* panel = nullptr;
@@ -50,6 +55,10 @@ public:
     // the required panels.
     bool LoadInitialPanelSet();
     void ShowWorkspace();
+    // The workspace items go into Window > Workspaces and its New, Reset
+    // and Delete commands get their handler. True.
+    bool InitWorkpsaceMenuHelper(std::shared_ptr<orrin::uisupport::Menu> menu);
+    PellowWorkspaceSaveCmdAttachment* GetSaveCmdAttachment() const { return m_saveCommands.get(); }
 
     PELLOWWidgetRef GetApplicationContainer() const { return m_container; }
     std::uint32_t NextTouch() { return ++m_touchCounter; }
@@ -73,6 +82,8 @@ private:
     std::uint32_t m_touchCounter = 0;
     bool m_started = false;
     std::unique_ptr<WindowPanelCommands> m_windowCommands;
+    std::unique_ptr<PellowWorkspaceSaveCmdAttachment> m_saveCommands;
+    bool m_screenModesAttached = false;
     orrin::messaging::Broadcaster<const PellowTabPanelFocusChangedMessage&> m_focusChanged;
 };
 

@@ -731,8 +731,30 @@ void QtPellowPresenter::Sync()
                 entry.iconic->hide();
         }
     ApplyDockSizes();
+    SyncScreenMode();
     m_syncing = false;
     UpdateOcclusion();
+}
+
+void QtPellowPresenter::SyncScreenMode()
+{
+    std::uint32_t mode = 0;
+    PELLOWGetScreenMode(&mode);
+    if (m_window && mode != m_appliedMode) {
+        const bool wasFull = m_appliedMode != 0;
+        m_appliedMode = mode;
+        if (mode != 0 && !wasFull)
+            m_window->showFullScreen();
+        else if (mode == 0 && wasFull)
+            m_appliedZoom ? m_window->showMaximized() : m_window->showNormal();
+    }
+    // Full screen without panels: every pane hides; the model keeps them.
+    if (mode == 2)
+        for (auto& [pane, entry] : m_panes) {
+            entry.dock->hide();
+            if (entry.iconic)
+                entry.iconic->hide();
+        }
 }
 
 void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)

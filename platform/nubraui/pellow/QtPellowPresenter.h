@@ -111,6 +111,8 @@ private:
     // changed; docked panes the sizes SyncPane gathered.
     void SyncWindowFrame(PELLOWWidgetRef container);
     void ApplyDockSizes();
+    // Screen mode 1 puts the window full screen, 2 also hides the panes.
+    void SyncScreenMode();
     PaletteView* ViewFor(PELLOWWidgetRef palette);
     QTabWidget* TabsFor(PELLOWWidgetRef group);
     void DropView(PELLOWWidgetRef palette);
@@ -123,6 +125,7 @@ private:
     QWidget* m_drawer = nullptr;
     QRect m_appliedFrame;
     bool m_appliedZoom = false;
+    std::uint32_t m_appliedMode = 0;
     std::vector<std::pair<QDockWidget*, int>> m_dockSizes;
     IconReader m_iconReader;
     bool m_scheduled = false;

@@ -26,6 +26,7 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
                                   static_cast<float>(frame.width()), static_cast<float>(frame.height())}))
         ThrowPanelHostError("the panel framework could not be started");
     m_workspace->ShowWorkspace();
+    m_workspace->InitWorkpsaceMenuHelper(app.GetWSMenu());
     // Panels hand the framework their icons as framework images.
     m_presenter->SetIconReader([this](const void* icon) {
         const auto* image = static_cast<const PellowImage*>(icon);
