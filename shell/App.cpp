@@ -1,4 +1,6 @@
 #include "shell/App.h"
+
+#include "orrin/IdleTasks.h"
 #include "shell/SketchViewPanelHost.h"
 
 #include "FontManagement/EditorFonts.h"
@@ -858,6 +860,12 @@ SketchViewPanel* App::GetActiveSketchViewPanel() const
 SketchViewPanel* App::GetSketchViewPanelForSketchView(CSketchView* view) const
 {
     return m_panelHost && view ? m_panelHost->PanelFor(view) : nullptr;
+}
+
+void App::AddIdleTask(std::function<void()> task)
+{
+    if (task)
+        orrin::uisupport::IdleTaskQueue::Get().Post(std::move(task));
 }
 
 void App::RequestDocumentTabTakeFocus(bool)

@@ -422,3 +422,25 @@ TEST_F(WorkspaceMenuTest, FloatingPanelsOverAMovieCloseExceptOutputAndReopenForA
 
 } // namespace
 } // namespace pellowhost::testing
+
+namespace pellowhost::testing {
+namespace {
+
+TEST_F(WorkspaceMenuTest, SetCurrentWorkspaceGoesThroughTheCommandChain)
+{
+    orrin::uisupport::CommandHandler handler;
+    handler.AddAttachment(commands.get());
+    orrin::uisupport::CommandRouter::Get().SetApplicationHandler(&handler);
+    PellowWorkspaceUtil::SetCurrentWorkspace(u"Nowhere");
+    EXPECT_EQ(manager->GetCurrentPanelSet(), u"Essentials");
+    PellowWorkspaceUtil::SetCurrentWorkspace(u"Classic");
+    EXPECT_EQ(manager->GetCurrentPanelSet(), u"Classic");
+    orrin::uisupport::CommandRouter::Get().SetApplicationHandler(nullptr);
+    handler.RemoveAttachment(commands.get());
+    // Without an active document the tab selection does nothing and answers true.
+    EXPECT_TRUE(PellowWorkspaceUtil::SelectNextTab());
+    EXPECT_TRUE(PellowWorkspaceUtil::SelectPrevTab());
+}
+
+} // namespace
+} // namespace pellowhost::testing
