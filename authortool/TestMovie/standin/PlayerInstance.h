@@ -33,8 +33,10 @@ struct QXEvent {
     std::int32_t type = 0;
     std::int32_t value1 = 0;
     std::int32_t value2 = 0;
-    std::int32_t modifiers = 0;
+    std::int32_t subKind = 0;       // text input: 0 insert, 1 set marked text, 2 unmark
     std::u16string text;
+    std::int64_t rangeLocation = 0; // the marked text's selected range
+    std::int64_t rangeLength = 0;
 };
 
 struct QXStream {

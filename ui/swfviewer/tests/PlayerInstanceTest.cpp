@@ -15,6 +15,8 @@
 #include "revozodod/UTF.h"
 #include "shell/ResourceManager.h"
 #include "ui/swfviewer/PlayerBitmap.h"
+#include "ui/swfviewer/PlayerKeys.h"
+#include "ui/swfviewer/PlayerView.h"
 
 namespace kestopro::swfviewer {
 namespace {
@@ -26,6 +28,7 @@ struct PlayerCalls {
     std::vector<bool> plays;
     std::vector<std::pair<std::int32_t, std::int32_t>> eventPoints;
     std::vector<std::int32_t> eventTypes;
+    std::vector<QXEvent> events;
     std::vector<std::int32_t> rect;
     std::vector<std::uint8_t> streamed;
     int opened = 0, closed = 0, destroyed = 0;
@@ -46,6 +49,7 @@ PlayerEntryTable PlayerTestEntries()
     };
     t.handleEvent = [](QXPlayerHandle, QXEvent* event) {
         s_calls->eventTypes.push_back(event->type);
+        s_calls->events.push_back(*event);
         s_calls->eventPoints.emplace_back(event->value1, event->value2);
         return 1;
     };
@@ -247,6 +251,102 @@ TEST_F(PlayerInstanceTest, WithoutAPlayerLibraryTheInstanceAnswersZeroAndTracesS
         player.Trace("frame 1");
     }
     EXPECT_EQ(calls.destroyed, 0);
+}
+
+// Events as "type:value1/value2".
+std::vector<std::string> PlayerTestEvents(const PlayerCalls& calls)
+{
+    std::vector<std::string> out;
+    for (const QXEvent& event : calls.events)
+        out.push_back(std::to_string(event.type) + ":" + std::to_string(event.value1) + "/" +
+                      std::to_string(event.value2));
+    return out;
+}
+
+using nubraui::ui::KeyboardEvent;
+using nubraui::ui::MouseEvent;
+
+TEST_F(PlayerInstanceTest, KeysReachThePlayerThroughItsTables)
+{
+    struct Case {
+        const char* name;
+        std::vector<KeyboardEvent> keys;
+        std::vector<std::string> events;
+        bool handledFirst;
+    };
+    const std::uint8_t control = nubraui::ui::kModControl;
+    const Case cases[] = {
+        {"a", {{KeyboardEvent::kPress, u'a', 0, true}, {KeyboardEvent::kChar, u'a', 0, true}}, {"5:65/97", "7:97/0"}, true},
+        {"ctrl+c", {{KeyboardEvent::kPress, u'c', 8, true, false, control}}, {"8:10/0"}, true},
+        {"ctrl+s (menus)", {{KeyboardEvent::kPress, u's', 1, true, false, control}}, {}, false},
+        {"shift", {{KeyboardEvent::kPress, 0, 0x38, false}, {KeyboardEvent::kRelease, 0, 0x38, false}},
+         {"5:16/101", "6:16/101"}, false},
+        {"keypad clear", {{KeyboardEvent::kPress, 0, 0x47, false}}, {"5:144/24"}, true},
+        {"left arrow", {{KeyboardEvent::kPress, 0, 0x7B, false}}, {"5:37/1"}, true},
+        {"1 (own code)", {{KeyboardEvent::kPress, u'1', 0x12, true}, {KeyboardEvent::kChar, u'1', 0x12, true}},
+         {"5:49/49", "7:49/0"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.events.clear();
+        PlayerView view(false);
+        calls.events.clear();
+        bool first = true;
+        for (const KeyboardEvent& key : c.keys) {
+            const bool handled = view.UI_DoKeyboardEvent(&view, key);
+            if (first) {
+                EXPECT_EQ(handled, c.handledFirst);
+            }
+            first = false;
+        }
+        EXPECT_EQ(PlayerTestEvents(calls), c.events);
+    }
+    // With the override on, Return goes to the view's owner only.
+    PlayerView view(false);
+    view.SetKeyboardEventOverride(true);
+    calls.events.clear();
+    EXPECT_FALSE(view.UI_DoKeyboardEvent(&view, {KeyboardEvent::kPress, u'\r', 0x24, false}));
+    EXPECT_TRUE(calls.events.empty());
+}
+
+TEST_F(PlayerInstanceTest, InputMethodTextIsOneTextEvent)
+{
+    PlayerView view(false);
+    calls.events.clear();
+    view.SetMarkedText(u"にほ", 0, 2);
+    view.InsertText(u"日本");
+    view.UnmarkText();
+    ASSERT_EQ(calls.events.size(), 3u);
+    EXPECT_EQ(calls.events[0].type, 19);
+    EXPECT_EQ(calls.events[0].subKind, 1);
+    EXPECT_EQ(calls.events[0].rangeLength, 2);
+    EXPECT_EQ(calls.events[1].type, 19);
+    EXPECT_EQ(calls.events[1].subKind, 0);
+    EXPECT_EQ(calls.events[1].text, u"日本");
+    EXPECT_EQ(calls.events[2].subKind, 2);
+}
+
+TEST_F(PlayerInstanceTest, ASecondaryPressSendsOnlyItsEventAndAPrimaryOneTracksInsideTheView)
+{
+    PlayerView view(false);
+    view.UI_SetSize(100, 50);
+    auto* manager = nubraui::ui::UI_NodeManager::Get(true);
+    calls.events.clear();
+    EXPECT_TRUE(view.UI_DoMouseEvent(&view, MouseEvent(MouseEvent::kPress, 2, 1, {10.4f, 20.5f}, 0)));
+    // The press takes the keyboard focus (a focus event), then only the
+    // context press goes out, its local point packed as x high, y low.
+    EXPECT_EQ(PlayerTestEvents(calls),
+              (std::vector<std::string>{"12:1/0", "3:" + std::to_string((10 << 16) | 21) + "/" +
+                                                      std::to_string((10 << 16) | 21)}));
+    EXPECT_EQ(manager->GetInputCapture(), nullptr);
+
+    calls.events.clear();
+    EXPECT_TRUE(view.UI_DoMouseEvent(&view, MouseEvent(MouseEvent::kPress, 1, 1, {10, 20}, 0)));
+    ASSERT_NE(manager->GetInputCapture(), nullptr);
+    EXPECT_TRUE(manager->DispatchMouseEvent(MouseEvent(MouseEvent::kMove, 1, 0, {300, -40}, 0)));
+    EXPECT_TRUE(manager->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, {40, 30}, 0)));
+    EXPECT_EQ(PlayerTestEvents(calls), (std::vector<std::string>{"0:10/20", "2:99/1", "1:40/30"}));
+    EXPECT_EQ(manager->GetInputCapture(), nullptr);
 }
 
 } // namespace
