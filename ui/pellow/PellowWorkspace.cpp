@@ -1,6 +1,7 @@
 #include "ui/pellow/PellowWorkspace.h"
 
 #include "Preferences/KSPreferences.h"
+#include "nubraui/controls/Dialog.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"
 #include "ui/pellow/PanelHider.h"
@@ -16,6 +17,7 @@ namespace pellowhost {
 namespace {
 
 PellowWorkspace* s_workspace = nullptr;
+std::function<bool()> s_modalQuery;
 
 constexpr PELLOWFourCC kWorkspaceEvents[] = {PellowFourCC("ddcl"), PellowFourCC("rshf"), PellowFourCC("cnpd"),
                                              PellowFourCC("shui")};
@@ -172,6 +174,11 @@ void PellowWorkspace::PanelLostFocus(PellowPanel* panel)
         m_app->UpdateMenusForActiveDoc();
 }
 
+void PellowWorkspace::SetModalQuery(std::function<bool()> query)
+{
+    s_modalQuery = std::move(query);
+}
+
 std::int32_t PellowWorkspace::HostEventHandler(PELLOWFourCC code, void*, void* userData, PELLOWDictionaryRef)
 {
     auto* self = static_cast<PellowWorkspace*>(userData);
@@ -187,6 +194,16 @@ std::int32_t PellowWorkspace::HostEventHandler(PELLOWFourCC code, void*, void* u
             if (PellowPanel* panel = PellowWorkspaceUtil::GetFocusedTabPanel())
                 PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
             PellowWorkspaceUtil::ClearPanelFocus(true);
+            return kPellowNotHandled;
+        case PellowFourCC("cnpd"):
+            // No panel takes the focus while a modal window runs or the
+            // focus lies in a popup window.
+            if (s_modalQuery && s_modalQuery())
+                return kPellowHandled;
+            for (nubraui::ui::UI_SubView* node = nubraui::ui::UI_SubView::UI_GetKeyboardFocus(); node;
+                 node = node->UI_GetParent())
+                if (dynamic_cast<nubraui::controls::UI_Dialog*>(node))
+                    return kPellowHandled;
             return kPellowNotHandled;
         case PellowFourCC("shui"):
             // The preferences dialog does not exist yet.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "orrin/Messaging.h"
@@ -75,6 +76,10 @@ public:
 
     static std::int32_t HostEventHandler(PELLOWFourCC code, void* context, void* userData,
                                          PELLOWDictionaryRef dictionary);
+    // Whether the toolkit runs a modal window now (the front installs it;
+    // null: never). While it does, the framework is told ('cnpd') that
+    // panels may not take the focus.
+    static void SetModalQuery(std::function<bool()> query);
 
 private:
     kestopro::App* m_app;
