@@ -58,6 +58,17 @@ void PlayerInstance::InitLangCode()
         m_entries->setLangCode(m_player, "en");
 }
 
+bool PlayerInstance::QXP_GetMovieBounds(std::int32_t& width, std::int32_t& height)
+{
+    width = height = 0;
+    if (!m_player || !m_entries || !m_entries->getMovieBounds)
+        return false;
+    if (m_entries->getMovieBounds(m_player, &width, &height) == 0)
+        return true;
+    width = height = 0;
+    return false;
+}
+
 int PlayerInstance::AddScaleFactorChangedListener(ScaleFactorListener listener)
 {
     m_listeners.emplace_back(m_nextListener, std::move(listener));

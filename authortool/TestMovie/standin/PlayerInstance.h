@@ -66,6 +66,8 @@ struct PlayerEntryTable {
     int (*setDoNotDisplayWaterMark)(QXPlayerHandle, bool) = nullptr;
     int (*setContentsScaleFactor)(QXPlayerHandle, double) = nullptr;
     int (*setLangCode)(QXPlayerHandle, const char*) = nullptr;
+    // 0 and the movie's stage in pixels; non-zero without a movie.
+    int (*getMovieBounds)(QXPlayerHandle, std::int32_t* width, std::int32_t* height) = nullptr;
     void (*destroy)(QXPlayerHandle) = nullptr;
 };
 
@@ -89,6 +91,8 @@ public:
     int QXP_SetDoNotDisplayWaterMark(bool off);
     int QXP_SetContentsScaleFactor(double factor);
     void InitLangCode();
+    // False (and 0 by 0) without a player or a movie.
+    bool QXP_GetMovieBounds(std::int32_t& width, std::int32_t& height);
 
     // ---- host callbacks
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) { width = height = 0; }

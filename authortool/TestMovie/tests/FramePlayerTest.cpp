@@ -1,0 +1,73 @@
+// The stand-in player: a movie's stage size and background colour, the
+// stage drawn into the host's bitmap, and bytes that are no movie refused.
+#include "TestMovie/standin/FramePlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+// A movie of 550 by 400 pixels, background #336699, one frame.
+const std::vector<std::uint8_t> kFramePlayerMovie = {
+    0x46, 0x57, 0x53, 0x06, 0x1e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x05, 0x5f, 0x00, 0x00, 0x0f,
+    0xa0, 0x00, 0x00, 0x0c, 0x01, 0x00, 0x43, 0x02, 0x33, 0x66, 0x99, 0x40, 0x00, 0x00, 0x00};
+
+struct FramePlayerHost : PlayerInstance {
+    int invalidations = 0;
+    void InvalidateRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override { ++invalidations; }
+};
+
+TEST(FramePlayerTest, AMovieGivesItsStageAndBackground)
+{
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(kFramePlayerMovie.data(), kFramePlayerMovie.size(), info));
+    EXPECT_EQ(info.width, 550);
+    EXPECT_EQ(info.height, 400);
+    EXPECT_EQ(info.background, 0xFF336699u);
+    // Damaged or truncated bytes are refused, never read past.
+    for (std::size_t cut : {0u, 3u, 8u, 12u}) {
+        SCOPED_TRACE(cut);
+        FramePlayer::MovieInfo partial;
+        EXPECT_FALSE(FramePlayer::ReadMovie(kFramePlayerMovie.data(), cut, partial));
+    }
+    const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'};
+    EXPECT_FALSE(FramePlayer::ReadMovie(text.data(), text.size(), info));
+}
+
+TEST(FramePlayerTest, ALoadedMovieFillsTheHostsBitmapWithItsStage)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path path = std::filesystem::path(root) / "stage.swf";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kFramePlayerMovie.data()), static_cast<std::streamsize>(kFramePlayerMovie.size()));
+    FramePlayer::Install();
+    FramePlayerHost host;
+    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
+    std::vector<std::uint32_t> pixels(8 * 4, 0);
+    QXBitmap bits;
+    bits.bits = pixels.data();
+    bits.width = 8;
+    bits.height = 4;
+    bits.rowBytes = 32;
+    ASSERT_EQ(host.GetEntries()->setBitmap(host.GetPlayer(), &bits), 0);
+    std::int32_t width = -1, height = -1;
+    EXPECT_FALSE(host.QXP_GetMovieBounds(width, height)) << "no movie yet";
+    EXPECT_EQ(host.QXP_LoadMovie(0, (std::filesystem::path(root) / "missing.swf").string(), true), 0);
+    EXPECT_EQ(host.QXP_LoadMovie(0, path.string(), true), 1);
+    ASSERT_TRUE(host.QXP_GetMovieBounds(width, height));
+    EXPECT_EQ(width, 550);
+    EXPECT_EQ(height, 400);
+    EXPECT_EQ(pixels.front(), 0xFF336699u);
+    EXPECT_EQ(pixels.back(), 0xFF336699u);
+    EXPECT_GT(host.invalidations, 0);
+    PlayerHosting::DeletePlayer(host);
+    EXPECT_EQ(host.GetPlayer(), nullptr);
+    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+}
+
+} // namespace
