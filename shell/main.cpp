@@ -11,6 +11,7 @@
 #include "shell/PublishCommand.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
         tarvel::sketch_controller::SetPlatformWindowSource(nullptr);
         return 1;
     }
+    // Movies opened as files play in windows of their own.
+    kestopro::swfviewer::TestMovieWindows movies(front.GetMainWindow());
     const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());

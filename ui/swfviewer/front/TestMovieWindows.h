@@ -1,0 +1,70 @@
+// Movies opened as files play in their own window over the main window: the
+// window takes the size of the movie's stage (at least 150 wide), opens
+// centred on the main window or where the same movie's window was last
+// closed, and shows a player view. Closing the window closes its document.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "shell/SwfDocument.h"
+
+class QMainWindow;
+class QWidget;
+
+namespace kestopro::swfviewer {
+
+class PlayerView;
+class TestMovieWindow;
+
+class TestMovieWindows {
+public:
+    // Installs the stand-in player library and the SWF documents' window
+    // opener; the destructor removes the opener and closes the windows.
+    explicit TestMovieWindows(QMainWindow* mainWindow);
+    ~TestMovieWindows();
+    TestMovieWindows(const TestMovieWindows&) = delete;
+    TestMovieWindows& operator=(const TestMovieWindows&) = delete;
+
+    const std::vector<std::unique_ptr<TestMovieWindow>>& GetWindows() const { return m_windows; }
+    // The narrowest and lowest window.
+    static constexpr int kMinMovieWidth = 150;
+    static constexpr int kMinMovieHeight = 1;
+
+private:
+    friend class TestMovieWindow;
+    QMainWindow* m_main;
+    std::vector<std::unique_ptr<TestMovieWindow>> m_windows;
+    std::map<QString, QPoint> m_lastPositions;
+};
+
+class TestMovieWindow : public kestopro::SwfMovieTab {
+public:
+    TestMovieWindow(TestMovieWindows& owner, QMainWindow* mainWindow);
+    ~TestMovieWindow() override;
+
+    void OpenMovie(const revozodod::filesupport::File& file) override;
+    void SetDocument(kestopro::SwfDocument* document) override { m_document = document; }
+    void* GetPlayerView() const override;
+    void Focus() override;
+
+    QWidget* GetWindow() const { return m_window.get(); }
+    PlayerView* GetView() const { return m_view.get(); }
+    // The window was closed: its place is kept for its movie and its
+    // document closes.
+    void Closed();
+
+private:
+    TestMovieWindows& m_owner;
+    QMainWindow* m_main;
+    std::unique_ptr<PlayerView> m_view;
+    std::unique_ptr<QWidget> m_window;
+    kestopro::SwfDocument* m_document = nullptr;
+    QString m_path;
+};
+
+} // namespace kestopro::swfviewer

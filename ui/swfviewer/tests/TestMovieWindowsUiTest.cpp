@@ -1,0 +1,98 @@
+// A movie opened as a file plays in its own window offscreen: the window has
+// the stage's size and shows its background colour; closed after a move, the
+// same movie opens there again.
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "nubraui/QtFront.h"
+#include "revozodod/FileSupport.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "ui/swfviewer/PlayerView.h"
+#include "ui/swfviewer/front/TestMovieWindows.h"
+
+namespace {
+
+// 550 by 400 pixels, background #336699.
+const std::vector<std::uint8_t> kTestMovieBytes = {
+    0x46, 0x57, 0x53, 0x06, 0x1e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x05, 0x5f, 0x00, 0x00, 0x0f,
+    0xa0, 0x00, 0x00, 0x0c, 0x01, 0x00, 0x43, 0x02, 0x33, 0x66, 0x99, 0x40, 0x00, 0x00, 0x00};
+
+class TestMovieWindowsUiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "kesto_swfviewer_ui_tests";
+        static char* argv[] = {name, nullptr};
+        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
+        front = std::make_unique<nubraui::QtFront>();
+        app = std::make_unique<kestopro::App>();
+        app->SetUIFront(front.get());
+        app->Initialize();
+        ASSERT_TRUE(front->GetMainWindow());
+        movies = std::make_unique<kestopro::swfviewer::TestMovieWindows>(front->GetMainWindow());
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        ASSERT_NE(root, nullptr);
+        path = std::filesystem::path(root) / "Stage.swf";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(kTestMovieBytes.data()), static_cast<std::streamsize>(kTestMovieBytes.size()));
+    }
+    void TearDown() override
+    {
+        movies.reset();
+        app->TerminateApplication();
+        app.reset();
+        front.reset();
+        toolkit.reset();
+    }
+    QWidget* Open()
+    {
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        if (!app->OpenDocument(&file) || movies->GetWindows().empty())
+            return nullptr;
+        QApplication::processEvents();
+        return movies->GetWindows().back()->GetWindow();
+    }
+
+    std::unique_ptr<nubraui::Toolkit> toolkit;
+    std::unique_ptr<nubraui::QtFront> front;
+    std::unique_ptr<kestopro::App> app;
+    std::unique_ptr<kestopro::swfviewer::TestMovieWindows> movies;
+    std::filesystem::path path;
+};
+
+TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
+{
+    QWidget* window = Open();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->size(), QSize(550, 400));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage.swf"));
+    QApplication::processEvents();
+    const QImage grab = window->grab().toImage();
+    ASSERT_FALSE(grab.isNull());
+    const QColor middle = grab.pixelColor(grab.width() / 2, grab.height() / 2);
+    EXPECT_EQ(middle, QColor(0x33, 0x66, 0x99));
+
+    // Moved and closed, the same movie opens where it was.
+    window->move(40, 30);
+    const QPoint moved = window->geometry().topLeft();
+    window->close();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QWidget* again = Open();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->geometry().topLeft(), moved);
+}
+
+} // namespace
