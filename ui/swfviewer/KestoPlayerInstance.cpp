@@ -113,7 +113,15 @@ int KestoPlayerInstance::LoadFromURI(const std::string& url, bool play)
 void KestoPlayerInstance::CreateScreenBits(double width, double height)
 {
     m_bitmap.reset();
-    m_bitmap = CreateOSPlayerBitmap(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), false);
+    // A view too large for a bitmap draws nothing rather than failing its
+    // resize.
+    if (!(width >= 0 && height >= 0 && width <= PlayerBitmap::kMaxSide && height <= PlayerBitmap::kMaxSide))
+        return;
+    try {
+        m_bitmap = CreateOSPlayerBitmap(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), false);
+    } catch (const std::overflow_error&) {
+        m_bitmap.reset();
+    }
 }
 
 void KestoPlayerInstance::SetScaleFactor(double factor)

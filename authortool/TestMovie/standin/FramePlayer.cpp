@@ -4,15 +4,187 @@
 #include "SWFExport/SwfReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <fstream>
 #include <memory>
 #include <vector>
 
 namespace FramePlayer {
 
+// The first frame: each placed shape's fill regions in stage twips.
+struct MovieFrame {
+    struct Segment {
+        double x0, y0, x1, y1;
+    };
+    struct Region {
+        std::uint32_t colour = 0;  // 0xAARRGGBB, straight alpha
+        std::vector<Segment> segments;
+    };
+    std::vector<Region> regions;  // in drawing order
+    double originX = 0, originY = 0;
+};
+
 namespace {
 
+constexpr std::uint8_t kShowFrame = 1;
 constexpr std::uint8_t kSetBackgroundColor = 9;
+constexpr std::uint8_t kPlaceObject2 = 26;
+
+using Segment = MovieFrame::Segment;
+using Region = MovieFrame::Region;
+
+std::uint32_t ColourOf(const CSwfTagDefineShape::FillStyle& style)
+{
+    const CSwfTagDefineShape::FillStyle* plain = &style;
+    if (style.type == 0x00)
+        return (std::uint32_t(plain->alpha) << 24) | (std::uint32_t(plain->red) << 16) |
+               (std::uint32_t(plain->green) << 8) | plain->blue;
+    if ((style.type == 0x10 || style.type == 0x12 || style.type == 0x13) && style.gradient.count > 0) {
+        // A gradient in the mean of its colours.
+        const int count = std::min<int>(style.gradient.count, 16);
+        std::uint32_t sum[4] = {};
+        for (int i = 0; i < count; ++i) {
+            const GRADIENT::Record& record = style.gradient.records[i];
+            sum[0] += record.alpha;
+            sum[1] += record.red;
+            sum[2] += record.green;
+            sum[3] += record.blue;
+        }
+        return ((sum[0] / count) << 24) | ((sum[1] / count) << 16) | ((sum[2] / count) << 8) | (sum[3] / count);
+    }
+    return 0;  // bitmap fills are not drawn
+}
+
+// A shape's fill regions in its own twips.
+std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape, std::size_t& edgeBudget)
+{
+    std::vector<Region> regions;
+    const CSwfTagDefineShape::StyleNode* node = shape.m_styles.get();
+    if (!node)
+        return regions;
+    CSwfParser p(const_cast<unsigned char*>(swf.m_data.data()), static_cast<uint32_t>(swf.m_data.size()));
+    std::size_t base = 0;
+    int fillBits = 0, lineBits = 0;
+    auto startNode = [&] {
+        p.SetPos(node->bitsPosition);
+        p.InitBits();
+        fillBits = static_cast<int>(p.GetBits(4));
+        lineBits = static_cast<int>(p.GetBits(4));
+        base = regions.size();
+        for (const auto& style : node->fillStyles)
+            regions.push_back({ColourOf(style), {}});
+    };
+    startNode();
+    std::uint32_t fill0 = 0, fill1 = 0;
+    double x = 0, y = 0;
+    auto add = [&](double x1, double y1) {
+        for (std::uint32_t fill : {fill0, fill1})
+            if (fill > 0 && fill <= node->fillStyles.size() && fill0 != fill1 && edgeBudget > 0) {
+                regions[base + fill - 1].segments.push_back({x, y, x1, y1});
+                --edgeBudget;
+            }
+        x = x1;
+        y = y1;
+    };
+    for (std::size_t records = 0; records < kMaxEdges * 4 && !p.Overrun(); ++records) {
+        if (p.GetBits(1)) {
+            const bool straight = p.GetBits(1) != 0;
+            const int n = static_cast<int>(p.GetBits(4)) + 2;
+            if (straight) {
+                double dx = 0, dy = 0;
+                if (p.GetBits(1)) {
+                    dx = p.GetSBits(n);
+                    dy = p.GetSBits(n);
+                } else if (p.GetBits(1)) {
+                    dy = p.GetSBits(n);
+                } else {
+                    dx = p.GetSBits(n);
+                }
+                add(x + dx, y + dy);
+            } else {
+                const double cx = x + p.GetSBits(n), cy = y + p.GetSBits(n);
+                const double ax = cx + p.GetSBits(n), ay = cy + p.GetSBits(n);
+                const double sx = x, sy = y;
+                constexpr int kSteps = 8;
+                for (int i = 1; i <= kSteps; ++i) {
+                    const double t = double(i) / kSteps, u = 1 - t;
+                    add(u * u * sx + 2 * u * t * cx + t * t * ax, u * u * sy + 2 * u * t * cy + t * t * ay);
+                }
+            }
+            continue;
+        }
+        const std::uint32_t flags = p.GetBits(5);
+        if (flags == 0)
+            break;
+        if (flags & 0x01) {
+            const int n = static_cast<int>(p.GetBits(5));
+            x = p.GetSBits(n);
+            y = p.GetSBits(n);
+        }
+        if (flags & 0x02)
+            fill0 = p.GetBits(fillBits);
+        if (flags & 0x04)
+            fill1 = p.GetBits(fillBits);
+        if (flags & 0x08)
+            p.GetBits(lineBits);
+        if (flags & 0x10) {
+            node = node->next.get();
+            if (!node)
+                break;
+            startNode();
+            fill0 = fill1 = 0;
+        }
+    }
+    return regions;
+}
+
+// The shapes the first frame places, by depth, in stage twips.
+std::shared_ptr<const MovieFrame> FirstFrame(const CSwf& swf)
+{
+    auto frame = std::make_shared<MovieFrame>();
+    frame->originX = swf.m_frameRect.xmin;
+    frame->originY = swf.m_frameRect.ymin;
+    std::map<std::uint16_t, std::pair<std::uint16_t, MATRIX>> placed;  // depth: id, matrix
+    for (const auto& tag : swf.m_tags) {
+        if (!tag)
+            continue;
+        if (tag->m_code == kShowFrame)
+            break;
+        if (tag->m_code != kPlaceObject2)
+            continue;
+        const auto* place = dynamic_cast<const CSwfTagPlaceObject2*>(tag.get());
+        if (!place || !(place->m_placeFlags & 0x02))
+            continue;
+        MATRIX matrix{0x10000, 0, 0, 0x10000, 0, 0};
+        if ((place->m_placeFlags & 0x04) && place->m_data && place->m_dataLen > 0) {
+            CSwfParser p(place->m_data, place->m_dataLen);
+            p.GetMatrix(&matrix);
+            if (p.Overrun())
+                continue;
+        }
+        placed[place->m_depth] = {place->m_id, matrix};
+    }
+    std::size_t budget = kMaxEdges;
+    for (const auto& [depth, entry] : placed) {
+        auto it = swf.m_tagsByID.find(entry.first);
+        const auto* shape = it == swf.m_tagsByID.end() ? nullptr : dynamic_cast<const CSwfTagDefineShape*>(it->second);
+        if (!shape)
+            continue;
+        const MATRIX& m = entry.second;
+        const double a = m.a / 65536.0, b = m.b / 65536.0, c = m.c / 65536.0, d = m.d / 65536.0;
+        for (Region& region : DecodeShape(swf, *shape, budget)) {
+            for (Segment& s : region.segments) {
+                const Segment in = s;
+                s = {a * in.x0 + c * in.y0 + m.tx, b * in.x0 + d * in.y0 + m.ty, a * in.x1 + c * in.y1 + m.tx,
+                     b * in.x1 + d * in.y1 + m.ty};
+            }
+            if ((region.colour >> 24) != 0 && !region.segments.empty())
+                frame->regions.push_back(std::move(region));
+        }
+    }
+    return frame;
+}
 
 struct Player {
     PlayerInstance* host = nullptr;
@@ -27,17 +199,14 @@ Player* Of(QXPlayerHandle handle)
     return static_cast<Player*>(handle);
 }
 
-// Fills the bitmap with the stage colour and has the host redraw it.
+// Draws the stage into the bitmap and has the host redraw it.
 void Render(Player& player)
 {
     if (!player.hasBitmap || !player.bitmap.bits || player.bitmap.width <= 0 || player.bitmap.height <= 0)
         return;
-    const std::uint32_t colour = player.loaded ? player.movie.background : 0xFFFFFFFF;
-    auto* rows = static_cast<std::uint8_t*>(player.bitmap.bits);
-    for (std::int32_t y = 0; y < player.bitmap.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(rows + static_cast<std::size_t>(y) * player.bitmap.rowBytes);
-        std::fill(row, row + player.bitmap.width, colour);
-    }
+    MovieInfo blank;
+    DrawFrame(player.loaded ? player.movie : blank, static_cast<std::uint32_t*>(player.bitmap.bits),
+              player.bitmap.width, player.bitmap.height, player.bitmap.rowBytes);
     if (player.host)
         player.host->InvalidateRect(0, 0, player.bitmap.width - 1, player.bitmap.height - 1);
 }
@@ -129,6 +298,7 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
         return false;
     info.width = static_cast<std::int32_t>(width);
     info.height = static_cast<std::int32_t>(height);
+    info.frame = FirstFrame(*swf);
     for (const auto& tag : swf->m_tags)
         if (tag && tag->m_code == kSetBackgroundColor && tag->m_data && tag->m_dataLen >= 3) {
             info.background = 0xFF000000u | (std::uint32_t(tag->m_data[0]) << 16) |
@@ -136,6 +306,67 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
             break;
         }
     return true;
+}
+
+void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width, std::int32_t height,
+               std::int32_t rowBytes)
+{
+    if (!pixels || width <= 0 || height <= 0 || rowBytes < width * 4)
+        return;
+    auto rowOf = [&](std::int32_t y) {
+        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
+                                                static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes));
+    };
+    for (std::int32_t y = 0; y < height; ++y)
+        std::fill(rowOf(y), rowOf(y) + width, movie.background | 0xFF000000u);
+    if (!movie.frame || movie.width <= 0 || movie.height <= 0)
+        return;
+    // Pixels per twip, so that the stage fills the bitmap.
+    const double sx = width / (movie.width * 20.0), sy = height / (movie.height * 20.0);
+    std::vector<double> crossings;
+    for (const Region& region : movie.frame->regions) {
+        const std::uint32_t alpha = region.colour >> 24;
+        const std::uint32_t premultiplied = (alpha << 24) | ((((region.colour >> 16) & 0xFF) * alpha / 255) << 16) |
+                                            ((((region.colour >> 8) & 0xFF) * alpha / 255) << 8) |
+                                            ((region.colour & 0xFF) * alpha / 255);
+        double top = 1e300, bottom = -1e300;
+        for (const Segment& s : region.segments) {
+            top = std::min({top, (s.y0 - movie.frame->originY) * sy, (s.y1 - movie.frame->originY) * sy});
+            bottom = std::max({bottom, (s.y0 - movie.frame->originY) * sy, (s.y1 - movie.frame->originY) * sy});
+        }
+        const std::int32_t firstRow = std::max<std::int32_t>(0, static_cast<std::int32_t>(std::floor(top)));
+        const std::int32_t lastRow = std::min<std::int32_t>(height - 1, static_cast<std::int32_t>(std::ceil(bottom)));
+        for (std::int32_t y = firstRow; y <= lastRow; ++y) {
+            // Even-odd crossings of the row's centre.
+            const double yc = (y + 0.5) / sy + movie.frame->originY;
+            crossings.clear();
+            for (const Segment& s : region.segments) {
+                if ((s.y0 <= yc) == (s.y1 <= yc))
+                    continue;
+                const double t = (yc - s.y0) / (s.y1 - s.y0);
+                crossings.push_back((s.x0 + t * (s.x1 - s.x0) - movie.frame->originX) * sx);
+            }
+            std::sort(crossings.begin(), crossings.end());
+            std::uint32_t* row = rowOf(y);
+            for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+                const auto from = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(crossings[i] - 0.5)));
+                const auto to =
+                    std::min<std::int64_t>(width, static_cast<std::int64_t>(std::ceil(crossings[i + 1] - 0.5)));
+                for (std::int64_t x = from; x < to; ++x) {
+                    if (alpha == 255) {
+                        row[x] = premultiplied;
+                        continue;
+                    }
+                    // Premultiplied over.
+                    const std::uint32_t under = row[x], keep = 255 - alpha;
+                    auto channel = [&](int shift) {
+                        return ((premultiplied >> shift) & 0xFF) + (((under >> shift) & 0xFF) * keep) / 255;
+                    };
+                    row[x] = (channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+                }
+            }
+        }
+    }
 }
 
 void Install()

@@ -1,12 +1,14 @@
 // A player library of our own until a player engine is hosted: it reads a
-// movie with the project's SWF reader and shows its stage: the movie's
-// background colour over the whole bitmap. It runs no frames, scripts or
-// sound and draws no shapes yet. Only its entry table and the host
+// movie with the project's SWF reader and shows its first frame: the
+// background colour and the fills of the shapes placed on it, by depth, with
+// their matrices (a gradient in the mean of its colours; no strokes, bitmaps,
+// text, sprites, scripts or sound). Only its entry table and the host
 // callbacks join it to the views, so a player engine can replace it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "TestMovie/standin/PlayerInstance.h"
 
@@ -17,12 +19,21 @@ void Install();
 
 // What a loaded movie gave: the stage in pixels and its background colour
 // (0xAARRGGBB); false when the bytes are no movie.
+struct MovieFrame;
 struct MovieInfo {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t background = 0xFFFFFFFF;
+    std::shared_ptr<const MovieFrame> frame;  // the first frame's shapes
 };
 bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info);
+// Draws the movie's first frame into 32-bit premultiplied pixels (0xAARRGGBB
+// words) covering the stage.
+void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width, std::int32_t height,
+               std::int32_t rowBytes);
+
+// Most edges a movie's first frame may hold; more are left out.
+constexpr std::size_t kMaxEdges = 200000;
 
 // The largest movie file read.
 constexpr std::size_t kMaxMovieBytes = std::size_t(64) << 20;

@@ -70,4 +70,36 @@ TEST(FramePlayerTest, ALoadedMovieFillsTheHostsBitmapWithItsStage)
     PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
 }
 
+// 200 by 200 pixels on white: a 100-pixel square of #CC2222 placed at
+// (50, 50).
+const std::vector<std::uint8_t> kFramePlayerSquare = {
+    0x46, 0x57, 0x53, 0x06, 0x4e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x01, 0xf4, 0x00, 0x00, 0x07, 0xd0, 0x00, 0x00, 0x0c,
+    0x01, 0x00, 0x43, 0x02, 0xff, 0xff, 0xff, 0xa2, 0x00, 0x01, 0x00, 0x78, 0x00, 0x00, 0xfa, 0x00, 0x00, 0x03, 0xe8,
+    0x00, 0x01, 0x00, 0xcc, 0x22, 0x22, 0x00, 0x10, 0x15, 0xa0, 0x00, 0x00, 0x07, 0xb0, 0xfa, 0x1d, 0xa7, 0xd0, 0xec,
+    0xc1, 0x87, 0x6e, 0x0c, 0x00, 0x8a, 0x06, 0x06, 0x01, 0x00, 0x01, 0x00, 0x1a, 0x3e, 0x81, 0xf4, 0x00, 0x40, 0x00,
+    0x00, 0x00};
+
+TEST(FramePlayerTest, TheFirstFrameShowsItsShapesFillsWhereTheyArePlaced)
+{
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(kFramePlayerSquare.data(), kFramePlayerSquare.size(), info));
+    EXPECT_EQ(info.width, 200);
+    EXPECT_EQ(info.height, 200);
+    struct Probe {
+        int scale, x, y;
+        std::uint32_t colour;
+    };
+    // At scale 2 the same places hold twice the pixels.
+    for (const Probe& probe : {Probe{1, 100, 100, 0xFFCC2222u}, Probe{1, 50, 50, 0xFFCC2222u},
+                               Probe{1, 149, 149, 0xFFCC2222u}, Probe{1, 49, 100, 0xFFFFFFFFu},
+                               Probe{1, 150, 100, 0xFFFFFFFFu}, Probe{2, 100, 100, 0xFFCC2222u},
+                               Probe{2, 99, 99, 0xFFFFFFFFu}, Probe{2, 299, 299, 0xFFCC2222u}}) {
+        SCOPED_TRACE(std::to_string(probe.scale) + ": " + std::to_string(probe.x) + ", " + std::to_string(probe.y));
+        const int side = 200 * probe.scale;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(side) * side, 0);
+        FramePlayer::DrawFrame(info, pixels.data(), side, side, side * 4);
+        EXPECT_EQ(pixels[static_cast<std::size_t>(probe.y) * side + probe.x], probe.colour);
+    }
+}
+
 } // namespace

@@ -234,6 +234,22 @@ TEST_F(PlayerInstanceTest, ResourceAddressesAreServedOnlyWithBothPartsAndAResour
     KestoPlayerInstance::SetResourceManager(nullptr);
 }
 
+TEST_F(PlayerInstanceTest, AViewTooLargeForABitmapDrawsNothing)
+{
+    view.width = 20000;
+    KestoPlayerInstance player(view, 0);
+    EXPECT_EQ(player.GetBitmap(), nullptr);
+    EXPECT_NO_THROW(player.SetScaleFactor(2));
+    EXPECT_EQ(player.GetBitmap(), nullptr);
+    void* bits = &bits;
+    player.QXA_LockBits(&bits);
+    EXPECT_EQ(bits, nullptr);
+    view.width = 100;
+    player.ResizeBitmap();
+    ASSERT_NE(player.GetBitmap(), nullptr);
+    EXPECT_EQ(player.GetBitmap()->GetQXBitmap().width, 200);
+}
+
 TEST_F(PlayerInstanceTest, WithoutAPlayerLibraryTheInstanceAnswersZeroAndTracesStillGoOut)
 {
     PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);

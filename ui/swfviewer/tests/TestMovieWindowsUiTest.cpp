@@ -1,6 +1,6 @@
 // A movie opened as a file plays in its own window offscreen: the window has
-// the stage's size and shows its background colour; closed after a move, the
-// same movie opens there again.
+// the stage's size and shows the stage colour and the shape's fill; closed
+// after a move, the same movie opens there again.
 #include <QApplication>
 #include <QImage>
 #include <QMainWindow>
@@ -22,10 +22,13 @@
 
 namespace {
 
-// 550 by 400 pixels, background #336699.
+// 200 by 200 pixels on white: a 100-pixel square of #CC2222 at (50, 50).
 const std::vector<std::uint8_t> kTestMovieBytes = {
-    0x46, 0x57, 0x53, 0x06, 0x1e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x05, 0x5f, 0x00, 0x00, 0x0f,
-    0xa0, 0x00, 0x00, 0x0c, 0x01, 0x00, 0x43, 0x02, 0x33, 0x66, 0x99, 0x40, 0x00, 0x00, 0x00};
+    0x46, 0x57, 0x53, 0x06, 0x4e, 0x00, 0x00, 0x00, 0x78, 0x00, 0x01, 0xf4, 0x00, 0x00, 0x07, 0xd0, 0x00, 0x00, 0x0c,
+    0x01, 0x00, 0x43, 0x02, 0xff, 0xff, 0xff, 0xa2, 0x00, 0x01, 0x00, 0x78, 0x00, 0x00, 0xfa, 0x00, 0x00, 0x03, 0xe8,
+    0x00, 0x01, 0x00, 0xcc, 0x22, 0x22, 0x00, 0x10, 0x15, 0xa0, 0x00, 0x00, 0x07, 0xb0, 0xfa, 0x1d, 0xa7, 0xd0, 0xec,
+    0xc1, 0x87, 0x6e, 0x0c, 0x00, 0x8a, 0x06, 0x06, 0x01, 0x00, 0x01, 0x00, 0x1a, 0x3e, 0x81, 0xf4, 0x00, 0x40, 0x00,
+    0x00, 0x00};
 
 class TestMovieWindowsUiTest : public ::testing::Test {
 protected:
@@ -76,13 +79,14 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
     QWidget* window = Open();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->size(), QSize(550, 400));
+    EXPECT_EQ(window->size(), QSize(200, 200));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Stage.swf"));
     QApplication::processEvents();
     const QImage grab = window->grab().toImage();
     ASSERT_FALSE(grab.isNull());
-    const QColor middle = grab.pixelColor(grab.width() / 2, grab.height() / 2);
-    EXPECT_EQ(middle, QColor(0x33, 0x66, 0x99));
+    const double ratio = grab.devicePixelRatio();
+    EXPECT_EQ(grab.pixelColor(QPoint(100, 100) * ratio), QColor(0xCC, 0x22, 0x22)) << "the square's fill";
+    EXPECT_EQ(grab.pixelColor(QPoint(20, 20) * ratio), QColor(Qt::white)) << "the stage colour";
 
     // Moved and closed, the same movie opens where it was.
     window->move(40, 30);
