@@ -20,6 +20,7 @@ struct MovieFrame {
     struct Region {
         std::uint32_t colour = 0;  // 0xAARRGGBB, straight alpha
         std::vector<Segment> segments;
+        double strokeWidth = 0;    // twips; 0 for a fill
     };
     std::vector<Region> regions;  // in drawing order
     double originX = 0, originY = 0;
@@ -64,7 +65,8 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
     if (!node)
         return regions;
     CSwfParser p(const_cast<unsigned char*>(swf.m_data.data()), static_cast<uint32_t>(swf.m_data.size()));
-    std::size_t base = 0;
+    std::size_t base = 0, lineBase = 0;
+    std::vector<Region> strokes;
     int fillBits = 0, lineBits = 0;
     auto startNode = [&] {
         p.SetPos(node->bitsPosition);
@@ -73,10 +75,13 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
         lineBits = static_cast<int>(p.GetBits(4));
         base = regions.size();
         for (const auto& style : node->fillStyles)
-            regions.push_back({ColourOf(style), {}});
+            regions.push_back({ColourOf(style), {}, 0});
+        lineBase = strokes.size();
+        for (const auto& style : node->lineStyles)
+            strokes.push_back({ColourOf(style), {}, std::max(20.0, double(style.width))});
     };
     startNode();
-    std::uint32_t fill0 = 0, fill1 = 0;
+    std::uint32_t fill0 = 0, fill1 = 0, line = 0;
     double x = 0, y = 0;
     auto add = [&](double x1, double y1) {
         for (std::uint32_t fill : {fill0, fill1})
@@ -84,6 +89,10 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
                 regions[base + fill - 1].segments.push_back({x, y, x1, y1});
                 --edgeBudget;
             }
+        if (line > 0 && line <= node->lineStyles.size() && edgeBudget > 0) {
+            strokes[lineBase + line - 1].segments.push_back({x, y, x1, y1});
+            --edgeBudget;
+        }
         x = x1;
         y = y1;
     };
@@ -127,15 +136,18 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
         if (flags & 0x04)
             fill1 = p.GetBits(fillBits);
         if (flags & 0x08)
-            p.GetBits(lineBits);
+            line = p.GetBits(lineBits);
         if (flags & 0x10) {
             node = node->next.get();
             if (!node)
                 break;
             startNode();
-            fill0 = fill1 = 0;
+            fill0 = fill1 = line = 0;
         }
     }
+    // Strokes over the fills.
+    for (Region& stroke : strokes)
+        regions.push_back(std::move(stroke));
     return regions;
 }
 
@@ -173,7 +185,9 @@ std::shared_ptr<const MovieFrame> FirstFrame(const CSwf& swf)
             continue;
         const MATRIX& m = entry.second;
         const double a = m.a / 65536.0, b = m.b / 65536.0, c = m.c / 65536.0, d = m.d / 65536.0;
+        const double widthScale = std::sqrt(std::fabs(a * d - b * c));
         for (Region& region : DecodeShape(swf, *shape, budget)) {
+            region.strokeWidth *= widthScale;
             for (Segment& s : region.segments) {
                 const Segment in = s;
                 s = {a * in.x0 + c * in.y0 + m.tx, b * in.x0 + d * in.y0 + m.ty, a * in.x1 + c * in.y1 + m.tx,
@@ -308,64 +322,109 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
     return true;
 }
 
+namespace {
+
+// Where the stage lies in the bitmap: pixels per twip and the stage's
+// origin in twips.
+struct StageMapping {
+    double sx = 1, sy = 1, originX = 0, originY = 0;
+    std::int32_t width = 0, height = 0;
+    std::uint8_t* pixels = nullptr;
+    std::size_t rowBytes = 0;
+    std::uint32_t* Row(std::int32_t y) const { return reinterpret_cast<std::uint32_t*>(pixels + y * rowBytes); }
+};
+
+// Fills a region by the even-odd rule at the pixels' centres.
+void FillRegion(const Region& region, const StageMapping& map, std::vector<double>& crossings)
+{
+    const std::uint32_t alpha = region.colour >> 24;
+    if (alpha == 0 || region.segments.empty())
+        return;
+    const std::uint32_t premultiplied = (alpha << 24) | ((((region.colour >> 16) & 0xFF) * alpha / 255) << 16) |
+                                        ((((region.colour >> 8) & 0xFF) * alpha / 255) << 8) |
+                                        ((region.colour & 0xFF) * alpha / 255);
+    double top = 1e300, bottom = -1e300;
+    for (const Segment& s : region.segments) {
+        top = std::min({top, (s.y0 - map.originY) * map.sy, (s.y1 - map.originY) * map.sy});
+        bottom = std::max({bottom, (s.y0 - map.originY) * map.sy, (s.y1 - map.originY) * map.sy});
+    }
+    const auto firstRow = static_cast<std::int32_t>(std::max(0.0, std::floor(top)));
+    const auto lastRow = static_cast<std::int32_t>(std::min<double>(map.height - 1, std::ceil(bottom)));
+    for (std::int32_t y = firstRow; y <= lastRow; ++y) {
+        const double yc = (y + 0.5) / map.sy + map.originY;
+        crossings.clear();
+        for (const Segment& s : region.segments) {
+            if ((s.y0 <= yc) == (s.y1 <= yc))
+                continue;
+            const double t = (yc - s.y0) / (s.y1 - s.y0);
+            crossings.push_back((s.x0 + t * (s.x1 - s.x0) - map.originX) * map.sx);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        std::uint32_t* row = map.Row(y);
+        for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const auto from = static_cast<std::int64_t>(std::max(0.0, std::ceil(crossings[i] - 0.5)));
+            const auto to = static_cast<std::int64_t>(std::min<double>(map.width, std::ceil(crossings[i + 1] - 0.5)));
+            for (std::int64_t x = from; x < to; ++x) {
+                if (alpha == 255) {
+                    row[x] = premultiplied;
+                    continue;
+                }
+                // Premultiplied over.
+                const std::uint32_t under = row[x], keep = 255 - alpha;
+                auto channel = [&](int shift) {
+                    return ((premultiplied >> shift) & 0xFF) + (((under >> shift) & 0xFF) * keep) / 255;
+                };
+                row[x] = (channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+            }
+        }
+    }
+}
+
+// A stroke as one quad per segment, with square ends, at least a pixel wide.
+void StrokeRegion(const Region& stroke, const StageMapping& map, std::vector<double>& crossings)
+{
+    const double half = std::max(stroke.strokeWidth, 1.0 / std::min(map.sx, map.sy)) / 2;
+    Region quad{stroke.colour, {}, 0};
+    for (const Segment& s : stroke.segments) {
+        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length = std::hypot(dx, dy);
+        if (length <= 0)
+            continue;
+        const double ux = dx / length * half, uy = dy / length * half;
+        const double ax = s.x0 - ux, ay = s.y0 - uy, bx = s.x1 + ux, by = s.y1 + uy;
+        const double nx = -uy, ny = ux;
+        quad.segments = {{ax + nx, ay + ny, bx + nx, by + ny}, {bx + nx, by + ny, bx - nx, by - ny},
+                         {bx - nx, by - ny, ax - nx, ay - ny}, {ax - nx, ay - ny, ax + nx, ay + ny}};
+        FillRegion(quad, map, crossings);
+    }
+}
+
+} // namespace
+
 void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width, std::int32_t height,
                std::int32_t rowBytes)
 {
     if (!pixels || width <= 0 || height <= 0 || rowBytes < width * 4)
         return;
-    auto rowOf = [&](std::int32_t y) {
-        return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels) +
-                                                static_cast<std::size_t>(y) * static_cast<std::size_t>(rowBytes));
-    };
+    StageMapping map;
+    map.width = width;
+    map.height = height;
+    map.pixels = reinterpret_cast<std::uint8_t*>(pixels);
+    map.rowBytes = static_cast<std::size_t>(rowBytes);
     for (std::int32_t y = 0; y < height; ++y)
-        std::fill(rowOf(y), rowOf(y) + width, movie.background | 0xFF000000u);
+        std::fill(map.Row(y), map.Row(y) + width, movie.background | 0xFF000000u);
     if (!movie.frame || movie.width <= 0 || movie.height <= 0)
         return;
-    // Pixels per twip, so that the stage fills the bitmap.
-    const double sx = width / (movie.width * 20.0), sy = height / (movie.height * 20.0);
+    // The stage fills the bitmap.
+    map.sx = width / (movie.width * 20.0);
+    map.sy = height / (movie.height * 20.0);
+    map.originX = movie.frame->originX;
+    map.originY = movie.frame->originY;
     std::vector<double> crossings;
     for (const Region& region : movie.frame->regions) {
-        const std::uint32_t alpha = region.colour >> 24;
-        const std::uint32_t premultiplied = (alpha << 24) | ((((region.colour >> 16) & 0xFF) * alpha / 255) << 16) |
-                                            ((((region.colour >> 8) & 0xFF) * alpha / 255) << 8) |
-                                            ((region.colour & 0xFF) * alpha / 255);
-        double top = 1e300, bottom = -1e300;
-        for (const Segment& s : region.segments) {
-            top = std::min({top, (s.y0 - movie.frame->originY) * sy, (s.y1 - movie.frame->originY) * sy});
-            bottom = std::max({bottom, (s.y0 - movie.frame->originY) * sy, (s.y1 - movie.frame->originY) * sy});
-        }
-        const std::int32_t firstRow = std::max<std::int32_t>(0, static_cast<std::int32_t>(std::floor(top)));
-        const std::int32_t lastRow = std::min<std::int32_t>(height - 1, static_cast<std::int32_t>(std::ceil(bottom)));
-        for (std::int32_t y = firstRow; y <= lastRow; ++y) {
-            // Even-odd crossings of the row's centre.
-            const double yc = (y + 0.5) / sy + movie.frame->originY;
-            crossings.clear();
-            for (const Segment& s : region.segments) {
-                if ((s.y0 <= yc) == (s.y1 <= yc))
-                    continue;
-                const double t = (yc - s.y0) / (s.y1 - s.y0);
-                crossings.push_back((s.x0 + t * (s.x1 - s.x0) - movie.frame->originX) * sx);
-            }
-            std::sort(crossings.begin(), crossings.end());
-            std::uint32_t* row = rowOf(y);
-            for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
-                const auto from = std::max<std::int64_t>(0, static_cast<std::int64_t>(std::ceil(crossings[i] - 0.5)));
-                const auto to =
-                    std::min<std::int64_t>(width, static_cast<std::int64_t>(std::ceil(crossings[i + 1] - 0.5)));
-                for (std::int64_t x = from; x < to; ++x) {
-                    if (alpha == 255) {
-                        row[x] = premultiplied;
-                        continue;
-                    }
-                    // Premultiplied over.
-                    const std::uint32_t under = row[x], keep = 255 - alpha;
-                    auto channel = [&](int shift) {
-                        return ((premultiplied >> shift) & 0xFF) + (((under >> shift) & 0xFF) * keep) / 255;
-                    };
-                    row[x] = (channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-                }
-            }
-        }
+        if (region.strokeWidth > 0)
+            StrokeRegion(region, map, crossings);
+        else
+            FillRegion(region, map, crossings);
     }
 }
 
