@@ -9,10 +9,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 #include "TestMovie/standin/FramePlayer.h"
 #include "nubraui/ui/QtSubView.h"
 #include "shell/App.h"
+#include "ui/pellow/PanelHider.h"
 #include "ui/swfviewer/PlayerView.h"
 
 namespace kestopro::swfviewer {
@@ -45,8 +47,15 @@ public:
     {
         setObjectName(QStringLiteral("TestMovieWindow"));
     }
+    std::function<void()> activated;
 
 protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate && activated)
+            activated();
+        return QWidget::event(event);
+    }
     void closeEvent(QCloseEvent* event) override
     {
         QWidget::closeEvent(event);
@@ -57,11 +66,31 @@ private:
     TestMovieWindow& m_tab;
 };
 
+bool IsOpenDocument(kestopro::App& app, const orrin::document::DocumentInterface* document)
+{
+    const auto& documents = app.GetDocuments();
+    return document && std::any_of(documents.begin(), documents.end(),
+                                   [&](const auto& entry) { return entry.get() == document; });
+}
+
+bool IsMovieDocument(orrin::document::DocumentInterface* document)
+{
+    auto* base = dynamic_cast<kestopro::BaseDocument*>(document);
+    return base && base->IsSwfDocument();
+}
+
 } // namespace
 
 TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
 {
     FramePlayer::Install();
+    pellowhost::PanelHider::SetMovieDocumentTest(&IsMovieDocument);
+    if (m_main)
+        m_main->installEventFilter(this);
+    if (auto* app = kestopro::App::GetApp())
+        if (auto* active = app->GetActiveDocument(); active && !active->IsSwfDocument())
+            m_beforeMovie = active;
+    ListenTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
     kestopro::SwfDocument::SetTabOpener([this](const revozodod::filesupport::File& file) -> kestopro::SwfMovieTab* {
         m_windows.push_back(std::make_unique<TestMovieWindow>(*this, m_main));
         TestMovieWindow* window = m_windows.back().get();
@@ -72,15 +101,53 @@ TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
 
 TestMovieWindows::~TestMovieWindows()
 {
+    if (m_main)
+        m_main->removeEventFilter(this);
+    pellowhost::PanelHider::SetMovieDocumentTest(nullptr);
     kestopro::SwfDocument::SetTabOpener({});
     m_windows.clear();
     PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
 }
 
+void TestMovieWindows::MovieActivated(TestMovieWindow& window)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::SwfDocument* movie = window.GetDocument();
+    if (!app || !movie || !IsOpenDocument(*app, movie))
+        return;
+    app->SetActiveDocument(movie);
+    // Floating panels over the movie step aside until a drawing is active again.
+    const QRect frame = window.GetWindow()->frameGeometry();
+    pellowhost::PanelHider::GetInstance().HideObscurringPanels(
+        {static_cast<float>(frame.x()), static_cast<float>(frame.y()), static_cast<float>(frame.width()),
+         static_cast<float>(frame.height())});
+}
+
+void TestMovieWindows::ListenToMessage(const orrin::app::DocStatusMessage& message)
+{
+    auto* document = dynamic_cast<kestopro::BaseDocument*>(message.GetDocument());
+    if (message.BecameActive() && document && !document->IsSwfDocument())
+        m_beforeMovie = document;
+}
+
+bool TestMovieWindows::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_main && (event->type() == QEvent::WindowActivate ||
+                              (event->type() == QEvent::ActivationChange && m_main->isActiveWindow()))) {
+        kestopro::App* app = kestopro::App::GetApp();
+        kestopro::BaseDocument* active = app ? app->GetActiveDocument() : nullptr;
+        if (active && active->IsSwfDocument() && IsOpenDocument(*app, m_beforeMovie))
+            app->SetActiveDocument(m_beforeMovie);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 TestMovieWindow::TestMovieWindow(TestMovieWindows& owner, QMainWindow* mainWindow)
     : m_owner(owner), m_main(mainWindow), m_view(std::make_unique<PlayerView>(true))
 {
-    m_window = std::make_unique<MovieWindow>(*this, mainWindow);
+    auto window = std::make_unique<MovieWindow>(*this, mainWindow);
+    window->activated = [this] { m_owner.MovieActivated(*this); };
+    m_window = std::move(window);
     auto* layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new MovieScrollView(m_view.get()));

@@ -4,6 +4,7 @@
 // closed, and shows a player view. Closing the window closes its document.
 #pragma once
 
+#include <QObject>
 #include <QPoint>
 #include <QString>
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "orrin/AppBase.h"
 #include "shell/SwfDocument.h"
 
 class QMainWindow;
@@ -21,7 +23,7 @@ namespace kestopro::swfviewer {
 class PlayerView;
 class TestMovieWindow;
 
-class TestMovieWindows {
+class TestMovieWindows : public QObject, private orrin::messaging::Listener<const orrin::app::DocStatusMessage&> {
 public:
     // Installs the stand-in player library and the SWF documents' window
     // opener; the destructor removes the opener and closes the windows.
@@ -35,9 +37,19 @@ public:
     static constexpr int kMinMovieWidth = 150;
     static constexpr int kMinMovieHeight = 1;
 
+protected:
+    // The main window coming back to the front makes the document that was
+    // active before a movie window active again.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Remembers the last document other than a movie that became active.
+    void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
+
 private:
     friend class TestMovieWindow;
+    // A movie window came to the front.
+    void MovieActivated(TestMovieWindow& window);
     QMainWindow* m_main;
+    kestopro::BaseDocument* m_beforeMovie = nullptr;
     std::vector<std::unique_ptr<TestMovieWindow>> m_windows;
     std::map<QString, QPoint> m_lastPositions;
 };
@@ -49,6 +61,7 @@ public:
 
     void OpenMovie(const revozodod::filesupport::File& file) override;
     void SetDocument(kestopro::SwfDocument* document) override { m_document = document; }
+    kestopro::SwfDocument* GetDocument() const { return m_document; }
     void* GetPlayerView() const override;
     void Focus() override;
 

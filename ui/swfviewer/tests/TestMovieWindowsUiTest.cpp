@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/front/PanelHostFront.h"
 #include "ui/swfviewer/PlayerView.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 
@@ -88,6 +92,15 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
     EXPECT_EQ(grab.pixelColor(QPoint(100, 100) * ratio), QColor(0xCC, 0x22, 0x22)) << "the square's fill";
     EXPECT_EQ(grab.pixelColor(QPoint(20, 20) * ratio), QColor(Qt::white)) << "the stage colour";
 
+    // At the front, the movie is the active document.
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    {
+        ASSERT_TRUE(app->GetActiveDocument());
+        EXPECT_TRUE(app->GetActiveDocument()->IsSwfDocument());
+    }
+
     // Moved and closed, the same movie opens where it was.
     window->move(40, 30);
     const QPoint moved = window->geometry().topLeft();
@@ -97,6 +110,33 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
     QWidget* again = Open();
     ASSERT_TRUE(again);
     EXPECT_EQ(again->geometry().topLeft(), moved);
+}
+
+TEST_F(TestMovieWindowsUiTest, FloatingPanelsOverTheMovieStepAsideUntilTheMainWindowIsBack)
+{
+    pellowhost::PanelHostFront panels(*app, front->GetMainWindow());
+    revozodod::filesupport::File drawing(revozodod::utility::UTF8to16(KESTO_EXAMPLES_DIR "/Welcome/Welcome.xks"));
+    kestopro::BaseDocument* welcome = app->OpenDocument(&drawing);
+    ASSERT_TRUE(welcome);
+    ASSERT_EQ(app->GetActiveDocument(), welcome);
+    pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+    // Timeline floats at the screen's centre, where the movie window opens too.
+    pellowhost::PanelRef timeline = manager.ShowPanel(pellowhost::kTimelinePanel, pellowhost::PanelManager::kShow, true);
+    ASSERT_TRUE(timeline && timeline->IsFloating());
+    panels.GetPresenter().Sync();
+    QWidget* window = Open();
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    EXPECT_FALSE(manager.IsPanelShown(timeline)) << "under the movie";
+    front->GetMainWindow()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), front->GetMainWindow());
+    EXPECT_EQ(app->GetActiveDocument(), welcome);
+    EXPECT_TRUE(manager.IsPanelShown(timeline)) << "back with the drawing";
+    window->close();
+    QApplication::processEvents();
 }
 
 } // namespace
