@@ -17,10 +17,30 @@ struct MovieFrame {
     struct Segment {
         double x0, y0, x1, y1;
     };
+    // x' = a x + c y + tx, y' = b x + d y + ty.
+    struct Affine {
+        double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+        Affine Then(const Affine& outer) const
+        {
+            return {outer.a * a + outer.c * b, outer.b * a + outer.d * b, outer.a * c + outer.c * d,
+                    outer.b * c + outer.d * d, outer.a * tx + outer.c * ty + outer.tx, outer.b * tx + outer.d * ty + outer.ty};
+        }
+        bool Inverse(Affine& out) const
+        {
+            const double det = a * d - b * c;
+            if (std::fabs(det) < 1e-12)
+                return false;
+            out = {d / det, -b / det, -c / det, a / det, (c * ty - d * tx) / det, (b * tx - a * ty) / det};
+            return true;
+        }
+    };
     struct Region {
         std::uint32_t colour = 0;  // 0xAARRGGBB, straight alpha
         std::vector<Segment> segments;
         double strokeWidth = 0;    // twips; 0 for a fill
+        int gradient = 0;          // 1 linear, 2 radial; 0 a plain colour
+        GRADIENT stops{};
+        Affine toGradient;         // stage twips to the gradient square (-16384..16384)
     };
     std::vector<Region> regions;  // in drawing order
     double originX = 0, originY = 0;
@@ -47,7 +67,7 @@ std::uint32_t ColourOf(const CSwfTagDefineShape::FillStyle& style)
         std::uint32_t sum[4] = {};
         for (int i = 0; i < count; ++i) {
             const GRADIENT::Record& record = style.gradient.records[i];
-            sum[0] += record.alpha;
+            sum[0] += style.gradient.hasAlpha ? record.alpha : 255;
             sum[1] += record.red;
             sum[2] += record.green;
             sum[3] += record.blue;
@@ -74,11 +94,20 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
         fillBits = static_cast<int>(p.GetBits(4));
         lineBits = static_cast<int>(p.GetBits(4));
         base = regions.size();
-        for (const auto& style : node->fillStyles)
-            regions.push_back({ColourOf(style), {}, 0});
+        for (const auto& style : node->fillStyles) {
+            Region region{ColourOf(style), {}, 0};
+            if ((style.type == 0x10 || style.type == 0x12 || style.type == 0x13) && style.gradient.count > 0) {
+                region.gradient = style.type == 0x10 ? 1 : 2;
+                region.stops = style.gradient;
+                const MATRIX& m = style.matrix;
+                // For now gradient to shape; FirstFrame inverts it with the placement.
+                region.toGradient = {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
+            }
+            regions.push_back(std::move(region));
+        }
         lineBase = strokes.size();
         for (const auto& style : node->lineStyles)
-            strokes.push_back({ColourOf(style), {}, std::max(20.0, double(style.width))});
+            strokes.push_back({ColourOf(style), {}, std::max(20.0, double(style.width)), 0, {}, {}});
     };
     startNode();
     std::uint32_t fill0 = 0, fill1 = 0, line = 0;
@@ -186,8 +215,11 @@ std::shared_ptr<const MovieFrame> FirstFrame(const CSwf& swf)
         const MATRIX& m = entry.second;
         const double a = m.a / 65536.0, b = m.b / 65536.0, c = m.c / 65536.0, d = m.d / 65536.0;
         const double widthScale = std::sqrt(std::fabs(a * d - b * c));
+        const MovieFrame::Affine placement{a, b, c, d, double(m.tx), double(m.ty)};
         for (Region& region : DecodeShape(swf, *shape, budget)) {
             region.strokeWidth *= widthScale;
+            if (region.gradient && !region.toGradient.Then(placement).Inverse(region.toGradient))
+                region.gradient = 0;
             for (Segment& s : region.segments) {
                 const Segment in = s;
                 s = {a * in.x0 + c * in.y0 + m.tx, b * in.x0 + d * in.y0 + m.ty, a * in.x1 + c * in.y1 + m.tx,
@@ -334,15 +366,39 @@ struct StageMapping {
     std::uint32_t* Row(std::int32_t y) const { return reinterpret_cast<std::uint32_t*>(pixels + y * rowBytes); }
 };
 
+// The gradient's colour at t (0 to 1, padded beyond), between its stops.
+std::uint32_t GradientColour(const GRADIENT& stops, double t)
+{
+    const int count = std::min<int>(stops.count, 16);
+    const double ratio = std::clamp(t, 0.0, 1.0) * 255;
+    // Gradients of shapes without alpha are opaque.
+    auto alphaOf = [&](const GRADIENT::Record& r) { return stops.hasAlpha ? r.alpha : std::uint8_t(255); };
+    auto pack = [&](const GRADIENT::Record& r) {
+        return (std::uint32_t(alphaOf(r)) << 24) | (std::uint32_t(r.red) << 16) | (std::uint32_t(r.green) << 8) | r.blue;
+    };
+    if (ratio <= stops.records[0].ratio)
+        return pack(stops.records[0]);
+    for (int i = 1; i < count; ++i) {
+        const GRADIENT::Record& low = stops.records[i - 1];
+        const GRADIENT::Record& high = stops.records[i];
+        if (ratio > high.ratio)
+            continue;
+        const double span = high.ratio - low.ratio;
+        const double f = span > 0 ? (ratio - low.ratio) / span : 1;
+        auto mix = [&](std::uint8_t from, std::uint8_t to) {
+            return static_cast<std::uint32_t>(std::lround(from + (to - from) * f));
+        };
+        return (mix(alphaOf(low), alphaOf(high)) << 24) | (mix(low.red, high.red) << 16) | (mix(low.green, high.green) << 8) |
+               mix(low.blue, high.blue);
+    }
+    return pack(stops.records[count - 1]);
+}
+
 // Fills a region by the even-odd rule at the pixels' centres.
 void FillRegion(const Region& region, const StageMapping& map, std::vector<double>& crossings)
 {
-    const std::uint32_t alpha = region.colour >> 24;
-    if (alpha == 0 || region.segments.empty())
+    if ((region.colour >> 24) == 0 || region.segments.empty())
         return;
-    const std::uint32_t premultiplied = (alpha << 24) | ((((region.colour >> 16) & 0xFF) * alpha / 255) << 16) |
-                                        ((((region.colour >> 8) & 0xFF) * alpha / 255) << 8) |
-                                        ((region.colour & 0xFF) * alpha / 255);
     double top = 1e300, bottom = -1e300;
     for (const Segment& s : region.segments) {
         top = std::min({top, (s.y0 - map.originY) * map.sy, (s.y1 - map.originY) * map.sy});
@@ -365,6 +421,18 @@ void FillRegion(const Region& region, const StageMapping& map, std::vector<doubl
             const auto from = static_cast<std::int64_t>(std::max(0.0, std::ceil(crossings[i] - 0.5)));
             const auto to = static_cast<std::int64_t>(std::min<double>(map.width, std::ceil(crossings[i + 1] - 0.5)));
             for (std::int64_t x = from; x < to; ++x) {
+                std::uint32_t colour = region.colour;
+                if (region.gradient) {
+                    const double px = (x + 0.5) / map.sx + map.originX;
+                    const MovieFrame::Affine& g = region.toGradient;
+                    const double gx = g.a * px + g.c * yc + g.tx, gy = g.b * px + g.d * yc + g.ty;
+                    const double t = region.gradient == 1 ? (gx + 16384) / 32768 : std::hypot(gx, gy) / 16384;
+                    colour = GradientColour(region.stops, t);
+                }
+                const std::uint32_t alpha = colour >> 24;
+                const std::uint32_t premultiplied = (alpha << 24) | ((((colour >> 16) & 0xFF) * alpha / 255) << 16) |
+                                                    ((((colour >> 8) & 0xFF) * alpha / 255) << 8) |
+                                                    ((colour & 0xFF) * alpha / 255);
                 if (alpha == 255) {
                     row[x] = premultiplied;
                     continue;
