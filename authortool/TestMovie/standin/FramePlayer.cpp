@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -51,6 +52,7 @@ namespace {
 constexpr std::uint8_t kShowFrame = 1;
 constexpr std::uint8_t kSetBackgroundColor = 9;
 constexpr std::uint8_t kPlaceObject2 = 26;
+constexpr std::uint8_t kDefineSprite = 39;
 
 using Segment = MovieFrame::Segment;
 using Region = MovieFrame::Region;
@@ -180,55 +182,142 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
     return regions;
 }
 
+// What a display list entry of the first frame shows.
+struct Placement {
+    std::uint16_t id = 0;
+    MovieFrame::Affine matrix;
+    CXFORM colour{};
+    bool hasColour = false;
+};
+
+// The placements of a timeline's first frame (tags up to the first
+// ShowFrame), by depth.
+std::map<std::uint16_t, Placement> FirstFramePlacements(const std::vector<const CSwfTag*>& timeline)
+{
+    std::map<std::uint16_t, Placement> placed;
+    for (const CSwfTag* tag : timeline) {
+        if (tag->m_code == kShowFrame)
+            break;
+        if (tag->m_code != kPlaceObject2)
+            continue;
+        const auto* place = dynamic_cast<const CSwfTagPlaceObject2*>(tag);
+        if (!place || !(place->m_placeFlags & 0x02))
+            continue;
+        Placement entry;
+        entry.id = place->m_id;
+        if (place->m_data && place->m_dataLen > 0 && (place->m_placeFlags & 0x0C)) {
+            CSwfParser p(place->m_data, place->m_dataLen);
+            if (place->m_placeFlags & 0x04) {
+                MATRIX m{0x10000, 0, 0, 0x10000, 0, 0};
+                p.GetMatrix(&m);
+                entry.matrix = {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
+            }
+            if (place->m_placeFlags & 0x08) {
+                p.GetColorTransform(&entry.colour, true);
+                entry.hasColour = true;
+            }
+            if (p.Overrun())
+                continue;
+        }
+        placed[place->m_depth] = entry;
+    }
+    return placed;
+}
+
+std::uint32_t Transformed(std::uint32_t colour, const CXFORM& cx)
+{
+    auto channel = [](int value, int mult, int add) { return std::clamp(value * mult / 256 + add, 0, 255); };
+    const int a = channel(int(colour >> 24), cx.aa, cx.ab), r = channel(int((colour >> 16) & 0xFF), cx.ra, cx.rb),
+              g = channel(int((colour >> 8) & 0xFF), cx.ga, cx.gb), b = channel(int(colour & 0xFF), cx.ba, cx.bb);
+    return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+}
+
+// Adds a character's first frame, drawn through the transform and the
+// colour transforms (outermost last); sprites at most 8 deep.
+struct FrameBuilder {
+    const CSwf& swf;
+    const std::map<std::uint16_t, std::vector<const CSwfTag*>>& sprites;
+    MovieFrame& frame;
+    std::size_t budget = kMaxEdges;
+
+    void Add(std::uint16_t id, const MovieFrame::Affine& transform, const std::vector<CXFORM>& colours, int nesting)
+    {
+        auto it = swf.m_tagsByID.find(id);
+        if (it == swf.m_tagsByID.end())
+            return;
+        if (auto sprite = sprites.find(id); sprite != sprites.end()) {
+            if (nesting >= 8)
+                return;
+            for (const auto& [depth, entry] : FirstFramePlacements(sprite->second)) {
+                std::vector<CXFORM> inner = colours;
+                if (entry.hasColour)
+                    inner.insert(inner.begin(), entry.colour);
+                Add(entry.id, entry.matrix.Then(transform), inner, nesting + 1);
+            }
+            return;
+        }
+        const auto* shape = dynamic_cast<const CSwfTagDefineShape*>(it->second);
+        if (!shape)
+            return;
+        const MovieFrame::Affine& m = transform;
+        const double widthScale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+        for (Region& region : DecodeShape(swf, *shape, budget)) {
+            region.strokeWidth *= widthScale;
+            if (region.gradient && !region.toGradient.Then(m).Inverse(region.toGradient))
+                region.gradient = 0;
+            for (const CXFORM& cx : colours) {
+                region.colour = Transformed(region.colour, cx);
+                for (int i = 0; i < std::min<int>(region.stops.count, 16); ++i) {
+                    GRADIENT::Record& r = region.stops.records[i];
+                    const std::uint32_t c = Transformed(
+                        (std::uint32_t(region.stops.hasAlpha ? r.alpha : 255) << 24) | (std::uint32_t(r.red) << 16) |
+                            (std::uint32_t(r.green) << 8) | r.blue,
+                        cx);
+                    r.alpha = static_cast<std::uint8_t>(c >> 24);
+                    r.red = static_cast<std::uint8_t>(c >> 16);
+                    r.green = static_cast<std::uint8_t>(c >> 8);
+                    r.blue = static_cast<std::uint8_t>(c);
+                }
+                region.stops.hasAlpha = 1;
+            }
+            for (Segment& s : region.segments) {
+                const Segment in = s;
+                s = {m.a * in.x0 + m.c * in.y0 + m.tx, m.b * in.x0 + m.d * in.y0 + m.ty, m.a * in.x1 + m.c * in.y1 + m.tx,
+                     m.b * in.x1 + m.d * in.y1 + m.ty};
+            }
+            if ((region.colour >> 24) != 0 && !region.segments.empty())
+                frame.regions.push_back(std::move(region));
+        }
+    }
+};
+
 // The shapes the first frame places, by depth, in stage twips.
 std::shared_ptr<const MovieFrame> FirstFrame(const CSwf& swf)
 {
     auto frame = std::make_shared<MovieFrame>();
     frame->originX = swf.m_frameRect.xmin;
     frame->originY = swf.m_frameRect.ymin;
-    std::map<std::uint16_t, std::pair<std::uint16_t, MATRIX>> placed;  // depth: id, matrix
-    for (const auto& tag : swf.m_tags) {
-        if (!tag)
-            continue;
-        if (tag->m_code == kShowFrame)
-            break;
-        if (tag->m_code != kPlaceObject2)
-            continue;
-        const auto* place = dynamic_cast<const CSwfTagPlaceObject2*>(tag.get());
-        if (!place || !(place->m_placeFlags & 0x02))
-            continue;
-        MATRIX matrix{0x10000, 0, 0, 0x10000, 0, 0};
-        if ((place->m_placeFlags & 0x04) && place->m_data && place->m_dataLen > 0) {
-            CSwfParser p(place->m_data, place->m_dataLen);
-            p.GetMatrix(&matrix);
-            if (p.Overrun())
-                continue;
-        }
-        placed[place->m_depth] = {place->m_id, matrix};
-    }
-    std::size_t budget = kMaxEdges;
-    for (const auto& [depth, entry] : placed) {
-        auto it = swf.m_tagsByID.find(entry.first);
-        const auto* shape = it == swf.m_tagsByID.end() ? nullptr : dynamic_cast<const CSwfTagDefineShape*>(it->second);
-        if (!shape)
-            continue;
-        const MATRIX& m = entry.second;
-        const double a = m.a / 65536.0, b = m.b / 65536.0, c = m.c / 65536.0, d = m.d / 65536.0;
-        const double widthScale = std::sqrt(std::fabs(a * d - b * c));
-        const MovieFrame::Affine placement{a, b, c, d, double(m.tx), double(m.ty)};
-        for (Region& region : DecodeShape(swf, *shape, budget)) {
-            region.strokeWidth *= widthScale;
-            if (region.gradient && !region.toGradient.Then(placement).Inverse(region.toGradient))
-                region.gradient = 0;
-            for (Segment& s : region.segments) {
-                const Segment in = s;
-                s = {a * in.x0 + c * in.y0 + m.tx, b * in.x0 + d * in.y0 + m.ty, a * in.x1 + c * in.y1 + m.tx,
-                     b * in.x1 + d * in.y1 + m.ty};
+    // A sprite's own tags follow it in the tag list; its timeline is the
+    // list of the tags it holds.
+    std::map<std::uint16_t, std::vector<const CSwfTag*>> sprites;
+    std::set<const CSwfTag*> nested;
+    for (const auto& tag : swf.m_tags)
+        if (tag && tag->m_code == kDefineSprite)
+            if (const auto* sprite = dynamic_cast<const CSwfTagWithID*>(tag.get())) {
+                auto& timeline = sprites[sprite->m_id];
+                for (const CSwfTag* inner : sprite->m_dependencies)
+                    if (inner && inner->m_code != kDefineSprite && !inner->m_definesCharacter) {
+                        timeline.push_back(inner);
+                        nested.insert(inner);
+                    }
             }
-            if ((region.colour >> 24) != 0 && !region.segments.empty())
-                frame->regions.push_back(std::move(region));
-        }
-    }
+    std::vector<const CSwfTag*> root;
+    for (const auto& tag : swf.m_tags)
+        if (tag && !nested.count(tag.get()))
+            root.push_back(tag.get());
+    FrameBuilder builder{swf, sprites, *frame};
+    for (const auto& [depth, entry] : FirstFramePlacements(root))
+        builder.Add(entry.id, entry.matrix, entry.hasColour ? std::vector<CXFORM>{entry.colour} : std::vector<CXFORM>{}, 0);
     return frame;
 }
 

@@ -1,7 +1,8 @@
 // A player library of our own until a player engine is hosted: it reads a
 // movie with the project's SWF reader and shows its first frame: the
 // background colour and the fills of the shapes placed on it, by depth, with
-// their matrices, their linear and radial gradients and their outlines (no bitmaps,
+// their matrices, sprites at their first frame and colour transforms, linear and
+// radial gradients and outlines (no bitmaps, clip depths,
 // text, sprites, scripts or sound). Only its entry table and the host
 // callbacks join it to the views, so a player engine can replace it.
 #pragma once
