@@ -1,9 +1,9 @@
 // A player library of our own until a player engine is hosted: it reads a
 // movie with the project's SWF reader and shows its first frame: the
-// background colour and the fills of the shapes placed on it, by depth, with
-// their matrices, sprites at their first frame and colour transforms, linear and
-// radial gradients and outlines (no bitmaps, clip depths,
-// text, sprites, scripts or sound). Only its entry table and the host
+// background colour and the shapes placed on it, by depth, with their
+// matrices and colour transforms, solid, linear and radial fills and
+// outlines, and sprites at their first frame (no bitmaps, clip depths, text,
+// scripts or sound). Only its entry table and the host
 // callbacks join it to the views, so a player engine can replace it.
 #pragma once
 
