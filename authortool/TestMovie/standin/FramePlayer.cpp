@@ -53,6 +53,7 @@ constexpr std::uint8_t kShowFrame = 1;
 constexpr std::uint8_t kSetBackgroundColor = 9;
 constexpr std::uint8_t kPlaceObject2 = 26;
 constexpr std::uint8_t kDefineSprite = 39;
+constexpr std::uint8_t kRemoveObject2 = 28;
 
 using Segment = MovieFrame::Segment;
 using Region = MovieFrame::Region;
@@ -102,7 +103,7 @@ std::vector<Region> DecodeShape(const CSwf& swf, const CSwfTagDefineShape& shape
                 region.gradient = style.type == 0x10 ? 1 : 2;
                 region.stops = style.gradient;
                 const MATRIX& m = style.matrix;
-                // For now gradient to shape; FirstFrame inverts it with the placement.
+                // For now gradient to shape; the frame inverts it with the placement.
                 region.toGradient = {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
             }
             regions.push_back(std::move(region));
@@ -190,36 +191,67 @@ struct Placement {
     bool hasColour = false;
 };
 
-// The placements of a timeline's first frame (tags up to the first
-// ShowFrame), by depth.
-std::map<std::uint16_t, Placement> FirstFramePlacements(const std::vector<const CSwfTag*>& timeline)
+// The display list of a timeline at a frame (0 the first): placements,
+// moves and removals up to that frame's ShowFrame, by depth.
+std::map<std::uint16_t, Placement> FramePlacements(const std::vector<const CSwfTag*>& timeline, int frameIndex)
 {
     std::map<std::uint16_t, Placement> placed;
+    int frame = 0;
     for (const CSwfTag* tag : timeline) {
-        if (tag->m_code == kShowFrame)
-            break;
+        if (tag->m_code == kShowFrame) {
+            if (frame++ >= frameIndex)
+                break;
+            continue;
+        }
+        if (tag->m_code == kRemoveObject2 && tag->m_data && tag->m_dataLen >= 2) {
+            placed.erase(static_cast<std::uint16_t>(tag->m_data[0] | (tag->m_data[1] << 8)));
+            continue;
+        }
         if (tag->m_code != kPlaceObject2)
             continue;
-        const auto* place = dynamic_cast<const CSwfTagPlaceObject2*>(tag);
-        if (!place || !(place->m_placeFlags & 0x02))
-            continue;
-        Placement entry;
-        entry.id = place->m_id;
-        if (place->m_data && place->m_dataLen > 0 && (place->m_placeFlags & 0x0C)) {
-            CSwfParser p(place->m_data, place->m_dataLen);
-            if (place->m_placeFlags & 0x04) {
+        // With a character the reader keeps flags and depth apart; a move
+        // keeps its whole body.
+        std::uint8_t flags = 0;
+        std::uint16_t depth = 0;
+        const unsigned char* data = tag->m_data;
+        std::uint32_t length = tag->m_dataLen;
+        Placement* entry = nullptr;
+        if (const auto* place = dynamic_cast<const CSwfTagPlaceObject2*>(tag)) {
+            flags = place->m_placeFlags;
+            depth = place->m_depth;
+            Placement& target = placed[depth];
+            if (!(flags & 0x01))
+                target = Placement{};
+            target.id = place->m_id;
+            entry = &target;
+        } else {
+            if (!data || length < 3)
+                continue;
+            flags = data[0];
+            depth = static_cast<std::uint16_t>(data[1] | (data[2] << 8));
+            data += 3;
+            length -= 3;
+            auto it = placed.find(depth);
+            if (!(flags & 0x01) || it == placed.end())
+                continue;  // a move of nothing
+            entry = &it->second;
+        }
+        if (data && length > 0 && (flags & 0x0C)) {
+            CSwfParser p(const_cast<unsigned char*>(data), length);
+            if (flags & 0x04) {
                 MATRIX m{0x10000, 0, 0, 0x10000, 0, 0};
                 p.GetMatrix(&m);
-                entry.matrix = {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
+                entry->matrix = {m.a / 65536.0, m.b / 65536.0, m.c / 65536.0, m.d / 65536.0, double(m.tx), double(m.ty)};
             }
-            if (place->m_placeFlags & 0x08) {
-                p.GetColorTransform(&entry.colour, true);
-                entry.hasColour = true;
+            if (flags & 0x08) {
+                p.GetColorTransform(&entry->colour, true);
+                entry->hasColour = true;
             }
-            if (p.Overrun())
+            if (p.Overrun()) {
+                placed.erase(depth);
                 continue;
+            }
         }
-        placed[place->m_depth] = entry;
     }
     return placed;
 }
@@ -248,7 +280,7 @@ struct FrameBuilder {
         if (auto sprite = sprites.find(id); sprite != sprites.end()) {
             if (nesting >= 8)
                 return;
-            for (const auto& [depth, entry] : FirstFramePlacements(sprite->second)) {
+            for (const auto& [depth, entry] : FramePlacements(sprite->second, 0)) {
                 std::vector<CXFORM> inner = colours;
                 if (entry.hasColour)
                     inner.insert(inner.begin(), entry.colour);
@@ -291,8 +323,8 @@ struct FrameBuilder {
     }
 };
 
-// The shapes the first frame places, by depth, in stage twips.
-std::shared_ptr<const MovieFrame> FirstFrame(const CSwf& swf)
+// The shapes a frame of the movie shows, by depth, in stage twips.
+std::shared_ptr<const MovieFrame> BuildFrame(const CSwf& swf, int frameIndex)
 {
     auto frame = std::make_shared<MovieFrame>();
     frame->originX = swf.m_frameRect.xmin;
@@ -316,7 +348,7 @@ std::shared_ptr<const MovieFrame> FirstFrame(const CSwf& swf)
         if (tag && !nested.count(tag.get()))
             root.push_back(tag.get());
     FrameBuilder builder{swf, sprites, *frame};
-    for (const auto& [depth, entry] : FirstFramePlacements(root))
+    for (const auto& [depth, entry] : FramePlacements(root, frameIndex))
         builder.Add(entry.id, entry.matrix, entry.hasColour ? std::vector<CXFORM>{entry.colour} : std::vector<CXFORM>{}, 0);
     return frame;
 }
@@ -386,6 +418,26 @@ int GetMovieBounds(QXPlayerHandle handle, std::int32_t* width, std::int32_t* hei
     return player.loaded ? 0 : -1;
 }
 
+int GotoFrame(QXPlayerHandle handle, std::int32_t frame)
+{
+    Player& player = *Of(handle);
+    if (!player.loaded)
+        return -1;
+    GoToFrame(player.movie, frame);
+    Render(player);
+    return 0;
+}
+
+std::int32_t CurrentFrame(QXPlayerHandle handle)
+{
+    return Of(handle)->movie.currentFrame;
+}
+
+std::int32_t TotalFrames(QXPlayerHandle handle)
+{
+    return Of(handle)->loaded ? Of(handle)->movie.frameCount : 0;
+}
+
 void Destroy(QXPlayerHandle handle)
 {
     delete Of(handle);
@@ -397,6 +449,9 @@ PlayerEntryTable MakeEntries()
     table.setBitmap = &SetBitmap;
     table.loadMovie = &LoadMovie;
     table.getMovieBounds = &GetMovieBounds;
+    table.gotoFrame = &GotoFrame;
+    table.getCurrentFrame = &CurrentFrame;
+    table.getTotalFrames = &TotalFrames;
     table.destroy = &Destroy;
     return table;
 }
@@ -433,14 +488,25 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
         return false;
     info.width = static_cast<std::int32_t>(width);
     info.height = static_cast<std::int32_t>(height);
-    info.frame = FirstFrame(*swf);
+    info.frameCount = std::max<std::int32_t>(1, swf->m_frameCount);
+    info.currentFrame = 0;
+    info.frame = BuildFrame(*swf, 0);
     for (const auto& tag : swf->m_tags)
         if (tag && tag->m_code == kSetBackgroundColor && tag->m_data && tag->m_dataLen >= 3) {
             info.background = 0xFF000000u | (std::uint32_t(tag->m_data[0]) << 16) |
                               (std::uint32_t(tag->m_data[1]) << 8) | tag->m_data[2];
             break;
         }
+    info.movie = std::move(swf);
     return true;
+}
+
+void GoToFrame(MovieInfo& info, std::int32_t frame)
+{
+    if (!info.movie)
+        return;
+    info.currentFrame = std::clamp<std::int32_t>(frame, 0, std::max(0, info.frameCount - 1));
+    info.frame = BuildFrame(*info.movie, info.currentFrame);
 }
 
 namespace {

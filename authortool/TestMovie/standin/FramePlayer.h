@@ -13,6 +13,8 @@
 
 #include "TestMovie/standin/PlayerInstance.h"
 
+class CSwf;
+
 namespace FramePlayer {
 
 // Makes it the library PlayerHosting creates players from.
@@ -25,9 +27,15 @@ struct MovieInfo {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint32_t background = 0xFFFFFFFF;
-    std::shared_ptr<const MovieFrame> frame;  // the first frame's shapes
+    std::int32_t frameCount = 0;
+    std::int32_t currentFrame = 0;
+    std::shared_ptr<const MovieFrame> frame;  // the current frame's shapes
+    std::shared_ptr<const CSwf> movie;        // what was read
 };
 bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info);
+// Shows another frame (kept within the movie's frames): the display list is
+// played from the start to it.
+void GoToFrame(MovieInfo& info, std::int32_t frame);
 // Draws the movie's first frame into 32-bit premultiplied pixels (0xAARRGGBB
 // words) covering the stage.
 void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width, std::int32_t height,

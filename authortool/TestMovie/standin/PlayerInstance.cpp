@@ -69,6 +69,21 @@ bool PlayerInstance::QXP_GetMovieBounds(std::int32_t& width, std::int32_t& heigh
     return false;
 }
 
+int PlayerInstance::QXP_GotoFrame(std::int32_t frame)
+{
+    return m_player && m_entries && m_entries->gotoFrame ? m_entries->gotoFrame(m_player, frame) : 0;
+}
+
+std::int32_t PlayerInstance::QXP_GetCurrentFrame()
+{
+    return m_player && m_entries && m_entries->getCurrentFrame ? m_entries->getCurrentFrame(m_player) : 0;
+}
+
+std::int32_t PlayerInstance::QXP_GetTotalFrames()
+{
+    return m_player && m_entries && m_entries->getTotalFrames ? m_entries->getTotalFrames(m_player) : 0;
+}
+
 int PlayerInstance::AddScaleFactorChangedListener(ScaleFactorListener listener)
 {
     m_listeners.emplace_back(m_nextListener, std::move(listener));

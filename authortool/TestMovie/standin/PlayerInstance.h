@@ -68,6 +68,9 @@ struct PlayerEntryTable {
     int (*setLangCode)(QXPlayerHandle, const char*) = nullptr;
     // 0 and the movie's stage in pixels; non-zero without a movie.
     int (*getMovieBounds)(QXPlayerHandle, std::int32_t* width, std::int32_t* height) = nullptr;
+    int (*gotoFrame)(QXPlayerHandle, std::int32_t frame) = nullptr;
+    std::int32_t (*getCurrentFrame)(QXPlayerHandle) = nullptr;
+    std::int32_t (*getTotalFrames)(QXPlayerHandle) = nullptr;
     void (*destroy)(QXPlayerHandle) = nullptr;
 };
 
@@ -93,6 +96,9 @@ public:
     void InitLangCode();
     // False (and 0 by 0) without a player or a movie.
     bool QXP_GetMovieBounds(std::int32_t& width, std::int32_t& height);
+    int QXP_GotoFrame(std::int32_t frame);
+    std::int32_t QXP_GetCurrentFrame();
+    std::int32_t QXP_GetTotalFrames();
 
     // ---- host callbacks
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) { width = height = 0; }

@@ -16,6 +16,7 @@
 #include "shell/App.h"
 #include "ui/pellow/PanelHider.h"
 #include "ui/swfviewer/PlayerView.h"
+#include "ui/swfviewer/TestMovieCommands.h"
 
 namespace kestopro::swfviewer {
 
@@ -91,6 +92,9 @@ TestMovieWindows::TestMovieWindows(QMainWindow* mainWindow) : m_main(mainWindow)
         if (auto* active = app->GetActiveDocument(); active && !active->IsSwfDocument())
             m_beforeMovie = active;
     ListenTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
+    m_commands = std::make_unique<TestMovieCommandAttachment>();
+    if (auto* app = kestopro::App::GetApp())
+        app->GetCommandHandler().AddAttachment(m_commands.get());
     kestopro::SwfDocument::SetTabOpener([this](const revozodod::filesupport::File& file) -> kestopro::SwfMovieTab* {
         m_windows.push_back(std::make_unique<TestMovieWindow>(*this, m_main));
         TestMovieWindow* window = m_windows.back().get();
@@ -104,6 +108,8 @@ TestMovieWindows::~TestMovieWindows()
     if (m_main)
         m_main->removeEventFilter(this);
     pellowhost::PanelHider::SetMovieDocumentTest(nullptr);
+    if (auto* app = kestopro::App::GetApp(); app && m_commands)
+        app->GetCommandHandler().RemoveAttachment(m_commands.get());
     kestopro::SwfDocument::SetTabOpener({});
     m_windows.clear();
     PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "orrin/AppBase.h"
+#include "orrin/Commands.h"
 #include "shell/SwfDocument.h"
 
 class QMainWindow;
@@ -50,6 +51,7 @@ private:
     void MovieActivated(TestMovieWindow& window);
     QMainWindow* m_main;
     kestopro::BaseDocument* m_beforeMovie = nullptr;
+    std::unique_ptr<orrin::uisupport::CommandAttachment> m_commands;
     std::vector<std::unique_ptr<TestMovieWindow>> m_windows;
     std::map<QString, QPoint> m_lastPositions;
 };

@@ -139,4 +139,38 @@ TEST_F(TestMovieWindowsUiTest, FloatingPanelsOverTheMovieStepAsideUntilTheMainWi
     QApplication::processEvents();
 }
 
+TEST_F(TestMovieWindowsUiTest, StepForwardMovesTheMovieOnAFrame)
+{
+    const std::vector<std::uint8_t> twoFrames = {
+    0x46, 0x57, 0x53, 0x06, 0x5a, 0x00, 0x00, 0x00, 0x78, 0x00, 0x01, 0xf4, 0x00, 0x00, 0x07, 0xd0, 0x00, 0x00, 0x0c,
+    0x02, 0x00, 0x43, 0x02, 0xff, 0xff, 0xff, 0xa2, 0x00, 0x01, 0x00, 0x78, 0x00, 0x00, 0x7d, 0x00, 0x00, 0x01, 0xf4,
+    0x00, 0x01, 0x00, 0xcc, 0x22, 0x22, 0x00, 0x10, 0x15, 0x80, 0x00, 0x00, 0x1e, 0x83, 0xe8, 0xe9, 0x3e, 0x8e, 0x8c,
+    0x18, 0xe9, 0xc1, 0x80, 0x00, 0x8a, 0x06, 0x06, 0x01, 0x00, 0x01, 0x00, 0x1a, 0x3e, 0x83, 0x84, 0x00, 0x40, 0x00,
+    0x88, 0x06, 0x05, 0x01, 0x00, 0x1a, 0x7d, 0x03, 0x84, 0x00, 0x40, 0x00, 0x00, 0x00};
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(twoFrames.data()), static_cast<std::streamsize>(twoFrames.size()));
+    QWidget* window = Open();
+    ASSERT_TRUE(window);
+    window->activateWindow();
+    QApplication::processEvents();
+    ASSERT_TRUE(app->GetActiveDocument() && app->GetActiveDocument()->IsSwfDocument());
+    auto pixel = [&](int x, int y) {
+        QApplication::processEvents();
+        const QImage grab = window->grab().toImage();
+        return grab.pixelColor(QPoint(x, y) * grab.devicePixelRatio());
+    };
+    const QColor red(0xCC, 0x22, 0x22);
+    EXPECT_EQ(pixel(60, 100), red);
+    const std::int32_t step = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Control.StepForwardOneFrame");
+    ASSERT_NE(step, 0);
+    EXPECT_TRUE(orrin::uisupport::CommandRouter::Get().HandleCommand(step));
+    EXPECT_EQ(pixel(60, 100), QColor(Qt::white));
+    EXPECT_EQ(pixel(120, 100), red) << "the square moved on";
+    const std::int32_t rewind = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Control.Rewind");
+    EXPECT_TRUE(orrin::uisupport::CommandRouter::Get().HandleCommand(rewind));
+    EXPECT_EQ(pixel(60, 100), red);
+    window->close();
+    QApplication::processEvents();
+}
+
 } // namespace
