@@ -1,5 +1,6 @@
 #include "ui/swfviewer/TestMovieCommands.h"
 
+#include "Utility/Localizer.h"
 #include "shell/App.h"
 #include "shell/SwfDocument.h"
 #include "ui/swfviewer/PlayerView.h"
@@ -8,7 +9,7 @@ namespace kestopro::swfviewer {
 
 namespace {
 
-enum class MovieCommand { kNone, kRewind, kGoToEnd, kStepForward, kStepBackward, kTest };
+enum class MovieCommand { kNone, kPlay, kLoop, kRewind, kGoToEnd, kStepForward, kStepBackward, kTest };
 
 MovieCommand CommandOf(std::int32_t id)
 {
@@ -16,6 +17,10 @@ MovieCommand CommandOf(std::int32_t id)
         return MovieCommand::kNone;
     const auto& registry = orrin::uisupport::CommandRegistry::Get();
     // Looked up on each call: the registry may be loaded late.
+    if (id == registry.CommandIDForName(u"Control.Play"))
+        return MovieCommand::kPlay;
+    if (id == registry.CommandIDForName(u"Control.LoopPlayback"))
+        return MovieCommand::kLoop;
     if (id == registry.CommandIDForName(u"Control.Rewind"))
         return MovieCommand::kRewind;
     if (id == registry.CommandIDForName(u"Control.GoToEnd"))
@@ -52,7 +57,18 @@ bool TestMovieCommandAttachment::DoHandleCommand(std::int32_t id)
     KestoPlayerInstance* player = ActivePlayer();
     if (command == MovieCommand::kNone || !player)
         return false;
+    // The frame commands stop a playing movie first.
+    if (command != MovieCommand::kPlay && command != MovieCommand::kLoop && command != MovieCommand::kTest &&
+        player->QXP_IsPlaying())
+        player->QXP_StopPlay();
     switch (command) {
+    case MovieCommand::kPlay:
+        if (player->QXP_IsPlaying())
+            player->QXP_StopPlay();
+        else
+            player->QXP_Play();
+        break;
+    case MovieCommand::kLoop: player->QXP_SetLoop(!player->QXP_GetLoop()); break;
     case MovieCommand::kRewind: player->QXP_GotoFrame(0); break;
     case MovieCommand::kGoToEnd:
         if (const std::int32_t total = player->QXP_GetTotalFrames(); total > 0)
@@ -69,11 +85,19 @@ bool TestMovieCommandAttachment::DoHandleCommand(std::int32_t id)
     return true;
 }
 
-bool TestMovieCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled, bool&, std::u16string&)
+bool TestMovieCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled, bool& checked,
+                                                  std::u16string& itemText)
 {
-    if (CommandOf(id) == MovieCommand::kNone || !ActivePlayer())
+    const MovieCommand command = CommandOf(id);
+    KestoPlayerInstance* player = ActivePlayer();
+    if (command == MovieCommand::kNone || !player)
         return false;
     enabled = true;
+    if (command == MovieCommand::kPlay)
+        itemText = player->QXP_IsPlaying() ? LoadLocalizedText("$$$/IDS_STOP_PLAYER_DESCR=Stop")
+                                           : LoadLocalizedText("$$$/IDS_PLAY_PLAYER_DESCR=Play");
+    if (command == MovieCommand::kLoop)
+        checked = player->QXP_GetLoop();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
+#include "orrin/Timers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,7 +359,9 @@ struct Player {
     QXBitmap bitmap;
     bool hasBitmap = false;
     bool loaded = false;
+    bool looping = true;
     MovieInfo movie;
+    std::unique_ptr<orrin::uisupport::Timer> clock;  // runs while the movie plays
 };
 
 Player* Of(QXPlayerHandle handle)
@@ -388,7 +391,10 @@ int SetBitmap(QXPlayerHandle handle, const QXBitmap* bitmap)
     return 0;
 }
 
-int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool)
+int Play(QXPlayerHandle handle);
+int StopPlay(QXPlayerHandle handle);
+
+int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
 {
     Player& player = *Of(handle);
     if (level != 0 || !url)
@@ -404,9 +410,12 @@ int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool)
     MovieInfo movie;
     if (!ReadMovie(bytes.data(), length, movie))
         return 0;
+    StopPlay(handle);
     player.movie = movie;
     player.loaded = true;
     Render(player);
+    if (play)
+        Play(handle);
     return 1;
 }
 
@@ -416,6 +425,60 @@ int GetMovieBounds(QXPlayerHandle handle, std::int32_t* width, std::int32_t* hei
     *width = player.loaded ? player.movie.width : 0;
     *height = player.loaded ? player.movie.height : 0;
     return player.loaded ? 0 : -1;
+}
+
+void Tick(Player& player);
+
+int Play(QXPlayerHandle handle)
+{
+    Player& player = *Of(handle);
+    if (!player.loaded || player.movie.frameCount < 2)
+        return 0;
+    if (!player.clock)
+        player.clock = std::make_unique<orrin::uisupport::Timer>([&player] { Tick(player); });
+    const std::int32_t rate = std::clamp<std::int32_t>(player.movie.frameRate, 1, 120);
+    if (!player.clock->IsRunning())
+        player.clock->Start(static_cast<std::uint32_t>(1000 / rate), true);
+    return 0;
+}
+
+int StopPlay(QXPlayerHandle handle)
+{
+    if (Player& player = *Of(handle); player.clock)
+        player.clock->Stop();
+    return 0;
+}
+
+bool IsPlaying(QXPlayerHandle handle)
+{
+    return Of(handle)->clock && Of(handle)->clock->IsRunning();
+}
+
+void SetLoop(QXPlayerHandle handle, bool loop)
+{
+    Of(handle)->looping = loop;
+}
+
+bool GetLoop(QXPlayerHandle handle)
+{
+    return Of(handle)->looping;
+}
+
+// The next frame at the movie's rate; at the end the first again, or the
+// movie stops when it does not loop.
+void Tick(Player& player)
+{
+    const std::int32_t next = player.movie.currentFrame + 1;
+    if (next >= player.movie.frameCount) {
+        if (!player.looping) {
+            player.clock->Stop();
+            return;
+        }
+        GoToFrame(player.movie, 0);
+    } else {
+        GoToFrame(player.movie, next);
+    }
+    Render(player);
 }
 
 int GotoFrame(QXPlayerHandle handle, std::int32_t frame)
@@ -452,6 +515,11 @@ PlayerEntryTable MakeEntries()
     table.gotoFrame = &GotoFrame;
     table.getCurrentFrame = &CurrentFrame;
     table.getTotalFrames = &TotalFrames;
+    table.play = &Play;
+    table.stopPlay = &StopPlay;
+    table.isPlaying = &IsPlaying;
+    table.setLoop = &SetLoop;
+    table.getLoop = &GetLoop;
     table.destroy = &Destroy;
     return table;
 }
@@ -489,6 +557,7 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
     info.width = static_cast<std::int32_t>(width);
     info.height = static_cast<std::int32_t>(height);
     info.frameCount = std::max<std::int32_t>(1, swf->m_frameCount);
+    info.frameRate = swf->m_frameRate;
     info.currentFrame = 0;
     info.frame = BuildFrame(*swf, 0);
     for (const auto& tag : swf->m_tags)

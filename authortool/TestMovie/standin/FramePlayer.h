@@ -3,7 +3,8 @@
 // background colour and the shapes placed on it, by depth, with their
 // matrices and colour transforms, solid, linear and radial fills and
 // outlines, and sprites at their first frame (no bitmaps, clip depths, text,
-// scripts or sound). Only its entry table and the host
+// scripts or sound); playing steps through the frames at the movie's rate,
+// looping unless told not to. Only its entry table and the host
 // callbacks join it to the views, so a player engine can replace it.
 #pragma once
 
@@ -28,6 +29,7 @@ struct MovieInfo {
     std::int32_t height = 0;
     std::uint32_t background = 0xFFFFFFFF;
     std::int32_t frameCount = 0;
+    std::int32_t frameRate = 12;  // whole frames a second
     std::int32_t currentFrame = 0;
     std::shared_ptr<const MovieFrame> frame;  // the current frame's shapes
     std::shared_ptr<const CSwf> movie;        // what was read

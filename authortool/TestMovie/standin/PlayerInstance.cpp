@@ -84,6 +84,32 @@ std::int32_t PlayerInstance::QXP_GetTotalFrames()
     return m_player && m_entries && m_entries->getTotalFrames ? m_entries->getTotalFrames(m_player) : 0;
 }
 
+int PlayerInstance::QXP_Play()
+{
+    return m_player && m_entries && m_entries->play ? m_entries->play(m_player) : 0;
+}
+
+int PlayerInstance::QXP_StopPlay()
+{
+    return m_player && m_entries && m_entries->stopPlay ? m_entries->stopPlay(m_player) : 0;
+}
+
+bool PlayerInstance::QXP_IsPlaying()
+{
+    return m_player && m_entries && m_entries->isPlaying && m_entries->isPlaying(m_player);
+}
+
+void PlayerInstance::QXP_SetLoop(bool loop)
+{
+    if (m_player && m_entries && m_entries->setLoop)
+        m_entries->setLoop(m_player, loop);
+}
+
+bool PlayerInstance::QXP_GetLoop()
+{
+    return m_player && m_entries && m_entries->getLoop && m_entries->getLoop(m_player);
+}
+
 int PlayerInstance::AddScaleFactorChangedListener(ScaleFactorListener listener)
 {
     m_listeners.emplace_back(m_nextListener, std::move(listener));

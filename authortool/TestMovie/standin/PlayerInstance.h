@@ -71,6 +71,11 @@ struct PlayerEntryTable {
     int (*gotoFrame)(QXPlayerHandle, std::int32_t frame) = nullptr;
     std::int32_t (*getCurrentFrame)(QXPlayerHandle) = nullptr;
     std::int32_t (*getTotalFrames)(QXPlayerHandle) = nullptr;
+    int (*play)(QXPlayerHandle) = nullptr;
+    int (*stopPlay)(QXPlayerHandle) = nullptr;
+    bool (*isPlaying)(QXPlayerHandle) = nullptr;
+    void (*setLoop)(QXPlayerHandle, bool) = nullptr;
+    bool (*getLoop)(QXPlayerHandle) = nullptr;
     void (*destroy)(QXPlayerHandle) = nullptr;
 };
 
@@ -99,6 +104,11 @@ public:
     int QXP_GotoFrame(std::int32_t frame);
     std::int32_t QXP_GetCurrentFrame();
     std::int32_t QXP_GetTotalFrames();
+    int QXP_Play();
+    int QXP_StopPlay();
+    bool QXP_IsPlaying();
+    void QXP_SetLoop(bool loop);
+    bool QXP_GetLoop();
 
     // ---- host callbacks
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) { width = height = 0; }

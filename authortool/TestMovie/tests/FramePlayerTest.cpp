@@ -1,6 +1,7 @@
 // The stand-in player: a movie's stage size and background colour, the
 // stage drawn into the host's bitmap, and bytes that are no movie refused.
 #include "TestMovie/standin/FramePlayer.h"
+#include "orrin/Timers.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,36 @@ TEST(FramePlayerTest, GoingToAFramePlaysTheDisplayListToIt)
         EXPECT_EQ(pixels[100 * 200 + 60], step.left);
         EXPECT_EQ(pixels[100 * 200 + 120], step.right);
     }
+}
+
+TEST(FramePlayerTest, APlayingMovieStepsAtItsRateAndLoops)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path path = std::filesystem::path(root) / "two.swf";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(kFramePlayerTwoFrames.data()),
+               static_cast<std::streamsize>(kFramePlayerTwoFrames.size()));
+    orrin::uisupport::ManualTimerBackend::Get().Reset();
+    FramePlayer::Install();
+    FramePlayerHost host;
+    ASSERT_TRUE(PlayerHosting::CreateNewPlayer("", host));
+    ASSERT_EQ(host.QXP_LoadMovie(0, path.string(), true), 1);
+    EXPECT_TRUE(host.QXP_IsPlaying());
+    EXPECT_TRUE(host.QXP_GetLoop());
+    EXPECT_EQ(host.QXP_GetCurrentFrame(), 0);
+    auto& clock = orrin::uisupport::ManualTimerBackend::Get();
+    clock.Advance(1000 / 12);
+    EXPECT_EQ(host.QXP_GetCurrentFrame(), 1);
+    clock.Advance(1000 / 12);
+    EXPECT_EQ(host.QXP_GetCurrentFrame(), 0) << "looped";
+    host.QXP_SetLoop(false);
+    clock.Advance(2 * (1000 / 12));
+    EXPECT_EQ(host.QXP_GetCurrentFrame(), 1);
+    EXPECT_FALSE(host.QXP_IsPlaying()) << "stopped at the end";
+    PlayerHosting::DeletePlayer(host);
+    EXPECT_EQ(clock.GetRunningCount(), 0u);
+    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
 }
 
 } // namespace

@@ -160,6 +160,19 @@ TEST_F(TestMovieWindowsUiTest, StepForwardMovesTheMovieOnAFrame)
         return grab.pixelColor(QPoint(x, y) * grab.devicePixelRatio());
     };
     const QColor red(0xCC, 0x22, 0x22);
+    auto& registry = orrin::uisupport::CommandRegistry::Get();
+    auto& router = orrin::uisupport::CommandRouter::Get();
+    // The movie plays from its opening; Play (shown as Stop) stops it.
+    const std::int32_t play = registry.CommandIDForName(u"Control.Play");
+    orrin::uisupport::EnablementParms parms;
+    parms.commandID = play;
+    ASSERT_TRUE(router.UpdateEnablement(parms));
+    EXPECT_EQ(parms.itemText, u"Stop");
+    EXPECT_TRUE(router.HandleCommand(play));
+    parms.itemText.clear();
+    router.UpdateEnablement(parms);
+    EXPECT_EQ(parms.itemText, u"Play");
+    EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"Control.Rewind")));
     EXPECT_EQ(pixel(60, 100), red);
     const std::int32_t step = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Control.StepForwardOneFrame");
     ASSERT_NE(step, 0);
