@@ -30,6 +30,7 @@
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "nubraui/controls/Dialog.h"
+#include "revozodod/FileSupport.h"
 #include "revozodod/UTF.h"
 #include "ui/pellow/PanelXMLSerializer.h"
 #include "ui/pellow/WorkspacePaths.h"
@@ -511,4 +512,20 @@ TEST_F(WorkspaceStartUiTest, WorkspacesSwitchCreateAndReset)
     ChooseWorkspaceItem(QStringLiteral("Reset \"Mine\"..."));
     Settle();
     EXPECT_EQ(PanelManager::Instance().GetPanel(pellowhost::kTimelinePanel)->IsFloating(), floatingBefore);
+}
+
+TEST_F(WorkspaceStartUiTest, AWorkspaceSwitchKeepsADirtyDrawingOpenAndDirty)
+{
+    Settle();
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(KESTO_EXAMPLES_DIR "/Welcome/Welcome.xks"));
+    kestopro::BaseDocument* drawing = app->OpenDocument(&file);
+    ASSERT_TRUE(drawing);
+    drawing->SetDirty(true);
+    ChooseWorkspaceItem(QStringLiteral("Classic"));
+    ChooseWorkspaceItem(QStringLiteral("Essentials"));
+    const auto& documents = app->GetDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents.front().get(), drawing);
+    EXPECT_TRUE(drawing->DoIsDirty());
+    drawing->SetDirty(false);
 }
