@@ -1,5 +1,6 @@
 #include "ui/swfviewer/TestMovieCommands.h"
 
+#include "Preferences/KSPreferences.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"
 #include "shell/SwfDocument.h"
@@ -9,7 +10,22 @@ namespace kestopro::swfviewer {
 
 namespace {
 
-enum class MovieCommand { kNone, kPlay, kLoop, kRewind, kGoToEnd, kStepForward, kStepBackward, kTest };
+constexpr char16_t kZoomPreference[] = u"testMovieZoom";
+
+enum class MovieCommand {
+    kNone,
+    kZoomIn,
+    kZoomOut,
+    kPercent100,
+    kShowAll,
+    kPlay,
+    kLoop,
+    kRewind,
+    kGoToEnd,
+    kStepForward,
+    kStepBackward,
+    kTest
+};
 
 MovieCommand CommandOf(std::int32_t id)
 {
@@ -17,6 +33,14 @@ MovieCommand CommandOf(std::int32_t id)
         return MovieCommand::kNone;
     const auto& registry = orrin::uisupport::CommandRegistry::Get();
     // Looked up on each call: the registry may be loaded late.
+    if (id == registry.CommandIDForName(u"View.ZoomIn"))
+        return MovieCommand::kZoomIn;
+    if (id == registry.CommandIDForName(u"View.ZoomOut"))
+        return MovieCommand::kZoomOut;
+    if (id == registry.CommandIDForName(u"Magnification.Percent100"))
+        return MovieCommand::kPercent100;
+    if (id == registry.CommandIDForName(u"Magnification.ShowAll"))
+        return MovieCommand::kShowAll;
     if (id == registry.CommandIDForName(u"Control.Play"))
         return MovieCommand::kPlay;
     if (id == registry.CommandIDForName(u"Control.LoopPlayback"))
@@ -43,6 +67,15 @@ kestopro::SwfDocument* ActiveMovie()
 
 } // namespace
 
+void TestMovieCommandAttachment::ApplyZoomPreference(KestoPlayerInstance& player)
+{
+    const int zoom = kestoprocore::KSPreferences::GetProfileInt(u"Settings", kZoomPreference, -1);
+    if (zoom == 100)
+        player.QXP_Zoom100();
+    else if (zoom == -1)
+        player.QXP_Home();
+}
+
 KestoPlayerInstance* TestMovieCommandAttachment::ActivePlayer()
 {
     kestopro::SwfDocument* movie = ActiveMovie();
@@ -58,10 +91,21 @@ bool TestMovieCommandAttachment::DoHandleCommand(std::int32_t id)
     if (command == MovieCommand::kNone || !player)
         return false;
     // The frame commands stop a playing movie first.
-    if (command != MovieCommand::kPlay && command != MovieCommand::kLoop && command != MovieCommand::kTest &&
-        player->QXP_IsPlaying())
+    const bool frameCommand = command == MovieCommand::kRewind || command == MovieCommand::kGoToEnd ||
+                              command == MovieCommand::kStepForward || command == MovieCommand::kStepBackward;
+    if (frameCommand && player->QXP_IsPlaying())
         player->QXP_StopPlay();
     switch (command) {
+    case MovieCommand::kZoomIn: player->QXP_ZoomF(0x8000); break;
+    case MovieCommand::kZoomOut: player->QXP_ZoomF(0x20000); break;
+    case MovieCommand::kPercent100:
+        player->QXP_Zoom100();
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", kZoomPreference, 100);
+        break;
+    case MovieCommand::kShowAll:
+        player->QXP_Home();
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", kZoomPreference, -1);
+        break;
     case MovieCommand::kPlay:
         if (player->QXP_IsPlaying())
             player->QXP_StopPlay();
@@ -93,6 +137,12 @@ bool TestMovieCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled
     if (command == MovieCommand::kNone || !player)
         return false;
     enabled = true;
+    if (command == MovieCommand::kZoomOut)
+        enabled = !player->QXP_ZoomRectEmpty();
+    if (command == MovieCommand::kPercent100)
+        checked = player->QXP_GetScaleMode() == 3;
+    if (command == MovieCommand::kShowAll)
+        checked = player->QXP_GetScaleMode() != 3;
     if (command == MovieCommand::kPlay)
         itemText = player->QXP_IsPlaying() ? LoadLocalizedText("$$$/IDS_STOP_PLAYER_DESCR=Stop")
                                            : LoadLocalizedText("$$$/IDS_PLAY_PLAYER_DESCR=Play");

@@ -1,4 +1,5 @@
-// The Control menu's frame commands for the movie at the front: Rewind, Go
+// The commands for the movie at the front: View > Zoom In and Zoom Out,
+// Magnification 100% and Show All, Control > Play, Loop Playback, Rewind, Go
 // to End, Step Forward and Step Backward one frame, and Test Movie reloading
 // it. Without an active movie with a player they pass the command on.
 #pragma once
@@ -19,6 +20,9 @@ public:
 
     // The player of the active movie, or null.
     static KestoPlayerInstance* ActivePlayer();
+    // A movie opens at the zoom the user chose last: 100 percent or all of
+    // it (the preference "Settings" / "testMovieZoom", 100 or -1).
+    static void ApplyZoomPreference(KestoPlayerInstance& player);
 };
 
 } // namespace kestopro::swfviewer

@@ -375,6 +375,8 @@ void Render(Player& player)
     if (!player.hasBitmap || !player.bitmap.bits || player.bitmap.width <= 0 || player.bitmap.height <= 0)
         return;
     MovieInfo blank;
+    if (player.host)
+        player.movie.pixelScale = player.host->GetScaleFactor();
     DrawFrame(player.loaded ? player.movie : blank, static_cast<std::uint32_t*>(player.bitmap.bits),
               player.bitmap.width, player.bitmap.height, player.bitmap.rowBytes);
     if (player.host)
@@ -411,6 +413,7 @@ int LoadMovie(QXPlayerHandle handle, int level, const char* url, bool play)
     if (!ReadMovie(bytes.data(), length, movie))
         return 0;
     StopPlay(handle);
+    movie.scaleMode = player.movie.scaleMode;
     player.movie = movie;
     player.loaded = true;
     Render(player);
@@ -501,6 +504,42 @@ std::int32_t TotalFrames(QXPlayerHandle handle)
     return Of(handle)->loaded ? Of(handle)->movie.frameCount : 0;
 }
 
+int ZoomBy(QXPlayerHandle handle, std::int32_t factor)
+{
+    Player& player = *Of(handle);
+    Zoom(player.movie, factor);
+    Render(player);
+    return 0;
+}
+
+int Zoom100(QXPlayerHandle handle)
+{
+    Player& player = *Of(handle);
+    player.movie.zoomWidth = player.movie.zoomHeight = 0;
+    player.movie.scaleMode = 3;
+    Render(player);
+    return 0;
+}
+
+int Home(QXPlayerHandle handle)
+{
+    Player& player = *Of(handle);
+    player.movie.zoomWidth = player.movie.zoomHeight = 0;
+    player.movie.scaleMode = 0;
+    Render(player);
+    return 0;
+}
+
+bool ZoomRectEmpty(QXPlayerHandle handle)
+{
+    return Of(handle)->movie.zoomWidth <= 0;
+}
+
+int ScaleMode(QXPlayerHandle handle)
+{
+    return Of(handle)->movie.scaleMode;
+}
+
 void Destroy(QXPlayerHandle handle)
 {
     delete Of(handle);
@@ -520,6 +559,11 @@ PlayerEntryTable MakeEntries()
     table.isPlaying = &IsPlaying;
     table.setLoop = &SetLoop;
     table.getLoop = &GetLoop;
+    table.zoom = &ZoomBy;
+    table.zoom100 = &Zoom100;
+    table.home = &Home;
+    table.zoomRectEmpty = &ZoomRectEmpty;
+    table.getScaleMode = &ScaleMode;
     table.destroy = &Destroy;
     return table;
 }
@@ -568,6 +612,25 @@ bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info)
         }
     info.movie = std::move(swf);
     return true;
+}
+
+void Zoom(MovieInfo& info, std::int32_t factor)
+{
+    if (!info.frame || info.width <= 0 || info.height <= 0 || factor <= 0)
+        return;
+    if (info.zoomWidth <= 0 || info.zoomHeight <= 0) {
+        info.zoomX = info.frame->originX;
+        info.zoomY = info.frame->originY;
+        info.zoomWidth = info.width * 20.0;
+        info.zoomHeight = info.height * 20.0;
+    }
+    const double f = factor / 65536.0;
+    const double cx = info.zoomX + info.zoomWidth / 2, cy = info.zoomY + info.zoomHeight / 2;
+    // At least a pixel of the stage, at most 64 stages.
+    info.zoomWidth = std::clamp(info.zoomWidth * f, 20.0, info.width * 20.0 * 64);
+    info.zoomHeight = std::clamp(info.zoomHeight * f, 20.0, info.height * 20.0 * 64);
+    info.zoomX = cx - info.zoomWidth / 2;
+    info.zoomY = cy - info.zoomHeight / 2;
 }
 
 void GoToFrame(MovieInfo& info, std::int32_t frame)
@@ -706,11 +769,15 @@ void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width
         std::fill(map.Row(y), map.Row(y) + width, movie.background | 0xFF000000u);
     if (!movie.frame || movie.width <= 0 || movie.height <= 0)
         return;
-    // The stage fills the bitmap.
-    map.sx = width / (movie.width * 20.0);
-    map.sy = height / (movie.height * 20.0);
-    map.originX = movie.frame->originX;
-    map.originY = movie.frame->originY;
+    // The visible part of the stage, centred in the bitmap.
+    const bool zoomed = movie.zoomWidth > 0 && movie.zoomHeight > 0;
+    const double vx = zoomed ? movie.zoomX : movie.frame->originX, vy = zoomed ? movie.zoomY : movie.frame->originY;
+    const double vw = zoomed ? movie.zoomWidth : movie.width * 20.0, vh = zoomed ? movie.zoomHeight : movie.height * 20.0;
+    const double scale = !zoomed && movie.scaleMode == 3 ? std::max(movie.pixelScale, 0.01) / 20
+                                                          : std::min(width / vw, height / vh);
+    map.sx = map.sy = scale;
+    map.originX = vx + vw / 2 - (width / 2.0) / scale;
+    map.originY = vy + vh / 2 - (height / 2.0) / scale;
     std::vector<double> crossings;
     for (const Region& region : movie.frame->regions) {
         if (region.strokeWidth > 0)

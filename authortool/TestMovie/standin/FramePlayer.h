@@ -32,12 +32,21 @@ struct MovieInfo {
     std::int32_t frameRate = 12;  // whole frames a second
     std::int32_t currentFrame = 0;
     std::shared_ptr<const MovieFrame> frame;  // the current frame's shapes
+    // What the view shows: the zoom rectangle in stage twips (width 0: none),
+    // else the whole stage fitted (scale mode 0) or at 100 percent (3),
+    // centred; `pixelScale` bitmap pixels per view unit.
+    double zoomX = 0, zoomY = 0, zoomWidth = 0, zoomHeight = 0;
+    int scaleMode = 0;
+    double pixelScale = 1;
     std::shared_ptr<const CSwf> movie;        // what was read
 };
 bool ReadMovie(const std::uint8_t* bytes, std::size_t length, MovieInfo& info);
 // Shows another frame (kept within the movie's frames): the display list is
 // played from the start to it.
 void GoToFrame(MovieInfo& info, std::int32_t frame);
+// Scales the zoom rectangle (the stage when there is none) about its centre
+// by factor / 65536.
+void Zoom(MovieInfo& info, std::int32_t factor);
 // Draws the movie's first frame into 32-bit premultiplied pixels (0xAARRGGBB
 // words) covering the stage.
 void DrawFrame(const MovieInfo& movie, std::uint32_t* pixels, std::int32_t width, std::int32_t height,

@@ -110,6 +110,31 @@ bool PlayerInstance::QXP_GetLoop()
     return m_player && m_entries && m_entries->getLoop && m_entries->getLoop(m_player);
 }
 
+int PlayerInstance::QXP_ZoomF(std::int32_t factor)
+{
+    return m_player && m_entries && m_entries->zoom ? m_entries->zoom(m_player, factor) : 0;
+}
+
+int PlayerInstance::QXP_Zoom100()
+{
+    return m_player && m_entries && m_entries->zoom100 ? m_entries->zoom100(m_player) : 0;
+}
+
+int PlayerInstance::QXP_Home()
+{
+    return m_player && m_entries && m_entries->home ? m_entries->home(m_player) : 0;
+}
+
+bool PlayerInstance::QXP_ZoomRectEmpty()
+{
+    return !m_player || !m_entries || !m_entries->zoomRectEmpty || m_entries->zoomRectEmpty(m_player);
+}
+
+int PlayerInstance::QXP_GetScaleMode()
+{
+    return m_player && m_entries && m_entries->getScaleMode ? m_entries->getScaleMode(m_player) : 0;
+}
+
 int PlayerInstance::AddScaleFactorChangedListener(ScaleFactorListener listener)
 {
     m_listeners.emplace_back(m_nextListener, std::move(listener));

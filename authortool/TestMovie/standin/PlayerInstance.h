@@ -76,6 +76,11 @@ struct PlayerEntryTable {
     bool (*isPlaying)(QXPlayerHandle) = nullptr;
     void (*setLoop)(QXPlayerHandle, bool) = nullptr;
     bool (*getLoop)(QXPlayerHandle) = nullptr;
+    int (*zoom)(QXPlayerHandle, std::int32_t factor) = nullptr;  // 16.16
+    int (*zoom100)(QXPlayerHandle) = nullptr;
+    int (*home)(QXPlayerHandle) = nullptr;
+    bool (*zoomRectEmpty)(QXPlayerHandle) = nullptr;
+    int (*getScaleMode)(QXPlayerHandle) = nullptr;
     void (*destroy)(QXPlayerHandle) = nullptr;
 };
 
@@ -109,6 +114,11 @@ public:
     bool QXP_IsPlaying();
     void QXP_SetLoop(bool loop);
     bool QXP_GetLoop();
+    int QXP_ZoomF(std::int32_t factor);
+    int QXP_Zoom100();
+    int QXP_Home();
+    bool QXP_ZoomRectEmpty();
+    int QXP_GetScaleMode();
 
     // ---- host callbacks
     virtual void GetWindowSize(std::int32_t& width, std::int32_t& height) { width = height = 0; }

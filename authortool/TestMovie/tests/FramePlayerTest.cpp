@@ -229,4 +229,32 @@ TEST(FramePlayerTest, APlayingMovieStepsAtItsRateAndLoops)
     PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
 }
 
+TEST(FramePlayerTest, ZoomingInShowsHalfTheStageAndTheWholeStageStaysUndistorted)
+{
+    FramePlayer::MovieInfo info;
+    ASSERT_TRUE(FramePlayer::ReadMovie(kFramePlayerSquare.data(), kFramePlayerSquare.size(), info));
+    auto draw = [&](int width, int height) {
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0);
+        FramePlayer::DrawFrame(info, pixels.data(), width, height, width * 4);
+        return pixels;
+    };
+    // Zoomed in by two: the square (the middle half of the stage) fills the view.
+    FramePlayer::Zoom(info, 0x8000);
+    std::vector<std::uint32_t> zoomed = draw(200, 200);
+    EXPECT_EQ(zoomed[5 * 200 + 5], 0xFFCC2222u);
+    EXPECT_EQ(zoomed[195 * 200 + 195], 0xFFCC2222u);
+    // All of it in a wide view: centred at its own proportions.
+    info.zoomWidth = info.zoomHeight = 0;
+    std::vector<std::uint32_t> wide = draw(400, 200);
+    EXPECT_EQ(wide[100 * 400 + 200], 0xFFCC2222u) << "the middle";
+    EXPECT_EQ(wide[100 * 400 + 140], 0xFFFFFFFFu) << "left of the square";
+    EXPECT_EQ(wide[100 * 400 + 160], 0xFFCC2222u);
+    // At 100 percent, pixel for pixel about the centre.
+    info.scaleMode = 3;
+    std::vector<std::uint32_t> actual = draw(400, 400);
+    EXPECT_EQ(actual[200 * 400 + 200], 0xFFCC2222u);
+    EXPECT_EQ(actual[200 * 400 + 151], 0xFFCC2222u);
+    EXPECT_EQ(actual[200 * 400 + 148], 0xFFFFFFFFu);
+}
+
 } // namespace

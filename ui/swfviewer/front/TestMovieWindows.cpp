@@ -170,6 +170,8 @@ void TestMovieWindow::OpenMovie(const revozodod::filesupport::File& file)
 {
     m_path = QString::fromStdU16String(file.FullPath());
     m_view->LoadFromDisk(file.FullPath(), true);
+    if (KestoPlayerInstance* instance = m_view->GetPlayerInstance())
+        TestMovieCommandAttachment::ApplyZoomPreference(*instance);
     std::int32_t width = 0, height = 0;
     if (KestoPlayerInstance* instance = m_view->GetPlayerInstance())
         instance->QXP_GetMovieBounds(width, height);

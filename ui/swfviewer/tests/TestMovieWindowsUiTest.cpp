@@ -13,6 +13,7 @@
 #include <fstream>
 #include <vector>
 
+#include "Preferences/KSPreferences.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/FileSupport.h"
@@ -100,6 +101,21 @@ TEST_F(TestMovieWindowsUiTest, AMovieShowsItsStageInAWindowOfItsSize)
         ASSERT_TRUE(app->GetActiveDocument());
         EXPECT_TRUE(app->GetActiveDocument()->IsSwfDocument());
     }
+
+    // Show All is remembered for the next movie; Zoom In shows the square's middle.
+    auto& registry = orrin::uisupport::CommandRegistry::Get();
+    auto& router = orrin::uisupport::CommandRouter::Get();
+    EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"Magnification.ShowAll")));
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"testMovieZoom", 0), -1);
+    orrin::uisupport::EnablementParms zoomOut;
+    zoomOut.commandID = registry.CommandIDForName(u"View.ZoomOut");
+    router.UpdateEnablement(zoomOut);
+    EXPECT_FALSE(zoomOut.enabled) << "nothing to zoom out of";
+    EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"View.ZoomIn")));
+    QApplication::processEvents();
+    const QImage zoomed = window->grab().toImage();
+    EXPECT_EQ(zoomed.pixelColor(QPoint(10, 10) * zoomed.devicePixelRatio()), QColor(0xCC, 0x22, 0x22));
+    EXPECT_TRUE(router.HandleCommand(registry.CommandIDForName(u"Magnification.ShowAll")));
 
     // Moved and closed, the same movie opens where it was.
     window->move(40, 30);
