@@ -1,4 +1,6 @@
 #include "shell/App.h"
+
+#include "orrin/IdleTasks.h"
 #include "shell/SketchViewPanelHost.h"
 
 #include "FontManagement/EditorFonts.h"
@@ -870,6 +872,9 @@ void App::SetActiveDocument(BaseDocument* document)
         if (document && !view)
             view = &document->GetView();
         NotifyDocumentViewActivationChanged(view);
+        if (document)
+            GetDocStatusNotifier().BroadcastMessage(
+                orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, document));
     }
     UpdateMenusForActiveDoc();
 }
@@ -887,6 +892,18 @@ SketchViewPanel* App::GetActiveSketchViewPanel() const
 SketchViewPanel* App::GetSketchViewPanelForSketchView(CSketchView* view) const
 {
     return m_panelHost && view ? m_panelHost->PanelFor(view) : nullptr;
+}
+
+void App::AddIdleTask(std::function<void()> task)
+{
+    if (task)
+        orrin::uisupport::IdleTaskQueue::Get().Post(std::move(task));
+}
+
+void App::RequestDocumentTabTakeFocus(bool)
+{
+    if (m_panelHost)
+        m_panelHost->TakeFocus();
 }
 
 pellowhost::PellowWorkspace* App::InitWorkspace()

@@ -224,6 +224,12 @@ public:
     // application keeps it until it is destroyed.
     pellowhost::PellowWorkspace* InitWorkspace();
     pellowhost::PellowWorkspace* GetPanelWorkspace() const { return m_workspace.get(); }
+    // The current document tab takes the keyboard focus back (after a
+    // dialog was cancelled); `flag` is kept for callers.
+    void RequestDocumentTabTakeFocus(bool flag);
+    // Runs the task once at the end of the next idle pass (an empty task is
+    // dropped).
+    static void AddIdleTask(std::function<void()> task);
     // The panel of the active document tab, or null: the workspace answers.
     using ActiveDocumentPanelQuery = std::function<pellowhost::PellowPanel*()>;
     void SetActiveDocumentPanelQuery(ActiveDocumentPanelQuery query) { m_activeDocumentPanel = std::move(query); }

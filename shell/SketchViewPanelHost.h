@@ -24,6 +24,8 @@ public:
     virtual SketchViewPanel* OpenPanel(BaseDocument* document) = 0;
     // The document's view in its current tab (null: none).
     virtual DocumentView* ViewOf(BaseDocument* document) = 0;
+    // The current document tab takes the keyboard focus (after a dialog).
+    virtual void TakeFocus() {}
 };
 
 } // namespace kestopro

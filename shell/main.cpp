@@ -12,6 +12,7 @@
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
+#include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
 #include "Timeline/TrackControl.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv)
     // Window > Color Picker...
     kestopro::ColorPickerCommand colorPicker;
     app.GetCommandHandler().AddAttachment(&colorPicker);
+    // Movies opened as files play in windows of their own.
+    kestopro::swfviewer::TestMovieWindows movies(front.GetMainWindow());
     const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());

@@ -98,6 +98,12 @@ void AppBase::NotifyAppActivation(int status)
     m_activation.BroadcastMessage(AppActivationMessage(status));
 }
 
+messaging::Broadcaster<const DocStatusMessage&>& DocumentApplication::GetDocStatusNotifier()
+{
+    static messaging::Broadcaster<const DocStatusMessage&> notifier;
+    return notifier;
+}
+
 DocumentApplication::DocumentApplication() = default;
 
 DocumentApplication::~DocumentApplication()

@@ -154,10 +154,27 @@ private:
 namespace orrin::app {
 
 // An application with open documents and a list of recently used files.
+// Sent when a document's status changes: it became the active document.
+class DocStatusMessage {
+public:
+    enum Status { kBecameActive = 1 };
+    DocStatusMessage(Status status, document::DocumentInterface* document) : m_status(status), m_document(document) {}
+    Status GetStatus() const { return m_status; }
+    bool BecameActive() const { return m_status == kBecameActive; }
+    document::DocumentInterface* GetDocument() const { return m_document; }
+
+private:
+    Status m_status;
+    document::DocumentInterface* m_document;
+};
+
 class DocumentApplication : public AppBase {
 public:
     DocumentApplication();
     ~DocumentApplication() override;
+
+    // Who hears of documents' status changes (the application sends them).
+    static messaging::Broadcaster<const DocStatusMessage&>& GetDocStatusNotifier();
 
     bool HasOpenDocument() const { return !m_documents.empty(); }
     // Open documents in the order they were opened.

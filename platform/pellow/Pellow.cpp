@@ -85,6 +85,7 @@ struct Framework {
     std::int32_t logLevel = 0;
     PELLOWRect screen;
     PELLOWRect containerFrame;
+    bool containerZoomed = false;
     PELLOWSize hostViewPreferred[2];
     std::map<std::string, std::u16string> strings;
     std::map<std::string, bool> booleans;
@@ -678,7 +679,12 @@ PELLOWStatus PELLOWGetScreenMode(std::uint32_t* out)
 PELLOWStatus PELLOWChangeScreenMode(std::uint32_t mode)
 {
     PELLOW_CHECK(mode <= 2, kPellowErrBadParameter);
-    F().screenMode = mode;
+    Framework& f = F();
+    if (f.screenMode != mode) {
+        f.screenMode = mode;
+        if (f.target)
+            Changed(f.target);
+    }
     return kPellowOK;
 }
 
@@ -780,6 +786,46 @@ PELLOWStatus PELLOWApplicationContainerSelectWorkspaceMenuItem(PELLOWWidgetRef c
 {
     PELLOW_LIVE(container);
     F().workspaceMenuItem = commandID;
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWApplicationContainerChangePreferredBounds(PELLOWWidgetRef container, const PELLOWRect& frame)
+{
+    PELLOW_LIVE(container);
+    PELLOW_CHECK(frame.width >= 0 && frame.height >= 0, kPellowErrBadParameter);
+    Framework& f = F();
+    PELLOW_CHECK(container == f.container, kPellowErrBadParameter);
+    f.containerFrame = frame;
+    Refresh(f.container);
+    Changed(f.container);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWApplicationContainerGetPreferredBounds(PELLOWWidgetRef container, PELLOWRect* out)
+{
+    PELLOW_LIVE(container);
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    *out = F().containerFrame;
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWApplicationContainerChangeZoomed(PELLOWWidgetRef container, bool zoomed)
+{
+    PELLOW_LIVE(container);
+    Framework& f = F();
+    PELLOW_CHECK(container == f.container, kPellowErrBadParameter);
+    if (f.containerZoomed != zoomed) {
+        f.containerZoomed = zoomed;
+        Changed(f.container);
+    }
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWApplicationContainerGetZoomed(PELLOWWidgetRef container, bool* out)
+{
+    PELLOW_LIVE(container);
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    *out = F().containerZoomed;
     return kPellowOK;
 }
 

@@ -191,6 +191,13 @@ PELLOWStatus PELLOWApplicationContainerChangeHostViewPreferredSize(PELLOWWidgetR
                                                                    const PELLOWSize& size);
 PELLOWStatus PELLOWApplicationContainerSelectWorkspaceMenuItem(PELLOWWidgetRef container, std::int32_t commandID);
 PELLOWStatus PELLOWApplicationContainerGetSelectedWorkspaceMenuItem(PELLOWWidgetRef container, std::int32_t* out);
+// The frame the container's window should take (the main window's frame on
+// screen); the presenter moves the window when it changes. Zoomed: the
+// window fills the screen.
+PELLOWStatus PELLOWApplicationContainerChangePreferredBounds(PELLOWWidgetRef container, const PELLOWRect& frame);
+PELLOWStatus PELLOWApplicationContainerGetPreferredBounds(PELLOWWidgetRef container, PELLOWRect* out);
+PELLOWStatus PELLOWApplicationContainerChangeZoomed(PELLOWWidgetRef container, bool zoomed);
+PELLOWStatus PELLOWApplicationContainerGetZoomed(PELLOWWidgetRef container, bool* out);
 
 // ---- widgets of any kind
 PELLOWStatus PELLOWWidgetGetKind(PELLOWWidgetRef widget, PellowWidgetKind* out);

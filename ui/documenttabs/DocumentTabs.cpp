@@ -215,3 +215,9 @@ void DocumentTabHost::TitleChanged(TarvelSketchView* view)
         UpdateWindowTitle();
     m_app.UpdateDocumentsWindowMenu();
 }
+
+void DocumentTabHost::TakeFocus()
+{
+    if (QWidget* current = m_tabs ? m_tabs->currentWidget() : nullptr)
+        current->setFocus(Qt::OtherFocusReason);
+}

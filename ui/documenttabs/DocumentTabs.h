@@ -45,6 +45,7 @@ public:
     SketchViewPanel* PanelFor(CSketchView* view) override;
     SketchViewPanel* OpenPanel(kestopro::BaseDocument* document) override;
     kestopro::DocumentView* ViewOf(kestopro::BaseDocument* document) override;
+    void TakeFocus() override;
 
     // tarvel::SketchViewHost
     void ShowRulersOf(TarvelSketchView* view, bool show) override;

@@ -1,4 +1,5 @@
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPlatformMenuHelper.h"
 
 #include <algorithm>
 

@@ -15,9 +15,14 @@
 #include "ui/pellow/ContainerState.h"
 #include "ui/pellow/PanelFactory.h"
 
+namespace orrin::uisupport {
+class Menu;
+}
+
 namespace pellowhost {
 
 class PellowPanel;
+class PellowPlatformMenuHelperBase;
 
 // Panels the application always has.
 constexpr ITabType kRequiredPanels[] = {kOutputPanel, kTimelinePanel, kSyncPanel};
@@ -153,6 +158,30 @@ public:
     // loaded.
     void SaveCurrentPanelSetAtEnd();
     void SetDefaultPanelSetFileName(const std::u16string& name) { m_defaultPanelSetFileName = name; }
+    // Saves the arrangement over the current workspace in the user folder
+    // (current name + ".xml"); false without a current name.
+    bool SaveCurrentPanelSet();
+
+    // ---- the Workspace commands' dialogs (WorkspaceCommands.cpp); the
+    // parent is the platform window the questions go over (null: the main
+    // window). Each dialog the user cancels gives the document tab the
+    // keyboard focus back.
+    // Asks for a name (again while it holds a forbidden character) and
+    // saves the arrangement under it; false when cancelled.
+    bool NewPanelSet(void* parentWindow);
+    // Lets the user choose one of their workspaces and deletes it once
+    // confirmed; true when a name was chosen.
+    bool ChooseDeleteWorkspace(void* parentWindow);
+    bool GetWorkspaceNameForDelete(void* parentWindow, std::u16string& name);
+    // Puts the current workspace back to its original layout once
+    // confirmed; false when none is current or declined.
+    bool ConfirmRevertCurrWorkspace(void* parentWindow);
+    // The ten characters a workspace name cannot hold.
+    static bool HasForbiddenWorkspaceCharacter(const std::u16string& name);
+
+    // ---- the workspace items of the Workspaces menu
+    void InstallMenuHelper(std::shared_ptr<orrin::uisupport::Menu> menu);
+    PellowPlatformMenuHelperBase* GetMenuHelper() const { return m_menuHelper.get(); }
 
     static std::int32_t HostEventHandler(PELLOWFourCC code, void* context, void* userData,
                                          PELLOWDictionaryRef dictionary);
@@ -167,6 +196,7 @@ private:
 
     std::unique_ptr<PanelFactory> m_factory;
     std::unique_ptr<ContainerState> m_savedState;
+    std::unique_ptr<PellowPlatformMenuHelperBase> m_menuHelper;
     std::u16string m_currentPanelSetName;
     std::u16string m_defaultPanelSetFileName;
     std::vector<std::u16string> m_inBuiltWorkspaces;

@@ -102,6 +102,10 @@ bool PanelManager::LoadPanelSet(const std::u16string& path, bool createPanels, b
             app.width = std::min(app.width, screen.width);
             app.height = std::min(app.height, screen.height);
         }
+        // Only the first load moves the main window: its frame becomes the
+        // application container's.
+        if (PELLOWWidgetRef container = GetAppTarget(); container && app.width > 0 && app.height > 0)
+            PELLOWApplicationContainerChangePreferredBounds(container, {app.x, app.y, app.width, app.height});
     }
     if (createPanels) {
         CreatePanelsFromState(destroyUnplaced);
@@ -153,10 +157,16 @@ void PanelManager::SaveCurrentPanelSetAtEnd()
     if (!m_loaded || m_currentPanelSetName.empty())
         return;
     m_loaded = false;
+    SaveCurrentPanelSet();
+}
+
+bool PanelManager::SaveCurrentPanelSet()
+{
     const std::u16string user = GetWorkspacePath(kConfigUser);
-    const std::u16string fileName = m_currentPanelSetName + kLayoutExtension;
-    if (!user.empty() && IsPlainFileName(fileName))
-        SavePanelSet(user + fileName);
+    const std::u16string fileName = GetCurrentPanelSet() + kLayoutExtension;
+    if (user.empty() || GetCurrentPanelSet().empty() || !IsPlainFileName(fileName))
+        return false;
+    return SavePanelSet(user + fileName);
 }
 
 bool PanelManager::SaveNewPanelSet(const std::u16string& name, const std::function<bool()>& confirmReplace)

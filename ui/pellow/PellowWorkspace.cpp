@@ -1,12 +1,15 @@
 #include "ui/pellow/PellowWorkspace.h"
 
 #include "Preferences/KSPreferences.h"
+#include "nubraui/controls/Dialog.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"
+#include "ui/pellow/PanelHider.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WindowPanelCommands.h"
+#include "ui/pellow/WorkspaceCommandAttachments.h"
 #include "ui/pellow/WorkspacePaths.h"
 
 namespace pellowhost {
@@ -14,6 +17,7 @@ namespace pellowhost {
 namespace {
 
 PellowWorkspace* s_workspace = nullptr;
+std::function<bool()> s_modalQuery;
 
 constexpr PELLOWFourCC kWorkspaceEvents[] = {PellowFourCC("ddcl"), PellowFourCC("rshf"), PellowFourCC("cnpd"),
                                              PellowFourCC("shui")};
@@ -31,6 +35,12 @@ PellowWorkspace::~PellowWorkspace()
     if (m_windowCommands && m_app)
         m_app->GetCommandHandler().RemoveAttachment(m_windowCommands.get());
     m_windowCommands.reset();
+    if (m_saveCommands && m_app)
+        m_app->GetCommandHandler().RemoveAttachment(m_saveCommands.get());
+    m_saveCommands.reset();
+    if (m_screenModesAttached && m_app)
+        m_app->GetCommandHandler().RemoveAttachment(&ScreenModeCommandAttachment::GetInstance());
+    PanelHider::DeleteInstance();
     PanelManager::DestroyInstance();
     if (PELLOWIsInitialized()) {
         PELLOWWidgetRef target = nullptr;
@@ -64,14 +74,14 @@ bool PellowWorkspace::Initialize(const PELLOWRect& frame)
     PELLOWSetLogLevel(4);
     if (!started)
         return false;
-    // The first workspace (LoadInitialPanelSet) is not loaded at start yet:
-    // docked panes do not take the layout's sizes on screen until the main
-    // window is sized from the layout, and the stage would be squeezed
-    // between empty panels. Until then the panels come from the Window menu.
-    PanelManager::Instance().CreateRequiredPanels();
+    LoadInitialPanelSet();
     if (m_app && !m_windowCommands) {
         m_windowCommands = std::make_unique<WindowPanelCommands>(this);
         m_app->GetCommandHandler().AddAttachment(m_windowCommands.get());
+    }
+    if (m_app && !m_screenModesAttached) {
+        m_app->GetCommandHandler().AddAttachment(&ScreenModeCommandAttachment::GetInstance());
+        m_screenModesAttached = true;
     }
     return true;
 }
@@ -123,9 +133,27 @@ bool PellowWorkspace::LoadInitialPanelSet()
 
 void PellowWorkspace::ShowWorkspace()
 {
+    if (PanelManager* manager = PanelManager::PeekInstance())
+        if (const ContainerState* state = manager->GetSavedContainerState(); state && state->appMaximized && m_container)
+            PELLOWApplicationContainerChangeZoomed(m_container, true);
     PELLOWWidgetRef target = nullptr;
     if (PELLOWGetWorkspaceTarget(&target) == kPellowOK)
         PELLOWWidgetChangeIsClosed(target, false);
+}
+
+bool PellowWorkspace::InitWorkpsaceMenuHelper(std::shared_ptr<orrin::uisupport::Menu> menu)
+{
+    PanelManager& manager = PanelManager::Instance();
+    manager.InstallMenuHelper(std::move(menu));
+    if (m_saveCommands && m_app)
+        m_app->GetCommandHandler().RemoveAttachment(m_saveCommands.get());
+    const auto& registry = orrin::uisupport::CommandRegistry::Get();
+    m_saveCommands = std::make_unique<PellowWorkspaceSaveCmdAttachment>(
+        this, manager.GetMenuHelper(), registry.CommandIDForName(u"Workspace.New"),
+        registry.CommandIDForName(u"Workspace.Revert"), registry.CommandIDForName(u"Workspace.Delete"));
+    if (m_app)
+        m_app->GetCommandHandler().AddAttachment(m_saveCommands.get());
+    return true;
 }
 
 void PellowWorkspace::PanelGainedFocus(PellowPanel* panel)
@@ -146,6 +174,11 @@ void PellowWorkspace::PanelLostFocus(PellowPanel* panel)
         m_app->UpdateMenusForActiveDoc();
 }
 
+void PellowWorkspace::SetModalQuery(std::function<bool()> query)
+{
+    s_modalQuery = std::move(query);
+}
+
 std::int32_t PellowWorkspace::HostEventHandler(PELLOWFourCC code, void*, void* userData, PELLOWDictionaryRef)
 {
     auto* self = static_cast<PellowWorkspace*>(userData);
@@ -161,6 +194,16 @@ std::int32_t PellowWorkspace::HostEventHandler(PELLOWFourCC code, void*, void* u
             if (PellowPanel* panel = PellowWorkspaceUtil::GetFocusedTabPanel())
                 PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
             PellowWorkspaceUtil::ClearPanelFocus(true);
+            return kPellowNotHandled;
+        case PellowFourCC("cnpd"):
+            // No panel takes the focus while a modal window runs or the
+            // focus lies in a popup window.
+            if (s_modalQuery && s_modalQuery())
+                return kPellowHandled;
+            for (nubraui::ui::UI_SubView* node = nubraui::ui::UI_SubView::UI_GetKeyboardFocus(); node;
+                 node = node->UI_GetParent())
+                if (dynamic_cast<nubraui::controls::UI_Dialog*>(node))
+                    return kPellowHandled;
             return kPellowNotHandled;
         case PellowFourCC("shui"):
             // The preferences dialog does not exist yet.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "orrin/Messaging.h"
@@ -16,10 +17,15 @@ namespace kestopro {
 class App;
 }
 
+namespace orrin::uisupport {
+class Menu;
+}
+
 namespace pellowhost {
 
 class PellowPanel;
 class WindowPanelCommands;
+class PellowWorkspaceSaveCmdAttachment;
 
 struct PellowTabPanelFocusChangedMessage {
     PellowPanel* panel = nullptr;
@@ -50,6 +56,10 @@ public:
     // the required panels.
     bool LoadInitialPanelSet();
     void ShowWorkspace();
+    // The workspace items go into Window > Workspaces and its New, Reset
+    // and Delete commands get their handler. True.
+    bool InitWorkpsaceMenuHelper(std::shared_ptr<orrin::uisupport::Menu> menu);
+    PellowWorkspaceSaveCmdAttachment* GetSaveCmdAttachment() const { return m_saveCommands.get(); }
 
     PELLOWWidgetRef GetApplicationContainer() const { return m_container; }
     std::uint32_t NextTouch() { return ++m_touchCounter; }
@@ -66,6 +76,10 @@ public:
 
     static std::int32_t HostEventHandler(PELLOWFourCC code, void* context, void* userData,
                                          PELLOWDictionaryRef dictionary);
+    // Whether the toolkit runs a modal window now (the front installs it;
+    // null: never). While it does, the framework is told ('cnpd') that
+    // panels may not take the focus.
+    static void SetModalQuery(std::function<bool()> query);
 
 private:
     kestopro::App* m_app;
@@ -73,6 +87,8 @@ private:
     std::uint32_t m_touchCounter = 0;
     bool m_started = false;
     std::unique_ptr<WindowPanelCommands> m_windowCommands;
+    std::unique_ptr<PellowWorkspaceSaveCmdAttachment> m_saveCommands;
+    bool m_screenModesAttached = false;
     orrin::messaging::Broadcaster<const PellowTabPanelFocusChangedMessage&> m_focusChanged;
 };
 

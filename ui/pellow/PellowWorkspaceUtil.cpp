@@ -1,7 +1,9 @@
 #include "ui/pellow/PellowWorkspaceUtil.h"
 
 #include "shell/App.h"
+#include "orrin/Commands.h"
 #include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowPlatformMenuHelper.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/WidgetQueries_p.h"
@@ -11,8 +13,6 @@ namespace pellowhost::PellowWorkspaceUtil {
 using namespace detail;
 
 namespace {
-
-
 
 bool Holds(PellowPanel* panel, nubraui::ui::UI_SubView* leaf)
 {
@@ -142,6 +142,60 @@ void SetScreenMode(std::uint32_t mode)
 {
     if (GetScreenMode() != mode)
         PELLOWChangeScreenMode(mode);
+}
+
+void FindAllTabsOfType(PellowWorkspace*, ITabType type, std::vector<PanelRef>& out)
+{
+    PanelManager::Instance().FindAllTabsOfType(type, out);
+}
+
+void CloseStartPage(PellowWorkspace* workspace)
+{
+    if (PanelRef page = PanelManager::Instance().FindFirstTabOfType(kStartPageTab))
+        CloseTab(workspace, page.get());
+}
+
+bool SelectNextTab()
+{
+    SelectTab(true);
+    return true;
+}
+
+bool SelectPrevTab()
+{
+    SelectTab(false);
+    return true;
+}
+
+void SelectTab(bool forward)
+{
+    auto* app = dynamic_cast<kestopro::App*>(orrin::app::AppBase::GetAppBase());
+    PellowPanel* active = app ? app->GetActiveDocumentPanel() : nullptr;
+    PELLOWWidgetRef host = active ? active->GetHostWidget() : nullptr;
+    PELLOWWidgetRef group = ParentGroup(host);
+    if (!group)
+        return;
+    std::vector<PELLOWWidgetRef> open;
+    for (PELLOWWidgetRef item : Children(group))
+        if (!IsClosed(item))
+            open.push_back(item);
+    const auto at = std::find(open.begin(), open.end(), host);
+    if (at == open.end() || open.size() < 2)
+        return;
+    const std::size_t index = static_cast<std::size_t>(at - open.begin());
+    const std::size_t next = forward ? (index + 1) % open.size() : (index + open.size() - 1) % open.size();
+    PELLOWTabGroupChangeSelectedItem(group, open[next]);
+    if (PanelRef panel = PanelManager::Instance().GetPanelFromPellowPalette(open[next]))
+        SetFocusedTabPanel(panel.get(), true, false);
+}
+
+void SetCurrentWorkspace(const std::u16string& name)
+{
+    unsigned command = 0;
+    if (PanelManager* manager = PanelManager::PeekInstance())
+        if (PellowPlatformMenuHelperBase* helper = manager->GetMenuHelper())
+            helper->WorkspaceCmdForName(name, command);
+    orrin::uisupport::CommandRouter::Get().HandleCommand(static_cast<std::int32_t>(command));
 }
 
 } // namespace pellowhost::PellowWorkspaceUtil

@@ -4,6 +4,9 @@
 
 #include "ui/pellow/PanelFactory.h"
 
+#include <string>
+#include <vector>
+
 namespace pellowhost {
 
 class PellowWorkspace;
@@ -31,6 +34,20 @@ PanelRef GetLastTouchedTabPanel(PellowWorkspace* workspace, ITabType type);
 void ToggleAllPanelsVisibility();
 std::uint32_t GetScreenMode();
 void SetScreenMode(std::uint32_t mode);
+void FindAllTabsOfType(PellowWorkspace* workspace, ITabType type, std::vector<PanelRef>& out);
+// Closes the first start page tab, if any.
+void CloseStartPage(PellowWorkspace* workspace);
+// The next (or previous) open tab of the active document's tab group takes
+// the focus; without an active document nothing happens. True.
+bool SelectNextTab();
+bool SelectPrevTab();
+void SelectTab(bool forward);
+// Dispatches the workspace menu's command of the name through the command
+// chain, as if the user chose it (command 0 for a name the menu lacks).
+void SetCurrentWorkspace(const std::u16string& name);
+
+// The start page's tab type.
+constexpr ITabType kStartPageTab = 1028;
 
 } // namespace PellowWorkspaceUtil
 

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QRegion>
 #include <QScreen>
 #include <QSplitter>
@@ -256,8 +257,15 @@ QtPellowPresenter::QtPellowPresenter(QMainWindow* window) : m_window(window)
         PELLOWSetMainScreenVisibleFrame({static_cast<float>(frame.x()), static_cast<float>(frame.y()),
                                          static_cast<float>(frame.width()), static_cast<float>(frame.height())});
     }
-    if (m_window)
+    if (m_window) {
         m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks);
+        // The side panes run the window's full height; the bottom panes sit
+        // below the documents between them.
+        m_window->setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+        m_window->setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+        m_window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+        m_window->setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    }
     PELLOWSetPresenter(this);
 }
 
@@ -567,6 +575,19 @@ void QtPellowPresenter::SyncPane(PELLOWWidgetRef dock, std::int32_t anchor, PELL
         if (m_window && m_window->dockWidgetArea(widget) != area)
             m_window->addDockWidget(area, widget);
         widget->setVisible(visible);
+        if (visible) {
+            // A docked pane takes the model's width (sides) or height (top
+            // and bottom) once per change; Sync hands them to the window.
+            PELLOWRect bounds;
+            PELLOWWidgetGetBounds(pane, &bounds);
+            const QSize size(static_cast<int>(bounds.width), static_cast<int>(bounds.height));
+            if (size.width() > 0 && size.height() > 0 && size != widget->appliedSize) {
+                widget->appliedSize = size;
+                m_dockSizes.emplace_back(widget, area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea
+                                                     ? size.width()
+                                                     : size.height());
+            }
+        }
     } else {
         if (!widget->isFloating())
             widget->setFloating(true);
@@ -682,6 +703,7 @@ void QtPellowPresenter::Sync()
     PELLOWWidgetRef container = nullptr;
     PELLOWGetWorkspaceTarget(&target);
     PELLOWGetApplicationContainer(&container);
+    SyncWindowFrame(container);
     std::vector<PELLOWWidgetRef> seen;
     for (PELLOWWidgetRef root : {target, container}) {
         for (PELLOWWidgetRef dock : Children(root)) {
@@ -708,8 +730,100 @@ void QtPellowPresenter::Sync()
             if (entry.iconic)
                 entry.iconic->hide();
         }
+    ApplyDockSizes();
+    SyncScreenMode();
     m_syncing = false;
     UpdateOcclusion();
+}
+
+void QtPellowPresenter::SyncScreenMode()
+{
+    std::uint32_t mode = 0;
+    PELLOWGetScreenMode(&mode);
+    if (m_window && mode != m_appliedMode) {
+        const bool wasFull = m_appliedMode != 0;
+        m_appliedMode = mode;
+        if (mode != 0 && !wasFull)
+            m_window->showFullScreen();
+        else if (mode == 0 && wasFull)
+            m_appliedZoom ? m_window->showMaximized() : m_window->showNormal();
+    }
+    // Full screen without panels: every pane hides; the model keeps them.
+    if (mode == 2)
+        for (auto& [pane, entry] : m_panes) {
+            entry.dock->hide();
+            if (entry.iconic)
+                entry.iconic->hide();
+        }
+}
+
+void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)
+{
+    if (!m_window || !container)
+        return;
+    PELLOWRect frame;
+    bool zoomed = false;
+    if (PELLOWApplicationContainerGetPreferredBounds(container, &frame) != kPellowOK)
+        return;
+    PELLOWApplicationContainerGetZoomed(container, &zoomed);
+    const QRect rect(static_cast<int>(frame.x), static_cast<int>(frame.y), static_cast<int>(frame.width),
+                     static_cast<int>(frame.height));
+    if (rect != m_appliedFrame && rect.width() > 0 && rect.height() > 0) {
+        m_appliedFrame = rect;
+        m_window->setGeometry(rect);
+    }
+    if (zoomed != m_appliedZoom) {
+        m_appliedZoom = zoomed;
+        if (zoomed)
+            m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
+        else
+            m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
+    }
+}
+
+void QtPellowPresenter::ApplyDockSizes()
+{
+    if (!m_window || m_dockSizes.empty())
+        return;
+    QList<QDockWidget*> across, down;
+    QList<int> widths, heights;
+    for (const auto& [dock, extent] : m_dockSizes) {
+        const Qt::DockWidgetArea area = m_window->dockWidgetArea(dock);
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
+            across.append(dock);
+            widths.append(extent);
+        } else {
+            down.append(dock);
+            heights.append(extent);
+        }
+    }
+    m_dockSizes.clear();
+    // After the window has taken its frame: the window's layout shares out
+    // the space again when it is resized, so the sizes go in once that is
+    // done.
+    QMetaObject::invokeMethod(
+        this,
+        [window = QPointer<QMainWindow>(m_window), across, widths, down, heights] {
+            if (!window)
+                return;
+            QList<QDockWidget*> keptAcross, keptDown;
+            QList<int> keptWidths, keptHeights;
+            for (qsizetype i = 0; i < across.size(); ++i)
+                if (window->findChildren<QDockWidget*>().contains(across[i])) {
+                    keptAcross.append(across[i]);
+                    keptWidths.append(widths[i]);
+                }
+            for (qsizetype i = 0; i < down.size(); ++i)
+                if (window->findChildren<QDockWidget*>().contains(down[i])) {
+                    keptDown.append(down[i]);
+                    keptHeights.append(heights[i]);
+                }
+            if (!keptAcross.isEmpty())
+                window->resizeDocks(keptAcross, keptWidths, Qt::Horizontal);
+            if (!keptDown.isEmpty())
+                window->resizeDocks(keptDown, keptHeights, Qt::Vertical);
+        },
+        Qt::QueuedConnection);
 }
 
 QIcon QtPellowPresenter::IconOf(PELLOWWidgetRef palette) const

@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 #include <map>
@@ -106,6 +107,12 @@ private:
     void SyncGroup(PELLOWWidgetRef group, QTabWidget* tabs);
     void SyncIconicPane(PaneEntry& entry, std::int32_t anchor, PELLOWWidgetRef pane, bool visible);
     void OpenDrawer(PELLOWWidgetRef palette, QWidget* button);
+    // The main window takes the application container's frame when it
+    // changed; docked panes the sizes SyncPane gathered.
+    void SyncWindowFrame(PELLOWWidgetRef container);
+    void ApplyDockSizes();
+    // Screen mode 1 puts the window full screen, 2 also hides the panes.
+    void SyncScreenMode();
     PaletteView* ViewFor(PELLOWWidgetRef palette);
     QTabWidget* TabsFor(PELLOWWidgetRef group);
     void DropView(PELLOWWidgetRef palette);
@@ -116,6 +123,10 @@ private:
     std::map<PELLOWWidgetRef, QTabWidget*> m_groups;
     std::map<PELLOWWidgetRef, PaletteView*> m_palettes;
     QWidget* m_drawer = nullptr;
+    QRect m_appliedFrame;
+    bool m_appliedZoom = false;
+    std::uint32_t m_appliedMode = 0;
+    std::vector<std::pair<QDockWidget*, int>> m_dockSizes;
     IconReader m_iconReader;
     bool m_scheduled = false;
     bool m_syncing = false;

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
 #include "shell/Icons.h"
@@ -26,6 +27,8 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
                                   static_cast<float>(frame.width()), static_cast<float>(frame.height())}))
         ThrowPanelHostError("the panel framework could not be started");
     m_workspace->ShowWorkspace();
+    m_workspace->InitWorkpsaceMenuHelper(app.GetWSMenu());
+    PellowWorkspace::SetModalQuery([] { return nubraui::ApplicationCallHold::IsHeld(); });
     // Panels hand the framework their icons as framework images.
     m_presenter->SetIconReader([this](const void* icon) {
         const auto* image = static_cast<const PellowImage*>(icon);
@@ -57,6 +60,7 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
 
 PanelHostFront::~PanelHostFront()
 {
+    PellowWorkspace::SetModalQuery(nullptr);
     PellowPanel::SetFlyoutMenuRunner(nullptr);
     m_presenter.reset();
 }

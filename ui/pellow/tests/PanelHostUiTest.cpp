@@ -16,7 +16,12 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <QScreen>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
@@ -24,6 +29,11 @@
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowPanel.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "nubraui/controls/Dialog.h"
+#include "revozodod/FileSupport.h"
+#include "revozodod/UTF.h"
+#include "ui/pellow/PanelXMLSerializer.h"
+#include "ui/pellow/WorkspacePaths.h"
 
 namespace {
 
@@ -369,3 +379,153 @@ TEST_F(PanelHostUiTest, TabsShowThePanelsIcons)
 }
 
 } // namespace
+
+// The real application with the shipped workspaces and an empty user folder.
+class WorkspaceStartUiTest : public PanelHostUiTest {
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("KESTO_TEST_ROOT");
+        ASSERT_NE(root, nullptr);
+        const std::filesystem::path appDir = std::filesystem::path(root) / "app";
+        const std::filesystem::path shipped = appDir / "Common" / "Configuration" / "Workspace";
+        std::filesystem::create_directories(shipped);
+        for (const char* name : {"Essentials.xml", "Classic.xml"})
+            std::filesystem::copy_file(std::filesystem::path(KESTO_SHIPPED_WORKSPACES_DIR) / name, shipped / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        setenv("KESTO_APP_DIR", appDir.c_str(), 1);
+        PanelHostUiTest::SetUp();
+        // The documents' place, as in the application.
+        if (window && !window->centralWidget())
+            window->setCentralWidget(new QTabWidget);
+        userFolder = std::filesystem::path(revozodod::utility::UTF16to8(
+            pellowhost::GetWorkspacePath(pellowhost::kConfigUser)));
+    }
+    void TearDown() override
+    {
+        nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+        PanelHostUiTest::TearDown();
+        unsetenv("KESTO_APP_DIR");
+    }
+    QDockWidget* DockOf(pellowhost::ITabType id)
+    {
+        pellowhost::PanelRef panel = PanelManager::Instance().GetPanel(id);
+        return panel ? panels->GetPresenter().DockWidgetOf(panel->GetPellowTabPane()) : nullptr;
+    }
+    QMenu* WorkspacesMenu()
+    {
+        QAction* item = FindAction(windowMenu, QStringLiteral("Workspaces"));
+        return item ? item->menu() : nullptr;
+    }
+    void ChooseWorkspaceItem(const QString& text)
+    {
+        QMenu* menu = WorkspacesMenu();
+        ASSERT_TRUE(menu);
+        QAction* action = FindAction(menu, text);
+        ASSERT_TRUE(action) << text.toStdString();
+        ASSERT_TRUE(action->isEnabled()) << text.toStdString();
+        action->trigger();
+        Settle();
+    }
+    std::filesystem::path userFolder;
+};
+
+TEST_F(WorkspaceStartUiTest, EssentialsComesUpAndAFloatedTimelineStaysFloatingAfterQuit)
+{
+    ASSERT_EQ(PanelManager::Instance().GetCurrentPanelSet(), u"Essentials");
+    Settle();
+    struct Where {
+        pellowhost::ITabType id;
+        Qt::DockWidgetArea area;
+    };
+    for (const Where& where : {Where{pellowhost::kToolsPanel, Qt::LeftDockWidgetArea},
+                               Where{pellowhost::kTimelinePanel, Qt::BottomDockWidgetArea},
+                               Where{pellowhost::kPropertiesPanel, Qt::RightDockWidgetArea},
+                               Where{pellowhost::kLibraryPanel, Qt::RightDockWidgetArea}}) {
+        SCOPED_TRACE(where.id);
+        QDockWidget* dock = DockOf(where.id);
+        ASSERT_TRUE(dock && dock->isVisible());
+        EXPECT_FALSE(dock->isFloating());
+        EXPECT_EQ(window->dockWidgetArea(dock), where.area);
+    }
+    // The window took the screen (the layout is maximised), the panes the
+    // layout's sizes, so that the stage keeps the room between them.
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_GE(window->width(), screen.width() - 10);
+    EXPECT_GE(window->height(), screen.height() - 10);
+    QApplication::processEvents();
+    EXPECT_NEAR(DockOf(pellowhost::kPropertiesPanel)->width(), 300, 30);
+    EXPECT_NEAR(DockOf(pellowhost::kTimelinePanel)->height(), 250, 50);
+    EXPECT_LT(DockOf(pellowhost::kToolsPanel)->width(), screen.width() / 4);
+    const QImage grab = window->grab().toImage();
+    EXPECT_FALSE(grab.isNull());
+
+    // Floated and quit: the user's Essentials has it floating, and so does
+    // the next start.
+    QDockWidget* timeline = DockOf(pellowhost::kTimelinePanel);
+    timeline->setFloating(true);
+    timeline->move(200, 150);
+    Settle();
+    ASSERT_TRUE(PanelManager::Instance().GetPanel(pellowhost::kTimelinePanel)->IsFloating());
+    TearDown();
+    const std::filesystem::path saved = userFolder / "Essentials.xml";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    auto state = pellowhost::PanelXMLSerializer().LoadFromXMLfile(
+        revozodod::utility::UTF8to16(saved.string()), 0xFFFFFFFFu);
+    ASSERT_TRUE(state && state->GetInfo(pellowhost::kTimelinePanel));
+    EXPECT_TRUE(state->GetInfo(pellowhost::kTimelinePanel)->floating);
+    SetUp();
+    Settle();
+    ASSERT_TRUE(DockOf(pellowhost::kTimelinePanel));
+    EXPECT_TRUE(DockOf(pellowhost::kTimelinePanel)->isFloating());
+    EXPECT_TRUE(PanelManager::Instance().GetPanel(pellowhost::kTimelinePanel)->IsFloating());
+}
+
+TEST_F(WorkspaceStartUiTest, WorkspacesSwitchCreateAndReset)
+{
+    Settle();
+    ChooseWorkspaceItem(QStringLiteral("Classic"));
+    EXPECT_TRUE(std::filesystem::exists(userFolder / "Essentials.xml")) << "Essentials is saved first";
+    EXPECT_EQ(PanelManager::Instance().GetCurrentPanelSet(), u"Classic");
+    EXPECT_TRUE(FindAction(WorkspacesMenu(), QStringLiteral("Classic"))->isChecked());
+    EXPECT_FALSE(FindAction(WorkspacesMenu(), QStringLiteral("Essentials"))->isChecked());
+
+    // New Workspace "Mine" appears checked.
+    nubraui::controls::UI_Dialog::SetScriptedModalDriver([](nubraui::controls::UI_Dialog& dialog) {
+        if (auto* field = dynamic_cast<nubraui::controls::UI_TextEdit*>(FindViewByID(dialog, "InputField")))
+            field->UI_UserEditedText(u"Mine");
+        dialog.RequestDefault();
+    });
+    ChooseWorkspaceItem(QStringLiteral("New Workspace..."));
+    QAction* mine = FindAction(WorkspacesMenu(), QStringLiteral("Mine"));
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->isChecked());
+    EXPECT_TRUE(FindAction(WorkspacesMenu(), QStringLiteral("Delete Workspace..."))->isEnabled());
+
+    // Changed, then reset: the original layout comes back.
+    const bool floatingBefore = PanelManager::Instance().GetPanel(pellowhost::kTimelinePanel)->IsFloating();
+    QDockWidget* timeline = DockOf(pellowhost::kTimelinePanel);
+    ASSERT_TRUE(timeline);
+    timeline->setFloating(!floatingBefore);
+    Settle();
+    ASSERT_NE(PanelManager::Instance().GetPanel(pellowhost::kTimelinePanel)->IsFloating(), floatingBefore);
+    ChooseWorkspaceItem(QStringLiteral("Reset \"Mine\"..."));
+    Settle();
+    EXPECT_EQ(PanelManager::Instance().GetPanel(pellowhost::kTimelinePanel)->IsFloating(), floatingBefore);
+}
+
+TEST_F(WorkspaceStartUiTest, AWorkspaceSwitchKeepsADirtyDrawingOpenAndDirty)
+{
+    Settle();
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(KESTO_EXAMPLES_DIR "/Welcome/Welcome.xks"));
+    kestopro::BaseDocument* drawing = app->OpenDocument(&file);
+    ASSERT_TRUE(drawing);
+    drawing->SetDirty(true);
+    ChooseWorkspaceItem(QStringLiteral("Classic"));
+    ChooseWorkspaceItem(QStringLiteral("Essentials"));
+    const auto& documents = app->GetDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    EXPECT_EQ(documents.front().get(), drawing);
+    EXPECT_TRUE(drawing->DoIsDirty());
+    drawing->SetDirty(false);
+}

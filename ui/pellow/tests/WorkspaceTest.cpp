@@ -96,6 +96,21 @@ TEST_F(WorkspaceTest, AProxyForgetsATargetBeingDeletedAndAnswersForDscm)
     EXPECT_EQ(BaseEventHandler::HostEventHandler(PellowFourCC("wevc"), nullptr, nullptr, nullptr), kPellowNotHandled);
 }
 
+TEST_F(WorkspaceTest, PanelsMayNotTakeTheFocusWhileAModalWindowRuns)
+{
+    auto cnpd = [&] {
+        return PellowWorkspace::HostEventHandler(PellowFourCC("cnpd"), nullptr, workspace.get(), nullptr);
+    };
+    EXPECT_EQ(cnpd(), kPellowNotHandled);
+    bool modal = true;
+    PellowWorkspace::SetModalQuery([&] { return modal; });
+    EXPECT_EQ(cnpd(), kPellowHandled);
+    modal = false;
+    EXPECT_EQ(cnpd(), kPellowNotHandled);
+    PellowWorkspace::SetModalQuery(nullptr);
+    EXPECT_EQ(PellowWorkspace::HostEventHandler(PellowFourCC("cnpd"), nullptr, nullptr, nullptr), kPellowNotHandled);
+}
+
 TEST_F(WorkspaceTest, ScreenModesAndTouchesAndFocusMessages)
 {
     PellowWorkspaceUtil::SetScreenMode(2);

@@ -1,0 +1,154 @@
+#include "ui/swfviewer/TestMovieCommands.h"
+
+#include "Preferences/KSPreferences.h"
+#include "Utility/Localizer.h"
+#include "shell/App.h"
+#include "shell/SwfDocument.h"
+#include "ui/swfviewer/PlayerView.h"
+
+namespace kestopro::swfviewer {
+
+namespace {
+
+constexpr char16_t kZoomPreference[] = u"testMovieZoom";
+
+enum class MovieCommand {
+    kNone,
+    kZoomIn,
+    kZoomOut,
+    kPercent100,
+    kShowAll,
+    kPlay,
+    kLoop,
+    kRewind,
+    kGoToEnd,
+    kStepForward,
+    kStepBackward,
+    kTest
+};
+
+MovieCommand CommandOf(std::int32_t id)
+{
+    if (id == 0)
+        return MovieCommand::kNone;
+    const auto& registry = orrin::uisupport::CommandRegistry::Get();
+    // Looked up on each call: the registry may be loaded late.
+    if (id == registry.CommandIDForName(u"View.ZoomIn"))
+        return MovieCommand::kZoomIn;
+    if (id == registry.CommandIDForName(u"View.ZoomOut"))
+        return MovieCommand::kZoomOut;
+    if (id == registry.CommandIDForName(u"Magnification.Percent100"))
+        return MovieCommand::kPercent100;
+    if (id == registry.CommandIDForName(u"Magnification.ShowAll"))
+        return MovieCommand::kShowAll;
+    if (id == registry.CommandIDForName(u"Control.Play"))
+        return MovieCommand::kPlay;
+    if (id == registry.CommandIDForName(u"Control.LoopPlayback"))
+        return MovieCommand::kLoop;
+    if (id == registry.CommandIDForName(u"Control.Rewind"))
+        return MovieCommand::kRewind;
+    if (id == registry.CommandIDForName(u"Control.GoToEnd"))
+        return MovieCommand::kGoToEnd;
+    if (id == registry.CommandIDForName(u"Control.StepForwardOneFrame"))
+        return MovieCommand::kStepForward;
+    if (id == registry.CommandIDForName(u"Control.StepBackwardOneFrame"))
+        return MovieCommand::kStepBackward;
+    if (id == registry.CommandIDForName(u"TestMovie.Test"))
+        return MovieCommand::kTest;
+    return MovieCommand::kNone;
+}
+
+kestopro::SwfDocument* ActiveMovie()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    kestopro::BaseDocument* active = app ? app->GetActiveDocument() : nullptr;
+    return active && active->IsSwfDocument() ? static_cast<kestopro::SwfDocument*>(active) : nullptr;
+}
+
+} // namespace
+
+void TestMovieCommandAttachment::ApplyZoomPreference(KestoPlayerInstance& player)
+{
+    const int zoom = kestoprocore::KSPreferences::GetProfileInt(u"Settings", kZoomPreference, -1);
+    if (zoom == 100)
+        player.QXP_Zoom100();
+    else if (zoom == -1)
+        player.QXP_Home();
+}
+
+KestoPlayerInstance* TestMovieCommandAttachment::ActivePlayer()
+{
+    kestopro::SwfDocument* movie = ActiveMovie();
+    auto* view = movie ? static_cast<PlayerView*>(movie->GetKestoPlayerView()) : nullptr;
+    KestoPlayerInstance* player = view ? view->GetPlayerInstance() : nullptr;
+    return player && player->GetPlayer() ? player : nullptr;
+}
+
+bool TestMovieCommandAttachment::DoHandleCommand(std::int32_t id)
+{
+    const MovieCommand command = CommandOf(id);
+    KestoPlayerInstance* player = ActivePlayer();
+    if (command == MovieCommand::kNone || !player)
+        return false;
+    // The frame commands stop a playing movie first.
+    const bool frameCommand = command == MovieCommand::kRewind || command == MovieCommand::kGoToEnd ||
+                              command == MovieCommand::kStepForward || command == MovieCommand::kStepBackward;
+    if (frameCommand && player->QXP_IsPlaying())
+        player->QXP_StopPlay();
+    switch (command) {
+    case MovieCommand::kZoomIn: player->QXP_ZoomF(0x8000); break;
+    case MovieCommand::kZoomOut: player->QXP_ZoomF(0x20000); break;
+    case MovieCommand::kPercent100:
+        player->QXP_Zoom100();
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", kZoomPreference, 100);
+        break;
+    case MovieCommand::kShowAll:
+        player->QXP_Home();
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", kZoomPreference, -1);
+        break;
+    case MovieCommand::kPlay:
+        if (player->QXP_IsPlaying())
+            player->QXP_StopPlay();
+        else
+            player->QXP_Play();
+        break;
+    case MovieCommand::kLoop: player->QXP_SetLoop(!player->QXP_GetLoop()); break;
+    case MovieCommand::kRewind: player->QXP_GotoFrame(0); break;
+    case MovieCommand::kGoToEnd:
+        if (const std::int32_t total = player->QXP_GetTotalFrames(); total > 0)
+            player->QXP_GotoFrame(total - 1);
+        break;
+    case MovieCommand::kStepForward: player->QXP_GotoFrame(player->QXP_GetCurrentFrame() + 1); break;
+    case MovieCommand::kStepBackward: player->QXP_GotoFrame(player->QXP_GetCurrentFrame() - 1); break;
+    case MovieCommand::kTest:
+        if (kestopro::SwfDocument* movie = ActiveMovie())
+            movie->ReloadSwf();
+        break;
+    case MovieCommand::kNone: break;
+    }
+    return true;
+}
+
+bool TestMovieCommandAttachment::DoCommandEnabled(std::int32_t id, bool& enabled, bool& checked,
+                                                  std::u16string& itemText)
+{
+    const MovieCommand command = CommandOf(id);
+    KestoPlayerInstance* player = ActivePlayer();
+    if (command == MovieCommand::kNone || !player)
+        return false;
+    enabled = true;
+    if (command == MovieCommand::kZoomOut)
+        enabled = !player->QXP_ZoomRectEmpty();
+    if (command == MovieCommand::kPercent100)
+        checked = player->QXP_GetScaleMode() == 3;
+    if (command == MovieCommand::kShowAll)
+        checked = player->QXP_GetScaleMode() != 3;
+    if (command == MovieCommand::kPlay)
+        itemText = player->QXP_IsPlaying() ? LoadLocalizedText("$$$/IDS_STOP_PLAYER_DESCR=Stop")
+                                           : LoadLocalizedText("$$$/IDS_PLAY_PLAYER_DESCR=Play");
+    if (command == MovieCommand::kLoop)
+        checked = player->QXP_GetLoop();
+    return true;
+}
+
+} // namespace kestopro::swfviewer

@@ -1,0 +1,369 @@
+// The player instance over a recording player library: bitmap sizes and
+// their description, invalidation and event coordinates at scale factors,
+// which files and resource addresses load, and trace lines.
+#include "ui/swfviewer/KestoPlayerInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "Utility/TraceHost.h"
+#include "revozodod/UTF.h"
+#include "shell/ResourceManager.h"
+#include "ui/swfviewer/PlayerBitmap.h"
+#include "ui/swfviewer/PlayerKeys.h"
+#include "ui/swfviewer/PlayerView.h"
+
+namespace kestopro::swfviewer {
+namespace {
+
+// What the fake player library was asked.
+struct PlayerCalls {
+    std::vector<QXBitmap> bitmaps;
+    std::vector<std::string> loads;
+    std::vector<bool> plays;
+    std::vector<std::pair<std::int32_t, std::int32_t>> eventPoints;
+    std::vector<std::int32_t> eventTypes;
+    std::vector<QXEvent> events;
+    std::vector<std::int32_t> rect;
+    std::vector<std::uint8_t> streamed;
+    int opened = 0, closed = 0, destroyed = 0;
+    int refuseBitmap = 0;
+};
+PlayerCalls* s_calls = nullptr;
+int s_playerToken = 0;
+
+PlayerEntryTable PlayerTestEntries()
+{
+    PlayerEntryTable t;
+    t.setBitmap = [](QXPlayerHandle, const QXBitmap* bits) {
+        s_calls->bitmaps.push_back(*bits);
+        return s_calls->refuseBitmap;
+    };
+    t.setRect = [](QXPlayerHandle, std::int32_t top, std::int32_t left, std::int32_t bottom, std::int32_t right) {
+        s_calls->rect = {top, left, bottom, right};
+    };
+    t.handleEvent = [](QXPlayerHandle, QXEvent* event) {
+        s_calls->eventTypes.push_back(event->type);
+        s_calls->events.push_back(*event);
+        s_calls->eventPoints.emplace_back(event->value1, event->value2);
+        return 1;
+    };
+    t.loadMovie = [](QXPlayerHandle, int, const char* url, bool play) {
+        s_calls->loads.push_back(url);
+        s_calls->plays.push_back(play);
+        return 1;
+    };
+    t.streamOpen = [](QXPlayerHandle, QXStream*) { return ++s_calls->opened, 0; };
+    t.streamWrite = [](QXPlayerHandle, QXStream*, const std::uint8_t* bytes, std::size_t size) {
+        s_calls->streamed.insert(s_calls->streamed.end(), bytes, bytes + size);
+        return 0;
+    };
+    t.streamClose = [](QXPlayerHandle, QXStream*, int) { return ++s_calls->closed, 0; };
+    t.destroy = [](QXPlayerHandle) { ++s_calls->destroyed; };
+    return t;
+}
+const PlayerEntryTable kPlayerTestEntries = PlayerTestEntries();
+
+struct PlayerTestView : PlayerViewSurface {
+    double width = 100, height = 50;
+    std::vector<PlayerViewArea> invalidated;
+    double GetViewWidth() const override { return width; }
+    double GetViewHeight() const override { return height; }
+    void InvalidateViewArea(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h) override
+    {
+        invalidated.push_back({x, y, w, h});
+    }
+};
+
+class PlayerInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        s_calls = &calls;
+        PlayerHosting::InstallPlayerLibrary(&kPlayerTestEntries,
+                                            [](const std::string&, PlayerInstance&) -> QXPlayerHandle {
+                                                return &s_playerToken;
+                                            });
+    }
+    void TearDown() override
+    {
+        PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+        KestoPlayerInstance::SetFetchConfirmation(nullptr);
+        s_calls = nullptr;
+    }
+    PlayerCalls calls;
+    PlayerTestView view;
+};
+
+TEST_F(PlayerInstanceTest, AtScaleTwoTheBitmapHasTwiceThePixelsAndEventsReachThePlayerScaled)
+{
+    KestoPlayerInstance player(view, 0);
+    player.SetScaleFactor(2);
+    ASSERT_FALSE(calls.bitmaps.empty());
+    const QXBitmap& bits = calls.bitmaps.back();
+    EXPECT_EQ(bits.width, 200);
+    EXPECT_EQ(bits.height, 100);
+    EXPECT_EQ(bits.rowBytes, 800);
+    EXPECT_EQ(bits.pixelFormat, 7);
+    EXPECT_EQ(bits.bitsPerPixel, 32);
+    EXPECT_EQ(bits.bits, player.GetBitmap()->Lock()) << "the player draws into the view's own pixels";
+    // The description's layout as the player library reads it.
+    const auto* raw = reinterpret_cast<const std::uint8_t*>(&bits);
+    std::int32_t rowBytes = 0, format = 0;
+    std::memcpy(&rowBytes, raw + 36, 4);
+    std::memcpy(&format, raw + 44, 4);
+    EXPECT_EQ(rowBytes, 800);
+    EXPECT_EQ(format, 7);
+    std::int32_t width = 0, height = 0;
+    player.GetWindowSize(width, height);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+    EXPECT_EQ(calls.rect, (std::vector<std::int32_t>{0, 0, 100, 200}));
+
+    QXEvent press;
+    press.type = 1;
+    press.value1 = 10;
+    press.value2 = 20;
+    EXPECT_EQ(player.HandleEvent(press), 1);
+    EXPECT_EQ(calls.eventPoints.back(), (std::pair<std::int32_t, std::int32_t>{20, 40}));
+    EXPECT_EQ(press.value1, 10);
+    EXPECT_EQ(press.value2, 20);
+    // Type 3 carries its point in the halves of its second value.
+    QXEvent wheel;
+    wheel.type = 3;
+    wheel.value1 = 7;
+    wheel.value2 = (5 << 16) | 3;
+    player.HandleEvent(wheel);
+    EXPECT_EQ(calls.eventPoints.back(), (std::pair<std::int32_t, std::int32_t>{7, (10 << 16) | 6}));
+    EXPECT_EQ(wheel.value2, (5 << 16) | 3);
+}
+
+TEST_F(PlayerInstanceTest, RowsAreAMultipleOfSixteenBytes)
+{
+    struct Case {
+        std::int32_t width, rowBytes;
+    };
+    for (const Case& c : {Case{101, 416}, Case{100, 400}, Case{1, 16}, Case{0, 0}}) {
+        SCOPED_TRACE(c.width);
+        PlayerBitmap bitmap(c.width, 3, false);
+        EXPECT_EQ(bitmap.GetQXBitmap().rowBytes, c.rowBytes);
+        EXPECT_EQ(bitmap.GetByteSize(), static_cast<std::size_t>(c.rowBytes) * 3);
+        EXPECT_EQ(bitmap.Lock() == nullptr, c.width == 0);
+    }
+    EXPECT_EQ(PlayerBitmap(4, 4, true).GetQXBitmap().pixelFormat, 8);
+    EXPECT_THROW(PlayerBitmap(-1, 4, false), std::overflow_error);
+    EXPECT_THROW(PlayerBitmap(100000, 100000, false), std::overflow_error);
+}
+
+TEST_F(PlayerInstanceTest, InvalidationsAreRoundedOutwardInViewUnitsAndWaitDuringAResize)
+{
+    KestoPlayerInstance player(view, 0);
+    player.SetScaleFactor(2);
+    view.invalidated.clear();
+    player.InvalidateRect(0, 0, 9, 9);
+    player.BltToScreen(3, 3, 4, 1);
+    EXPECT_EQ(view.invalidated, (std::vector<PlayerViewArea>{{0, 0, 5, 5}, {1, 1, 2, 1}}));
+    // A refused bitmap raises, and nothing was invalidated meanwhile.
+    calls.refuseBitmap = 1;
+    EXPECT_THROW(player.SetScaleFactor(1), std::runtime_error);
+    EXPECT_EQ(view.invalidated.size(), 2u);
+    calls.refuseBitmap = 0;
+    player.InvalidateRect(0, 0, 0, 0);
+    EXPECT_EQ(view.invalidated.size(), 3u) << "the resizing flag was cleared";
+}
+
+TEST_F(PlayerInstanceTest, OnlyExactlySwfFilesAndConfirmedWebAddressesLoad)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path folder(root);
+    auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+        return revozodod::utility::UTF8to16((folder / name).string());
+    };
+    KestoPlayerInstance player(view, 0);
+    EXPECT_EQ(player.LoadFromDisk(write("movie.SWF", "FWS"), false), 0);
+    EXPECT_EQ(player.LoadFromDisk(write("movie.swf.txt", "FWS"), false), 0);
+    EXPECT_TRUE(calls.loads.empty());
+    EXPECT_EQ(player.LoadFromDisk(write("movie.swf", "FWS"), false), 1);
+    ASSERT_EQ(calls.loads.size(), 1u);
+    EXPECT_EQ(calls.loads[0], (folder / "movie.swf").string());
+
+    // An address file: asked first, http(s) only, played.
+    std::vector<std::string> asked;
+    KestoPlayerInstance::SetFetchConfirmation([&](const std::string& url) {
+        asked.push_back(url);
+        return url.find("no") == std::string::npos;
+    });
+    EXPECT_EQ(player.LoadFromDisk(write("web.http", std::string("https://example.test/a.swf\n\0junk", 34)), false), 1);
+    EXPECT_EQ(calls.loads.back(), "https://example.test/a.swf");
+    EXPECT_TRUE(calls.plays.back());
+    EXPECT_EQ(player.LoadFromDisk(write("no.http", "https://example.test/no.swf"), false), 0);
+    EXPECT_EQ(player.LoadFromDisk(write("file.http", "file:///etc/passwd"), false), 0);
+    EXPECT_EQ(player.LoadFromDisk(write("big.http", "http://x/" + std::string(3000, 'a')), false), 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"https://example.test/a.swf", "https://example.test/no.swf"}));
+    EXPECT_EQ(calls.loads.size(), 2u);
+}
+
+TEST_F(PlayerInstanceTest, ResourceAddressesAreServedOnlyWithBothPartsAndAResource)
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    ASSERT_NE(root, nullptr);
+    const std::filesystem::path folder = std::filesystem::path(root) / "resources";
+    std::filesystem::create_directories(folder / "swf");
+    std::ofstream(folder / "swf" / "intro.swf", std::ios::binary) << "FWS1";
+    std::filesystem::create_directories(folder / "bin");
+    std::ofstream(folder / "bin" / "empty.bin", std::ios::binary);
+    ResourceManager resources(folder);
+    KestoPlayerInstance::SetResourceManager(&resources);
+    KestoPlayerInstance player(view, 0);
+    for (const char* url : {"res://", "res://intro:", "res://intro", "res://:swf", "http://intro:swf",
+                            "res://missing:swf", "res://empty:bin", "res://../swf/intro:swf"})
+        EXPECT_FALSE(player.QXA_RequestUrl(url, nullptr)) << url;
+    EXPECT_FALSE(player.QXA_RequestUrl(nullptr, nullptr));
+    EXPECT_EQ(calls.opened, 0);
+    EXPECT_TRUE(player.QXA_RequestUrl("res://intro:swf", nullptr));
+    EXPECT_EQ(calls.opened, 1);
+    EXPECT_EQ(calls.closed, 1);
+    EXPECT_EQ(std::string(calls.streamed.begin(), calls.streamed.end()), "FWS1");
+    KestoPlayerInstance::SetResourceManager(nullptr);
+}
+
+TEST_F(PlayerInstanceTest, AViewTooLargeForABitmapDrawsNothing)
+{
+    view.width = 20000;
+    KestoPlayerInstance player(view, 0);
+    EXPECT_EQ(player.GetBitmap(), nullptr);
+    EXPECT_NO_THROW(player.SetScaleFactor(2));
+    EXPECT_EQ(player.GetBitmap(), nullptr);
+    void* bits = &bits;
+    player.QXA_LockBits(&bits);
+    EXPECT_EQ(bits, nullptr);
+    view.width = 100;
+    player.ResizeBitmap();
+    ASSERT_NE(player.GetBitmap(), nullptr);
+    EXPECT_EQ(player.GetBitmap()->GetQXBitmap().width, 200);
+}
+
+TEST_F(PlayerInstanceTest, WithoutAPlayerLibraryTheInstanceAnswersZeroAndTracesStillGoOut)
+{
+    PlayerHosting::InstallPlayerLibrary(nullptr, nullptr);
+    {
+        KestoPlayerInstance player(view, 0);
+        EXPECT_EQ(player.GetPlayer(), nullptr);
+        EXPECT_EQ(player.GetBitmap(), nullptr);
+        QXEvent event;
+        EXPECT_EQ(player.HandleEvent(event), 0);
+        EXPECT_EQ(player.LoadFromURI("http://x/y.swf", true), 0);
+        void* bits = &bits;
+        player.QXA_LockBits(&bits);
+        EXPECT_EQ(bits, nullptr);
+        player.Trace(nullptr);
+        player.Trace("frame 1");
+    }
+    EXPECT_EQ(calls.destroyed, 0);
+}
+
+// Events as "type:value1/value2".
+std::vector<std::string> PlayerTestEvents(const PlayerCalls& calls)
+{
+    std::vector<std::string> out;
+    for (const QXEvent& event : calls.events)
+        out.push_back(std::to_string(event.type) + ":" + std::to_string(event.value1) + "/" +
+                      std::to_string(event.value2));
+    return out;
+}
+
+using nubraui::ui::KeyboardEvent;
+using nubraui::ui::MouseEvent;
+
+TEST_F(PlayerInstanceTest, KeysReachThePlayerThroughItsTables)
+{
+    struct Case {
+        const char* name;
+        std::vector<KeyboardEvent> keys;
+        std::vector<std::string> events;
+        bool handledFirst;
+    };
+    const std::uint8_t control = nubraui::ui::kModControl;
+    const Case cases[] = {
+        {"a", {{KeyboardEvent::kPress, u'a', 0, true}, {KeyboardEvent::kChar, u'a', 0, true}}, {"5:65/97", "7:97/0"}, true},
+        {"ctrl+c", {{KeyboardEvent::kPress, u'c', 8, true, false, control}}, {"8:10/0"}, true},
+        {"ctrl+s (menus)", {{KeyboardEvent::kPress, u's', 1, true, false, control}}, {}, false},
+        {"shift", {{KeyboardEvent::kPress, 0, 0x38, false}, {KeyboardEvent::kRelease, 0, 0x38, false}},
+         {"5:16/101", "6:16/101"}, false},
+        {"keypad clear", {{KeyboardEvent::kPress, 0, 0x47, false}}, {"5:144/24"}, true},
+        {"left arrow", {{KeyboardEvent::kPress, 0, 0x7B, false}}, {"5:37/1"}, true},
+        {"1 (own code)", {{KeyboardEvent::kPress, u'1', 0x12, true}, {KeyboardEvent::kChar, u'1', 0x12, true}},
+         {"5:49/49", "7:49/0"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.events.clear();
+        PlayerView view(false);
+        calls.events.clear();
+        bool first = true;
+        for (const KeyboardEvent& key : c.keys) {
+            const bool handled = view.UI_DoKeyboardEvent(&view, key);
+            if (first) {
+                EXPECT_EQ(handled, c.handledFirst);
+            }
+            first = false;
+        }
+        EXPECT_EQ(PlayerTestEvents(calls), c.events);
+    }
+    // With the override on, Return goes to the view's owner only.
+    PlayerView view(false);
+    view.SetKeyboardEventOverride(true);
+    calls.events.clear();
+    EXPECT_FALSE(view.UI_DoKeyboardEvent(&view, {KeyboardEvent::kPress, u'\r', 0x24, false}));
+    EXPECT_TRUE(calls.events.empty());
+}
+
+TEST_F(PlayerInstanceTest, InputMethodTextIsOneTextEvent)
+{
+    PlayerView view(false);
+    calls.events.clear();
+    view.SetMarkedText(u"にほ", 0, 2);
+    view.InsertText(u"日本");
+    view.UnmarkText();
+    ASSERT_EQ(calls.events.size(), 3u);
+    EXPECT_EQ(calls.events[0].type, 19);
+    EXPECT_EQ(calls.events[0].subKind, 1);
+    EXPECT_EQ(calls.events[0].rangeLength, 2);
+    EXPECT_EQ(calls.events[1].type, 19);
+    EXPECT_EQ(calls.events[1].subKind, 0);
+    EXPECT_EQ(calls.events[1].text, u"日本");
+    EXPECT_EQ(calls.events[2].subKind, 2);
+}
+
+TEST_F(PlayerInstanceTest, ASecondaryPressSendsOnlyItsEventAndAPrimaryOneTracksInsideTheView)
+{
+    PlayerView view(false);
+    view.UI_SetSize(100, 50);
+    auto* manager = nubraui::ui::UI_NodeManager::Get(true);
+    calls.events.clear();
+    EXPECT_TRUE(view.UI_DoMouseEvent(&view, MouseEvent(MouseEvent::kPress, 2, 1, {10.4f, 20.5f}, 0)));
+    // The press takes the keyboard focus (a focus event), then only the
+    // context press goes out, its local point packed as x high, y low.
+    EXPECT_EQ(PlayerTestEvents(calls),
+              (std::vector<std::string>{"12:1/0", "3:" + std::to_string((10 << 16) | 21) + "/" +
+                                                      std::to_string((10 << 16) | 21)}));
+    EXPECT_EQ(manager->GetInputCapture(), nullptr);
+
+    calls.events.clear();
+    EXPECT_TRUE(view.UI_DoMouseEvent(&view, MouseEvent(MouseEvent::kPress, 1, 1, {10, 20}, 0)));
+    ASSERT_NE(manager->GetInputCapture(), nullptr);
+    EXPECT_TRUE(manager->DispatchMouseEvent(MouseEvent(MouseEvent::kMove, 1, 0, {300, -40}, 0)));
+    EXPECT_TRUE(manager->DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 1, {40, 30}, 0)));
+    EXPECT_EQ(PlayerTestEvents(calls), (std::vector<std::string>{"0:10/20", "2:99/1", "1:40/30"}));
+    EXPECT_EQ(manager->GetInputCapture(), nullptr);
+}
+
+} // namespace
+} // namespace kestopro::swfviewer
