@@ -77,7 +77,14 @@ public:
             ++level;
         Level& lv = levels_[level];
         int shift = contourNestFinestShift + level;
-        ++lv.entries;
+        const int64_t cx0 = int64_t{r.xmin} >> shift, cx1 = int64_t{r.xmax} >> shift;
+        const int64_t cy0 = int64_t{r.ymin} >> shift, cy1 = int64_t{r.ymax} >> shift;
+        if (lv.entries++ == 0) {
+            lv.xmin = cx0, lv.xmax = cx1, lv.ymin = cy0, lv.ymax = cy1;
+        } else {
+            lv.xmin = std::min(lv.xmin, cx0), lv.xmax = std::max(lv.xmax, cx1);
+            lv.ymin = std::min(lv.ymin, cy0), lv.ymax = std::max(lv.ymax, cy1);
+        }
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
             for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
                 auto [cell, made] = lv.cells.try_emplace(CellKey(x, y));
@@ -124,8 +131,12 @@ public:
             if (lv.entries == 0)
                 continue;
             int shift = contourNestFinestShift + level;
-            int64_t x0 = int64_t{r.xmin} >> shift, x1 = int64_t{r.xmax} >> shift;
-            int64_t y0 = int64_t{r.ymin} >> shift, y1 = int64_t{r.ymax} >> shift;
+            const int64_t x0 = std::max(int64_t{r.xmin} >> shift, lv.xmin);
+            const int64_t x1 = std::min(int64_t{r.xmax} >> shift, lv.xmax);
+            const int64_t y0 = std::max(int64_t{r.ymin} >> shift, lv.ymin);
+            const int64_t y1 = std::min(int64_t{r.ymax} >> shift, lv.ymax);
+            if (x0 > x1 || y0 > y1)
+                continue;
             int64_t cells = (x1 - x0 + 1) * (y1 - y0 + 1);
             if (cells > contourNestProbeMost) {
                 // A wide rectangle: the cells that exist inside it, row by
@@ -201,6 +212,8 @@ private:
         long entries = 0;
         std::unordered_map<uint64_t, std::vector<Stored>> cells;   // the registrations of each cell
         std::map<uint64_t, const std::vector<Stored>*> rows;       // the same cells by RowKey
+        // The cells that exist lie within these (when entries > 0).
+        int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     };
     Level levels_[contourNestLevels];
     std::vector<Stored> odd_;
