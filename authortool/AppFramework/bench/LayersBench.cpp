@@ -78,7 +78,10 @@ struct LayersPage {
                 } else {
                     SHAPE_FILL fill = LayersBenchSolid(colour);
                     const uint16_t index = ShapeFindFill(&object->shape, &fill);
-                    ShapeAddPath(&object->shape, &path, 0, index, 0);
+                    ShapeAddPath(&object->shape, &path, 0, 0, 0);
+                    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+                    if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
+                        ShapeContourSetFill(&object->shape, contour, index);
                 }
                 frame->AddChild(object, CPicObj::kFirst);
             }
