@@ -2,7 +2,7 @@
 // File > Open does, and opening them and publishing the movie as
 // `kestopro --publish` does. Each shape is a drawing object of its own: a
 // rectangle or (every other one) an oval of curved edges, with a solid fill
-// and a stroke, 100 to a keyframe, 10 keyframes to a layer: about 1 KB of
+// and a stroke, 100 to a keyframe, 10 keyframes to a layer: about 1.4 KB of
 // DOMDocument.xml a shape. Reports the bytes of DOMDocument.xml.
 #include <benchmark/benchmark.h>
 
