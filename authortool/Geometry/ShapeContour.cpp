@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +42,7 @@ bool contourNestIndexOn = true;
 constexpr int contourNestIndexMin = 32;     // shorter lists are scanned directly
 constexpr int contourNestFinestShift = 8;
 constexpr int contourNestLevels = 32 - contourNestFinestShift + 1;
+constexpr int64_t contourNestProbeMost = 8;   // cells a query looks up one by one
 
 struct ContourNestEntry {
     SHAPE_CONTOUR* contour;
@@ -66,7 +68,7 @@ public:
         if (RectIsEmpty(&r))
             return;     // meets nothing
         if (r.xmin > r.xmax || r.ymin > r.ymax) {
-            odd_.push_back({slot, noNext, seq});
+            odd_.push_back({r, slot, seq});
             return;
         }
         int64_t span = std::max(int64_t{r.xmax} - r.xmin, int64_t{r.ymax} - r.ymin);
@@ -75,12 +77,21 @@ public:
             ++level;
         Level& lv = levels_[level];
         int shift = contourNestFinestShift + level;
-        ++lv.entries;
+        const int64_t cx0 = int64_t{r.xmin} >> shift, cx1 = int64_t{r.xmax} >> shift;
+        const int64_t cy0 = int64_t{r.ymin} >> shift, cy1 = int64_t{r.ymax} >> shift;
+        if (lv.entries++ == 0) {
+            lv.xmin = cx0, lv.xmax = cx1, lv.ymin = cy0, lv.ymax = cy1;
+        } else {
+            lv.xmin = std::min(lv.xmin, cx0), lv.xmax = std::max(lv.xmax, cx1);
+            lv.ymin = std::min(lv.ymin, cy0), lv.ymax = std::max(lv.ymax, cy1);
+        }
         for (int64_t y = int64_t{r.ymin} >> shift; y <= (int64_t{r.ymax} >> shift); ++y) {
             for (int64_t x = int64_t{r.xmin} >> shift; x <= (int64_t{r.xmax} >> shift); ++x) {
-                uint32_t& head = lv.cells.try_emplace(CellKey(x, y), noNext).first->second;
-                pool_.push_back({slot, head, seq});
-                head = static_cast<uint32_t>(pool_.size() - 1);
+                auto [cell, made] = lv.cells.try_emplace(CellKey(x, y));
+                if (made)
+                    lv.rows.emplace(RowKey(x, y), &cell->second);
+                cell->second.push_back({r, slot, seq});
+                ++stored_;
             }
         }
     }
@@ -96,18 +107,22 @@ public:
 
     // The members whose bounds meet `r`, in list order. A cell holds many
     // members that miss a small rectangle inside it: only those that meet it
-    // are kept and sorted.
+    // are kept and sorted. Each registration keeps the bounds its member had
+    // when added (a contour's bounds are fixed when it is made), so that
+    // those that miss are passed over without reaching the member.
     void Query(const SRECT& r, std::vector<ContourNestEntry>* out) const
     {
         out->clear();
         auto take = [&](const Stored& e) {
+            if (!RectTestIntersect(&e.bounds, &r))
+                return;
             const Member& m = members_[e.slot];
             if (m.seq == e.seq && RectTestIntersect(&m.contour->bounds, &r))
                 out->push_back({m.contour, e.seq, e.slot});
         };
-        auto takeCell = [&](uint32_t at) {
-            for (; at != noNext; at = pool_[at].next)
-                take(pool_[at]);
+        auto takeCell = [&](const std::vector<Stored>& cell) {
+            for (const Stored& e : cell)
+                take(e);
         };
         for (const Stored& e : odd_)
             take(e);
@@ -116,12 +131,28 @@ public:
             if (lv.entries == 0)
                 continue;
             int shift = contourNestFinestShift + level;
-            int64_t x0 = int64_t{r.xmin} >> shift, x1 = int64_t{r.xmax} >> shift;
-            int64_t y0 = int64_t{r.ymin} >> shift, y1 = int64_t{r.ymax} >> shift;
+            const int64_t x0 = std::max(int64_t{r.xmin} >> shift, lv.xmin);
+            const int64_t x1 = std::min(int64_t{r.xmax} >> shift, lv.xmax);
+            const int64_t y0 = std::max(int64_t{r.ymin} >> shift, lv.ymin);
+            const int64_t y1 = std::min(int64_t{r.ymax} >> shift, lv.ymax);
+            if (x0 > x1 || y0 > y1)
+                continue;
             int64_t cells = (x1 - x0 + 1) * (y1 - y0 + 1);
-            if (cells > static_cast<int64_t>(lv.cells.size())) {
-                for (const auto& [key, head] : lv.cells)
-                    takeCell(head);
+            if (cells > contourNestProbeMost) {
+                // A wide rectangle: the cells that exist inside it, row by
+                // row in order, skipping the rows that hold none.
+                const uint64_t last = RowKey(x1, y1);
+                for (auto it = lv.rows.lower_bound(RowKey(x0, y0)); it != lv.rows.end() && it->first <= last;) {
+                    const int64_t y = RowOf(it->first), x = ColumnOf(it->first);
+                    if (x < x0) {
+                        it = lv.rows.lower_bound(RowKey(x0, y));
+                    } else if (x > x1) {
+                        it = lv.rows.lower_bound(RowKey(x0, y + 1));
+                    } else {
+                        takeCell(*it->second);
+                        ++it;
+                    }
+                }
                 continue;
             }
             for (int64_t y = y0; y <= y1; ++y) {
@@ -143,12 +174,12 @@ public:
     size_t Bytes() const
     {
         constexpr size_t node = 16;   // a hash node's link and the allocator's own
-        size_t bytes = sizeof(*this) + odd_.capacity() * sizeof(Stored) + pool_.capacity() * sizeof(Stored) +
+        size_t bytes = sizeof(*this) + odd_.capacity() * sizeof(Stored) + stored_ * sizeof(Stored) +
                        members_.capacity() * sizeof(Member) +
                        slotOf_.size() * (sizeof(std::pair<SHAPE_CONTOUR*, uint32_t>) + node) +
                        slotOf_.bucket_count() * sizeof(void*);
         for (const Level& lv : levels_)
-            bytes += lv.cells.size() * (sizeof(std::pair<uint64_t, uint32_t>) + node) +
+            bytes += lv.cells.size() * (sizeof(std::pair<uint64_t, std::vector<Stored>>) + node + 48) +
                      lv.cells.bucket_count() * sizeof(void*);
         return bytes;
     }
@@ -158,13 +189,19 @@ private:
     {
         return (static_cast<uint64_t>(x) << 32) ^ (static_cast<uint64_t>(y) & 0xffffffffu);
     }
+    // A key that orders cells by row, then column (cell numbers are those
+    // of 32-bit coordinates, so each fits in 32 bits with its sign).
+    static uint64_t RowKey(int64_t x, int64_t y)
+    {
+        return (static_cast<uint64_t>(y + (int64_t{1} << 31)) << 32) | static_cast<uint64_t>(x + (int64_t{1} << 31));
+    }
+    static int64_t RowOf(uint64_t key) { return static_cast<int64_t>(key >> 32) - (int64_t{1} << 31); }
+    static int64_t ColumnOf(uint64_t key) { return static_cast<int64_t>(key & 0xffffffffu) - (int64_t{1} << 31); }
 
-    static constexpr uint32_t noNext = 0xffffffffu;
-
-    // A member's registration in a cell: cells chain theirs through `next`.
+    // A member's registration in a cell, with the member's bounds.
     struct Stored {
+        SRECT bounds;
         uint32_t slot;
-        uint32_t next;
         uint64_t seq;
     };
     struct Member {
@@ -173,11 +210,14 @@ private:
     };
     struct Level {
         long entries = 0;
-        std::unordered_map<uint64_t, uint32_t> cells;   // the first registration of each cell
+        std::unordered_map<uint64_t, std::vector<Stored>> cells;   // the registrations of each cell
+        std::map<uint64_t, const std::vector<Stored>*> rows;       // the same cells by RowKey
+        // The cells that exist lie within these (when entries > 0).
+        int64_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     };
     Level levels_[contourNestLevels];
     std::vector<Stored> odd_;
-    std::vector<Stored> pool_;
+    size_t stored_ = 0;   // registrations in cells
     std::vector<Member> members_;
     std::unordered_map<SHAPE_CONTOUR*, uint32_t> slotOf_;
 };

@@ -236,7 +236,9 @@ void CRender::Clear()
         c = next;
     }
     colorList_ = nullptr;
-    std::fill(std::begin(hash_), std::end(hash_), nullptr);
+    for (uint32_t bucket : usedBuckets_)
+        hash_[bucket] = nullptr;
+    usedBuckets_.clear();
     paintDepth = 0;
     clipColor = nullptr;
     FreeBlendRecords(&blend);
@@ -421,9 +423,12 @@ RColor* CRender::GetColor(SHAPE_FILL* fillIn)
                            : (f.gradFlags & SHAPE_FILL::gradRepeat) ? GradColorRamp::spreadRepeat
                                                                     : GradColorRamp::spreadPad;
     const SRGB col = f.color;
+    const uint32_t mixed = (col.all ^ (static_cast<uint32_t>(paintDepth) * 0x9E3779B1u) ^
+                            (static_cast<uint32_t>(pattern) * 0x85EBCA77u)) * 0xC2B2AE3Du;
     const uint32_t bucket =
-        (uint32_t{f.style} + ((uint32_t{col.rgb.blue} + col.rgb.green + col.rgb.red) >> 3) +
-         static_cast<uint32_t>(paintDepth) + static_cast<uint32_t>(pattern)) & 31;
+        ((uint32_t{f.style} + ((uint32_t{col.rgb.blue} + col.rgb.green + col.rgb.red) >> 3) +
+          static_cast<uint32_t>(paintDepth) + static_cast<uint32_t>(pattern)) & 31) |
+        ((mixed >> 26) << 5);
 
     for (RColor* c = hash_[bucket]; c; c = c->nextHash) {
         if (c->rgb.all != col.all || DepthOf(c->order) != static_cast<uint32_t>(paintDepth) ||
@@ -514,6 +519,8 @@ RColor* CRender::GetColor(SHAPE_FILL* fillIn)
     const uint32_t low = (static_cast<uint32_t>(pattern * 0x4000) & 0xffff) | ((uint32_t{col.rgb.red} << 4) & 0xe00) |
                          (uint32_t{col.rgb.blue} >> 4) | ((uint32_t{col.rgb.green} >> 1) & 0x70);
     c->order = DepthKey(paintDepth) | low;
+    if (!hash_[bucket])
+        usedBuckets_.push_back(bucket);
     c->nextHash = hash_[bucket];
     hash_[bucket] = c;
     PushColor(c);

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Geometry/Memory.h"
 #include "Geometry/ShapeStyle.h"
@@ -172,7 +173,12 @@ private:
 
     REdge* edgeList_ = nullptr;
     RColor* colorList_ = nullptr;
-    RColor* hash_[32] = {};
+    // The colours by a bucket of their fill: the five low bits mix style,
+    // colour, depth and pattern, the bits above hash colour, depth and
+    // pattern alone, so that a page of many colours keeps its chains short.
+    static constexpr uint32_t kColorBuckets = 32 * 64;
+    std::vector<RColor*> hash_ = std::vector<RColor*>(kColorBuckets, nullptr);
+    std::vector<uint32_t> usedBuckets_;   // the buckets that hold a colour
     int32_t curveDepth_ = 0;
     int32_t thickDepth_ = 0;
 

@@ -44,19 +44,35 @@ struct XKSShapeData {
     uint8_t ratios[16] = {};
     SRGB colours[15] = {};
     int users = 0;
+    // Every record in the tables lies at or below these indices, so that
+    // clearing walks only what a shape used, not the whole tables.
+    uint16_t fillsUsed = 0, linesUsed = 0;
 
     ~XKSShapeData() { FreeRecords(); }
 
+    void SetFill(uint16_t index, SHAPE_FILL* fill)
+    {
+        delete fills[index];
+        fills[index] = fill;
+        fillsUsed = std::max(fillsUsed, index);
+    }
+    void SetLine(uint16_t index, SHAPE_LINE* line)
+    {
+        delete lines[index];
+        lines[index] = line;
+        linesUsed = std::max(linesUsed, index);
+    }
     void FreeRecords()
     {
-        for (SHAPE_FILL*& f : fills) {
-            delete f;
-            f = nullptr;
+        for (uint16_t i = 0; i <= fillsUsed; ++i) {
+            delete fills[i];
+            fills[i] = nullptr;
         }
-        for (SHAPE_LINE*& l : lines) {
-            delete l;
-            l = nullptr;
+        for (uint16_t i = 0; i <= linesUsed; ++i) {
+            delete lines[i];
+            lines[i] = nullptr;
         }
+        fillsUsed = linesUsed = 0;
     }
     // Records still in the tables are freed: a shape ended by a failure
     // leaves none behind.
@@ -372,8 +388,7 @@ SHAPE_FILL* NewFillTarget(XKSShapeData& s)
     }
     if (!ValidIndex(s.fillIndex))
         return nullptr;
-    delete s.fills[s.fillIndex];
-    s.fills[s.fillIndex] = new SHAPE_FILL{};
+    s.SetFill(s.fillIndex, new SHAPE_FILL{});
     return s.fills[s.fillIndex];
 }
 
@@ -570,8 +585,7 @@ wadr::QELTErrorPtr CKestoXKSHandler::StartStroke(const wadr::CXKSStrokeAttr& att
     line->param2 = static_cast<int16_t>(p2);
     line->param3 = static_cast<int16_t>(p3);
     s.inStroke = true;
-    delete s.lines[s.strokeIndex];
-    s.lines[s.strokeIndex] = line;
+    s.SetLine(s.strokeIndex, line);
     return nullptr;
 }
 

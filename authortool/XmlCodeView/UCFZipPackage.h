@@ -43,6 +43,35 @@ private:
     char fOutput[kChunk];
 };
 
+// A decompressor with its input buffer.
+struct ZipInflater {
+    z_stream* stream = nullptr;
+    char input[ZipDeflaterCache::kChunk];
+};
+
+// One decompressor and its input buffer, lent to the package's entries one
+// at a time as the compressor is: reading many small entries resets one
+// state instead of allocating and clearing a fresh one for each. A second
+// entry read while the first is open gets one of its own.
+class ZipInflaterCache {
+public:
+    ZipInflaterCache() = default;
+    ~ZipInflaterCache();
+    ZipInflaterCache(const ZipInflaterCache&) = delete;
+    ZipInflaterCache& operator=(const ZipInflaterCache&) = delete;
+
+    // A decompressor ready for a new raw inflate stream; throws when zlib
+    // cannot make one.
+    ZipInflater* take();
+    // Takes back a decompressor; one that cannot be reset is ended.
+    void give(ZipInflater* inflater);
+    // Ends a decompressor that is not given back.
+    static void end(ZipInflater* inflater);
+
+private:
+    ZipInflater* fSpare = nullptr;
+};
+
 }  // namespace zip
 
 class BasePackage : public IPackage {
@@ -151,6 +180,7 @@ public:
     ZpCentralDir* getNewCentralDir() const { return fNewCentralDir.get(); }
     const std::list<SPRefType<IPkgEntry>>& pendingList() const { return fPendingList; }
     zip::ZipDeflaterCache& deflaters() { return fDeflaters; }
+    zip::ZipInflaterCache& inflaters() { return fInflaters; }
 
 private:
     friend class ZipPkgEntryIteratorImpl;
@@ -178,6 +208,7 @@ private:
     // a failed or cancelled update cuts the file back to it.
     int64_t fInPlaceStartLength = -1;
     zip::ZipDeflaterCache fDeflaters;
+    zip::ZipInflaterCache fInflaters;
 };
 
 // Walks the central directory's records, then the pending list.
@@ -378,10 +409,11 @@ public:
     ZipPkgStreamData(const ZipPkgStreamData&) = delete;
     ZipPkgStreamData& operator=(const ZipPkgStreamData&) = delete;
 
-    // A deflating stream borrows its compressor from `deflaters`, which must
-    // outlive the stream's close().
+    // A deflating stream borrows its compressor from `deflaters`, an
+    // inflating one its decompressor from `inflaters`; each must outlive the
+    // stream's close().
     void init(const std::shared_ptr<IPkgFSFileCommon>& file, int64_t start, int64_t end, CompressionMethod method,
-              openmode mode, ZipDeflaterCache* deflaters = nullptr);
+              openmode mode, ZipDeflaterCache* deflaters = nullptr, ZipInflaterCache* inflaters = nullptr);
     // Inflated output is held to the declared size and checked against the
     // declared CRC-32 at its end; a lying header fails with code 31.
     void setExpectedContent(int64_t size, uint32_t crc);
@@ -406,8 +438,9 @@ private:
     int64_t fStart = 0;
     int64_t fPosition = 0;
     int64_t fEnd = 0;
-    std::unique_ptr<char[]> fBuffer;  // compressed input while inflating
-    z_stream* fInflate = nullptr;
+    ZipInflater* fInflater = nullptr;  // the decompressor and its input buffer
+    z_stream* fInflate = nullptr;      // fInflater's stream while inflating
+    ZipInflaterCache* fInflaters = nullptr;
     z_stream* fDeflate = nullptr;
     ZipDeflaterCache* fDeflaters = nullptr;
     std::unique_ptr<ZipDeflaterCache> fOwnDeflaters;  // when no package lends one

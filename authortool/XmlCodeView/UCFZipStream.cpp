@@ -64,16 +64,59 @@ void ZipDeflaterCache::give(z_stream* deflater)
 }
 
 // ---------------------------------------------------------------------------
+// ZipInflaterCache
+
+ZipInflaterCache::~ZipInflaterCache()
+{
+    end(fSpare);
+}
+
+void ZipInflaterCache::end(ZipInflater* inflater)
+{
+    if (!inflater)
+        return;
+    inflateEnd(inflater->stream);
+    delete inflater->stream;
+    delete inflater;
+}
+
+ZipInflater* ZipInflaterCache::take()
+{
+    if (ZipInflater* spare = fSpare) {
+        fSpare = nullptr;
+        if (inflateReset(spare->stream) == Z_OK)
+            return spare;
+        end(spare);
+    }
+    auto inflater = std::make_unique<ZipInflater>();
+    inflater->stream = new z_stream();
+    inflater->stream->zalloc = reinterpret_cast<alloc_func>(&ZipPkgStreamBuf::zAlloc);
+    inflater->stream->zfree = &ZipPkgStreamBuf::zFree;
+    inflater->stream->opaque = nullptr;
+    if (inflateInit2(inflater->stream, -15) != Z_OK) {
+        delete inflater->stream;
+        ThrowPackageException(kErrDecompressing);
+    }
+    return inflater.release();
+}
+
+void ZipInflaterCache::give(ZipInflater* inflater)
+{
+    if (fSpare) {
+        end(inflater);
+        return;
+    }
+    fSpare = inflater;
+}
+
+// ---------------------------------------------------------------------------
 // ZipPkgStreamData
 
 ZipPkgStreamData::ZipPkgStreamData() = default;
 
 ZipPkgStreamData::~ZipPkgStreamData()
 {
-    if (fInflate) {
-        inflateEnd(fInflate);
-        delete fInflate;
-    }
+    ZipInflaterCache::end(fInflater);
     if (fDeflate) {
         deflateEnd(fDeflate);
         delete fDeflate;
@@ -81,7 +124,8 @@ ZipPkgStreamData::~ZipPkgStreamData()
 }
 
 void ZipPkgStreamData::init(const std::shared_ptr<IPkgFSFileCommon>& file, int64_t start, int64_t end,
-                            CompressionMethod method, openmode mode, ZipDeflaterCache* deflaters)
+                            CompressionMethod method, openmode mode, ZipDeflaterCache* deflaters,
+                            ZipInflaterCache* inflaters)
 {
     bool in = (mode & std::ios_base::in) != 0;
     bool out = (mode & std::ios_base::out) != 0;
@@ -95,16 +139,17 @@ void ZipPkgStreamData::init(const std::shared_ptr<IPkgFSFileCommon>& file, int64
     fStored = start == 0;
     if (method == kMethodDeflated && start != 0) {
         if (in) {
-            fBuffer.reset(new char[kStreamChunk]);
-            fInflate = new z_stream();
-            fInflate->zalloc = reinterpret_cast<alloc_func>(&ZipPkgStreamBuf::zAlloc);
-            fInflate->zfree = &ZipPkgStreamBuf::zFree;
-            fInflate->opaque = this;
-            if (inflateInit2(fInflate, -15) != Z_OK) {
-                delete fInflate;
-                fInflate = nullptr;
-                ThrowPackageException(kErrDecompressing);
+            fInflaters = inflaters;
+            if (inflaters) {
+                fInflater = inflaters->take();
+            } else {
+                ZipInflaterCache own;
+                fInflater = own.take();
             }
+            fInflate = fInflater->stream;
+            // A reset keeps what input the last entry left unread.
+            fInflate->next_in = nullptr;
+            fInflate->avail_in = 0;
         } else {
             if (!deflaters) {
                 fOwnDeflaters = std::make_unique<ZipDeflaterCache>();
@@ -151,9 +196,9 @@ int64_t ZipPkgStreamData::read(char* buffer, int64_t count)
         if (z->avail_in == 0 && fPosition < fEnd) {
             if (fFile->isSeekable())
                 fFile->seek(fPosition, 0);
-            int32_t got = fFile->read(fBuffer.get(), ClampIO(std::min(kStreamChunk, fEnd - fPosition)));
+            int32_t got = fFile->read(fInflater->input, ClampIO(std::min(kStreamChunk, fEnd - fPosition)));
             fPosition += got;
-            z->next_in = reinterpret_cast<Bytef*>(fBuffer.get());
+            z->next_in = reinterpret_cast<Bytef*>(fInflater->input);
             z->avail_in = static_cast<uInt>(got);
         }
         Bytef* before = z->next_out;
@@ -241,9 +286,14 @@ void ZipPkgStreamData::deflateChunk(int flush)
 void ZipPkgStreamData::close()
 {
     int kept = Z_OK;
-    if (fInflate) {
-        kept = inflateEnd(fInflate);
-        delete fInflate;
+    if (fInflater) {
+        // A decompressor goes back for the next entry, whatever its stream
+        // did: the next one resets it first.
+        if (fInflaters)
+            fInflaters->give(fInflater);
+        else
+            ZipInflaterCache::end(fInflater);
+        fInflater = nullptr;
         fInflate = nullptr;
     }
     if (fDeflate) {
@@ -277,11 +327,9 @@ void ZipPkgStreamData::close()
 
 void ZipPkgStreamData::switchToStored(const std::shared_ptr<IPkgFSFileCommon>& file, int64_t length, int64_t position)
 {
-    if (fInflate) {
-        inflateEnd(fInflate);
-        delete fInflate;
-        fInflate = nullptr;
-    }
+    ZipInflaterCache::end(fInflater);
+    fInflater = nullptr;
+    fInflate = nullptr;
     fFile = file;
     fStored = true;
     fMethod = kMethodStored;
@@ -347,7 +395,7 @@ ZipPkgStreamBuf::ZipPkgStreamBuf(ZipPkgFile* file, openmode mode, bool raw) : fF
         if (!raw && method == kMethodStored && central->fUncompressedSize != compressed)
             ThrowPackageException(kErrDecompressing);
         fSize = raw ? compressed : file->getSize64();
-        fData.init(source, start, start + compressed, method, mode);
+        fData.init(source, start, start + compressed, method, mode, nullptr, &package->inflaters());
         if (method == kMethodDeflated)
             fData.setExpectedContent(central->fUncompressedSize, central->crc());
         return;

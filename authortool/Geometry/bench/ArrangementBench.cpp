@@ -1,8 +1,9 @@
 // The shape merge against an exact arrangement library on the same segments:
 // N random long lines (as in the planar map benchmarks) merged into one
-// shape, and inserted one by one into a 2D arrangement with an exact kernel.
-// Both are timed in the same run; the counters give the times, the edges
-// each makes and the project's time over the library's. The shape snaps its
+// shape and the shape simplified, and the same segments inserted one by one
+// into a 2D arrangement with an exact kernel. Both are timed in the same
+// process in alternating rounds; the counters give the median times, the
+// edges each makes and the median of the project's time over the library's. The shape snaps its
 // crossings to its grid and the library does not, so the edge counts differ
 // slightly; the work is the same. Built only where the library is installed.
 #include "Geometry/ShapeMerge.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <vector>
@@ -53,50 +55,85 @@ double ThreadSeconds()
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
+// The median of `values` (sorted in place).
+double MedianOf(std::vector<double>& values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+// Each round merges the lines into a shape and simplifies it, and inserts
+// them into an arrangement, the two in turn (the first one changes from
+// round to round); the counters give the medians over the rounds.
 void BM_MergeAgainstArrangement(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::vector<Segment> lines = LongLines(n);
-    double shapeSeconds = 0, arrSeconds = 0;
+    std::vector<double> mergeTimes, simplifyTimes, shapeTimes, arrTimes, ratios;
     int64_t shapeEdges = 0, arrEdges = 0;
     uint32_t digest = 0;
-    for (auto _ : state) {
+    auto shapeRound = [&] {
         SHAPE s;
         ShapeInit(&s, nullptr);
         mergetest::AddPlainLine(&s, 20);
-        double t0 = ThreadSeconds();
+        const double t0 = ThreadSeconds();
         for (const Segment& g : lines) {
             CURVE c;
             SPOINT a = g.a, b = g.b;
             CurveSetLine(&a, &b, &c);
             mergetest::MergeCurve(&s, c, 1);
         }
-        double t1 = ThreadSeconds();
-        shapeEdges = s.nEdges;
+        const double t1 = ThreadSeconds();
         digest = mergetest::EdgeDigest(&s);
+        const double t2 = ThreadSeconds();
+        ShapeSimplify(&s);
+        const double t3 = ThreadSeconds();
+        shapeEdges = s.nEdges;
         ShapeFree(&s);
-
+        mergeTimes.push_back(t1 - t0);
+        simplifyTimes.push_back(t3 - t2);
+        return (t1 - t0) + (t3 - t2);
+    };
+    auto arrangementRound = [&] {
         Arrangement arr;
-        double t2 = ThreadSeconds();
+        const double t0 = ThreadSeconds();
         for (const Segment& g : lines) {
             Traits::Segment_2 seg(Kernel::Point_2(g.a.x, g.a.y), Kernel::Point_2(g.b.x, g.b.y));
             CGAL::insert(arr, seg);
         }
-        double t3 = ThreadSeconds();
+        const double t1 = ThreadSeconds();
         arrEdges = static_cast<int64_t>(arr.number_of_edges());
-        shapeSeconds += t1 - t0;
-        arrSeconds += t3 - t2;
+        return t1 - t0;
+    };
+    bool shapeFirst = true;
+    for (auto _ : state) {
+        double shapeSeconds = 0, arrSeconds = 0;
+        if (shapeFirst) {
+            shapeSeconds = shapeRound();
+            arrSeconds = arrangementRound();
+        } else {
+            arrSeconds = arrangementRound();
+            shapeSeconds = shapeRound();
+        }
+        shapeFirst = !shapeFirst;
+        shapeTimes.push_back(shapeSeconds);
+        arrTimes.push_back(arrSeconds);
+        ratios.push_back(shapeSeconds / arrSeconds);
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["shape_ms"] = 1e3 * shapeSeconds / runs;
-    state.counters["arrangement_ms"] = 1e3 * arrSeconds / runs;
-    state.counters["ratio"] = shapeSeconds / arrSeconds;
+    const double shapeMs = 1e3 * MedianOf(shapeTimes);
+    const double arrMs = 1e3 * MedianOf(arrTimes);
+    state.counters["merge_ms"] = 1e3 * MedianOf(mergeTimes);
+    state.counters["simplify_ms"] = 1e3 * MedianOf(simplifyTimes);
+    state.counters["shape_ms"] = shapeMs;
+    state.counters["arrangement_ms"] = arrMs;
+    state.counters["ratio"] = MedianOf(ratios);
     state.counters["shape_edges"] = static_cast<double>(shapeEdges);
     state.counters["arrangement_edges"] = static_cast<double>(arrEdges);
-    // A change of speed must leave the shape as it was.
+    // A change of speed must leave the merged shape as it was.
     state.counters["shape_digest"] = digest;
-    state.counters["shape_us_per_edge"] = 1e6 * shapeSeconds / runs / static_cast<double>(shapeEdges);
-    state.counters["arrangement_us_per_edge"] = 1e6 * arrSeconds / runs / static_cast<double>(arrEdges);
+    state.counters["shape_us_per_edge"] = 1e3 * shapeMs / static_cast<double>(shapeEdges);
+    state.counters["arrangement_us_per_edge"] = 1e3 * arrMs / static_cast<double>(arrEdges);
 }
 BENCHMARK(BM_MergeAgainstArrangement)
     ->Arg(125)
@@ -104,7 +141,7 @@ BENCHMARK(BM_MergeAgainstArrangement)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

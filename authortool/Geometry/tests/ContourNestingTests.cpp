@@ -216,6 +216,14 @@ std::vector<NestCase> NestCases()
                              NestLine(s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1,
                                       0, 0);
                      }});
+    // Long slivers whose bounds span many cells of the finer levels of the
+    // index, so that queries walk the cells that exist row by row.
+    cases.push_back({"a hundred and twenty random long lines", [](SHAPE* s) {
+                         mergetest::Lcg rng{4048};
+                         for (int i = 0; i < 120; ++i)
+                             NestLine(s, rng.Next(3000), rng.Next(12000), 12000 - rng.Next(3000), rng.Next(12000), 1,
+                                      0, 0);
+                     }});
     cases.push_back({"line through two hundred parallels", [](SHAPE* s) {
                          for (int i = 0; i < 200; ++i) {
                              SCOORD x = 100 + i * 11800 / 200;

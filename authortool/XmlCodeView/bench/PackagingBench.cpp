@@ -1,6 +1,7 @@
 // Packing and unpacking a folder of 1,000 small files and a folder holding one
 // 50 MB file, against raw deflate and inflate of the same bytes with zlib and
-// against the `zip` command packing the same folder.
+// against the `zip` command packing and the `unzip` command unpacking the
+// same folder (real time, beside each other).
 #include "XmlCodeView/UCFPackagingUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -79,6 +80,23 @@ void BM_PackSmallFiles(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * d.smallBytes);
 }
 
+// Runs a command without a shell in `folder`; true when it exits with 0.
+bool RunPackagingCommand(std::vector<std::string> args, const std::string& folder)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t child = 0;
+    int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The same folder packed by the `zip` command at its default level, run
 // without a shell; skipped where the command is missing.
 void BM_ZipCommandSmallFiles(benchmark::State& state)
@@ -90,20 +108,29 @@ void BM_ZipCommandSmallFiles(benchmark::State& state)
         state.PauseTiming();
         fs::remove(package);
         state.ResumeTiming();
-        std::vector<std::string> args = {"zip", "-q", "-r", package, "."};
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        pid_t child = 0;
-        int failed = posix_spawnp(&child, "zip", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        if (failed != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!RunPackagingCommand({"zip", "-q", "-r", package, "."}, folder)) {
             state.SkipWithError("the zip command is not available");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * d.smallBytes);
+}
+
+// Our package of the same folder unpacked by the `unzip` command; skipped
+// where the command is missing.
+void BM_UnzipCommandSmallFiles(benchmark::State& state)
+{
+    BenchData& d = Data();
+    const std::string package = (d.root / "small.ksa").string();
+    UCFPackagingUtils::CreatePackageFile(CString::FromUtf8(package), CString::FromUtf8(d.smallFolder.string()));
+    const std::string out = (d.root / "small-unzip").string();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        state.ResumeTiming();
+        if (!RunPackagingCommand({"unzip", "-qq", "-o", package, "-d", out}, d.root.string())) {
+            state.SkipWithError("the unzip command is not available");
             break;
         }
     }
@@ -211,7 +238,8 @@ void BM_RawInflateLargeFile(benchmark::State& state)
 
 BENCHMARK(BM_PackSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ZipCommandSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_UnpackSmallFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnzipCommandSmallFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RawDeflateSmallFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackLargeFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackLargeFile)->Unit(benchmark::kMillisecond);

@@ -645,6 +645,54 @@ TEST(UCFPackage, DamagedDeflateDataFailsWithCode31)
     EXPECT_EQ(CodeOf([&] { ReadEntry(*package, "cut.txt"); }), 31);
 }
 
+// Entries read one after another share one decompressor: after a damaged
+// entry, after one read only partly, and beside one still open, every entry
+// reads back whole.
+TEST(UCFPackage, EntriesReadInTurnAfterFailuresAndSideBySideComeBackWhole)
+{
+    std::string noise(30000, '\0');
+    uint32_t seed = 5;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>('a' + (seed >> 16) % 7);
+    }
+    const std::string one = noise.substr(0, 20000), two = noise.substr(7000) + "two", three(9000, 'z');
+    const std::string cut = RawDeflate(std::string(5000, 'q'));
+    std::string path = ScratchFolder() + "/p.zip";
+    WriteFileBytes(path, BuildZip({{"mimetype", "x/y"},
+                                   {"one.txt", RawDeflate(one), 8, Crc32(one), static_cast<uint32_t>(one.size())},
+                                   {"cut.txt", cut.substr(0, cut.size() - 3), 8, Crc32(std::string(5000, 'q')), 5000},
+                                   {"two.txt", RawDeflate(two), 8, Crc32(two), static_cast<uint32_t>(two.size())},
+                                   {"three.txt", RawDeflate(three), 8, Crc32(three), 9000}}));
+    auto package = Factory().openPackage(path, ios_base::in);
+    EXPECT_EQ(ReadEntry(*package, "one.txt"), one);
+    EXPECT_EQ(CodeOf([&] { ReadEntry(*package, "cut.txt"); }), 31);
+    EXPECT_EQ(ReadEntry(*package, "two.txt"), two);
+    {
+        auto partly = package->getFile("one.txt", true)->open(ios_base::in);
+        char head[100];
+        partly->read(head, sizeof head);
+        EXPECT_EQ(std::string(head, sizeof head), one.substr(0, sizeof head));
+        partly->close();
+    }
+    EXPECT_EQ(ReadEntry(*package, "three.txt"), three);
+    auto a = package->getFile("one.txt", true)->open(ios_base::in);
+    auto b = package->getFile("two.txt", true)->open(ios_base::in);
+    std::string gotA, gotB;
+    char piece[1000];
+    while (*a || *b) {
+        if (a->read(piece, sizeof piece), a->gcount() > 0)
+            gotA.append(piece, static_cast<size_t>(a->gcount()));
+        if (b->read(piece, sizeof piece), b->gcount() > 0)
+            gotB.append(piece, static_cast<size_t>(b->gcount()));
+    }
+    a->close();
+    b->close();
+    EXPECT_EQ(gotA, one);
+    EXPECT_EQ(gotB, two);
+    EXPECT_EQ(ReadEntry(*package, "three.txt"), three);
+}
+
 TEST(UCFFileSystem, ModesAndFailures)
 {
     BasePkgFileSystem* fs = BasePkgFileSystem::getInstance();

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wadrel::events {
@@ -83,6 +84,15 @@ public:
     static void OnError(void* ctx, xmlErrorPtr error);
 
 private:
+    // What an element name stands for.
+    struct ElementClass {
+        std::string name;
+        bool markup = false;
+        bool property = false;
+        int32_t propertyKind = 0;
+        const std::vector<int>* candidates = nullptr;  // the events spelt so
+    };
+    const ElementClass& classify(std::string_view element);
     void start(std::string_view element, const std::vector<ReaderAttr>& attrs);
     void end();
     void text(const char* ch, size_t len, bool cdata);
@@ -110,6 +120,7 @@ private:
     std::vector<std::array<double, 16>> m_matrices;
     std::vector<int32_t> m_coords;
     std::vector<ReaderAttr> m_attrs;
+    std::unordered_map<const char*, ElementClass> m_classes;
     std::string m_parserMessage;
     int m_parserCode = 0;
     int m_parserLine = 0;
@@ -191,10 +202,15 @@ bool ParseColourValue(std::string_view v, int64_t rgb[3])
 
 bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<ReaderAttr>& attrs, std::string_view element)
 {
-    m_texts.assign(size_t(d.paramCount), std::string());
-    m_reals.assign(size_t(d.paramCount), RealRecord());
-    m_matrices.resize(size_t(d.paramCount));
-    m_coords.assign(size_t(d.paramCount), 0);
+    // The stores only grow, so that their texts keep their room from one
+    // element to the next; a cell points into them only when its attribute
+    // was given, and then its value is written first.
+    if (m_texts.size() < size_t(d.paramCount)) {
+        m_texts.resize(size_t(d.paramCount));
+        m_reals.resize(size_t(d.paramCount));
+        m_matrices.resize(size_t(d.paramCount));
+        m_coords.resize(size_t(d.paramCount));
+    }
     for (int i = firstParam; i < d.paramCount; ++i) {
         const ParamDesc& p = d.params[i];
         CArg& cell = m_cells[size_t(i)];
@@ -263,6 +279,7 @@ bool XmlReader::build(const EventDesc& d, int firstParam, const std::vector<Read
             break;
         case ParamKind::Real: {
             RealRecord& r = m_reals[size_t(i)];
+            r = RealRecord();
             r.value = double(p.absent);
             if (found != nullptr) {
                 if (!ParseReal(v, r.value)) {
@@ -355,6 +372,26 @@ void XmlReader::text(const char* ch, size_t len, bool cdata)
     target.append(ch, len);
 }
 
+const XmlReader::ElementClass& XmlReader::classify(std::string_view element)
+{
+    // The parser hands over element names from its dictionary, so one name
+    // comes at one address; the name is compared all the same.
+    ElementClass& c = m_classes[element.data()];
+    if (c.candidates != nullptr && c.name == element) {
+        return c;
+    }
+    c = ElementClass();
+    c.name.assign(element);
+    c.markup = element == kMarkupElement;
+    int32_t kind = 0;
+    if (!c.markup && PropertyKindOf(element, kind)) {
+        c.property = true;
+        c.propertyKind = kind;
+    }
+    c.candidates = &EventsForElement(element);
+    return c;
+}
+
 void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& attrs)
 {
     if (!flush()) {
@@ -395,23 +432,23 @@ void XmlReader::start(std::string_view element, const std::vector<ReaderAttr>& a
             return;
         }
     }
-    if (element == kMarkupElement) {
+    const ElementClass& kind = classify(element);
+    if (kind.markup) {
         f.type = ReaderFrameType::Markup;
         m_markup.clear();
         m_frames.push_back(std::move(f));
         return;
     }
-    int32_t kind = 0;
-    if (PropertyKindOf(element, kind)) {
+    if (kind.property) {
         f.type = ReaderFrameType::Property;
-        f.number = kind;
+        f.number = kind.propertyKind;
         m_frames.push_back(std::move(f));
         CArg cell;
-        cell.i = kind;
+        cell.i = kind.propertyKind;
         call(5, &cell);
         return;
     }
-    const std::vector<int>& candidates = EventsForElement(element);
+    const std::vector<int>& candidates = *kind.candidates;
     if (!candidates.empty()) {
         int number = candidates.back();
         for (size_t c = 0; c + 1 < candidates.size() && number == candidates.back(); ++c) {

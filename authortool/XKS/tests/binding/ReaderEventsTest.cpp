@@ -351,6 +351,52 @@ TEST_F(Reader, FillsAfterAGapAreNotUsed)
     EXPECT_EQ(shape->shape.nFills, 1);
 }
 
+// The style tables are scratch shared by every shape read: what one shape
+// numbered, up to the highest index, is gone when the next one starts.
+TEST_F(Reader, TheStylesOfOneShapeNeverReachTheNext)
+{
+    Scene("S");
+    Layer("L");
+    Frame(1);
+    auto shapeWith = [&](std::initializer_list<unsigned> fills, std::initializer_list<unsigned> strokes) {
+        CXKElementAttrs e;
+        EXPECT_EQ(handler->startDOMShape(e, true, false), nullptr);
+        for (unsigned i : fills) {
+            handler->startFillStyle(i);
+            handler->addSolidColor(CKSColor(255, 0, 0), CKSReal(1));
+            handler->endFillStyle();
+        }
+        CXKSStrokeAttr attrs;
+        attrs.m_weight = CKSReal(1);
+        for (unsigned i : strokes) {
+            handler->startStrokeStyle(i);
+            handler->startSolidStroke(attrs, CXKSolidStrokeSolidStyle(0));
+            handler->addSolidColor(CKSColor(0, 0, 255), CKSReal(1));
+            handler->endStrokeStyle();
+        }
+        EXPECT_EQ(handler->endDOMShape(), nullptr);
+    };
+    shapeWith({1, 2, 3, unsigned(shapeXKSMaxStyles)}, {1, 2, unsigned(shapeXKSMaxStyles)});
+    shapeWith({1}, {});
+    shapeWith({}, {1});
+    handler->endDOMFrame();
+    handler->endDOMLayer();
+    handler->endDOMTimeline();
+    CPicObj* frame = doc->GetFirstPage()->GetContent()->GetLayerFromIndex(0)->GetFirstChild();
+    auto* first = static_cast<CPicShape*>(frame->GetFirstChild());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->shape.nFills, 3);
+    EXPECT_EQ(first->shape.nLines, 2);
+    auto* second = static_cast<CPicShape*>(first->GetNext());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->shape.nFills, 1);
+    EXPECT_EQ(second->shape.nLines, 0);
+    auto* third = static_cast<CPicShape*>(second->GetNext());
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->shape.nFills, 0);
+    EXPECT_EQ(third->shape.nLines, 1);
+}
+
 TEST_F(Reader, FillStyleValues)
 {
     struct Case {

@@ -61,6 +61,33 @@ TEST(WadrelEventReader, ReadsTheTextElementsAsOtherToolsSpellThem)
     EXPECT_EQ(ParamOf(attrs, "size").real, 25.0);
 }
 
+// The reader keeps its stores from one element to the next: a value given
+// to one element never shows in a later one that leaves it out.
+TEST(WadrelEventReader, AValueLeftOutTakesItsDefaultAfterAnElementThatGaveIt)
+{
+    const std::string xml =
+        "<property9><DOMStaticText width=\"5760\" height=\"635.75\"/><DOMStaticText/>"
+        "<DOMFontItem name=\"Font 1\" id=\"7\"/><DOMFontItem/></property9>";
+    Recorder r;
+    ASSERT_EQ(Parse(xml, r), nullptr);
+    std::vector<const Call*> texts, fonts;
+    for (const Call& c : r.calls) {
+        if (c.number == 200)
+            texts.push_back(&c);
+        if (c.number == 197)
+            fonts.push_back(&c);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    ASSERT_EQ(fonts.size(), 2u);
+    EXPECT_EQ(ParamOf(*texts[0], "height").text, "635.75");
+    EXPECT_FALSE(ParamOf(*texts[1], "height").text.has_value());
+    EXPECT_FALSE(ParamOf(*texts[1], "width").text.has_value());
+    EXPECT_NE(ParamOf(*texts[1], "width").real, 5760.0);
+    EXPECT_EQ(ParamOf(*fonts[0], "name").text, "Font 1");
+    EXPECT_TRUE(ParamOf(*fonts[1], "name").null);
+    EXPECT_NE(ParamOf(*fonts[1], "id").i, 7);
+}
+
 TEST(WadrelEventReader, ReadsAFontItemLine)
 {
     const std::string xml =

@@ -1,0 +1,155 @@
+// Speed of the stage view over a document of many layers: N layers (500 to
+// 5,000), each holding one keyframe of three shapes (a filled rectangle, a
+// filled oval and a stroked rectangle) scattered over a 25600 by 16000 twip
+// stage, drawn through the editing view into a 1280 by 800 pixel buffer.
+// BM_FirstPaint: a new view over the page, zoomed and drawn whole.
+// BM_RepaintAfterZoom: a view drawn at 100 %, then zoomed to 400 % or 25 %
+// and drawn again (only the second draw and the zoom are timed).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+
+namespace {
+
+class LayersBenchView : public CSketchView
+{
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 1280, 0, 800}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 1280, 800}; }
+};
+
+SHAPE_FILL LayersBenchSolid(uint32_t argb)
+{
+    SHAPE_FILL f{};
+    f.style = SHAPE_FILL::fillSolid;
+    f.color.all = argb;
+    return f;
+}
+
+struct LayersPage {
+    CSketchDoc doc;
+    CDocumentPage scene{&doc};
+    CPicPage* content = new CPicPage;
+
+    explicit LayersPage(int layers)
+    {
+        doc.SetFirstPage(&scene);
+        doc.SetCurrentPage(&scene);
+        scene.SetContent(content);
+        doc.SetPaperBounds(SRECT{0, 25600, 0, 16000});
+        uint32_t seed = 777;
+        auto next = [&seed](uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<int32_t>((seed >> 8) % range);
+        };
+        for (int l = 0; l < layers; ++l) {
+            auto* layer = new CPicLayer;
+            content->AddChild(layer, CPicObj::kLast);
+            CPicFrame* frame = layer->Create();
+            frame->SetDuration(1);
+            for (int k = 0; k < 3; ++k) {
+                auto* object = new CPicShape(false);
+                const SCOORD x = next(24800), y = next(15200);
+                const SRECT r{x, x + 100 + next(700), y, y + 100 + next(700)};
+                const uint32_t colour = 0xFF000000u | static_cast<uint32_t>(next(0xFFFFFF));
+                PATH path;
+                if (k == 1)
+                    PathMakeCircle(&path, &r);
+                else
+                    PathMakeRect(&path, &r);
+                if (k == 2) {
+                    SHAPE_LINE line;
+                    ShapeEmptyLine(&line);
+                    line.thickness = 40;
+                    line.fill = LayersBenchSolid(colour);
+                    ShapeAddPath(&object->shape, &path, ShapeFindLine(&object->shape, &line), 0, 0);
+                } else {
+                    SHAPE_FILL fill = LayersBenchSolid(colour);
+                    const uint16_t index = ShapeFindFill(&object->shape, &fill);
+                    ShapeAddPath(&object->shape, &path, 0, 0, 0);
+                    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+                    if (SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &inside))
+                        ShapeContourSetFill(&object->shape, contour, index);
+                }
+                frame->AddChild(object, CPicObj::kFirst);
+            }
+        }
+    }
+    LayersPage(const LayersPage&) = delete;
+    LayersPage& operator=(const LayersPage&) = delete;
+    ~LayersPage()
+    {
+        doc.FreeTransactions(0);
+        scene.FreeContents();
+    }
+};
+
+constexpr SFIXED kLayersScale100 = 3277;
+
+SFIXED ZoomOf(int64_t percent)
+{
+    return static_cast<SFIXED>(kLayersScale100 * percent / 100);
+}
+
+void BM_FirstPaint(benchmark::State& state)
+{
+    LayersPage page(static_cast<int>(state.range(0)));
+    const SFIXED scale = ZoomOf(state.range(1));
+    for (auto _ : state) {
+        LayersBenchView view;
+        view.SetPage(&page.scene);
+        view.Zoom(scale, nullptr);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_RepaintAfterZoom(benchmark::State& state)
+{
+    LayersPage page(static_cast<int>(state.range(0)));
+    const SFIXED scale = ZoomOf(state.range(1));
+    LayersBenchView view;
+    view.SetPage(&page.scene);
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.Zoom(kLayersScale100, nullptr);
+        view.UpdateBuffer();
+        state.ResumeTiming();
+        view.Zoom(scale, nullptr);
+        benchmark::DoNotOptimize(view.UpdateBuffer());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void LayersArgs(benchmark::internal::Benchmark* b, bool withHundred)
+{
+    for (int64_t zoom : {100, 400, 25}) {
+        if (zoom == 100 && !withHundred)
+            continue;
+        for (int64_t n : {500, 1000, 2000, 5000})
+            b->Args({n, zoom});
+    }
+}
+
+BENCHMARK(BM_FirstPaint)
+    ->Apply([](benchmark::internal::Benchmark* b) { LayersArgs(b, true); })
+    ->ArgNames({"layers", "zoom"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepaintAfterZoom)
+    ->Apply([](benchmark::internal::Benchmark* b) { LayersArgs(b, false); })
+    ->ArgNames({"layers", "zoom"})
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
