@@ -8,6 +8,7 @@
 #include "nubraui/dialogs/MessageBox.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/drawbot/QtDrawbot.h"
+#include "nubraui/ui/QtPeerTimers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -75,7 +76,7 @@ public:
         m_node->SetViewPeer(nullptr);
         m_node->UI_SetPeer(nullptr);
         m_node = nullptr;
-        m_timers.clear();
+        m_timers.Clear();
     }
     UI_View* Node() const { return m_node; }
 
@@ -103,18 +104,12 @@ private:
     void PeerUpdateNow() override { m_widget->repaint(); }
     void PeerInstallTimer(int id, double seconds, bool precise) override
     {
-        auto& timer = m_timers[id];
-        if (!timer) {
-            timer = std::make_unique<QTimer>();
-            QObject::connect(timer.get(), &QTimer::timeout, m_widget, [this, id] {
-                if (m_node)
-                    m_node->UI_FireTimer(id);
-            });
-        }
-        timer->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
-        timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+        m_timers.Install(m_widget, id, seconds, precise, [this](int timer) {
+            if (m_node)
+                m_node->UI_FireTimer(timer);
+        });
     }
-    void PeerRemoveTimer(int id) override { m_timers.erase(id); }
+    void PeerRemoveTimer(int id) override { m_timers.Remove(id); }
     void PeerGainKeyboardFocus() override { m_widget->setFocus(Qt::OtherFocusReason); }
     bool PeerIsShown() const override { return m_widget->isVisible(); }
     ui::PointF PeerGlobalToLocal(ui::PointF global) const override
@@ -131,7 +126,7 @@ private:
     UI_View* m_node;
     QWidget* m_widget;
     bool m_syncing = false;
-    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    ui::QtPeerTimers m_timers;
 };
 
 template <class T>
@@ -677,25 +672,19 @@ public:
                 m_node->UI_SetPeer(nullptr);
         }
         m_node = nullptr;
-        m_timers.clear();
+        m_timers.Clear();
     }
 
     void PeerInvalidate(const ui::RectF*) override { update(); }
     void PeerUpdateNow() override { repaint(); }
     void PeerInstallTimer(int id, double seconds, bool precise) override
     {
-        auto& timer = m_timers[id];
-        if (!timer) {
-            timer = std::make_unique<QTimer>();
-            QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] {
-                if (m_node)
-                    m_node->UI_FireTimer(id);
-            });
-        }
-        timer->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
-        timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000))));
+        m_timers.Install(this, id, seconds, precise, [this](int timer) {
+            if (m_node)
+                m_node->UI_FireTimer(timer);
+        });
     }
-    void PeerRemoveTimer(int id) override { m_timers.erase(id); }
+    void PeerRemoveTimer(int id) override { m_timers.Remove(id); }
     void PeerGainKeyboardFocus() override { setFocus(Qt::OtherFocusReason); }
     bool PeerIsShown() const override { return isVisible(); }
     ui::PointF PeerGlobalToLocal(ui::PointF global) const override
@@ -757,7 +746,7 @@ public:
 private:
     UI_Dialog* m_node;
     int m_centered = 0;
-    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    ui::QtPeerTimers m_timers;
 };
 
 class QtPresenter : public UI_Dialog::Presenter {

@@ -172,21 +172,7 @@ void RasterDrawbot::DrawPixels(const uint8_t* pixels, int32_t width, int32_t hei
 
 void RasterDrawbot::DrawImage(const BufferImage& image, int32_t x, int32_t y)
 {
-    const uint8_t* data = image.Data();
-    if (!data)
-        return;
-    double ox = 0, oy = 0;
-    Map(x, y, ox, oy);
-    const int32_t baseX = DevicePixel(ox);
-    const int32_t baseY = DevicePixel(oy);
-    for (int32_t row = 0; row < image.Height(); ++row)
-        for (int32_t col = 0; col < image.Width(); ++col) {
-            uint32_t v;
-            std::memcpy(&v, data + static_cast<size_t>(row) * static_cast<size_t>(image.RowBytes())
-                                + static_cast<size_t>(col) * 4,
-                        4);
-            Plot(baseX + col, baseY + row, v);
-        }
+    DrawImageWithOpacity(image, static_cast<float>(x), static_cast<float>(y), 1.0f);
 }
 
 void RasterDrawbot::StrokeEllipse(const RectT<float>& bounds, const ColorRGBA& color, float width)
@@ -397,10 +383,13 @@ void RasterDrawbot::DrawImageWithOpacity(const BufferImage& image, float x, floa
             std::memcpy(&v, data + static_cast<size_t>(row) * static_cast<size_t>(image.RowBytes())
                                 + static_cast<size_t>(col) * 4,
                         4);
-            uint32_t scaled = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-                scaled |= static_cast<uint32_t>(std::lround(((v >> shift) & 0xFF) * alpha)) << shift;
-            Plot(baseX + col, baseY + row, scaled);
+            if (alpha < 1) {
+                uint32_t scaled = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    scaled |= static_cast<uint32_t>(std::lround(((v >> shift) & 0xFF) * alpha)) << shift;
+                v = scaled;
+            }
+            Plot(baseX + col, baseY + row, v);
         }
 }
 

@@ -224,7 +224,7 @@ QtScrollView::~QtScrollView()
 {
     if (s_hovered == this)
         s_hovered = nullptr;
-    m_timers.clear();
+    m_timers.Clear();
     if (m_content && m_content->UI_GetPeer() == static_cast<SubViewPeer*>(this))
         m_content->UI_SetPeer(nullptr);
     SetContent(nullptr);
@@ -505,35 +505,27 @@ void QtScrollView::PeerUpdateNow()
 
 void QtScrollView::PeerInstallTimer(int id, double seconds, bool precise)
 {
-    std::unique_ptr<QTimer>& timer = m_timers[id];
-    if (!timer) {
-        timer = std::make_unique<QTimer>();
-        QObject::connect(timer.get(), &QTimer::timeout, this, [this, id] {
-            if (m_content)
-                m_content->UI_FireTimer(id);
-        });
-    }
-    timer->setTimerType(precise ? Qt::PreciseTimer : Qt::CoarseTimer);
-    timer->start(std::max(1, static_cast<int>(std::lround(seconds * 1000.0))));
+    m_timers.Install(this, id, seconds, precise, [this](int timer) {
+        if (m_content)
+            m_content->UI_FireTimer(timer);
+    });
 }
 
 int QtScrollView::TimerIntervalMs(int id) const
 {
-    auto it = m_timers.find(id);
-    return it != m_timers.end() && it->second->isActive() ? it->second->interval() : -1;
+    const QTimer* timer = m_timers.Find(id);
+    return timer && timer->isActive() ? timer->interval() : -1;
 }
 
 bool QtScrollView::TimerIsPrecise(int id) const
 {
-    auto it = m_timers.find(id);
-    return it != m_timers.end() && it->second->timerType() == Qt::PreciseTimer;
+    const QTimer* timer = m_timers.Find(id);
+    return timer && timer->timerType() == Qt::PreciseTimer;
 }
 
 void QtScrollView::PeerRemoveTimer(int id)
 {
-    auto it = m_timers.find(id);
-    if (it != m_timers.end())
-        it->second->stop();
+    m_timers.Remove(id);
 }
 
 void QtScrollView::PeerGainKeyboardFocus()

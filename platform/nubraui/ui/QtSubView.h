@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+#include "nubraui/ui/QtPeerTimers.h"
 #include "nubraui/ui/SubView.h"
 
 class QTimer;
@@ -81,7 +82,7 @@ private:
     void SyncScrollBars();
 
     UI_SubView* m_content;
-    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    QtPeerTimers m_timers;
     bool m_syncing = false;
 };
 
