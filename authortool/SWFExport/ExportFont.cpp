@@ -385,6 +385,24 @@ int CMovieContext::FontFlags(const MFont* font) const {
   return flags;
 }
 
+namespace {
+
+// Notes the size of a font's encoded tags and files them in the publish
+// cache; a spill file that cannot be written costs only the later copy.
+void FileFontTags(SwfTagCache* cache, MFont* font, unsigned short flags, bool defineFont4, CSMemFile& memory,
+                  const SwfTagCache::FontEntry::TagIdPos& idPos) {
+  font->m_tagSize = static_cast<int>(memory.GetLength());
+  if (!cache)
+    return;
+  try {
+    cache->AddFontEntryForMFont(font, flags, defineFont4, memory.GetBuffer(),
+                                static_cast<unsigned int>(memory.GetLength()), idPos);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
 void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   if (!font || font->m_id != 0 || !recorder)
     return;
@@ -589,15 +607,7 @@ void CMovieContext::DefineFont2_3(MFont* font, bool allowEmpty) {
   if (tags.GetPos() > beforeName)
     idPos.fontNamePos = beforeName + 6;  // behind the long tag header
   tags.Flush();
-  font->m_tagSize = static_cast<int>(memory.GetLength());
-  if (cache) {
-    try {
-      cache->AddFontEntryForMFont(font, cacheFlags, false, memory.GetBuffer(),
-                                  static_cast<unsigned int>(memory.GetLength()), idPos);
-    } catch (const std::exception&) {
-      // A spill file that cannot be written costs only the later copy.
-    }
-  }
+  FileFontTags(cache, font, cacheFlags, false, memory, idPos);
   recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
   WriteExportTag(font);
 }
@@ -678,14 +688,7 @@ void CMovieContext::DefineFont4(MFont* font) {
     tags.PutData(data.data() + at, static_cast<int>(std::min<size_t>(2048, data.size() - at)));
   tags.FinishTag();
   tags.Flush();
-  font->m_tagSize = static_cast<int>(memory.GetLength());
-  if (cache) {
-    try {
-      cache->AddFontEntryForMFont(font, flags, true, memory.GetBuffer(),
-                                  static_cast<unsigned int>(memory.GetLength()), idPos);
-    } catch (const std::exception&) {
-    }
-  }
+  FileFontTags(cache, font, flags, true, memory, idPos);
   recorder->PutData(memory.GetBuffer(), static_cast<int>(memory.GetLength()));
   WriteExportTag(font);
 }
