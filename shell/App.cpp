@@ -95,6 +95,7 @@ App::~App()
     m_workspace.reset();
     StopTimers();
     m_activeDocument = nullptr;
+    m_announcedView = nullptr;
     while (!GetDocuments().empty())
         RemoveDocument(GetDocuments().back().get());
     if (CommandRouter::Get().GetApplicationHandler() == m_commands.get())
@@ -838,6 +839,12 @@ void App::SetActiveDocument(BaseDocument* document)
         if (document && !view)
             view = &document->GetView();
         NotifyDocumentViewActivationChanged(view);
+    } else if (document && m_panelHost) {
+        // A drawing is announced before its tab and stage view exist; once
+        // they do, the listeners hear of the view that shows it.
+        DocumentView* view = m_panelHost->ViewOf(document);
+        if (view && view != m_announcedView)
+            NotifyDocumentViewActivationChanged(view);
     }
     UpdateMenusForActiveDoc();
 }
@@ -1019,6 +1026,7 @@ void App::NotifyDocumentViewActivationChanged(DocumentView* view)
 {
     // The timeline's commands act on the active view when it shows a
     // drawing, on none for script, text and movie documents and with none.
+    m_announcedView = view;
     kestopro::TimelineCommandAttachment::GetInstance()->SetDrawingView(
         view && view->IsKsDocumentView() ? view->GetSketchView() : nullptr);
     m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(view));
