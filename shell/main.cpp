@@ -13,6 +13,7 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
+#include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 
 #include <QApplication>
@@ -107,6 +108,8 @@ int main(int argc, char** argv)
     nubraui::controls::InstallQtDialogPresenter();
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
+    // Window > Timeline builds the Timeline panel.
+    tarvel::RegisterTimelinePanel();
 
     try {
         app.Initialize();
