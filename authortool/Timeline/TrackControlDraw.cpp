@@ -131,13 +131,6 @@ bool Intersects(const TRect& a, const TRect& b)
            std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y) > 0;
 }
 
-// Whether frame `offset` of a motion tween span holds a property keyframe.
-// The motion tween model does not mark its property keyframes yet: none.
-bool MotionKeyframeVisible(CPicFrame*, int)
-{
-    return false;
-}
-
 CPicFrame* NextKeyframe(CPicFrame* frame)
 {
     CPicObj* next = frame ? frame->GetNext() : nullptr;
@@ -624,7 +617,7 @@ void TarvelTrackControl::DrawMotionFrame(Drawbot& d, CPicFrame* keyframe, TRect 
                 continue;
             if (p > vx + vw)
                 break;
-            if (MotionKeyframeVisible(keyframe, i))
+            if (keyframe->MotionKeyframeVisible(i))
                 DrawDiamond(d, p, dotY);
         }
     }

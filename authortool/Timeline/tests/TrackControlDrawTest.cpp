@@ -230,3 +230,63 @@ TEST(TrackSoundWave, NoWaveformWithoutSamplesPerPixelOrFrameRate)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrackDrawTest, PropertyKeyframesOfShownGroupsGetDiamonds)
+{
+    // Six-frame motion tween spans whose in-between records flag frames: bit
+    // 0 a keyframe of a shown group, bit 1 a position keyframe.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint8_t>> flags;
+        int diamonds;
+    };
+    const Case cases[] = {
+        {"no keyframes", {}, 0},
+        {"one shown keyframe", {{2, 1}}, 1},
+        {"two", {{2, 1}, {4, 3}}, 2},
+        {"a position keyframe of a hidden group", {{3, 2}}, 0},
+    };
+    std::vector<CPicLayer*> l = Layers(4, {6});
+    for (CPicLayer* layer : l)
+        SetTween(layer->FindFrame(0), CPicFrame::kMotionSpan);
+    Settle();
+    Bind();
+    control.SetFrameNum(40);
+    for (size_t row = 0; row < l.size(); ++row) {
+        CPicFrame* span = l[row]->FindFrame(0);
+        span->AllocateBetweenFrameData(1);
+        for (auto [frame, bits] : cases[row].flags)
+            span->GetBetweenInfo(static_cast<unsigned>(frame), 0)->m_keyframeFlags = bits;
+    }
+    RasterDrawbot bot(600, 300, kTrackPaper);
+    control.UI_Draw(bot);
+    // Frames 1 to 5 of each row, short of the end box: 13 pixels a diamond.
+    auto ink = [&](size_t row) {
+        return bot.CountPixels(kTrackInk, {176 + 8, 25 + 18 * static_cast<int>(row), 4 * 8, 17});
+    };
+    const int plain = ink(0);
+    for (size_t row = 0; row < l.size(); ++row) {
+        SCOPED_TRACE(cases[row].name);
+        EXPECT_EQ(ink(row) - plain, 13 * cases[row].diamonds);
+    }
+}
+
+TEST(TrackMotionKeyframes, OnlyMotionSpansWithRecordsAnswer)
+{
+    CPicFrame frame;
+    frame.SetDuration(4);
+    frame.AllocateBetweenFrameData(1);
+    frame.GetBetweenInfo(1, 0)->m_keyframeFlags = 1;
+    EXPECT_FALSE(frame.MotionKeyframeVisible(1)) << "a static span";
+    frame.SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kMotionSpan);
+    frame.AllocateBetweenFrameData(1);
+    frame.GetBetweenInfo(1, 0)->m_keyframeFlags = 1;
+    EXPECT_TRUE(frame.MotionKeyframeVisible(1));
+    EXPECT_FALSE(frame.MotionKeyframeVisible(2));
+    EXPECT_FALSE(frame.MotionKeyframeVisible(-1));
+    EXPECT_FALSE(frame.MotionKeyframeVisible(9));
+}
+
+} // namespace
