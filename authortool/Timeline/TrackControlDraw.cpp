@@ -10,12 +10,15 @@
 #include <string>
 
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
+#include "Timeline/standin/SoundWave.h"
 
 namespace kestopro {
 
@@ -222,6 +225,48 @@ void DrawText(Drawbot& d, const std::u16string& text, float x, float y, float si
     d.DrawTextInWidth(text.c_str(), x, y, size, c, maxWidth);
 }
 
+// The waveform of a keyframe's sound over its span rectangle `r`, cut to
+// the grid from `gridX` to `gridRight`, with cells `w` wide.
+void DrawKeyframeSound(Drawbot& d, CPicFrame* keyframe, const TRect& r, float gridX, float gridRight, float w)
+{
+    CMediaSound* item = keyframe->GetSound();
+    const ColorRGBA colour = Theme(10112);
+    if (keyframe->GetSoundSyncMode() == 2) {
+        // A stop-sync sound: a small square, no waveform.
+        Fill(d, r.x + 1, (2 * r.y + r.height - 4) * 0.5f, 5, 5, colour);
+        return;
+    }
+    const CAuthorSound* sound = tarvel::SoundForDrawing(item->cacheSound, item->sound);
+    if (!sound || w <= 0)
+        return;
+    const int64_t duration = static_cast<int64_t>(item->sound.GetDuration44());
+    const int64_t in = keyframe->GetSoundInPoint44();
+    const int64_t end = std::min<int64_t>(keyframe->GetSoundOutPoint44(), duration);
+    int loops = keyframe->GetSoundLoops();
+    if (loops == 32767)
+        loops = 1;
+    if (end <= in)
+        return;
+    const int64_t length = loops > 0 ? (end - in) * loops : end - in;
+    float x = std::max(r.x, gridX);
+    float width = r.width - (x - r.x);
+    width = std::min(width, gridRight - x);
+    if (width <= 0)
+        return;
+    width = static_cast<float>(static_cast<int>((width + w - 1) / w)) * w;
+    CSketchDoc* doc = keyframe->OwnerDoc();
+    const int64_t perFrame = doc ? doc->GetFrameDelay44() : 0;
+    if (perFrame <= 0)
+        return;
+    const int skipped = static_cast<int>((x - r.x + w - 1) / w);
+    const int64_t first = skipped * perFrame;
+    if (first >= length)
+        return;
+    const tarvel::SoundWaveRect wave{x, r.y, width, r.height - 2};
+    tarvel::DrawSound(d, colour, *sound, wave, static_cast<int>(static_cast<float>(perFrame) / w),
+                      in + first % (end - in), in, end, std::max(1, loops - static_cast<int>(first / (end - in))));
+}
+
 std::u16string Utf16(const char* s)
 {
     std::u16string out;
@@ -423,10 +468,8 @@ void TarvelTrackControl::DrawFrame(Drawbot& d, CPicLayer* layer, CPicFrame* keyf
         DrawMotionFrame(d, keyframe, rect);
     else if (type == 0)
         DrawStaticFrame(d, keyframe, layer, rect);
-    if (keyframe->HasSound() && keyframe->GetSoundSyncMode() == 2) {
-        // A stop-sync sound: a small square, no waveform.
-        Fill(d, rect.x + 1, (2 * rect.y + rect.height - 4) * 0.5f, 5, 5, Theme(10112));
-    }
+    if (keyframe->HasSound() && (mPage || keyframe->GetSoundSyncMode() == 2))
+        DrawKeyframeSound(d, keyframe, rect, mFrameGridRect.x, gridRight, mFrameWidth);
     for (const CFrameSelection& sel : mSelection.GetItems()) {
         if (sel.CalcLayerOffset(layer) == 0)
             continue;
