@@ -16,6 +16,9 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicUpdate.h"
+#include "Renderer/Draw.h"
+#include "playerengine/BitBuffer.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "Timeline/standin/SoundWave.h"
@@ -267,6 +270,48 @@ void DrawKeyframeSound(Drawbot& d, CPicFrame* keyframe, const TRect& r, float gr
                       in + first % (end - in), in, end, std::max(1, loops - static_cast<int>(first / (end - in))));
 }
 
+// The preview style's thumbnail of a span: its keyframe's content (or, in
+// context, the document's stage) fitted into the span's first cell over
+// white; nothing when the cell is too small or no buffer can be made.
+void DrawPreviewThumbnail(Drawbot& d, CPicFrame* keyframe, const TRect& cell, bool inContext, float gridX,
+                          float gridRight)
+{
+    const int width = static_cast<int>(cell.width) - 1;
+    const int height = static_cast<int>(cell.height) - 1;
+    if (width <= 0 || height <= 0 || cell.x >= gridRight || cell.x < gridX)
+        return;
+    SRECT source;
+    CSketchDoc* doc = keyframe->OwnerDoc();
+    if (inContext && doc) {
+        doc->GetPaperBounds(&source);
+    } else {
+        CPicBounds bounds;
+        keyframe->GetBounds(&bounds);
+        source = bounds.m_rect;
+        if (RectIsEmpty(&source))
+            keyframe->GetExtents(&source);
+    }
+    CBitBuffer bits;
+    if (!bits.CreateBits(width, height))
+        return;
+    CDrawBits draw(&bits, true, true);
+    SRGB white;
+    white.all = 0xffffffffu;
+    draw.FillBackground(white);
+    if (!RectIsEmpty(&source)) {
+        SRECT target;
+        RectSet(0, 0, width, height, &target);
+        MATRIX m;
+        MatrixMapAspect(&source, &target, &m);
+        draw.Concat(&m);
+        keyframe->Draw(&draw);
+    }
+    draw.DrawFlush();
+    const nubraui::drawbot::PixelRect all{0, 0, width, height};
+    d.DrawPixels(reinterpret_cast<const uint8_t*>(bits.Row(0)), bits.width(), bits.height(), bits.rowBytes(), all,
+                 static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
+}
+
 std::u16string Utf16(const char* s)
 {
     std::u16string out;
@@ -464,7 +509,10 @@ void TarvelTrackControl::DrawFrame(Drawbot& d, CPicLayer* layer, CPicFrame* keyf
         dr.width = gridRight - dr.x;
     DrawFrameBackground(d, layer, keyframe, b, n);
     const int type = keyframe->GetSpanType();
-    if (type == 1 || type == 2 || type == 3)
+    if (mControlStyle == 2 && type >= 0 && type <= 3)
+        DrawPreviewThumbnail(d, keyframe, TRect{rect.x, rect.y, mFrameWidth, rect.height}, mPreviewInContext,
+                             mFrameGridRect.x, gridRight);
+    else if (type == 1 || type == 2 || type == 3)
         DrawMotionFrame(d, keyframe, rect);
     else if (type == 0)
         DrawStaticFrame(d, keyframe, layer, rect);

@@ -367,3 +367,35 @@ TEST(TrackSoundWave, SamplesOfTheCopyComeBeforeTheStoredSound)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TrackDrawTest, ThePreviewStyleDrawsAThumbnailInASpansFirstCell)
+{
+    std::vector<CPicLayer*> l = Layers(2, {3});
+    l[0]->FindFrame(0)->AddChild(NewDrawing(2), CPicObj::kLast);
+    Settle();
+    Bind();
+    control.SetFrameNum(40);
+    {
+        RasterDrawbot bot(600, 300, kTrackPaper);
+        control.UI_Draw(bot);
+        EXPECT_EQ(bot.CountPixels(kTrackPaper, {176, 25, 24, 17}), 0) << "no thumbnails in the normal style";
+    }
+    control.SetControlStyle(2, 6);
+    ASSERT_EQ(control.mFrameWidth, 40);
+    ASSERT_EQ(control.mLayerHeight, 40);
+    RasterDrawbot bot(600, 300, kTrackPaper);
+    control.UI_Draw(bot);
+    // The first cell: 39 by 39 pixels of thumbnail over white, the drawing's
+    // strokes in it; the empty span's thumbnail is all white.
+    const int cell = 39 * 39;
+    const int white = bot.CountPixels(kTrackPaper, {176, 25, 39, 39});
+    EXPECT_GT(white, cell / 2);
+    EXPECT_LT(white, cell);
+    EXPECT_EQ(bot.CountPixels(kTrackPaper, {176, 65, 39, 39}), cell);
+    // The span's other cells keep the span's colour.
+    EXPECT_EQ(bot.CountPixels(kTrackPaper, {216, 25, 39, 39}), 0);
+}
+
+} // namespace
