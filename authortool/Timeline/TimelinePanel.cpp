@@ -206,6 +206,14 @@ void TarvelTimelinePanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
         m_trackControl->UI_Paint(drawbot, UI_GetLocalRectF());
 }
 
+bool TarvelTimelinePanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
+{
+    const bool handled = pellowhost::PellowPanel::UI_DoMouseEvent(node, event);
+    if (m_trackControl && !IsDisabled())
+        m_trackControl->UI_DoMouseEvent(m_trackControl.get(), event);
+    return handled;
+}
+
 bool TarvelTimelinePanel::UI_DoTimerNotify(int id)
 {
     if (m_trackControl && id >= kControlTimerBase)

@@ -51,6 +51,8 @@ public:
     // The palette's background, then the track control over all of it.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoTimerNotify(int id) override;
+    // The panel's own handling (focus), then the track control's.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     void FinishCreate() override;
     pellowhost::ITabType GetID() const override { return kID; }
     void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;

@@ -5,6 +5,7 @@
 #include "AppFramework/SketchViewMessages.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
+#include "nubraui/ui/Input.h"
 #include "ui/pellow/PanelFactory.h"
 
 namespace {
@@ -117,6 +118,46 @@ TEST_F(TimelinePanelTest, MessagesOfAnotherViewAreIgnored)
     kestopro::messaging::ActiveFrameChangedMessage ours{nullptr, 3, nullptr};
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().BroadcastMessage(ours);
     EXPECT_EQ(Track().mCurrentFrame, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelinePanelTest, PressesOnACellOrTheHeaderMoveThePlayhead)
+{
+    const tarvel::TRect grid = Track().mFrameGridRect;
+    const float w = Track().mFrameWidth;
+    auto press = [&](float x, float y, uint8_t mods = 0, int button = 1) {
+        panel->UI_DoMouseEvent(panel.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, button, 1,
+                                                                     {x, y}, mods));
+    };
+    // Disabled (no current view of its own): presses reach nothing.
+    ASSERT_TRUE(panel->IsDisabled());
+    press(grid.x + 3 * w + 2, grid.y + 5);
+    EXPECT_EQ(view.ActiveFrame(), 0);
+    panel->SetDisabled(false);
+    struct Case {
+        const char* name;
+        float x, y;
+        int frame;
+        int selected;
+    };
+    const Case cases[] = {
+        {"a cell of the second row", grid.x + 3 * w + 2, grid.y + 18 + 5, 3, 1},
+        {"the frame header", grid.x + 2 * w + 2, Track().mFrameHeaderRect.y + 5, 2, 1},
+        {"a cell of the first row", grid.x + 1 * w + 2, grid.y + 5, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.x, c.y);
+        EXPECT_EQ(view.ActiveFrame(), c.frame);
+        EXPECT_EQ(Track().NumSelections(), c.selected);
+    }
+    // Releases and moves do nothing.
+    panel->UI_DoMouseEvent(panel.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1,
+                                                                 {grid.x + 5 * w + 2, grid.y + 5}, 0));
+    EXPECT_EQ(view.ActiveFrame(), 1);
 }
 
 } // namespace
