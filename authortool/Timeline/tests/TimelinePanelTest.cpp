@@ -154,6 +154,12 @@ TEST_F(TimelinePanelTest, PressesOnACellOrTheHeaderMoveThePlayhead)
         EXPECT_EQ(view.ActiveFrame(), c.frame);
         EXPECT_EQ(Track().NumSelections(), c.selected);
     }
+    // The eye toggle of the layer header hides every layer.
+    tarvel::TRect eye, lock, outline;
+    Track().F4_CalcLayerHeaderButtonRects(Track().mLayerHeaderRect, &eye, &lock, &outline, nullptr);
+    press(eye.x + eye.width / 2, eye.y + eye.height / 2);
+    for (CPicObj* row = t.content->GetFirstChild(); row; row = row->GetNext())
+        EXPECT_TRUE(row->GetCPicLayerPtr()->IsHidden());
     // Releases and moves do nothing.
     panel->UI_DoMouseEvent(panel.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1,
                                                                  {grid.x + 5 * w + 2, grid.y + 5}, 0));
