@@ -97,6 +97,7 @@ App::~App()
     m_workspace.reset();
     StopTimers();
     m_activeDocument = nullptr;
+    m_announcedView = nullptr;
     while (!GetDocuments().empty())
         RemoveDocument(GetDocuments().back().get());
     if (CommandRouter::Get().GetApplicationHandler() == m_commands.get())
@@ -875,6 +876,12 @@ void App::SetActiveDocument(BaseDocument* document)
         if (document)
             GetDocStatusNotifier().BroadcastMessage(
                 orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kBecameActive, document));
+    } else if (document && m_panelHost) {
+        // A drawing is announced before its tab and stage view exist; once
+        // they do, the listeners hear of the view that shows it.
+        DocumentView* view = m_panelHost->ViewOf(document);
+        if (view && view != m_announcedView)
+            NotifyDocumentViewActivationChanged(view);
     }
     UpdateMenusForActiveDoc();
 }
@@ -1066,6 +1073,7 @@ void App::UnregisterForDocumentViewActivationChangedMessage(
 
 void App::NotifyDocumentViewActivationChanged(DocumentView* view)
 {
+    m_announcedView = view;
     m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(view));
 }
 

@@ -315,6 +315,8 @@ private:
 
     DocumentKindRegistry m_documentKinds;
     BaseDocument* m_activeDocument = nullptr;
+    // The document view the last activation message named.
+    DocumentView* m_announcedView = nullptr;
     SketchViewPanelHost* m_panelHost = nullptr;
     WorkspaceFactory m_workspaceFactory;
     std::shared_ptr<pellowhost::PellowWorkspace> m_workspace;

@@ -15,6 +15,7 @@
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
+#include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 
 #include <QApplication>
@@ -109,6 +110,8 @@ int main(int argc, char** argv)
     nubraui::controls::InstallQtDialogPresenter();
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
+    // Window > Timeline builds the Timeline panel.
+    tarvel::RegisterTimelinePanel();
 
     try {
         app.Initialize();

@@ -371,6 +371,10 @@ public:
     // The record of a frame of the span (offset from its first frame) in an
     // array, or null.
     CBetweenInfo* GetBetweenInfo(unsigned frameIndex, unsigned arrayIndex) const;
+    // Whether a keyframe of a shown property group lies on frame `i` of a
+    // motion tween span (offset from its first frame): the keyframe flag of
+    // that frame's in-between record. Without the record, false.
+    bool MotionKeyframeVisible(int i) const;
     int GetBetweenFrameCount() const { return m_betweenCount; }
     // Computes the span's in-between state by its type.
     void CalcBetween();

@@ -49,6 +49,14 @@ CBetweenInfo* CPicFrame::GetBetweenInfo(unsigned frameIndex, unsigned arrayIndex
     return m_betweenInfo ? m_betweenInfo->Get(frameIndex, arrayIndex) : nullptr;
 }
 
+bool CPicFrame::MotionKeyframeVisible(int i) const
+{
+    if (GetSpanType() != kMotionSpan || i < 0)
+        return false;
+    const CBetweenInfo* record = GetBetweenInfo(static_cast<unsigned>(i), 0);
+    return record && (record->m_keyframeFlags & 1) != 0;
+}
+
 void CPicFrame::InvalidateBetween()
 {
     if (GetSpanType() != kStatic)

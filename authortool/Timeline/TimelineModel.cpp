@@ -123,6 +123,24 @@ std::vector<CPicLayer*> TimelineModel::AllLayers() const
     return layers;
 }
 
+namespace {
+
+// A rolled-back step can leave the page without its current layer, or with
+// another one: the layer that was current before comes back when it is
+// still one of the page's rows.
+void RestoreCurrentLayerAfterRollback(CPicPage* page, CPicLayer* before)
+{
+    if (!page || !before || page->GetCurrentLayer() == before)
+        return;
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext())
+        if (row->GetCPicLayerPtr() == before) {
+            before->SetCurrent();
+            return;
+        }
+}
+
+} // namespace
+
 CPicLayer* TimelineModel::MakeNewLayer(bool folder)
 {
     if (!m_docPage || !m_page)
@@ -143,7 +161,8 @@ CPicLayer* TimelineModel::MakeNewLayer(bool folder)
     else
         descriptor.SetArguments(0);
     CPicLayer* made = nullptr;
-    Run(m_docPage, kCommand, descriptor, [&] {
+    CPicLayer* current = m_page->GetCurrentLayer();
+    const bool ran = Run(m_docPage, kCommand, descriptor, [&] {
         const bool topWasSelected =
             tc && tc->mTopLayer && (tc->mTopLayer == m_page->GetCurrentLayer() || tc->mTopLayer == tc->SelectedLayer());
         made = m_page->AddNewLayer(reference, true, folder, CString());
@@ -157,6 +176,8 @@ CPicLayer* TimelineModel::MakeNewLayer(bool folder)
                 tc->MakeSureLayerIsVisible(made);
             });
     });
+    if (!ran)
+        RestoreCurrentLayerAfterRollback(m_page, current);
     // A step rolled back leaves no new layer.
     if (made && made->GetParent() != m_page)
         made = nullptr;
@@ -309,12 +330,14 @@ void TimelineModel::OnLayerDelete(CFrameSelectionList* sel)
     if (!m_page || !m_docPage || !DisplayDeleteFolderWarning(sel, true))
         return;
     TarvelTrackControl* tc = FindTimelineTrackControl();
-    Run(m_docPage, kCommand, edit::kDeleteLayer, [&] {
-        CFrameSelectionList none;
-        m_page->DeleteLayers(sel ? sel : &none);
-        if (tc)
-            tc->F4_ClearSelection();
-    });
+    CPicLayer* current = m_page->GetCurrentLayer();
+    if (!Run(m_docPage, kCommand, edit::kDeleteLayer, [&] {
+            CFrameSelectionList none;
+            m_page->DeleteLayers(sel ? sel : &none);
+            if (tc)
+                tc->F4_ClearSelection();
+        }))
+        RestoreCurrentLayerAfterRollback(m_page, current);
 }
 
 void TimelineModel::SetLayerFlags(int which, bool all, bool others, bool value, bool valueAsGiven,

@@ -155,6 +155,11 @@ public:
     // ----- Toolkit node.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void UI_SizeChanged() override { SizeControl(0); }
+    // Presses: a cell or a row is selected and the playhead moves to the
+    // pressed cell, a press on the frame header moves the playhead, presses
+    // with modifiers on a row act as F4_DoLayerHit. (Drags, double clicks
+    // and the menus come with the input captures.) Always false.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
 
     // ----- Messages.
     void ListenToMessage(const kestopro::messaging::NewActivePageMessage& message) override;

@@ -10,12 +10,18 @@
 #include <string>
 
 #include "AppFramework/SketchView.h"
+#include "AppFramework/SketchDoc.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicUpdate.h"
+#include "Renderer/Draw.h"
+#include "playerengine/BitBuffer.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
+#include "Timeline/standin/SoundWave.h"
 
 namespace kestopro {
 
@@ -131,13 +137,6 @@ bool Intersects(const TRect& a, const TRect& b)
            std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y) > 0;
 }
 
-// Whether frame `offset` of a motion tween span holds a property keyframe.
-// The motion tween model does not mark its property keyframes yet: none.
-bool MotionKeyframeVisible(CPicFrame*, int)
-{
-    return false;
-}
-
 CPicFrame* NextKeyframe(CPicFrame* frame)
 {
     CPicObj* next = frame ? frame->GetNext() : nullptr;
@@ -227,6 +226,90 @@ void DrawText(Drawbot& d, const std::u16string& text, float x, float y, float si
               float maxWidth)
 {
     d.DrawTextInWidth(text.c_str(), x, y, size, c, maxWidth);
+}
+
+// The waveform of a keyframe's sound over its span rectangle `r`, cut to
+// the grid from `gridX` to `gridRight`, with cells `w` wide.
+void DrawKeyframeSound(Drawbot& d, CPicFrame* keyframe, const TRect& r, float gridX, float gridRight, float w)
+{
+    CMediaSound* item = keyframe->GetSound();
+    const ColorRGBA colour = Theme(10112);
+    if (keyframe->GetSoundSyncMode() == 2) {
+        // A stop-sync sound: a small square, no waveform.
+        Fill(d, r.x + 1, (2 * r.y + r.height - 4) * 0.5f, 5, 5, colour);
+        return;
+    }
+    const CAuthorSound* sound = tarvel::SoundForDrawing(item->cacheSound, item->sound);
+    if (!sound || w <= 0)
+        return;
+    const int64_t duration = static_cast<int64_t>(item->sound.GetDuration44());
+    const int64_t in = keyframe->GetSoundInPoint44();
+    const int64_t end = std::min<int64_t>(keyframe->GetSoundOutPoint44(), duration);
+    int loops = keyframe->GetSoundLoops();
+    if (loops == 32767)
+        loops = 1;
+    if (end <= in)
+        return;
+    const int64_t length = loops > 0 ? (end - in) * loops : end - in;
+    float x = std::max(r.x, gridX);
+    float width = r.width - (x - r.x);
+    width = std::min(width, gridRight - x);
+    if (width <= 0)
+        return;
+    width = static_cast<float>(static_cast<int>((width + w - 1) / w)) * w;
+    CSketchDoc* doc = keyframe->OwnerDoc();
+    const int64_t perFrame = doc ? doc->GetFrameDelay44() : 0;
+    if (perFrame <= 0)
+        return;
+    const int skipped = static_cast<int>((x - r.x + w - 1) / w);
+    const int64_t first = skipped * perFrame;
+    if (first >= length)
+        return;
+    const tarvel::SoundWaveRect wave{x, r.y, width, r.height - 2};
+    tarvel::DrawSound(d, colour, *sound, wave, static_cast<int>(static_cast<float>(perFrame) / w),
+                      in + first % (end - in), in, end, std::max(1, loops - static_cast<int>(first / (end - in))));
+}
+
+// The preview style's thumbnail of a span: its keyframe's content (or, in
+// context, the document's stage) fitted into the span's first cell over
+// white; nothing when the cell is too small or no buffer can be made.
+void DrawPreviewThumbnail(Drawbot& d, CPicFrame* keyframe, const TRect& cell, bool inContext, float gridX,
+                          float gridRight)
+{
+    const int width = static_cast<int>(cell.width) - 1;
+    const int height = static_cast<int>(cell.height) - 1;
+    if (width <= 0 || height <= 0 || cell.x >= gridRight || cell.x < gridX)
+        return;
+    SRECT source;
+    CSketchDoc* doc = keyframe->OwnerDoc();
+    if (inContext && doc) {
+        doc->GetPaperBounds(&source);
+    } else {
+        CPicBounds bounds;
+        keyframe->GetBounds(&bounds);
+        source = bounds.m_rect;
+        if (RectIsEmpty(&source))
+            keyframe->GetExtents(&source);
+    }
+    CBitBuffer bits;
+    if (!bits.CreateBits(width, height))
+        return;
+    CDrawBits draw(&bits, true, true);
+    SRGB white;
+    white.all = 0xffffffffu;
+    draw.FillBackground(white);
+    if (!RectIsEmpty(&source)) {
+        SRECT target;
+        RectSet(0, 0, width, height, &target);
+        MATRIX m;
+        MatrixMapAspect(&source, &target, &m);
+        draw.Concat(&m);
+        keyframe->Draw(&draw);
+    }
+    draw.DrawFlush();
+    const nubraui::drawbot::PixelRect all{0, 0, width, height};
+    d.DrawPixels(reinterpret_cast<const uint8_t*>(bits.Row(0)), bits.width(), bits.height(), bits.rowBytes(), all,
+                 static_cast<int32_t>(cell.x), static_cast<int32_t>(cell.y));
 }
 
 std::u16string Utf16(const char* s)
@@ -426,14 +509,15 @@ void TarvelTrackControl::DrawFrame(Drawbot& d, CPicLayer* layer, CPicFrame* keyf
         dr.width = gridRight - dr.x;
     DrawFrameBackground(d, layer, keyframe, b, n);
     const int type = keyframe->GetSpanType();
-    if (type == 1 || type == 2 || type == 3)
+    if (mControlStyle == 2 && type >= 0 && type <= 3)
+        DrawPreviewThumbnail(d, keyframe, TRect{rect.x, rect.y, mFrameWidth, rect.height}, mPreviewInContext,
+                             mFrameGridRect.x, gridRight);
+    else if (type == 1 || type == 2 || type == 3)
         DrawMotionFrame(d, keyframe, rect);
     else if (type == 0)
         DrawStaticFrame(d, keyframe, layer, rect);
-    if (keyframe->HasSound() && keyframe->GetSoundSyncMode() == 2) {
-        // A stop-sync sound: a small square, no waveform.
-        Fill(d, rect.x + 1, (2 * rect.y + rect.height - 4) * 0.5f, 5, 5, Theme(10112));
-    }
+    if (keyframe->HasSound() && (mPage || keyframe->GetSoundSyncMode() == 2))
+        DrawKeyframeSound(d, keyframe, rect, mFrameGridRect.x, gridRight, mFrameWidth);
     for (const CFrameSelection& sel : mSelection.GetItems()) {
         if (sel.CalcLayerOffset(layer) == 0)
             continue;
@@ -624,7 +708,7 @@ void TarvelTrackControl::DrawMotionFrame(Drawbot& d, CPicFrame* keyframe, TRect 
                 continue;
             if (p > vx + vw)
                 break;
-            if (MotionKeyframeVisible(keyframe, i))
+            if (keyframe->MotionKeyframeVisible(i))
                 DrawDiamond(d, p, dotY);
         }
     }

@@ -20,6 +20,7 @@
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 #include "nubraui/controls/ScrollBar.h"
+#include "nubraui/ui/Input.h"
 
 namespace tarvel {
 
@@ -637,6 +638,47 @@ void TarvelTrackControl::DrawLayerDragFeedback(TCLayerHitFeedbacker* now, TCLaye
         now->blink = !now->blink;
         before->blink = !before->blink;
     }
+}
+
+bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kPress || !mPage || !mView)
+        return false;
+    const TPoint point = event.GetPosition();
+    if (event.IsContextMenuClick()) {
+        F4_TrackContextSelection(point);
+        return false;
+    }
+    if (!event.IsButton(1) || event.GetClickCount() != 1)
+        return false;
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFull;
+    if (!HitTest(point, &info))
+        return false;
+    const uint8_t mods = event.GetModifiers();
+    const bool shift = (mods & nubraui::ui::kModShift) != 0;
+    const bool option = (mods & nubraui::ui::kModOption) != 0;
+    const bool command = (mods & nubraui::ui::kModCommand) != 0;
+    if (info.hitKind == TCHitTestInfo::kHeader) {
+        if (info.hitPart == TCHitTestInfo::kEye)
+            F4_TrackHeaderHiddenBtnHit();
+        else if (info.hitPart == TCHitTestInfo::kLock)
+            F4_TrackHeaderLockBtnHit();
+        else if (info.hitPart == TCHitTestInfo::kOutline)
+            F4_TrackHeaderColorBtnHit();
+        else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0 &&
+                 info.frame != mCurrentFrame)
+            mView->SetActiveFrame(info.frame);
+        return false;
+    }
+    if (info.hitKind == TCHitTestInfo::kLayer && info.layer && (shift || option || command ||
+                                                                info.hitPart != TCHitTestInfo::kName)) {
+        F4_DoLayerHit(info, shift, option, command);
+        return false;
+    }
+    if (info.hitKind == TCHitTestInfo::kLayer || info.hitKind == TCHitTestInfo::kFrame)
+        F4_TrackContextSelection(point);
+    return false;
 }
 
 bool TarvelTrackControl::F4_TrackContextSelection(TPoint point)

@@ -10,6 +10,7 @@
 #include "SWFExport/SwfTagCache.h"
 #include "shell/Messages.h"
 #include "shell/ResourceManager.h"
+#include "shell/SketchViewPanelHost.h"
 
 #include <gtest/gtest.h>
 
@@ -591,3 +592,67 @@ TEST_F(AppTest, IdlePassesKeepThePublishCacheAndShutDownDeletesIt)
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_FALSE(revozodod::console::CommandRegistry::IsRegistered(u"swfTagCache.fontCache.list"));
 }
+namespace {
+
+// Document tabs that exist only once the listener below has made them.
+class LateTabHost : public SketchViewPanelHost {
+public:
+    CSketchView* ActiveSketchView() override { return nullptr; }
+    SketchViewPanel* ActivePanel() override { return nullptr; }
+    SketchViewPanel* PanelFor(CSketchView*) override { return nullptr; }
+    SketchViewPanel* OpenPanel(BaseDocument*) override { return nullptr; }
+    DocumentView* ViewOf(BaseDocument* document) override
+    {
+        if (!tab && document && made)
+            tab = std::make_unique<DocumentView>(*document);
+        return tab.get();
+    }
+    bool made = false;
+    std::unique_ptr<DocumentView> tab;
+};
+
+TEST_F(AppTest, ADrawingAnnouncedBeforeItsTabIsAnnouncedAgainWithTheTabsView)
+{
+    LateTabHost host;
+    app->SetSketchViewPanelHost(&host);
+    struct TabMaker : orrin::messaging::Listener<DocumentViewActivationChangedMessage const&> {
+        App* app = nullptr;
+        LateTabHost* host = nullptr;
+        std::vector<DocumentView*> seen;
+        void ListenToMessage(DocumentViewActivationChangedMessage const& m) override
+        {
+            seen.push_back(m.GetView());
+            // As the tab host does: makes the tab and activates its document.
+            if (m.GetView() && !host->made) {
+                host->made = true;
+                app->SetActiveDocument(&m.GetView()->GetDocument());
+            }
+        }
+    } maker;
+    struct Watcher : orrin::messaging::Listener<DocumentViewActivationChangedMessage const&> {
+        std::vector<DocumentView*> seen;
+        void ListenToMessage(DocumentViewActivationChangedMessage const& m) override { seen.push_back(m.GetView()); }
+    } watcher;
+    maker.app = app.get();
+    maker.host = &host;
+    app->RegisterForDocumentViewActivationChangedMessage(maker);
+    app->RegisterForDocumentViewActivationChangedMessage(watcher);
+    EXPECT_TRUE(RunCommand("File.New"));
+    ASSERT_TRUE(host.tab);
+    BaseDocument* document = app->GetActiveDocument();
+    ASSERT_TRUE(document);
+    // The maker, busy with the first message, is not called again; a
+    // listener after it hears of the tab's view first, then the first
+    // message reaches it.
+    EXPECT_EQ(maker.seen, (std::vector<DocumentView*>{&document->GetView()}));
+    EXPECT_EQ(watcher.seen, (std::vector<DocumentView*>{host.tab.get(), &document->GetView()}));
+    // Activating it again tells nobody.
+    app->SetActiveDocument(document);
+    EXPECT_EQ(watcher.seen.size(), 2u);
+    app->UnregisterForDocumentViewActivationChangedMessage(watcher);
+    app->UnregisterForDocumentViewActivationChangedMessage(maker);
+    app->CloseAllOpenDocuments(false);
+    app->SetSketchViewPanelHost(nullptr);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <map>
 
 #include "Utility/CStringZ.h"
 #include "revozodod/UTF.h"
@@ -230,11 +231,29 @@ const char* PanelFactory::GetBuiltTitleKey(ITabType id)
     return entry && entry->builtKey ? entry->builtKey : "";
 }
 
+namespace {
+std::map<ITabType, PanelFactory::PanelMaker>& RegisteredPanelMakers()
+{
+    static std::map<ITabType, PanelFactory::PanelMaker> makers;
+    return makers;
+}
+} // namespace
+
+void PanelFactory::RegisterPanelClass(ITabType id, PanelMaker maker)
+{
+    if (maker)
+        RegisteredPanelMakers()[id] = maker;
+    else
+        RegisteredPanelMakers().erase(id);
+}
+
 PanelRef PanelFactory::ConstructPanel(ITabType id)
 {
     const PanelEntry* entry = FindEntry(id);
     if (!entry || !entry->builtKey)
         return nullptr;
+    if (auto maker = RegisteredPanelMakers().find(id); maker != RegisteredPanelMakers().end())
+        return maker->second(id, Localised(entry->builtKey));
     // None of the panel classes exists yet: each id builds the empty stand-in
     // with the table's title; the ranges' panels are built with their first
     // id as tab type and then told their own.

@@ -85,6 +85,12 @@ public:
     // The localisation key of the title the built panel is given ("" when
     // the id builds no panel).
     static const char* GetBuiltTitleKey(ITabType id);
+
+    // Panel classes that live outside the panel host register their maker
+    // for their id (given the tab type and the localised title); a null
+    // maker removes it. Such ids build their class instead of the stand-in.
+    using PanelMaker = PanelRef (*)(ITabType tabType, std::u16string title);
+    static void RegisterPanelClass(ITabType id, PanelMaker maker);
 };
 
 } // namespace pellowhost

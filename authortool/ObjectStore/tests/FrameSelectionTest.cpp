@@ -229,6 +229,11 @@ TEST_F(FrameSelectionTest, ClassicTweensAndKeyframeQueries)
     EXPECT_FALSE(list.HasKeyFrameSelection());
     EXPECT_FALSE(list.HasAllTweenSelection());
     EXPECT_FALSE(list.HasAllTweenLayerSelection());
+    // A shape tween counts as a tween too.
+    layer->FindFrame(0)->SetKeyMode(2);
+    list.ResetList();
+    list.AddItem(CFrameSelection(layer, 1, 2));
+    EXPECT_TRUE(list.HasAllTweenSelection());
 }
 
 TEST_F(FrameSelectionTest, OverlapTellsContainment)

@@ -8,6 +8,8 @@
 
 #include "nubraui/drawbot/ColorRGBA.h"
 
+class CAuthorSound;
+
 namespace nubraui::drawbot {
 class Drawbot;
 }
@@ -25,6 +27,19 @@ struct SoundWaveRect {
 int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& color,
               const std::vector<int16_t>& samples, const SoundWaveRect& rect, int samplesPerPixel, int64_t startSample,
               int64_t inPoint, int64_t end, int loops);
+
+// The same over a sound record's own samples (8-bit unsigned or 16-bit
+// signed, mono or stereo: the louder channel), its positions counted in
+// 44.1 kHz samples. Nothing for a record without samples or a compressed
+// one.
+int DrawSound(nubraui::drawbot::Drawbot& d, const nubraui::drawbot::ColorRGBA& color, const CAuthorSound& sound,
+              const SoundWaveRect& rect, int samplesPerPixel, int64_t startSample, int64_t inPoint, int64_t end,
+              int loops);
+
+// The samples a sound item's waveform is drawn from: its decompressed
+// copy when that holds samples, else its stored sound when that is
+// uncompressed; null when neither can be drawn.
+const CAuthorSound* SoundForDrawing(const CAuthorSound& cache, const CAuthorSound& stored);
 
 // Samples of 44.1 kHz in one frame of a 16.16 frame rate; 0 for a rate of 0.
 int SamplesPerFrame44(int32_t frameRate16);

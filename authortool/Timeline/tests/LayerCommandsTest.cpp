@@ -158,9 +158,9 @@ TEST_F(LayerCommandsTest, DeletingOrCuttingAFolderWithContentsAsksFirst)
 
     alerts.answer = alertstyle::kAnswerYes;
     track.mSelection = list;
+    CPicLayer* current = t.content->GetCurrentLayer();
     ExpectRolledBack("F4_ClearSelection", [&] { Model().OnLayerDelete(&list); });
-    // (The rolled back edit left the current layer and the list where it
-    // put them.)
+    EXPECT_EQ(t.content->GetCurrentLayer(), current) << "the page keeps its current layer";
     f->SetCurrent();
     list = Select({CFrameSelection(f)});
     ExpectUndoRedo([&] { Model().OnLayerDelete(&list); });
@@ -239,11 +239,16 @@ TEST_F(LayerCommandsTest, PastingGroupedLayersUnderAGuideOrMaskIsDisabled)
 TEST_F(LayerCommandsTest, AFailureInsideACommandLeavesThePage)
 {
     NestedFolders(true, true);
+    CPicLayer* current = t.content->GetCurrentLayer();
+    ASSERT_TRUE(current);
     ExpectRolledBack("MakeSureLayerIsVisible", [&] { EXPECT_EQ(Model().MakeNewLayer(true), nullptr); });
     EXPECT_EQ(Rows(), "Top, F, G>F, A>G, Bottom");
+    // The page keeps its current layer.
+    EXPECT_EQ(t.content->GetCurrentLayer(), current);
     track.mTopLayer = Named("A");
     Named("A")->SetCurrent();
     ExpectRolledBack("SetFirstVisibleLayer", [&] { Model().MakeNewLayer(false); });
+    EXPECT_EQ(t.content->GetCurrentLayer(), Named("A"));
 }
 
 } // namespace

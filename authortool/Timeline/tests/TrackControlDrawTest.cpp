@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
@@ -227,6 +229,173 @@ TEST(TrackSoundWave, NoWaveformWithoutSamplesPerPixelOrFrameRate)
     EXPECT_EQ(bot.CountPixels(kTrackPaper), 40 * 20);
     EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, samples, rect, 100, 0, 0, 1000, 1), 10);
     EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, samples, rect, 100, 0, 500, 400, 1), 0) << "empty part";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrackDrawTest, PropertyKeyframesOfShownGroupsGetDiamonds)
+{
+    // Six-frame motion tween spans whose in-between records flag frames: bit
+    // 0 a keyframe of a shown group, bit 1 a position keyframe.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, uint8_t>> flags;
+        int diamonds;
+    };
+    const Case cases[] = {
+        {"no keyframes", {}, 0},
+        {"one shown keyframe", {{2, 1}}, 1},
+        {"two", {{2, 1}, {4, 3}}, 2},
+        {"a position keyframe of a hidden group", {{3, 2}}, 0},
+    };
+    std::vector<CPicLayer*> l = Layers(4, {6});
+    for (CPicLayer* layer : l)
+        SetTween(layer->FindFrame(0), CPicFrame::kMotionSpan);
+    Settle();
+    Bind();
+    control.SetFrameNum(40);
+    for (size_t row = 0; row < l.size(); ++row) {
+        CPicFrame* span = l[row]->FindFrame(0);
+        span->AllocateBetweenFrameData(1);
+        for (auto [frame, bits] : cases[row].flags)
+            span->GetBetweenInfo(static_cast<unsigned>(frame), 0)->m_keyframeFlags = bits;
+    }
+    RasterDrawbot bot(600, 300, kTrackPaper);
+    control.UI_Draw(bot);
+    // Frames 1 to 5 of each row, short of the end box: 13 pixels a diamond.
+    auto ink = [&](size_t row) {
+        return bot.CountPixels(kTrackInk, {176 + 8, 25 + 18 * static_cast<int>(row), 4 * 8, 17});
+    };
+    const int plain = ink(0);
+    for (size_t row = 0; row < l.size(); ++row) {
+        SCOPED_TRACE(cases[row].name);
+        EXPECT_EQ(ink(row) - plain, 13 * cases[row].diamonds);
+    }
+}
+
+TEST(TrackMotionKeyframes, OnlyMotionSpansWithRecordsAnswer)
+{
+    CPicFrame frame;
+    frame.SetDuration(4);
+    frame.AllocateBetweenFrameData(1);
+    frame.GetBetweenInfo(1, 0)->m_keyframeFlags = 1;
+    EXPECT_FALSE(frame.MotionKeyframeVisible(1)) << "a static span";
+    frame.SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kMotionSpan);
+    frame.AllocateBetweenFrameData(1);
+    frame.GetBetweenInfo(1, 0)->m_keyframeFlags = 1;
+    EXPECT_TRUE(frame.MotionKeyframeVisible(1));
+    EXPECT_FALSE(frame.MotionKeyframeVisible(2));
+    EXPECT_FALSE(frame.MotionKeyframeVisible(-1));
+    EXPECT_FALSE(frame.MotionKeyframeVisible(9));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrackDrawTest, ASoundKeyframeDrawsTheWaveOfItsItemsSamples)
+{
+    // 44.1 kHz 16-bit mono at half of full scale, two frames long at the
+    // document's rate; a quiet second layer has the same sound muted.
+    auto* item = new CMediaSound;
+    item->Create(&t.doc, true);
+    item->mediaNumber = 7;
+    item->sound.format = soundformat::k16Bit | soundformat::kRateMask;
+    const int perFrame = t.doc.GetFrameDelay44();
+    ASSERT_GT(perFrame, 0);
+    item->sound.nSamples = static_cast<uint32_t>(2 * perFrame);
+    ASSERT_TRUE(item->AllocateBuffer());
+    --item->useCount;
+    auto* samples = reinterpret_cast<int16_t*>(item->sound.Data());
+    for (uint32_t i = 0; i < item->sound.nSamples; ++i)
+        samples[i] = static_cast<int16_t>(i % 2 ? 16384 : -16384);
+    std::vector<CPicLayer*> l = Layers(2, {10});
+    l[0]->FindFrame(0)->SetSound(item);
+    Settle();
+    Bind();
+    control.SetFrameNum(40);
+    RasterDrawbot bot(600, 300, kTrackPaper);
+    control.UI_Draw(bot);
+    // Theme colour 10112 at the default brightness.
+    const uint32_t wave = 0xFF8A84C3u;
+    struct Case {
+        const char* name;
+        int x, y;
+        bool inWave;
+    };
+    const Case cases[] = {
+        {"middle of frame 1", 180, 33, true},
+        {"frame 2, a quarter up", 190, 30, true},
+        {"frame 2, above the half-height wave", 190, 27, false},
+        {"frame 3: the sound has ended", 196, 33, false},
+        {"the row without a sound", 190, 51, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(bot.Pixel(c.x, c.y) == wave, c.inWave) << c.name;
+    l[0]->FindFrame(0)->SetSound(nullptr);
+}
+
+TEST(TrackSoundWave, SamplesOfTheCopyComeBeforeTheStoredSound)
+{
+    CAuthorSound stored;
+    CAuthorSound cache;
+    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), nullptr);
+    stored.format = soundformat::kMP3 | soundformat::k16Bit;
+    stored.nSamples = 100;
+    stored.samples = CSampleBuffer::Create(10);
+    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), nullptr) << "compressed, no copy";
+    cache.format = 0;
+    cache.nSamples = 10;
+    cache.samples = CSampleBuffer::Create(10);
+    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), &cache);
+    stored.format = soundformat::k16Bit;
+    cache.nSamples = 0;
+    EXPECT_EQ(tarvel::SoundForDrawing(cache, stored), &stored);
+    // An 8-bit 5.5 kHz copy is read eight 44.1 kHz samples a sample: a
+    // column per sample at 8 samples per pixel; a buffer shorter than its
+    // count is read only as far as it goes.
+    cache.nSamples = 10;
+    std::fill(cache.samples->Data(), cache.samples->Data() + 10, uint8_t{255});
+    RasterDrawbot bot(40, 20, kTrackPaper);
+    const tarvel::SoundWaveRect rect{0, 0, 40, 20};
+    EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, cache, rect, 8, 0, 0, 1000, 1), 10);
+    EXPECT_EQ(bot.Pixel(5, 1), kTrackInk) << "a full-scale column";
+    cache.nSamples = 30;
+    EXPECT_EQ(tarvel::DrawSound(bot, {0, 0, 0, 1}, cache, rect, 8, 0, 0, 1000, 1), 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrackDrawTest, ThePreviewStyleDrawsAThumbnailInASpansFirstCell)
+{
+    std::vector<CPicLayer*> l = Layers(2, {3});
+    l[0]->FindFrame(0)->AddChild(NewDrawing(2), CPicObj::kLast);
+    Settle();
+    Bind();
+    control.SetFrameNum(40);
+    {
+        RasterDrawbot bot(600, 300, kTrackPaper);
+        control.UI_Draw(bot);
+        EXPECT_EQ(bot.CountPixels(kTrackPaper, {176, 25, 24, 17}), 0) << "no thumbnails in the normal style";
+    }
+    control.SetControlStyle(2, 6);
+    ASSERT_EQ(control.mFrameWidth, 40);
+    ASSERT_EQ(control.mLayerHeight, 40);
+    RasterDrawbot bot(600, 300, kTrackPaper);
+    control.UI_Draw(bot);
+    // The first cell: 39 by 39 pixels of thumbnail over white, the drawing's
+    // strokes in it; the empty span's thumbnail is all white.
+    const int cell = 39 * 39;
+    const int white = bot.CountPixels(kTrackPaper, {176, 25, 39, 39});
+    EXPECT_GT(white, cell / 2);
+    EXPECT_LT(white, cell);
+    EXPECT_EQ(bot.CountPixels(kTrackPaper, {176, 65, 39, 39}), cell);
+    // The span's other cells keep the span's colour.
+    EXPECT_EQ(bot.CountPixels(kTrackPaper, {216, 25, 39, 39}), 0);
 }
 
 } // namespace

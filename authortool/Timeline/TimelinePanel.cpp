@@ -1,0 +1,310 @@
+#include "Timeline/TimelinePanel.h"
+
+#include "AppFramework/SketchView.h"
+#include "AppFramework/SketchViewMessages.h"
+#include "ObjectStore/DocumentPage.h"
+#include "Timeline/TrackControl.h"
+#include "Utility/CStringZ.h"
+#include "shell/App.h"
+#include "shell/Documents.h"
+#include "ui/pellow/PanelFactory.h"
+
+namespace tarvel {
+
+namespace {
+
+struct TimelineOptionItem {
+    unsigned id;
+    const char* key;
+    bool separatorAfter;
+};
+
+const TimelineOptionItem kTimelineOptionItems[] = {
+    {40000, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_TINY=Tiny", false},
+    {40001, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_SMALL=Small", false},
+    {40002, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_NORMAL=Normal", false},
+    {40003, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_MEDIUM=Medium", false},
+    {40004, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_LARGE=Large", false},
+    {40005, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_PREVIEW=Preview", false},
+    {40006, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_PREVIEWINBROWSER=Preview in Context", true},
+    {40007, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_SHORT=Short", true},
+    {40008, "$$$/IDR_HEADEROPTIONS/ID_HEADEROPTIONS_SPAN=Span Based Selection", true},
+};
+
+std::u16string LoadTimelineText(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return text.Str();
+}
+
+CSketchView* ActiveStageView()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    return app ? app->GetActiveSketchView() : nullptr;
+}
+
+} // namespace
+
+// The track control fills the panel, so its screen side is the panel's:
+// its invalidations, timers and focus go through the panel's peer.
+class TarvelTimelinePanel::ControlPeer : public nubraui::ui::SubViewPeer {
+public:
+    explicit ControlPeer(TarvelTimelinePanel& panel) : m_panel(panel) {}
+    void PeerInvalidate(const nubraui::ui::RectF* rect) override { m_panel.UI_Invalidate(rect); }
+    void PeerUpdateNow() override
+    {
+        if (nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer())
+            peer->PeerUpdateNow();
+    }
+    void PeerInstallTimer(int id, double seconds, bool precise) override
+    {
+        m_panel.UI_InstallTimer(seconds, kControlTimerBase + id, precise);
+    }
+    void PeerRemoveTimer(int id) override { m_panel.UI_RemoveTimer(kControlTimerBase + id); }
+    void PeerGainKeyboardFocus() override
+    {
+        if (nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer())
+            peer->PeerGainKeyboardFocus();
+    }
+    bool PeerIsShown() const override
+    {
+        nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer();
+        return peer && peer->PeerIsShown();
+    }
+    nubraui::ui::PointF PeerGlobalToLocal(nubraui::ui::PointF global) const override
+    {
+        nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer();
+        return peer ? peer->PeerGlobalToLocal(global) : global;
+    }
+    nubraui::ui::PointF PeerGlobalMousePosition() const override
+    {
+        nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer();
+        return peer ? peer->PeerGlobalMousePosition() : nubraui::ui::PointF{};
+    }
+
+private:
+    TarvelTimelinePanel& m_panel;
+};
+
+TarvelTimelinePanel::TarvelTimelinePanel(pellowhost::ITabType tabType, std::u16string title)
+    : pellowhost::PellowPanel(tabType, std::move(title), true)
+{
+    if (!ActiveStageView())
+        SetDisabled(true);
+    kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetUpdateTracksMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetUpdateLayersMessageBroadcaster().AddListener(*this);
+}
+
+TarvelTimelinePanel::~TarvelTimelinePanel()
+{
+    kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetUpdateTracksMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetUpdateLayersMessageBroadcaster().RemoveListener(*this);
+    GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
+    if (m_followsActivations)
+        if (kestopro::App* app = kestopro::App::GetApp())
+            if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+                app->UnregisterForDocumentViewActivationChangedMessage(*this);
+    if (m_trackControl) {
+        if (FindTimelineTrackControl() == m_trackControl.get())
+            SetTimelineTrackControl(nullptr);
+        if (nubraui::ui::UI_ScrollView* container = GetControlsContainer())
+            container->SetContent(nullptr);
+        m_trackControl->DocumentViewActivationChanged(nullptr);
+        m_trackControl->UI_SetPeer(nullptr);
+    }
+}
+
+pellowhost::PanelRef TarvelTimelinePanel::Make(pellowhost::ITabType tabType, std::u16string title)
+{
+    return std::make_shared<TarvelTimelinePanel>(tabType, std::move(title));
+}
+
+void TarvelTimelinePanel::FinishCreate()
+{
+    pellowhost::PellowPanel::FinishCreate();
+    if (!GetControlsContainer() || m_trackControl)
+        return;
+    m_trackControl = std::make_unique<TarvelTrackControl>();
+    m_controlPeer = std::make_unique<ControlPeer>(*this);
+    m_trackControl->UI_SetPeer(m_controlPeer.get());
+    AttachPanelContents(m_trackControl.get());
+    InitControls();
+}
+
+void TarvelTimelinePanel::InitControls()
+{
+    if (!m_trackControl)
+        return;
+    SetTimelineTrackControl(m_trackControl.get());
+    m_trackControl->CalcGridDims();
+    // The control binds itself to the active stage view and follows the
+    // application's activations from now on.
+    m_trackControl->FollowApplicationViews();
+    UpdateLayers();
+    if (kestopro::App* app = kestopro::App::GetApp()) {
+        if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+            app->RegisterForDocumentViewActivationChangedMessage(*this);
+        m_followsActivations = true;
+    }
+    m_currentView = m_trackControl->GetCurrentView();
+    SetDisabled(m_currentView == nullptr);
+    GetUnlinkSketchViewBroadcaster().AddListener(*this);
+}
+
+void TarvelTimelinePanel::UpdateLayers()
+{
+    if (!m_trackControl)
+        return;
+    TarvelTrackControl& control = *m_trackControl;
+    CSketchView* view = control.GetCurrentView();
+    if (!view) {
+        control.SetPage(nullptr);
+        return;
+    }
+    control.SetPage(view->GetPage());
+    control.SetFrameNum(view->ActiveFrame());
+    control.F4_InvalidateCounter(control.mStartFrame, control.mStartFrame + control.mVisibleFrameCount, nullptr);
+    control.F4_InvalidateLayerLabels();
+    control.F4_UpdateVertScrollBar();
+    CDocumentPage* page = control.GetPage();
+    if (page && !page->IsSymbol() && control.mControlStyle == 1)
+        control.SetControlStyle(0, 2);
+    control.UpdateLayerList();
+}
+
+void TarvelTimelinePanel::UpdateTracks(int first, int last)
+{
+    if (!m_trackControl)
+        return;
+    TarvelTrackControl& control = *m_trackControl;
+    CSketchView* view = control.GetCurrentView();
+    if (!view)
+        return;
+    control.SetPage(view->GetPage());
+    if (first == 0 && last == 0)
+        last = control.mVisibleFrameCount;
+    control.F4_InvalidateCounter(first, last, nullptr);
+    control.InvalidateFrames(first, last);
+    control.SetFrameNum(view->ActiveFrame());
+    control.F4_UpdateHorzScrollBar();
+    control.F4_UpdateVertScrollBar();
+}
+
+void TarvelTimelinePanel::SetFrameNum(int frame)
+{
+    if (m_trackControl)
+        m_trackControl->SetFrameNum(frame);
+}
+
+void TarvelTimelinePanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    pellowhost::PellowPanel::UI_Draw(drawbot);
+    if (m_trackControl)
+        m_trackControl->UI_Paint(drawbot, UI_GetLocalRectF());
+}
+
+bool TarvelTimelinePanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
+{
+    const bool handled = pellowhost::PellowPanel::UI_DoMouseEvent(node, event);
+    if (m_trackControl && !IsDisabled())
+        m_trackControl->UI_DoMouseEvent(m_trackControl.get(), event);
+    return handled;
+}
+
+bool TarvelTimelinePanel::UI_DoTimerNotify(int id)
+{
+    if (m_trackControl && id >= kControlTimerBase)
+        return m_trackControl->UI_DoTimerNotify(id - kControlTimerBase);
+    return pellowhost::PellowPanel::UI_DoTimerNotify(id);
+}
+
+void TarvelTimelinePanel::UI_SizeChanged()
+{
+    pellowhost::PellowPanel::UI_SizeChanged();
+    if (!m_trackControl)
+        return;
+    const nubraui::ui::RectF rect = UI_GetLocalRectF();
+    m_trackControl->UI_SetSize(rect.width, rect.height);
+    m_trackControl->CalcNumVisibleLayers();
+    m_trackControl->F4_UpdateHorzScrollBar();
+    m_trackControl->F4_UpdateVertScrollBar();
+}
+
+void TarvelTimelinePanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
+{
+    if (!m_trackControl || !m_trackControl->GetCurrentView())
+        return;
+    for (const TimelineOptionItem& item : kTimelineOptionItems) {
+        menu.Add(LoadTimelineText(item.key), item.id);
+        if (item.separatorAfter)
+            menu.AddSeparator();
+    }
+}
+
+bool TarvelTimelinePanel::DoFlyoutMenuCommand(unsigned id)
+{
+    if (id < kTimelineOptionTiny || id > kTimelineOptionSpan)
+        return false;
+    if (!m_trackControl)
+        return true;
+    TarvelTrackControl& control = *m_trackControl;
+    if (id < kTimelineOptionPreview)
+        control.OnHeaderZoom(static_cast<int>(id - kTimelineOptionTiny));
+    else if (id == kTimelineOptionPreview || id == kTimelineOptionPreviewInContext)
+        control.OnHeaderPreview(id == kTimelineOptionPreviewInContext);
+    else if (id == kTimelineOptionShort)
+        control.OnHeaderZoomShort();
+    else
+        control.OnHeaderSpan();
+    return true;
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message)
+{
+    if (message.view == m_currentView)
+        SetFrameNum(message.frame);
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateTracksMessage& message)
+{
+    if (message.view == m_currentView)
+        UpdateTracks(message.first, message.last);
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateLayersMessage& message)
+{
+    if (message.view == m_currentView)
+        UpdateLayers();
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+{
+    // A script or text document greys the panel but keeps its view. (A
+    // drawing is first announced before its stage view exists, and then
+    // again with it: while a stage view is active, the first is passed by.)
+    if (message.GetView() && !message.GetSketchView()) {
+        if (!ActiveStageView())
+            SetDisabled(true);
+        return;
+    }
+    m_currentView = message.GetSketchView();
+    SetDisabled(m_currentView == nullptr);
+}
+
+void TarvelTimelinePanel::ListenToMessage(const UnlinkSketchViewMessage& message)
+{
+    if (message.view != m_currentView)
+        return;
+    SetDisabled(true);
+    m_currentView = nullptr;
+}
+
+void RegisterTimelinePanel()
+{
+    pellowhost::PanelFactory::RegisterPanelClass(TarvelTimelinePanel::kID, &TarvelTimelinePanel::Make);
+}
+
+} // namespace tarvel

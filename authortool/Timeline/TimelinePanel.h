@@ -1,0 +1,91 @@
+// The Timeline panel: a hosted panel that holds the track control of the
+// active stage view, forwards the stage view's timeline messages to it and
+// offers the options menu of frame sizes, preview, short rows and the
+// selection style.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "orrin/Messaging.h"
+#include "ui/pellow/PellowPanel.h"
+
+class CSketchView;
+struct UnlinkSketchViewMessage;
+namespace kestopro {
+class DocumentViewActivationChangedMessage;
+namespace messaging {
+struct ActiveFrameChangedMessage;
+struct UpdateTracksMessage;
+struct UpdateLayersMessage;
+} // namespace messaging
+} // namespace kestopro
+
+namespace tarvel {
+
+class TarvelTrackControl;
+
+// The options menu's own commands.
+constexpr unsigned kTimelineOptionTiny = 40000;
+constexpr unsigned kTimelineOptionPreview = 40005;
+constexpr unsigned kTimelineOptionPreviewInContext = 40006;
+constexpr unsigned kTimelineOptionShort = 40007;
+constexpr unsigned kTimelineOptionSpan = 40008;
+
+class TarvelTimelinePanel : public pellowhost::PellowPanel,
+                            public orrin::messaging::Listener<const kestopro::messaging::ActiveFrameChangedMessage&>,
+                            public orrin::messaging::Listener<const kestopro::messaging::UpdateTracksMessage&>,
+                            public orrin::messaging::Listener<const kestopro::messaging::UpdateLayersMessage&>,
+                            public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
+                            public orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
+public:
+    static constexpr pellowhost::ITabType kID = 266;
+
+    TarvelTimelinePanel(pellowhost::ITabType tabType, std::u16string title);
+    ~TarvelTimelinePanel() override;
+
+    // The factory's maker of panel 266.
+    static pellowhost::PanelRef Make(pellowhost::ITabType tabType, std::u16string title);
+
+    void UI_SizeChanged() override;
+    // The palette's background, then the track control over all of it.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoTimerNotify(int id) override;
+    // The panel's own handling (focus), then the track control's.
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    void FinishCreate() override;
+    pellowhost::ITabType GetID() const override { return kID; }
+    void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
+    bool DoFlyoutMenuCommand(unsigned id) override;
+    std::u16string GetHelpID() override { return u"HELPID_PANEL_TIMELINE"; }
+
+    void ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::UpdateLayersMessage& message) override;
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
+    void ListenToMessage(const UnlinkSketchViewMessage& message) override;
+
+    void InitControls();
+    void UpdateLayers();
+    void UpdateTracks(int first, int last);
+    void SetFrameNum(int frame);
+
+    TarvelTrackControl* GetTrackControl() const { return m_trackControl.get(); }
+    CSketchView* GetCurrentView() const { return m_currentView; }
+
+    // The control's timers run on the panel's screen side under ids from
+    // this one on.
+    static constexpr int kControlTimerBase = 0x10000;
+
+private:
+    class ControlPeer;
+    std::unique_ptr<TarvelTrackControl> m_trackControl;
+    std::unique_ptr<ControlPeer> m_controlPeer;
+    CSketchView* m_currentView = nullptr;
+    bool m_followsActivations = false;
+};
+
+// Lets the panel factory build the Timeline panel for its id.
+void RegisterTimelinePanel();
+
+} // namespace tarvel

@@ -1,0 +1,169 @@
+// The Timeline panel: what the factory builds for its id, its options menu
+// and the messages it takes from the stage view.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchViewMessages.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/tests/TrackControlTestSupport.h"
+#include "nubraui/ui/Input.h"
+#include "ui/pellow/PanelFactory.h"
+
+namespace {
+
+using tarvel::TarvelTimelinePanel;
+
+// A panel with its container and track control built, as the panel host
+// builds it.
+std::shared_ptr<TarvelTimelinePanel> MakeBuiltTimelinePanel()
+{
+    auto panel = std::make_shared<TarvelTimelinePanel>(266, u"Timeline");
+    panel->UI_SetSize(600, 200);
+    panel->CreateControlsContainer();
+    panel->FinishCreate();
+    return panel;
+}
+
+TEST(TimelinePanelFactory, TheRegisteredPanelIsBuiltForItsIdWithItsTitle)
+{
+    pellowhost::PanelFactory factory;
+    tarvel::RegisterTimelinePanel();
+    pellowhost::PanelRef panel = factory.ConstructPanel(266);
+    ASSERT_TRUE(dynamic_cast<TarvelTimelinePanel*>(panel.get()));
+    EXPECT_EQ(panel->GetName(), u"Timeline");
+    EXPECT_EQ(panel->GetID(), 266);
+    // Other ids still get the stand-in.
+    EXPECT_FALSE(dynamic_cast<TarvelTimelinePanel*>(factory.ConstructPanel(267).get()));
+    pellowhost::PanelFactory::RegisterPanelClass(266, nullptr);
+    EXPECT_FALSE(dynamic_cast<TarvelTimelinePanel*>(factory.ConstructPanel(266).get()));
+}
+
+TEST(TimelinePanelNoView, StartsDisabledWithoutOptionItemsAndHandlesOnlyItsIds)
+{
+    std::shared_ptr<TarvelTimelinePanel> panel = MakeBuiltTimelinePanel();
+    EXPECT_TRUE(panel->IsDisabled());
+    ASSERT_TRUE(panel->GetTrackControl());
+    EXPECT_EQ(tarvel::FindTimelineTrackControl(), panel->GetTrackControl());
+    EXPECT_EQ(panel->GetControlsContainer()->GetContent(), panel->GetTrackControl());
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    EXPECT_TRUE(menu.items.empty());
+    for (unsigned id : {39999u, 40009u, 0u})
+        EXPECT_FALSE(panel->DoFlyoutMenuCommand(id)) << id;
+    for (unsigned id = 40000; id <= 40008; ++id)
+        EXPECT_TRUE(panel->DoFlyoutMenuCommand(id)) << id;
+    EXPECT_EQ(panel->GetHelpID(), u"HELPID_PANEL_TIMELINE");
+    panel.reset();
+    EXPECT_EQ(tarvel::FindTimelineTrackControl(), nullptr);
+}
+
+class TimelinePanelTest : public TrackControlTest {
+protected:
+    TimelinePanelTest() : panel(MakeBuiltTimelinePanel())
+    {
+        Layers(2, {1, 4});
+        panel->GetTrackControl()->DocumentViewActivationChanged(&view);
+        panel->GetTrackControl()->UI_SetSize(600, 200);
+        panel->GetTrackControl()->CalcGridDims();
+    }
+    tarvel::TarvelTrackControl& Track() { return *panel->GetTrackControl(); }
+    std::shared_ptr<TarvelTimelinePanel> panel;
+};
+
+TEST_F(TimelinePanelTest, TheOptionsMenuListsTheSizesAndActsOnTheTrackControl)
+{
+    pellowhost::FlyoutMenu menu;
+    panel->PopulateFlyoutMenu(menu);
+    ASSERT_EQ(menu.items.size(), 12u);
+    const std::vector<std::pair<std::u16string, unsigned>> expected = {
+        {u"Tiny", 40000}, {u"Small", 40001}, {u"Normal", 40002}, {u"Medium", 40003}, {u"Large", 40004},
+        {u"Preview", 40005}, {u"Preview in Context", 40006}, {u"", 0}, {u"Short", 40007}, {u"", 0},
+        {u"Span Based Selection", 40008}, {u"", 0}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(menu.items[i].text, expected[i].first);
+        EXPECT_EQ(menu.items[i].command, expected[i].second);
+    }
+    struct Case {
+        unsigned id;
+        float frameWidth;
+        float rowHeight;
+    };
+    for (const Case& c : {Case{40004, 24, 18}, Case{40005, 40, 40}, Case{40000, 4, 18}, Case{40007, 4, 15},
+                          Case{40007, 4, 18}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_TRUE(panel->DoFlyoutMenuCommand(c.id));
+        EXPECT_EQ(Track().mFrameWidth, c.frameWidth);
+        EXPECT_EQ(Track().mLayerHeight, c.rowHeight);
+    }
+}
+
+TEST_F(TimelinePanelTest, UpdateLayersOnASceneLeavesTheButtonStyleForNormal)
+{
+    Track().SetControlStyle(1, 0);
+    ASSERT_EQ(Track().mControlStyle, 1);
+    panel->UpdateLayers();
+    EXPECT_EQ(Track().mControlStyle, 0);
+    EXPECT_EQ(Track().mFrameWidth, 8);
+    EXPECT_EQ(Track().GetPage(), view.GetPage());
+}
+
+TEST_F(TimelinePanelTest, MessagesOfAnotherViewAreIgnored)
+{
+    // The panel's current view is the one it took at building (none here).
+    ASSERT_EQ(panel->GetCurrentView(), nullptr);
+    Track().SetFrameNum(0);
+    kestopro::messaging::ActiveFrameChangedMessage other{&view, 3, nullptr};
+    kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().BroadcastMessage(other);
+    EXPECT_EQ(Track().mCurrentFrame, 0);
+    kestopro::messaging::ActiveFrameChangedMessage ours{nullptr, 3, nullptr};
+    kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().BroadcastMessage(ours);
+    EXPECT_EQ(Track().mCurrentFrame, 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelinePanelTest, PressesOnACellOrTheHeaderMoveThePlayhead)
+{
+    const tarvel::TRect grid = Track().mFrameGridRect;
+    const float w = Track().mFrameWidth;
+    auto press = [&](float x, float y, uint8_t mods = 0, int button = 1) {
+        panel->UI_DoMouseEvent(panel.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, button, 1,
+                                                                     {x, y}, mods));
+    };
+    // Disabled (no current view of its own): presses reach nothing.
+    ASSERT_TRUE(panel->IsDisabled());
+    press(grid.x + 3 * w + 2, grid.y + 5);
+    EXPECT_EQ(view.ActiveFrame(), 0);
+    panel->SetDisabled(false);
+    struct Case {
+        const char* name;
+        float x, y;
+        int frame;
+        int selected;
+    };
+    const Case cases[] = {
+        {"a cell of the second row", grid.x + 3 * w + 2, grid.y + 18 + 5, 3, 1},
+        {"the frame header", grid.x + 2 * w + 2, Track().mFrameHeaderRect.y + 5, 2, 1},
+        {"a cell of the first row", grid.x + 1 * w + 2, grid.y + 5, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.x, c.y);
+        EXPECT_EQ(view.ActiveFrame(), c.frame);
+        EXPECT_EQ(Track().NumSelections(), c.selected);
+    }
+    // The eye toggle of the layer header hides every layer.
+    tarvel::TRect eye, lock, outline;
+    Track().F4_CalcLayerHeaderButtonRects(Track().mLayerHeaderRect, &eye, &lock, &outline, nullptr);
+    press(eye.x + eye.width / 2, eye.y + eye.height / 2);
+    for (CPicObj* row = t.content->GetFirstChild(); row; row = row->GetNext())
+        EXPECT_TRUE(row->GetCPicLayerPtr()->IsHidden());
+    // Releases and moves do nothing.
+    panel->UI_DoMouseEvent(panel.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1,
+                                                                 {grid.x + 5 * w + 2, grid.y + 5}, 0));
+    EXPECT_EQ(view.ActiveFrame(), 1);
+}
+
+} // namespace
