@@ -33,6 +33,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <map>
@@ -992,6 +993,21 @@ protected:
     {
         if (!Tapped(event, ui::MouseEvent::kMove))
             QWidget::mouseMoveEvent(event);
+    }
+    // The wheel no content took goes to the node (content cut off at the
+    // monitor's edge scrolls).
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!m_node)
+            return QWidget::wheelEvent(event);
+        const QPointF at = event->position();
+        ui::MouseEvent mouse(ui::MouseEvent::kWheel, 0, 0, {static_cast<float>(at.x()), static_cast<float>(at.y())},
+                             Modifiers(event->modifiers()));
+        const bool horizontal = event->angleDelta().y() == 0;
+        mouse.SetWheelDelta(horizontal ? event->angleDelta().x() : event->angleDelta().y());
+        mouse.SetHorizontalWheel(horizontal);
+        m_node->UI_DoMouseEvent(m_node, mouse);
+        event->accept();
     }
 
 private:
