@@ -67,6 +67,15 @@ TEST_P(PathBarScreenTest, ANarrowBarShowsBothEllipsesAndOpensTheWholePath)
     QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_A);
     QApplication::processEvents();
     EXPECT_FALSE(bar->IsWholePathPopupShown());
+    // Qt closing the popup on its own (a press outside it) closes it for
+    // the bar too.
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(9, 11));
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->IsWholePathPopupShown());
+    ShownPopup()->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->IsWholePathPopupShown());
+    EXPECT_EQ(ShownPopup(), nullptr);
 
     // On a monitor lower than the rows the popup is cut to it, and the
     // wheel over it scrolls the rows.
