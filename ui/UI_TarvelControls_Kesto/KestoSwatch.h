@@ -172,6 +172,8 @@ public:
     // popup's controls.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
+    // The application's shortcuts keep working while the popup is open.
+    bool PassesKeysToMainWindow() const override { return true; }
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void UI_SizeChanged() override;
     bool UI_WantsKeyboardFocus() override { return true; }

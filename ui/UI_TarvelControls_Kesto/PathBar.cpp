@@ -121,12 +121,6 @@ PointF ViewGlobalOrigin(const UI_View& view)
     return {x - local.x, y - local.y};
 }
 
-PopupWindowHost*& TheHost()
-{
-    static PopupWindowHost* host = nullptr;
-    return host;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -172,44 +166,40 @@ UI_PopupWindow::UI_PopupWindow(UI_PopupParent* parent) : m_parent(parent)
 UI_PopupWindow::~UI_PopupWindow()
 {
     UI_RegisterMouseFilter(false);
-    if (m_windowShown && TheHost())
-        TheHost()->HidePopup(*this);
-}
-
-void UI_PopupWindow::SetHost(PopupWindowHost* host)
-{
-    TheHost() = host;
-}
-
-PopupWindowHost* UI_PopupWindow::GetHost()
-{
-    return TheHost();
+    Hide();
 }
 
 void UI_PopupWindow::ShowWindow()
 {
-    m_windowShown = true;
-    SetVisible(true);
     UI_SetShown(true);
-    if (TheHost())
-        TheHost()->ShowPopup(*this, m_globalRect);
+    Show();
 }
 
 void UI_PopupWindow::HideWindow()
 {
-    if (!m_windowShown)
+    if (!IsShown())
         return;
-    m_windowShown = false;
     UI_SetShown(false);
     if (UI_HasKeyboardFocus())
         UI_LoseKeyboardFocus();
-    if (TheHost())
-        TheHost()->HidePopup(*this);
+    Hide();
+}
+
+void UI_PopupWindow::ClosedByScreen()
+{
+    if (!IsShown())
+        return;
+    UI_ActivationChanged(2);
+    if (IsShown()) {
+        // Without a parent to close it, the window is simply gone.
+        UI_SetShown(false);
+        OS_PopupWindow::ClosedByScreen();
+    }
 }
 
 void UI_PopupWindow::UI_ActivationChanged(int state)
 {
-    if (state == 2 && m_windowShown && m_parent)
+    if (state == 2 && IsShown() && m_parent)
         m_parent->ClosePopup();
 }
 
@@ -239,7 +229,7 @@ bool UI_PopupWindow::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& k
 
 bool UI_PopupWindow::UI_DoPreMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse)
 {
-    if (!m_windowShown)
+    if (!IsShown())
         return false;
     auto* sub = dynamic_cast<ui::UI_SubView*>(node);
     UI_PopupWindow* owner = nullptr;
@@ -804,8 +794,8 @@ UI_WholePathPopup::UI_WholePathPopup(const nubraui::SupplierInterface*, UI_PathB
     // Over the bar, from its top left corner down, as wide as the bar.
     const PointF origin = bar->GlobalOrigin();
     RectF global{std::round(origin.x), std::round(origin.y), std::trunc(R.width), std::trunc(R.height)};
-    if (PopupWindowHost* host = GetHost()) {
-        const RectF monitor = host->MonitorRectAt(origin);
+    {
+        const RectF monitor = nubraui::controls::GetMonitorRect({origin.x, origin.y, 0, 0});
         if (monitor.height > 0 && monitor.y + monitor.height < global.y + R.height) {
             if (monitor.height < R.height) {
                 // Cut to the monitor: the rows scroll inside it.

@@ -4,9 +4,8 @@
 // when the atoms are wider than the bar, a scrolling row with ellipsis
 // buttons that open the whole path in a popup over the bar.
 //
-// The popup window's screen side comes from the installed popup window
-// host (PopupWindowHost): the Qt front's top-level popup for now, the
-// toolkit's popup window once the swatch controls bring it.
+// The popup is a toolkit popup window (OS_PopupWindow): its screen side is
+// the toolkit's popup presenter.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/controls/Controls.h"
 #include "nubraui/controls/PlacardView.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -39,17 +39,6 @@ using nubraui::controls::UI_PlacardView;
 
 // ----- The popup windows.
 
-// The screen side of popup windows.
-class PopupWindowHost {
-public:
-    virtual ~PopupWindowHost() = default;
-    // Shows the window at a global rectangle, activated, with the focus.
-    virtual void ShowPopup(UI_PopupWindow& window, const RectF& global) = 0;
-    virtual void HidePopup(UI_PopupWindow& window) = 0;
-    // The monitor holding a global point.
-    virtual RectF MonitorRectAt(PointF global) const = 0;
-};
-
 // Opens one popup window at a time and gives the keyboard focus back to
 // the node that had it when the popup closes.
 class UI_PopupParent {
@@ -69,20 +58,17 @@ private:
 
 // A popup that closes through its parent on a press on itself, a press or
 // wheel anywhere else, any key-down and its deactivation.
-class UI_PopupWindow : public nubraui::controls::UI_View {
+class UI_PopupWindow : public nubraui::controls::OS_PopupWindow {
 public:
     explicit UI_PopupWindow(UI_PopupParent* parent);
     ~UI_PopupWindow() override;
-    static void SetHost(PopupWindowHost* host);
-    static PopupWindowHost* GetHost();
 
     UI_PopupParent* GetPopupParent() const { return m_parent; }
-    // The window's rectangle on the screen.
-    void UI_SetGlobalStructureRect(const RectF& rect) { m_globalRect = rect; }
-    RectF GetGlobalStructureRect() const { return m_globalRect; }
     void ShowWindow();
     void HideWindow();
-    bool IsWindowShown() const { return m_windowShown; }
+    bool IsWindowShown() const { return IsShown(); }
+    // The screen closing the window is its deactivation.
+    void ClosedByScreen() override;
 
     // 2: deactivated.
     virtual void UI_ActivationChanged(int state);
@@ -94,8 +80,6 @@ public:
 
 private:
     UI_PopupParent* m_parent;
-    RectF m_globalRect;
-    bool m_windowShown = false;
 };
 
 // The rows of the whole-path popup on their background.

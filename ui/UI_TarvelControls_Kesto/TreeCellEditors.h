@@ -18,6 +18,7 @@
 
 #include "nubraui/controls/Controls.h"
 #include "nubraui/drawbot/Drawbot.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "nubraui/ui/Theme.h"
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
@@ -124,9 +125,9 @@ public:
     bool UI_DoPreMouseEvent(ui::UI_Node* node, const ui::MouseEvent& mouse) override;
 };
 
-// The colour editor over the colour swatch button it is built on. The
-// swatch button comes from the swatch controls; `SwatchButton` is that
-// class (constructed from the control flags).
+// The colour editor over the colour swatch button it is built on
+// (`SwatchButton`, constructed from the control flags; UI_TreeCellColor
+// below is the one on the application's swatch button).
 template <class SwatchButton>
 class UI_TreeCellColorOn : public SwatchButton, public TabKeyPressedNotifier {
 public:
@@ -170,5 +171,9 @@ public:
     // The swatch button's colour popup closed.
     void AfterPopupWindowClosed() { this->FinishInteractiveChange(); }
 };
+
+// The colour editor of tree cells: the control flags are the swatch
+// button's options.
+using UI_TreeCellColor = UI_TreeCellColorOn<tarvel::KestoColorSwatchButton>;
 
 } // namespace nubraui::controls

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QXmlStreamReader>
@@ -29,6 +30,8 @@
 #include "revozodod/Locale.h"
 #include "shell/App.h"
 #include "shell/ResourceManager.h"
+#include "nubraui/controls/QtControls.h"
+#include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 namespace tarvel {
 
@@ -65,44 +68,76 @@ bool InvalidDrawingObject(CPicObj* object)
            object->GetFirstChild() && !object->GetMultiPicObj();
 }
 
-// The row of flat buttons the levels show in.
-class ButtonRowPath : public EditBarPath
+// The levels in the toolkit's path bar, the current (innermost) one shown
+// pressed. The bar's Qt peer sits in a holder widget that the edit bar's
+// row lays out; the holder gives the bar its size.
+class PathBarHolder : public QWidget
 {
 public:
-    ButtonRowPath() : m_widget(new QWidget)
+    explicit PathBarHolder(nubraui_kesto::controls::UI_PathBar& bar) : m_bar(&bar)
     {
-        m_widget->setObjectName(QStringLiteral("PathBarView"));
-        m_layout = new QHBoxLayout(m_widget);
-        m_layout->setContentsMargins(0, 0, 0, 0);
-        m_layout->setSpacing(2);
-        m_layout->addStretch(1);
+        setObjectName(QStringLiteral("PathBarView"));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        nubraui::controls::MakeControlWidget(bar, this);
     }
-    QWidget* GetWidget() override { return m_widget; }
-    void SetAtoms(const std::vector<Atom>& atoms) override
+    QSize sizeHint() const override
     {
-        for (QToolButton* button : m_buttons)
-            delete button;
-        m_buttons.clear();
-        for (size_t i = 0; i < atoms.size(); ++i) {
-            auto* button = new QToolButton(m_widget);
-            button->setAutoRaise(true);
-            button->setText((i ? QStringLiteral("\u203A ") : QString()) + ToQ(atoms[i].label));
-            button->setToolTip(QString::fromStdString(atoms[i].picture));
-            button->setProperty("picture", QString::fromStdString(atoms[i].picture));
-            const int index = static_cast<int>(i);
-            QObject::connect(button, &QToolButton::clicked, button, [this, index] {
-                if (atomClicked)
-                    atomClicked(index);
-            });
-            m_layout->insertWidget(index, button);
-            m_buttons.push_back(button);
-        }
+        return {120, static_cast<int>(nubraui_kesto::controls::UI_PathBar::kRowHeight) + 4};
+    }
+    QSize minimumSizeHint() const override { return {40, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        m_bar->SetFrame({0, 0, static_cast<float>(width()), static_cast<float>(height())});
     }
 
 private:
-    QWidget* m_widget;
-    QHBoxLayout* m_layout = nullptr;
-    std::vector<QToolButton*> m_buttons;
+    nubraui_kesto::controls::UI_PathBar* m_bar;
+};
+
+class PathBarPath : public EditBarPath
+{
+public:
+    PathBarPath() : m_bar(std::make_shared<nubraui_kesto::controls::UI_PathBar>())
+    {
+        m_bar->SetActionFunc(std::make_shared<std::function<bool(const nubraui_kesto::controls::UI_PathBarAction&)>>(
+            [this](const nubraui_kesto::controls::UI_PathBarAction& action) {
+                const int index = AtomIndexOf(action.mIndex);
+                if (index >= 0 && atomClicked)
+                    atomClicked(index);
+                return true;
+            }));
+        m_widget = new PathBarHolder(*m_bar);
+    }
+    // The holder and the bar's peer go before the bar.
+    ~PathBarPath() override { delete m_widget.data(); }
+    QWidget* GetWidget() override { return m_widget; }
+    void SetAtoms(const std::vector<Atom>& atoms) override
+    {
+        nubraui_kesto::controls::UI_ScUpdatePathBar batch(m_bar.get());
+        for (size_t i = 0; i < atoms.size(); ++i)
+            m_bar->AddPathAtom(nullptr, atoms[i].label, nullptr, atoms[i].picture, false, i + 1 == atoms.size());
+    }
+    nubraui_kesto::controls::UI_PathBar* GetPathBar() const override { return m_bar.get(); }
+
+private:
+    // The bar's items hold the separators between the atoms.
+    int AtomIndexOf(uint64_t item) const
+    {
+        const auto& items = m_bar->GetItems();
+        if (item >= items.size())
+            return -1;
+        int index = 0;
+        for (uint64_t i = 0; i < item; ++i)
+            if (dynamic_cast<nubraui_kesto::controls::UI_PathAtomButton*>(items[i].get()))
+                ++index;
+        return index;
+    }
+
+    std::shared_ptr<nubraui_kesto::controls::UI_PathBar> m_bar;
+    QPointer<QWidget> m_widget;
 };
 
 const char* const kPictures[] = {"", "ButtonSymbol", "MovieClipSymbol", "GraphicSymbol", "Scene", "Group", "Alert"};
@@ -229,7 +264,7 @@ std::u16string ZoomIndicatorText(int32_t scale, int32_t scale100)
 // ----- The bar
 
 StageEditBar::StageEditBar(CSketchView* view, QWidget* parent, std::unique_ptr<EditBarPath> path)
-    : QWidget(parent), m_view(view), m_path(path ? std::move(path) : std::make_unique<ButtonRowPath>())
+    : QWidget(parent), m_view(view), m_path(path ? std::move(path) : std::make_unique<PathBarPath>())
 {
     setObjectName(QStringLiteral("StageEditBar"));
     if (view) {

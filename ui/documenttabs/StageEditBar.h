@@ -23,6 +23,9 @@ class QToolButton;
 class CDocumentPage;
 class CPicObj;
 class CSketchView;
+namespace nubraui_kesto::controls {
+class UI_PathBar;
+}
 namespace ksadocmodel::messaging {
 struct PageChangedMessage;
 }
@@ -78,6 +81,8 @@ public:
     virtual ~EditBarPath() = default;
     virtual QWidget* GetWidget() = 0;
     virtual void SetAtoms(const std::vector<Atom>& atoms) = 0;
+    // The toolkit's path bar showing the atoms (null for another view).
+    virtual nubraui_kesto::controls::UI_PathBar* GetPathBar() const { return nullptr; }
     std::function<void(int index)> atomClicked;
 };
 
@@ -94,7 +99,7 @@ class StageEditBar : public QWidget,
 public:
     // Listens to the view's page messages and the document model's page
     // changes; the controls come with CreateControlsContainer. The path
-    // view is the row of atoms (null: a row of flat buttons).
+    // view is the row of atoms (null: the toolkit's path bar).
     explicit StageEditBar(CSketchView* view, QWidget* parent = nullptr, std::unique_ptr<EditBarPath> path = nullptr);
     ~StageEditBar() override;
 

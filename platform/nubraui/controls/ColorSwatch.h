@@ -59,6 +59,10 @@ public:
     };
     // Answers the presenter it replaces; null: none.
     static Presenter* SetPresenter(Presenter* presenter);
+    // The keys that nothing in the window took go on to the application's
+    // main window (its shortcuts), except while a text field of the window
+    // has the focus.
+    virtual bool PassesKeysToMainWindow() const { return false; }
 
 private:
     RectF m_global;

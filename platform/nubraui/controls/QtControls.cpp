@@ -10,12 +10,14 @@
 #include "nubraui/drawbot/QtDrawbot.h"
 #include "nubraui/ui/QtPeerTimers.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -34,6 +36,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <map>
@@ -913,6 +916,28 @@ QWidget* MakeControlWidget(UI_View& node, QWidget* parent)
     return MakePeer(node, parent);
 }
 
+// While a popup is open the main window's shortcuts do not fire on their
+// own: a key the popup did not take triggers the enabled action of the
+// main window with that shortcut, if there is one.
+bool TriggerMainWindowShortcut(const QKeyEvent& event)
+{
+    if (event.key() == Qt::Key_unknown || event.key() == 0 || event.key() == Qt::Key_Shift ||
+        event.key() == Qt::Key_Control || event.key() == Qt::Key_Alt || event.key() == Qt::Key_Meta)
+        return false;
+    const QKeySequence sequence(event.keyCombination());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        if (!main || !main->isVisible())
+            continue;
+        for (QAction* action : main->findChildren<QAction*>())
+            if (action->isEnabled() && action->shortcuts().contains(sequence)) {
+                action->trigger();
+                return true;
+            }
+    }
+    return false;
+}
+
 // A popup window node on screen: a frameless popup holding the node's
 // peers. A press outside it, or Escape, closes it (the node hears of it).
 class PopupFrame : public QWidget {
@@ -981,6 +1006,30 @@ protected:
     {
         if (!Tapped(event, ui::MouseEvent::kMove))
             QWidget::mouseMoveEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_node && m_node->PassesKeysToMainWindow() && !qobject_cast<QLineEdit*>(focusWidget()) &&
+            TriggerMainWindowShortcut(*event)) {
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    // The wheel no content took goes to the node (content cut off at the
+    // monitor's edge scrolls).
+    void wheelEvent(QWheelEvent* event) override
+    {
+        if (!m_node)
+            return QWidget::wheelEvent(event);
+        const QPointF at = event->position();
+        ui::MouseEvent mouse(ui::MouseEvent::kWheel, 0, 0, {static_cast<float>(at.x()), static_cast<float>(at.y())},
+                             Modifiers(event->modifiers()));
+        const bool horizontal = event->angleDelta().y() == 0;
+        mouse.SetWheelDelta(horizontal ? event->angleDelta().x() : event->angleDelta().y());
+        mouse.SetHorizontalWheel(horizontal);
+        m_node->UI_DoMouseEvent(m_node, mouse);
+        event->accept();
     }
 
 private:

@@ -32,6 +32,7 @@
 #define KESTO_WIDEN(x) KESTO_WIDEN2(x)
 #define KESTO_EXAMPLES_DIR_U KESTO_WIDEN(KESTO_EXAMPLES_DIR)
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -376,6 +377,53 @@ TEST_P(ControlsScreenTest, TheOverlayReadsTheColourOfAShownWindowAndNothingOffTh
     EXPECT_EQ(std::lround(colour.red * 255), 0x33);
     EXPECT_EQ(std::lround(colour.green * 255), 0x66);
     EXPECT_EQ(std::lround(colour.blue * 255), 0x99);
+}
+
+// While the swatch popup is open the main window's shortcuts still work,
+// except for keys typed into one of the popup's text fields.
+TEST_P(ControlsScreenTest, TheSwatchPopupPassesKeysItDoesNotTakeToTheMainWindow)
+{
+    QMainWindow* main = front->GetMainWindow();
+    auto* shortcut = new QAction(QStringLiteral("Popup key test"), main);
+    shortcut->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    main->addAction(shortcut);
+    int triggered = 0;
+    QObject::connect(shortcut, &QAction::triggered, shortcut, [&triggered] { ++triggered; });
+    auto button = std::make_shared<tarvel::KestoColorSwatchButton>(0);
+    button->SetFrame({20, 20, 40, 20});
+    QWidget* widget = nubraui::controls::MakeControlWidget(*button, host);
+    widget->show();
+    QApplication::processEvents();
+    QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(10, 10));
+    QApplication::processEvents();
+    ASSERT_NE(button->GetPopup(), nullptr);
+    QWidget* shown = QApplication::activePopupWidget();
+    ASSERT_NE(shown, nullptr);
+    QWidget* focused = QApplication::focusWidget() && shown->isAncestorOf(QApplication::focusWidget())
+                           ? QApplication::focusWidget()
+                           : shown;
+    ASSERT_EQ(qobject_cast<QLineEdit*>(focused), nullptr);
+    QTest::keyClick(focused, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(triggered, 1);
+    // A key no action has stays unused.
+    QTest::keyClick(focused, Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(triggered, 1);
+    // Typed into a text field of the popup, the key stays there.
+    auto* field = new QLineEdit(shown);
+    field->show();
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(shown->focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(triggered, 1);
+    delete field;
+    if (button->GetPopup())
+        button->GetPopup()->UI_Hide(true);
+    QApplication::processEvents();
+    delete widget;
+    delete shortcut;
 }
 
 TEST_P(ControlsScreenTest, TheColourWellsPopupReportsHoversLiveRevertsOnEscapeAndCommitsSwatchesAndTheColorPicker)

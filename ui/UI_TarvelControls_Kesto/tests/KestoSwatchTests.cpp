@@ -2,6 +2,7 @@
 // the fill it reports, placement against the monitor, the popup's layout by
 // rows and options, live and final reports, and the deferred close.
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
 
@@ -288,6 +289,43 @@ TEST_F(KestoSwatchSamplingTest, OutsideThePopupTheScreenIsSampledWithTheCurrentA
     EXPECT_EQ(c.red, 1);
     EXPECT_EQ(c.green, 0);
     EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 0u);
+}
+
+// The tree's colour cell editor on the swatch button: its flags are the
+// button's options, a click opens the swatch popup and the popup closing
+// finishes the cell's edit once.
+TEST_F(KestoSwatchTest, TheTreeColorCellOpensTheSwatchPopupAndFinishesWhenItCloses)
+{
+    struct TreeSwatchCase {
+        const char* how;
+        std::function<void(KestoColorSwatchPopup&)> close;
+    };
+    const TreeSwatchCase cases[] = {
+        {"Escape",
+         [](KestoColorSwatchPopup& p) {
+             p.UI_DoKeyboardEvent(&p, nubraui::ui::KeyboardEvent(nubraui::ui::KeyboardEvent::kPress, 0,
+                                                                 nubraui::ui::kKeyEscape, false));
+         }},
+        {"closed by the screen", [](KestoColorSwatchPopup& p) { p.ClosedByScreen(); }},
+    };
+    for (const TreeSwatchCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto cell = std::make_shared<nubraui::controls::UI_TreeCellColor>(KestoColorSwatchButton::kSwatchNoAlpha |
+                                                                           KestoColorSwatchButton::kSwatchSolidsOnly);
+        EXPECT_EQ(cell->GetFlags(), 9u);
+        cell->UI_SetLocalRectF({200, 300, 40, 18});
+        host->AppendChild(cell);
+        std::vector<int> kinds;
+        cell->NotifyWhenChanged([&kinds](nubraui::controls::UI_ControlChangedMessage* m) { kinds.push_back(m->kind); });
+        Click(*cell);
+        ASSERT_NE(cell->GetPopup(), nullptr);
+        auto& popup = dynamic_cast<KestoColorSwatchPopup&>(*cell->GetPopup());
+        EXPECT_TRUE(popup.IsShown());
+        c.close(popup);
+        EXPECT_EQ(cell->GetPopup(), nullptr);
+        EXPECT_EQ(kinds, std::vector<int>{nubraui::controls::kChangeCommitted});
+        host->RemoveChild(cell.get());
+    }
 }
 
 TEST_F(KestoSwatchSamplingTest, TheGrabGoesOnCommitOnEscapeAndWhenTheScreenClosesThePopup)

@@ -2,7 +2,9 @@
 // and 2: a narrow bar of five atoms scrolled to its current one shows both
 // ellipses, and the left one opens the whole path over the bar.
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
-#include "ui/UI_TarvelControls_Kesto/qt/QtPopupWindowHost.h"
+#include "nubraui/controls/QtControls.h"
+
+#include <QWheelEvent>
 #include "ui/UI_TarvelControls_Kesto/tests/ControlsScreenFixture.h"
 
 namespace tarvel {
@@ -13,16 +15,6 @@ using nubraui_kesto::controls::UI_WholePathPopup;
 
 class PathBarScreenTest : public ControlsScreenTest {
 protected:
-    void SetUp() override
-    {
-        ControlsScreenTest::SetUp();
-        nubraui_kesto::controls::InstallQtPopupWindowHost();
-    }
-    void TearDown() override
-    {
-        nubraui_kesto::controls::UI_PopupWindow::SetHost(nullptr);
-        ControlsScreenTest::TearDown();
-    }
     static QWidget* ShownPopup()
     {
         for (QWidget* top : QApplication::topLevelWidgets())
@@ -71,10 +63,39 @@ TEST_P(PathBarScreenTest, ANarrowBarShowsBothEllipsesAndOpensTheWholePath)
     EXPECT_EQ(popup->height() % 18, 0);
     EXPECT_GE(popup->height(), 36);
     EXPECT_EQ(popup->mapToGlobal(QPoint(0, 0)), widget->mapToGlobal(QPoint(0, 0)));
-    // Any key closes it.
-    QTest::keyClick(popup, Qt::Key_A);
+    // Any key closes it (the keys go to the popup's focused content).
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_A);
     QApplication::processEvents();
     EXPECT_FALSE(bar->IsWholePathPopupShown());
+    // Qt closing the popup on its own (a press outside it) closes it for
+    // the bar too.
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(9, 11));
+    QApplication::processEvents();
+    ASSERT_TRUE(bar->IsWholePathPopupShown());
+    ShownPopup()->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->IsWholePathPopupShown());
+    EXPECT_EQ(ShownPopup(), nullptr);
+
+    // On a monitor lower than the rows the popup is cut to it, and the
+    // wheel over it scrolls the rows.
+    const QPoint barTop = widget->mapToGlobal(QPoint(0, 0));
+    nubraui::controls::SetMonitorRectSource([barTop](const nubraui::controls::RectF&) {
+        return nubraui::controls::RectF{0, static_cast<float>(barTop.y()), 1400, 20};
+    });
+    QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(9, 11));
+    QApplication::processEvents();
+    auto cut = std::dynamic_pointer_cast<UI_WholePathPopup>(bar->GetPopup());
+    QWidget* cutPopup = ShownPopup();
+    ASSERT_TRUE(cut && cutPopup);
+    EXPECT_EQ(cutPopup->height(), 20);
+    QWheelEvent wheel(QPointF(5, 5), cutPopup->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(cutPopup, &wheel);
+    EXPECT_GT(cut->GetRowsScrollView()->GetScrollPosition().y, 0);
+    EXPECT_TRUE(bar->IsWholePathPopupShown());
+    nubraui::controls::InstallQtDialogPresenter();
+    bar->ClosePopup();
     delete widget;
 }
 

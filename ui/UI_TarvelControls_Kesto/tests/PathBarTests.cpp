@@ -14,17 +14,17 @@ namespace {
 
 namespace ui = nubraui::ui;
 
-// A popup host that records what it shows, over a monitor.
-struct PbHost : PopupWindowHost {
-    void ShowPopup(UI_PopupWindow& window, const RectF& global) override
+// A popup presenter that records what it shows, over a monitor.
+struct PbHost : nubraui::controls::OS_PopupWindow::Presenter {
+    void Show(nubraui::controls::OS_PopupWindow& window) override
     {
         shown.push_back(&window);
-        lastRect = global;
+        lastRect = window.UI_GetGlobalStructureRect();
     }
-    void HidePopup(UI_PopupWindow& window) override { hidden.push_back(&window); }
-    RectF MonitorRectAt(PointF) const override { return monitor; }
-    std::vector<UI_PopupWindow*> shown;
-    std::vector<UI_PopupWindow*> hidden;
+    void Hide(nubraui::controls::OS_PopupWindow& window) override { hidden.push_back(&window); }
+    void Moved(nubraui::controls::OS_PopupWindow& window) override { lastRect = window.UI_GetGlobalStructureRect(); }
+    std::vector<nubraui::controls::OS_PopupWindow*> shown;
+    std::vector<nubraui::controls::OS_PopupWindow*> hidden;
     RectF lastRect;
     RectF monitor{0, 0, 1000, 800};
 };
@@ -32,15 +32,18 @@ struct PbHost : PopupWindowHost {
 struct PbFixture : ::testing::Test {
     void SetUp() override
     {
-        UI_PopupWindow::SetHost(&host);
+        previousPresenter = nubraui::controls::OS_PopupWindow::SetPresenter(&host);
+        nubraui::controls::SetMonitorRectSource([this](const RectF&) { return host.monitor; });
         bar = std::make_shared<UI_PathBar>();
         bar->SetFrame({0, 0, 400, 22});
     }
     void TearDown() override
     {
         bar.reset();
-        UI_PopupWindow::SetHost(nullptr);
+        nubraui::controls::SetMonitorRectSource(nullptr);
+        nubraui::controls::OS_PopupWindow::SetPresenter(previousPresenter);
     }
+    nubraui::controls::OS_PopupWindow::Presenter* previousPresenter = nullptr;
     // Fills the bar in one batch; `dropDown` marks the atoms with a drop-down.
     void Fill(const std::vector<std::u16string>& labels, std::vector<bool> dropDown = {}, int current = -1)
     {
@@ -252,8 +255,8 @@ TEST_F(PbFixture, ThePopupOfItems120_12_150_12_100InA300WideBarHasTwoRows36High)
     EXPECT_EQ(rows[1]->GetChildren().size(), 1u);
     EXPECT_FLOAT_EQ(rows[1]->GetFrame().y, 18);
     EXPECT_FLOAT_EQ(popup.GetContainer()->GetFrame().height, 36);
-    EXPECT_FLOAT_EQ(popup.GetGlobalStructureRect().height, 36);
-    EXPECT_FLOAT_EQ(popup.GetGlobalStructureRect().width, 300);
+    EXPECT_FLOAT_EQ(popup.UI_GetGlobalStructureRect().height, 36);
+    EXPECT_FLOAT_EQ(popup.UI_GetGlobalStructureRect().width, 300);
 }
 
 TEST_F(PbFixture, ThePopupLiesOverTheBarAndMovesUpOrScrollsAtTheMonitorsBottom)

@@ -40,10 +40,12 @@ std::vector<EdEditor> EdAllEditors()
     auto popup = std::make_shared<UI_TreeCellPopup>(0, false);
     auto font = std::make_shared<UI_TreeCellFont>(200, 300);
     auto color = std::make_shared<EdColorEditor>(3u);
+    auto swatch = std::make_shared<UI_TreeCellColor>(1u);
     return {
         {"text", text, text.get(), true, false},       {"number", number, number.get(), true, false},
         {"dialog", dialog, dialog.get(), false, true}, {"popup", popup, popup.get(), false, true},
         {"font", font, font.get(), false, true},       {"color", color, color.get(), false, true},
+        {"swatch", swatch, swatch.get(), false, true},
     };
 }
 

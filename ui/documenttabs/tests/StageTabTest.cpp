@@ -61,6 +61,8 @@
 #include "nubraui/ui/Theme.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/ColorSwatch.h"
+#include "ui/UI_TarvelControls_Kesto/PathBar.h"
 #include "nubraui/ui/QtSubView.h"
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
@@ -802,6 +804,38 @@ TEST_F(StageTabTest, TheGoToMenuListsTheScenesAndLosesThemWithTheLastTab)
 
 namespace {
 
+// The labels of the path bar's atoms and whether the last one is pressed.
+std::vector<std::u16string> EditBarPathBarAtoms(tarvel::StageEditBar* bar, bool* lastPressed = nullptr)
+{
+    std::vector<std::u16string> labels;
+    nubraui_kesto::controls::UI_PathBar* pathBar = bar->GetPath()->GetPathBar();
+    if (!pathBar)
+        return labels;
+    for (const auto& item : pathBar->GetItems())
+        if (auto* atom = dynamic_cast<nubraui_kesto::controls::UI_PathAtomButton*>(item.get())) {
+            labels.push_back(atom->GetText());
+            if (lastPressed)
+                *lastPressed = atom->GetValue() == 1 && pathBar->GetDepressed().get() == atom;
+        }
+    return labels;
+}
+
+// A click of the mouse on the path bar's first atom, through its widget.
+void EditBarClickRootAtom(tarvel::StageEditBar* bar)
+{
+    nubraui_kesto::controls::UI_PathBar* pathBar = bar->GetPath()->GetPathBar();
+    QWidget* peer = bar->GetPath()->GetWidget()->findChild<QWidget*>();
+    ASSERT_TRUE(pathBar && peer);
+    ASSERT_FALSE(pathBar->GetItems().empty());
+    const nubraui::controls::RectF atom = nubraui::controls::GetGlobalRect(*pathBar->GetItems().front());
+    const QPointF at = peer->mapFromGlobal(QPointF(atom.x + atom.width / 2, atom.y + atom.height / 2));
+    const QPointF global = peer->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(peer, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(peer, &release);
+}
+
 int EditBarUndoSteps(CSketchDoc* doc)
 {
     int n = 0;
@@ -842,6 +876,9 @@ TEST_F(StageTabTest, TheEditBarShowsTheSceneAndTheZoomAndFollowsTheEditLevels)
     EXPECT_EQ(bar->findChild<QComboBox*>(QStringLiteral("ZoomControl")), bar->GetZoomControl());
     EXPECT_EQ(bar->findChild<QWidget*>(QStringLiteral("PathBarView")), bar->GetPath()->GetWidget());
     EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    bool pressed = false;
+    EXPECT_EQ(EditBarPathBarAtoms(bar, &pressed), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_TRUE(pressed);
     EXPECT_EQ(bar->GetZoomControl()->currentText().toStdU16String(), u"100%");
     EXPECT_FALSE(bar->GetBackButton()->isEnabled());
     // The whole stage fits at 100 %: nothing to centre.
@@ -883,6 +920,10 @@ TEST_F(StageTabTest, TheEditBarShowsTheSceneAndTheZoomAndFollowsTheEditLevels)
     doc->SetModifiedFlag(false, true);
     view->EditGroup(group, true);
     EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Group"}));
+    pressed = false;
+    EXPECT_EQ(EditBarPathBarAtoms(bar, &pressed), (std::vector<std::u16string>{u"Scene 1", u"Group"}));
+    EXPECT_TRUE(pressed);
+    bar->grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "editbar-group.png").string()));
     EXPECT_TRUE(bar->GetBackButton()->isEnabled());
     view->EditGroup(oval, true);
     EXPECT_EQ(bar->GetPathLabels(), (std::vector<std::u16string>{u"Scene 1", u"Group", u"Oval Primitive"}));
@@ -895,6 +936,14 @@ TEST_F(StageTabTest, TheEditBarShowsTheSceneAndTheZoomAndFollowsTheEditLevels)
     EXPECT_EQ(view->GetEditGroup(), nullptr);
     EXPECT_FALSE(bar->GetBackButton()->isEnabled());
     EXPECT_FALSE(doc->IsModified());
+
+    // A click on the path bar's root atom leaves the group the same way.
+    view->EditGroup(group, true);
+    ASSERT_EQ(bar->GetDepth(), 2);
+    EditBarClickRootAtom(bar);
+    EXPECT_EQ(bar->GetPathLabels(), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_EQ(EditBarPathBarAtoms(bar), std::vector<std::u16string>{u"Scene 1"});
+    EXPECT_EQ(view->GetEditGroup(), nullptr);
 }
 
 TEST_F(StageTabTest, TheScenePopupListsTheScenesOutsideTheTrash)
