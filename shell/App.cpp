@@ -976,6 +976,7 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
     if (!force && !base->CanClose())
         return false;
     base->OnCloseDocument();
+    GetDocStatusNotifier().BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, base));
     const bool wasActive = base == m_activeDocument;
     if (wasActive)
         m_activeDocument = nullptr;
