@@ -922,6 +922,12 @@ SketchViewPanel* App::OpenSketchViewPanel(BaseDocument* document, bool)
     return panel;
 }
 
+void App::UpdateWindowCounts()
+{
+    if (m_panelHost)
+        m_panelHost->UpdateWindowCounts();
+}
+
 bool App::SetActiveWindow(BaseDocument* document)
 {
     if (!document || !AsBaseDocument(document))

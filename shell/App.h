@@ -248,6 +248,9 @@ public:
     // Opens a new stage tab for the document (current from then on) and
     // updates the menus; null without a tab host.
     SketchViewPanel* OpenSketchViewPanel(BaseDocument* document, bool unused = true);
+    // Numbers the stage tabs of each document (1 for its first tab, 2 for
+    // the second, ...) in the tabs' order.
+    void UpdateWindowCounts();
 
     // ---- messages
     void RegisterForDocumentViewActivationChangedMessage(

@@ -26,6 +26,8 @@ public:
     virtual DocumentView* ViewOf(BaseDocument* document) = 0;
     // The current document tab takes the keyboard focus (after a dialog).
     virtual void TakeFocus() {}
+    // Numbers the stage tabs of each document in tab order.
+    virtual void UpdateWindowCounts() {}
 };
 
 } // namespace kestopro
