@@ -5,6 +5,7 @@
 #include "shell/Documents.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
+#include "ui/workspace/DocumentTabUtil.h"
 
 namespace tarvel {
 
@@ -115,6 +116,15 @@ bool DocumentTarvelPanel::CloseAsTab()
     if (!m_closed) {
         kestopro::BaseDocument* document = GetDocument();
         kestopro::App* app = kestopro::App::GetApp();
+        // One of several tabs of a drawing: only this tab goes.
+        if (document && app && document->IsKsDocument() && GetDocumentTabsOf(GetTabType(), document).size() > 1) {
+            DoClose();
+            app->UpdateWindowCounts();
+            app->UpdateDocumentsWindowMenu();
+            if (auto* active = GetDocumentPanelForBaseDocument(app->GetActiveDocument()))
+                pellowhost::PellowWorkspaceUtil::SetFocusedTabPanel(active, true, false);
+            return true;
+        }
         if (document && app) {
             // The closing message closes the tab (DoClose comes back here).
             if (!app->CloseSpecificDocument(document, false))

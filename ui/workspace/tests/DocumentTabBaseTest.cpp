@@ -1,3 +1,4 @@
+#include "ui/workspace/DocumentTabUtil.h"
 #include "ui/workspace/DocumentTarvelPanel.h"
 #include "ui/workspace/MFCCommandHandler.h"
 
@@ -5,6 +6,7 @@
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +214,102 @@ TEST_F(DocumentTabBaseTest, FocusMakesTheTabCurrentOnlyWhenCreatedAndForAClickOr
 
     tab->DoClose();
     EXPECT_EQ(tarvel::DocumentTarvelPanel::GetCurrentDocumentViewPanel(), nullptr);
+}
+
+// Builds counting document tabs for the stage view type.
+class DocumentTabTestFactory : public pellowhost::PanelFactory {
+public:
+    pellowhost::PanelRef ConstructTabPanel(pellowhost::ITabType type, PELLOWWidgetRef host) override
+    {
+        if (type != pellowhost::kStageViewTab)
+            return nullptr;
+        return std::make_shared<CountingTab>(type, u"", host, false);
+    }
+};
+
+class DocumentTabsOfADrawingTest : public DocumentTabBaseTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTabBaseTest::SetUp();
+        pellowhost::PanelManager::Instance().SetFactory(std::make_unique<DocumentTabTestFactory>());
+    }
+    std::shared_ptr<CountingTab> AddStageTab(kestopro::BaseDocument& document)
+    {
+        auto tab = std::dynamic_pointer_cast<CountingTab>(
+            pellowhost::PellowWorkspaceUtil::AddTab(workspace.get(), pellowhost::kStageViewTab, nullptr, false));
+        EXPECT_TRUE(tab);
+        if (tab)
+            tab->AttachView(&document.GetView());
+        return tab;
+    }
+};
+
+TEST_F(DocumentTabsOfADrawingTest, AddTabPutsTheTabOnANewDocumentInTheDocumentDock)
+{
+    TabBaseDocument& document = AddDocument(u"Untitled-1");
+    auto tab = AddStageTab(document);
+    ASSERT_TRUE(tab);
+    PELLOWWidgetRef host = tab->GetHostWidget();
+    ASSERT_TRUE(host);
+    PellowWidgetKind kind;
+    ASSERT_EQ(PELLOWWidgetGetKind(host, &kind), kPellowOK);
+    EXPECT_EQ(kind, PellowWidgetKind::Document);
+    PELLOWWidgetRef dock = nullptr, expected = nullptr;
+    for (PELLOWWidgetRef up = host; up && !dock;) {
+        if (PELLOWWidgetGetKind(up, &kind) == kPellowOK && kind == PellowWidgetKind::DocumentDock)
+            dock = up;
+        else if (PELLOWWidgetGetParent(up, &up) != kPellowOK)
+            up = nullptr;
+    }
+    ASSERT_EQ(PELLOWApplicationContainerGetDocumentDock(workspace->GetApplicationContainer(), &expected), kPellowOK);
+    EXPECT_EQ(dock, expected);
+    EXPECT_EQ(Label(*tab, 0), u"");
+    EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(pellowhost::kStageViewTab, &document), tab.get());
+    EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(&document), tab.get());
+    EXPECT_EQ(tarvel::GetDocumentViewForBaseDoc(&document), &document.GetView());
+    EXPECT_EQ(tarvel::GetDocumentPanelForDocumentView(&document.GetView()), tab.get());
+    EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(nullptr), nullptr);
+}
+
+TEST_F(DocumentTabsOfADrawingTest, ClosingOneOfTwoTabsKeepsTheDocumentAndTheLastAsks)
+{
+    TabBaseDocument& document = AddDocument(u"Untitled-1");
+    document.SetDirty(true);
+    auto first = AddStageTab(document);
+    auto second = AddStageTab(document);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
+    EXPECT_EQ(document.closeQuestions, 0);
+    EXPECT_TRUE(second->IsClosed());
+    EXPECT_TRUE(IsOpen(&document));
+    EXPECT_EQ(tarvel::GetDocumentTabsOf(pellowhost::kStageViewTab, &document).size(), 1u);
+
+    document.refuse = true;
+    EXPECT_EQ(first->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), 2);
+    EXPECT_EQ(document.closeQuestions, 1);
+    EXPECT_FALSE(first->IsClosed());
+    document.refuse = false;
+    EXPECT_EQ(first->HandleHostEvent(PellowFourCC("ddcl"), nullptr, nullptr), kPellowNotHandled);
+    EXPECT_FALSE(IsOpen(&document));
+    EXPECT_TRUE(first->IsClosed());
+}
+
+TEST_F(DocumentTabsOfADrawingTest, ClosingTheDuplicatesLeavesTheFirstTab)
+{
+    TabBaseDocument& document = AddDocument(u"Untitled-1");
+    TabBaseDocument& other = AddDocument(u"Untitled-2");
+    auto first = AddStageTab(document);
+    auto otherTab = AddStageTab(other);
+    auto second = AddStageTab(document);
+    auto third = AddStageTab(document);
+    tarvel::CloseAllDuplicateDocumentTabsForKsDoc(workspace.get(), &document);
+    EXPECT_FALSE(first->IsClosed());
+    EXPECT_TRUE(second->IsClosed());
+    EXPECT_TRUE(third->IsClosed());
+    EXPECT_FALSE(otherTab->IsClosed());
+    EXPECT_TRUE(IsOpen(&document));
+    tarvel::CloseAllDuplicateDocumentTabsForKsDoc(workspace.get(), nullptr);
 }
 
 // A controller answering for one command id.
