@@ -34,9 +34,10 @@ DocumentTarvelPanel::~DocumentTarvelPanel()
     DeactivateView();
     if (s_currentDocViewPanel == this)
         s_currentDocViewPanel = nullptr;
-    // A tab that goes without being closed takes its document along, unasked
-    // (the tab was the document's only place on screen).
-    if (!m_closed && m_view)
+    // A tab that goes without being closed takes its document along, unasked;
+    // a modified document stays open (the application asks for it before it
+    // quits), so no rebuild or teardown loses unsaved work.
+    if (!m_closed && m_view && !m_view->GetDocument().DoIsDirty())
         if (kestopro::App* app = kestopro::App::GetApp())
             app->CloseSpecificDocument(&m_view->GetDocument(), true);
     orrin::app::DocumentApplication::GetDocStatusNotifier().RemoveListener(*this);

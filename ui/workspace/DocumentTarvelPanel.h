@@ -27,6 +27,7 @@ class DocumentTarvelPanel : public pellowhost::PellowPanel,
                             public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {
 public:
     DocumentTarvelPanel(pellowhost::ITabType tabType, std::u16string name, PELLOWWidgetRef hostView, bool flag);
+    // Without DoClose the document goes too, unless it is modified.
     ~DocumentTarvelPanel() override;
 
     // The current document tab (the one whose view the view commands serve).

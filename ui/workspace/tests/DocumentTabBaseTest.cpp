@@ -163,14 +163,22 @@ TEST_F(DocumentTabBaseTest, ACloseRequestWithoutADocumentIsLeftToTheFramework)
     EXPECT_EQ(tab->HandleHostEvent(PellowFourCC("dctg"), nullptr, nullptr), kPellowNotHandled);
 }
 
-TEST_F(DocumentTabBaseTest, ADroppedTabClosesItsDocumentUnasked)
+TEST_F(DocumentTabBaseTest, ADroppedTabClosesAnUnmodifiedDocumentAndKeepsAModifiedOne)
 {
-    TabBaseDocument& document = AddDocument(u"Untitled-1");
-    document.SetDirty(true);
-    auto tab = MakeTab(document);
-    tabs.clear();
-    tab.reset();
-    EXPECT_FALSE(IsOpen(&document));
+    for (bool dirty : {false, true}) {
+        SCOPED_TRACE(dirty ? "modified" : "unmodified");
+        TabBaseDocument& document = AddDocument(u"Untitled-1");
+        document.SetDirty(dirty);
+        auto tab = MakeTab(document);
+        tabs.clear();
+        tab.reset();
+        EXPECT_EQ(IsOpen(&document), dirty);
+        EXPECT_EQ(document.closeQuestions, 0);
+        if (dirty) {
+            EXPECT_TRUE(document.DoIsDirty());
+            EXPECT_TRUE(app->CloseSpecificDocument(&document, true));
+        }
+    }
 }
 
 TEST_F(DocumentTabBaseTest, NamesAndToolTipsGoToTheTabsLabels)
