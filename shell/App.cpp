@@ -928,6 +928,16 @@ void App::UpdateWindowCounts()
         m_panelHost->UpdateWindowCounts();
 }
 
+SketchViewPanel* App::DuplicateSketchViewPanel()
+{
+    return OpenSketchViewPanel(GetActiveKsDocument());
+}
+
+SketchViewPanel* App::GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const
+{
+    return m_panelHost && drawing ? m_panelHost->PanelForDrawing(drawing) : nullptr;
+}
+
 bool App::SetActiveWindow(BaseDocument* document)
 {
     if (!document || !AsBaseDocument(document))

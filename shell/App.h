@@ -31,6 +31,7 @@ class UI_XMLMenuParser;
 // Milliseconds from the start of main to the end of the shell's start-up.
 extern std::uint32_t appInitTime;
 
+class CSketchDoc;
 class CSketchView;
 class SketchViewPanel;
 
@@ -251,6 +252,10 @@ public:
     // Numbers the stage tabs of each document (1 for its first tab, 2 for
     // the second, ...) in the tabs' order.
     void UpdateWindowCounts();
+    // A second stage tab of the active drawing document (null without one).
+    SketchViewPanel* DuplicateSketchViewPanel();
+    // The stage tab showing the drawing, the current tab first; null when none.
+    SketchViewPanel* GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const;
 
     // ---- messages
     void RegisterForDocumentViewActivationChangedMessage(

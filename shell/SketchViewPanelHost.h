@@ -3,6 +3,7 @@
 // headless runs, documents have no stage tabs.
 #pragma once
 
+class CSketchDoc;
 class CSketchView;
 class SketchViewPanel;
 
@@ -28,6 +29,8 @@ public:
     virtual void TakeFocus() {}
     // Numbers the stage tabs of each document in tab order.
     virtual void UpdateWindowCounts() {}
+    // The tab showing the drawing (the current tab first), or null.
+    virtual SketchViewPanel* PanelForDrawing(CSketchDoc*) { return nullptr; }
 };
 
 } // namespace kestopro

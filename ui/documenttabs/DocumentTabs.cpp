@@ -212,6 +212,18 @@ void DocumentTabHost::UpdateWindowCounts()
     }
 }
 
+SketchViewPanel* DocumentTabHost::PanelForDrawing(CSketchDoc* drawing)
+{
+    if (!drawing)
+        return nullptr;
+    if (m_current && m_current->GetSketchView()->GetDocument() == drawing)
+        return m_current;
+    for (SketchViewPanel* panel : GetPanels())
+        if (panel->GetSketchView()->GetDocument() == drawing)
+            return panel;
+    return nullptr;
+}
+
 void DocumentTabHost::ShowLabels(SketchViewPanel& panel)
 {
     const int index = m_tabs->indexOf(&panel);

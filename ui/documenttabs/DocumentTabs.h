@@ -48,6 +48,7 @@ public:
     void TakeFocus() override;
     // Numbers the tabs of each document in tab order (1 for the first).
     void UpdateWindowCounts() override;
+    SketchViewPanel* PanelForDrawing(CSketchDoc* drawing) override;
 
     // tarvel::SketchViewHost
     void ShowRulersOf(TarvelSketchView* view, bool show) override;

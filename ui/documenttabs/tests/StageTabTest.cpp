@@ -1077,6 +1077,10 @@ TEST_F(StageTabTest, ASecondTabOfADocumentIsNumberedAndBothShowTheModifiedMark)
     EXPECT_EQ(tabs->tabText(tabs->indexOf(second)), name + QStringLiteral(":2*"));
     EXPECT_EQ(tabs->tabToolTip(tabs->indexOf(second)), second->GetDisplayToolTip());
 
+    CSketchDoc* drawing = first->GetSketchView()->GetDocument();
+    EXPECT_EQ(app->GetSketchViewPanelForSketchDoc(drawing), second);
+    EXPECT_EQ(app->GetSketchViewPanelForSketchDoc(nullptr), nullptr);
+
     // Moving the second tab in front makes it the first.
     tabs->tabBar()->moveTab(tabs->indexOf(second), 0);
     EXPECT_EQ(second->GetWindowCount(), 1);
