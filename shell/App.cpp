@@ -929,6 +929,22 @@ SketchViewPanel* App::OpenSketchViewPanel(BaseDocument* document, bool)
     return panel;
 }
 
+void App::UpdateWindowCounts()
+{
+    if (m_panelHost)
+        m_panelHost->UpdateWindowCounts();
+}
+
+SketchViewPanel* App::DuplicateSketchViewPanel()
+{
+    return OpenSketchViewPanel(GetActiveKsDocument());
+}
+
+SketchViewPanel* App::GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const
+{
+    return m_panelHost && drawing ? m_panelHost->PanelForDrawing(drawing) : nullptr;
+}
+
 bool App::SetActiveWindow(BaseDocument* document)
 {
     if (!document || !AsBaseDocument(document))
@@ -983,6 +999,7 @@ bool App::CloseSpecificDocument(orrin::document::DocumentInterface* document, bo
     if (!force && !base->CanClose())
         return false;
     base->OnCloseDocument();
+    GetDocStatusNotifier().BroadcastMessage(orrin::app::DocStatusMessage(orrin::app::DocStatusMessage::kClosing, base));
     const bool wasActive = base == m_activeDocument;
     if (wasActive)
         m_activeDocument = nullptr;

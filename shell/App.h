@@ -31,6 +31,7 @@ class UI_XMLMenuParser;
 // Milliseconds from the start of main to the end of the shell's start-up.
 extern std::uint32_t appInitTime;
 
+class CSketchDoc;
 class CSketchView;
 class SketchViewPanel;
 
@@ -248,6 +249,13 @@ public:
     // Opens a new stage tab for the document (current from then on) and
     // updates the menus; null without a tab host.
     SketchViewPanel* OpenSketchViewPanel(BaseDocument* document, bool unused = true);
+    // Numbers the stage tabs of each document (1 for its first tab, 2 for
+    // the second, ...) in the tabs' order.
+    void UpdateWindowCounts();
+    // A second stage tab of the active drawing document (null without one).
+    SketchViewPanel* DuplicateSketchViewPanel();
+    // The stage tab showing the drawing, the current tab first; null when none.
+    SketchViewPanel* GetSketchViewPanelForSketchDoc(CSketchDoc* drawing) const;
 
     // ---- messages
     void RegisterForDocumentViewActivationChangedMessage(

@@ -3,6 +3,7 @@
 // headless runs, documents have no stage tabs.
 #pragma once
 
+class CSketchDoc;
 class CSketchView;
 class SketchViewPanel;
 
@@ -26,6 +27,10 @@ public:
     virtual DocumentView* ViewOf(BaseDocument* document) = 0;
     // The current document tab takes the keyboard focus (after a dialog).
     virtual void TakeFocus() {}
+    // Numbers the stage tabs of each document in tab order.
+    virtual void UpdateWindowCounts() {}
+    // The tab showing the drawing (the current tab first), or null.
+    virtual SketchViewPanel* PanelForDrawing(CSketchDoc*) { return nullptr; }
 };
 
 } // namespace kestopro

@@ -1494,7 +1494,7 @@ bool ViewCommandHandler::OnWindowDuplicate(int32_t)
 {
     kestopro::App* app = kestopro::App::GetApp();
     if (m_view && app)
-        app->OpenSketchViewPanel(app->GetActiveKsDocument());
+        app->DuplicateSketchViewPanel();
     return true;
 }
 

@@ -154,13 +154,15 @@ private:
 namespace orrin::app {
 
 // An application with open documents and a list of recently used files.
-// Sent when a document's status changes: it became the active document.
+// Sent when a document's status changes: it became the active document, or
+// it is closing (sent before it goes).
 class DocStatusMessage {
 public:
-    enum Status { kBecameActive = 1 };
+    enum Status { kBecameActive = 1, kClosing = 2 };
     DocStatusMessage(Status status, document::DocumentInterface* document) : m_status(status), m_document(document) {}
     Status GetStatus() const { return m_status; }
     bool BecameActive() const { return m_status == kBecameActive; }
+    bool IsClosing() const { return m_status == kClosing; }
     document::DocumentInterface* GetDocument() const { return m_document; }
 
 private:

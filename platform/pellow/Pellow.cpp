@@ -1461,6 +1461,26 @@ PELLOWStatus PELLOWDocumentChangeHeightRange(PELLOWWidgetRef document, float min
     return kPellowOK;
 }
 
+PELLOWStatus PELLOWDocumentGetWidthRange(PELLOWWidgetRef document, float* minimum, float* maximum)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    PELLOW_CHECK(minimum && maximum, kPellowErrBadParameter);
+    *minimum = document->widthRange[0];
+    *maximum = document->widthRange[1];
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWDocumentGetHeightRange(PELLOWWidgetRef document, float* minimum, float* maximum)
+{
+    PELLOW_LIVE(document);
+    PELLOW_KIND(document, PellowWidgetKind::Document);
+    PELLOW_CHECK(minimum && maximum, kPellowErrBadParameter);
+    *minimum = document->heightRange[0];
+    *maximum = document->heightRange[1];
+    return kPellowOK;
+}
+
 // ---- toolbars
 
 PELLOWStatus PELLOWToolbarCreate(PELLOWWidgetRef parent, const std::u16string& title, PELLOWWidgetRef* out)

@@ -295,6 +295,8 @@ PELLOWStatus PELLOWDocumentCreate(PELLOWWidgetRef group, std::int32_t flags, PEL
 PELLOWStatus PELLOWDocumentChangePreferredUnconstrainedSize(PELLOWWidgetRef document, const PELLOWSize& size);
 PELLOWStatus PELLOWDocumentChangeWidthRange(PELLOWWidgetRef document, float minimum, float maximum);
 PELLOWStatus PELLOWDocumentChangeHeightRange(PELLOWWidgetRef document, float minimum, float maximum);
+PELLOWStatus PELLOWDocumentGetWidthRange(PELLOWWidgetRef document, float* minimum, float* maximum);
+PELLOWStatus PELLOWDocumentGetHeightRange(PELLOWWidgetRef document, float* minimum, float* maximum);
 
 // ---- toolbars
 PELLOWStatus PELLOWToolbarCreate(PELLOWWidgetRef parent, const std::u16string& title, PELLOWWidgetRef* out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QMainWindow>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "DrawingTools/Tool.h"
@@ -22,6 +23,7 @@ DocumentTabHost::DocumentTabHost(kestopro::App& app, QMainWindow* window)
     if (window)
         window->setCentralWidget(m_tabs);
     QObject::connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { CurrentChanged(index); });
+    QObject::connect(m_tabs->tabBar(), &QTabBar::tabMoved, this, [this](int, int) { UpdateWindowCounts(); });
     app.SetSketchViewPanelHost(this);
     tarvel::SketchViewHost::Set(this);
     app.RegisterForDocumentViewActivationChangedMessage(*this);
@@ -108,10 +110,12 @@ SketchViewPanel* DocumentTabHost::OpenPanel(kestopro::BaseDocument* document)
     if (!document || !document->IsKsDocument())
         return nullptr;
     auto* panel = new SketchViewPanel(*static_cast<kestopro::KsDocument*>(document));
-    panel->SetName(QString::fromStdU16String(document->GetModifiedTitle()));
+    panel->SetName(QString::fromStdU16String(document->GetTitle()));
     m_panels.push_back(panel);
-    const int index = m_tabs->addTab(panel, panel->GetName());
-    m_tabs->setTabToolTip(index, panel->toolTip());
+    const int index = m_tabs->addTab(panel, panel->GetDisplayName());
+    m_tabs->setTabToolTip(index, panel->GetDisplayToolTip());
+    panel->SetLabelsChanged([this](SketchViewPanel& changed) { ShowLabels(changed); });
+    UpdateWindowCounts();
     m_tabs->setCurrentIndex(index);
     CurrentChanged(index);
     return panel;
@@ -154,7 +158,7 @@ void DocumentTabHost::UpdateWindowTitle()
         return;
     QString title = QStringLiteral("Kesto Pro");
     if (m_current)
-        title = m_current->GetName() + QStringLiteral(" - ") + title;
+        title = m_current->GetDisplayName() + QStringLiteral(" - ") + title;
     m_window->setWindowTitle(title);
 }
 
@@ -191,8 +195,44 @@ void DocumentTabHost::ListenToMessage(const kestopro::messaging::UnlinkKsDocumen
         m_panels.erase(std::find(m_panels.begin(), m_panels.end(), panel));
         delete panel;
     }
+    UpdateWindowCounts();
     CurrentChanged(m_tabs->currentIndex());
     UpdateWindowTitle();
+}
+
+void DocumentTabHost::UpdateWindowCounts()
+{
+    std::vector<std::pair<kestopro::BaseDocument*, int>> counts;
+    for (SketchViewPanel* panel : GetPanels()) {
+        kestopro::BaseDocument* document = &panel->GetDocument();
+        auto it = std::find_if(counts.begin(), counts.end(), [document](const auto& entry) { return entry.first == document; });
+        if (it == counts.end())
+            it = counts.insert(counts.end(), {document, 0});
+        panel->SetWindowCount(++it->second);
+    }
+}
+
+SketchViewPanel* DocumentTabHost::PanelForDrawing(CSketchDoc* drawing)
+{
+    if (!drawing)
+        return nullptr;
+    if (m_current && m_current->GetSketchView()->GetDocument() == drawing)
+        return m_current;
+    for (SketchViewPanel* panel : GetPanels())
+        if (panel->GetSketchView()->GetDocument() == drawing)
+            return panel;
+    return nullptr;
+}
+
+void DocumentTabHost::ShowLabels(SketchViewPanel& panel)
+{
+    const int index = m_tabs->indexOf(&panel);
+    if (index < 0)
+        return;
+    m_tabs->setTabText(index, panel.GetDisplayName());
+    m_tabs->setTabToolTip(index, panel.GetDisplayToolTip());
+    if (&panel == m_current)
+        UpdateWindowTitle();
 }
 
 void DocumentTabHost::ShowRulersOf(TarvelSketchView* view, bool show)
@@ -206,13 +246,11 @@ void DocumentTabHost::TitleChanged(TarvelSketchView* view)
     SketchViewPanel* panel = PanelFor(view);
     if (!panel)
         return;
-    // The tab and the window title carry the modified mark.
-    panel->SetName(QString::fromStdU16String(panel->GetDocument().GetModifiedTitle()));
-    const int index = m_tabs->indexOf(panel);
-    m_tabs->setTabText(index, panel->GetName());
-    m_tabs->setTabToolTip(index, panel->toolTip());
-    if (panel == m_current)
-        UpdateWindowTitle();
+    // Every tab of the document, and the window title, carry the modified
+    // mark (the name changes too after Save As).
+    for (SketchViewPanel* tab : GetPanels())
+        if (&tab->GetDocument() == &panel->GetDocument())
+            tab->SetName(QString::fromStdU16String(tab->GetDocument().GetTitle()));
     m_app.UpdateDocumentsWindowMenu();
 }
 

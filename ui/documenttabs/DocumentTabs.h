@@ -46,6 +46,9 @@ public:
     SketchViewPanel* OpenPanel(kestopro::BaseDocument* document) override;
     kestopro::DocumentView* ViewOf(kestopro::BaseDocument* document) override;
     void TakeFocus() override;
+    // Numbers the tabs of each document in tab order (1 for the first).
+    void UpdateWindowCounts() override;
+    SketchViewPanel* PanelForDrawing(CSketchDoc* drawing) override;
 
     // tarvel::SketchViewHost
     void ShowRulersOf(TarvelSketchView* view, bool show) override;
@@ -58,6 +61,8 @@ private:
     SketchViewPanel* PanelOfDocument(kestopro::BaseDocument* document) const;
     // "<tab name> - Kesto Pro", or "Kesto Pro" without a current tab.
     void UpdateWindowTitle();
+    // The tab's display name and tool tip on its tab (and the window title).
+    void ShowLabels(SketchViewPanel& panel);
 
     kestopro::App& m_app;
     QMainWindow* m_window;

@@ -13,6 +13,9 @@
 
 namespace {
 
+const char16_t* const kEditBarSection = u"Frame Settings";
+const char16_t* const kEditBarKey = u"Edit Bar Visiblity";
+
 // A ruler on screen: its view takes the size of the slot, the ruler draws
 // and takes presses; it never scrolls (the ruler follows the stage).
 class RulerWidget : public nubraui::ui::QtScrollView
@@ -70,8 +73,8 @@ SketchViewPanel::SketchViewPanel(kestopro::KsDocument& document, QWidget* parent
     m_stageEditBar = new tarvel::StageEditBar(m_view.get(), m_editBar);
     m_stageEditBar->CreateControlsContainer();
     m_editBar->layout()->addWidget(m_stageEditBar);
-    m_editBar->setVisible(
-        kestoprocore::KSPreferences::GetProfileInt(u"Frame Settings", u"Edit Bar Visiblity", 1) != 0);
+    m_editBarShown = kestoprocore::KSPreferences::GetProfileInt(kEditBarSection, kEditBarKey, 1) != 0;
+    m_editBar->setVisible(m_editBarShown);
     m_grid->addWidget(m_editBar, 0, 0, 1, 2);
     m_grid->addWidget(m_corner, 1, 0);
     m_grid->addWidget(m_topRuler, 1, 1);
@@ -127,17 +130,73 @@ void SketchViewPanel::ShowRulers(bool show)
         doc->SetRulerSetting(show ? 1 : 0);
 }
 
+void SketchViewPanel::ShowStageEditbar(bool show)
+{
+    if (show != m_editBarShown) {
+        m_editBarShown = show;
+        m_editBar->setVisible(show);
+        m_grid->invalidate();
+        m_grid->activate();
+    }
+    kestoprocore::KSPreferences::WriteProfileInt(kEditBarSection, kEditBarKey, show ? 1 : 0);
+}
+
 void SketchViewPanel::SetName(const QString& name)
 {
     m_name = name;
-    setWindowTitle(name);
+    UpdateDisplayName();
     UpdateTabToolTip();
 }
 
 void SketchViewPanel::UpdateTabToolTip()
 {
     const std::u16string path = m_document.GetPathName();
-    setToolTip(path.empty() ? m_name : QString::fromStdU16String(path));
+    m_toolTip = QString::fromStdU16String(path.empty() ? m_document.GetTitle() : path);
+    UpdateDisplayToolTip();
+}
+
+QString SketchViewPanel::Decorated(const QString& text) const
+{
+    QString decorated = text;
+    if (m_windowCount > 1)
+        decorated += QStringLiteral(":") + QString::number(m_windowCount);
+    if (m_document.DoIsDirty())
+        decorated += QStringLiteral("*");
+    return decorated;
+}
+
+QString SketchViewPanel::GetDisplayName() const
+{
+    return Decorated(m_name);
+}
+
+QString SketchViewPanel::GetDisplayToolTip() const
+{
+    return Decorated(m_toolTip);
+}
+
+void SketchViewPanel::UpdateDisplayName()
+{
+    setWindowTitle(GetDisplayName());
+    if (m_labelsChanged)
+        m_labelsChanged(*this);
+}
+
+void SketchViewPanel::UpdateDisplayToolTip()
+{
+    setToolTip(GetDisplayToolTip());
+    if (m_labelsChanged)
+        m_labelsChanged(*this);
+}
+
+void SketchViewPanel::SetWindowCount(int count)
+{
+    const int old = m_windowCount;
+    m_windowCount = count;
+    if (count != old && (old > 1 || count > 1)) {
+        UpdateDisplayName();
+        UpdateDisplayToolTip();
+    }
 }
 
 void SketchViewPanel::EnsureInitialUpdate()

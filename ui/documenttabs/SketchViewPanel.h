@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include "Stage/ViewCommandHandler.h"
@@ -55,10 +56,31 @@ public:
     // kRulerCorner).
     nubraui::ui::QtScrollView* GetRulerWidget(int orientation) const;
 
-    // The tab's name and tool tip follow the document's title.
+    // Shows or hides the edit bar's row; the state is written to the
+    // "Edit Bar Visiblity" setting every time, also when it did not change.
+    void ShowStageEditbar(bool show);
+    bool StageEditbarShown() const { return m_editBarShown; }
+
+    // The tab's name (the document's title) and tool tip (its path, else its
+    // modified title).
     void SetName(const QString& name);
     QString GetName() const { return m_name; }
     void UpdateTabToolTip();
+    QString GetToolTip() const { return m_toolTip; }
+    // The tab's number among the tabs of its document (1 the first, 0 before
+    // the first numbering); the labels change only when a number above 1
+    // comes or goes.
+    void SetWindowCount(int count);
+    int GetWindowCount() const { return m_windowCount; }
+    // The name, ":<count>" when the count is above 1, "*" while the
+    // document is modified (the tool tip likewise).
+    QString GetDisplayName() const;
+    QString GetDisplayToolTip() const;
+    // Puts the display texts on the tab (through the labels callback).
+    void UpdateDisplayName();
+    void UpdateDisplayToolTip();
+    // The tab host shows the labels wherever the tab sits.
+    void SetLabelsChanged(std::function<void(SketchViewPanel&)> changed) { m_labelsChanged = std::move(changed); }
     // Sets the view up for its page once the tab has its size (done at the
     // first layout; callers that need it sooner may call it).
     void EnsureInitialUpdate();
@@ -79,7 +101,13 @@ private:
     QWidget* m_corner = nullptr;
     QWidget* m_topRuler = nullptr;
     QWidget* m_leftRuler = nullptr;
+    QString Decorated(const QString& text) const;
+
     bool m_rulersShown = false;
+    bool m_editBarShown = true;
     bool m_initialised = false;
+    int m_windowCount = 0;
     QString m_name;
+    QString m_toolTip;
+    std::function<void(SketchViewPanel&)> m_labelsChanged;
 };

@@ -149,6 +149,115 @@ void FindAllTabsOfType(PellowWorkspace*, ITabType type, std::vector<PanelRef>& o
     PanelManager::Instance().FindAllTabsOfType(type, out);
 }
 
+namespace {
+
+PELLOWWidgetRef DockAbove(PELLOWWidgetRef widget)
+{
+    while (widget) {
+        PellowWidgetKind kind;
+        if (PELLOWWidgetGetKind(widget, &kind) == kPellowOK && kind == PellowWidgetKind::Dock)
+            return widget;
+        PELLOWWidgetRef parent = nullptr;
+        if (PELLOWWidgetGetParent(widget, &parent) != kPellowOK)
+            return nullptr;
+        widget = parent;
+    }
+    return nullptr;
+}
+
+PELLOWWidgetRef ParentOf(PELLOWWidgetRef widget)
+{
+    PELLOWWidgetRef parent = nullptr;
+    if (!widget || PELLOWWidgetGetParent(widget, &parent) != kPellowOK)
+        return nullptr;
+    return parent;
+}
+
+// The tab pane of the docked script tab lying furthest left, or null.
+PELLOWWidgetRef LeftmostScriptPane()
+{
+    std::vector<PanelRef> scripts;
+    PanelManager::Instance().FindAllTabsOfType(kScriptTab, scripts);
+    PELLOWWidgetRef best = nullptr;
+    int bestLeft = 0;
+    for (const PanelRef& script : scripts) {
+        if (!script || script->IsFloating())
+            continue;
+        PELLOWWidgetRef pane = ParentOf(ParentGroup(script->GetHostWidget()));
+        PELLOWRect bounds;
+        if (!pane || PELLOWWidgetGetBounds(pane, &bounds) != kPellowOK)
+            continue;
+        const int left = static_cast<int>(bounds.x);
+        if (!best || left < bestLeft) {
+            best = pane;
+            bestLeft = left;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+PanelRef AddTab(PellowWorkspace* workspace, ITabType type, PELLOWWidgetRef targetView, bool useTargetAsGroup)
+{
+    PELLOWWidgetRef host = nullptr;
+    PELLOWWidgetRef group = nullptr;
+    if (type == kStartPageTab) {
+        if (PELLOWWorkspaceGetWelcomeScreen(&host) != kPellowOK)
+            return nullptr;
+    } else {
+        bool preferredSize = false;
+        if (useTargetAsGroup) {
+            group = targetView;
+        } else if (targetView) {
+            PELLOWWidgetRef dock = DockAbove(targetView);
+            std::int32_t anchor = 0;
+            if (dock && PELLOWDockGetAnchor(dock, &anchor) == kPellowOK && anchor == kPellowAnchorFloating) {
+                std::vector<PELLOWWidgetRef> panes = Children(dock);
+                PELLOWWidgetRef pane = panes.empty() ? nullptr : panes.front();
+                if (!pane)
+                    PELLOWTabPaneCreate(dock, nullptr, 1, &pane);
+                std::vector<PELLOWWidgetRef> groups = Children(pane);
+                group = groups.empty() ? targetView : groups.front();
+            } else {
+                group = targetView;
+                preferredSize = dock != nullptr;
+            }
+        } else {
+            PELLOWWidgetRef container = workspace ? workspace->GetApplicationContainer() : nullptr;
+            PELLOWWidgetRef dock = nullptr, pane = nullptr;
+            if (!container || PELLOWApplicationContainerGetDocumentDock(container, &dock) != kPellowOK ||
+                PELLOWTabPaneCreate(dock, LeftmostScriptPane(), 1, &pane) != kPellowOK ||
+                PELLOWTabGroupCreate(pane, 0, &group) != kPellowOK)
+                return nullptr;
+            preferredSize = true;
+        }
+        if (!group || PELLOWDocumentCreate(group, 0, &host) != kPellowOK)
+            return nullptr;
+        for (std::int32_t label = 0; label < 3; ++label)
+            PELLOWWidgetChangeLabel(host, label, u"");
+        PELLOWRect area;
+        if (preferredSize && PELLOWGetDocumentArea(&area) == kPellowOK)
+            PELLOWDocumentChangePreferredUnconstrainedSize(host, PELLOWSize{area.width, area.height});
+        kestopro::App::AddIdleTask([] { CloseStartPage(PellowWorkspace::Get()); });
+    }
+    PanelRef panel = PanelManager::Instance().ConstructTabPanel(type, host);
+    if (!panel)
+        return nullptr;
+    panel->AdoptHostWidget(host);
+    panel->Initialize();
+    if (type != kStartPageTab) {
+        const PELLOWSize minimum = panel->GetMinSize(), maximum = panel->GetMaxSize();
+        if (maximum.width > minimum.width)
+            PELLOWDocumentChangeWidthRange(host, minimum.width, maximum.width);
+        if (maximum.height > minimum.height)
+            PELLOWDocumentChangeHeightRange(host, minimum.height, maximum.height);
+    }
+    if (group)
+        PELLOWTabGroupChangeSelectedItem(group, host);
+    return panel;
+}
+
 void CloseStartPage(PellowWorkspace* workspace)
 {
     if (PanelRef page = PanelManager::Instance().FindFirstTabOfType(kStartPageTab))

@@ -46,6 +46,14 @@ void SelectTab(bool forward);
 // chain, as if the user chose it (command 0 for a name the menu lacks).
 void SetCurrentWorkspace(const std::u16string& name);
 
+// A new document-area tab of the type: on the welcome screen (the start
+// page), in the target view taken as tab group, in the group of the target
+// view's dock, or in a new pane of the document dock (beside the leftmost
+// docked script tab). The panel is built by the factory and initialised;
+// the caller finishes it. Adding any tab but the start page closes the
+// start page at the next idle pass. Null when the factory builds none.
+PanelRef AddTab(PellowWorkspace* workspace, ITabType type, PELLOWWidgetRef targetView, bool useTargetAsGroup);
+
 // The start page's tab type.
 constexpr ITabType kStartPageTab = 1028;
 

@@ -124,10 +124,11 @@ void UI_SubView::UI_Paint(drawbot::Drawbot& drawbot, const RectF&)
     UI_Draw(drawbot);
 }
 
-void UI_SubView::UI_GainKeyboardFocus(int)
+void UI_SubView::UI_GainKeyboardFocus(int reason)
 {
     if (s_focus == this)
         return;
+    s_focusReason = reason;
     UI_SubView* previous = s_focus;
     s_focus = this;
     if (previous)

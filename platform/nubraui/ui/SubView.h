@@ -108,6 +108,8 @@ public:
     bool UI_HasKeyboardFocus() const { return s_focus == this; }
     // `reason` is kept for callers (2 a click, 3 a document asking).
     void UI_GainKeyboardFocus(int reason = 0);
+    // The reason given by the last UI_GainKeyboardFocus (0 before any).
+    static int UI_GetFocusReason() { return s_focusReason; }
     static UI_SubView* UI_GetKeyboardFocus() { return s_focus; }
     // Whether a sub-view at this address exists now (a node remembered
     // without owning it may have gone away).
@@ -164,6 +166,7 @@ private:
     };
     std::map<int, TimerEntry> m_timers;
     static inline UI_SubView* s_focus = nullptr;
+    static inline int s_focusReason = 0;
 };
 
 // A scroll view: a sub-view that shows part of a larger content area. Its

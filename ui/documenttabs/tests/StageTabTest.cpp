@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -58,6 +59,7 @@
 #include "Library/LibraryItem.h"
 #include "Stage/StageView.h"
 #include "Stage/UI_Ruler.h"
+#include "Preferences/KSPreferences.h"
 #include "nubraui/ui/Theme.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
@@ -1097,3 +1099,91 @@ TEST_F(StageTabTest, TheEditBarNamesDrawingObjectsAndSymbolsEditedInPlace)
 }
 
 } // namespace
+
+TEST_F(StageTabTest, ASecondTabOfADocumentIsNumberedAndBothShowTheModifiedMark)
+{
+    app->OpenDocument(nullptr);
+    Settle();
+    auto* first = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(first);
+    const QString name = first->GetName();
+    EXPECT_EQ(first->GetWindowCount(), 1);
+    QTabWidget* tabs = host->GetTabs();
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(first)), name);
+
+    ASSERT_TRUE(Run(u"Window.DuplicateWindow"));
+    Settle();
+    auto* second = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(first)), name);
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(second)), name + QStringLiteral(":2"));
+    EXPECT_EQ(window->windowTitle(), name + QStringLiteral(":2 - Kesto Pro"));
+
+    first->GetDocument().SetDirty(true);
+    host->TitleChanged(second->GetSketchView());
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(first)), name + QStringLiteral("*"));
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(second)), name + QStringLiteral(":2*"));
+    EXPECT_EQ(tabs->tabToolTip(tabs->indexOf(second)), second->GetDisplayToolTip());
+
+    CSketchDoc* drawing = first->GetSketchView()->GetDocument();
+    EXPECT_EQ(app->GetSketchViewPanelForSketchDoc(drawing), second);
+    EXPECT_EQ(app->GetSketchViewPanelForSketchDoc(nullptr), nullptr);
+
+    // Moving the second tab in front makes it the first.
+    tabs->tabBar()->moveTab(tabs->indexOf(second), 0);
+    EXPECT_EQ(second->GetWindowCount(), 1);
+    EXPECT_EQ(first->GetWindowCount(), 2);
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(second)), name + QStringLiteral("*"));
+    first->GetDocument().SetDirty(false);
+    ASSERT_TRUE(app->CloseSpecificDocument(&first->GetDocument(), true));
+    Settle();
+    EXPECT_EQ(tabs->count(), 0);
+}
+
+TEST_F(StageTabTest, WindowCountsFromZeroToOneChangeNoLabel)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    int changes = 0;
+    panel->SetLabelsChanged([&changes](SketchViewPanel&) { ++changes; });
+    for (int count : {0, 1, 0, 1}) {
+        panel->SetWindowCount(count);
+        EXPECT_EQ(panel->GetDisplayName(), QStringLiteral("Welcome.xks"));
+    }
+    EXPECT_EQ(changes, 0);
+    panel->SetWindowCount(3);
+    EXPECT_EQ(panel->GetDisplayName(), QStringLiteral("Welcome.xks:3"));
+    EXPECT_GT(changes, 0);
+}
+
+TEST_F(StageTabTest, WithoutEditBarAndRulersTheStageFillsTheTab)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    const auto setting = [] {
+        return kestoprocore::KSPreferences::GetProfileInt(u"Frame Settings", u"Edit Bar Visiblity", -1);
+    };
+    panel->ShowStageEditbar(true);
+    ASSERT_TRUE(panel->StageEditbarShown());
+    // The current state is written again.
+    kestoprocore::KSPreferences::WriteProfileInt(u"Frame Settings", u"Edit Bar Visiblity", 7);
+    panel->ShowStageEditbar(true);
+    EXPECT_EQ(setting(), 1);
+
+    panel->ShowStageEditbar(false);
+    panel->ShowRulers(false);
+    Settle();
+    EXPECT_EQ(setting(), 0);
+    EXPECT_FALSE(panel->GetEditBarRow()->isVisible());
+    EXPECT_EQ(panel->GetScrollView()->geometry(), panel->rect());
+
+    panel->ShowRulers(true);
+    Settle();
+    EXPECT_EQ(panel->GetTopRulerSlot()->geometry(), QRect(16, 0, panel->width() - 16, 16));
+    EXPECT_EQ(panel->GetLeftRulerSlot()->geometry(), QRect(0, 16, 16, panel->height() - 16));
+    EXPECT_EQ(panel->GetCorner()->geometry(), QRect(0, 0, 16, 16));
+    EXPECT_EQ(panel->GetScrollView()->geometry(), QRect(16, 16, panel->width() - 16, panel->height() - 16));
+    panel->ShowStageEditbar(true);
+    EXPECT_EQ(setting(), 1);
+}

@@ -1,0 +1,88 @@
+// The base of every tab of the document area: a panel tied to one open
+// document through that document's view. It keeps track of the current
+// document tab, turns the framework's tab events (close, activate) into
+// document operations, labels the tab with its name and tool tip, and closes
+// itself when its document goes away.
+#pragma once
+
+#include <string>
+
+#include "orrin/AppBase.h"
+#include "orrin/Messaging.h"
+#include "shell/Messages.h"
+#include "ui/pellow/PellowPanel.h"
+
+namespace kestopro {
+class BaseDocument;
+class DocumentView;
+} // namespace kestopro
+
+namespace tarvel {
+
+// The names of the document tab kinds.
+extern const std::string TabType_UIAutomationTestTab;
+
+class DocumentTarvelPanel : public pellowhost::PellowPanel,
+                            public orrin::messaging::Listener<const orrin::app::DocStatusMessage&>,
+                            public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&> {
+public:
+    DocumentTarvelPanel(pellowhost::ITabType tabType, std::u16string name, PELLOWWidgetRef hostView, bool flag);
+    // Without DoClose the document goes too, unless it is modified.
+    ~DocumentTarvelPanel() override;
+
+    // The current document tab (the one whose view the view commands serve).
+    static DocumentTarvelPanel* GetCurrentDocumentViewPanel() { return s_currentDocViewPanel; }
+
+    // Null without a view and once the tab is closed.
+    virtual kestopro::BaseDocument* GetDocument();
+    virtual kestopro::DocumentView* GetDocumentView() { return m_view; }
+    virtual void SetCurrentPanel();
+    // Closes the tab for good: it no longer answers a document.
+    virtual void DoClose();
+    virtual void UpdateTabToolTip();
+    virtual void AttachView(kestopro::DocumentView* view) { m_view = view; }
+    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
+    void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
+    // Closes the document unasked, unless the tab is closed already; false
+    // without a document.
+    virtual bool TerminatePanel();
+    virtual void DeactivateView();
+    virtual void ReleaseAttachedDocument() {}
+    virtual void SetToolTip(const std::u16string& text);
+    virtual std::u16string GetToolTip() const { return m_toolTip; }
+
+    bool IsClosed() const { return m_closed; }
+
+    // pellowhost::PellowPanel
+    PELLOWSize GetMinSize() override;
+    PELLOWSize GetMaxSize() override;
+    bool ShouldGrayForView() override { return false; }
+    void SetName(const std::u16string& name) override;
+    std::int32_t HandleHostEvent(PELLOWFourCC code, void* context, PELLOWDictionaryRef dictionary) override;
+    bool ObliterateWhenClosed() override { return true; }
+    void CreateIcon(pellowhost::ITabType, PELLOWWidgetRef) override {}
+    // Closing the tab closes its document, with the save prompt: false when
+    // the user kept it.
+    bool CloseAsTab() override;
+    void UI_SizeChanged() override;
+    void UI_FocusChanged(bool focused) override;
+
+protected:
+    // Sets labels 0 and 1 of the tab's framework document.
+    void SetTabLabels(const std::u16string& text);
+    void SetTabToolTipLabel(const std::u16string& text);
+    // The text the tool tip shows: the document's path, else its modified
+    // title; empty without a document.
+    std::u16string DocumentToolTipText();
+
+private:
+    kestopro::DocumentView* m_view = nullptr;
+    std::u16string m_toolTip;
+    bool m_closed = false;
+    // A close asked for by the framework is running.
+    bool m_closing = false;
+
+    static inline DocumentTarvelPanel* s_currentDocViewPanel = nullptr;
+};
+
+} // namespace tarvel
