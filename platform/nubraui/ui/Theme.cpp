@@ -19,6 +19,7 @@ std::map<int, InstalledColor>& InstalledColors()
 }
 
 double g_brightness = 0.86;
+bool g_shading = true;
 
 std::map<int, std::vector<ThemeKeyframe>>& KeyframeColors()
 {
@@ -85,6 +86,16 @@ int CountKeyframeThemeColors()
 void ClearKeyframeTheme()
 {
     KeyframeColors().clear();
+}
+
+void SetThemeShadingEnabled(bool enabled)
+{
+    g_shading = enabled;
+}
+
+bool GetThemeShadingEnabled()
+{
+    return g_shading;
 }
 
 void SetThemeChangedFunction(std::function<void()> function)

@@ -52,6 +52,11 @@ void SetKeyframeTheme(std::map<int, std::vector<ThemeKeyframe>> colors);
 int CountKeyframeThemeColors();
 void ClearKeyframeTheme();
 
+// Interface shading: panel faces drawn with a soft gradient when on (the
+// default), flat when off.
+void SetThemeShadingEnabled(bool enabled);
+bool GetThemeShadingEnabled();
+
 // The theme-changed function: called by AnnounceThemeChange, for instance
 // after the brightness changed (the application redraws and reloads icons).
 void SetThemeChangedFunction(std::function<void()> function);
