@@ -72,7 +72,7 @@ std::vector<std::u16string> PellowTopLevelWindow::ShortcutTextsFor(const nubraui
     if (held & nubraui::ui::kModControl)
         modifiers += u"Meta+";
     if (event.GetKeyCode() == nubraui::ui::kKeyPadEnter)
-        return {modifiers + u"Enter", modifiers + u"Return"};
+        return {modifiers + u"Enter"};
     if (event.GetKeyCode() == nubraui::ui::kKeyReturn)
         return {modifiers + u"Return"};
     return {};

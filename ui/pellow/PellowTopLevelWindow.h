@@ -34,8 +34,8 @@ public:
     // Whether a key goes to the key command manager: a key-down that is no
     // text, with control code 3, or Return with Control or Option held.
     static bool ShouldRouteKey(const nubraui::ui::KeyboardEvent& event);
-    // The shortcut texts a routed key is looked up as, most exact first
-    // (the keypad's Enter also as Return).
+    // The shortcut texts a routed key is looked up as (the keypad's Enter is
+    // "Enter", the main Return key "Return").
     static std::vector<std::u16string> ShortcutTextsFor(const nubraui::ui::KeyboardEvent& event);
 
     using Activator = std::function<void(bool activate)>;

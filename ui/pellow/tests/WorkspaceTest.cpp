@@ -264,7 +264,7 @@ TEST(PellowTopLevelWindowTest, EnterAndReturnWithControlOrOptionGoToTheKeyComman
     using nubraui::ui::KeyboardEvent;
     namespace ui = nubraui::ui;
     const RouteKeyCase cases[] = {
-        {"keypad Enter", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyPadEnter, false), true, {u"Enter", u"Return"}},
+        {"keypad Enter", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyPadEnter, false), true, {u"Enter"}},
         {"Return", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyReturn, false), false, {u"Return"}},
         {"Meta+Return", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyReturn, false, false, ui::kModControl), true,
          {u"Meta+Return"}},
@@ -272,8 +272,7 @@ TEST(PellowTopLevelWindowTest, EnterAndReturnWithControlOrOptionGoToTheKeyComman
          {u"Alt+Return"}},
         {"Ctrl+Return", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyReturn, false, false, ui::kModCommand), false,
          {u"Ctrl+Return"}},
-        {"Enter released", KeyboardEvent(KeyboardEvent::kRelease, 13, ui::kKeyPadEnter, false), false,
-         {u"Enter", u"Return"}},
+        {"Enter released", KeyboardEvent(KeyboardEvent::kRelease, 13, ui::kKeyPadEnter, false), false, {u"Enter"}},
         {"a letter", KeyboardEvent(KeyboardEvent::kPress, u'a', ui::kKeyA, true, false, ui::kModOption), false, {}},
         {"Ctrl+C as a control character", KeyboardEvent(KeyboardEvent::kPress, 3, ui::kKeyC, false), true, {}},
     };
@@ -288,7 +287,7 @@ TEST(PellowTopLevelWindowTest, ARoutedKeyRunsItsEnabledCommandBeforeTheFocusedCo
 {
     using nubraui::ui::KeyboardEvent;
     orrin::uisupport::CommandRegistry registry;
-    registry.LoadFromXml(R"(<CommandRegistry><Group name="Control"><Command name="Play" id="32798" shortcut="Return"/></Group></CommandRegistry>)");
+    registry.LoadFromXml(R"(<CommandRegistry><Group name="Control"><Command name="Play" id="32798" shortcut="Enter"/></Group></CommandRegistry>)");
     orrin::uisupport::KeyCommandManager::Get().UseDefaultSet(registry);
     int played = 0;
     bool enabled = true;
