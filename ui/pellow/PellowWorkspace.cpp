@@ -2,6 +2,7 @@
 
 #include "Preferences/KSPreferences.h"
 #include "nubraui/ui/KeyframeTheme.h"
+#include "orrin/Commands.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/Icons.h"
 #include "shell/ResourceManager.h"
@@ -268,6 +269,9 @@ void PellowWorkspace::PanelGainedFocus(PellowPanel* panel)
 {
     if (!panel)
         return;
+    // A panel with commands of its own becomes the current command handler.
+    if (auto* handler = dynamic_cast<orrin::uisupport::CommandHandlerBase*>(panel))
+        handler->SetAsCurrentCommandHandler(false);
     m_focusChanged.BroadcastMessage(PellowTabPanelFocusChangedMessage{panel, true});
     if (m_app)
         m_app->UpdateMenusForActiveDoc();
@@ -277,6 +281,9 @@ void PellowWorkspace::PanelLostFocus(PellowPanel* panel)
 {
     if (!panel)
         return;
+    // A panel with commands of its own becomes the current command handler.
+    if (auto* handler = dynamic_cast<orrin::uisupport::CommandHandlerBase*>(panel))
+        handler->SetAsCurrentCommandHandler(false);
     m_focusChanged.BroadcastMessage(PellowTabPanelFocusChangedMessage{panel, false});
     if (m_app)
         m_app->UpdateMenusForActiveDoc();

@@ -252,6 +252,22 @@ TEST_F(WorkspaceTest, AReopenRequestOpensTheContainerAndBringsItsWindowBackFromT
     EXPECT_FALSE(floating);
 }
 
+struct CommandsPanel : EmptyPanel, orrin::uisupport::CommandHandlerBase {
+    CommandsPanel() : EmptyPanel(299, u"Commands") {}
+};
+
+TEST_F(WorkspaceTest, APanelWithCommandsBecomesTheCurrentCommandHandlerWithTheFocus)
+{
+    auto panel = std::make_shared<CommandsPanel>();
+    auto plain = std::make_shared<EmptyPanel>(298, u"Plain");
+    workspace->PanelGainedFocus(panel.get());
+    EXPECT_EQ(orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(), panel.get());
+    workspace->PanelGainedFocus(plain.get());
+    EXPECT_EQ(orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(), panel.get()) << "no commands: unchanged";
+    workspace->PanelLostFocus(panel.get());
+    EXPECT_EQ(orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(), panel.get());
+}
+
 struct RouteKeyCase {
     const char* what;
     nubraui::ui::KeyboardEvent key;
