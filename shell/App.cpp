@@ -395,6 +395,12 @@ void App::DoIdle()
     DocumentApplication::DoIdle();
 }
 
+void App::DoHandleReopenEvent()
+{
+    if (m_reopenHandler)
+        m_reopenHandler();
+}
+
 void App::OnAppActivation(const orrin::app::AppActivationMessage& message)
 {
     // Checked at the next idle time, outside the toolkit's activation.

@@ -225,6 +225,10 @@ public:
     // application keeps it until it is destroyed.
     pellowhost::PellowWorkspace* InitWorkspace();
     pellowhost::PellowWorkspace* GetPanelWorkspace() const { return m_workspace.get(); }
+    // The desktop's request to show the application again goes to the
+    // workspace (it installs the handler; none: nothing happens).
+    void DoHandleReopenEvent() override;
+    void SetReopenHandler(std::function<void()> handler) { m_reopenHandler = std::move(handler); }
     // The current document tab takes the keyboard focus back (after a
     // dialog was cancelled); `flag` is kept for callers.
     void RequestDocumentTabTakeFocus(bool flag);
@@ -329,6 +333,7 @@ private:
     WorkspaceFactory m_workspaceFactory;
     std::shared_ptr<pellowhost::PellowWorkspace> m_workspace;
     ActiveDocumentPanelQuery m_activeDocumentPanel;
+    std::function<void()> m_reopenHandler;
     int m_untitledCount = 0;
     SaveFileChooser m_saveChooser;
     OpenFileChooser m_openChooser;

@@ -260,8 +260,11 @@ QtFront::QtFront() : m_impl(std::make_unique<Impl>())
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, &m_impl->context,
                          [](Qt::ApplicationState state) {
-                             if (auto* app = orrin::app::AppBase::GetAppBase())
+                             if (auto* app = orrin::app::AppBase::GetAppBase()) {
                                  app->NotifyAppActivation(state == Qt::ApplicationActive ? 0 : 1);
+                                 if (state == Qt::ApplicationActive)
+                                     app->DoHandleReopenEvent();
+                             }
                          });
     }
 }

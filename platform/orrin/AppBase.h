@@ -114,6 +114,9 @@ public:
 
     messaging::Broadcaster<AppActivationMessage const&>& GetAppActivationNotifier() { return m_activation; }
     void NotifyAppActivation(int status);
+    // The desktop asks the running application to show itself again (it
+    // was activated, for instance from its icon); nothing by default.
+    virtual void DoHandleReopenEvent() {}
 
     // The workspace, null until it exists.
     virtual nubraworkspace::workspace::Workspace* GetWorkspace() const { return nullptr; }

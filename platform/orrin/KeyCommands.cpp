@@ -184,6 +184,19 @@ std::u16string KeyCommandManager::GetShortcutString(std::int32_t commandID) cons
     return it == m_shortcuts.end() ? std::u16string() : it->second;
 }
 
+bool KeyCommandManager::RouteKeyEvent(std::u16string_view shortcut) const
+{
+    const std::int32_t command = GetCommandForShortcut(shortcut);
+    if (command == 0)
+        return false;
+    CommandRouter& router = CommandRouter::Get();
+    EnablementParms parms;
+    parms.commandID = command;
+    if (!router.UpdateEnablement(parms) || !parms.enabled)
+        return false;
+    return router.HandleCommand(command);
+}
+
 std::int32_t KeyCommandManager::GetCommandForShortcut(std::u16string_view shortcut) const
 {
     std::optional<std::u16string> canonical = NormalizeShortcut(shortcut);

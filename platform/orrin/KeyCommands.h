@@ -54,6 +54,11 @@ public:
     std::u16string GetShortcutString(std::int32_t commandID) const;
     // The command a shortcut reaches, 0 when none.
     std::int32_t GetCommandForShortcut(std::u16string_view shortcut) const;
+    // The command the shortcut reaches, offered to the command chain
+    // (CommandRouter) when the chain answers it enabled. True when it was
+    // handled; false for a shortcut of no command, a disabled command or
+    // one nobody handled.
+    bool RouteKeyEvent(std::u16string_view shortcut) const;
     // The name of the current set, "" for the command table's own.
     const std::u16string& GetCurrentSetName() const { return m_setName; }
 

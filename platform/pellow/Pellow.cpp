@@ -34,6 +34,7 @@ struct PellowWidget {
     bool destroyed = false;
     bool dying = false;  // its tree is being destroyed
     bool minimized = false;
+    bool miniaturized = false;  // of a platform window: shown as an icon of the desktop
     bool hasMenu = false;
     std::u16string labels[3];
     const void* icons[2] = {nullptr, nullptr};
@@ -113,6 +114,16 @@ bool Alive(PELLOWWidgetRef w)
 bool IsItem(const PellowWidget* w)
 {
     return w->kind == PellowWidgetKind::Palette || w->kind == PellowWidgetKind::Document;
+}
+
+// The widget whose window a widget shows in: its floating dock, else the
+// top of its tree (the workspace target stands for the main window).
+PellowWidget* PlatformWindowOf(PellowWidget* w)
+{
+    PellowWidget* top = w;
+    while (top->parent && !(top->kind == PellowWidgetKind::Dock && top->anchor == kPellowAnchorFloating))
+        top = top->parent;
+    return top;
 }
 
 void Changed(PellowWidget* w)
@@ -714,7 +725,7 @@ PELLOWStatus PELLOWSetMainScreenVisibleFrame(const PELLOWRect& frame)
 
 // ---- application container
 
-PELLOWStatus PELLOWOSXApplicationContainerCreate(const void*, const PELLOWRect& frame, PELLOWWidgetRef* out)
+PELLOWStatus PELLOWOSXApplicationContainerCreate(const void* icon, const PELLOWRect& frame, PELLOWWidgetRef* out)
 {
     Framework& f = F();
     PELLOW_CHECK(out, kPellowErrBadParameter);
@@ -722,6 +733,7 @@ PELLOWStatus PELLOWOSXApplicationContainerCreate(const void*, const PELLOWRect& 
     PELLOW_CHECK(!f.container, kPellowErrRefused);
     f.containerFrame = frame;
     f.container = NewWidget(PellowWidgetKind::ApplicationContainer, f.target);
+    f.container->icons[0] = icon;
     for (std::int32_t anchor : {kPellowAnchorLeft, kPellowAnchorRight, kPellowAnchorTop, kPellowAnchorBottom}) {
         PellowWidget* dock = NewWidget(PellowWidgetKind::Dock, f.container);
         dock->anchor = anchor;
@@ -749,6 +761,17 @@ PELLOWStatus PELLOWApplicationContainerChangeIcon(PELLOWWidgetRef container, con
     PELLOW_LIVE(container);
     PELLOW_KIND(container, PellowWidgetKind::ApplicationContainer);
     container->icons[0] = icon;
+    if (F().presenter)
+        F().presenter->WidgetChanged(container);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWApplicationContainerGetIcon(PELLOWWidgetRef container, const void** out)
+{
+    PELLOW_LIVE(container);
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    PELLOW_KIND(container, PellowWidgetKind::ApplicationContainer);
+    *out = container->icons[0];
     return kPellowOK;
 }
 
@@ -916,6 +939,13 @@ PELLOWStatus PELLOWWidgetShow(PELLOWWidgetRef w)
         }
     }
     MoveDockToFront(w);
+    // A widget shown in a window kept as a desktop icon brings the window back.
+    PellowWidget* window = PlatformWindowOf(w);
+    if (window->miniaturized) {
+        window->miniaturized = false;
+        if (F().container)
+            Changed(F().container);
+    }
     Changed(w);
     return kPellowOK;
 }
@@ -984,10 +1014,35 @@ PELLOWStatus PELLOWWidgetGetPlatformWindow(PELLOWWidgetRef w, void** out)
 {
     PELLOW_LIVE(w);
     PELLOW_CHECK(out, kPellowErrBadParameter);
-    PellowWidget* top = w;
-    while (top->parent && top->kind != PellowWidgetKind::Dock)
-        top = top->parent;
-    *out = top;
+    *out = PlatformWindowOf(w);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWWidgetGetIsMiniaturized(PELLOWWidgetRef w, bool* out)
+{
+    PELLOW_LIVE(w);
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    *out = PlatformWindowOf(w)->miniaturized;
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWWidgetChangeIsMiniaturized(PELLOWWidgetRef w, bool miniaturized)
+{
+    PELLOW_LIVE(w);
+    PellowWidget* window = PlatformWindowOf(w);
+    if (window->miniaturized == miniaturized)
+        return kPellowOK;
+    window->miniaturized = miniaturized;
+    if (F().container)
+        Changed(F().container);
+    return kPellowOK;
+}
+
+PELLOWStatus PELLOWGetAllowApplicationContainerEmbedding(bool* out)
+{
+    PELLOW_CHECK(out, kPellowErrBadParameter);
+    // Documents always show inside the application container here.
+    *out = true;
     return kPellowOK;
 }
 

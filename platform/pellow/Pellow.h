@@ -184,6 +184,9 @@ PELLOWStatus PELLOWSetMainScreenVisibleFrame(const PELLOWRect& frame);
 PELLOWStatus PELLOWOSXApplicationContainerCreate(const void* icon, const PELLOWRect& frame, PELLOWWidgetRef* out);
 PELLOWStatus PELLOWGetApplicationContainer(PELLOWWidgetRef* out);
 PELLOWStatus PELLOWApplicationContainerChangeIcon(PELLOWWidgetRef container, const void* icon);
+// The icon last given (null when none); the presenter shows it as the
+// window's icon.
+PELLOWStatus PELLOWApplicationContainerGetIcon(PELLOWWidgetRef container, const void** out);
 PELLOWStatus PELLOWApplicationContainerGetDocumentDock(PELLOWWidgetRef container, PELLOWWidgetRef* out);
 PELLOWStatus PELLOWApplicationContainerGetHostView(PELLOWWidgetRef container, std::int32_t index,
                                                    PELLOWWidgetRef* out);
@@ -220,6 +223,13 @@ PELLOWStatus PELLOWWidgetDestroy(PELLOWWidgetRef widget);
 PELLOWStatus PELLOWWidgetGetBounds(PELLOWWidgetRef widget, PELLOWRect* out);
 PELLOWStatus PELLOWWidgetGetHostEventTarget(PELLOWWidgetRef widget, PELLOWHostEventTargetRef* out);
 PELLOWStatus PELLOWWidgetGetPlatformWindow(PELLOWWidgetRef widget, void** out);
+// Whether the widget's platform window is kept as a desktop icon
+// (miniaturised); the presenter reports it. Showing a widget (PELLOWWidgetShow)
+// brings its window back.
+PELLOWStatus PELLOWWidgetGetIsMiniaturized(PELLOWWidgetRef widget, bool* out);
+PELLOWStatus PELLOWWidgetChangeIsMiniaturized(PELLOWWidgetRef widget, bool miniaturized);
+// Whether documents may show inside the application container.
+PELLOWStatus PELLOWGetAllowApplicationContainerEmbedding(bool* out);
 // The widgets the framework reports covered by others; `count` gets the
 // full number even when `capacity` is smaller (nothing is copied then).
 PELLOWStatus PELLOWWidgetGetOccludedWidgets(PELLOWWidgetRef* list, std::int32_t capacity, std::int32_t* count);

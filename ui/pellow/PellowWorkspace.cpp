@@ -1,6 +1,13 @@
 #include "ui/pellow/PellowWorkspace.h"
 
 #include "Preferences/KSPreferences.h"
+#include "nubraui/ui/KeyframeTheme.h"
+#include "orrin/Commands.h"
+#include "nubraui/ui/Theme.h"
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
+#include "ui/pellow/PellowTopLevelWindow.h"
+#include "ui/pellow/standin/PreferencesDialog.h"
 #include "nubraui/controls/Dialog.h"
 #include "Utility/Localizer.h"
 #include "shell/App.h"
@@ -11,6 +18,11 @@
 #include "ui/pellow/WindowPanelCommands.h"
 #include "ui/pellow/WorkspaceCommandAttachments.h"
 #include "ui/pellow/WorkspacePaths.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 namespace pellowhost {
 
@@ -24,14 +36,26 @@ constexpr PELLOWFourCC kWorkspaceEvents[] = {PellowFourCC("ddcl"), PellowFourCC(
 
 } // namespace
 
-PellowWorkspace::PellowWorkspace(kestopro::App* app) : m_app(app)
+PellowWorkspace::PellowWorkspace(kestopro::App* app)
+    : m_app(app), m_mainWindow(std::make_unique<PellowTopLevelWindow>(this, true))
 {
     if (!s_workspace)
         s_workspace = this;
+    if (m_app)
+        m_app->SetReopenHandler([this] { DoHandleReopenEvent(); });
+}
+
+std::unique_ptr<PellowTopLevelWindow> PellowWorkspace::CreateTopLevelWindow()
+{
+    return std::make_unique<PellowTopLevelWindow>(this, false);
 }
 
 PellowWorkspace::~PellowWorkspace()
 {
+    if (m_app)
+        m_app->SetReopenHandler(nullptr);
+    if (!m_themeChanged.empty())
+        nubraui::ui::SetThemeChangedFunction(nullptr);
     if (m_windowCommands && m_app)
         m_app->GetCommandHandler().RemoveAttachment(m_windowCommands.get());
     m_windowCommands.reset();
@@ -65,6 +89,7 @@ PellowWorkspace* PellowWorkspace::Get()
 
 bool PellowWorkspace::Initialize(const PELLOWRect& frame)
 {
+    AddThemeChangedFunction(std::make_shared<std::function<void()>>([this] { UpdateOnThemeChanged(); }));
     const bool started = InitializePellowContainers(frame);
     const bool autoclose = kestoprocore::KSPreferences::GetProfileBool(u"Application", u"ThemeAutocloseFlyout", true);
     PELLOWThemeChangeBoolean("bool:use.persistent.drawer", !autoclose);
@@ -74,7 +99,8 @@ bool PellowWorkspace::Initialize(const PELLOWRect& frame)
     PELLOWSetLogLevel(4);
     if (!started)
         return false;
-    LoadInitialPanelSet();
+    if (LoadInitialPanelSet())
+        nubraui::ui::AnnounceThemeChange();
     if (m_app && !m_windowCommands) {
         m_windowCommands = std::make_unique<WindowPanelCommands>(this);
         m_app->GetCommandHandler().AddAttachment(m_windowCommands.get());
@@ -88,6 +114,14 @@ bool PellowWorkspace::Initialize(const PELLOWRect& frame)
 
 bool PellowWorkspace::InitializePellowContainers(const PELLOWRect& frame)
 {
+    // The interface colours by brightness; without the resource the
+    // toolkit's own table stays.
+    if (const kestopro::ResourceManager* resources = kestopro::GetAppResourceManager())
+        if (const std::optional<std::string> theme = resources->GetText("NUBRAColorThemesV2", "xml")) {
+            std::string error;
+            if (!nubraui::ui::ParseKeyframeTheme(*theme, &error))
+                std::fprintf(stderr, "kestopro: %s\n", error.c_str());
+        }
     PELLOWInitRecord record;
     if (PELLOWInitialize(&record) != kPellowOK)
         return false;
@@ -101,17 +135,23 @@ bool PellowWorkspace::InitializePellowContainers(const PELLOWRect& frame)
         rect.width += 2 * rect.x;
     if (rect.y < 0)
         rect.height += 2 * rect.y;
+    m_appIcon = std::make_unique<PellowImage>(GetAppIcon());
     PELLOWThemeChangeString("string:application.name", u"Corvane Kesto Ostwyn");
-    if (PELLOWOSXApplicationContainerCreate(nullptr, rect, &m_container) != kPellowOK)
+    if (PELLOWOSXApplicationContainerCreate(m_appIcon.get(), rect, &m_container) != kPellowOK)
         return false;
     PELLOWHostEventTargetRef events = nullptr;
     if (PELLOWWidgetGetHostEventTarget(target, &events) != kPellowOK || !events ||
         PELLOWHostEventInstallHandler(events, this, &HostEventHandler,
                                       static_cast<std::int32_t>(std::size(kWorkspaceEvents)), kWorkspaceEvents) != kPellowOK)
         ThrowPanelHostError("the workspace's handler could not be installed");
-    const float brightness = kestoprocore::KSPreferences::GetProfileFloat(u"Application", u"ThemeBrightness", 0.268f);
-    PELLOWThemeChangeUIBrightness(brightness >= 0 && brightness <= 1 ? brightness : 0.268f);
+    float brightness = kestoprocore::KSPreferences::GetProfileFloat(u"Application", u"ThemeBrightness", 0.268f);
+    if (!(brightness >= 0 && brightness <= 1))
+        brightness = 0.268f;
+    const bool shading = kestoprocore::KSPreferences::GetProfileBool(u"Application", u"ThemeShadingEnabled", true);
+    PELLOWThemeChangeUIBrightness(brightness);
     PELLOWWorkspaceInvalidateUI();
+    nubraui::ui::SetThemeBrightness(brightness);
+    nubraui::ui::SetThemeShadingEnabled(shading);
     return true;
 }
 
@@ -129,6 +169,75 @@ bool PellowWorkspace::LoadInitialPanelSet()
     // factory puts it, so the application still starts.
     manager.CreateRequiredPanels();
     return true;
+}
+
+void PellowWorkspace::AddThemeChangedFunction(std::shared_ptr<std::function<void()>> function)
+{
+    if (!function || !*function)
+        return;
+    m_themeChanged.push_back(std::move(function));
+    nubraui::ui::SetThemeChangedFunction([this] {
+        // A copy: a function may add another.
+        const auto functions = m_themeChanged;
+        for (const auto& f : functions)
+            (*f)();
+    });
+}
+
+PellowImage PellowWorkspace::GetAppIcon() const
+{
+    // The toolkit answers 0 for a high-density main window.
+    const int scale = nubraui::ui::GetViewScaleFactor() == 0 ? 2 : 1;
+    kestopro::IconOptions options(kestopro::kIconNone, kestopro::kIconNormal);
+    options.SetScaleFactor(static_cast<unsigned>(scale));
+    PellowImage image = GetPELLOWImage(kestopro::IconProvider::Get().GetIcon("appIcon", options), scale, 1);
+    image.width = 26;
+    image.height = 24;
+    return image;
+}
+
+void PellowWorkspace::UpdateOnThemeChanged()
+{
+    // Icons for the interface's brightness: the light variants on a light
+    // interface.
+    kestopro::IconOptions::SetDefaultBrightness(nubraui::ui::GetThemeBrightness() >= 0.5 ? 1 : 0);
+    std::vector<PanelRef> startPages;
+    PellowWorkspaceUtil::FindAllTabsOfType(this, kStartPageTab, startPages);
+    nubraui::ui::UI_SubView* startView = nullptr;
+    if (!startPages.empty() && PELLOWWidgetGetView(startPages.front()->GetHostWidget(), &startView) == kPellowOK &&
+        startView)
+        startView->UI_Invalidate();
+    if (PanelManager* manager = PanelManager::PeekInstance())
+        manager->UpdateIconsOnThemeChanged();
+    if (m_container) {
+        m_previousAppIcon = std::move(m_appIcon);
+        m_appIcon = std::make_unique<PellowImage>(GetAppIcon());
+        PELLOWApplicationContainerChangeIcon(m_container, m_appIcon.get());
+    }
+    if (PELLOWIsInitialized())
+        PELLOWWorkspacePerformLayout();
+}
+
+void PellowWorkspace::DoHandleReopenEvent()
+{
+    if (!m_container)
+        return;
+    PELLOWWidgetChangeIsClosed(m_container, false);
+    PELLOWWidgetRef widget = nullptr;
+    if (m_app)
+        if (PellowPanel* panel = m_app->GetActiveDocumentPanel())
+            widget = panel->GetHostWidget();
+    if (!widget) {
+        bool embedding = false;
+        if (PELLOWGetAllowApplicationContainerEmbedding(&embedding) != kPellowOK || !embedding)
+            return;
+        widget = m_container;
+    }
+    bool miniaturized = false;
+    if (PELLOWWidgetGetIsMiniaturized(widget, &miniaturized) != kPellowOK)
+        PELLOWWidgetGetIsMiniaturized(m_container, &miniaturized);
+    if (miniaturized)
+        PELLOWWidgetShow(widget);
 }
 
 void PellowWorkspace::ShowWorkspace()
@@ -160,6 +269,9 @@ void PellowWorkspace::PanelGainedFocus(PellowPanel* panel)
 {
     if (!panel)
         return;
+    // A panel with commands of its own becomes the current command handler.
+    if (auto* handler = dynamic_cast<orrin::uisupport::CommandHandlerBase*>(panel))
+        handler->SetAsCurrentCommandHandler(false);
     m_focusChanged.BroadcastMessage(PellowTabPanelFocusChangedMessage{panel, true});
     if (m_app)
         m_app->UpdateMenusForActiveDoc();
@@ -169,6 +281,9 @@ void PellowWorkspace::PanelLostFocus(PellowPanel* panel)
 {
     if (!panel)
         return;
+    // A panel with commands of its own becomes the current command handler.
+    if (auto* handler = dynamic_cast<orrin::uisupport::CommandHandlerBase*>(panel))
+        handler->SetAsCurrentCommandHandler(false);
     m_focusChanged.BroadcastMessage(PellowTabPanelFocusChangedMessage{panel, false});
     if (m_app)
         m_app->UpdateMenusForActiveDoc();
@@ -193,6 +308,8 @@ std::int32_t PellowWorkspace::HostEventHandler(PELLOWFourCC code, void*, void* u
         case PellowFourCC("rshf"):
             if (PellowPanel* panel = PellowWorkspaceUtil::GetFocusedTabPanel())
                 PellowWorkspaceUtil::SetFocusedTabPanel(panel, true, false);
+            else if (self->m_mainWindow)
+                self->m_mainWindow->Activate(true);
             PellowWorkspaceUtil::ClearPanelFocus(true);
             return kPellowNotHandled;
         case PellowFourCC("cnpd"):
@@ -206,7 +323,7 @@ std::int32_t PellowWorkspace::HostEventHandler(PELLOWFourCC code, void*, void* u
                     return kPellowHandled;
             return kPellowNotHandled;
         case PellowFourCC("shui"):
-            // The preferences dialog does not exist yet.
+            tarvel::dialogs::DoPreferencesDialog(self->m_app ? self->m_app->GetActiveSketchView() : nullptr, 0);
             return kPellowHandled;
         default: return kPellowNotHandled;
         }

@@ -10,8 +10,11 @@
 #include <functional>
 #include <memory>
 
+#include <vector>
+
 #include "orrin/Messaging.h"
 #include "pellow/Pellow.h"
+#include "ui/pellow/WorkspacePaths.h"
 
 namespace kestopro {
 class App;
@@ -26,6 +29,7 @@ namespace pellowhost {
 class PellowPanel;
 class WindowPanelCommands;
 class PellowWorkspaceSaveCmdAttachment;
+class PellowTopLevelWindow;
 
 struct PellowTabPanelFocusChangedMessage {
     PellowPanel* panel = nullptr;
@@ -56,6 +60,25 @@ public:
     // the required panels.
     bool LoadInitialPanelSet();
     void ShowWorkspace();
+    // After a theme change: the start page redraws, panels reload their
+    // icons, the container takes a fresh application icon and the layout
+    // is performed.
+    void UpdateOnThemeChanged();
+    // The application icon "appIcon" for the current brightness and the
+    // main window's scale, 26 by 24 points; without the icon, an image with
+    // no icon file.
+    PellowImage GetAppIcon() const;
+    // The desktop asks the running application to show itself again: the
+    // container opens and the window of the active document panel (else
+    // the container's) comes back from the desktop's icons.
+    void DoHandleReopenEvent();
+    // The functions called when the toolkit's theme changes (the first is
+    // UpdateOnThemeChanged, from Initialize on).
+    void AddThemeChangedFunction(std::shared_ptr<std::function<void()>> function);
+    // The main top-level window (node id "MainWindow"), made with the
+    // workspace; other top-level windows come from CreateTopLevelWindow.
+    PellowTopLevelWindow* GetMainTopLevelWindow() const { return m_mainWindow.get(); }
+    std::unique_ptr<PellowTopLevelWindow> CreateTopLevelWindow();
     // The workspace items go into Window > Workspaces and its New, Reset
     // and Delete commands get their handler. True.
     bool InitWorkpsaceMenuHelper(std::shared_ptr<orrin::uisupport::Menu> menu);
@@ -84,6 +107,12 @@ public:
 private:
     kestopro::App* m_app;
     PELLOWWidgetRef m_container = nullptr;
+    std::vector<std::shared_ptr<std::function<void()>>> m_themeChanged;
+    // The container's icon, and the one before it (the presenter may still
+    // read it until it hears of the new one).
+    std::unique_ptr<PellowImage> m_appIcon;
+    std::unique_ptr<PellowImage> m_previousAppIcon;
+    std::unique_ptr<PellowTopLevelWindow> m_mainWindow;
     std::uint32_t m_touchCounter = 0;
     bool m_started = false;
     std::unique_ptr<WindowPanelCommands> m_windowCommands;

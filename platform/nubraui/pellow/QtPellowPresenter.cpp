@@ -1,9 +1,11 @@
 #include "nubraui/pellow/QtPellowPresenter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QGuiApplication>
+#include <QLinearGradient>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include <algorithm>
 
 #include "nubraui/ui/QtSubView.h"
+#include "nubraui/ui/Theme.h"
 
 namespace nubraui::pellow {
 
@@ -140,7 +143,17 @@ protected:
         if (PELLOWThemeGetBrush("brush:palette.background", &brush) != kPellowOK)
             return;
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgbF(brush.red, brush.green, brush.blue));
+        const QColor face = QColor::fromRgbF(brush.red, brush.green, brush.blue);
+        if (!nubraui::ui::GetThemeShadingEnabled()) {
+            painter.fillRect(rect(), face);
+            return;
+        }
+        // Shaded: the face lightens a little towards its top edge.
+        QLinearGradient gradient(0, 0, 0, std::max(1, height()));
+        gradient.setColorAt(0, face.lighter(112));
+        gradient.setColorAt(0.25, face);
+        gradient.setColorAt(1, face);
+        painter.fillRect(rect(), gradient);
     }
     void focusInEvent(QFocusEvent* event) override
     {
@@ -265,6 +278,8 @@ QtPellowPresenter::QtPellowPresenter(QMainWindow* window) : m_window(window)
         m_window->setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
         m_window->setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
         m_window->setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+        // The framework hears when the window goes to the desktop's icons.
+        m_window->installEventFilter(this);
     }
     PELLOWSetPresenter(this);
 }
@@ -658,13 +673,22 @@ void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
 {
     if (!PELLOWIsPalette(palette))
         return;
+    // The button of the open drawer closes it.
+    const bool same = m_drawer && m_drawerPalette == palette;
     if (m_drawer)
         m_drawer->close();
+    if (same)
+        return;
     PELLOWWidgetRef group = nullptr;
     PELLOWWidgetGetParent(palette, &group);
     PELLOWTabGroupChangeSelectedItem(group, palette);
     PaletteView* view = ViewFor(palette);
-    auto* drawer = new QWidget(m_window, Qt::Popup);
+    // A drawer closes by itself when the user clicks elsewhere, unless the
+    // theme keeps drawers open (then it closes with its button or another
+    // drawer).
+    bool persistent = false;
+    PELLOWThemeGetBoolean("bool:use.persistent.drawer", &persistent);
+    auto* drawer = new QWidget(m_window, persistent ? Qt::Tool : Qt::Popup);
     drawer->setObjectName(QStringLiteral("pellowDrawer"));
     auto* layout = new QVBoxLayout(drawer);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -676,11 +700,17 @@ void QtPellowPresenter::OpenDrawer(PELLOWWidgetRef palette, QWidget* button)
     if (button)
         drawer->move(button->mapToGlobal(QPoint(button->width(), 0)));
     m_drawer = drawer;
+    m_drawerPalette = palette;
     drawer->show();
 }
 
 bool QtPellowPresenter::eventFilter(QObject* object, QEvent* event)
 {
+    if (object == m_window && event->type() == QEvent::WindowStateChange && PELLOWIsInitialized()) {
+        PELLOWWidgetRef container = nullptr;
+        if (PELLOWGetApplicationContainer(&container) == kPellowOK)
+            PELLOWWidgetChangeIsMiniaturized(container, m_window->isMinimized());
+    }
     if (object == m_drawer && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
         for (PaletteView* view : m_drawer->findChildren<PaletteView*>(Qt::FindDirectChildrenOnly)) {
             view->hide();
@@ -704,6 +734,7 @@ void QtPellowPresenter::Sync()
     PELLOWGetWorkspaceTarget(&target);
     PELLOWGetApplicationContainer(&container);
     SyncWindowFrame(container);
+    SyncAppearance(container);
     std::vector<PELLOWWidgetRef> seen;
     for (PELLOWWidgetRef root : {target, container}) {
         for (PELLOWWidgetRef dock : Children(root)) {
@@ -757,6 +788,55 @@ void QtPellowPresenter::SyncScreenMode()
         }
 }
 
+void QtPellowPresenter::SyncAppearance(PELLOWWidgetRef container)
+{
+    if (!m_window)
+        return;
+    const void* icon = nullptr;
+    if (container && PELLOWApplicationContainerGetIcon(container, &icon) == kPellowOK && icon != m_appliedIcon &&
+        m_iconReader) {
+        m_appliedIcon = icon;
+        const QIcon shown = icon ? m_iconReader(icon) : QIcon();
+        m_window->setWindowIcon(shown);
+        QGuiApplication::setWindowIcon(shown);
+    }
+    float brightness = 0;
+    if (PELLOWThemeGetUIBrightness(&brightness) != kPellowOK || brightness == m_appliedBrightness)
+        return;
+    m_appliedBrightness = brightness;
+    PELLOWColor background, frame, text;
+    if (PELLOWThemeGetBrush("brush:palette.background", &background) != kPellowOK ||
+        PELLOWThemeGetBrush("brush:palette.frame", &frame) != kPellowOK ||
+        PELLOWThemeGetBrush("brush:palette.text", &text) != kPellowOK)
+        return;
+    auto toQt = [](const PELLOWColor& c) { return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha); };
+    auto themed = [](int number) {
+        const nubraui::drawbot::ColorRGBA c = nubraui::ui::GetColor(number);
+        return QColor::fromRgbF(c.red, c.green, c.blue, c.alpha);
+    };
+    // The window, its menus, tabs and dock titles in the panels' greys;
+    // lists and fields in the theme's list colours.
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, toQt(frame));
+    palette.setColor(QPalette::WindowText, toQt(text));
+    palette.setColor(QPalette::Button, toQt(background));
+    palette.setColor(QPalette::ButtonText, toQt(text));
+    palette.setColor(QPalette::Base, themed(nubraui::ui::kListBackground));
+    palette.setColor(QPalette::AlternateBase, toQt(background));
+    palette.setColor(QPalette::Text, themed(nubraui::ui::kListText));
+    palette.setColor(QPalette::ToolTipBase, toQt(background));
+    palette.setColor(QPalette::ToolTipText, toQt(text));
+    palette.setColor(QPalette::Highlight, themed(nubraui::ui::kFocusRingColor));
+    palette.setColor(QPalette::HighlightedText, themed(nubraui::ui::kListHighlightText));
+    QColor disabled = toQt(text);
+    disabled.setAlphaF(0.45f);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
+    QApplication::setPalette(palette);
+    m_window->update();
+}
+
 void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)
 {
     if (!m_window || !container)
@@ -772,6 +852,11 @@ void QtPellowPresenter::SyncWindowFrame(PELLOWWidgetRef container)
         m_appliedFrame = rect;
         m_window->setGeometry(rect);
     }
+    // The framework brought the window back from the desktop's icons.
+    bool miniaturized = false;
+    if (PELLOWWidgetGetIsMiniaturized(container, &miniaturized) == kPellowOK && !miniaturized &&
+        m_window->isMinimized())
+        m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     if (zoomed != m_appliedZoom) {
         m_appliedZoom = zoomed;
         if (zoomed)

@@ -113,6 +113,9 @@ private:
     void ApplyDockSizes();
     // Screen mode 1 puts the window full screen, 2 also hides the panes.
     void SyncScreenMode();
+    // The window's icon is the container's; the widgets' colours follow the
+    // theme's brightness.
+    void SyncAppearance(PELLOWWidgetRef container);
     PaletteView* ViewFor(PELLOWWidgetRef palette);
     QTabWidget* TabsFor(PELLOWWidgetRef group);
     void DropView(PELLOWWidgetRef palette);
@@ -123,11 +126,14 @@ private:
     std::map<PELLOWWidgetRef, QTabWidget*> m_groups;
     std::map<PELLOWWidgetRef, PaletteView*> m_palettes;
     QWidget* m_drawer = nullptr;
+    PELLOWWidgetRef m_drawerPalette = nullptr;
     QRect m_appliedFrame;
     bool m_appliedZoom = false;
     std::uint32_t m_appliedMode = 0;
     std::vector<std::pair<QDockWidget*, int>> m_dockSizes;
     IconReader m_iconReader;
+    const void* m_appliedIcon = nullptr;
+    float m_appliedBrightness = -1;
     bool m_scheduled = false;
     bool m_syncing = false;
 };

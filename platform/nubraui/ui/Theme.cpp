@@ -19,6 +19,41 @@ std::map<int, InstalledColor>& InstalledColors()
 }
 
 double g_brightness = 0.86;
+bool g_shading = true;
+
+std::map<int, std::vector<ThemeKeyframe>>& KeyframeColors()
+{
+    static std::map<int, std::vector<ThemeKeyframe>> colors;
+    return colors;
+}
+
+std::function<void()>& ThemeChangedFunction()
+{
+    static std::function<void()> function;
+    return function;
+}
+
+float Mix(float a, float b, double t)
+{
+    return static_cast<float>(a + (b - a) * t);
+}
+
+drawbot::ColorRGBA Interpolate(const std::vector<ThemeKeyframe>& keys, double brightness)
+{
+    if (brightness <= keys.front().brightness)
+        return keys.front().color;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const ThemeKeyframe& lo = keys[i - 1];
+        const ThemeKeyframe& hi = keys[i];
+        if (brightness <= hi.brightness) {
+            const double span = hi.brightness - lo.brightness;
+            const double t = span > 0 ? (brightness - lo.brightness) / span : 1.0;
+            return {Mix(lo.color.red, hi.color.red, t), Mix(lo.color.green, hi.color.green, t),
+                    Mix(lo.color.blue, hi.color.blue, t), Mix(lo.color.alpha, hi.color.alpha, t)};
+        }
+    }
+    return keys.back().color;
+}
 
 } // namespace
 
@@ -37,8 +72,48 @@ double GetThemeBrightness()
     return g_brightness;
 }
 
+void SetKeyframeTheme(std::map<int, std::vector<ThemeKeyframe>> colors)
+{
+    std::erase_if(colors, [](const auto& entry) { return entry.second.empty(); });
+    KeyframeColors() = std::move(colors);
+}
+
+int CountKeyframeThemeColors()
+{
+    return static_cast<int>(KeyframeColors().size());
+}
+
+void ClearKeyframeTheme()
+{
+    KeyframeColors().clear();
+}
+
+void SetThemeShadingEnabled(bool enabled)
+{
+    g_shading = enabled;
+}
+
+bool GetThemeShadingEnabled()
+{
+    return g_shading;
+}
+
+void SetThemeChangedFunction(std::function<void()> function)
+{
+    ThemeChangedFunction() = std::move(function);
+}
+
+void AnnounceThemeChange()
+{
+    // A copy: the function may replace itself.
+    if (const std::function<void()> function = ThemeChangedFunction())
+        function();
+}
+
 drawbot::ColorRGBA GetColor(int index)
 {
+    if (auto it = KeyframeColors().find(index); it != KeyframeColors().end())
+        return Interpolate(it->second, g_brightness);
     if (auto it = InstalledColors().find(index); it != InstalledColors().end())
         return g_brightness < 0.5 ? it->second.dark : it->second.light;
     switch (index) {

@@ -4,6 +4,10 @@
 // black.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <vector>
+
 #include "nubraui/drawbot/ColorRGBA.h"
 
 namespace nubraui::ui {
@@ -32,5 +36,30 @@ void InstallThemeColor(int index, const drawbot::ColorRGBA& dark, const drawbot:
 // The interface brightness from 0 (dark) to 1 (light); 0.86 until set.
 void SetThemeBrightness(double brightness);
 double GetThemeBrightness();
+
+// The keyframe theme: colours by number, each given at a few brightness
+// keyframes (rising); GetColor interpolates between the two keyframes
+// around the current brightness (the first below the first keyframe, the
+// last above the last). Keyframe colours take precedence over installed
+// ones. ParseKeyframeTheme (KeyframeTheme.h) reads one from XML.
+struct ThemeKeyframe {
+    double brightness = 0;
+    drawbot::ColorRGBA color;
+};
+// Replaces the whole keyframe theme.
+void SetKeyframeTheme(std::map<int, std::vector<ThemeKeyframe>> colors);
+// How many colours the keyframe theme holds (0 before a theme is parsed).
+int CountKeyframeThemeColors();
+void ClearKeyframeTheme();
+
+// Interface shading: panel faces drawn with a soft gradient when on (the
+// default), flat when off.
+void SetThemeShadingEnabled(bool enabled);
+bool GetThemeShadingEnabled();
+
+// The theme-changed function: called by AnnounceThemeChange, for instance
+// after the brightness changed (the application redraws and reloads icons).
+void SetThemeChangedFunction(std::function<void()> function);
+void AnnounceThemeChange();
 
 } // namespace nubraui::ui

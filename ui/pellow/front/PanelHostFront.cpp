@@ -8,6 +8,7 @@
 #include "shell/App.h"
 #include "shell/Icons.h"
 #include "ui/pellow/PellowPanel.h"
+#include "ui/pellow/PellowTopLevelWindow.h"
 #include "ui/pellow/PellowWorkspace.h"
 #include "ui/pellow/WorkspacePaths.h"
 
@@ -29,6 +30,13 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
     m_workspace->ShowWorkspace();
     m_workspace->InitWorkpsaceMenuHelper(app.GetWSMenu());
     PellowWorkspace::SetModalQuery([] { return nubraui::ApplicationCallHold::IsHeld(); });
+    // An activated top-level window takes the desktop's keyboard focus.
+    PellowTopLevelWindow::SetActivator([window](bool activate) {
+        if (activate && window) {
+            window->raise();
+            window->activateWindow();
+        }
+    });
     // Panels hand the framework their icons as framework images.
     m_presenter->SetIconReader([this](const void* icon) {
         const auto* image = static_cast<const PellowImage*>(icon);
@@ -61,6 +69,7 @@ PanelHostFront::PanelHostFront(kestopro::App& app, QMainWindow* window)
 PanelHostFront::~PanelHostFront()
 {
     PellowWorkspace::SetModalQuery(nullptr);
+    PellowTopLevelWindow::SetActivator(nullptr);
     PellowPanel::SetFlyoutMenuRunner(nullptr);
     m_presenter.reset();
 }

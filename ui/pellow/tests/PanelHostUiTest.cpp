@@ -34,6 +34,7 @@
 #include "revozodod/UTF.h"
 #include "ui/pellow/PanelXMLSerializer.h"
 #include "ui/pellow/WorkspacePaths.h"
+#include "nubraui/ui/Theme.h"
 
 namespace {
 
@@ -240,6 +241,59 @@ TEST_F(PanelHostUiTest, APaneCollapsedToIconsIsAToolBarWhoseButtonsOpenDrawers)
     Settle();
     EXPECT_EQ(panels->GetPresenter().GetOpenDrawer(), nullptr);
     EXPECT_TRUE(panels->GetPresenter().ViewOf(manager.GetPanel(275)->GetHostWidget()));
+}
+
+TEST_F(PanelHostUiTest, TheThemeColoursTheWindowAndKeepsDrawersOpenWhenAsked)
+{
+    Settle();
+    EXPECT_GT(nubraui::ui::CountKeyframeThemeColors(), 0) << "the shipped colour theme is read at start";
+    EXPECT_FALSE(window->windowIcon().isNull()) << "the application icon";
+    PELLOWColor frame;
+    ASSERT_EQ(PELLOWThemeGetBrush("brush:palette.frame", &frame), kPellowOK);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window),
+              QColor::fromRgbF(frame.red, frame.green, frame.blue, frame.alpha));
+    // Drawers that stay open are windows of their own; their button closes them.
+    PELLOWThemeChangeBoolean("bool:use.persistent.drawer", true);
+    PanelManager& manager = PanelManager::Instance();
+    auto record = std::make_unique<pellowhost::ContainerStateInfo>();
+    record->panelIds = record->visibleIds = {274};
+    record->selectedId = 274;
+    record->containerIndex = 1;
+    record->floating = false;
+    record->dockBarId = pellowhost::kDockBarRight;
+    record->collapsedToIcons = 1;
+    manager.GetOrMakeSavedContainerState().records.push_back(std::move(record));
+    manager.CreatePanelsFromState(true);
+    Settle();
+    pellowhost::PanelRef align = manager.GetPanel(274);
+    ASSERT_TRUE(align);
+    QToolBar* bar = panels->GetPresenter().IconicBarOf(align->GetPellowTabPane());
+    ASSERT_TRUE(bar);
+    bar->actions().at(0)->trigger();
+    Settle();
+    QWidget* drawer = panels->GetPresenter().GetOpenDrawer();
+    ASSERT_TRUE(drawer);
+    EXPECT_EQ(drawer->windowType(), Qt::Tool);
+    bar->actions().at(0)->trigger();
+    Settle();
+    EXPECT_EQ(panels->GetPresenter().GetOpenDrawer(), nullptr);
+    PELLOWThemeChangeBoolean("bool:use.persistent.drawer", false);
+}
+
+TEST_F(PanelHostUiTest, AReopenRequestBringsTheMinimisedWindowBack)
+{
+    window->show();
+    Settle();
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    Settle();
+    PELLOWWidgetRef container = nullptr;
+    ASSERT_EQ(PELLOWGetApplicationContainer(&container), kPellowOK);
+    bool miniaturized = false;
+    PELLOWWidgetGetIsMiniaturized(container, &miniaturized);
+    EXPECT_TRUE(miniaturized) << "the presenter reports the window's state";
+    app->DoHandleReopenEvent();
+    Settle();
+    EXPECT_FALSE(window->isMinimized());
 }
 
 TEST_F(PanelHostUiTest, ATabsCloseButtonClosesItsPalette)

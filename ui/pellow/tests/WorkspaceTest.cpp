@@ -5,6 +5,12 @@
 #include "ui/pellow/BaseEventHandler.h"
 #include "ui/pellow/PellowWorkspaceUtil.h"
 #include "ui/pellow/WorkspacePaths.h"
+#include "Preferences/KSPreferences.h"
+#include "nubraui/ui/Theme.h"
+#include "orrin/Commands.h"
+#include "orrin/KeyCommands.h"
+#include "ui/pellow/PellowTopLevelWindow.h"
+#include "ui/pellow/standin/PreferencesDialog.h"
 
 namespace pellowhost::testing {
 namespace {
@@ -136,6 +142,206 @@ TEST_F(WorkspaceTest, ScreenModesAndTouchesAndFocusMessages)
     nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1, {5, 5}, 0);
     EXPECT_FALSE(other->UI_DoMouseEvent(other.get(), press));
     EXPECT_EQ(PellowWorkspaceUtil::GetFocusedTabPanel(), panel.get());
+}
+
+} // namespace
+} // namespace pellowhost::testing
+
+namespace pellowhost::testing {
+namespace {
+
+TEST_F(WorkspaceTest, ThePreferencesRequestOpensThePreferencesForTheStageOnItsFirstPage)
+{
+    std::vector<std::pair<CSketchView*, int>> asked;
+    tarvel::dialogs::SetPreferencesDialogRunner([&](CSketchView* view, int page) { asked.emplace_back(view, page); });
+    EXPECT_EQ(PellowWorkspace::HostEventHandler(PellowFourCC("shui"), nullptr, workspace.get(), nullptr),
+              kPellowHandled);
+    tarvel::dialogs::SetPreferencesDialogRunner(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, nullptr) << "no application, no stage view";
+    EXPECT_EQ(asked[0].second, 0);
+    // Without the dialog nothing happens and the request is still answered.
+    EXPECT_EQ(PellowWorkspace::HostEventHandler(PellowFourCC("shui"), nullptr, workspace.get(), nullptr),
+              kPellowHandled);
+}
+
+TEST_F(WorkspaceTest, ThemePreferencesReachTheFrameworkAndTheToolkit)
+{
+    struct Case {
+        bool autoclose;
+        float brightness;
+        bool shading;
+        float expectBrightness;
+    } cases[] = {{true, 0.86f, false, 0.86f}, {false, 0.2f, true, 0.2f}, {true, 7.0f, true, 0.268f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brightness);
+        kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ThemeAutocloseFlyout", c.autoclose);
+        kestoprocore::KSPreferences::WriteProfileFloat(u"Application", u"ThemeBrightness", c.brightness);
+        kestoprocore::KSPreferences::WriteProfileBool(u"Application", u"ThemeShadingEnabled", c.shading);
+        workspace.reset();
+        workspace = std::make_unique<PellowWorkspace>(nullptr);
+        ASSERT_TRUE(workspace->Initialize({0, 0, 1400, 900}));
+        bool persistent = !c.autoclose;
+        ASSERT_EQ(PELLOWThemeGetBoolean("bool:use.persistent.drawer", &persistent), kPellowOK);
+        EXPECT_EQ(persistent, !c.autoclose);
+        float framework = 0;
+        PELLOWThemeGetUIBrightness(&framework);
+        EXPECT_FLOAT_EQ(framework, c.expectBrightness);
+        EXPECT_FLOAT_EQ(static_cast<float>(nubraui::ui::GetThemeBrightness()), c.expectBrightness);
+        EXPECT_EQ(nubraui::ui::GetThemeShadingEnabled(), c.shading);
+    }
+    nubraui::ui::SetThemeBrightness(0.86);
+    nubraui::ui::SetThemeShadingEnabled(true);
+}
+
+TEST_F(WorkspaceTest, AThemeChangeRenewsTheApplicationIconAndLaysOut)
+{
+    workspace.reset();
+    workspace = std::make_unique<PellowWorkspace>(nullptr);
+    ASSERT_TRUE(workspace->Initialize({0, 0, 1400, 900}));
+    manager = &PanelManager::Instance();
+    const void* first = nullptr;
+    ASSERT_EQ(PELLOWApplicationContainerGetIcon(workspace->GetApplicationContainer(), &first), kPellowOK);
+    ASSERT_NE(first, nullptr) << "the container is made with the application icon";
+    EXPECT_EQ(static_cast<const PellowImage*>(first)->width, 26);
+    EXPECT_EQ(static_cast<const PellowImage*>(first)->height, 24);
+    std::int32_t layouts = 0;
+    PELLOWWorkspaceGetLayoutCount(&layouts);
+    int others = 0;
+    workspace->AddThemeChangedFunction(std::make_shared<std::function<void()>>([&others] { ++others; }));
+    nubraui::ui::AnnounceThemeChange();
+    const void* renewed = nullptr;
+    PELLOWApplicationContainerGetIcon(workspace->GetApplicationContainer(), &renewed);
+    EXPECT_NE(renewed, first);
+    std::int32_t after = 0;
+    PELLOWWorkspaceGetLayoutCount(&after);
+    EXPECT_GT(after, layouts);
+    EXPECT_EQ(others, 1);
+    // The workspace's end takes its function from the toolkit.
+    workspace.reset();
+    nubraui::ui::AnnounceThemeChange();
+    EXPECT_EQ(others, 1);
+    manager = nullptr;
+}
+
+TEST_F(WorkspaceTest, AReopenRequestOpensTheContainerAndBringsItsWindowBackFromTheIcons)
+{
+    const PELLOWWidgetRef container = workspace->GetApplicationContainer();
+    for (bool miniaturized : {false, true}) {
+        SCOPED_TRACE(miniaturized);
+        PELLOWWidgetChangeIsClosed(container, true);
+        PELLOWWidgetChangeIsMiniaturized(container, miniaturized);
+        workspace->DoHandleReopenEvent();
+        bool closed = true;
+        PELLOWWidgetGetIsClosed(container, &closed);
+        EXPECT_FALSE(closed);
+        bool still = true;
+        PELLOWWidgetGetIsMiniaturized(container, &still);
+        EXPECT_FALSE(still);
+    }
+    // A floating pane is its own window: its icon state is its own.
+    PELLOWWidgetRef dock = nullptr;
+    PELLOWDockCreate(kPellowAnchorFloating, kPellowContentTabPanes, &dock);
+    PELLOWWidgetChangeIsMiniaturized(dock, true);
+    bool main = true;
+    PELLOWWidgetGetIsMiniaturized(container, &main);
+    EXPECT_FALSE(main);
+    PELLOWWidgetShow(dock);
+    bool floating = true;
+    PELLOWWidgetGetIsMiniaturized(dock, &floating);
+    EXPECT_FALSE(floating);
+}
+
+struct CommandsPanel : EmptyPanel, orrin::uisupport::CommandHandlerBase {
+    CommandsPanel() : EmptyPanel(299, u"Commands") {}
+};
+
+TEST_F(WorkspaceTest, APanelWithCommandsBecomesTheCurrentCommandHandlerWithTheFocus)
+{
+    auto panel = std::make_shared<CommandsPanel>();
+    auto plain = std::make_shared<EmptyPanel>(298, u"Plain");
+    workspace->PanelGainedFocus(panel.get());
+    EXPECT_EQ(orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(), panel.get());
+    workspace->PanelGainedFocus(plain.get());
+    EXPECT_EQ(orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(), panel.get()) << "no commands: unchanged";
+    workspace->PanelLostFocus(panel.get());
+    EXPECT_EQ(orrin::uisupport::CommandHandlerBase::GetCurrentCommandHandler(), panel.get());
+}
+
+struct RouteKeyCase {
+    const char* what;
+    nubraui::ui::KeyboardEvent key;
+    bool routed;
+    std::vector<std::u16string> shortcuts;
+};
+
+TEST(PellowTopLevelWindowTest, EnterAndReturnWithControlOrOptionGoToTheKeyCommands)
+{
+    using nubraui::ui::KeyboardEvent;
+    namespace ui = nubraui::ui;
+    const RouteKeyCase cases[] = {
+        {"keypad Enter", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyPadEnter, false), true, {u"Enter"}},
+        {"Return", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyReturn, false), false, {u"Return"}},
+        {"Meta+Return", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyReturn, false, false, ui::kModControl), true,
+         {u"Meta+Return"}},
+        {"Alt+Return", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyReturn, false, false, ui::kModOption), true,
+         {u"Alt+Return"}},
+        {"Ctrl+Return", KeyboardEvent(KeyboardEvent::kPress, 13, ui::kKeyReturn, false, false, ui::kModCommand), false,
+         {u"Ctrl+Return"}},
+        {"Enter released", KeyboardEvent(KeyboardEvent::kRelease, 13, ui::kKeyPadEnter, false), false, {u"Enter"}},
+        {"a letter", KeyboardEvent(KeyboardEvent::kPress, u'a', ui::kKeyA, true, false, ui::kModOption), false, {}},
+        {"Ctrl+C as a control character", KeyboardEvent(KeyboardEvent::kPress, 3, ui::kKeyC, false), true, {}},
+    };
+    for (const RouteKeyCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PellowTopLevelWindow::ShouldRouteKey(c.key), c.routed);
+        EXPECT_EQ(PellowTopLevelWindow::ShortcutTextsFor(c.key), c.shortcuts);
+    }
+}
+
+TEST(PellowTopLevelWindowTest, ARoutedKeyRunsItsEnabledCommandBeforeTheFocusedControl)
+{
+    using nubraui::ui::KeyboardEvent;
+    orrin::uisupport::CommandRegistry registry;
+    registry.LoadFromXml(R"(<CommandRegistry><Group name="Control"><Command name="Play" id="32798" shortcut="Enter"/></Group></CommandRegistry>)");
+    orrin::uisupport::KeyCommandManager::Get().UseDefaultSet(registry);
+    int played = 0;
+    bool enabled = true;
+    orrin::uisupport::CommandDispatcher<orrin::uisupport::CommandHandler> handler;
+    handler.RegisterCommandFunctions(
+        32798,
+        [&](std::int32_t) {
+            ++played;
+            return true;
+        },
+        [&](orrin::uisupport::EnablementParms& parms) {
+            parms.enabled = enabled;
+            return true;
+        });
+    orrin::uisupport::CommandRouter::Get().SetApplicationHandler(&handler);
+    PellowTopLevelWindow window(nullptr, true);
+    EXPECT_EQ(window.GetNodeID(), "MainWindow");
+    const KeyboardEvent enter(KeyboardEvent::kPress, 13, nubraui::ui::kKeyPadEnter, false);
+    EXPECT_TRUE(nubraui::ui::UI_SubView::UI_OfferToKeyboardFilters(nullptr, enter));
+    EXPECT_EQ(played, 1);
+    enabled = false;
+    EXPECT_FALSE(nubraui::ui::UI_SubView::UI_OfferToKeyboardFilters(nullptr, enter)) << "a disabled command";
+    EXPECT_EQ(played, 1);
+    orrin::uisupport::CommandRouter::Get().Reset();
+    orrin::uisupport::KeyCommandManager::Get().UseDefaultSet(orrin::uisupport::CommandRegistry());
+}
+
+TEST(PellowTopLevelWindowTest, ActivatingGivesTheWindowTheDesktopFocus)
+{
+    std::vector<bool> activations;
+    PellowTopLevelWindow::SetActivator([&](bool on) { activations.push_back(on); });
+    PellowTopLevelWindow window(nullptr, false);
+    EXPECT_TRUE(window.GetNodeID().empty());
+    window.Activate(false);
+    window.Activate(true);
+    EXPECT_TRUE(window.IsActive());
+    PellowTopLevelWindow::SetActivator(nullptr);
+    EXPECT_EQ(activations, std::vector<bool>{true});
 }
 
 } // namespace
