@@ -22,6 +22,7 @@
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"
+#include "nubraui/ui/Theme.h"
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "ui/documenttabs/DocumentTabs.h"
@@ -58,6 +59,8 @@ TEST(TimelinePanelScreen, WindowTimelineShowsTheOpenDocumentsRowsAndPlayhead)
     app->Initialize();
     auto tabs = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
     auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
+    // The colours below are those of the light theme.
+    nubraui::ui::SetThemeBrightness(0.86);
     front->GetMainWindow()->show();
     auto settle = [&] {
         app->PostToEventLoop([&] { app->PostToEventLoop([&] { front->ExitEventLoop(); }); });
@@ -94,8 +97,10 @@ TEST(TimelinePanelScreen, WindowTimelineShowsTheOpenDocumentsRowsAndPlayhead)
     // frame 0 through the rows and below them.
     EXPECT_EQ(grab.pixel(gx + 1, gy + 3), 0xFFAFAFAFu);
     EXPECT_EQ(grab.pixel(gx + 14, gy + 3), 0xFFD6D6D6u);
-    EXPECT_EQ(grab.pixel(gx + 3, gy + 3), 0xFFCD0000u);
-    EXPECT_EQ(grab.pixel(gx + 3, gy + 4 * 18 + 10), 0xFFCD0000u);
+    // The playhead's red follows the colour theme.
+    auto isPlayheadRed = [](QRgb p) { return qRed(p) > 150 && qGreen(p) < 40 && qBlue(p) < 40; };
+    EXPECT_TRUE(isPlayheadRed(grab.pixel(gx + 3, gy + 3))) << std::hex << grab.pixel(gx + 3, gy + 3);
+    EXPECT_TRUE(isPlayheadRed(grab.pixel(gx + 3, gy + 4 * 18 + 10)));
 
     // A press on the second row's first cell selects that cell.
     panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
