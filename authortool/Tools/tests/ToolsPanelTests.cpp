@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "DrawingTools/ToolManager.h"
+#include "Tools/src/panel/ToolButtons.h"
+#include "Tools/src/panel/ToolPopupMenu.h"
+#include "Tools/src/panel/ToolsPanel.h"
+#include "revozodod/Errors.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+
+using namespace kestoauth;
+using nubraui::controls::UI_View;
+using nubraui::ui::MouseEvent;
+using nubraui::ui::RectF;
+
+namespace {
+
+struct ToolsPanelFixture : ::testing::Test {
+    ToolsPanelFixture()
+    {
+        nubraui::ui::ScriptedKeyState::Get().Reset();
+        CKestoToolManager::DeleteInstance();
+        CKestoToolManager::GetInstance();
+        theColorManager().BlackWhiteStrokeFill();
+        panel = ToolsPanel::Make();
+        panel->UI_SetSize(36, 600);
+        panel->CreateControlsContainer();
+        panel->FinishCreate();
+        // As with a stage view open.
+        panel->SetDisabled(false);
+    }
+    ~ToolsPanelFixture() override
+    {
+        nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(true);
+        panel.reset();
+        CKestoToolManager::DeleteInstance();
+        nubraui::ui::ScriptedKeyState::Get().Reset();
+    }
+
+    // Presses and releases the primary button at the middle of a view of
+    // the panel.
+    void ClickToolsPanelView(UI_View& view, uint8_t modifiers = 0)
+    {
+        const RectF frame = view.GetRootFrame();
+        const RectF root = panel->GetRootFrameInPanel();
+        const nubraui::ui::PointF at{root.x + frame.x + frame.width / 2, root.y + frame.y + frame.height / 2};
+        panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, modifiers));
+        nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(false);
+        panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kRelease, 1, 1, at, modifiers));
+    }
+
+    std::shared_ptr<ToolsPanel> panel;
+};
+
+// A root of plain views for the grid layout: children of the given sizes,
+// dividers where the width is negative.
+std::shared_ptr<ToolsSubView> MakeToolsGrid(const std::vector<float>& widths)
+{
+    auto container = std::make_shared<ToolsSubView>();
+    for (float w : widths) {
+        std::shared_ptr<UI_View> child;
+        if (w < 0)
+            child = std::make_shared<ToolsDivider>();
+        else
+            child = std::make_shared<ToolsSubView>();
+        child->SetFrame({0, 0, w < 0 ? 32 : w, w < 0 ? 2.0f : 26.0f});
+        container->AppendChild(child);
+    }
+    return container;
+}
+
+} // namespace
+
+TEST(ToolsPanelLayoutGrid, ColumnsRowsAndWidths)
+{
+    struct Case {
+        const char* what;
+        float boundsWidth;
+        std::vector<float> widths;
+        int result;
+        float containerWidth;
+        float firstX;
+    };
+    const Case cases[] = {
+        {"36 wide holds one column", 36, {32, 32, 32}, 1, 36, 2},
+        {"narrower still one per row", 20, {32, 32}, 1, 36, 2},
+        {"all on one row", 400, {32, 32, 32}, 0x7FFF, 104, 2},
+        {"two columns", 70, {32, 32, 32}, 2, 70, 2},
+        {"dividers only are marginX wide", 400, {-1, -1}, 0x7FFF, 2, 2},
+        {"one button is 32 + 2 margins", 400, {32}, 0x7FFF, 36, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto grid = MakeToolsGrid(c.widths);
+        EXPECT_EQ(ToolsPanel::LayoutGrid(grid.get(), {0, 0, c.boundsWidth, 700}, 2, 0, 2, 2, false), c.result);
+        EXPECT_EQ(grid->GetFrame().width, c.containerWidth);
+        EXPECT_EQ(grid->GetChildren()[0]->GetFrame().x, c.firstX);
+        EXPECT_EQ(grid->GetChildren()[0]->GetFrame().y, 0);
+    }
+    EXPECT_EQ(ToolsPanel::LayoutGrid(nullptr, {0, 0, 36, 700}, 2, 0, 2, 2, true), 0);
+}
+
+TEST_F(ToolsPanelFixture, OneColumnPanelPutsTheFirstButtonAtTwoZero)
+{
+    ASSERT_NE(panel->GetToolPictureButton(0), nullptr);
+    const RectF first = panel->GetToolPictureButton(0)->GetFrame();
+    EXPECT_EQ(first.x, 2);
+    EXPECT_EQ(first.y, 0);
+    EXPECT_EQ(panel->GetToolsContainer()->GetFrame().width, 36);
+    // Dividers of a one-column panel are the grid's width less 4.
+    for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
+        if (dynamic_cast<ToolsDivider*>(child.get())) {
+            EXPECT_EQ(child->GetFrame().width, 32);
+        }
+    }
+}
+
+TEST_F(ToolsPanelFixture, WidePanelPutsAllToolsOnOneRowWithBars)
+{
+    panel->UI_SetSize(1400, 34);
+    panel->RelayoutControls(panel->UI_GetLocalRectF());
+    bool sawDivider = false;
+    float y = -1;
+    for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
+        if (dynamic_cast<ToolsDivider*>(child.get())) {
+            sawDivider = true;
+            EXPECT_EQ(child->GetFrame().width, 2);
+            EXPECT_EQ(child->GetFrame().height, 26);
+        }
+        if (y < 0)
+            y = child->GetFrame().y;
+        EXPECT_EQ(child->GetFrame().y, y) << "every tool on one row";
+    }
+    EXPECT_TRUE(sawDivider);
+    EXPECT_EQ(panel->FindControl("StrokeColorLabel")->GetFrame().y, 3);
+    EXPECT_EQ(panel->FindControl("FillColorLabel")->GetFrame().y, 3);
+    EXPECT_EQ(panel->FindControl("DefaultColorsButton")->GetFrame().y, 5);
+    EXPECT_EQ(panel->GetPanelRoot()->GetFrame().x, 0) << "four or more columns keep x 0";
+}
+
+TEST_F(ToolsPanelFixture, SnapSizesFollowTheShape)
+{
+    std::vector<nubraui::ui::PointF> sizes;
+    panel->UI_SetSize(100, 100);
+    panel->DoGetSnapSizes(sizes);
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_EQ(sizes[0].x, 34);
+    EXPECT_EQ(sizes[0].y, 700);
+    panel->UI_SetSize(300, 100);
+    panel->DoGetSnapSizes(sizes);
+    EXPECT_EQ(sizes[1].x, 700);
+}
+
+TEST_F(ToolsPanelFixture, EveryToolHasAButtonWithAnIconAndTheActiveOneIsDown)
+{
+    CKestoToolManager* manager = CKestoToolManager::GetInstance();
+    int buttons = 0;
+    for (int i = 0; i < manager->GetSlotCount(); ++i) {
+        CToolButtonDescriptor* slot = manager->GetToolDescriptor(i);
+        if (!slot || slot->GetEntryCount() == 0 || slot->GetEntry(0)->commandID == 0)
+            continue;
+        ++buttons;
+        for (int k = 0; k < slot->GetEntryCount(); ++k) {
+            SCOPED_TRACE(slot->GetEntry(k)->commandID);
+            ASSERT_TRUE(panel->GetToolMap()->ToolIDExists(slot->GetEntry(k)->commandID));
+            EXPECT_EQ(panel->GetToolMap()->GetToolIndexFromToolID(slot->GetEntry(k)->commandID), k);
+            EXPECT_FALSE(panel->GetToolMap()->GetToolButtonFromToolID(slot->GetEntry(k)->commandID)
+                             ->GetTool(k)->GetBasePNGName().empty());
+        }
+    }
+    EXPECT_GT(buttons, 10);
+    int id = 0, index = 0;
+    manager->GetActiveToolIDandIndex(id, index);
+    ASSERT_TRUE(panel->GetToolMap()->ToolIDExists(id));
+    EXPECT_TRUE(panel->GetToolMap()->GetToolButtonFromToolID(id)->IsDown());
+    EXPECT_EQ(panel->GetCurrentToolID(), id);
+}
+
+TEST_F(ToolsPanelFixture, AClickOnRectangleActivatesItAndTheOthersGoUp)
+{
+    const int rectangle = 33325;
+    ASSERT_TRUE(panel->GetToolMap()->ToolIDExists(rectangle));
+    ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(rectangle);
+    button->SetSelectedToolIndex(panel->GetToolMap()->GetToolIndexFromToolID(rectangle));
+    ClickToolsPanelView(*button);
+    int id = 0, index = 0;
+    CKestoToolManager::GetInstance()->GetActiveToolIDandIndex(id, index);
+    EXPECT_EQ(id, rectangle);
+    EXPECT_TRUE(button->IsDown());
+    int down = 0;
+    for (const auto& child : panel->GetToolsContainer()->GetChildren())
+        if (auto* b = dynamic_cast<ToolPictureButton*>(child.get()); b && b->IsDown())
+            ++down;
+    EXPECT_EQ(down, 1);
+}
+
+TEST_F(ToolsPanelFixture, ToolMapKeepsTheFirstButtonAndRefusesUnknownIds)
+{
+    ToolMap map;
+    auto first = std::make_shared<ToolPictureButton>(100, std::make_shared<Tool>(7, u"A", "Select", 4));
+    auto second = std::make_shared<ToolPictureButton>(101, std::make_shared<Tool>(7, u"B", "Select", 4));
+    map.AddButtonToToolTab(*panel, first);
+    map.AddButtonToToolTab(*panel, second);
+    EXPECT_EQ(map.GetToolButtonFromToolID(7), first);
+    EXPECT_EQ(map.GetToolButtonFromToolButtonID(101), second);
+    try {
+        map.GetToolIndexFromToolID(8);
+        FAIL() << "no error";
+    } catch (const revozodod::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Invalid tool map access."), std::string::npos);
+    }
+}
+
+TEST_F(ToolsPanelFixture, GroupButtonAltCyclesAndMenuChoices)
+{
+    // A group of three or more showing its last tool while another button is active.
+    ToolPictureButtonP button;
+    for (const auto& child : panel->GetToolsContainer()->GetChildren())
+        if (auto b = std::dynamic_pointer_cast<ToolPictureButton>(child); b && b->GetSubToolSize() >= 3 && !b->IsDown())
+            button = b;
+    ASSERT_NE(button, nullptr);
+    ToolPictureButtonP other = panel->GetToolPictureButton(panel->GetActiveButtonIndex());
+    ASSERT_NE(other, nullptr);
+    button->SetSelectedToolIndex(button->GetSubToolSize() - 1);
+
+    // Alt-click: the count wraps to tool 0, activated.
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(nubraui::ui::kModOption);
+    ClickToolsPanelView(*button, nubraui::ui::kModOption);
+    EXPECT_EQ(button->GetSelectedToolIndex(), 0);
+    EXPECT_TRUE(button->IsDown());
+    // A second Alt-click on the now active button opens the menu, cycles nothing.
+    ClickToolsPanelView(*button, nubraui::ui::kModOption);
+    EXPECT_EQ(button->GetSelectedToolIndex(), 0);
+    ASSERT_NE(button->GetPopupMenu(), nullptr);
+    EXPECT_EQ(button->GetPopupMenu()->GetRows().size(), static_cast<std::size_t>(button->GetSubToolSize()));
+    EXPECT_EQ(button->GetPopupMenu()->GetHeight(), 22.0f * button->GetSubToolSize());
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(0);
+
+    // Choosing the current tool changes nothing; the menu is released by its timer.
+    button->GetPopupMenu()->Close(0);
+    EXPECT_EQ(button->GetSelectedToolIndex(), 0);
+    EXPECT_NE(button->GetPopupMenu(), nullptr);
+    EXPECT_TRUE(panel->UI_DoTimerNotify(button->GetMenuTimerID()));
+    EXPECT_EQ(button->GetPopupMenu(), nullptr);
+
+    // Alt with Shift does not cycle.
+    other->ActivateButton();
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(nubraui::ui::kModOption | nubraui::ui::kModShift);
+    ClickToolsPanelView(*button, nubraui::ui::kModOption | nubraui::ui::kModShift);
+    EXPECT_EQ(button->GetSelectedToolIndex(), 0);
+    EXPECT_TRUE(button->IsDown());
+}
+
+TEST_F(ToolsPanelFixture, HeldGroupButtonOpensItsMenuAndActivates)
+{
+    const int rectangle = 33325;
+    ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(rectangle);
+    ASSERT_GE(button->GetSubToolSize(), 2);
+    ASSERT_FALSE(button->IsDown());
+    const RectF frame = button->GetRootFrame();
+    const RectF root = panel->GetRootFrameInPanel();
+    const nubraui::ui::PointF at{root.x + frame.x + 4, root.y + frame.y + 4};
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    auto* capture = dynamic_cast<PopupToolDelayCapture*>(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture());
+    ASSERT_NE(capture, nullptr);
+    EXPECT_TRUE(panel->UI_DoTimerNotify(capture->GetTimerID()));
+    EXPECT_NE(button->GetPopupMenu(), nullptr) << "held: the menu opens";
+    EXPECT_EQ(panel->GetCurrentToolID(), button->GetSelectedTool()->GetToolID()) << "and the shown tool activates";
+    EXPECT_EQ(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+}
+
+TEST_F(ToolsPanelFixture, ColourControlsFollowTheColourManager)
+{
+    tarvel::KestoColorSwatchButton* fill = panel->GetFillColorButton();
+    tarvel::KestoColorSwatchButton* stroke = panel->GetStrokeColorButton();
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(stroke, nullptr);
+    EXPECT_EQ(fill->GetColor().red, 1.0f);
+    EXPECT_EQ(stroke->GetColor().red, 0.0f);
+
+    panel->SwapColorButtonChanged(nullptr);
+    EXPECT_EQ(fill->GetColor().red, 0.0f);
+    EXPECT_EQ(stroke->GetColor().red, 1.0f);
+    panel->DefaultColorButtonChanged(nullptr);
+    EXPECT_EQ(fill->GetColor().red, 1.0f);
+
+    theColorManager().SetFillFocus();
+    ASSERT_NE(panel->GetNoneColorButton(), nullptr);
+    panel->GetNoneColorButton()->SetDown(true);
+    panel->NoneColorButtonChanged(nullptr);
+    EXPECT_TRUE(fill->mNoColor);
+    panel->GetNoneColorButton()->SetDown(false);
+    panel->NoneColorButtonChanged(nullptr);
+    EXPECT_FALSE(fill->mNoColor);
+}
+
+TEST(ToolsPanelBuild, LayoutWithoutNoneButtonBuildsWithoutToolsContainerRaises)
+{
+    CKestoToolManager::DeleteInstance();
+    {
+        auto panel = ToolsPanel::Make();
+        panel->UI_SetSize(36, 600);
+        panel->BuildControls({false, true});
+        EXPECT_EQ(panel->GetNoneColorButton(), nullptr);
+        panel->NoneColorButtonChanged(nullptr);
+        panel->FinishCreate();
+        EXPECT_NE(panel->GetToolPictureButton(0), nullptr);
+    }
+    {
+        auto panel = ToolsPanel::Make();
+        try {
+            panel->BuildControls({true, false});
+            FAIL() << "no error";
+        } catch (const revozodod::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("Invalid type conversion."), std::string::npos);
+        }
+    }
+    CKestoToolManager::DeleteInstance();
+}
+
+TEST(ToolsPanelTool, ToolTipWithAndWithoutShortcut)
+{
+    Tool tool(51119, u"Global Transform", "Global3D", 2);
+    EXPECT_EQ(tool.GetToolTipString(), u"Global Transform");
+    tool.SetShortcutString(u"X");
+    EXPECT_EQ(tool.GetToolTipString(), u"Global Transform (X)");
+}
