@@ -1,3 +1,4 @@
+#include <map>
 #include "ui/pellow/PanelFactory.h"
 
 #include <cstdlib>
@@ -230,11 +231,32 @@ const char* PanelFactory::GetBuiltTitleKey(ITabType id)
     return entry && entry->builtKey ? entry->builtKey : "";
 }
 
+namespace {
+
+std::map<ITabType, PanelFactory::PanelBuilder>& PanelBuilders()
+{
+    static std::map<ITabType, PanelFactory::PanelBuilder> builders;
+    return builders;
+}
+
+} // namespace
+
+void PanelFactory::SetPanelBuilder(ITabType id, PanelBuilder builder)
+{
+    if (builder)
+        PanelBuilders()[id] = std::move(builder);
+    else
+        PanelBuilders().erase(id);
+}
+
 PanelRef PanelFactory::ConstructPanel(ITabType id)
 {
     const PanelEntry* entry = FindEntry(id);
     if (!entry || !entry->builtKey)
         return nullptr;
+    if (const auto it = PanelBuilders().find(id); it != PanelBuilders().end())
+        if (PanelRef panel = it->second())
+            return panel;
     // None of the panel classes exists yet: each id builds the empty stand-in
     // with the table's title; the ranges' panels are built with their first
     // id as tab type and then told their own.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,11 @@ public:
     // The localisation key of the title the built panel is given ("" when
     // the id builds no panel).
     static const char* GetBuiltTitleKey(ITabType id);
+
+    // The builder of a panel class that lives outside the panel host (an
+    // empty builder removes it); ConstructPanel uses it for its id.
+    using PanelBuilder = std::function<PanelRef()>;
+    static void SetPanelBuilder(ITabType id, PanelBuilder builder);
 };
 
 } // namespace pellowhost
