@@ -10,6 +10,7 @@
 #include "nubraui/drawbot/Drawbot.h"
 #include "nubraui/ui/Theme.h"
 #include "revozodod/Errors.h"
+#include "revozodod/Locale.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
@@ -128,7 +129,8 @@ ToolsPanel::~ToolsPanel()
 
 std::shared_ptr<ToolsPanel> ToolsPanel::Make()
 {
-    return std::make_shared<ToolsPanel>(kTabType, u"$$$/IDS_TOOLS_PANEL_TITLE=Tools");
+    return std::make_shared<ToolsPanel>(
+        kTabType, revozodod::config::Localizer::Get().GetLocalizedString("$$$/IDS_TOOLS_PANEL_TITLE=Tools"));
 }
 
 void ToolsPanel::SetEnabledForView(bool hasView)
@@ -694,7 +696,12 @@ void ToolsPanel::ListenToMessage(const tarvel::SelectionOrFocusChangedMessage&)
 
 void ToolsPanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
 {
-    SetEnabledForView(message.GetSketchView() != nullptr);
+    // A drawing document made active may still announce its own view before
+    // its stage tab is the active stage view: the application's answer counts
+    // too.
+    kestopro::App* app = kestopro::App::GetApp();
+    SetEnabledForView(message.GetSketchView() ||
+                      (message.GetView() && app && app->GetActiveSketchView()));
 }
 
 void ToolsPanel::ListenToMessage(const kestopro::messaging::SnapToObjectsMessage&)
