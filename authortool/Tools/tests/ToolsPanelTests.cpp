@@ -327,3 +327,135 @@ TEST(ToolsPanelTool, ToolTipWithAndWithoutShortcut)
     tool.SetShortcutString(u"X");
     EXPECT_EQ(tool.GetToolTipString(), u"Global Transform (X)");
 }
+
+#include "Tools/src/panel/ToolOptions.h"
+
+namespace {
+
+int CountToolOptionButtons(int toolID)
+{
+    ToolDescriptorList list;
+    GetToolOptionDescriptorList(toolID, list);
+    return static_cast<int>(list.size());
+}
+
+} // namespace
+
+TEST(ToolsPanelOptions, DescriptorListsAndTexts)
+{
+    CKestoToolManager::DeleteInstance();
+    CKestoToolManager::GetInstance();
+    struct Case {
+        int toolID;
+        int buttons;
+    };
+    const Case cases[] = {{33503, 5}, {33504, 3}, {33507, 5}, {33508, 3}, {-3, 2}, {33510, 0}, {33739, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toolID);
+        EXPECT_EQ(CountToolOptionButtons(c.toolID), c.buttons);
+    }
+    ToolDescriptorList negative;
+    GetToolOptionDescriptorList(-3, negative);
+    EXPECT_EQ(negative[0]->buttonID, 50852);
+    EXPECT_EQ(negative[1]->buttonID, 650);
+
+    ToolDescriptorList eraser;
+    GetToolOptionDescriptorList(33504, eraser);
+    ASSERT_EQ(eraser[2]->buttonID, 32949);
+    EXPECT_EQ(eraser[2]->GetEntryCount(), 10);
+    EXPECT_FALSE(AddTool(*eraser[2], 11, 25081, u"EraserShape11", false)) << "a full slot takes nothing";
+    EXPECT_EQ(eraser[2]->GetPNGBaseResName(9).ToUtf8(), "EraserShape10");
+
+    EXPECT_EQ(GetToolTipFromStringID(51119), u"Global Transform");
+    EXPECT_EQ(GetToolTipFromStringID(50851), u"Object Drawing (J)");
+    EXPECT_EQ(GetToolTipFromStringID(32841), u"Brush Mode");
+    EXPECT_EQ(GetToolTipFromStringID(32828), u"Paint Behind");
+    EXPECT_EQ(GetToolTipFromStringID(1), u"");
+    CKestoToolManager::DeleteInstance();
+}
+
+TEST_F(ToolsPanelFixture, BrushShowsTabletButtonsAfterPressureAndStillFollowsItsProperties)
+{
+    const int brushID = 33503;
+    ToolPictureButtonP brushButton = panel->GetToolMap()->GetToolButtonFromToolID(brushID);
+    brushButton->ActivateButton(panel->GetToolMap()->GetToolIndexFromToolID(brushID));
+    ASSERT_EQ(panel->GetCurrentToolID(), brushID);
+    EXPECT_EQ(panel->GetToolOptionsContainer()->GetChildren().size(), 5u);
+
+    CKestoToolManager* manager = CKestoToolManager::GetInstance();
+    const bool hadPressure = ToolCaptureInk::s_havePressure;
+    ToolCaptureInk::s_havePressure = true;
+    TOOL* brush = manager->GetSelectedTool();
+    ASSERT_NE(brush, nullptr);
+    brush->BroadcastToolPropertyChangedMessage(32834);
+    EXPECT_EQ(panel->GetToolOptionsContainer()->GetChildren().size(), 7u);
+    EXPECT_EQ(panel->GetShownTool(), brush) << "the reload records the brush again";
+
+    // A later change still reaches its buttons: object drawing on the manager.
+    ToolPictureButtonP objectDrawing = panel->GetOptionMap()->GetToolButtonFromToolButtonID(50852);
+    manager->useObjectDrawingModel = !manager->useObjectDrawingModel;
+    brush->BroadcastToolPropertyChangedMessage(50852);
+    EXPECT_EQ(objectDrawing->IsDown(), manager->useObjectDrawingModel);
+    manager->useObjectDrawingModel = !manager->useObjectDrawingModel;
+    brush->BroadcastToolPropertyChangedMessage(50852);
+    EXPECT_EQ(objectDrawing->IsDown(), manager->useObjectDrawingModel);
+    ToolCaptureInk::s_havePressure = hadPressure;
+}
+
+TEST_F(ToolsPanelFixture, ToggleOptionSetsItsPropertyAndGroupsKeepAnOutOfRangeValue)
+{
+    const int rectangle = 33325;
+    ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(rectangle);
+    button->ActivateButton(panel->GetToolMap()->GetToolIndexFromToolID(rectangle));
+    ASSERT_EQ(panel->GetCurrentToolID(), rectangle);
+    ASSERT_TRUE(panel->GetOptionMap()->ToolButtonIDExists(50852));
+    ToolPictureButtonP objectDrawing = panel->GetOptionMap()->GetToolButtonFromToolButtonID(50852);
+    CKestoToolManager* manager = CKestoToolManager::GetInstance();
+    const bool before = manager->useObjectDrawingModel;
+    ClickToolsPanelView(*objectDrawing);
+    EXPECT_EQ(manager->useObjectDrawingModel, !before);
+    EXPECT_EQ(objectDrawing->IsDown(), !before);
+    ClickToolsPanelView(*objectDrawing);
+    EXPECT_EQ(manager->useObjectDrawingModel, before);
+
+    // A group answering a value at or past its count keeps its entry.
+    ToolOptionButtonP group = std::make_shared<ToolOptionButton>(32841, std::make_shared<Tool>(32832, u"a", "PaintNormal", 2));
+    group->AddSubTool(std::make_shared<Tool>(32830, u"b", "PaintFills", 2));
+    panel->AddToolOption(group);
+    group->SetSelectedToolIndex(1);
+    panel->UpdateToolOptionButtonState(group);  // the rectangle answers 0 for 32841
+    EXPECT_EQ(group->GetSelectedToolIndex(), 0);
+    group->SetSelectedToolIndex(1);
+    EXPECT_EQ(group->GetSelectedToolIndex(), 1);
+}
+
+namespace {
+
+struct ToolsPanelNoNoneFillTool : TOOL {
+    bool IsNoneValidFillColor() override { return false; }
+};
+
+} // namespace
+
+TEST_F(ToolsPanelFixture, NoColourFillShowsTheColourWhileTheActiveToolRefusesNone)
+{
+    theColorManager().SetNoneFill(true);
+    EXPECT_TRUE(panel->GetFillColorButton()->mNoColor) << "the selection tool allows no colour";
+    theColorManager().SetNoneFill(false);
+
+    // Outlives the tool manager, which keeps a pointer to its active tool.
+    static ToolsPanelNoNoneFillTool refusing;
+    CKestoToolManager::GetInstance()->SetTempTool(&refusing, 0, 0, 0);
+    theColorManager().SetFillColor(true, TarvelColorDef({1, 0, 0, 1}, true));
+    EXPECT_FALSE(panel->GetFillColorButton()->mNoColor);
+    EXPECT_EQ(panel->GetFillColorButton()->GetColor().red, 1.0f);
+    EXPECT_EQ(panel->GetFillColorButton()->GetColor().green, 0.0f);
+
+    auto fresh = ToolsPanel::Make();
+    fresh->UI_SetSize(36, 600);
+    fresh->CreateControlsContainer();
+    EXPECT_TRUE(fresh->GetFillColorButton()->mNoColor) << "at construction no colour shows";
+    fresh.reset();
+    CKestoToolManager::DeleteInstance();
+    theColorManager().BlackWhiteStrokeFill();
+}

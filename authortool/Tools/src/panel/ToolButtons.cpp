@@ -446,6 +446,10 @@ void ToolOptionButton::SendButtonChangedMessage(uint8_t modifiers)
         PopupToolMenu();
         return;
     }
+    // A toggle changes its down state before it reports, so that the panel
+    // reads the new state.
+    if (!IsSpringLoaded())
+        SetDown(!IsDown());
     ToolPictureButton::SendButtonChangedMessage(modifiers);
 }
 
