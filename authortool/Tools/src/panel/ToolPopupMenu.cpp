@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "Tools/src/panel/ToolButtons.h"
+#include "nubraui/controls/PictureControls.h"
+
 namespace kestoauth {
 
 namespace {
@@ -25,8 +28,25 @@ void ToolPopupMenu::AddButtons(std::vector<ToolPopupMenuButton> rows)
 void ToolPopupMenu::DoPopup(const nubraui::ui::RectF& globalAt)
 {
     m_open = true;
-    if (ThePresenter())
+    if (ThePresenter()) {
         ThePresenter()(*this, globalAt);
+        return;
+    }
+    // The toolkit's menu of a picture popup, at the mouse.
+    nubraui::controls::UI_PicturePopup popup;
+    int chosen = -1;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        popup.AddItem(m_rows[i].tool ? m_rows[i].tool->GetToolTipString() : std::u16string());
+        if (m_rows[i].selected)
+            popup.SetValue(static_cast<double>(i));
+    }
+    popup.NotifyWhenChanged([&chosen](nubraui::controls::UI_ControlChangedMessage* message) {
+        chosen = static_cast<int>(message->value);
+    });
+    popup.DoPopupMenu(0);
+    if (popup.IsPopupShowing() && chosen < 0)
+        return;  // no presenter: the menu stays open until closed
+    Close(chosen);
 }
 
 void ToolPopupMenu::Close(int toolIndex)
