@@ -459,3 +459,57 @@ TEST_F(ToolsPanelFixture, NoColourFillShowsTheColourWhileTheActiveToolRefusesNon
     CKestoToolManager::DeleteInstance();
     theColorManager().BlackWhiteStrokeFill();
 }
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+void WriteToolsPanelTestFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+} // namespace
+
+TEST(ToolsPanelTool, CustomIconsAreRegularImageFilesOfAtMostOneMebibyte)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kesto_tools_panel_icons";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "folder.png");
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
+    WriteToolsPanelTestFile(dir / "good.png", png);
+    WriteToolsPanelTestFile(dir / "x2_good.png", png + "2");
+    WriteToolsPanelTestFile(dir / "text.png", "not an image");
+    WriteToolsPanelTestFile(dir / "huge.png", png + std::string(kMaxCustomIconBytes, 'x'));
+    struct Case {
+        const char* file;
+        double scale;
+        const char* picture;  // null: none, the named icon shows
+    };
+    const Case cases[] = {
+        {"good.png", 1, "good.png"},   {"good.png", 2, "x2_good.png"}, {"text.png", 1, nullptr},
+        {"huge.png", 1, nullptr},      {"folder.png", 1, nullptr},     {"missing.png", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Tool tool(-5, u"Script", "Select", 4);
+        tool.SetCustomIconPath(revozodod::utility::UTF8to16((dir / c.file).string()));
+        const nubraui::controls::UI_PictureP picture = tool.GetCustomToolImage(0, c.scale);
+        if (!c.picture) {
+            EXPECT_EQ(picture, nullptr);
+            continue;
+        }
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->name, c.picture);
+        EXPECT_EQ(tool.GetCustomToolImage(0, c.scale), picture) << "kept once loaded";
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ToolsPanelFixture, KeysNobodyHandlesAreNotHandled)
+{
+    const nubraui::ui::KeyboardEvent key(nubraui::ui::KeyboardEvent::kPress, u'q', 0, true);
+    EXPECT_FALSE(panel->UI_DoKeyboardEvent(panel.get(), key));
+}
