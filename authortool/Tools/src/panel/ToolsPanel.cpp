@@ -14,16 +14,6 @@
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
-namespace kestopro::messaging {
-
-orrin::messaging::Broadcaster<const SnapToObjectsMessage&>& GetSnapToObjectsMessageBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const SnapToObjectsMessage&> broadcaster;
-    return broadcaster;
-}
-
-} // namespace kestopro::messaging
-
 namespace kestoauth {
 
 using nubraui::controls::UI_View;

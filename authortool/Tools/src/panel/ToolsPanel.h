@@ -14,7 +14,7 @@
 
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/Tool.h"
-#include "Tools/src/panel/SnapToObjectsMessage.h"
+#include "DrawingTools/SnapToObjectsMessage.h"
 #include "Tools/src/panel/ToolButtons.h"
 #include "nubraui/controls/Controls.h"
 #include "orrin/Messaging.h"
