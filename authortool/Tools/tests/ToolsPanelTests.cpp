@@ -513,3 +513,79 @@ TEST_F(ToolsPanelFixture, KeysNobodyHandlesAreNotHandled)
     const nubraui::ui::KeyboardEvent key(nubraui::ui::KeyboardEvent::kPress, u'q', 0, true);
     EXPECT_FALSE(panel->UI_DoKeyboardEvent(panel.get(), key));
 }
+
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/Theme.h"
+
+namespace {
+
+// Keeps the colours of the paths filled.
+struct ToolsPanelPathRecorder : nubraui::drawbot::Drawbot {
+    std::vector<nubraui::drawbot::ColorRGBA> fills;
+    void DrawPixels(const uint8_t*, int32_t, int32_t, int32_t, const nubraui::drawbot::PixelRect&, int32_t,
+                    int32_t) override
+    {
+    }
+    void DrawImage(const nubraui::drawbot::BufferImage&, int32_t, int32_t) override {}
+    void FillPath(const nubraui::drawbot::Path&, const nubraui::drawbot::ColorRGBA& colour) override
+    {
+        fills.push_back(colour);
+    }
+};
+
+} // namespace
+
+TEST_F(ToolsPanelFixture, GroupMarkOnlyOnGroupsGreyWhenDisabled)
+{
+    nubraui::ui::InstallThemeColor(282, {1, 0, 0, 1}, {1, 0, 0, 1});
+    nubraui::ui::InstallThemeColor(283, {0, 0, 1, 1}, {0, 0, 1, 1});
+    auto single = std::make_shared<ToolPictureButton>(300, std::make_shared<Tool>(1, u"a", "Select", 4));
+    single->SetFrame({0, 0, 32, 26});
+    ToolsPanelPathRecorder plain;
+    single->UI_Draw(plain);
+    EXPECT_TRUE(plain.fills.empty()) << "one tool: no mark";
+
+    single->AddSubTool(std::make_shared<Tool>(2, u"b", "Line", 4));
+    ToolsPanelPathRecorder enabled;
+    single->UI_Draw(enabled);
+    ASSERT_EQ(enabled.fills.size(), 1u);
+    EXPECT_EQ(enabled.fills[0].red, 1.0f);
+    single->SetEnabled(false);
+    ToolsPanelPathRecorder disabled;
+    single->UI_Draw(disabled);
+    ASSERT_EQ(disabled.fills.size(), 1u);
+    EXPECT_EQ(disabled.fills[0].blue, 1.0f);
+}
+
+TEST_F(ToolsPanelFixture, TheCurrentToolsButtonActivatesNothing)
+{
+    struct Counter : orrin::messaging::Listener<const ActiveToolChangedMessage&> {
+        int count = 0;
+        void ListenToMessage(const ActiveToolChangedMessage&) override { ++count; }
+    } counter;
+    counter.ListenTo(CKestoToolManager::GetInstance()->GetActiveToolBroadcaster());
+    ToolPictureButtonP active = panel->GetToolPictureButton(panel->GetActiveButtonIndex());
+    ASSERT_NE(active, nullptr);
+    ASSERT_EQ(active->GetSubToolSize(), 1);
+    const int current = panel->GetCurrentToolID();
+    ClickToolsPanelView(*active);
+    EXPECT_EQ(counter.count, 0);
+    EXPECT_EQ(panel->GetCurrentToolID(), current);
+    EXPECT_TRUE(active->IsDown());
+}
+
+TEST(ToolsPanelMenu, ReportsOnceAndRowsAre22High)
+{
+    std::vector<int> reports;
+    ToolPopupMenu menu([&reports](const ToolPopupMenuChangedMessage& m) { reports.push_back(m.GetToolIndex()); });
+    menu.AddButtons({{std::make_shared<Tool>(1, u"a", "Select", 4), true}});
+    EXPECT_EQ(menu.GetHeight(), 22);
+    ToolPopupMenu::Presenter previous = ToolPopupMenu::SetPresenter([](ToolPopupMenu&, const RectF&) {});
+    menu.DoPopup({0, 0, 32, 26});
+    EXPECT_TRUE(menu.IsOpen());
+    menu.Close(-1);
+    menu.Close(0);
+    EXPECT_EQ(reports, std::vector<int>{-1});
+    EXPECT_FALSE(menu.IsOpen());
+    ToolPopupMenu::SetPresenter(std::move(previous));
+}
