@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -588,4 +589,19 @@ TEST(ToolsPanelMenu, ReportsOnceAndRowsAre22High)
     EXPECT_EQ(reports, std::vector<int>{-1});
     EXPECT_FALSE(menu.IsOpen());
     ToolPopupMenu::SetPresenter(std::move(previous));
+}
+
+TEST_F(ToolsPanelFixture, TwoColumnsFitDividersToTheGridAndCentreTheRoot)
+{
+    panel->UI_SetSize(80, 600);
+    panel->RelayoutControls(panel->UI_GetLocalRectF());
+    const float gridWidth = panel->GetToolsContainer()->GetFrame().width;
+    EXPECT_EQ(gridWidth, 70) << "two columns of 32 with gap 2 and margins 2";
+    for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
+        if (dynamic_cast<ToolsDivider*>(child.get())) {
+            EXPECT_EQ(child->GetFrame().width, gridWidth - 4);
+        }
+    }
+    const RectF root = panel->GetPanelRoot()->GetFrame();
+    EXPECT_EQ(root.x, std::floor((80 - root.width) * 0.5f));
 }
