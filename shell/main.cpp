@@ -11,6 +11,7 @@
 #include "shell/PublishCommand.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/front/PanelHostFront.h"
+#include "Tools/src/panel/ToolsPanel.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Utility/MasterHandlers.h"
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
     // A tab per drawing document in the main window.
     DocumentTabHost tabs(app, front.GetMainWindow());
     // The panels around them (Window > Timeline, Tools, ...).
+    pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel,
+                                                 [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
     std::unique_ptr<pellowhost::PanelHostFront> panels;
     try {
         panels = std::make_unique<pellowhost::PanelHostFront>(app, front.GetMainWindow());
@@ -147,6 +150,7 @@ int main(int argc, char** argv)
     app.TerminateApplication();
     app.GetCommandHandler().RemoveAttachment(&colorPicker);
     panels.reset();
+    pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);
     kestoprocore::ui::SetProgressIndicatorFactory(nullptr);
     handlers.reset();
     tarvel::sketch_controller::SetPlatformWindowSource(nullptr);

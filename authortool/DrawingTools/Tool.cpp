@@ -1,4 +1,5 @@
 #include "DrawingTools/Tool.h"
+#include "DrawingTools/SnapToObjectsMessage.h"
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
@@ -235,14 +236,27 @@ void KestoTOOL::SetToolProperty(unsigned int property, int value)
         break;
     case kToolPropSnapToObjects: {
         CSketchView* view = GetActiveSketchView();
-        if (CSketchDoc* doc = view ? view->GetDocument() : nullptr)
+        if (CSketchDoc* doc = view ? view->GetDocument() : nullptr) {
             doc->SnapToObjects(value != 0);
+            kestopro::messaging::GetSnapToObjectsMessageBroadcaster().BroadcastMessage(
+                kestopro::messaging::SnapToObjectsMessage{value != 0});
+        }
         break;
     }
     default:
         break;
     }
 }
+
+namespace kestopro::messaging {
+
+orrin::messaging::Broadcaster<const SnapToObjectsMessage&>& GetSnapToObjectsMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const SnapToObjectsMessage&> broadcaster;
+    return broadcaster;
+}
+
+} // namespace kestopro::messaging
 
 // ---------------------------------------------------------------------------
 // ToolPropertyChangeBroadcaster

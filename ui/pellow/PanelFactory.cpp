@@ -1,3 +1,4 @@
+#include <map>
 #include "ui/pellow/PanelFactory.h"
 
 #include <cstdlib>
@@ -242,7 +243,7 @@ std::map<ITabType, PanelFactory::PanelMaker>& RegisteredPanelMakers()
 void PanelFactory::RegisterPanelClass(ITabType id, PanelMaker maker)
 {
     if (maker)
-        RegisteredPanelMakers()[id] = maker;
+        RegisteredPanelMakers()[id] = std::move(maker);
     else
         RegisteredPanelMakers().erase(id);
 }
@@ -253,7 +254,8 @@ PanelRef PanelFactory::ConstructPanel(ITabType id)
     if (!entry || !entry->builtKey)
         return nullptr;
     if (auto maker = RegisteredPanelMakers().find(id); maker != RegisteredPanelMakers().end())
-        return maker->second(id, Localised(entry->builtKey));
+        if (PanelRef panel = maker->second(id, Localised(entry->builtKey)))
+            return panel;
     // None of the panel classes exists yet: each id builds the empty stand-in
     // with the table's title; the ranges' panels are built with their first
     // id as tab type and then told their own.

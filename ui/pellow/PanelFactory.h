@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -87,9 +88,10 @@ public:
     static const char* GetBuiltTitleKey(ITabType id);
 
     // Panel classes that live outside the panel host register their maker
-    // for their id (given the tab type and the localised title); a null
-    // maker removes it. Such ids build their class instead of the stand-in.
-    using PanelMaker = PanelRef (*)(ITabType tabType, std::u16string title);
+    // for their id (given the tab type and the localised title); an empty
+    // maker removes it. Such ids build their class instead of the stand-in,
+    // unless the maker makes nothing.
+    using PanelMaker = std::function<PanelRef(ITabType tabType, std::u16string title)>;
     static void RegisterPanelClass(ITabType id, PanelMaker maker);
 };
 

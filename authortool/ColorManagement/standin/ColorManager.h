@@ -1,0 +1,69 @@
+// The application's current fill and stroke colours until the colour swatch
+// files take them over: each colour with its no-colour state, the colour
+// that colour choices go to (the target), the default black stroke and white
+// fill, swapping, the flag raised while a colour changes live in an open
+// swatch popup, and the two messages sent when the fill or stroke changes.
+#pragma once
+
+#include "ColorManagement/TarvelColorDef.h"
+#include "nubraui/drawbot/ColorRGBA.h"
+#include "orrin/Messaging.h"
+
+struct FillChangedMessage {
+    bool none = false;
+};
+struct StrokeColorChangedMessage {
+    bool none = false;
+};
+
+class ColorManager {
+public:
+    ColorManager();
+
+    // The colour; true when it is in the no-colour state (the colour is
+    // still the one kept).
+    bool GetFillColor(TarvelColorDef& colour) const;
+    bool GetStrokeColor(TarvelColorDef& colour) const;
+    // Sets the colour and its no-colour state; sends the message when
+    // either changed.
+    void SetFillColor(bool none, const TarvelColorDef& colour, bool quiet = false);
+    void SetStrokeColor(bool none, const TarvelColorDef& colour, bool quiet = false);
+    void SetNoneFill(bool none);
+    void SetNoneStroke(bool none);
+
+    void SetFillFocus() { m_target = Target::Fill; }
+    void SetStrokeFocus() { m_target = Target::Stroke; }
+    bool TargetIsFill() const { return m_target == Target::Fill; }
+    bool TargetIsStroke() const { return m_target == Target::Stroke; }
+
+    // Black stroke, white fill, both with colour.
+    void BlackWhiteStrokeFill();
+    void SwapStrokeAndFill();
+
+    bool IsLiveColorChange() const { return m_live; }
+    void SetLiveColorChange(bool live) { m_live = live; }
+
+    orrin::messaging::Broadcaster<const FillChangedMessage&>& GetFillBroadcaster() { return m_fillBroadcaster; }
+    orrin::messaging::Broadcaster<const StrokeColorChangedMessage&>& GetStrokeBroadcaster()
+    {
+        return m_strokeBroadcaster;
+    }
+
+private:
+    enum class Target { Fill, Stroke };
+    struct Paint {
+        nubraui::drawbot::ColorRGBA colour;
+        bool none = false;
+    };
+    void Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGBA& colour, bool fill, bool quiet);
+
+    Paint m_fill;
+    Paint m_stroke;
+    Target m_target = Target::Fill;
+    bool m_live = false;
+    orrin::messaging::Broadcaster<const FillChangedMessage&> m_fillBroadcaster;
+    orrin::messaging::Broadcaster<const StrokeColorChangedMessage&> m_strokeBroadcaster;
+};
+
+// The application's colour manager.
+ColorManager& theColorManager();

@@ -1,0 +1,116 @@
+// The Tools panel in the real main window, offscreen: Window > Tools shows
+// it docked with an icon in every tool button and the black stroke and
+// white fill swatches; a click on the Rectangle button makes it the active
+// tool, pressed, with its option buttons below.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include "DrawingTools/ToolManager.h"
+#include "Tools/src/panel/ToolsPanel.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "shell/App.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+QAction* FindToolsPanelWindowItem(QMainWindow* window, const QString& text)
+{
+    for (QAction* action : window->menuBar()->actions()) {
+        if (!action->menu() || action->menu()->title() != QStringLiteral("Window"))
+            continue;
+        Q_EMIT action->menu()->aboutToShow();
+        for (QAction* item : action->menu()->actions())
+            if (item->text() == text)
+                return item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ToolsPanelUi, WindowToolsShowsTheDockedPanelAndAClickChoosesRectangle)
+{
+    static int argc = 1;
+    static char name[] = "kesto_ToolsPanel_ui_tests";
+    static char* argv[] = {name, nullptr};
+    nubraui::Toolkit toolkit(argc, argv);
+    nubraui::QtFront front;
+    kestopro::App app;
+    app.SetUIFront(&front);
+    app.Initialize();
+    pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel,
+                                                 [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
+    {
+        pellowhost::PanelHostFront panels(app, front.GetMainWindow());
+        auto settle = [&] {
+            app.PostToEventLoop([&] { app.PostToEventLoop([&] { front.ExitEventLoop(); }); });
+            app.RunEventLoop();
+            QApplication::processEvents();
+        };
+        auto tools = [] {
+            return std::dynamic_pointer_cast<kestoauth::ToolsPanel>(pellowhost::PanelManager::Instance().GetPanel(273));
+        };
+        if (!tools() || !tools()->IsPanelVisible()) {
+            QAction* item = FindToolsPanelWindowItem(front.GetMainWindow(), QStringLiteral("Tools"));
+            ASSERT_TRUE(item);
+            item->trigger();
+            settle();
+        }
+        std::shared_ptr<kestoauth::ToolsPanel> panel = tools();
+        ASSERT_TRUE(panel);
+        QDockWidget* dock = panels.GetPresenter().DockWidgetOf(panel->GetPellowTabPane());
+        ASSERT_TRUE(dock);
+        EXPECT_TRUE(dock->isVisible());
+        QWidget* view = panels.GetPresenter().ViewOf(panel->GetHostWidget());
+        ASSERT_TRUE(view);
+        settle();
+
+        const QImage grab = view->grab().toImage();
+        const nubraui::ui::RectF root = panel->GetRootFrameInPanel();
+        auto pixelAt = [&](const nubraui::controls::UI_View& control) {
+            const nubraui::ui::RectF f = control.GetRootFrame();
+            const QPoint at(static_cast<int>(root.x + f.x + f.width / 2), static_cast<int>(root.y + f.y + f.height / 2));
+            return grab.pixelColor(at * grab.devicePixelRatio());
+        };
+        EXPECT_LT(pixelAt(*panel->GetStrokeColorButton()).lightnessF(), 0.1) << "black stroke";
+        EXPECT_GT(pixelAt(*panel->GetFillColorButton()).lightnessF(), 0.9) << "white fill";
+        int buttons = 0;
+        for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
+            auto* button = dynamic_cast<kestoauth::ToolPictureButton*>(child.get());
+            if (!button)
+                continue;
+            ++buttons;
+            SCOPED_TRACE(button->GetSelectedTool()->GetBasePNGName());
+            EXPECT_NE(button->GetCurrentPicture(), nullptr) << "an icon in every tool button";
+        }
+        EXPECT_GT(buttons, 10);
+
+        // As with a stage view open, a click on Rectangle chooses it.
+        panel->SetDisabled(false);
+        const int rectangle = 33325;
+        ASSERT_TRUE(panel->GetToolMap()->ToolIDExists(rectangle));
+        kestoauth::ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(rectangle);
+        button->SetSelectedToolIndex(panel->GetToolMap()->GetToolIndexFromToolID(rectangle));
+        const nubraui::ui::RectF f = button->GetRootFrame();
+        const nubraui::ui::PointF at{root.x + f.x + 4, root.y + f.y + 4};
+        panel->UI_DispatchMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, at, 0));
+        panel->UI_DispatchMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, at, 0));
+        int id = 0, index = 0;
+        CKestoToolManager::GetInstance()->GetActiveToolIDandIndex(id, index);
+        EXPECT_EQ(id, rectangle);
+        EXPECT_TRUE(button->IsDown());
+        EXPECT_EQ(panel->GetToolOptionsContainer()->GetChildren().size(), 2u) << "Object Drawing and Snap to Objects";
+        app.TerminateApplication();
+    }
+    pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);
+}
