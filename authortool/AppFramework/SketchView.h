@@ -862,6 +862,13 @@ public:
     void ShowSnapAlignGuide(const SnapAlignGuide& guide);
     // Ends the display of the guides (their area is redrawn).
     void ClearSnapAlignGuide();
+    // (SketchViewSnapAlign.cpp.) The correction to add to a drag `offset` of
+    // the selection's rectangle `bounds` so that it lines up with another
+    // object's edge or centre, keeps the document's spacing from it, or
+    // keeps the border spacing from the stage edge; an axis without a
+    // candidate gets 0. True when a guide line was found; the lines are
+    // shown when the document's snap-align guides are.
+    bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta);
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 
@@ -903,6 +910,32 @@ public:
     bool CanModifyShapeSelection(bool objectsToo, bool bezierToo);
     // The view's Undo: the free transform tool stays the chosen tool.
     void HandleEditUndo();
+
+    // ----- Transforming the selection (SketchViewTransform.cpp).
+    // Applies `m` to the selected objects of the editable frames (every
+    // layer with `allLayers`), the selected parts of their drawings lifted
+    // first. With `aboutCentre` the matrix turns about the selection's pivot
+    // (the one object's transformation point, else the bounds' centre) and
+    // its own translation is replaced. `preTransform` applies it inside the
+    // objects; `rectTransform` lets rectangle primitives and texts reshape
+    // instead of taking a matrix. With `undoable` one "Reshape" step.
+    void TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform, bool moveOnly,
+                            bool undoable, bool allLayers = false);
+    void ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly, bool allLayers);
+    // Fits the selection from one rectangle into another (a side below one
+    // pixel counts as one); with `undoable` one "Reshape" step. A target
+    // wider than 79999 twips with an object exported as a bitmap is refused
+    // with a caution.
+    void TransformSelection(SRECT* from, SRECT* to, bool rectTransform, bool undoable);
+    void ApplyTransformSelection(SRECT* from, SRECT* to, bool rectTransform);
+    // Moves each selected object's transformation point (or bounds' centre)
+    // onto the pixel grid (whole document pixels, else device pixels), a
+    // bitmap of odd pixel size to the pixel's centre, as one step.
+    void NudgeSelectionToPixel(bool wholePixels);
+    // The first object (layers from the top, skipping hidden and locked
+    // ones, at the active frame) that can carry an instance name, is not
+    // selected and whose bounds hold the point; null when none.
+    CPicObj* GetValidTarget(SPOINT* point);
     // Toggle the document's snapping switches.
     void OnSnapAlign();
     void OnSnapToGrid();
@@ -953,6 +986,8 @@ protected:
     // the stage (fit-to-window extents).
     SRECT ClientSizedStageRect();
     void ComputePixelSizes();
+    // A selected object exported as a bitmap cannot take a width of `to`.
+    bool SelectionTooLargeForBitmap(const SRECT& to);
 
     CViewObserverLink m_groupLink{this, false};
     // Listens to invalidations only while a symbol is edited in place (the

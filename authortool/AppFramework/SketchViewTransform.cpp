@@ -1,0 +1,255 @@
+// Transforming the selection: an affine matrix about the selection's pivot,
+// the fit of one rectangle into another, the nudge onto the pixel grid, and
+// the target a dragged instance would snap onto.
+#include <algorithm>
+#include <cstdint>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/SNAP.h"
+#include "Geometry/Shape.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
+#include "Utility/CStringZ.h"
+
+namespace {
+
+constexpr int kEditReshape = 15;
+// Widest destination of the rectangle fit for an object rendered as a
+// bitmap, in twips (3999.95 pixels).
+constexpr int32_t kMaxBitmapWidth = 79999;
+// Below one pixel a side counts as one pixel in the fit's scale.
+constexpr int64_t kMinFitSide = 20;
+
+// sx = to / from in 16.16, rounded half up, both sides at least a pixel.
+SFIXED XformFitScale(int64_t to, int64_t from)
+{
+    const int64_t q = (std::max(kMinFitSide, to) * 0x20000 / std::max(kMinFitSide, from) + 1) / 2;
+    return q > 0xFFFFFFFELL ? 0x7FFFFFFF : static_cast<SFIXED>(q);
+}
+
+bool XformOnlyTranslates(const MATRIX& m)
+{
+    return m.a == fixed1 && m.b == 0 && m.c == 0 && m.d == fixed1;
+}
+
+int32_t XformClamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+} // namespace
+
+void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform,
+                                     bool moveOnly, bool undoable, bool allLayers)
+{
+    if (!m || !m_page)
+        return;
+    SRECT bounds;
+    SelectionBounds(&bounds, allLayers);
+    if (RectIsEmpty(&bounds))
+        return;
+    MATRIX copy = *m;
+    if (aboutCentre) {
+        SPOINT pivot;
+        RectGetPoint(&bounds, 8, &pivot);
+        CPicObj* only = nullptr;
+        int count = 0;
+        CViewParentIter iter(this, allLayers ? CViewParentIter::kAllFrames : 0);
+        while (count < 2) {
+            CPicShape* frame = iter.NextFrame();
+            if (!frame)
+                break;
+            for (CPicObj* child = frame->GetFirstChild(); child && count < 2; child = child->GetNext())
+                if (child->IsSelected() || child == ActiveText()) {
+                    only = child;
+                    ++count;
+                }
+        }
+        if (count == 1 && only && only->HasCenter())
+            only->GetCenter(&pivot);
+        SPOINT moved;
+        MatrixTransformPoint(&copy, &pivot, &moved);
+        copy.tx = XformClamp32(int64_t{copy.tx} + pivot.x - moved.x);
+        copy.ty = XformClamp32(int64_t{copy.ty} + pivot.y - moved.y);
+    }
+    if (undoable) {
+        TransactionDescriptor descriptor(kEditReshape);
+        RunAsUndoStep(m_page, descriptor,
+                      [&] { ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers); });
+    } else {
+        ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers);
+    }
+    if (SHAPE* dest = DestShape(false, false))
+        ShapeBezierInvalidate(dest, 0);
+}
+
+void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly,
+                                          bool allLayers)
+{
+    ExtractSelection(!moveOnly, nullptr, allLayers);
+    int selected = 0;
+    {
+        CViewParentIter count(this, allLayers ? CViewParentIter::kAllFrames : 0);
+        while (CPicShape* frame = count.NextFrame())
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    ++selected;
+    }
+    CViewParentIter iter(this, allLayers ? CViewParentIter::kAllFrames : 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        std::vector<CPicObj*> objects;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected() || child == ActiveText())
+                objects.push_back(child);
+        for (CPicObj* object : objects) {
+            if (preTransform) {
+                object->PreTransform(m);
+                continue;
+            }
+            if (rectTransform) {
+                if (auto* rect = dynamic_cast<CPicRect*>(object)) {
+                    rect->TransformRect(m);
+                    continue;
+                }
+                if (auto* text = dynamic_cast<CPicText*>(object)) {
+                    if (selected == 1)
+                        text->TransformRect(m);
+                    else
+                        text->Transform(m, false, false, false);
+                    continue;
+                }
+            }
+            object->Transform(m, moveOnly, EditMultiple(), false);
+        }
+    }
+}
+
+void CSketchView::TransformSelection(SRECT* from, SRECT* to, bool rectTransform, bool undoable)
+{
+    if (!from || !to || m_playing || !m_page || !ActiveLayer())
+        return;
+    if (undoable) {
+        TransactionDescriptor descriptor(kEditReshape);
+        RunAsUndoStep(m_page, descriptor, [&] { ApplyTransformSelection(from, to, rectTransform); });
+    } else {
+        ApplyTransformSelection(from, to, rectTransform);
+    }
+}
+
+bool CSketchView::SelectionTooLargeForBitmap(const SRECT& to)
+{
+    if (int64_t{to.xmax} - to.xmin <= kMaxBitmapWidth)
+        return false;
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected())
+                if (GraphicEffectInstance* effect = child->GetGraphicEffect(); effect && effect->GetExportAsBitmap())
+                    return true;
+    return false;
+}
+
+void CSketchView::ApplyTransformSelection(SRECT* from, SRECT* to, bool rectTransform)
+{
+    if (!from || !to || m_playing || !m_page || !ActiveLayer())
+        return;
+    if (SelectionTooLargeForBitmap(*to)) {
+        CStringZ text;
+        text.LoadString("$$$/IDS_SYMBOL_BITMAP_ERROR=The selected object is too large for this option. Please "
+                        "reduce the object dimensions to less than 4000 by 4000 pixels.");
+        stagealerts::GetAlerts().ShowCaution(text);
+        return;
+    }
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.a = XformFitScale(int64_t{to->xmax} - to->xmin, int64_t{from->xmax} - from->xmin);
+    m.d = XformFitScale(int64_t{to->ymax} - to->ymin, int64_t{from->ymax} - from->ymin);
+    m.tx = XformClamp32(int64_t{to->xmin} - ((int64_t{from->xmin} * m.a + 0x8000) >> 16));
+    m.ty = XformClamp32(int64_t{to->ymin} - ((int64_t{from->ymin} * m.d + 0x8000) >> 16));
+    TransformSelection(&m, false, false, rectTransform, XformOnlyTranslates(m), false, false);
+}
+
+void CSketchView::NudgeSelectionToPixel(bool wholePixels)
+{
+    if (!m_page)
+        return;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), [&] {
+        ExtractSelection(true, nullptr, false);
+        const int grid = wholePixels ? 20 : std::max<int32_t>(1, GetDevicePixelSize());
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            std::vector<CPicObj*> objects;
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    objects.push_back(child);
+            for (CPicObj* object : objects) {
+                SPOINT point;
+                if (object->HasCenter()) {
+                    object->GetCenter(&point);
+                } else {
+                    CPicBounds b;
+                    object->GetBounds(&b);
+                    if (RectIsEmpty(&b.m_rect))
+                        continue;
+                    point = SPOINT{static_cast<int32_t>((int64_t{b.m_rect.xmin} + b.m_rect.xmax) >> 1),
+                                   static_cast<int32_t>((int64_t{b.m_rect.ymin} + b.m_rect.ymax) >> 1)};
+                }
+                SPOINT snapped;
+                SnapToPixel(false, grid, &point, &snapped);
+                if (auto* bitmap = dynamic_cast<CPicBitmap*>(object)) {
+                    if (CMediaBits* bits = bitmap->GetBits(); bits && bits->Loaded()) {
+                        if (bits->bitmap.width & 1)
+                            snapped.x += 10;
+                        if (bits->bitmap.height & 1)
+                            snapped.y += 10;
+                    }
+                }
+                MATRIX move;
+                MatrixIdentity(&move);
+                move.tx = snapped.x - point.x;
+                move.ty = snapped.y - point.y;
+                if (move.tx || move.ty)
+                    object->Transform(&move, false, EditMultiple(), false);
+            }
+        }
+    });
+    if (SHAPE* dest = DestShape(false, false))
+        ShapeBezierInvalidate(dest, 0);
+}
+
+CPicObj* CSketchView::GetValidTarget(SPOINT* point)
+{
+    CPicPage* page = PageObj();
+    if (!point || !page)
+        return nullptr;
+    const int frameIndex = ActiveFrame();
+    for (int i = 0; i < page->GetNumLayers(); ++i) {
+        CPicLayer* layer = page->GetLayerFromIndex(i);
+        if (!layer || layer->IsHidden() || layer->IsLayerLocked())
+            continue;
+        CPicFrame* frame = layer->FindFrame(frameIndex);
+        if (!frame)
+            continue;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+            if (!child->CanHaveInstanceName() || child->IsSelected())
+                continue;
+            SRECT r;
+            child->GetFrame(&r, 16000);
+            if (RectPointIn(&r, point))
+                return child;
+        }
+    }
+    return nullptr;
+}
