@@ -936,6 +936,37 @@ public:
     // ones, at the active frame) that can carry an instance name, is not
     // selected and whose bounds hold the point; null when none.
     CPicObj* GetValidTarget(SPOINT* point);
+
+    // ----- The Edit menu of the stage (SketchViewEditMenu.cpp). The texts
+    // read "Undo " and "Redo " with the next step's name; false when there
+    // is no such step (or no document).
+    bool CanEditUndo(CString& text);
+    bool CanEditRedo(CString& text);
+    void HandleEditRedo();
+    // Something selected, a selected curve point while curve handles show,
+    // or selected characters of the edited text. Cut follows Copy.
+    bool CanEditCopy();
+    // One "Delete" step: the selected tool takes a Forward Delete key
+    // first; when it does not, the selection is deleted.
+    void HandleEditClear();
+    bool CanEditClear();
+    // Everything on the editable layers, or the edited text's characters as
+    // one "Select All Text" step.
+    void HandleEditSelectAll();
+    bool CanEditSelectAll();
+    void HandleEditDeselectAll();
+    bool CanEditDeselectAll();
+    // One "Duplicate" step: the copies (DuplicateSelection) move 10 device
+    // pixels right and down. Never on a motion tween span.
+    void HandleEditDuplicate();
+    bool CanEditDuplicate();
+    // Makes copies of the selection that become the selection; false when
+    // nothing was copied. The object transfer code gives it its body.
+    virtual bool DuplicateSelection() { return false; }
+    bool CanMoveSelection();
+    // Curve handles show and the destination's drawing has a selected
+    // curve point.
+    bool HasPointSelection();
     // Toggle the document's snapping switches.
     void OnSnapAlign();
     void OnSnapToGrid();
