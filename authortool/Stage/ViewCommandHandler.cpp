@@ -533,15 +533,11 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnEditUndo)
-KESTO_VIEW_LATER_HANDLER(OnEditRedo)
 KESTO_VIEW_LATER_HANDLER(OnEditCut)
 KESTO_VIEW_LATER_HANDLER(OnEditCopy)
 KESTO_VIEW_LATER_HANDLER(OnEditPaste)
 KESTO_VIEW_LATER_HANDLER(OnEditPasteInPlace)
 KESTO_VIEW_LATER_HANDLER(OnEditDuplicate)
-KESTO_VIEW_LATER_HANDLER(OnEditClear)
-KESTO_VIEW_LATER_HANDLER(OnEditDeselectall)
 KESTO_VIEW_LATER_HANDLER(OnEditFindPrev)
 KESTO_VIEW_LATER_HANDLER(OnEditFindAndReplace)
 KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
@@ -588,10 +584,6 @@ KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
-KESTO_VIEW_LATER_HANDLER(OnTransformRotate90CW)
-KESTO_VIEW_LATER_HANDLER(OnTransformRotate90CCW)
-KESTO_VIEW_LATER_HANDLER(OnTransformFlipVertical)
-KESTO_VIEW_LATER_HANDLER(OnTransformFlipHorizontal)
 KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
 KESTO_VIEW_LATER_HANDLER(OnMovetofront)
 KESTO_VIEW_LATER_HANDLER(OnMoveahead)
@@ -661,15 +653,11 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnFindInLibrary)
 KESTO_VIEW_LATER_HANDLER(OnVideoSwap)
 KESTO_VIEW_LATER_HANDLER(OnFont)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditUndo)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditRedo)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditCut)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditCopy)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditPaste)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditPasteInPlace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditDuplicate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditClear)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditDeselectall)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
@@ -715,10 +703,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRotate90CW)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRotate90CCW)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformFlipVertical)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformFlipHorizontal)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
 KESTO_VIEW_LATER_ENABLER(OnUpdateMovetofront)
 KESTO_VIEW_LATER_ENABLER(OnUpdateMoveahead)
@@ -806,7 +790,73 @@ bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 bool ViewCommandHandler::OnEditSelectAll(int32_t)
 {
     if (m_view && !m_textView && !m_actionsPanel)
-        m_view->SelectAll(true, false, true, nullptr, false);
+        m_view->HandleEditSelectAll();
+    return true;
+}
+
+// Undo, Redo, Clear and Deselect All of the stage; the code editors' own
+// are not there yet (disabled).
+bool ViewCommandHandler::OnEditUndo(int32_t)
+{
+    if (m_view && m_activeView && !m_actionsPanel)
+        m_activeView->HandleEditUndo();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditUndo(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = false;
+    if (m_view && m_activeView && !m_actionsPanel) {
+        parms.enabled = m_activeView->CanEditUndo();
+        parms.itemText = m_activeView->GetUndoMenuString();
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnEditRedo(int32_t)
+{
+    if (m_view && m_activeView && !m_actionsPanel)
+        m_activeView->HandleEditRedo();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditRedo(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = false;
+    if (m_view && m_activeView && !m_actionsPanel) {
+        parms.enabled = m_activeView->CanEditRedo();
+        parms.itemText = m_activeView->GetRedoMenuString();
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnEditClear(int32_t)
+{
+    if (m_view && m_activeView && !m_actionsPanel)
+        m_activeView->HandleEditClear();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditClear(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_activeView && !m_actionsPanel && m_activeView->CanEditClear();
+    return true;
+}
+
+bool ViewCommandHandler::OnEditDeselectall(int32_t)
+{
+    if (m_view && !m_textView && !m_actionsPanel)
+        m_view->HandleEditDeselectAll();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditDeselectall(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && !m_textView && !m_actionsPanel && m_view->CanEditDeselectAll();
     return true;
 }
 
@@ -1412,6 +1462,71 @@ void ViewCommandHandler::RebuildGotoSceneItems()
 }
 
 // ----- Transform
+
+namespace {
+
+// Turns (degrees, 16.16) or mirrors the selection about its pivot as one
+// "Reshape" step.
+void TransformSelectionBy(CSketchView* view, SFIXED angle, bool flipX, bool flipY)
+{
+    if (!view || !view->CanApplyTransformToSelection())
+        return;
+    MATRIX m;
+    MatrixIdentity(&m);
+    if (angle)
+        MatrixRotate(&m, angle);
+    if (flipX || flipY)
+        MatrixScale(&m, flipX ? -fixed1 : fixed1, flipY ? -fixed1 : fixed1);
+    view->TransformSelection(&m, true, false, false, false, true);
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnTransformRotate90CW(int32_t)
+{
+    TransformSelectionBy(m_view, 0x5A0000, false, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformRotate90CW(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanApplyTransformToSelection();
+    return true;
+}
+
+bool ViewCommandHandler::OnTransformRotate90CCW(int32_t)
+{
+    TransformSelectionBy(m_view, static_cast<SFIXED>(0xFFA60000u), false, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformRotate90CCW(EnablementParms& parms)
+{
+    return OnUpdateTransformRotate90CW(parms);
+}
+
+bool ViewCommandHandler::OnTransformFlipVertical(int32_t)
+{
+    TransformSelectionBy(m_view, 0, false, true);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformFlipVertical(EnablementParms& parms)
+{
+    return OnUpdateTransformRotate90CW(parms);
+}
+
+bool ViewCommandHandler::OnTransformFlipHorizontal(int32_t)
+{
+    TransformSelectionBy(m_view, 0, true, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformFlipHorizontal(EnablementParms& parms)
+{
+    return OnUpdateTransformRotate90CW(parms);
+}
 
 bool ViewCommandHandler::OnTransformFreeTransform(int32_t)
 {

@@ -568,14 +568,54 @@ bool TarvelSketchView::GetRectSelection(CFrameSelection* out)
     return list && list->GetRectSelection(out);
 }
 
-bool TarvelSketchView::HandleEditClear()
+bool TarvelSketchView::HandleEditUndo()
 {
-    return onEditClear ? onEditClear() : false;
+    CSketchView::HandleEditUndo();
+    return true;
 }
 
-bool TarvelSketchView::CanEditClear()
+bool TarvelSketchView::CanEditUndo()
 {
-    return GetSelectionCount() > 0;
+    CString text;
+    return CSketchView::CanEditUndo(text);
+}
+
+std::u16string TarvelSketchView::GetUndoMenuString()
+{
+    CString text;
+    CSketchView::CanEditUndo(text);
+    return text.Str();
+}
+
+bool TarvelSketchView::HandleEditRedo()
+{
+    CSketchView::HandleEditRedo();
+    return true;
+}
+
+bool TarvelSketchView::CanEditRedo()
+{
+    CString text;
+    return CSketchView::CanEditRedo(text);
+}
+
+std::u16string TarvelSketchView::GetRedoMenuString()
+{
+    CString text;
+    CSketchView::CanEditRedo(text);
+    return text.Str();
+}
+
+bool TarvelSketchView::HandleEditClear()
+{
+    CSketchView::HandleEditClear();
+    return true;
+}
+
+bool TarvelSketchView::HandleEditSelectAll()
+{
+    CSketchView::HandleEditSelectAll();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
