@@ -936,6 +936,17 @@ public:
     // ones, at the active frame) that can carry an instance name, is not
     // selected and whose bounds hold the point; null when none.
     CPicObj* GetValidTarget(SPOINT* point);
+    // Replaces the objects (the selection) with one bitmap of them, placed
+    // in the keyframe of the last object's layer and selected. The objects
+    // are rendered from a scratch page with undo off; they go back where
+    // they were (with their blend modes) whatever the rendering does, and a
+    // refused rendering changes nothing. The caller holds the undo step.
+    void ConvertSelectionToBitmap(std::vector<CPicObj*>& objects);
+    // Renders a page's content within `bounds` into a new library bitmap
+    // and answers an instance of it (null when refused).
+    virtual class CPicBitmap* RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds);
+    // Toggles the relative tab-order display of the document.
+    void OnShowTabOrderRelative();
 
     // ----- The Edit menu of the stage (SketchViewEditMenu.cpp). The texts
     // read "Undo " and "Redo " with the next step's name; false when there

@@ -3,6 +3,8 @@
 // the target a dragged instance would snap onto.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
@@ -10,7 +12,9 @@
 #include "DrawingTools/SNAP.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicBitmap.h"
@@ -252,4 +256,134 @@ CPicObj* CSketchView::GetValidTarget(SPOINT* point)
         }
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The selection as one bitmap
+
+CPicBitmap* CSketchView::RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds)
+{
+    SRGB none;
+    none.all = 0xFFFFFFFFu;
+    return GraphicEffectInstance::CreateBitmapFromPage(doc, page, &bounds, none, true, true, 0, 0, CString(),
+                                                       nullptr);
+}
+
+void CSketchView::ConvertSelectionToBitmap(std::vector<CPicObj*>& objects)
+{
+    CSketchDoc* doc = GetDocument();
+    CPicObj* dest = DestParent(false, false);
+    if (objects.empty() || !doc || !dest)
+        return;
+    if (CPicObj* text = ActiveText()) {
+        ActivateText(nullptr);
+        text->Select(false, true);
+    }
+
+    // Where each object came from, and the blend mode it had.
+    struct Home {
+        CPicObj* object;
+        CPicObj* parent;
+        CPicObj* previous;
+        bool hadEffect;
+        uint8_t blendMode;
+    };
+    // Puts every object back where it was and frees the scratch page with
+    // undo off, then brings undo back; also when the rendering throws.
+    struct ScratchGuard {
+        CSketchDoc* doc;
+        std::vector<Home> homes;
+        std::unique_ptr<CDocumentPage> page;
+        CUndoTransaction* savedUndo = CUndoTransaction::theUndo;
+        bool savedDisabled = CUndoTransaction::m_undoDisabled;
+        explicit ScratchGuard(CSketchDoc* d) : doc(d)
+        {
+            CUndoTransaction::theUndo = nullptr;
+            CUndoTransaction::m_undoDisabled = true;
+        }
+        ~ScratchGuard()
+        {
+            CUndoTransaction::theUndo = nullptr;
+            CUndoTransaction::m_undoDisabled = true;
+            for (auto it = homes.rbegin(); it != homes.rend(); ++it) {
+                if (it->hadEffect)
+                    if (GraphicEffectInstance* effect = it->object->GetGraphicEffect())
+                        effect->SetBlendMode(it->blendMode);
+                it->object->Orphan();
+                if (it->previous)
+                    it->parent->AddChild(it->object, CPicObj::kAfterSibling, it->previous);
+                else
+                    it->parent->AddChild(it->object, CPicObj::kFirst);
+            }
+            if (page)
+                page->FreeContents();
+            page.reset();
+            CUndoTransaction::theUndo = savedUndo;
+            CUndoTransaction::m_undoDisabled = savedDisabled;
+        }
+        ScratchGuard(const ScratchGuard&) = delete;
+        ScratchGuard& operator=(const ScratchGuard&) = delete;
+    };
+
+    CPicBitmap* bitmap = nullptr;
+    {
+        ScratchGuard guard(doc);
+        guard.page = std::make_unique<CDocumentPage>(doc);
+        auto* content = new CPicPage;
+        guard.page->SetContent(content);
+        auto* layer = new CPicLayer;
+        content->AddChild(layer, CPicObj::kLast);
+        CPicFrame* frame = layer->Create();
+        frame->SetDuration(1);
+        for (CPicObj* object : objects) {
+            CPicObj* parent = object ? object->GetParent() : nullptr;
+            if (!parent)
+                continue;
+            GraphicEffectInstance* effect = object->GetGraphicEffect();
+            guard.homes.push_back(Home{object, parent, object->GetPrev(), effect != nullptr,
+                                       static_cast<uint8_t>(effect ? effect->GetBlendMode() : 0)});
+            object->Orphan();
+            frame->AddChild(object, CPicObj::kLast);
+        }
+        if (guard.homes.empty())
+            return;
+        if (auto* key = dynamic_cast<CPicFrame*>(guard.homes.back().parent))
+            dest = key;
+        CPicBounds b;
+        content->GetBounds(&b, false, true);
+        SRECT bounds = b.m_rect;
+        if (RectIsEmpty(&bounds))
+            return;
+        if (bounds.xmax == bounds.xmin)
+            ++bounds.xmax;
+        if (bounds.ymax == bounds.ymin)
+            ++bounds.ymax;
+        if (int64_t{bounds.xmax} - bounds.xmin <= 79989 && int64_t{bounds.ymax} - bounds.ymin <= 79989)
+            for (const Home& home : guard.homes)
+                if (GraphicEffectInstance* effect = home.object->GetGraphicEffect())
+                    effect->SetBlendMode(1);
+        bitmap = RenderPageToBitmap(doc, content, bounds);
+    }
+    if (!bitmap)
+        return;
+    DeleteSelection(false);
+    dest->AddChild(bitmap, CPicObj::kLast);
+    bitmap->Select(true, false);
+}
+
+void CSketchView::OnShowTabOrderRelative()
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    int mode = doc->GetTabOrderMode();
+    if (mode & 2) {
+        mode &= ~2;
+        if (!(mode & 4))
+            mode |= 1;
+    } else {
+        mode = (mode & ~3) | 2;
+    }
+    doc->SetTabOrderMode(mode);
+    InvalidateDocRect(nullptr, false, false);
 }

@@ -6,7 +6,10 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicUpdate.h"
@@ -192,6 +195,108 @@ TEST(SketchViewTransform, ValidTargetUnderAPoint)
     EXPECT_EQ(nullptr, s.view.GetValidTarget(&inside));
     selected->SetSelected(false);
     EXPECT_EQ(selected, s.view.GetValidTarget(&inside));
+}
+
+} // namespace
+
+namespace {
+
+// A view whose rendering of the scratch page throws, or counts.
+class RenderingView : public TestSketchView
+{
+public:
+    CPicBitmap* RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds) override
+    {
+        ++renders;
+        if (throwOnRender)
+            throw std::bad_alloc();
+        return TestSketchView::RenderPageToBitmap(doc, page, bounds);
+    }
+    int renders = 0;
+    bool throwOnRender = false;
+};
+
+struct BitmapScene {
+    StageDocument d;
+    CPicLayer* top = d.AddLayer({1});
+    CPicLayer* bottom = d.AddLayer({1});
+    RenderingView view;
+    CPicShape* a = nullptr;
+    CPicShape* b = nullptr;
+    CPicShape* kept = nullptr;
+    BitmapScene()
+    {
+        top->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+        a = Box(top, SRECT{0, 400, 0, 400}, true);
+        kept = Box(top, SRECT{1000, 1400, 0, 400}, false);
+        b = Box(bottom, SRECT{200, 800, 200, 800}, true);
+    }
+    static CPicShape* Box(CPicLayer* layer, SRECT r, bool selected)
+    {
+        auto* box = new CPicShape(false);
+        layer->FindFrame(0)->AddChild(box);
+        AddFilledRect(box, r, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        box->SetSelected(selected);
+        return box;
+    }
+    static std::vector<CPicObj*> Children(CPicLayer* layer)
+    {
+        std::vector<CPicObj*> out;
+        for (CPicObj* c = layer->FindFrame(0)->GetFirstChild(); c; c = c->GetNext())
+            out.push_back(c);
+        return out;
+    }
+};
+
+TEST(SketchViewToBitmap, TheBitmapGoesToTheLastObjectsLayer)
+{
+    BitmapScene s;
+    // The selection as the convert command passes it, the bottom layer's
+    // object last.
+    std::vector<CPicObj*> objects{s.a, s.b};
+    s.view.ConvertSelectionToBitmap(objects);
+    EXPECT_EQ(1, s.view.renders);
+    // The top layer keeps only the unselected box; the bottom one holds the
+    // bitmap alone, selected.
+    EXPECT_EQ(std::vector<CPicObj*>{s.kept}, BitmapScene::Children(s.top));
+    const auto lower = BitmapScene::Children(s.bottom);
+    ASSERT_EQ(1u, lower.size());
+    EXPECT_NE(nullptr, dynamic_cast<CPicBitmap*>(lower[0]));
+    EXPECT_TRUE(lower[0]->IsSelected());
+}
+
+TEST(SketchViewToBitmap, AThrowingRenderPutsEverythingBackAndUndoOn)
+{
+    BitmapScene s;
+    s.view.throwOnRender = true;
+    const auto topBefore = BitmapScene::Children(s.top);
+    const auto bottomBefore = BitmapScene::Children(s.bottom);
+    std::vector<CPicObj*> objects = s.view.GetSelectedStageObjects();
+    EXPECT_THROW(s.view.ConvertSelectionToBitmap(objects), std::bad_alloc);
+    EXPECT_EQ(topBefore, BitmapScene::Children(s.top));
+    EXPECT_EQ(bottomBefore, BitmapScene::Children(s.bottom));
+    EXPECT_TRUE(s.a->IsSelected());
+    EXPECT_TRUE(s.b->IsSelected());
+    EXPECT_FALSE(CUndoTransaction::m_undoDisabled);
+    // Undo records again: a Clear is one step.
+    s.view.HandleEditClear();
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.d.doc.GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(1u, undo.size());
+}
+
+TEST(SketchViewToBitmap, RelativeTabOrderToggles)
+{
+    BitmapScene s;
+    s.d.doc.SetTabOrderMode(0);
+    s.view.OnShowTabOrderRelative();
+    EXPECT_EQ(2, s.d.doc.GetTabOrderMode());
+    s.view.OnShowTabOrderRelative();
+    EXPECT_EQ(1, s.d.doc.GetTabOrderMode());
 }
 
 } // namespace
