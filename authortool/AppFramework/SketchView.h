@@ -945,6 +945,10 @@ public:
     // Renders a page's content within `bounds` into a new library bitmap
     // and answers an instance of it (null when refused).
     virtual class CPicBitmap* RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds);
+    // Modify > Convert to Bitmap: the selection (its selected drawing parts
+    // lifted first) becomes one bitmap, as one step.
+    void OnConvertSelectionToBitmap();
+    bool CanConvertSelectionToBitmap();
     // Toggles the relative tab-order display of the document.
     void OnShowTabOrderRelative();
 

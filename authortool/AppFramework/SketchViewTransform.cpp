@@ -387,3 +387,26 @@ void CSketchView::OnShowTabOrderRelative()
     doc->SetTabOrderMode(mode);
     InvalidateDocRect(nullptr, false, false);
 }
+
+void CSketchView::OnConvertSelectionToBitmap()
+{
+    if (!m_page || !CanConvertSelectionToBitmap())
+        return;
+    constexpr int kEditConvertToBitmap = 306;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditConvertToBitmap), [&] {
+        ExtractSelection(true, nullptr, false);
+        std::vector<CPicObj*> objects;
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    objects.push_back(child);
+        ConvertSelectionToBitmap(objects);
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+bool CSketchView::CanConvertSelectionToBitmap()
+{
+    return !m_playing && !ActiveText() && HasSelection(kSelShapeOrDrawing | kSelObject, false);
+}

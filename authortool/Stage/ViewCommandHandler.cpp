@@ -557,7 +557,6 @@ KESTO_VIEW_LATER_HANDLER(OnInsertNewSymbol)
 KESTO_VIEW_LATER_HANDLER(OnInsertScene)
 KESTO_VIEW_LATER_HANDLER(OnModifyDocument)
 KESTO_VIEW_LATER_HANDLER(OnModifyConvertToSymbol)
-KESTO_VIEW_LATER_HANDLER(OnModifyConvertToBitmap)
 KESTO_VIEW_LATER_HANDLER(OnModifyBreakApart)
 KESTO_VIEW_LATER_HANDLER(OnModifyGroup)
 KESTO_VIEW_LATER_HANDLER(OnModifyUngroup)
@@ -677,7 +676,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateInsertNewSymbol)
 KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyDocument)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyConvertToSymbol)
-KESTO_VIEW_LATER_ENABLER(OnUpdateModifyConvertToBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyBreakApart)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyGroup)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyUngroup)
@@ -1462,6 +1460,20 @@ void ViewCommandHandler::RebuildGotoSceneItems()
 }
 
 // ----- Transform
+
+bool ViewCommandHandler::OnModifyConvertToBitmap(int32_t)
+{
+    if (m_view)
+        m_view->OnConvertSelectionToBitmap();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateModifyConvertToBitmap(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanConvertSelectionToBitmap();
+    return true;
+}
 
 namespace {
 

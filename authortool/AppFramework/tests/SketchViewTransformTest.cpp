@@ -289,6 +289,24 @@ TEST(SketchViewToBitmap, AThrowingRenderPutsEverythingBackAndUndoOn)
     EXPECT_EQ(1u, undo.size());
 }
 
+TEST(SketchViewToBitmap, TheCommandIsOneStepThatUndoes)
+{
+    BitmapScene s;
+    ASSERT_TRUE(s.view.CanConvertSelectionToBitmap());
+    const auto topBefore = BitmapScene::Children(s.top);
+    const auto bottomBefore = BitmapScene::Children(s.bottom);
+    s.view.OnConvertSelectionToBitmap();
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.d.doc.GetUndoDescriptors(undo, redo, out);
+    ASSERT_EQ(1u, undo.size());
+    EXPECT_EQ("Convert to Bitmap", undo.back().GetUndoString().ToUtf8());
+    EXPECT_EQ(std::vector<CPicObj*>{s.kept}, BitmapScene::Children(s.top));
+    s.view.HandleEditUndo();
+    EXPECT_EQ(topBefore, BitmapScene::Children(s.top));
+    EXPECT_EQ(bottomBefore, BitmapScene::Children(s.bottom));
+}
+
 TEST(SketchViewToBitmap, RelativeTabOrderToggles)
 {
     BitmapScene s;

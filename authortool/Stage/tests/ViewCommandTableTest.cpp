@@ -341,7 +341,7 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     box->SetObjectBits(CPicShape::kDrawingObject);
     handler->ActivateView(&drawing);
     const char16_t* rows[] = {u"Transform.Rotate90CW", u"Transform.Rotate90CCW", u"Transform.FlipVertical",
-                              u"Transform.FlipHorizontal", u"Edit.DeselectAll"};
+                              u"Transform.FlipHorizontal", u"Edit.DeselectAll", u"Modify.ConvertToBitmap"};
     for (const char16_t* name : rows) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         EXPECT_FALSE(Ask(name).enabled);
