@@ -949,6 +949,12 @@ public:
     // lifted first) becomes one bitmap, as one step.
     void OnConvertSelectionToBitmap();
     bool CanConvertSelectionToBitmap();
+    // Moves the selection by whole pixels with pixel snapping, else by
+    // screen pixels in the edited symbol's own space, as one step.
+    void NudgeSelection(int dx, int dy);
+    // The arrow keys without Command or Option nudge the selection 1 pixel
+    // (10 with Shift); true when the key was used.
+    bool HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option);
     // Toggles the relative tab-order display of the document.
     void OnShowTabOrderRelative();
 

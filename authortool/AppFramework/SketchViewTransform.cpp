@@ -410,3 +410,78 @@ bool CSketchView::CanConvertSelectionToBitmap()
 {
     return !m_playing && !ActiveText() && HasSelection(kSelShapeOrDrawing | kSelObject, false);
 }
+
+// ---------------------------------------------------------------------------
+// Nudging by keys
+
+void CSketchView::NudgeSelection(int dx, int dy)
+{
+    if (!m_page)
+        return;
+    MATRIX inverse;
+    const MATRIX inPlace = GetInPlaceMatrix();
+    MatrixInvert(&inPlace, &inverse);
+    SPOINT move;
+    SPOINT origin{0, 0};
+    if (DoPixelSnapping(this)) {
+        move = SPOINT{dx * 20, dy * 20};
+    } else {
+        const int32_t size = std::max<int32_t>(1, GetDevicePixelSize());
+        const SPOINT step{dx * size, dy * size};
+        SPOINT a, b;
+        MatrixTransformPoint(&inverse, &step, &a);
+        MatrixTransformPoint(&inverse, &origin, &b);
+        move = SPOINT{a.x - b.x, a.y - b.y};
+        origin = b;
+    }
+    MATRIX translate;
+    MatrixIdentity(&translate);
+    translate.tx = move.x;
+    translate.ty = move.y;
+    constexpr int kEditNudge = 175;
+    constexpr int kNudgeKind = 260;
+    TransactionDescriptor descriptor(kEditNudge);
+    descriptor.SetArguments(1, move);
+    TransactionBlock block(m_page);
+    block.BeginTransaction(kNudgeKind, descriptor);
+    try {
+        TransformSelection(&translate, false, false, false, true, false, false);
+        if (SelProxyCount() > 0) {
+            MATRIX proxy;
+            GetSelProxyMat(&proxy);
+            MatrixConcat(&proxy, &translate, &proxy);
+            SetSelProxyMat(&proxy);
+        }
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        throw;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        throw;
+    }
+    block.EndTransaction();
+    UpdateHandles();
+}
+
+bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option)
+{
+    const int units = shift ? 10 : 1;
+    if (second || option)
+        return false;
+    switch (key) {
+    case 123:
+        NudgeSelection(-units, 0);
+        return true;
+    case 124:
+        NudgeSelection(units, 0);
+        return true;
+    case 126:
+        NudgeSelection(0, -units);
+        return true;
+    case 125:
+        NudgeSelection(0, units);
+        return true;
+    default:
+        return false;
+    }
+}

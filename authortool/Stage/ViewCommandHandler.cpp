@@ -634,14 +634,6 @@ KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingIncrease)
 KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingDecrease)
 KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingReset)
 KESTO_VIEW_LATER_HANDLER(OnTextScrollable)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveLeft)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveLeftFast)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveUp)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveUpFast)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveRight)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveRightFast)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveDown)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveDownFast)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
@@ -747,7 +739,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignRight)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignJustify)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextLetterSpacing)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextScrollable)
-KESTO_VIEW_LATER_ENABLER(OnUpdateMoveSelection)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
@@ -1460,6 +1451,32 @@ void ViewCommandHandler::RebuildGotoSceneItems()
 }
 
 // ----- Transform
+
+// ----- Move Selection: 1 pixel, 10 fast.
+
+bool ViewCommandHandler::OnUpdateMoveSelection(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && !m_textView && !m_actionsPanel && m_view->CanMoveSelection();
+    return true;
+}
+
+#define KESTO_VIEW_NUDGE_HANDLER(name, dx, dy)                                                                  \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        if (m_view && !m_textView && !m_actionsPanel && m_view->CanMoveSelection())                             \
+            m_view->NudgeSelection(dx, dy);                                                                     \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveLeft, -1, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveLeftFast, -10, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveUp, 0, -1)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveUpFast, 0, -10)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveRight, 1, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveRightFast, 10, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveDown, 0, 1)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveDownFast, 0, 10)
+#undef KESTO_VIEW_NUDGE_HANDLER
 
 bool ViewCommandHandler::OnModifyConvertToBitmap(int32_t)
 {

@@ -521,8 +521,7 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
             return CommonKeys(code, mods);
         if (tool && tool->KeyDown(this, event.GetCharacter(), code, 0, 0, 0))
             return true;
-        // Moving the selection by keys belongs to the navigation handler
-        // of text and selection edits; the key counts as used.
+        HandleNavigationKeyDown(static_cast<unsigned>(code), 0, 0, false, false, false);
         return true;
     }
     if (tool && tool->KeyDown(this, event.GetCharacter(), code, Flag(mods, nubraui::ui::kModOption),

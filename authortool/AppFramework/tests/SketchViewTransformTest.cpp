@@ -318,3 +318,41 @@ TEST(SketchViewToBitmap, RelativeTabOrderToggles)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SketchViewNudge, ArrowKeysMoveScreenPixelsOrWholePixels)
+{
+    struct Case {
+        const char* name;
+        SFIXED scale;
+        bool pixelSnap;
+        unsigned key;
+        bool shift;
+        int32_t tx, ty;
+    };
+    const Case cases[] = {
+        {"Right at 100 %", 3277, false, 124, false, 20, 0},
+        {"Shift+Right at 100 %", 3277, false, 124, true, 200, 0},
+        {"Up at 200 %", 6554, false, 126, false, 0, -10},
+        {"Left at 200 % with pixel snapping", 6554, true, 123, false, -20, 0},
+        {"Shift+Down at 50 %", 1638, false, 125, true, 0, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XformScene s;
+        s.view.Zoom(c.scale, nullptr);
+        s.d.doc.SetSnapToPixels(c.pixelSnap ? 1 : 0);
+        XformProbe* probe = s.Add(SRECT{0, 1000, 0, 1000});
+        EXPECT_TRUE(s.view.HandleNavigationKeyDown(c.key, 0, 0, c.shift, false, false));
+        ASSERT_EQ(1u, probe->got.size());
+        EXPECT_EQ(c.tx, probe->got[0].tx);
+        EXPECT_EQ(c.ty, probe->got[0].ty);
+        const auto undo = s.Undo();
+        ASSERT_EQ(1u, undo.size());
+    }
+    XformScene s;
+    EXPECT_FALSE(s.view.HandleNavigationKeyDown(124, 0, 0, false, true, false));
+}
+
+} // namespace

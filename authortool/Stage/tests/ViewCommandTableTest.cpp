@@ -317,7 +317,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
           u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left", u"Control.Play",
           u"Control.PlayAllScenes", u"TextSize.Size12", u"TextStyle.Bold",
-          u"TextAlign.Center", u"LetterSpacing.Reset", u"Edit.MoveSelectionUp", u"DebugMovie.Debug",
+          u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
           u"ViewCommand.SwapVideo"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         const Answer a = Ask(name);
@@ -341,7 +341,8 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     box->SetObjectBits(CPicShape::kDrawingObject);
     handler->ActivateView(&drawing);
     const char16_t* rows[] = {u"Transform.Rotate90CW", u"Transform.Rotate90CCW", u"Transform.FlipVertical",
-                              u"Transform.FlipHorizontal", u"Edit.DeselectAll", u"Modify.ConvertToBitmap"};
+                              u"Transform.FlipHorizontal", u"Edit.DeselectAll", u"Modify.ConvertToBitmap",
+                              u"Edit.MoveSelectionRightFast"};
     for (const char16_t* name : rows) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         EXPECT_FALSE(Ask(name).enabled);
