@@ -13,7 +13,9 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
+#include "Stage/InPlaceObj.h"
 
 namespace {
 
@@ -353,6 +355,46 @@ TEST(SketchViewNudge, ArrowKeysMoveScreenPixelsOrWholePixels)
     }
     XformScene s;
     EXPECT_FALSE(s.view.HandleNavigationKeyDown(124, 0, 0, false, true, false));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SketchViewNudge, InsideASymbolEditedInPlaceThroughItsInverseMatrix)
+{
+    StageDocument d;
+    CDocumentPage symbol{&d.doc};
+    auto* symbolContent = new CPicPage;
+    symbol.SetContent(symbolContent);
+    symbol.SetSymbolNumber(1);
+    CPicLayer* sceneLayer = d.AddLayer({1});
+    auto* instance = new CPicSymbol(false);
+    sceneLayer->FindFrame(0)->AddChild(instance);
+    MATRIX doubled{2 * fixed1, 0, 0, 2 * fixed1, 2000, 3000};
+    instance->SetMatrix(&doubled);
+    auto* layer = new CPicLayer;
+    symbolContent->AddChild(layer, CPicObj::kLast);
+    CPicFrame* frame = layer->Create();
+    frame->SetDuration(1);
+    layer->SetCurrent();
+    auto* probe = new XformProbe(SRECT{0, 200, 0, 200});
+    frame->AddChild(probe);
+    probe->SetSelected(true);
+
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.Zoom(3277, nullptr);
+    view.ShowPageInPlace(&symbol);
+    auto* level = new CInPlaceObj(&view, d.content, instance, 0);
+    view.PushInPlaceStack(&level);
+    // One screen pixel (20 twips) is 10 twips inside the doubled symbol.
+    view.NudgeSelection(1, 0);
+    ASSERT_EQ(1u, probe->got.size());
+    EXPECT_EQ(10, probe->got[0].tx);
+    EXPECT_EQ(0, probe->got[0].ty);
+    view.ClearInPlaceStack();
+    symbol.FreeContents();
 }
 
 } // namespace
