@@ -7,6 +7,7 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "SketchViewFixture.h"
 
@@ -129,6 +130,30 @@ TEST(SketchViewEditMenu, DuplicateMovesTenDevicePixels)
         EXPECT_EQ(c.offset, probe->got[0].ty);
         EXPECT_EQ("on Undo Duplicate", s.UndoText());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SketchViewEditMenu, SelectAllWhileEditingTextIsOneStep)
+{
+    EditMenuScene s;
+    auto* text = new CPicText;
+    s.frame->AddChild(text);
+    text->SetText(CString(u"Hello"));
+    s.view.ActivateText(text);
+    EXPECT_TRUE(s.view.CanEditSelectAll());
+    EXPECT_FALSE(s.view.CanEditClear());
+    EXPECT_TRUE(s.view.CanEditDeselectAll());
+    s.view.HandleEditSelectAll();
+    EXPECT_TRUE(text->HasSelection());
+    EXPECT_EQ(0, text->selStart);
+    EXPECT_EQ(5, text->selEnd);   // every character; the closing paragraph mark is not selectable
+    EXPECT_TRUE(s.view.CanEditClear());
+    EXPECT_EQ("on Undo Select All Text", s.UndoText());
+    s.view.HandleEditDeselectAll();
+    EXPECT_EQ(nullptr, s.view.ActiveText());
 }
 
 } // namespace
