@@ -567,6 +567,12 @@ bool TarvelSketchView::GetRectSelection(CFrameSelection* out)
     return list && list->GetRectSelection(out);
 }
 
+bool TarvelSketchView::TrackControlAlwaysShowMarkers()
+{
+    tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl();
+    return track && track->AlwaysShowMarkers();
+}
+
 bool TarvelSketchView::HandleEditUndo()
 {
     CSketchView::HandleEditUndo();

@@ -90,6 +90,9 @@ public:
     tarvel::TarvelTrackControl* GenerallyDontUseThisTrackControl() override;
     CFrameSelectionList* GetFrameSelectionList() override;
     bool GetRectSelection(CFrameSelection* out) override;
+    // The Timeline panel's track control always shows the onion-skin
+    // markers; false without one.
+    bool TrackControlAlwaysShowMarkers();
 
     // ----- Playback and frames.
     void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }

@@ -409,6 +409,7 @@ TEST_F(StageNodeTest, TheFrameSelectionIsTheTimelinePanelsWhileOneIsOpen)
     EXPECT_EQ(view->GenerallyDontUseThisTrackControl(), nullptr);
     EXPECT_EQ(view->GetFrameSelectionList(), nullptr);
     EXPECT_FALSE(view->GetRectSelection(&rect));
+    EXPECT_FALSE(view->TrackControlAlwaysShowMarkers());
 
     CPicPage* scene = view->PageObj();
     ASSERT_TRUE(scene);
@@ -418,6 +419,9 @@ TEST_F(StageNodeTest, TheFrameSelectionIsTheTimelinePanelsWhileOneIsOpen)
     track.SetViewForTimeline(view.get());
     tarvel::SetTimelineTrackControl(&track);
     EXPECT_EQ(view->GenerallyDontUseThisTrackControl(), &track);
+    EXPECT_FALSE(view->TrackControlAlwaysShowMarkers());
+    track.SetAlwaysShowMarkers(true);
+    EXPECT_TRUE(view->TrackControlAlwaysShowMarkers());
     EXPECT_EQ(view->GetFrameSelectionList(), track.GetFrameSelectionList());
     EXPECT_EQ(static_cast<CSketchView*>(view.get())->GetFrameSelectionList(), track.GetFrameSelectionList());
     EXPECT_FALSE(view->GetRectSelection(&rect)) << "nothing selected";
