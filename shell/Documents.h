@@ -59,6 +59,27 @@ public:
     virtual bool HandleFileRevert();
     virtual bool CanFileRevert() const;
 
+    // The Edit menu of the document's view: each handler answers whether it
+    // handled the command, each enabler whether the item is available; the
+    // Undo and Redo texts name the next step. A view without them has every
+    // item disabled.
+    virtual bool HandleEditUndo() { return false; }
+    virtual bool CanEditUndo() { return false; }
+    virtual std::u16string GetUndoMenuString() { return {}; }
+    virtual bool HandleEditRedo() { return false; }
+    virtual bool CanEditRedo() { return false; }
+    virtual std::u16string GetRedoMenuString() { return {}; }
+    virtual bool HandleEditCut() { return false; }
+    virtual bool CanEditCut() { return false; }
+    virtual bool HandleEditCopy() { return false; }
+    virtual bool CanEditCopy() { return false; }
+    virtual bool HandleEditPaste() { return false; }
+    virtual bool CanEditPaste() { return false; }
+    virtual bool HandleEditClear() { return false; }
+    virtual bool CanEditClear() { return false; }
+    virtual bool HandleEditSelectAll() { return false; }
+    virtual bool CanEditSelectAll() { return false; }
+
 private:
     BaseDocument& m_document;
 };

@@ -500,6 +500,24 @@ public:
     bool GetSnapToObjects() const { return m_snapToObjects; }
     int32_t GetSnapToPixels() const { return m_snapToPixels; }
     bool GetSnapAlign() const { return m_snapAlign; }
+    // The snap-align settings: centre alignment in x (vertical centre) and
+    // in y, and the spacings in whole pixels.
+    bool GetSnapAlignVCenter() const { return m_snapAlignVCenter; }
+    bool GetSnapAlignHCenter() const { return m_snapAlignHCenter; }
+    int32_t GetSnapAlignHSpacing() const { return m_snapAlignHSpacing; }
+    int32_t GetSnapAlignVSpacing() const { return m_snapAlignVSpacing; }
+    int32_t GetSnapAlignBorderSpacing() const { return m_snapAlignBorderSpacing; }
+    void SetSnapAlignCenters(bool vertical, bool horizontal)
+    {
+        m_snapAlignVCenter = vertical;
+        m_snapAlignHCenter = horizontal;
+    }
+    void SetSnapAlignSpacings(int32_t horizontal, int32_t vertical, int32_t border)
+    {
+        m_snapAlignHSpacing = horizontal;
+        m_snapAlignVSpacing = vertical;
+        m_snapAlignBorderSpacing = border;
+    }
     int32_t GetRulerUnits() const { return m_rulerUnits; }
     void SetUnitType(int32_t units) { m_rulerUnits = units; }
     // Whether the document's stage tabs show their rulers (1 shows them):

@@ -862,6 +862,13 @@ public:
     void ShowSnapAlignGuide(const SnapAlignGuide& guide);
     // Ends the display of the guides (their area is redrawn).
     void ClearSnapAlignGuide();
+    // (SketchViewSnapAlign.cpp.) The correction to add to a drag `offset` of
+    // the selection's rectangle `bounds` so that it lines up with another
+    // object's edge or centre, keeps the document's spacing from it, or
+    // keeps the border spacing from the stage edge; an axis without a
+    // candidate gets 0. True when a guide line was found; the lines are
+    // shown when the document's snap-align guides are.
+    bool GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta);
     bool SnapAlignGuideVisible() const { return m_snapAlignVisible; }
     const SnapAlignGuide& GetSnapAlignGuide() const { return m_snapAlign; }
 
@@ -903,6 +910,84 @@ public:
     bool CanModifyShapeSelection(bool objectsToo, bool bezierToo);
     // The view's Undo: the free transform tool stays the chosen tool.
     void HandleEditUndo();
+
+    // ----- Transforming the selection (SketchViewTransform.cpp).
+    // Applies `m` to the selected objects of the editable frames (every
+    // layer with `allLayers`), the selected parts of their drawings lifted
+    // first. With `aboutCentre` the matrix turns about the selection's pivot
+    // (the one object's transformation point, else the bounds' centre) and
+    // its own translation is replaced. `preTransform` applies it inside the
+    // objects; `rectTransform` lets rectangle primitives and texts reshape
+    // instead of taking a matrix. With `undoable` one "Reshape" step.
+    void TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform, bool moveOnly,
+                            bool undoable, bool allLayers = false);
+    void ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly, bool allLayers);
+    // Fits the selection from one rectangle into another (a side below one
+    // pixel counts as one); with `undoable` one "Reshape" step. A target
+    // wider than 79999 twips with an object exported as a bitmap is refused
+    // with a caution.
+    void TransformSelection(SRECT* from, SRECT* to, bool rectTransform, bool undoable);
+    void ApplyTransformSelection(SRECT* from, SRECT* to, bool rectTransform);
+    // Moves each selected object's transformation point (or bounds' centre)
+    // onto the pixel grid (whole document pixels, else device pixels), a
+    // bitmap of odd pixel size to the pixel's centre, as one step.
+    void NudgeSelectionToPixel(bool wholePixels);
+    // The first object (layers from the top, skipping hidden and locked
+    // ones, at the active frame) that can carry an instance name, is not
+    // selected and whose bounds hold the point; null when none.
+    CPicObj* GetValidTarget(SPOINT* point);
+    // Replaces the objects (the selection) with one bitmap of them, placed
+    // in the keyframe of the last object's layer and selected. The objects
+    // are rendered from a scratch page with undo off; they go back where
+    // they were (with their blend modes) whatever the rendering does, and a
+    // refused rendering changes nothing. The caller holds the undo step.
+    void ConvertSelectionToBitmap(std::vector<CPicObj*>& objects);
+    // Renders a page's content within `bounds` into a new library bitmap
+    // and answers an instance of it (null when refused).
+    virtual class CPicBitmap* RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds);
+    // Modify > Convert to Bitmap: the selection (its selected drawing parts
+    // lifted first) becomes one bitmap, as one step.
+    void OnConvertSelectionToBitmap();
+    bool CanConvertSelectionToBitmap();
+    // Moves the selection by whole pixels with pixel snapping, else by
+    // screen pixels in the edited symbol's own space, as one step.
+    void NudgeSelection(int dx, int dy);
+    // The arrow keys without Command or Option nudge the selection 1 pixel
+    // (10 with Shift); true when the key was used.
+    bool HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option);
+    // Toggles the relative tab-order display of the document.
+    void OnShowTabOrderRelative();
+
+    // ----- The Edit menu of the stage (SketchViewEditMenu.cpp). The texts
+    // read "Undo " and "Redo " with the next step's name; false when there
+    // is no such step (or no document).
+    bool CanEditUndo(CString& text);
+    bool CanEditRedo(CString& text);
+    void HandleEditRedo();
+    // Something selected, a selected curve point while curve handles show,
+    // or selected characters of the edited text. Cut follows Copy.
+    bool CanEditCopy();
+    // One "Delete" step: the selected tool takes a Forward Delete key
+    // first; when it does not, the selection is deleted.
+    void HandleEditClear();
+    bool CanEditClear();
+    // Everything on the editable layers, or the edited text's characters as
+    // one "Select All Text" step.
+    void HandleEditSelectAll();
+    bool CanEditSelectAll();
+    void HandleEditDeselectAll();
+    bool CanEditDeselectAll();
+    // One "Duplicate" step: the copies (DuplicateSelection) move 10 device
+    // pixels right and down. Never on a motion tween span.
+    void HandleEditDuplicate();
+    bool CanEditDuplicate();
+    // Makes copies of the selection that become the selection; false when
+    // nothing was copied. The object transfer code gives it its body.
+    virtual bool DuplicateSelection() { return false; }
+    bool CanMoveSelection();
+    // Curve handles show and the destination's drawing has a selected
+    // curve point.
+    bool HasPointSelection();
     // Toggle the document's snapping switches.
     void OnSnapAlign();
     void OnSnapToGrid();
@@ -953,6 +1038,8 @@ protected:
     // the stage (fit-to-window extents).
     SRECT ClientSizedStageRect();
     void ComputePixelSizes();
+    // A selected object exported as a bitmap cannot take a width of `to`.
+    bool SelectionTooLargeForBitmap(const SRECT& to);
 
     CViewObserverLink m_groupLink{this, false};
     // Listens to invalidations only while a symbol is edited in place (the

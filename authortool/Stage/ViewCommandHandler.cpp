@@ -533,15 +533,11 @@ kestoauth::TextEditorContainer* ViewCommandHandler::Editor() const
         return true;                                                                                            \
     }
 
-KESTO_VIEW_LATER_HANDLER(OnEditUndo)
-KESTO_VIEW_LATER_HANDLER(OnEditRedo)
 KESTO_VIEW_LATER_HANDLER(OnEditCut)
 KESTO_VIEW_LATER_HANDLER(OnEditCopy)
 KESTO_VIEW_LATER_HANDLER(OnEditPaste)
 KESTO_VIEW_LATER_HANDLER(OnEditPasteInPlace)
 KESTO_VIEW_LATER_HANDLER(OnEditDuplicate)
-KESTO_VIEW_LATER_HANDLER(OnEditClear)
-KESTO_VIEW_LATER_HANDLER(OnEditDeselectall)
 KESTO_VIEW_LATER_HANDLER(OnEditFindPrev)
 KESTO_VIEW_LATER_HANDLER(OnEditFindAndReplace)
 KESTO_VIEW_LATER_HANDLER(OnEditFindNext)
@@ -561,7 +557,6 @@ KESTO_VIEW_LATER_HANDLER(OnInsertNewSymbol)
 KESTO_VIEW_LATER_HANDLER(OnInsertScene)
 KESTO_VIEW_LATER_HANDLER(OnModifyDocument)
 KESTO_VIEW_LATER_HANDLER(OnModifyConvertToSymbol)
-KESTO_VIEW_LATER_HANDLER(OnModifyConvertToBitmap)
 KESTO_VIEW_LATER_HANDLER(OnModifyBreakApart)
 KESTO_VIEW_LATER_HANDLER(OnModifyGroup)
 KESTO_VIEW_LATER_HANDLER(OnModifyUngroup)
@@ -588,10 +583,6 @@ KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
-KESTO_VIEW_LATER_HANDLER(OnTransformRotate90CW)
-KESTO_VIEW_LATER_HANDLER(OnTransformRotate90CCW)
-KESTO_VIEW_LATER_HANDLER(OnTransformFlipVertical)
-KESTO_VIEW_LATER_HANDLER(OnTransformFlipHorizontal)
 KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
 KESTO_VIEW_LATER_HANDLER(OnMovetofront)
 KESTO_VIEW_LATER_HANDLER(OnMoveahead)
@@ -643,14 +634,6 @@ KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingIncrease)
 KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingDecrease)
 KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingReset)
 KESTO_VIEW_LATER_HANDLER(OnTextScrollable)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveLeft)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveLeftFast)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveUp)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveUpFast)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveRight)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveRightFast)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveDown)
-KESTO_VIEW_LATER_HANDLER(OnEditMoveDownFast)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
@@ -661,15 +644,11 @@ KESTO_VIEW_LATER_HANDLER(OnDebugMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnFindInLibrary)
 KESTO_VIEW_LATER_HANDLER(OnVideoSwap)
 KESTO_VIEW_LATER_HANDLER(OnFont)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditUndo)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditRedo)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditCut)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditCopy)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditPaste)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditPasteInPlace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditDuplicate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditClear)
-KESTO_VIEW_LATER_ENABLER(OnUpdateEditDeselectall)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindPrev)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindAndReplace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditFindNext)
@@ -689,7 +668,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateInsertNewSymbol)
 KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyDocument)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyConvertToSymbol)
-KESTO_VIEW_LATER_ENABLER(OnUpdateModifyConvertToBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyBreakApart)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyGroup)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyUngroup)
@@ -715,10 +693,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRotate90CW)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRotate90CCW)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformFlipVertical)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTransformFlipHorizontal)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
 KESTO_VIEW_LATER_ENABLER(OnUpdateMovetofront)
 KESTO_VIEW_LATER_ENABLER(OnUpdateMoveahead)
@@ -765,7 +739,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignRight)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignJustify)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextLetterSpacing)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextScrollable)
-KESTO_VIEW_LATER_ENABLER(OnUpdateMoveSelection)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
@@ -806,7 +779,73 @@ bool ViewCommandHandler::OnControlClearPublishCache(int32_t)
 bool ViewCommandHandler::OnEditSelectAll(int32_t)
 {
     if (m_view && !m_textView && !m_actionsPanel)
-        m_view->SelectAll(true, false, true, nullptr, false);
+        m_view->HandleEditSelectAll();
+    return true;
+}
+
+// Undo, Redo, Clear and Deselect All of the stage; the code editors' own
+// are not there yet (disabled).
+bool ViewCommandHandler::OnEditUndo(int32_t)
+{
+    if (m_view && m_activeView && !m_actionsPanel)
+        m_activeView->HandleEditUndo();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditUndo(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = false;
+    if (m_view && m_activeView && !m_actionsPanel) {
+        parms.enabled = m_activeView->CanEditUndo();
+        parms.itemText = m_activeView->GetUndoMenuString();
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnEditRedo(int32_t)
+{
+    if (m_view && m_activeView && !m_actionsPanel)
+        m_activeView->HandleEditRedo();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditRedo(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = false;
+    if (m_view && m_activeView && !m_actionsPanel) {
+        parms.enabled = m_activeView->CanEditRedo();
+        parms.itemText = m_activeView->GetRedoMenuString();
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnEditClear(int32_t)
+{
+    if (m_view && m_activeView && !m_actionsPanel)
+        m_activeView->HandleEditClear();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditClear(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_activeView && !m_actionsPanel && m_activeView->CanEditClear();
+    return true;
+}
+
+bool ViewCommandHandler::OnEditDeselectall(int32_t)
+{
+    if (m_view && !m_textView && !m_actionsPanel)
+        m_view->HandleEditDeselectAll();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditDeselectall(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && !m_textView && !m_actionsPanel && m_view->CanEditDeselectAll();
     return true;
 }
 
@@ -1412,6 +1451,111 @@ void ViewCommandHandler::RebuildGotoSceneItems()
 }
 
 // ----- Transform
+
+// ----- Move Selection: 1 pixel, 10 fast.
+
+bool ViewCommandHandler::OnUpdateMoveSelection(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && !m_textView && !m_actionsPanel && m_view->CanMoveSelection();
+    return true;
+}
+
+#define KESTO_VIEW_NUDGE_HANDLER(name, dx, dy)                                                                  \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        if (m_view && !m_textView && !m_actionsPanel && m_view->CanMoveSelection())                             \
+            m_view->NudgeSelection(dx, dy);                                                                     \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveLeft, -1, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveLeftFast, -10, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveUp, 0, -1)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveUpFast, 0, -10)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveRight, 1, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveRightFast, 10, 0)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveDown, 0, 1)
+KESTO_VIEW_NUDGE_HANDLER(OnEditMoveDownFast, 0, 10)
+#undef KESTO_VIEW_NUDGE_HANDLER
+
+bool ViewCommandHandler::OnModifyConvertToBitmap(int32_t)
+{
+    if (m_view)
+        m_view->OnConvertSelectionToBitmap();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateModifyConvertToBitmap(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanConvertSelectionToBitmap();
+    return true;
+}
+
+namespace {
+
+// Turns (degrees, 16.16) or mirrors the selection about its pivot as one
+// "Reshape" step.
+void TransformSelectionBy(CSketchView* view, SFIXED angle, bool flipX, bool flipY)
+{
+    if (!view || !view->CanApplyTransformToSelection())
+        return;
+    MATRIX m;
+    MatrixIdentity(&m);
+    if (angle)
+        MatrixRotate(&m, angle);
+    if (flipX || flipY)
+        MatrixScale(&m, flipX ? -fixed1 : fixed1, flipY ? -fixed1 : fixed1);
+    view->TransformSelection(&m, true, false, false, false, true);
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnTransformRotate90CW(int32_t)
+{
+    TransformSelectionBy(m_view, 0x5A0000, false, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformRotate90CW(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanApplyTransformToSelection();
+    return true;
+}
+
+bool ViewCommandHandler::OnTransformRotate90CCW(int32_t)
+{
+    TransformSelectionBy(m_view, static_cast<SFIXED>(0xFFA60000u), false, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformRotate90CCW(EnablementParms& parms)
+{
+    return OnUpdateTransformRotate90CW(parms);
+}
+
+bool ViewCommandHandler::OnTransformFlipVertical(int32_t)
+{
+    TransformSelectionBy(m_view, 0, false, true);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformFlipVertical(EnablementParms& parms)
+{
+    return OnUpdateTransformRotate90CW(parms);
+}
+
+bool ViewCommandHandler::OnTransformFlipHorizontal(int32_t)
+{
+    TransformSelectionBy(m_view, 0, true, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTransformFlipHorizontal(EnablementParms& parms)
+{
+    return OnUpdateTransformRotate90CW(parms);
+}
 
 bool ViewCommandHandler::OnTransformFreeTransform(int32_t)
 {

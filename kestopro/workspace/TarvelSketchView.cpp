@@ -521,8 +521,7 @@ bool TarvelSketchView::UI_DoKeyboardEvent(UI_Node* node, const KeyboardEvent& ev
             return CommonKeys(code, mods);
         if (tool && tool->KeyDown(this, event.GetCharacter(), code, 0, 0, 0))
             return true;
-        // Moving the selection by keys belongs to the navigation handler
-        // of text and selection edits; the key counts as used.
+        HandleNavigationKeyDown(static_cast<unsigned>(code), 0, 0, false, false, false);
         return true;
     }
     if (tool && tool->KeyDown(this, event.GetCharacter(), code, Flag(mods, nubraui::ui::kModOption),
@@ -568,14 +567,60 @@ bool TarvelSketchView::GetRectSelection(CFrameSelection* out)
     return list && list->GetRectSelection(out);
 }
 
-bool TarvelSketchView::HandleEditClear()
+bool TarvelSketchView::TrackControlAlwaysShowMarkers()
 {
-    return onEditClear ? onEditClear() : false;
+    tarvel::TarvelTrackControl* track = GenerallyDontUseThisTrackControl();
+    return track && track->AlwaysShowMarkers();
 }
 
-bool TarvelSketchView::CanEditClear()
+bool TarvelSketchView::HandleEditUndo()
 {
-    return GetSelectionCount() > 0;
+    CSketchView::HandleEditUndo();
+    return true;
+}
+
+bool TarvelSketchView::CanEditUndo()
+{
+    CString text;
+    return CSketchView::CanEditUndo(text);
+}
+
+std::u16string TarvelSketchView::GetUndoMenuString()
+{
+    CString text;
+    CSketchView::CanEditUndo(text);
+    return text.Str();
+}
+
+bool TarvelSketchView::HandleEditRedo()
+{
+    CSketchView::HandleEditRedo();
+    return true;
+}
+
+bool TarvelSketchView::CanEditRedo()
+{
+    CString text;
+    return CSketchView::CanEditRedo(text);
+}
+
+std::u16string TarvelSketchView::GetRedoMenuString()
+{
+    CString text;
+    CSketchView::CanEditRedo(text);
+    return text.Str();
+}
+
+bool TarvelSketchView::HandleEditClear()
+{
+    CSketchView::HandleEditClear();
+    return true;
+}
+
+bool TarvelSketchView::HandleEditSelectAll()
+{
+    CSketchView::HandleEditSelectAll();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

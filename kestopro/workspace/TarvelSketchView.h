@@ -90,6 +90,9 @@ public:
     tarvel::TarvelTrackControl* GenerallyDontUseThisTrackControl() override;
     CFrameSelectionList* GetFrameSelectionList() override;
     bool GetRectSelection(CFrameSelection* out) override;
+    // The Timeline panel's track control always shows the onion-skin
+    // markers; false without one.
+    bool TrackControlAlwaysShowMarkers();
 
     // ----- Playback and frames.
     void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }
@@ -98,9 +101,21 @@ public:
     void Stop() override;
     void DoPlay();
 
-    // ----- Edit commands the node answers so far.
-    virtual bool HandleEditClear();
-    virtual bool CanEditClear();
+    // ----- The Edit menu (the shell's document view operations). Every
+    // handler answers true; Cut, Copy and Paste have no transfer of objects
+    // yet and do nothing.
+    bool HandleEditUndo() override;
+    bool CanEditUndo() override;
+    std::u16string GetUndoMenuString() override;
+    bool HandleEditRedo() override;
+    bool CanEditRedo() override;
+    std::u16string GetRedoMenuString() override;
+    bool CanEditCut() override { return CanEditCopy(); }
+    bool CanEditCopy() override { return CSketchView::CanEditCopy(); }
+    bool HandleEditClear() override;
+    bool CanEditClear() override { return CSketchView::CanEditClear(); }
+    bool HandleEditSelectAll() override;
+    bool CanEditSelectAll() override { return CSketchView::CanEditSelectAll(); }
 
     // ----- Tab.
     void ShowPanelRulers(bool show) override;
@@ -117,9 +132,8 @@ public:
     static double FrameInterval(int32_t rate);
     // How many times the node has repainted itself at once (SPV_UpdateWindow).
     int GetUpdateNowCount() const { return m_updateNowCount; }
-    // Hooks for what later parts of the node do: the Clear command and the
-    // context menu (tests watch them).
-    std::function<bool()> onEditClear;
+    // A hook for what a later part of the node does: the context menu
+    // (tests watch it).
     std::function<void(nubraui::ui::PointF)> onContextMenu;
 
 private:

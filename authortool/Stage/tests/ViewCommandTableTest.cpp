@@ -9,6 +9,10 @@
 
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "FontManagement/FontManager.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
 #include "Stage/TextEditorContainer.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
@@ -309,11 +313,11 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
 {
     handler->ActivateView(&drawing);
     for (const char16_t* name :
-         {u"Edit.Undo", u"Edit.Paste", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
+         {u"Edit.Copy", u"Edit.Paste", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
-          u"CombineObjects.Union", u"Transform.FlipVertical", u"Arrange.BringToFront", u"Align.Left", u"Control.Play",
+          u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left", u"Control.Play",
           u"Control.PlayAllScenes", u"TextSize.Size12", u"TextStyle.Bold",
-          u"TextAlign.Center", u"LetterSpacing.Reset", u"Edit.MoveSelectionUp", u"DebugMovie.Debug",
+          u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
           u"ViewCommand.SwapVideo"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         const Answer a = Ask(name);
@@ -325,6 +329,38 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
     const Answer font = Ask(handler->GetFontRangeStart() + 7);
     EXPECT_TRUE(font.answered);
     EXPECT_FALSE(font.enabled);
+}
+
+TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
+{
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    auto* box = new CPicShape(false);
+    layer->FindFrame(0)->AddChild(box);
+    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    handler->ActivateView(&drawing);
+    const char16_t* rows[] = {u"Transform.Rotate90CW", u"Transform.Rotate90CCW", u"Transform.FlipVertical",
+                              u"Transform.FlipHorizontal", u"Edit.DeselectAll", u"Modify.ConvertToBitmap",
+                              u"Edit.MoveSelectionRightFast"};
+    for (const char16_t* name : rows) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        EXPECT_FALSE(Ask(name).enabled);
+    }
+    box->Select(true, true);
+    for (const char16_t* name : rows) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        EXPECT_TRUE(Ask(name).enabled);
+    }
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Transform.Rotate90CW")));
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    stage.doc.GetUndoDescriptors(undo, redo, out);
+    ASSERT_EQ(1u, undo.size());
+    EXPECT_EQ("Reshape", undo.back().GetUndoString().ToUtf8());
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.DeselectAll")));
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_FALSE(Ask(u"Transform.FlipVertical").enabled);
 }
 
 TEST_F(ViewCommandTableTest, PreviewModesSetTheDrawModeAndCheckIt)

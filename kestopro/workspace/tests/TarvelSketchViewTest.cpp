@@ -15,7 +15,9 @@
 #include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
 #include "Timeline/TrackControl.h"
 #include "Preferences/KSPreferences.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -134,11 +136,14 @@ protected:
 
 TEST_F(StageNodeTest, DeleteKeysClearOnlyWithoutModifiersAndEditingKeysReportAsTheTableSays)
 {
-    int clears = 0;
-    view->onEditClear = [&] {
-        ++clears;
-        return true;
-    };
+    // A selected drawing object on the scene's first layer: a Clear removes it.
+    CPicPage* content = Doc()->GetCurrentPage()->GetContent();
+    ASSERT_NE(content, nullptr);
+    CPicLayer* layer = content->GetLayerFromIndex(0);
+    ASSERT_NE(layer, nullptr);
+    layer->SetCurrent();
+    CPicFrame* frame = layer->FindFrame(0);
+    ASSERT_NE(frame, nullptr);
     struct Case {
         int16_t code;
         uint8_t modifiers;
@@ -155,9 +160,17 @@ TEST_F(StageNodeTest, DeleteKeysClearOnlyWithoutModifiersAndEditingKeysReportAsT
         {56, 0, false, 0},                           // Shift refreshes the cursor only
     };
     for (const Case& c : cases) {
-        clears = 0;
+        auto* box = new CPicShape(false);
+        frame->AddChild(box);
+        box->SetSelected(true);
         EXPECT_EQ(view->UI_DoKeyboardEvent(view.get(), Key(c.code, c.modifiers)), c.consumed) << c.code;
-        EXPECT_EQ(clears, c.clears) << c.code;
+        const bool cleared = box->GetParent() == nullptr;
+        EXPECT_EQ(cleared ? 1 : 0, c.clears) << c.code;
+        if (!cleared) {
+            box->SetSelected(false);
+            box->Clear();
+        }
+        Doc()->FreeTransactions(0);
     }
     // Keys addressed to another node are not the node's.
     EXPECT_FALSE(view->UI_DoKeyboardEvent(nullptr, Key(51)));
@@ -396,6 +409,7 @@ TEST_F(StageNodeTest, TheFrameSelectionIsTheTimelinePanelsWhileOneIsOpen)
     EXPECT_EQ(view->GenerallyDontUseThisTrackControl(), nullptr);
     EXPECT_EQ(view->GetFrameSelectionList(), nullptr);
     EXPECT_FALSE(view->GetRectSelection(&rect));
+    EXPECT_FALSE(view->TrackControlAlwaysShowMarkers());
 
     CPicPage* scene = view->PageObj();
     ASSERT_TRUE(scene);
@@ -405,6 +419,9 @@ TEST_F(StageNodeTest, TheFrameSelectionIsTheTimelinePanelsWhileOneIsOpen)
     track.SetViewForTimeline(view.get());
     tarvel::SetTimelineTrackControl(&track);
     EXPECT_EQ(view->GenerallyDontUseThisTrackControl(), &track);
+    EXPECT_FALSE(view->TrackControlAlwaysShowMarkers());
+    track.SetAlwaysShowMarkers(true);
+    EXPECT_TRUE(view->TrackControlAlwaysShowMarkers());
     EXPECT_EQ(view->GetFrameSelectionList(), track.GetFrameSelectionList());
     EXPECT_EQ(static_cast<CSketchView*>(view.get())->GetFrameSelectionList(), track.GetFrameSelectionList());
     EXPECT_FALSE(view->GetRectSelection(&rect)) << "nothing selected";

@@ -1,0 +1,334 @@
+// Snap-align guides: how far a dragged selection's rectangle moves so that
+// an edge or its centre lines up with another object, keeps the document's
+// spacing from it, or keeps the border spacing from the stage edge, and the
+// two guide lines that show it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/SNAP.h"
+#include "Geometry/DrawingAssistant.h"
+#include "Geometry/QTree.h"
+#include "Geometry/Shape.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "nubraui/ui/Input.h"
+
+namespace {
+
+constexpr int32_t kEmptyCoord = rectEmptyValue;
+
+// How far a guide line reaches past the two rectangles it relates: a fifth
+// of their joint extent along the line, at least 400 twips.
+int32_t AlignGuideOverhang(int64_t extent)
+{
+    return static_cast<int32_t>(std::max<int64_t>(extent / 5, 400));
+}
+
+int32_t AlignClamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+void AlignVerticalLine(SnapAlignGuide* guide, int64_t x, int64_t top, int64_t bottom)
+{
+    const int32_t p = AlignGuideOverhang(bottom - top);
+    guide->hasVertical = true;
+    guide->vx = AlignClamp32(x);
+    guide->vy1 = AlignClamp32(top - p);
+    guide->vy2 = AlignClamp32(bottom + p);
+}
+
+void AlignHorizontalLine(SnapAlignGuide* guide, int64_t y, int64_t left, int64_t right)
+{
+    const int32_t p = AlignGuideOverhang(right - left);
+    guide->hasHorizontal = true;
+    guide->hy = AlignClamp32(y);
+    guide->hx1 = AlignClamp32(left - p);
+    guide->hx2 = AlignClamp32(right + p);
+}
+
+// The correction found on one axis with its line.
+struct AxisCandidate {
+    bool found = false;
+    int64_t delta = 0;
+    SnapAlignGuide line;   // only the axis's half is meaningful
+};
+
+// Running result: a new candidate wins when it is no farther than the
+// running one (so the later one wins ties).
+void AlignMergeAxis(AxisCandidate& running, const AxisCandidate& next)
+{
+    if (next.found && (!running.found || std::llabs(next.delta) <= std::llabs(running.delta)))
+        running = next;
+}
+
+struct SnapResult {
+    AxisCandidate x;
+    AxisCandidate y;
+    void Merge(const SnapResult& other)
+    {
+        AlignMergeAxis(x, other.x);
+        AlignMergeAxis(y, other.y);
+    }
+};
+
+bool AlignRectUnset(const SRECT& r)
+{
+    return r.xmin == kEmptyCoord || r.xmax == kEmptyCoord || r.ymin == kEmptyCoord || r.ymax == kEmptyCoord;
+}
+
+// The line of an edge test: edges 0 (left) and 2 (right) of `target` give a
+// vertical line, 1 (top) and 3 (bottom) a horizontal one, shifted by
+// `offset` and reaching past both rectangles.
+void GetSnapGuides(const SRECT& target, const SRECT& moving, int edge, int offset, SnapAlignGuide* guide)
+{
+    if (!guide)
+        return;
+    switch (edge) {
+    case 0:
+    case 2:
+        AlignVerticalLine(guide, int64_t{edge == 0 ? target.xmin : target.xmax} + offset,
+                     std::min(target.ymin, moving.ymin), std::max(target.ymax, moving.ymax));
+        break;
+    case 1:
+    case 3:
+        AlignHorizontalLine(guide, int64_t{edge == 1 ? target.ymin : target.ymax} + offset,
+                       std::min(target.xmin, moving.xmin), std::max(target.xmax, moving.xmax));
+        break;
+    default:
+        break;
+    }
+}
+
+// The edge candidates of one target rectangle on both axes: edges aligned,
+// edges meeting, and edges at the spacing. Of the candidates below the
+// threshold the nearest wins, the earlier one on ties.
+bool TestBoxForAutoAlign(const SRECT& target, int hGap, int vGap, const SRECT& moving, SPOINT* delta, int pixelSize,
+                         SnapAlignGuide* guide)
+{
+    const int64_t threshold = int64_t{pixelSize} * gAssistant.hitMax;
+    if (guide) {
+        guide->hasVertical = false;
+        guide->hasHorizontal = false;
+    }
+    struct Candidate {
+        int64_t value;
+        int edge;
+        int offset;
+    };
+    auto best = [&](const Candidate (&candidates)[6], int64_t* out, int* edge, int* offset) {
+        int64_t current = 2 * threshold;
+        bool found = false;
+        for (const Candidate& c : candidates) {
+            if (std::llabs(c.value) < threshold && std::llabs(c.value) < std::llabs(current)) {
+                current = c.value;
+                *edge = c.edge;
+                *offset = c.offset;
+                found = true;
+            }
+        }
+        *out = found ? current : 0;
+        return found;
+    };
+    const int64_t bx0 = target.xmin, bx1 = target.xmax, mx0 = moving.xmin, mx1 = moving.xmax;
+    const int64_t by0 = target.ymin, by1 = target.ymax, my0 = moving.ymin, my1 = moving.ymax;
+    const Candidate xs[6] = {
+        {bx0 - mx0, 0, 0},       {hGap + bx1 - mx0, 2, hGap}, {bx1 - mx0, 2, 0},
+        {bx0 - hGap - mx1, 0, -hGap}, {bx0 - mx1, 0, 0},     {bx1 - mx1, 2, 0},
+    };
+    const Candidate ys[6] = {
+        {by0 - my0, 1, 0},       {vGap + by1 - my0, 3, vGap}, {by1 - my0, 3, 0},
+        {by0 - vGap - my1, 1, -vGap}, {by0 - my1, 1, 0},     {by1 - my1, 3, 0},
+    };
+    int64_t dx = 0, dy = 0;
+    int xEdge = 0, xOffset = 0, yEdge = 1, yOffset = 0;
+    const bool foundX = best(xs, &dx, &xEdge, &xOffset);
+    const bool foundY = best(ys, &dy, &yEdge, &yOffset);
+    if (delta) {
+        delta->x = static_cast<int32_t>(dx);
+        delta->y = static_cast<int32_t>(dy);
+    }
+    if (foundX)
+        GetSnapGuides(target, moving, xEdge, xOffset, guide);
+    if (foundY)
+        GetSnapGuides(target, moving, yEdge, yOffset, guide);
+    return foundX || foundY;
+}
+
+// Redraws the area the guide's present lines cover.
+void InvalidateGuideArea(CSketchView* view, SnapAlignGuide* guide)
+{
+    if (!view || !guide || (!guide->hasVertical && !guide->hasHorizontal))
+        return;
+    SRECT area;
+    RectSetEmpty(&area);
+    if (guide->hasVertical) {
+        const SRECT v{guide->vx, guide->vx, std::min(guide->vy1, guide->vy2), std::max(guide->vy1, guide->vy2)};
+        RectUnion(&area, &v, &area);
+    }
+    if (guide->hasHorizontal) {
+        const SRECT h{std::min(guide->hx1, guide->hx2), std::max(guide->hx1, guide->hx2), guide->hy, guide->hy};
+        RectUnion(&area, &h, &area);
+    }
+    view->InvalidateDocRect(&area, false, false);
+}
+
+// The candidates of one target rectangle: its edges, then its centre lines
+// where the document aligns centres (a centre wins over an equal edge).
+SnapResult AlignTestTarget(const SRECT& target, const SRECT& moving, int hGap, int vGap, int pixelSize,
+                      bool vCentre, bool hCentre)
+{
+    SnapResult result;
+    const int64_t threshold = int64_t{pixelSize} * gAssistant.hitMax;
+    const int64_t cx = (int64_t{moving.xmin} + moving.xmax) / 2, cy = (int64_t{moving.ymin} + moving.ymax) / 2;
+    const int64_t tx = (int64_t{target.xmin} + target.xmax) / 2, ty = (int64_t{target.ymin} + target.ymax) / 2;
+    if (vCentre && std::llabs(tx - cx) < threshold) {
+        result.x.found = true;
+        result.x.delta = tx - cx;
+        AlignVerticalLine(&result.x.line, tx, std::min(cy, ty), std::max(cy, ty));
+    }
+    if (hCentre && std::llabs(ty - cy) < threshold) {
+        result.y.found = true;
+        result.y.delta = ty - cy;
+        AlignHorizontalLine(&result.y.line, ty, std::min(cx, tx), std::max(cx, tx));
+    }
+    SPOINT edgeDelta{0, 0};
+    SnapAlignGuide edgeGuide;
+    if (TestBoxForAutoAlign(target, hGap, vGap, moving, &edgeDelta, pixelSize, &edgeGuide)) {
+        if (edgeGuide.hasVertical && (!result.x.found || std::llabs(edgeDelta.x) < std::llabs(result.x.delta))) {
+            result.x.found = true;
+            result.x.delta = edgeDelta.x;
+            result.x.line = edgeGuide;
+        }
+        if (edgeGuide.hasHorizontal && (!result.y.found || std::llabs(edgeDelta.y) < std::llabs(result.y.delta))) {
+            result.y.found = true;
+            result.y.delta = edgeDelta.y;
+            result.y.line = edgeGuide;
+        }
+    }
+    return result;
+}
+
+void AlignAddContourTargets(SHAPE_CONTOUR* contour, const SRECT& moving, int hGap, int vGap, int pixelSize, bool vCentre,
+                       bool hCentre, SnapResult& out)
+{
+    for (; contour; contour = contour->next) {
+        SRECT r = contour->bounds;
+        RectShift(&r, -shapeUnitShift);
+        if (!AlignRectUnset(r))
+            out.Merge(AlignTestTarget(r, moving, hGap, vGap, pixelSize, vCentre, hCentre));
+        AlignAddContourTargets(contour->children, moving, hGap, vGap, pixelSize, vCentre, hCentre, out);
+    }
+}
+
+} // namespace
+
+bool CSketchView::GetSnapAlignDelta(const SRECT& bounds, const SPOINT& offset, SPOINT* delta)
+{
+    if (!delta || bounds.xmin == kEmptyCoord)
+        return false;
+    *delta = SPOINT{0, 0};
+    CSketchDoc* doc = GetDocument();
+    const SRECT moving{AlignClamp32(int64_t{bounds.xmin} + offset.x), AlignClamp32(int64_t{bounds.xmax} + offset.x),
+                       AlignClamp32(int64_t{bounds.ymin} + offset.y), AlignClamp32(int64_t{bounds.ymax} + offset.y)};
+    const int hGap = doc ? doc->GetSnapAlignHSpacing() * 20 : 0;
+    const int vGap = doc ? doc->GetSnapAlignVSpacing() * 20 : 0;
+    const bool vCentre = doc && doc->GetSnapAlignVCenter();
+    const bool hCentre = doc && doc->GetSnapAlignHCenter();
+    const int pixelSize = GetPixelSize();
+    const int64_t threshold = int64_t{pixelSize} * gAssistant.hitMax;
+    const bool option = (nubraui::ui::GetCurrentModifiers() & nubraui::ui::kModOption) != 0;
+
+    SnapResult running;
+    CViewParentIter iter(this, CViewParentIter::kReverse | CViewParentIter::kVisibleLayers);
+    while (CPicShape* frame = iter.NextFrame()) {
+        for (CPicObj* object = frame->GetLastChild(); object; object = object->GetPrev()) {
+            if (object->IsSelected() && !option)
+                continue;
+            CPicBounds b;
+            object->GetBounds(&b, false, true);
+            if (AlignRectUnset(b.m_rect))
+                continue;
+            running.Merge(AlignTestTarget(b.m_rect, moving, hGap, vGap, pixelSize, vCentre, hCentre));
+        }
+        SHAPE* shape = &frame->shape;
+        SnapResult shapeResult;
+        if (shape->contours) {
+            AlignAddContourTargets(shape->contours, moving, hGap, vGap, pixelSize, vCentre, hCentre, shapeResult);
+        } else {
+            SRECT all;
+            RectSetEmpty(&all);
+            QTREE_ITER qi;
+            QTreeIterInit(&qi, &shape->qtree, 1, nullptr);
+            while (SHAPE_VERTEX* vertex = ShapeVertexIterNext(&qi))
+                RectUnionPoint(&vertex->pt, &all);
+            RectShift(&all, -shapeUnitShift);
+            if (!RectIsEmpty(&all) && !AlignRectUnset(all))
+                shapeResult = AlignTestTarget(all, moving, hGap, vGap, pixelSize, vCentre, hCentre);
+        }
+        running.Merge(shapeResult);
+    }
+
+    // The stage, shrunk by the border spacing.
+    if (doc) {
+        SRECT paper;
+        doc->GetPaperBounds(&paper);
+        const int64_t b = int64_t{doc->GetSnapAlignBorderSpacing()} * 20;
+        const int64_t left = b, right = int64_t{paper.xmax} - paper.xmin - b;
+        const int64_t top = b, bottom = int64_t{paper.ymax} - paper.ymin - b;
+        SnapResult stage;
+        const int64_t r = right - moving.xmax, l = left - moving.xmin;
+        const bool rOk = std::llabs(r) < threshold, lOk = std::llabs(l) < threshold;
+        if (rOk || lOk) {
+            const bool useRight = rOk && (!lOk || std::llabs(r) < std::llabs(l));
+            stage.x.found = true;
+            stage.x.delta = useRight ? r : l;
+            AlignVerticalLine(&stage.x.line, useRight ? right : left, moving.ymin, moving.ymax);
+        }
+        const int64_t bo = bottom - moving.ymax, t = top - moving.ymin;
+        const bool bOk = std::llabs(bo) < threshold, tOk = std::llabs(t) < threshold;
+        if (bOk || tOk) {
+            const bool useTop = tOk && (!bOk || std::llabs(t) < std::llabs(bo));
+            stage.y.found = true;
+            stage.y.delta = useTop ? t : bo;
+            AlignHorizontalLine(&stage.y.line, useTop ? top : bottom, moving.xmin, moving.xmax);
+        }
+        running.Merge(stage);
+    }
+
+    SnapAlignGuide local;
+    if (running.x.found) {
+        delta->x = static_cast<int32_t>(running.x.delta);
+        local.hasVertical = true;
+        local.vx = running.x.line.vx;
+        local.vy1 = running.x.line.vy1;
+        local.vy2 = running.x.line.vy2;
+    }
+    if (running.y.found) {
+        delta->y = static_cast<int32_t>(running.y.delta);
+        local.hasHorizontal = true;
+        local.hy = running.y.line.hy;
+        local.hx1 = running.y.line.hx1;
+        local.hx2 = running.y.line.hx2;
+    }
+    const bool found = local.hasVertical || local.hasHorizontal;
+    CStagePlayer* player = GetStagePlayer(false);
+    const bool inDrag = player && player->IsInDrag();
+    if (found && ShowSnapAlignGuides(this)) {
+        m_snapAlign = local;
+        m_snapAlignVisible = true;
+        if (inDrag)
+            InvalidateGuideArea(this, &m_snapAlign);
+    } else {
+        m_snapAlignVisible = false;
+        if (inDrag) {
+            m_snapAlign.hasVertical = false;
+            m_snapAlign.hasHorizontal = false;
+        }
+    }
+    return found;
+}

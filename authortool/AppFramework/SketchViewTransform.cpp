@@ -1,0 +1,487 @@
+// Transforming the selection: an affine matrix about the selection's pivot,
+// the fit of one rectangle into another, the nudge onto the pixel grid, and
+// the target a dragged instance would snap onto.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "DrawingTools/SNAP.h"
+#include "Geometry/Shape.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
+#include "Utility/CStringZ.h"
+
+namespace {
+
+constexpr int kEditReshape = 15;
+// Widest destination of the rectangle fit for an object rendered as a
+// bitmap, in twips (3999.95 pixels).
+constexpr int32_t kMaxBitmapWidth = 79999;
+// Below one pixel a side counts as one pixel in the fit's scale.
+constexpr int64_t kMinFitSide = 20;
+
+// sx = to / from in 16.16, rounded half up, both sides at least a pixel.
+SFIXED XformFitScale(int64_t to, int64_t from)
+{
+    const int64_t q = (std::max(kMinFitSide, to) * 0x20000 / std::max(kMinFitSide, from) + 1) / 2;
+    return q > 0xFFFFFFFELL ? 0x7FFFFFFF : static_cast<SFIXED>(q);
+}
+
+bool XformOnlyTranslates(const MATRIX& m)
+{
+    return m.a == fixed1 && m.b == 0 && m.c == 0 && m.d == fixed1;
+}
+
+int32_t XformClamp32(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+} // namespace
+
+void CSketchView::TransformSelection(MATRIX* m, bool aboutCentre, bool preTransform, bool rectTransform,
+                                     bool moveOnly, bool undoable, bool allLayers)
+{
+    if (!m || !m_page)
+        return;
+    SRECT bounds;
+    SelectionBounds(&bounds, allLayers);
+    if (RectIsEmpty(&bounds))
+        return;
+    MATRIX copy = *m;
+    if (aboutCentre) {
+        SPOINT pivot;
+        RectGetPoint(&bounds, 8, &pivot);
+        CPicObj* only = nullptr;
+        int count = 0;
+        CViewParentIter iter(this, allLayers ? CViewParentIter::kAllFrames : 0);
+        while (count < 2) {
+            CPicShape* frame = iter.NextFrame();
+            if (!frame)
+                break;
+            for (CPicObj* child = frame->GetFirstChild(); child && count < 2; child = child->GetNext())
+                if (child->IsSelected() || child == ActiveText()) {
+                    only = child;
+                    ++count;
+                }
+        }
+        if (count == 1 && only && only->HasCenter())
+            only->GetCenter(&pivot);
+        SPOINT moved;
+        MatrixTransformPoint(&copy, &pivot, &moved);
+        copy.tx = XformClamp32(int64_t{copy.tx} + pivot.x - moved.x);
+        copy.ty = XformClamp32(int64_t{copy.ty} + pivot.y - moved.y);
+    }
+    if (undoable) {
+        TransactionDescriptor descriptor(kEditReshape);
+        RunAsUndoStep(m_page, descriptor,
+                      [&] { ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers); });
+    } else {
+        ApplyTransformSelection(&copy, preTransform, rectTransform, moveOnly, allLayers);
+    }
+    if (SHAPE* dest = DestShape(false, false))
+        ShapeBezierInvalidate(dest, 0);
+}
+
+void CSketchView::ApplyTransformSelection(MATRIX* m, bool preTransform, bool rectTransform, bool moveOnly,
+                                          bool allLayers)
+{
+    ExtractSelection(!moveOnly, nullptr, allLayers);
+    int selected = 0;
+    {
+        CViewParentIter count(this, allLayers ? CViewParentIter::kAllFrames : 0);
+        while (CPicShape* frame = count.NextFrame())
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    ++selected;
+    }
+    CViewParentIter iter(this, allLayers ? CViewParentIter::kAllFrames : 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        std::vector<CPicObj*> objects;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected() || child == ActiveText())
+                objects.push_back(child);
+        for (CPicObj* object : objects) {
+            if (preTransform) {
+                object->PreTransform(m);
+                continue;
+            }
+            if (rectTransform) {
+                if (auto* rect = dynamic_cast<CPicRect*>(object)) {
+                    rect->TransformRect(m);
+                    continue;
+                }
+                if (auto* text = dynamic_cast<CPicText*>(object)) {
+                    if (selected == 1)
+                        text->TransformRect(m);
+                    else
+                        text->Transform(m, false, false, false);
+                    continue;
+                }
+            }
+            object->Transform(m, moveOnly, EditMultiple(), false);
+        }
+    }
+}
+
+void CSketchView::TransformSelection(SRECT* from, SRECT* to, bool rectTransform, bool undoable)
+{
+    if (!from || !to || m_playing || !m_page || !ActiveLayer())
+        return;
+    if (undoable) {
+        TransactionDescriptor descriptor(kEditReshape);
+        RunAsUndoStep(m_page, descriptor, [&] { ApplyTransformSelection(from, to, rectTransform); });
+    } else {
+        ApplyTransformSelection(from, to, rectTransform);
+    }
+}
+
+bool CSketchView::SelectionTooLargeForBitmap(const SRECT& to)
+{
+    if (int64_t{to.xmax} - to.xmin <= kMaxBitmapWidth)
+        return false;
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected())
+                if (GraphicEffectInstance* effect = child->GetGraphicEffect(); effect && effect->GetExportAsBitmap())
+                    return true;
+    return false;
+}
+
+void CSketchView::ApplyTransformSelection(SRECT* from, SRECT* to, bool rectTransform)
+{
+    if (!from || !to || m_playing || !m_page || !ActiveLayer())
+        return;
+    if (SelectionTooLargeForBitmap(*to)) {
+        CStringZ text;
+        text.LoadString("$$$/IDS_SYMBOL_BITMAP_ERROR=The selected object is too large for this option. Please "
+                        "reduce the object dimensions to less than 4000 by 4000 pixels.");
+        stagealerts::GetAlerts().ShowCaution(text);
+        return;
+    }
+    MATRIX m;
+    MatrixIdentity(&m);
+    m.a = XformFitScale(int64_t{to->xmax} - to->xmin, int64_t{from->xmax} - from->xmin);
+    m.d = XformFitScale(int64_t{to->ymax} - to->ymin, int64_t{from->ymax} - from->ymin);
+    m.tx = XformClamp32(int64_t{to->xmin} - ((int64_t{from->xmin} * m.a + 0x8000) >> 16));
+    m.ty = XformClamp32(int64_t{to->ymin} - ((int64_t{from->ymin} * m.d + 0x8000) >> 16));
+    TransformSelection(&m, false, false, rectTransform, XformOnlyTranslates(m), false, false);
+}
+
+void CSketchView::NudgeSelectionToPixel(bool wholePixels)
+{
+    if (!m_page)
+        return;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), [&] {
+        ExtractSelection(true, nullptr, false);
+        const int grid = wholePixels ? 20 : std::max<int32_t>(1, GetDevicePixelSize());
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            std::vector<CPicObj*> objects;
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    objects.push_back(child);
+            for (CPicObj* object : objects) {
+                SPOINT point;
+                if (object->HasCenter()) {
+                    object->GetCenter(&point);
+                } else {
+                    CPicBounds b;
+                    object->GetBounds(&b);
+                    if (RectIsEmpty(&b.m_rect))
+                        continue;
+                    point = SPOINT{static_cast<int32_t>((int64_t{b.m_rect.xmin} + b.m_rect.xmax) >> 1),
+                                   static_cast<int32_t>((int64_t{b.m_rect.ymin} + b.m_rect.ymax) >> 1)};
+                }
+                SPOINT snapped;
+                SnapToPixel(false, grid, &point, &snapped);
+                if (auto* bitmap = dynamic_cast<CPicBitmap*>(object)) {
+                    if (CMediaBits* bits = bitmap->GetBits(); bits && bits->Loaded()) {
+                        if (bits->bitmap.width & 1)
+                            snapped.x += 10;
+                        if (bits->bitmap.height & 1)
+                            snapped.y += 10;
+                    }
+                }
+                MATRIX move;
+                MatrixIdentity(&move);
+                move.tx = snapped.x - point.x;
+                move.ty = snapped.y - point.y;
+                if (move.tx || move.ty)
+                    object->Transform(&move, false, EditMultiple(), false);
+            }
+        }
+    });
+    if (SHAPE* dest = DestShape(false, false))
+        ShapeBezierInvalidate(dest, 0);
+}
+
+CPicObj* CSketchView::GetValidTarget(SPOINT* point)
+{
+    CPicPage* page = PageObj();
+    if (!point || !page)
+        return nullptr;
+    const int frameIndex = ActiveFrame();
+    for (int i = 0; i < page->GetNumLayers(); ++i) {
+        CPicLayer* layer = page->GetLayerFromIndex(i);
+        if (!layer || layer->IsHidden() || layer->IsLayerLocked())
+            continue;
+        CPicFrame* frame = layer->FindFrame(frameIndex);
+        if (!frame)
+            continue;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+            if (!child->CanHaveInstanceName() || child->IsSelected())
+                continue;
+            SRECT r;
+            child->GetFrame(&r, 16000);
+            if (RectPointIn(&r, point))
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The selection as one bitmap
+
+CPicBitmap* CSketchView::RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds)
+{
+    SRGB none;
+    none.all = 0xFFFFFFFFu;
+    return GraphicEffectInstance::CreateBitmapFromPage(doc, page, &bounds, none, true, true, 0, 0, CString(),
+                                                       nullptr);
+}
+
+void CSketchView::ConvertSelectionToBitmap(std::vector<CPicObj*>& objects)
+{
+    CSketchDoc* doc = GetDocument();
+    CPicObj* dest = DestParent(false, false);
+    if (objects.empty() || !doc || !dest)
+        return;
+    if (CPicObj* text = ActiveText()) {
+        ActivateText(nullptr);
+        text->Select(false, true);
+    }
+
+    // Where each object came from, and the blend mode it had.
+    struct Home {
+        CPicObj* object;
+        CPicObj* parent;
+        CPicObj* previous;
+        bool hadEffect;
+        uint8_t blendMode;
+    };
+    // Puts every object back where it was and frees the scratch page with
+    // undo off, then brings undo back; also when the rendering throws.
+    struct ScratchGuard {
+        CSketchDoc* doc;
+        std::vector<Home> homes;
+        std::unique_ptr<CDocumentPage> page;
+        CUndoTransaction* savedUndo = CUndoTransaction::theUndo;
+        bool savedDisabled = CUndoTransaction::m_undoDisabled;
+        explicit ScratchGuard(CSketchDoc* d) : doc(d)
+        {
+            CUndoTransaction::theUndo = nullptr;
+            CUndoTransaction::m_undoDisabled = true;
+        }
+        ~ScratchGuard()
+        {
+            CUndoTransaction::theUndo = nullptr;
+            CUndoTransaction::m_undoDisabled = true;
+            for (auto it = homes.rbegin(); it != homes.rend(); ++it) {
+                if (it->hadEffect)
+                    if (GraphicEffectInstance* effect = it->object->GetGraphicEffect())
+                        effect->SetBlendMode(it->blendMode);
+                it->object->Orphan();
+                if (it->previous)
+                    it->parent->AddChild(it->object, CPicObj::kAfterSibling, it->previous);
+                else
+                    it->parent->AddChild(it->object, CPicObj::kFirst);
+            }
+            if (page)
+                page->FreeContents();
+            page.reset();
+            CUndoTransaction::theUndo = savedUndo;
+            CUndoTransaction::m_undoDisabled = savedDisabled;
+        }
+        ScratchGuard(const ScratchGuard&) = delete;
+        ScratchGuard& operator=(const ScratchGuard&) = delete;
+    };
+
+    CPicBitmap* bitmap = nullptr;
+    {
+        ScratchGuard guard(doc);
+        guard.page = std::make_unique<CDocumentPage>(doc);
+        auto* content = new CPicPage;
+        guard.page->SetContent(content);
+        auto* layer = new CPicLayer;
+        content->AddChild(layer, CPicObj::kLast);
+        CPicFrame* frame = layer->Create();
+        frame->SetDuration(1);
+        for (CPicObj* object : objects) {
+            CPicObj* parent = object ? object->GetParent() : nullptr;
+            if (!parent)
+                continue;
+            GraphicEffectInstance* effect = object->GetGraphicEffect();
+            guard.homes.push_back(Home{object, parent, object->GetPrev(), effect != nullptr,
+                                       static_cast<uint8_t>(effect ? effect->GetBlendMode() : 0)});
+            object->Orphan();
+            frame->AddChild(object, CPicObj::kLast);
+        }
+        if (guard.homes.empty())
+            return;
+        if (auto* key = dynamic_cast<CPicFrame*>(guard.homes.back().parent))
+            dest = key;
+        CPicBounds b;
+        content->GetBounds(&b, false, true);
+        SRECT bounds = b.m_rect;
+        if (RectIsEmpty(&bounds))
+            return;
+        if (bounds.xmax == bounds.xmin)
+            ++bounds.xmax;
+        if (bounds.ymax == bounds.ymin)
+            ++bounds.ymax;
+        if (int64_t{bounds.xmax} - bounds.xmin <= 79989 && int64_t{bounds.ymax} - bounds.ymin <= 79989)
+            for (const Home& home : guard.homes)
+                if (GraphicEffectInstance* effect = home.object->GetGraphicEffect())
+                    effect->SetBlendMode(1);
+        bitmap = RenderPageToBitmap(doc, content, bounds);
+    }
+    if (!bitmap)
+        return;
+    DeleteSelection(false);
+    dest->AddChild(bitmap, CPicObj::kLast);
+    bitmap->Select(true, false);
+}
+
+void CSketchView::OnShowTabOrderRelative()
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    int mode = doc->GetTabOrderMode();
+    if (mode & 2) {
+        mode &= ~2;
+        if (!(mode & 4))
+            mode |= 1;
+    } else {
+        mode = (mode & ~3) | 2;
+    }
+    doc->SetTabOrderMode(mode);
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::OnConvertSelectionToBitmap()
+{
+    if (!m_page || !CanConvertSelectionToBitmap())
+        return;
+    constexpr int kEditConvertToBitmap = 306;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditConvertToBitmap), [&] {
+        ExtractSelection(true, nullptr, false);
+        std::vector<CPicObj*> objects;
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    objects.push_back(child);
+        ConvertSelectionToBitmap(objects);
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+bool CSketchView::CanConvertSelectionToBitmap()
+{
+    return !m_playing && !ActiveText() && HasSelection(kSelShapeOrDrawing | kSelObject, false);
+}
+
+// ---------------------------------------------------------------------------
+// Nudging by keys
+
+void CSketchView::NudgeSelection(int dx, int dy)
+{
+    if (!m_page)
+        return;
+    MATRIX inverse;
+    const MATRIX inPlace = GetInPlaceMatrix();
+    MatrixInvert(&inPlace, &inverse);
+    SPOINT move;
+    SPOINT origin{0, 0};
+    if (DoPixelSnapping(this)) {
+        move = SPOINT{dx * 20, dy * 20};
+    } else {
+        const int32_t size = std::max<int32_t>(1, GetDevicePixelSize());
+        const SPOINT step{dx * size, dy * size};
+        SPOINT a, b;
+        MatrixTransformPoint(&inverse, &step, &a);
+        MatrixTransformPoint(&inverse, &origin, &b);
+        move = SPOINT{a.x - b.x, a.y - b.y};
+        origin = b;
+    }
+    MATRIX translate;
+    MatrixIdentity(&translate);
+    translate.tx = move.x;
+    translate.ty = move.y;
+    constexpr int kEditNudge = 175;
+    constexpr int kNudgeKind = 260;
+    TransactionDescriptor descriptor(kEditNudge);
+    descriptor.SetArguments(1, move);
+    TransactionBlock block(m_page);
+    block.BeginTransaction(kNudgeKind, descriptor);
+    try {
+        TransformSelection(&translate, false, false, false, true, false, false);
+        if (SelProxyCount() > 0) {
+            MATRIX proxy;
+            GetSelProxyMat(&proxy);
+            MatrixConcat(&proxy, &translate, &proxy);
+            SetSelProxyMat(&proxy);
+        }
+    } catch (CException* e) {
+        block.AbortTransaction(e);
+        throw;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        throw;
+    }
+    block.EndTransaction();
+    UpdateHandles();
+}
+
+bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option)
+{
+    const int units = shift ? 10 : 1;
+    if (second || option)
+        return false;
+    switch (key) {
+    case 123:
+        NudgeSelection(-units, 0);
+        return true;
+    case 124:
+        NudgeSelection(units, 0);
+        return true;
+    case 126:
+        NudgeSelection(0, -units);
+        return true;
+    case 125:
+        NudgeSelection(0, units);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,147 @@
+// Snap-align guides of the stage view: the correction and guide line for
+// edges, spacings, centres and the stage border, which target wins, and
+// guides switched off.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+#include "SketchViewFixture.h"
+#include "nubraui/ui/Input.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// One layer whose keyframe holds drawing objects placed by the test.
+struct SnapAlignScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+    SnapAlignScene()
+    {
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);   // 100 %: a pixel is 20 twips, the threshold 80
+    }
+    ~SnapAlignScene() { nubraui::ui::ScriptedKeyState::Get().Reset(); }
+    // Added in front of the others.
+    CPicShape* AddBox(SRECT r)
+    {
+        auto* box = new CPicShape(false);
+        frame->AddChild(box);
+        AddFilledRect(box, r, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        return box;
+    }
+};
+
+TEST(SketchViewSnapAlign, EdgeAndSpacingTable)
+{
+    struct Case {
+        const char* name;
+        SRECT target;
+        SRECT moving;
+        int hSpacing;
+        int32_t dx;
+        int32_t lineX, lineTop, lineBottom;
+    };
+    const Case cases[] = {
+        // Left edge 3 twips right of the target's: the joint span of 1000
+        // twips gives the 400-twip minimum overhang.
+        {"left edges, short span", {2000, 3000, 2000, 2400}, {2003, 2503, 2600, 3000}, 0, -3, 2000, 1600, 3400},
+        // A joint span of 5000 twips reaches 1000 beyond.
+        {"left edges, long span", {2000, 3000, 2000, 2400}, {2003, 2503, 2600, 7000}, 0, -3, 2000, 1000, 8000},
+        // 205 twips right of the target's right edge with a 10-pixel spacing.
+        {"spacing", {2000, 3000, 2000, 2400}, {3205, 3705, 2600, 3000}, 10, -5, 3200, 1600, 3400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SnapAlignScene s;
+        ASSERT_EQ(20, s.view.GetPixelSize());
+        s.d.doc.SetSnapAlignSpacings(c.hSpacing, 0, 0);
+        s.AddBox(c.target);
+        SPOINT delta{99, 99};
+        ASSERT_TRUE(s.view.GetSnapAlignDelta(c.moving, SPOINT{0, 0}, &delta));
+        EXPECT_EQ(c.dx, delta.x);
+        EXPECT_EQ(0, delta.y);
+        const SnapAlignGuide& g = s.view.GetSnapAlignGuide();
+        EXPECT_TRUE(s.view.SnapAlignGuideVisible());
+        ASSERT_TRUE(g.hasVertical);
+        EXPECT_FALSE(g.hasHorizontal);
+        EXPECT_EQ(c.lineX, g.vx);
+        EXPECT_EQ(c.lineTop, g.vy1);
+        EXPECT_EQ(c.lineBottom, g.vy2);
+    }
+}
+
+TEST(SketchViewSnapAlign, TiesAndPrecedence)
+{
+    {
+        SCOPED_TRACE("equal corrections: the target farther back wins");
+        SnapAlignScene s;
+        s.AddBox(SRECT{2006, 2400, 5000, 5400});   // back: +3
+        s.AddBox(SRECT{2000, 2400, 2000, 2400});   // front: -3
+        SPOINT delta;
+        ASSERT_TRUE(s.view.GetSnapAlignDelta(SRECT{2003, 2303, 3000, 3500}, SPOINT{0, 0}, &delta));
+        EXPECT_EQ(3, delta.x);
+        EXPECT_EQ(2006, s.view.GetSnapAlignGuide().vx);
+    }
+    {
+        SCOPED_TRACE("an edge and a centre equally near: the centre wins");
+        SnapAlignScene s;
+        s.d.doc.SetSnapAlignCenters(true, false);
+        s.AddBox(SRECT{2000, 3000, 2000, 2400});
+        SPOINT delta;
+        ASSERT_TRUE(s.view.GetSnapAlignDelta(SRECT{2003, 3003, 2600, 3000}, SPOINT{0, 0}, &delta));
+        EXPECT_EQ(-3, delta.x);
+        EXPECT_EQ(2500, s.view.GetSnapAlignGuide().vx);
+    }
+    {
+        SCOPED_TRACE("stage borders equally near: left and bottom win");
+        SnapAlignScene s;
+        SPOINT delta;
+        // The drag offset moves the box onto the spot.
+        ASSERT_TRUE(s.view.GetSnapAlignDelta(SRECT{0, 10920, 0, 7920}, SPOINT{40, 40}, &delta));
+        EXPECT_EQ(-40, delta.x);
+        EXPECT_EQ(40, delta.y);
+        const SnapAlignGuide& g = s.view.GetSnapAlignGuide();
+        EXPECT_EQ(0, g.vx);
+        EXPECT_EQ(8000, g.hy);
+    }
+}
+
+TEST(SketchViewSnapAlign, SelectedTargetsOnlyWithOption)
+{
+    SnapAlignScene s;
+    CPicShape* box = s.AddBox(SRECT{2000, 3000, 2000, 2400});
+    box->Select(true, true);
+    const SRECT moving{2003, 2503, 2600, 3000};
+    SPOINT delta{7, 7};
+    EXPECT_FALSE(s.view.GetSnapAlignDelta(moving, SPOINT{0, 0}, &delta));
+    EXPECT_EQ(0, delta.x);
+    EXPECT_FALSE(s.view.SnapAlignGuideVisible());
+    nubraui::ui::ScriptedKeyState::Get().SetModifiers(nubraui::ui::kModOption);
+    EXPECT_TRUE(s.view.GetSnapAlignDelta(moving, SPOINT{0, 0}, &delta));
+    EXPECT_EQ(-3, delta.x);
+}
+
+TEST(SketchViewSnapAlign, GuidesOffStillCorrectAndEmptyBoundsAnswerNothing)
+{
+    SnapAlignScene s;
+    s.d.doc.SetSnapAlign(false);
+    s.AddBox(SRECT{2000, 3000, 2000, 2400});
+    SPOINT delta;
+    EXPECT_TRUE(s.view.GetSnapAlignDelta(SRECT{2003, 2503, 2600, 3000}, SPOINT{0, 0}, &delta));
+    EXPECT_EQ(-3, delta.x);
+    EXPECT_FALSE(s.view.SnapAlignGuideVisible());
+
+    SPOINT untouched{5, 6};
+    const SRECT empty{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    EXPECT_FALSE(s.view.GetSnapAlignDelta(empty, SPOINT{0, 0}, &untouched));
+    EXPECT_EQ(5, untouched.x);
+    EXPECT_EQ(6, untouched.y);
+}
+
+} // namespace

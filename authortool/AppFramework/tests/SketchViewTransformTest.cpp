@@ -1,0 +1,400 @@
+// Transforming the selection on the stage view: the rectangle fit's scale,
+// the pivot of a turn, the "Reshape" step, the size limit of objects
+// exported as bitmaps, the pixel nudge and the snap target under a point.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/GraphicEffectInstance.h"
+#include "ObjectStore/PicBitmap.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/PicSymbol.h"
+#include "SketchViewFixture.h"
+#include "Stage/InPlaceObj.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// An object that keeps the matrices it is given and moves its box by them.
+class XformProbe : public CPicObj, public GraphicEffectInstance
+{
+public:
+    explicit XformProbe(SRECT box) : GraphicEffectInstance(this), m_box(box)
+    {
+        m_effects = this;
+        AddCapabilities(kSupportsExportAsBitmap);
+    }
+    ~XformProbe() override { m_effects = nullptr; }
+    void GetBounds(CPicBounds* bounds, bool, bool) override { RectUnion(&bounds->m_rect, &m_box, &bounds->m_rect); }
+    void Transform(MATRIX* m, bool, bool, bool) override
+    {
+        SaveUndo(0);
+        got.push_back(*m);
+        MatrixTransformRect(m, &m_box, &m_box);
+    }
+    bool CanHaveInstanceName() override { return named; }
+    const SRECT& Box() const { return m_box; }
+
+    std::vector<MATRIX> got;
+    bool named = true;
+
+private:
+    SRECT m_box;
+};
+
+struct XformScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+    stagealerts::RecordingAlerts alerts;
+    XformScene()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+    }
+    XformProbe* Add(SRECT box, bool selected = true, CPicFrame* into = nullptr)
+    {
+        auto* probe = new XformProbe(box);
+        (into ? into : frame)->AddChild(probe);
+        probe->SetSelected(selected);
+        return probe;
+    }
+    std::vector<TransactionDescriptor> Undo()
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        d.doc.GetUndoDescriptors(undo, redo, out);
+        return undo;
+    }
+};
+
+TEST(SketchViewTransform, RectangleFitScales)
+{
+    struct Case {
+        const char* name;
+        SRECT from, to;
+        SFIXED a, d;
+        int32_t tx, ty;
+    };
+    const Case cases[] = {
+        // Below a pixel the source counts as 20 twips: 2.0, not 4.0.
+        {"10 twips to 40", {1000, 1010, 1000, 1010}, {1000, 1040, 1000, 1040}, 0x20000, 0x20000, -1000, -1000},
+        {"1000 to 3000 wide, height kept", {0, 1000, 0, 500}, {0, 3000, 0, 500}, 0x30000, 0x10000, 0, 0},
+        {"a pure move", {0, 1000, 0, 500}, {200, 1200, -100, 400}, 0x10000, 0x10000, 200, -100},
+        // 1000 / 3000 = 0.3333 rounds half up to 0x5555.
+        {"a third", {0, 3000, 0, 3000}, {0, 1000, 0, 1000}, 0x5555, 0x5555, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XformScene s;
+        XformProbe* probe = s.Add(c.from);
+        SRECT from = c.from, to = c.to;
+        s.view.TransformSelection(&from, &to, true, true);
+        ASSERT_EQ(1u, probe->got.size());
+        EXPECT_EQ(c.a, probe->got[0].a);
+        EXPECT_EQ(c.d, probe->got[0].d);
+        EXPECT_EQ(c.tx, probe->got[0].tx);
+        EXPECT_EQ(c.ty, probe->got[0].ty);
+        const auto undo = s.Undo();
+        ASSERT_FALSE(undo.empty());
+        EXPECT_EQ("Reshape", undo.back().GetUndoString().ToUtf8());
+    }
+}
+
+TEST(SketchViewTransform, TurnsAboutThePivot)
+{
+    MATRIX turn;
+    MatrixIdentity(&turn);
+    MatrixRotate(&turn, 0x5A0000);
+    {
+        SCOPED_TRACE("two objects turn about the bounds' centre, whatever their own points");
+        XformScene s;
+        XformProbe* a = s.Add(SRECT{0, 1000, 0, 1000});
+        XformProbe* b = s.Add(SRECT{2000, 3000, 0, 1000});
+        const SPOINT own{0, 0};
+        a->SetCenter(&own);
+        b->SetCenter(&own);
+        s.view.TransformSelection(&turn, true, false, false, false, true);
+        ASSERT_EQ(1u, a->got.size());
+        const SPOINT centre{1500, 500};
+        SPOINT moved;
+        MatrixTransformPoint(&a->got[0], &centre, &moved);
+        EXPECT_EQ(centre.x, moved.x);
+        EXPECT_EQ(centre.y, moved.y);
+        EXPECT_EQ(1u, s.Undo().size());
+    }
+    {
+        SCOPED_TRACE("one object turns about its transformation point");
+        XformScene s;
+        XformProbe* a = s.Add(SRECT{0, 1000, 0, 1000});
+        const SPOINT own{100, 200};
+        a->SetCenter(&own);
+        s.view.TransformSelection(&turn, true, false, false, false, false);
+        ASSERT_EQ(1u, a->got.size());
+        SPOINT moved;
+        MatrixTransformPoint(&a->got[0], &own, &moved);
+        EXPECT_EQ(own.x, moved.x);
+        EXPECT_EQ(own.y, moved.y);
+        EXPECT_TRUE(s.Undo().empty());
+    }
+}
+
+TEST(SketchViewTransform, BitmapExportSizeLimit)
+{
+    struct Case {
+        int32_t width;
+        bool refused;
+    };
+    for (const Case c : {Case{80000, true}, Case{79999, false}}) {
+        SCOPED_TRACE(c.width);
+        XformScene s;
+        XformProbe* probe = s.Add(SRECT{0, 1000, 0, 1000});
+        ASSERT_TRUE(probe->SetBitmapMode(2));
+        SRECT from{0, 1000, 0, 1000}, to{0, c.width, 0, 1000};
+        s.view.TransformSelection(&from, &to, true, true);
+        EXPECT_EQ(c.refused, probe->got.empty());
+        ASSERT_EQ(c.refused ? 1u : 0u, s.alerts.calls.size());
+        if (c.refused) {
+            EXPECT_NE(std::string::npos, s.alerts.calls[0].find("less than 4000 by 4000 pixels"));
+        }
+    }
+}
+
+TEST(SketchViewTransform, NudgeToWholePixels)
+{
+    XformScene s;
+    XformProbe* off = s.Add(SRECT{1003, 1013, 2000, 2020});   // centre 1008, 2010
+    XformProbe* on = s.Add(SRECT{4000, 4040, 4000, 4040});    // centre on the grid
+    s.view.NudgeSelectionToPixel(true);
+    ASSERT_EQ(1u, off->got.size());
+    EXPECT_EQ(-8, off->got[0].tx);
+    EXPECT_EQ(10, off->got[0].ty);   // a half pixel goes away from zero
+    EXPECT_TRUE(on->got.empty());
+    EXPECT_EQ(1u, s.Undo().size());
+}
+
+TEST(SketchViewTransform, ValidTargetUnderAPoint)
+{
+    XformScene s;
+    CPicLayer* lower = s.d.AddLayer({1});
+    CPicFrame* lowerFrame = lower->FindFrame(0);
+    XformProbe* selected = s.Add(SRECT{0, 1000, 0, 1000}, true);
+    XformProbe* unnamed = s.Add(SRECT{0, 1000, 0, 1000}, false);
+    unnamed->named = false;
+    XformProbe* target = s.Add(SRECT{0, 1000, 0, 1000}, false, lowerFrame);
+    SPOINT inside{500, 500}, outside{5000, 5000};
+    EXPECT_EQ(target, s.view.GetValidTarget(&inside));
+    EXPECT_EQ(nullptr, s.view.GetValidTarget(&outside));
+    lower->SetHidden(true, false);
+    EXPECT_EQ(nullptr, s.view.GetValidTarget(&inside));
+    selected->SetSelected(false);
+    EXPECT_EQ(selected, s.view.GetValidTarget(&inside));
+}
+
+} // namespace
+
+namespace {
+
+// A view whose rendering of the scratch page throws, or counts.
+class RenderingView : public TestSketchView
+{
+public:
+    CPicBitmap* RenderPageToBitmap(CSketchDoc* doc, CPicPage* page, const SRECT& bounds) override
+    {
+        ++renders;
+        if (throwOnRender)
+            throw std::bad_alloc();
+        return TestSketchView::RenderPageToBitmap(doc, page, bounds);
+    }
+    int renders = 0;
+    bool throwOnRender = false;
+};
+
+struct BitmapScene {
+    StageDocument d;
+    CPicLayer* top = d.AddLayer({1});
+    CPicLayer* bottom = d.AddLayer({1});
+    RenderingView view;
+    CPicShape* a = nullptr;
+    CPicShape* b = nullptr;
+    CPicShape* kept = nullptr;
+    BitmapScene()
+    {
+        top->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+        a = Box(top, SRECT{0, 400, 0, 400}, true);
+        kept = Box(top, SRECT{1000, 1400, 0, 400}, false);
+        b = Box(bottom, SRECT{200, 800, 200, 800}, true);
+    }
+    static CPicShape* Box(CPicLayer* layer, SRECT r, bool selected)
+    {
+        auto* box = new CPicShape(false);
+        layer->FindFrame(0)->AddChild(box);
+        AddFilledRect(box, r, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        box->SetSelected(selected);
+        return box;
+    }
+    static std::vector<CPicObj*> Children(CPicLayer* layer)
+    {
+        std::vector<CPicObj*> out;
+        for (CPicObj* c = layer->FindFrame(0)->GetFirstChild(); c; c = c->GetNext())
+            out.push_back(c);
+        return out;
+    }
+};
+
+TEST(SketchViewToBitmap, TheBitmapGoesToTheLastObjectsLayer)
+{
+    BitmapScene s;
+    // The selection as the convert command passes it, the bottom layer's
+    // object last.
+    std::vector<CPicObj*> objects{s.a, s.b};
+    s.view.ConvertSelectionToBitmap(objects);
+    EXPECT_EQ(1, s.view.renders);
+    // The top layer keeps only the unselected box; the bottom one holds the
+    // bitmap alone, selected.
+    EXPECT_EQ(std::vector<CPicObj*>{s.kept}, BitmapScene::Children(s.top));
+    const auto lower = BitmapScene::Children(s.bottom);
+    ASSERT_EQ(1u, lower.size());
+    EXPECT_NE(nullptr, dynamic_cast<CPicBitmap*>(lower[0]));
+    EXPECT_TRUE(lower[0]->IsSelected());
+}
+
+TEST(SketchViewToBitmap, AThrowingRenderPutsEverythingBackAndUndoOn)
+{
+    BitmapScene s;
+    s.view.throwOnRender = true;
+    const auto topBefore = BitmapScene::Children(s.top);
+    const auto bottomBefore = BitmapScene::Children(s.bottom);
+    std::vector<CPicObj*> objects = s.view.GetSelectedStageObjects();
+    EXPECT_THROW(s.view.ConvertSelectionToBitmap(objects), std::bad_alloc);
+    EXPECT_EQ(topBefore, BitmapScene::Children(s.top));
+    EXPECT_EQ(bottomBefore, BitmapScene::Children(s.bottom));
+    EXPECT_TRUE(s.a->IsSelected());
+    EXPECT_TRUE(s.b->IsSelected());
+    EXPECT_FALSE(CUndoTransaction::m_undoDisabled);
+    // Undo records again: a Clear is one step.
+    s.view.HandleEditClear();
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.d.doc.GetUndoDescriptors(undo, redo, out);
+    EXPECT_EQ(1u, undo.size());
+}
+
+TEST(SketchViewToBitmap, TheCommandIsOneStepThatUndoes)
+{
+    BitmapScene s;
+    ASSERT_TRUE(s.view.CanConvertSelectionToBitmap());
+    const auto topBefore = BitmapScene::Children(s.top);
+    const auto bottomBefore = BitmapScene::Children(s.bottom);
+    s.view.OnConvertSelectionToBitmap();
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.d.doc.GetUndoDescriptors(undo, redo, out);
+    ASSERT_EQ(1u, undo.size());
+    EXPECT_EQ("Convert to Bitmap", undo.back().GetUndoString().ToUtf8());
+    EXPECT_EQ(std::vector<CPicObj*>{s.kept}, BitmapScene::Children(s.top));
+    s.view.HandleEditUndo();
+    EXPECT_EQ(topBefore, BitmapScene::Children(s.top));
+    EXPECT_EQ(bottomBefore, BitmapScene::Children(s.bottom));
+}
+
+TEST(SketchViewToBitmap, RelativeTabOrderToggles)
+{
+    BitmapScene s;
+    s.d.doc.SetTabOrderMode(0);
+    s.view.OnShowTabOrderRelative();
+    EXPECT_EQ(2, s.d.doc.GetTabOrderMode());
+    s.view.OnShowTabOrderRelative();
+    EXPECT_EQ(1, s.d.doc.GetTabOrderMode());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SketchViewNudge, ArrowKeysMoveScreenPixelsOrWholePixels)
+{
+    struct Case {
+        const char* name;
+        SFIXED scale;
+        bool pixelSnap;
+        unsigned key;
+        bool shift;
+        int32_t tx, ty;
+    };
+    const Case cases[] = {
+        {"Right at 100 %", 3277, false, 124, false, 20, 0},
+        {"Shift+Right at 100 %", 3277, false, 124, true, 200, 0},
+        {"Up at 200 %", 6554, false, 126, false, 0, -10},
+        {"Left at 200 % with pixel snapping", 6554, true, 123, false, -20, 0},
+        {"Shift+Down at 50 %", 1638, false, 125, true, 0, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XformScene s;
+        s.view.Zoom(c.scale, nullptr);
+        s.d.doc.SetSnapToPixels(c.pixelSnap ? 1 : 0);
+        XformProbe* probe = s.Add(SRECT{0, 1000, 0, 1000});
+        EXPECT_TRUE(s.view.HandleNavigationKeyDown(c.key, 0, 0, c.shift, false, false));
+        ASSERT_EQ(1u, probe->got.size());
+        EXPECT_EQ(c.tx, probe->got[0].tx);
+        EXPECT_EQ(c.ty, probe->got[0].ty);
+        const auto undo = s.Undo();
+        ASSERT_EQ(1u, undo.size());
+    }
+    XformScene s;
+    EXPECT_FALSE(s.view.HandleNavigationKeyDown(124, 0, 0, false, true, false));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SketchViewNudge, InsideASymbolEditedInPlaceThroughItsInverseMatrix)
+{
+    StageDocument d;
+    CDocumentPage symbol{&d.doc};
+    auto* symbolContent = new CPicPage;
+    symbol.SetContent(symbolContent);
+    symbol.SetSymbolNumber(1);
+    CPicLayer* sceneLayer = d.AddLayer({1});
+    auto* instance = new CPicSymbol(false);
+    sceneLayer->FindFrame(0)->AddChild(instance);
+    MATRIX doubled{2 * fixed1, 0, 0, 2 * fixed1, 2000, 3000};
+    instance->SetMatrix(&doubled);
+    auto* layer = new CPicLayer;
+    symbolContent->AddChild(layer, CPicObj::kLast);
+    CPicFrame* frame = layer->Create();
+    frame->SetDuration(1);
+    layer->SetCurrent();
+    auto* probe = new XformProbe(SRECT{0, 200, 0, 200});
+    frame->AddChild(probe);
+    probe->SetSelected(true);
+
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.Zoom(3277, nullptr);
+    view.ShowPageInPlace(&symbol);
+    auto* level = new CInPlaceObj(&view, d.content, instance, 0);
+    view.PushInPlaceStack(&level);
+    // One screen pixel (20 twips) is 10 twips inside the doubled symbol.
+    view.NudgeSelection(1, 0);
+    ASSERT_EQ(1u, probe->got.size());
+    EXPECT_EQ(10, probe->got[0].tx);
+    EXPECT_EQ(0, probe->got[0].ty);
+    view.ClearInPlaceStack();
+    symbol.FreeContents();
+}
+
+} // namespace
