@@ -2,6 +2,8 @@
 // packages written through the zip package library.
 #include "SWFExport/standin/AuthASC.h"
 
+#include "ActionsPanel/standin/AsMessages.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -139,3 +141,5 @@ bool AuthASC::ExportSwc(const CString& moviePath) {
   }
   return written;
 }
+
+bool AuthASC::IsValidIdentifier(const CString& text) { return CActionScriptScan::IsValidIdentifier(text.GetString()); }
