@@ -10,6 +10,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/VectorExport.h"
 #include "SWFExport/standin/AuthASC.h"
@@ -17,6 +18,7 @@
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
 #include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
 #include "nubraui/dialogs/FileDialogs.h"
 
 namespace {
@@ -31,6 +33,17 @@ CString FileNameOf(const CString& path) {
 CString FolderOf(const CString& path) {
   const int slash = path.ReverseFind(u'/');
   return slash < 0 ? path : path.Left(slash + 1);
+}
+
+// A name from a document made one plain file name: no folder separators,
+// control characters or leading dots, so it stays inside its folder.
+CString PlainFileName(const CString& name) {
+  std::u16string out;
+  for (char16_t c : name.Str())
+    out += (c < 0x20 || c == 0x7F || c == u'/' || c == u'\\' || c == u':') ? u'_' : c;
+  if (out.empty() || out[0] == u'.')
+    out.insert(out.begin(), u'_');
+  return CString(out);
 }
 
 CString WithoutExtension(const CString& name) {
@@ -183,5 +196,164 @@ bool CSymbolExport::ExportSWF(const CString& liveClass, CPicSymbol* instanceSett
   m_symbol->Release();
   CUndoTransaction::theUndo = undo;
   (void)instanceSettings;
+  return result;
+}
+
+const char16_t* const CSymbolExport::kDocumentNamespace = u"http://ns.kestopro.org/kesto/document";
+const char16_t* const CSymbolExport::kLivePreviewParent = u"ks.livepreview.LivePreviewParent";
+
+bool CSymbolExport::AddDependentFile(const CString& kind, const CString& path) {
+  if (kind.IsEmpty() || path.IsEmpty() || !SketchUtilities::FileExists(path))
+    return false;
+  SketchUtilities::UnlockFile(path);
+  m_dependentKinds.push_back(kind);
+  m_dependentPaths.push_back(path);
+  return true;
+}
+
+bool CSymbolExport::ExportSWFExtras(const CString& name) {
+  if (!m_symbol)
+    return false;
+  const bool as3 = m_actionScriptVersion >= 3;
+  const CString config = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig);
+  CPropertySymbol& component = m_symbol->GetPropertySymbol();
+  bool answer = true;
+  for (int i = 0; i < 2; ++i) {
+    const bool preview = i == 0;
+    CSmartClipMovie& movie = preview ? component.m_livePreviewMovie : component.m_customUIMovie;
+    CString& path = preview ? m_livePreviewPath : m_customUIPath;
+    path.Empty();
+    if (!movie.SwfExists())
+      continue;
+    CString target = config + (preview ? u"LivePreview" : u"CustomUI");
+    if (as3 && !name.IsEmpty())
+      target += CString(u"_") + PlainFileName(name);
+    target += u".swf";
+    if (!movie.m_fileName.IsEmpty() && SketchUtilities::FileExists(movie.m_fileName)) {
+      if (as3) {
+        // A movie on disk is used where it lies and never deleted.
+        path = movie.m_fileName;
+        continue;
+      }
+      SketchUtilities::UnlockFile(target);
+      answer = SketchUtilities::CopyFile(movie.m_fileName, target) && answer;
+    } else if (preview || !movie.m_bytes.empty()) {
+      CFile out;
+      if (out.Open(target, CFile::modeCreate | CFile::modeReadWrite)) {
+        try {
+          out.Write(movie.m_bytes.data(), static_cast<unsigned>(movie.m_bytes.size()));
+        } catch (const CException&) {
+          answer = false;
+        }
+        out.Close();
+      }
+    }
+    if (as3)
+      path = target;
+    AddDependentFile(preview ? u"livePreview" : u"customUI", target);
+  }
+  return answer;
+}
+
+bool CSymbolExport::ExportIcon(const CString& name) {
+  if (!m_symbol)
+    return false;
+  CString id;
+  id.Format(u"%d", m_symbol->GetPropertySymbol().m_customIconID);
+  const CString icon =
+      SketchUtilities::GetConfigurationPath(false, SketchUtilities::kAppConfig) + u"Icons/icon_" + id + u".png";
+  if (m_actionScriptVersion >= 3) {
+    m_iconPath = icon;
+    return true;
+  }
+  const CString copy = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig) +
+                       PlainFileName(name) + u".png";
+  if (!SketchUtilities::CopyFile(icon, copy))
+    return false;
+  SketchUtilities::UnlockFile(copy);
+  return AddDependentFile(u"iconFile", copy);
+}
+
+bool CSymbolExport::ExportSWC(bool forConversion) {
+  CSketchDoc* document = m_symbol ? m_symbol->GetSketchDoc() : nullptr;
+  if (!document)
+    return false;
+  bool debugging = false;
+  {
+    VectorExport profile;
+    profile.Setup(CString(), document, true);
+    profile.LoadProfile();
+    m_actionScriptVersion = profile.actionScriptVersion;
+    debugging = profile.debuggingPermitted;
+  }
+  if (m_exportPath.IsEmpty())
+    SetupExportPath(u".swc");
+  const CString package = m_exportPath;
+  if (package.IsEmpty())
+    return false;
+  const bool as3 = m_actionScriptVersion >= 3;
+  AuthASC* compiler = nullptr;
+  bool result = false;
+  try {
+    CString documentClass;
+    if (as3) {
+      compiler = AuthASC::GetInstance(document, debugging, true, true);
+      if (!compiler)
+        return false;
+      compiler->swcOutputPath = package;
+      CLinkageProps* linkage = m_symbol->GetLinkageProps();
+      if (!(linkage && linkage->GetClassname() == CString(kLivePreviewParent)))
+        documentClass = kLivePreviewParent;
+    }
+    // The component movie lies in the configuration folder under the
+    // symbol's name, kept one plain file name.
+    const CString config = SketchUtilities::GetConfigurationPath(true, SketchUtilities::kUserConfig);
+    const CString name = m_symbol->GetName();
+    const CString movie = config + PlainFileName(as3 ? name : WithoutExtension(FileNameOf(package))) + u".swf";
+    SetExportPath(movie);
+    try {
+      ExportSWF(documentClass, nullptr, true, forConversion ? 2 : 4);
+    } catch (const CException&) {
+    }
+    if (!as3)
+      AddDependentFile(u"implementation", movie);
+    ExportSWFExtras(name);
+    ExportIcon(name);
+    if (as3) {
+      CLinkageProps* linkage = m_symbol->GetLinkageProps();
+      const CString className = linkage && linkage->IsExported() ? linkage->GetClassname() : m_fallbackClassName;
+      if (!className.IsEmpty()) {
+        const CPropertySymbol& own = m_symbol->GetPropertySymbol();
+        compiler->AddComponentForExport(className, name, CString(), own.m_componentToolTip, m_iconPath,
+                                        m_livePreviewPath, m_customUIPath, 0);
+        if (!forConversion) {
+          CDocumentPage* const exported = m_symbol;
+          for (CDocumentPage* page = document->GetFirstSymbol(); page; page = page->GetNextPage()) {
+            CLinkageProps* other = page->GetLinkageProps();
+            if (page == exported || CSketchDoc::IsInTrash(page) || !other || !other->IsExportedForAS() ||
+                !other->IsExportedInFirstFrame() || !page->GetPropertySymbol().m_visibleAsComponent)
+              continue;
+            m_symbol = page;
+            ExportSWFExtras(page->GetName());
+            ExportIcon(page->GetName());
+            compiler->AddComponentForExport(other->GetClassname(), page->GetName(), kDocumentNamespace,
+                                            page->GetPropertySymbol().m_componentToolTip, m_iconPath,
+                                            m_livePreviewPath, m_customUIPath, 0);
+          }
+          m_symbol = exported;
+        }
+        compiler->ExportSwc(movie);
+      }
+      result = SketchUtilities::FileDelete(movie, true);
+    }
+  } catch (...) {
+    result = false;
+  }
+  if (compiler)
+    AuthASC::ReleaseInstance(compiler);
+  for (const CString& path : m_dependentPaths)
+    result = SketchUtilities::FileDelete(path, true);
+  m_dependentKinds.clear();
+  m_dependentPaths.clear();
   return result;
 }

@@ -29,6 +29,22 @@ class CSymbolExport {
   // document or path, or when the export fails.
   bool ExportSWF(const CString& liveClass, CPicSymbol* instanceSettings, bool showProgress, int suppressionReasons);
 
+  // Packages the symbol as an SWC component (ActionScript 3 documents
+  // only); a full export also describes the library's other components.
+  // forConversion packages this symbol alone.
+  bool ExportSWC(bool forConversion);
+  // The live-preview and custom-interface movies, and the icon, of the
+  // current symbol's component, made ready for the package.
+  bool ExportSWFExtras(const CString& name);
+  bool ExportIcon(const CString& name);
+  // Records a file made for the package, deleted when it is done; false
+  // when either text is empty or the file does not exist.
+  bool AddDependentFile(const CString& kind, const CString& path);
+
+  // The namespace of the other components of a full package.
+  static const char16_t* const kDocumentNamespace;
+  static const char16_t* const kLivePreviewParent;
+
   const CString& ExportFolder() const { return m_exportFolder; }
   const CString& BaseName() const { return m_baseName; }
   const CString& ExportPath() const { return m_exportPath; }
@@ -43,5 +59,9 @@ class CSymbolExport {
   std::vector<CString> m_dependentPaths;
   CDocumentPage* m_symbol = nullptr;
   int m_actionScriptVersion = 0;
+  CString m_iconPath;
+  CString m_livePreviewPath;
+  CString m_customUIPath;
+  int m_customUINumber = 0;
   CString m_fallbackClassName;
 };

@@ -53,7 +53,7 @@ std::string Catalog(const std::vector<AuthASC::Component>& components) {
     xml += "    <component className=\"" + AttributeText(c.className) + "\" name=\"" + AttributeText(c.symbolName) +
            "\"";
     const std::pair<const char*, const CString*> optional[] = {
-        {"tooltip", &c.toolTip}, {"icon", &c.iconFile}, {"preview", &c.livePreviewFile}, {"customUI", &c.customUiFile}};
+        {"namespace", &c.catalogNamespace}, {"tooltip", &c.toolTip}, {"icon", &c.iconFile}, {"preview", &c.livePreviewFile}, {"customUI", &c.customUiFile}};
     for (const auto& [name, value] : optional)
       if (!value->IsEmpty())
         xml += std::string(" ") + name + "=\"" + AttributeText(*value) + "\"";

@@ -15,6 +15,7 @@
 #include "Preferences/KSPreferences.h"
 #include "SWFExport/SizeReport.h"
 #include "SWFExport/SymbolExport.h"
+#include "SWFExport/VectorExport.h"
 #include "nubraui/dialogs/FileDialogs.h"
 
 namespace symbolexporttest {
@@ -124,6 +125,7 @@ TEST(SymbolExport, ASymbolExportsAsItsOwnMovieWithATemporaryClass) {
   for (const auto& c : cases) {
     SCOPED_TRACE(CString(c.name).ToUtf8());
     MovieDocument d;
+    d.doc.AddProfile(CString(u"Default"));
     d.doc.WritePublishProfileInt(u"Vector", u"Version", 10);
     d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
     d.doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
@@ -172,6 +174,98 @@ TEST(SymbolExport, ASymbolExportsAsItsOwnMovieWithATemporaryClass) {
       EXPECT_NE(line.find(" 39"), std::string::npos) << line;
       EXPECT_EQ(line.find('!'), std::string::npos) << line;
     }
+    fs::remove_all(folder);
+  }
+}
+
+std::string SymbolExportShell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
+  if (pclose(pipe) != 0)
+    out += "\nFAILED";
+  return out;
+}
+
+TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
+  for (int actionScript : {3, 2}) {
+    SCOPED_TRACE(actionScript);
+    MovieDocument d;
+    d.doc.AddProfile(CString(u"Default"));
+    d.doc.WritePublishProfileInt(u"Vector", u"Version", actionScript == 3 ? 10 : 8);
+    d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", actionScript);
+    const fs::path folder = SymbolExportScratch();
+    const fs::path ownPreview = folder / "own preview.swf";
+    std::ofstream(ownPreview, std::ios::binary) << "FWS";
+    std::vector<CDocumentPage*> symbols;
+    for (const char16_t* name : {u"A", u"B", u"C", u"Hidden"}) {
+      CDocumentPage* page = d.AddSymbol(name);
+      d.Put(d.AddLayer(page, {1}), 0, Still());
+      CLinkageProps* linkage = page->GetLinkageProps();
+      linkage->SetLinkageType(CLinkageProps::kExported);
+      linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+      linkage->SetClassname(CString(u"ks.") + name);
+      page->GetPropertySymbol().m_visibleAsComponent = CString(name) != CString(u"Hidden");
+      symbols.push_back(page);
+    }
+    d.doc.SetFirstSymbol(symbols[0]);
+    for (size_t i = 0; i + 1 < symbols.size(); ++i)
+      symbols[i]->SetNextPage(symbols[i + 1]);
+    // A's preview is stored in the document, B's lies on disk; the name
+    // of a stored one's file stays inside the configuration folder.
+    symbols[0]->SetLabel(u"../A");
+    symbols[0]->GetPropertySymbol().m_livePreviewMovie.m_bytes = {'F', 'W', 'S', 10};
+    symbols[1]->GetPropertySymbol().m_livePreviewMovie.m_fileName = CString::FromUtf8(ownPreview.string());
+
+    RecordingTrace trace;
+    {
+      VectorExport probe;
+      probe.Setup(CString(), &d.doc, true);
+      probe.LoadProfile();
+      ASSERT_EQ(probe.actionScriptVersion, actionScript);
+    }
+    const fs::path package = folder / "a.swc";
+    CSymbolExport e(symbols[0]);
+    e.SetExportPath(CString::FromUtf8(package.string()));
+    const bool result = e.ExportSWC(false);
+    EXPECT_TRUE(fs::exists(ownPreview)) << "a preview on disk is never deleted";
+    if (actionScript < 3) {
+      EXPECT_FALSE(fs::exists(package)) << "ActionScript 2 writes no package";
+      fs::remove_all(folder);
+      continue;
+    }
+    EXPECT_TRUE(result);
+    ASSERT_TRUE(fs::exists(package));
+    const std::string quoted = "'" + package.string() + "'";
+    EXPECT_EQ(SymbolExportShell("unzip -t " + quoted).find("FAILED"), std::string::npos);
+    const std::string catalog = SymbolExportShell("unzip -p " + quoted + " catalog.xml");
+    EXPECT_EQ(SymbolExportShell("unzip -p " + quoted + " catalog.xml | xmllint --noout -").find("FAILED"),
+              std::string::npos)
+        << catalog;
+    const size_t a = catalog.find("className=\"ks.A\" name=\"../A\"");
+    const size_t b = catalog.find("className=\"ks.B\"");
+    const size_t c = catalog.find("className=\"ks.C\"");
+    ASSERT_NE(a, std::string::npos) << catalog;
+    ASSERT_NE(b, std::string::npos) << catalog;
+    ASSERT_NE(c, std::string::npos) << catalog;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(catalog.find("ks.Hidden"), std::string::npos);
+    const std::string first = catalog.substr(a, catalog.find('\n', a) - a);
+    EXPECT_EQ(first.find("namespace="), std::string::npos) << "the exported one has no namespace";
+    EXPECT_NE(catalog.find("namespace=\"http://ns.kestopro.org/kesto/document\"", b), std::string::npos);
+    const size_t preview = first.find("preview=\"");
+    ASSERT_NE(preview, std::string::npos) << first;
+    const std::string previewPath = first.substr(preview + 9, first.find('"', preview + 9) - preview - 9);
+    EXPECT_EQ(fs::path(previewPath).filename().string(), "LivePreview__.._A.swf");
+    EXPECT_FALSE(fs::exists(previewPath)) << "written for the package and deleted after";
+    EXPECT_NE(catalog.find("preview=\"" + ownPreview.string() + "\""), std::string::npos) << catalog;
+    const std::string third = catalog.substr(c, catalog.find('\n', c) - c);
+    EXPECT_EQ(third.find("preview="), std::string::npos) << "no preview of its own, none taken from others";
     fs::remove_all(folder);
   }
 }
