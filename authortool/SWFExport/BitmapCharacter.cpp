@@ -9,7 +9,7 @@
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 
 namespace {
 
@@ -64,16 +64,15 @@ int CMovieContext::DefineBitmapCharacter(MCharacter* c) {
     DoShowWarningString(this, 2, nullptr, c->source, CString());
 
   SizeReportEntry entry(7);
-  item->GetNameForLibrary(entry.name);
-  entry.label = CString(std::to_string(bits->PixelBytes()).c_str());
-  entry.details = CString(std::to_string(code).c_str());
-  entry.start = start;
-  entry.size = recorder->GetPos() - start;
+  item->GetNameForLibrary(entry.m_name);
+  entry.m_detail = CString(std::to_string(bits->PixelBytes()).c_str());
+  entry.m_value = code;
+  entry.m_startOffset = start;
+  entry.m_bytes = recorder->GetPos() - start;
   if (SizeReport::PublishSizeReportXMLEnabled() && c->linkage && !c->linkage->IsNoLinkage()) {
-    entry.linked = true;
-    entry.identifier = c->linkage->GetIdentifier();
-    entry.className = c->linkage->GetClassname();
-    entry.baseClassName = c->linkage->GetBaseClassname();
+    entry.m_linkageIdentifier = c->linkage->GetIdentifier();
+    entry.m_linkageClass = c->linkage->GetClassname();
+    entry.m_linkageBaseClass = c->linkage->GetBaseClassname();
   }
   entry.Submit();
   return c->id;

@@ -21,7 +21,7 @@
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/ShapeWrite.h"
 #include "SWFExport/SwfTagCache.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/Hashing.h"
@@ -113,11 +113,11 @@ void MFont::AddFontDataToEntry(SizeReportEntry& entry) const {
     points.Format("%i", m_style.bitmapSize / 20);
     name += CString(u" ") + points + u" pts";
   }
-  entry.name += name;
+  entry.m_name += name;
   for (uint16_t code : m_codes)
     if (code > 31)
-      entry.details += static_cast<char16_t>(code);
-  entry.size = m_tagSize;
+      entry.m_detail += static_cast<char16_t>(code);
+  entry.m_bytes = m_tagSize;
 }
 
 int MFont::GlyphIndexOf(uint16_t code, int playerVersion) const {

@@ -14,7 +14,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "Utility/Hashing.h"
 #include "Utility/PathUtilities.h"
 #include "mivrel/Exceptions.h"
@@ -158,8 +158,9 @@ void VectorExport::RecordSWFHistoryEntry(CFile* file, bool debugData, bool debug
   document->AddSWFHistoryEntry(size, time, debugData || debugAS3, vayloLaunch, debugSession);
   if (SizeReport::PublishSizeReportXMLEnabled()) {
     SizeReportEntry entry(12);
-    entry.name = u"fileSize";
-    entry.size = static_cast<int>(size);
+    entry.m_detail = u"fileSize";
+    entry.m_value = size;
+    entry.m_bytes = size;
     entry.Submit();
   }
 }

@@ -17,7 +17,7 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/MovieObjects.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -378,12 +378,12 @@ void CMovieBuilder::WriteFrames(bool childTimeline, bool reportNames) {
     if (!childTimeline) {
       const int end = recorder->GetPos();
       SizeReportEntry entry(0);
-      entry.start = previousEnd;
-      entry.size = end - previousEnd;
+      entry.m_startOffset = previousEnd;
+      entry.m_bytes = end - previousEnd;
       if (reportNames) {
-        entry.name.Format(u"%i", frameIndex + 1);
+        entry.m_name.Format(u"%i", frameIndex + 1);
         if (frame->frameNumber == 0 && frame->page)
-          entry.label += frame->page->GetName();
+          entry.m_detail += frame->page->GetName();
         const int classFrame =
             context->actionScriptVersion < 3 ? context->as2ClassExportFrame : context->as3ClassExportFrame;
         if (frameIndex == classFrame) {
@@ -392,7 +392,7 @@ void CMovieBuilder::WriteFrames(bool childTimeline, bool reportNames) {
           CString version;
           version.Format(u"%i.0", context->actionScriptVersion);
           text.Replace(u"2.0", version.GetString());
-          entry.label += text;
+          entry.m_detail += text;
         }
       }
       entry.Submit();
@@ -408,8 +408,8 @@ void CMovieBuilder::WriteFrames(bool childTimeline, bool reportNames) {
 
 void CMovieBuilder::WriteActions(int kind, CActionContainer* actions, CPicObj* owner, Recorder* to) {
   SizeReportEntry entry(1);
-  entry.name = SizeReport::GetActionsPath(actions);
-  entry.start = to ? to->GetPos() : 0;
+  entry.m_name = SizeReport::GetActionsPath(owner);
+  entry.m_startOffset = to ? to->GetPos() : 0;
   // Every container's code is generated (the containers keep no mode yet).
   if (!actions || !context)
     return;
@@ -417,7 +417,7 @@ void CMovieBuilder::WriteActions(int kind, CActionContainer* actions, CPicObj* o
   if (HasActions(actions))
     text = actions->GetActionText();
   if (kind == kFrameActions || context->actionScriptVersion < 3) {
-    entry.size = (to ? to->GetPos() : 0) - entry.start;
+    entry.m_bytes = (to ? to->GetPos() : 0) - entry.m_startOffset;
     entry.Submit();
     return;
   }

@@ -18,7 +18,7 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/MovieObjects.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CSMemFile.h"
 
@@ -473,9 +473,9 @@ int CMovieContext::DefineHitTestShape(MCharacter* c) {
   recorder->FinishTag();
   if (CDocumentPage* owner = stage->OwnerPage()) {
     SizeReportEntry entry(2);
-    entry.name = owner->GetName();
-    entry.start = start;
-    entry.size = recorder->GetPos() - start;
+    entry.m_name = owner->GetName();
+    entry.m_startOffset = start;
+    entry.m_bytes = recorder->GetPos() - start;
     entry.Submit();
   }
   return c->id;

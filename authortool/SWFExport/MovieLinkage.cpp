@@ -16,6 +16,7 @@
 #include "ObjectStore/MediaVideoStream.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SWFExport/MBUILDER.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/StringUtilities.h"
 
@@ -58,10 +59,24 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
     return record;
   };
 
+  // The XML size report lists the linkage of every exported item.
+  auto report = [](const CLibraryItem* item, CLinkageProps* linkage) {
+    if (!SizeReport::PublishSizeReportXMLEnabled())
+      return;
+    SizeReportEntry entry(SizeReportEntry::kRecLinkage);
+    item->GetLibraryPath(entry.m_name);
+    entry.m_bytes = 1;
+    entry.m_linkageIdentifier = linkage->GetIdentifier();
+    entry.m_linkageClass = linkage->GetClassname();
+    entry.m_linkageBaseClass = linkage->GetBaseClassname();
+    entry.Submit();
+  };
+
   for (CDocumentPage* page = document->GetFirstSymbol(); page; page = page->GetNextPage()) {
     CLinkageProps* linkage = page->GetLinkageProps();
     if (!linkage || linkage->IsNoLinkage() || CSketchDoc::IsInTrash(page))
       continue;
+    report(page, linkage);
     CKestoObject* object = page;
     if (page->GetSymbolType() == CDocumentPage::kButton) {
       // A button of the library without an instance: an instance made for
@@ -81,6 +96,7 @@ void CMovieContext::AddLibraryItemsWithLinkage() {
     CLinkageProps* linkage = library->GetLinkageProps();
     if (!linkage || linkage->IsNoLinkage() || CSketchDoc::IsInTrash(library))
       continue;
+    report(library, linkage);
     if (CMediaSound* sound = item->GetCMediaSoundPtr()) {
       const int whole = static_cast<int>(std::min<uint64_t>(sound->sound.GetDuration44(), INT32_MAX));
       MSound* s = UseSound(sound, 0, whole, linkage->IsExportedInFirstFrame());

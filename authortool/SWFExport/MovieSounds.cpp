@@ -21,7 +21,7 @@
 #include "SWFExport/MovieObjects.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/MasterHandlers.h"
@@ -220,8 +220,8 @@ void CMovieContext::ReportSounds() {
     if (!s->media || s->id <= 0)
       continue;
     SizeReportEntry entry(8);
-    s->media->GetNameForLibrary(entry.name);
-    entry.size = s->size;
+    s->media->GetNameForLibrary(entry.m_name);
+    entry.m_bytes = s->size;
     int format = s->format;
     if (s->kind >= 6 && s->kind <= 17 && s->media->Loaded()) {
       CAuthorSound result;
@@ -232,12 +232,11 @@ void CMovieContext::ReportSounds() {
       CMp3Comp trial(&result, &layout, s->kind - 6, s->format >> 1, !(s->format & 1));
       format = result.format ? result.format & 0x0F : -1;
     }
-    PrintSoundFormat(entry.details, format, s->kind);
-    if (s->linkage && s->linkage->IsExported()) {
-      entry.linked = true;
-      entry.identifier = s->linkage->GetIdentifier();
-      entry.className = s->linkage->GetClassname();
-      entry.baseClassName = s->linkage->GetBaseClassname();
+    PrintSoundFormat(entry.m_detail, format, s->kind);
+    if (SizeReport::PublishSizeReportXMLEnabled() && s->linkage && s->linkage->IsExported()) {
+      entry.m_linkageIdentifier = s->linkage->GetIdentifier();
+      entry.m_linkageClass = s->linkage->GetClassname();
+      entry.m_linkageBaseClass = s->linkage->GetBaseClassname();
     }
     entry.Submit();
   }
@@ -246,8 +245,13 @@ void CMovieContext::ReportSounds() {
     if (!video || c->id <= 0)
       continue;
     SizeReportEntry entry(6);
-    video->GetNameForLibrary(entry.name);
-    entry.size = static_cast<int>(video->UsedSize(CMediaVideoStream::kVideoList));
+    video->GetNameForLibrary(entry.m_name);
+    entry.m_bytes = video->UsedSize(CMediaVideoStream::kVideoList);
+    if (SizeReport::PublishSizeReportXMLEnabled() && c->linkage && !c->linkage->IsNoLinkage()) {
+      entry.m_linkageIdentifier = c->linkage->GetIdentifier();
+      entry.m_linkageClass = c->linkage->GetClassname();
+      entry.m_linkageBaseClass = c->linkage->GetBaseClassname();
+    }
     entry.Submit();
   }
 }

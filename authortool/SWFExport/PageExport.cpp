@@ -9,7 +9,7 @@
 #include "SWFExport/MBUILDER.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/standin/AuthASC.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "Utility/PathUtilities.h"
 #include "Utility/StringUtilities.h"
 #include "mivrel/Exceptions.h"
@@ -59,9 +59,11 @@ bool VectorExport::ExportImage(CDocumentPage* page, int frame, bool) {
     }
     CFile::Rename(temporary, outputPath);
     if (!reportPath.IsEmpty()) {
-      CString name = outputPath;
-      GetBaseFileName(name);
-      SizeReport::WriteTextToFile(reportPath, name);
+      CompressionAnalyzer().RevalueCompressed(outputPath, CString());
+      try {
+        SizeReport::WriteTextToFile(reportPath, document);
+      } catch (...) {
+      }
     }
   } catch (...) {
     SizeReport::TurnOff();

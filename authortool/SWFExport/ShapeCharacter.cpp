@@ -27,7 +27,7 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
 #include "SWFExport/ShapeWrite.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 
 using moviebuild::StageObject;
 
@@ -613,9 +613,9 @@ int CMovieContext::DefineShapeCharacter(MCharacter* c) {
   CPicObj* stage = object;
   if (CDocumentPage* ownerPage = stage ? stage->OwnerPage() : nullptr) {
     SizeReportEntry entry(2);
-    entry.name = ownerPage->GetName();
-    entry.start = start;
-    entry.size = recorder->GetPos() - start;
+    entry.m_name = ownerPage->GetName();
+    entry.m_startOffset = start;
+    entry.m_bytes = recorder->GetPos() - start;
     entry.Submit();
   }
   return c->id;
@@ -679,8 +679,8 @@ int CMovieContext::DefineMorphShapeCharacter(MCharacter* c) {
   recorder->morphBitmapFill = nullptr;
   recorder->FinishTag();
   SizeReportEntry entry(3);
-  entry.start = start;
-  entry.size = recorder->GetPos() - start;
+  entry.m_startOffset = start;
+  entry.m_bytes = recorder->GetPos() - start;
   entry.Submit();
   return c->id;
 }

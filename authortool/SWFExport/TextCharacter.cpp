@@ -17,7 +17,7 @@
 #include "SWFExport/MovieBuild_p.h"
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "Utility/CSMemFile.h"
 #include "Utility/TraceHost.h"
 
@@ -217,9 +217,9 @@ void CMovieContext::ReportText(MCharacter* c, CPicText* text, int start) {
   (void)c;
   SizeReportEntry entry(4);
   if (CDocumentPage* page = text->OwnerPage())
-    entry.name = page->GetName();
-  entry.start = start;
-  entry.size = recorder->GetPos() - start;
+    entry.m_name = page->GetName();
+  entry.m_startOffset = start;
+  entry.m_bytes = recorder->GetPos() - start;
   entry.Submit();
 }
 

@@ -15,7 +15,7 @@
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/standin/ASCompiler.h"
 #include "SWFExport/standin/AuthASC.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "Utility/CStringZ.h"
 #include "Utility/ConfigurationFolders.h"
@@ -149,12 +149,33 @@ void VectorExport::SetUpContext(CMovieContext& context, bool bodyCompressed) con
   context.scriptTimeout = scriptStuckDelay;
 }
 
-void VectorExport::WriteTextReport() const {
+void VectorExport::WriteTextReport(const CString& contentPath) const {
   if (reportPath.IsEmpty())
     return;
-  CString name = outputPath;
-  GetBaseFileName(name);
-  SizeReport::WriteTextToFile(reportPath, name);
+  // Only a compressed file changes the counts.
+  CompressionAnalyzer().RevalueCompressed(outputPath, contentPath);
+  if (SizeReport::PublishSizeReportXMLEnabled()) {
+    auto value = [](const char16_t* key, int64_t number) {
+      SizeReportEntry entry(SizeReportEntry::kRecMetaValue);
+      entry.m_detail = key;
+      entry.m_value = number;
+      entry.m_bytes = static_cast<uint64_t>(number);
+      entry.Submit();
+    };
+    value(u"playerVersion", swfVersion);
+    value(u"ASVersion", actionScriptVersion);
+    value(u"ASExportFrame", actionScriptVersion >= 3 ? as3ExportFrame : packageExportFrame);
+    if (document) {
+      CString xml;
+      SizeReport::WriteXMLToString(xml, document);
+      document->SetSizeReportXML(xml);
+    }
+  }
+  // A report that cannot be written never fails the export.
+  try {
+    SizeReport::WriteTextToFile(reportPath, document);
+  } catch (...) {
+  }
 }
 
 bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
@@ -375,7 +396,7 @@ bool VectorExport::ExportMovie(bool showProgress, bool* cancelled) {
       if (progress)
         progress->SetRelativePos(1.0);
       if (reportOn)
-        WriteTextReport();
+        WriteTextReport(contentPath);
       result = true;
     }
   } catch (const CMemoryException&) {

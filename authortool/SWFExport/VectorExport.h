@@ -141,7 +141,10 @@ class VectorExport : public CExporter {
   // Copies the settings into a movie context made for ExportMovie.
   void SetUpContext(CMovieContext& context, bool bodyCompressed) const;
   // The text report of the size report at the report path.
-  void WriteTextReport() const;
+  // Scales the report to the compressed file(s), builds the XML report on
+  // the document when it is asked for and writes the text report. The
+  // content path is the preloaded movie's file when a preloader wraps it.
+  void WriteTextReport(const CString& contentPath) const;
   // One warning on the Output panel for each reason why no library is
   // linked as a runtime shared library.
   void IssueRSLSuppressionWarnings(AuthASC* compiler) const;

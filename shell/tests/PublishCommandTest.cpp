@@ -357,6 +357,27 @@ TEST(Examples, EveryExamplePublishesAndReadsBack)
     }
 }
 
+// With the profile's report on, the size report beside the movie is the
+// committed one, byte for byte (byte order mark, line feeds only).
+TEST(Examples, TheMediaExamplesSizeReportIsAsCommitted)
+{
+    Scratch scratch;
+    fs::copy(GeneratedExamples() / "Media", scratch.path / "Media", fs::copy_options::recursive);
+    const fs::path settings = scratch.path / "Media" / "PublishSettings.xml";
+    std::string profile = ReadFile(settings);
+    const std::string kestoSection = "<PublishKestoProperties enabled=\"true\">\n";
+    const size_t at = profile.find(kestoSection);
+    ASSERT_NE(at, std::string::npos) << profile;
+    profile.insert(at + kestoSection.size(), "    <Report>1</Report>\n");
+    std::ofstream(settings, std::ios::binary | std::ios::trunc) << profile;
+    const auto [code, text] = Publish({(scratch.path / "Media" / "Media.xks").string()});
+    ASSERT_EQ(code, 0) << text;
+    const std::string report = ReadFile(scratch.path / "Media" / "Media Report.txt");
+    EXPECT_EQ(report, ReadFile(fs::path(KESTO_REPORTS_DIR) / "Media Report.txt"));
+    EXPECT_EQ(report.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(report.find('\r'), std::string::npos);
+}
+
 TEST(Examples, DefaultOutputIsWrittenBesideACopyOfTheDocument)
 {
     Scratch scratch;

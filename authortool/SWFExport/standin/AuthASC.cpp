@@ -2,6 +2,8 @@
 // packages written through the zip package library.
 #include "SWFExport/standin/AuthASC.h"
 
+#include "ActionsPanel/standin/AsMessages.h"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -51,7 +53,7 @@ std::string Catalog(const std::vector<AuthASC::Component>& components) {
     xml += "    <component className=\"" + AttributeText(c.className) + "\" name=\"" + AttributeText(c.symbolName) +
            "\"";
     const std::pair<const char*, const CString*> optional[] = {
-        {"tooltip", &c.toolTip}, {"icon", &c.iconFile}, {"preview", &c.livePreviewFile}, {"customUI", &c.customUiFile}};
+        {"namespace", &c.catalogNamespace}, {"tooltip", &c.toolTip}, {"icon", &c.iconFile}, {"preview", &c.livePreviewFile}, {"customUI", &c.customUiFile}};
     for (const auto& [name, value] : optional)
       if (!value->IsEmpty())
         xml += std::string(" ") + name + "=\"" + AttributeText(*value) + "\"";
@@ -139,3 +141,5 @@ bool AuthASC::ExportSwc(const CString& moviePath) {
   }
   return written;
 }
+
+bool AuthASC::IsValidIdentifier(const CString& text) { return CActionScriptScan::IsValidIdentifier(text.GetString()); }

@@ -23,6 +23,8 @@ class AuthASC {
   // a document. Each instance given out is released once.
   static AuthASC* GetInstance(CSketchDoc* doc, bool unused, bool create, bool compilerCreation);
   static void ReleaseInstance(AuthASC* instance);
+  // The text is one ActionScript identifier.
+  static bool IsValidIdentifier(const CString& text);
 
   AuthASC(const AuthASC&) = delete;
   AuthASC& operator=(const AuthASC&) = delete;

@@ -7,7 +7,7 @@
 
 #include "SWFExport/SRECORD.h"
 #include "SWFExport/standin/AuthASC.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "Utility/CStringZ.h"
 #include "Utility/TraceHost.h"
 
@@ -69,16 +69,16 @@ void WriteBinaryData(ScriptRecorder* r, unsigned short id, const unsigned char* 
   SizeReportEntry entry(10);
   CStringZ name;
   name.LoadString(nameKey);
-  entry.name = name;
-  entry.label = location;
-  entry.start = r->GetPos();
+  entry.m_name = name;
+  entry.m_detail = location;
+  entry.m_startOffset = r->GetPos();
   r->StartTag(87, 1);
   r->PutWord(id);
   r->PutDWord(0);
   if (bytes && length > 0)
     r->PutData(bytes, length);
   r->FinishTag();
-  entry.size = r->GetPos() - entry.start;
+  entry.m_bytes = r->GetPos() - entry.m_startOffset;
   entry.Submit();
 }
 
@@ -152,13 +152,13 @@ void TimelineManager::ExportRSLPreloaderWrappingSWF(ScriptRecorder* r, AuthASC* 
 
   // Frame 1: the invisible stage, the loading animation.
   SizeReportEntry first(0);
-  first.name = u"1";
-  first.label = scene;
-  first.start = r->GetPos();
+  first.m_name = u"1";
+  first.m_detail = scene;
+  first.m_startOffset = r->GetPos();
   SizeReportEntry shape(2);
-  shape.start = r->GetPos();
+  shape.m_startOffset = r->GetPos();
   WriteStageShape(r, stage);
-  shape.size = r->GetPos() - shape.start;
+  shape.m_bytes = r->GetPos() - shape.m_startOffset;
   shape.Submit();
   MATRIX identity;
   MatrixIdentity(&identity);
@@ -167,22 +167,22 @@ void TimelineManager::ExportRSLPreloaderWrappingSWF(ScriptRecorder* r, AuthASC* 
                   scene + u":" + frameText(1));
   WriteSymbolClasses(r, {{0, className(2)}, {2, className(0)}});
   r->ShowFrame();
-  first.size = r->GetPos() - first.start;
+  first.m_bytes = r->GetPos() - first.m_startOffset;
   first.Submit();
 
   // Frame 2: the wrapped movie.
   SizeReportEntry second(0);
-  second.name = u"2";
+  second.m_name = u"2";
   CStringZ exportFrame;
   exportFrame.LoadString("$$$/IDS_PKG_FRM_LABEL= (AS 2.0 Classes Export Frame)");
   CString label = exportFrame;
   label.Replace(u"2.0", u"3.0");
-  second.label = scene + label;
-  second.start = r->GetPos();
+  second.m_detail = scene + label;
+  second.m_startOffset = r->GetPos();
   WriteBinaryData(r, 3, content, contentLength, "$$$/LibrarPath/RSL/SizeReport/ContentSWF=Content SWF",
                   scene + u":" + frameText(2));
   WriteSymbolClasses(r, {{3, className(1)}});
   r->ShowFrame();
-  second.size = r->GetPos() - second.start;
+  second.m_bytes = r->GetPos() - second.m_startOffset;
   second.Submit();
 }

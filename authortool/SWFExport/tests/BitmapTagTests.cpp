@@ -17,7 +17,7 @@
 #include "Geometry/Shape.h"
 #include "SWFExport/BitmapWrite.h"
 #include "SWFExport/SRECORD.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "mivrel/File.h"
 #include "playerengine/JpegError.h"
 
@@ -494,16 +494,16 @@ TEST(MovieBitmaps, TheItemsSettingChoosesTheTagAndTheReportedCode) {
     RecordingTrace trace;
     SizeReport::TurnOn(u"report");
     const Bytes swf = BuildMovie(d, {scene}, {c.version, 1});
-    std::vector<SizeReportEntry> entries = SizeReport::Entries();
+    std::vector<SizeReportEntry> entries = SizeReport::List(SizeReportEntry::kRecBitmap);
     SizeReport::TurnOff();
     Lines lines = Describe(swf);
     lines.resize(std::min(lines.size(), c.tags.size()));
     EXPECT_EQ(lines, c.tags);
     const auto bitmap =
-        std::find_if(entries.begin(), entries.end(), [](const SizeReportEntry& e) { return e.kind == 7; });
+        std::find_if(entries.begin(), entries.end(), [](const SizeReportEntry& e) { return e.m_type == 7; });
     ASSERT_NE(bitmap, entries.end());
-    EXPECT_EQ(bitmap->details, CString(c.code));
-    EXPECT_EQ(bitmap->label, CString(u"24")) << "the pixels' bytes";
+    EXPECT_EQ(CString(std::to_string(bitmap->m_value).c_str()), CString(c.code));
+    EXPECT_EQ(bitmap->m_detail, CString(u"24")) << "the pixels' bytes";
     const bool warned = trace.output.find(u"Bitmap=Bitmap 1: Alpha Transparency") != std::u16string::npos;
     EXPECT_EQ(warned, c.version == 2 && (c.pixel >> 24) != 0xFF) << "alpha before the alpha player";
   }

@@ -6,7 +6,7 @@
 
 #include "MovieTestSupport.h"
 #include "SWFExport/SWFBuilder.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "ObjectStore/ActionContainer.h"
 #include "Utility/MasterHandlers.h"
@@ -239,30 +239,27 @@ TEST(MovieFrames, SizeReportFrameEntries) {
     CPicLayer* layer = d.AddLayer(scene, {1, 1});
     d.Put(layer, 0, Still());
     BuildMovie(d, {scene}, {10, actionScript, true});
-    std::vector<SizeReportEntry> frames;
-    for (const SizeReportEntry& e : SizeReport::Entries())
-      if (e.kind == 0)
-        frames.push_back(e);
+    std::vector<SizeReportEntry> frames = SizeReport::List(SizeReportEntry::kRecFrame);
     SizeReport::TurnOff();
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0].start, 0);
-    EXPECT_EQ(frames[1].start, frames[0].start + frames[0].size);
-    EXPECT_EQ(frames[1].size, 4 + 2) << "the removal and the ShowFrame";
-    EXPECT_EQ(frames[0].name, CString(u"1"));
-    EXPECT_EQ(frames[1].name, CString(u"2"));
+    EXPECT_EQ(frames[0].m_startOffset, 0);
+    EXPECT_EQ(uint64_t(frames[1].m_startOffset), frames[0].m_startOffset + frames[0].m_bytes);
+    EXPECT_EQ(frames[1].m_bytes, 4u + 2u) << "the removal and the ShowFrame";
+    EXPECT_EQ(frames[0].m_name, CString(u"1"));
+    EXPECT_EQ(frames[1].m_name, CString(u"2"));
     if (actionScript == 2) {
-      EXPECT_EQ(frames[0].label, CString(u"Scene 1"));
-      EXPECT_EQ(frames[1].label, CString(u" (AS 2.0 Classes Export Frame)"));
+      EXPECT_EQ(frames[0].m_detail, CString(u"Scene 1"));
+      EXPECT_EQ(frames[1].m_detail, CString(u" (AS 2.0 Classes Export Frame)"));
     } else {
-      EXPECT_EQ(frames[0].label, CString(u"Scene 1 (AS 3.0 Classes Export Frame)"));
-      EXPECT_EQ(frames[1].label, CString());
+      EXPECT_EQ(frames[0].m_detail, CString(u"Scene 1 (AS 3.0 Classes Export Frame)"));
+      EXPECT_EQ(frames[1].m_detail, CString());
     }
   }
   MovieDocument d;
   CDocumentPage* scene = d.AddScene(u"Scene 1");
   d.AddLayer(scene, {1});
   BuildMovie(d, {scene}, {10, 2, true});
-  EXPECT_TRUE(SizeReport::Entries().empty()) << "nothing while the report is off";
+  EXPECT_TRUE(SizeReport::List(SizeReportEntry::kRecFrame).empty()) << "nothing while the report is off";
 }
 
 class CancelAfter : public kestoprocore::ui::ProgressIndicator {

@@ -10,7 +10,7 @@
 #include "Geometry/GraphicEffectList.h"
 #include "Library/LinkageProps.h"
 #include "SWFExport/SwfParser.h"
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/standin/TimelineManager.h"
 #include "BitmapTestSupport.h"
 #include "MovieTestSupport.h"
@@ -628,16 +628,13 @@ TEST(MovieSounds, TheSizeReportDescribesTheSounds) {
     c.streamCompression = 0;
   });
   const std::string report = SizeReport::SoundReport().ToUtf8();
-  std::vector<SizeReportEntry> sounds;
-  for (const SizeReportEntry& e : SizeReport::Entries())
-    if (e.kind == 8)
-      sounds.push_back(e);
+  std::vector<SizeReportEntry> sounds = SizeReport::List(SizeReportEntry::kRecSound);
   SizeReport::TurnOff();
   EXPECT_EQ(report, "\nStream Sound: 22KHz Mono 0 bit ADPCM\n\nEvent Sounds: 22KHz Mono 4 bit ADPCM\n");
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0].name.ToUtf8(), "beep");
-  EXPECT_GT(sounds[0].size, 0);
-  EXPECT_EQ(sounds[0].details.ToUtf8(), "22KHz Mono 4 bit ADPCM");
+  EXPECT_EQ(sounds[0].m_name.ToUtf8(), "beep");
+  EXPECT_GT(sounds[0].m_bytes, 0u);
+  EXPECT_EQ(sounds[0].m_detail.ToUtf8(), "22KHz Mono 4 bit ADPCM");
 }
 
 // An embedded video advances one frame per timeline frame from its first

@@ -21,7 +21,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
-#include "SWFExport/standin/SizeReport.h"
+#include "SWFExport/SizeReport.h"
 #include "FontManagement/GlyphOutline.h"
 
 namespace movietest {
@@ -601,13 +601,8 @@ TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
   d.Put(layer, 0, text.release());
   d.Put(layer, 0, field.release());
   const ParsedMovie movie = Parse(BuildMovie(d, {scene}, {10, 2, true}));
-  std::vector<SizeReportEntry> texts, fonts;
-  for (const SizeReportEntry& e : SizeReport::Entries()) {
-    if (e.kind == 4)
-      texts.push_back(e);
-    if (e.kind == 5)
-      fonts.push_back(e);
-  }
+  std::vector<SizeReportEntry> texts = SizeReport::List(SizeReportEntry::kRecText);
+  std::vector<SizeReportEntry> fonts = SizeReport::List(SizeReportEntry::kRecFont);
   SizeReport::TurnOff();
   std::vector<size_t> tagSizes;
   for (const SwfTag& t : movie.tags)
@@ -616,8 +611,8 @@ TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
   ASSERT_EQ(texts.size(), 2u);
   ASSERT_EQ(tagSizes.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(texts[i].name, CString(u"Scene 1"));
-    EXPECT_EQ(size_t(texts[i].size), tagSizes[i]);
+    EXPECT_EQ(texts[i].m_name, CString(u"Scene 1"));
+    EXPECT_EQ(size_t(texts[i].m_bytes), tagSizes[i]);
   }
   const SwfTag* boldTag = nullptr;
   for (const SwfTag& t : movie.tags)
@@ -626,11 +621,11 @@ TEST_F(MovieTextTest, SizeReportEntriesOfTextsAndFonts) {
   ASSERT_NE(boldTag, nullptr);
   const SizeReportEntry* bold = nullptr;
   for (const SizeReportEntry& e : fonts)
-    if (e.name.Find(u" Bold") >= 0)
+    if (e.m_name.Find(u" Bold") >= 0)
       bold = &e;
   ASSERT_NE(bold, nullptr);
-  EXPECT_EQ(bold->details, CString(u"Hio")) << "the codes in glyph order, the line break left out";
-  EXPECT_GE(size_t(bold->size), boldTag->body.size() + 6) << "the font tag and its companions";
+  EXPECT_EQ(bold->m_detail, CString(u"Hio")) << "the codes in glyph order, the line break left out";
+  EXPECT_GE(size_t(bold->m_bytes), boldTag->body.size() + 6) << "the font tag and its companions";
 }
 
 TEST_F(MovieTextTest, DefineFont4CarriesCompactFontDataOrSaysTheFontIsNotCompatible) {

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicShape.h"
 #include "Publish/PlayerManager.h"
 #include "SWFExport/SwfReader.h"
+#include "SWFExport/SizeReport.h"
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/VectorExport.h"
 #include "SWFExport/standin/ASCompiler.h"
@@ -511,6 +512,53 @@ TEST(VectorExport, ReportAndSwcPaths) {
       {u"/m/a.swf", u"/m/a.swc"}, {u"/m/a.SWF", u"/m/a.SWF.swc"}, {u"/m/a", u"/m/a.swc"}};
   for (const auto& [path, swc] : swcs)
     EXPECT_EQ(VectorExport::SwcPathFor(path), CString(swc));
+}
+
+// The XML report reaches the document only while its switch is on; it is
+// then built even without a text report, scaled to the compressed movie.
+TEST(VectorExport, SizeReportXmlReachesTheDocument) {
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    CompressibleDocument m;
+    TempFolder folder;
+    RecordingTrace trace;
+    SizeReport::SetEnablePublishSizeReportXML(on);
+    VectorExport e;
+    Prepare(e, &m.doc.doc, folder.File("x.swf"));
+    e.compressMovie = true;
+    m.doc.doc.SetSizeReportXML(CString());
+    const bool exported = e.ExportMovie(false, nullptr);
+    SizeReport::SetEnablePublishSizeReportXML(false);
+    ASSERT_TRUE(exported);
+    const std::string xml = m.doc.doc.GetSizeReportXML().ToUtf8();
+    if (!on) {
+      EXPECT_EQ(xml, "");
+      EXPECT_EQ(folder.Names(), (std::vector<std::string>{"x.swf"}));
+      continue;
+    }
+    const Bytes movie = ReadAll(folder.File("x.swf"));
+    ASSERT_EQ(movie[0], 'C');
+    EXPECT_NE(xml.find("<totalBytes>" + std::to_string(movie.size()) + "</totalBytes>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<playerVersion>10</playerVersion>"), std::string::npos);
+    EXPECT_NE(xml.find("<actionscriptVersion>3</actionscriptVersion>"), std::string::npos);
+    EXPECT_NE(xml.find("<actionscriptExportFrame>1</actionscriptExportFrame>"), std::string::npos);
+    EXPECT_NE(xml.find("<totalFrames>2</totalFrames>"), std::string::npos);
+    // The frames' bytes are scaled down to the compressed file.
+    const Bytes report = ReadAll(folder.File("x Report.txt"));
+    const std::string text(report.begin(), report.end());
+    const size_t row = text.find("\n      2    ");
+    ASSERT_NE(row, std::string::npos) << text;
+    const uint64_t total = std::stoull(text.substr(row + 23, 15));
+    EXPECT_LE(total, movie.size()) << text;
+    EXPECT_GE(total + 8, movie.size() * 9 / 10) << text;
+    EXPECT_EQ(CString(trace.output).ToUtf8().find("Movie Report"), std::string::npos)
+        << "a report the profile did not ask for is not shown";
+    if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+      const CString file = folder.File("r.xml");
+      WriteAll(file, Bytes(xml.begin(), xml.end()));
+      EXPECT_EQ(std::system(("xmllint --noout '" + file.ToUtf8() + "' 2>/dev/null").c_str()), 0) << xml;
+    }
+  }
 }
 
 TEST(VectorExport, ReportIsWrittenBesideTheMovieAndShown) {

@@ -1,0 +1,67 @@
+// Exports one library symbol on its own: as a movie that shows one instance
+// of it, through the document's own publish profile. The symbol is given a
+// class for the export when it has none; its linkage is put back after.
+#pragma once
+
+#include <vector>
+
+#include "mivrel/String.h"
+
+class CDocumentPage;
+class CPicSymbol;
+
+class CSymbolExport {
+ public:
+  explicit CSymbolExport(CDocumentPage* symbol);
+  ~CSymbolExport();
+  CSymbolExport(const CSymbolExport&) = delete;
+  CSymbolExport& operator=(const CSymbolExport&) = delete;
+
+  // Folder (up to and with its last "/") and file name of the path.
+  void SetExportPath(const CString& path);
+  // Asks for the path when none is set; the extension (".swf", ".swc",
+  // ".xml") is added to the chosen base name. Empty when cancelled.
+  void SetupExportPath(const CString& extension);
+  // The save dialog; the chosen folder is remembered.
+  void PromptUserForPath(const CString& extension);
+
+  // Writes the symbol's movie at the export path; false without a symbol,
+  // document or path, or when the export fails.
+  bool ExportSWF(const CString& liveClass, CPicSymbol* instanceSettings, bool showProgress, int suppressionReasons);
+
+  // Packages the symbol as an SWC component (ActionScript 3 documents
+  // only); a full export also describes the library's other components.
+  // forConversion packages this symbol alone.
+  bool ExportSWC(bool forConversion);
+  // The live-preview and custom-interface movies, and the icon, of the
+  // current symbol's component, made ready for the package.
+  bool ExportSWFExtras(const CString& name);
+  bool ExportIcon(const CString& name);
+  // Records a file made for the package, deleted when it is done; false
+  // when either text is empty or the file does not exist.
+  bool AddDependentFile(const CString& kind, const CString& path);
+
+  // The namespace of the other components of a full package.
+  static const char16_t* const kDocumentNamespace;
+  static const char16_t* const kLivePreviewParent;
+
+  const CString& ExportFolder() const { return m_exportFolder; }
+  const CString& BaseName() const { return m_baseName; }
+  const CString& ExportPath() const { return m_exportPath; }
+  // The class made up for a symbol without one by the last ExportSWF.
+  const CString& FallbackClassName() const { return m_fallbackClassName; }
+
+ private:
+  CString m_exportFolder;
+  CString m_baseName;
+  CString m_exportPath;
+  std::vector<CString> m_dependentKinds;
+  std::vector<CString> m_dependentPaths;
+  CDocumentPage* m_symbol = nullptr;
+  int m_actionScriptVersion = 0;
+  CString m_iconPath;
+  CString m_livePreviewPath;
+  CString m_customUIPath;
+  int m_customUINumber = 0;
+  CString m_fallbackClassName;
+};

@@ -1,0 +1,273 @@
+// Exporting one symbol on its own: the export path, the save dialog, and
+// the symbol's movie with a class made up for the export and taken away
+// after.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Library/LinkageProps.h"
+#include "MovieTestSupport.h"
+#include "Preferences/KSPreferences.h"
+#include "SWFExport/SizeReport.h"
+#include "SWFExport/SymbolExport.h"
+#include "SWFExport/VectorExport.h"
+#include "nubraui/dialogs/FileDialogs.h"
+
+namespace symbolexporttest {
+
+namespace fs = std::filesystem;
+using namespace movietest;
+
+namespace {
+
+// Answers every save dialog with `answer` (empty: cancel) and records the
+// requests.
+class SymbolExportDialogs {
+ public:
+  explicit SymbolExportDialogs(std::u16string a) : answer(std::move(a)) {
+    previous = nubraui::dialogs::SetFileDialogBackend(
+        [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& r) {
+          requests.push_back(r);
+          nubraui::dialogs::FileDialogResult result;
+          result.chosen = !answer.empty();
+          if (result.chosen)
+            result.paths.push_back(answer);
+          return result;
+        });
+  }
+  ~SymbolExportDialogs() { nubraui::dialogs::SetFileDialogBackend(previous); }
+  std::u16string answer;
+  std::vector<nubraui::dialogs::FileDialogRequest> requests;
+
+ private:
+  nubraui::dialogs::FileDialogBackend previous;
+};
+
+fs::path SymbolExportScratch() {
+  static int serial = 0;
+  fs::path p = fs::temp_directory_path() /
+               ("kesto-symbolexport-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  fs::create_directories(p);
+  return p;
+}
+
+// The movie at the path, inflated to an "FWS" movie when compressed.
+Bytes SymbolExportRead(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes movie(std::istreambuf_iterator<char>(in), {});
+  if (movie.size() < 8 || movie[0] != 'C')
+    return movie;
+  uLongf size = (movie[4] | (movie[5] << 8) | (movie[6] << 16) | (uLongf(movie[7]) << 24)) - 8;
+  Bytes fws(movie.begin(), movie.begin() + 8);
+  fws[0] = 'F';
+  fws.resize(8 + size);
+  EXPECT_EQ(uncompress(fws.data() + 8, &size, movie.data() + 8, movie.size() - 8), Z_OK);
+  fws.resize(8 + size);
+  return fws;
+}
+
+}  // namespace
+
+TEST(SymbolExport, ExportPathsSplitIntoFolderAndName) {
+  const struct {
+    const char16_t* path;
+    const char16_t* folder;
+    const char16_t* name;
+  } cases[] = {
+      {u"/x/ball.swf", u"/x/", u"ball.swf"},
+      {u"/ball.swf", u"/", u"ball.swf"},
+      {u"ball.swf", u"ball.swf", u"ball.swf"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.path).ToUtf8());
+    CSymbolExport e(nullptr);
+    e.SetExportPath(c.path);
+    EXPECT_EQ(e.ExportFolder(), CString(c.folder));
+    EXPECT_EQ(e.BaseName(), CString(c.name));
+    EXPECT_EQ(e.ExportPath(), CString(c.path));
+    EXPECT_FALSE(e.ExportSWF(CString(), nullptr, false, 0)) << "no symbol, no export";
+  }
+}
+
+TEST(SymbolExport, TheSaveDialogChoosesThePathAndIsRemembered) {
+  {
+    SymbolExportDialogs dialogs(u"/tmp/kesto-y/walk.swf");
+    CSymbolExport e(nullptr);
+    e.SetupExportPath(u".swf");
+    EXPECT_EQ(e.ExportPath(), CString(u"/tmp/kesto-y/walk.swf"));
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(CString(dialogs.requests[0].title).ToUtf8(), "Export File");
+    ASSERT_EQ(dialogs.requests[0].filters.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].filters[0].extension, u"swf");
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Open Document", u"Open SWC Dir", u""),
+              CString(u"/tmp/kesto-y/"));
+  }
+  {
+    SymbolExportDialogs dialogs(u"");
+    CSymbolExport e(nullptr);
+    e.SetupExportPath(u".swc");
+    EXPECT_TRUE(e.ExportPath().IsEmpty()) << "cancelled";
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].filters[0].extension, u"swc");
+  }
+}
+
+TEST(SymbolExport, ASymbolExportsAsItsOwnMovieWithATemporaryClass) {
+  const struct {
+    const char16_t* name;
+    const char* classStart;
+  } cases[] = {{u"My Clip", "MyClip"}, {u"1Clip", "TMP"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(CString(c.name).ToUtf8());
+    MovieDocument d;
+    d.doc.AddProfile(CString(u"Default"));
+    d.doc.WritePublishProfileInt(u"Vector", u"Version", 10);
+    d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", 3);
+    d.doc.WritePublishProfileInt(u"Vector", u"Compress Movie", 0);
+    CDocumentPage* symbol = d.AddSymbol(c.name);
+    d.doc.SetFirstSymbol(symbol);
+    CPicLayer* layer = d.AddLayer(symbol, {1, 1, 1});
+    d.Put(layer, 0, Still());
+    d.Put(layer, 2, Still(SRECT{0, 400, 0, 100}));
+    const fs::path folder = SymbolExportScratch();
+    const fs::path out = folder / "ball.swf";
+    RecordingTrace trace;
+    CSymbolExport e(symbol);
+    e.SetExportPath(CString::FromUtf8(out.string()));
+    // The XML size report shows the linkage the movie was built with.
+    SizeReport::SetEnablePublishSizeReportXML(true);
+    const bool exported = e.ExportSWF(CString(), nullptr, false, 0);
+    SizeReport::SetEnablePublishSizeReportXML(false);
+    ASSERT_TRUE(exported);
+    const std::string xml = d.doc.GetSizeReportXML().ToUtf8();
+    EXPECT_NE(xml.find("<class>" + e.FallbackClassName().ToUtf8() + "</class>"), std::string::npos) << xml;
+    EXPECT_EQ(e.FallbackClassName().ToUtf8().rfind(c.classStart, 0), 0u) << e.FallbackClassName().ToUtf8();
+    CLinkageProps* linkage = symbol->GetLinkageProps();
+    ASSERT_NE(linkage, nullptr);
+    EXPECT_TRUE(linkage->IsNoLinkage()) << "no linkage left after";
+    EXPECT_TRUE(linkage->StoredClassname().IsEmpty());
+
+    const Bytes movie = SymbolExportRead(out);
+    ASSERT_GT(movie.size(), 8u);
+    ExpectReadsBack(movie);
+    const ParsedMovie parsed = Parse(movie);
+    EXPECT_EQ(parsed.frameCount, 1) << "one instance of the symbol on one frame";
+    bool sprite = false;
+    for (const SwfTag& t : parsed.tags)
+      sprite |= t.code == 39 && t.body.size() > 4 && (t.body[2] | (t.body[3] << 8)) == 3;
+    EXPECT_TRUE(sprite) << "the symbol's three frames";
+    EXPECT_NE(SwfDumpXml(movie).find("DefineSprite"), std::string::npos);
+    if (std::system("/usr/bin/python3 -c 'import yaswfp' 2>/dev/null") == 0) {
+      const std::string command = std::string("/usr/bin/python3 ") + KESTO_YASWFP_SCRIPT + " '" + out.string() + "'";
+      FILE* pipe = popen(command.c_str(), "r");
+      ASSERT_NE(pipe, nullptr);
+      std::string line;
+      char buffer[4096];
+      while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        line.append(buffer, n);
+      EXPECT_EQ(pclose(pipe), 0);
+      EXPECT_NE(line.find(" 39"), std::string::npos) << line;
+      EXPECT_EQ(line.find('!'), std::string::npos) << line;
+    }
+    fs::remove_all(folder);
+  }
+}
+
+std::string SymbolExportShell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
+  if (pclose(pipe) != 0)
+    out += "\nFAILED";
+  return out;
+}
+
+TEST(SymbolExport, APackageDescribesTheLibrarysComponents) {
+  for (int actionScript : {3, 2}) {
+    SCOPED_TRACE(actionScript);
+    MovieDocument d;
+    d.doc.AddProfile(CString(u"Default"));
+    d.doc.WritePublishProfileInt(u"Vector", u"Version", actionScript == 3 ? 10 : 8);
+    d.doc.WritePublishProfileInt(u"Vector", u"ActionScriptVersion", actionScript);
+    const fs::path folder = SymbolExportScratch();
+    const fs::path ownPreview = folder / "own preview.swf";
+    std::ofstream(ownPreview, std::ios::binary) << "FWS";
+    std::vector<CDocumentPage*> symbols;
+    for (const char16_t* name : {u"A", u"B", u"C", u"Hidden"}) {
+      CDocumentPage* page = d.AddSymbol(name);
+      d.Put(d.AddLayer(page, {1}), 0, Still());
+      CLinkageProps* linkage = page->GetLinkageProps();
+      linkage->SetLinkageType(CLinkageProps::kExported);
+      linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+      linkage->SetClassname(CString(u"ks.") + name);
+      page->GetPropertySymbol().m_visibleAsComponent = CString(name) != CString(u"Hidden");
+      symbols.push_back(page);
+    }
+    d.doc.SetFirstSymbol(symbols[0]);
+    for (size_t i = 0; i + 1 < symbols.size(); ++i)
+      symbols[i]->SetNextPage(symbols[i + 1]);
+    // A's preview is stored in the document, B's lies on disk; the name
+    // of a stored one's file stays inside the configuration folder.
+    symbols[0]->SetLabel(u"../A");
+    symbols[0]->GetPropertySymbol().m_livePreviewMovie.m_bytes = {'F', 'W', 'S', 10};
+    symbols[1]->GetPropertySymbol().m_livePreviewMovie.m_fileName = CString::FromUtf8(ownPreview.string());
+
+    RecordingTrace trace;
+    {
+      VectorExport probe;
+      probe.Setup(CString(), &d.doc, true);
+      probe.LoadProfile();
+      ASSERT_EQ(probe.actionScriptVersion, actionScript);
+    }
+    const fs::path package = folder / "a.swc";
+    CSymbolExport e(symbols[0]);
+    e.SetExportPath(CString::FromUtf8(package.string()));
+    const bool result = e.ExportSWC(false);
+    EXPECT_TRUE(fs::exists(ownPreview)) << "a preview on disk is never deleted";
+    if (actionScript < 3) {
+      EXPECT_FALSE(fs::exists(package)) << "ActionScript 2 writes no package";
+      fs::remove_all(folder);
+      continue;
+    }
+    EXPECT_TRUE(result);
+    ASSERT_TRUE(fs::exists(package));
+    const std::string quoted = "'" + package.string() + "'";
+    EXPECT_EQ(SymbolExportShell("unzip -t " + quoted).find("FAILED"), std::string::npos);
+    const std::string catalog = SymbolExportShell("unzip -p " + quoted + " catalog.xml");
+    EXPECT_EQ(SymbolExportShell("unzip -p " + quoted + " catalog.xml | xmllint --noout -").find("FAILED"),
+              std::string::npos)
+        << catalog;
+    const size_t a = catalog.find("className=\"ks.A\" name=\"../A\"");
+    const size_t b = catalog.find("className=\"ks.B\"");
+    const size_t c = catalog.find("className=\"ks.C\"");
+    ASSERT_NE(a, std::string::npos) << catalog;
+    ASSERT_NE(b, std::string::npos) << catalog;
+    ASSERT_NE(c, std::string::npos) << catalog;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    EXPECT_EQ(catalog.find("ks.Hidden"), std::string::npos);
+    const std::string first = catalog.substr(a, catalog.find('\n', a) - a);
+    EXPECT_EQ(first.find("namespace="), std::string::npos) << "the exported one has no namespace";
+    EXPECT_NE(catalog.find("namespace=\"http://ns.kestopro.org/kesto/document\"", b), std::string::npos);
+    const size_t preview = first.find("preview=\"");
+    ASSERT_NE(preview, std::string::npos) << first;
+    const std::string previewPath = first.substr(preview + 9, first.find('"', preview + 9) - preview - 9);
+    EXPECT_EQ(fs::path(previewPath).filename().string(), "LivePreview__.._A.swf");
+    EXPECT_FALSE(fs::exists(previewPath)) << "written for the package and deleted after";
+    EXPECT_NE(catalog.find("preview=\"" + ownPreview.string() + "\""), std::string::npos) << catalog;
+    const std::string third = catalog.substr(c, catalog.find('\n', c) - c);
+    EXPECT_EQ(third.find("preview="), std::string::npos) << "no preview of its own, none taken from others";
+    fs::remove_all(folder);
+  }
+}
+
+}  // namespace symbolexporttest
