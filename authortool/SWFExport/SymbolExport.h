@@ -62,6 +62,5 @@ class CSymbolExport {
   CString m_iconPath;
   CString m_livePreviewPath;
   CString m_customUIPath;
-  int m_customUINumber = 0;
   CString m_fallbackClassName;
 };
