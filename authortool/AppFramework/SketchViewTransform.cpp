@@ -442,24 +442,18 @@ void CSketchView::NudgeSelection(int dx, int dy)
     constexpr int kNudgeKind = 260;
     TransactionDescriptor descriptor(kEditNudge);
     descriptor.SetArguments(1, move);
-    TransactionBlock block(m_page);
-    block.BeginTransaction(kNudgeKind, descriptor);
-    try {
-        TransformSelection(&translate, false, false, false, true, false, false);
-        if (SelProxyCount() > 0) {
-            MATRIX proxy;
-            GetSelProxyMat(&proxy);
-            MatrixConcat(&proxy, &translate, &proxy);
-            SetSelProxyMat(&proxy);
-        }
-    } catch (CException* e) {
-        block.AbortTransaction(e);
-        throw;
-    } catch (...) {
-        block.AbortTransaction(nullptr);
-        throw;
-    }
-    block.EndTransaction();
+    RunAsUndoStep(
+        m_page, descriptor,
+        [&] {
+            TransformSelection(&translate, false, false, false, true, false, false);
+            if (SelProxyCount() > 0) {
+                MATRIX proxy;
+                GetSelProxyMat(&proxy);
+                MatrixConcat(&proxy, &translate, &proxy);
+                SetSelProxyMat(&proxy);
+            }
+        },
+        kNudgeKind);
     UpdateHandles();
 }
 

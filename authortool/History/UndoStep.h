@@ -5,14 +5,13 @@
 #include "History/Undo.h"
 #include "mivrel/Exceptions.h"
 
-// Runs `edit` as one new undoable step on `page`; an exception rolls the step
-// back and goes on.
+// Runs `edit` as one undoable step on `page` (a new step unless `kind` says
+// otherwise); an exception rolls the step back and goes on.
 template <class Edit>
-void RunAsUndoStep(CDocumentPage* page, const TransactionDescriptor& descriptor, Edit&& edit)
+void RunAsUndoStep(CDocumentPage* page, const TransactionDescriptor& descriptor, Edit&& edit, int kind = 256)
 {
-    constexpr int kNewStep = 256;
     TransactionBlock block(page);
-    block.BeginTransaction(kNewStep, descriptor);
+    block.BeginTransaction(kind, descriptor);
     try {
         edit();
     } catch (CException* e) {
