@@ -14,9 +14,6 @@ namespace kestopro {
 
 class StartPageTab {
 public:
-    static constexpr int kPanelID = 41;
-    static constexpr const char* kTabKindName = "ks_StartPageTab";
-
     StartPageTab();
     ~StartPageTab();
     StartPageTab(const StartPageTab&) = delete;
