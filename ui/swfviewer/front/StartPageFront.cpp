@@ -5,10 +5,12 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "nubraui/ui/QtSubView.h"
 #include "shell/App.h"
+#include "ui/pellow/PellowWorkspace.h"
 
 namespace kestopro::swfviewer {
 
@@ -32,9 +34,7 @@ StartPageFront::StartPageFront(QWidget* documentArea) : m_area(documentArea), m_
     m_page = new QWidget(m_area);
     m_page->setObjectName(QStringLiteral("StartPage"));
     m_page->setAutoFillBackground(true);
-    QPalette palette = m_page->palette();
-    palette.setColor(QPalette::Window, ToQColor(StartPageTab::BackgroundColor()));
-    m_page->setPalette(palette);
+    ApplyTheme();
     m_movie = new nubraui::ui::QtScrollView(m_tab->GetView(), m_page);
     m_movie->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_movie->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -42,6 +42,13 @@ StartPageFront::StartPageFront(QWidget* documentArea) : m_area(documentArea), m_
     m_tab->FinishCreate();
     if (m_area)
         m_area->installEventFilter(this);
+    // A new interface brightness repaints the page in the new background.
+    if (auto* workspace = pellowhost::PellowWorkspace::Get())
+        workspace->AddThemeChangedFunction(
+            std::make_shared<std::function<void()>>([this, alive = std::weak_ptr<int>(m_alive)] {
+                if (!alive.expired())
+                    ApplyTheme();
+            }));
     ListenTo(orrin::app::DocumentApplication::GetDocStatusNotifier());
     if (auto* app = kestopro::App::GetApp())
         app->SetStartPageReloader([this] { Reload(); });
@@ -87,6 +94,14 @@ void StartPageFront::Reload()
 void StartPageFront::Close()
 {
     m_page->hide();
+}
+
+void StartPageFront::ApplyTheme()
+{
+    QPalette palette = m_page->palette();
+    palette.setColor(QPalette::Window, ToQColor(StartPageTab::BackgroundColor()));
+    m_page->setPalette(palette);
+    m_tab->GetView()->UI_Invalidate();
 }
 
 void StartPageFront::Place()

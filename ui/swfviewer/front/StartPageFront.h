@@ -40,6 +40,8 @@ protected:
     void ListenToMessage(const orrin::app::DocStatusMessage& message) override;
 
 private:
+    // The page's background in the current theme.
+    void ApplyTheme();
     // Fills the document area and centres the movie in it.
     void Place();
 

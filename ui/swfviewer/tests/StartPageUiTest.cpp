@@ -15,7 +15,9 @@
 #include "nubraui/QtFront.h"
 #include "orrin/IdleTasks.h"
 #include "revozodod/UTF.h"
+#include "nubraui/ui/Theme.h"
 #include "shell/App.h"
+#include "ui/pellow/PellowWorkspace.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 
 namespace {
@@ -30,7 +32,8 @@ const std::vector<std::uint8_t> kStartPageMovieBytes = {
 
 QColor StartPageTestColor(const nubraui::drawbot::ColorRGBA& color)
 {
-    return QColor::fromRgbF(color.red, color.green, color.blue, color.alpha);
+    // As an 8-bit colour, the way a grab reads it.
+    return QColor(QColor::fromRgbF(color.red, color.green, color.blue, color.alpha).rgba());
 }
 
 class StartPageUiTest : public ::testing::Test {
@@ -131,6 +134,23 @@ TEST_F(StartPageUiTest, TheMovieIsCentredAtItsOwnSizeAndOverhangsASmallerPage)
     area->resize(600, 400);
     EXPECT_EQ(PixelAt({210, 110}), QColor(Qt::white)) << "the movie's stage";
     EXPECT_EQ(PixelAt({100, 50}), background);
+}
+
+TEST_F(StartPageUiTest, AThemeChangeRepaintsTheBackground)
+{
+    pellowhost::PellowWorkspace workspace(app.get());
+    const double brightness = nubraui::ui::GetThemeBrightness();
+    nubraui::ui::InstallThemeColor(nubraui::ui::kRulerBackground, {0.25f, 0.25f, 0.25f, 1.0f}, {0.75f, 0.75f, 0.75f, 1.0f});
+    MakePage();
+    const QColor before = PixelAt({20, 20});
+    nubraui::ui::SetThemeBrightness(brightness < 0.5 ? 0.9 : 0.1);
+    nubraui::ui::AnnounceThemeChange();
+    const QColor after = PixelAt({20, 20});
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, StartPageTestColor(kestopro::StartPageTab::BackgroundColor()));
+    page.reset();
+    nubraui::ui::SetThemeBrightness(brightness);
+    nubraui::ui::AnnounceThemeChange();
 }
 
 TEST_F(StartPageUiTest, KeyboardFocusForReasonsFourAndFiveIsRefused)
