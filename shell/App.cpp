@@ -913,6 +913,12 @@ void App::AddIdleTask(std::function<void()> task)
         orrin::uisupport::IdleTaskQueue::Get().Post(std::move(task));
 }
 
+void App::ReloadStartPage()
+{
+    if (m_startPageReloader && !HasOpenDocument())
+        m_startPageReloader();
+}
+
 void App::RequestDocumentTabTakeFocus(bool)
 {
     if (m_panelHost)

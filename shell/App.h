@@ -235,6 +235,10 @@ public:
     // Runs the task once at the end of the next idle pass (an empty task is
     // dropped).
     static void AddIdleTask(std::function<void()> task);
+    // The start page, shown while no document is open, loads its movie again
+    // (nothing while a document is open or without a start page).
+    void ReloadStartPage();
+    void SetStartPageReloader(std::function<void()> reload) { m_startPageReloader = std::move(reload); }
     // The panel of the active document tab, or null: the workspace answers.
     using ActiveDocumentPanelQuery = std::function<pellowhost::PellowPanel*()>;
     void SetActiveDocumentPanelQuery(ActiveDocumentPanelQuery query) { m_activeDocumentPanel = std::move(query); }
@@ -332,6 +336,7 @@ private:
     SketchViewPanelHost* m_panelHost = nullptr;
     WorkspaceFactory m_workspaceFactory;
     std::shared_ptr<pellowhost::PellowWorkspace> m_workspace;
+    std::function<void()> m_startPageReloader;
     ActiveDocumentPanelQuery m_activeDocumentPanel;
     std::function<void()> m_reopenHandler;
     int m_untitledCount = 0;

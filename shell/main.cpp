@@ -13,6 +13,7 @@
 #include "ui/pellow/front/PanelHostFront.h"
 #include "Tools/src/panel/ToolsPanel.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
+#include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
 #include "Utility/MasterHandlers.h"
 #include "revozodod/UTF.h"
@@ -139,6 +140,8 @@ int main(int argc, char** argv)
     app.GetCommandHandler().AddAttachment(&colorPicker);
     // Movies opened as files play in windows of their own.
     kestopro::swfviewer::TestMovieWindows movies(front.GetMainWindow());
+    // The start page over the document tabs while no document is open.
+    kestopro::swfviewer::StartPageFront startPage(tabs.GetTabs());
     const std::unique_ptr<QSocketNotifier> quitSignals = WatchQuitSignals(app);
     appInitTime = static_cast<std::uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());

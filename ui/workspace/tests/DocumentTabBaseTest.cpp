@@ -3,6 +3,7 @@
 #include "ui/workspace/MFCCommandHandler.h"
 
 #include "mivrel/CmdUI.h"
+#include "orrin/IdleTasks.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/PellowWorkspace.h"
@@ -229,7 +230,7 @@ class DocumentTabTestFactory : public pellowhost::PanelFactory {
 public:
     pellowhost::PanelRef ConstructTabPanel(pellowhost::ITabType type, PELLOWWidgetRef host) override
     {
-        if (type != pellowhost::kStageViewTab)
+        if (type != pellowhost::kStageViewTab && type != pellowhost::kStartPageTab)
             return nullptr;
         return std::make_shared<CountingTab>(type, u"", host, false);
     }
@@ -278,6 +279,25 @@ TEST_F(DocumentTabsOfADrawingTest, AddTabPutsTheTabOnANewDocumentInTheDocumentDo
     EXPECT_EQ(tarvel::GetDocumentViewForBaseDoc(&document), &document.GetView());
     EXPECT_EQ(tarvel::GetDocumentPanelForDocumentView(&document.GetView()), tab.get());
     EXPECT_EQ(tarvel::GetDocumentPanelForBaseDocument(nullptr), nullptr);
+}
+
+TEST_F(DocumentTabsOfADrawingTest, ANewDocumentTabClosesTheStartPageAtTheNextIdlePass)
+{
+    orrin::uisupport::IdleTaskQueue::Get().Clear();
+    pellowhost::PanelManager& manager = pellowhost::PanelManager::Instance();
+    ASSERT_EQ(PELLOWWorkspaceEnableWelcomeScreen(true), kPellowOK);
+    ASSERT_TRUE(pellowhost::PellowWorkspaceUtil::AddTab(workspace.get(), pellowhost::kStartPageTab, nullptr, false));
+    orrin::uisupport::IdleTaskQueue::Get().RunAll();
+    ASSERT_TRUE(manager.FindFirstTabOfType(pellowhost::kStartPageTab)) << "the start page closes nothing itself";
+
+    TabBaseDocument& document = AddDocument(u"Untitled-1");
+    auto tab = AddStageTab(document);
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(manager.FindFirstTabOfType(pellowhost::kStartPageTab)) << "not before the idle pass";
+    orrin::uisupport::IdleTaskQueue::Get().RunAll();
+    EXPECT_FALSE(manager.FindFirstTabOfType(pellowhost::kStartPageTab));
+    EXPECT_EQ(manager.FindFirstTabOfType(pellowhost::kStageViewTab), tab);
+    EXPECT_TRUE(IsOpen(&document));
 }
 
 TEST_F(DocumentTabsOfADrawingTest, ClosingOneOfTwoTabsKeepsTheDocumentAndTheLastAsks)
