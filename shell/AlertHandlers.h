@@ -32,6 +32,9 @@ public:
     int DoOptimizeOrSampleMotionAlert(bool& optimize, bool& sample) override;
     int DoPostAlternatePlayerDisableWarning(int, signed char, int, signed char, const char* featureKey,
                                             const char* messageKey, signed char, int, CSketchDoc*) override;
+    // The PNG sequence options: accepted with the stored settings (there is
+    // no options dialog of its own yet).
+    bool DoExportPNGDialog(CSketchDoc*, PNGExport*) override { return true; }
 };
 
 class InteractiveHandlers {

@@ -6,17 +6,21 @@
 #include "History/Undo.h"
 #include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
+#include "SWFExport/PNGExport.h"
 #include "SWFExport/VectorExport.h"
 #include "SWFExport/standin/AuthASC.h"
 #include "Utility/ConfigurationFolders.h"
 #include "Utility/FileOperations.h"
 #include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/File.h"
 #include "nubraui/dialogs/FileDialogs.h"
@@ -356,4 +360,156 @@ bool CSymbolExport::ExportSWC(bool forConversion) {
   m_dependentKinds.clear();
   m_dependentPaths.clear();
   return result;
+}
+
+bool CSymbolExport::ExportPNGSequence(CPicObj* instance, int firstFrame, int endFrame, const MATRIX* matrix,
+                                      bool askBeforeOverwrite) {
+  using kestoprocore::KSPreferences;
+  const bool interactive = m_exportPath.IsEmpty();
+  CString remembered = KSPreferences::GetProfileString(u"Export PNG", u"Export PNG Dir", u"");
+  CString path = m_exportPath;
+  if (interactive) {
+    using namespace nubraui::dialogs;
+    FileDialogRequest request;
+    request.title = LoadLocalizedText("$$$/IDS_EXPORT_PNG_SEQUENCE=Export PNG Sequence");
+    request.filters.push_back({LoadLocalizedText("$$$/IDS_EXPORT_MOVIE_PNG=PNG Sequence (*.png)"), u"png"});
+    if (m_symbol)
+      request.suggestedName = m_symbol->GetName().Str();
+    if (!remembered.IsEmpty() && SketchUtilities::IsFolder(remembered))
+      request.initialFolder = remembered.Str();
+    const FileDialogResult result = OS_FileSaveAsDialog(request);
+    if (!result.chosen || result.paths.empty())
+      return false;
+    const CString chosen(result.paths.front());
+    path = FolderOf(chosen) + WithoutExtension(FileNameOf(chosen)) + CString(u".png");
+  }
+  CSketchDoc* document = m_symbol ? m_symbol->GetSketchDoc() : nullptr;
+  if (!document || path.IsEmpty())
+    return false;
+
+  const CString folder = FolderOf(path);
+  if (folder != path && SketchUtilities::IsFolder(folder))
+    remembered = folder;
+  if (!SketchUtilities::IsPathWriteable(remembered)) {
+    const std::u16string values[1] = {path.Str()};
+    const std::u16string* const args[10] = {&values[0]};
+    const std::u16string text = ReplacePlaceholders(
+        LoadLocalizedText("$$$/IDS_EXPORT_FAIL_TO_SAVE=Unable to write to filename \"@0\".^nPlease try saving to a "
+                          "different filename or to a different location."),
+        args);
+    SketchUtilities::DisplayMessageBox(text.c_str(), alertstyle::kIconStop, false);
+    return false;
+  }
+  KSPreferences::WriteProfileString(u"Export PNG", u"Export PNG Dir", remembered.GetString());
+
+  PNGExport exporter;
+  exporter.Setup(path, document, true);
+  exporter.symbol = m_symbol;
+  exporter.instance = instance;
+  if (matrix) {
+    exporter.hasMatrix = true;
+    exporter.matrix = *matrix;
+  }
+  CPicPage* content = m_symbol->GetContent();
+  if (!content)
+    return false;
+
+  const int n = content->GetNumFrames(true);
+  if (n < 1)
+    return false;
+  int first = firstFrame < 0 ? 0 : firstFrame;
+  if (first >= n)
+    first = n - 1;
+  int end = endFrame < 1 ? 1 : endFrame;
+  if (end > n)
+    end = n;
+  if (end <= first)
+    end = first + 1;
+  exporter.firstFrame = first;
+  exporter.endFrame = end;
+  exporter.frameCount = end - first;
+  // Hidden layers do not count towards the size, nor inside nested
+  // symbols.
+  const int invisible = document->GetPublishProfileInt(u"Vector", u"Invisible Layer", 1);
+  document->WritePublishProfileInt(u"Vector", u"Invisible Layer", 0);
+  CPicBounds bounds;
+  bounds.m_includeCenters = true;
+  bounds.m_extra = true;
+  MatrixIdentity(&bounds.m_matrix);
+  if (instance)
+    instance->GetMatrix(&bounds.m_matrix);
+  if (matrix) {
+    MATRIX both;
+    MatrixConcat(&bounds.m_matrix, matrix, &both);
+    bounds.m_matrix = both;
+  }
+  bounds.m_windowFirst = first;
+  bounds.m_windowLast = end - 1;
+  for (CPicObj* row = content->GetFirstChild(); row; row = row->GetNext()) {
+    auto* layer = dynamic_cast<CPicLayer*>(row);
+    if (layer && !layer->IsGuide() && !layer->IsHidden())
+      layer->GetBounds(&bounds, false, true);
+  }
+  document->WritePublishProfileInt(u"Vector", u"Invisible Layer", invisible);
+  if (instance) {
+    GraphicEffectInstance* effects = instance->GetGraphicEffect();
+    if (effects && effects->GetFilters())
+      effects->AddGraphicEffectBbox(&bounds, nullptr);
+  }
+
+  exporter.exportBounds = bounds.m_rect;
+  exporter.LoadProfile();
+  exporter.width = static_cast<int>((int64_t{bounds.m_rect.xmax} - bounds.m_rect.xmin) / 20);
+  exporter.height = static_cast<int>((int64_t{bounds.m_rect.ymax} - bounds.m_rect.ymin) / 20);
+  if (bounds.IsEmpty())
+    exporter.width = exporter.height = 0;
+  // Frame bounds come from documents: an image too large is refused before
+  // any pixels are claimed.
+  if (exporter.width > PNGExport::kMaxSide || exporter.height > PNGExport::kMaxSide) {
+    SketchUtilities::DisplayMessageBox(
+        "$$$/IDS_PNG_SEQUENCE_TOO_LARGE=The images would be larger than 16384 by 16384 pixels. Please reduce the "
+        "symbol's dimensions.",
+        alertstyle::kIconStop, false);
+    return false;
+  }
+
+  bool asked = false;
+  for (int frame = first; frame < end; ++frame) {
+    if (content->IsEmptyFrame(frame)) {
+      --exporter.frameCount;
+      continue;
+    }
+    if (!askBeforeOverwrite || asked)
+      continue;
+    const CString image = exporter.FramePath(frame);
+    if (!SketchUtilities::FileExists(image))
+      continue;
+    asked = true;
+    const std::u16string values[1] = {image.Str()};
+    const std::u16string* const args[10] = {&values[0]};
+    const std::u16string text = ReplacePlaceholders(
+        LoadLocalizedText("$$$/IDS_WARN_PNG_SEQUENCE_ALREADYEXISTS=A file already exists with the same name "
+                          "'@0'.^n^nDo you want to overwrite it?"),
+        args);
+    const std::u16string title = LoadLocalizedText("$$$/IDS_EXPORT_PNG_SEQUENCE=Export PNG Sequence");
+    if (SketchUtilities::DisplayMessageBoxWithTitle(text.c_str(), title.c_str(),
+                                                    alertstyle::kYesNo | alertstyle::kIconWarning,
+                                                    false) != alertstyle::kAnswerYes)
+      return false;
+  }
+
+  if (interactive) {
+    const int storedSize = exporter.size;
+    exporter.size = 0;
+    const bool accepted = exporter.EditOptions();
+    exporter.size = storedSize;
+    if (!accepted)
+      return false;
+    exporter.WriteProfile();
+  }
+  try {
+    return exporter.ExportMovie(true, nullptr);
+  } catch (const CException&) {
+    return false;
+  }
 }

@@ -8,7 +8,9 @@
 #include "mivrel/String.h"
 
 class CDocumentPage;
+class CPicObj;
 class CPicSymbol;
+struct MATRIX;
 
 class CSymbolExport {
  public:
@@ -40,6 +42,14 @@ class CSymbolExport {
   // Records a file made for the package, deleted when it is done; false
   // when either text is empty or the file does not exist.
   bool AddDependentFile(const CString& kind, const CString& path);
+
+  // Writes frames firstFrame..endFrame-1 (kept inside the timeline) as
+  // numbered PNG images, placed by the instance (null: the symbol as such)
+  // and the matrix (may be null). Without an export path a save dialog asks
+  // for one, and the PNG options are shown. Asks once before overwriting
+  // when askBeforeOverwrite. True when the images are written.
+  bool ExportPNGSequence(CPicObj* instance, int firstFrame, int endFrame, const MATRIX* matrix,
+                         bool askBeforeOverwrite);
 
   // The namespace of the other components of a full package.
   static const char16_t* const kDocumentNamespace;

@@ -12,6 +12,9 @@
 #include "ObjectStore/PicLayer.h"
 #include "Stage/TextEditorContainer.h"
 #include "SWFExport/SwfTagCache.h"
+#include "SWFExport/SymbolExport.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
 #include "Timeline/TimelineCommandAttachment.h"
 #include "orrin/Menus.h"
 #include "shell/App.h"
@@ -565,7 +568,6 @@ KESTO_VIEW_LATER_HANDLER(OnBitmapTraceBitmap)
 KESTO_VIEW_LATER_HANDLER(OnSymbolSwap)
 KESTO_VIEW_LATER_HANDLER(OnSymbolDuplicate)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-KESTO_VIEW_LATER_HANDLER(OnSymbolExportPNGSequence)
 KESTO_VIEW_LATER_HANDLER(OnShapeSmooth)
 KESTO_VIEW_LATER_HANDLER(OnShapeStraighten)
 KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedSmooth)
@@ -676,7 +678,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapTraceBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolSwap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolDuplicate)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolExportPNGSequence)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSmooth)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeStraighten)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAdvancedSmooth)
@@ -818,6 +819,43 @@ bool ViewCommandHandler::OnUpdateEditRedo(EnablementParms& parms)
         parms.enabled = m_activeView->CanEditRedo();
         parms.itemText = m_activeView->GetRedoMenuString();
     }
+    return true;
+}
+
+namespace {
+
+// The single selected symbol instance that can be exported as images: of a
+// graphic, a button, or a movie clip that is not a component.
+CPicSymbol* PngSequenceInstance(CSketchView* view)
+{
+    CPicObj* object = view ? view->GetSingleSelectedObject(true) : nullptr;
+    CPicSymbol* instance = object ? object->GetCPicSymbolPtr() : nullptr;
+    CDocumentPage* symbol = instance ? instance->GetLibraryPage() : nullptr;
+    if (!symbol)
+        return nullptr;
+    const int type = symbol->GetSymbolType();
+    if (type == CDocumentPage::kGraphic || type == CDocumentPage::kButton)
+        return instance;
+    if (type == CDocumentPage::kMovieClip && !symbol->GetPropertySymbol().IsSmart())
+        return instance;
+    return nullptr;
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnSymbolExportPNGSequence(int32_t)
+{
+    if (CPicSymbol* instance = PngSequenceInstance(m_view)) {
+        CSymbolExport exporter(instance->GetLibraryPage());
+        exporter.ExportPNGSequence(instance, 0, 99999, nullptr, true);
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateSymbolExportPNGSequence(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = PngSequenceInstance(m_view) != nullptr;
     return true;
 }
 

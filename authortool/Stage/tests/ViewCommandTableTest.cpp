@@ -2,7 +2,9 @@
 // bound to, the two ranges of made-up ids, the passed-on commands and the
 // activation of views.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +15,11 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/ComponentDefinition.h"
+#include "nubraui/dialogs/FileDialogs.h"
 #include "Stage/TextEditorContainer.h"
+#include "Utility/DialogHandler.h"
 #include "Stage/ViewCommandHandler.h"
 #include "Stage/tests/ViewCommandTestSupport.h"
 #include "Timeline/TimelineCommandAttachment.h"
@@ -361,6 +367,62 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.DeselectAll")));
     EXPECT_FALSE(box->IsSelected());
     EXPECT_FALSE(Ask(u"Transform.FlipVertical").enabled);
+}
+
+TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)
+{
+    namespace fs = std::filesystem;
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    handler->ActivateView(&drawing);
+    const fs::path folder = fs::temp_directory_path() / ("kesto-viewpng-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::u16string chosen = CString::FromUtf8((folder / "walk").string()).Str();
+    auto previous = nubraui::dialogs::SetFileDialogBackend(
+        [&](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest&) {
+            nubraui::dialogs::FileDialogResult result;
+            result.chosen = true;
+            result.paths.push_back(chosen);
+            return result;
+        });
+    struct PngDialogOk : kestoprocore::ui::KestoDialogHandler {
+        bool DoExportPNGDialog(CSketchDoc*, PNGExport*) override { return true; }
+    } options;
+    kestoprocore::ui::InstallMasterKestoDialogHandler(&options);
+    const struct {
+        int type;
+        bool component;
+        bool enabled;
+    } cases[] = {
+        {CDocumentPage::kGraphic, false, true},
+        {CDocumentPage::kButton, false, true},
+        {CDocumentPage::kMovieClip, false, true},
+        {CDocumentPage::kMovieClip, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.component);
+        auto* symbol = new CDocumentPage(&stage.doc);
+        symbol->Create(&stage.doc, true);
+        symbol->SetSymbolType(c.type);
+        symbol->SetLabel(u"walk");
+        stage.doc.AddSymbol(symbol, stage.doc.GetFirstSymbol(), false);
+        symbol->GetPropertySymbol().m_visibleAsComponent = c.component ? 1 : 0;
+        AddFilledRect(symbol->GetContent()->GetLayerFromIndex(0)->FindFrame(0), SRECT{0, 400, 0, 400}, kRed);
+        auto* instance = new CPicSymbol(false);
+        layer->FindFrame(0)->AddChild(instance, CPicObj::kLast);
+        instance->Attach(symbol);
+        EXPECT_FALSE(Ask(u"Symbol.ExportPNGSequence").enabled) << "nothing selected";
+        instance->Select(true, true);
+        EXPECT_EQ(Ask(u"Symbol.ExportPNGSequence").enabled, c.enabled);
+        fs::remove(folder / "walk.png");
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Symbol.ExportPNGSequence")));
+        EXPECT_EQ(fs::exists(folder / "walk.png"), c.enabled);
+        instance->Select(false, true);
+    }
+    kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr);
+    nubraui::dialogs::SetFileDialogBackend(previous);
+    fs::remove_all(folder);
 }
 
 TEST_F(ViewCommandTableTest, PreviewModesSetTheDrawModeAndCheckIt)

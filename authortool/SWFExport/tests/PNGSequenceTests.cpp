@@ -1,0 +1,291 @@
+// A symbol's frames written as a numbered PNG sequence: file names and the
+// frame range, the overwrite question, the image size from the frames'
+// bounds, and the pixels as an independent reader sees them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Geometry/GraphicEffect.h"
+#include "Geometry/GraphicEffectList.h"
+#include "MovieTestSupport.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicSymbol.h"
+#include "Preferences/KSPreferences.h"
+#include "SWFExport/PNGExport.h"
+#include "SWFExport/SymbolExport.h"
+#include "Utility/DialogHandler.h"
+#include "Utility/MasterHandlers.h"
+#include "nubraui/dialogs/FileDialogs.h"
+
+namespace pngsequencetest {
+
+namespace fs = std::filesystem;
+using namespace movietest;
+
+namespace {
+
+fs::path PngSequenceScratch() {
+  static int serial = 0;
+  fs::path p = fs::temp_directory_path() /
+               ("kesto-pngsequence-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+// A filled rectangle (twips) in a keyframe's drawing.
+void PngSequenceRect(CPicFrame* frame, SRECT r, uint32_t argb) {
+  SHAPE_FILL fill{};
+  fill.style = SHAPE_FILL::fillSolid;
+  fill.color.all = argb;
+  const uint16_t index = ShapeFindFill(&frame->shape, &fill);
+  PATH path;
+  PathMakeRect(&path, &r);
+  ASSERT_EQ(0, ShapeAddPath(&frame->shape, &path, 0, 0, 0));
+  SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+  SHAPE_CONTOUR* contour = ShapeFindContour(&frame->shape, &inside);
+  ASSERT_NE(contour, nullptr);
+  ASSERT_EQ(0, ShapeContourSetFill(&frame->shape, contour, index));
+  frame->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+// A symbol "walk" of one-frame keyframes; a keyframe left out of `drawn`
+// stays empty. Each drawn frame holds a red 40 x 20 px square.
+CDocumentPage* PngSequenceSymbol(MovieDocument& d, int frames, const std::vector<int>& empty = {}) {
+  CDocumentPage* symbol = d.AddSymbol(u"walk");
+  CPicLayer* layer = d.AddLayer(symbol, std::vector<int>(static_cast<size_t>(frames), 1));
+  for (int f = 0; f < frames; ++f)
+    if (std::find(empty.begin(), empty.end(), f) == empty.end())
+      PngSequenceRect(layer->FindFrame(f), SRECT{0, 800, 0, 400}, 0xFFFF0000u);
+  return symbol;
+}
+
+std::vector<std::string> PngSequenceFiles(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string PngSequenceShell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return "FAILED";
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+    out.append(buffer, n);
+  if (pclose(pipe) != 0)
+    out += "\nFAILED";
+  return out;
+}
+
+// Answers every question with `answer` and records the texts.
+class PngSequenceAlerts : public kestoprocore::alerts::AlertHandler {
+ public:
+  explicit PngSequenceAlerts(int a) : answer(a) { previous = kestoprocore::alerts::InstallMasterAlertHandler(this); }
+  ~PngSequenceAlerts() override { kestoprocore::alerts::InstallMasterAlertHandler(previous); }
+  std::vector<std::string> texts;
+  int answer;
+
+ protected:
+  int ShowAlert(const std::u16string& text, const std::u16string&, unsigned) override {
+    texts.push_back(CString(text).ToUtf8());
+    return answer;
+  }
+
+ private:
+  kestoprocore::alerts::AlertHandler* previous;
+};
+
+// The options dialog: accepted or cancelled, and counted.
+class PngSequenceOptions : public kestoprocore::ui::KestoDialogHandler {
+ public:
+  explicit PngSequenceOptions(bool ok) : accept(ok) { kestoprocore::ui::InstallMasterKestoDialogHandler(this); }
+  ~PngSequenceOptions() override { kestoprocore::ui::InstallMasterKestoDialogHandler(nullptr); }
+  bool DoExportPNGDialog(CSketchDoc*, PNGExport* e) override {
+    ++shown;
+    sizeWhileShown = e ? e->size : -1;
+    return accept;
+  }
+  bool accept;
+  int shown = 0;
+  int sizeWhileShown = -1;
+};
+
+// Answers the save dialog with `answer`.
+class PngSequenceSaveDialog {
+ public:
+  explicit PngSequenceSaveDialog(std::u16string a) : answer(std::move(a)) {
+    previous = nubraui::dialogs::SetFileDialogBackend(
+        [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& r) {
+          requests.push_back(r);
+          nubraui::dialogs::FileDialogResult result;
+          result.chosen = !answer.empty();
+          if (result.chosen)
+            result.paths.push_back(answer);
+          return result;
+        });
+  }
+  ~PngSequenceSaveDialog() { nubraui::dialogs::SetFileDialogBackend(previous); }
+  std::u16string answer;
+  std::vector<nubraui::dialogs::FileDialogRequest> requests;
+
+ private:
+  nubraui::dialogs::FileDialogBackend previous;
+};
+
+}  // namespace
+
+TEST(PngSequence, FramesBecomeNumberedFilesInsideTheTimeline) {
+  const struct {
+    const char* what;
+    int frames;
+    std::vector<int> empty;
+    int first, end;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"five frames, one empty", 5, {2}, 0, 99999,
+       {"walk0001.png", "walk0002.png", "walk0004.png", "walk0005.png"}},
+      {"one frame", 1, {}, 0, 99999, {"walk.png"}},
+      {"frames 2 to 4 of ten, end exclusive", 10, {}, 2, 4, {"walk0003.png", "walk0004.png"}},
+      {"a first frame beyond the timeline", 10, {}, 40, 99999, {"walk0010.png"}},
+      {"an end frame of 0", 10, {}, 3, 0, {"walk0004.png"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MovieDocument d;
+    CDocumentPage* symbol = PngSequenceSymbol(d, c.frames, c.empty);
+    const fs::path folder = PngSequenceScratch();
+    PngSequenceOptions options(true);
+    CSymbolExport e(symbol);
+    e.SetExportPath(CString::FromUtf8((folder / "walk.png").string()));
+    ASSERT_TRUE(e.ExportPNGSequence(nullptr, c.first, c.end, nullptr, false));
+    EXPECT_EQ(PngSequenceFiles(folder), c.files);
+    EXPECT_EQ(options.shown, 0) << "a script export shows no options";
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileString(u"Export PNG", u"Export PNG Dir", u"").ToUtf8(),
+              folder.string() + "/");
+    // Every file is a sound PNG image of the square, whose pixels read red.
+    for (const std::string& name : c.files) {
+      const std::string path = (folder / name).string();
+      const std::string check = PngSequenceShell("pngcheck '" + path + "'");
+      EXPECT_EQ(check.find("FAILED"), std::string::npos) << check;
+      EXPECT_NE(check.find("40x20"), std::string::npos) << check;
+      const std::string pixel =
+          PngSequenceShell(std::string("/usr/bin/python3 ") + KESTO_PNG_PIXEL_SCRIPT + " '" + path + "'");
+      EXPECT_EQ(pixel, "255 0 0 255\n") << name;
+    }
+    fs::remove_all(folder);
+  }
+}
+
+TEST(PngSequence, ExistingImagesAreAskedAboutOnce) {
+  for (const int answer : {alertstyle::kAnswerNo, alertstyle::kAnswerYes}) {
+    SCOPED_TRACE(answer);
+    MovieDocument d;
+    CDocumentPage* symbol = PngSequenceSymbol(d, 4);
+    const fs::path folder = PngSequenceScratch();
+    for (const char* name : {"walk0002.png", "walk0003.png"})
+      std::ofstream(folder / name) << "old";
+    PngSequenceAlerts alerts(answer);
+    CSymbolExport e(symbol);
+    e.SetExportPath(CString::FromUtf8((folder / "walk.png").string()));
+    EXPECT_EQ(e.ExportPNGSequence(nullptr, 0, 99999, nullptr, true), answer == alertstyle::kAnswerYes);
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find((folder / "walk0002.png").string()), std::string::npos) << alerts.texts[0];
+    if (answer == alertstyle::kAnswerNo) {
+      EXPECT_EQ(PngSequenceFiles(folder), (std::vector<std::string>{"walk0002.png", "walk0003.png"}));
+      EXPECT_EQ(fs::file_size(folder / "walk0002.png"), 3u) << "nothing written";
+    } else {
+      EXPECT_EQ(PngSequenceFiles(folder).size(), 4u);
+      EXPECT_GT(fs::file_size(folder / "walk0002.png"), 3u);
+    }
+    fs::remove_all(folder);
+  }
+}
+
+TEST(PngSequence, TheSaveDialogAndTheOptionsStartAnInteractiveExport) {
+  MovieDocument d;
+  CDocumentPage* symbol = PngSequenceSymbol(d, 2);
+  const fs::path folder = PngSequenceScratch();
+  kestoprocore::KSPreferences::WriteProfileInt(u"PNG", u"Size", 3);
+  for (const bool accept : {false, true}) {
+    SCOPED_TRACE(accept);
+    PngSequenceSaveDialog dialog(CString::FromUtf8((folder / "run").string()).Str());
+    PngSequenceOptions options(accept);
+    CSymbolExport e(symbol);
+    EXPECT_EQ(e.ExportPNGSequence(nullptr, 0, 99999, nullptr, true), accept);
+    ASSERT_EQ(dialog.requests.size(), 1u);
+    EXPECT_EQ(CString(dialog.requests[0].title).ToUtf8(), "Export PNG Sequence");
+    EXPECT_EQ(dialog.requests[0].filters.at(0).extension, u"png");
+    EXPECT_EQ(options.shown, 1);
+    EXPECT_EQ(options.sizeWhileShown, 0);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"PNG", u"Size", 0), 3) << "the stored size kept";
+    const std::vector<std::string> written = {"run0001.png", "run0002.png"};
+    EXPECT_EQ(PngSequenceFiles(folder), accept ? written : std::vector<std::string>());
+  }
+  {
+    PngSequenceSaveDialog cancelled(u"");
+    CSymbolExport e(symbol);
+    EXPECT_FALSE(e.ExportPNGSequence(nullptr, 0, 99999, nullptr, true));
+  }
+  fs::remove_all(folder);
+}
+
+TEST(PngSequence, TheImageSizeFollowsWhatIsShown) {
+  MovieDocument d;
+  CDocumentPage* symbol = PngSequenceSymbol(d, 1);
+  // A hidden layer far off does not widen the images.
+  CPicLayer* hidden = d.AddLayer(symbol, {1}, u"Hidden");
+  PngSequenceRect(hidden->FindFrame(0), SRECT{4000, 6000, 0, 400}, 0xFF0000FFu);
+  hidden->SetHidden(true, false);
+  const fs::path folder = PngSequenceScratch();
+  const std::string path = (folder / "walk.png").string();
+  {
+    CSymbolExport e(symbol);
+    e.SetExportPath(CString::FromUtf8(path));
+    ASSERT_TRUE(e.ExportPNGSequence(nullptr, 0, 1, nullptr, false));
+    const std::string plain = PngSequenceShell("pngcheck '" + path + "'");
+    EXPECT_NE(plain.find("40x20"), std::string::npos) << plain;
+  }
+  {
+    // A drop shadow grows the images of an instance.
+    std::unique_ptr<CPicSymbol> made(symbol->MakeInstance());
+    CPicSymbol* instance = made.get();
+    auto* filters = new CObList;
+    auto* shadow = static_cast<CDropShadowEffect*>(NewGraphicEffect(0));
+    shadow->SetDistance(10);
+    shadow->SetBlurX(8);
+    shadow->SetBlurY(8);
+    filters->AddTail(shadow);
+    instance->SwapFilters(filters);
+    CSymbolExport e(symbol);
+    e.SetExportPath(CString::FromUtf8(path));
+    ASSERT_TRUE(e.ExportPNGSequence(instance, 0, 1, nullptr, false));
+    const std::string check = PngSequenceShell("pngcheck '" + path + "'");
+    EXPECT_EQ(check.find("40x20"), std::string::npos) << check;
+    EXPECT_EQ(check.find("FAILED"), std::string::npos) << check;
+  }
+  {
+    // A scale up past the limit is refused with a message, nothing written.
+    fs::remove(path);
+    PngSequenceAlerts alerts(alertstyle::kAnswerOk);
+    const MATRIX huge{0x10000 * 500, 0, 0, 0x10000 * 500, 0, 0};
+    CSymbolExport e(symbol);
+    e.SetExportPath(CString::FromUtf8(path));
+    EXPECT_FALSE(e.ExportPNGSequence(nullptr, 0, 1, &huge, false));
+    EXPECT_EQ(alerts.texts.size(), 1u);
+    EXPECT_FALSE(fs::exists(path));
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace pngsequencetest
