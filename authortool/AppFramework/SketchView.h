@@ -453,6 +453,15 @@ public:
     // Makes a text the one being edited (null ends text editing) and tells
     // the tool machine.
     void ActivateText(CPicObj* text);
+    // Set by the swatch popup while it (or its colour dialog) is open over
+    // the edited text; cleared when it closes.
+    bool GetColorPopupFlag() const { return m_colorPopupFlag != 0; }
+    void SetColorPopupFlag(bool open) { m_colorPopupFlag = open ? 1 : 0; }
+
+private:
+    uint8_t m_colorPopupFlag = 0;
+
+public:
 
     // ----- Tools.
     // The temporary tool machine of this view.

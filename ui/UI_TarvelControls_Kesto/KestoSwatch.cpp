@@ -1,8 +1,11 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
+#include "Renderer/tarvel/Previews.h"
+#include "playerengine/Bitmap.h"
 #include "playerengine/Raster.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
@@ -15,7 +18,7 @@
 
 namespace tarvel {
 
-using nubraui::controls::RectF;
+using ViewRect = nubraui::controls::RectF;
 using nubraui::drawbot::ColorRGBA;
 using nubraui::ui::MouseEvent;
 
@@ -69,6 +72,26 @@ KestoColorSwatchButton::SwatchLists CurrentLists()
             if (CSketchDoc* doc = document->GetSketchDoc())
                 return {doc->GetColorList(), doc->GetSpecialFillList(), doc->GetBitmapFillList()};
     return {CColorList::DefaultColorList(), CColorList::DefaultSpecialFillList(), nullptr};
+}
+
+// The active stage view while it edits a text, else null.
+CSketchView* TextEditingView()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+    return view && view->ActiveText() ? view : nullptr;
+}
+
+// The popup (or its colour dialog) opens over the edited text: the view
+// is told, and gets the keyboard focus back when it closes.
+void MarkColorPopupOverText(bool open)
+{
+    CSketchView* view = TextEditingView();
+    if (!view)
+        return;
+    view->SetColorPopupFlag(open);
+    if (!open)
+        kestopro::App::GetApp()->RequestDocumentTabTakeFocus(false);
 }
 
 } // namespace
@@ -193,6 +216,14 @@ bool KestoColorSwatchButton::UI_DoMouseEvent(nubraui::ui::UI_Node*, const MouseE
 void KestoColorSwatchButton::DrawSwatch(nubraui::drawbot::Drawbot* drawbot, const nubraui::drawbot::RectT<float>& rect) const
 {
     const SHAPE_FILL* fill = mColor.GetShapeFill();
+    if (drawbot && !mNoColor && !IsValueUnknown() && (fill->style & SHAPE_FILL::fillBitmapBit) && fill->bits &&
+        fill->bits->bits) {
+        // The fill's bitmap, fitted into the swatch through the renderer.
+        CSpecialFillData data(std::max(1, static_cast<int>(std::ceil(rect.right - rect.left))),
+                              std::max(1, static_cast<int>(std::ceil(rect.bottom - rect.top))));
+        DrawFancyFill(drawbot, rect, *fill, &data);
+        return;
+    }
     if (!drawbot || mNoColor || IsValueUnknown() || !(fill->style & SHAPE_FILL::fillGradientBit) ||
         (fill->style & SHAPE_FILL::fillBitmapBit) || fill->gradCount == 0) {
         UI_ColorSwatchButton::DrawSwatch(drawbot, rect);
@@ -233,7 +264,7 @@ void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
         }
         height = 204;
         if (KestoColorSwatchPopupGrid* grid = swatches->GetGrid()) {
-            const RectF g = grid->GetFrame();
+            const ViewRect g = grid->GetFrame();
             grid->SetFrame({g.x, g.y, g.width, 200});
             height = static_cast<int>(g.y + 200 + 4);
             const TarvelColorDef wanted(current, true);
@@ -256,17 +287,17 @@ void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
     mPopup->mLiveColorChangedFn = call(&KestoColorSwatchButton::LiveColorChanged);
     mPopup->mClosedFn = call(&KestoColorSwatchButton::HandlePopupWindowClosed);
 
-    const RectF b = nubraui::controls::GetGlobalRect(*this);
+    const ViewRect b = nubraui::controls::GetGlobalRect(*this);
     const auto bx = static_cast<int>(std::lround(b.x)), by = static_cast<int>(std::lround(b.y));
     const auto bw = static_cast<int>(std::lround(b.width)), bh = static_cast<int>(std::lround(b.height));
     const int width = mPopup->GetDesiredWidth();
     int x = bx, y = by + bh;
-    const RectF m = nubraui::controls::GetMonitorRect(b);
+    const ViewRect m = nubraui::controls::GetMonitorRect(b);
     if (m.y + m.height < static_cast<float>(by + height + bh))
         y = by - height;
     if (m.x + m.width < static_cast<float>(bx + width + bw))
         x = bx - width;
-    const RectF placed{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+    const ViewRect placed{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
                        static_cast<float>(height)};
     mPopup->UI_SetGlobalStructureRect(placed);
     mPopup->SetInitialColor(mColor, mNoColor);
@@ -353,7 +384,7 @@ void KestoColorSwatchButton::HandlePopupWindowClosed()
 
 // ----- KestoColorSwatchPopupGrid
 
-void KestoColorSwatchPopupGrid::DrawCell(nubraui::drawbot::Drawbot& drawbot, const RectF& cell, int index)
+void KestoColorSwatchPopupGrid::DrawCell(nubraui::drawbot::Drawbot& drawbot, const ViewRect& cell, int index)
 {
     const auto* def = static_cast<const CColorDef*>(GetCellData(index));
     drawbot.FillRect({cell.x, cell.y, cell.x + cell.width, cell.y + cell.height}, {0, 0, 0, 1});
@@ -438,7 +469,7 @@ int KestoColorSwatchPopup::GetDesiredWidth()
     return mSwatchGrid->GetNumRows() < 14 ? 324 : 339;
 }
 
-void KestoColorSwatchPopup::PositionControls(const RectF& r)
+void KestoColorSwatchPopup::PositionControls(const ViewRect& r)
 {
     mContainer->SetFrame({0, 0, r.width, r.height});
     mBackground->SetFrame(r);
@@ -515,9 +546,12 @@ void KestoColorSwatchPopup::SetInitialColor(const TarvelColorDef& color, bool un
 void KestoColorSwatchPopup::UI_Show(bool show)
 {
     // However the popup goes, the desktop's mouse goes with it.
+    const bool wasShown = IsShown();
     if (!show)
         EndSampling();
     KestoSwatchPopup::UI_Show(show);
+    if (show || wasShown)
+        MarkColorPopupOverText(show);
     if (show)
         UI_GainKeyboardFocus(3);
 }
@@ -549,7 +583,7 @@ void KestoColorSwatchPopup::EyedropperMove(nubraui::controls::PointF global)
 {
     if (!mInitialUnknown && !(mOptions & KestoColorSwatchButton::kSwatchNoAlpha))
         if (auto* owner = dynamic_cast<nubraui::controls::UI_View*>(mOwner)) {
-            const RectF b = nubraui::controls::GetGlobalRect(*owner);
+            const ViewRect b = nubraui::controls::GetGlobalRect(*owner);
             if (global.x >= b.x && global.x < b.x + b.width && global.y >= b.y && global.y < b.y + b.height) {
                 SetColor(mInitialColor, false);
                 return;
@@ -602,9 +636,9 @@ bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const Mo
     if (node != this || !IsShown())
         return false;
     const nubraui::controls::PointF p = event.GetPosition();
-    const RectF r = UI_GetLocalRectF();
+    const ViewRect r = UI_GetLocalRectF();
     const bool inside = p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
-    const RectF at = UI_GetGlobalStructureRect();
+    const ViewRect at = UI_GetGlobalStructureRect();
     const nubraui::controls::PointF global{at.x + p.x, at.y + p.y};
     switch (event.GetAction()) {
     case MouseEvent::kMove:
@@ -637,7 +671,7 @@ bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const Mo
         if (!mMouseDownPending)
             return true;
         if (auto* owner = dynamic_cast<nubraui::controls::UI_View*>(mOwner)) {
-            const RectF b = nubraui::controls::GetGlobalRect(*owner);
+            const ViewRect b = nubraui::controls::GetGlobalRect(*owner);
             if (global.x >= b.x && global.x < b.x + b.width && global.y >= b.y && global.y < b.y + b.height) {
                 // The release of the click that opened the popup.
                 mMouseDownPending = false;
@@ -720,10 +754,12 @@ void KestoColorSwatchPopup::ColorButtonChanged()
     if (IsShown())
         UI_Hide(true);
     Call(mEditStatusChangedFn);
+    MarkColorPopupOverText(true);
     ColorRGBA colour = mCurrentColor.ToColorRGBA();
     const float alpha = colour.alpha;
     const bool ok = kestopro::RunColorPickerDialog(colour);
     Call(mEditStatusChangedFn);
+    MarkColorPopupOverText(false);
     mColorDialogOpen = false;
     if (ok) {
         colour.alpha = alpha;
@@ -773,7 +809,7 @@ bool KestoColorSwatchPopup::UI_DoKeyboardEvent(nubraui::ui::UI_Node*, const nubr
 
 void KestoColorSwatchPopup::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
-    const RectF r = UI_GetLocalRectF();
+    const ViewRect r = UI_GetLocalRectF();
     drawbot.SaveState();
     drawbot.FillRect({r.x, r.y, r.x + r.width, r.y + r.height}, {0, 0, 0, 1});
     drawbot.RestoreState();

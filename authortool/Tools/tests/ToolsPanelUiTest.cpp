@@ -15,6 +15,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Tools/src/panel/ToolsPanel.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/QtControls.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "shell/App.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
@@ -95,8 +96,29 @@ TEST(ToolsPanelUi, WindowToolsShowsTheDockedPanelAndAClickChoosesRectangle)
         }
         EXPECT_GT(buttons, 10);
 
-        // As with a stage view open, a click on Rectangle chooses it.
+        // As with a stage view open: a click on either colour well opens
+        // the swatch popup on screen; a click on Rectangle chooses it.
         panel->SetDisabled(false);
+        // A press on either colour well (as the panel's view hands it on)
+        // opens the swatch popup on screen.
+        nubraui::controls::InstallQtDialogPresenter();
+        for (tarvel::KestoColorSwatchButton* well : {panel->GetStrokeColorButton(), panel->GetFillColorButton()}) {
+            SCOPED_TRACE(well->GetNodeID());
+            const nubraui::ui::RectF w = well->GetRootFrame();
+            const nubraui::ui::PointF centre{root.x + w.x + w.width / 2, root.y + w.y + w.height / 2};
+            panel->UI_DispatchMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, centre, 0));
+            panel->UI_DispatchMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, centre, 0));
+            QApplication::processEvents();
+            auto* popup = dynamic_cast<tarvel::KestoColorSwatchPopup*>(well->GetPopup());
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->IsShown());
+            EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+            EXPECT_GT(popup->GetGrid()->GetNumItems(), 0);
+            popup->CloseSavingChanges(false);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        }
+
         const int rectangle = 33325;
         ASSERT_TRUE(panel->GetToolMap()->ToolIDExists(rectangle));
         kestoauth::ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(rectangle);
@@ -110,6 +132,7 @@ TEST(ToolsPanelUi, WindowToolsShowsTheDockedPanelAndAClickChoosesRectangle)
         EXPECT_EQ(id, rectangle);
         EXPECT_TRUE(button->IsDown());
         EXPECT_EQ(panel->GetToolOptionsContainer()->GetChildren().size(), 2u) << "Object Drawing and Snap to Objects";
+
         app.TerminateApplication();
     }
     pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);

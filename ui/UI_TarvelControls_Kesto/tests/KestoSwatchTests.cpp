@@ -5,6 +5,12 @@
 #include "ui/UI_TarvelControls_Kesto/TreeCellEditors.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
 #include "nubraui/drawbot/RasterDrawbot.h"
+#include "playerengine/Bitmap.h"
+#include "nubraui/controls/Dialog.h"
+#include "AppFramework/SketchView.h"
+#include "orrin/AppBase.h"
+#include "shell/App.h"
+#include "shell/SketchViewPanelHost.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +217,40 @@ TEST_F(KestoSwatchTest, HoveringAGradientSwatchEmptiesTheHexFieldAndTheSampleSho
     EXPECT_FALSE(popup.GetHexField().IsValueUnknown());
 }
 
+TEST_F(KestoSwatchTest, ABitmapFillIsDrawnAsItsBitmapAndWithoutPixelsAsItsColour)
+{
+    SBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(SBitmapCore::format32, 4, 4, nullptr));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(bitmap.bits + y * bitmap.rowBytes)[x] = 0xff30c090u;
+    SBitmap empty;
+    const auto channel = [](uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    for (SBitmap* source : {&bitmap, &empty}) {
+        SCOPED_TRACE(source == &bitmap ? "bitmap" : "no pixels");
+        SHAPE_FILL fill{};
+        fill.style = 0x40;
+        fill.color.all = 0xFFFF0000u;
+        fill.bits = source;
+        fill.matrix.a = fill.matrix.d = 0x140000;
+        TarvelColorDef def(ColorRGBA{0, 0, 0, 1}, true);
+        static_cast<CColorDef&>(def) = CColorDef(fill);
+        button->SetColor(def);
+        nubraui::drawbot::RasterDrawbot drawn(30, 20);
+        button->DrawSwatch(&drawn, {2, 2, 28, 18});
+        const uint32_t mid = drawn.Pixel(15, 10);
+        if (source == &bitmap) {
+            EXPECT_NEAR(channel(mid, 16), 0x30, 2);
+            EXPECT_NEAR(channel(mid, 8), 0xc0, 2);
+            EXPECT_NEAR(channel(mid, 0), 0x90, 2);
+            EXPECT_EQ(drawn.Pixel(0, 0), nubraui::drawbot::RasterDrawbot(30, 20).Pixel(0, 0)) << "only the swatch";
+        } else {
+            EXPECT_EQ(channel(mid, 16), 0xFF) << "its representative colour";
+            EXPECT_EQ(channel(mid, 8), 0);
+        }
+    }
+}
+
 TEST_F(KestoSwatchTest, AHolderWithoutAFunctionIsSkipped)
 {
     Click(*button);
@@ -218,6 +258,79 @@ TEST_F(KestoSwatchTest, AHolderWithoutAFunctionIsSkipped)
     EXPECT_NO_THROW(button->GetPopup()->SendColorChangedMessage());
     button->GetPopup()->mClosedFn = std::make_shared<std::function<void()>>();
     EXPECT_NO_THROW(Popup().CloseSavingChanges(false));
+}
+
+class SwatchTextView : public CSketchView {
+public:
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    void SPV_GetClientRect(StageDeviceRect& out) override { out = StageDeviceRect{0, 0, 800, 600}; }
+};
+
+// The current document tab's stage view, counting the focus handed back.
+class SwatchTextTabHost : public kestopro::SketchViewPanelHost {
+public:
+    CSketchView* ActiveSketchView() override { return &view; }
+    SketchViewPanel* ActivePanel() override { return nullptr; }
+    SketchViewPanel* PanelFor(CSketchView*) override { return nullptr; }
+    SketchViewPanel* OpenPanel(kestopro::BaseDocument*) override { return nullptr; }
+    kestopro::DocumentView* ViewOf(kestopro::BaseDocument*) override { return nullptr; }
+    void TakeFocus() override { ++focusTaken; }
+    SwatchTextView view;
+    int focusTaken = 0;
+};
+
+class KestoSwatchOverTextTest : public KestoSwatchTest {
+protected:
+    void SetUp() override
+    {
+        KestoSwatchTest::SetUp();
+        app.SetUIFront(&front);
+        app.SetSketchViewPanelHost(&tabs);
+    }
+    void TearDown() override
+    {
+        KestoSwatchTest::TearDown();
+        tabs.view.SetEditedText(nullptr);
+        app.SetSketchViewPanelHost(nullptr);
+    }
+    orrin::app::HeadlessFront front;
+    kestopro::App app;
+    SwatchTextTabHost tabs;
+    CPicObj text{false};
+};
+
+TEST_F(KestoSwatchOverTextTest, ThePopupAndItsColourDialogFlagTheViewEditingATextAndHandTheFocusBack)
+{
+    struct Case {
+        const char* name;
+        bool editing;
+        bool throughDialog;
+    };
+    for (const Case& c : {Case{"popup over a text", true, false}, Case{"colour dialog over a text", true, true},
+                          Case{"popup, no text edited", false, false}, Case{"dialog, no text edited", false, true}}) {
+        SCOPED_TRACE(c.name);
+        tabs.view.SetEditedText(c.editing ? &text : nullptr);
+        tabs.focusTaken = 0;
+        Click(*button);
+        EXPECT_EQ(tabs.view.GetColorPopupFlag(), c.editing) << "set while the popup is open";
+        int flaggedInDialog = -1;
+        if (c.throughDialog) {
+            nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+            nubraui::controls::UI_Dialog::SetScriptedModalDriver([&](nubraui::controls::UI_Dialog& dialog) {
+                flaggedInDialog = tabs.view.GetColorPopupFlag();
+                nubraui::controls::FindMarkedButton(dialog, false)->Click();
+            });
+            Popup().ColorButtonChanged();
+            nubraui::controls::UI_Dialog::SetScriptedModalDriver(nullptr);
+            EXPECT_EQ(flaggedInDialog, c.editing ? 1 : 0) << "set while the colour dialog runs";
+        } else {
+            Popup().CloseSavingChanges(false);
+        }
+        EXPECT_FALSE(tabs.view.GetColorPopupFlag()) << "cleared when it closes";
+        // The popup's hide, then (through the dialog) the dialog's end: each
+        // hands the focus back once; never without an edited text.
+        EXPECT_EQ(tabs.focusTaken, c.editing ? (c.throughDialog ? 2 : 1) : 0);
+    }
 }
 
 class SwatchFakeSampler : public nubraui::controls::ScreenSampler {
