@@ -180,6 +180,30 @@ TEST_F(ToolsPanelFixture, EveryToolHasAButtonWithAnIconAndTheActiveOneIsDown)
     EXPECT_EQ(panel->GetCurrentToolID(), id);
 }
 
+// Resting the mouse on a tool button shows its tool's name and shortcut;
+// the panel's gaps show nothing.
+TEST_F(ToolsPanelFixture, EveryToolButtonShowsItsToolTipWhereTheMouseRests)
+{
+    CKestoToolManager* manager = CKestoToolManager::GetInstance();
+    const RectF root = panel->GetRootFrameInPanel();
+    int checked = 0;
+    for (int i = 0; i < manager->GetSlotCount(); ++i) {
+        CToolButtonDescriptor* slot = manager->GetToolDescriptor(i);
+        if (!slot || slot->GetEntryCount() == 0 || slot->GetEntry(0)->commandID == 0)
+            continue;
+        const ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(slot->GetEntry(0)->commandID);
+        SCOPED_TRACE(slot->GetEntry(0)->commandID);
+        const RectF frame = button->GetRootFrame();
+        const std::u16string tip =
+            panel->UI_GetToolTipAt({root.x + frame.x + frame.width / 2, root.y + frame.y + frame.height / 2});
+        EXPECT_FALSE(tip.empty());
+        EXPECT_EQ(tip, button->GetSelectedTool()->GetToolTipString());
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_TRUE(panel->UI_GetToolTipAt({-5, -5}).empty());
+}
+
 TEST_F(ToolsPanelFixture, AClickOnRectangleActivatesItAndTheOthersGoUp)
 {
     const int rectangle = 33325;
