@@ -295,6 +295,17 @@ TEST_F(ToolsPanelFixture, HeldGroupButtonOpensItsMenuAndActivates)
     EXPECT_NE(button->GetPopupMenu(), nullptr) << "held: the menu opens";
     EXPECT_EQ(panel->GetCurrentToolID(), button->GetSelectedTool()->GetToolID()) << "and the shown tool activates";
     EXPECT_EQ(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+
+    // The release went to the menu's window; closing it without a choice,
+    // the next click on another tool is that tool's, not the group's.
+    button->GetPopupMenu()->Close(-1);
+    EXPECT_TRUE(panel->UI_DoTimerNotify(button->GetMenuTimerID()));
+    ToolPictureButtonP selection = panel->GetToolPictureButton(0);
+    ASSERT_NE(selection, button);
+    ClickToolsPanelView(*selection);
+    EXPECT_EQ(button->GetPopupMenu(), nullptr);
+    EXPECT_TRUE(selection->IsDown());
+    EXPECT_EQ(panel->GetCurrentToolID(), selection->GetSelectedTool()->GetToolID());
 }
 
 TEST_F(ToolsPanelFixture, ColourControlsFollowTheColourManager)
