@@ -58,6 +58,8 @@ public:
     bool UI_DoPreMouseEvent(nubraui::ui::UI_Node* target, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
     bool UI_WantsKeyboardFocus() override { return true; }
+    // A press on the owning button closes the menu and still reaches it.
+    bool PassesClosingPressOn() const override { return true; }
     void ClosedByScreen() override;
 
 private:
