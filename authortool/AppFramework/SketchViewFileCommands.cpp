@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "DrawingTools/SnapToObjectsMessage.h"
 #include "SWFExport/PublishBeside.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
@@ -77,6 +78,22 @@ void CSketchView::OnSnapToPixel()
 
 void CSketchView::OnSnapToObjects()
 {
-    if (CSketchDoc* doc = GetDocument())
-        doc->SnapToObjects(!doc->GetSnapToObjects());
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const bool on = !doc->GetSnapToObjects();
+    doc->SnapToObjects(on);
+    // The tools panel's snap option follows.
+    kestopro::messaging::GetSnapToObjectsMessageBroadcaster().BroadcastMessage(
+        kestopro::messaging::SnapToObjectsMessage{on});
 }
+
+namespace kestopro::messaging {
+
+orrin::messaging::Broadcaster<const SnapToObjectsMessage&>& GetSnapToObjectsMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<const SnapToObjectsMessage&> broadcaster;
+    return broadcaster;
+}
+
+} // namespace kestopro::messaging

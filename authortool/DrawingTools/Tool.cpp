@@ -248,16 +248,6 @@ void KestoTOOL::SetToolProperty(unsigned int property, int value)
     }
 }
 
-namespace kestopro::messaging {
-
-orrin::messaging::Broadcaster<const SnapToObjectsMessage&>& GetSnapToObjectsMessageBroadcaster()
-{
-    static orrin::messaging::Broadcaster<const SnapToObjectsMessage&> broadcaster;
-    return broadcaster;
-}
-
-} // namespace kestopro::messaging
-
 // ---------------------------------------------------------------------------
 // ToolPropertyChangeBroadcaster
 

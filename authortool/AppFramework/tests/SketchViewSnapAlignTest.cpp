@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchDoc.h"
+#include "DrawingTools/SnapToObjectsMessage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "SketchViewFixture.h"
 #include "nubraui/ui/Input.h"
+#include "orrin/Messaging.h"
+
+#include <vector>
 
 namespace {
 
@@ -142,6 +146,27 @@ TEST(SketchViewSnapAlign, GuidesOffStillCorrectAndEmptyBoundsAnswerNothing)
     EXPECT_FALSE(s.view.GetSnapAlignDelta(empty, SPOINT{0, 0}, &untouched));
     EXPECT_EQ(5, untouched.x);
     EXPECT_EQ(6, untouched.y);
+}
+
+struct SnapAlignSnapObjectsHeard : orrin::messaging::Listener<const kestopro::messaging::SnapToObjectsMessage&> {
+    SnapAlignSnapObjectsHeard() { ListenTo(kestopro::messaging::GetSnapToObjectsMessageBroadcaster()); }
+    void ListenToMessage(const kestopro::messaging::SnapToObjectsMessage& m) override { heard.push_back(m.on); }
+    std::vector<bool> heard;
+};
+
+// View > Snap to Objects switches the document's flag and tells the tools
+// panel each time.
+TEST(SketchViewSnapAlign, SnapToObjectsCommandSwitchesAndAnnounces)
+{
+    SnapAlignScene s;
+    ASSERT_NE(s.view.GetDocument(), nullptr);
+    s.d.doc.SnapToObjects(false);
+    SnapAlignSnapObjectsHeard ear;
+    s.view.OnSnapToObjects();
+    EXPECT_TRUE(s.d.doc.GetSnapToObjects());
+    s.view.OnSnapToObjects();
+    EXPECT_FALSE(s.d.doc.GetSnapToObjects());
+    EXPECT_EQ(ear.heard, (std::vector<bool>{true, false}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,30 @@ TEST_F(ToolsPanelFixture, EveryToolHasAButtonWithAnIconAndTheActiveOneIsDown)
     EXPECT_EQ(panel->GetCurrentToolID(), id);
 }
 
+// Resting the mouse on a tool button shows its tool's name and shortcut;
+// the panel's gaps show nothing.
+TEST_F(ToolsPanelFixture, EveryToolButtonShowsItsToolTipWhereTheMouseRests)
+{
+    CKestoToolManager* manager = CKestoToolManager::GetInstance();
+    const RectF root = panel->GetRootFrameInPanel();
+    int checked = 0;
+    for (int i = 0; i < manager->GetSlotCount(); ++i) {
+        CToolButtonDescriptor* slot = manager->GetToolDescriptor(i);
+        if (!slot || slot->GetEntryCount() == 0 || slot->GetEntry(0)->commandID == 0)
+            continue;
+        const ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(slot->GetEntry(0)->commandID);
+        SCOPED_TRACE(slot->GetEntry(0)->commandID);
+        const RectF frame = button->GetRootFrame();
+        const std::u16string tip =
+            panel->UI_GetToolTipAt({root.x + frame.x + frame.width / 2, root.y + frame.y + frame.height / 2});
+        EXPECT_FALSE(tip.empty());
+        EXPECT_EQ(tip, button->GetSelectedTool()->GetToolTipString());
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+    EXPECT_TRUE(panel->UI_GetToolTipAt({-5, -5}).empty());
+}
+
 TEST_F(ToolsPanelFixture, AClickOnRectangleActivatesItAndTheOthersGoUp)
 {
     const int rectangle = 33325;
@@ -270,6 +295,17 @@ TEST_F(ToolsPanelFixture, HeldGroupButtonOpensItsMenuAndActivates)
     EXPECT_NE(button->GetPopupMenu(), nullptr) << "held: the menu opens";
     EXPECT_EQ(panel->GetCurrentToolID(), button->GetSelectedTool()->GetToolID()) << "and the shown tool activates";
     EXPECT_EQ(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+
+    // The release went to the menu's window; closing it without a choice,
+    // the next click on another tool is that tool's, not the group's.
+    button->GetPopupMenu()->Close(-1);
+    EXPECT_TRUE(panel->UI_DoTimerNotify(button->GetMenuTimerID()));
+    ToolPictureButtonP selection = panel->GetToolPictureButton(0);
+    ASSERT_NE(selection, button);
+    ClickToolsPanelView(*selection);
+    EXPECT_EQ(button->GetPopupMenu(), nullptr);
+    EXPECT_TRUE(selection->IsDown());
+    EXPECT_EQ(panel->GetCurrentToolID(), selection->GetSelectedTool()->GetToolID());
 }
 
 TEST_F(ToolsPanelFixture, ColourControlsFollowTheColourManager)
@@ -575,20 +611,101 @@ TEST_F(ToolsPanelFixture, TheCurrentToolsButtonActivatesNothing)
     EXPECT_TRUE(active->IsDown());
 }
 
-TEST(ToolsPanelMenu, ReportsOnceAndRowsAre22High)
-{
+// A one-row menu, its reports recorded.
+struct ToolsMenuProbe {
     std::vector<int> reports;
-    ToolPopupMenu menu([&reports](const ToolPopupMenuChangedMessage& m) { reports.push_back(m.GetToolIndex()); });
-    menu.AddButtons({{std::make_shared<Tool>(1, u"a", "Select", 4), true}});
-    EXPECT_EQ(menu.GetHeight(), 22);
-    ToolPopupMenu::Presenter previous = ToolPopupMenu::SetPresenter([](ToolPopupMenu&, const RectF&) {});
-    menu.DoPopup({0, 0, 32, 26});
-    EXPECT_TRUE(menu.IsOpen());
-    menu.Close(-1);
-    menu.Close(0);
-    EXPECT_EQ(reports, std::vector<int>{-1});
-    EXPECT_FALSE(menu.IsOpen());
-    ToolPopupMenu::SetPresenter(std::move(previous));
+    std::shared_ptr<ToolPopupMenu> menu = std::make_shared<ToolPopupMenu>(
+        [this](const ToolPopupMenuChangedMessage& m) { reports.push_back(m.GetToolIndex()); });
+    ToolsMenuProbe()
+    {
+        menu->AddButtons({{std::make_shared<Tool>(1, u"a", "Select", 4), true},
+                          {std::make_shared<Tool>(2, u"b", "Subselect", 4), false}});
+        menu->DoPopup({100, 100, 32, 26});
+    }
+};
+
+TEST(ToolsPanelMenu, EveryWayOutReportsOnceAndHides)
+{
+    const MouseEvent pressRow1(MouseEvent::kPress, 1, 1, {10, 30}, 0);
+    const MouseEvent releaseRow1(MouseEvent::kRelease, 1, 0, {10, 30}, 0);
+    const MouseEvent wheel(MouseEvent::kWheel, 0, 0, {10, 5}, 0);
+    const nubraui::ui::KeyboardEvent escape(nubraui::ui::KeyboardEvent::kPress, 27, 53, false);
+    struct Case {
+        const char* name;
+        std::function<void(ToolPopupMenu&)> act;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"press then release on a row", [&](ToolPopupMenu& m) { m.UI_DoMouseEvent(&m, pressRow1); m.UI_DoMouseEvent(&m, releaseRow1); }, 1},
+        {"release on a row", [&](ToolPopupMenu& m) { m.UI_DoMouseEvent(&m, releaseRow1); }, 1},
+        {"wheel in the window", [&](ToolPopupMenu& m) { m.UI_DoMouseEvent(&m, wheel); }, -1},
+        {"Escape", [&](ToolPopupMenu& m) { EXPECT_TRUE(m.UI_DoKeyboardEvent(&m, escape)); m.UI_DoKeyboardEvent(&m, escape); }, -1},
+        {"the screen closed it", [](ToolPopupMenu& m) { m.ClosedByScreen(); m.Close(0); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolsMenuProbe probe;
+        EXPECT_TRUE(probe.menu->IsOpen());
+        EXPECT_EQ(probe.menu->GetHeight(), 44);
+        c.act(*probe.menu);
+        EXPECT_EQ(probe.reports, std::vector<int>{c.expected});
+        EXPECT_FALSE(probe.menu->IsOpen());
+        probe.menu->DoPopup({0, 0, 10, 10});
+        EXPECT_FALSE(probe.menu->IsOpen()) << "closed for good";
+    }
+}
+
+// A press on the owning button (outside the window) closes the menu with
+// -1 and still reaches the button; a press inside the window is the row's.
+TEST(ToolsPanelMenu, PressOutsideClosesAndGoesOn)
+{
+    ToolsMenuProbe probe;
+    probe.menu->UI_SetShown(true);
+    auto owner = std::make_shared<UI_View>();
+    const MouseEvent press(MouseEvent::kPress, 1, 1, {4, 4}, 0);
+    EXPECT_FALSE(UI_View::UI_OfferToMouseFilters(probe.menu.get(), press));
+    EXPECT_TRUE(probe.reports.empty());
+    EXPECT_FALSE(UI_View::UI_OfferToMouseFilters(owner.get(), press)) << "the press goes on to the button";
+    EXPECT_EQ(probe.reports, std::vector<int>{-1});
+}
+
+TEST(ToolsPanelMenu, SizeFollowsTheLongestNameAndShortcut)
+{
+    ToolPopupMenu menu(nullptr);
+    auto tool = std::make_shared<Tool>(1, u"Selection Tool", "Select", 4);
+    menu.AddButtons({{tool, true}});
+    const float expected = std::ceil(nubraui::controls::MeasureText(tool->GetName(), 12).width +
+                                     nubraui::controls::MeasureText(tool->GetShortcutString(), 12).width + 70);
+    EXPECT_EQ(menu.UI_GetGlobalStructureRect().width, expected);
+    EXPECT_EQ(menu.UI_GetGlobalStructureRect().height, 22);
+}
+
+// The first placement that fits one monitor (1400 by 900 headless).
+TEST(ToolsPanelMenu, PlacementsKeepTheWindowOnOneMonitor)
+{
+    struct Case {
+        const char* name;
+        RectF anchor;
+        float width, height;
+        RectF expected;
+    };
+    const std::vector<Case> cases = {
+        {"right, tops aligned", {100, 100, 32, 26}, 150, 44, {132, 100, 150, 44}},
+        {"right, bottoms aligned", {100, 880, 32, 10}, 150, 44, {132, 846, 150, 44}},
+        {"left, tops aligned", {1300, 100, 32, 26}, 150, 44, {1150, 100, 150, 44}},
+        {"left, bottoms aligned", {1300, 880, 32, 10}, 150, 44, {1150, 846, 150, 44}},
+        {"below, left edges aligned", {0, 100, 1350, 26}, 150, 44, {0, 126, 150, 44}},
+        {"above, left edges aligned", {0, 850, 1350, 10}, 150, 44, {0, 806, 150, 44}},
+        {"larger than every monitor: above and to the left", {100, 100, 32, 26}, 2000, 1000, {-1900, -900, 2000, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RectF r = ToolPopupMenu::PlaceBeside(c.anchor, c.width, c.height);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+    }
 }
 
 TEST_F(ToolsPanelFixture, TwoColumnsFitDividersToTheGridAndCentreTheRoot)

@@ -63,6 +63,9 @@ public:
     // main window (its shortcuts), except while a text field of the window
     // has the focus.
     virtual bool PassesKeysToMainWindow() const { return false; }
+    // A press outside the window that closes it goes on to what lies under
+    // it (by default the screen swallows it).
+    virtual bool PassesClosingPressOn() const { return false; }
 
 private:
     RectF m_global;

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QWindow>
 #include <QProgressBar>
 #include <QCloseEvent>
 #include <QHideEvent>
@@ -994,8 +995,23 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        if (!Tapped(event, ui::MouseEvent::kPress))
-            QWidget::mousePressEvent(event);
+        if (Tapped(event, ui::MouseEvent::kPress))
+            return;
+        if (m_node && m_node->PassesClosingPressOn() && !rect().contains(event->position().toPoint())) {
+            const QPointF global = event->globalPosition();
+            event->accept();
+            hide();
+            // Through the window under the mouse, so that its release follows.
+            QWidget* under = QApplication::widgetAt(global.toPoint());
+            if (QWindow* window = under ? under->window()->windowHandle() : nullptr) {
+                const QPointF local = window->mapFromGlobal(global);
+                QGuiApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, local, local, global,
+                                                                   event->button(), event->buttons(),
+                                                                   event->modifiers()));
+            }
+            return;
+        }
+        QWidget::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {

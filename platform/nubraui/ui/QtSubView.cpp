@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTabletEvent>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -310,6 +311,19 @@ bool QtScrollView::viewportEvent(QEvent* event)
     case QEvent::Leave:
         if (s_hovered == this)
             s_hovered = nullptr;
+        break;
+    case QEvent::ToolTip:
+        if (m_content) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const PointF at = GetScrollPosition();
+            const std::u16string text = m_content->UI_GetToolTipAt(
+                {static_cast<float>(help->pos().x()) + at.x, static_cast<float>(help->pos().y()) + at.y});
+            if (text.empty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), QString::fromStdU16String(text), viewport());
+            return true;
+        }
         break;
     default:
         break;

@@ -17,6 +17,8 @@
 // focus (UI_DoKeyboardEvent).
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -103,6 +105,9 @@ public:
     virtual void UI_FocusChanged(bool) {}
     virtual bool UI_WantsKeyboardFocus() { return false; }
     virtual bool UI_WantsKeyboardFocusFromAdvance() { return false; }
+    // The help text shown while the mouse rests at a point of the sub-view
+    // (empty: none).
+    virtual std::u16string UI_GetToolTipAt(PointF) const { return {}; }
 
     // ----- Focus.
     bool UI_HasKeyboardFocus() const { return s_focus == this; }

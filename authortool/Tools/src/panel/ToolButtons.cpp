@@ -348,6 +348,13 @@ void ToolPictureButton::PopupToolMenu()
     // Keep the menu alive while its presenter runs: it may report at once.
     std::shared_ptr<ToolPopupMenu> menu = m_popupMenu;
     menu->DoPopup(global);
+    // The menu's window takes the rest of the gesture (its release): the
+    // panel's views forget the press, or the next press would come here.
+    try {
+        if (nubraui::controls::UI_View* root = FindToolsPanel(*this).GetPanelRoot())
+            root->UI_DoMouseEvent(root, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 0, {-1, -1}, 0));
+    } catch (const revozodod::Exception&) {
+    }
 }
 
 void ToolPictureButton::PopupToolMenuChanged(const ToolPopupMenuChangedMessage& message)

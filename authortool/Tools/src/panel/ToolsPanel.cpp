@@ -713,6 +713,21 @@ bool ToolsPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::u
     return false;
 }
 
+std::u16string ToolsPanel::UI_GetToolTipAt(nubraui::ui::PointF point) const
+{
+    if (!m_panelRoot)
+        return {};
+    const nubraui::controls::UI_View* view = m_panelRoot.get();
+    nubraui::ui::PointF local{point.x - view->GetFrame().x, point.y - view->GetFrame().y};
+    while (const nubraui::controls::UI_View* child = view->ChildAt(local)) {
+        if (const auto* button = dynamic_cast<const ToolPictureButton*>(child))
+            return button->GetToolTip();
+        local = {local.x - child->GetFrame().x, local.y - child->GetFrame().y};
+        view = child;
+    }
+    return {};
+}
+
 bool ToolsPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
 {
     PellowPanel::UI_DoMouseEvent(node, event);

@@ -140,6 +140,8 @@ public:
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoTimerNotify(int timer) override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    // The tooltip of the tool or option button under a point.
+    std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
 
     // ----- messages
     void ListenToMessage(const ActiveToolChangedMessage& message) override;
