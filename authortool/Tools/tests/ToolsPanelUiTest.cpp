@@ -9,6 +9,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRect>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +116,13 @@ TEST(ToolsPanelUi, WindowToolsShowsTheDockedPanelAndAClickChoosesRectangle)
             EXPECT_TRUE(popup->IsShown());
             EXPECT_NE(QApplication::activePopupWidget(), nullptr);
             EXPECT_GT(popup->GetGrid()->GetNumItems(), 0);
+            // On the screen the popup lies beside the well, never over it.
+            if (QWidget* shown = QApplication::activePopupWidget()) {
+                const nubraui::ui::PointF top = panel->LocalToGlobal({root.x + w.x, root.y + w.y});
+                const QRect at = shown->geometry();
+                EXPECT_TRUE(at.top() >= top.y + w.height - 1 || at.bottom() <= top.y + 1)
+                    << "popup " << at.top() << ".." << at.bottom() << ", well " << top.y << ".." << top.y + w.height;
+            }
             popup->CloseSavingChanges(false);
             QApplication::processEvents();
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);

@@ -73,6 +73,11 @@ RectF GetGlobalRect(const UI_View& view)
         }
         offset.x += v->GetFrame().x;
         offset.y += v->GetFrame().y;
+        PointF host;
+        if (!v->GetParentView() && v->UI_GetHostOriginOnScreen(host)) {
+            offset.x += host.x;
+            offset.y += host.y;
+        }
     }
     const RectF frame = view.GetFrame();
     return {offset.x, offset.y, frame.width, frame.height};

@@ -95,6 +95,10 @@ public:
     UI_View* GetParentView() const { return m_parentView; }
     // The frame in the coordinates of the outermost view.
     RectF GetRootFrame() const;
+    // An outermost view drawn by a host that is not a view (a panel that
+    // draws its own control tree) gives where the host's top left corner
+    // lies on the screen; false when there is no such host.
+    virtual bool UI_GetHostOriginOnScreen(PointF&) const { return false; }
 
     // The size the view asks for when placed (by default its frame's).
     virtual SizeF GetPreferredSize() const { return {m_frame.width, m_frame.height}; }

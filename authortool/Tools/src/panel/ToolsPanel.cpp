@@ -531,6 +531,14 @@ RectF ToolsPanel::GetRootFrameInPanel() const
     return m_panelRoot ? m_panelRoot->GetFrame() : RectF{};
 }
 
+bool ToolsPanelRootView::UI_GetHostOriginOnScreen(nubraui::ui::PointF& origin) const
+{
+    if (!m_panel)
+        return false;
+    origin = m_panel->LocalToGlobal({0, 0});
+    return true;
+}
+
 nubraui::ui::PointF ToolsPanel::LocalToGlobal(nubraui::ui::PointF local) const
 {
     const nubraui::ui::PointF originLocal = UI_GlobalToLocal({0, 0});

@@ -57,6 +57,7 @@ public:
     explicit ToolsPanelRootView(ToolsPanel* panel) : m_panel(panel) {}
     ToolsPanel* GetPanel() const { return m_panel; }
     void ForgetPanel() { m_panel = nullptr; }
+    bool UI_GetHostOriginOnScreen(nubraui::ui::PointF& origin) const override;
 
 private:
     ToolsPanel* m_panel;
