@@ -11,7 +11,10 @@
 #include "Geometry/Curve.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "Geometry/Path.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeStyle.h"
+#include "ObjectStore/PicShape.h"
 
 namespace picshapetest {
 
@@ -79,6 +82,23 @@ inline MATRIX Translation(SCOORD tx, SCOORD ty)
     m.tx = tx;
     m.ty = ty;
     return m;
+}
+
+// Puts a filled rectangle (twips) into a keyframe's drawing.
+inline void AddFilledRect(CPicShape* frame, SRECT r, uint32_t argb)
+{
+    SHAPE_FILL fill{};
+    fill.style = SHAPE_FILL::fillSolid;
+    fill.color.all = argb;
+    const uint16_t index = ShapeFindFill(&frame->shape, &fill);
+    PATH path;
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(&frame->shape, &path, 0, 0, 0));
+    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
+    SHAPE_CONTOUR* contour = ShapeFindContour(&frame->shape, &inside);
+    ASSERT_NE(contour, nullptr);
+    ASSERT_EQ(0, ShapeContourSetFill(&frame->shape, contour, index));
+    frame->Invalidate(CPicObj::kInvalidateSelf);
 }
 
 } // namespace picshapetest

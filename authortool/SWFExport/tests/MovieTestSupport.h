@@ -22,6 +22,7 @@
 #include "SWFExport/MovieObjects.h"
 #include "Utility/TraceHost.h"
 #include "SwfTestSupport.h"
+#include "nubraui/dialogs/FileDialogs.h"
 
 namespace movietest {
 
@@ -205,6 +206,31 @@ class ObjectsDouble : public MovieObjects {
 
  private:
   MovieObjects* previous;
+};
+
+// Answers every save dialog with `answer` (empty: cancel) and records the
+// requests, for as long as it lives.
+class SaveDialogAnswer {
+ public:
+  explicit SaveDialogAnswer(std::u16string a) : answer(std::move(a)) {
+    previous = nubraui::dialogs::SetFileDialogBackend(
+        [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& r) {
+          requests.push_back(r);
+          nubraui::dialogs::FileDialogResult result;
+          result.chosen = !answer.empty();
+          if (result.chosen)
+            result.paths.push_back(answer);
+          return result;
+        });
+  }
+  ~SaveDialogAnswer() { nubraui::dialogs::SetFileDialogBackend(previous); }
+  SaveDialogAnswer(const SaveDialogAnswer&) = delete;
+  SaveDialogAnswer& operator=(const SaveDialogAnswer&) = delete;
+  std::u16string answer;
+  std::vector<nubraui::dialogs::FileDialogRequest> requests;
+
+ private:
+  nubraui::dialogs::FileDialogBackend previous;
 };
 
 }  // namespace movietest

@@ -15,6 +15,7 @@
 #include "Geometry/GraphicEffectList.h"
 #include "MovieTestSupport.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "Preferences/KSPreferences.h"
@@ -40,22 +41,6 @@ fs::path PngSequenceScratch() {
   return p;
 }
 
-// A filled rectangle (twips) in a keyframe's drawing.
-void PngSequenceRect(CPicFrame* frame, SRECT r, uint32_t argb) {
-  SHAPE_FILL fill{};
-  fill.style = SHAPE_FILL::fillSolid;
-  fill.color.all = argb;
-  const uint16_t index = ShapeFindFill(&frame->shape, &fill);
-  PATH path;
-  PathMakeRect(&path, &r);
-  ASSERT_EQ(0, ShapeAddPath(&frame->shape, &path, 0, 0, 0));
-  SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
-  SHAPE_CONTOUR* contour = ShapeFindContour(&frame->shape, &inside);
-  ASSERT_NE(contour, nullptr);
-  ASSERT_EQ(0, ShapeContourSetFill(&frame->shape, contour, index));
-  frame->Invalidate(CPicObj::kInvalidateSelf);
-}
-
 // A symbol "walk" of one-frame keyframes; a keyframe left out of `drawn`
 // stays empty. Each drawn frame holds a red 40 x 20 px square.
 CDocumentPage* PngSequenceSymbol(MovieDocument& d, int frames, const std::vector<int>& empty = {}) {
@@ -63,7 +48,7 @@ CDocumentPage* PngSequenceSymbol(MovieDocument& d, int frames, const std::vector
   CPicLayer* layer = d.AddLayer(symbol, std::vector<int>(static_cast<size_t>(frames), 1));
   for (int f = 0; f < frames; ++f)
     if (std::find(empty.begin(), empty.end(), f) == empty.end())
-      PngSequenceRect(layer->FindFrame(f), SRECT{0, 800, 0, 400}, 0xFFFF0000u);
+      picshapetest::AddFilledRect(layer->FindFrame(f), SRECT{0, 800, 0, 400}, 0xFFFF0000u);
   return symbol;
 }
 
@@ -119,28 +104,6 @@ class PngSequenceOptions : public kestoprocore::ui::KestoDialogHandler {
   bool accept;
   int shown = 0;
   int sizeWhileShown = -1;
-};
-
-// Answers the save dialog with `answer`.
-class PngSequenceSaveDialog {
- public:
-  explicit PngSequenceSaveDialog(std::u16string a) : answer(std::move(a)) {
-    previous = nubraui::dialogs::SetFileDialogBackend(
-        [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& r) {
-          requests.push_back(r);
-          nubraui::dialogs::FileDialogResult result;
-          result.chosen = !answer.empty();
-          if (result.chosen)
-            result.paths.push_back(answer);
-          return result;
-        });
-  }
-  ~PngSequenceSaveDialog() { nubraui::dialogs::SetFileDialogBackend(previous); }
-  std::u16string answer;
-  std::vector<nubraui::dialogs::FileDialogRequest> requests;
-
- private:
-  nubraui::dialogs::FileDialogBackend previous;
 };
 
 }  // namespace
@@ -219,7 +182,7 @@ TEST(PngSequence, TheSaveDialogAndTheOptionsStartAnInteractiveExport) {
   kestoprocore::KSPreferences::WriteProfileInt(u"PNG", u"Size", 3);
   for (const bool accept : {false, true}) {
     SCOPED_TRACE(accept);
-    PngSequenceSaveDialog dialog(CString::FromUtf8((folder / "run").string()).Str());
+    SaveDialogAnswer dialog(CString::FromUtf8((folder / "run").string()).Str());
     PngSequenceOptions options(accept);
     CSymbolExport e(symbol);
     EXPECT_EQ(e.ExportPNGSequence(nullptr, 0, 99999, nullptr, true), accept);
@@ -233,7 +196,7 @@ TEST(PngSequence, TheSaveDialogAndTheOptionsStartAnInteractiveExport) {
     EXPECT_EQ(PngSequenceFiles(folder), accept ? written : std::vector<std::string>());
   }
   {
-    PngSequenceSaveDialog cancelled(u"");
+    SaveDialogAnswer cancelled(u"");
     CSymbolExport e(symbol);
     EXPECT_FALSE(e.ExportPNGSequence(nullptr, 0, 99999, nullptr, true));
   }
@@ -245,7 +208,7 @@ TEST(PngSequence, TheImageSizeFollowsWhatIsShown) {
   CDocumentPage* symbol = PngSequenceSymbol(d, 1);
   // A hidden layer far off does not widen the images.
   CPicLayer* hidden = d.AddLayer(symbol, {1}, u"Hidden");
-  PngSequenceRect(hidden->FindFrame(0), SRECT{4000, 6000, 0, 400}, 0xFF0000FFu);
+  picshapetest::AddFilledRect(hidden->FindFrame(0), SRECT{4000, 6000, 0, 400}, 0xFF0000FFu);
   hidden->SetHidden(true, false);
   const fs::path folder = PngSequenceScratch();
   const std::string path = (folder / "walk.png").string();

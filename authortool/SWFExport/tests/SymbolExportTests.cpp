@@ -25,29 +25,6 @@ using namespace movietest;
 
 namespace {
 
-// Answers every save dialog with `answer` (empty: cancel) and records the
-// requests.
-class SymbolExportDialogs {
- public:
-  explicit SymbolExportDialogs(std::u16string a) : answer(std::move(a)) {
-    previous = nubraui::dialogs::SetFileDialogBackend(
-        [this](nubraui::dialogs::FileDialogKind, const nubraui::dialogs::FileDialogRequest& r) {
-          requests.push_back(r);
-          nubraui::dialogs::FileDialogResult result;
-          result.chosen = !answer.empty();
-          if (result.chosen)
-            result.paths.push_back(answer);
-          return result;
-        });
-  }
-  ~SymbolExportDialogs() { nubraui::dialogs::SetFileDialogBackend(previous); }
-  std::u16string answer;
-  std::vector<nubraui::dialogs::FileDialogRequest> requests;
-
- private:
-  nubraui::dialogs::FileDialogBackend previous;
-};
-
 fs::path SymbolExportScratch() {
   static int serial = 0;
   fs::path p = fs::temp_directory_path() /
@@ -96,7 +73,7 @@ TEST(SymbolExport, ExportPathsSplitIntoFolderAndName) {
 
 TEST(SymbolExport, TheSaveDialogChoosesThePathAndIsRemembered) {
   {
-    SymbolExportDialogs dialogs(u"/tmp/kesto-y/walk.swf");
+    SaveDialogAnswer dialogs(u"/tmp/kesto-y/walk.swf");
     CSymbolExport e(nullptr);
     e.SetupExportPath(u".swf");
     EXPECT_EQ(e.ExportPath(), CString(u"/tmp/kesto-y/walk.swf"));
@@ -108,7 +85,7 @@ TEST(SymbolExport, TheSaveDialogChoosesThePathAndIsRemembered) {
               CString(u"/tmp/kesto-y/"));
   }
   {
-    SymbolExportDialogs dialogs(u"");
+    SaveDialogAnswer dialogs(u"");
     CSymbolExport e(nullptr);
     e.SetupExportPath(u".swc");
     EXPECT_TRUE(e.ExportPath().IsEmpty()) << "cancelled";

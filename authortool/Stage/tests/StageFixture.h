@@ -13,6 +13,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -75,22 +76,7 @@ public:
     CPicPage* content;
 };
 
-// Puts a filled rectangle (twips) into a keyframe's drawing.
-inline void AddFilledRect(CPicShape* frame, SRECT r, uint32_t argb)
-{
-    SHAPE_FILL fill{};
-    fill.style = SHAPE_FILL::fillSolid;
-    fill.color.all = argb;
-    const uint16_t index = ShapeFindFill(&frame->shape, &fill);
-    PATH path;
-    PathMakeRect(&path, &r);
-    ASSERT_EQ(0, ShapeAddPath(&frame->shape, &path, 0, 0, 0));
-    SPOINT inside{((r.xmin + r.xmax) / 2) << shapeUnitShift, ((r.ymin + r.ymax) / 2) << shapeUnitShift};
-    SHAPE_CONTOUR* contour = ShapeFindContour(&frame->shape, &inside);
-    ASSERT_NE(contour, nullptr);
-    ASSERT_EQ(0, ShapeContourSetFill(&frame->shape, contour, index));
-    frame->Invalidate(CPicObj::kInvalidateSelf);
-}
+using picshapetest::AddFilledRect;
 
 // Records paths, shapes, handles and clips with the context state of the
 // moment; paints nothing.
