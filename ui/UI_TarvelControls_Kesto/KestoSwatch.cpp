@@ -2,6 +2,10 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "mivrel/Exceptions.h"
 #include "Preferences/KSPreferences.h"
 #include "Renderer/Draw.h"
 #include "Renderer/tarvel/Previews.h"
@@ -92,6 +96,44 @@ void MarkColorPopupOverText(bool open)
     view->SetColorPopupFlag(open);
     if (!open)
         kestopro::App::GetApp()->RequestDocumentTabTakeFocus(false);
+}
+
+constexpr int32_t kColorPreviewEdit = 169;
+constexpr int32_t kModifyDocumentEdit = 275;
+
+// The document's newest step (the one Undo takes back) when it is a colour
+// preview, else null.
+const TransactionDescriptor* NewestColorPreview(const CSketchDoc& doc)
+{
+    TransactionDescriptor newest(0);
+    if (!doc.GetNextUndoDescriptor(newest) || newest.GetEditType() != kColorPreviewEdit)
+        return nullptr;
+    return doc.GetNextRepeatDescriptorForType(kColorPreviewEdit);
+}
+
+// The step found earlier is still the newest one, whatever its edit type
+// has become.
+bool StillNewest(const CSketchDoc& doc, const TransactionDescriptor* step)
+{
+    TransactionDescriptor newest(0);
+    return doc.GetNextUndoDescriptor(newest) && doc.GetNextRepeatDescriptorForType(newest.GetEditType()) == step;
+}
+
+// A gradient, or a bitmap fill with pixels, painted into the rectangle by
+// the renderer (a gradient over a light grid, so its transparency shows);
+// false for any other fill, which the caller draws as its colour.
+bool DrawSpecialFill(nubraui::drawbot::Drawbot& drawbot, const nubraui::drawbot::RectT<float>& rect,
+                     const SHAPE_FILL& fill)
+{
+    const bool gradient = (fill.style & SHAPE_FILL::fillGradientBit) && !(fill.style & SHAPE_FILL::fillBitmapBit) &&
+                          fill.gradCount > 0;
+    const bool bitmap = (fill.style & SHAPE_FILL::fillBitmapBit) && fill.bits && fill.bits->bits;
+    if (!gradient && !bitmap)
+        return false;
+    CSpecialFillData data(std::max(1, static_cast<int>(std::ceil(rect.right - rect.left))),
+                          std::max(1, static_cast<int>(std::ceil(rect.bottom - rect.top))));
+    DrawFancyFill(&drawbot, rect, fill, &data);
+    return true;
 }
 
 } // namespace
@@ -215,29 +257,8 @@ bool KestoColorSwatchButton::UI_DoMouseEvent(nubraui::ui::UI_Node*, const MouseE
 
 void KestoColorSwatchButton::DrawSwatch(nubraui::drawbot::Drawbot* drawbot, const nubraui::drawbot::RectT<float>& rect) const
 {
-    const SHAPE_FILL* fill = mColor.GetShapeFill();
-    if (drawbot && !mNoColor && !IsValueUnknown() && (fill->style & SHAPE_FILL::fillBitmapBit) && fill->bits &&
-        fill->bits->bits) {
-        // The fill's bitmap, fitted into the swatch through the renderer.
-        CSpecialFillData data(std::max(1, static_cast<int>(std::ceil(rect.right - rect.left))),
-                              std::max(1, static_cast<int>(std::ceil(rect.bottom - rect.top))));
-        DrawFancyFill(drawbot, rect, *fill, &data);
-        return;
-    }
-    if (!drawbot || mNoColor || IsValueUnknown() || !(fill->style & SHAPE_FILL::fillGradientBit) ||
-        (fill->style & SHAPE_FILL::fillBitmapBit) || fill->gradCount == 0) {
+    if (!drawbot || mNoColor || IsValueUnknown() || !DrawSpecialFill(*drawbot, rect, *mColor.GetShapeFill()))
         UI_ColorSwatchButton::DrawSwatch(drawbot, rect);
-        return;
-    }
-    const GradColorRamp ramp = FillRamp(fill);
-    const int width = std::max(1, static_cast<int>(std::ceil(rect.right - rect.left)));
-    for (int i = 0; i < width; ++i) {
-        const int ratio = width > 1 ? i * 255 / (width - 1) : 0;
-        const SRGB c = CalcRampColor(&ramp, ratio);
-        const float left = rect.left + static_cast<float>(i);
-        drawbot->FillRect({left, rect.top, std::min(left + 1, rect.right), rect.bottom},
-                          {c.rgb.red / 255.0f, c.rgb.green / 255.0f, c.rgb.blue / 255.0f, 1});
-    }
 }
 
 void KestoColorSwatchButton::ShowPopup(bool applyAlpha)
@@ -388,9 +409,9 @@ void KestoColorSwatchPopupGrid::DrawCell(nubraui::drawbot::Drawbot& drawbot, con
 {
     const auto* def = static_cast<const CColorDef*>(GetCellData(index));
     drawbot.FillRect({cell.x, cell.y, cell.x + cell.width, cell.y + cell.height}, {0, 0, 0, 1});
-    if (def)
-        drawbot.FillRect({cell.x + 1, cell.y + 1, cell.x + cell.width - 1, cell.y + cell.height - 1},
-                         TarvelColorDef::ToColorRGBA(*def));
+    const nubraui::drawbot::RectT<float> inner{cell.x + 1, cell.y + 1, cell.x + cell.width - 1, cell.y + cell.height - 1};
+    if (def && !DrawSpecialFill(drawbot, inner, *def->GetShapeFill()))
+        drawbot.FillRect(inner, TarvelColorDef::ToColorRGBA(*def));
     if (index == mActive)
         drawbot.StrokeRect({cell.x + 0.5f, cell.y + 0.5f, cell.x + cell.width - 0.5f, cell.y + cell.height - 0.5f},
                            {1, 1, 1, 1}, 1);
@@ -700,11 +721,30 @@ void KestoColorSwatchPopup::CloseSavingChanges(bool save)
     mSaveChanges = save;
     mAlphaField->SetEnabled(false);
     mHexField->SetEnabled(false);
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
+    const TransactionDescriptor* preview = doc ? NewestColorPreview(*doc) : nullptr;
     if (!mColorDialogOpen) {
         SendColorChangedMessage();
         ClosePopupWindow();
     }
     UI_Hide(true);
+    // A cancel takes the preview back, and only the preview: the step the
+    // colours went to must still be the newest (the closing report may have
+    // retyped it, but another edit since is left alone).
+    if (!preview || save || !StillNewest(*doc, preview))
+        return;
+    view->HandleEditUndo();
+    if (CDocumentPage* page = view->GetPage()) {
+        TransactionBlock block(page);
+        try {
+            block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kModifyDocumentEdit));
+            block.EndTransaction();
+        } catch (CException* e) {
+            block.AbortTransaction(e);
+        }
+    }
 }
 
 void KestoColorSwatchPopup::HexColorChanged(nubraui::controls::UI_ControlChangedMessage* message)

@@ -8,6 +8,8 @@
 #include "playerengine/Bitmap.h"
 #include "nubraui/controls/Dialog.h"
 #include "AppFramework/SketchView.h"
+#include "History/UndoStep.h"
+#include "Stage/tests/StageFixture.h"
 #include "orrin/AppBase.h"
 #include "shell/App.h"
 #include "shell/SketchViewPanelHost.h"
@@ -101,11 +103,6 @@ TEST_F(KestoSwatchTest, TheFillReportsAnOpaqueColourWordAndTheGradientType)
     button->SetColor(def);
     button->GetColor(&fill);
     EXPECT_EQ(fill.style, 0x10);
-    // Drawn as its ramp: green at the left, blue at the right.
-    nubraui::drawbot::RasterDrawbot ramp(30, 20);
-    button->DrawSwatch(&ramp, {0, 0, 30, 20});
-    EXPECT_EQ(ramp.Pixel(0, 10), 0xFF00FF00u);
-    EXPECT_EQ(ramp.Pixel(29, 10), 0xFF0000FFu);
     Click(*button);
     EXPECT_FALSE(Popup().GetAlphaField().IsVisible()) << "a gradient opens without alpha";
 }
@@ -251,6 +248,60 @@ TEST_F(KestoSwatchTest, ABitmapFillIsDrawnAsItsBitmapAndWithoutPixelsAsItsColour
     }
 }
 
+// Green to blue, as a linear or a radial gradient.
+SHAPE_FILL SwatchGreenToBlue(uint8_t style)
+{
+    SHAPE_FILL gradient{};
+    gradient.style = style;
+    gradient.gradCount = 2;
+    gradient.posArray[1] = 255;
+    gradient.colorArray[0].all = 0xFF00FF00u;
+    gradient.colorArray[1].all = 0xFF0000FFu;
+    return gradient;
+}
+
+TEST_F(KestoSwatchTest, GradientsAreDrawnAsTheGradientInTheWellAndInTheGridCells)
+{
+    const auto green = [](uint32_t p) { return static_cast<int>((p >> 8) & 0xFF); };
+    const auto blue = [](uint32_t p) { return static_cast<int>(p & 0xFF); };
+    // The well: a linear gradient runs left to right; a radial one from the
+    // middle out, alike in every direction (no left-to-right ramp).
+    {
+        TarvelColorDef def(ColorRGBA{0, 0, 0, 1}, true);
+        static_cast<CColorDef&>(def) = CColorDef(SwatchGreenToBlue(SHAPE_FILL::fillLinearGradient));
+        button->SetColor(def);
+        nubraui::drawbot::RasterDrawbot drawn(40, 40);
+        button->DrawSwatch(&drawn, {0, 0, 40, 40});
+        EXPECT_GT(green(drawn.Pixel(1, 20)), 220);
+        EXPECT_GT(blue(drawn.Pixel(38, 20)), 220);
+        EXPECT_EQ(drawn.Pixel(20, 2), drawn.Pixel(20, 37)) << "constant down a column";
+    }
+    {
+        TarvelColorDef def(ColorRGBA{0, 0, 0, 1}, true);
+        static_cast<CColorDef&>(def) = CColorDef(SwatchGreenToBlue(SHAPE_FILL::fillRadialGradient));
+        button->SetColor(def);
+        nubraui::drawbot::RasterDrawbot drawn(40, 40);
+        button->DrawSwatch(&drawn, {0, 0, 40, 40});
+        EXPECT_GT(green(drawn.Pixel(20, 20)), 220) << "its first colour in the middle";
+        EXPECT_GT(blue(drawn.Pixel(0, 0)), 220) << "its last in the corners";
+        EXPECT_GT(blue(drawn.Pixel(39, 39)), 220);
+        EXPECT_EQ(drawn.Pixel(20, 3), drawn.Pixel(3, 20)) << "as far up as left";
+    }
+    // A cell of the popup's grid shows a gradient swatch the same way; a
+    // solid swatch stays flat.
+    Fill(1);
+    swatchGradients.AddColor(new CColorDef(SwatchGreenToBlue(SHAPE_FILL::fillLinearGradient)));
+    Click(*button);
+    KestoColorSwatchPopupGrid& grid = *Popup().GetGrid();
+    nubraui::drawbot::RasterDrawbot cells(60, 20);
+    grid.DrawCell(cells, {0, 0, 15, 15}, 3);
+    grid.DrawCell(cells, {20, 0, 15, 15}, 2);
+    EXPECT_GT(green(cells.Pixel(2, 7)), 180) << "gradient cell, left";
+    EXPECT_GT(blue(cells.Pixel(12, 7)), 180) << "gradient cell, right";
+    EXPECT_EQ(cells.Pixel(0, 7), 0xFF000000u) << "the cell's frame";
+    EXPECT_EQ(cells.Pixel(22, 7), cells.Pixel(32, 7)) << "a solid cell is flat";
+}
+
 TEST_F(KestoSwatchTest, AHolderWithoutAFunctionIsSkipped)
 {
     Click(*button);
@@ -331,6 +382,80 @@ TEST_F(KestoSwatchOverTextTest, ThePopupAndItsColourDialogFlagTheViewEditingATex
         // hands the focus back once; never without an edited text.
         EXPECT_EQ(tabs.focusTaken, c.editing ? (c.throughDialog ? 2 : 1) : 0);
     }
+}
+
+// The document's background colour changed as one step of an edit type:
+// how a colour preview (169) or another edit reaches the history.
+void SwatchBackgroundStep(stagetest::StageDocument& d, int32_t editType, uint32_t argb)
+{
+    RunAsUndoStep(&d.scene, TransactionDescriptor(editType), [&] {
+        d.doc.SaveUndo();
+        d.doc.SetBackgroundColor(stagetest::Argb(argb));
+    });
+}
+
+int32_t SwatchNewestEdit(const CSketchDoc& doc)
+{
+    TransactionDescriptor newest(0);
+    return doc.GetNextUndoDescriptor(newest) ? newest.GetEditType() : -1;
+}
+
+// The active stage view shows a document with a history.
+class KestoSwatchPreviewTest : public KestoSwatchTest {
+protected:
+    void SetUp() override
+    {
+        KestoSwatchTest::SetUp();
+        d.AddLayer({1})->SetCurrent();
+        tabs.view.SetPage(&d.scene);
+        app.SetUIFront(&front);
+        app.SetSketchViewPanelHost(&tabs);
+    }
+    void TearDown() override
+    {
+        KestoSwatchTest::TearDown();
+        app.SetSketchViewPanelHost(nullptr);
+    }
+    stagetest::StageDocument d;  // outlives the view
+    orrin::app::HeadlessFront front;
+    kestopro::App app;
+    SwatchTextTabHost tabs;
+};
+
+TEST_F(KestoSwatchPreviewTest, ACancelTakesBackTheColourPreviewOnlyWhenItIsTheNewestStep)
+{
+    constexpr uint32_t kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+    struct Case {
+        const char* name;
+        bool later;    // another edit after the preview
+        bool commit;
+        uint32_t background;
+    };
+    for (const Case& c : {Case{"cancelled preview", false, false, stagetest::kWhite},
+                          Case{"committed preview", false, true, kGreen},
+                          Case{"another edit after it", true, false, kBlue}}) {
+        SCOPED_TRACE(c.name);
+        d.doc.FreeTransactions(0);
+        d.doc.SetBackgroundColor(stagetest::Argb(stagetest::kWhite));
+        SwatchBackgroundStep(d, 169, kGreen);
+        if (c.later)
+            SwatchBackgroundStep(d, 1, kBlue);
+        Click(*button);
+        Popup().CloseSavingChanges(c.commit);
+        EXPECT_EQ(d.doc.GetBackgroundColor().all, c.background);
+        EXPECT_EQ(d.doc.GetNextRepeatDescriptorForType(169) != nullptr, c.commit || c.later)
+            << "the preview step stays unless it was taken back";
+        EXPECT_EQ(d.scene.GetTransactionDepth(), 0) << "no edit left open";
+    }
+}
+
+TEST_F(KestoSwatchPreviewTest, WithoutAPreviewStepACancelUndoesNothing)
+{
+    SwatchBackgroundStep(d, 1, 0xFF0000FFu);
+    Click(*button);
+    Popup().CloseSavingChanges(false);
+    EXPECT_EQ(d.doc.GetBackgroundColor().all, 0xFF0000FFu);
+    EXPECT_EQ(SwatchNewestEdit(d.doc), 1);
 }
 
 class SwatchFakeSampler : public nubraui::controls::ScreenSampler {
