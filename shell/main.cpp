@@ -12,6 +12,7 @@
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/pellow/front/PanelHostFront.h"
 #include "Tools/src/panel/ToolsPanel.h"
+#include "Tools/src/ToolCommands.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/swfviewer/front/StartPageFront.h"
 #include "ui/swfviewer/front/TestMovieWindows.h"
@@ -138,6 +139,8 @@ int main(int argc, char** argv)
     // Window > Color Picker...
     kestopro::ColorPickerCommand colorPicker;
     app.GetCommandHandler().AddAttachment(&colorPicker);
+    // Window > Tools and the tools' keys choose tools.
+    app.GetCommandHandler().AddAttachment(kestopro::ToolCommandAttachment::GetInstance());
     // Movies opened as files play in windows of their own.
     kestopro::swfviewer::TestMovieWindows movies(front.GetMainWindow());
     // The start page over the document tabs while no document is open.
@@ -152,6 +155,7 @@ int main(int argc, char** argv)
         app.RunEventLoop();
     app.TerminateApplication();
     app.GetCommandHandler().RemoveAttachment(&colorPicker);
+    app.GetCommandHandler().RemoveAttachment(kestopro::ToolCommandAttachment::GetInstance());
     panels.reset();
     pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);
     kestoprocore::ui::SetProgressIndicatorFactory(nullptr);

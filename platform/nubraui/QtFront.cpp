@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
@@ -96,8 +97,35 @@ std::vector<std::function<void()>>& Deferred()
     return calls;
 }
 
+// A shortcut of one printable key, maybe with Shift: typing in a control
+// must not run it.
+bool IsTypingShortcut(const QKeySequence& sequence)
+{
+    if (sequence.count() != 1)
+        return false;
+    const QKeyCombination key = sequence[0];
+    return !(key.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+           key.key() < Qt::Key_Escape;
+}
+
 class MainWindow : public QMainWindow {
 public:
+    // Shortcuts of one printable key run only for a key that no control of
+    // the window used (Qt hands an unused key on to the parents): a text
+    // field or an editor drawn by the toolkit keeps the letters it types.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QKeySequence pressed(event->keyCombination());
+        if (IsTypingShortcut(pressed))
+            for (QAction* action : findChildren<QAction*>())
+                if (action->shortcutContext() == Qt::WidgetShortcut && action->isEnabled() &&
+                    action->shortcut() == pressed) {
+                    action->trigger();
+                    event->accept();
+                    return;
+                }
+        QMainWindow::keyPressEvent(event);
+    }
     void closeEvent(QCloseEvent* event) override
     {
         // Closing the window asks the application to quit, in order.
@@ -227,6 +255,9 @@ void QtFront::Impl::Fill(QMenu* qmenu, const std::shared_ptr<Menu>& model)
             }
             if (!item.shortcut.empty()) {
                 action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+                // Shown in the menu, run by the window for unused keys only.
+                if (IsTypingShortcut(action->shortcut()))
+                    action->setShortcutContext(Qt::WidgetShortcut);
                 if (item.commandID != 0)
                     shortcutActions.emplace_back(action, item.commandID);
             }

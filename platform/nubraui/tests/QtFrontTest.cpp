@@ -7,7 +7,9 @@
 #include "orrin/Timers.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -201,6 +203,60 @@ TEST_F(QtFrontTest, ShortcutActionsFollowTheirCommandsAtIdleTime)
     app.PostToEventLoop([&] { IdleTaskQueue::Get().Post([&] { app.QuitApp(); }); });
     app.RunEventLoop();
     EXPECT_TRUE(zoom->isEnabled());
+}
+
+// A one-key shortcut (a tool's letter) is shown in its menu but runs only
+// for a key no control of the window used: a text field keeps its letters.
+TEST_F(QtFrontTest, OneKeyShortcutsRunOnlyForKeysNoControlUsed)
+{
+    CommandRegistry registry;
+    registry.RegisterCommand(u"Tool.Rectangle", 300);
+    registry.RegisterCommand(u"View.ZoomIn", 301);
+    UI_XMLMenuParser parser;
+    parser.LoadMenus(R"(<MenuResource><Menu id="Bar"><Menu id="ToolsMenu" title="Tools">
+          <Item command="Tool.Rectangle" title="Rectangle" shortcut="R"/>
+          <Item command="View.ZoomIn" title="Zoom In" shortcut="Ctrl+="/>
+        </Menu></Menu></MenuResource>)",
+                     "test", registry);
+    CommandDispatcher<CommandHandler> handler;
+    int chosen = 0;
+    handler.RegisterCommandFunctions(
+        300,
+        [&](int) {
+            ++chosen;
+            return true;
+        },
+        [](EnablementParms& p) {
+            p.enabled = true;
+            return true;
+        });
+    CommandRouter::Get().SetApplicationHandler(&handler);
+
+    nubraui::QtFront front;
+    app.SetUIFront(&front);
+    front.ShowMainWindow(u"Kesto Pro", {parser.GetMenuForID(u"Bar")->GetItem(0).submenu});
+    QMainWindow* window = front.GetMainWindow();
+    QMenu* tools = window->menuBar()->actions()[0]->menu();
+    EXPECT_EQ(tools->actions()[0]->shortcut(), QKeySequence(QStringLiteral("R"))) << "shown in the menu";
+    EXPECT_EQ(tools->actions()[0]->shortcutContext(), Qt::WidgetShortcut);
+    EXPECT_EQ(tools->actions()[1]->shortcutContext(), Qt::WindowShortcut) << "a shortcut with Ctrl stays the window's";
+
+    auto* central = new QWidget(window);
+    auto* field = new QLineEdit(central);
+    auto* plain = new QWidget(central);
+    window->setCentralWidget(central);
+    const auto press = [](QWidget* target, Qt::Key key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &event);
+        QCoreApplication::processEvents();
+    };
+    press(field, Qt::Key_R, QStringLiteral("r"));
+    EXPECT_EQ(field->text(), QStringLiteral("r"));
+    EXPECT_EQ(chosen, 0) << "the text field typed it";
+    press(plain, Qt::Key_R, QStringLiteral("r"));
+    EXPECT_EQ(chosen, 1) << "no control used it: the window ran the command";
+    press(plain, Qt::Key_T, QStringLiteral("t"));
+    EXPECT_EQ(chosen, 1) << "a key of no command";
 }
 
 TEST_F(QtFrontTest, EveryCanonicalShortcutIsOneQtKeySequence)
