@@ -752,7 +752,13 @@ void KestoColorSwatchPopup::HexColorChanged(nubraui::controls::UI_ControlChanged
     if (!message)
         return;
     if (message->kind == nubraui::controls::kChangeEditing) {
-        mHexEditing = true;
+        if (!mHexEditing) {
+            // The interaction begins: the swatches and the buttons wait.
+            mHexEditing = true;
+            mSwatchGrid->SetEnabled(false);
+            mNoneButton->SetEnabled(false);
+            mColorDialogButton->SetEnabled(false);
+        }
         const auto v = static_cast<uint32_t>(mHexField->GetValue());
         const ColorRGBA typed{static_cast<float>((v >> 16) & 0xFF) / 255.0f, static_cast<float>((v >> 8) & 0xFF) / 255.0f,
                               static_cast<float>(v & 0xFF) / 255.0f, AlphaOf(mCurrentColor)};
@@ -760,6 +766,8 @@ void KestoColorSwatchPopup::HexColorChanged(nubraui::controls::UI_ControlChanged
     } else if (message->kind == nubraui::controls::kChangeCommitted) {
         const bool changed = mCurrentColor != mInitialColor;
         mHexEditing = false;
+        // The None and colour dialog buttons stay off until the popup closes.
+        mSwatchGrid->SetEnabled(true);
         if (changed)
             CloseSavingChanges(true);
     }
@@ -770,14 +778,24 @@ void KestoColorSwatchPopup::AlphaChanged(nubraui::controls::UI_ControlChangedMes
     if (!message)
         return;
     if (message->kind == nubraui::controls::kChangeEditing) {
+        if (!mAlphaEditing) {
+            // The interaction begins: the value it started from is the
+            // current colour's, not yet changed.
+            mAlphaEditing = true;
+            mAlphaAtStart = 100.0 * AlphaOf(mCurrentColor);
+            mNoneButton->SetEnabled(false);
+            mColorDialogButton->SetEnabled(false);
+        }
         ColorRGBA c = mCurrentColor.ToColorRGBA();
         c.alpha = static_cast<float>(mAlphaField->GetNumber() / 100.0);
-        mNoneButton->SetEnabled(false);
-        mColorDialogButton->SetEnabled(false);
         SetColor(TarvelColorDef(c, true), true);
     } else if (message->kind == nubraui::controls::kChangeCommitted) {
+        mAlphaEditing = false;
         if (mAlphaField->GetNumber() != mAlphaAtStart)
             CloseSavingChanges(true);
+    } else if (message->kind == nubraui::controls::kChangeCancelled) {
+        mAlphaEditing = false;
+        CloseSavingChanges(false);
     }
 }
 

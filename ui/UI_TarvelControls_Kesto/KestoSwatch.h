@@ -207,6 +207,7 @@ private:
     TarvelColorDef mInitialColor;
     TarvelColorDef mCurrentColor;
     double mAlphaAtStart = 100;
+    bool mAlphaEditing = false;
     bool mHexEditing = false;
     bool mOverlayShown = false;
     bool mSampling = false;

@@ -302,6 +302,44 @@ TEST_F(KestoSwatchTest, GradientsAreDrawnAsTheGradientInTheWellAndInTheGridCells
     EXPECT_EQ(cells.Pixel(22, 7), cells.Pixel(32, 7)) << "a solid cell is flat";
 }
 
+TEST_F(KestoSwatchTest, AlphaAndHexInteractionsHoldTheButtonsAndCommitOnlyAChange)
+{
+    struct Case {
+        const char* name;
+        bool hex;
+        float there, back;  // scrub steps
+        bool commits;
+    };
+    for (const Case& c : {Case{"alpha back to its start", false, -10, 10, false},
+                          Case{"alpha changed", false, -10, 0, true},
+                          Case{"hex back to its start", true, -20, 20, false},
+                          Case{"hex changed", true, -20, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        button->SetColor(ColorRGBA{1, 0, 0, 0.5f});
+        Click(*button);
+        KestoColorSwatchPopup& popup = Popup();
+        nubraui::controls::UI_HotTextNumber& field =
+            c.hex ? static_cast<nubraui::controls::UI_HotTextNumber&>(popup.GetHexField()) : popup.GetAlphaField();
+        field.BeginScrub();
+        field.ScrubBy(c.there);
+        EXPECT_FALSE(popup.GetNoneButton().IsEnabled());
+        EXPECT_FALSE(popup.GetColorDialogButton().IsEnabled());
+        EXPECT_EQ(popup.GetGrid()->IsEnabled(), !c.hex) << "a hex interaction holds the swatches";
+        if (c.back != 0)
+            field.ScrubBy(c.back);
+        field.EndScrub();
+        if (c.commits) {
+            EXPECT_EQ(button->GetPopup(), nullptr);
+            continue;
+        }
+        ASSERT_NE(button->GetPopup(), nullptr) << "the value it started with: still open";
+        EXPECT_TRUE(popup.GetGrid()->IsEnabled());
+        EXPECT_FALSE(popup.GetNoneButton().IsEnabled()) << "until the popup closes";
+        EXPECT_FALSE(popup.GetColorDialogButton().IsEnabled());
+        popup.CloseSavingChanges(false);
+    }
+}
+
 TEST_F(KestoSwatchTest, AHolderWithoutAFunctionIsSkipped)
 {
     Click(*button);
