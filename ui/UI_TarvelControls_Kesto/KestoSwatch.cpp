@@ -618,6 +618,16 @@ void KestoColorSwatchPopup::EyedropperMove(nubraui::controls::PointF global)
     nubraui::ui::GetAppResourceManager().SetStandardCursor(14710);
 }
 
+bool KestoColorSwatchPopup::Over(const nubraui::controls::UI_View& control, nubraui::controls::PointF p) const
+{
+    ViewRect r = control.GetFrame();
+    for (const nubraui::controls::UI_View* v = control.GetParentView(); v && v != this; v = v->GetParentView()) {
+        r.x += v->GetFrame().x;
+        r.y += v->GetFrame().y;
+    }
+    return control.IsVisible() && p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
+}
+
 bool KestoColorSwatchPopup::Route(const MouseEvent& event)
 {
     // The deepest control under the point (a compound control takes its
@@ -675,6 +685,11 @@ bool KestoColorSwatchPopup::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const Mo
             mSampling = false;
             SetColor(mInitialColor, false);
             nubraui::ui::GetAppResourceManager().SetStandardCursor(0);
+        } else if (!mPressTarget && !mHexField->IsEditing() && !mAlphaField->IsEditing() && !Over(*mSwatchGrid, p) &&
+                   !Over(*mHexField, p) && !Over(*mAlphaField, p)) {
+            // Off the swatches, over the popup's other controls: the
+            // preview goes, the initial colour comes back as it was.
+            SetColor(mInitialColor, true);
         }
         Route(event);
         return true;

@@ -214,6 +214,8 @@ private:
     nubraui::controls::UI_View* mPressTarget = nullptr;
 
     bool Route(const nubraui::ui::MouseEvent& event);
+    // The point (popup coordinates) lies over the shown control.
+    bool Over(const nubraui::controls::UI_View& control, nubraui::controls::PointF p) const;
     friend class KestoColorSwatchButton;
 };
 

@@ -567,6 +567,22 @@ TEST_F(KestoSwatchSamplingTest, OutsideThePopupTheScreenIsSampledWithTheCurrentA
     EXPECT_EQ(nubraui::ui::GetAppResourceManager().GetShown().id, 0u);
 }
 
+TEST_F(KestoSwatchSamplingTest, LeavingTheSwatchesForThePopupsOtherControlsTakesThePreviewBack)
+{
+    KestoColorSwatchPopup& popup = Popup();
+    const nubraui::controls::RectF cell = popup.GetGrid()->GetCellRect(3);
+    const float gx = popup.GetGrid()->GetFrame().x + cell.x + 7, gy = popup.GetGrid()->GetFrame().y + cell.y + 7;
+    const auto red = [&] { return popup.GetCurrentColor().ToColorRGBA().red; };
+    Mouse(MouseEvent::kMove, gx, gy);
+    ASSERT_NE(red(), 1) << "a swatch previewed";
+    const nubraui::controls::RectF hex = popup.GetHexField().GetFrame();
+    Mouse(MouseEvent::kMove, hex.x + 5, hex.y + 5);
+    EXPECT_NE(red(), 1) << "over the hex field the preview stays";
+    Mouse(MouseEvent::kMove, 10, 10);
+    EXPECT_EQ(red(), 1) << "over the sample the initial colour is back";
+    EXPECT_NEAR(popup.GetCurrentColor().ToColorRGBA().alpha, 0.5f, 0.003f) << "with its own alpha";
+}
+
 // The tree's colour cell editor on the swatch button: its flags are the
 // button's options, a click opens the swatch popup and the popup closing
 // finishes the cell's edit once.
