@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QImage>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,14 +27,15 @@
 
 namespace {
 
-QAction* FindToolsPanelWindowItem(QMainWindow* window, const QString& text)
+// An item of the Window menu: a command, or (with `submenu`) a submenu.
+QAction* FindToolsPanelWindowItem(QMainWindow* window, const QString& text, bool submenu = false)
 {
     for (QAction* action : window->menuBar()->actions()) {
         if (!action->menu() || action->menu()->title() != QStringLiteral("Window"))
             continue;
         Q_EMIT action->menu()->aboutToShow();
         for (QAction* item : action->menu()->actions())
-            if (item->text() == text)
+            if (item->text() == text && (item->menu() != nullptr) == submenu)
                 return item;
     }
     return nullptr;
@@ -141,6 +143,23 @@ TEST(ToolsPanelUi, WindowToolsShowsTheDockedPanelAndAClickChoosesRectangle)
         EXPECT_EQ(id, rectangle);
         EXPECT_TRUE(button->IsDown());
         EXPECT_EQ(panel->GetToolOptionsContainer()->GetChildren().size(), 2u) << "Object Drawing and Snap to Objects";
+
+        // The application's keys for its tools: in the tools' names (their
+        // tooltips and group menu rows) and in Window > Tools, where a key
+        // of its own runs only when no control uses it.
+        EXPECT_EQ(button->GetSelectedTool()->GetToolTipString(), u"Rectangle Tool (R)");
+        const int selection = 33508;
+        ASSERT_TRUE(panel->GetToolMap()->ToolIDExists(selection));
+        kestoauth::ToolPictureButtonP arrow = panel->GetToolMap()->GetToolButtonFromToolID(selection);
+        EXPECT_EQ(arrow->GetSelectedTool()->GetName(), u"Selection Tool (V)");
+        QAction* rectangleItem = nullptr;
+        if (QAction* submenu = FindToolsPanelWindowItem(front.GetMainWindow(), QStringLiteral("Tools"), true))
+            for (QAction* tool : submenu->menu()->actions())
+                if (tool->text() == QStringLiteral("Rectangle"))
+                    rectangleItem = tool;
+        ASSERT_NE(rectangleItem, nullptr);
+        EXPECT_EQ(rectangleItem->shortcut(), QKeySequence(QStringLiteral("R")));
+        EXPECT_EQ(rectangleItem->shortcutContext(), Qt::WidgetShortcut);
 
         app.TerminateApplication();
     }
