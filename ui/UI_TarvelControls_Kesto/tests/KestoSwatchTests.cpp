@@ -302,6 +302,33 @@ TEST_F(KestoSwatchTest, GradientsAreDrawnAsTheGradientInTheWellAndInTheGridCells
     EXPECT_EQ(cells.Pixel(22, 7), cells.Pixel(32, 7)) << "a solid cell is flat";
 }
 
+// A surface of two pixels a point that notes the pixels copied to it.
+class SwatchScaledDrawbot : public nubraui::drawbot::RasterDrawbot {
+public:
+    using RasterDrawbot::RasterDrawbot;
+    double GetScaleFactor() const override { return 2; }
+    void DrawPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                    const nubraui::drawbot::PixelRect& source, int32_t destX, int32_t destY) override
+    {
+        copied = {destX, destY, source.width, source.height};
+        RasterDrawbot::DrawPixels(pixels, width, height, rowBytes, source, destX, destY);
+    }
+    nubraui::drawbot::PixelRect copied{};
+};
+
+TEST_F(KestoSwatchTest, OnADenserSurfaceAGradientIsRenderedInItsPixels)
+{
+    TarvelColorDef def(ColorRGBA{0, 0, 0, 1}, true);
+    static_cast<CColorDef&>(def) = CColorDef(SwatchGreenToBlue(SHAPE_FILL::fillLinearGradient));
+    button->SetColor(def);
+    SwatchScaledDrawbot drawn(80, 60);
+    button->DrawSwatch(&drawn, {2, 3, 30, 20});
+    EXPECT_EQ(drawn.copied.x, 4);
+    EXPECT_EQ(drawn.copied.y, 6);
+    EXPECT_EQ(drawn.copied.width, 56) << "the swatch's 28 points, two pixels each";
+    EXPECT_EQ(drawn.copied.height, 34);
+}
+
 TEST_F(KestoSwatchTest, AlphaAndHexInteractionsHoldTheButtonsAndCommitOnlyAChange)
 {
     struct Case {
