@@ -84,6 +84,7 @@ TEST(NodeBuilder, TypedLookupOfAMissingIdOrAnotherTypeIsAnInvalidTypeConversion)
             ADD_FAILURE() << "no error";
         } catch (const revozodod::Exception& e) {
             EXPECT_STREQ(e.what(), "$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.");
+            EXPECT_EQ(ui::LastInvalidTypeConversionID(), id);
         }
     }
     EXPECT_EQ(builder.GetNodeForID("UI_NOPE"), nullptr);

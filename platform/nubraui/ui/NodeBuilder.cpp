@@ -30,8 +30,22 @@ namespace nubraui::ui {
 using controls::UI_View;
 using controls::UI_ViewP;
 
-void ThrowInvalidTypeConversion()
+namespace {
+std::string& LastFailedID()
 {
+    static std::string id;
+    return id;
+}
+} // namespace
+
+const std::string& LastInvalidTypeConversionID()
+{
+    return LastFailedID();
+}
+
+void ThrowInvalidTypeConversion(const std::string& id)
+{
+    LastFailedID() = id;
     throw revozodod::Exception("$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.");
 }
 

@@ -73,8 +73,11 @@ using UI_ControlIdMap = std::map<std::string, controls::UI_ViewP>;
 // null: the name is none of the application's.
 using UI_CustomControlFactory = std::function<controls::UI_ViewP(const std::u16string& className)>;
 
-// The core library's error for a control of a missing id or another type.
-[[noreturn]] void ThrowInvalidTypeConversion();
+// The core library's error for a control of a missing id or another type;
+// the id is kept for the caller's report (LastInvalidTypeConversionID).
+[[noreturn]] void ThrowInvalidTypeConversion(const std::string& id = {});
+// The id of the last typed look-up that failed ("" before any).
+const std::string& LastInvalidTypeConversionID();
 
 // The control of an id in a built layout's map (null when absent).
 controls::UI_ViewP GetNodeForID(const UI_ControlIdMap& ids, const std::string& id);
@@ -84,7 +87,7 @@ template <class T> std::shared_ptr<T> GetTypedControlForID(const UI_ControlIdMap
 {
     auto typed = std::dynamic_pointer_cast<T>(GetNodeForID(ids, id));
     if (!typed)
-        ThrowInvalidTypeConversion();
+        ThrowInvalidTypeConversion(id);
     return typed;
 }
 
