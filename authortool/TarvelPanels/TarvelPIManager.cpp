@@ -49,7 +49,7 @@ bool GroupSelected(const std::vector<CPicObj*>& objects)
     if (objects.size() != 1)
         return false;
     auto* shape = dynamic_cast<CPicShape*>(objects.front());
-    return shape && shape->IsGroup() && !shape->GetMultiPicObj();
+    return shape && !shape->IsPicRect() && !shape->IsPicOval() && shape->IsGroup() && !shape->GetMultiPicObj();
 }
 
 } // namespace
