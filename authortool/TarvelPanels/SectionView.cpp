@@ -136,13 +136,14 @@ void SectionView::DrawTitleLine(nubraui::drawbot::Drawbot& drawbot)
 {
     const RectF r = UI_GetLocalRectF();
     drawbot.SaveState();
-    drawbot.ClipToRect({r.x, r.y, r.width, r.height});
-    // A vertical gradient over the title line, one row at a time.
+    drawbot.ClipToRect({r.x, r.y, r.x + r.width, r.y + r.height});
+    // A vertical gradient over the title line, one row at a time (drawing
+    // rectangles are left, top, right, bottom).
     const auto top = nubraui::ui::GetColor(kTitleTop);
     const auto bottom = nubraui::ui::GetColor(kTitleBottom);
     constexpr int kRows = 16;
     for (int row = 0; row < kRows; ++row)
-        drawbot.FillRect({r.x + 2, r.y + 2 + row, r.width - 4, 1},
+        drawbot.FillRect({r.x + 2, r.y + 2 + row, r.x + r.width - 2, r.y + 3 + row},
                          Blend(top, bottom, static_cast<float>(row) / (kRows - 1)));
     const auto line = nubraui::ui::GetColor(kTitleLine);
     drawbot.StrokeLine(r.x, r.y + 19.5f, r.x + r.width, r.y + 19.5f, line, 1);

@@ -89,7 +89,7 @@ void PIGroupScrollView::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
         return;
     const RectF r = UI_GetLocalRectF();
     drawbot.SaveState();
-    drawbot.ClipToRect({r.x, r.y, r.width, r.height});
+    drawbot.ClipToRect({r.x, r.y, r.x + r.width, r.y + r.height});
     drawbot.StrokeLine(r.x, r.y, r.x + r.width, r.y, nubraui::ui::GetColor(kSeparatorColour), 2);
     drawbot.RestoreState();
 }

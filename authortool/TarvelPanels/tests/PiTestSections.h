@@ -85,7 +85,7 @@ inline std::string PiTestLayout(float width, float height, const std::string& la
 {
     std::string text = "<UI_SubView width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\">";
     if (!label.empty())
-        text += "<UI_StaticText id=\"UI_ViewName\" width=\"100\" height=\"16\" text=\"" + label + "\"/>";
+        text += "<UI_StaticText id=\"UI_ViewName\" width=\"100\" height=\"16\" visible=\"false\" text=\"" + label + "\"/>";
     float y = 20;
     for (const std::string& id : ids) {
         text += "<UI_Checkbox_Kesto id=\"" + id + "\" x=\"4\" y=\"" + std::to_string(y) + "\" width=\"16\" height=\"16\"/>";
