@@ -1104,6 +1104,13 @@ void App::NotifyDocumentViewActivationChanged(DocumentView* view)
 {
     m_announcedView = view;
     m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(view));
+    // A listener may announce another view meanwhile (a new drawing's tab is
+    // made while its document is announced): the listeners after it heard
+    // the older view last, so every listener is told the newer one again.
+    if (m_announcedView != view) {
+        DocumentView* latest = m_announcedView;
+        m_viewActivation.BroadcastMessage(DocumentViewActivationChangedMessage(latest));
+    }
 }
 
 } // namespace kestopro

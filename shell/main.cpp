@@ -20,6 +20,7 @@
 #include "revozodod/UTF.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
+#include "TarvelPanels/TarvelPIPanel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -115,6 +116,8 @@ int main(int argc, char** argv)
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.
     tarvel::RegisterTimelinePanel();
+    // Window > Properties builds the Properties panel.
+    tarvel::RegisterPropertiesPanel();
 
     try {
         app.Initialize();

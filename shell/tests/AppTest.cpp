@@ -641,14 +641,15 @@ TEST_F(AppTest, ADrawingAnnouncedBeforeItsTabIsAnnouncedAgainWithTheTabsView)
     ASSERT_TRUE(host.tab);
     BaseDocument* document = app->GetActiveDocument();
     ASSERT_TRUE(document);
-    // The maker, busy with the first message, is not called again; a
-    // listener after it hears of the tab's view first, then the first
-    // message reaches it.
-    EXPECT_EQ(maker.seen, (std::vector<DocumentView*>{&document->GetView()}));
-    EXPECT_EQ(watcher.seen, (std::vector<DocumentView*>{host.tab.get(), &document->GetView()}));
+    // The maker, busy with the first message, is not called with the
+    // tab's view then; a listener after it hears of the tab's view first,
+    // then the first message reaches it. So that no listener keeps the
+    // document's own view, everybody is told the tab's view once more.
+    EXPECT_EQ(maker.seen, (std::vector<DocumentView*>{&document->GetView(), host.tab.get()}));
+    EXPECT_EQ(watcher.seen, (std::vector<DocumentView*>{host.tab.get(), &document->GetView(), host.tab.get()}));
     // Activating it again tells nobody.
     app->SetActiveDocument(document);
-    EXPECT_EQ(watcher.seen.size(), 2u);
+    EXPECT_EQ(watcher.seen.size(), 3u);
     app->UnregisterForDocumentViewActivationChangedMessage(watcher);
     app->UnregisterForDocumentViewActivationChangedMessage(maker);
     app->CloseAllOpenDocuments(false);

@@ -1,0 +1,155 @@
+#include "TarvelPanels/TarvelPIPanel.h"
+
+#include "TarvelPanels/TarvelPI.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "revozodod/Locale.h"
+
+namespace tarvel {
+
+const char* const TabType_PIPanel = "Properties";
+
+PIPanel::PIPanel(pellowhost::ITabType tabType, std::u16string name)
+    : PellowPanel(tabType, std::move(name), true), m_manager(std::make_shared<PIManager>(this))
+{
+}
+
+PIPanel::~PIPanel()
+{
+    if (m_timerPending)
+        UI_RemoveTimer(kSelectionTimerID);
+    m_manager.reset();
+}
+
+pellowhost::PanelRef PIPanel::Make(pellowhost::ITabType tabType, std::u16string title)
+{
+    if (title.empty())
+        title = revozodod::config::Localizer::Get().GetLocalizedString("$$$/IDS_PI_INSPECTOR=Properties");
+    return std::make_shared<PIPanel>(tabType, std::move(title));
+}
+
+PropertyInspector* PIPanel::GetInspector() const
+{
+    return m_manager ? m_manager->GetInspector() : nullptr;
+}
+
+void PIPanel::CreateControlsContainer()
+{
+    PellowPanel::CreateControlsContainer();
+}
+
+void PIPanel::FinishCreate()
+{
+    PellowPanel::FinishCreate();
+    if (!GetControlsContainer())
+        return;
+    m_manager->ConstructPropertyInspector();
+    if (PropertyInspector* inspector = GetInspector())
+        inspector->UpdateInspector();
+    if (SelectionManager* selection = SelectionManager::GetInstance()) {
+        if (!m_request.HasListener(selection->RecentSelectionListener()))
+            m_request.AddListener(selection->RecentSelectionListener());
+    }
+    m_request.BroadcastMessage(RequestRecentSelectionChangeMessage{});
+}
+
+void PIPanel::AttachPanelContents(nubraui::ui::UI_SubView* node)
+{
+    PellowPanel::AttachPanelContents(node);
+}
+
+void PIPanel::DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const
+{
+    sizes.push_back({256, 500});
+}
+
+std::u16string PIPanel::GetHelpID()
+{
+    std::u16string help = PellowPanel::GetHelpID();
+    if (PropertyInspector* inspector = GetInspector())
+        help = inspector->GetHelpID();
+    return help;
+}
+
+void PIPanel::UI_SizeChanged()
+{
+    PellowPanel::UI_SizeChanged();
+    const nubraui::ui::RectF rect = UI_GetLocalRectF();
+    if (PropertyInspector* inspector = GetInspector())
+        inspector->UpdateSize(rect);
+    UpdateSize(rect);
+}
+
+void PIPanel::DirtySelection(bool immediately)
+{
+    if (immediately) {
+        if (m_timerPending) {
+            UI_RemoveTimer(kSelectionTimerID);
+            m_timerPending = false;
+        }
+        m_request.BroadcastMessage(RequestRecentSelectionChangeMessage{});
+        return;
+    }
+    UI_InstallTimer(kSelectionDelaySeconds, kSelectionTimerID);
+    m_timerPending = true;
+}
+
+bool PIPanel::UI_DoTimerNotify(int id)
+{
+    if (id != kSelectionTimerID)
+        return false;
+    if (m_timerPending)
+        UI_RemoveTimer(kSelectionTimerID);
+    m_timerPending = false;
+    m_request.BroadcastMessage(RequestRecentSelectionChangeMessage{});
+    return true;
+}
+
+void PIPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
+{
+    PropertyInspector* inspector = GetInspector();
+    if (!inspector || inspector->GetSelectionType() != kSelectionTypeMotionTween)
+        return;
+    PISectionP section = inspector->AcquireInspectorSection(kMotionTweenOptionsSection);
+    if (!dynamic_cast<AlwaysShowMotionPathsOption*>(section.get()))
+        return;
+    menu.Add(revozodod::config::Localizer::Get().GetLocalizedString(
+                 "$$$/nubraworkspace/sharedui/PropertiesPanel/Always Show Motion Paths=Always Show Motion Paths"),
+             kAlwaysShowMotionPathsCommand);
+}
+
+bool PIPanel::DoFlyoutMenuCommand(unsigned id)
+{
+    // The options section is looked up again when the command runs: the
+    // inspector may have rebuilt its sections since the menu was made.
+    if (id == kAlwaysShowMotionPathsCommand)
+        if (PropertyInspector* inspector = GetInspector())
+            if (auto* option = dynamic_cast<AlwaysShowMotionPathsOption*>(
+                    inspector->AcquireInspectorSection(kMotionTweenOptionsSection).get()))
+                option->OnAlwaysShowMotionPaths();
+    return true;
+}
+
+void PIPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    PellowPanel::UI_Draw(drawbot);
+    if (PropertyInspector* inspector = GetInspector())
+        inspector->UI_Draw(drawbot);
+}
+
+bool PIPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
+{
+    PellowPanel::UI_DoMouseEvent(node, event);
+    PropertyInspector* inspector = GetInspector();
+    if (!inspector)
+        return false;
+    const bool handled = inspector->UI_DoMouseEvent(inspector, event);
+    UI_Invalidate();
+    return handled;
+}
+
+void RegisterPropertiesPanel()
+{
+    pellowhost::PanelFactory::RegisterPanelClass(PIPanel::kID, &PIPanel::Make);
+}
+
+} // namespace tarvel

@@ -1,0 +1,76 @@
+// The Properties panel: a hosted panel that owns the inspector manager and
+// shows the inspector as its contents. A selection-dirty notice becomes one
+// deferred request for a fresh selection message.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SelectionManager.h"
+#include "TarvelPanels/TarvelPIManager.h"
+#include "orrin/Messaging.h"
+#include "ui/pellow/PellowPanel.h"
+
+namespace tarvel {
+
+extern const char* const TabType_PIPanel;
+
+// What the motion tween options section offers the panel's flyout menu.
+class AlwaysShowMotionPathsOption {
+public:
+    virtual ~AlwaysShowMotionPathsOption() = default;
+    virtual bool OnUpdateAlwaysShowMotionPaths() = 0;
+    virtual void OnAlwaysShowMotionPaths() = 0;
+};
+
+class PIPanel : public pellowhost::PellowPanel {
+public:
+    static constexpr pellowhost::ITabType kID = 268;
+    static constexpr unsigned kAlwaysShowMotionPathsCommand = 70000;
+    static constexpr int kSelectionTimerID = 0x5049;
+    static constexpr double kSelectionDelaySeconds = 0.01;
+    static constexpr int kMotionTweenOptionsSection = 49;
+
+    PIPanel(pellowhost::ITabType tabType, std::u16string name);
+    ~PIPanel() override;
+    // The factory's maker of panel 268.
+    static pellowhost::PanelRef Make(pellowhost::ITabType tabType, std::u16string title);
+
+    PIManager* GetManager() const { return m_manager.get(); }
+    PropertyInspector* GetInspector() const;
+
+    void CreateControlsContainer() override;
+    void FinishCreate() override;
+    void AttachPanelContents(nubraui::ui::UI_SubView* node) override;
+    bool ShouldGrayForView() override { return false; }
+    pellowhost::ITabType GetID() const override { return kID; }
+    void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
+    bool DoFlyoutMenuCommand(unsigned id) override;
+    std::u16string GetHelpID() override;
+    void UI_SizeChanged() override;
+    bool UI_DoTimerNotify(int id) override;
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+
+    virtual void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
+    virtual void UpdateSize(const nubraui::ui::RectF&) {}
+
+    // Asks the selection manager for the current selection: at once, or
+    // after 0.01 s (requests before then cost one).
+    void DirtySelection(bool immediately);
+    bool IsSelectionTimerPending() const { return m_timerPending; }
+    orrin::messaging::Broadcaster<const RequestRecentSelectionChangeMessage&>& GetRequestBroadcaster()
+    {
+        return m_request;
+    }
+
+private:
+    std::shared_ptr<PIManager> m_manager;
+    orrin::messaging::Broadcaster<const RequestRecentSelectionChangeMessage&> m_request;
+    bool m_timerPending = false;
+};
+
+void RegisterPropertiesPanel();
+
+} // namespace tarvel
