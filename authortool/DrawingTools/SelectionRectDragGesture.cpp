@@ -130,7 +130,13 @@ int ResizePrimitiveDragGesture::Resize(SPOINT current, SPOINT start)
     int index = handle;
     if (overlapPending && (p.x != q.x || p.y != q.y))
         index = primitive->ResolveHandleOverLap(handle, &p, &q);
-    primitive->SaveUndo();
+    // The primitives record their own parameters.
+    if (auto* oval = dynamic_cast<CPicOval*>(primitive))
+        oval->SaveUndo();
+    else if (auto* rectangle = dynamic_cast<CPicRect*>(primitive))
+        rectangle->SaveUndo();
+    else
+        primitive->SaveUndo();
     const int changed = primitive->ResizePrimitiveControlPt(index, &p, &keylineBounds);
     primitive->Invalidate(CPicObj::kInvalidateSelf);
     return changed;
