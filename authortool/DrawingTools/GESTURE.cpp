@@ -17,10 +17,12 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "ObjectStore/GuideLine.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/StagePlayer.h"
+#include "ksadocmodel/messaging/src/Messages.h"
 
 using namespace nubraui::ui;
 
@@ -174,7 +176,7 @@ void GESTURE::DoTap(CSketchView* view, SPOINT point, bool shift, bool shiftSelec
                 view->ResetEditFillFromSelection(nullptr);
             } else if (target.edge) {
                 SaveShapeUndo(target);
-                ShapeEdgeSelectLine(target.shape, target.edge, ShapeEdgeLineSelected(target.edge) ? 0 : 1);
+                ShapeEdgeSelectSegment(target.shape, target.edge, ShapeEdgeLineSelected(target.edge) ? 0 : 1);
                 view->ResetEditFillFromSelection(&point);
             } else if (target.contour) {
                 SaveShapeUndo(target);
@@ -196,7 +198,7 @@ void GESTURE::DoTap(CSketchView* view, SPOINT point, bool shift, bool shiftSelec
                 }
                 if (target.edge) {
                     SaveShapeUndo(target);
-                    ShapeEdgeSelectLine(target.shape, target.edge, 1);
+                    ShapeEdgeSelectSegment(target.shape, target.edge, 1);
                 }
             }
             view->ResetEditFillFromSelection(&point);
@@ -269,6 +271,72 @@ void GESTURE::DoubleTap(CSketchView* view, SPOINT point, signed char option, sig
     DoLButtonDblClk(view, point, option != 0, OwnCommand(command) != 0, shift != 0, ShiftSelectSetting());
 }
 
+namespace {
+
+// The arrow's double click: beside entering and leaving groups and symbols
+// it selects the strokes connected to a stroke, a fill with the strokes
+// round it and what lies inside, and opens a guide's position dialog.
+class GESTUREDoubleClickHandler : public ToolDoubleClickHandler
+{
+public:
+    using ToolDoubleClickHandler::ToolDoubleClickHandler;
+
+protected:
+    bool HandleEdge() override
+    {
+        return SelectParts([this] { ShapeEdgeSelectConnected(m_target.shape, m_target.edge, 1); });
+    }
+    bool HandleContour() override
+    {
+        return SelectParts([this] { ShapeContourSelectContained(m_target.contour, 1); });
+    }
+    bool HandleGuide() override
+    {
+        CGuideLine* guide = m_target.guide;
+        int32_t position = guide->Location();
+        if (GESTURE::guideDialog && GESTURE::guideDialog(guide, position) && position != guide->Location()) {
+            guide->SetLocation(guide->IsVertical(), position);
+            ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({guide, true});
+            m_view->InvalidateDocRect(nullptr, false, false);
+        }
+        // The double click ends whether or not the dialog was confirmed.
+        return true;
+    }
+
+private:
+    static constexpr int kEditDoubleClick = 162;
+
+    template <class Select>
+    bool SelectParts(Select&& select)
+    {
+        CDocumentPage* page = m_view->GetPage();
+        SPOINT root = m_point;
+        TransformPointSymbolToRoot(m_view, &root);
+        TransactionDescriptor descriptor(kEditDoubleClick);
+        descriptor.SetArguments(4, root, m_option, m_shift, m_replaceSelection);
+        GuardedTransaction(page, kKindSelection, descriptor, [&] {
+            if (m_replaceSelection && !m_shift) {
+                DeselectAllOf(m_view);
+                CSketchViewTarget again;
+                again.point = m_point;
+                m_view->FindTarget(&again);
+                m_target = again;
+            }
+            if (!m_target.shapeObj)
+                return;
+            m_target.shapeObj->SaveUndo();
+            select();
+            m_target.shapeObj->Invalidate(CPicObj::kInvalidateSelf);
+            m_view->ClearSelProxy();
+        });
+        m_view->ResetEditFillFromSelection(&m_point);
+        m_view->InvalidateDocRect(nullptr, false, false);
+        return true;
+    }
+};
+
+} // namespace
+
 int GESTURE::DoLButtonDblClk(CSketchView* view, SPOINT point, bool option, bool command, bool shift,
                              bool shiftSelect)
 {
@@ -276,7 +344,7 @@ int GESTURE::DoLButtonDblClk(CSketchView* view, SPOINT point, bool option, bool 
         return 0;
     if (view->GetMode() == 11)
         view->SetMode(0);
-    ToolDoubleClickHandler handler(view, point, option, command, shift, shiftSelect, cursorID);
+    GESTUREDoubleClickHandler handler(view, point, option, command, shift, shiftSelect, cursorID);
     const int result = handler.DoLButtonDblClk();
     view->UpdateHandles();
     return result;

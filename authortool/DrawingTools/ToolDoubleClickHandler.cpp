@@ -1,5 +1,6 @@
 #include "DrawingTools/ToolDoubleClickHandler.h"
 
+#include "Geometry/Shape.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
@@ -17,12 +18,19 @@ int ToolDoubleClickHandler::DoLButtonDblClk()
     if (!m_view)
         return 0;
     m_view->FindTarget(&m_target);
-    if (m_target.guide || m_target.onMotionPath)
+    if (m_target.onMotionPath)
         return 0;
+    if (m_target.guide)
+        return HandleGuide() ? 1 : 0;
     if (m_target.obj)
         return HandleObject() ? 1 : 0;
-    if (m_target.shapeObj)
+    if (m_target.shapeObj) {
+        if (m_target.edge && (m_target.edge->line & 0x7fff) != 0)
+            return HandleEdge() ? 1 : 0;
+        if (m_target.contour)
+            return HandleContour() ? 1 : 0;
         return 0;
+    }
     return HandleExit() ? 1 : 0;
 }
 

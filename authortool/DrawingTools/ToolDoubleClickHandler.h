@@ -24,6 +24,11 @@ public:
 protected:
     virtual bool HandleObject();
     virtual bool HandleExit();
+    // A stroked edge, a fill, a ruler guide under the click; true when the
+    // step handled it (nothing here).
+    virtual bool HandleEdge() { return false; }
+    virtual bool HandleContour() { return false; }
+    virtual bool HandleGuide() { return false; }
 
     CSketchViewTarget m_target;
     CSketchView* m_view;

@@ -7,9 +7,11 @@
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"
+#include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/GuideLine.h"
 #include "ObjectStore/PicFrame.h"
@@ -299,4 +301,55 @@ TEST_F(ArrowScript, StrokeKeysStopAtTheirLimitsAndCommandSpringsTheArrow)
     EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));
 }
 
+TEST_F(ArrowScript, DoubleClicksSelectConnectedStrokesOrAFillWithItsStrokes)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    SHAPE* shape = &s.Frame()->shape;
+    s.Run("dbl 50,0");
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 4) << s.Shapes();
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+    s.Run("click 300,300; dbl 50,25");
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 4) << s.Shapes();
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+}
+
+TEST_F(ArrowScript, GuidesAreDraggedAndPlacedByTheirDialog)
+{
+    s.Doc()->ShowGuides(true);
+    CPicPage* content = s.Doc()->GetCurrentPage()->GetContent();
+    CGuideLine added(true, 10000);
+    content->AddGuide(added);
+    CGuideLine* guide = content->FindGuide(SPOINT{10000, 2000}, 40);
+    ASSERT_NE(guide, nullptr);
+    s.Run("down 500,100; move 520,100; move 600,100; up 600,100");
+    // A device pixel comes back as a twip within one of where it was.
+    EXPECT_NEAR(guide->Location(), 12000, 1);
+    int asked = 0;
+    GESTURE::guideDialog = [&](CGuideLine*, int32_t& position) {
+        ++asked;
+        position = 7000;
+        return true;
+    };
+    s.Run("dbl 600,100");
+    GESTURE::guideDialog = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(guide->Location(), 7000);
+}
+
+// A drawing built outside any step (as a reader builds it) stays whole
+// when a marquee that passed it is undone.
+TEST_F(ArrowScript, UndoingAMarqueeKeepsTheDrawingItMissed)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    CPicShape* far = AddArrowDrawing(s, SRECT{6000, 7000, 4000, 5000});
+    const std::string before = s.Shapes();
+    s.Run("down 290,190; move 300,200; up 360,260");
+    EXPECT_TRUE(far->IsSelected());
+    EXPECT_EQ(s.History(), "14 |");
+    s.Doc()->Undo();
+    EXPECT_FALSE(far->IsSelected());
+    EXPECT_EQ(s.Shapes(), before);
+}
+
 } // namespace
+

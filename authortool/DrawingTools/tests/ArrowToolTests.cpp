@@ -1,0 +1,188 @@
+// The drawing assistant's levels, the point constrainers and the arrow's
+// pieces that need no stage script: the move's coordinate clamp, the key
+// query, the transformation-point rule and the Smooth and Straighten
+// buttons.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/PointConstrainer.h"
+#include "DrawingTools/SelectionGestures.h"
+#include "DrawingTools/tests/ToolFixture.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "Preferences/KSPreferences.h"
+
+namespace {
+
+using kestoprocore::KSPreferences;
+using namespace tooltest;
+
+TEST(ArrowAssistant, LevelsReadClampedAndSavedRaised)
+{
+    ASSISTANT a;
+    // No keys: level 2 everywhere.
+    a.Init();
+    EXPECT_EQ(a.draw, 6);
+    EXPECT_EQ(a.drag, 10);
+    EXPECT_EQ(a.hitMin, 2);
+    EXPECT_EQ(a.hitMax, 4);
+    EXPECT_EQ(a.hitHandle, 7);
+    KSPreferences::WriteProfileInt(u"Application", u"AssistantTap", 9);
+    KSPreferences::WriteProfileInt(u"Application", u"AssistantConnect", -1);
+    a.Init();
+    EXPECT_EQ(a.tap, 3);
+    EXPECT_EQ(a.connect, 0);
+    EXPECT_EQ(a.hitHandle, 10);
+    EXPECT_EQ(a.drag, 10);   // level 0 drags as far as level 2
+    EXPECT_EQ(a.draw, 1);
+    a.Save();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Application", u"AssistantConnect", -5), 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Application", u"AssistantTap", -5), 3);
+}
+
+TEST(ArrowConstrainer, DecidesOnTheLargerMoveAndStartsAfreshWhenFreed)
+{
+    BDirectionalConstrainer c(SPOINT{0, 0});
+    EXPECT_EQ(c.InitialConstrainPoint(SPOINT{7, 8}).x, 7);
+    struct Step {
+        SPOINT in;
+        bool constrain;
+        SPOINT out;
+    } steps[] = {
+        {{100, 100}, true, {100, 100}},   // the origin
+        {{103, 102}, true, {103, 102}},   // within 4 twips: undecided, free
+        {{130, 105}, true, {130, 105}},   // 30 right, 5 down: horizontal from here
+        {{160, 140}, true, {160, 100}},   // held at the origin's y
+        {{170, 150}, false, {170, 150}},  // freed
+        {{170, 150}, true, {170, 150}},   // a new origin
+        {{171, 190}, true, {171, 190}},   // 40 down: vertical
+        {{200, 220}, true, {170, 220}},
+    };
+    for (const Step& s : steps) {
+        const SPOINT p = c.ConstrainPoint(s.in, s.constrain);
+        EXPECT_EQ(p.x, s.out.x) << s.in.x << "," << s.in.y;
+        EXPECT_EQ(p.y, s.out.y) << s.in.x << "," << s.in.y;
+    }
+    // A tie decides nothing.
+    BDirectionalConstrainer tie(SPOINT{0, 0});
+    tie.ConstrainPoint(SPOINT{0, 0}, true);
+    tie.ConstrainPoint(SPOINT{10, 10}, true);
+    EXPECT_EQ(tie.GetDirection(), BDirectionalConstrainer::kUndecided);
+}
+
+TEST(ArrowConstrainer, AChainPassesThePointThroughItsRestFirstAndDeletesIt)
+{
+    static int deleted = 0;
+    struct Offset : BPointConstrainer {
+        explicit Offset(int d) : BPointConstrainer(SPOINT{0, 0}), d(d) {}
+        ~Offset() override { ++deleted; }
+        SPOINT ConstrainPointSelf(const SPOINT& p, bool) override { return SPOINT{p.x * 10 + d, p.y}; }
+        int d;
+    };
+    {
+        Offset head(1);
+        head.Append(new Offset(2));
+        head.Append(new Offset(3));
+        // 3 first, then 2, then 1.
+        EXPECT_EQ(head.ConstrainPoint(SPOINT{0, 0}, true).x, 321);
+        head.DeleteConstrainers();
+        EXPECT_EQ(deleted, 2);
+        EXPECT_EQ(head.Next(), nullptr);
+        EXPECT_EQ(head.ConstrainPoint(SPOINT{0, 0}, true).x, 1);
+    }
+    EXPECT_EQ(deleted, 3);
+}
+
+TEST(ArrowMove, TheMovedBoundsStayWithinTheCoordinateLimit)
+{
+    constexpr int32_t L = ObjectDragger::kCoordinateLimit;
+    struct Case {
+        SRECT bounds;
+        SPOINT d;
+        SPOINT want;
+    } cases[] = {
+        {{0, 1000, 0, 1000}, {500, -500}, {500, -500}},
+        {{0, 1000, 0, 1000}, {INT_MAX, INT_MIN}, {L - 1000, -L}},
+        {{L - 10, L, -L, -L + 10}, {100, -100}, {0, 0}},
+        {{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue}, {INT_MAX, INT_MIN}, {L, -L}},
+    };
+    for (const Case& c : cases) {
+        const SPOINT got = ObjectDragger::ClampDelta(c.bounds, c.d);
+        EXPECT_EQ(got.x, c.want.x) << c.bounds.xmin;
+        EXPECT_EQ(got.y, c.want.y) << c.bounds.xmin;
+    }
+}
+
+TEST(ArrowKeys, KeyIsDownReadsTheKeysOurEventsReported)
+{
+    ScriptedKeyState::Get().Reset();
+    EXPECT_FALSE(GESTURE::KeyIsDown(0x80000047u));
+    ScriptedKeyState::Get().SetCharDown(u'g', true);
+    EXPECT_TRUE(GESTURE::KeyIsDown(0x80000047u));
+    ScriptedKeyState::Get().SetKeyDown(kKeyOption, true);
+    EXPECT_TRUE(GESTURE::KeyIsDown(kKeyOption));
+    ScriptedKeyState::Get().Reset();
+    EXPECT_FALSE(GESTURE::KeyIsDown(kKeyOption));
+}
+
+TEST(ArrowTransformPoint, OriginMovesByHandleKindAndObject)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* group = new CPicShape(false);
+    frame->AddChild(group);
+    group->AddChild(new CPicShape(false));
+    auto* plain = new CPicShape(false);
+    frame->AddChild(plain);
+    struct Case {
+        int code;
+        bool option;
+        CPicObj* object;
+        bool moving;
+    } cases[] = {
+        {1, true, group, true},  {1, false, group, false}, {3, true, plain, false}, {3, false, plain, true},
+        {2, true, plain, true},  {2, false, group, false}, {0, false, plain, true},  {0x11, false, group, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GESTURE::OriginIsMoving(f.view.get(), c.code, c.option, c.object), c.moving) << c.code << c.option;
+}
+
+TEST(ArrowButtons, SmoothAndStraightenNeedAShapeSelectionThatIsNoSinglePrimitive)
+{
+    ToolFixture f;
+    GESTURE* arrow = f.Manager()->Gesture();
+    CPicFrame* frame = f.layer->FindFrame(0);
+    int smoothed = 0, straightened = 0;
+    GESTURE::smoothSelection = [&](CSketchView*) { ++smoothed; };
+    GESTURE::straightenSelection = [&](CSketchView*) { ++straightened; };
+    EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+    arrow->Tap(f.view.get(), SPOINT{500, 500}, 0, 0, 0);
+    EXPECT_TRUE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    EXPECT_TRUE(arrow->GetToolPropertyEnabled(GESTURE::kPropStraighten));
+    arrow->SetToolProperty(GESTURE::kPropSmooth, 1);
+    arrow->SetToolProperty(GESTURE::kPropStraighten, 1);
+    EXPECT_EQ(smoothed, 1);
+    EXPECT_EQ(straightened, 1);
+    EXPECT_EQ(arrow->GetToolProperty(GESTURE::kPropSmooth), 0);
+    // One selected oval primitive alone: off.
+    auto* oval = new CPicOval;
+    frame->AddChild(oval);
+    oval->rect = SRECT{3000, 4000, 0, 1000};
+    oval->fill.color.all = kRed;
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    oval->UpdatePrimitiveShape();
+    arrow->Tap(f.view.get(), SPOINT{3500, 500}, 0, 0, 0);
+    ASSERT_TRUE(oval->IsSelected());
+    EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    GESTURE::smoothSelection = nullptr;
+    GESTURE::straightenSelection = nullptr;
+}
+
+} // namespace
