@@ -11,6 +11,7 @@
 #include "DrawingTools/PointConstrainer.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/tests/ToolFixture.h"
+#include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicOval.h"
@@ -183,6 +184,52 @@ TEST(ArrowButtons, SmoothAndStraightenNeedAShapeSelectionThatIsNoSinglePrimitive
     EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
     GESTURE::smoothSelection = nullptr;
     GESTURE::straightenSelection = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// Option decides at the release: the copy is made then, as one Duplicate
+// step carrying the move; the copy cursor shows while Option is held.
+TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* drawing = new CPicShape(false);
+    frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, false);
+    int duplicates = 0;
+    f.view->duplicate = [&] {
+        ++duplicates;
+        return true;
+    };
+    GESTURE* arrow = f.Manager()->Gesture();
+    const SPOINT start{500, 500}, mid{700, 500}, end{1500, 1000};
+    arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
+    ASSERT_NE(dynamic_cast<DragObjectsGesture*>(arrow->GetGesture()), nullptr);
+    arrow->DragUpdate(f.view.get(), mid, start, start, 0, 0, 0);
+    arrow->DragUpdate(f.view.get(), end, mid, start, 0, 0, 0);
+    EXPECT_EQ(duplicates, 0);   // trial steps move without Option
+    EXPECT_TRUE(arrow->DragSetCursor(f.view.get(), end, 1, 0, 0));
+    EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectAdd);
+    arrow->DragSetCursor(f.view.get(), end, 0, 0, 0);
+    EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectMove);
+    arrow->DragFinished(f.view.get(), end, start, 1, 0, 0);
+    EXPECT_EQ(duplicates, 1);
+    TransactionDescriptor last;
+    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    EXPECT_EQ(last.GetEditType(), 29);
+    SPOINT moved{0, 0};
+    last.GetArguments(1, &moved);
+    EXPECT_EQ(moved.x, 1000);
+    EXPECT_EQ(moved.y, 500);
+    EXPECT_EQ(arrow->GetGesture(), nullptr);
+    EXPECT_FALSE(arrow->dragInProgress);
 }
 
 } // namespace
