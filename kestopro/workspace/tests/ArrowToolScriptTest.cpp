@@ -336,6 +336,20 @@ TEST_F(ArrowScript, GuidesAreDraggedAndPlacedByTheirDialog)
     EXPECT_EQ(guide->Location(), 7000);
 }
 
+// With grid snapping the corner the press lay near follows the pointer
+// onto the grid.
+TEST_F(ArrowScript, AMovedSelectionSnapsItsGripToTheGrid)
+{
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Doc()->SetGridSpacing(400 << 16, 400 << 16);   // 16.16 twips
+    s.Doc()->SnapToGrid(true);
+    // The press is 2 pixels inside the top-left corner, which becomes the
+    // grip; 53 right and 31 down puts it near (1040, 600).
+    s.Run("click 2,2; down 2,2; move 10,10; move 55,33; up 55,33");
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 1200);
+    EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 800);
+}
+
 // A drawing built outside any step (as a reader builds it) stays whole
 // when a marquee that passed it is undone.
 TEST_F(ArrowScript, UndoingAMarqueeKeepsTheDrawingItMissed)
