@@ -9,6 +9,7 @@
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolDoubleClickHandler.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
 #include "Geometry/DrawingAssistant.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeHitTest.h"
@@ -113,6 +114,20 @@ void GESTURE::Activate(signed char activate, signed char a, signed char b, int t
     CSketchView* view = GetActiveSketchView();
     if (!view)
         return;
+    // The subselection tool's selected path points do not show under the
+    // arrow: the path lists of the destination and of its frame's drawing
+    // objects lose their point selection.
+    auto hidePoints = [](SHAPE* shape) {
+        if (shape && shape->bezierList) {
+            shape->bezierList->SelectAllCurveSegments(0);
+            shape->bezierList->SelectAllCurveBCPS(0);
+        }
+    };
+    hidePoints(view->DestShape(false, false));
+    if (CPicObj* dest = view->DestParent(false, false))
+        for (CPicObj* o = dest->GetFirstChild(); o; o = o->GetNext())
+            if (o->IsPicShape() && o->GetObjectBits() != 0)
+                hidePoints(&o->GetCPicShapePtr()->shape);
     if (activate) {
         view->ResetEditFillFromSelection(nullptr);
         if (view->GetMode() == 11)

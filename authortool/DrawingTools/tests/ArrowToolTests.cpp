@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "DrawingTools/Assistant.h"
+#include "Geometry/BezierCurveList.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/PointConstrainer.h"
 #include "DrawingTools/SelectionGestures.h"
@@ -230,6 +231,34 @@ TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
     EXPECT_EQ(moved.y, 500);
     EXPECT_EQ(arrow->GetGesture(), nullptr);
     EXPECT_FALSE(arrow->dragInProgress);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// Choosing the arrow hides the subselection tool's point selection: the
+// destination drawing's path list keeps its curves, none selected.
+TEST(ArrowActivation, ThePathPointsOfTheDestinationAreDeselected)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    f.layer->SetCurrent();
+    auto* list = new CBezierCurveList;
+    list->shape = &frame->shape;
+    frame->shape.bezierList = list;
+    for (SPOINT p : {SPOINT{0, 0}, SPOINT{10, 20}, SPOINT{30, 20}, SPOINT{40, 0}})
+        list->AddPoint(p, p.y != 0 ? 1 : 0, nullptr);
+    list->SelectAllCurveSegments(1);
+    list->SelectAllCurveBCPS(1);
+    ASSERT_TRUE(list->AreAnyCurvesSelected());
+    f.Manager()->ActivateTool(33502);   // the subselection tool
+    f.Manager()->ActivateTool(33508);   // the arrow
+    EXPECT_EQ(list->GetNumCurves(), 1);
+    EXPECT_FALSE(list->AreAnyCurvesSelected());
+    EXPECT_FALSE(list->GetCurveSegment(0)->IsCurveBCPSelected(0));
 }
 
 } // namespace
