@@ -18,6 +18,7 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "Preferences/KSPreferences.h"
 
 namespace {
@@ -259,6 +260,57 @@ TEST(ArrowActivation, ThePathPointsOfTheDestinationAreDeselected)
     EXPECT_EQ(list->GetNumCurves(), 1);
     EXPECT_FALSE(list->AreAnyCurvesSelected());
     EXPECT_FALSE(list->GetCurveSegment(0)->IsCurveBCPSelected(0));
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// On the live stage the player shows the drag; the document changes once,
+// at the release, and not at all when the drag is cancelled.
+TEST(ArrowMove, OnTheLiveStageTheDocumentChangesOnlyAtTheRelease)
+{
+    ToolFixture f;
+    CStagePlayer player;
+    f.view->SetStagePlayer(&player);
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* drawing = new CPicShape(false);
+    frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, false);
+    f.doc.doc.FreeTransactions(0);
+    GESTURE* arrow = f.Manager()->Gesture();
+    auto steps = [&] {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        return undo.size() + redo.size();
+    };
+    auto bounds = [&] {
+        CPicBounds b;
+        drawing->GetBounds(&b);
+        return b.m_rect;
+    };
+    const SPOINT start{500, 500}, end{1500, 1000};
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
+        EXPECT_TRUE(player.IsInDrag());
+        arrow->DragUpdate(f.view.get(), end, start, start, 0, 0, 0);
+        EXPECT_EQ(steps(), 0u);
+        EXPECT_EQ(bounds().xmin, 0);
+        if (cancel)
+            arrow->DragAborted(f.view.get(), end, start, 0, 0, 0);
+        else
+            arrow->DragFinished(f.view.get(), end, start, 0, 0, 0);
+        EXPECT_FALSE(player.IsInDrag());
+        EXPECT_EQ(steps(), cancel ? 0u : 1u);
+        EXPECT_EQ(bounds().xmin, cancel ? 0 : 1000);
+    }
+    f.view->SetStagePlayer(nullptr);
 }
 
 } // namespace
