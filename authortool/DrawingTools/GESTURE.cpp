@@ -522,6 +522,9 @@ bool GESTURE::GetToolPropertyEnabled(unsigned int property)
 {
     if (property != kPropSmooth && property != kPropStraighten)
         return KestoTOOL::GetToolPropertyEnabled(property);
+    // A button whose shape code is not installed does nothing: it is off.
+    if (!(property == kPropSmooth ? smoothSelection : straightenSelection))
+        return false;
     CSketchView* view = GetActiveSketchView();
     if (!view || !view->HasSelection(CSketchView::kSelShapeOrDrawing, false))
         return false;

@@ -161,11 +161,15 @@ TEST(ArrowButtons, SmoothAndStraightenNeedAShapeSelectionThatIsNoSinglePrimitive
     ToolFixture f;
     GESTURE* arrow = f.Manager()->Gesture();
     CPicFrame* frame = f.layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+    arrow->Tap(f.view.get(), SPOINT{500, 500}, 0, 0, 0);
+    // Without the shape code the buttons are off.
+    EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    arrow->Tap(f.view.get(), SPOINT{8000, 6000}, 0, 0, 0);
     int smoothed = 0, straightened = 0;
     GESTURE::smoothSelection = [&](CSketchView*) { ++smoothed; };
     GESTURE::straightenSelection = [&](CSketchView*) { ++straightened; };
     EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
-    AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
     arrow->Tap(f.view.get(), SPOINT{500, 500}, 0, 0, 0);
     EXPECT_TRUE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
     EXPECT_TRUE(arrow->GetToolPropertyEnabled(GESTURE::kPropStraighten));
