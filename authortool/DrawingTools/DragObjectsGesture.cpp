@@ -1,9 +1,10 @@
+#include "DrawingTools/SelectionGestures.h"
+
 #include <algorithm>
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/GESTURE.h"
-#include "DrawingTools/SelectionGestures.h"
 #include "Geometry/DrawingAssistant.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"

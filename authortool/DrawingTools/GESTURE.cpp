@@ -561,7 +561,7 @@ void GESTURE::DragStarted(CSketchView* view, SPOINT start, SPOINT, signed char o
                           signed char command)
 {
     gesture.reset();
-    gesture.reset(DragCreateNewGesture(view, false, start, option, shift, OwnCommand(command)));
+    gesture = DragCreateNewGesture(view, false, start, option, shift, OwnCommand(command));
 }
 
 void GESTURE::DragUpdate(CSketchView* view, SPOINT current, SPOINT previous, SPOINT start, signed char option,
@@ -610,8 +610,8 @@ void GESTURE::Draw(CDraw* draw)
         gesture->Draw(draw);
 }
 
-DragGesture* GESTURE::DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOINT point, signed char option,
-                                           signed char shift, signed char command)
+std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOINT point,
+                                                           signed char option, signed char shift, signed char command)
 {
     if (!view || !view->GetPage())
         return nullptr;
@@ -649,7 +649,7 @@ DragGesture* GESTURE::DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOI
         bool overlap = false;
         const int handle = object->GetCPicShapePtr()->HitHandle(&hit, &point, view->HitHandleErr(), &overlap);
         if (handle >= 0)
-            return new ResizePrimitiveDragGesture(this, view, object->GetCPicShapePtr(), handle, overlap);
+            return std::make_unique<ResizePrimitiveDragGesture>(this, view, object->GetCPicShapePtr(), handle, overlap);
     }
     if (!move && target.vertex && !IsPrimitive(object)) {
         if (ShapeVertexSelected(target.vertex) || (object && object->IsSelected()))
@@ -665,7 +665,7 @@ DragGesture* GESTURE::DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOI
     }
     if (!move && object) {
         if (object->IsLocked())
-            return new SelectionRectDragGesture(this, view);
+            return std::make_unique<SelectionRectDragGesture>(this, view);
         if (!object->IsSelected()) {
             SPOINT root = point;
             TransformPointSymbolToRoot(view, &root);
@@ -707,7 +707,7 @@ DragGesture* GESTURE::DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOI
     if (!move) {
         SPOINT p = point;
         if (!view->HitHandles(&p, true))
-            return new SelectionRectDragGesture(this, view);
+            return std::make_unique<SelectionRectDragGesture>(this, view);
     }
-    return new DragObjectsGesture(this, view, point, option != 0 || command != 0);
+    return std::make_unique<DragObjectsGesture>(this, view, point, option != 0 || command != 0);
 }

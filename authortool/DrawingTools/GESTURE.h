@@ -80,8 +80,8 @@ public:
     int DoLButtonDblClk(CSketchView* view, SPOINT point, bool option, bool command, bool shift, bool shiftSelect);
     // The drag dispatch: the gesture for a press at `point` (the caller
     // owns it), or null. With `onlyTap` it only taps.
-    DragGesture* DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOINT point, signed char option,
-                                      signed char shift, signed char command);
+    std::unique_ptr<DragGesture> DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOINT point,
+                                                      signed char option, signed char shift, signed char command);
     // The duplicate-on-drag key back to its default.
     void UseDefaultDupeKey();
 
@@ -102,7 +102,7 @@ public:
 
     // The guide drag comes from the stage's ruler code, which installs its
     // maker here.
-    using GuideGestureMaker = std::function<DragGesture*(TOOL*, CSketchView*, CGuideLine*)>;
+    using GuideGestureMaker = std::function<std::unique_ptr<DragGesture>(TOOL*, CSketchView*, CGuideLine*)>;
     static inline GuideGestureMaker guideGestureMaker;
     // The guide position dialog: true with the new position (twips) when
     // confirmed. The application installs it.

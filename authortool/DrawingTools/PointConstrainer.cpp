@@ -15,16 +15,15 @@ void BPointConstrainer::DeleteConstrainers()
     if (!next)
         return;
     next->DeleteConstrainers();
-    delete next;
-    next = nullptr;
+    next.reset();
 }
 
-void BPointConstrainer::Append(BPointConstrainer* link)
+void BPointConstrainer::Append(std::unique_ptr<BPointConstrainer> link)
 {
     BPointConstrainer* last = this;
     while (last->next)
-        last = last->next;
-    last->next = link;
+        last = last->next.get();
+    last->next = std::move(link);
 }
 
 SPOINT BDirectionalConstrainer::ConstrainPointSelf(const SPOINT& point, bool constrain)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "playerengine/Geometry.h"
 
@@ -14,7 +15,7 @@ public:
     explicit BPointConstrainer(const SPOINT&) {}
     BPointConstrainer(const BPointConstrainer&) = delete;
     BPointConstrainer& operator=(const BPointConstrainer&) = delete;
-    virtual ~BPointConstrainer() { DeleteConstrainers(); }
+    virtual ~BPointConstrainer() = default;
 
     virtual SPOINT ConstrainPointSelf(const SPOINT& point, bool constrain) = 0;
     // The start of a drag: the point as it is.
@@ -24,12 +25,12 @@ public:
     SPOINT ConstrainPoint(const SPOINT& point, bool constrain);
     // Deletes the rest of the chain, depth first.
     void DeleteConstrainers();
-    // Appends an owned link at the end of the chain.
-    void Append(BPointConstrainer* link);
-    BPointConstrainer* Next() const { return next; }
+    // Appends a link at the end of the chain.
+    void Append(std::unique_ptr<BPointConstrainer> link);
+    BPointConstrainer* Next() const { return next.get(); }
 
 protected:
-    BPointConstrainer* next = nullptr;
+    std::unique_ptr<BPointConstrainer> next;
 };
 
 class BDirectionalConstrainer : public BPointConstrainer

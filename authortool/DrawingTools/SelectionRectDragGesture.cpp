@@ -1,10 +1,11 @@
+#include "DrawingTools/SelectionGestures.h"
+
 #include <algorithm>
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/GESTURE.h"
-#include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"

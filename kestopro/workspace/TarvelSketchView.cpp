@@ -92,8 +92,9 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
     m_pasteboardMode = kWithPasteboard;
     BufferNeedsResize();
     // The arrow drags ruler guides with the stage's guide drag.
-    GESTURE::guideGestureMaker = [](TOOL* tool, CSketchView* view, CGuideLine* guide) -> DragGesture* {
-        return new DragGuideGesture(tool, view, guide);
+    GESTURE::guideGestureMaker = [](TOOL* tool, CSketchView* view,
+                                    CGuideLine* guide) -> std::unique_ptr<DragGesture> {
+        return std::make_unique<DragGuideGesture>(tool, view, guide);
     };
     m_zoom = MATRIX{3277, 0, 0, 3277, 0, 0};
     orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::ListenTo(

@@ -90,8 +90,8 @@ TEST(ArrowConstrainer, AChainPassesThePointThroughItsRestFirstAndDeletesIt)
     };
     {
         Offset head(1);
-        head.Append(new Offset(2));
-        head.Append(new Offset(3));
+        head.Append(std::make_unique<Offset>(2));
+        head.Append(std::make_unique<Offset>(3));
         // 3 first, then 2, then 1.
         EXPECT_EQ(head.ConstrainPoint(SPOINT{0, 0}, true).x, 321);
         head.DeleteConstrainers();
