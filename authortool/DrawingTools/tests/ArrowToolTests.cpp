@@ -318,3 +318,38 @@ TEST(ArrowMove, OnTheLiveStageTheDocumentChangesOnlyAtTheRelease)
 }
 
 } // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// In free transform mode a double click on a moved transformation point
+// puts it back as one step.
+TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* drawing = new CPicShape(false);
+    frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{0, 4000, 0, 2000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, false);
+    const SPOINT moved{3000, 1500};
+    drawing->SetCenter(&moved);
+    f.doc.doc.FreeTransactions(0);
+    f.view->SetMode(7);
+    f.view->UpdateHandles();
+    GESTURE* arrow = f.Manager()->Gesture();
+    SPOINT probe = moved;
+    ASSERT_TRUE(f.view->HitHandles(&probe, true));
+    ASSERT_EQ(f.view->GetHandleHit(), 8);
+    EXPECT_EQ(arrow->DoLButtonDblClk(f.view.get(), moved, false, false, false, true), 1);
+    EXPECT_FALSE(drawing->HasCenter());
+    TransactionDescriptor last;
+    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    EXPECT_EQ(last.GetEditType(), 190);
+    f.doc.doc.Undo();
+    EXPECT_TRUE(drawing->HasCenter());
+}
+
+} // namespace
