@@ -115,6 +115,8 @@ TEST_F(ArrowScript, ADragMovesTheObjectAsOneStepThatUndoesRedoesAndIsSaved)
     EXPECT_EQ(LastArrowPointArgument(s.Doc()).y, 1000);
     EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
     EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 1000);
+    EXPECT_EQ(s.FillAt(SPOINT{500, 500}), 0u);
+    EXPECT_EQ(s.FillAt(SPOINT{2500, 1500}), kArrowRed);
     std::vector<TransactionDescriptor> undo, redo;
     int32_t out = 0;
     s.Doc()->GetUndoDescriptors(undo, redo, out);

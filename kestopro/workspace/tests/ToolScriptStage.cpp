@@ -11,6 +11,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/ObjectStoreInit.h"
@@ -318,6 +319,18 @@ std::string ToolScriptStage::Shapes() const
         if (o->IsPicShape())
             describe(ClassOf(o).c_str(), o->GetCPicShapePtr());
     return out.str();
+}
+
+uint32_t ToolScriptStage::FillAt(SPOINT twips) const
+{
+    CSketchViewTarget target;
+    target.point = twips;
+    m_view->FindTarget(&target);
+    if (!target.contour || !target.shape || !(target.contour->fill & styleIndexMask))
+        return 0;
+    SHAPE_FILL fill{};
+    ShapeGetFill(target.shape, target.contour->fill & styleIndexMask, &fill);
+    return fill.color.all;
 }
 
 ToolScriptStage::Reopened ToolScriptStage::SaveAndReopen(bool package)

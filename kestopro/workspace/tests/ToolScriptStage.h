@@ -69,6 +69,8 @@ public:
     // The edges, styles and selection of the keyframe's own drawing and
     // of its shape objects, with their bounds.
     std::string Shapes() const;
+    // The colour (0xAARRGGBB) of the fill under a document point, 0 for none.
+    uint32_t FillAt(SPOINT twips) const;
 
     // Saves the document as a package (".ksa") or folder (".xks"), reads it
     // back into a new document and answers the canonical dumps of both.
