@@ -5,9 +5,11 @@
 // routing can be followed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "DrawingTools/GESTURE.h"
 #include "DrawingTools/Tool.h"
 
 // Records the calls of the operations a built-in tool overrides.
@@ -64,21 +66,6 @@ public:
     }
 };
 
-// Selection arrow. Until the arrow's own behaviour lands, a tap selects
-// what lies under it (an object, or the fill or stroke of a frame's
-// drawing) in place of the selection, and a tap on nothing deselects.
-class GESTURE : public RecordingToolShell<KestoTOOL>
-{
-public:
-    void Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command) override;
-    // Enters the group or symbol under the point, or leaves the current one
-    // on nothing (ToolDoubleClickHandler).
-    void DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift,
-                   signed char command) override;
-    // The duplicate-on-drag key goes back to its default.
-    void UseDefaultDupeKey() { Record("default dupe key"); }
-};
-
 // Pencil and the shape tools: line, rectangle, oval, both primitives and the
 // ink bottle. Its mode (property 33331): 0 to 2 the pencil modes, 3 ink
 // bottle, 17 rectangle, 18 oval, 19 line, 20 oval primitive, 21 rectangle
@@ -93,6 +80,18 @@ public:
     // Sets the mode and the last-used marks of the rectangle and oval.
     void SetMode(int mode);
     int GetMode() const { return mode; }
+
+    // The rectangle and oval settings a new shape takes: one set for the
+    // plain shapes, one for the primitives. A primitive's handle drag writes
+    // its new values back.
+    struct ShapeToolSettings {
+        double ovalStartAngle = 0;
+        double ovalEndAngle = 0;
+        double ovalInnerRadius = 0;
+        int32_t rectRadii[4]{};   // top left, bottom left, top right, bottom right
+    };
+    ShapeToolSettings plainSettings;
+    ShapeToolSettings primitiveSettings;
 
     int mode = 0;
     int pencilMode = 1;

@@ -1,5 +1,8 @@
 #include "DrawingTools/ToolDoubleClickHandler.h"
 
+#include "Geometry/Shape.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
@@ -16,13 +19,22 @@ int ToolDoubleClickHandler::DoLButtonDblClk()
 {
     if (!m_view)
         return 0;
+    if (HandleCenterPoint())
+        return 1;
     m_view->FindTarget(&m_target);
-    if (m_target.guide || m_target.onMotionPath)
+    if (m_target.onMotionPath)
         return 0;
+    if (m_target.guide)
+        return HandleGuide() ? 1 : 0;
     if (m_target.obj)
         return HandleObject() ? 1 : 0;
-    if (m_target.shapeObj)
+    if (m_target.shapeObj) {
+        if (m_target.edge && (m_target.edge->line & 0x7fff) != 0)
+            return HandleEdge() ? 1 : 0;
+        if (m_target.contour)
+            return HandleContour() ? 1 : 0;
         return 0;
+    }
     return HandleExit() ? 1 : 0;
 }
 
@@ -50,4 +62,28 @@ bool ToolDoubleClickHandler::HandleExit()
     if (m_view->InSymbolInPlace())
         return m_view->ExitSymbolInPlace();
     return false;
+}
+
+bool ToolDoubleClickHandler::HandleCenterPoint()
+{
+    const int mode = m_view->GetMode();
+    if (mode != 1 && mode != 2 && mode != 7)
+        return false;
+    SPOINT p = m_point;
+    if (!m_view->HitHandles(&p, true) || m_view->GetHandleHit() != 8)
+        return false;
+    CDocumentPage* page = m_view->GetPage();
+    if (!page)
+        return false;
+    constexpr int kEditSetTransformationPoint = 190;
+    CPicObj* single = m_view->GetTheSingleSelectedObject(false);
+    RunAsUndoStep(page, TransactionDescriptor(kEditSetTransformationPoint), [&] {
+        if (single && !single->IsPicFrame())
+            single->ResetCenter();
+        else
+            m_view->SetProxyCenter(nullptr);
+    });
+    m_view->UpdateHandles();
+    m_view->InvalidateDocRect(nullptr, false, false);
+    return true;
 }

@@ -1,9 +1,9 @@
-// A double click of the selection tools, as far as the stage view carries
-// it today: what lies under the click is found; a symbol instance is
-// entered in place, a group or drawing object is edited where it stands,
-// and a click on nothing leaves the current group or in-place symbol. The
-// steps for transformation points, strokes, fills and texts come with the
-// object structure commands.
+// A double click of the selection tools: a transformation point is reset;
+// else what lies under the click is found: a symbol instance is entered in
+// place, a group or drawing object is edited where it stands, strokes,
+// fills and guides go to the tool's own steps, and a click on nothing
+// leaves the current group or in-place symbol. Texts come with the text
+// tool.
 #pragma once
 
 #include "AppFramework/SketchView.h"
@@ -22,8 +22,17 @@ public:
     virtual int DoLButtonDblClk();
 
 protected:
+    // In the transform modes (1, 2, 7): a double click on the transformation
+    // point of the one selected object, or of the selection, puts it back
+    // where it starts, as one step.
+    virtual bool HandleCenterPoint();
     virtual bool HandleObject();
     virtual bool HandleExit();
+    // A stroked edge, a fill, a ruler guide under the click; true when the
+    // step handled it (nothing here).
+    virtual bool HandleEdge() { return false; }
+    virtual bool HandleContour() { return false; }
+    virtual bool HandleGuide() { return false; }
 
     CSketchViewTarget m_target;
     CSketchView* m_view;

@@ -27,6 +27,11 @@ int ShapeUndoInit(SHAPE_UNDO* undo, SHAPE* shape)
         undo->bezierCopy = nullptr;
         return 0;
     }
+    // A record starts a stamp of its own: edges made since the last
+    // update (a shape built by a reader or a paste without one) carry the
+    // current stamp and would otherwise count as made by this edit, and an
+    // undo would delete them.
+    ++shape->editStamp;
     undo->editStamp = shape->editStamp;
     shape->undo = undo;
     undo->bezierCopy = nullptr;

@@ -11,6 +11,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicPage.h"
 #include "Renderer/Draw.h"
+#include "Stage/DragGuideGesture.h"
 #include "Stage/RulerAddGuideCapture.h"
 #include "Timeline/TrackControl.h"
 #include "kestopro/workspace/SketchViewHost.h"
@@ -90,6 +91,11 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
     // and starts at 100 %.
     m_pasteboardMode = kWithPasteboard;
     BufferNeedsResize();
+    // The arrow drags ruler guides with the stage's guide drag.
+    GESTURE::guideGestureMaker = [](TOOL* tool, CSketchView* view,
+                                    CGuideLine* guide) -> std::unique_ptr<DragGesture> {
+        return std::make_unique<DragGuideGesture>(tool, view, guide);
+    };
     m_zoom = MATRIX{3277, 0, 0, 3277, 0, 0};
     orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::ListenTo(
         ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());

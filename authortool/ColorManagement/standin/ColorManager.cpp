@@ -83,3 +83,11 @@ ColorManager& theColorManager()
     static ColorManager manager;
     return manager;
 }
+
+void ColorManager::SetStrokeWidth(int16_t width)
+{
+    if (width == m_strokeWidth)
+        return;
+    m_strokeWidth = width;
+    m_strokeBroadcaster.BroadcastMessage(StrokeColorChangedMessage{m_stroke.none});
+}

@@ -5,6 +5,8 @@
 // swatch popup, and the two messages sent when the fill or stroke changes.
 #pragma once
 
+#include <cstdint>
+
 #include "ColorManagement/TarvelColorDef.h"
 #include "nubraui/drawbot/ColorRGBA.h"
 #include "orrin/Messaging.h"
@@ -40,6 +42,11 @@ public:
     void BlackWhiteStrokeFill();
     void SwapStrokeAndFill();
 
+    // The stroke's width in twips (one pixel at first); a change is sent
+    // as a stroke change.
+    int16_t GetStrokeWidth() const { return m_strokeWidth; }
+    void SetStrokeWidth(int16_t width);
+
     bool IsLiveColorChange() const { return m_live; }
     void SetLiveColorChange(bool live) { m_live = live; }
 
@@ -61,6 +68,7 @@ private:
     Paint m_stroke;
     Target m_target = Target::Fill;
     bool m_live = false;
+    int16_t m_strokeWidth = 20;
     orrin::messaging::Broadcaster<const FillChangedMessage&> m_fillBroadcaster;
     orrin::messaging::Broadcaster<const StrokeColorChangedMessage&> m_strokeBroadcaster;
 };

@@ -24,10 +24,12 @@ TEST(GestureTap, SelectsWhatLiesUnderItAndDeselectsOnNothing)
     GESTURE* arrow = f.Manager()->Gesture();
     f.view->SetMode(7);
 
-    // The raw square's fill.
+    // The raw square's fill; a plain fill brings the view back to mode 0.
     arrow->Tap(f.view.get(), SPOINT{500, 500}, 0, 0, 0);
     EXPECT_TRUE(ShapeHasSelection(&frame->shape));
     EXPECT_FALSE(drawing->IsSelected());
+    EXPECT_EQ(f.view->GetMode(), 0);
+    f.view->SetMode(7);
     EXPECT_FALSE(RectIsEmpty(&f.view->GetHandleRect()));
     // The drawing object replaces it.
     arrow->Tap(f.view.get(), SPOINT{2500, 500}, 0, 0, 0);

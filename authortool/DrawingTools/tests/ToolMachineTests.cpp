@@ -191,9 +191,11 @@ TEST(ToolMachine, OptionReleaseFinishesThePolygonSelection)
     EXPECT_EQ(f.Manager()->GetActiveTool(), f.Manager()->Lasso());
     // The arrow's duplicate key is reset when Command's arrow ends.
     f.Down(kKeyCommand);
-    f.Manager()->Gesture()->calls.clear();
+    f.Manager()->Gesture()->dupeKey = 0;
+    f.Manager()->Gesture()->dupeModifiers = 4;
     f.Up(kKeyCommand);
-    EXPECT_EQ(f.Manager()->Gesture()->calls, (std::vector<std::string>{"default dupe key"}));
+    EXPECT_EQ(f.Manager()->Gesture()->dupeKey, 58);
+    EXPECT_EQ(f.Manager()->Gesture()->dupeModifiers, 0);
 }
 
 TEST(ToolMachine, SetToolInATemporaryStateChangesOnlyTheReturn)

@@ -241,9 +241,10 @@ TEST(ToolManager, TheCurrentToolChoosesTheCursorInsideTheActiveArea)
     ToolFixture f;
     CKestoToolManager* m = f.Manager();
     GetAppResourceManager().SetStandardCursor(0);
-    // The arrow sets no cursor of its own; the hand its hand.
+    // The arrow over empty stage its select cursor; the hand its hand.
     f.view->SetPenPosition(f.Doc(100, 100));
-    EXPECT_FALSE(f.view->UpdateCursor(false, true));
+    EXPECT_TRUE(f.view->UpdateCursor(false, true));
+    EXPECT_EQ(GetAppResourceManager().GetShown(), (ResourceManager::Shown{false, GESTURE::kCursorSelect}));
     m->ActivateTool(33509);
     EXPECT_TRUE(f.view->UpdateCursor(false, true));
     EXPECT_EQ(GetAppResourceManager().GetShown(), (ResourceManager::Shown{false, CHandTool::kHandCursor}));

@@ -370,7 +370,7 @@ TEST_F(ShapeTest, ChangeSavesOldExtentsOncePerEdit)
     EXPECT_EQ(undo.blocks->count, 1);
     EXPECT_EQ(undo.blocks->edges[0].curve.anchor2.x, 5120);
     EXPECT_EQ(undo.blocks->edges[0].stamp, 1);
-    EXPECT_EQ(e->undoStamp, 2);
+    EXPECT_EQ(e->undoStamp, 3);   // the record's own stamp
     const SRECT old = {2560 - 20 * 256, 5120 + 20 * 256, 2560 - 20 * 256, 2560 + 20 * 256};
     EXPECT_TRUE(RectEqual(&shape_.dirtyRect, &old));
 
@@ -379,6 +379,24 @@ TEST_F(ShapeTest, ChangeSavesOldExtentsOncePerEdit)
     EXPECT_TRUE(RectEqual(&update, &redraw));
     EXPECT_EQ(shape_.undo, nullptr);
     ShapeUndoFree(&undo);
+}
+
+// Edges made without an update since (a reader's, a paste's) belong to no
+// edit: undoing the next edit keeps them and removes only what it made.
+TEST_F(ShapeTest, UndoKeepsEdgesMadeBeforeTheRecordWithoutAnUpdate)
+{
+    AddEdge(Line(0, 0, 2560, 0));
+    AddEdge(Line(2560, 0, 2560, 2560));
+    SHAPE_UNDO undo = {};
+    ShapeUndoInit(&undo, &shape_);
+    AddEdge(Line(0, 5120, 2560, 5120));
+    ASSERT_EQ(Edges(&shape_).size(), 3u);
+    ASSERT_EQ(ShapeUndoApply(&undo), 0);
+    EXPECT_EQ(Edges(&shape_).size(), 2u);
+    SRECT update;
+    ShapeCalcUpdate(&shape_, &update);
+    ShapeUndoFree(&undo);
+    EXPECT_EQ(CheckConsistent(&shape_), "");
 }
 
 TEST_F(ShapeTest, ThirtyThirdSavedEdgeOpensASecondBlock)

@@ -45,6 +45,7 @@
 #include "SWFExport/SwfMovie.h"
 #include "SWFExport/SwfReader.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Geometry/ShapeSelect.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicObjVector.h"
@@ -1186,4 +1187,96 @@ TEST_F(StageTabTest, WithoutEditBarAndRulersTheStageFillsTheTab)
     EXPECT_EQ(panel->GetScrollView()->geometry(), QRect(16, 16, panel->width() - 16, panel->height() - 16));
     panel->ShowStageEditbar(true);
     EXPECT_EQ(setting(), 1);
+}
+
+// The arrow in the real window on a copy of the example: a press on the
+// rectangle selects it, a drag moves it, a marquee round the oval selects
+// the oval, Edit > Undo takes the marquee and the move back, and what is
+// saved is what opens again.
+TEST_F(StageTabTest, TheArrowSelectsDragsAndMarqueesOnTheExample)
+{
+    const fs::path folder = kestotest::ScratchFolder("arrow-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33508);   // the Tools panel's arrow button
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Gesture()));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    auto drag = [&](QPoint from, QPoint to) {
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        for (int i = 1; i <= 5; ++i)
+            send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        Settle();
+    };
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint centre = Device(view, (r[0] + r[2]) * 10, (r[1] + r[3]) * 10);
+    send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    Settle();
+    EXPECT_TRUE(view->HasSelection(CSketchView::kSelShapeOrFloater, false));
+    const std::string selected = ScenesOf(view->GetDocument());
+
+    const double scale = view->GetScreenScalefactor();
+    const QPoint by(static_cast<int>(50 * scale), static_cast<int>(25 * scale));
+    drag(centre, centre + by);
+    // Red (drawn selected: red between the highlight's lines) at the new
+    // place, the stage's white at the old place.
+    const QImage moved = Grab(panel, "arrow_moved");
+    const QPoint oldTopLeft = Device(view, r[0] * 20 + 40, r[1] * 20 + 40);
+    const QPoint newTopLeft = Device(view, r[0] * 20 + 40, r[1] * 20 + 40) + by;
+    const QPoint newBottomRight = Device(view, r[2] * 20 - 40, r[3] * 20 - 40) + by;
+    auto redShare = [](const QImage& image, QPoint from, QPoint to) {
+        int red = 0, all = 0;
+        for (int y = from.y(); y < to.y(); ++y)
+            for (int x = from.x(); x < to.x(); ++x, ++all)
+                red += image.pixel(x, y) == kestopro::kWelcomeRectColor;
+        return all ? double(red) / all : 0.0;
+    };
+    EXPECT_GT(redShare(moved, newTopLeft, newBottomRight), 0.25);
+    EXPECT_EQ(moved.pixel(oldTopLeft), 0xFFFFFFFFu);
+
+    const int* o = kestopro::kWelcomeOval;
+    drag(Device(view, (o[0] - 10) * 20, (o[1] - 10) * 20), Device(view, (o[2] + 10) * 20, (o[3] + 10) * 20));
+    CPicFrame* ovalFrame = nullptr;
+    for (CPicObj* row = view->PageObj()->GetFirstChild(); row; row = row->GetNext())
+        if (CPicLayer* layer = row->GetCPicLayerPtr())
+            if (CPicFrame* frame = layer->FindFrame(0); frame && ShapeHasSelection(&frame->shape))
+                ovalFrame = frame;
+    ASSERT_TRUE(ovalFrame);
+    const SRECT ovalBounds = CSketchView::SelectedShapeBounds(&ovalFrame->shape);
+    EXPECT_NEAR(ovalBounds.xmin, o[0] * 20, 40);
+    EXPECT_NEAR(ovalBounds.ymax, o[3] * 20, 40);
+
+    const std::string afterMove = [&] {
+        EXPECT_TRUE(Run(u"Edit.Undo"));   // the marquee
+        Settle();
+        return ScenesOf(view->GetDocument());
+    }();
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    EXPECT_TRUE(Run(u"Edit.Undo"));   // the move
+    Settle();
+    const QImage back = Grab(panel, "arrow_undone");
+    EXPECT_GT(redShare(back, oldTopLeft, newBottomRight - by), 0.25);
+    EXPECT_EQ(back.pixel(newBottomRight), 0xFFFFFFFFu);
+    // Everything, the line on its own layer too, is as it was before the
+    // move.
+    EXPECT_EQ(ScenesOf(view->GetDocument()), selected);
+
+    // The saved document holds the moved rectangle.
+    kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
+    reopened.Read(file);
+    EXPECT_EQ(ScenesOf(reopened.GetSketchDoc()), afterMove);
 }

@@ -1,0 +1,313 @@
+#include "DrawingTools/SelectionGestures.h"
+
+#include <algorithm>
+
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/GESTURE.h"
+#include "Geometry/DrawingAssistant.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "Renderer/Draw.h"
+
+namespace {
+
+constexpr int kEditMove = 175;
+constexpr int kEditDuplicate = 29;
+constexpr int kEditTrialMove = 184;
+constexpr int kMoveKindEdit = 256;
+
+SPOINT Add(SPOINT a, SPOINT b) { return SPOINT{a.x + b.x, a.y + b.y}; }
+SPOINT Sub(SPOINT a, SPOINT b) { return SPOINT{a.x - b.x, a.y - b.y}; }
+
+int32_t RoundToPixel(int32_t v)
+{
+    SPOINT p{v, 0}, out{0, 0};
+    SnapToPixel(false, 20, &p, &out);
+    return out.x;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// ObjectDragger
+
+ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint(point), current(point), grip(point),
+                                                              lastPoint(point)
+{
+    MatrixIdentity(&moveMatrix);
+    MatrixIdentity(&inPlaceMatrix);
+    MatrixIdentity(&inPlaceInverse);
+    selectionBounds = SRECT{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+    if (!view)
+        return;
+    inPlaceMatrix = view->GetInPlaceMatrix();
+    MatrixInvert(&inPlaceMatrix, &inPlaceInverse);
+    view->SelectionBounds(&selectionBounds, false);
+    snapDistance = view->GetPixelSize() * gAssistant.drag;
+    // The grip: a corner, side middle or centre of the selection near the
+    // press point follows the pointer instead of the press point.
+    if (snapDistance > 0) {
+        SNAP_CONTEXT c{};
+        SnapInit(&c, &grip, snapDistance * 4);
+        c.onlySelected = true;
+        c.skipRectCentre = DoPixelSnapping(view);
+        if (!RectIsEmpty(&selectionBounds))
+            SnapTestRect(&c, kSnapRankVertex, &selectionBounds);
+        if (c.bestRank <= kSnapRankEdge) {
+            grip = c.bestPoint;
+            gripOffset = Sub(grip, startPoint);
+            gripSnapped = true;
+        } else if (c.bestRank < kSnapRankNone) {
+            gripSnapped = true;
+        }
+    }
+    objectSnap.referencePoint = grip;
+    objectSnap.maxDistance = 10 * view->GetPixelSize();
+    SnapToObjects(view, &objectSnap, 0);
+    if (objectSnap.found && !gripSnapped)
+        gripSnapped = true;
+    selectedObjects = view->GetSelectedStageObjects();
+}
+
+SPOINT ObjectDragger::ClampDelta(const SRECT& bounds, SPOINT d)
+{
+    const int64_t limit = kCoordinateLimit;
+    auto clampAxis = [limit](int64_t lo, int64_t hi, int64_t v) {
+        // The moved side stays within the limit on either end.
+        if (hi + v > limit)
+            v = limit - hi;
+        if (lo + v < -limit)
+            v = -limit - lo;
+        return static_cast<int32_t>(std::clamp<int64_t>(v, -2 * limit, 2 * limit));
+    };
+    if (RectIsEmpty(&bounds))
+        return SPOINT{static_cast<int32_t>(std::clamp<int64_t>(d.x, -limit, limit)),
+                      static_cast<int32_t>(std::clamp<int64_t>(d.y, -limit, limit))};
+    return SPOINT{clampAxis(bounds.xmin, bounds.xmax, d.x), clampAxis(bounds.ymin, bounds.ymax, d.y)};
+}
+
+void ObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
+{
+    if (!view)
+        return;
+    // Moves of a twip or less are jitter.
+    if (updated && std::llabs(int64_t{point.x} - lastPoint.x) <= 1 && std::llabs(int64_t{point.y} - lastPoint.y) <= 1)
+        return;
+    updated = true;
+    lastPoint = point;
+
+    SPOINT p = point;
+    if (shift) {
+        SPOINT constrained{0, 0};
+        ConstrainPoint45(&startPoint, &point, &constrained);
+        p = constrained;
+    }
+    current = Add(p, gripOffset);
+
+    if (SnapOn()) {
+        SnapInit(&snapContext, &current, snapDistance);
+        if (snapDistance > 0) {
+            snapContext.skipSelected = !option;
+            SnapTestView(&snapContext, view);
+            if (SnapOnObjects())
+                SnapTestAxis(&snapContext, kSnapRankAlign, &grip);
+        }
+        if (snapContext.bestRank < kSnapRankNone)
+            current = snapContext.bestPoint;
+    }
+
+    view->ClearSnapAlignGuide();
+    const bool align = DoSnapAlign(view);
+    if ((align || ShowSnapAlignGuides(view)) && !RectIsEmpty(&selectionBounds)) {
+        SPOINT adjust{0, 0};
+        view->GetSnapAlignDelta(selectionBounds, Sub(current, grip), &adjust);
+        if (align)
+            current = Add(current, adjust);
+    }
+
+    const bool pixels = DoPixelSnapping(view);
+    if (pixels) {
+        SPOINT mapped{0, 0}, snapped{0, 0};
+        MatrixTransformPoint(&inPlaceMatrix, &current, &mapped);
+        SnapToPixel(false, 20, &mapped, &snapped);
+        MatrixTransformPoint(&inPlaceInverse, &snapped, &current);
+    }
+
+    SPOINT d = Sub(current, grip);
+    if (pixels) {
+        if (!gripSnapped) {
+            d = SPOINT{RoundToPixel(d.x), RoundToPixel(d.y)};
+        } else if (objectSnap.found) {
+            const SPOINT exact = d;
+            if (objectSnap.horizontal || objectSnap.vertical || objectSnap.oblique)
+                d = SPOINT{RoundToPixel(d.x), RoundToPixel(d.y)};
+            if (objectSnap.horizontal)
+                d.y = exact.y;
+            if (objectSnap.vertical)
+                d.x = exact.x;
+        }
+    }
+    delta = ClampDelta(selectionBounds, d);
+    MatrixIdentity(&moveMatrix);
+    moveMatrix.tx = delta.x;
+    moveMatrix.ty = delta.y;
+
+    if (!RectIsEmpty(&selectionBounds)) {
+        SRECT moved = selectionBounds;
+        RectOffset(delta.x, delta.y, &moved);
+        view->Track(&moved);
+    }
+
+    if (livePreview) {
+        DragAborted();
+        CDocumentPage* page = view->GetPage();
+        TransactionBlock block(page);
+        block.BeginTransaction(kMoveKindEdit, TransactionDescriptor(kEditTrialMove));
+        try {
+            DragFinished(option);
+            block.EndTransaction();
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+            nothingToUndo = true;
+        }
+    }
+}
+
+void ObjectDragger::DragFinished(bool option)
+{
+    if (!view)
+        return;
+    view->ClearSnapAlignGuide();
+    if (moveMatrix.tx != 0 || moveMatrix.ty != 0) {
+        const bool copy = option && copyAllowed;
+        TransactionDescriptor descriptor(copy ? kEditDuplicate : kEditMove);
+        descriptor.SetArguments(1, delta);
+        CDocumentPage* page = view->GetPage();
+        TransactionBlock block(page);
+        block.BeginTransaction(kMoveKindEdit, descriptor);
+        try {
+            bool copied = true;
+            if (copy) {
+                if (stagePlayer) {
+                    MATRIX identity;
+                    MatrixIdentity(&identity);
+                    view->TransformSelection(&identity, false, false, false, true, false, false);
+                }
+                copied = view->DuplicateSelection();
+            }
+            if (copied) {
+                view->TransformSelection(&moveMatrix, false, false, false, true, false, false);
+                view->MergeSelection(true, false);
+                // Only a step that really moved something can be taken back
+                // by the next update.
+                nothingToUndo = false;
+            }
+            view->ClearSelProxy();
+            block.EndTransaction();
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+        }
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+    if (view->SelProxyCount() > 0) {
+        MATRIX proxy;
+        view->GetSelProxyMat(&proxy);
+        MatrixConcat(&proxy, &moveMatrix, &proxy);
+        view->SetSelProxyMat(&proxy);
+    }
+}
+
+void ObjectDragger::DragAborted()
+{
+    if (!view)
+        return;
+    if (!nothingToUndo) {
+        view->HandleEditUndo();
+        nothingToUndo = true;
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+}
+
+void ObjectDragger::DrawSnapIndicator(CDraw* draw)
+{
+    if (!draw || !SnapOn() || snapDistance <= 0 || !updated)
+        return;
+    const uint16_t style = snapContext.bestRank < kSnapRankNone ? 1538 : 514;
+    SPOINT p = snapContext.bestRank < kSnapRankNone ? snapContext.bestPoint : current;
+    draw->DrawHandle(&p, style, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// StagePlayerObjectDragger
+
+StagePlayerObjectDragger::StagePlayerObjectDragger(CSketchView* v, SPOINT point, bool copy) : ObjectDragger(v, point)
+{
+    livePreview = false;
+    MatrixIdentity(&objectMatrix);
+    stagePlayer = view ? view->GetStagePlayer(false) : nullptr;
+    objects = selectedObjects;
+    if (objects.size() == 1) {
+        singleObject = objects.front();
+        singleObject->GetMatrix(&objectMatrix);
+    }
+    copyShown = !copy;
+    if (stagePlayer) {
+        stagePlayer->SetInDrag(true);
+        inDrag = true;
+    }
+}
+
+void StagePlayerObjectDragger::DragUpdate(SPOINT point, bool option, bool shift)
+{
+    ObjectDragger::DragUpdate(point, option && copyAllowed, shift);
+    copyShown = option && copyAllowed;
+    if (view)
+        view->InvalidateDocRect(nullptr, false, false);
+}
+
+void StagePlayerObjectDragger::DragAborted()
+{
+    if (stagePlayer && inDrag) {
+        stagePlayer->SetInDrag(false);
+        inDrag = false;
+    }
+    ObjectDragger::DragAborted();
+}
+
+void StagePlayerObjectDragger::DrawSnapIndicator(CDraw* draw) { ObjectDragger::DrawSnapIndicator(draw); }
+
+// ---------------------------------------------------------------------------
+// DragObjectsGesture
+
+DragObjectsGesture::DragObjectsGesture(TOOL* tool, CSketchView* view, SPOINT point, bool copy)
+    : DragGesture(view, tool)
+{
+    if (view && view->GetStagePlayer(false))
+        dragger = std::make_unique<StagePlayerObjectDragger>(view, point, copy);
+    else
+        dragger = std::make_unique<ObjectDragger>(view, point);
+}
+
+void DragObjectsGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char option, signed char shift,
+                                    signed char)
+{
+    dragger->DragUpdate(current, option != 0, shift != 0);
+}
+
+void DragObjectsGesture::DragFinished(SPOINT, SPOINT, signed char option, signed char, signed char)
+{
+    dragger->DragAborted();
+    dragger->DragFinished(option != 0);
+}
+
+void DragObjectsGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char) { dragger->DragAborted(); }
+
+void DragObjectsGesture::Draw(CDraw* draw) { dragger->DrawSnapIndicator(draw); }
+
+bool DragObjectsGesture::DragSetCursor(SPOINT, signed char option, signed char, signed char)
+{
+    ks::Cursor::SetCursor(option && dragger->CopyAllowed() ? GESTURE::kCursorSelectAdd : GESTURE::kCursorSelectMove);
+    return true;
+}

@@ -1,0 +1,713 @@
+#include "DrawingTools/GESTURE.h"
+
+#include <algorithm>
+
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchView.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/DragGesture.h"
+#include "DrawingTools/SelectionGestures.h"
+#include "DrawingTools/ToolDoubleClickHandler.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/BezierCurveList.h"
+#include "Geometry/DrawingAssistant.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeHitTest.h"
+#include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+
+using namespace nubraui::ui;
+
+namespace {
+
+constexpr int kEditChangeSelection = 161;
+constexpr int kEditSelectNone = 11;
+constexpr int kEditUndefined = 13;
+constexpr int kKindSelection = 262;
+constexpr int kKindNothing = 3;
+
+// Runs `edit` as a transaction of `kind`; an exception inside it aborts the
+// transaction and is consumed.
+template <class Edit>
+void GuardedTransaction(CDocumentPage* page, int kind, const TransactionDescriptor& descriptor, Edit&& edit)
+{
+    TransactionBlock block(page);
+    block.BeginTransaction(kind, descriptor);
+    try {
+        edit();
+        block.EndTransaction();
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+    }
+}
+
+bool IsPrimitive(const CPicObj* object)
+{
+    return object && (object->GetObjectBits() & (CPicShape::kOvalObject | CPicShape::kRectangleObject)) != 0;
+}
+
+bool EdgeHasStroke(const SHAPE_EDGE* edge) { return edge && (edge->line & styleIndexMask) != 0; }
+
+bool ShiftSelectSetting()
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    return !tools || tools->replaceSelectionOnTap;
+}
+
+bool HitSomething(const CSketchViewTarget& t)
+{
+    return t.obj || EdgeHasStroke(t.edge) || t.contour;
+}
+
+// The hit test of a click: the shape part under the point (a stroke-less
+// edge counts as the fill the test reports there).
+void ClickTarget(CSketchView* view, CSketchViewTarget& target, SPOINT point)
+{
+    target = CSketchViewTarget{};
+    target.point = point;
+    view->FindTarget(&target);
+    if (target.guide || target.onMotionPath) {
+        target.obj = nullptr;
+        target.shapeObj = nullptr;
+        target.shape = nullptr;
+        target.contour = nullptr;
+        target.edge = nullptr;
+    }
+    if (target.edge && !EdgeHasStroke(target.edge))
+        target.edge = nullptr;
+}
+
+void DeselectAllOf(CSketchView* view) { view->SelectAll(false, false, true, nullptr, false); }
+
+void SaveShapeUndo(CSketchViewTarget& t)
+{
+    if (t.shapeObj) {
+        t.shapeObj->SaveUndo();
+        t.shapeObj->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
+} // namespace
+
+GESTURE::GESTURE() = default;
+GESTURE::~GESTURE() = default;
+
+void GESTURE::UseDefaultDupeKey()
+{
+    dupeKey = 58;
+    dupeModifiers = 0;
+}
+
+void GESTURE::Activate(signed char activate, signed char a, signed char b, int toolIndex)
+{
+    KestoTOOL::Activate(activate, a, b, toolIndex);
+    UseDefaultDupeKey();
+    CSketchView* view = GetActiveSketchView();
+    if (!view)
+        return;
+    // The subselection tool's selected path points do not show under the
+    // arrow: the path lists of the destination and of its frame's drawing
+    // objects lose their point selection.
+    auto hidePoints = [](SHAPE* shape) {
+        if (shape && shape->bezierList) {
+            shape->bezierList->SelectAllCurveSegments(0);
+            shape->bezierList->SelectAllCurveBCPS(0);
+        }
+    };
+    hidePoints(view->DestShape(false, false));
+    if (CPicObj* dest = view->DestParent(false, false))
+        for (CPicObj* o = dest->GetFirstChild(); o; o = o->GetNext())
+            if (o->IsPicShape() && o->GetObjectBits() != 0)
+                hidePoints(&o->GetCPicShapePtr()->shape);
+    if (activate) {
+        view->ResetEditFillFromSelection(nullptr);
+        if (view->GetMode() == 11)
+            view->InvalidateDocRect(nullptr, false, false);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Clicks
+
+void GESTURE::Tap(CSketchView* view, SPOINT point, signed char, signed char shift, signed char)
+{
+    Tap(view, &point, shift != 0, ShiftSelectSetting());
+}
+
+void GESTURE::Tap(CSketchView* view, SPOINT* point, bool shift, bool shiftSelect)
+{
+    if (!view || !point)
+        return;
+    const bool editingFill = view->GetMode() == 11;
+    DoTap(view, *point, shift, shiftSelect);
+    if (editingFill)
+        view->InvalidateDocRect(nullptr, false, false);
+}
+
+void GESTURE::DoTap(CSketchView* view, SPOINT point, bool shift, bool shiftSelect)
+{
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    if (!page)
+        return;
+    CSketchViewTarget target;
+    ClickTarget(view, target, point);
+    SPOINT root = point;
+    TransformPointSymbolToRoot(view, &root);
+
+    int type = kEditChangeSelection;
+    int kind = kKindSelection;
+    if (!HitSomething(target)) {
+        const bool anySelection = view->HasSelection(CSketchView::kSelShapeOrDrawing | CSketchView::kSelObject, false) ||
+                                  view->SelProxyCount() > 0;
+        if (!shift && anySelection) {
+            type = kEditSelectNone;
+        } else {
+            type = kEditUndefined;
+            kind = kKindNothing;
+        }
+    }
+    TransactionDescriptor descriptor(type);
+    if (type == kEditChangeSelection)
+        descriptor.SetArguments(3, root, shift, shiftSelect);
+
+    GuardedTransaction(page, kind, descriptor, [&] {
+        if (shift) {
+            if (target.obj && target.obj->IsFloater()) {
+                view->MergeSelection(true, false);
+                ClickTarget(view, target, point);
+            }
+            if (target.obj) {
+                target.obj->Select(!target.obj->IsSelected(), false);
+                SubSelectForEditFill(target);
+                view->ResetEditFillFromSelection(nullptr);
+            } else if (target.edge) {
+                SaveShapeUndo(target);
+                ShapeEdgeSelectSegment(target.shape, target.edge, ShapeEdgeLineSelected(target.edge) ? 0 : 1);
+                view->ResetEditFillFromSelection(&point);
+            } else if (target.contour) {
+                SaveShapeUndo(target);
+                ShapeContourSelect(target.contour, ShapeContourSelected(target.contour) ? 0 : 1);
+            }
+        } else if (target.obj) {
+            if (!target.obj->IsSelected()) {
+                if (shiftSelect)
+                    DeselectAllOf(view);
+                target.obj->Select(true, false);
+            }
+            SubSelectForEditFill(target);
+            view->ResetEditFillFromSelection(nullptr);
+        } else if (target.edge) {
+            if (!ShapeEdgeLineSelected(target.edge)) {
+                if (shiftSelect) {
+                    DeselectAllOf(view);
+                    ClickTarget(view, target, point);
+                }
+                if (target.edge) {
+                    SaveShapeUndo(target);
+                    ShapeEdgeSelectSegment(target.shape, target.edge, 1);
+                }
+            }
+            view->ResetEditFillFromSelection(&point);
+        } else if (target.contour) {
+            if (!ShapeContourSelected(target.contour)) {
+                if (shiftSelect) {
+                    DeselectAllOf(view);
+                    ClickTarget(view, target, point);
+                }
+                if (target.contour && view->GetMode() != 3) {
+                    const uint16_t fillIndex = target.contour->fill & styleIndexMask;
+                    if (fillIndex) {
+                        SHAPE_FILL fill{};
+                        ShapeGetFill(target.shape, fillIndex, &fill);
+                        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+                        if ((fill.style & 0x10) && tools && tools->normalEditFill) {
+                            view->EditFill(target.shapeObj, fillIndex, &point, target.edge);
+                            view->SetMode(11);
+                        } else if (view->GetMode() != 4) {
+                            view->SetMode(0);
+                        }
+                    }
+                }
+                if (target.contour) {
+                    SaveShapeUndo(target);
+                    ShapeContourSelect(target.contour, 1);
+                }
+            }
+        } else {
+            DeselectAllOf(view);
+            if (view->GetMode() == 11)
+                view->SetMode(0);
+        }
+        view->ClearSelProxy();
+    });
+    view->ResetEditFillFromSelection(&point);
+    view->UpdateHandles();
+    view->InvalidateDocRect(nullptr, false, false);
+}
+
+void GESTURE::SubSelectForEditFill(CSketchViewTarget& target)
+{
+    CPicObj* object = target.obj;
+    CPicShape* shape = object && object->IsPicShape() ? object->GetCPicShapePtr() : nullptr;
+    if (!shape || object->IsPicFrame() || !(shape->IsGroup() || object->GetObjectBits() != 0))
+        return;
+    if (ShapeHasSelection(&shape->shape)) {
+        shape->SaveUndo();
+        ShapeSelectAll(&shape->shape, 0);
+    }
+    if (target.edge && target.shape == &shape->shape && EdgeHasStroke(target.edge)) {
+        SHAPE_LINE line{};
+        ShapeGetLine(target.shape, target.edge->line & styleIndexMask, &line);
+        if (line.fill.style & 0x10) {
+            shape->SaveUndo();
+            ShapeEdgeSelectLine(target.shape, target.edge, 1);
+        }
+    } else if (target.contour && target.shape == &shape->shape && (target.contour->fill & styleIndexMask)) {
+        SHAPE_FILL fill{};
+        ShapeGetFill(target.shape, target.contour->fill & styleIndexMask, &fill);
+        if (fill.style & 0x10) {
+            shape->SaveUndo();
+            ShapeContourSelect(target.contour, 1);
+        }
+    }
+}
+
+void GESTURE::DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command)
+{
+    DoLButtonDblClk(view, point, option != 0, OwnCommand(command) != 0, shift != 0, ShiftSelectSetting());
+}
+
+namespace {
+
+// The arrow's double click: beside entering and leaving groups and symbols
+// it selects the strokes connected to a stroke, a fill with the strokes
+// round it and what lies inside, and opens a guide's position dialog.
+class GESTUREDoubleClickHandler : public ToolDoubleClickHandler
+{
+public:
+    using ToolDoubleClickHandler::ToolDoubleClickHandler;
+
+protected:
+    bool HandleEdge() override
+    {
+        return SelectParts([this] { ShapeEdgeSelectConnected(m_target.shape, m_target.edge, 1); });
+    }
+    bool HandleContour() override
+    {
+        return SelectParts([this] { ShapeContourSelectContained(m_target.contour, 1); });
+    }
+    bool HandleGuide() override
+    {
+        CGuideLine* guide = m_target.guide;
+        int32_t position = guide->Location();
+        if (GESTURE::guideDialog && GESTURE::guideDialog(guide, position) && position != guide->Location()) {
+            guide->SetLocation(guide->IsVertical(), position);
+            ksadocmodel::messaging::GetGuideMovedMessageBroadcaster().BroadcastMessage({guide, true});
+            m_view->InvalidateDocRect(nullptr, false, false);
+        }
+        // The double click ends whether or not the dialog was confirmed.
+        return true;
+    }
+
+private:
+    static constexpr int kEditDoubleClick = 162;
+
+    template <class Select>
+    bool SelectParts(Select&& select)
+    {
+        CDocumentPage* page = m_view->GetPage();
+        SPOINT root = m_point;
+        TransformPointSymbolToRoot(m_view, &root);
+        TransactionDescriptor descriptor(kEditDoubleClick);
+        descriptor.SetArguments(4, root, m_option, m_shift, m_replaceSelection);
+        GuardedTransaction(page, kKindSelection, descriptor, [&] {
+            if (m_replaceSelection && !m_shift) {
+                DeselectAllOf(m_view);
+                CSketchViewTarget again;
+                again.point = m_point;
+                m_view->FindTarget(&again);
+                m_target = again;
+            }
+            if (!m_target.shapeObj)
+                return;
+            m_target.shapeObj->SaveUndo();
+            select();
+            m_target.shapeObj->Invalidate(CPicObj::kInvalidateSelf);
+            m_view->ClearSelProxy();
+        });
+        m_view->ResetEditFillFromSelection(&m_point);
+        m_view->InvalidateDocRect(nullptr, false, false);
+        return true;
+    }
+};
+
+} // namespace
+
+int GESTURE::DoLButtonDblClk(CSketchView* view, SPOINT point, bool option, bool command, bool shift,
+                             bool shiftSelect)
+{
+    if (!view)
+        return 0;
+    if (view->GetMode() == 11)
+        view->SetMode(0);
+    GESTUREDoubleClickHandler handler(view, point, option, command, shift, shiftSelect, cursorID);
+    const int result = handler.DoLButtonDblClk();
+    view->UpdateHandles();
+    return result;
+}
+
+void GESTURE::OnToolDblClk()
+{
+    if (CSketchView* view = GetActiveSketchView())
+        view->InvalidateDocRect(nullptr, false, false);
+}
+
+bool GESTURE::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
+{
+    if (event.GetAction() == MouseEvent::kPress && event.GetButton() == 1)
+        DeactivateActiveText();
+    return KestoTOOL::UI_DoMouseEvent(node, event);
+}
+
+// ---------------------------------------------------------------------------
+// Cursors and handles
+
+bool GESTURE::HitSomeSpecialHandle(CPicObj* object, SPOINT point, int tolerance, unsigned& cursor)
+{
+    if (!object)
+        return false;
+    if (object->IsPicText()) {
+        auto* text = static_cast<CPicText*>(object);
+        SPOINT hit{0, 0};
+        const int handle = text->HitHandle(&hit, &point, tolerance);
+        if (handle < 0)
+            return false;
+        cursor = static_cast<unsigned>(text->GetCursorID(handle));
+        return true;
+    }
+    if (IsPrimitive(object) && object->IsPicShape()) {
+        SPOINT hit{0, 0};
+        bool overlap = false;
+        if (object->GetCPicShapePtr()->HitHandle(&hit, &point, tolerance, &overlap) < 0)
+            return false;
+        cursor = kCursorMove;
+        return true;
+    }
+    return false;
+}
+
+bool GESTURE::SetCursor(CSketchView* view, SPOINT* point)
+{
+    if (!view || !point) {
+        ks::Cursor::SetCursor(kCursorSelect);
+        return true;
+    }
+    SPOINT p = *point;
+    if (view->HitHandles(&p, true))
+        return true;
+    CSketchViewTarget target;
+    target.point = *point;
+    view->FindTarget(&target);
+    unsigned cursor = kCursorSelect;
+    bool objectRule = false;
+    if (target.inTween && target.obj) {
+        cursor = kCursorSelectMove;
+    } else if (target.edge && !target.onMotionPath) {
+        if (IsPrimitive(target.obj))
+            objectRule = true;
+        else if (ShapeEdgeSelected(target.edge) || (target.obj && target.obj->IsSelected() &&
+                                                    target.obj->IsPicShape() &&
+                                                    target.obj->GetCPicShapePtr()->GetMotionPathShape()))
+            cursor = kCursorSelectMove;
+        else
+            cursor = target.vertex ? kCursorReshapeCorner : kCursorReshape;
+    } else if (!target.obj) {
+        if (target.contour)
+            cursor = kCursorSelectMove;
+        else if (target.guide)
+            cursor = target.guide->IsVertical() ? kCursorGuideVertical : kCursorGuideHorizontal;
+    } else {
+        objectRule = true;
+    }
+    if (objectRule) {
+        cursor = kCursorSelectMove;
+        unsigned special = 0;
+        if (HitSomeSpecialHandle(target.obj, *point, view->HitHandleErr(), special)) {
+            if (special == 0)
+                return false;
+            cursor = special;
+        }
+    }
+    ks::Cursor::SetCursor(cursor);
+    return true;
+}
+
+SHAPE_VERTEX* GESTURE::FindVertex(CSketchView* view, SHAPE* shape, SPOINT point)
+{
+    if (!view || !shape)
+        return nullptr;
+    SHAPE_HIT hit{};
+    MatrixIdentity(&hit.mat);
+    hit.point = point;
+    hit.tolerance = view->HitMaxErr();
+    hit.minTolerance = view->HitMinErr();
+    hit.outlinesOnly = view->GetDrawMode() != 0 ? 1 : 0;
+    hit.allVertices = 1;
+    ShapeHitTest(shape, &hit);
+    return hit.hitVertex;
+}
+
+bool GESTURE::KeyIsDown(uint32_t key)
+{
+    if (key & 0x80000000u)
+        return IsCharKeyDown(static_cast<char16_t>(key & 0xFFFF));
+    return IsKeyDown(static_cast<int16_t>(key));
+}
+
+bool GESTURE::OriginIsMoving(CSketchView* view, int handleCode, bool option, CPicObj* object)
+{
+    const int kind = handleCode & 0x0F;
+    if (kind == 1 || kind == 3) {
+        bool plain;
+        if (object) {
+            const bool shapeWithoutChildren =
+                object->IsPicShape() && !object->IsPicFrame() && !object->GetCPicShapePtr()->GetFirstChild();
+            plain = !shapeWithoutChildren && !object->IsPicText();
+        } else {
+            plain = view && view->HasProxyGroup();
+        }
+        return plain ? option : !option;
+    }
+    if (kind == 2)
+        return option;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Properties and keys
+
+int GESTURE::GetToolProperty(unsigned int property)
+{
+    if (property == kPropSmooth || property == kPropStraighten)
+        return 0;
+    return KestoTOOL::GetToolProperty(property);
+}
+
+void GESTURE::SetToolProperty(unsigned int property, int value)
+{
+    CSketchView* view = GetActiveSketchView();
+    if (property == kPropStraighten) {
+        if (view && straightenSelection)
+            straightenSelection(view);
+        return;
+    }
+    if (property == kPropSmooth) {
+        if (view && smoothSelection)
+            smoothSelection(view);
+        return;
+    }
+    KestoTOOL::SetToolProperty(property, value);
+}
+
+bool GESTURE::GetToolPropertyEnabled(unsigned int property)
+{
+    if (property != kPropSmooth && property != kPropStraighten)
+        return KestoTOOL::GetToolPropertyEnabled(property);
+    // A button whose shape code is not installed does nothing: it is off.
+    if (!(property == kPropSmooth ? smoothSelection : straightenSelection))
+        return false;
+    CSketchView* view = GetActiveSketchView();
+    if (!view || !view->HasSelection(CSketchView::kSelShapeOrDrawing, false))
+        return false;
+    return !(view->CountSelectedObjects() == 1 && view->HasSelection(CSketchView::kSelDrawingObjectNotGroup, false) &&
+             IsPrimitive(view->GetSingleSelectedObject(false)));
+}
+
+void GESTURE::DecreaseStrokeSize()
+{
+    ColorManager& colours = theColorManager();
+    const int width = colours.GetStrokeWidth();
+    if (width >= 21)
+        colours.SetStrokeWidth(static_cast<int16_t>(width - 20));
+}
+
+void GESTURE::IncreaseStrokeSize()
+{
+    ColorManager& colours = theColorManager();
+    const int width = colours.GetStrokeWidth();
+    colours.SetStrokeWidth(static_cast<int16_t>(std::min(width + 20, kMaxStrokeWidth)));
+}
+
+// ---------------------------------------------------------------------------
+// Drags
+
+void GESTURE::EndGesture()
+{
+    gesture.reset();
+    ownerFrame = nullptr;
+    dragInProgress = false;
+}
+
+void GESTURE::DragStarted(CSketchView* view, SPOINT start, SPOINT, signed char option, signed char shift,
+                          signed char command)
+{
+    gesture.reset();
+    gesture = DragCreateNewGesture(view, false, start, option, shift, OwnCommand(command));
+}
+
+void GESTURE::DragUpdate(CSketchView* view, SPOINT current, SPOINT previous, SPOINT start, signed char option,
+                         signed char shift, signed char command)
+{
+    if (!gesture)
+        return;
+    gesture->DragUpdate(current, previous, start, option, shift, OwnCommand(command));
+    if (view)
+        if (CStagePlayer* player = view->GetStagePlayer(false)) {
+            player->VAZ_DoPlay();
+            view->SPV_UpdateWindow();
+        }
+    if (gesture && gesture->WasDragAbortedInternally())
+        DragAborted(view, current, start, option, shift, command);
+}
+
+void GESTURE::DragFinished(CSketchView* view, SPOINT last, SPOINT start, signed char option, signed char shift,
+                           signed char command)
+{
+    if (gesture)
+        gesture->DragFinished(last, start, option, shift, OwnCommand(command));
+    EndGesture();
+    if (view)
+        view->UpdateHandles();
+}
+
+void GESTURE::DragAborted(CSketchView* view, SPOINT last, SPOINT start, signed char option, signed char shift,
+                          signed char command)
+{
+    if (gesture)
+        gesture->DragAborted(last, start, option, shift, OwnCommand(command));
+    EndGesture();
+    if (view)
+        view->UpdateHandles();
+}
+
+bool GESTURE::DragSetCursor(CSketchView*, SPOINT point, signed char option, signed char shift, signed char command)
+{
+    return gesture ? gesture->DragSetCursor(point, option, shift, OwnCommand(command)) : false;
+}
+
+void GESTURE::Draw(CDraw* draw)
+{
+    if (gesture)
+        gesture->Draw(draw);
+}
+
+std::unique_ptr<DragGesture> GESTURE::DragCreateNewGesture(CSketchView* view, bool onlyTap, SPOINT point,
+                                                           signed char option, signed char shift, signed char command)
+{
+    if (!view || !view->GetPage())
+        return nullptr;
+    const bool shiftSelect = ShiftSelectSetting();
+    if (onlyTap) {
+        const bool editingFill = view->GetMode() == 11;
+        DoTap(view, point, shift != 0, shiftSelect);
+        if (editingFill)
+            view->InvalidateDocRect(nullptr, false, false);
+        return nullptr;
+    }
+    CSketchViewTarget target;
+    target.point = point;
+    target.primitiveHandles = 1;
+    view->FindTarget(&target);
+    if (target.onMotionPath) {
+        target.obj = nullptr;
+        target.edge = nullptr;
+        target.contour = nullptr;
+        target.vertex = nullptr;
+    }
+    dragInProgress = true;
+    CPicObj* object = target.obj;
+    ownerFrame = object ? dynamic_cast<CPicFrame*>(object->GetParent()) : nullptr;
+
+    bool move = false;
+    // A tweened instance between keyframes: a keyframe is made for it.
+    if (object && target.inTween && ownerFrame && ownerFrame->AllowAutoKeyframeCreation()) {
+        if (!CreateNewKeyFrameForTweenedObjectDrag(view, target, shift))
+            return nullptr;
+        move = true;
+    }
+    if (!move && object && IsPrimitive(object) && object->IsPicShape()) {
+        SPOINT hit{0, 0};
+        bool overlap = false;
+        const int handle = object->GetCPicShapePtr()->HitHandle(&hit, &point, view->HitHandleErr(), &overlap);
+        if (handle >= 0)
+            return std::make_unique<ResizePrimitiveDragGesture>(this, view, object->GetCPicShapePtr(), handle, overlap);
+    }
+    if (!move && target.vertex && !IsPrimitive(object)) {
+        if (ShapeVertexSelected(target.vertex) || (object && object->IsSelected()))
+            move = true;
+        else
+            return nullptr;   // the corner reshape drag comes with the reshape gestures
+    }
+    if (!move && target.edge && !IsPrimitive(object)) {
+        if (ShapeEdgeSelected(target.edge) || (object && object->IsSelected()))
+            move = true;
+        else
+            return nullptr;   // the edge reshape and corner insertion drags come later
+    }
+    if (!move && object) {
+        if (object->IsLocked())
+            return std::make_unique<SelectionRectDragGesture>(this, view);
+        if (!object->IsSelected()) {
+            SPOINT root = point;
+            TransformPointSymbolToRoot(view, &root);
+            TransactionDescriptor descriptor(kEditChangeSelection);
+            descriptor.SetArguments(3, root, shift != 0, shiftSelect);
+            GuardedTransaction(view->GetPage(), kKindSelection, descriptor, [&] {
+                DeselectAllOf(view);
+                object->Select(true, false);
+                SubSelectForEditFill(target);
+                view->ClearSelProxy();
+            });
+        }
+        move = true;
+    }
+    if (!move && target.contour) {
+        if (!ShapeContourSelected(target.contour)) {
+            SPOINT root = point;
+            TransformPointSymbolToRoot(view, &root);
+            TransactionDescriptor descriptor(kEditChangeSelection);
+            descriptor.SetArguments(3, root, shift != 0, shiftSelect);
+            GuardedTransaction(view->GetPage(), kKindSelection, descriptor, [&] {
+                DeselectAllOf(view);
+                CSketchViewTarget again;
+                again.point = point;
+                view->FindTarget(&again);
+                if (again.contour && !again.obj) {
+                    if (again.shapeObj)
+                        again.shapeObj->SaveUndo();
+                    ShapeContourSelect(again.contour, 1);
+                }
+                view->ClearSelProxy();
+            });
+        }
+        move = true;
+    }
+    if (!move && target.guide) {
+        return guideGestureMaker ? guideGestureMaker(this, view, target.guide) : nullptr;
+    }
+    if (!move) {
+        SPOINT p = point;
+        if (!view->HitHandles(&p, true))
+            return std::make_unique<SelectionRectDragGesture>(this, view);
+    }
+    return std::make_unique<DragObjectsGesture>(this, view, point, option != 0 || command != 0);
+}

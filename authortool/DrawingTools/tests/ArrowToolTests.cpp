@@ -1,0 +1,355 @@
+// The drawing assistant's levels, the point constrainers and the arrow's
+// pieces that need no stage script: the move's coordinate clamp, the key
+// query, the transformation-point rule and the Smooth and Straighten
+// buttons.
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "DrawingTools/Assistant.h"
+#include "Geometry/BezierCurveList.h"
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/PointConstrainer.h"
+#include "DrawingTools/SelectionGestures.h"
+#include "DrawingTools/tests/ToolFixture.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/standin/StagePlayer.h"
+#include "Preferences/KSPreferences.h"
+
+namespace {
+
+using kestoprocore::KSPreferences;
+using namespace tooltest;
+
+TEST(ArrowAssistant, LevelsReadClampedAndSavedRaised)
+{
+    ASSISTANT a;
+    // No keys: level 2 everywhere.
+    a.Init();
+    EXPECT_EQ(a.draw, 6);
+    EXPECT_EQ(a.drag, 10);
+    EXPECT_EQ(a.hitMin, 2);
+    EXPECT_EQ(a.hitMax, 4);
+    EXPECT_EQ(a.hitHandle, 7);
+    KSPreferences::WriteProfileInt(u"Application", u"AssistantTap", 9);
+    KSPreferences::WriteProfileInt(u"Application", u"AssistantConnect", -1);
+    a.Init();
+    EXPECT_EQ(a.tap, 3);
+    EXPECT_EQ(a.connect, 0);
+    EXPECT_EQ(a.hitHandle, 10);
+    EXPECT_EQ(a.drag, 10);   // level 0 drags as far as level 2
+    EXPECT_EQ(a.draw, 1);
+    a.Save();
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Application", u"AssistantConnect", -5), 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Application", u"AssistantTap", -5), 3);
+}
+
+TEST(ArrowConstrainer, DecidesOnTheLargerMoveAndStartsAfreshWhenFreed)
+{
+    BDirectionalConstrainer c(SPOINT{0, 0});
+    EXPECT_EQ(c.InitialConstrainPoint(SPOINT{7, 8}).x, 7);
+    struct Step {
+        SPOINT in;
+        bool constrain;
+        SPOINT out;
+    } steps[] = {
+        {{100, 100}, true, {100, 100}},   // the origin
+        {{103, 102}, true, {103, 102}},   // within 4 twips: undecided, free
+        {{130, 105}, true, {130, 105}},   // 30 right, 5 down: horizontal from here
+        {{160, 140}, true, {160, 100}},   // held at the origin's y
+        {{170, 150}, false, {170, 150}},  // freed
+        {{170, 150}, true, {170, 150}},   // a new origin
+        {{171, 190}, true, {171, 190}},   // 40 down: vertical
+        {{200, 220}, true, {170, 220}},
+    };
+    for (const Step& s : steps) {
+        const SPOINT p = c.ConstrainPoint(s.in, s.constrain);
+        EXPECT_EQ(p.x, s.out.x) << s.in.x << "," << s.in.y;
+        EXPECT_EQ(p.y, s.out.y) << s.in.x << "," << s.in.y;
+    }
+    // A tie decides nothing.
+    BDirectionalConstrainer tie(SPOINT{0, 0});
+    tie.ConstrainPoint(SPOINT{0, 0}, true);
+    tie.ConstrainPoint(SPOINT{10, 10}, true);
+    EXPECT_EQ(tie.GetDirection(), BDirectionalConstrainer::kUndecided);
+}
+
+TEST(ArrowConstrainer, AChainPassesThePointThroughItsRestFirstAndDeletesIt)
+{
+    static int deleted = 0;
+    struct Offset : BPointConstrainer {
+        explicit Offset(int d) : BPointConstrainer(SPOINT{0, 0}), d(d) {}
+        ~Offset() override { ++deleted; }
+        SPOINT ConstrainPointSelf(const SPOINT& p, bool) override { return SPOINT{p.x * 10 + d, p.y}; }
+        int d;
+    };
+    {
+        Offset head(1);
+        head.Append(std::make_unique<Offset>(2));
+        head.Append(std::make_unique<Offset>(3));
+        // 3 first, then 2, then 1.
+        EXPECT_EQ(head.ConstrainPoint(SPOINT{0, 0}, true).x, 321);
+        head.DeleteConstrainers();
+        EXPECT_EQ(deleted, 2);
+        EXPECT_EQ(head.Next(), nullptr);
+        EXPECT_EQ(head.ConstrainPoint(SPOINT{0, 0}, true).x, 1);
+    }
+    EXPECT_EQ(deleted, 3);
+}
+
+TEST(ArrowMove, TheMovedBoundsStayWithinTheCoordinateLimit)
+{
+    constexpr int32_t L = ObjectDragger::kCoordinateLimit;
+    struct Case {
+        SRECT bounds;
+        SPOINT d;
+        SPOINT want;
+    } cases[] = {
+        {{0, 1000, 0, 1000}, {500, -500}, {500, -500}},
+        {{0, 1000, 0, 1000}, {INT_MAX, INT_MIN}, {L - 1000, -L}},
+        {{L - 10, L, -L, -L + 10}, {100, -100}, {0, 0}},
+        {{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue}, {INT_MAX, INT_MIN}, {L, -L}},
+    };
+    for (const Case& c : cases) {
+        const SPOINT got = ObjectDragger::ClampDelta(c.bounds, c.d);
+        EXPECT_EQ(got.x, c.want.x) << c.bounds.xmin;
+        EXPECT_EQ(got.y, c.want.y) << c.bounds.xmin;
+    }
+}
+
+TEST(ArrowKeys, KeyIsDownReadsTheKeysOurEventsReported)
+{
+    ScriptedKeyState::Get().Reset();
+    EXPECT_FALSE(GESTURE::KeyIsDown(0x80000047u));
+    ScriptedKeyState::Get().SetCharDown(u'g', true);
+    EXPECT_TRUE(GESTURE::KeyIsDown(0x80000047u));
+    ScriptedKeyState::Get().SetKeyDown(kKeyOption, true);
+    EXPECT_TRUE(GESTURE::KeyIsDown(kKeyOption));
+    ScriptedKeyState::Get().Reset();
+    EXPECT_FALSE(GESTURE::KeyIsDown(kKeyOption));
+}
+
+TEST(ArrowTransformPoint, OriginMovesByHandleKindAndObject)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* group = new CPicShape(false);
+    frame->AddChild(group);
+    group->AddChild(new CPicShape(false));
+    auto* plain = new CPicShape(false);
+    frame->AddChild(plain);
+    struct Case {
+        int code;
+        bool option;
+        CPicObj* object;
+        bool moving;
+    } cases[] = {
+        {1, true, group, true},  {1, false, group, false}, {3, true, plain, false}, {3, false, plain, true},
+        {2, true, plain, true},  {2, false, group, false}, {0, false, plain, true},  {0x11, false, group, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GESTURE::OriginIsMoving(f.view.get(), c.code, c.option, c.object), c.moving) << c.code << c.option;
+}
+
+TEST(ArrowButtons, SmoothAndStraightenNeedAShapeSelectionThatIsNoSinglePrimitive)
+{
+    ToolFixture f;
+    GESTURE* arrow = f.Manager()->Gesture();
+    CPicFrame* frame = f.layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
+    arrow->Tap(f.view.get(), SPOINT{500, 500}, 0, 0, 0);
+    // Without the shape code the buttons are off.
+    EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    arrow->Tap(f.view.get(), SPOINT{8000, 6000}, 0, 0, 0);
+    int smoothed = 0, straightened = 0;
+    GESTURE::smoothSelection = [&](CSketchView*) { ++smoothed; };
+    GESTURE::straightenSelection = [&](CSketchView*) { ++straightened; };
+    EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    arrow->Tap(f.view.get(), SPOINT{500, 500}, 0, 0, 0);
+    EXPECT_TRUE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    EXPECT_TRUE(arrow->GetToolPropertyEnabled(GESTURE::kPropStraighten));
+    arrow->SetToolProperty(GESTURE::kPropSmooth, 1);
+    arrow->SetToolProperty(GESTURE::kPropStraighten, 1);
+    EXPECT_EQ(smoothed, 1);
+    EXPECT_EQ(straightened, 1);
+    EXPECT_EQ(arrow->GetToolProperty(GESTURE::kPropSmooth), 0);
+    // One selected oval primitive alone: off.
+    auto* oval = new CPicOval;
+    frame->AddChild(oval);
+    oval->rect = SRECT{3000, 4000, 0, 1000};
+    oval->fill.color.all = kRed;
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    oval->UpdatePrimitiveShape();
+    arrow->Tap(f.view.get(), SPOINT{3500, 500}, 0, 0, 0);
+    ASSERT_TRUE(oval->IsSelected());
+    EXPECT_FALSE(arrow->GetToolPropertyEnabled(GESTURE::kPropSmooth));
+    GESTURE::smoothSelection = nullptr;
+    GESTURE::straightenSelection = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// Option decides at the release: the copy is made then, as one Duplicate
+// step carrying the move; the copy cursor shows while Option is held.
+TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* drawing = new CPicShape(false);
+    frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, false);
+    int duplicates = 0;
+    f.view->duplicate = [&] {
+        ++duplicates;
+        return true;
+    };
+    GESTURE* arrow = f.Manager()->Gesture();
+    const SPOINT start{500, 500}, mid{700, 500}, end{1500, 1000};
+    arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
+    ASSERT_NE(dynamic_cast<DragObjectsGesture*>(arrow->GetGesture()), nullptr);
+    arrow->DragUpdate(f.view.get(), mid, start, start, 0, 0, 0);
+    arrow->DragUpdate(f.view.get(), end, mid, start, 0, 0, 0);
+    EXPECT_EQ(duplicates, 0);   // trial steps move without Option
+    EXPECT_TRUE(arrow->DragSetCursor(f.view.get(), end, 1, 0, 0));
+    EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectAdd);
+    arrow->DragSetCursor(f.view.get(), end, 0, 0, 0);
+    EXPECT_EQ(GetAppResourceManager().GetShown().id, GESTURE::kCursorSelectMove);
+    arrow->DragFinished(f.view.get(), end, start, 1, 0, 0);
+    EXPECT_EQ(duplicates, 1);
+    TransactionDescriptor last;
+    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    EXPECT_EQ(last.GetEditType(), 29);
+    SPOINT moved{0, 0};
+    last.GetArguments(1, &moved);
+    EXPECT_EQ(moved.x, 1000);
+    EXPECT_EQ(moved.y, 500);
+    EXPECT_EQ(arrow->GetGesture(), nullptr);
+    EXPECT_FALSE(arrow->dragInProgress);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// Choosing the arrow hides the subselection tool's point selection: the
+// destination drawing's path list keeps its curves, none selected.
+TEST(ArrowActivation, ThePathPointsOfTheDestinationAreDeselected)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    f.layer->SetCurrent();
+    auto* list = new CBezierCurveList;
+    list->shape = &frame->shape;
+    frame->shape.bezierList = list;
+    for (SPOINT p : {SPOINT{0, 0}, SPOINT{10, 20}, SPOINT{30, 20}, SPOINT{40, 0}})
+        list->AddPoint(p, p.y != 0 ? 1 : 0, nullptr);
+    list->SelectAllCurveSegments(1);
+    list->SelectAllCurveBCPS(1);
+    ASSERT_TRUE(list->AreAnyCurvesSelected());
+    f.Manager()->ActivateTool(33502);   // the subselection tool
+    f.Manager()->ActivateTool(33508);   // the arrow
+    EXPECT_EQ(list->GetNumCurves(), 1);
+    EXPECT_FALSE(list->AreAnyCurvesSelected());
+    EXPECT_FALSE(list->GetCurveSegment(0)->IsCurveBCPSelected(0));
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// On the live stage the player shows the drag; the document changes once,
+// at the release, and not at all when the drag is cancelled.
+TEST(ArrowMove, OnTheLiveStageTheDocumentChangesOnlyAtTheRelease)
+{
+    ToolFixture f;
+    CStagePlayer player;
+    f.view->SetStagePlayer(&player);
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* drawing = new CPicShape(false);
+    frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, false);
+    f.doc.doc.FreeTransactions(0);
+    GESTURE* arrow = f.Manager()->Gesture();
+    auto steps = [&] {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        f.doc.doc.GetUndoDescriptors(undo, redo, out);
+        return undo.size() + redo.size();
+    };
+    auto bounds = [&] {
+        CPicBounds b;
+        drawing->GetBounds(&b);
+        return b.m_rect;
+    };
+    const SPOINT start{500, 500}, end{1500, 1000};
+    for (bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        arrow->DragStarted(f.view.get(), start, start, 0, 0, 0);
+        EXPECT_TRUE(player.IsInDrag());
+        arrow->DragUpdate(f.view.get(), end, start, start, 0, 0, 0);
+        EXPECT_EQ(steps(), 0u);
+        EXPECT_EQ(bounds().xmin, 0);
+        if (cancel)
+            arrow->DragAborted(f.view.get(), end, start, 0, 0, 0);
+        else
+            arrow->DragFinished(f.view.get(), end, start, 0, 0, 0);
+        EXPECT_FALSE(player.IsInDrag());
+        EXPECT_EQ(steps(), cancel ? 0u : 1u);
+        EXPECT_EQ(bounds().xmin, cancel ? 0 : 1000);
+    }
+    f.view->SetStagePlayer(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+using namespace tooltest;
+
+// In free transform mode a double click on a moved transformation point
+// puts it back as one step.
+TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
+{
+    ToolFixture f;
+    CPicFrame* frame = f.layer->FindFrame(0);
+    auto* drawing = new CPicShape(false);
+    frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{0, 4000, 0, 2000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, false);
+    const SPOINT moved{3000, 1500};
+    drawing->SetCenter(&moved);
+    f.doc.doc.FreeTransactions(0);
+    f.view->SetMode(7);
+    f.view->UpdateHandles();
+    GESTURE* arrow = f.Manager()->Gesture();
+    SPOINT probe = moved;
+    ASSERT_TRUE(f.view->HitHandles(&probe, true));
+    ASSERT_EQ(f.view->GetHandleHit(), 8);
+    EXPECT_EQ(arrow->DoLButtonDblClk(f.view.get(), moved, false, false, false, true), 1);
+    EXPECT_FALSE(drawing->HasCenter());
+    TransactionDescriptor last;
+    ASSERT_TRUE(f.doc.doc.GetNextUndoDescriptor(last));
+    EXPECT_EQ(last.GetEditType(), 190);
+    f.doc.doc.Undo();
+    EXPECT_TRUE(drawing->HasCenter());
+}
+
+} // namespace

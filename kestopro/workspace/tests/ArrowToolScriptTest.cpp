@@ -1,0 +1,371 @@
+// The arrow driven through the stage node by scripted mouse and key events:
+// clicks, the drag dispatch, the move with its one undo step, the marquee,
+// the primitive handles, cursors, stroke keys and the temporary arrow.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/SelectionGestures.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "kestopro/workspace/tests/ToolScriptStage.h"
+
+namespace {
+
+using tooltest::ToolScriptStage;
+
+constexpr uint32_t kArrowRed = 0xffff0000u;
+
+// An unselected drawing object holding a red rectangle (twips).
+CPicShape* AddArrowDrawing(ToolScriptStage& s, SRECT r)
+{
+    auto* drawing = new CPicShape(false);
+    s.Frame()->AddChild(drawing);
+    picshapetest::AddFilledRect(drawing, r, kArrowRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    s.Doc()->FreeTransactions(0);
+    return drawing;
+}
+
+// A stroked and filled rectangle in the keyframe's own drawing.
+void AddArrowRawRect(ToolScriptStage& s, SRECT r)
+{
+    SHAPE* shape = &s.Frame()->shape;
+    SHAPE_LINE line{};
+    line.thickness = 20;
+    line.fill.style = SHAPE_FILL::fillSolid;
+    line.fill.color.all = 0xff000000u;
+    const uint16_t lineIndex = ShapeFindLine(shape, &line);
+    picshapetest::AddFilledRect(s.Frame(), r, kArrowRed);
+    PATH path;
+    PathMakeRect(&path, &r);
+    ASSERT_EQ(0, ShapeAddPath(shape, &path, lineIndex, 0, 0));
+    PathFree(&path);
+    s.Frame()->Invalidate(CPicObj::kInvalidateSelf);
+    s.Doc()->FreeTransactions(0);
+}
+
+SRECT ArrowBoundsOf(CPicObj* o)
+{
+    CPicBounds b;
+    o->GetBounds(&b);
+    return b.m_rect;
+}
+
+SPOINT LastArrowPointArgument(CSketchDoc* doc)
+{
+    TransactionDescriptor d;
+    SPOINT p{0, 0};
+    if (doc->GetNextUndoDescriptor(d))
+        d.GetArguments(1, &p);
+    return p;
+}
+
+class ArrowScript : public ::testing::Test {
+protected:
+    void SetUp() override { s.Run("snap off"); }
+    ToolScriptStage s;
+};
+
+TEST_F(ArrowScript, ClicksSelectDeselectAndMergeIntoOneStep)
+{
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    // An empty click with nothing selected records nothing.
+    s.Run("click 300,300");
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{});
+    s.Run("down 50,25; up 50,25");
+    EXPECT_TRUE(drawing->IsSelected());
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{161});
+    // Each click is its own selection step: the history never merges two
+    // selection changes in a row.
+    s.Run("click 50,25");
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 161}));
+    s.Run("click 300,300");
+    EXPECT_FALSE(drawing->IsSelected());
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 161, 11}));
+    s.Doc()->Undo();
+    EXPECT_TRUE(drawing->IsSelected());
+    // Shift on empty stage never changes the selection.
+    s.Run("click 50,25; click 300,300 shift");
+    EXPECT_TRUE(drawing->IsSelected());
+    // Shift on the object toggles it.
+    s.Run("click 50,25 shift");
+    EXPECT_FALSE(drawing->IsSelected());
+}
+
+TEST_F(ArrowScript, ADragMovesTheObjectAsOneStepThatUndoesRedoesAndIsSaved)
+{
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Run("down 50,25; move 60,25; move 150,75; up 150,75");
+    EXPECT_TRUE(drawing->IsSelected());
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{161, 175})) << s.History();
+    EXPECT_EQ(LastArrowPointArgument(s.Doc()).x, 2000);
+    EXPECT_EQ(LastArrowPointArgument(s.Doc()).y, 1000);
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
+    EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 1000);
+    EXPECT_EQ(s.FillAt(SPOINT{500, 500}), 0u);
+    EXPECT_EQ(s.FillAt(SPOINT{2500, 1500}), kArrowRed);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.Doc()->GetUndoDescriptors(undo, redo, out);
+    EXPECT_TRUE(redo.empty()) << s.History();
+    s.Doc()->Undo();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 0);
+    s.Doc()->Redo();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 2000);
+    for (bool package : {false, true}) {
+        SCOPED_TRACE(package ? "package" : "folder");
+        const ToolScriptStage::Reopened r = s.SaveAndReopen(package);
+        EXPECT_FALSE(r.saved.empty());
+        EXPECT_EQ(r.read, r.saved);
+    }
+}
+
+TEST_F(ArrowScript, ShiftKeeps45DegreesAndNoMoveOrACancelChangesNothing)
+{
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Run("click 50,25");
+    const std::vector<int> before = s.UndoTypes();
+    // Back at the press: no step.
+    s.Run("down 50,25; move 80,40; move 50,25; up 50,25");
+    EXPECT_EQ(s.UndoTypes(), before);
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    // Cancelled: nothing.
+    s.Run("down 50,25; move 90,60; cancel");
+    EXPECT_EQ(s.UndoTypes(), before) << s.History();
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 0);
+    EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 0);
+    // Shift: 100 right and 90 down is the 45-degree diagonal.
+    s.Run("down 50,25 shift; move 100,70 shift; move 150,115 shift; up 150,115 shift");
+    const SRECT b = ArrowBoundsOf(drawing);
+    EXPECT_EQ(b.xmin, b.ymin);
+    EXPECT_GT(b.xmin, 0);
+}
+
+TEST_F(ArrowScript, TheDispatchFollowsWhatLiesUnderThePress)
+{
+    CPicShape* a = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    CPicShape* b = AddArrowDrawing(s, SRECT{4000, 6000, 0, 1000});
+    // An unselected object is selected alone and moved, shift-select off too.
+    CKestoToolManager::GetInstance()->replaceSelectionOnTap = false;
+    s.Run("click 50,25; down 250,25; move 260,25; move 300,25; up 300,25");
+    CKestoToolManager::GetInstance()->replaceSelectionOnTap = true;
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_EQ(ArrowBoundsOf(b).xmin, 5000);
+    EXPECT_EQ(ArrowBoundsOf(a).xmin, 0);
+    // A locked object gives the marquee: nothing moves.
+    a->Lock(true, false);
+    s.Run("down 50,25; move 60,25; move 150,75; up 150,75");
+    EXPECT_EQ(ArrowBoundsOf(a).xmin, 0);
+    a->Lock(false, false);
+}
+
+TEST_F(ArrowScript, ASelectedEdgeMovesTheSelection)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    s.Run("click 50,25");   // the fill
+    ASSERT_TRUE(ShapeHasSelection(&s.Frame()->shape));
+    s.Run("down 100,25; move 110,25; move 200,25; up 200,25");
+    EXPECT_EQ(s.UndoTypes().back(), 175) << s.History();
+    // The lifted part went back into the frame's drawing, moved.
+    // Its selected bounds (half the 20-twip stroke beyond the rectangle)
+    // moved by 100 pixels.
+    SRECT moved = CSketchView::SelectedShapeBounds(&s.Frame()->shape);
+    EXPECT_EQ(moved.xmin, 1990) << s.Shapes();
+    EXPECT_EQ(moved.ymin, -10) << s.Shapes();
+}
+
+TEST_F(ArrowScript, CursorsTellWhatAPressWouldDo)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    auto* oval = new CPicOval;
+    s.Frame()->AddChild(oval);
+    oval->rect = SRECT{4000, 6000, 0, 2000};
+    oval->fill.color.all = kArrowRed;
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    oval->UpdatePrimitiveShape();
+    SPOINT handles[CPicShape::kMaxPrimitiveControlPts];
+    ASSERT_GT(oval->GetPrimitiveControlPts(handles), 2);
+    SPOINT startAngle;
+    MatrixTransformPoint(&oval->matrix, &handles[2], &startAngle);
+    s.Doc()->ShowGuides(true);
+    CGuideLine guide(true, 10000);
+    s.Doc()->GetCurrentPage()->GetContent()->AddGuide(guide);
+    struct Case {
+        const char* at;
+        uint32_t cursor;
+    } cases[] = {
+        {"300,200", GESTURE::kCursorSelect},
+        {"50,25", GESTURE::kCursorSelectMove},
+        {"50,0", GESTURE::kCursorReshape},
+        {"0,0", GESTURE::kCursorReshapeCorner},
+        {"500,200", GESTURE::kCursorGuideVertical},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        s.Run(std::string("move ") + c.at);
+        EXPECT_EQ(s.Cursor(), c.cursor);
+    }
+    s.Run("move " + std::to_string(startAngle.x) + "," + std::to_string(startAngle.y) + "tw");
+    EXPECT_EQ(s.Cursor(), GESTURE::kCursorMove);
+}
+
+TEST_F(ArrowScript, TheMarqueeSelectsInOneStepAndShiftAdds)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    CPicShape* far = AddArrowDrawing(s, SRECT{6000, 7000, 4000, 5000});
+    s.Run("down -10,-10; move 60,30; up 120,60");
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{14}) << s.History();
+    EXPECT_EQ(picshapetest::SelectedStrokes(&s.Frame()->shape) > 0, true) << s.Shapes();
+    EXPECT_TRUE(ShapeHasSelection(&s.Frame()->shape));
+    EXPECT_FALSE(far->IsSelected());
+    // A marquee of a few pixels keeps the selection.
+    s.Run("down 200,200; move 205,203; up 205,203");
+    EXPECT_TRUE(ShapeHasSelection(&s.Frame()->shape));
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{14});
+    // Shift adds the far object.
+    s.Run("down 290,190 shift; move 300,200 shift; up 360,260 shift");
+    EXPECT_TRUE(far->IsSelected());
+    EXPECT_TRUE(ShapeHasSelection(&s.Frame()->shape));
+}
+
+TEST_F(ArrowScript, AnOvalsStartAngleDragIsOneStepAndTheToolTakesItsSettings)
+{
+    auto* oval = new CPicOval;
+    s.Frame()->AddChild(oval);
+    oval->rect = SRECT{0, 4000, 0, 4000};
+    oval->fill.color.all = kArrowRed;
+    oval->SetObjectBits(CPicShape::kOvalObject);
+    oval->UpdatePrimitiveShape();
+    s.Doc()->FreeTransactions(0);
+    SPOINT handles[CPicShape::kMaxPrimitiveControlPts];
+    ASSERT_GT(oval->GetPrimitiveControlPts(handles), 2);
+    const SPOINT h = handles[2];
+    auto at = [](SPOINT p) { return std::to_string(p.x) + "," + std::to_string(p.y) + "tw"; };
+    const std::string press = "down " + at(h);
+    const std::string drag = "; move " + at(SPOINT{h.x, h.y + 200}) + "; move " + at(SPOINT{2000, 4000});
+    PENCIL* pencil = CKestoToolManager::GetInstance()->Pencil();
+    // Cancelled: the oval is as it was.
+    const float before = oval->startAngle;
+    s.Run(press + drag + "; cancel");
+    EXPECT_EQ(oval->startAngle, before);
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{}) << s.History();
+    for (int mode : {20, 18}) {
+        SCOPED_TRACE(mode);
+        pencil->SetMode(mode);
+        s.Run(press + drag + "; up " + at(SPOINT{2000, 4000}));
+        EXPECT_NE(oval->startAngle, before);
+        EXPECT_EQ(s.UndoTypes().back(), 347) << s.History();
+        const PENCIL::ShapeToolSettings& got = mode == 18 ? pencil->plainSettings : pencil->primitiveSettings;
+        EXPECT_DOUBLE_EQ(got.ovalStartAngle, oval->startAngle);
+        s.Doc()->Undo();
+        EXPECT_EQ(oval->startAngle, before);
+        s.Doc()->FreeTransactions(0);
+    }
+}
+
+TEST_F(ArrowScript, StrokeKeysStopAtTheirLimitsAndCommandSpringsTheArrow)
+{
+    GESTURE* arrow = CKestoToolManager::GetInstance()->Gesture();
+    ColorManager& colours = theColorManager();
+    struct Case {
+        int16_t from;
+        bool increase;
+        int16_t to;
+    } cases[] = {{20, false, 20}, {25, false, 5}, {21, false, 1}, {4000, true, 4000}, {3990, true, 4000},
+                 {20, true, 40}};
+    for (const Case& c : cases) {
+        colours.SetStrokeWidth(c.from);
+        c.increase ? arrow->IncreaseStrokeSize() : arrow->DecreaseStrokeSize();
+        EXPECT_EQ(colours.GetStrokeWidth(), c.to) << c.from;
+    }
+    colours.SetStrokeWidth(20);
+    s.Run("tool rect");
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));
+    s.Run("key 55 cmd");
+    EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(arrow));
+    s.Run("key 55 up");
+    EXPECT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));
+}
+
+TEST_F(ArrowScript, DoubleClicksSelectConnectedStrokesOrAFillWithItsStrokes)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    SHAPE* shape = &s.Frame()->shape;
+    s.Run("dbl 50,0");
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 4) << s.Shapes();
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+    s.Run("click 300,300; dbl 50,25");
+    EXPECT_EQ(picshapetest::SelectedStrokes(shape), 4) << s.Shapes();
+    EXPECT_EQ(s.UndoTypes().back(), 162) << s.History();
+}
+
+TEST_F(ArrowScript, GuidesAreDraggedAndPlacedByTheirDialog)
+{
+    s.Doc()->ShowGuides(true);
+    CPicPage* content = s.Doc()->GetCurrentPage()->GetContent();
+    CGuideLine added(true, 10000);
+    content->AddGuide(added);
+    CGuideLine* guide = content->FindGuide(SPOINT{10000, 2000}, 40);
+    ASSERT_NE(guide, nullptr);
+    s.Run("down 500,100; move 520,100; move 600,100; up 600,100");
+    // A device pixel comes back as a twip within one of where it was.
+    EXPECT_NEAR(guide->Location(), 12000, 1);
+    int asked = 0;
+    GESTURE::guideDialog = [&](CGuideLine*, int32_t& position) {
+        ++asked;
+        position = 7000;
+        return true;
+    };
+    s.Run("dbl 600,100");
+    GESTURE::guideDialog = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(guide->Location(), 7000);
+}
+
+// With grid snapping the corner the press lay near follows the pointer
+// onto the grid.
+TEST_F(ArrowScript, AMovedSelectionSnapsItsGripToTheGrid)
+{
+    CPicShape* drawing = AddArrowDrawing(s, SRECT{0, 2000, 0, 1000});
+    s.Doc()->SetGridSpacing(400 << 16, 400 << 16);   // 16.16 twips
+    s.Doc()->SnapToGrid(true);
+    // The press is 2 pixels inside the top-left corner, which becomes the
+    // grip; 53 right and 31 down puts it near (1040, 600).
+    s.Run("click 2,2; down 2,2; move 10,10; move 55,33; up 55,33");
+    EXPECT_EQ(ArrowBoundsOf(drawing).xmin, 1200);
+    EXPECT_EQ(ArrowBoundsOf(drawing).ymin, 800);
+}
+
+// A drawing built outside any step (as a reader builds it) stays whole
+// when a marquee that passed it is undone.
+TEST_F(ArrowScript, UndoingAMarqueeKeepsTheDrawingItMissed)
+{
+    AddArrowRawRect(s, SRECT{0, 2000, 0, 1000});
+    CPicShape* far = AddArrowDrawing(s, SRECT{6000, 7000, 4000, 5000});
+    const std::string before = s.Shapes();
+    s.Run("down 290,190; move 300,200; up 360,260");
+    EXPECT_TRUE(far->IsSelected());
+    EXPECT_EQ(s.History(), "14 |");
+    s.Doc()->Undo();
+    EXPECT_FALSE(far->IsSelected());
+    EXPECT_EQ(s.Shapes(), before);
+}
+
+} // namespace
+
