@@ -45,7 +45,11 @@ class TarvelTrackControl;
 struct SHAPE;
 struct SHAPE_EDGE;
 struct SHAPE_FILL;
+struct SHAPE_LINE;
 struct PATH;
+class CColorDef;
+class CTextStyle;
+struct ActiveToolChangedMessage;
 
 // Messages of the view's own broadcasters and of the global ones.
 struct UpdateDocStatusBarMessage
@@ -966,6 +970,47 @@ public:
     bool HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option);
     // Toggles the relative tab-order display of the document.
     void OnShowTabOrderRelative();
+
+    // ----- Fill and stroke of the selection (SketchViewPaint.cpp). Each
+    // change reaches the selected parts of the frames' drawings, floaters
+    // and drawing objects whole, primitives through their own paint, and
+    // groups through every shape inside. Nothing happens unless the view
+    // has a page and is the active view.
+    // The colour manager's fill or stroke changed: the current colour goes
+    // to the selection unless `skipApply`, a swap with a none side, or a
+    // colour update of a tool's activation.
+    void HandleFillChanged(bool skipApply);
+    void HandleStrokeChanged(bool skipApply);
+    // A live change (the colour manager's live flag) makes or reuses one
+    // "Color Preview" step; the next change that is not live names that
+    // step after the fill ("Fill Color", "Fill Gradient", "Fill Bitmap").
+    void ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill);
+    // The same with "Stroke Color"; no stroke removes the strokes.
+    void ApplyNewStrokeColor(const CColorDef& colour, bool noStroke);
+    // The whole line ("Edit Stroke"); a width of 0 or `removing` removes
+    // the strokes and deletes objects left empty.
+    void ApplyNewStrokeStyle(const SHAPE_LINE& line, bool removing);
+    // The width ("Stroke Size", the width in pixels as argument unless
+    // `noArgument`); as its own step only when `undoable`.
+    void ApplyNewStrokeSize(const SHAPE_LINE& line, bool noArgument, bool undoable, bool preview);
+    void ApplyTempNewStrokeSize(const SHAPE_LINE& line, bool, bool withEnvelopes, bool collectUpdate);
+    // The stroke type ("Stroke Style", named "hairline" at 1 twip).
+    void ApplyNewStrokePattern(const SHAPE_LINE& line, bool);
+    // One stroke parameter: 0 hinting, 1 scale mode, 2 cap, 3 join, 4 miter.
+    void ApplyNewStrokeParameters(const SHAPE_LINE& line, int parameter, bool);
+    // The tool manager chose a tool: the view takes its handle mode (except
+    // in mode 4) and, when asked, deselects (texts stay selected for the
+    // text tool; a motion path stays selected for the pen tool).
+    virtual void ListenToMessage(const ActiveToolChangedMessage& message);
+    // The selection dragged onto the trash: deleted as one step.
+    virtual void DoHandleDragToTrash();
+
+private:
+    // A fill colour's share of the text: the edited text's selected
+    // characters, else every selected text object.
+    void ApplyTextColour(CTextStyle& style);
+
+public:
 
     // ----- The Edit menu of the stage (SketchViewEditMenu.cpp). The texts
     // read "Undo " and "Redo " with the next step's name; false when there
