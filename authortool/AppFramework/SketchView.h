@@ -540,6 +540,24 @@ public:
     // corners, 18 to 21 the skew edges (distort and envelope: the index of
     // their points).
     bool HitHandles(SPOINT* point, signed char);
+    // (SketchViewFillHits.cpp.) The handles of the edited gradient or bitmap
+    // fill (modes 3 and 11): code -1 and cursor 0 unless a handle of the
+    // fill's kind lies nearer than the hit distance; then its code, its
+    // cursor and its page position. Leaves the edit-fill matrix multiplied
+    // by the shape's matrix (callers keep and restore it).
+    bool HitLinearGradientHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
+    bool HitRadialGradientHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
+    bool HitBitmapFillHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
+    // The keyframe whose shape hints show in mode 4: the active layer's at
+    // the active frame when it begins there and has hints; else null.
+    CPicFrame* HintKeyframe();
+
+private:
+    // The common start of the fill hit tests: false when no fill is edited
+    // in modes 3 or 11; otherwise the fill and its matrix to the page.
+    bool PrepareFillHit(SPOINT* point, int& code, unsigned& cursor, SHAPE_FILL& fill, MATRIX& toPage);
+
+public:
     int GetHandleHit() const { return m_handleHit; }
     unsigned GetHandleCursor() const { return m_handleCursor; }
     // Only the active view draws handles, for a mode other than 0 with a

@@ -489,7 +489,8 @@ void CSketchView::UpdateHandles()
     if (fillEdit) {
         next = FillHandleRect();
     } else if (m_handleMode == 4) {
-        // Shape hints are the tween model's; they show no rectangle here.
+        if (CPicFrame* frame = HintKeyframe())
+            frame->GetHintsBounds(&next);
     } else if ((m_handleMode == 8 || m_handleMode == 9) && CountSelectedObjects() == 0) {
         SetMode(7);
         return;
@@ -523,8 +524,10 @@ void CSketchView::UpdateHandles()
         const int mode = m_handleMode;
         if (mode > 14)
             SetMode(7);
-        else if (mode == 3)
+        else if (mode == 3 || mode == 4) {
+            InvalidateHandleArea(m_handleRect);
             RectSetEmpty(&m_handleRect);
+        }
         else if (mode == 12)
             SetMode(0);
         else if (mode != 4 && mode != 7 && mode != 10 && mode != 13 && mode != 14)
@@ -778,7 +781,12 @@ void CSketchView::DrawHandles(CDraw* draw)
         DrawFillHandles(draw);
         return;
     }
-    if (mode == 4 || mode == 10 || mode == 13 || mode == 14)
+    if (mode == 4) {
+        if (CPicFrame* frame = HintKeyframe())
+            frame->ShowShapeHints(draw);
+        return;
+    }
+    if (mode == 10 || mode == 13 || mode == 14)
         return;
     SRECT r;
     MATRIX m;
