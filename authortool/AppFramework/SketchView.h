@@ -988,6 +988,12 @@ public:
     bool HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option);
     // Toggles the relative tab-order display of the document.
     void OnShowTabOrderRelative();
+    // (SketchViewExternal.cpp.) Writes the selection (its selected drawing
+    // parts lifted first) as a document of its own at `path`, with the
+    // library items it uses, in one keyframe as long as the last editable
+    // keyframe; the live document keeps its connections. False without a
+    // path or a document, or when the writing failed.
+    bool WriteXKSForLaunchEdit(const char16_t* path);
 
     // ----- Fill and stroke of the selection (SketchViewPaint.cpp). Each
     // change reaches the selected parts of the frames' drawings, floaters

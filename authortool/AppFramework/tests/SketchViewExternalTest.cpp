@@ -1,0 +1,101 @@
+// The selection written as a document of its own: only the selected
+// objects and the lifted drawing parts go, in a package an independent
+// reader accepts; the stage keeps its objects.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "ObjectStore/PicShape.h"
+#include "SketchViewFixture.h"
+
+namespace {
+
+using namespace sketchviewtest;
+namespace fs = std::filesystem;
+
+std::string ExternalTestDir()
+{
+    const char* root = std::getenv("KESTO_TEST_ROOT");
+    fs::path dir = fs::path(root ? root : fs::temp_directory_path().c_str()) / "launch-edit";
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+// The named member of a package, read by the system's unzip.
+std::string ExternalUnzipMember(const std::string& package, const char* member)
+{
+    std::string out;
+    const std::string command = "unzip -p '" + package + "' " + member + " 2>/dev/null";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+int ExternalCount(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(SketchViewExternal, TheSelectionIsWrittenAsADocumentOfItsOwn)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({3});
+    layer->SetCurrent();
+    CPicFrame* frame = layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{4000, 5000, 0, 1000}, kRed);
+    AddFilledRect(frame, SRECT{6000, 7000, 0, 1000}, kRed);
+    SPOINT inside{4500 << shapeUnitShift, 500 << shapeUnitShift};
+    ShapeContourSelect(ShapeFindContour(&frame->shape, &inside), 1);
+    auto* chosen = new CPicShape;
+    frame->AddChild(chosen);
+    AddFilledRect(chosen, SRECT{0, 1000, 0, 1000}, kRed);
+    chosen->SetObjectBits(CPicShape::kDrawingObject);
+    chosen->Select(true, true);
+    auto* left = new CPicShape;
+    frame->AddChild(left);
+    AddFilledRect(left, SRECT{2000, 3000, 0, 1000}, kRed);
+    left->SetObjectBits(CPicShape::kDrawingObject);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+
+    EXPECT_FALSE(view.WriteXKSForLaunchEdit(nullptr));
+    EXPECT_FALSE(view.WriteXKSForLaunchEdit(u""));
+
+    const std::string package = ExternalTestDir() + "/Selection.xks";
+    fs::remove(package);
+    ASSERT_TRUE(view.WriteXKSForLaunchEdit(CString::FromUtf8(package).Str().c_str()));
+    ASSERT_TRUE(fs::exists(package));
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no unzip";
+    EXPECT_EQ(0, std::system(("unzip -tq '" + package + "' >/dev/null").c_str()));
+    const std::string dom = ExternalUnzipMember(package, "DOMDocument.xml");
+    ASSERT_FALSE(dom.empty());
+    // The drawing object and the lifted square, in a keyframe three frames
+    // long.
+    EXPECT_EQ(2, ExternalCount(dom, "<DOMShape")) << dom.substr(0, 2000);
+    EXPECT_NE(std::string::npos, dom.find("duration=\"3\"")) << dom.substr(0, 2000);
+    // The stage keeps what it had.
+    EXPECT_EQ(chosen, frame->GetFirstChild());
+    EXPECT_EQ(left, chosen->GetNext());
+    ASSERT_NE(nullptr, left->GetNext());
+    EXPECT_TRUE(left->GetNext()->IsFloater());
+    fs::remove(package);
+}
+
+} // namespace
