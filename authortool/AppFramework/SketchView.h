@@ -49,6 +49,8 @@ struct SHAPE_LINE;
 struct PATH;
 class CColorDef;
 class CTextStyle;
+class CObList;
+class ThreeDInstance;
 struct ActiveToolChangedMessage;
 
 // Messages of the view's own broadcasters and of the global ones.
@@ -988,6 +990,29 @@ public:
     bool HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option);
     // Toggles the relative tab-order display of the document.
     void OnShowTabOrderRelative();
+    // ----- The 3D handle of modes 13 (rotation) and 14 (translation)
+    // (SketchView3DHandles.cpp). Stage twips; the handle size d is 50 view
+    // pixels.
+    // The object that carries the handle: the one that carried it last while
+    // it stays selected and 3D-capable, else the front-most candidate of the
+    // top-most layer; null when none.
+    virtual CPicObj* GetSelected3DObj();
+    // The selected 3D object when the point lies on a part of its handle
+    // (0 centre, 1 to 3 the X, Y, Z axis, 4 the free rotation circle).
+    CPicObj* Hit3DHandle(SPOINT* point, int* handle, SRECT* bounds, bool centreFirst);
+    bool Hit3DInstanceHandle(ThreeDInstance* record, SPOINT* point, int* handle, int tolerance, SRECT* bounds,
+                             bool centreFirst);
+    // The rotation point set (17: the centre, five points per ring, then the
+    // two radii) or 0; the translation set (19: the centre, the three tips,
+    // five points per arrowhead), the axes-only set (4) or 0.
+    int Get3DRotationPts(ThreeDInstance* record, SPOINT* points, MATRIX* matrix);
+    int Get3DTranslatePts(ThreeDInstance* record, SPOINT* points, MATRIX* matrix);
+    void Draw3DHandle(CDraw* draw, ThreeDInstance* record, int handleMode);
+    void DrawFeedBackPath(CDraw* draw, ThreeDInstance* record, SPOINT* rotationPoints, MATRIX* matrix);
+    // Appends the 3D-capable objects of the editable frames (selected ones
+    // only with `selectedOnly`; with 3D inside only with `with3DInside`).
+    void GetMovieClipList(CObList* list, bool selectedOnly, bool with3DInside);
+
     // (SketchViewExternal.cpp.) Writes the selection (its selected drawing
     // parts lifted first) as a document of its own at `path`, with the
     // library items it uses, in one keyframe as long as the last editable
@@ -1127,6 +1152,8 @@ protected:
     CViewObserverLink m_liveButtonLink{this, false};
     CViewObserverLink m_editedTextLink{this, false};
     CViewObserverLink m_editFillShapeLink{this, false};
+    // The cache of GetSelected3DObj.
+    CViewObserverLink m_selected3DLink{this, false};
     uint16_t m_editFillIndex = 0;
     uint16_t m_editLineIndex = 0;
     MATRIX m_editFillMatrix{fixed1, 0, 0, fixed1, 0, 0};

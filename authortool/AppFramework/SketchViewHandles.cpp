@@ -21,6 +21,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "playerengine/Bitmap.h"
 
@@ -786,7 +787,12 @@ void CSketchView::DrawHandles(CDraw* draw)
             frame->ShowShapeHints(draw);
         return;
     }
-    if (mode == 10 || mode == 13 || mode == 14)
+    if (mode == 13 || mode == 14) {
+        if (CPicObj* object = GetSelected3DObj(); object && object->GetThreeDInstance())
+            Draw3DHandle(draw, object->GetThreeDInstance(), mode);
+        return;
+    }
+    if (mode == 10)
         return;
     SRECT r;
     MATRIX m;
