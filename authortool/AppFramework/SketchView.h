@@ -558,6 +558,10 @@ private:
     // The common start of the fill hit tests: false when no fill is edited
     // in modes 3 or 11; otherwise the fill and its matrix to the page.
     bool PrepareFillHit(SPOINT* point, int& code, unsigned& cursor, SHAPE_FILL& fill, MATRIX& toPage);
+    // The page area the 3D handle of modes 13 and 14 covers now (empty
+    // without one), with room for its line and centre handle.
+    SRECT Handle3DArea();
+    SRECT m_handle3DArea{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
 
 public:
     int GetHandleHit() const { return m_handleHit; }

@@ -1,6 +1,7 @@
 // The 3D handle of one selected object while a 3D tool is active: its
 // point sets, which part of it a point hits, its drawing with the parts not
 // being dragged dimmed, and the sector a ring drag has swept.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -523,4 +524,27 @@ void CSketchView::GetMovieClipList(CObList* list, bool selectedOnly, bool with3D
             if ((!selectedOnly || object->IsSelected()) && CanApply3D(object) &&
                 (!with3DInside || object->Has3DInside(true, false)))
                 list->AddTail(object);
+}
+
+SRECT CSketchView::Handle3DArea()
+{
+    SRECT area;
+    RectSetEmpty(&area);
+    CPicObj* object = (m_handleMode == 13 || m_handleMode == 14) ? GetSelected3DObj() : nullptr;
+    ThreeDInstance* record = object ? object->GetThreeDInstance() : nullptr;
+    if (!record)
+        return area;
+    SPOINT pts[19];
+    if (m_handleMode == 13 && Get3DRotationPts(record, pts, nullptr) == 17) {
+        const int32_t outer = pts[16].y;
+        RectSet(pts[0].x - outer, pts[0].y - outer, pts[0].x + outer, pts[0].y + outer, &area);
+    } else if (m_handleMode == 14 && Get3DTranslatePts(record, pts, nullptr) == 19) {
+        for (const SPOINT& p : pts)
+            RectUnionPoint(&p, &area);
+    }
+    if (RectIsEmpty(&area))
+        return area;
+    const int32_t margin = 10 * std::max<int32_t>(1, GetDevicePixelSize());
+    RectInset(-margin, &area);
+    return area;
 }
