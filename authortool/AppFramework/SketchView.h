@@ -51,6 +51,7 @@ class CColorDef;
 class CTextStyle;
 class CObList;
 class ThreeDInstance;
+struct FMATRIX;
 struct ActiveToolChangedMessage;
 
 // Messages of the view's own broadcasters and of the global ones.
@@ -964,6 +965,11 @@ public:
     // wider than 79999 twips with an object exported as a bitmap is refused
     // with a caution.
     void TransformSelection(SRECT* from, SRECT* to, bool rectTransform, bool undoable);
+    // Distorts the selection by a projective map of the editable frames'
+    // space as one "Reshape" step: the selected drawing parts (lifted into
+    // floaters first), floaters and drawing objects with their members;
+    // other objects stay as they are.
+    void DistortSelection(FMATRIX* m);
     void ApplyTransformSelection(SRECT* from, SRECT* to, bool rectTransform);
     // Moves each selected object's transformation point (or bounds' centre)
     // onto the pixel grid (whole document pixels, else device pixels), a

@@ -10,6 +10,8 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/SNAP.h"
+#include "Geometry/FMatrix.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -478,4 +480,63 @@ bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool
     default:
         return false;
     }
+}
+
+namespace {
+
+// A floater or a drawing-object group takes the map of its parent's space.
+void DistortShapeObject(CPicShape* object, const FMATRIX& map)
+{
+    if (object->GetMultiPicObj()) {
+        // The group's own space: through its matrix, the map, and back.
+        FMATRIX toParent, fromParent, local;
+        FixedMatToQX(&object->matrix, &toParent);
+        if (!FMatrixInvert(&toParent, &fromParent))
+            return;
+        FMatrixConcat(&toParent, &map, &local);
+        FMatrixConcat(&local, &fromParent, &local);
+        object->SaveUndo();
+        ShapeProjectiveTransform(&object->shape, &local);
+        object->Invalidate(CPicObj::kInvalidateSelf);
+        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+            if (CPicShape* shape = child->GetCPicShapePtr()) {
+                shape->Normalize();
+                shape->SaveUndo();
+                ShapeProjectiveTransform(&shape->shape, &local);
+                shape->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        return;
+    }
+    // Only what cannot be broken apart further (a floater) is distorted.
+    if (object->BreakApart(-32000, nullptr) != 0)
+        return;
+    object->Normalize();
+    object->SaveUndo();
+    ShapeProjectiveTransform(&object->shape, &map);
+    object->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+} // namespace
+
+void CSketchView::DistortSelection(FMATRIX* m)
+{
+    if (!m || !m_page)
+        return;
+    const FMATRIX map = *m;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), [&] {
+        ExtractSelection(true, nullptr, false);
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            std::vector<CPicShape*> objects;
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    if (CPicShape* shape = child->GetCPicShapePtr())
+                        objects.push_back(shape);
+            for (CPicShape* object : objects)
+                DistortShapeObject(object, map);
+        }
+    });
+    if (SHAPE* dest = DestShape(false, false))
+        ShapeBezierInvalidate(dest, 0);
+    InvalidateDocRect(nullptr, false, false);
 }
