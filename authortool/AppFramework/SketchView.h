@@ -50,6 +50,8 @@ struct PATH;
 class CColorDef;
 class CTextStyle;
 class CObList;
+class CLaunchAndEditItem;
+class CLaunchAndEditList;
 class ThreeDInstance;
 struct FMATRIX;
 struct ActiveToolChangedMessage;
@@ -345,8 +347,9 @@ public:
     void UpdateLayers();
     // The document's frame rate changed (16.16).
     virtual void FrameRateChanged(int32_t oldRate, int32_t newRate);
-    // The application came to the front (or left it): the caret of an
-    // edited text blinks again (or stops).
+    // The application came to the front (or left it): the files edited in
+    // other applications are checked, and the caret of an edited text
+    // blinks again (or stops).
     void AppActivated(bool front);
     // The caret of the edited text; the hosting node blinks it.
     virtual void StartBlinkingTextCursor() {}
@@ -1029,6 +1032,22 @@ public:
     // keyframe; the live document keeps its connections. False without a
     // path or a document, or when the writing failed.
     bool WriteXKSForLaunchEdit(const char16_t* path);
+    // The media this view opened in other applications: the list takes the
+    // item (the list's answer); it checks its files whenever the
+    // application comes to the front and drops the items of a media item
+    // that goes away.
+    bool AddToExternalEditList(CLaunchAndEditItem* item);
+    void RemoveTempImageLink();
+    // Null until an item was added.
+    CLaunchAndEditList* GetExternalEditList() const;
+    // The application came to the front: the edited files are checked.
+    void UpdateExternalEdits();
+
+private:
+    struct ExternalEdits;
+    std::shared_ptr<ExternalEdits> m_externalEdits;
+
+public:
 
     // ----- Fill and stroke of the selection (SketchViewPaint.cpp). Each
     // change reaches the selected parts of the frames' drawings, floaters

@@ -1,8 +1,10 @@
-// The selection taken out of the view: written as a document of its own for
-// a script's copy of the selection.
+// The selection taken out of the view (written as a document of its own for
+// a script's copy of the selection) and the media it opened in other
+// applications.
 #include <algorithm>
 #include <vector>
 
+#include "AppFramework/LaunchAndEditList.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Library/LibraryFolder.h"
@@ -13,6 +15,8 @@
 #include "ObjectStore/PicObjVector.h"
 #include "ObjectStore/PicShape.h"
 #include "XKS/XKSClipboardUtilities.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "ObjectStore/MediaElem.h"
 
 bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
 {
@@ -55,4 +59,40 @@ bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
     for (CLibraryItemRef* ref : refs)
         delete ref;
     return ok;
+}
+
+// The view's list, dropping the items of a media item that goes away.
+struct CSketchView::ExternalEdits : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::MediaElemDestructedMessage>
+{
+    ExternalEdits() { ListenTo(ksadocmodel::messaging::GetMediaElemDestructedMessageBroadcaster()); }
+    void ListenToMessage(const ksadocmodel::messaging::MediaElemDestructedMessage& m) override
+    {
+        if (m.elem)
+            list.DeleteItemReferencing(static_cast<CLibraryItem*>(m.elem));
+    }
+    CLaunchAndEditList list;
+};
+
+bool CSketchView::AddToExternalEditList(CLaunchAndEditItem* item)
+{
+    if (!m_externalEdits)
+        m_externalEdits = std::make_shared<ExternalEdits>();
+    return m_externalEdits->list.Add(item);
+}
+
+void CSketchView::RemoveTempImageLink()
+{
+    if (m_externalEdits)
+        m_externalEdits->list.RemoveTempImageLink();
+}
+
+CLaunchAndEditList* CSketchView::GetExternalEditList() const
+{
+    return m_externalEdits ? &m_externalEdits->list : nullptr;
+}
+
+void CSketchView::UpdateExternalEdits()
+{
+    if (m_externalEdits)
+        m_externalEdits->list.UpdateChangedFiles();
 }

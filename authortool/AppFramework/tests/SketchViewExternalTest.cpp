@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "AppFramework/LaunchAndEditList.h"
 #include "AppFramework/SketchDoc.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -96,6 +97,62 @@ TEST(SketchViewExternal, TheSelectionIsWrittenAsADocumentOfItsOwn)
     ASSERT_NE(nullptr, left->GetNext());
     EXPECT_TRUE(left->GetNext()->IsFloater());
     fs::remove(package);
+}
+
+} // namespace
+
+namespace {
+
+// An edited file whose changes and update answers the test scripts.
+class ExternalFakeItem : public CLaunchAndEditItem
+{
+public:
+    ExternalFakeItem(void* watched, bool changed, bool updates, int* updatesSeen, int* gone)
+        : m_watched(watched), m_changed(changed), m_updates(updates), m_updatesSeen(updatesSeen), m_gone(gone)
+    {
+    }
+    ~ExternalFakeItem() override { ++*m_gone; }
+    CString GetFilePath() override { return CString(u"/tmp/edited.png"); }
+    bool FileModified() override { return m_changed; }
+    bool Update() override
+    {
+        ++*m_updatesSeen;
+        return m_updates;
+    }
+    bool Equals(CLaunchAndEditItem* other) override { return other == this; }
+    bool References(void* item) override { return item == m_watched; }
+
+private:
+    void* m_watched;
+    bool m_changed;
+    bool m_updates;
+    int* m_updatesSeen;
+    int* m_gone;
+};
+
+TEST(SketchViewExternal, TheEditListChecksItsFilesWhenTheApplicationComesBack)
+{
+    TestSketchView view;
+    EXPECT_EQ(nullptr, view.GetExternalEditList());
+    int updates = 0, gone = 0;
+    int a = 0, b = 0, c = 0, d = 0;
+    // Changed and failing, changed and failing (must not be skipped),
+    // changed and updating, unchanged.
+    EXPECT_TRUE(view.AddToExternalEditList(new ExternalFakeItem(&a, true, false, &updates, &gone)));
+    view.AddToExternalEditList(new ExternalFakeItem(&b, true, false, &updates, &gone));
+    view.AddToExternalEditList(new ExternalFakeItem(&c, true, true, &updates, &gone));
+    view.AddToExternalEditList(new ExternalFakeItem(&d, false, false, &updates, &gone));
+    ASSERT_NE(nullptr, view.GetExternalEditList());
+    view.AppActivated(false);
+    EXPECT_EQ(0, updates);
+    view.AppActivated(true);
+    EXPECT_EQ(3, updates);
+    EXPECT_EQ(2, gone);
+    EXPECT_EQ(2u, view.GetExternalEditList()->GetCount());
+    // One item per destroyed media item goes.
+    view.GetExternalEditList()->DeleteItemReferencing(&d);
+    EXPECT_EQ(3, gone);
+    EXPECT_EQ(1u, view.GetExternalEditList()->GetCount());
 }
 
 } // namespace
