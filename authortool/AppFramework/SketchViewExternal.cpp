@@ -61,15 +61,24 @@ bool CSketchView::WriteXKSForLaunchEdit(const char16_t* path)
     return ok;
 }
 
-// The view's list, dropping the items of a media item that goes away.
-struct CSketchView::ExternalEdits : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::MediaElemDestructedMessage>
+namespace msg = ksadocmodel::messaging;
+
+// The view's list, dropping the items of a media item that goes away and
+// the temporary images when the application asks.
+struct CSketchView::ExternalEdits : msg::ConstListener<msg::MediaElemDestructedMessage>,
+                                    msg::ConstListener<msg::RemoveTempImageLinkMessage>
 {
-    ExternalEdits() { ListenTo(ksadocmodel::messaging::GetMediaElemDestructedMessageBroadcaster()); }
-    void ListenToMessage(const ksadocmodel::messaging::MediaElemDestructedMessage& m) override
+    ExternalEdits()
+    {
+        msg::ConstListener<msg::MediaElemDestructedMessage>::ListenTo(msg::GetMediaElemDestructedMessageBroadcaster());
+        msg::ConstListener<msg::RemoveTempImageLinkMessage>::ListenTo(msg::GetRemoveTempImageLinkMessageBroadcaster());
+    }
+    void ListenToMessage(const msg::MediaElemDestructedMessage& m) override
     {
         if (m.elem)
             list.DeleteItemReferencing(static_cast<CLibraryItem*>(m.elem));
     }
+    void ListenToMessage(const msg::RemoveTempImageLinkMessage&) override { list.RemoveTempImageLink(); }
     CLaunchAndEditList list;
 };
 
