@@ -50,6 +50,7 @@ struct PATH;
 class CColorDef;
 class CTextStyle;
 class CObList;
+class CMediaElem;
 class CLaunchAndEditItem;
 class CLaunchAndEditList;
 class ThreeDInstance;
@@ -1042,6 +1043,14 @@ public:
     CLaunchAndEditList* GetExternalEditList() const;
     // The application came to the front: the edited files are checked.
     void UpdateExternalEdits();
+    // For a document read or saved as a folder: each bitmap and sound whose
+    // file in the folder's LIBRARY was changed on disk after the item and
+    // its working copy is reloaded from it (ReloadLibraryMedia), once.
+    // A library name that leads outside LIBRARY is never read.
+    void UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc);
+    // Reloads a bitmap or sound item from a file; false when it could not.
+    // No media import is built in yet: nothing reloads.
+    virtual bool ReloadLibraryMedia(CMediaElem* item, const CString& source) { return false; }
 
 private:
     struct ExternalEdits;

@@ -2,9 +2,14 @@
 // a script's copy of the selection) and the media it opened in other
 // applications.
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
 #include <vector>
 
 #include "AppFramework/LaunchAndEditList.h"
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Library/LibraryFolder.h"
@@ -104,4 +109,79 @@ void CSketchView::UpdateExternalEdits()
 {
     if (m_externalEdits)
         m_externalEdits->list.UpdateChangedFiles();
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The modification time of a file in microseconds since 1970; false when it
+// cannot be read.
+bool LibraryFileTime(const fs::path& path, int64_t& micros)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return false;
+    micros = int64_t{info.st_mtim.tv_sec} * 1000000 + info.st_mtim.tv_nsec / 1000;
+    return true;
+}
+
+// The library name below the LIBRARY folder, or an empty path when the name
+// would lead outside it (an absolute name, "..", a link out).
+fs::path LibrarySourceInside(const fs::path& library, const CString& name)
+{
+    const std::string utf8 = name.ToUtf8();
+    if (utf8.empty() || utf8.front() == '/' || utf8.find('\\') != std::string::npos)
+        return {};
+    std::error_code error;
+    const fs::path root = fs::weakly_canonical(library, error);
+    if (error)
+        return {};
+    const fs::path source = fs::weakly_canonical(library / fs::path(utf8), error);
+    if (error)
+        return {};
+    const auto [end, at] = std::mismatch(root.begin(), root.end(), source.begin(), source.end());
+    if (end != root.end() || at == source.end())
+        return {};
+    return source;
+}
+
+} // namespace
+
+void CSketchView::UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc)
+{
+    if (!doc || doc->GetPathName().IsEmpty() || !doc->IsOpenedAsXKSFolder() ||
+        CMediaElem::s_bInsideLoadMediaFileFromXKS)
+        return;
+    const fs::path library = fs::path(doc->GetPathName().ToUtf8()).parent_path() / "LIBRARY";
+    for (CMediaElem* item = MediaDocument::GetFirstMedia(doc); item; item = item->nextMedia) {
+        if (CSketchDoc::IsInTrash(item) || (!item->IsMediaBits() && !item->IsMediaSound()))
+            continue;
+        CString name;
+        if (!item->GetLibraryPath(name) || name.IsEmpty())
+            continue;
+        const fs::path source = LibrarySourceInside(library, name);
+        if (source.empty())
+            continue;
+        int64_t sourceTime = 0, cachedTime = 0;
+        std::error_code error;
+        if (!fs::is_regular_file(source, error) || !LibraryFileTime(source, sourceTime))
+            continue;
+        const CString& cached = item->GetCachedXksMediaFilename();
+        if (cached.IsEmpty() || !LibraryFileTime(fs::path(cached.ToUtf8()), cachedTime))
+            continue;
+        if (sourceTime <= item->GetModTime().GetTime() * 1000000 || sourceTime <= cachedTime)
+            continue;
+        item->updatingFromSource = true;
+        const bool reloaded = ReloadLibraryMedia(item, CString::FromUtf8(source.string()));
+        if (reloaded) {
+            item->contentModified = true;
+            item->xksContentModified = true;
+            // The item now holds the file as it is (its time rounded up to
+            // whole seconds): the file is read once.
+            item->SetModTime(CTime((sourceTime + 999999) / 1000000), false);
+            item->Update(item->IsMediaBits() ? 6 : 4);
+        }
+        item->updatingFromSource = false;
+    }
 }

@@ -5,11 +5,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 #include <string>
 
 #include "AppFramework/LaunchAndEditList.h"
+#include "AppFramework/MediaDocument.h"
 #include "AppFramework/SketchDoc.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Geometry/ShapeMerge.h"
@@ -153,6 +159,83 @@ TEST(SketchViewExternal, TheEditListChecksItsFilesWhenTheApplicationComesBack)
     view.GetExternalEditList()->DeleteItemReferencing(&d);
     EXPECT_EQ(3, gone);
     EXPECT_EQ(1u, view.GetExternalEditList()->GetCount());
+}
+
+} // namespace
+
+namespace {
+
+// Counts the reloads the view asks for.
+class ReloadCountingView : public TestSketchView
+{
+public:
+    bool ReloadLibraryMedia(CMediaElem* item, const CString& source) override
+    {
+        reloads.push_back(source.ToUtf8());
+        return true;
+    }
+    std::vector<std::string> reloads;
+};
+
+CMediaBits* ExternalBitmap(CSketchDoc& doc, const char16_t* name)
+{
+    auto* item = new CMediaBits;
+    item->SetLabel(name);
+    item->Create(&doc, false);
+    MediaDocument::AddMedia(&doc, item, nullptr);
+    if (CLibraryController* controller = doc.GetLibraryController())
+        controller->Add(item);
+    return item;
+}
+
+void ExternalTouch(const fs::path& path, std::chrono::seconds fromNow)
+{
+    fs::create_directories(path.parent_path());
+    if (!fs::exists(path))
+        std::ofstream(path) << "x";
+    fs::last_write_time(path, fs::file_time_type::clock::now() + fromNow);
+}
+
+TEST(SketchViewExternal, ChangedLibraryFilesReloadOnceAndNeverFromOutsideTheFolder)
+{
+    const fs::path folder = fs::path(ExternalTestDir()) / "LiveDoc";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "LIBRARY");
+    StageDocument d;
+    d.doc.SetPathName(CString::FromUtf8((folder / "LiveDoc.xks").string()).Str().c_str(), false);
+    CMediaBits* inside = ExternalBitmap(d.doc, u"pic.png");
+    CMediaBits* escaping = ExternalBitmap(d.doc, u"../outside.png");
+    const auto hourAgo = std::chrono::duration_cast<std::chrono::seconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
+    for (CMediaBits* item : {inside, escaping}) {
+        item->SetModTime(CTime(hourAgo), false);
+        const CString& cached = item->GetCachedXksMediaFilename();
+        ASSERT_FALSE(cached.IsEmpty());
+        ExternalTouch(fs::path(cached.ToUtf8()), std::chrono::seconds(-3000));
+    }
+    ExternalTouch(folder / "LIBRARY" / "pic.png", std::chrono::seconds(-60));
+    ExternalTouch(folder / "outside.png", std::chrono::seconds(-60));
+    ReloadCountingView view;
+
+    // Not a folder document: the LIBRARY folder is never looked at.
+    d.doc.SetOpenedAsXKSFolder(false);
+    view.UpdateExternallyModifiedLibraryMedia(&d.doc);
+    EXPECT_TRUE(view.reloads.empty());
+
+    d.doc.SetOpenedAsXKSFolder(true);
+    view.UpdateExternallyModifiedLibraryMedia(&d.doc);
+    ASSERT_EQ(1u, view.reloads.size());
+    EXPECT_NE(std::string::npos, view.reloads[0].find("LIBRARY/pic.png"));
+    // Nothing changed since: no second reload.
+    view.UpdateExternallyModifiedLibraryMedia(&d.doc);
+    EXPECT_EQ(1u, view.reloads.size());
+    // Touched again: read again.
+    ExternalTouch(folder / "LIBRARY" / "pic.png", std::chrono::seconds(5));
+    view.UpdateExternallyModifiedLibraryMedia(&d.doc);
+    EXPECT_EQ(2u, view.reloads.size());
+    for (const std::string& path : view.reloads)
+        EXPECT_EQ(std::string::npos, path.find("outside")) << path;
+    fs::remove_all(folder);
 }
 
 } // namespace
