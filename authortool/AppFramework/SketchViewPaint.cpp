@@ -472,9 +472,19 @@ void CSketchView::ListenToMessage(const ActiveToolChangedMessage& message)
     if (!message.clearSelection)
         return;
     const bool textTool = dynamic_cast<CTextTool*>(message.tool) != nullptr;
-    if (ActiveText())
+    if (ActiveText()) {
         ActivateText(nullptr);
+        SelectAll(false, textTool, true, nullptr, false);
+        return;
+    }
+    // The pen tool starts without curve handles; the display comes back
+    // after the deselection.
+    const bool curves = CurveHandlesShown();
+    if (dynamic_cast<CBezierPenTool*>(message.tool))
+        SetDisplayBezierCurveHandles(false);
     SelectAll(false, textTool, true, nullptr, false);
+    if (CurveHandlesShown() != curves)
+        SetDisplayBezierCurveHandles(curves);
 }
 
 void CSketchView::DoHandleDragToTrash()
