@@ -1000,8 +1000,15 @@ public:
     // screen pixels in the edited symbol's own space, as one step.
     void NudgeSelection(int dx, int dy);
     // The arrow keys without Command or Option nudge the selection 1 pixel
-    // (10 with Shift); true when the key was used.
+    // (10 with Shift); Home, Page Up, End and Page Down without modifiers go
+    // to the first, previous, last and next scene. True when the key was
+    // used.
     bool HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option);
+    // The scene navigation of the Goto rows, through the command chain.
+    void OnPageFirst();
+    void OnPagePrevious();
+    void OnPageNext();
+    void OnPageLast();
     // Toggles the relative tab-order display of the document.
     void OnShowTabOrderRelative();
     // ----- The 3D handle of modes 13 (rotation) and 14 (translation)

@@ -28,6 +28,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "Utility/CStringZ.h"
+#include "orrin/Commands.h"
 
 namespace {
 
@@ -459,9 +460,64 @@ void CSketchView::NudgeSelection(int dx, int dy)
     UpdateHandles();
 }
 
+namespace {
+
+// A command of the stage's menus run through the command chain (the scene
+// navigation lives with the Goto rows).
+void RunStageCommand(const char16_t* name)
+{
+    using orrin::uisupport::CommandHandlerBase;
+    const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+    if (CommandHandlerBase* handler = CommandHandlerBase::GetCurrentCommandHandler(); handler && id != 0)
+        handler->CallCommandChain(id);
+}
+
+} // namespace
+
+void CSketchView::OnPageFirst()
+{
+    RunStageCommand(u"Goto.First");
+}
+
+void CSketchView::OnPagePrevious()
+{
+    RunStageCommand(u"Goto.Previous");
+}
+
+void CSketchView::OnPageNext()
+{
+    RunStageCommand(u"Goto.Next");
+}
+
+void CSketchView::OnPageLast()
+{
+    RunStageCommand(u"Goto.Last");
+}
+
 bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option)
 {
     const int units = shift ? 10 : 1;
+    const bool plain = !shift && !second && !option;
+    switch (key) {
+    case 115:
+        if (plain)
+            OnPageFirst();
+        return true;
+    case 116:
+        if (plain)
+            OnPagePrevious();
+        return true;
+    case 119:
+        if (plain)
+            OnPageLast();
+        return true;
+    case 121:
+        if (plain)
+            OnPageNext();
+        return true;
+    default:
+        break;
+    }
     if (second || option)
         return false;
     switch (key) {

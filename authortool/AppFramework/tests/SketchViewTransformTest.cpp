@@ -19,6 +19,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 #include "Stage/InPlaceObj.h"
+#include "orrin/Commands.h"
 
 namespace {
 
@@ -464,6 +465,51 @@ TEST(SketchViewTransform, DistortMovesFloatersAndLiftedPartsAsOneStep)
     view.HandleEditUndo();
     EXPECT_TRUE(DistortFilledAt(floater, {300, 500}));
     EXPECT_FALSE(DistortFilledAt(floater, {1500, 500}));
+}
+
+} // namespace
+
+namespace {
+
+class PageKeyCommands : public orrin::uisupport::CommandHandlerBase
+{
+public:
+    bool DoHandleCommand(std::int32_t id) override
+    {
+        handled.push_back(id);
+        return true;
+    }
+    std::vector<std::int32_t> handled;
+};
+
+TEST(SketchViewTransform, PageKeysGoThroughTheSceneCommands)
+{
+    auto& registry = orrin::uisupport::CommandRegistry::Get();
+    struct Case {
+        unsigned key;
+        const char16_t* command;
+        int32_t fallback;
+    } cases[] = {
+        {115, u"Goto.First", 30301}, {116, u"Goto.Previous", 30302}, {119, u"Goto.Last", 30303}, {121, u"Goto.Next", 30304}};
+    PageKeyCommands handler;
+    handler.SetAsCurrentCommandHandler(true);
+    StageDocument d;
+    d.AddLayer({1});
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    for (const Case& c : cases) {
+        if (registry.CommandIDForName(c.command) == 0) {
+            ASSERT_TRUE(registry.RegisterCommand(c.command, c.fallback));
+        }
+        handler.handled.clear();
+        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, false, false));
+        EXPECT_EQ(std::vector<std::int32_t>{registry.CommandIDForName(c.command)}, handler.handled);
+        // With Control (from the text keys) the key is used up, nothing runs.
+        handler.handled.clear();
+        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, true, false));
+        EXPECT_TRUE(handler.handled.empty());
+    }
+    orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr);
 }
 
 } // namespace
