@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/ToolManager.h"
@@ -153,6 +155,107 @@ void DrawRotateCircle(CDraw* draw, const SPOINT* centre, int radius, uint32_t co
     }
     SHAPE_LINE line = H3Line(colour);
     draw->DrawPath(&path, &line, nullptr);
+}
+
+// Where a point meets the ring's ellipse: the curve and its parameter.
+struct H3OnEllipse {
+    int curve = -1;
+    SFIXED t = 0;
+};
+
+H3OnEllipse H3Locate(const CURVE* ellipse, const SPOINT& p, const SPOINT& o)
+{
+    H3OnEllipse found;
+    SCOORD best = H3Distance(p, o);
+    for (int i = 0; i < 4; ++i) {
+        SPOINT nearest;
+        const SFIXED t = CurveNearestPoint(&ellipse[i], &p, H3Distance(p, o), &nearest);
+        if (t < 0)
+            continue;
+        const SCOORD d = H3Distance(nearest, p);
+        if (d < best) {
+            best = d;
+            found.curve = i;
+            found.t = t;
+        }
+    }
+    return found;
+}
+
+// The part of a curve from parameter `from` to `to` (0 to 1.0).
+CURVE H3Piece(const CURVE& c, SFIXED from, SFIXED to)
+{
+    CURVE first, rest = c;
+    if (from > 0) {
+        CurveDivide(&c, from, &first, &rest);
+        if (to < fixed1)
+            to = static_cast<SFIXED>(std::min<int64_t>(
+                0x7fffffff, ((int64_t{to} - from) * fixed1 + (fixed1 - from) / 2) / std::max(1, fixed1 - from)));
+    }
+    if (to < fixed1) {
+        CURVE head, tail;
+        CurveDivide(&rest, to, &head, &tail);
+        return head;
+    }
+    return rest;
+}
+
+// The curves of the ellipse from point a to point b, going forwards round it.
+std::vector<CURVE> H3Arc(const CURVE* ellipse, const H3OnEllipse& a, const H3OnEllipse& b)
+{
+    std::vector<CURVE> arc;
+    if (a.curve == b.curve && a.t <= b.t) {
+        arc.push_back(H3Piece(ellipse[a.curve], a.t, b.t));
+        return arc;
+    }
+    if (a.t < fixed1)
+        arc.push_back(H3Piece(ellipse[a.curve], a.t, fixed1));
+    for (int i = (a.curve + 1) % 4; i != b.curve; i = (i + 1) % 4)
+        arc.push_back(ellipse[i]);
+    if (b.t > 0)
+        arc.push_back(H3Piece(ellipse[b.curve], 0, b.t));
+    return arc;
+}
+
+uint32_t H3ArcLength(const std::vector<CURVE>& arc)
+{
+    uint32_t length = 0;
+    for (const CURVE& c : arc)
+        length += static_cast<uint32_t>(CurveLength(&c));
+    return length;
+}
+
+// The shorter way round the ring's ellipse between the drag's two points,
+// closed through the ellipse's centre.
+void DrawEllipseFeedback(CDraw* draw, const SPOINT* ring, const SPOINT& p0, const SPOINT& p1)
+{
+    const SPOINT o{static_cast<SCOORD>((int64_t{ring[0].x} + ring[4].x) / 2),
+                   static_cast<SCOORD>((int64_t{ring[0].y} + ring[4].y) / 2)};
+    const SPOINT r6 = H3Polar(-H3Distance(o, ring[2]), H3Angle(ring[2], o), o);
+    const SCOORD e = H3Distance(o, ring[0]);
+    const SFIXED psi = H3Angle(ring[4], o);
+    const SPOINT r6a = H3Polar(4 * e / 5, psi, r6), r6b = H3Polar(-4 * e / 5, psi, r6);
+    const CURVE ellipse[4] = {H3Curve(ring[0], ring[1], ring[2]), H3Curve(ring[2], ring[3], ring[4]),
+                              H3Curve(ring[4], r6a, r6), H3Curve(r6, r6b, ring[0])};
+    H3OnEllipse a = H3Locate(ellipse, p0, o), b = H3Locate(ellipse, p1, o);
+    if (a.curve < 0 || b.curve < 0)
+        return;
+    if (b.curve < a.curve || (b.curve == a.curve && b.t < a.t))
+        std::swap(a, b);
+    const std::vector<CURVE> forward = H3Arc(ellipse, a, b), back = H3Arc(ellipse, b, a);
+    if (forward.empty() || back.empty())
+        return;
+    const bool takeForward = forward.size() != back.size() ? forward.size() < back.size()
+                                                           : H3ArcLength(forward) <= H3ArcLength(back);
+    const std::vector<CURVE>& arc = takeForward ? forward : back;
+    PATH path;
+    for (const CURVE& c : arc)
+        PathAddCurve(&path, &c, 8);
+    PathAddPoint(&path, &o, 0, 0, 8);
+    PathAddPoint(&path, &arc.front().anchor1, 0, 0, 8);
+    SHAPE_LINE line = H3Line(kH3Feedback);
+    SHAPE_FILL fill = H3Fill(kH3Feedback);
+    draw->DrawPath(&path, &line, &fill);
 }
 
 } // namespace
@@ -490,7 +593,7 @@ void CSketchView::DrawFeedBackPath(CDraw* draw, ThreeDInstance* record, SPOINT* 
     } else if (H3Same(ring[0], ring[2]) && H3Same(ring[2], ring[4])) {
         centre = ring[0];
     } else {
-        // The sweep over the ring's ellipse is not drawn.
+        DrawEllipseFeedback(draw, ring, p0, p1);
         return;
     }
     const SFIXED alpha = H3Angle(p0, centre);

@@ -13,6 +13,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/ThreeDInstance.h"
+#include "Geometry/Path.h"
 #include "Renderer/Draw.h"
 #include "SketchViewFixture.h"
 
@@ -24,15 +25,19 @@ using namespace sketchviewtest;
 class H3RecordingDraw : public CDraw
 {
 public:
-    void DrawPath(PATH*, SHAPE_LINE* line, SHAPE_FILL* fill) override
+    void DrawPath(PATH* path, SHAPE_LINE* line, SHAPE_FILL* fill) override
     {
         lines.push_back(line ? line->fill.color.all : 0);
         fills.push_back(fill ? fill->color.all : 0);
+        SRECT b;
+        PathBounds(path, &b);
+        bounds.push_back(b);
     }
     void DrawHandle(SPOINT*, int kind, SRGB*) override { handles.push_back(kind); }
     std::vector<uint32_t> lines;
     std::vector<uint32_t> fills;
     std::vector<int> handles;
+    std::vector<SRECT> bounds;
 };
 
 struct H3Scene {
@@ -192,6 +197,50 @@ TEST(SketchView3DHandles, TheDraggedPartKeepsItsColour)
         ASSERT_FALSE(draw.handles.empty());
         EXPECT_EQ(258, draw.handles[0]);
     }
+}
+
+TEST(SketchView3DHandles, ARingDragShowsTheShorterWayRoundItsEllipse)
+{
+    H3Scene s;
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    const bool global = tools->useGlobal3DTransform;
+    tools->useGlobal3DTransform = false;
+    ThreeDInstance* record = s.front->GetThreeDInstance();
+    // The X ring seen at an angle: an ellipse 1000 tall and 500 wide to the
+    // right of its centre at the origin.
+    SPOINT pts[17] = {{0, 0}, {0, 1000}, {500, 800}, {500, 0}, {500, -800}, {0, -1000}};
+    for (int i = 6; i < 16; ++i)
+        pts[i] = pts[0];
+    pts[16] = SPOINT{1000, 1200};
+    struct Case {
+        const char* name;
+        int active;
+        SPOINT from, to;
+        bool drawn;
+        bool rightSide;  // the sector stays right of the axis
+    } cases[] = {
+        {"both on the near side", 1, {480, 300}, {480, -300}, true, true},
+        {"on one curve", 1, {450, 400}, {480, 200}, true, true},
+        {"free rotation: none", 4, {480, 300}, {480, -300}, false, false},
+        {"at the ellipse's centre", 1, {0, 0}, {480, -300}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        record->SetActive3DHandle(c.active);
+        record->SetFeedBackPts(c.from, c.to);
+        H3RecordingDraw draw;
+        s.view.DrawFeedBackPath(&draw, record, pts, nullptr);
+        ASSERT_EQ(c.drawn ? 1u : 0u, draw.lines.size());
+        if (!c.drawn)
+            continue;
+        EXPECT_EQ(0x809c9c9cu, draw.lines[0]);
+        EXPECT_EQ(0x809c9c9cu, draw.fills[0]);
+        if (c.rightSide) {
+            EXPECT_GE(draw.bounds[0].xmin, -1);
+            EXPECT_LE(draw.bounds[0].ymax, 1000);
+        }
+    }
+    tools->useGlobal3DTransform = global;
 }
 
 TEST(SketchView3DHandles, TheLastCarrierKeepsTheHandle)
