@@ -326,13 +326,7 @@ struct CSketchView::ToolListener : orrin::messaging::Listener<const ActiveToolCh
     {
         ListenTo(CKestoToolManager::GetInstance()->GetActiveToolBroadcaster());
     }
-    void ListenToMessage(const ActiveToolChangedMessage& message) override
-    {
-        if (message.tool && m_view->GetMode() != 4)
-            m_view->SetMode(message.tool->GetViewMode());
-        if (message.clearSelection)
-            m_view->DeselectAll();
-    }
+    void ListenToMessage(const ActiveToolChangedMessage& message) override { m_view->ListenToMessage(message); }
     CSketchView* m_view;
 };
 

@@ -45,7 +45,17 @@ class TarvelTrackControl;
 struct SHAPE;
 struct SHAPE_EDGE;
 struct SHAPE_FILL;
+struct SHAPE_LINE;
 struct PATH;
+class CColorDef;
+class CTextStyle;
+class CObList;
+class CMediaElem;
+class CLaunchAndEditItem;
+class CLaunchAndEditList;
+class ThreeDInstance;
+struct FMATRIX;
+struct ActiveToolChangedMessage;
 
 // Messages of the view's own broadcasters and of the global ones.
 struct UpdateDocStatusBarMessage
@@ -338,8 +348,9 @@ public:
     void UpdateLayers();
     // The document's frame rate changed (16.16).
     virtual void FrameRateChanged(int32_t oldRate, int32_t newRate);
-    // The application came to the front (or left it): the caret of an
-    // edited text blinks again (or stops).
+    // The application came to the front (or left it): the files edited in
+    // other applications are checked, and the caret of an edited text
+    // blinks again (or stops).
     void AppActivated(bool front);
     // The caret of the edited text; the hosting node blinks it.
     virtual void StartBlinkingTextCursor() {}
@@ -536,6 +547,28 @@ public:
     // corners, 18 to 21 the skew edges (distort and envelope: the index of
     // their points).
     bool HitHandles(SPOINT* point, signed char);
+    // (SketchViewFillHits.cpp.) The handles of the edited gradient or bitmap
+    // fill (modes 3 and 11): code -1 and cursor 0 unless a handle of the
+    // fill's kind lies nearer than the hit distance; then its code, its
+    // cursor and its page position. Leaves the edit-fill matrix multiplied
+    // by the shape's matrix (callers keep and restore it).
+    bool HitLinearGradientHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
+    bool HitRadialGradientHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
+    bool HitBitmapFillHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
+    // The keyframe whose shape hints show in mode 4: the active layer's at
+    // the active frame when it begins there and has hints; else null.
+    CPicFrame* HintKeyframe();
+
+private:
+    // The common start of the fill hit tests: false when no fill is edited
+    // in modes 3 or 11; otherwise the fill and its matrix to the page.
+    bool PrepareFillHit(SPOINT* point, int& code, unsigned& cursor, SHAPE_FILL& fill, MATRIX& toPage);
+    // The page area the 3D handle of modes 13 and 14 covers now (empty
+    // without one), with room for its line and centre handle.
+    SRECT Handle3DArea();
+    SRECT m_handle3DArea{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+
+public:
     int GetHandleHit() const { return m_handleHit; }
     unsigned GetHandleCursor() const { return m_handleCursor; }
     // Only the active view draws handles, for a mode other than 0 with a
@@ -936,6 +969,11 @@ public:
     // wider than 79999 twips with an object exported as a bitmap is refused
     // with a caution.
     void TransformSelection(SRECT* from, SRECT* to, bool rectTransform, bool undoable);
+    // Distorts the selection by a projective map of the editable frames'
+    // space as one "Reshape" step: the selected drawing parts (lifted into
+    // floaters first), floaters and drawing objects with their members;
+    // other objects stay as they are.
+    void DistortSelection(FMATRIX* m);
     void ApplyTransformSelection(SRECT* from, SRECT* to, bool rectTransform);
     // Moves each selected object's transformation point (or bounds' centre)
     // onto the pixel grid (whole document pixels, else device pixels), a
@@ -962,10 +1000,111 @@ public:
     // screen pixels in the edited symbol's own space, as one step.
     void NudgeSelection(int dx, int dy);
     // The arrow keys without Command or Option nudge the selection 1 pixel
-    // (10 with Shift); true when the key was used.
+    // (10 with Shift); Home, Page Up, End and Page Down without modifiers go
+    // to the first, previous, last and next scene. True when the key was
+    // used.
     bool HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option);
+    // The scene navigation of the Goto rows, through the command chain.
+    void OnPageFirst();
+    void OnPagePrevious();
+    void OnPageNext();
+    void OnPageLast();
     // Toggles the relative tab-order display of the document.
     void OnShowTabOrderRelative();
+    // ----- The 3D handle of modes 13 (rotation) and 14 (translation)
+    // (SketchView3DHandles.cpp). Stage twips; the handle size d is 50 view
+    // pixels.
+    // The object that carries the handle: the one that carried it last while
+    // it stays selected and 3D-capable, else the front-most candidate of the
+    // top-most layer; null when none.
+    virtual CPicObj* GetSelected3DObj();
+    // The selected 3D object when the point lies on a part of its handle
+    // (0 centre, 1 to 3 the X, Y, Z axis, 4 the free rotation circle).
+    CPicObj* Hit3DHandle(SPOINT* point, int* handle, SRECT* bounds, bool centreFirst);
+    bool Hit3DInstanceHandle(ThreeDInstance* record, SPOINT* point, int* handle, int tolerance, SRECT* bounds,
+                             bool centreFirst);
+    // The rotation point set (17: the centre, five points per ring, then the
+    // two radii) or 0; the translation set (19: the centre, the three tips,
+    // five points per arrowhead), the axes-only set (4) or 0.
+    int Get3DRotationPts(ThreeDInstance* record, SPOINT* points, MATRIX* matrix);
+    int Get3DTranslatePts(ThreeDInstance* record, SPOINT* points, MATRIX* matrix);
+    void Draw3DHandle(CDraw* draw, ThreeDInstance* record, int handleMode);
+    void DrawFeedBackPath(CDraw* draw, ThreeDInstance* record, SPOINT* rotationPoints, MATRIX* matrix);
+    // Appends the 3D-capable objects of the editable frames (selected ones
+    // only with `selectedOnly`; with 3D inside only with `with3DInside`).
+    void GetMovieClipList(CObList* list, bool selectedOnly, bool with3DInside);
+
+    // (SketchViewExternal.cpp.) Writes the selection (its selected drawing
+    // parts lifted first) as a document of its own at `path`, with the
+    // library items it uses, in one keyframe as long as the last editable
+    // keyframe; the live document keeps its connections. False without a
+    // path or a document, or when the writing failed.
+    bool WriteXKSForLaunchEdit(const char16_t* path);
+    // The media this view opened in other applications: the list takes the
+    // item (the list's answer); it checks its files whenever the
+    // application comes to the front and drops the items of a media item
+    // that goes away.
+    bool AddToExternalEditList(CLaunchAndEditItem* item);
+    void RemoveTempImageLink();
+    // Null until an item was added.
+    CLaunchAndEditList* GetExternalEditList() const;
+    // The application came to the front: the edited files are checked.
+    void UpdateExternalEdits();
+    // For a document read or saved as a folder: each bitmap and sound whose
+    // file in the folder's LIBRARY was changed on disk after the item and
+    // its working copy is reloaded from it (ReloadLibraryMedia), once.
+    // A library name that leads outside LIBRARY is never read.
+    void UpdateExternallyModifiedLibraryMedia(CSketchDoc* doc);
+    // Reloads a bitmap or sound item from a file; false when it could not.
+    // No media import is built in yet: nothing reloads.
+    virtual bool ReloadLibraryMedia(CMediaElem* item, const CString& source) { return false; }
+
+private:
+    struct ExternalEdits;
+    std::shared_ptr<ExternalEdits> m_externalEdits;
+
+public:
+
+    // ----- Fill and stroke of the selection (SketchViewPaint.cpp). Each
+    // change reaches the selected parts of the frames' drawings, floaters
+    // and drawing objects whole, primitives through their own paint, and
+    // groups through every shape inside. Nothing happens unless the view
+    // has a page and is the active view.
+    // The colour manager's fill or stroke changed: the current colour goes
+    // to the selection unless `skipApply`, a swap with a none side, or a
+    // colour update of a tool's activation.
+    void HandleFillChanged(bool skipApply);
+    void HandleStrokeChanged(bool skipApply);
+    // A live change (the colour manager's live flag) makes or reuses one
+    // "Color Preview" step; the next change that is not live names that
+    // step after the fill ("Fill Color", "Fill Gradient", "Fill Bitmap").
+    void ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill);
+    // The same with "Stroke Color"; no stroke removes the strokes.
+    void ApplyNewStrokeColor(const CColorDef& colour, bool noStroke);
+    // The whole line ("Edit Stroke"); a width of 0 or `removing` removes
+    // the strokes and deletes objects left empty.
+    void ApplyNewStrokeStyle(const SHAPE_LINE& line, bool removing);
+    // The width ("Stroke Size", the width in pixels as argument unless
+    // `noArgument`); as its own step only when `undoable`.
+    void ApplyNewStrokeSize(const SHAPE_LINE& line, bool noArgument, bool undoable, bool preview);
+    void ApplyTempNewStrokeSize(const SHAPE_LINE& line, bool, bool withEnvelopes, bool collectUpdate);
+    // The stroke type ("Stroke Style", named "hairline" at 1 twip).
+    void ApplyNewStrokePattern(const SHAPE_LINE& line, bool);
+    // One stroke parameter: 0 hinting, 1 scale mode, 2 cap, 3 join, 4 miter.
+    void ApplyNewStrokeParameters(const SHAPE_LINE& line, int parameter, bool);
+    // The tool manager chose a tool: the view takes its handle mode (except
+    // in mode 4) and, when asked, deselects (texts stay selected for the
+    // text tool; a motion path stays selected for the pen tool).
+    virtual void ListenToMessage(const ActiveToolChangedMessage& message);
+    // The selection dragged onto the trash: deleted as one step.
+    virtual void DoHandleDragToTrash();
+
+private:
+    // A fill colour's share of the text: the edited text's selected
+    // characters, else every selected text object.
+    void ApplyTextColour(CTextStyle& style);
+
+public:
 
     // ----- The Edit menu of the stage (SketchViewEditMenu.cpp). The texts
     // read "Undo " and "Redo " with the next step's name; false when there
@@ -1058,6 +1197,8 @@ protected:
     CViewObserverLink m_liveButtonLink{this, false};
     CViewObserverLink m_editedTextLink{this, false};
     CViewObserverLink m_editFillShapeLink{this, false};
+    // The cache of GetSelected3DObj.
+    CViewObserverLink m_selected3DLink{this, false};
     uint16_t m_editFillIndex = 0;
     uint16_t m_editLineIndex = 0;
     MATRIX m_editFillMatrix{fixed1, 0, 0, fixed1, 0, 0};

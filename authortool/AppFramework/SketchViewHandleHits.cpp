@@ -9,7 +9,10 @@
 #include "AppFramework/KsCursor.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ToolManager.h"
+#include "Geometry/ShapeStyle.h"
 #include "History/Undo.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
 #include "nubraui/ui/Input.h"
 
 namespace {
@@ -31,6 +34,8 @@ enum : unsigned {
     kCurScaleVertical = 16075,
     kCurScaleTLBR = 16074,
     kCurScaleTRBL = 16072,
+    kCurCrossArrow = 14501,
+    kCurSelectAdd = 15282,
 };
 
 constexpr uint8_t kModShift = 2;
@@ -145,9 +150,50 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     const int mode = m_handleMode;
     if (mode == 0 || !point || RectIsEmpty(&m_handleRect))
         return false;
-    // Fill and shape hint handles answer through their own tests.
-    if (((mode == 3 || mode == 11) && (m_editFillIndex || m_editLineIndex) && GetEditFillShape()) || mode == 4)
-        return false;
+    auto setCursor = [this](unsigned id) {
+        m_handleCursor = id;
+        ks::Cursor::SetCursor(id);
+    };
+    // The handles of the edited fill, then its centre.
+    if ((mode == 3 || mode == 11) && (m_editFillIndex || m_editLineIndex) && GetEditFillShape()) {
+        CPicShape* shape = GetEditFillShape();
+        SHAPE_FILL fill;
+        GetEditFill(&shape->shape, &fill);
+        const MATRIX saved = m_editFillMatrix;
+        int code = -1;
+        unsigned cursor = 0;
+        SPOINT at{0, 0};
+        bool hit = false;
+        if (fill.style & SHAPE_FILL::fillBitmapBit)
+            hit = HitBitmapFillHandle(point, code, cursor, at);
+        else if (fill.style == SHAPE_FILL::fillLinearGradient)
+            hit = HitLinearGradientHandle(point, code, cursor, at);
+        else if (fill.style == SHAPE_FILL::fillRadialGradient)
+            hit = HitRadialGradientHandle(point, code, cursor, at);
+        m_editFillMatrix = saved;
+        if (!hit) {
+            const SPOINT centre = Mapped(FillToPage(fill), HandlePoint(m_fillHandleBox, 8));
+            if (PointDistance(&centre, point) < HitHandleErr()) {
+                hit = true;
+                code = 0;
+                cursor = kCurCrossArrow;
+            }
+        }
+        if (!hit)
+            return false;
+        m_handleHit = code;
+        setCursor(cursor);
+        return true;
+    }
+    // The shape hints of the keyframe beginning at the active frame.
+    if (mode == 4) {
+        CPicFrame* frame = HintKeyframe();
+        if (!frame || !frame->HitHintHandles(GetDevicePixelSize(), point))
+            return false;
+        m_handleHit = 0;
+        setCursor(kCurSelectAdd);
+        return true;
+    }
     SRECT r;
     MATRIX m;
     SPOINT centre;
@@ -157,10 +203,6 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     const int32_t e = HitHandleErr();
     const uint8_t mods = nubraui::ui::GetCurrentModifiers();
     const bool shift = (mods & kModShift) != 0, command = (mods & kModCommand) != 0;
-    auto setCursor = [this](unsigned id) {
-        m_handleCursor = id;
-        ks::Cursor::SetCursor(id);
-    };
 
     if (mode == 8) {
         SPOINT q[8];

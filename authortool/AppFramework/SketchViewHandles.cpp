@@ -21,6 +21,7 @@
 #include "ObjectStore/PicEnvelope.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/ThreeDInstance.h"
 #include "Renderer/Draw.h"
 #include "playerengine/Bitmap.h"
 
@@ -482,6 +483,20 @@ void CSketchView::UpdateHandles()
     }
     if ((m_handleMode == 1 || m_handleMode == 2 || m_handleMode == 7) && firstTransformHandles)
         LiftForFirstTransformHandles();
+    // The 3D handle reaches beyond the selection: its old and new areas.
+    {
+        const SRECT area = Handle3DArea();
+        MATRIX toRoot;
+        SymbolToRoot(&toRoot);
+        if (!MatrixIsIdentity(&toRoot) && !(RectIsEmpty(&area) && RectIsEmpty(&m_handle3DArea))) {
+            // Drawn re-centred inside the edited symbol.
+            InvalidateDocRect(nullptr, false, false);
+        } else {
+            InvalidateHandleArea(m_handle3DArea);
+            InvalidateHandleArea(area);
+        }
+        m_handle3DArea = area;
+    }
     SRECT next;
     RectSetEmpty(&next);
     const bool fillEdit = (m_handleMode == 3 || m_handleMode == 11) && (m_editFillIndex || m_editLineIndex) &&
@@ -489,7 +504,8 @@ void CSketchView::UpdateHandles()
     if (fillEdit) {
         next = FillHandleRect();
     } else if (m_handleMode == 4) {
-        // Shape hints are the tween model's; they show no rectangle here.
+        if (CPicFrame* frame = HintKeyframe())
+            frame->GetHintsBounds(&next);
     } else if ((m_handleMode == 8 || m_handleMode == 9) && CountSelectedObjects() == 0) {
         SetMode(7);
         return;
@@ -523,8 +539,10 @@ void CSketchView::UpdateHandles()
         const int mode = m_handleMode;
         if (mode > 14)
             SetMode(7);
-        else if (mode == 3)
+        else if (mode == 3 || mode == 4) {
+            InvalidateHandleArea(m_handleRect);
             RectSetEmpty(&m_handleRect);
+        }
         else if (mode == 12)
             SetMode(0);
         else if (mode != 4 && mode != 7 && mode != 10 && mode != 13 && mode != 14)
@@ -778,7 +796,17 @@ void CSketchView::DrawHandles(CDraw* draw)
         DrawFillHandles(draw);
         return;
     }
-    if (mode == 4 || mode == 10 || mode == 13 || mode == 14)
+    if (mode == 4) {
+        if (CPicFrame* frame = HintKeyframe())
+            frame->ShowShapeHints(draw);
+        return;
+    }
+    if (mode == 13 || mode == 14) {
+        if (CPicObj* object = GetSelected3DObj(); object && object->GetThreeDInstance())
+            Draw3DHandle(draw, object->GetThreeDInstance(), mode);
+        return;
+    }
+    if (mode == 10)
         return;
     SRECT r;
     MATRIX m;

@@ -283,6 +283,8 @@ void CSketchView::ActivateView(bool activate)
     CSketchDoc* doc = GetDocument();
     if (doc)
         doc->SetDrawMode(static_cast<uint8_t>(m_drawMode));
+    if (doc && kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"EnableLibraryAssetLiveUpdates", 1) != 0)
+        UpdateExternallyModifiedLibraryMedia(doc);
     if (doc && !doc->IsModified()) {
         // Listeners of the document refresh on the change.
         doc->SetModifiedFlag(true, true);

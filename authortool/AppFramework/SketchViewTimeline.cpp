@@ -166,6 +166,8 @@ void CSketchView::FrameRateChanged(int32_t, int32_t newRate)
 
 void CSketchView::AppActivated(bool front)
 {
+    if (front)
+        UpdateExternalEdits();
     if (!ActiveText())
         return;
     if (front)

@@ -10,6 +10,8 @@
 #include "AppFramework/SketchView.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "DrawingTools/SNAP.h"
+#include "Geometry/FMatrix.h"
+#include "Geometry/ShapeMerge.h"
 #include "Geometry/Shape.h"
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
@@ -26,6 +28,7 @@
 #include "ObjectStore/PicText.h"
 #include "ObjectStore/PicUpdate.h"
 #include "Utility/CStringZ.h"
+#include "orrin/Commands.h"
 
 namespace {
 
@@ -457,9 +460,64 @@ void CSketchView::NudgeSelection(int dx, int dy)
     UpdateHandles();
 }
 
+namespace {
+
+// A command of the stage's menus run through the command chain (the scene
+// navigation lives with the Goto rows).
+void RunStageCommand(const char16_t* name)
+{
+    using orrin::uisupport::CommandHandlerBase;
+    const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
+    if (CommandHandlerBase* handler = CommandHandlerBase::GetCurrentCommandHandler(); handler && id != 0)
+        handler->CallCommandChain(id);
+}
+
+} // namespace
+
+void CSketchView::OnPageFirst()
+{
+    RunStageCommand(u"Goto.First");
+}
+
+void CSketchView::OnPagePrevious()
+{
+    RunStageCommand(u"Goto.Previous");
+}
+
+void CSketchView::OnPageNext()
+{
+    RunStageCommand(u"Goto.Next");
+}
+
+void CSketchView::OnPageLast()
+{
+    RunStageCommand(u"Goto.Last");
+}
+
 bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool shift, bool second, bool option)
 {
     const int units = shift ? 10 : 1;
+    const bool plain = !shift && !second && !option;
+    switch (key) {
+    case 115:
+        if (plain)
+            OnPageFirst();
+        return true;
+    case 116:
+        if (plain)
+            OnPagePrevious();
+        return true;
+    case 119:
+        if (plain)
+            OnPageLast();
+        return true;
+    case 121:
+        if (plain)
+            OnPageNext();
+        return true;
+    default:
+        break;
+    }
     if (second || option)
         return false;
     switch (key) {
@@ -478,4 +536,63 @@ bool CSketchView::HandleNavigationKeyDown(unsigned key, unsigned, unsigned, bool
     default:
         return false;
     }
+}
+
+namespace {
+
+// A floater or a drawing-object group takes the map of its parent's space.
+void DistortShapeObject(CPicShape* object, const FMATRIX& map)
+{
+    if (object->GetMultiPicObj()) {
+        // The group's own space: through its matrix, the map, and back.
+        FMATRIX toParent, fromParent, local;
+        FixedMatToQX(&object->matrix, &toParent);
+        if (!FMatrixInvert(&toParent, &fromParent))
+            return;
+        FMatrixConcat(&toParent, &map, &local);
+        FMatrixConcat(&local, &fromParent, &local);
+        object->SaveUndo();
+        ShapeProjectiveTransform(&object->shape, &local);
+        object->Invalidate(CPicObj::kInvalidateSelf);
+        for (CPicObj* child = object->GetFirstChild(); child; child = child->GetNext())
+            if (CPicShape* shape = child->GetCPicShapePtr()) {
+                shape->Normalize();
+                shape->SaveUndo();
+                ShapeProjectiveTransform(&shape->shape, &local);
+                shape->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        return;
+    }
+    // Only what cannot be broken apart further (a floater) is distorted.
+    if (object->BreakApart(-32000, nullptr) != 0)
+        return;
+    object->Normalize();
+    object->SaveUndo();
+    ShapeProjectiveTransform(&object->shape, &map);
+    object->Invalidate(CPicObj::kInvalidateSelf);
+}
+
+} // namespace
+
+void CSketchView::DistortSelection(FMATRIX* m)
+{
+    if (!m || !m_page)
+        return;
+    const FMATRIX map = *m;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditReshape), [&] {
+        ExtractSelection(true, nullptr, false);
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            std::vector<CPicShape*> objects;
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsSelected())
+                    if (CPicShape* shape = child->GetCPicShapePtr())
+                        objects.push_back(shape);
+            for (CPicShape* object : objects)
+                DistortShapeObject(object, map);
+        }
+    });
+    if (SHAPE* dest = DestShape(false, false))
+        ShapeBezierInvalidate(dest, 0);
+    InvalidateDocRect(nullptr, false, false);
 }

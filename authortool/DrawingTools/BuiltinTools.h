@@ -186,13 +186,15 @@ public:
 class ThreeDTransform : public RecordingToolShell<KestoTOOL>
 {
 public:
-    int GetViewMode() override { return 13; }
+    // The view's 3D translation handle mode.
+    int GetViewMode() override { return 14; }
 };
 
 class ThreeDRotate : public RecordingToolShell<KestoTOOL>
 {
 public:
-    int GetViewMode() override { return 14; }
+    // The view's 3D rotation handle mode.
+    int GetViewMode() override { return 13; }
 };
 
 class CEyeDropperTool : public RecordingToolShell<TOOL>

@@ -145,6 +145,13 @@ public:
     int Get3DTranslationAxisPts(SPOINT points[4]);
     void SetFeedBackPts(const SPOINT& a, const SPOINT& b);
     const SPOINT* GetFeedBackPts() const { return m_feedback; }
+    // Whether the owner shows a 3D handle (set for a new record).
+    bool Is3DHandleEnabled() const { return m_handleEnabled; }
+    void Set3DHandleEnabled(bool on) { m_handleEnabled = on; }
+    // The part of the 3D handle a tool drags: 1, 2, 3 the X, Y, Z axis, 4
+    // the free rotation circle; anything else none.
+    int GetActive3DHandle() const { return m_activeHandle; }
+    void SetActive3DHandle(int handle) { m_activeHandle = handle; }
     // The rotation of a free drag from p2 to p3 about p1: a drag of twice the
     // radius turns half a turn. With p1 equal to p2 (no radius) nothing
     // rotates: the matrix and the angles are left as they are.
@@ -183,4 +190,6 @@ protected:
     SPOINT m_feedback[2]{{0, 0}, {0, 0}};
     SPOINT3D m_motionTargetCenter{rectEmptyValue, 0, 0};
     bool m_3DTweenable = true;
+    bool m_handleEnabled = true;
+    int m_activeHandle = 0;
 };

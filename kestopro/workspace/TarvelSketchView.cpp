@@ -101,6 +101,8 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
         ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());
     orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>::ListenTo(
         ksadocmodel::messaging::GetFramePerSecondChangedMessageBroadcaster());
+    orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager().GetFillBroadcaster());
+    orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(theColorManager().GetStrokeBroadcaster());
     nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(true);
     mPlaybackTimerID = nodes->GetUniqueTimerID();
     mCaretTimerID = nodes->GetUniqueTimerID();

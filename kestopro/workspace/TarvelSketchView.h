@@ -12,6 +12,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/ui/SubView.h"
 #include "orrin/Messaging.h"
@@ -35,7 +36,9 @@ class TarvelSketchView : public nubraui::ui::UI_SubView,
                          private orrin::messaging::Listener<const DocumentPageDeletedMessage&>,
                          private orrin::messaging::Listener<const DocumentTitleChangedMessage&>,
                          private orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>,
-                         private orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>
+                         private orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>,
+                         private orrin::messaging::Listener<const FillChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokeColorChangedMessage&>
 {
 public:
     // The node of a tab for the document; AttachDoc follows.
@@ -143,6 +146,10 @@ private:
     void ListenToMessage(const DocumentTitleChangedMessage&) override;
     void ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&) override;
     void ListenToMessage(const ksadocmodel::messaging::FramePerSecondChangedMessage& message) override;
+    // The colour manager's fill and stroke go to the selection (the view
+    // answers only while it is the active one).
+    void ListenToMessage(const FillChangedMessage&) override { HandleFillChanged(false); }
+    void ListenToMessage(const StrokeColorChangedMessage&) override { HandleStrokeChanged(false); }
     void InstallStagePlayerTimer();
     void WheelZoom(const nubraui::ui::MouseEvent& event);
     bool CommonKeys(int16_t code, uint8_t modifiers);

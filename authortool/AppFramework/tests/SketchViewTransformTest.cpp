@@ -6,6 +6,9 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "History/TransactionDescriptor.h"
+#include "Geometry/FMatrix.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
 #include "History/Undo.h"
 #include "ObjectStore/GraphicEffectInstance.h"
 #include "ObjectStore/PicBitmap.h"
@@ -16,6 +19,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 #include "Stage/InPlaceObj.h"
+#include "orrin/Commands.h"
 
 namespace {
 
@@ -395,6 +399,117 @@ TEST(SketchViewNudge, InsideASymbolEditedInPlaceThroughItsInverseMatrix)
     EXPECT_EQ(0, probe->got[0].ty);
     view.ClearInPlaceStack();
     symbol.FreeContents();
+}
+
+} // namespace
+
+namespace {
+
+// Whether a filled face of the object's drawing holds the point (twips).
+bool DistortFilledAt(CPicShape* object, SPOINT twips)
+{
+    SPOINT p{twips.x << shapeUnitShift, twips.y << shapeUnitShift};
+    SHAPE_CONTOUR* contour = ShapeFindContour(&object->shape, &p);
+    return contour && (contour->fill & styleIndexMask) != 0;
+}
+
+TEST(SketchViewTransform, DistortMovesFloatersAndLiftedPartsAsOneStep)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    layer->SetCurrent();
+    CPicFrame* frame = layer->FindFrame(0);
+    // A selected part of the frame's drawing, a floater, an unselected
+    // drawing object.
+    AddFilledRect(frame, SRECT{0, 1000, 4000, 5000}, kRed);
+    SPOINT inside{500 << shapeUnitShift, 4500 << shapeUnitShift};
+    ShapeContourSelect(ShapeFindContour(&frame->shape, &inside), 1);
+    auto* floater = new CPicShape;
+    frame->AddChild(floater);
+    AddFilledRect(floater, SRECT{0, 1000, 0, 1000}, kRed);
+    floater->SetFloater(true);
+    floater->Select(true, true);
+    auto* drawing = new CPicShape;
+    frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{2000, 3000, 0, 1000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    for (CPicShape* shape : {static_cast<CPicShape*>(frame), floater, drawing}) {
+        SRECT changed;
+        ShapeCalcUpdate(&shape->shape, &changed);
+    }
+    TestSketchView view;
+    view.SetPage(&d.scene);
+
+    // 600 twips to the right, the far side pulled in.
+    SPOINT from[4] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+    SPOINT to[4] = {{600, 0}, {1600, 200}, {1600, 800}, {600, 1000}};
+    FMATRIX map;
+    MapQuadToQuad(from, to, &map);
+    view.DistortSelection(&map);
+
+    TransactionDescriptor step;
+    ASSERT_TRUE(d.doc.GetNextUndoDescriptor(step));
+    EXPECT_EQ(15, step.GetEditType());
+    EXPECT_TRUE(DistortFilledAt(floater, {1500, 500}));
+    EXPECT_FALSE(DistortFilledAt(floater, {1500, 100}));   // pulled in at the far side
+    EXPECT_FALSE(DistortFilledAt(floater, {300, 500}));
+    EXPECT_TRUE(DistortFilledAt(drawing, {2500, 500}));
+    // The lifted part went into a floater of its own and moved with it.
+    CPicShape* lifted = nullptr;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+        if (child != floater && child != drawing && child->IsFloater())
+            lifted = child->GetCPicShapePtr();
+    ASSERT_NE(nullptr, lifted);
+    EXPECT_TRUE(DistortFilledAt(lifted, {800, 4500}));
+
+    view.HandleEditUndo();
+    EXPECT_TRUE(DistortFilledAt(floater, {300, 500}));
+    EXPECT_FALSE(DistortFilledAt(floater, {1500, 500}));
+}
+
+} // namespace
+
+namespace {
+
+class PageKeyCommands : public orrin::uisupport::CommandHandlerBase
+{
+public:
+    bool DoHandleCommand(std::int32_t id) override
+    {
+        handled.push_back(id);
+        return true;
+    }
+    std::vector<std::int32_t> handled;
+};
+
+TEST(SketchViewTransform, PageKeysGoThroughTheSceneCommands)
+{
+    auto& registry = orrin::uisupport::CommandRegistry::Get();
+    struct Case {
+        unsigned key;
+        const char16_t* command;
+        int32_t fallback;
+    } cases[] = {
+        {115, u"Goto.First", 30301}, {116, u"Goto.Previous", 30302}, {119, u"Goto.Last", 30303}, {121, u"Goto.Next", 30304}};
+    PageKeyCommands handler;
+    handler.SetAsCurrentCommandHandler(true);
+    StageDocument d;
+    d.AddLayer({1});
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    for (const Case& c : cases) {
+        if (registry.CommandIDForName(c.command) == 0) {
+            ASSERT_TRUE(registry.RegisterCommand(c.command, c.fallback));
+        }
+        handler.handled.clear();
+        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, false, false));
+        EXPECT_EQ(std::vector<std::int32_t>{registry.CommandIDForName(c.command)}, handler.handled);
+        // With Control (from the text keys) the key is used up, nothing runs.
+        handler.handled.clear();
+        EXPECT_TRUE(view.HandleNavigationKeyDown(c.key, 0, 0, false, true, false));
+        EXPECT_TRUE(handler.handled.empty());
+    }
+    orrin::uisupport::CommandHandlerBase::SetCurrentCommandHandler(nullptr);
 }
 
 } // namespace

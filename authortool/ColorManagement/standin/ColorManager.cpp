@@ -32,8 +32,12 @@ bool ColorManager::GetStrokeColor(TarvelColorDef& colour) const
 
 void ColorManager::Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGBA& colour, bool fill, bool quiet)
 {
-    if (paint.none == none && SameColour(paint.colour, colour))
+    // The colour a live change left is still announced once when it is
+    // chosen for good, so that listeners can close the live change.
+    const bool settles = !m_live && paint.liveSeen;
+    if (paint.none == none && SameColour(paint.colour, colour) && !settles)
         return;
+    paint.liveSeen = m_live && !quiet;
     paint.none = none;
     paint.colour = colour;
     if (quiet)
@@ -74,6 +78,11 @@ void ColorManager::SwapStrokeAndFill()
 {
     const Paint fill = m_fill;
     const Paint stroke = m_stroke;
+    m_swapping = true;
+    struct Restore {
+        bool& flag;
+        ~Restore() { flag = false; }
+    } restore{m_swapping};
     Set(m_fill, stroke.none, stroke.colour, true, false);
     Set(m_stroke, fill.none, fill.colour, false, false);
 }

@@ -49,6 +49,15 @@ public:
 
     bool IsLiveColorChange() const { return m_live; }
     void SetLiveColorChange(bool live) { m_live = live; }
+    // Set while SwapStrokeAndFill sends its messages.
+    bool IsSwapping() const { return m_swapping; }
+    // Cleared while a tool's activation updates the colours, so that those
+    // updates leave the selection alone.
+    bool ApplyToSelection() const { return m_applyToSelection; }
+    void SetApplyToSelection(bool apply) { m_applyToSelection = apply; }
+    // Colours handed on keep each shape's own gradient focal point.
+    bool FocalMarker() const { return m_focalMarker; }
+    void SetFocalMarker(bool marker) { m_focalMarker = marker; }
 
     orrin::messaging::Broadcaster<const FillChangedMessage&>& GetFillBroadcaster() { return m_fillBroadcaster; }
     orrin::messaging::Broadcaster<const StrokeColorChangedMessage&>& GetStrokeBroadcaster()
@@ -61,6 +70,8 @@ private:
     struct Paint {
         nubraui::drawbot::ColorRGBA colour;
         bool none = false;
+        // The last change was announced as live.
+        bool liveSeen = false;
     };
     void Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGBA& colour, bool fill, bool quiet);
 
@@ -69,6 +80,9 @@ private:
     Target m_target = Target::Fill;
     bool m_live = false;
     int16_t m_strokeWidth = 20;
+    bool m_swapping = false;
+    bool m_applyToSelection = true;
+    bool m_focalMarker = false;
     orrin::messaging::Broadcaster<const FillChangedMessage&> m_fillBroadcaster;
     orrin::messaging::Broadcaster<const StrokeColorChangedMessage&> m_strokeBroadcaster;
 };

@@ -77,3 +77,19 @@ TEST(ColorManagerStandIn, TargetFollowsFocus)
     manager.SetFillFocus();
     EXPECT_TRUE(manager.TargetIsFill());
 }
+
+TEST(ColorManagerStandIn, ChoosingTheLiveColourForGoodIsAnnouncedOnce)
+{
+    ColorManager manager;
+    ColourMessageCounter counter;
+    counter.orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(manager.GetFillBroadcaster());
+    const TarvelColorDef green({0, 1, 0, 1}, true);
+    manager.SetLiveColorChange(true);
+    manager.SetFillColor(false, green);
+    manager.SetLiveColorChange(false);
+    EXPECT_EQ(1, counter.fills);
+    manager.SetFillColor(false, green);   // the same colour, now chosen
+    EXPECT_EQ(2, counter.fills);
+    manager.SetFillColor(false, green);   // nothing new
+    EXPECT_EQ(2, counter.fills);
+}

@@ -1,0 +1,493 @@
+// Fill and stroke of the selection: what each kind of selected object takes
+// of a change of paint, how a live colour drag becomes one undo step, and
+// how the view follows a change of tool.
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ColorManagement/ColorDef.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "Geometry/ShapeStyle.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicOval.h"
+#include "ObjectStore/PicRect.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
+
+namespace {
+
+constexpr int kEditPreviewColor = 169;
+constexpr int kEditFillColor = 170;
+constexpr int kEditFillGradient = 171;
+constexpr int kEditFillBitmap = 172;
+constexpr int kEditStrokeColor = 95;
+constexpr int kEditStrokeSize = 96;
+constexpr int kEditStrokeEdit = 97;
+constexpr int kEditStrokeStyle = 98;
+constexpr int kTransNewStep = 256;
+
+// The colour as one word: red in the low byte, then green, blue, alpha.
+unsigned PaintColourWord(SRGB c)
+{
+    return unsigned{c.rgb.red} | unsigned{c.rgb.green} << 8 | unsigned{c.rgb.blue} << 16 |
+           unsigned{c.rgb.alpha} << 24;
+}
+
+unsigned PaintRgbWord(SRGB c)
+{
+    return unsigned{c.rgb.red} | unsigned{c.rgb.green} << 8 | unsigned{c.rgb.blue} << 16;
+}
+
+std::vector<SHAPE_EDGE*> PaintEdges(SHAPE* shape)
+{
+    std::vector<SHAPE_EDGE*> out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        out.push_back(e);
+    return out;
+}
+
+// Every stroked edge (the selected ones unless `whole`) takes its line as
+// `change` makes it; an edge whose new line has width 0 loses its stroke.
+void RestyleStrokes(SHAPE* shape, bool whole, const std::function<void(SHAPE_LINE&)>& change)
+{
+    bool removed = false;
+    for (SHAPE_EDGE* e : PaintEdges(shape)) {
+        const uint16_t index = e->line & styleIndexMask;
+        if (index == 0 || (!whole && !(e->line & styleSelectBit)))
+            continue;
+        SHAPE_LINE line;
+        ShapeGetLine(shape, index, &line);
+        change(line);
+        const uint16_t next = line.thickness == 0 ? uint16_t{0} : ShapeFindLine(shape, &line);
+        if (next == index)
+            continue;
+        ShapeEdgeChange(shape, e);
+        e->line = static_cast<uint16_t>((e->line & styleSelectBit) | next);
+        removed = removed || next == 0;
+    }
+    if (removed)
+        ShapeSimplify(shape);
+}
+
+// The shape-level setters of the paint: `whole` false changes the selected
+// contours or strokes only.
+void SetFillColor(SHAPE* shape, const SHAPE_FILL& fill, bool whole)
+{
+    SHAPE_FILL copy = fill;
+    ShapeFillStyle(shape, whole ? 3 : 1, &copy);
+    if (ShapeFillIsNone(&fill))
+        ShapeSimplify(shape);
+}
+
+void SetStrokeColor(SHAPE* shape, const SHAPE_FILL& paint, bool whole)
+{
+    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
+        const int16_t focal = line.fill.focalPoint;
+        line.fill = paint;
+        // -1000 keeps each stroke's own focal point.
+        if (paint.focalPoint == -1000)
+            line.fill.focalPoint = focal;
+    });
+}
+
+void SetStrokeStyle(SHAPE* shape, const SHAPE_LINE& style, bool whole, bool removing)
+{
+    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
+        line = style;
+        if (removing)
+            line.thickness = 0;
+    });
+}
+
+void SetStrokeSize(SHAPE* shape, int16_t width, bool whole)
+{
+    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) { line.thickness = width; });
+}
+
+void SetStrokePattern(SHAPE* shape, const SHAPE_LINE& style, bool whole)
+{
+    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
+        line.style = style.style;
+        line.lineFlags = style.lineFlags;
+        line.param1 = style.param1;
+        line.param2 = style.param2;
+        line.param3 = style.param3;
+        line.param4 = style.param4;
+        line.param5 = style.param5;
+        line.param6 = style.param6;
+    });
+}
+
+void SetStrokeParameter(SHAPE* shape, const SHAPE_LINE& style, int parameter, bool whole)
+{
+    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
+        switch (parameter) {
+        case 0: line.strokeHinting = style.strokeHinting; break;
+        case 1: line.scaleType = style.scaleType; break;
+        case 2: line.capType = style.capType; break;
+        case 3: line.joinType = style.joinType; break;
+        case 4:
+            line.miterLimit = static_cast<uint16_t>((line.miterLimit & ~SHAPE_LINE::miterLimitMask) |
+                                                    (style.miterLimit & SHAPE_LINE::miterLimitMask));
+            break;
+        default: break;
+        }
+    });
+}
+
+// What one paint change does to a shape, whole or its selected parts.
+using ShapePaint = std::function<void(SHAPE*, bool whole)>;
+
+bool IsPrimitive(CPicObj* object)
+{
+    return dynamic_cast<CPicRect*>(object) || dynamic_cast<CPicOval*>(object);
+}
+
+// A shape object without edges or children goes.
+void DeleteEmptyShapeObject(CPicShape* object)
+{
+    if (object->shape.nEdges == 0 && !object->GetFirstChild())
+        object->Clear();
+}
+
+// The primitive paint follows the shape's own.
+void SyncPrimitivePaint(CPicShape* object)
+{
+    SHAPE_FILL fill;
+    std::memset(&fill, 0, sizeof fill);
+    GetShapeSelectedFill(&object->shape, &fill, true);
+    object->SetPrimitiveFill(fill);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    GetShapeSelectedStroke(&object->shape, &line, true);
+    object->SetPrimitiveLine(line);
+}
+
+void PaintWholeObject(CPicShape* object, const ShapePaint& paint, bool deleteEmpty)
+{
+    object->SaveUndo();
+    paint(&object->shape, true);
+    if (IsPrimitive(object) || object->GetObjectBits() != 0)
+        SyncPrimitivePaint(object);
+    object->Invalidate(CPicObj::kInvalidateSelf);
+    if (deleteEmpty)
+        DeleteEmptyShapeObject(object);
+}
+
+// Every shape inside a group, groups within it included.
+void PaintGroup(CPicObj* group, const ShapePaint& paint)
+{
+    std::vector<CPicObj*> children;
+    for (CPicObj* child = group->GetFirstChild(); child; child = child->GetNext())
+        children.push_back(child);
+    for (CPicObj* child : children) {
+        CPicShape* shape = child->GetCPicShapePtr();
+        if (!shape)
+            continue;
+        PaintWholeObject(shape, paint, false);
+        PaintGroup(child, paint);
+    }
+    if (CPicShape* own = group->GetCPicShapePtr(); own && own->shape.nEdges > 0) {
+        own->SaveUndo();
+        paint(&own->shape, true);
+        own->Invalidate(CPicObj::kInvalidateSelf);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The paint targets of the view's editable frames: each frame's selected
+// drawing parts, then each selected child by the first rule that fits.
+void PaintSelection(CSketchView* view, const ShapePaint& paint, bool deleteEmpty)
+{
+    CViewParentIter iter(view, 0);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (ShapeHasSelection(&frame->shape)) {
+            frame->SaveUndo();
+            paint(&frame->shape, false);
+            frame->Invalidate(CPicObj::kInvalidateSelf);
+        }
+        std::vector<CPicObj*> selected;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected())
+                selected.push_back(child);
+        for (CPicObj* child : selected) {
+            CPicShape* shape = child->GetCPicShapePtr();
+            if (!shape)
+                continue;
+            if (child->IsFloater() || IsPrimitive(child) || child->GetObjectBits() != 0)
+                PaintWholeObject(shape, paint, deleteEmpty && !IsPrimitive(child));
+            else
+                PaintGroup(child, paint);
+        }
+    }
+}
+
+// The newest step of the document when it is a colour preview.
+CUndoTransaction* PreviewStep(CSketchDoc* doc)
+{
+    CUndoTransaction* head = doc ? doc->GetCurrentUndo() : nullptr;
+    return head && head->m_descriptor.GetEditType() == kEditPreviewColor ? head : nullptr;
+}
+
+} // namespace
+
+void CSketchView::HandleFillChanged(bool skipApply)
+{
+    ColorManager& colours = theColorManager();
+    TarvelColorDef colour({0, 0, 0, 1}, true);
+    const bool fillNone = colours.GetFillColor(colour);
+    TarvelColorDef stroke({0, 0, 0, 1}, true);
+    const bool strokeNone = colours.GetStrokeColor(stroke);
+    if (colours.IsSwapping() && (fillNone || strokeNone))
+        return;
+    if (skipApply || !colours.ApplyToSelection())
+        return;
+    SHAPE_FILL fill = *colour.GetShapeFill();
+    if (colours.FocalMarker())
+        fill.focalPoint = -1000;
+    ApplyNewFillColor(fill, fillNone);
+}
+
+void CSketchView::HandleStrokeChanged(bool skipApply)
+{
+    ColorManager& colours = theColorManager();
+    TarvelColorDef fill({0, 0, 0, 1}, true);
+    const bool fillNone = colours.GetFillColor(fill);
+    TarvelColorDef colour({0, 0, 0, 1}, true);
+    const bool strokeNone = colours.GetStrokeColor(colour);
+    if (colours.IsSwapping() && (fillNone || strokeNone))
+        return;
+    if (skipApply || !colours.ApplyToSelection())
+        return;
+    CColorDef def(*colour.GetShapeFill());
+    if (colours.FocalMarker()) {
+        SHAPE_FILL marked = *colour.GetShapeFill();
+        marked.focalPoint = -1000;
+        def.SetShapeFill(marked);
+    }
+    ApplyNewStrokeColor(def, strokeNone);
+}
+
+void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)
+{
+    if (!m_page || !IsActiveView())
+        return;
+    if (TOOL* tool = CKestoToolManager::GetInstance()->GetActiveTool(); tool && !tool->AllowFillChangeOnSelection())
+        return;
+    SHAPE_FILL paint = fill;
+    if (noFill)
+        std::memset(&paint, 0, sizeof paint);
+    const bool none = noFill || ShapeFillIsNone(&paint);
+
+    CSketchDoc* doc = m_page->GetSketchDoc();
+    CUndoTransaction* preview = PreviewStep(doc);
+    int kind = kTransNewStep;
+    TransactionDescriptor descriptor(kEditPreviewColor);
+    if (theColorManager().IsLiveColorChange()) {
+        if (preview)
+            kind = CDocumentPage::kTransNothing;
+    } else {
+        int type = kEditFillColor;
+        if (paint.style & (SHAPE_FILL::fillGradientBit | SHAPE_FILL::fillFancyBit))
+            type = kEditFillGradient;
+        else if (paint.style & SHAPE_FILL::fillBitmapBit)
+            type = kEditFillBitmap;
+        TransactionDescriptor& named = preview ? preview->m_descriptor : descriptor;
+        named.SetType(type);
+        if (type == kEditFillColor)
+            named.SetArguments(1, PaintColourWord(paint.color));
+        if (preview)
+            kind = CDocumentPage::kTransNothing;
+    }
+    RunAsUndoStep(
+        m_page, descriptor,
+        [&] {
+            PaintSelection(
+                this, [&](SHAPE* shape, bool whole) { SetFillColor(shape, paint, whole); }, none);
+            ResetEditFillFromSelection(nullptr);
+            if (!none && (paint.style & 0xF0) == SHAPE_FILL::fillSolid) {
+                CTextStyle style;
+                style.color = paint.color;
+                ApplyTextColour(style);
+            }
+        },
+        kind);
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ApplyTextColour(CTextStyle& style)
+{
+    if (CPicObj* edited = ActiveText()) {
+        edited->SaveUndo(0);
+        if (auto* text = dynamic_cast<CPicText*>(edited))
+            text->ApplyStyle(&style, CTextStyle::kColor, true);
+        return;
+    }
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsSelected())
+                if (auto* text = dynamic_cast<CPicText*>(child)) {
+                    text->SaveUndo(0);
+                    text->ApplyStyle(&style, CTextStyle::kColor, false);
+                }
+}
+
+void CSketchView::ApplyNewStrokeColor(const CColorDef& colour, bool noStroke)
+{
+    if (!m_page || !IsActiveView())
+        return;
+    if (noStroke) {
+        SHAPE_LINE empty;
+        ShapeEmptyLine(&empty);
+        ApplyNewStrokeStyle(empty, true);
+        return;
+    }
+    const SHAPE_FILL paint = *colour.GetShapeFill();
+    CUndoTransaction* preview = PreviewStep(m_page->GetSketchDoc());
+    int kind = kTransNewStep;
+    TransactionDescriptor descriptor(kEditPreviewColor);
+    if (theColorManager().IsLiveColorChange()) {
+        if (preview)
+            kind = CDocumentPage::kTransNothing;
+    } else {
+        TransactionDescriptor& named = preview ? preview->m_descriptor : descriptor;
+        named.SetType(kEditStrokeColor);
+        named.SetArguments(1, PaintRgbWord(paint.color));
+        if (preview)
+            kind = CDocumentPage::kTransNothing;
+    }
+    RunAsUndoStep(
+        m_page, descriptor,
+        [&] {
+            PaintSelection(
+                this, [&](SHAPE* shape, bool whole) { SetStrokeColor(shape, paint, whole); }, false);
+            ResetEditFillFromSelection(nullptr);
+        },
+        kind);
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ApplyNewStrokeStyle(const SHAPE_LINE& line, bool removing)
+{
+    if (!m_page || !IsActiveView())
+        return;
+    const bool remove = removing || line.thickness == 0;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditStrokeEdit), [&] {
+        PaintSelection(
+            this, [&](SHAPE* shape, bool whole) { SetStrokeStyle(shape, line, whole, remove); }, remove);
+        ResetEditFillFromSelection(nullptr);
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ApplyNewStrokeSize(const SHAPE_LINE& line, bool noArgument, bool undoable, bool preview)
+{
+    if (!m_page || !IsActiveView())
+        return;
+    TransactionDescriptor descriptor(kEditStrokeSize);
+    if (!noArgument)
+        descriptor.SetArguments(1, line.thickness / 20.0);
+    if (undoable)
+        RunAsUndoStep(m_page, descriptor, [&] { ApplyTempNewStrokeSize(line, false, true, false); });
+    else
+        ApplyTempNewStrokeSize(line, false, false, preview);
+    if (!preview)
+        InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ApplyTempNewStrokeSize(const SHAPE_LINE& line, bool, bool, bool)
+{
+    if (!m_page)
+        return;
+    PaintSelection(
+        this, [&](SHAPE* shape, bool whole) { SetStrokeSize(shape, line.thickness, whole); }, false);
+    ResetEditFillFromSelection(nullptr);
+}
+
+void CSketchView::ApplyNewStrokePattern(const SHAPE_LINE& line, bool)
+{
+    if (!m_page || !IsActiveView())
+        return;
+    TransactionDescriptor descriptor(kEditStrokeStyle);
+    descriptor.SetArguments(
+        1, TransactionDescriptor::ConvertStrokeTypeToString(line.thickness == 1 ? -1 : int{line.style}));
+    RunAsUndoStep(m_page, descriptor, [&] {
+        PaintSelection(
+            this, [&](SHAPE* shape, bool whole) { SetStrokePattern(shape, line, whole); }, false);
+        ResetEditFillFromSelection(nullptr);
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ApplyNewStrokeParameters(const SHAPE_LINE& line, int parameter, bool)
+{
+    if (!m_page || !IsActiveView() || parameter < 0 || parameter > 4)
+        return;
+    // Hinting, scale mode, cap, join, miter limit.
+    static constexpr int kTypes[] = {331, 329, 327, 328, 330};
+    static constexpr const char* kScales[] = {"normal", "horizontal", "vertical", "none"};
+    static constexpr const char* kCaps[] = {"none", "round", "square"};
+    static constexpr const char* kJoins[] = {"miter", "round", "bevel"};
+    TransactionDescriptor descriptor(kTypes[parameter]);
+    switch (parameter) {
+    case 0: descriptor.SetArguments(1, line.strokeHinting != 0); break;
+    case 1: descriptor.SetArguments(1, kScales[line.scaleType & 3]); break;
+    case 2: descriptor.SetArguments(1, kCaps[line.capType % 3]); break;
+    case 3: descriptor.SetArguments(1, kJoins[line.joinType % 3]); break;
+    default:
+        descriptor.SetArguments(1, (line.miterLimit & SHAPE_LINE::miterLimitMask) / 256.0);
+        break;
+    }
+    RunAsUndoStep(m_page, descriptor, [&] {
+        PaintSelection(
+            this, [&](SHAPE* shape, bool whole) { SetStrokeParameter(shape, line, parameter, whole); }, false);
+        ResetEditFillFromSelection(nullptr);
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::ListenToMessage(const ActiveToolChangedMessage& message)
+{
+    if (message.tool && GetMode() != 4)
+        SetMode(message.tool->GetViewMode());
+    if (!message.clearSelection)
+        return;
+    const bool textTool = dynamic_cast<CTextTool*>(message.tool) != nullptr;
+    if (ActiveText()) {
+        ActivateText(nullptr);
+        SelectAll(false, textTool, true, nullptr, false);
+        return;
+    }
+    // The pen tool starts without curve handles; the display comes back
+    // after the deselection.
+    const bool curves = CurveHandlesShown();
+    if (dynamic_cast<CBezierPenTool*>(message.tool))
+        SetDisplayBezierCurveHandles(false);
+    SelectAll(false, textTool, true, nullptr, false);
+    if (CurveHandlesShown() != curves)
+        SetDisplayBezierCurveHandles(curves);
+}
+
+void CSketchView::DoHandleDragToTrash()
+{
+    DeleteSelection(false);
+}
