@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "ObjectStore/FrameSelection.h"
+#include "Timeline/TimelineChildren.h"
 #include "nubraui/drawbot/ColorRGBA.h"
 #include "nubraui/ui/SubView.h"
 #include "orrin/Messaging.h"
@@ -39,6 +40,7 @@ namespace nubraui::drawbot {
 class Drawbot;
 }
 namespace nubraui::controls {
+class UI_PictureButton;
 class UI_ScrollBar;
 class UI_View;
 }
@@ -160,6 +162,12 @@ public:
     // with modifiers on a row act as F4_DoLayerHit. (Drags, double clicks
     // and the menus come with the input captures.) Always false.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // A double click: on a name (no modifiers) opens its field, on the
+    // frame numbers moves the playhead. Always true.
+    bool HandleMouseDouble(const nubraui::ui::MouseEvent& event);
+    // The wheel scrolls the layers, or the frames for a horizontal wheel,
+    // through the scroll bar; nothing over a disabled or missing bar.
+    bool DoWheel(const nubraui::ui::MouseEvent& event);
 
     // ----- Messages.
     void ListenToMessage(const kestopro::messaging::NewActivePageMessage& message) override;
@@ -189,6 +197,32 @@ public:
     // Widths the panel's playback control and status window take in the
     // bottom row (negative: the child is missing).
     void SetBottomChildWidths(float playback, float status);
+    // ----- The child controls: the panel builds them and hands them over
+    // by node id; the control finds, connects and places them, then binds
+    // itself to the active stage view. A missing child is skipped.
+    void InitControls(const TimelineNodes& nodes);
+    void LayerHiddenButtonChanged() { F4_TrackHeaderHiddenBtnHit(); }
+    void LayerLockButtonChanged() { F4_TrackHeaderLockBtnHit(); }
+    void LayerColorButtonChanged() { F4_TrackHeaderColorBtnHit(); }
+    void AddLayerButtonChanged();
+    void AddMotionGuideButtonChanged();
+    void AddFolderButtonChanged();
+    void DeleteButtonChanged();
+    // Hands the frame rate (16.16) to the status window.
+    void SetFPS(int32_t fps);
+    // The buttons are enabled exactly with a stage view; the status window
+    // follows the page and the view.
+    void EnableChildControls();
+    TimelineStatusWindow* GetStatusWindow() const { return mStatusWindow; }
+    nubraui::controls::UI_PictureButton* mHiddenButton = nullptr;
+    nubraui::controls::UI_PictureButton* mLockButton = nullptr;
+    nubraui::controls::UI_PictureButton* mColorButton = nullptr;
+    nubraui::controls::UI_PictureButton* mNewLayerButton = nullptr;
+    nubraui::controls::UI_PictureButton* mNewGuideButton = nullptr;
+    nubraui::controls::UI_PictureButton* mNewFolderButton = nullptr;
+    nubraui::controls::UI_PictureButton* mDeleteButton = nullptr;
+    TimelineStatusWindow* mStatusWindow = nullptr;
+
     // The broadcaster of the timeline's keyboard focus; the selection
     // manager listens when it exists.
     orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>& GetFocusBroadcaster();
@@ -350,8 +384,21 @@ public:
     // Timeline panel); true when a row or a cell was pressed.
     bool F4_TrackContextSelection(TPoint point);
 
-    // ----- Layer-name editing (the editor comes with the Timeline panel).
-    virtual void FinishEditBox(bool) {}
+    // ----- Layer-name editing: a double click on a name opens a field over
+    // it; Return commits the name as one undo step, Escape cancels.
+    void TrackLayerLabelEdit(const TCHitTestInfo* info, TPoint = {}, bool = false);
+    void NotifyLayerEditChanged(int kind);
+    // Renames the layer when committing, then closes the field; nothing
+    // without an open field.
+    virtual void FinishEditBox(bool commit);
+    // The name column's width, in the preferences and the active document.
+    void SetLabelWidth(float width);
+    LayerTextEdit* GetLabelEdit() const { return mLabelEdit.get(); }
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    std::shared_ptr<LayerTextEdit> mLabelEdit;
+    int32_t mLabelEditState = 0;
+    CPicLayer* mLabelEditLayer = nullptr;
+    bool mLabelEditChanged = false;
 
     // ----- Drawing.
     void F4_UpdateFrames(nubraui::drawbot::Drawbot& d, int first, int last, CPicLayer* layer, int row,

@@ -642,9 +642,21 @@ void TarvelTrackControl::DrawLayerDragFeedback(TCLayerHitFeedbacker* now, TCLaye
 
 bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event)
 {
+    if (event.GetAction() == nubraui::ui::MouseEvent::kWheel)
+        return DoWheel(event);
     if (event.GetAction() != nubraui::ui::MouseEvent::kPress || !mPage || !mView)
         return false;
     const TPoint point = event.GetPosition();
+    // A press on the open name field stays in it; anywhere else it ends the
+    // edit, keeping the typed name.
+    if (mLabelEdit) {
+        const TRect f = mLabelEdit->GetFrame();
+        if (f.x <= point.x && point.x < f.x + f.width && f.y <= point.y && point.y < f.y + f.height)
+            return true;
+        FinishEditBox(true);
+    }
+    if (event.IsButton(1) && event.GetClickCount() == 2)
+        return HandleMouseDouble(event);
     if (event.IsContextMenuClick()) {
         F4_TrackContextSelection(point);
         return false;
@@ -679,6 +691,53 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
     if (info.hitKind == TCHitTestInfo::kLayer || info.hitKind == TCHitTestInfo::kFrame)
         F4_TrackContextSelection(point);
     return false;
+}
+
+bool TarvelTrackControl::DoWheel(const nubraui::ui::MouseEvent& event)
+{
+    const int delta = event.GetWheelDelta();
+    nubraui::controls::UI_ScrollBar* bar = event.IsHorizontalWheel() ? mHorzScrollBar : mVertScrollBar;
+    if (delta == 0 || !bar || !bar->IsEnabled())
+        return false;
+    // One notch (120) scrolls three rows or frames.
+    const int steps = std::max(1, std::abs(delta) * 3 / 120);
+    for (int i = 0; i < steps; ++i)
+        if (!bar->DoScroll(delta > 0 ? nubraui::controls::UI_ScrollBar::kLineUp
+                                     : nubraui::controls::UI_ScrollBar::kLineDown))
+            break;
+    return true;
+}
+
+bool TarvelTrackControl::HandleMouseDouble(const nubraui::ui::MouseEvent& event)
+{
+    const TPoint point = event.GetPosition();
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFull;
+    if (!HitTest(point, &info))
+        return true;
+    const uint8_t mods = event.GetModifiers();
+    const bool modified = (mods & (nubraui::ui::kModShift | nubraui::ui::kModOption | nubraui::ui::kModCommand)) != 0;
+    mClickedLayer = info.layer;
+    if (info.hitKind == TCHitTestInfo::kLayer && info.layer && info.hitPart == TCHitTestInfo::kName && !modified) {
+        CPicLayer* layer = info.layer;
+        F4_ClearSelection(false);
+        if (!layer->IsCurrent())
+            timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit,
+                              [&] { layer->SetCurrent(); });
+        TrackLayerLabelEdit(&info, point, false);
+        SelectionStep(mPage, kSelectFramesEdit, [&] {
+            CFrameSelection whole(layer, 0, layer->GetNumFrames());
+            whole.wholeLayer = true;
+            SetSelection(whole);
+            F4_InvalidateSelection();
+        });
+        return true;
+    }
+    if (info.hitKind == TCHitTestInfo::kHeader && info.frame >= mStartFrame && point.x >= mFrameHeaderRect.x) {
+        F4_ClearSelection(false);
+        mView->SetActiveFrame(info.frame);
+    }
+    return true;
 }
 
 bool TarvelTrackControl::F4_TrackContextSelection(TPoint point)
