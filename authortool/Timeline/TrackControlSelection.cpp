@@ -725,10 +725,11 @@ bool TarvelTrackControl::HandleMouseDouble(const nubraui::ui::MouseEvent& event)
             timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit,
                               [&] { layer->SetCurrent(); });
         TrackLayerLabelEdit(&info, point, false);
+        // The whole layer replaces the name's item (merged, it would lose
+        // its whole-layer mark).
         SelectionStep(mPage, kSelectFramesEdit, [&] {
-            CFrameSelection whole(layer, 0, layer->GetNumFrames());
-            whole.wholeLayer = true;
-            SetSelection(whole);
+            F4_ClearSelection(false);
+            SetSelection(CFrameSelection(layer));
             F4_InvalidateSelection();
         });
         return true;

@@ -1,0 +1,327 @@
+// The Timeline panel's child controls: the buttons over and under the layer
+// column, the status window, the scroll bars and the wheel, and the field
+// that edits a layer's name.
+#include <gtest/gtest.h>
+
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "Timeline/TimelinePanel.h"
+#include "Timeline/tests/TrackControlTestSupport.h"
+#include "nubraui/ui/Input.h"
+
+namespace {
+
+using nubraui::ui::KeyboardEvent;
+using nubraui::ui::MouseEvent;
+using tarvel::TarvelTimelinePanel;
+using tarvel::TimelineStatusWindow;
+
+std::shared_ptr<TarvelTimelinePanel> MakeChildrenTestPanel()
+{
+    auto panel = std::make_shared<TarvelTimelinePanel>(266, u"Timeline");
+    panel->UI_SetSize(700, 200);
+    panel->CreateControlsContainer();
+    panel->FinishCreate();
+    return panel;
+}
+
+class TimelineChildrenTest : public TrackControlTest {
+protected:
+    TimelineChildrenTest() : panel(MakeChildrenTestPanel())
+    {
+        layers = Layers(3, {1, 4});
+        panel->UI_SetSize(700, 200);
+        Track().DocumentViewActivationChanged(&view);
+        Track().CalcGridDims();
+        Track().SizeControl(0);
+        panel->SetDisabled(false);
+    }
+    tarvel::TarvelTrackControl& Track() { return *panel->GetTrackControl(); }
+    template <class T>
+    T& Child(const char* id)
+    {
+        T* child = dynamic_cast<T*>(panel->FindChild(id));
+        EXPECT_TRUE(child) << id;
+        return *child;
+    }
+    nubraui::controls::UI_PictureButton& Button(const char* id)
+    {
+        return Child<nubraui::controls::UI_PictureButton>(id);
+    }
+    int LayerCount() const
+    {
+        int n = 0;
+        for (CPicObj* row = t.content->GetFirstChild(); row; row = row->GetNext())
+            ++n;
+        return n;
+    }
+    void Key(int action, char16_t c, int16_t code, bool printable, uint8_t mods = 0)
+    {
+        panel->UI_DoKeyboardEvent(panel.get(), KeyboardEvent(action, c, code, printable, false, mods));
+    }
+    void Type(const std::u16string& text)
+    {
+        for (char16_t c : text) {
+            Key(KeyboardEvent::kPress, c, 0, true);
+            Key(KeyboardEvent::kChar, c, 0, true);
+        }
+    }
+    void DoubleClickName(CPicLayer* layer, uint8_t mods = 0)
+    {
+        tarvel::TRect text;
+        Track().F4_CalcLayerTextRect(layer, &text);
+        panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 2,
+                                                       {text.x + 4, text.y + text.height / 2}, mods));
+    }
+    std::shared_ptr<TarvelTimelinePanel> panel;
+    std::vector<CPicLayer*> layers;
+};
+
+TEST_F(TimelineChildrenTest, TheLayerButtonsReadNewLayerNewFolderDeleteWithTheGuideHidden)
+{
+    auto& layer = Button("TimelineNewLayer");
+    auto& guide = Button("TimelineAddMotionGuide");
+    auto& folder = Button("TimelineNewFolder");
+    auto& del = Button("TimelineDelete");
+    EXPECT_FALSE(guide.IsVisible());
+    EXPECT_EQ(folder.GetFrame().x, guide.GetFrame().x);
+    EXPECT_GT(del.GetFrame().x, folder.GetFrame().x);
+    EXPECT_EQ(folder.GetFrame().x - layer.GetFrame().x, del.GetFrame().x - folder.GetFrame().x);
+    // On the bottom row of the layer column.
+    EXPECT_EQ(layer.GetFrame().y, Track().mLayerButtonBarRect.y + 1);
+    const int before = LayerCount();
+    folder.Click();
+    ASSERT_EQ(LayerCount(), before + 1);
+    CPicLayer* made = Track().GetView()->ActiveLayer();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->IsFolder());
+    EXPECT_FALSE(made->IsGuide());
+    layer.Click();
+    EXPECT_EQ(LayerCount(), before + 2);
+    EXPECT_FALSE(Track().GetView()->ActiveLayer()->IsFolder());
+    // Delete acts on the selected layers.
+    Track().ClearSelection(true);
+    Track().SetSelection(CFrameSelection(Track().GetView()->ActiveLayer()));
+    del.Click();
+    EXPECT_EQ(LayerCount(), before + 1);
+    // Unbound, the buttons are disabled and a click does nothing.
+    Track().DocumentViewActivationChanged(nullptr);
+    EXPECT_FALSE(del.IsEnabled());
+    EXPECT_FALSE(Button("TimelineLayerHidden").IsEnabled());
+    del.Click();
+    Track().DeleteButtonChanged();
+    EXPECT_EQ(LayerCount(), before + 1);
+}
+
+TEST_F(TimelineChildrenTest, TheLayerStateButtonsEndAtTheHeadersRightEdgeAndActOnAllLayers)
+{
+    struct Case {
+        int heightStyle;
+        float width;
+        float gap;
+    };
+    for (const Case& c : {Case{1, 19, 0}, Case{0, 12, 2}, Case{2, 19, 0}}) {
+        SCOPED_TRACE(c.heightStyle);
+        Track().SetHeightStyle(c.heightStyle);
+        Track().SizeControl(0);
+        const auto hidden = Button("TimelineLayerHidden").GetFrame();
+        const auto lock = Button("TimelineLayerLock").GetFrame();
+        const auto color = Button("TimelineLayerColor").GetFrame();
+        EXPECT_EQ(hidden.width, c.width);
+        EXPECT_EQ(lock.x, hidden.x + c.width + c.gap);
+        EXPECT_EQ(color.x, lock.x + c.width + c.gap);
+        const tarvel::TRect& header = Track().mLayerHeaderRect;
+        EXPECT_EQ(color.x + color.width, header.x + header.width);
+        EXPECT_EQ(hidden.height, header.height);
+    }
+    auto all = [&](bool (CPicLayer::*state)() const) {
+        int n = 0;
+        for (CPicLayer* l : layers)
+            n += (l->*state)() ? 1 : 0;
+        return n;
+    };
+    layers[1]->SetHidden(true, false);
+    Button("TimelineLayerHidden").Click();
+    EXPECT_EQ(all(&CPicLayer::IsHidden), 3);
+    Button("TimelineLayerHidden").Click();
+    EXPECT_EQ(all(&CPicLayer::IsHidden), 0);
+    Button("TimelineLayerLock").Click();
+    EXPECT_EQ(all(&CPicLayer::IsLayerLocked), 3);
+}
+
+TEST_F(TimelineChildrenTest, TheStatusWindowShowsFrameRateAndTimeAndMovesThePlayhead)
+{
+    auto& frame = Child<nubraui::controls::UI_HotTextNumber>("TimelineCurrentFrame");
+    auto& fps = Child<nubraui::controls::UI_HotTextNumber>("TimelineFPS");
+    auto& time = Child<nubraui::controls::UI_HotTextNumber>("TimelineElapsedTime");
+    TimelineStatusWindow* status = Track().GetStatusWindow();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->GetFrame().x, Track().mStatusRect.x);
+    struct Case {
+        int32_t fps;
+        int frame;
+        double shown;
+        double seconds;
+    };
+    for (const Case& c : {Case{24 << 16, 0, 1, 0}, Case{24 << 16, 36, 37, 1.5}, Case{12 << 16, 24, 25, 2},
+                          Case{30 << 16, 45, 46, 1.5}}) {
+        SCOPED_TRACE(c.frame);
+        Track().SetFPS(c.fps);
+        status->SetFrameNumber(c.frame, 10);
+        EXPECT_EQ(frame.GetNumber(), c.shown);
+        EXPECT_GE(frame.GetMaximum(), c.shown);
+        EXPECT_DOUBLE_EQ(fps.GetNumber(), c.fps / 65536.0);
+        EXPECT_NEAR(time.GetNumber(), c.seconds, 1e-4);
+    }
+    // Frames beyond 32767 are counted in 64 bits; a zero rate saturates.
+    EXPECT_EQ(TimelineStatusWindow::ElapsedTime(40000, 24 << 16), static_cast<int32_t>((40000.0 / 24) * 65536 + 0.5));
+    EXPECT_EQ(TimelineStatusWindow::ElapsedTime(3, 0), INT32_MAX);
+    EXPECT_EQ(TimelineStatusWindow::FrameOfElapsedTime(2 << 16, 12 << 16), 24);
+    // Typing 3 commits frame index 2; 1 s at 24 fps asks for index 24, the
+    // page's 5 frames stop the view at index 4.
+    Track().SetFPS(24 << 16);
+    frame.BeginInPlaceEdit();
+    frame.UI_UserCommittedText(u"3");
+    EXPECT_EQ(view.ActiveFrame(), 2);
+    time.BeginInPlaceEdit();
+    time.UI_UserCommittedText(u"1");
+    EXPECT_EQ(view.ActiveFrame(), 4);
+    EXPECT_EQ(frame.GetNumber(), 5);
+    // Unbound: every control is disabled and the numbers are blank.
+    Track().DocumentViewActivationChanged(nullptr);
+    for (const char* id : {"TimelineCenterFrame", "TimelineLoopControl", "TimelineOnionSkin", "TimelineOnionOutline",
+                           "TimelineOnionMultiple", "TimelineCurrentFrame", "TimelineFPS", "TimelineElapsedTime"})
+        EXPECT_FALSE(panel->FindChild(id)->IsEnabled()) << id;
+    EXPECT_TRUE(frame.IsValueUnknown());
+    EXPECT_TRUE(time.IsValueUnknown());
+}
+
+TEST_F(TimelineChildrenTest, TheModeButtonsToggleTheViewsModesAndShowThem)
+{
+    auto& onion = Button("TimelineOnionSkin");
+    auto& loop = Button("TimelineLoopControl");
+    onion.Click();
+    EXPECT_TRUE(Track().mOnionSkin);
+    EXPECT_TRUE(onion.IsDown());
+    loop.Click();
+    EXPECT_TRUE(Track().mLoopPlayback);
+    EXPECT_TRUE(loop.IsDown());
+    // Loop playback turns onion skinning off.
+    EXPECT_FALSE(Track().mOnionSkin);
+    EXPECT_FALSE(onion.IsDown());
+}
+
+TEST_F(TimelineChildrenTest, TheScrollBarsAndTheWheelScrollFramesAndLayers)
+{
+    auto& horizontal = Child<tarvel::TimelineScrollBar>("HorzScrollBar");
+    auto& vertical = Child<tarvel::TimelineScrollBar>("VertScrollBar");
+    EXPECT_EQ(horizontal.GetFrame().x, Track().mHorzScrollRect.x);
+    EXPECT_TRUE(vertical.IsVertical());
+    EXPECT_FALSE(horizontal.IsVertical());
+    // A press on the right arrow scrolls one frame, a wheel notch three.
+    const auto f = horizontal.GetFrame();
+    panel->UI_DoMouseEvent(panel.get(),
+                           MouseEvent(MouseEvent::kPress, 1, 1, {f.x + f.width - 3, f.y + f.height / 2}, 0));
+    panel->UI_DoMouseEvent(panel.get(),
+                           MouseEvent(MouseEvent::kRelease, 1, 1, {f.x + f.width - 3, f.y + f.height / 2}, 0));
+    EXPECT_EQ(Track().mStartFrame, 1);
+    MouseEvent wheel(MouseEvent::kWheel, 0, 0, {300, 80}, 0);
+    wheel.SetWheelDelta(-120);
+    wheel.SetHorizontalWheel(true);
+    panel->UI_DoMouseEvent(panel.get(), wheel);
+    EXPECT_EQ(Track().mStartFrame, 4);
+    wheel.SetWheelDelta(240);
+    panel->UI_DoMouseEvent(panel.get(), wheel);
+    EXPECT_EQ(Track().mStartFrame, 0);
+    // Dragging the thumb to the right end shows the last frames.
+    const auto thumb = horizontal.ThumbRect();
+    ASSERT_GT(thumb.width, 0);
+    const float y = f.y + f.height / 2;
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, {f.x + thumb.x + 2, y}, 0));
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kMove, 1, 1, {f.x + f.width, y}, 0));
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kRelease, 1, 1, {f.x + f.width, y}, 0));
+    EXPECT_EQ(Track().mStartFrame, static_cast<int>(horizontal.GetMaximum() - horizontal.GetPageSize()));
+    // A disabled bar ignores the wheel.
+    horizontal.SetEnabled(false);
+    const int start = Track().mStartFrame;
+    panel->UI_DoMouseEvent(panel.get(), wheel);
+    EXPECT_EQ(Track().mStartFrame, start);
+}
+
+TEST_F(TimelineChildrenTest, ANameCommitsAsOneStepAndCancellingChangesNothing)
+{
+    CPicLayer* layer = layers[0];
+    DoubleClickName(layer, nubraui::ui::kModShift);
+    EXPECT_EQ(Track().GetLabelEdit(), nullptr);
+    DoubleClickName(layer);
+    ASSERT_TRUE(Track().GetLabelEdit());
+    EXPECT_EQ(Track().GetLabelEdit()->GetText(), u"L0");
+    EXPECT_TRUE(Track().IsLayerSelected(layer));
+    // Typing replaces the selected name; Tab and Shift+Tab do nothing.
+    Type(u"Sky");
+    Key(KeyboardEvent::kPress, u'\t', nubraui::ui::kKeyTab, false);
+    Key(KeyboardEvent::kPress, u'\t', nubraui::ui::kKeyTab, false, nubraui::ui::kModShift);
+    EXPECT_EQ(Track().GetLabelEdit()->GetText(), u"Sky");
+    const int steps = UndoSteps();
+    Key(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false);
+    EXPECT_EQ(Track().GetLabelEdit(), nullptr);
+    EXPECT_EQ(layer->GetName().ToUtf8(), "Sky");
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(), 137);
+    EXPECT_EQ(t.doc.GetCurrentUndo()->GetDescriptor().GetUndoString().ToUtf8(), "Layer Name");
+    t.scene.Undo();
+    EXPECT_EQ(layer->GetName().ToUtf8(), "L0");
+    // Escape cancels.
+    DoubleClickName(layer);
+    Type(u"Sea");
+    Key(KeyboardEvent::kPress, 0x1b, nubraui::ui::kKeyEscape, false);
+    EXPECT_EQ(Track().GetLabelEdit(), nullptr);
+    EXPECT_EQ(layer->GetName().ToUtf8(), "L0");
+}
+
+TEST_F(TimelineChildrenTest, TheNameFieldLimitsAndEndsAsTheUserExpects)
+{
+    CPicLayer* layer = layers[1];
+    // At most 60 characters; an empty name is kept.
+    DoubleClickName(layer);
+    Type(std::u16string(61, u'x'));
+    EXPECT_EQ(Track().GetLabelEdit()->GetText().size(), 60u);
+    Key(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false);
+    Key(KeyboardEvent::kPress, 0, nubraui::ui::kKeyHome, false);
+    Key(KeyboardEvent::kPress, 0, nubraui::ui::kKeyForwardDelete, false);
+    EXPECT_EQ(Track().GetLabelEdit()->GetText().size(), 58u);
+    Track().GetLabelEdit()->SelectAll();
+    Key(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false);
+    Key(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false);
+    EXPECT_EQ(layer->GetName().ToUtf8(), "");
+    // Another page ends the edit without renaming.
+    DoubleClickName(layer);
+    Type(u"Gone");
+    CDocumentPage other(&t.doc);
+    other.SetContent(new CPicPage);
+    Track().SetPage(&other);
+    EXPECT_EQ(Track().GetLabelEdit(), nullptr);
+    EXPECT_EQ(layer->GetName().ToUtf8(), "");
+    Track().SetPage(&t.scene);
+    other.FreeContents();
+    // A new layer ends it keeping the name; so does a press elsewhere.
+    DoubleClickName(layer);
+    Type(u"Kept");
+    Button("TimelineNewLayer").Click();
+    EXPECT_EQ(Track().GetLabelEdit(), nullptr);
+    EXPECT_EQ(layer->GetName().ToUtf8(), "Kept");
+    DoubleClickName(layers[2]);
+    Type(u"Also");
+    // A second double click commits the first field before it opens its own.
+    DoubleClickName(layers[0]);
+    EXPECT_EQ(layers[2]->GetName().ToUtf8(), "Also");
+    ASSERT_TRUE(Track().GetLabelEdit());
+    EXPECT_EQ(Track().GetLabelEdit()->GetText(), u"L0");
+    const tarvel::TRect grid = Track().mFrameGridRect;
+    Type(u"Top");
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, {grid.x + 20, grid.y + 4}, 0));
+    EXPECT_EQ(Track().GetLabelEdit(), nullptr);
+    EXPECT_EQ(layers[0]->GetName().ToUtf8(), "Top");
+}
+
+} // namespace
