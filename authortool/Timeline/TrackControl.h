@@ -294,6 +294,10 @@ public:
     int OnionHitTest(int n, TPoint point) const;
     void CalcNumVisibleLayers();
     void SetFrameDragFeedback(const TRect& rect);
+    // One step of a drag: the point is kept to the frame grid widened by a
+    // pixel and hit-tested; more than 40 ms after `lastTick` a point beyond
+    // the grid asks for a scroll (a new first column, or a row step).
+    bool F4_HitTestAndAutoscroll(TPoint* point, TCHitTestInfo* info, int lastTick, int* newStartFrame, int* rowStep);
     static int32_t GetCurrentMilliseconds();
     // Whole milliseconds of a span of microseconds, in their low 31 bits.
     static int32_t MillisecondsOf(int64_t microseconds)

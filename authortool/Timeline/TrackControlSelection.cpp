@@ -17,6 +17,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 #include "nubraui/controls/ScrollBar.h"
@@ -678,10 +679,27 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
             F4_TrackHeaderLockBtnHit();
         else if (info.hitPart == TCHitTestInfo::kOutline)
             F4_TrackHeaderColorBtnHit();
-        else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0 &&
-                 info.frame != mCurrentFrame)
-            mView->SetActiveFrame(info.frame);
+        else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0) {
+            if (info.frame != mView->ActiveFrame())
+                mView->SetActiveFrame(info.frame);
+            // Dragging on along the numbers scrubs the playhead.
+            nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                std::make_shared<HeaderScrubCapture>(this, event));
+            return true;
+        }
         return false;
+    }
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !shift && !command) {
+        // A press on the selected block drags it; elsewhere it selects the
+        // cell and a drag selects a block from it.
+        if (F4_SelectionHitTest(point)) {
+            nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                std::make_shared<FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
+            return true;
+        }
+        F4_TrackContextSelection(point);
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<FrameHitCapture>(this, event, info));
+        return true;
     }
     if (info.hitKind == TCHitTestInfo::kLayer && info.layer && (shift || option || command ||
                                                                 info.hitPart != TCHitTestInfo::kName)) {

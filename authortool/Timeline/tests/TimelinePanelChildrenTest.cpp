@@ -5,6 +5,7 @@
 
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "ObjectStore/tests/ClipboardDocuments.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
@@ -322,6 +323,152 @@ TEST_F(TimelineChildrenTest, TheNameFieldLimitsAndEndsAsTheUserExpects)
     panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, {grid.x + 20, grid.y + 4}, 0));
     EXPECT_EQ(Track().GetLabelEdit(), nullptr);
     EXPECT_EQ(layers[0]->GetName().ToUtf8(), "Top");
+}
+
+} // namespace
+
+namespace {
+
+class TimelineDragTest : public TimelineChildrenTest {
+protected:
+    TimelineDragTest()
+    {
+        clipboardtest::Install();
+        nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(true);
+    }
+    ~TimelineDragTest() override
+    {
+        nubraui::ui::UI_NodeManager::Get(true)->EndInputCapture(true);
+        clipboardtest::Remove();
+    }
+    tarvel::TPoint Cell(int row, int frame)
+    {
+        const tarvel::TRect g = Track().mFrameGridRect;
+        return {g.x + (frame - Track().mStartFrame) * Track().mFrameWidth + 2, g.y + row * Track().mLayerHeight + 5};
+    }
+    void Send(int action, tarvel::TPoint p, uint8_t mods = 0)
+    {
+        panel->UI_DispatchMouseEvent(MouseEvent(action, 1, 1, p, mods));
+    }
+    void Drag(tarvel::TPoint from, tarvel::TPoint to, uint8_t mods = 0)
+    {
+        Send(MouseEvent::kPress, from, mods);
+        Send(MouseEvent::kMove, {(from.x + to.x) / 2, (from.y + to.y) / 2}, mods);
+        Send(MouseEvent::kMove, to, mods);
+        Send(MouseEvent::kRelease, to, mods);
+    }
+    int EditType() const { return t.doc.GetCurrentUndo()->GetDescriptor().GetEditType(); }
+};
+
+TEST_F(TimelineDragTest, DraggingTheSelectedKeyframeMovesItAsOneStepAndOptionCopies)
+{
+    CPicLayer* layer = layers[0];
+    ASSERT_EQ(Spans(layer), "[0..0] [1..4]");
+    // Select the keyframe's first cell, then drag it three frames on.
+    Send(MouseEvent::kPress, Cell(0, 1));
+    Send(MouseEvent::kRelease, Cell(0, 1));
+    ASSERT_EQ(Track().NumSelections(), 1);
+    const int steps = UndoSteps();
+    Drag(Cell(0, 1), Cell(0, 6));
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 104);
+    EXPECT_EQ(Spans(layer), "[0..5] [6..6]");
+    EXPECT_EQ(view.ActiveFrame(), 6);
+    CFrameSelection now;
+    ASSERT_TRUE(Track().GetSelection(0, &now));
+    EXPECT_EQ(now.firstFrame, 6);
+    t.scene.Undo();
+    EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+    // With Option the block is copied.
+    Track().F4_ClearSelection(true);
+    Track().SetSelection(CFrameSelection(layer, 1, 1));
+    Drag(Cell(0, 1), Cell(0, 6), nubraui::ui::kModOption);
+    EXPECT_EQ(Spans(layer), "[0..0] [1..5] [6..6]");
+}
+
+TEST_F(TimelineDragTest, AReleaseOnThePressedCellSelectsItAndEscapeOrAnUnboundViewCancels)
+{
+    CPicLayer* layer = layers[0];
+    Track().SetSelection(CFrameSelection(layer, 1, 3));
+    Send(MouseEvent::kPress, Cell(0, 2));
+    Send(MouseEvent::kRelease, Cell(0, 2));
+    EXPECT_EQ(EditType(), 116);
+    CFrameSelection now;
+    ASSERT_TRUE(Track().GetSelection(0, &now));
+    EXPECT_EQ(now.firstFrame, 2);
+    EXPECT_EQ(now.frameCount, 1);
+    const std::string before = Spans(layer);
+    const int steps = UndoSteps();
+    // Escape ends the capture cancelled: nothing moves.
+    Send(MouseEvent::kPress, Cell(0, 2));
+    Send(MouseEvent::kMove, Cell(0, 6));
+    panel->UI_DispatchKeyboardEvent(panel.get(), KeyboardEvent(KeyboardEvent::kPress, 0x1b, nubraui::ui::kKeyEscape,
+                                                               false));
+    Send(MouseEvent::kRelease, Cell(0, 6));
+    EXPECT_EQ(Spans(layer), before);
+    EXPECT_EQ(UndoSteps(), steps);
+    EXPECT_EQ(Track().mFrameDragRect.width, 0);
+    // A view unbound during the drag: the release touches nothing.
+    Send(MouseEvent::kPress, Cell(0, 2));
+    Send(MouseEvent::kMove, Cell(0, 6));
+    Track().DocumentViewActivationChanged(nullptr);
+    Send(MouseEvent::kRelease, Cell(0, 6));
+    EXPECT_EQ(Spans(layer), before);
+    EXPECT_EQ(UndoSteps(), steps);
+}
+
+TEST_F(TimelineDragTest, DraggingFromACellSelectsTheBlockAndTheHeaderScrubsThePlayhead)
+{
+    const int steps = UndoSteps();
+    Drag(Cell(0, 2), Cell(1, 4));
+    CFrameSelection block;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&block));
+    EXPECT_EQ(block.layer, layers[0]);
+    EXPECT_EQ(block.layerCount, 2);
+    EXPECT_EQ(block.firstFrame, 2);
+    EXPECT_EQ(block.frameCount, 3);
+    EXPECT_EQ(view.ActiveFrame(), 4);
+    EXPECT_GT(UndoSteps(), steps);
+    EXPECT_EQ(EditType(), 116);
+    const tarvel::TRect h = Track().mFrameHeaderRect;
+    const float w = Track().mFrameWidth;
+    Send(MouseEvent::kPress, {h.x + 1 + 0.5f * w, h.y + 5});
+    EXPECT_EQ(view.ActiveFrame(), 0);
+    Send(MouseEvent::kMove, {h.x + 1 + 3.5f * w, h.y + 5});
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    Send(MouseEvent::kMove, {h.x - 40, h.y + 5});
+    EXPECT_EQ(view.ActiveFrame(), 0);
+    Send(MouseEvent::kRelease, {h.x - 40, h.y + 5});
+}
+
+TEST_F(TimelineDragTest, AutoscrollStepsFiveFramesAfterFortyMillisecondsAndNeverLeftOfZero)
+{
+    const tarvel::TRect g = Track().mFrameGridRect;
+    const int old = tarvel::TarvelTrackControl::GetCurrentMilliseconds() - 100;
+    struct Case {
+        const char* name;
+        float x;
+        int tick;
+        int start;
+        int expected;
+    };
+    const int now = tarvel::TarvelTrackControl::GetCurrentMilliseconds();
+    for (const Case& c : {Case{"right, late", g.x + g.width + 30, old, 0, 5},
+                          Case{"right, too soon", g.x + g.width + 30, now, 0, -1},
+                          Case{"left of frame 0", g.x - 30, old, 0, -1}, Case{"left", g.x - 30, old, 7, 2},
+                          Case{"right at the last", g.x + g.width + 30, old, 504, -1}}) {
+        SCOPED_TRACE(c.name);
+        Track().SetStartFrame(c.start, true);
+        tarvel::TPoint p{c.x, g.y + 5};
+        tarvel::TCHitTestInfo info;
+        info.mode = tarvel::TCHitTestInfo::kFrameOnly;
+        int start = 0, rows = 0;
+        Track().F4_HitTestAndAutoscroll(&p, &info, c.tick, &start, &rows);
+        EXPECT_EQ(start, c.expected);
+        EXPECT_EQ(rows, 0);
+        EXPECT_GE(p.x, g.x - 1);
+        EXPECT_LE(p.x, g.x + g.width + 1);
+    }
 }
 
 } // namespace

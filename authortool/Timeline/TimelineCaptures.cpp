@@ -1,0 +1,306 @@
+#include "Timeline/TimelineCaptures.h"
+
+#include <algorithm>
+
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "Timeline/TimelineModel.h"
+#include "Timeline/TimelineStep_p.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr EDIT_TYPE kCaptureSelectFramesEdit = 116;
+constexpr EDIT_TYPE kCaptureSelectionChangeEdit = 13;
+
+template <class Body>
+void CaptureViewStep(CDocumentPage* page, EDIT_TYPE type, Body&& body)
+{
+    timelinestep::Run(page, timelinestep::kViewChange, type, std::forward<Body>(body));
+}
+
+bool CaptureSameCell(CPicLayer* a, int fa, CPicLayer* b, int fb)
+{
+    return a == b && fa == fb;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Autoscroll
+
+bool TarvelTrackControl::F4_HitTestAndAutoscroll(TPoint* point, TCHitTestInfo* info, int lastTick,
+                                                 int* newStartFrame, int* rowStep)
+{
+    const TRect& g = mFrameGridRect;
+    TPoint p = *point;
+    p.x = std::clamp(p.x, g.x - 1, g.x + g.width + 1);
+    p.y = std::clamp(p.y, g.y - 1, g.y + g.height + 1);
+    *newStartFrame = -1;
+    *rowStep = 0;
+    if (GetCurrentMilliseconds() - lastTick > 40) {
+        CPicPage* timeline = Timeline();
+        const int last = (timeline ? timeline->GetNumFrames(true) : 0) - 1 + mScrollExtraFrames;
+        if (p.x < g.x) {
+            if (mStartFrame < 1)
+                p.x = g.x + 1;
+            else
+                *newStartFrame = std::max(0, mStartFrame - mAutoScrollStep);
+        } else if (p.x >= g.x + g.width - 1) {
+            if (mStartFrame >= last)
+                p.x = g.x + g.width - 1;
+            else
+                *newStartFrame = std::min(last, mStartFrame + mAutoScrollStep);
+        } else if (p.y < g.y) {
+            if (CanScrollLayers(-1))
+                *rowStep = -1;
+            else
+                p.y = g.y + 1;
+        } else if (p.y >= g.y + g.height) {
+            if (CanScrollLayers(1))
+                *rowStep = 1;
+            else
+                p.y = g.y + g.height - 1;
+        }
+    }
+    // The hit test itself sees a point inside the grid.
+    TPoint inside{std::clamp(p.x, g.x, g.x + g.width - 1), std::clamp(p.y, g.y, g.y + g.height - 1)};
+    *point = p;
+    return HitTest(inside, info);
+}
+
+// ---------------------------------------------------------------------------
+// CTimelineDragManager
+
+void CTimelineDragManager::BeginDrag(TarvelTrackControl* control, CPicLayer* layer, int frame, TPoint start,
+                                     TPoint offset, bool copy)
+{
+    mOwner = mControl = mActiveControl = control;
+    mCopyFlag = copy;
+    mStartPoint = start;
+    mDragOffset = offset;
+    CFrameSelection rect;
+    if (!control || !control->GetFrameSelectionList()->GetRectSelection(&rect))
+        return;
+    mFrameCount = rect.frameCount;
+    mLayerCount = rect.layerCount;
+    mFrameOffset = frame - rect.firstFrame;
+    CPicLayer* first = control->GetFirstLayer();
+    mRowOffset = control->GetLayerIndex(first, layer) - control->GetLayerIndex(first, rect.layer);
+    control->F4_CalcSelectionRect(&rect, &mFeedbackRect);
+    control->SetFrameDragFeedback(mFeedbackRect);
+}
+
+void CTimelineDragManager::EndDrag()
+{
+    if (mActiveControl)
+        mActiveControl->SetFrameDragFeedback(TRect{});
+    mOwner = mControl;
+    mActiveControl = nullptr;
+}
+
+void CTimelineDragManager::F4_CalcDragSelection(TarvelTrackControl* control, CPicLayer* layer, int frame,
+                                                CFrameSelection* out) const
+{
+    if (!control || !out)
+        return;
+    CPicLayer* first = control->GetFirstLayer();
+    const int row = std::max(0, control->GetLayerIndex(first, layer) - mRowOffset);
+    *out = CFrameSelection(control->FindLayerByIndex(first, row), std::max(0, frame - mFrameOffset), mFrameCount);
+    out->layerCount = mLayerCount;
+}
+
+// ---------------------------------------------------------------------------
+// The captures
+
+TimelineCapture::TimelineCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press)
+    : nubraui::ui::InputCapture(control, press), mControl(control), mView(control ? control->GetView() : nullptr),
+      mPage(control ? control->GetPage() : nullptr)
+{
+}
+
+bool TimelineCapture::StillBound()
+{
+    if (HasBeenCancelled())
+        return false;
+    if (!mControl || !mView || mControl->GetView() != mView || mControl->GetPage() != mPage) {
+        Cancel();
+        return false;
+    }
+    return true;
+}
+
+bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
+        return false;
+    const TRect& h = mControl->mFrameHeaderRect;
+    const float w = mControl->mFrameWidth;
+    if (w <= 0)
+        return true;
+    const float x = std::max(event.GetPosition().x, h.x);
+    const int frame = mControl->mStartFrame + static_cast<int>((x - h.x - 1) / w);
+    if (frame >= 0 && frame != mView->ActiveFrame())
+        mView->SetActiveFrame(frame);
+    return true;
+}
+
+FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
+                                 const TCHitTestInfo& hit)
+    : TimelineCapture(control, press), mHit(hit)
+{
+    mHit.mode = TCHitTestInfo::kFrameOnly;
+    mBlock = CFrameSelection(hit.layer, hit.frame, 1);
+    mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+}
+
+bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound() || !mHit.layer)
+        return false;
+    TPoint p = event.GetPosition();
+    int start = -1, rows = 0;
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFrameOnly;
+    if (!mControl->F4_HitTestAndAutoscroll(&p, &info, mLastScrollTick, &start, &rows))
+        return true;
+    if (rows != 0 && mControl->ScrollLayers(rows))
+        mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+    if (start >= 0) {
+        mControl->SetStartFrame(start, false);
+        mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+    }
+    if (!info.layer)
+        return true;
+    // The block runs from the pressed cell to this one, rows in page order.
+    CPicLayer* first = mControl->GetFirstLayer();
+    const int a = mControl->GetLayerIndex(first, mHit.layer);
+    const int b = mControl->GetLayerIndex(first, info.layer);
+    CFrameSelection block(a <= b ? mHit.layer : info.layer, std::min(mHit.frame, info.frame),
+                          std::abs(info.frame - mHit.frame) + 1);
+    block.layerCount = std::abs(b - a) + 1;
+    block.activeFrame = info.frame;
+    if (block == mBlock)
+        return true;
+    mBlock = block;
+    TRect feedback;
+    if (mControl->F4_CalcSelectionRect(&mBlock, &feedback))
+        mControl->SetFrameDragFeedback(feedback);
+    if (info.frame != mControl->mCurrentFrame)
+        mView->SetActiveFrame(info.frame);
+    return true;
+}
+
+void FrameHitCapture::End()
+{
+    if (mControl && !HasBeenCancelled())
+        mControl->SetFrameDragFeedback(TRect{});
+    if (!StillBound() || !mBlock.layer)
+        return;
+    const CFrameSelection pressed(mHit.layer, mHit.frame, 1);
+    if (mBlock == pressed)
+        return;
+    TarvelTrackControl* control = mControl;
+    const CFrameSelection block = mBlock;
+    CaptureViewStep(mPage, kCaptureSelectFramesEdit, [&] {
+        control->F4_ClearSelection(true);
+        control->SetSelection(block);
+        control->mAnchorSelection = CFrameSelection(mHit.layer, mHit.frame, 1);
+    });
+    control->F4_InvalidateSelection();
+}
+
+FrameDragSelectionCapture::FrameDragSelectionCapture(TarvelTrackControl* control,
+                                                     const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit,
+                                                     TPoint dragOffset)
+    : TimelineCapture(control, press), mHit(hit)
+{
+    mPressLayer = mLastLayer = hit.layer;
+    mPressFrame = mLastFrame = hit.frame;
+    mOption = (press.GetModifiers() & nubraui::ui::kModOption) != 0;
+    mManager.BeginDrag(control, hit.layer, hit.frame, press.GetPosition(), dragOffset,
+                       (press.GetModifiers() & nubraui::ui::kModCommand) != 0);
+    mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+    mHit.mode = TCHitTestInfo::kFrameOnly;
+}
+
+bool FrameDragSelectionCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
+        return false;
+    mOption = (event.GetModifiers() & nubraui::ui::kModOption) != 0;
+    TarvelTrackControl* c = mManager.mActiveControl;
+    if (!c)
+        return false;
+    TPoint p = event.GetPosition();
+    int start = -1, rows = 0;
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFrameOnly;
+    const bool hit = c->F4_HitTestAndAutoscroll(&p, &info, mLastScrollTick, &start, &rows);
+    bool scrolled = false;
+    if (rows != 0 && c->ScrollLayers(rows)) {
+        mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+        scrolled = true;
+    }
+    if (start >= 0) {
+        c->SetStartFrame(start, false);
+        mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+        scrolled = true;
+    }
+    if (scrolled && mManager.mFeedbackRect.width > 0 && mManager.mFeedbackRect.height > 0 && mDropSelection.layer) {
+        mManager.F4_CalcDragSelection(c, mLastLayer, mLastFrame, &mDropSelection);
+        c->F4_CalcSelectionRect(&mDropSelection, &mManager.mFeedbackRect);
+        c->SetFrameDragFeedback(mManager.mFeedbackRect);
+    }
+    if (!hit || !info.layer || CaptureSameCell(info.layer, info.frame, mLastLayer, mLastFrame))
+        return true;
+    mUnmoved = false;
+    mManager.F4_CalcDragSelection(c, info.layer, info.frame, &mDropSelection);
+    TRect feedback;
+    if (c->F4_CalcSelectionRect(&mDropSelection, &feedback)) {
+        mManager.mFeedbackRect = feedback;
+        c->SetFrameDragFeedback(feedback);
+    }
+    mLastLayer = info.layer;
+    mLastFrame = info.frame;
+    return true;
+}
+
+void FrameDragSelectionCapture::End()
+{
+    const bool cancelled = HasBeenCancelled();
+    mManager.EndDrag();
+    if (cancelled || !StillBound())
+        return;
+    TarvelTrackControl* owner = mManager.mOwner;
+    if (!owner)
+        return;
+    const bool moved = !CaptureSameCell(mLastLayer, mLastFrame, mPressLayer, mPressFrame) || owner != mControl;
+    CaptureViewStep(mPage, moved ? timelinestep::edit::kMoveFrames : kCaptureSelectFramesEdit, [&] {
+        if (moved && mDropSelection.layer) {
+            mManager.F4_CalcDragSelection(owner, mLastLayer, mLastFrame, &mDropSelection);
+            CFrameSelection source;
+            if (mControl->GetFrameSelectionList()->GetRectSelection(&source)) {
+                TimelineModel(mPage, mView->PageObj()).F4_DoDropFrames(&source, &mDropSelection, mOption);
+                CaptureViewStep(mPage, kCaptureSelectionChangeEdit, [&] {
+                    owner->F4_ClearSelection(true);
+                    owner->SetSelection(mDropSelection);
+                });
+            }
+        }
+        if (mLastFrame != owner->mCurrentFrame)
+            mView->SetActiveFrame(mLastFrame);
+        if (mLastLayer && !mLastLayer->IsCurrent())
+            mLastLayer->SetCurrent();
+        if (!moved && mUnmoved) {
+            mControl->F4_ClearSelection(true);
+            mControl->SetSelection(CFrameSelection(mLastLayer, mLastFrame, 1));
+        }
+    });
+    owner->F4_InvalidateSelection();
+}
+
+} // namespace tarvel
