@@ -138,6 +138,28 @@ void TarvelTimelinePanel::FinishCreate()
     m_childNodes = BuildTimelineChildren(*m_childRoot);
     // No playback control: the status window starts the bottom row.
     m_trackControl->SetBottomChildWidths(0, kTimelineStatusWidth);
+    // The context menus show through the panel's menu runner, which knows
+    // neither disabled items nor check marks: disabled items are left out,
+    // checked ones carry a mark.
+    m_trackControl->SetContextMenuRunner([this](const TimelineMenu& menu, TPoint at) {
+        pellowhost::FlyoutMenu shown;
+        bool separator = false;
+        for (const TimelineMenuItem& item : menu) {
+            if (item.id == 0) {
+                separator = !shown.items.empty();
+                continue;
+            }
+            if (!item.enabled)
+                continue;
+            if (separator)
+                shown.AddSeparator();
+            separator = false;
+            shown.Add(item.checked ? u"\u2713 " + item.text : item.text, static_cast<unsigned>(item.id));
+        }
+        if (shown.items.empty())
+            return 0;
+        return static_cast<int>(RunPanelMenu(shown, {at.x, at.y, 0, 0}));
+    });
     AttachPanelContents(m_trackControl.get());
     InitControls();
 }

@@ -16,8 +16,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ObjectStore/FrameSelection.h"
@@ -92,6 +94,15 @@ struct TCHitTestInfo {
     int32_t mode = 0;
     CPicLayer* parentLayer = nullptr;
 };
+
+// An item of a context menu: an empty text with id 0 is a separator.
+struct TimelineMenuItem {
+    std::u16string text;
+    int id = 0;
+    bool enabled = true;
+    bool checked = false;
+};
+using TimelineMenu = std::vector<TimelineMenuItem>;
 
 // The result of a layer drag (the constructor clears every field).
 struct CLayerMoveParam {
@@ -387,6 +398,22 @@ public:
     // The selection step of a secondary press (the menus come with the
     // Timeline panel); true when a row or a cell was pressed.
     bool F4_TrackContextSelection(TPoint point);
+
+    // ----- Context menus: a context click selects, then opens the layer
+    // menu over a row or the frame menu over a cell, enabled by the command
+    // layer; the chosen command runs through it. The panel shows the menus
+    // (without a runner none opens).
+    using ContextMenuRunner = std::function<int(const TimelineMenu& menu, TPoint at)>;
+    void SetContextMenuRunner(ContextMenuRunner runner);
+    int RunContextMenu(const TimelineMenu& menu, TPoint at);
+    bool F4_TrackContextMenu(TPoint point);
+    void PopupLayerMenu(TPoint point, unsigned, const TCHitTestInfo& info);
+    void PopupFrameMenu(TPoint point, unsigned, const TCHitTestInfo& info);
+    void BuildLayerMenu(TimelineModel& model, TimelineMenu& menu);
+    void BuildFrameMenu(TimelineModel& model, TimelineMenu& menu);
+    void HandleLayerMenuCommand(TimelineModel& model, int id);
+    void HandleFrameMenuCommands(TimelineModel& model, int id);
+    ContextMenuRunner mContextMenuRunner;
 
     // ----- Layer-name editing: a double click on a name opens a field over
     // it; Return commits the name as one undo step, Escape cancels.

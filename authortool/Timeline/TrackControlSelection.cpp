@@ -658,10 +658,8 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
     }
     if (event.IsButton(1) && event.GetClickCount() == 2)
         return HandleMouseDouble(event);
-    if (event.IsContextMenuClick()) {
-        F4_TrackContextSelection(point);
-        return false;
-    }
+    if (event.IsContextMenuClick())
+        return F4_TrackContextMenu(point);
     if (!event.IsButton(1) || event.GetClickCount() != 1)
         return false;
     TCHitTestInfo info;

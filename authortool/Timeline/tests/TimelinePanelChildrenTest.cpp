@@ -472,3 +472,89 @@ TEST_F(TimelineDragTest, AutoscrollStepsFiveFramesAfterFortyMillisecondsAndNever
 }
 
 } // namespace
+
+namespace {
+
+class TimelineMenuTest : public TimelineChildrenTest {
+protected:
+    TimelineMenuTest()
+    {
+        Track().SetContextMenuRunner([this](const tarvel::TimelineMenu& menu, tarvel::TPoint) {
+            shown.push_back(menu);
+            return answer;
+        });
+    }
+    void ContextClick(tarvel::TPoint p) { panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 2, 1, p, 0)); }
+    tarvel::TPoint Row(int row)
+    {
+        const tarvel::TRect list = Track().mLayerListRect;
+        return {list.x + 40, list.y + row * Track().mLayerHeight + 5};
+    }
+    tarvel::TPoint Cell(int row, int frame)
+    {
+        const tarvel::TRect g = Track().mFrameGridRect;
+        return {g.x + frame * Track().mFrameWidth + 2, g.y + row * Track().mLayerHeight + 5};
+    }
+    const tarvel::TimelineMenuItem* Item(int id) const
+    {
+        for (const tarvel::TimelineMenuItem& item : shown.back())
+            if (item.id == id)
+                return &item;
+        return nullptr;
+    }
+    std::vector<tarvel::TimelineMenu> shown;
+    int answer = 0;
+};
+
+TEST_F(TimelineMenuTest, TheLayerMenuRunsItsCommandsAndNoneOpensWithoutAView)
+{
+    ContextClick(Row(1));
+    ASSERT_EQ(shown.size(), 1u);
+    int items = 0, separators = 0;
+    for (const tarvel::TimelineMenuItem& item : shown.back())
+        (item.id == 0 ? separators : items) += 1;
+    EXPECT_EQ(items, 20);
+    EXPECT_EQ(separators, 7);
+    EXPECT_EQ(Item(4)->text, u"Insert Layer");
+    EXPECT_TRUE(Item(4)->enabled);
+    for (int id : {10, 12})
+        EXPECT_FALSE(Item(id)->checked && !Item(id)->enabled) << id;
+    // The click selected the row and made it current.
+    EXPECT_TRUE(Track().IsLayerSelected(layers[1]));
+    EXPECT_TRUE(layers[1]->IsCurrent());
+    // "Delete Folders" deletes the selected layers as "Delete Layers" does;
+    // a dismissed menu runs nothing.
+    const int before = LayerCount();
+    answer = 0;
+    ContextClick(Row(1));
+    EXPECT_EQ(LayerCount(), before);
+    answer = 15;
+    ContextClick(Row(1));
+    EXPECT_EQ(LayerCount(), before - 1);
+    answer = 4;
+    ContextClick(Row(0));
+    EXPECT_EQ(LayerCount(), before);
+    // Unbound: no menu.
+    const size_t menus = shown.size();
+    Track().DocumentViewActivationChanged(nullptr);
+    ContextClick(Row(0));
+    EXPECT_EQ(shown.size(), menus);
+}
+
+TEST_F(TimelineMenuTest, TheFrameMenuActsOnTheClickedFrameAndNamesTheTweenItsFirstItemRemoves)
+{
+    answer = 142;
+    ContextClick(Cell(0, 3));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    EXPECT_EQ(Spans(layers[0]), "[0..0] [1..2] [3..4]");
+    EXPECT_EQ(shown.back().front().text, u"Create Motion Tween");
+    EXPECT_TRUE(Item(151)->enabled);
+    layers[0]->FindFrame(1)->SetKeyMode(CPicFrame::kMotionSpan);
+    answer = 0;
+    ContextClick(Cell(0, 2));
+    EXPECT_EQ(shown.back().front().text, u"Remove Tween");
+    EXPECT_EQ(shown.back().front().id, 137);
+}
+
+} // namespace
