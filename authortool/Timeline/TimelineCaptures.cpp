@@ -304,3 +304,220 @@ void FrameDragSelectionCapture::End()
 }
 
 } // namespace tarvel
+
+namespace tarvel {
+
+namespace {
+
+constexpr EDIT_TYPE kCaptureSelectLayersEdit = 139;
+
+bool CaptureContains(const TRect& r, TPoint p)
+{
+    return r.width > 0 && r.height > 0 && r.x <= p.x && p.x < r.x + r.width && r.y <= p.y && p.y < r.y + r.height;
+}
+
+float RoundHalfAway(float v)
+{
+    return v >= 0 ? std::trunc(v + 0.5f) : std::trunc(v - 0.5f);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// LayerHorzResizeCapture
+
+LayerHorzResizeCapture::LayerHorzResizeCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
+                                               const TCHitTestInfo& hit)
+    : TimelineCapture(control, press), mSplitRect(hit.rect)
+{
+    mPressX = RoundHalfAway(press.GetPosition().x);
+    mGrabOffset = mSplitRect.x - mPressX;
+    const TRect c = control->UI_GetLocalRectF();
+    mLimitX = 5 * control->mHeaderButtonWidth;
+    mLimitRight = c.x + c.width - 25;
+}
+
+bool LayerHorzResizeCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
+        return false;
+    const float x = RoundHalfAway(event.GetPosition().x);
+    if (!mStarted) {
+        if (std::abs(mPressX - x) <= 3)
+            return true;
+        mStarted = true;
+    }
+    const float m = std::max(mLimitX, std::min(x + mGrabOffset, mLimitRight));
+    if (m != mSplitRect.x) {
+        mSplitRect.x = m;
+        mControl->SetLabelWidth(m);
+        mControl->F4_RepositionControls();
+        mControl->UpdateWindow();
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// LayerLabelMoveCapture
+
+LayerLabelMoveCapture::LayerLabelMoveCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
+                                             const TCHitTestInfo& hit, bool shift, bool command, bool option)
+    : TimelineCapture(control, press), mNow(hit, control), mBefore(hit, control), mHit(hit, control), mOption(option)
+{
+    mWasSelected = control->F4_DoLayerSelection(hit.layer, mView ? mView->ActiveLayer() : nullptr, shift, command,
+                                                option);
+    control->F4_InvalidateLayerLabels();
+    mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+    for (CPicLayer* l = control->mTopLayer; l; l = NextLayerOf(l))
+        mLastLayer = l;
+    mPressPoint = press.GetPosition();
+    mHit.hit = TCHitTestInfo{};
+    mHit.hit.mode = TCHitTestInfo::kLayerMove;
+    control->HitTest(mPressPoint, &mHit.hit);
+    mBefore.hit = mNow.hit = mHit.hit;
+    mTarget = mPressedLayer = mHit.hit.layer;
+    control->F4_CalcLayerStatusButtonRects(&mDuplicateRect, nullptr, nullptr, &mDeleteRect, nullptr);
+}
+
+bool LayerLabelMoveCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
+        return false;
+    const TPoint p = event.GetPosition();
+    if (!mMoved) {
+        if (std::abs(mPressPoint.y - p.y) <= 3)
+            return true;
+        mMoved = true;
+        mControl->DrawLayerDragFeedback(&mNow, nullptr);
+    }
+    mOverDuplicate = CaptureContains(mDuplicateRect, p);
+    mOverDelete = CaptureContains(mDeleteRect, p);
+    mButtonDown = mOverDuplicate || mOverDelete;
+    if (!mButtonDown) {
+        mHit.hit = TCHitTestInfo{};
+        mHit.hit.mode = TCHitTestInfo::kLayerMove;
+        const bool answered = mControl->HitTest(p, &mHit.hit);
+        const int kind = mHit.hit.hitKind;
+        if (answered && kind != TCHitTestInfo::kAboveLayers && kind != TCHitTestInfo::kBelowLayers && mHit.hit.layer) {
+            mTarget = mHit.hit.layer;
+            mBefore = mNow;
+            mNow = mHit;
+            mAfter = mHit.hit.hitPart == TCHitTestInfo::kIntoFolder || mHit.hit.hitPart == TCHitTestInfo::kBelow;
+        } else {
+            mAfter = kind == TCHitTestInfo::kBelowLayers || mHit.hit.hitPart == TCHitTestInfo::kIntoFolder;
+            const int32_t now = TarvelTrackControl::GetCurrentMilliseconds();
+            if (now - mLastScrollTick > 100) {
+                if (mAfter) {
+                    if (mControl->CanScrollLayers(1) && mControl->ScrollLayers(1)) {
+                        mLastScrollTick = now;
+                        mScrolled = true;
+                    }
+                } else if (mControl->CanScrollLayers(-1) && mControl->ScrollLayers(-1)) {
+                    mLastScrollTick = now;
+                    mScrolled = true;
+                }
+            }
+            // Above the rows the layers go before the first visible row,
+            // below them after the page's last layer.
+            CPicLayer* target = mAfter ? mLastLayer : mControl->mTopLayer;
+            if (target) {
+                mHit.hit.layer = target;
+                mControl->F4_CalcLayerRect(target, -1, &mHit.hit.rect);
+                mHit.hit.hitPart = mAfter ? TCHitTestInfo::kBelow : TCHitTestInfo::kAbove;
+                mHit.hit.parentLayer = target->GetParentLayer();
+                mBefore = mNow;
+                mNow = mHit;
+                mTarget = target;
+            }
+        }
+        if (mHit.hit.layer)
+            mControl->DrawLayerDragFeedback(&mNow, &mBefore);
+    }
+    if (mScrolled)
+        mControl->F4_UpdateVertScrollBar();
+    mControl->UpdateWindow();
+    return true;
+}
+
+void LayerLabelMoveCapture::End()
+{
+    if (mControl)
+        mControl->DrawLayerDragFeedback(nullptr, nullptr);
+    if (!StillBound())
+        return;
+    CLayerMoveParam param;
+    if (mMoved && mButtonDown) {
+        param.remove = mOverDelete;
+        param.duplicate = mOverDuplicate;
+    } else {
+        param.move = mMoved;
+        param.target = mTarget;
+        param.after = mAfter;
+        param.keepScroll = mScrolled;
+        param.intoFolder = mNow.hit.hitPart == TCHitTestInfo::kIntoFolder;
+        param.parent = mNow.hit.parentLayer;
+    }
+    if (mWasSelected && !mMoved && mPressedLayer) {
+        TarvelTrackControl* control = mControl;
+        CPicLayer* layer = mPressedLayer;
+        CaptureViewStep(mPage, kCaptureSelectLayersEdit, [&] {
+            control->ClearSelection(true);
+            control->SetSelection(CFrameSelection(layer));
+        });
+    }
+    TimelineModel model(mPage, mView->PageObj());
+    mControl->HandleLayerMoveParam(model, param, false);
+}
+
+// ---------------------------------------------------------------------------
+// LayerScrubCapture
+
+LayerScrubCapture::LayerScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
+                                     const TCHitTestInfo& hit)
+    : TimelineCapture(control, press)
+{
+    // The range starts empty: the first update applies the pressed layer.
+    CPicLayer* layer = hit.layer;
+    mHide = hit.hitPart == TCHitTestInfo::kEye;
+    mLock = hit.hitPart == TCHitTestInfo::kLock;
+    mOutline = hit.hitPart == TCHitTestInfo::kOutline;
+    if (!layer || !mPage)
+        return;
+    mValue = mHide ? !layer->IsHidden() : mLock ? !layer->IsLayerLocked() : layer->OutlineViewMode() == 0;
+    const EDIT_TYPE type = mHide ? timelinestep::edit::kHideLayers
+                           : mLock ? timelinestep::edit::kLockLayers
+                                   : timelinestep::edit::kOutlineLayers;
+    TransactionDescriptor descriptor(type);
+    descriptor.SetArguments(1, mValue);
+    mBlock = std::make_unique<TransactionBlock>(mPage);
+    mBlock->BeginTransaction(timelinestep::kCommand, descriptor);
+    control->F4_UpdateScrubLayers(layer, true, &mRangeStart, &mRangeEnd, mValue, mHide, mLock, mOutline);
+}
+
+LayerScrubCapture::~LayerScrubCapture()
+{
+    if (mBlock)
+        mBlock->EndTransaction();
+}
+
+bool LayerScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !mBlock || !StillBound())
+        return false;
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kLayerList;
+    if (mControl->HitTest(event.GetPosition(), &info) && info.layer)
+        mControl->F4_UpdateScrubLayers(info.layer, false, &mRangeStart, &mRangeEnd, mValue, mHide, mLock, mOutline);
+    return true;
+}
+
+void LayerScrubCapture::End()
+{
+    // The scrub is one step however it ends.
+    if (mBlock) {
+        mBlock->EndTransaction();
+        mBlock.reset();
+    }
+}
+
+} // namespace tarvel

@@ -8,6 +8,9 @@
 // capture gives up before it touches them.
 #pragma once
 
+#include <memory>
+
+#include "History/Undo.h"
 #include "ObjectStore/FrameSelection.h"
 #include "Timeline/TrackControl.h"
 #include "nubraui/ui/Input.h"
@@ -92,6 +95,71 @@ private:
     int32_t mLastScrollTick = 0;
     bool mOption = false;
     bool mUnmoved = true;
+};
+
+// Dragging the splitter between the names and the frames (or its grip)
+// sets the name column's width: a wobble of 3 pixels changes nothing; the
+// column keeps five header buttons and 25 pixels to the right edge.
+class LayerHorzResizeCapture : public TimelineCapture {
+public:
+    LayerHorzResizeCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit);
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+
+private:
+    TRect mSplitRect;
+    float mLimitX = 0;
+    float mLimitRight = 0;
+    float mPressX = 0;
+    float mGrabOffset = 0;
+    bool mStarted = false;
+};
+
+// A press on a row selects the layer; moved more than 3 pixels up or down
+// it drags the selected layers: the release puts them next to or into the
+// row under the pointer, or deletes or duplicates them over the delete and
+// the first slot of the layer buttons.
+class LayerLabelMoveCapture : public TimelineCapture {
+public:
+    LayerLabelMoveCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit,
+                          bool shift, bool command, bool option);
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    void End() override;
+
+private:
+    TCLayerHitFeedbacker mNow, mBefore, mHit;
+    bool mWasSelected = false;
+    bool mScrolled = false;
+    bool mAfter = false;
+    bool mOverDuplicate = false;
+    bool mOverDelete = false;
+    bool mButtonDown = false;
+    bool mMoved = false;
+    bool mOption = false;
+    TRect mDuplicateRect, mDeleteRect;
+    TPoint mPressPoint;
+    CPicLayer* mTarget = nullptr;
+    CPicLayer* mPressedLayer = nullptr;
+    CPicLayer* mLastLayer = nullptr;
+    int32_t mLastScrollTick = 0;
+};
+
+// A press in the eye, lock or outline column gives every layer the pointer
+// passes over the pressed layer's new state, all of it one undo step.
+class LayerScrubCapture : public TimelineCapture {
+public:
+    LayerScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit);
+    ~LayerScrubCapture() override;
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    void End() override;
+
+private:
+    std::unique_ptr<TransactionBlock> mBlock;
+    bool mValue = false;
+    bool mHide = false;
+    bool mLock = false;
+    bool mOutline = false;
+    CPicLayer* mRangeStart = nullptr;
+    CPicLayer* mRangeEnd = nullptr;
 };
 
 } // namespace tarvel

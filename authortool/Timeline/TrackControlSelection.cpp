@@ -699,10 +699,24 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
         nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<FrameHitCapture>(this, event, info));
         return true;
     }
-    if (info.hitKind == TCHitTestInfo::kLayer && info.layer && (shift || option || command ||
-                                                                info.hitPart != TCHitTestInfo::kName)) {
-        F4_DoLayerHit(info, shift, option, command);
-        return false;
+    auto begin = [](nubraui::ui::InputCaptureP capture) {
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::move(capture));
+        return true;
+    };
+    if (info.hitKind == TCHitTestInfo::kSplitter ||
+        (info.hitKind == TCHitTestInfo::kLayerStatus && info.hitPart == TCHitTestInfo::kResizeGrip))
+        return begin(std::make_shared<LayerHorzResizeCapture>(this, event, info));
+    if (info.hitKind == TCHitTestInfo::kLayer && info.layer) {
+        const bool column = info.hitPart == TCHitTestInfo::kEye || info.hitPart == TCHitTestInfo::kLock ||
+                            info.hitPart == TCHitTestInfo::kOutline;
+        // A modified press on a column or a folder triangle acts at once; a
+        // plain one on a column scrubs it across the rows.
+        if (F4_DoLayerHit(info, shift, option, command) || info.hitPart == TCHitTestInfo::kFolderTriangle)
+            return false;
+        if (column)
+            return begin(std::make_shared<LayerScrubCapture>(this, event, info));
+        // Elsewhere on the row: select, and a drag moves the layers.
+        return begin(std::make_shared<LayerLabelMoveCapture>(this, event, info, shift, command, option));
     }
     if (info.hitKind == TCHitTestInfo::kLayer || info.hitKind == TCHitTestInfo::kFrame)
         F4_TrackContextSelection(point);

@@ -6,6 +6,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
+#include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
@@ -555,6 +556,108 @@ TEST_F(TimelineMenuTest, TheFrameMenuActsOnTheClickedFrameAndNamesTheTweenItsFir
     ContextClick(Cell(0, 2));
     EXPECT_EQ(shown.back().front().text, u"Remove Tween");
     EXPECT_EQ(shown.back().front().id, 137);
+}
+
+} // namespace
+
+namespace {
+
+class TimelineLayerDragTest : public TimelineDragTest {
+protected:
+    tarvel::TPoint Name(int row)
+    {
+        tarvel::TRect text;
+        Track().F4_CalcLayerTextRect(Track().FindLayerByIndex(Track().GetFirstLayer(), row), &text);
+        return {text.x + 4, text.y + text.height / 2};
+    }
+    tarvel::TPoint Column(int row, const tarvel::TRect& column)
+    {
+        tarvel::TRect r;
+        Track().F4_CalcLayerRect(Track().FindLayerByIndex(Track().GetFirstLayer(), row), -1, &r);
+        return {r.x + column.x + column.width / 2, r.y + Track().mLayerHeight / 2};
+    }
+    std::string Order()
+    {
+        std::string out;
+        for (CPicLayer* l = Track().GetFirstLayer(); l; l = tarvel::NextLayerOf(l))
+            out += l->GetName().ToUtf8() + " ";
+        return out;
+    }
+};
+
+TEST_F(TimelineLayerDragTest, AnEyeScrubOverThreeLayersIsOneHideLayersStep)
+{
+    const int steps = UndoSteps();
+    const tarvel::TRect eye = Track().mEyeColumnRect;
+    Send(MouseEvent::kPress, Column(0, eye));
+    EXPECT_TRUE(dynamic_cast<tarvel::LayerScrubCapture*>(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture()));
+    Send(MouseEvent::kMove, Column(1, eye));
+    Send(MouseEvent::kMove, Column(2, eye));
+    Send(MouseEvent::kMove, Column(0, eye));
+    Send(MouseEvent::kRelease, Column(0, eye));
+    for (CPicLayer* l : layers)
+        EXPECT_TRUE(l->IsHidden()) << l->GetName().ToUtf8();
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(EditType(), 142);
+    t.scene.Undo();
+    for (CPicLayer* l : layers)
+        EXPECT_FALSE(l->IsHidden()) << l->GetName().ToUtf8();
+    // The lock column locks the same way.
+    const tarvel::TRect lock = Track().mLockColumnRect;
+    Send(MouseEvent::kPress, Column(1, lock));
+    Send(MouseEvent::kMove, Column(2, lock));
+    Send(MouseEvent::kRelease, Column(2, lock));
+    EXPECT_FALSE(layers[0]->IsLayerLocked());
+    EXPECT_TRUE(layers[1]->IsLayerLocked());
+    EXPECT_TRUE(layers[2]->IsLayerLocked());
+    EXPECT_EQ(EditType(), 141);
+}
+
+TEST_F(TimelineLayerDragTest, DraggingARowMovesTheLayerAndTheSlotsDeleteOrDuplicate)
+{
+    ASSERT_EQ(Order(), "L0 L1 L2 ");
+    // A wobble of 3 pixels only selects.
+    Send(MouseEvent::kPress, Name(0));
+    Send(MouseEvent::kMove, {Name(0).x, Name(0).y + 3});
+    Send(MouseEvent::kRelease, {Name(0).x, Name(0).y + 3});
+    EXPECT_EQ(Order(), "L0 L1 L2 ");
+    EXPECT_TRUE(Track().IsLayerSelected(layers[0]));
+    EXPECT_TRUE(layers[0]->IsCurrent());
+    const int steps = UndoSteps();
+    const tarvel::TPoint below{Name(2).x, Name(2).y + Track().mLayerHeight / 2 - 2};
+    Drag(Name(0), below);
+    EXPECT_EQ(Order(), "L1 L2 L0 ");
+    EXPECT_GT(UndoSteps(), steps);
+    t.scene.Undo();
+    EXPECT_EQ(Order(), "L0 L1 L2 ");
+    // Released over the first slot the selected layer is duplicated, over
+    // the delete slot it is deleted.
+    tarvel::TRect duplicate, remove;
+    Track().F4_CalcLayerStatusButtonRects(&duplicate, nullptr, nullptr, &remove, nullptr);
+    const int count = LayerCount();
+    Drag(Name(1), {duplicate.x + 3, duplicate.y + 3});
+    EXPECT_EQ(LayerCount(), count + 1);
+    Drag(Name(0), {remove.x + 3, remove.y + 3});
+    EXPECT_EQ(LayerCount(), count);
+}
+
+TEST_F(TimelineLayerDragTest, TheSplitterIgnoresAWobbleAndKeepsItsLimits)
+{
+    const tarvel::TRect splitter = Track().mSplitterRect;
+    const float y = splitter.y + 20;
+    const float start = Track().mLabelWidth;
+    Send(MouseEvent::kPress, {splitter.x, y});
+    Send(MouseEvent::kMove, {splitter.x + 3, y});
+    EXPECT_EQ(Track().mLabelWidth, start);
+    Send(MouseEvent::kMove, {splitter.x + 40, y});
+    EXPECT_EQ(Track().mLabelWidth, start + 40);
+    EXPECT_EQ(Track().mFrameGridRect.x, start + 41);
+    Send(MouseEvent::kMove, {10, y});
+    EXPECT_EQ(Track().mLabelWidth, 95);
+    Send(MouseEvent::kMove, {2000, y});
+    EXPECT_EQ(Track().mLabelWidth, 700 - 25);
+    Send(MouseEvent::kRelease, {2000, y});
+    Track().SetLabelWidth(start);
 }
 
 } // namespace
