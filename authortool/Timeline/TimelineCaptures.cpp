@@ -521,3 +521,85 @@ void LayerScrubCapture::End()
 }
 
 } // namespace tarvel
+
+namespace tarvel {
+
+namespace {
+
+constexpr EDIT_TYPE kCaptureResizeSpanEdit = 109;
+
+} // namespace
+
+FrameDragSpanCapture::FrameDragSpanCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
+                                           const TCHitTestInfo& hit, int minFrame, int maxFrame)
+    : TimelineCapture(control, press), mLayer(hit.layer), mPressFrame(hit.frame), mMinFrame(minFrame),
+      mMaxFrame(maxFrame), mTarget(hit.frame)
+{
+    mShift = (press.GetModifiers() & nubraui::ui::kModShift) != 0;
+    mOption = (press.GetModifiers() & nubraui::ui::kModOption) != 0;
+    int o = 0;
+    if (CPicFrame* k = mLayer ? mLayer->FindFrame(hit.frame, &o) : nullptr) {
+        mSpanFirst = k->FrameNum();
+        mSpanCount = k->GetDuration();
+        mFromSpanStart = o == 0 && mSpanCount > 1;
+    } else {
+        mSpanFirst = hit.frame;
+    }
+    TRect feedback;
+    const CFrameSelection span = Resized(hit.frame);
+    if (control->F4_CalcSelectionRect(&span, &feedback))
+        control->SetFrameDragFeedback(feedback);
+}
+
+CFrameSelection FrameDragSpanCapture::Resized(int f) const
+{
+    // One frame: from the span to the pointer either way; else the dragged
+    // edge follows the pointer and the other stays.
+    if (mSpanCount == 1)
+        return CFrameSelection(mLayer, std::min(mSpanFirst, f), std::abs(f - mSpanFirst) + 1);
+    if (mFromSpanStart)
+        return CFrameSelection(mLayer, f, mSpanFirst + mSpanCount - f);
+    return CFrameSelection(mLayer, mSpanFirst, f - mSpanFirst + 1);
+}
+
+bool FrameDragSpanCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
+        return false;
+    mOption = (event.GetModifiers() & nubraui::ui::kModOption) != 0;
+    TPoint p = event.GetPosition();
+    int start = -1, rows = 0;
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFrameOnly;
+    mControl->F4_HitTestAndAutoscroll(&p, &info, 0x7FFFFFFF, &start, &rows);
+    const int target = std::clamp(info.frame, mMinFrame, mMaxFrame);
+    if (target == mTarget)
+        return true;
+    mTarget = target;
+    TRect feedback;
+    const CFrameSelection span = Resized(target);
+    if (mControl->F4_CalcSelectionRect(&span, &feedback))
+        mControl->SetFrameDragFeedback(feedback);
+    return true;
+}
+
+void FrameDragSpanCapture::End()
+{
+    if (mControl)
+        mControl->SetFrameDragFeedback(TRect{});
+    if (!StillBound() || mTarget == mPressFrame || !mLayer)
+        return;
+    TarvelTrackControl* control = mControl;
+    const CFrameSelection span(mLayer, mPressFrame, 1);
+    CaptureViewStep(mPage, kCaptureResizeSpanEdit, [&] {
+        control->F4_ClearSelection(true);
+        control->F5_DoDragFrameSpanBased(span, mTarget, mShift, false, mOption);
+        int o = 0;
+        if (CPicFrame* k = mLayer->FindFrame(mTarget, &o))
+            control->SetSelection(CFrameSelection(mLayer, k->FrameNum(), k->GetDuration()));
+    });
+    if (mView->ActiveFrame() != mTarget)
+        mView->SetActiveFrame(mTarget);
+}
+
+} // namespace tarvel

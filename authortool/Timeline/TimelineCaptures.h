@@ -97,6 +97,30 @@ private:
     bool mUnmoved = true;
 };
 
+// Dragging the first or last frame of a span: the span as it would be is
+// outlined; the release changes the duration (one "Resize Span" step).
+// Shift keeps a motion tween's property keyframes, Option at the release
+// keeps a neighbour from absorbing the gap.
+class FrameDragSpanCapture : public TimelineCapture {
+public:
+    FrameDragSpanCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit,
+                         int minFrame, int maxFrame);
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    void End() override;
+
+private:
+    CFrameSelection Resized(int frame) const;
+    CPicLayer* mLayer;
+    int32_t mPressFrame;
+    int32_t mMinFrame, mMaxFrame;
+    int32_t mSpanFirst = 0;
+    int32_t mSpanCount = 1;
+    bool mFromSpanStart = false;
+    int32_t mTarget;
+    bool mShift = false;
+    bool mOption = false;
+};
+
 // Dragging the splitter between the names and the frames (or its grip)
 // sets the name column's width: a wobble of 3 pixels changes nothing; the
 // column keeps five header buttons and 25 pixels to the right edge.

@@ -399,6 +399,20 @@ public:
     // Timeline panel); true when a row or a cell was pressed.
     bool F4_TrackContextSelection(TPoint point);
 
+    // ----- Duration drags: a press on the first or last frame of a span
+    // may drag that edge (with Command in the frame-based style, always on a
+    // motion tween's edges).
+    static bool FrameBasedSelection();
+    bool DoDurationChange(CPicFrame* keyframe, int duration, bool shift, bool command, bool option, bool atEnd,
+                          bool atStart) const;
+    // The frames an edge on `frame` may be dragged between; false for a
+    // frame inside a span.
+    bool F5_CalcMinMaxFrame(CPicLayer* layer, int frame, int* min, int* max) const;
+    bool F5_FindDragLimits(const CFrameSelection& selection, int* min, int* max) const;
+    // Drops the edge under the selection's first frame at `target` (one
+    // step); a target outside the limits changes nothing.
+    void F5_DoDragFrameSpanBased(const CFrameSelection& selection, int target, bool noScale, bool, bool noAbsorb);
+
     // ----- Context menus: a context click selects, then opens the layer
     // menu over a row or the frame menu over a cell, enabled by the command
     // layer; the chosen command runs through it. The panel shows the menus

@@ -687,6 +687,28 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
         }
         return false;
     }
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x) {
+        // The first or last frame of a span may drag that edge; on a motion
+        // tween only the outer max(3, w/3) pixels of the span's ends do.
+        int offset = 0;
+        CPicFrame* key = info.layer->FindFrame(info.frame, &offset);
+        const int d = key ? key->GetDuration() : 0;
+        bool atStart = key && offset == 0;
+        bool atEnd = key && offset == d - 1;
+        if (key && key->IsMotionObject()) {
+            const float zone = std::max(3.0f, mFrameWidth / 3);
+            const float left = mFrameGridRect.x + (key->FrameNum() - mStartFrame) * mFrameWidth;
+            atStart = atStart && point.x < left + zone;
+            atEnd = atEnd && point.x >= left + d * mFrameWidth - zone;
+        }
+        int lo = 0, hi = 0;
+        if (DoDurationChange(key, d, shift, command, option, atEnd, atStart) &&
+            F5_FindDragLimits(CFrameSelection(info.layer, info.frame, 1), &lo, &hi)) {
+            nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi));
+            return true;
+        }
+    }
     if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !shift && !command) {
         // A press on the selected block drags it; elsewhere it selects the
         // cell and a drag selects a block from it.

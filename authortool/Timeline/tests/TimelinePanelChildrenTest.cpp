@@ -6,6 +6,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
+#include "Preferences/KSPreferences.h"
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
@@ -31,6 +32,7 @@ class TimelineChildrenTest : public TrackControlTest {
 protected:
     TimelineChildrenTest() : panel(MakeChildrenTestPanel())
     {
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
         layers = Layers(3, {1, 4});
         panel->UI_SetSize(700, 200);
         Track().DocumentViewActivationChanged(&view);
@@ -658,6 +660,66 @@ TEST_F(TimelineLayerDragTest, TheSplitterIgnoresAWobbleAndKeepsItsLimits)
     EXPECT_EQ(Track().mLabelWidth, 700 - 25);
     Send(MouseEvent::kRelease, {2000, y});
     Track().SetLabelWidth(start);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, CommandDraggingASpansEdgeChangesItsDurationWithinItsLimits)
+{
+    CPicLayer* layer = layers[0];
+    struct Case {
+        const char* name;
+        int from;
+        int to;
+        const char* spans;
+        uint8_t extra = 0;
+    };
+    const Case cases[] = {
+        {"the end dragged right", 4, 6, "[0..0] [1..6]"},
+        {"the end dragged left", 4, 2, "[0..0] [1..2]"},
+        {"a one-frame span dragged right (with Option) moves its end", 0, 2, "[0..2] [3..4]",
+         nubraui::ui::kModOption},
+        {"a one-frame span without Option or a tween does not drag", 0, 2, "[0..0] [1..4]"},
+        {"the start dragged right, the blank keyframe before absorbs", 1, 2, "[0..1] [2..4]"},
+        {"a press inside a span is refused", 2, 4, "[0..0] [1..4]"},
+        {"the end dragged past frame 0 stops at the span's start", 4, -3, "[0..0] [1..1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Spans(layer), "[0..0] [1..4]");
+        const int steps = UndoSteps();
+        Drag(Cell(0, c.from), Cell(0, c.to), static_cast<uint8_t>(nubraui::ui::kModCommand | c.extra));
+        EXPECT_EQ(Spans(layer), c.spans);
+        if (std::string(c.spans) != "[0..0] [1..4]") {
+            EXPECT_EQ(UndoSteps(), steps + 1);
+            EXPECT_EQ(EditType(), 109);
+            t.scene.Undo();
+        }
+    }
+    // Without Command the frame-based style selects instead.
+    Drag(Cell(0, 4), Cell(0, 6));
+    EXPECT_EQ(Spans(layer), "[0..0] [1..4]");
+}
+
+TEST_F(TimelineDragTest, TheFirstSpanKeepsFrameZeroAndTargetsOutsideTheLimitsChangeNothing)
+{
+    CPicLayer* layer = t.AddLayer({5}, u"Long");
+    Track().SetPage(&t.scene);
+    int lo = 0, hi = 0;
+    ASSERT_TRUE(Track().F5_FindDragLimits(CFrameSelection(layer, 0, 1), &lo, &hi));
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 4);
+    EXPECT_FALSE(Track().F5_FindDragLimits(CFrameSelection(layer, 2, 1), &lo, &hi));
+    for (int target : {-1, 0, 5, 9}) {
+        SCOPED_TRACE(target);
+        Track().F5_DoDragFrameSpanBased(CFrameSelection(layer, 0, 1), target, false, false, false);
+        EXPECT_EQ(Spans(layer), "[0..4]");
+    }
+    Track().F5_DoDragFrameSpanBased(CFrameSelection(layer, 0, 1), 2, false, false, false);
+    EXPECT_EQ(Spans(layer), "[0..1] [2..4]");
+    EXPECT_TRUE(layer->FindFrame(0)->IsBlankKeyFrame());
 }
 
 } // namespace

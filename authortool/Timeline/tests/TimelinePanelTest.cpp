@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchViewMessages.h"
+#include "Preferences/KSPreferences.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
@@ -60,6 +61,8 @@ class TimelinePanelTest : public TrackControlTest {
 protected:
     TimelinePanelTest() : panel(MakeBuiltTimelinePanel())
     {
+        // The frame-based selection style (the options menu toggles it).
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
         Layers(2, {1, 4});
         panel->GetTrackControl()->DocumentViewActivationChanged(&view);
         panel->GetTrackControl()->UI_SetSize(600, 200);
