@@ -262,6 +262,14 @@ bool TarvelTimelinePanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubr
     return handled;
 }
 
+bool TarvelTimelinePanel::UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t modifiers)
+{
+    if (m_trackControl && !IsDisabled() && !(m_childRoot && m_childRoot->ChildAt(point)) &&
+        m_trackControl->UI_DoCursor(m_trackControl.get(), point, modifiers))
+        return true;
+    return pellowhost::PellowPanel::UI_DoCursor(node, point, modifiers);
+}
+
 bool TarvelTimelinePanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
 {
     if (m_trackControl && !IsDisabled() && m_trackControl->UI_DoKeyboardEvent(m_trackControl.get(), event))

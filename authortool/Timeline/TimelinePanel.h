@@ -54,6 +54,8 @@ public:
     bool UI_DoTimerNotify(int id) override;
     // The panel's own handling (focus), then the track control's.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // Over the track control its cursors, elsewhere the panel's.
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t modifiers) override;
     // Keys go to the track control (its open name field).
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
     void FinishCreate() override;

@@ -173,6 +173,13 @@ public:
     // with modifiers on a row act as F4_DoLayerHit. (Drags, double clicks
     // and the menus come with the input captures.) Always false.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // The cursor over a point: the drag cursor over the selection, the
+    // select cursor over other cells, the horizontal arrow where an edge
+    // may be dragged, the splitter over the splitter and the grip, the
+    // direct-select cursor over the onion markers, else the arrow.
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, TPoint point, uint8_t modifiers) override;
+    // The cursor id UI_DoCursor shows at a point (0: the standard arrow).
+    unsigned CursorAt(TPoint point, uint8_t modifiers);
     // A double click: on a name (no modifiers) opens its field, on the
     // frame numbers moves the playhead. Always true.
     bool HandleMouseDouble(const nubraui::ui::MouseEvent& event);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
@@ -214,6 +215,45 @@ void TarvelTrackControl::F5_DoDragFrameSpanBased(const CFrameSelection& selectio
             }
         }
     });
+}
+
+unsigned TarvelTrackControl::CursorAt(TPoint p, uint8_t modifiers)
+{
+    const bool shift = (modifiers & nubraui::ui::kModShift) != 0;
+    const bool command = (modifiers & nubraui::ui::kModCommand) != 0;
+    const bool option = (modifiers & nubraui::ui::kModOption) != 0;
+    const bool inSelection = F4_SelectionHitTest(p);
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFull;
+    HitTest(p, &info);
+    if (inSelection || info.hitKind == TCHitTestInfo::kFrame) {
+        int offset = 0;
+        CPicFrame* key = info.layer ? info.layer->FindFrame(info.frame, &offset) : nullptr;
+        const int d = key ? key->GetDuration() : 0;
+        if (DoDurationChange(key, d, shift, command, option, key && offset == d - 1, key && offset == 0))
+            return 118;
+        return inSelection && !shift ? 116 : 119;
+    }
+    if (info.hitKind == TCHitTestInfo::kSplitter)
+        return 120;
+    if (info.hitKind == TCHitTestInfo::kLayerStatus)
+        return info.hitPart == TCHitTestInfo::kResizeGrip ? 120 : 0;
+    if (info.hitKind == TCHitTestInfo::kHeader && !command &&
+        (info.hitPart == TCHitTestInfo::kOnionStart || info.hitPart == TCHitTestInfo::kOnionEnd))
+        return 121;
+    return 0;
+}
+
+bool TarvelTrackControl::UI_DoCursor(nubraui::ui::UI_Node*, TPoint point, uint8_t modifiers)
+{
+    if (!mView || !mPage)
+        return false;
+    const unsigned id = CursorAt(point, modifiers);
+    if (id == 0)
+        ks::Cursor::SetStandardCursor(0);
+    else
+        ks::Cursor::SetCursor(id);
+    return true;
 }
 
 } // namespace tarvel

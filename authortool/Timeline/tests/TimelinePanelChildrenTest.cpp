@@ -723,3 +723,39 @@ TEST_F(TimelineDragTest, TheFirstSpanKeepsFrameZeroAndTargetsOutsideTheLimitsCha
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, TheCursorNamesWhatAPressWouldDo)
+{
+    Track().SetSelection(CFrameSelection(layers[1], 2, 2));
+    tarvel::TRect grip;
+    Track().F4_CalcLayerStatusButtonRects(nullptr, nullptr, nullptr, nullptr, &grip);
+    const tarvel::TRect splitter = Track().mSplitterRect;
+    struct Case {
+        const char* name;
+        tarvel::TPoint at;
+        uint8_t mods;
+        unsigned cursor;
+    };
+    const Case cases[] = {
+        {"the selection drags", Cell(1, 2), 0, 116},
+        {"another cell selects", Cell(0, 2), 0, 119},
+        {"a span's end with Command changes its duration", Cell(0, 4), nubraui::ui::kModCommand, 118},
+        {"inside a span with Command it selects", Cell(0, 2), nubraui::ui::kModCommand, 119},
+        {"the splitter", {splitter.x, splitter.y + 20}, 0, 120},
+        {"the grip", {grip.x + grip.width / 2, grip.y + grip.height / 2}, 0, 120},
+        {"the layer header", {Track().mLayerHeaderRect.x + 10, Track().mLayerHeaderRect.y + 5}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Track().CursorAt(c.at, c.mods), c.cursor);
+    }
+    // Shown through the resource manager.
+    EXPECT_TRUE(panel->UI_DoCursor(panel.get(), Cell(1, 2), 0));
+    const auto shown = nubraui::ui::GetAppResourceManager().GetShown();
+    EXPECT_FALSE(shown.standard);
+    EXPECT_EQ(shown.id, 116u);
+}
+
+} // namespace
