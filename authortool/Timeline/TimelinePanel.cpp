@@ -136,8 +136,7 @@ void TarvelTimelinePanel::FinishCreate()
     m_childPeer = std::make_unique<ControlPeer>(*this);
     m_childRoot->UI_SetPeer(m_childPeer.get());
     m_childNodes = BuildTimelineChildren(*m_childRoot);
-    // No playback control: the status window starts the bottom row.
-    m_trackControl->SetBottomChildWidths(0, kTimelineStatusWidth);
+    m_trackControl->SetBottomChildWidths(kTimelinePlaybackWidth, kTimelineStatusWidth);
     // The context menus show through the panel's menu runner, which knows
     // neither disabled items nor check marks: disabled items are left out,
     // checked ones carry a mark.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Timeline/standin/PlaybackControl.h"
 #include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"
 
@@ -102,6 +103,28 @@ void TimelineButton::UI_Draw(Drawbot& d)
         Box(d, cx - 6, cy - 4, 7, 7, ink);
         d.FillRect({cx - 2, cy - 2, cx + 5, cy + 5}, ink);
         break;
+    case kStop:
+        d.FillRect({cx - 4, cy - 4, cx + 4, cy + 4}, ink);
+        break;
+    case kFirst:
+    case kBack:
+    case kPlay:
+    case kNext:
+    case kLast: {
+        // A triangle pointing the way, with a bar at the end for the ends.
+        const bool left = m_sign == kFirst || m_sign == kBack;
+        const float dir = left ? -1.0f : 1.0f;
+        Path arrow;
+        arrow.MoveTo(cx - 3 * dir, cy - 4);
+        arrow.LineTo(cx + 3 * dir, cy);
+        arrow.LineTo(cx - 3 * dir, cy + 4);
+        d.FillPath(arrow, ink);
+        if (m_sign == kFirst || m_sign == kLast)
+            d.FillRect({cx + 3 * dir - (left ? 1.5f : 0), cy - 4, cx + 3 * dir + (left ? 0 : 1.5f), cy + 4}, ink);
+        if (m_sign == kBack || m_sign == kNext)
+            d.FillRect({cx - 5 * dir - (left ? 0 : 1.5f), cy - 4, cx - 5 * dir + (left ? 1.5f : 0), cy + 4}, ink);
+        break;
+    }
     }
     d.RestoreState();
 }
@@ -150,6 +173,20 @@ TimelineNodes BuildTimelineChildren(TimelineChildRoot& root)
                                 "$$$/TimelinePanel/NewFolder=New Folder", "$$$/TimelinePanel/Delete=Delete"};
     for (int i = 0; i < 4; ++i)
         button(root, signs[i], ids[i], icons[i], sizes[i], tips[i], {4.0f + i * 22.0f, 0, 20, 16});
+    // The playback buttons, then the status window.
+    auto playback = std::make_shared<PlaybackControl>();
+    PlaybackControl& player = *playback;
+    add(root, playback, "PlaybackControl", {0, 0, kTimelinePlaybackWidth, 16});
+    const TimelineButton::Sign playSigns[] = {TimelineButton::kStop, TimelineButton::kFirst, TimelineButton::kBack,
+                                              TimelineButton::kPlay, TimelineButton::kNext,  TimelineButton::kLast};
+    const char* const playIcons[] = {"Stop", "First", "Back", "Play", "Next", "Last"};
+    const char* const playTips[] = {"$$$/TimelinePanel/Stop=Stop", "$$$/TimelinePanel/First=Go to First Frame",
+                                    "$$$/TimelinePanel/Back=Step Back One Frame", "$$$/TimelinePanel/Play=Play",
+                                    "$$$/TimelinePanel/Next=Step Forward One Frame",
+                                    "$$$/TimelinePanel/Last=Go to Last Frame"};
+    for (int i = 0; i < PlaybackControl::kButtonCount; ++i)
+        button(player, playSigns[i], PlaybackControl::kButtonIDs[i], playIcons[i], kestopro::kIconXs, playTips[i],
+               {2.0f + i * 20.0f, 0, 20, 16});
     // The status window: the five mode buttons, then the three numbers.
     auto status = std::make_shared<TimelineStatusWindow>();
     TimelineStatusWindow& window = *status;

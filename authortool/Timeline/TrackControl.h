@@ -140,6 +140,7 @@ private:
 
 // The insertion line of a layer drag: a layer-move hit and its control.
 class TarvelTrackControl;
+class PlaybackControl;
 struct TCLayerHitFeedbacker {
     explicit TCLayerHitFeedbacker(TarvelTrackControl* c) : control(c) {}
     TCLayerHitFeedbacker(const TCHitTestInfo& h, TarvelTrackControl* c) : hit(h), control(c) {}
@@ -240,6 +241,7 @@ public:
     nubraui::controls::UI_PictureButton* mNewFolderButton = nullptr;
     nubraui::controls::UI_PictureButton* mDeleteButton = nullptr;
     TimelineStatusWindow* mStatusWindow = nullptr;
+    PlaybackControl* mPlaybackControl = nullptr;
 
     // The broadcaster of the timeline's keyboard focus; the selection
     // manager listens when it exists.

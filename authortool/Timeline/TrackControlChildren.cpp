@@ -13,6 +13,7 @@
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 #include "Timeline/TrackControl.h"
+#include "Timeline/standin/PlaybackControl.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/drawbot/Drawbot.h"
 
@@ -69,6 +70,9 @@ void TarvelTrackControl::InitControls(const TimelineNodes& nodes)
     mStatusWindow = FindNode<TimelineStatusWindow>(nodes, "StatusWindow");
     if (mStatusWindow)
         mStatusWindow->InitControls(nodes, this);
+    mPlaybackControl = FindNode<PlaybackControl>(nodes, "PlaybackControl");
+    if (mPlaybackControl)
+        mPlaybackControl->InitControls(nodes, this);
     SetScrollBars(FindNode<nubraui::controls::UI_ScrollBar>(nodes, "HorzScrollBar"),
                   FindNode<nubraui::controls::UI_ScrollBar>(nodes, "VertScrollBar"));
     F4_CalcTimelineRects();
@@ -83,6 +87,8 @@ void TarvelTrackControl::EnableChildControls()
          {mHiddenButton, mLockButton, mColorButton, mNewLayerButton, mNewGuideButton, mNewFolderButton, mDeleteButton})
         if (button)
             button->SetEnabled(enabled);
+    if (mPlaybackControl)
+        mPlaybackControl->EnableControls(enabled);
     if (mStatusWindow) {
         mStatusWindow->SetDocPage(mPage, mView);
         if (mView) {

@@ -10,6 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "Timeline/standin/PlaybackControl.h"
 #include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/ScrollBar.h"
 
@@ -110,6 +111,8 @@ void TarvelTrackControl::F4_RepositionControls()
     }
     if (mStatusWindow)
         mStatusWindow->SetFrame(mStatusRect);
+    if (mPlaybackControl)
+        mPlaybackControl->SetFrame(mPlaybackRect);
     if (mHorzScrollBar)
         mHorzScrollBar->SetFrame(mHorzScrollRect);
     if (mVertScrollBar)

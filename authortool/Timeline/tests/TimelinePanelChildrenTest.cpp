@@ -9,6 +9,7 @@
 #include "Preferences/KSPreferences.h"
 #include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelinePanel.h"
+#include "Timeline/standin/PlaybackControl.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
 
@@ -756,6 +757,36 @@ TEST_F(TimelineDragTest, TheCursorNamesWhatAPressWouldDo)
     const auto shown = nubraui::ui::GetAppResourceManager().GetShown();
     EXPECT_FALSE(shown.standard);
     EXPECT_EQ(shown.id, 116u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPlayWaits)
+{
+    using tarvel::PlaybackControl;
+    auto* playback = dynamic_cast<PlaybackControl*>(panel->FindChild("PlaybackControl"));
+    ASSERT_TRUE(playback);
+    EXPECT_EQ(playback->GetFrame().x, Track().mPlaybackRect.x);
+    EXPECT_LT(playback->GetFrame().x + playback->GetFrame().width, Track().GetStatusWindow()->GetFrame().x + 1);
+    auto press = [&](PlaybackControl::Button b) { playback->GetButton(b)->Click(); };
+    struct Case {
+        PlaybackControl::Button button;
+        int frame;
+    };
+    for (const Case& c : {Case{PlaybackControl::kLast, 4}, Case{PlaybackControl::kNext, 4},
+                          Case{PlaybackControl::kBack, 3}, Case{PlaybackControl::kFirst, 0},
+                          Case{PlaybackControl::kBack, 0}, Case{PlaybackControl::kNext, 1}}) {
+        SCOPED_TRACE(c.button);
+        press(c.button);
+        EXPECT_EQ(view.ActiveFrame(), c.frame);
+    }
+    EXPECT_FALSE(playback->GetButton(PlaybackControl::kPlay)->IsEnabled());
+    EXPECT_TRUE(playback->GetButton(PlaybackControl::kStop)->IsEnabled());
+    Track().DocumentViewActivationChanged(nullptr);
+    for (int b = 0; b < PlaybackControl::kButtonCount; ++b)
+        EXPECT_FALSE(playback->GetButton(static_cast<PlaybackControl::Button>(b))->IsEnabled()) << b;
 }
 
 } // namespace
