@@ -603,3 +603,99 @@ void FrameDragSpanCapture::End()
 }
 
 } // namespace tarvel
+
+namespace tarvel {
+
+void SetViewFrameMarkers(CSketchView* view, int first, int last)
+{
+    if (!view)
+        return;
+    if (view->GetLoopPlayback())
+        view->SetLoopRange(first, last);
+    else
+        view->SetOnionMarkers(first, last);
+}
+
+OnionHitCapture::OnionHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press,
+                                 const TCHitTestInfo& hit)
+    : TimelineCapture(control, press), mStart(hit.hitPart == TCHitTestInfo::kOnionStart)
+{
+    if (!mView)
+        return;
+    mView->Stop();
+    CPicPage* page = mView->PageObj();
+    mPageFrameCount = page ? page->GetNumFrames(true) : 0;
+    const int limit = control->mStartFrame + control->mVisibleFrameCount < mPageFrameCount
+                          ? control->mStartFrame + control->mVisibleFrameCount
+                          : mPageFrameCount - 1;
+    const int marker = mStart ? mView->FirstFrameMarker() : mView->LastFrameMarker();
+    mMarkerFrame = std::min(std::max(marker, control->mStartFrame), std::max(limit, control->mStartFrame));
+    TRect band;
+    control->F4_CalcHeaderCounterRectByFrames(&band, mMarkerFrame, mMarkerFrame);
+    const float x = press.GetPosition().x;
+    mGrabOffset = mStart ? x - band.x : x - (band.x + band.width) + 1;
+}
+
+bool OnionHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
+{
+    if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound() || mPageFrameCount <= 0)
+        return false;
+    TPoint p = event.GetPosition();
+    p.x -= mGrabOffset;
+    int hit = mControl->OnionHitTest(mPageFrameCount, p);
+    const bool anchored = !mView->GetMarkersFollowPlayhead();
+    const int first = mView->FirstFrameMarker();
+    const int last = mView->LastFrameMarker();
+    const int active = mView->ActiveFrame();
+    if (anchored)
+        hit = mStart ? std::min(hit, last) : std::max(hit, first);
+    if (hit == mMarkerFrame)
+        return true;
+    mControl->F4_InvalidateFrameAndMarkers(true, mMarkerFrame, true);
+    if (mStart ? (hit <= active || hit <= last) : (hit >= active || hit >= first))
+        mMarkerFrame = hit;
+    int m = mMarkerFrame;
+    const bool shift = (event.GetModifiers() & nubraui::ui::kModShift) != 0;
+    const bool command = (event.GetModifiers() & nubraui::ui::kModCommand) != 0;
+    int newFirst = first, newLast = last;
+    if (mStart) {
+        if (shift && anchored) {
+            newFirst = m;
+            newLast = m + (last - first);
+        } else if (command) {
+            int d = m - first;
+            if (d > 0)
+                d = std::min(d, anchored ? (last - first) / 2 : std::min(active - first, last - active));
+            m = first + d;
+            newFirst = m;
+            newLast = last - d;
+        } else {
+            newFirst = m;
+        }
+    } else {
+        if (shift && anchored) {
+            newFirst = first - last + m;
+            newLast = m;
+        } else if (command) {
+            int d = m - last;
+            if (d < 0)
+                d = std::max(d, anchored ? (first - last) / 2 : std::max(first - active, active - last));
+            m = last + d;
+            newFirst = first - d;
+            newLast = m;
+        } else {
+            newLast = m == 0 ? 1 : m;
+        }
+    }
+    SetViewFrameMarkers(mView, newFirst, newLast);
+    const int e = mStart ? newFirst : newLast;
+    if (e < mControl->mStartFrame || e > mControl->mStartFrame + mControl->mVisibleFrameCount) {
+        mControl->SetStartFrame(e, false);
+    } else {
+        mControl->F4_InvalidateFrameAndMarkers(true, mMarkerFrame, true);
+        mControl->UpdateWindow();
+    }
+    return true;
+}
+
+} // namespace tarvel

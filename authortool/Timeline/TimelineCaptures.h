@@ -58,6 +58,27 @@ public:
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
 };
 
+// Dragging an onion marker: the start or end marker follows the pointer
+// within the page (anchored markers never pass each other). With Shift
+// anchored markers move together; with Command both ends move toward or
+// away from each other; an end marker dropped on frame 0 lands on 1.
+class OnionHitCapture : public TimelineCapture {
+public:
+    OnionHitCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press, const TCHitTestInfo& hit);
+    bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+    int MarkerFrame() const { return mMarkerFrame; }
+
+private:
+    bool mStart;
+    float mGrabOffset = 0;
+    int32_t mPageFrameCount = 0;
+    int32_t mMarkerFrame = 0;
+};
+
+// The markers of a view: the loop range while loop playback is on, else
+// the onion markers.
+void SetViewFrameMarkers(CSketchView* view, int first, int last);
+
 // Dragging from a cell selects the block from the pressed cell to the one
 // under the pointer; the release makes it the selection in one "Select
 // Frames" step.

@@ -670,6 +670,16 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
     const bool shift = (mods & nubraui::ui::kModShift) != 0;
     const bool option = (mods & nubraui::ui::kModOption) != 0;
     const bool command = (mods & nubraui::ui::kModCommand) != 0;
+    // A press stops playback, except on an onion marker, whose drag stops
+    // it for itself.
+    const bool onionMarker = info.hitKind == TCHitTestInfo::kHeader &&
+                             (info.hitPart == TCHitTestInfo::kOnionStart || info.hitPart == TCHitTestInfo::kOnionEnd);
+    if (onionMarker) {
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<OnionHitCapture>(this, event, info));
+        return true;
+    }
+    if (mView->Playing())
+        mView->Stop();
     if (info.hitKind == TCHitTestInfo::kHeader) {
         if (info.hitPart == TCHitTestInfo::kEye)
             F4_TrackHeaderHiddenBtnHit();

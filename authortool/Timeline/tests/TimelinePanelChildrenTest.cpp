@@ -790,3 +790,43 @@ TEST_F(TimelineChildrenTest, ThePlaybackButtonsStepThePlayheadWithinThePageAndPl
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, OnionMarkersFollowThePointerAndAnEndMarkerOnFrameZeroLandsOnOne)
+{
+    Track().SetAlwaysShowMarkers(true);
+    view.SetMarkersFollowPlayhead(false);
+    const float w = Track().mFrameWidth;
+    auto dragMarker = [&](bool start, int toFrame, uint8_t mods = 0) {
+        tarvel::TRect first, last;
+        Track().F4_CalcOnionRects(&first, &last);
+        const tarvel::TRect& r = start ? first : last;
+        const tarvel::TPoint at{r.x + r.width / 2, r.y + r.height / 2};
+        tarvel::TCHitTestInfo info;
+        Track().HitTest(at, &info);
+        ASSERT_EQ(info.hitPart, start ? tarvel::TCHitTestInfo::kOnionStart : tarvel::TCHitTestInfo::kOnionEnd);
+        Send(MouseEvent::kPress, at, mods);
+        const float dx = (toFrame - (start ? view.FirstFrameMarker() : view.LastFrameMarker())) * w;
+        Send(MouseEvent::kMove, {at.x + dx, at.y}, mods);
+        Send(MouseEvent::kRelease, {at.x + dx, at.y}, mods);
+    };
+    view.SetOnionMarkers(0, 3);
+    dragMarker(false, 0);
+    EXPECT_EQ(view.FirstFrameMarker(), 0);
+    EXPECT_EQ(view.LastFrameMarker(), 1);
+    view.SetOnionMarkers(1, 3);
+    dragMarker(true, 2);
+    EXPECT_EQ(view.FirstFrameMarker(), 2);
+    EXPECT_EQ(view.LastFrameMarker(), 3);
+    // Anchored, the start marker cannot pass the end one.
+    dragMarker(true, 4);
+    EXPECT_EQ(view.FirstFrameMarker(), 3);
+    // With Shift the anchored range moves whole.
+    view.SetOnionMarkers(0, 2);
+    dragMarker(true, 1, nubraui::ui::kModShift);
+    EXPECT_EQ(view.FirstFrameMarker(), 1);
+    EXPECT_EQ(view.LastFrameMarker(), 3);
+}
+
+} // namespace
