@@ -214,6 +214,7 @@ void TimelineStatusWindow::InitControls(const TimelineNodes& nodes, TarvelTrackC
 void TimelineStatusWindow::ConnectControls(TarvelTrackControl* control)
 {
     using Message = nubraui::controls::UI_ControlChangedMessage;
+    mTrackControl = control;
     if (control) {
         if (mCenterFrameButton)
             mCenterFrameButton->NotifyWhenChanged([control](Message*) { control->CenterFrameChanged(); });
@@ -319,9 +320,12 @@ void TimelineStatusWindow::CurrentFrameChanged(nubraui::controls::UI_ControlChan
 
 void TimelineStatusWindow::FPSChanged(nubraui::controls::UI_ControlChangedMessage* message)
 {
-    // The stage view offers no undoable change of the document's rate yet:
-    // the field keeps showing the document's.
-    if (message && mFPSField)
+    if (!mView || !message || message->kind != nubraui::controls::kChangeCommitted)
+        return;
+    const int32_t fps = static_cast<int32_t>(static_cast<float>(message->value) * 65536.0f);
+    if (mTrackControl && fps > 0)
+        mTrackControl->SetDocumentFPS(fps);
+    else if (mFPSField)
         mFPSField->SetNumber(static_cast<float>(mFPS) * (1.0f / 65536));
 }
 

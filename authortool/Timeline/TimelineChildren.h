@@ -90,6 +90,7 @@ public:
     nubraui::controls::UI_HotTextNumber* mElapsedTimeField = nullptr;
     CDocumentPage* mPage = nullptr;
     CSketchView* mView = nullptr;
+    TarvelTrackControl* mTrackControl = nullptr;
     int8_t mPlayMode = 0;
     int32_t mFrameNumber = 0;
     int32_t mFPS = 0;

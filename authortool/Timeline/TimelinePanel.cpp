@@ -95,6 +95,7 @@ TarvelTimelinePanel::TarvelTimelinePanel(pellowhost::ITabType tabType, std::u16s
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetUpdateFPSMessageBroadcaster().AddListener(*this);
 }
 
 TarvelTimelinePanel::~TarvelTimelinePanel()
@@ -102,6 +103,7 @@ TarvelTimelinePanel::~TarvelTimelinePanel()
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetUpdateFPSMessageBroadcaster().RemoveListener(*this);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
     if (m_followsActivations)
         if (kestopro::App* app = kestopro::App::GetApp())
@@ -348,6 +350,12 @@ void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateLayer
 {
     if (message.view == m_currentView)
         UpdateLayers();
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateFPSMessage& message)
+{
+    if (m_trackControl && message.view && message.view == m_trackControl->GetView())
+        m_trackControl->SetFPS(message.rate);
 }
 
 void TarvelTimelinePanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)

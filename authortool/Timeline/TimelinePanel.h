@@ -19,6 +19,7 @@ namespace messaging {
 struct ActiveFrameChangedMessage;
 struct UpdateTracksMessage;
 struct UpdateLayersMessage;
+struct UpdateFPSMessage;
 } // namespace messaging
 } // namespace kestopro
 
@@ -37,6 +38,7 @@ class TarvelTimelinePanel : public pellowhost::PellowPanel,
                             public orrin::messaging::Listener<const kestopro::messaging::ActiveFrameChangedMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateTracksMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateLayersMessage&>,
+                            public orrin::messaging::Listener<const kestopro::messaging::UpdateFPSMessage&>,
                             public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
                             public orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
 public:
@@ -67,6 +69,8 @@ public:
     void ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateLayersMessage& message) override;
+    // The status window shows the rate of its view's document.
+    void ListenToMessage(const kestopro::messaging::UpdateFPSMessage& message) override;
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
 

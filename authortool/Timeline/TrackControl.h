@@ -229,6 +229,8 @@ public:
     void DeleteButtonChanged();
     // Hands the frame rate (16.16) to the status window.
     void SetFPS(int32_t fps);
+    // The document's frame rate (16.16) becomes `fps`, as one undo step.
+    void SetDocumentFPS(int32_t fps);
     // The buttons are enabled exactly with a stage view; the status window
     // follows the page and the view.
     void EnableChildControls();

@@ -134,6 +134,19 @@ void TarvelTrackControl::SetFPS(int32_t fps)
         mStatusWindow->SetFPS(fps);
 }
 
+void TarvelTrackControl::SetDocumentFPS(int32_t fps)
+{
+    CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
+    if (!doc || !mPage || fps <= 0)
+        return;
+    if (fps != doc->GetFrameRate())
+        timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
+            doc->SaveUndo();
+            doc->SetFrameRate(fps);
+        });
+    SetFPS(doc->GetFrameRate());
+}
+
 // ---------------------------------------------------------------------------
 // Layer names
 

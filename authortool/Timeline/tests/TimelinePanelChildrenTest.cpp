@@ -3,6 +3,8 @@
 // that edits a layer's name.
 #include <gtest/gtest.h>
 
+#include "AppFramework/SketchViewMessages.h"
+
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/tests/ClipboardDocuments.h"
@@ -827,6 +829,28 @@ TEST_F(TimelineDragTest, OnionMarkersFollowThePointerAndAnEndMarkerOnFrameZeroLa
     dragMarker(true, 1, nubraui::ui::kModShift);
     EXPECT_EQ(view.FirstFrameMarker(), 1);
     EXPECT_EQ(view.LastFrameMarker(), 3);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineChildrenTest, ACommittedFrameRateIsOneUndoStepAndTheFieldFollowsTheDocument)
+{
+    auto& fps = Child<nubraui::controls::UI_HotTextNumber>("TimelineFPS");
+    t.doc.SetFrameRate(24 << 16);
+    Track().SetFPS(24 << 16);
+    const int steps = UndoSteps();
+    fps.BeginInPlaceEdit();
+    fps.UI_UserCommittedText(u"30");
+    EXPECT_EQ(t.doc.GetFrameRate(), 30 << 16);
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_DOUBLE_EQ(fps.GetNumber(), 30);
+    t.scene.Undo();
+    EXPECT_EQ(t.doc.GetFrameRate(), 24 << 16);
+    // The view reports the change; the field shows it.
+    kestopro::messaging::GetUpdateFPSMessageBroadcaster().BroadcastMessage({&view, 24 << 16});
+    EXPECT_DOUBLE_EQ(fps.GetNumber(), 24);
 }
 
 } // namespace
