@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "AppFramework/SketchView.h"
+#include "ObjectStore/PicPage.h"
+#include "Timeline/TimelineCaptures.h"
 #include "Timeline/TrackControl.h"
+#include "Utility/CStringZ.h"
 #include "nubraui/drawbot/Drawbot.h"
 
 namespace tarvel {
@@ -175,9 +178,9 @@ int32_t TimelineStatusWindow::FrameOfElapsedTime(int32_t elapsed, int32_t fps)
 template <class Visit>
 void TimelineStatusWindow::ForEachControl(Visit visit) const
 {
-    nubraui::controls::UI_View* const controls[] = {mCenterFrameButton, mLoopButton,  mOnionSkinButton,
-                                                    mOnionOutlineButton, mEditMultipleButton, mCurrentFrameField,
-                                                    mFPSField,           mElapsedTimeField};
+    nubraui::controls::UI_View* const controls[] = {mCenterFrameButton,  mLoopButton,        mOnionSkinButton,
+                                                    mOnionOutlineButton, mEditMultipleButton, mOnionModifyButton,
+                                                    mCurrentFrameField,  mFPSField,           mElapsedTimeField};
     for (nubraui::controls::UI_View* control : controls)
         if (control)
             visit(*control);
@@ -204,6 +207,7 @@ void TimelineStatusWindow::InitControls(const TimelineNodes& nodes, TarvelTrackC
     mOnionSkinButton = dynamic_cast<nubraui::controls::UI_PictureButton*>(find("TimelineOnionSkin"));
     mOnionOutlineButton = dynamic_cast<nubraui::controls::UI_PictureButton*>(find("TimelineOnionOutline"));
     mEditMultipleButton = dynamic_cast<nubraui::controls::UI_PictureButton*>(find("TimelineOnionMultiple"));
+    mOnionModifyButton = dynamic_cast<nubraui::controls::UI_PictureButton*>(find("TimelineOnionModify"));
     mCurrentFrameField = dynamic_cast<nubraui::controls::UI_HotTextNumber*>(find("TimelineCurrentFrame"));
     mFPSField = dynamic_cast<nubraui::controls::UI_HotTextNumber*>(find("TimelineFPS"));
     mElapsedTimeField = dynamic_cast<nubraui::controls::UI_HotTextNumber*>(find("TimelineElapsedTime"));
@@ -227,6 +231,16 @@ void TimelineStatusWindow::ConnectControls(TarvelTrackControl* control)
         if (mEditMultipleButton)
             mEditMultipleButton->NotifyWhenChanged([control](Message*) { control->EditMultipleChanged(); });
     }
+    if (mOnionModifyButton)
+        mOnionModifyButton->NotifyWhenChanged([this](Message*) {
+            if (!mTrackControl)
+                return;
+            const RectF f = mOnionModifyButton->GetRootFrame();
+            // The menu's ids are the items' indices plus one (0: dismissed).
+            const int id = mTrackControl->RunContextMenu(BuildOnionModifyMenu(), {f.x, f.y + f.height});
+            if (id > 0)
+                OnionModifyChanged(id - 1);
+        });
     if (mCurrentFrameField)
         mCurrentFrameField->NotifyWhenChanged([this](Message* m) { CurrentFrameChanged(m); });
     if (mFPSField)
@@ -305,6 +319,63 @@ void TimelineStatusWindow::SetLoopPlaybackState(bool on)
 {
     if (mLoopButton)
         mLoopButton->SetDown(on);
+}
+
+TimelineMenu TimelineStatusWindow::BuildOnionModifyMenu() const
+{
+    TimelineMenu menu;
+    if (!mView)
+        return menu;
+    auto text = [](const char* key) {
+        CStringZ t;
+        t.LoadString(key);
+        return t.Str();
+    };
+    const bool loop = mView->GetLoopPlayback();
+    const bool follow = mView->GetMarkersFollowPlayhead();
+    menu.push_back({text("$$$/TimelineOnionModify/AlwaysShow=Always Show Markers"), 1, true,
+                    mView->GetAlwaysShowMarkers()});
+    menu.push_back({});
+    menu.push_back({text("$$$/TimelineOnionModify/Anchor=Anchor Markers"), 3, !loop, !follow});
+    menu.push_back({text("$$$/TimelineOnionModify/Center=Center Markers on Current Frame"), 4, loop || !follow,
+                    false});
+    menu.push_back({});
+    menu.push_back({text("$$$/TimelineOnionModify/Two=Marker Range 2"), 6, true, false});
+    menu.push_back({text("$$$/TimelineOnionModify/Five=Marker Range 5"), 7, true, false});
+    menu.push_back({text("$$$/TimelineOnionModify/All=Marker Range All"), 8, true, false});
+    return menu;
+}
+
+void TimelineStatusWindow::OnionModifyChanged(int item)
+{
+    if (!mView || !mTrackControl)
+        return;
+    const int active = mView->ActiveFrame();
+    const int first = mView->FirstFrameMarker();
+    const int last = mView->LastFrameMarker();
+    CPicPage* page = mView->PageObj();
+    const int frames = page ? page->GetNumFrames(true) : 0;
+    switch (item) {
+    case 0:
+        mTrackControl->SetAlwaysShowMarkers(!mTrackControl->AlwaysShowMarkers());
+        break;
+    case 2: {
+        const bool anchored = mView->GetMarkersFollowPlayhead();
+        mView->SetMarkersFollowPlayhead(!anchored);
+        mTrackControl->MarkAbsolute(anchored);
+        break;
+    }
+    case 3: {
+        const int half = (last - first) / 2;
+        SetViewFrameMarkers(mView, std::max(0, active - half), std::max(0, active - half) + (last - first));
+        break;
+    }
+    case 5: SetViewFrameMarkers(mView, std::max(0, active - 2), active + 2); break;
+    case 6: SetViewFrameMarkers(mView, std::max(0, active - 5), active + 5); break;
+    case 7: SetViewFrameMarkers(mView, 0, frames); break;
+    default: return;
+    }
+    mTrackControl->Invalidate();
 }
 
 void TimelineStatusWindow::CurrentFrameChanged(nubraui::controls::UI_ControlChangedMessage* message)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "nubraui/controls/ColorControls.h"
 #include "nubraui/controls/Controls.h"
@@ -19,6 +20,15 @@ class CSketchView;
 namespace tarvel {
 
 class TarvelTrackControl;
+
+// An item of a context menu: an empty text with id 0 is a separator.
+struct TimelineMenuItem {
+    std::u16string text;
+    int id = 0;
+    bool enabled = true;
+    bool checked = false;
+};
+using TimelineMenu = std::vector<TimelineMenuItem>;
 
 // The built controls of the panel by node id (not owned).
 using TimelineNodes = std::map<std::string, nubraui::controls::UI_View*>;
@@ -76,6 +86,12 @@ public:
     void SetOnionOutlineState(int8_t on);
     void SetEditMultipleState(int8_t on);
     void SetLoopPlaybackState(bool on);
+    // The onion-marker menu: always show the markers (0), anchor them (2),
+    // centre their range on the current frame (3), a range of two or five
+    // frames around it (5, 6) or of every frame (7). Built with its checks
+    // and enabled states, shown through the track control's menu runner.
+    TimelineMenu BuildOnionModifyMenu() const;
+    void OnionModifyChanged(int item);
     void CurrentFrameChanged(nubraui::controls::UI_ControlChangedMessage* message);
     void FPSChanged(nubraui::controls::UI_ControlChangedMessage* message);
     void EllapsedTimeChanged(nubraui::controls::UI_ControlChangedMessage* message);
@@ -85,6 +101,7 @@ public:
     nubraui::controls::UI_PictureButton* mOnionSkinButton = nullptr;
     nubraui::controls::UI_PictureButton* mOnionOutlineButton = nullptr;
     nubraui::controls::UI_PictureButton* mEditMultipleButton = nullptr;
+    nubraui::controls::UI_PictureButton* mOnionModifyButton = nullptr;
     nubraui::controls::UI_HotTextNumber* mCurrentFrameField = nullptr;
     nubraui::controls::UI_HotTextNumber* mFPSField = nullptr;
     nubraui::controls::UI_HotTextNumber* mElapsedTimeField = nullptr;

@@ -103,6 +103,17 @@ void TimelineButton::UI_Draw(Drawbot& d)
         Box(d, cx - 6, cy - 4, 7, 7, ink);
         d.FillRect({cx - 2, cy - 2, cx + 5, cy + 5}, ink);
         break;
+    case kOnionModify: {
+        // Two markers over a small triangle: the marker menu.
+        d.FillRect({cx - 6, cy - 5, cx - 4, cy + 2}, ink);
+        d.FillRect({cx + 4, cy - 5, cx + 6, cy + 2}, ink);
+        Path arrow;
+        arrow.MoveTo(cx - 3, cy + 2);
+        arrow.LineTo(cx + 3, cy + 2);
+        arrow.LineTo(cx, cy + 5);
+        d.FillPath(arrow, ink);
+        break;
+    }
     case kStop:
         d.FillRect({cx - 4, cy - 4, cx + 4, cy + 4}, ink);
         break;
@@ -207,6 +218,8 @@ TimelineNodes BuildTimelineChildren(TimelineChildRoot& root)
          "$$$/TimelinePanel/OnionOutline=Onion Skin Outlines"},
         {TimelineButton::kMultiple, "TimelineOnionMultiple", "OnionMultiple", kestopro::kIconXs,
          "$$$/TimelinePanel/EditMultiple=Edit Multiple Frames"},
+        {TimelineButton::kOnionModify, "TimelineOnionModify", "OnionModify", kestopro::kIconXs,
+         "$$$/TimelinePanel/OnionModify=Modify Markers"},
     };
     float x = 2;
     for (const auto& m : modes) {

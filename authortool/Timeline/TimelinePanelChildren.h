@@ -16,7 +16,7 @@ namespace tarvel {
 class TimelineButton : public UI_PictureButton_Kesto {
 public:
     enum Sign { kEye, kLock, kOutline, kNewLayer, kGuide, kFolder, kDelete, kCentre, kLoop, kOnion, kOnionOutline,
-                kMultiple, kStop, kFirst, kBack, kPlay, kNext, kLast };
+                kMultiple, kOnionModify, kStop, kFirst, kBack, kPlay, kNext, kLast };
     explicit TimelineButton(Sign sign) : m_sign(sign) {}
     Sign GetSign() const { return m_sign; }
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
@@ -49,7 +49,7 @@ public:
 TimelineNodes BuildTimelineChildren(TimelineChildRoot& root);
 
 // The width the status window's controls take.
-constexpr float kTimelineStatusWidth = 262;
+constexpr float kTimelineStatusWidth = 284;
 // The width the playback buttons take.
 constexpr float kTimelinePlaybackWidth = 128;
 

@@ -95,15 +95,6 @@ struct TCHitTestInfo {
     CPicLayer* parentLayer = nullptr;
 };
 
-// An item of a context menu: an empty text with id 0 is a separator.
-struct TimelineMenuItem {
-    std::u16string text;
-    int id = 0;
-    bool enabled = true;
-    bool checked = false;
-};
-using TimelineMenu = std::vector<TimelineMenuItem>;
-
 // The result of a layer drag (the constructor clears every field).
 struct CLayerMoveParam {
     bool move = false;

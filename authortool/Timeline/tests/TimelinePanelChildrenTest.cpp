@@ -854,3 +854,48 @@ TEST_F(TimelineChildrenTest, ACommittedFrameRateIsOneUndoStepAndTheFieldFollowsT
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineChildrenTest, TheOnionMarkerMenuSetsTheRangeAndTheAnchoring)
+{
+    std::vector<tarvel::TimelineMenu> shown;
+    int answer = 0;
+    Track().SetContextMenuRunner([&](const tarvel::TimelineMenu& menu, tarvel::TPoint) {
+        shown.push_back(menu);
+        return answer;
+    });
+    auto& button = Button("TimelineOnionModify");
+    view.SetActiveFrame(3);
+    view.SetMarkersFollowPlayhead(true);
+    struct Case {
+        int id;
+        int first, last;
+    };
+    for (const Case& c : {Case{6, 1, 5}, Case{7, 0, 8}, Case{8, 0, 5}}) {
+        SCOPED_TRACE(c.id);
+        answer = c.id;
+        button.Click();
+        EXPECT_EQ(view.FirstFrameMarker(), c.first);
+        EXPECT_EQ(view.LastFrameMarker(), c.last);
+    }
+    // Following the playhead: centring is disabled, anchoring unchecked.
+    ASSERT_FALSE(shown.empty());
+    EXPECT_FALSE(shown.back()[3].enabled);
+    EXPECT_FALSE(shown.back()[2].checked);
+    answer = 3;
+    button.Click();
+    EXPECT_FALSE(view.GetMarkersFollowPlayhead());
+    EXPECT_TRUE(Track().mAnchorOnion);
+    answer = 0;
+    button.Click();
+    EXPECT_TRUE(shown.back()[2].checked);
+    EXPECT_TRUE(shown.back()[3].enabled);
+    // Always show the markers.
+    answer = 1;
+    button.Click();
+    EXPECT_TRUE(Track().AlwaysShowMarkers());
+    EXPECT_TRUE(view.GetAlwaysShowMarkers());
+}
+
+} // namespace
