@@ -173,7 +173,8 @@ public:
     // The cursor id UI_DoCursor shows at a point (0: the standard arrow).
     unsigned CursorAt(TPoint point, uint8_t modifiers);
     // A double click: on a name (no modifiers) opens its field, on the
-    // frame numbers moves the playhead. Always true.
+    // frame numbers moves the playhead, on a cell selects its keyframe's
+    // whole span. Always true.
     bool HandleMouseDouble(const nubraui::ui::MouseEvent& event);
     // The wheel scrolls the layers, or the frames for a horizontal wheel,
     // through the scroll bar; nothing over a disabled or missing bar.

@@ -800,6 +800,25 @@ bool TarvelTrackControl::HandleMouseDouble(const nubraui::ui::MouseEvent& event)
         F4_ClearSelection(false);
         mView->SetActiveFrame(info.frame);
     }
+    // A double click on a cell selects its whole keyframe span.
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !modified) {
+        CPicLayer* layer = info.layer;
+        CPicFrame* key = layer->FindFrame(info.frame);
+        if (key) {
+            SelectionStep(mPage, kSelectFramesEdit, [&] {
+                F4_ClearSelection(true);
+                CFrameSelection span(layer, key->FrameNum(), key->GetDuration());
+                span.activeFrame = info.frame;
+                SetSelection(span);
+                mAnchorSelection = CFrameSelection(layer, info.frame, 1);
+                if (!layer->IsCurrent())
+                    layer->SetCurrent();
+            });
+            if (info.frame != mView->ActiveFrame())
+                mView->SetActiveFrame(info.frame);
+            F4_InvalidateSelection();
+        }
+    }
     return true;
 }
 

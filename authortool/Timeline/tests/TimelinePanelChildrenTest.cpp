@@ -899,3 +899,22 @@ TEST_F(TimelineChildrenTest, TheOnionMarkerMenuSetsTheRangeAndTheAnchoring)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ADoubleClickOnACellSelectsItsWholeSpan)
+{
+    Send(MouseEvent::kPress, Cell(0, 3));
+    Send(MouseEvent::kRelease, Cell(0, 3));
+    panel->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kPress, 1, 2, Cell(0, 3), 0));
+    panel->UI_DispatchMouseEvent(MouseEvent(MouseEvent::kRelease, 1, 2, Cell(0, 3), 0));
+    CFrameSelection span;
+    ASSERT_TRUE(Track().GetFrameSelectionList()->GetRectSelection(&span));
+    EXPECT_EQ(span.layer, layers[0]);
+    EXPECT_EQ(span.firstFrame, 1);
+    EXPECT_EQ(span.frameCount, 4);
+    EXPECT_EQ(view.ActiveFrame(), 3);
+    EXPECT_EQ(EditType(), 116);
+}
+
+} // namespace
