@@ -122,6 +122,40 @@ TimelineCapture::TimelineCapture(TarvelTrackControl* control, const nubraui::ui:
 {
 }
 
+bool TarvelTrackControl::UI_DoTimerNotify(int id)
+{
+    nubraui::ui::InputCapture* capture = nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture();
+    if (!capture || capture->GetNode() != this)
+        return false;
+    nubraui::ui::UI_NodeManager::Get(true)->NotifyTimer(id);
+    return true;
+}
+
+void TimelineCapture::Begin()
+{
+    if (!mRepeats || !mControl)
+        return;
+    mTimerId = nubraui::ui::UI_NodeManager::Get(true)->GetUniqueTimerID();
+    mControl->UI_InstallTimer(0.02, mTimerId, false);
+}
+
+void TimelineCapture::End()
+{
+    if (mTimerId != 0 && mControl)
+        mControl->UI_RemoveTimer(mTimerId);
+    mTimerId = 0;
+}
+
+void TimelineCapture::DoTimerNotify(int id)
+{
+    if (id != mTimerId || id == 0 || !mControl || HasBeenCancelled())
+        return;
+    TPoint p;
+    mControl->MousePosition(&p);
+    DoMouseEvent(nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, GetPressEvent().GetButton(), 1, p,
+                                         nubraui::ui::GetCurrentModifiers()));
+}
+
 bool TimelineCapture::StillBound()
 {
     if (HasBeenCancelled())
@@ -152,6 +186,7 @@ FrameHitCapture::FrameHitCapture(TarvelTrackControl* control, const nubraui::ui:
                                  const TCHitTestInfo& hit)
     : TimelineCapture(control, press), mHit(hit)
 {
+    mRepeats = true;
     mHit.mode = TCHitTestInfo::kFrameOnly;
     mBlock = CFrameSelection(hit.layer, hit.frame, 1);
     mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
@@ -196,6 +231,7 @@ bool FrameHitCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 
 void FrameHitCapture::End()
 {
+    TimelineCapture::End();
     if (mControl && !HasBeenCancelled())
         mControl->SetFrameDragFeedback(TRect{});
     if (!StillBound() || !mBlock.layer)
@@ -218,6 +254,7 @@ FrameDragSelectionCapture::FrameDragSelectionCapture(TarvelTrackControl* control
                                                      TPoint dragOffset)
     : TimelineCapture(control, press), mHit(hit)
 {
+    mRepeats = true;
     mPressLayer = mLastLayer = hit.layer;
     mPressFrame = mLastFrame = hit.frame;
     mOption = (press.GetModifiers() & nubraui::ui::kModOption) != 0;
@@ -271,6 +308,7 @@ bool FrameDragSelectionCapture::DoMouseEvent(const nubraui::ui::MouseEvent& even
 
 void FrameDragSelectionCapture::End()
 {
+    TimelineCapture::End();
     const bool cancelled = HasBeenCancelled();
     mManager.EndDrag();
     if (cancelled || !StillBound())
@@ -364,6 +402,7 @@ LayerLabelMoveCapture::LayerLabelMoveCapture(TarvelTrackControl* control, const 
                                              const TCHitTestInfo& hit, bool shift, bool command, bool option)
     : TimelineCapture(control, press), mNow(hit, control), mBefore(hit, control), mHit(hit, control), mOption(option)
 {
+    mRepeats = true;
     mWasSelected = control->F4_DoLayerSelection(hit.layer, mView ? mView->ActiveLayer() : nullptr, shift, command,
                                                 option);
     control->F4_InvalidateLayerLabels();
@@ -441,6 +480,7 @@ bool LayerLabelMoveCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 
 void LayerLabelMoveCapture::End()
 {
+    TimelineCapture::End();
     if (mControl)
         mControl->DrawLayerDragFeedback(nullptr, nullptr);
     if (!StillBound())
@@ -513,6 +553,7 @@ bool LayerScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 
 void LayerScrubCapture::End()
 {
+    TimelineCapture::End();
     // The scrub is one step however it ends.
     if (mBlock) {
         mBlock->EndTransaction();
@@ -585,6 +626,7 @@ bool FrameDragSpanCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 
 void FrameDragSpanCapture::End()
 {
+    TimelineCapture::End();
     if (mControl)
         mControl->SetFrameDragFeedback(TRect{});
     if (!StillBound() || mTarget == mPressFrame || !mLayer)

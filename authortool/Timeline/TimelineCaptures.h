@@ -43,9 +43,17 @@ class TimelineCapture : public nubraui::ui::InputCapture {
 public:
     TimelineCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press);
 
+    // Captures that scroll while the pointer rests beyond the grid repeat
+    // a move at the pointer every 20 ms.
+    void Begin() override;
+    void End() override;
+    void DoTimerNotify(int id) override;
+
 protected:
     // The control still shows the press's view and page; cancels otherwise.
     bool StillBound();
+    bool mRepeats = false;
+    int mTimerId = 0;
     TarvelTrackControl* mControl;
     CSketchView* mView;
     CDocumentPage* mPage;

@@ -17,6 +17,7 @@
 #include "XKS/KestoXKS.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/controls/ScrollBar.h"
+#include "nubraui/ui/Input.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -92,6 +93,11 @@ TarvelTrackControl::TarvelTrackControl()
 
 TarvelTrackControl::~TarvelTrackControl()
 {
+    // A gesture still running on the control ends, cancelled, while the
+    // control can still take its last calls.
+    if (nubraui::ui::UI_NodeManager* manager = nubraui::ui::UI_NodeManager::Get(true))
+        if (nubraui::ui::InputCapture* capture = manager->GetInputCapture(); capture && capture->GetNode() == this)
+            manager->EndInputCapture(true);
     if (sLastMouseFocusedTrackControl == this)
         sLastMouseFocusedTrackControl = nullptr;
     if (FindTimelineTrackControl() == this)

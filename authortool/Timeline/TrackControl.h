@@ -160,6 +160,8 @@ public:
     // ----- Toolkit node.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void UI_SizeChanged() override { SizeControl(0); }
+    // The timers of the running input capture.
+    bool UI_DoTimerNotify(int id) override;
     // Presses: a cell or a row is selected and the playhead moves to the
     // pressed cell, a press on the frame header moves the playhead, presses
     // with modifiers on a row act as F4_DoLayerHit. (Drags, double clicks

@@ -918,3 +918,30 @@ TEST_F(TimelineDragTest, ADoubleClickOnACellSelectsItsWholeSpan)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ADragTicksWhileThePointerRestsAndEndsWithItsControl)
+{
+    Send(MouseEvent::kPress, Cell(0, 2));
+    nubraui::ui::InputCapture* capture = nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture();
+    ASSERT_TRUE(dynamic_cast<tarvel::FrameHitCapture*>(capture));
+    // While it runs, the control's timer ticks go to it (it repeats the
+    // pointer's move on its own id only).
+    const CFrameSelection before = Track().GetFrameSelectionList()->GetItems().front();
+    EXPECT_TRUE(Track().UI_DoTimerNotify(12345));
+    EXPECT_EQ(Track().GetFrameSelectionList()->GetItems().front(), before);
+    Send(MouseEvent::kRelease, Cell(0, 2));
+    EXPECT_EQ(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+    EXPECT_FALSE(Track().UI_DoTimerNotify(1));
+    // A control that goes away ends the gesture running on it first.
+    {
+        tarvel::TarvelTrackControl other;
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+            std::make_shared<tarvel::HeaderScrubCapture>(&other, MouseEvent(MouseEvent::kPress, 1, 1, {0, 0}, 0)));
+        ASSERT_TRUE(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture());
+    }
+    EXPECT_EQ(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+}
+
+} // namespace
