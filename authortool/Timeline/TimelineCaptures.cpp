@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <cmath>
+
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
@@ -167,6 +170,17 @@ bool TimelineCapture::StillBound()
     return true;
 }
 
+HeaderScrubCapture::HeaderScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press)
+    : TimelineCapture(control, press)
+{
+    mRepeats = true;
+    const CSketchDoc* doc = mView ? mView->GetDocument() : nullptr;
+    const int32_t rate = doc ? doc->GetFrameRate() : 0;
+    if (rate > 0)
+        mScrollDelay = static_cast<int32_t>(std::lround(1000.0 * 65536 / rate)) / 2;
+    mLastScrollTick = TarvelTrackControl::GetCurrentMilliseconds();
+}
+
 bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
 {
     if (event.GetAction() != nubraui::ui::MouseEvent::kMove || !StillBound())
@@ -175,8 +189,24 @@ bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     const float w = mControl->mFrameWidth;
     if (w <= 0)
         return true;
-    const float x = std::max(event.GetPosition().x, h.x);
-    const int frame = mControl->mStartFrame + static_cast<int>((x - h.x - 1) / w);
+    const int32_t now = TarvelTrackControl::GetCurrentMilliseconds();
+    CPicPage* page = mView->PageObj();
+    const int last = std::max(0, (page ? page->GetNumFrames(true) : 0) - 1);
+    const float px = event.GetPosition().x;
+    if (now - mLastScrollTick > mScrollDelay) {
+        if (px < h.x && mControl->mStartFrame > 0) {
+            mControl->SetStartFrame(std::max(0, mControl->mStartFrame - mControl->mAutoScrollStep), false);
+            mLastScrollTick = now;
+        } else if (px > h.x + h.width && mControl->mStartFrame < last) {
+            mControl->SetStartFrame(std::min(mControl->mStartFrame + mControl->mAutoScrollStep, last), false);
+            mLastScrollTick = now;
+        }
+    }
+    // The playhead stays on a visible column.
+    const float x = std::clamp(px, h.x, h.x + std::max(0.0f, h.width - 1));
+    int frame = mControl->mStartFrame + static_cast<int>((x - h.x - 1) / w);
+    frame = std::max(mControl->mStartFrame,
+                     std::min(frame, mControl->mStartFrame + std::max(1, mControl->mVisibleFrameCount) - 1));
     if (frame >= 0 && frame != mView->ActiveFrame())
         mView->SetActiveFrame(frame);
     return true;

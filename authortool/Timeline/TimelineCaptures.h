@@ -60,10 +60,16 @@ protected:
 };
 
 // Dragging along the frame numbers moves the playhead.
+// Beyond the numbers the frames scroll by five, at most once per half a
+// frame of the document's rate.
 class HeaderScrubCapture : public TimelineCapture {
 public:
-    using TimelineCapture::TimelineCapture;
+    HeaderScrubCapture(TarvelTrackControl* control, const nubraui::ui::MouseEvent& press);
     bool DoMouseEvent(const nubraui::ui::MouseEvent& event) override;
+
+private:
+    int32_t mScrollDelay = 20;
+    int32_t mLastScrollTick = 0;
 };
 
 // Dragging an onion marker: the start or end marker follows the pointer

@@ -3,6 +3,9 @@
 // that edits a layer's name.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "AppFramework/SketchViewMessages.h"
 
 #include "ObjectStore/PicLayer.h"
@@ -942,6 +945,33 @@ TEST_F(TimelineDragTest, ADragTicksWhileThePointerRestsAndEndsWithItsControl)
         ASSERT_TRUE(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture());
     }
     EXPECT_EQ(nubraui::ui::UI_NodeManager::Get(true)->GetInputCapture(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimelineDragTest, ScrubbingPastTheNumbersScrollsWithinThePage)
+{
+    // At 24 frames per second a scroll step waits 21 ms.
+    t.doc.SetFrameRate(24 << 16);
+    t.AddLayer({300}, u"Long");
+    Track().SetPage(&t.scene);
+    const tarvel::TRect h = Track().mFrameHeaderRect;
+    Send(MouseEvent::kPress, {h.x + 5, h.y + 5});
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Send(MouseEvent::kMove, {h.x + h.width + 30, h.y + 5});
+    }
+    EXPECT_EQ(Track().mStartFrame, 15);
+    // The playhead follows on the last visible column.
+    EXPECT_EQ(view.ActiveFrame(), Track().mStartFrame + Track().mVisibleFrameCount - 1);
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Send(MouseEvent::kMove, {h.x - 30, h.y + 5});
+    }
+    EXPECT_EQ(Track().mStartFrame, 0);
+    Send(MouseEvent::kRelease, {h.x - 30, h.y + 5});
 }
 
 } // namespace
