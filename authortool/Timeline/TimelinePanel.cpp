@@ -95,6 +95,7 @@ TarvelTimelinePanel::TarvelTimelinePanel(pellowhost::ITabType tabType, std::u16s
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().AddListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().AddListener(*this);
+    kestopro::messaging::GetUpdateFPSMessageBroadcaster().AddListener(*this);
 }
 
 TarvelTimelinePanel::~TarvelTimelinePanel()
@@ -102,6 +103,7 @@ TarvelTimelinePanel::~TarvelTimelinePanel()
     kestopro::messaging::GetActiveFrameChangedMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateTracksMessageBroadcaster().RemoveListener(*this);
     kestopro::messaging::GetUpdateLayersMessageBroadcaster().RemoveListener(*this);
+    kestopro::messaging::GetUpdateFPSMessageBroadcaster().RemoveListener(*this);
     GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
     if (m_followsActivations)
         if (kestopro::App* app = kestopro::App::GetApp())
@@ -115,6 +117,8 @@ TarvelTimelinePanel::~TarvelTimelinePanel()
         m_trackControl->DocumentViewActivationChanged(nullptr);
         m_trackControl->UI_SetPeer(nullptr);
     }
+    if (m_childRoot)
+        m_childRoot->UI_SetPeer(nullptr);
 }
 
 pellowhost::PanelRef TarvelTimelinePanel::Make(pellowhost::ITabType tabType, std::u16string title)
@@ -130,6 +134,33 @@ void TarvelTimelinePanel::FinishCreate()
     m_trackControl = std::make_unique<TarvelTrackControl>();
     m_controlPeer = std::make_unique<ControlPeer>(*this);
     m_trackControl->UI_SetPeer(m_controlPeer.get());
+    m_childRoot = std::make_shared<TimelineChildRoot>();
+    m_childPeer = std::make_unique<ControlPeer>(*this);
+    m_childRoot->UI_SetPeer(m_childPeer.get());
+    m_childNodes = BuildTimelineChildren(*m_childRoot);
+    m_trackControl->SetBottomChildWidths(kTimelinePlaybackWidth, kTimelineStatusWidth);
+    // The context menus show through the panel's menu runner, which knows
+    // neither disabled items nor check marks: disabled items are left out,
+    // checked ones carry a mark.
+    m_trackControl->SetContextMenuRunner([this](const TimelineMenu& menu, TPoint at) {
+        pellowhost::FlyoutMenu shown;
+        bool separator = false;
+        for (const TimelineMenuItem& item : menu) {
+            if (item.id == 0) {
+                separator = !shown.items.empty();
+                continue;
+            }
+            if (!item.enabled)
+                continue;
+            if (separator)
+                shown.AddSeparator();
+            separator = false;
+            shown.Add(item.checked ? u"\u2713 " + item.text : item.text, static_cast<unsigned>(item.id));
+        }
+        if (shown.items.empty())
+            return 0;
+        return static_cast<int>(RunPanelMenu(shown, {at.x, at.y, 0, 0}));
+    });
     AttachPanelContents(m_trackControl.get());
     InitControls();
 }
@@ -139,10 +170,10 @@ void TarvelTimelinePanel::InitControls()
     if (!m_trackControl)
         return;
     SetTimelineTrackControl(m_trackControl.get());
+    // The control connects and places its children, binds itself to the
+    // active stage view and follows the application's activations.
+    m_trackControl->InitControls(m_childNodes);
     m_trackControl->CalcGridDims();
-    // The control binds itself to the active stage view and follows the
-    // application's activations from now on.
-    m_trackControl->FollowApplicationViews();
     UpdateLayers();
     if (kestopro::App* app = kestopro::App::GetApp()) {
         if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
@@ -204,14 +235,53 @@ void TarvelTimelinePanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
     pellowhost::PellowPanel::UI_Draw(drawbot);
     if (m_trackControl)
         m_trackControl->UI_Paint(drawbot, UI_GetLocalRectF());
+    if (m_childRoot)
+        m_childRoot->UI_Draw(drawbot);
 }
 
 bool TarvelTimelinePanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event)
 {
-    const bool handled = pellowhost::PellowPanel::UI_DoMouseEvent(node, event);
-    if (m_trackControl && !IsDisabled())
-        m_trackControl->UI_DoMouseEvent(m_trackControl.get(), event);
+    bool handled = pellowhost::PellowPanel::UI_DoMouseEvent(node, event);
+    if (!m_trackControl || IsDisabled())
+        return handled;
+    using nubraui::ui::MouseEvent;
+    // A press on a child control belongs to it until the release; moves
+    // without a press keep the children's hover state.
+    if (event.GetAction() == MouseEvent::kPress)
+        m_pressOnChild = m_childRoot && m_childRoot->ChildAt(event.GetPosition()) != nullptr;
+    const bool toChild =
+        m_childRoot && (m_pressOnChild || (event.GetAction() == MouseEvent::kMove && !m_trackControl->IsMouseDown()));
+    if (toChild) {
+        handled = m_childRoot->DispatchMouseToChild(event) || handled;
+        if (event.GetAction() == MouseEvent::kRelease)
+            m_pressOnChild = false;
+        if (m_pressOnChild)
+            return handled;
+    }
+    if (event.GetAction() != MouseEvent::kMove || !toChild)
+        handled = m_trackControl->UI_DoMouseEvent(m_trackControl.get(), event) || handled;
     return handled;
+}
+
+bool TarvelTimelinePanel::UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t modifiers)
+{
+    if (m_trackControl && !IsDisabled() && !(m_childRoot && m_childRoot->ChildAt(point)) &&
+        m_trackControl->UI_DoCursor(m_trackControl.get(), point, modifiers))
+        return true;
+    return pellowhost::PellowPanel::UI_DoCursor(node, point, modifiers);
+}
+
+bool TarvelTimelinePanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
+{
+    if (m_trackControl && !IsDisabled() && m_trackControl->UI_DoKeyboardEvent(m_trackControl.get(), event))
+        return true;
+    return pellowhost::PellowPanel::UI_DoKeyboardEvent(node, event);
+}
+
+nubraui::controls::UI_View* TarvelTimelinePanel::FindChild(const std::string& id) const
+{
+    const auto it = m_childNodes.find(id);
+    return it == m_childNodes.end() ? nullptr : it->second;
 }
 
 bool TarvelTimelinePanel::UI_DoTimerNotify(int id)
@@ -227,6 +297,8 @@ void TarvelTimelinePanel::UI_SizeChanged()
     if (!m_trackControl)
         return;
     const nubraui::ui::RectF rect = UI_GetLocalRectF();
+    if (m_childRoot)
+        m_childRoot->SetFrame({0, 0, rect.width, rect.height});
     m_trackControl->UI_SetSize(rect.width, rect.height);
     m_trackControl->CalcNumVisibleLayers();
     m_trackControl->F4_UpdateHorzScrollBar();
@@ -278,6 +350,12 @@ void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateLayer
 {
     if (message.view == m_currentView)
         UpdateLayers();
+}
+
+void TarvelTimelinePanel::ListenToMessage(const kestopro::messaging::UpdateFPSMessage& message)
+{
+    if (m_trackControl && message.view && message.view == m_trackControl->GetView())
+        m_trackControl->SetFPS(message.rate);
 }
 
 void TarvelTimelinePanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Timeline/TimelinePanelChildren.h"
 #include "orrin/Messaging.h"
 #include "ui/pellow/PellowPanel.h"
 
@@ -18,6 +19,7 @@ namespace messaging {
 struct ActiveFrameChangedMessage;
 struct UpdateTracksMessage;
 struct UpdateLayersMessage;
+struct UpdateFPSMessage;
 } // namespace messaging
 } // namespace kestopro
 
@@ -36,6 +38,7 @@ class TarvelTimelinePanel : public pellowhost::PellowPanel,
                             public orrin::messaging::Listener<const kestopro::messaging::ActiveFrameChangedMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateTracksMessage&>,
                             public orrin::messaging::Listener<const kestopro::messaging::UpdateLayersMessage&>,
+                            public orrin::messaging::Listener<const kestopro::messaging::UpdateFPSMessage&>,
                             public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
                             public orrin::messaging::Listener<const UnlinkSketchViewMessage&> {
 public:
@@ -53,6 +56,10 @@ public:
     bool UI_DoTimerNotify(int id) override;
     // The panel's own handling (focus), then the track control's.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // Over the track control its cursors, elsewhere the panel's.
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, nubraui::ui::PointF point, uint8_t modifiers) override;
+    // Keys go to the track control (its open name field).
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
     void FinishCreate() override;
     pellowhost::ITabType GetID() const override { return kID; }
     void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
@@ -62,6 +69,8 @@ public:
     void ListenToMessage(const kestopro::messaging::ActiveFrameChangedMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& message) override;
     void ListenToMessage(const kestopro::messaging::UpdateLayersMessage& message) override;
+    // The status window shows the rate of its view's document.
+    void ListenToMessage(const kestopro::messaging::UpdateFPSMessage& message) override;
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;
 
@@ -71,6 +80,9 @@ public:
     void SetFrameNum(int frame);
 
     TarvelTrackControl* GetTrackControl() const { return m_trackControl.get(); }
+    // The child controls over the track control, by node id.
+    nubraui::controls::UI_View* FindChild(const std::string& id) const;
+    TimelineChildRoot* GetChildRoot() const { return m_childRoot.get(); }
     CSketchView* GetCurrentView() const { return m_currentView; }
 
     // The control's timers run on the panel's screen side under ids from
@@ -81,6 +93,10 @@ private:
     class ControlPeer;
     std::unique_ptr<TarvelTrackControl> m_trackControl;
     std::unique_ptr<ControlPeer> m_controlPeer;
+    std::shared_ptr<TimelineChildRoot> m_childRoot;
+    std::unique_ptr<ControlPeer> m_childPeer;
+    TimelineNodes m_childNodes;
+    bool m_pressOnChild = false;
     CSketchView* m_currentView = nullptr;
     bool m_followsActivations = false;
 };

@@ -17,6 +17,7 @@
 #include "XKS/KestoXKS.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "nubraui/controls/ScrollBar.h"
+#include "nubraui/ui/Input.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -92,6 +93,11 @@ TarvelTrackControl::TarvelTrackControl()
 
 TarvelTrackControl::~TarvelTrackControl()
 {
+    // A gesture still running on the control ends, cancelled, while the
+    // control can still take its last calls.
+    if (nubraui::ui::UI_NodeManager* manager = nubraui::ui::UI_NodeManager::Get(true))
+        if (nubraui::ui::InputCapture* capture = manager->GetInputCapture(); capture && capture->GetNode() == this)
+            manager->EndInputCapture(true);
     if (sLastMouseFocusedTrackControl == this)
         sLastMouseFocusedTrackControl = nullptr;
     if (FindTimelineTrackControl() == this)
@@ -360,6 +366,7 @@ void TarvelTrackControl::SetPage(CDocumentPage* page)
         SetLoopPlayback(mView->GetLoopPlayback(), false);
     }
     mNoView = mView == nullptr;
+    EnableChildControls();
     // 10. A new page takes the stage selection.
     if (changed) {
         F4_SyncTimelineToDocument();
@@ -490,6 +497,7 @@ void TarvelTrackControl::SizeControl(float)
 {
     CalcNumVisibleLayers();
     F4_CalcTimelineRects();
+    F4_RepositionControls();
     if (mFrameWidth > 0)
         mVisibleFrameCount = static_cast<int32_t>(mFrameGridRect.width / mFrameWidth);
     F4_UpdateHorzScrollBar();
@@ -726,6 +734,10 @@ void TarvelTrackControl::SetFrameNum(int frame)
         F4_InvalidateFrameAndMarkers(false, old, false);
         F4_InvalidateFrameAndMarkers(false, frame, false);
     }
+    if (mStatusWindow) {
+        CPicPage* timeline = Timeline();
+        mStatusWindow->SetFrameNumber(frame, timeline ? timeline->GetNumFrames(true) : 0);
+    }
 }
 
 int TarvelTrackControl::SetStartFrame(int first, bool redrawAll)
@@ -766,6 +778,8 @@ void TarvelTrackControl::SetPlayMode(bool playing, bool)
         UpdateWindow();
         mCurrentFrame = frame;
     }
+    if (mStatusWindow)
+        mStatusWindow->SetPlayMode(playing ? 1 : 0);
 }
 
 void TarvelTrackControl::EditMultiple(bool on, bool invalidate)
@@ -773,6 +787,8 @@ void TarvelTrackControl::EditMultiple(bool on, bool invalidate)
     if (inEditMultiple)
         return;
     inEditMultiple = true;
+    if (mStatusWindow)
+        mStatusWindow->SetEditMultipleState(on);
     if (on != mEditMultiple) {
         if (mView) {
             if (on)
@@ -795,6 +811,10 @@ void TarvelTrackControl::ShowBetween(bool onion, bool outlines, bool invalidate)
     inShowBetween = true;
     if (outlines)
         onion = false;
+    if (mStatusWindow) {
+        mStatusWindow->SetOnionSkinState(onion);
+        mStatusWindow->SetOnionOutlineState(outlines);
+    }
     if (onion != mOnionSkin || outlines != mOnionOutline) {
         mOnionSkin = onion;
         mOnionOutline = outlines;
@@ -824,6 +844,8 @@ void TarvelTrackControl::SetLoopPlayback(bool loop, bool fromUser)
     inLoopPlayback = true;
     if (fromUser) {
         F4_InvalidateFrameAndMarkers(true, mCurrentFrame, true);
+        if (mStatusWindow)
+            mStatusWindow->SetLoopPlaybackState(loop);
         mLoopPlayback = loop;
         mView->SetLoopPlayback(loop);
         if (loop) {
@@ -839,6 +861,8 @@ void TarvelTrackControl::SetLoopPlayback(bool loop, bool fromUser)
             mLoopForcedAnchor = false;
         }
     } else {
+        if (mStatusWindow)
+            mStatusWindow->SetLoopPlaybackState(loop);
         mLoopPlayback = loop;
         mView->SetLoopPlayback(loop);
     }

@@ -16,11 +16,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ObjectStore/FrameSelection.h"
+#include "Timeline/TimelineChildren.h"
 #include "nubraui/drawbot/ColorRGBA.h"
 #include "nubraui/ui/SubView.h"
 #include "orrin/Messaging.h"
@@ -39,6 +42,7 @@ namespace nubraui::drawbot {
 class Drawbot;
 }
 namespace nubraui::controls {
+class UI_PictureButton;
 class UI_ScrollBar;
 class UI_View;
 }
@@ -127,6 +131,7 @@ private:
 
 // The insertion line of a layer drag: a layer-move hit and its control.
 class TarvelTrackControl;
+class PlaybackControl;
 struct TCLayerHitFeedbacker {
     explicit TCLayerHitFeedbacker(TarvelTrackControl* c) : control(c) {}
     TCLayerHitFeedbacker(const TCHitTestInfo& h, TarvelTrackControl* c) : hit(h), control(c) {}
@@ -155,11 +160,27 @@ public:
     // ----- Toolkit node.
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     void UI_SizeChanged() override { SizeControl(0); }
+    // The timers of the running input capture.
+    bool UI_DoTimerNotify(int id) override;
     // Presses: a cell or a row is selected and the playhead moves to the
     // pressed cell, a press on the frame header moves the playhead, presses
     // with modifiers on a row act as F4_DoLayerHit. (Drags, double clicks
     // and the menus come with the input captures.) Always false.
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    // The cursor over a point: the drag cursor over the selection, the
+    // select cursor over other cells, the horizontal arrow where an edge
+    // may be dragged, the splitter over the splitter and the grip, the
+    // direct-select cursor over the onion markers, else the arrow.
+    bool UI_DoCursor(nubraui::ui::UI_Node* node, TPoint point, uint8_t modifiers) override;
+    // The cursor id UI_DoCursor shows at a point (0: the standard arrow).
+    unsigned CursorAt(TPoint point, uint8_t modifiers);
+    // A double click: on a name (no modifiers) opens its field, on the
+    // frame numbers moves the playhead, on a cell selects its keyframe's
+    // whole span. Always true.
+    bool HandleMouseDouble(const nubraui::ui::MouseEvent& event);
+    // The wheel scrolls the layers, or the frames for a horizontal wheel,
+    // through the scroll bar; nothing over a disabled or missing bar.
+    bool DoWheel(const nubraui::ui::MouseEvent& event);
 
     // ----- Messages.
     void ListenToMessage(const kestopro::messaging::NewActivePageMessage& message) override;
@@ -189,6 +210,35 @@ public:
     // Widths the panel's playback control and status window take in the
     // bottom row (negative: the child is missing).
     void SetBottomChildWidths(float playback, float status);
+    // ----- The child controls: the panel builds them and hands them over
+    // by node id; the control finds, connects and places them, then binds
+    // itself to the active stage view. A missing child is skipped.
+    void InitControls(const TimelineNodes& nodes);
+    void LayerHiddenButtonChanged() { F4_TrackHeaderHiddenBtnHit(); }
+    void LayerLockButtonChanged() { F4_TrackHeaderLockBtnHit(); }
+    void LayerColorButtonChanged() { F4_TrackHeaderColorBtnHit(); }
+    void AddLayerButtonChanged();
+    void AddMotionGuideButtonChanged();
+    void AddFolderButtonChanged();
+    void DeleteButtonChanged();
+    // Hands the frame rate (16.16) to the status window.
+    void SetFPS(int32_t fps);
+    // The document's frame rate (16.16) becomes `fps`, as one undo step.
+    void SetDocumentFPS(int32_t fps);
+    // The buttons are enabled exactly with a stage view; the status window
+    // follows the page and the view.
+    void EnableChildControls();
+    TimelineStatusWindow* GetStatusWindow() const { return mStatusWindow; }
+    nubraui::controls::UI_PictureButton* mHiddenButton = nullptr;
+    nubraui::controls::UI_PictureButton* mLockButton = nullptr;
+    nubraui::controls::UI_PictureButton* mColorButton = nullptr;
+    nubraui::controls::UI_PictureButton* mNewLayerButton = nullptr;
+    nubraui::controls::UI_PictureButton* mNewGuideButton = nullptr;
+    nubraui::controls::UI_PictureButton* mNewFolderButton = nullptr;
+    nubraui::controls::UI_PictureButton* mDeleteButton = nullptr;
+    TimelineStatusWindow* mStatusWindow = nullptr;
+    PlaybackControl* mPlaybackControl = nullptr;
+
     // The broadcaster of the timeline's keyboard focus; the selection
     // manager listens when it exists.
     orrin::messaging::Broadcaster<const TimelineFocusChangedMessage&>& GetFocusBroadcaster();
@@ -260,6 +310,10 @@ public:
     int OnionHitTest(int n, TPoint point) const;
     void CalcNumVisibleLayers();
     void SetFrameDragFeedback(const TRect& rect);
+    // One step of a drag: the point is kept to the frame grid widened by a
+    // pixel and hit-tested; more than 40 ms after `lastTick` a point beyond
+    // the grid asks for a scroll (a new first column, or a row step).
+    bool F4_HitTestAndAutoscroll(TPoint* point, TCHitTestInfo* info, int lastTick, int* newStartFrame, int* rowStep);
     static int32_t GetCurrentMilliseconds();
     // Whole milliseconds of a span of microseconds, in their low 31 bits.
     static int32_t MillisecondsOf(int64_t microseconds)
@@ -350,8 +404,51 @@ public:
     // Timeline panel); true when a row or a cell was pressed.
     bool F4_TrackContextSelection(TPoint point);
 
-    // ----- Layer-name editing (the editor comes with the Timeline panel).
-    virtual void FinishEditBox(bool) {}
+    // ----- Duration drags: a press on the first or last frame of a span
+    // may drag that edge (with Command in the frame-based style, always on a
+    // motion tween's edges).
+    static bool FrameBasedSelection();
+    bool DoDurationChange(CPicFrame* keyframe, int duration, bool shift, bool command, bool option, bool atEnd,
+                          bool atStart) const;
+    // The frames an edge on `frame` may be dragged between; false for a
+    // frame inside a span.
+    bool F5_CalcMinMaxFrame(CPicLayer* layer, int frame, int* min, int* max) const;
+    bool F5_FindDragLimits(const CFrameSelection& selection, int* min, int* max) const;
+    // Drops the edge under the selection's first frame at `target` (one
+    // step); a target outside the limits changes nothing.
+    void F5_DoDragFrameSpanBased(const CFrameSelection& selection, int target, bool noScale, bool, bool noAbsorb);
+
+    // ----- Context menus: a context click selects, then opens the layer
+    // menu over a row or the frame menu over a cell, enabled by the command
+    // layer; the chosen command runs through it. The panel shows the menus
+    // (without a runner none opens).
+    using ContextMenuRunner = std::function<int(const TimelineMenu& menu, TPoint at)>;
+    void SetContextMenuRunner(ContextMenuRunner runner);
+    int RunContextMenu(const TimelineMenu& menu, TPoint at);
+    bool F4_TrackContextMenu(TPoint point);
+    void PopupLayerMenu(TPoint point, unsigned, const TCHitTestInfo& info);
+    void PopupFrameMenu(TPoint point, unsigned, const TCHitTestInfo& info);
+    void BuildLayerMenu(TimelineModel& model, TimelineMenu& menu);
+    void BuildFrameMenu(TimelineModel& model, TimelineMenu& menu);
+    void HandleLayerMenuCommand(TimelineModel& model, int id);
+    void HandleFrameMenuCommands(TimelineModel& model, int id);
+    ContextMenuRunner mContextMenuRunner;
+
+    // ----- Layer-name editing: a double click on a name opens a field over
+    // it; Return commits the name as one undo step, Escape cancels.
+    void TrackLayerLabelEdit(const TCHitTestInfo* info, TPoint = {}, bool = false);
+    void NotifyLayerEditChanged(int kind);
+    // Renames the layer when committing, then closes the field; nothing
+    // without an open field.
+    virtual void FinishEditBox(bool commit);
+    // The name column's width, in the preferences and the active document.
+    void SetLabelWidth(float width);
+    LayerTextEdit* GetLabelEdit() const { return mLabelEdit.get(); }
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    std::shared_ptr<LayerTextEdit> mLabelEdit;
+    int32_t mLabelEditState = 0;
+    CPicLayer* mLabelEditLayer = nullptr;
+    bool mLabelEditChanged = false;
 
     // ----- Drawing.
     void F4_UpdateFrames(nubraui::drawbot::Drawbot& d, int first, int last, CPicLayer* layer, int row,

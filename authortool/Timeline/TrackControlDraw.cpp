@@ -400,6 +400,13 @@ void TarvelTrackControl::UI_Draw(Drawbot& d)
             F4_HiliteFrame(d, r, 1);
         d.RestoreState();
     }
+    if (mLabelEdit) {
+        const TRect f = mLabelEdit->GetFrame();
+        d.SaveState();
+        d.Translate(f.x, f.y);
+        mLabelEdit->UI_Draw(d);
+        d.RestoreState();
+    }
     d.SetDrawSetting(setting);
     if (mNoView) {
         DrawDisabledRect(d, TRect{local.x, local.y, local.width, mFrameGridRect.y - local.y});

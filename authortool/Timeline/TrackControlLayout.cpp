@@ -10,6 +10,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "Timeline/standin/PlaybackControl.h"
+#include "nubraui/controls/PictureControls.h"
 #include "nubraui/controls/ScrollBar.h"
 
 namespace tarvel {
@@ -85,8 +87,32 @@ void TarvelTrackControl::F4_CalcTimelineRects()
 
 void TarvelTrackControl::F4_RepositionControls()
 {
-    // The header toggles are children of the panel's layout; the scroll
-    // bars take their areas.
+    // The header toggles sit right-aligned in the layer header, the layer
+    // buttons keep their places along the bottom row, the status window and
+    // the scroll bars take their areas.
+    TRect eye, lock, outline;
+    F4_CalcLayerHeaderButtonRects(mLayerHeaderRect, &eye, &lock, &outline, nullptr);
+    if (mHiddenButton)
+        mHiddenButton->SetFrame(eye);
+    if (mLockButton)
+        mLockButton->SetFrame(lock);
+    if (mColorButton)
+        mColorButton->SetFrame(outline);
+    for (nubraui::controls::UI_View* button : {static_cast<nubraui::controls::UI_View*>(mNewLayerButton),
+                                               static_cast<nubraui::controls::UI_View*>(mNewGuideButton),
+                                               static_cast<nubraui::controls::UI_View*>(mNewFolderButton),
+                                               static_cast<nubraui::controls::UI_View*>(mDeleteButton)}) {
+        if (!button)
+            continue;
+        TRect frame = button->GetFrame();
+        frame.y = mLayerButtonBarRect.y + 1;
+        frame.height = std::max(0.0f, mLayerButtonBarRect.height - 1);
+        button->SetFrame(frame);
+    }
+    if (mStatusWindow)
+        mStatusWindow->SetFrame(mStatusRect);
+    if (mPlaybackControl)
+        mPlaybackControl->SetFrame(mPlaybackRect);
     if (mHorzScrollBar)
         mHorzScrollBar->SetFrame(mHorzScrollRect);
     if (mVertScrollBar)

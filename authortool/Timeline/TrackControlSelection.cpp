@@ -17,6 +17,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
+#include "Timeline/TimelineCaptures.h"
 #include "Timeline/TimelineModel.h"
 #include "Timeline/TimelineStep_p.h"
 #include "nubraui/controls/ScrollBar.h"
@@ -642,13 +643,23 @@ void TarvelTrackControl::DrawLayerDragFeedback(TCLayerHitFeedbacker* now, TCLaye
 
 bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event)
 {
+    if (event.GetAction() == nubraui::ui::MouseEvent::kWheel)
+        return DoWheel(event);
     if (event.GetAction() != nubraui::ui::MouseEvent::kPress || !mPage || !mView)
         return false;
     const TPoint point = event.GetPosition();
-    if (event.IsContextMenuClick()) {
-        F4_TrackContextSelection(point);
-        return false;
+    // A press on the open name field stays in it; anywhere else it ends the
+    // edit, keeping the typed name.
+    if (mLabelEdit) {
+        const TRect f = mLabelEdit->GetFrame();
+        if (f.x <= point.x && point.x < f.x + f.width && f.y <= point.y && point.y < f.y + f.height)
+            return true;
+        FinishEditBox(true);
     }
+    if (event.IsButton(1) && event.GetClickCount() == 2)
+        return HandleMouseDouble(event);
+    if (event.IsContextMenuClick())
+        return F4_TrackContextMenu(point);
     if (!event.IsButton(1) || event.GetClickCount() != 1)
         return false;
     TCHitTestInfo info;
@@ -659,6 +670,16 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
     const bool shift = (mods & nubraui::ui::kModShift) != 0;
     const bool option = (mods & nubraui::ui::kModOption) != 0;
     const bool command = (mods & nubraui::ui::kModCommand) != 0;
+    // A press stops playback, except on an onion marker, whose drag stops
+    // it for itself.
+    const bool onionMarker = info.hitKind == TCHitTestInfo::kHeader &&
+                             (info.hitPart == TCHitTestInfo::kOnionStart || info.hitPart == TCHitTestInfo::kOnionEnd);
+    if (onionMarker) {
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<OnionHitCapture>(this, event, info));
+        return true;
+    }
+    if (mView->Playing())
+        mView->Stop();
     if (info.hitKind == TCHitTestInfo::kHeader) {
         if (info.hitPart == TCHitTestInfo::kEye)
             F4_TrackHeaderHiddenBtnHit();
@@ -666,19 +687,139 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
             F4_TrackHeaderLockBtnHit();
         else if (info.hitPart == TCHitTestInfo::kOutline)
             F4_TrackHeaderColorBtnHit();
-        else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0 &&
-                 info.frame != mCurrentFrame)
-            mView->SetActiveFrame(info.frame);
+        else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0) {
+            if (info.frame != mView->ActiveFrame())
+                mView->SetActiveFrame(info.frame);
+            // Dragging on along the numbers scrubs the playhead.
+            nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                std::make_shared<HeaderScrubCapture>(this, event));
+            return true;
+        }
         return false;
     }
-    if (info.hitKind == TCHitTestInfo::kLayer && info.layer && (shift || option || command ||
-                                                                info.hitPart != TCHitTestInfo::kName)) {
-        F4_DoLayerHit(info, shift, option, command);
-        return false;
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x) {
+        // The first or last frame of a span may drag that edge; on a motion
+        // tween only the outer max(3, w/3) pixels of the span's ends do.
+        int offset = 0;
+        CPicFrame* key = info.layer->FindFrame(info.frame, &offset);
+        const int d = key ? key->GetDuration() : 0;
+        bool atStart = key && offset == 0;
+        bool atEnd = key && offset == d - 1;
+        if (key && key->IsMotionObject()) {
+            const float zone = std::max(3.0f, mFrameWidth / 3);
+            const float left = mFrameGridRect.x + (key->FrameNum() - mStartFrame) * mFrameWidth;
+            atStart = atStart && point.x < left + zone;
+            atEnd = atEnd && point.x >= left + d * mFrameWidth - zone;
+        }
+        int lo = 0, hi = 0;
+        if (DoDurationChange(key, d, shift, command, option, atEnd, atStart) &&
+            F5_FindDragLimits(CFrameSelection(info.layer, info.frame, 1), &lo, &hi)) {
+            nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                std::make_shared<FrameDragSpanCapture>(this, event, info, lo, hi));
+            return true;
+        }
+    }
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !shift && !command) {
+        // A press on the selected block drags it; elsewhere it selects the
+        // cell and a drag selects a block from it.
+        if (F4_SelectionHitTest(point)) {
+            nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
+                std::make_shared<FrameDragSelectionCapture>(this, event, info, mHitFrameOffset));
+            return true;
+        }
+        F4_TrackContextSelection(point);
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::make_shared<FrameHitCapture>(this, event, info));
+        return true;
+    }
+    auto begin = [](nubraui::ui::InputCaptureP capture) {
+        nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(std::move(capture));
+        return true;
+    };
+    if (info.hitKind == TCHitTestInfo::kSplitter ||
+        (info.hitKind == TCHitTestInfo::kLayerStatus && info.hitPart == TCHitTestInfo::kResizeGrip))
+        return begin(std::make_shared<LayerHorzResizeCapture>(this, event, info));
+    if (info.hitKind == TCHitTestInfo::kLayer && info.layer) {
+        const bool column = info.hitPart == TCHitTestInfo::kEye || info.hitPart == TCHitTestInfo::kLock ||
+                            info.hitPart == TCHitTestInfo::kOutline;
+        // A modified press on a column or a folder triangle acts at once; a
+        // plain one on a column scrubs it across the rows.
+        if (F4_DoLayerHit(info, shift, option, command) || info.hitPart == TCHitTestInfo::kFolderTriangle)
+            return false;
+        if (column)
+            return begin(std::make_shared<LayerScrubCapture>(this, event, info));
+        // Elsewhere on the row: select, and a drag moves the layers.
+        return begin(std::make_shared<LayerLabelMoveCapture>(this, event, info, shift, command, option));
     }
     if (info.hitKind == TCHitTestInfo::kLayer || info.hitKind == TCHitTestInfo::kFrame)
         F4_TrackContextSelection(point);
     return false;
+}
+
+bool TarvelTrackControl::DoWheel(const nubraui::ui::MouseEvent& event)
+{
+    const int delta = event.GetWheelDelta();
+    nubraui::controls::UI_ScrollBar* bar = event.IsHorizontalWheel() ? mHorzScrollBar : mVertScrollBar;
+    if (delta == 0 || !bar || !bar->IsEnabled())
+        return false;
+    // One notch (120) scrolls three rows or frames.
+    const int steps = std::max(1, std::abs(delta) * 3 / 120);
+    for (int i = 0; i < steps; ++i)
+        if (!bar->DoScroll(delta > 0 ? nubraui::controls::UI_ScrollBar::kLineUp
+                                     : nubraui::controls::UI_ScrollBar::kLineDown))
+            break;
+    return true;
+}
+
+bool TarvelTrackControl::HandleMouseDouble(const nubraui::ui::MouseEvent& event)
+{
+    const TPoint point = event.GetPosition();
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFull;
+    if (!HitTest(point, &info))
+        return true;
+    const uint8_t mods = event.GetModifiers();
+    const bool modified = (mods & (nubraui::ui::kModShift | nubraui::ui::kModOption | nubraui::ui::kModCommand)) != 0;
+    mClickedLayer = info.layer;
+    if (info.hitKind == TCHitTestInfo::kLayer && info.layer && info.hitPart == TCHitTestInfo::kName && !modified) {
+        CPicLayer* layer = info.layer;
+        F4_ClearSelection(false);
+        if (!layer->IsCurrent())
+            timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit,
+                              [&] { layer->SetCurrent(); });
+        TrackLayerLabelEdit(&info, point, false);
+        // The whole layer replaces the name's item (merged, it would lose
+        // its whole-layer mark).
+        SelectionStep(mPage, kSelectFramesEdit, [&] {
+            F4_ClearSelection(false);
+            SetSelection(CFrameSelection(layer));
+            F4_InvalidateSelection();
+        });
+        return true;
+    }
+    if (info.hitKind == TCHitTestInfo::kHeader && info.frame >= mStartFrame && point.x >= mFrameHeaderRect.x) {
+        F4_ClearSelection(false);
+        mView->SetActiveFrame(info.frame);
+    }
+    // A double click on a cell selects its whole keyframe span.
+    if (info.hitKind == TCHitTestInfo::kFrame && info.layer && point.x >= mFrameGridRect.x && !modified) {
+        CPicLayer* layer = info.layer;
+        CPicFrame* key = layer->FindFrame(info.frame);
+        if (key) {
+            SelectionStep(mPage, kSelectFramesEdit, [&] {
+                F4_ClearSelection(true);
+                CFrameSelection span(layer, key->FrameNum(), key->GetDuration());
+                span.activeFrame = info.frame;
+                SetSelection(span);
+                mAnchorSelection = CFrameSelection(layer, info.frame, 1);
+                if (!layer->IsCurrent())
+                    layer->SetCurrent();
+            });
+            if (info.frame != mView->ActiveFrame())
+                mView->SetActiveFrame(info.frame);
+            F4_InvalidateSelection();
+        }
+    }
+    return true;
 }
 
 bool TarvelTrackControl::F4_TrackContextSelection(TPoint point)

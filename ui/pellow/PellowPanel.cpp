@@ -436,6 +436,14 @@ void PellowPanel::SetFlyoutMenuRunner(FlyoutMenuRunner runner)
     Runner() = std::move(runner);
 }
 
+unsigned PellowPanel::RunPanelMenu(const FlyoutMenu& menu, const nubraui::ui::RectF& at)
+{
+    if (!Runner())
+        return 0;
+    const PanelRef keep = weak_from_this().lock();
+    return Runner()(*this, menu, at);
+}
+
 void PellowPanel::AddDefaultFlyoutMenuItems(FlyoutMenu& menu)
 {
     menu.Add(Localised("$$$/IDS_PELLOW_STRING_CONTEXTMENU_HELP=Help"), kFlyoutHelp);

@@ -145,6 +145,9 @@ public:
     using FlyoutMenuRunner =
         std::function<unsigned(PellowPanel& panel, const FlyoutMenu& menu, const nubraui::ui::RectF& at)>;
     static void SetFlyoutMenuRunner(FlyoutMenuRunner runner);
+    // Pops a menu of the panel's own up at a rectangle of the panel (a
+    // context menu) through the same runner; 0 without one.
+    unsigned RunPanelMenu(const FlyoutMenu& menu, const nubraui::ui::RectF& at);
 
     // ---- input and focus
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;

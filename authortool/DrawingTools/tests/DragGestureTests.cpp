@@ -2,6 +2,9 @@
 // handles, and the new keyframe of a drag on a tweened frame.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "AppFramework/SketchViewMessages.h"
 #include "DrawingTools/DragGesture.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Geometry/Path.h"
@@ -64,7 +67,16 @@ TEST(DragGesture, ADragOnAnInBetweenFrameMakesAKeyframeThere)
     target.obj = object;
     target.point = SPOINT{1200, 1200};
     target.frameNum = 4;
+    struct TracksHeard : orrin::messaging::Listener<const kestopro::messaging::UpdateTracksMessage&> {
+        void ListenToMessage(const kestopro::messaging::UpdateTracksMessage& m) override { views.push_back(m.view); }
+        std::vector<CSketchView*> views;
+    } heard;
+    kestopro::messaging::GetUpdateTracksMessageBroadcaster().AddListener(heard);
     const bool found = CreateNewKeyFrameForTweenedObjectDrag(f.view.get(), target, 0);
+    kestopro::messaging::GetUpdateTracksMessageBroadcaster().RemoveListener(heard);
+    // The view's timeline is told to show the new keyframe.
+    ASSERT_EQ(heard.views.size(), 1u);
+    EXPECT_EQ(heard.views[0], f.view.get());
     CPicFrame* key = f.layer->FindFrame(4);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->FrameNum(), 4);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AppFramework/SketchViewMessages.h"
+#include "Preferences/KSPreferences.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/tests/TrackControlTestSupport.h"
 #include "nubraui/ui/Input.h"
@@ -60,6 +61,8 @@ class TimelinePanelTest : public TrackControlTest {
 protected:
     TimelinePanelTest() : panel(MakeBuiltTimelinePanel())
     {
+        // The frame-based selection style (the options menu toggles it).
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"F4TimelineSelection", 1);
         Layers(2, {1, 4});
         panel->GetTrackControl()->DocumentViewActivationChanged(&view);
         panel->GetTrackControl()->UI_SetSize(600, 200);
@@ -154,10 +157,13 @@ TEST_F(TimelinePanelTest, PressesOnACellOrTheHeaderMoveThePlayhead)
         EXPECT_EQ(view.ActiveFrame(), c.frame);
         EXPECT_EQ(Track().NumSelections(), c.selected);
     }
-    // The eye toggle of the layer header hides every layer.
+    // The eye toggle of the layer header (a button: press and release)
+    // hides every layer.
     tarvel::TRect eye, lock, outline;
     Track().F4_CalcLayerHeaderButtonRects(Track().mLayerHeaderRect, &eye, &lock, &outline, nullptr);
     press(eye.x + eye.width / 2, eye.y + eye.height / 2);
+    panel->UI_DoMouseEvent(panel.get(), nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1,
+                                                                 {eye.x + eye.width / 2, eye.y + eye.height / 2}, 0));
     for (CPicObj* row = t.content->GetFirstChild(); row; row = row->GetNext())
         EXPECT_TRUE(row->GetCPicLayerPtr()->IsHidden());
     // Releases and moves do nothing.

@@ -1,0 +1,259 @@
+// Dragging the first or last frame of a keyframe span changes its
+// duration: when a press starts such a drag, how far the edge may go, and
+// what the drop does to the span and its neighbours.
+#include <algorithm>
+#include <cstdlib>
+
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "Preferences/KSPreferences.h"
+#include "Timeline/TimelineStep_p.h"
+#include "Timeline/TrackControl.h"
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kUnboundedFrame = 16000;
+
+bool DurationsBelongToSpan(bool classic, bool shape, CPicFrame* f, CPicFrame* n)
+{
+    if (!n)
+        return false;
+    if (n->IsMotionObject())
+        return true;
+    if (classic && f->GetSpanType() == CPicFrame::kClassicTween)
+        return n->GetSpanType() == CPicFrame::kClassicTween || (n->CanMotionTween() && !n->IsFrameEmpty());
+    if (shape && f->GetSpanType() == CPicFrame::kShapeTween)
+        return n->GetSpanType() == CPicFrame::kShapeTween || (n->CanShapeTween() && !n->IsFrameEmpty());
+    return false;
+}
+
+bool IsTween(const CPicFrame* f)
+{
+    return f && (f->GetSpanType() == CPicFrame::kClassicTween || f->GetSpanType() == CPicFrame::kShapeTween);
+}
+
+// A new empty keyframe of `frames` frames before (or after) `key`.
+void InsertBlankBeside(CPicFrame* key, int frames, bool after)
+{
+    CPicLayer* layer = key->Layer();
+    if (!layer || frames <= 0)
+        return;
+    auto* blank = new CPicFrame;
+    layer->AddChild(blank, after ? CPicObj::kAfterSibling : CPicObj::kBeforeSibling, key);
+    blank->SetDuration(frames);
+}
+
+} // namespace
+
+bool TarvelTrackControl::FrameBasedSelection()
+{
+    return kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"F4TimelineSelection", 1) != 0;
+}
+
+bool TarvelTrackControl::DoDurationChange(CPicFrame* k, int d, bool shift, bool command, bool option, bool atEnd,
+                                          bool atStart) const
+{
+    bool belongs = false;
+    if (k) {
+        CPicFrame* n = timelinestep::NextSpan(k);
+        if (n)
+            belongs = k->GetSpanType() == CPicFrame::kShapeTween
+                          ? IsTween(n)
+                          : DurationsBelongToSpan(k->GetSpanType() == CPicFrame::kClassicTween,
+                                                  k->GetSpanType() == CPicFrame::kShapeTween, k, n);
+        if (!belongs) {
+            CPicFrame* p = timelinestep::PreviousSpan(k);
+            belongs = p && DurationsBelongToSpan(p->GetSpanType() == CPicFrame::kClassicTween,
+                                                 p->GetSpanType() == CPicFrame::kShapeTween, p, k);
+        }
+    }
+    const bool frameBased = FrameBasedSelection();
+    const bool edge = d >= 2 && (atStart || atEnd);
+    bool r = false;
+    if (!shift && (!command || frameBased)) {
+        if (edge)
+            r = !option;
+        else if (d == 1 && (option || belongs))
+            r = true;
+    }
+    if (frameBased && !command)
+        r = false;
+    if (k && k->IsMotionObject())
+        r = atStart || atEnd;
+    return r;
+}
+
+bool TarvelTrackControl::F5_CalcMinMaxFrame(CPicLayer* layer, int f, int* min, int* max) const
+{
+    int o = 0;
+    CPicFrame* k = layer ? layer->FindFrame(f, &o) : nullptr;
+    if (!k)
+        return false;
+    const int d = k->GetDuration();
+    CPicFrame* n = timelinestep::NextSpan(k);
+    CPicFrame* p = timelinestep::PreviousSpan(k);
+    auto nextReach = [&] { return n ? f + n->GetDuration() - (n->IsBlankKeyFrame() ? 0 : 1) : kUnboundedFrame; };
+    if (o == 0) {
+        *max = d > 1 ? f + d - 1 : nextReach();
+        *min = p ? f - p->GetDuration() + (p->IsBlankKeyFrame() ? 0 : 1) : f;
+        return true;
+    }
+    if (o == d - 1) {
+        *min = f - o;
+        *max = nextReach();
+        return true;
+    }
+    *min = f - o;
+    *max = f + d - o - 2;
+    return false;
+}
+
+bool TarvelTrackControl::F5_FindDragLimits(const CFrameSelection& selection, int* min, int* max) const
+{
+    *min = -16001;
+    *max = 16001;
+    CPicLayer* layer = selection.layer;
+    for (int i = 0; i < std::max(1, selection.layerCount) && layer; ++i, layer = NextLayerOf(layer)) {
+        int lo = 0, hi = 0;
+        if (F5_CalcMinMaxFrame(layer, selection.firstFrame, &lo, &hi)) {
+            *min = std::max(*min, lo);
+            *max = std::min(*max, hi);
+        }
+    }
+    return *min != -16001 && *max != 16001;
+}
+
+void TarvelTrackControl::F5_DoDragFrameSpanBased(const CFrameSelection& selection, int target, bool noScale, bool,
+                                                 bool noAbsorb)
+{
+    if (!mView || !mPage || !selection.layer)
+        return;
+    // Only an edge within its limits moves: a target past them would leave
+    // a keyframe of no frames or a duration below one.
+    int lo = 0, hi = 0;
+    if (!F5_FindDragLimits(selection, &lo, &hi) || target < lo || target > hi)
+        return;
+    CPicLayer* layer = selection.layer;
+    const int b = selection.firstFrame;
+    int o = 0;
+    CPicFrame* k = layer->FindFrame(b, &o);
+    if (!k)
+        return;
+    timelinestep::Run(mPage, timelinestep::kCommand, timelinestep::edit::kUndefinedEdit, [&] {
+        const int d = k->GetDuration();
+        CPicFrame* p = timelinestep::PreviousSpan(k);
+        CPicFrame* n = timelinestep::NextSpan(k);
+        if (!p && b == 0 && d != 1) {
+            // Frame 0 stays where it is: an empty keyframe fills up to the
+            // target instead.
+            const int frames = std::clamp(target, 0, d - 1);
+            if (frames > 0) {
+                InsertBlankBeside(k, frames, false);
+                k->SetDuration(d - frames, !noScale && k->IsMotionObject());
+            }
+            return;
+        }
+        bool atStart = o == 0;
+        bool atEnd = o == d - 1;
+        if (d == 1) {
+            atEnd = b < target;
+            atStart = b >= target;
+        }
+        if (!atStart && !atEnd)
+            return;
+        const int delta = std::abs(target - b);
+        if (delta == 0)
+            return;
+        auto adjacent = [&](CPicFrame* x) {
+            if (!x || x->Layer() != k->Layer())
+                return false;
+            CPicFrame* earlier = x->FrameNum() < k->FrameNum() ? x : k;
+            CPicFrame* later = earlier == x ? k : x;
+            return earlier->FrameNum() + earlier->GetDuration() == later->FrameNum();
+        };
+        auto scale = [&](CPicFrame* y, CPicFrame* x) {
+            return y->IsMotionObject() && (!noScale || (x && x->IsMotionObject() && adjacent(x)));
+        };
+        auto absorb = [&](CPicFrame* x) {
+            return (x->IsMotionObject() && adjacent(x) && !noAbsorb) || x->IsBlankKeyFrame();
+        };
+        auto shrinkOrRemove = [&](CPicFrame* x, int by, bool scaled) {
+            const int left = x->GetDuration() - by;
+            if (left > 0)
+                x->SetDuration(left, scaled);
+            else
+                x->Clear();
+        };
+        if (atStart && b < target) {
+            k->SetDuration(std::max(1, d - delta), scale(k, p));
+            if (p) {
+                if (absorb(p))
+                    p->SetDuration(p->GetDuration() + delta, scale(p, p));
+                else
+                    InsertBlankBeside(k, delta, false);
+            }
+        } else if (atStart) {
+            k->SetDuration(std::max(1, d + delta), scale(k, p));
+            if (p)
+                shrinkOrRemove(p, delta, scale(p, p));
+        } else if (b < target) {
+            k->SetDuration(std::max(1, d + delta), scale(k, n));
+            if (n)
+                shrinkOrRemove(n, delta, scale(n, n));
+        } else {
+            k->SetDuration(std::max(1, d - delta), scale(k, n));
+            if (n) {
+                if (absorb(n))
+                    n->SetDuration(n->GetDuration() + delta, scale(n, n));
+                else if (!(k->IsMotionObject() && !n->IsMotionObject()))
+                    InsertBlankBeside(k, delta, true);
+            }
+        }
+    });
+}
+
+unsigned TarvelTrackControl::CursorAt(TPoint p, uint8_t modifiers)
+{
+    const bool shift = (modifiers & nubraui::ui::kModShift) != 0;
+    const bool command = (modifiers & nubraui::ui::kModCommand) != 0;
+    const bool option = (modifiers & nubraui::ui::kModOption) != 0;
+    const bool inSelection = F4_SelectionHitTest(p);
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFull;
+    HitTest(p, &info);
+    if (inSelection || info.hitKind == TCHitTestInfo::kFrame) {
+        int offset = 0;
+        CPicFrame* key = info.layer ? info.layer->FindFrame(info.frame, &offset) : nullptr;
+        const int d = key ? key->GetDuration() : 0;
+        if (DoDurationChange(key, d, shift, command, option, key && offset == d - 1, key && offset == 0))
+            return 118;
+        return inSelection && !shift ? 116 : 119;
+    }
+    if (info.hitKind == TCHitTestInfo::kSplitter)
+        return 120;
+    if (info.hitKind == TCHitTestInfo::kLayerStatus)
+        return info.hitPart == TCHitTestInfo::kResizeGrip ? 120 : 0;
+    if (info.hitKind == TCHitTestInfo::kHeader && !command &&
+        (info.hitPart == TCHitTestInfo::kOnionStart || info.hitPart == TCHitTestInfo::kOnionEnd))
+        return 121;
+    return 0;
+}
+
+bool TarvelTrackControl::UI_DoCursor(nubraui::ui::UI_Node*, TPoint point, uint8_t modifiers)
+{
+    if (!mView || !mPage)
+        return false;
+    const unsigned id = CursorAt(point, modifiers);
+    if (id == 0)
+        ks::Cursor::SetStandardCursor(0);
+    else
+        ks::Cursor::SetCursor(id);
+    return true;
+}
+
+} // namespace tarvel

@@ -1,0 +1,256 @@
+// The context menus of the track control: the layer menu of a row and the
+// frame menu of a cell, built anew for every click, their items enabled by
+// the timeline command layer, the chosen command run through it.
+#include <utility>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicText.h"
+#include "Timeline/TimelineModel.h"
+#include "Timeline/TrackControl.h"
+#include "Timeline/standin/TimelineDialogs.h"
+#include "Utility/CStringZ.h"
+
+namespace tarvel {
+
+namespace {
+
+std::u16string MenuText(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return text.Str();
+}
+
+void AddContextItem(TimelineMenu& menu, const char* key, int id, bool enabled, bool checked = false)
+{
+    menu.push_back({MenuText(key), id, enabled, checked && enabled});
+}
+
+void AddSeparator(TimelineMenu& menu)
+{
+    menu.push_back({});
+}
+
+} // namespace
+
+void TarvelTrackControl::SetContextMenuRunner(ContextMenuRunner runner)
+{
+    mContextMenuRunner = std::move(runner);
+}
+
+int TarvelTrackControl::RunContextMenu(const TimelineMenu& menu, TPoint at)
+{
+    return mContextMenuRunner ? mContextMenuRunner(menu, at) : 0;
+}
+
+bool TarvelTrackControl::F4_TrackContextMenu(TPoint point)
+{
+    if (!mView || !mPage)
+        return false;
+    // A name being edited ends without renaming; the click selects first.
+    FinishEditBox(false);
+    TCHitTestInfo info;
+    info.mode = TCHitTestInfo::kFull;
+    HitTest(point, &info);
+    if (!F4_TrackContextSelection(point))
+        return false;
+    if (info.hitKind == TCHitTestInfo::kLayer)
+        PopupLayerMenu(point, 0, info);
+    else if (info.hitKind == TCHitTestInfo::kFrame)
+        PopupFrameMenu(point, 0, info);
+    return true;
+}
+
+void TarvelTrackControl::BuildLayerMenu(TimelineModel& m, TimelineMenu& menu)
+{
+    CFrameSelectionList* sel = &mSelection;
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYEROPTIONS_SHOWALL=Show All", 1, m.OnUpdateLayerOptionsShowAll());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYEROPTIONS_LOCKOTHERS=Lock Others", 2,
+                   m.OnUpdateLayerOptionsLockOthers(sel));
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYEROPTIONS_HIDEOTHERS=Hide Others", 3,
+                   m.OnUpdateLayerOptionsHideOthers(sel));
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_NEW=Insert Layer", 4, true);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_DELETE=Delete Layers", 5, m.OnUpdateLayerDelete());
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_CUT=Cut Layers", 6, m.OnUpdateCutLayer());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_COPY=Copy Layers", 7, m.OnUpdateCopyLayer());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_PASTE=Paste Layers", 8, m.OnUpdatePasteLayer());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_DUPLICATE=Duplicate Layers", 9, m.OnUpdateDuplicateLayer());
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYEROPTIONS_GUIDE=Guide", 10, m.OnUpdateLayerGuide(sel),
+                   m.OnCheckmarkLayerGuide(sel));
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYEROPTIONS_ADDMOTIONGUIDE=Add Classic Motion Guide", 11,
+                   m.OnUpdateLayeroptionsAddmotionguide(sel));
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_CLIP=Mask", 12, m.OnUpdateLayerClip(sel),
+                   m.OnCheckmarkLayerClip(sel));
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYEROPTIONS_SHOWMASKING=Show Masking", 13,
+                   m.OnUpdateLayeroptionsShowMasking());
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_NEW_FOLDER=Insert Folder", 14, m.OnUpdateInsertLayerFolder());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_DELETE_FOLDER=Delete Folders", 15,
+                   m.OnUpdateDeleteLayerFolder());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_EXPAND=Expand Folders", 16, m.OnUpdateLayerExpand(sel));
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_COLLAPSE=Collapse Folders", 17, m.OnUpdateLayerCollapse(sel));
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_EXPAND_ALL=Expand All Folders", 18,
+                   m.OnUpdateLayerExpandAll());
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_COLLAPSE_ALL=Collapse All Folders", 19,
+                   m.OnUpdateLayerCollapseAll());
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_LAYEROPTIONS/ID_LAYER_PROPERTIES=Properties...", 20, m.OnUpdateLayerProperties());
+}
+
+void TarvelTrackControl::HandleLayerMenuCommand(TimelineModel& m, int id)
+{
+    CFrameSelectionList* sel = &mSelection;
+    switch (id) {
+    case 1: m.OnLayerOptionsShowAll(); break;
+    case 2: m.OnLayerOptionsLockOthers(sel); break;
+    case 3: m.OnLayerOptionsHideOthers(sel); break;
+    case 4: m.MakeNewLayer(false); break;
+    case 5:
+    case 15: m.OnLayerDelete(sel); break;
+    case 6: m.OnCutLayer(sel); break;
+    case 7: m.OnCopyLayer(sel); break;
+    case 8: m.OnPasteLayer(); break;
+    case 9: m.OnDuplicateLayer(sel); break;
+    case 10: m.OnLayerGuide(sel); break;
+    case 11: m.OnLayeroptionsAddmotionguide(); break;
+    case 12: m.OnLayerClip(sel); break;
+    case 13: m.OnLayeroptionsShowMasking(); break;
+    case 14: m.MakeNewLayer(true); break;
+    case 16: m.OnLayerExpand(sel); break;
+    case 17: m.OnLayerCollapse(sel); break;
+    case 18: m.OnLayerExpandAll(); break;
+    case 19: m.OnLayerCollapseAll(); break;
+    case 20:
+        if (CPicLayer* layer = SelectedLayer())
+            dialogs::DoLayerPropertiesDialog(mView, layer);
+        break;
+    default: break;
+    }
+}
+
+void TarvelTrackControl::PopupLayerMenu(TPoint point, unsigned, const TCHitTestInfo& info)
+{
+    mClickedLayer = info.hitKind == TCHitTestInfo::kLayer ? nullptr : info.layer;
+    if (!mView)
+        return;
+    TimelineModel m(mPage, mView->PageObj());
+    TimelineMenu menu;
+    BuildLayerMenu(m, menu);
+    const int id = RunContextMenu(menu, point);
+    if (id >= 1 && id <= 20 && mView)
+        HandleLayerMenuCommand(m, id);
+}
+
+void TarvelTrackControl::BuildFrameMenu(TimelineModel& m, TimelineMenu& menu)
+{
+    CFrameSelectionList* sel = &mSelection;
+    CPicObj* edited = mView ? mView->ActiveText() : nullptr;
+    ITextBehavior* text = edited && edited->IsPicText() ? static_cast<CPicText*>(edited) : nullptr;
+    bool tweened = false;
+    const bool motion = m.OnUpdateFrameCreatemotiontween(sel, tweened, text);
+    AddContextItem(menu,
+                   tweened ? "$$$/IDR_FRAMEOPTIONS/ID_FRAME_REMOVE_TWEEN=Remove Tween"
+                           : "$$$/IDR_FRAMEOPTIONS/ID_FRAME_CREATEMOTIONTWEEN=Create Motion Tween",
+                   137, motion);
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_CREATESHAPETWEEN=Create Shape Tween", 138,
+                   m.OnUpdateFrameCreateShapetween(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_CREATECLASSICTWEEN=Create Classic Tween", 139,
+                   m.OnUpdateFrameCreateClassicTween(sel));
+    AddContextItem(menu,
+                   "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MOTIONOBJ_CONVERTFRAMEBYFRAME=Convert to Frame-by-Frame Animation",
+                   162, m.OnUpdateConvertFrameByFrame(sel));
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_INSERT=Insert Frame", 140, m.OnUpdateFrameInsert());
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_DELETE=Remove Frames", 141, m.OnUpdateFrameRemove(sel));
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MAKEKEY=Insert Keyframe", 142, m.OnUpdateFrameMakeKey(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_MAKEBLANKKEY=Insert Blank Keyframe", 143,
+                   m.OnUpdateFrameMakeblankkey(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_CLEARKEY=Clear Keyframe", 144, m.OnUpdateFrameClearKey(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_CONVERTTOKEY=Convert to Keyframes", 145,
+                   m.OnUpdateFrameMakeKey(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_CONVERTTOBLANK=Convert to Blank Keyframes", 146,
+                   m.OnUpdateFrameConvertToBlankKey(sel));
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_EDIT_CUT_FRAMES=Cut Frames", 147, m.OnUpdateFrameCopy(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_EDIT_COPY_FRAMES=Copy Frames", 148, m.OnUpdateFrameCopy(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_EDIT_PASTE_FRAMES=Paste Frames", 149, m.OnUpdateFramePaste(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_EDIT_CLEAR_FRAMES=Clear Frames", 150, m.OnUpdateFrameDelete(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_SELECTALL=Select All Frames", 151, true);
+    AddSeparator(menu);
+    bool single = false;
+    sel->GetSingleSelectedMotionObjFrame(&single);
+    CPicObj* object = mView ? mView->GetTheSingleSelectedObject(true) : nullptr;
+    const bool exists = CSketchView::MotionClipboardFileExists();
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_COPYMOTION=Copy Motion", 152, m.OnUpdateCopyMotion(sel, single));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_PASTEMOTION=Paste Motion", 154,
+                   m.OnUpdatePasteMotion(sel, object, exists));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_PASTEMOTION_SPECIAL=Paste Motion Special...", 155,
+                   m.OnUpdatePasteMotionSpecial(sel, object, exists, CSketchView::MotionClipboardContainsNewTween()));
+    AddSeparator(menu);
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_REVERSEFRAMES=Reverse Frames", 156,
+                   m.OnUpdateFrameReverseframes(sel));
+    AddContextItem(menu, "$$$/IDR_FRAMEOPTIONS/ID_FRAME_SYNCHRONIZESYMBOLS=Synchronize Symbols", 157,
+                   m.OnUpdateFrameSynchronizesymbols(sel));
+}
+
+void TarvelTrackControl::HandleFrameMenuCommands(TimelineModel& m, int id)
+{
+    if (!mView)
+        return;
+    CFrameSelectionList* sel = &mSelection;
+    const int f = mView->ActiveFrame();
+    SRECT paper{0, 0, 0, 0};
+    if (CSketchDoc* doc = mView->GetDocument())
+        paper = doc->PaperBounds();
+    switch (id) {
+    case 137:
+        mView->CreateNewMotionTween(false, true);
+        Invalidate();
+        break;
+    case 138: m.OnFrameCreateShapetween(f, sel); break;
+    case 139:
+        m.CreateClassicMotionTween(f, sel);
+        Invalidate();
+        break;
+    case 140: m.OnFrameInsert(f, sel); break;
+    case 141: m.OnFrameRemove(f, sel); break;
+    case 142: m.OnFrameMakeKey(f, sel); break;
+    case 143: m.OnFrameMakeblankkey(f, sel); break;
+    case 144: m.OnFrameClearKey(f, sel); break;
+    case 145: m.OnFrameConvertToKeyFrame(f, sel); break;
+    case 146: m.OnFrameConvertToBlankKey(f, sel); break;
+    case 147: m.OnFrameCut(f, sel, paper); break;
+    case 148: m.OnFrameCopy(sel, paper); break;
+    case 149: m.OnFramePaste(f, sel, paper); break;
+    case 150: m.OnFrameDelete(f, sel); break;
+    case 151: m.OnFrameSelectAll(); break;
+    case 152: m.OnCopyMotion(); break;
+    case 154: m.OnPasteMotion(); break;
+    case 155: mView->PasteMotionSpecial(); break;
+    case 156: m.OnFrameReverseframes(sel); break;
+    case 157: m.OnFrameSynchronizesymbols(sel); break;
+    case 162: m.OnConvertFrameByFrame(sel); break;
+    default: break;
+    }
+}
+
+void TarvelTrackControl::PopupFrameMenu(TPoint point, unsigned, const TCHitTestInfo&)
+{
+    if (!mView)
+        return;
+    TimelineModel m(mPage, mView->PageObj());
+    TimelineMenu menu;
+    BuildFrameMenu(m, menu);
+    HandleFrameMenuCommands(m, RunContextMenu(menu, point));
+}
+
+} // namespace tarvel
