@@ -322,6 +322,34 @@ TEST_F(ToolsPanelFixture, HeldGroupButtonOpensItsMenuAndActivates)
     EXPECT_EQ(panel->GetCurrentToolID(), selection->GetSelectedTool()->GetToolID());
 }
 
+TEST_F(ToolsPanelFixture, QuickReleaseActivatesWithoutMenuAndAPressOnTheActiveGroupOpensItAtOnce)
+{
+    const int rectangle = 33325;
+    ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(rectangle);
+    ASSERT_GE(button->GetSubToolSize(), 2);
+    ASSERT_FALSE(button->IsDown());
+    const RectF frame = button->GetRootFrame();
+    const RectF root = panel->GetRootFrameInPanel();
+    const nubraui::ui::PointF at{root.x + frame.x + 4, root.y + frame.y + 4};
+    auto* nodes = nubraui::ui::UI_NodeManager::Get(true);
+
+    // Released before the delay: the shown tool activates, no menu.
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    ASSERT_NE(dynamic_cast<PopupToolDelayCapture*>(nodes->GetInputCapture()), nullptr);
+    nodes->EndInputCapture(false);
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+    EXPECT_EQ(button->GetPopupMenu(), nullptr);
+    EXPECT_TRUE(button->IsDown());
+    EXPECT_EQ(panel->GetCurrentToolID(), button->GetSelectedTool()->GetToolID());
+
+    // A press on the group that is now active opens its menu at once.
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    EXPECT_NE(button->GetPopupMenu(), nullptr);
+    EXPECT_EQ(nodes->GetInputCapture(), nullptr);
+    button->GetPopupMenu()->Close(-1);
+    EXPECT_TRUE(panel->UI_DoTimerNotify(button->GetMenuTimerID()));
+}
+
 TEST_F(ToolsPanelFixture, ColourControlsFollowTheColourManager)
 {
     tarvel::KestoColorSwatchButton* fill = panel->GetFillColorButton();
