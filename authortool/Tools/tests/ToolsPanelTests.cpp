@@ -10,6 +10,7 @@
 #include "Tools/src/panel/ToolPopupMenu.h"
 #include "Tools/src/panel/ToolsPanel.h"
 #include "revozodod/Errors.h"
+#include "shell/ResourceManager.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 
 using namespace kestoauth;
@@ -18,6 +19,19 @@ using nubraui::ui::MouseEvent;
 using nubraui::ui::RectF;
 
 namespace {
+
+// The application's resources as shipped (the panel's "toolspanel" layout).
+const kestopro::ResourceManager& ToolsPanelTestResources()
+{
+    static const kestopro::ResourceManager resources(kestopro::ResourceManager::FindResourceFolder());
+    return resources;
+}
+
+std::string ToolsPanelShippedLayout()
+{
+    const auto text = ToolsPanelTestResources().GetText("toolspanel", "xml");
+    return text ? *text : std::string();
+}
 
 struct ToolsPanelFixture : ::testing::Test {
     ToolsPanelFixture()
@@ -28,7 +42,7 @@ struct ToolsPanelFixture : ::testing::Test {
         theColorManager().BlackWhiteStrokeFill();
         panel = ToolsPanel::Make();
         panel->UI_SetSize(36, 600);
-        panel->CreateControlsContainer();
+        panel->CreateControlsFrom(&ToolsPanelTestResources());
         panel->FinishCreate();
         // As with a stage view open.
         panel->SetDisabled(false);
@@ -58,15 +72,15 @@ struct ToolsPanelFixture : ::testing::Test {
 
 // A root of plain views for the grid layout: children of the given sizes,
 // dividers where the width is negative.
-std::shared_ptr<ToolsSubView> MakeToolsGrid(const std::vector<float>& widths)
+std::shared_ptr<nubraui::controls::UI_LayoutSubView> MakeToolsGrid(const std::vector<float>& widths)
 {
-    auto container = std::make_shared<ToolsSubView>();
+    auto container = std::make_shared<nubraui::controls::UI_LayoutSubView>();
     for (float w : widths) {
         std::shared_ptr<UI_View> child;
         if (w < 0)
-            child = std::make_shared<ToolsDivider>();
+            child = std::make_shared<nubraui::controls::UI_Divider>();
         else
-            child = std::make_shared<ToolsSubView>();
+            child = std::make_shared<nubraui::controls::UI_LayoutSubView>();
         child->SetFrame({0, 0, w < 0 ? 32 : w, w < 0 ? 2.0f : 26.0f});
         container->AppendChild(child);
     }
@@ -113,7 +127,7 @@ TEST_F(ToolsPanelFixture, OneColumnPanelPutsTheFirstButtonAtTwoZero)
     EXPECT_EQ(panel->GetToolsContainer()->GetFrame().width, 36);
     // Dividers of a one-column panel are the grid's width less 4.
     for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
-        if (dynamic_cast<ToolsDivider*>(child.get())) {
+        if (dynamic_cast<nubraui::controls::UI_Divider*>(child.get())) {
             EXPECT_EQ(child->GetFrame().width, 32);
         }
     }
@@ -126,7 +140,7 @@ TEST_F(ToolsPanelFixture, WidePanelPutsAllToolsOnOneRowWithBars)
     bool sawDivider = false;
     float y = -1;
     for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
-        if (dynamic_cast<ToolsDivider*>(child.get())) {
+        if (dynamic_cast<nubraui::controls::UI_Divider*>(child.get())) {
             sawDivider = true;
             EXPECT_EQ(child->GetFrame().width, 2);
             EXPECT_EQ(child->GetFrame().height, 26);
@@ -308,6 +322,34 @@ TEST_F(ToolsPanelFixture, HeldGroupButtonOpensItsMenuAndActivates)
     EXPECT_EQ(panel->GetCurrentToolID(), selection->GetSelectedTool()->GetToolID());
 }
 
+TEST_F(ToolsPanelFixture, QuickReleaseActivatesWithoutMenuAndAPressOnTheActiveGroupOpensItAtOnce)
+{
+    const int rectangle = 33325;
+    ToolPictureButtonP button = panel->GetToolMap()->GetToolButtonFromToolID(rectangle);
+    ASSERT_GE(button->GetSubToolSize(), 2);
+    ASSERT_FALSE(button->IsDown());
+    const RectF frame = button->GetRootFrame();
+    const RectF root = panel->GetRootFrameInPanel();
+    const nubraui::ui::PointF at{root.x + frame.x + 4, root.y + frame.y + 4};
+    auto* nodes = nubraui::ui::UI_NodeManager::Get(true);
+
+    // Released before the delay: the shown tool activates, no menu.
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    ASSERT_NE(dynamic_cast<PopupToolDelayCapture*>(nodes->GetInputCapture()), nullptr);
+    nodes->EndInputCapture(false);
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kRelease, 1, 1, at, 0));
+    EXPECT_EQ(button->GetPopupMenu(), nullptr);
+    EXPECT_TRUE(button->IsDown());
+    EXPECT_EQ(panel->GetCurrentToolID(), button->GetSelectedTool()->GetToolID());
+
+    // A press on the group that is now active opens its menu at once.
+    panel->UI_DoMouseEvent(panel.get(), MouseEvent(MouseEvent::kPress, 1, 1, at, 0));
+    EXPECT_NE(button->GetPopupMenu(), nullptr);
+    EXPECT_EQ(nodes->GetInputCapture(), nullptr);
+    button->GetPopupMenu()->Close(-1);
+    EXPECT_TRUE(panel->UI_DoTimerNotify(button->GetMenuTimerID()));
+}
+
 TEST_F(ToolsPanelFixture, ColourControlsFollowTheColourManager)
 {
     tarvel::KestoColorSwatchButton* fill = panel->GetFillColorButton();
@@ -333,26 +375,93 @@ TEST_F(ToolsPanelFixture, ColourControlsFollowTheColourManager)
     EXPECT_FALSE(fill->mNoColor);
 }
 
-TEST(ToolsPanelBuild, LayoutWithoutNoneButtonBuildsWithoutToolsContainerRaises)
+// The shipped layout without the element of an id.
+std::string ToolsPanelLayoutWithout(const std::string& id)
+{
+    std::string layout = ToolsPanelShippedLayout();
+    const std::size_t at = layout.find("id=\"" + id + "\"");
+    if (at == std::string::npos)
+        return layout;
+    const std::size_t open = layout.rfind('<', at);
+    const std::size_t close = layout.find("/>", at);
+    layout.erase(open, close + 2 - open);
+    return layout;
+}
+
+TEST(ToolsPanelBuild, ShippedLayoutLayoutsLackingControlsAndNoResources)
 {
     CKestoToolManager::DeleteInstance();
     {
+        SCOPED_TRACE("the shipped layout gives every control of its kind");
         auto panel = ToolsPanel::Make();
         panel->UI_SetSize(36, 600);
-        panel->BuildControls({false, true});
+        panel->CreateControlsFrom(&ToolsPanelTestResources());
+        ASSERT_NE(panel->GetPanelRoot(), nullptr);
+        EXPECT_NE(dynamic_cast<ToolsPanelRootView*>(panel->GetPanelRoot()), nullptr);
+        EXPECT_EQ(panel->GetPanelRoot()->GetNodeID(), "ToolPanelRoot");
+        EXPECT_EQ(panel->GetToolsContainer()->GetParentView(), panel->GetPanelRoot());
+        EXPECT_EQ(panel->GetColorContainer()->GetParentView(), panel->GetPanelRoot());
+        EXPECT_EQ(panel->GetToolOptionsContainer()->GetParentView(), panel->GetPanelRoot());
+        for (const char* id : {"StrokeColorSubview", "FillColorSubview", "ColorOptionsSubview"})
+            EXPECT_EQ(panel->FindControl(id)->GetParentView(), panel->GetColorContainer()) << id;
+        EXPECT_EQ(panel->GetStrokeColorButton()->GetParentView(), panel->FindControl("StrokeColorSubview"));
+        EXPECT_EQ(panel->GetFillColorButton()->GetParentView(), panel->FindControl("FillColorSubview"));
+        ASSERT_NE(panel->GetNoneColorButton(), nullptr);
+        EXPECT_EQ(panel->GetNoneColorButton()->GetParentView(), panel->FindControl("ColorOptionsSubview"));
+        for (const char* id : {"ColorDivider", "OptionsDivider"})
+            EXPECT_NE(dynamic_cast<nubraui::controls::UI_Divider*>(panel->FindControl(id)), nullptr) << id;
+        for (const char* id : {"StrokeColorLabel", "FillColorLabel", "DefaultColorsButton", "SwapColorsButton"})
+            EXPECT_NE(dynamic_cast<tarvel::UI_PictureButton_Kesto*>(panel->FindControl(id)), nullptr) << id;
+    }
+    {
+        SCOPED_TRACE("a layout without the none button builds and works");
+        auto panel = ToolsPanel::Make();
+        panel->UI_SetSize(36, 600);
+        panel->BuildControls(ToolsPanelLayoutWithout("ColorNoneButton"));
         EXPECT_EQ(panel->GetNoneColorButton(), nullptr);
+        EXPECT_EQ(panel->FindControl("ColorNoneButton"), nullptr);
         panel->NoneColorButtonChanged(nullptr);
         panel->FinishCreate();
         EXPECT_NE(panel->GetToolPictureButton(0), nullptr);
     }
     {
+        SCOPED_TRACE("a layout without the tools container raises and keeps nothing");
         auto panel = ToolsPanel::Make();
         try {
-            panel->BuildControls({true, false});
+            panel->BuildControls(ToolsPanelLayoutWithout("ToolsContainer"));
             FAIL() << "no error";
         } catch (const revozodod::Exception& e) {
             EXPECT_NE(std::string(e.what()).find("Invalid type conversion."), std::string::npos);
         }
+        EXPECT_EQ(panel->GetPanelRoot(), nullptr);
+        EXPECT_EQ(panel->GetStrokeColorButton(), nullptr);
+    }
+    {
+        SCOPED_TRACE("a control of another kind raises");
+        std::string layout = ToolsPanelShippedLayout();
+        const std::string swatch = "<KestoColorSwatchButton id=\"FillColorButton\"";
+        const std::size_t at = layout.find(swatch);
+        ASSERT_NE(at, std::string::npos);
+        layout.replace(at, swatch.size(), "<UI_PictureButton_Kesto id=\"FillColorButton\"");
+        auto panel = ToolsPanel::Make();
+        EXPECT_THROW(panel->BuildControls(layout), revozodod::Exception);
+        EXPECT_EQ(panel->GetFillColorButton(), nullptr);
+    }
+    {
+        SCOPED_TRACE("an unreadable layout raises the builder's error");
+        auto panel = ToolsPanel::Make();
+        EXPECT_THROW(panel->BuildControls("<ToolsPanelRoot id=\"ToolPanelRoot\">"), nubraui::ui::UI_NodeBuilderError);
+        EXPECT_EQ(panel->GetPanelRoot(), nullptr);
+    }
+    {
+        SCOPED_TRACE("without resources the panel stays empty");
+        auto panel = ToolsPanel::Make();
+        panel->UI_SetSize(36, 600);
+        panel->CreateControlsFrom(nullptr);
+        panel->FinishCreate();
+        panel->RelayoutControls(panel->UI_GetLocalRectF());
+        EXPECT_EQ(panel->GetPanelRoot(), nullptr);
+        EXPECT_EQ(panel->GetToolPictureButton(0), nullptr);
     }
     CKestoToolManager::DeleteInstance();
 }
@@ -490,7 +599,7 @@ TEST_F(ToolsPanelFixture, NoColourFillShowsTheColourWhileTheActiveToolRefusesNon
 
     auto fresh = ToolsPanel::Make();
     fresh->UI_SetSize(36, 600);
-    fresh->CreateControlsContainer();
+    fresh->CreateControlsFrom(&ToolsPanelTestResources());
     EXPECT_TRUE(fresh->GetFillColorButton()->mNoColor) << "at construction no colour shows";
     fresh.reset();
     CKestoToolManager::DeleteInstance();
@@ -715,7 +824,7 @@ TEST_F(ToolsPanelFixture, TwoColumnsFitDividersToTheGridAndCentreTheRoot)
     const float gridWidth = panel->GetToolsContainer()->GetFrame().width;
     EXPECT_EQ(gridWidth, 70) << "two columns of 32 with gap 2 and margins 2";
     for (const auto& child : panel->GetToolsContainer()->GetChildren()) {
-        if (dynamic_cast<ToolsDivider*>(child.get())) {
+        if (dynamic_cast<nubraui::controls::UI_Divider*>(child.get())) {
             EXPECT_EQ(child->GetFrame().width, gridWidth - 4);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "AppFramework/SelectionManager.h"
 #include "AppFramework/SketchView.h"
@@ -28,11 +29,6 @@ constexpr int kLayoutAllOnOneRow = 0x7FFF;
 constexpr unsigned kBrushPressureProperty = 32834;
 constexpr int kBrushToolID = 33503;
 
-[[noreturn]] void ThrowInvalidTypeConversion()
-{
-    throw revozodod::Exception("$$$/revozodod/utility/Error/InvalidTypeConversion=Invalid type conversion.");
-}
-
 UI_View* FindByID(UI_View* view, const std::string& id)
 {
     if (!view)
@@ -45,46 +41,25 @@ UI_View* FindByID(UI_View* view, const std::string& id)
     return nullptr;
 }
 
-template <class T> T* Required(UI_View* root, const std::string& id)
+template <class T> T* Required(const nubraui::ui::UI_ControlIdMap& ids, const std::string& id)
 {
-    T* control = dynamic_cast<T*>(FindByID(root, id));
-    if (!control)
-        ThrowInvalidTypeConversion();
-    return control;
+    return nubraui::ui::GetTypedControlForID<T>(ids, id).get();
 }
 
-template <class T> std::shared_ptr<T> Add(UI_View& parent, const std::string& id, const RectF& frame)
+tarvel::UI_PictureButton_Kesto* InitPictureButton(const nubraui::ui::UI_ControlIdMap& ids, const std::string& id,
+                                                  const std::string& icon, kestopro::IconSize size)
 {
-    auto view = std::make_shared<T>();
-    view->SetNodeID(id);
-    view->SetFrame(frame);
-    parent.AppendChild(view);
-    return view;
-}
-
-std::shared_ptr<tarvel::UI_PictureButton_Kesto> AddPictureButton(UI_View& parent, const std::string& id,
-                                                                  const std::string& icon, kestopro::IconSize size,
-                                                                  const RectF& frame)
-{
-    auto button = Add<tarvel::UI_PictureButton_Kesto>(parent, id, frame);
+    auto* button = Required<tarvel::UI_PictureButton_Kesto>(ids, id);
     button->SetPictureButtonImage(icon, size);
     return button;
 }
 
 bool IsDivider(const UI_View* view)
 {
-    return dynamic_cast<const ToolsDivider*>(view) != nullptr;
+    return dynamic_cast<const nubraui::controls::UI_Divider*>(view) != nullptr;
 }
 
 } // namespace
-
-void ToolsDivider::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
-{
-    const RectF frame = GetFrame();
-    nubraui::drawbot::ColorRGBA colour = nubraui::ui::GetColor(nubraui::ui::kRulerInk);
-    colour.alpha = 0.35f;
-    drawbot.FillRect({0, 0, frame.width, frame.height}, colour);
-}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -133,77 +108,81 @@ void ToolsPanel::SetEnabledForView(bool hasView)
 
 void ToolsPanel::CreateControlsContainer()
 {
-    PellowPanel::CreateControlsContainer();
-    BuildControls(LayoutOptions{});
+    CreateControlsFrom(kestopro::GetAppResourceManager());
 }
 
-void ToolsPanel::BuildControls(const LayoutOptions& options)
+void ToolsPanel::CreateControlsFrom(const kestopro::ResourceManager* resources)
 {
-    using tarvel::KestoColorSwatchButton;
-    auto root = std::make_shared<ToolsPanelRootView>(this);
-    root->SetNodeID("ToolPanelRoot");
-    if (options.withToolsContainer)
-        Add<ToolsSubView>(*root, "ToolsContainer", {0, 0, 36, 0});
-    Add<ToolsDivider>(*root, "ColorDivider", {0, 0, 32, 2});
-    auto colours = Add<ToolsSubView>(*root, "ColorContainer", {0, 0, 36, 0});
-    auto stroke = Add<ToolsSubView>(*colours, "StrokeColorSubview", {0, 0, 34, 18});
-    AddPictureButton(*stroke, "StrokeColorLabel", "Edit", kestopro::kIconSm, {0, 0, 13, 18});
-    auto strokeSwatch = std::make_shared<KestoColorSwatchButton>(KestoColorSwatchButton::kSwatchAllowNone);
-    strokeSwatch->SetNodeID("StrokeColorButton");
-    strokeSwatch->SetFrame({0, 0, 17, 18});
-    stroke->AppendChild(strokeSwatch);
-    auto fill = Add<ToolsSubView>(*colours, "FillColorSubview", {0, 0, 34, 18});
-    AddPictureButton(*fill, "FillColorLabel", "Fill", kestopro::kIconSm, {0, 0, 13, 18});
-    auto fillSwatch = std::make_shared<KestoColorSwatchButton>(KestoColorSwatchButton::kSwatchAllowNone);
-    fillSwatch->SetNodeID("FillColorButton");
-    fillSwatch->SetFrame({0, 0, 17, 18});
-    fill->AppendChild(fillSwatch);
-    auto options3 = Add<ToolsSubView>(*colours, "ColorOptionsSubview", {0, 0, 34, 16});
-    if (options.withNoneButton)
-        AddPictureButton(*options3, "ColorNoneButton", "NoColor", kestopro::kIconXs, {0, 0, 16, 16});
-    AddPictureButton(*options3, "DefaultColorsButton", "FillStrokeDefault", kestopro::kIconXs, {0, 0, 16, 16});
-    AddPictureButton(*options3, "SwapColorsButton", "ColorsSwap", kestopro::kIconXs, {0, 0, 16, 16});
-    Add<ToolsDivider>(*root, "OptionsDivider", {0, 0, 32, 2});
-    Add<ToolsSubView>(*root, "ToolOptionsContainer", {0, 0, 36, 0});
+    PellowPanel::CreateControlsContainer();
+    if (!resources)
+        return;
+    std::vector<std::uint8_t> bytes;
+    resources->GetBinary("toolspanel", "xml", bytes);
+    BuildControls(std::string(bytes.begin(), bytes.end()));
+}
 
-    m_panelRoot = root;
-    InitControls();
+UI_ViewP ToolsPanel::InstantiateCustomControl(const std::u16string& className)
+{
+    if (className == u"KestoColorSwatchButton")
+        return std::make_shared<tarvel::KestoColorSwatchButton>(tarvel::KestoColorSwatchButton::kSwatchAllowNone);
+    if (className == u"UI_PictureButton_Kesto")
+        return std::make_shared<tarvel::UI_PictureButton_Kesto>();
+    if (className == u"ToolsPanelRoot")
+        return std::make_shared<ToolsPanelRootView>();
+    return nullptr;
+}
+
+void ToolsPanel::BuildControls(const std::string& layout, const std::string& sourceName)
+{
+    nubraui::ui::UI_NodeBuilder builder(layout, sourceName);
+    nubraui::ui::UI_ControlIdMap ids;
+    builder.Build(nullptr, ids, &ToolsPanel::InstantiateCustomControl);
+    try {
+        InitControls(builder, ids);
+    } catch (...) {
+        m_panelRoot.reset();
+        m_toolsContainer = m_strokeColorSubview = m_fillColorSubview = m_colorOptionsSubview = nullptr;
+        m_colorContainer = m_toolOptionsContainer = nullptr;
+        m_noneColorButton = m_defaultColorsButton = m_swapColorsButton = nullptr;
+        m_strokeColorButton = m_fillColorButton = nullptr;
+        throw;
+    }
+    m_panelRoot->SetPanel(this);
     const RectF local = UI_GetLocalRectF();
     m_panelRoot->SetFrame({0, 0, local.width, local.height});
+    m_panelRoot->SetEnabled(!IsDisabled());
 
     if (m_noneColorButton)
         m_noneColorButton->NotifyWhenChanged([this](auto* m) { NoneColorButtonChanged(m); });
-    if (m_defaultColorsButton)
-        m_defaultColorsButton->NotifyWhenChanged([this](auto* m) { DefaultColorButtonChanged(m); });
-    if (m_swapColorsButton)
-        m_swapColorsButton->NotifyWhenChanged([this](auto* m) { SwapColorButtonChanged(m); });
-    if (m_strokeColorButton) {
-        m_strokeColorButton->NotifyWhenChanged([this](auto* m) { StrokeColorChanged(m); });
-        m_strokeColorButton->InstallNotifyLiveColorChangedFunction(
-            std::make_shared<std::function<void()>>([this] { LiveStrokeColorControlChanged(); }));
-    }
-    if (m_fillColorButton) {
-        m_fillColorButton->NotifyWhenChanged([this](auto* m) { FillColorChanged(m); });
-        m_fillColorButton->InstallNotifyLiveColorChangedFunction(
-            std::make_shared<std::function<void()>>([this] { LiveFillColorControlChanged(); }));
-    }
+    m_defaultColorsButton->NotifyWhenChanged([this](auto* m) { DefaultColorButtonChanged(m); });
+    m_swapColorsButton->NotifyWhenChanged([this](auto* m) { SwapColorButtonChanged(m); });
+    m_strokeColorButton->NotifyWhenChanged([this](auto* m) { StrokeColorChanged(m); });
+    m_strokeColorButton->InstallNotifyLiveColorChangedFunction(
+        std::make_shared<std::function<void()>>([this] { LiveStrokeColorControlChanged(); }));
+    m_fillColorButton->NotifyWhenChanged([this](auto* m) { FillColorChanged(m); });
+    m_fillColorButton->InstallNotifyLiveColorChangedFunction(
+        std::make_shared<std::function<void()>>([this] { LiveFillColorControlChanged(); }));
 }
 
-void ToolsPanel::InitControls()
+void ToolsPanel::InitControls(nubraui::ui::UI_NodeBuilder&, nubraui::ui::UI_ControlIdMap& ids)
 {
-    UI_View* root = m_panelRoot.get();
-    m_noneColorButton = dynamic_cast<tarvel::UI_PictureButton_Kesto*>(FindByID(root, "ColorNoneButton"));
-    m_defaultColorsButton = Required<tarvel::UI_PictureButton_Kesto>(root, "DefaultColorsButton");
-    m_swapColorsButton = Required<tarvel::UI_PictureButton_Kesto>(root, "SwapColorsButton");
-    m_strokeColorButton = Required<tarvel::KestoColorSwatchButton>(root, "StrokeColorButton");
-    m_fillColorButton = Required<tarvel::KestoColorSwatchButton>(root, "FillColorButton");
-    m_strokeColorSubview = Required<UI_View>(root, "StrokeColorSubview");
-    m_fillColorSubview = Required<UI_View>(root, "FillColorSubview");
-    m_colorOptionsSubview = Required<UI_View>(root, "ColorOptionsSubview");
-    m_toolsContainer = Required<UI_View>(root, "ToolsContainer");
-    m_colorContainer = Required<UI_View>(root, "ColorContainer");
-    m_toolOptionsContainer = Required<UI_View>(root, "ToolOptionsContainer");
-    Required<UI_View>(root, "ToolPanelRoot");
+    using nubraui::controls::UI_LayoutSubView;
+    InitPictureButton(ids, "StrokeColorLabel", "Edit", kestopro::kIconSm);
+    InitPictureButton(ids, "FillColorLabel", "Fill", kestopro::kIconSm);
+    m_noneColorButton = nullptr;
+    if (nubraui::ui::GetNodeForID(ids, "ColorNoneButton"))
+        m_noneColorButton = InitPictureButton(ids, "ColorNoneButton", "NoColor", kestopro::kIconXs);
+    m_defaultColorsButton = InitPictureButton(ids, "DefaultColorsButton", "FillStrokeDefault", kestopro::kIconXs);
+    m_swapColorsButton = InitPictureButton(ids, "SwapColorsButton", "ColorsSwap", kestopro::kIconXs);
+    m_strokeColorButton = Required<tarvel::KestoColorSwatchButton>(ids, "StrokeColorButton");
+    m_fillColorButton = Required<tarvel::KestoColorSwatchButton>(ids, "FillColorButton");
+    m_strokeColorSubview = Required<UI_LayoutSubView>(ids, "StrokeColorSubview");
+    m_fillColorSubview = Required<UI_LayoutSubView>(ids, "FillColorSubview");
+    m_colorOptionsSubview = Required<UI_LayoutSubView>(ids, "ColorOptionsSubview");
+    m_toolsContainer = Required<UI_LayoutSubView>(ids, "ToolsContainer");
+    m_colorContainer = Required<UI_LayoutSubView>(ids, "ColorContainer");
+    m_toolOptionsContainer = Required<UI_LayoutSubView>(ids, "ToolOptionsContainer");
+    m_panelRoot = nubraui::ui::GetTypedControlForID<ToolsPanelRootView>(ids, "ToolPanelRoot");
     ShowFill(false);
     ShowStroke(false);
 }
@@ -267,7 +246,7 @@ void ToolsPanel::AddSeparator()
 {
     if (!m_toolsContainer)
         return;
-    auto divider = std::make_shared<ToolsDivider>();
+    auto divider = std::make_shared<nubraui::controls::UI_Divider>();
     divider->SetFrame({0, 0, 32, 2});
     m_toolsContainer->AppendChild(divider);
 }

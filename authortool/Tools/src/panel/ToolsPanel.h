@@ -17,8 +17,10 @@
 #include "DrawingTools/SnapToObjectsMessage.h"
 #include "Tools/src/panel/ToolButtons.h"
 #include "nubraui/controls/Controls.h"
+#include "nubraui/ui/NodeBuilder.h"
 #include "orrin/Messaging.h"
 #include "shell/Documents.h"
+#include "shell/ResourceManager.h"
 #include "ui/pellow/PellowPanel.h"
 
 namespace tarvel {
@@ -33,29 +35,13 @@ namespace kestoauth {
 
 class ToolsPanel;
 
-// A horizontal or vertical bar between groups of controls.
-class ToolsDivider : public nubraui::controls::UI_View {
+// The panel's root ("ToolPanelRoot", class "ToolsPanelRoot" in the layout):
+// a plain container that knows its panel, so that the buttons find it.
+class ToolsPanelRootView : public nubraui::controls::UI_LayoutSubView {
 public:
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
-};
-
-// A container of the panel's controls: it draws its children and hands
-// them the mouse.
-class ToolsSubView : public nubraui::controls::UI_View {
-public:
-    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override { DrawChildren(drawbot); }
-    bool UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::ui::MouseEvent& event) override
-    {
-        return DispatchMouseToChild(event);
-    }
-};
-
-// The panel's root ("ToolPanelRoot"): knows its panel, so that the buttons
-// find it.
-class ToolsPanelRootView : public ToolsSubView {
-public:
-    explicit ToolsPanelRootView(ToolsPanel* panel) : m_panel(panel) {}
+    explicit ToolsPanelRootView(ToolsPanel* panel = nullptr) : m_panel(panel) {}
     ToolsPanel* GetPanel() const { return m_panel; }
+    void SetPanel(ToolsPanel* panel) { m_panel = panel; }
     void ForgetPanel() { m_panel = nullptr; }
     bool UI_GetHostOriginOnScreen(nubraui::ui::PointF& origin) const override;
 
@@ -82,17 +68,23 @@ public:
     static std::shared_ptr<ToolsPanel> Make();
 
     // ----- set-up
+    // Builds the controls from the application's "toolspanel" layout; with
+    // no resource manager the panel stays empty.
     void CreateControlsContainer() override;
+    // The same with the given resources (null: the panel stays empty).
+    void CreateControlsFrom(const kestopro::ResourceManager* resources);
     void FinishCreate() override;
-    // Builds the controls of the layout; without "ToolsContainer" (or any
-    // other required control but "ColorNoneButton") it raises "Invalid type
-    // conversion.".
-    struct LayoutOptions {
-        bool withNoneButton = true;
-        bool withToolsContainer = true;
-    };
-    void BuildControls(const LayoutOptions& options);
-    void InitControls();
+    // Builds the controls of a layout text and wires the colour controls. A
+    // text that cannot be read raises UI_NodeBuilderError; without
+    // "ToolsContainer" (or any other required control but "ColorNoneButton")
+    // it raises "Invalid type conversion.". Either way the panel keeps no
+    // controls.
+    void BuildControls(const std::string& layout, const std::string& sourceName = "toolspanel");
+    void InitControls(nubraui::ui::UI_NodeBuilder& builder, nubraui::ui::UI_ControlIdMap& ids);
+    // The layout's own control classes: "KestoColorSwatchButton",
+    // "UI_PictureButton_Kesto" and the root "ToolsPanelRoot"; null for any
+    // other name.
+    static nubraui::controls::UI_ViewP InstantiateCustomControl(const std::u16string& className);
 
     // ----- tool buttons
     void PopulateTools();
