@@ -410,6 +410,7 @@ CSketchView::~CSketchView()
     m_listeners.reset();
     GetUnlinkSketchViewBroadcaster().BroadcastMessage(UnlinkSketchViewMessage{this});
     Stop();
+    ForgetSoundToken();
     if (m_stagePlayer) {
         if (CSketchDoc* doc = GetDocument())
             doc->ReleasePlayerForView(this);

@@ -352,7 +352,65 @@ public:
         m_playing = playing;
         m_playbackLock = playing;
     }
-    virtual void Stop() { SetPlaying(false); }
+
+    // ----- Playback of the timeline (SketchViewPlayback.cpp). The clock is
+    // the sound mix's (CAuthorSoundMix::Time); the hosting node runs the
+    // timer that calls DoPlay.
+    // Play options (also the high nibble of the document's display flags).
+    static constexpr int kPlayLoop = 1;
+    static constexpr int kPlayAllScenes = 2;
+    static constexpr int kPlayFrameActions = 4;
+    static constexpr int kPlaySounds = 8;
+    // One frame at a 16.16 rate in milliseconds, rounded half up;
+    // 2^31 - 1 for a rate of 0 or one too slow to count.
+    static int32_t FramePeriod(int32_t rate);
+    // Sets the document's frame rate (16.16) as one undoable step.
+    void SetFPS(int32_t rate);
+    virtual void Play(bool startSounds);
+    virtual void Stop();
+    virtual void DoPlay();
+    int32_t GetFramePeriod() const { return m_framePeriod; }
+    // The hosting node's playback timer (nothing here).
+    virtual void StartPlaybackTimer() {}
+    virtual void StopPlaybackTimer() {}
+    // The Control menu.
+    void OnVCRPlay();
+    void OnVCRStop() { Stop(); }
+    void OnVCRRewind();
+    void OnVCRFastForward();
+    void OnVCRStepForward();
+    void OnVCRStepBack();
+    bool HasFrames();
+    bool StepBackEnabled();
+    bool StepForwardEnabled();
+    void OnPlayLoop();
+    void OnPlayPlayallpages();
+    bool PlayLoopChecked() const { return (m_playOptions & kPlayLoop) != 0; }
+    bool PlayPlayallpagesChecked() const { return (m_playOptions & kPlayAllScenes) != 0; }
+    void OnViewButtonsActive();
+    void OnPlayMuteSounds();
+    bool SoundsMuted() const { return (m_playOptions & kPlaySounds) == 0; }
+    // The next and previous scene of the view's page outside the trash.
+    CDocumentPage* NextScene(CDocumentPage* page) const;
+    CDocumentPage* PrevScene(CDocumentPage* page) const;
+    // Sounds while playing (the stream sounds' sync channel drives the
+    // playhead): the channel starts when the current frame is covered by a
+    // stream sound on a visible layer.
+    bool StartSyncChannel();
+    void StopSyncChannel();
+    bool SyncChannelRunning() const { return m_syncChannel != nullptr; }
+    // Starts the sounds of the next sound frame (the sync channel's
+    // callbacks, handed over to the main thread).
+    void DoSoundFrame();
+    // One frame of every stream sound at the current frame (playhead drags).
+    void DoScrubSound();
+    // The script host's frame events; a hook until a script host exists.
+    // `event` is "frameChanged" or "layerChanged".
+    static inline std::function<void(CSketchView*, const char* event)> s_scriptEvents;
+    // Failed frame actions in a row; three stop playback.
+    int GetFailedSteps() const { return m_failedSteps; }
+    // The sync channel's callbacks for this view are dropped from now on.
+    void ForgetSoundToken();
 
     // ----- The timeline's frame selection, motion tweens and the motion
     // clipboard (SketchViewMotion.cpp).
@@ -1100,6 +1158,19 @@ protected:
     std::unique_ptr<SavedViewState> m_savedSceneState;
     std::unique_ptr<SavedViewState> m_savedSymbolState;
     int m_playOptions = 0;
+    // Playback state.
+    int m_savedOnionMode = 0;
+    int32_t m_framePeriod = 0;
+    int64_t m_nextFrameTime = 0;
+    int32_t m_advanceCount = 0;
+    int64_t m_advanceTimes[8]{};
+    bool m_advancing = false;
+    bool m_soundSynced = false;
+    int m_failedSteps = 0;
+    class CAuthorSoundChannel* m_syncChannel = nullptr;
+    int m_nextSoundFrame = -1;
+    uintptr_t m_soundToken = 0;
+    bool m_keepPlayingAcrossPage = false;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 

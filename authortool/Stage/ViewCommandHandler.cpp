@@ -16,6 +16,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "Timeline/TimelineCommandAttachment.h"
+#include "Utility/CStringZ.h"
 #include "orrin/Menus.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -603,14 +604,6 @@ KESTO_VIEW_LATER_HANDLER(OnAlignDistributeHeights)
 KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameWidth)
 KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameHeight)
 KESTO_VIEW_LATER_HANDLER(OnAlignToStage)
-KESTO_VIEW_PASSED_HANDLER(OnVCRPlay)
-KESTO_VIEW_PASSED_HANDLER(OnVCRStop)
-KESTO_VIEW_PASSED_HANDLER(OnVCRRewind)
-KESTO_VIEW_PASSED_HANDLER(OnVCRFastForward)
-KESTO_VIEW_PASSED_HANDLER(OnVCRStepForward)
-KESTO_VIEW_PASSED_HANDLER(OnVCRStepBack)
-KESTO_VIEW_PASSED_HANDLER(OnPlayLoop)
-KESTO_VIEW_LATER_HANDLER(OnPlayPlayallpages)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
@@ -618,8 +611,6 @@ KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnTestScene)
 KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
-KESTO_VIEW_LATER_HANDLER(OnControlEnableSimpleButtons)
-KESTO_VIEW_LATER_HANDLER(OnControlMuteSounds)
 KESTO_VIEW_LATER_HANDLER(OnTextSize)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnTextStyleBold)
@@ -712,20 +703,11 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateAlignDistributeHeights)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameWidth)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameHeight)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAlignToStage)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRPlay)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRRewind)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRFastForward)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRStepForward)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRStepBack)
-KESTO_VIEW_PASSED_ENABLER(OnUpdatePlayLoop)
-KESTO_VIEW_LATER_ENABLER(OnUpdatePlayallpages)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateControlEnableSimpleButtons)
-KESTO_VIEW_LATER_ENABLER(OnUpdateControlMuteSounds)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextSize)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleBold)
@@ -1072,6 +1054,105 @@ bool ViewCommandHandler::OnShowFrameScriptNavigator(int32_t)
 bool ViewCommandHandler::OnUpdateShowFrameScriptNavigator(EnablementParms& parms)
 {
     parms.enabled = m_actionsPanel != nullptr;
+    return true;
+}
+
+// ----- Control: playback of the stage view's timeline; without a stage
+// view the playback rows are passed on.
+
+#define KESTO_VIEW_CONTROL_HANDLER(name, operation)                                                             \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        if (!m_view)                                                                                            \
+            return false;                                                                                       \
+        m_view->operation();                                                                                    \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_CONTROL_HANDLER(OnVCRPlay, OnVCRPlay)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRStop, OnVCRStop)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRRewind, OnVCRRewind)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRFastForward, OnVCRFastForward)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRStepForward, OnVCRStepForward)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRStepBack, OnVCRStepBack)
+KESTO_VIEW_CONTROL_HANDLER(OnPlayLoop, OnPlayLoop)
+KESTO_VIEW_CONTROL_HANDLER(OnPlayPlayallpages, OnPlayPlayallpages)
+KESTO_VIEW_CONTROL_HANDLER(OnControlEnableSimpleButtons, OnViewButtonsActive)
+KESTO_VIEW_CONTROL_HANDLER(OnControlMuteSounds, OnPlayMuteSounds)
+#undef KESTO_VIEW_CONTROL_HANDLER
+
+bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->HasFrames();
+    CStringZ text;
+    text.LoadString(m_view->Playing() ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
+    parms.itemText = text.GetString();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateVCRRewind(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->HasFrames();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateVCRFastForward(EnablementParms& parms)
+{
+    return OnUpdateVCRRewind(parms);
+}
+
+bool ViewCommandHandler::OnUpdateVCRStepForward(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->StepForwardEnabled();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateVCRStepBack(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->StepBackEnabled();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdatePlayLoop(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = true;
+    parms.checked = m_view->PlayLoopChecked();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdatePlayallpages(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = true;
+    parms.checked = m_view->PlayPlayallpagesChecked();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateControlEnableSimpleButtons(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = true;
+    parms.checked = m_view->ButtonsActive();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateControlMuteSounds(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = true;
+    parms.checked = m_view->SoundsMuted();
     return true;
 }
 

@@ -222,28 +222,15 @@ void TarvelSketchView::InstallStagePlayerTimer()
         UI_InstallTimer(FrameInterval(doc->GetFrameRate()), mStagePlayerTimerID, true);
 }
 
-void TarvelSketchView::Play()
+void TarvelSketchView::StartPlaybackTimer()
 {
-    if (!Playing() && GetDocument())
+    if (GetDocument())
         UI_InstallTimer(FrameInterval(GetDocument()->GetFrameRate()), mPlaybackTimerID, true);
-    SetPlaying(true);
 }
 
-void TarvelSketchView::Stop()
+void TarvelSketchView::StopPlaybackTimer()
 {
-    const bool wasPlaying = Playing();
-    CSketchView::Stop();
-    if (wasPlaying)
-        UI_RemoveTimer(mPlaybackTimerID, false);
-}
-
-void TarvelSketchView::DoPlay()
-{
-    CPicPage* page = PageObj();
-    if (!page)
-        return;
-    const int frames = std::max(1, page->GetNumFrames());
-    SetActiveFrame((m_activeFrame + 1) % frames, false, true);
+    UI_RemoveTimer(mPlaybackTimerID, false);
 }
 
 void TarvelSketchView::SetActiveFrame(int frame, bool repaint, bool)

@@ -322,7 +322,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
          {u"Edit.Copy", u"Edit.Paste", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
           u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left", u"Control.Play",
-          u"Control.PlayAllScenes", u"TextSize.Size12", u"TextStyle.Bold",
+          u"TextSize.Size12", u"TextStyle.Bold",
           u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
           u"ViewCommand.SwapVideo"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
