@@ -1085,6 +1085,7 @@ bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
     if (!m_view)
         return false;
     parms.enabled = m_view->HasFrames();
+    parms.checked = false;
     CStringZ text;
     text.LoadString(m_view->Playing() ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
     parms.itemText = text.GetString();
@@ -1096,6 +1097,7 @@ bool ViewCommandHandler::OnUpdateVCRRewind(EnablementParms& parms)
     if (!m_view)
         return false;
     parms.enabled = m_view->HasFrames();
+    parms.checked = false;
     return true;
 }
 
@@ -1109,6 +1111,7 @@ bool ViewCommandHandler::OnUpdateVCRStepForward(EnablementParms& parms)
     if (!m_view)
         return false;
     parms.enabled = m_view->StepForwardEnabled();
+    parms.checked = false;
     return true;
 }
 
@@ -1117,6 +1120,7 @@ bool ViewCommandHandler::OnUpdateVCRStepBack(EnablementParms& parms)
     if (!m_view)
         return false;
     parms.enabled = m_view->StepBackEnabled();
+    parms.checked = false;
     return true;
 }
 
