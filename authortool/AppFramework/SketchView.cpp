@@ -427,16 +427,6 @@ CSketchView::~CSketchView()
     m_editFillShapeLink.Unlink();
 }
 
-int CSketchView::FirstOnion()
-{
-    return (m_onionMode & (kEditMultiple | kShowBetween)) ? std::min(m_onionFirst, m_onionLast) : m_activeFrame;
-}
-
-int CSketchView::LastOnion()
-{
-    return (m_onionMode & (kEditMultiple | kShowBetween)) ? std::max(m_onionFirst, m_onionLast) : m_activeFrame;
-}
-
 bool CSketchView::InATransformMode()
 {
     return m_handleMode == 1 || m_handleMode == 2 || m_handleMode == 7 || m_handleMode == 8 || m_handleMode == 9;

@@ -409,6 +409,8 @@ public:
     static inline std::function<void(CSketchView*, const char* event)> s_scriptEvents;
     // Failed frame actions in a row; three stop playback.
     int GetFailedSteps() const { return m_failedSteps; }
+    // The play options again from the document.
+    void RefreshPlayOptions();
     // The sync channel's callbacks for this view are dropped from now on.
     void ForgetSoundToken();
 
@@ -447,33 +449,59 @@ public:
     bool OnUpdateDistributeToLayers();
     bool OnUpdateDistributeToKeyFrames();
 
-    // ----- Onion skins and editing state.
+    // ----- Onion skins and frame markers (SketchViewOnion.cpp). The onion
+    // and loop markers of each page live in the page's record for this view;
+    // markers relative (the default) are offsets from the current frame and
+    // move with it, anchored ones are frame numbers.
     int GetOnionMode() const { return m_onionMode; }
-    void SetOnionMode(int mode) { m_onionMode = mode; }
-    void SetOnionMarkers(int first, int last)
-    {
-        m_onionFirst = first;
-        m_onionLast = last;
-    }
-    // What the timeline mirrors until playback has its own home: whether
-    // the onion markers follow the playhead (else they stay anchored on
-    // their frames), whether they are drawn with no onion mode on, loop
-    // playback and its range.
+    // A new mode redraws the whole buffer.
+    void SetOnionMode(int mode);
+    // The onion markers from frame numbers (stored as offsets while they
+    // are relative).
+    void SetOnionMarkers(int first, int last);
+    // The stored markers of the view's page (-2, 2, 0, 0 without a page).
+    int GetFrameMarkStart();
+    int GetFrameMarkEnd();
+    int GetLoopStartFrame();
+    int GetLoopEndFrame();
+    void SetFrameMarkStart(int frame);
+    void SetFrameMarkEnd(int frame);
+    void SetLoopStartFrame(int frame);
+    void SetLoopEndFrame(int frame);
+    // Whether the markers are relative; switching converts the markers of
+    // every page (SetFrameMarkerMode).
     bool GetMarkersFollowPlayhead() const { return m_markersFollow; }
-    void SetMarkersFollowPlayhead(bool follow) { m_markersFollow = follow; }
+    void SetMarkersFollowPlayhead(bool follow) { SetFrameMarkerMode(follow); }
+    void SetFrameMarkerMode(bool relative);
+    void AdjustEditMultipleRangeForAnchorMarkers(CDocumentPage* page, bool relative);
     bool GetAlwaysShowMarkers() const { return m_alwaysShowMarkers; }
     void SetAlwaysShowMarkers(bool show) { m_alwaysShowMarkers = show; }
+    // Loop range playback: playback stays inside the loop markers, and the
+    // marker operations address them. Turning it on with no loop range
+    // gives seven frames each side of the current one.
     bool GetLoopPlayback() const { return m_loopPlayback; }
-    void SetLoopPlayback(bool loop) { m_loopPlayback = loop; }
+    void SetLoopPlayback(bool loop);
+    // The loop range from frame numbers.
     void SetLoopRange(int first, int last)
     {
-        m_loopFirst = first;
-        m_loopLast = last;
+        SetLoopStartFrame(first);
+        SetLoopEndFrame(last);
     }
-    // The frames of the two markers: the loop range while loop playback is
-    // on, else the onion markers.
-    int FirstFrameMarker() const { return m_loopPlayback ? m_loopFirst : std::min(m_onionFirst, m_onionLast); }
-    int LastFrameMarker() const { return m_loopPlayback ? m_loopLast : std::max(m_onionFirst, m_onionLast); }
+    // Where the timeline shows the markers of the current set.
+    int FirstFrameMarker();
+    int LastFrameMarker();
+    // Sets the current set's markers from frame numbers.
+    void SetFrameMarkers(int first, int last, bool redraw);
+    // The onion popup's operations.
+    void OnOnionShowThree();
+    void OnOnionShowFive();
+    void OnOnionShowAll();
+    void OnOnionAnchorMarks();
+    void OnLoopShiftMarkers();
+    // With loop range playback on the loop range is taken from the onion
+    // markers (from frame 0 when `anchoredBeforeLoop`), otherwise the onion
+    // markers from the loop range.
+    void OnLoopOnionExchangeMarkers(bool anchoredBeforeLoop);
     bool EditMultiple() override { return (m_onionMode & kEditMultiple) != 0; }
     bool ShowBetween() override { return (m_onionMode & kShowBetween) != 0; }
     bool BetweenAsOutlines() override { return (m_onionMode & kBetweenAsOutlines) != 0; }
@@ -1137,13 +1165,9 @@ protected:
     bool m_playing = false;
     bool m_playbackLock = false;
     int m_onionMode = 0;
-    int m_onionFirst = 0;
     bool m_markersFollow = true;
     bool m_alwaysShowMarkers = false;
     bool m_loopPlayback = false;
-    int m_loopFirst = 0;
-    int m_loopLast = 0;
-    int m_onionLast = 0;
     bool m_buttonsActive = false;
     int m_handleMode = 0;
     bool m_fit = false;

@@ -304,8 +304,15 @@ void CSketchView::DoPlay()
 
 // ----- The Control menu
 
+void CSketchView::RefreshPlayOptions()
+{
+    if (CSketchDoc* doc = GetDocument())
+        m_playOptions = doc->GetPlayOptions();
+}
+
 bool CSketchView::HasFrames()
 {
+    RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes && (NextScene(m_page) || PrevScene(m_page)))
         return true;
@@ -315,6 +322,7 @@ bool CSketchView::HasFrames()
 
 bool CSketchView::StepBackEnabled()
 {
+    RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes && PrevScene(m_page))
         return true;
@@ -323,6 +331,7 @@ bool CSketchView::StepBackEnabled()
 
 bool CSketchView::StepForwardEnabled()
 {
+    RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes && NextScene(m_page))
         return true;
@@ -336,6 +345,7 @@ void CSketchView::OnVCRPlay()
         Stop();
         return;
     }
+    RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (!(allScenes && NextScene(m_page))) {
         CPicPage* page = PageObj();
@@ -347,6 +357,7 @@ void CSketchView::OnVCRPlay()
 
 void CSketchView::OnVCRRewind()
 {
+    RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {
         if (CSketchDoc* doc = GetDocument()) {
@@ -373,6 +384,7 @@ void CSketchView::OnVCRRewind()
 void CSketchView::OnVCRStepBack()
 {
     Stop();
+    RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes && m_activeFrame == 0) {
         if (CDocumentPage* prev = PrevScene(m_page)) {
@@ -394,6 +406,7 @@ void CSketchView::OnVCRStepBack()
 void CSketchView::OnVCRStepForward()
 {
     Stop();
+    RefreshPlayOptions();
     const int old = m_activeFrame;
     ShowFrame(m_activeFrame + 1, false, true);
     if (old != m_activeFrame) {
@@ -416,6 +429,7 @@ void CSketchView::OnVCRStepForward()
 
 void CSketchView::OnVCRFastForward()
 {
+    RefreshPlayOptions();
     Stop();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {
@@ -447,12 +461,14 @@ void WritePlayOptions(CSketchDoc* doc, int options)
 
 void CSketchView::OnPlayLoop()
 {
+    RefreshPlayOptions();
     m_playOptions ^= kPlayLoop;
     WritePlayOptions(GetDocument(), m_playOptions);
 }
 
 void CSketchView::OnPlayPlayallpages()
 {
+    RefreshPlayOptions();
     m_playOptions ^= kPlayAllScenes;
     WritePlayOptions(GetDocument(), m_playOptions);
 }

@@ -1128,6 +1128,7 @@ bool ViewCommandHandler::OnUpdatePlayLoop(EnablementParms& parms)
 {
     if (!m_view)
         return false;
+    m_view->RefreshPlayOptions();
     parms.enabled = true;
     parms.checked = m_view->PlayLoopChecked();
     return true;
@@ -1137,6 +1138,7 @@ bool ViewCommandHandler::OnUpdatePlayallpages(EnablementParms& parms)
 {
     if (!m_view)
         return false;
+    m_view->RefreshPlayOptions();
     parms.enabled = true;
     parms.checked = m_view->PlayPlayallpagesChecked();
     return true;
@@ -1155,6 +1157,7 @@ bool ViewCommandHandler::OnUpdateControlMuteSounds(EnablementParms& parms)
 {
     if (!m_view)
         return false;
+    m_view->RefreshPlayOptions();
     parms.enabled = true;
     parms.checked = m_view->SoundsMuted();
     return true;

@@ -246,6 +246,7 @@ void CAuthorSoundMix::AddSound(CAuthorSoundChannel* channel, int /*priority*/)
     channel->m_position44 = 0;
     channel->m_elapsed44 = 0;
     channel->m_loopsLeft = std::max(channel->loops, 1);
+    PlayedPart(*channel, channel->m_in44, channel->m_out44);
     channel->m_decoded = std::move(decoded);
     channel->AddRef();
     m_channels.push_back(channel);
@@ -277,9 +278,8 @@ void CAuthorSoundMix::Render(int16_t* out, int frames)
                 }
                 continue;
             }
-            int64_t in = 0, end = 0;
-            PlayedPart(*channel, in, end);
-            const int64_t part = end - in;
+            const int64_t in = channel->m_in44;
+            const int64_t part = channel->m_out44 - in;
             const int shift = sound.RateShift();
             const std::vector<int16_t>* decoded = channel->m_decoded.get();
             for (int i = 0; i < frames; ++i) {

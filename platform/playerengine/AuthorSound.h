@@ -149,9 +149,12 @@ private:
     StreamProc m_streamProc = nullptr;
     void* m_refPtr = nullptr;
     std::atomic<int64_t> m_samplesPlayed = 0;
-    // Where the mix is: 44 kHz samples into the played part, the loops
+    // Where the mix is (the played part as it was when the mix took the
+    // channel): 44 kHz samples into the played part, the loops
     // still to play and the samples since the start (for the envelope).
     int64_t m_position44 = 0;
+    int64_t m_in44 = 0;
+    int64_t m_out44 = 0;
     int32_t m_loopsLeft = 1;
     int64_t m_elapsed44 = 0;
     // A compressed sound's samples, decoded when the mix takes the channel.

@@ -1,0 +1,463 @@
+// Playback in the stage view on a fake clock: the schedule, looping, loop
+// ranges, all scenes, the rate shown, the Control menu's moves, frame
+// sounds and the stream sounds' sync channel; and the onion markers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchViewMessages.h"
+#include "ObjectStore/MediaSound.h"
+#include "ObjectStore/PicFrame.h"
+#include "SketchViewFixture.h"
+#include "mivrel/Exceptions.h"
+#include "playerengine/AuthorSound.h"
+
+namespace {
+
+using namespace sketchviewtest;
+namespace km = kestopro::messaging;
+
+int64_t gPlaybackNowMs = 0;
+
+// The mix on the fake clock with a null output the test hears.
+struct PlaybackClock {
+    PlaybackClock()
+    {
+        saved = CAuthorSoundMix::s_clockMs;
+        CAuthorSoundMix::s_clockMs = [] { return gPlaybackNowMs; };
+        gPlaybackNowMs = 1000;
+        auto output = std::make_unique<nubraui::audio::NullOutput>([] { return gPlaybackNowMs; });
+        output->observer = [this](const int16_t* s, int frames) { heard.insert(heard.end(), s, s + 2 * frames); };
+        CAuthorSoundMix::theSoundMix()->SetOutput(std::move(output));
+        CSketchView::s_scriptEvents = [this](CSketchView*, const char* event) { events.push_back(event); };
+    }
+    ~PlaybackClock()
+    {
+        CAuthorSoundMix::theSoundMix()->RemoveAll();
+        CAuthorSoundMix::theSoundMix()->SetOutput(nullptr);
+        CAuthorSoundMix::s_clockMs = saved;
+        CSketchView::s_scriptEvents = nullptr;
+    }
+    void Advance(int64_t ms) { gPlaybackNowMs += ms; }
+    int64_t (*saved)();
+    std::vector<int16_t> heard;
+    std::vector<std::string> events;
+};
+
+struct RateEar : orrin::messaging::Listener<const km::UpdateFPSMessage&> {
+    RateEar() { ListenTo(km::GetUpdateFPSMessageBroadcaster()); }
+    void ListenToMessage(const km::UpdateFPSMessage& m) override { rates.push_back(m.rate); }
+    std::vector<int32_t> rates;
+};
+
+// A view counting its timer and failing frame actions on request.
+class PlaybackView : public TestSketchView {
+public:
+    void StartPlaybackTimer() override { ++timerStarts; }
+    void StopPlaybackTimer() override { ++timerStops; }
+    void DoActions(CActionContainer*) override
+    {
+        ++actionRuns;
+        if (failActions)
+            throw CUserException();
+    }
+    int timerStarts = 0, timerStops = 0, actionRuns = 0;
+    bool failActions = false;
+};
+
+// A scene of `frames` frames on one layer at 24 fps, options loop off,
+// sounds on.
+struct PlaybackScene {
+    explicit PlaybackScene(int frames)
+    {
+        layer = d.AddLayer({frames});
+        d.doc.SetFrameRate(24 << 16);
+        d.doc.SetDisplayFlags(0x80);
+        view.SetPage(&d.scene);
+    }
+    void SetOptions(int options) { d.doc.SetDisplayFlags(static_cast<uint8_t>(options << 4)); }
+    // Ticks every millisecond for `ms`, as a fast timer would.
+    void Run(PlaybackClock& clock, int ms)
+    {
+        for (int i = 0; i < ms; ++i) {
+            clock.Advance(1);
+            view.DoPlay();
+        }
+    }
+    StageDocument d;
+    CPicLayer* layer;
+    PlaybackView view;
+};
+
+// A PCM sound item of `samples` 44 kHz stereo frames whose left sample n is
+// n (mod 2^15) and right sample -n.
+CMediaSound& PlaybackSound(CSketchDoc& doc, uint32_t samples)
+{
+    auto* item = new CMediaSound;
+    item->Create(&doc, true);
+    item->mediaNumber = 7;
+    item->sound.format = 0x0F;
+    item->sound.nSamples = samples;
+    item->sound.samples = CSampleBuffer::Create(item->sound.SizeBytes());
+    item->sound.dataLen = static_cast<uint32_t>(item->sound.SizeBytes());
+    auto* out = reinterpret_cast<int16_t*>(item->sound.Data());
+    for (uint32_t i = 0; i < samples; ++i) {
+        out[2 * i] = static_cast<int16_t>(i & 0x7FFF);
+        out[2 * i + 1] = static_cast<int16_t>(-static_cast<int>(i & 0x7FFF));
+    }
+    return *item;
+}
+
+} // namespace
+
+TEST(SketchViewPlayback, FramePeriodsRoundHalfUpAndNeverDivideByZero)
+{
+    struct Case {
+        int32_t rate;
+        int32_t period;
+    } cases[] = {{24 << 16, 42}, {12 << 16, 83}, {30 << 16, 33}, {0, INT32_MAX}, {-(24 << 16), -42},
+                 {1, 65536000}, {50, 20 << 16}};   // an interval of 50 ms back to a rate: 20 fps
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        EXPECT_EQ(CSketchView::FramePeriod(c.rate), c.period);
+    }
+}
+
+TEST(SketchViewPlayback, PlayFromTheLastFrameRewindsPlaysToTheEndAndStops)
+{
+    PlaybackClock clock;
+    PlaybackScene s(10);
+    s.view.ShowFrame(9, false, true);
+    s.view.OnVCRPlay();
+    EXPECT_TRUE(s.view.Playing());
+    EXPECT_EQ(s.view.ActiveFrame(), 0);
+    EXPECT_EQ(s.view.GetFramePeriod(), 42);
+    EXPECT_EQ(s.view.timerStarts, 1);
+    s.Run(clock, 41);
+    EXPECT_EQ(s.view.ActiveFrame(), 0);
+    s.Run(clock, 1);
+    EXPECT_EQ(s.view.ActiveFrame(), 1);
+    std::vector<int> shown;
+    while (s.view.Playing() && shown.size() < 20) {
+        s.Run(clock, 42);
+        shown.push_back(s.view.ActiveFrame());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 9}));   // the last frame once, then stop
+    EXPECT_FALSE(s.view.Playing());
+    EXPECT_EQ(s.view.timerStops, 1);
+    // A second Play does nothing while playing; Play on a 0 fps document
+    // never gets a frame due.
+    s.d.doc.SetFrameRate(0);
+    s.view.Play(true);
+    s.view.Play(true);
+    EXPECT_EQ(s.view.timerStarts, 2);
+    s.Run(clock, 5000);
+    EXPECT_EQ(s.view.ActiveFrame(), 9);
+    s.view.Stop();
+}
+
+TEST(SketchViewPlayback, LoopingLoopRangesAndAllScenes)
+{
+    PlaybackClock clock;
+    {
+        SCOPED_TRACE("loop on: frame 0 again and one frameChanged");
+        PlaybackScene s(10);
+        s.SetOptions(CSketchView::kPlayLoop);
+        s.view.ShowFrame(9, false, true);
+        s.view.Play(true);
+        clock.events.clear();
+        s.Run(clock, 42);
+        EXPECT_EQ(s.view.ActiveFrame(), 0);
+        EXPECT_TRUE(s.view.Playing());
+        EXPECT_EQ(clock.events, (std::vector<std::string>{"frameChanged"}));
+        s.view.Stop();
+    }
+    {
+        SCOPED_TRACE("loop range 5..9");
+        PlaybackScene s(20);
+        s.view.SetMarkersFollowPlayhead(false);
+        s.view.SetLoopRange(5, 9);
+        s.view.SetLoopPlayback(true);
+        s.view.ShowFrame(9, false, true);
+        s.view.Play(true);
+        s.Run(clock, 42);
+        EXPECT_EQ(s.view.ActiveFrame(), 5);
+        s.view.Stop();
+        s.view.ShowFrame(2, false, true);
+        s.view.Play(true);
+        s.Run(clock, 42);
+        EXPECT_EQ(s.view.ActiveFrame(), 5);
+        s.view.Stop();
+        // Go to End inside the range: to its end, then to the last frame.
+        s.view.ShowFrame(6, false, true);
+        s.view.OnVCRFastForward();
+        EXPECT_EQ(s.view.ActiveFrame(), 9);
+        s.view.OnVCRFastForward();
+        EXPECT_EQ(s.view.ActiveFrame(), 19);
+    }
+    {
+        SCOPED_TRACE("all scenes: the next scene outside the trash");
+        PlaybackScene s(3);
+        CDocumentPage trashed{&s.d.doc};
+        CDocumentPage second{&s.d.doc};
+        auto* secondContent = new CPicPage;
+        second.SetContent(secondContent);
+        secondContent->AddChild(new CPicLayer, CPicObj::kLast);
+        secondContent->GetFirstChild()->GetCPicLayerPtr()->Create()->SetDuration(4);
+        trashed.SetParentIDDirect(kTrashFolderID);
+        s.d.scene.SetNextPage(&trashed);
+        trashed.SetPrevPage(&s.d.scene);
+        trashed.SetNextPage(&second);
+        second.SetPrevPage(&trashed);
+        s.SetOptions(CSketchView::kPlayAllScenes | CSketchView::kPlaySounds);
+        s.view.ShowFrame(2, false, true);
+        s.view.OnVCRPlay();   // a next scene: no rewind
+        EXPECT_EQ(s.view.ActiveFrame(), 2);
+        clock.events.clear();
+        s.Run(clock, 42);
+        EXPECT_EQ(s.view.GetPage(), &second);
+        EXPECT_EQ(s.view.ActiveFrame(), 0);
+        EXPECT_TRUE(s.view.Playing());
+        EXPECT_EQ(clock.events, (std::vector<std::string>{"layerChanged", "frameChanged"}));
+        EXPECT_TRUE(s.view.StepBackEnabled());
+        s.view.Stop();
+        s.view.SetPage(&s.d.scene);
+        second.FreeContents();
+        s.d.scene.SetNextPage(nullptr);
+    }
+}
+
+TEST(SketchViewPlayback, TheRateShownIsMeasuredEveryFourthFrame)
+{
+    struct Case {
+        const char* name;
+        int interval;
+        bool measured;
+    } cases[] = {{"five quarters of the period", 52, true}, {"a millisecond less", 51, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlaybackClock clock;
+        PlaybackScene s(30);
+        RateEar ear;
+        s.view.Play(true);
+        for (int i = 0; i < 3; ++i) {
+            clock.Advance(c.interval);
+            s.view.DoPlay();
+        }
+        ASSERT_EQ(ear.rates.size(), 1u);
+        EXPECT_EQ(ear.rates[0], c.measured ? CSketchView::FramePeriod(c.interval) : (24 << 16));
+        s.view.Stop();
+    }
+}
+
+TEST(SketchViewPlayback, FramesClampAndStepsMove)
+{
+    PlaybackClock clock;
+    PlaybackScene s(10);
+    s.view.ShowFrame(-3, false, true);
+    EXPECT_EQ(s.view.ActiveFrame(), 0);
+    s.view.ShowFrame(16000, false, true);
+    EXPECT_EQ(s.view.ActiveFrame(), 9);
+    EXPECT_FALSE(s.view.StepForwardEnabled());
+    s.view.OnVCRStepBack();
+    EXPECT_EQ(s.view.ActiveFrame(), 8);
+    s.view.OnVCRRewind();
+    EXPECT_EQ(s.view.ActiveFrame(), 0);
+    EXPECT_FALSE(s.view.StepBackEnabled());
+    s.view.OnVCRStepBack();
+    EXPECT_EQ(s.view.ActiveFrame(), 0);
+}
+
+TEST(SketchViewPlayback, FailingFrameActionsStopPlaybackAfterThreeSteps)
+{
+    PlaybackClock clock;
+    PlaybackScene s(10);
+    // A keyframe with an action on every frame.
+    s.layer->FindFrame(0)->SetDuration(1);
+    for (int f = 1; f < 10; ++f)
+        s.layer->Create()->SetDuration(1);
+    for (int f = 0; f < 10; ++f)
+        s.layer->FindFrame(f)->Actions().SetActionText(CString(u"stop();"));
+    s.d.doc.SetASVersionCache(2);   // frame actions play in ActionScript 2 documents only
+    s.SetOptions(CSketchView::kPlayFrameActions);
+    s.view.failActions = true;
+    s.view.Play(true);
+    s.Run(clock, 42 * 2);
+    EXPECT_TRUE(s.view.Playing());
+    EXPECT_EQ(s.view.GetFailedSteps(), 2);
+    s.Run(clock, 42);
+    EXPECT_FALSE(s.view.Playing());
+    EXPECT_EQ(s.view.actionRuns, 3);
+}
+
+TEST(SketchViewPlayback, KeyframeSoundsReachTheOutputAndMutingStopsThem)
+{
+    PlaybackClock clock;
+    PlaybackScene s(10);
+    CMediaSound& item = PlaybackSound(s.d.doc, 4410);
+    CPicFrame* key = s.layer->FindFrame(0);
+    key->SetSound(&item);
+    key->SetSoundSyncMode(0);   // event
+    s.view.Play(true);
+    EXPECT_EQ(CAuthorSoundMix::theSoundMix()->PlayingCount(), 1u);
+    s.Run(clock, 50);
+    ASSERT_GE(clock.heard.size(), 2u * 2000);
+    const auto* pcm = reinterpret_cast<const int16_t*>(item.sound.Data());
+    EXPECT_TRUE(std::equal(clock.heard.begin(), clock.heard.begin() + 4000, pcm));
+    s.view.OnPlayMuteSounds();
+    EXPECT_EQ(CAuthorSoundMix::theSoundMix()->PlayingCount(), 0u);
+    EXPECT_TRUE(s.view.SoundsMuted());
+    s.view.OnPlayMuteSounds();
+    EXPECT_EQ(CAuthorSoundMix::theSoundMix()->PlayingCount(), 0u);   // unmuting restarts nothing
+    s.view.Stop();
+
+    // Start-mode sounds outlive Stop; event sounds stop with it.
+    s.view.ShowFrame(0, false, true);
+    key->SetSoundSyncMode(1);
+    s.view.Play(true);
+    s.view.Stop();
+    EXPECT_EQ(CAuthorSoundMix::theSoundMix()->PlayingCount(), 1u);
+    CAuthorSoundMix::theSoundMix()->RemoveAll();
+    key->SetSound(nullptr);
+}
+
+TEST(SketchViewPlayback, StreamSoundsJoinPartWayAndDriveThePlayhead)
+{
+    PlaybackClock clock;
+    PlaybackScene s(60);
+    EXPECT_EQ(s.d.doc.GetFrameDelay44(), 1840);
+    CMediaSound& item = PlaybackSound(s.d.doc, 1840 * 40);
+    s.layer->FindFrame(0)->SetDuration(10);
+    CPicFrame* stream = s.layer->Create();
+    stream->SetDuration(50);
+    stream->SetSound(&item);
+    stream->SetSoundSyncMode(3);
+    ASSERT_EQ(s.layer->FindFrame(30), stream);
+    s.view.ShowFrame(30, false, true);
+    s.view.Play(true);
+    ASSERT_TRUE(s.view.SyncChannelRunning());
+    s.Run(clock, 10);
+    // The stream began 20 frames before: its samples from 20 x 1840 on.
+    ASSERT_GE(clock.heard.size(), 2u);
+    EXPECT_EQ(clock.heard[0], static_cast<int16_t>((20 * 1840) & 0x7FFF));
+    // The sync channel's clock moves the playhead: two frames of samples.
+    s.Run(clock, 2 * 1840 * 1000 / 44100);
+    EXPECT_EQ(s.view.ActiveFrame(), 32);
+    s.view.Stop();
+    EXPECT_FALSE(s.view.SyncChannelRunning());
+    EXPECT_EQ(CAuthorSoundMix::theSoundMix()->PlayingCount(), 0u);
+
+    // On a hidden layer the stream does not start the channel, but scrubs.
+    s.layer->SetHidden(true, false);
+    s.view.Play(true);
+    EXPECT_FALSE(s.view.SyncChannelRunning());
+    s.view.Stop();
+    clock.heard.clear();
+    s.view.DoScrubSound();
+    clock.Advance(100);
+    CAuthorSoundMix::theSoundMix()->Time();
+    ASSERT_GE(clock.heard.size(), 2u * 1840);
+    EXPECT_EQ(clock.heard[0], static_cast<int16_t>(((s.view.ActiveFrame() - 10) * 1840) & 0x7FFF));
+    EXPECT_EQ(clock.heard[2 * 1840], 0);   // one frame of sound only
+    stream->SetSound(nullptr);
+}
+
+TEST(SketchViewPlayback, AStreamCallbackAfterTheViewClosedDoesNothing)
+{
+    PlaybackClock clock;
+    auto s = std::make_unique<PlaybackScene>(60);
+    CMediaSound& item = PlaybackSound(s->d.doc, 1840 * 40);
+    CPicFrame* key = s->layer->FindFrame(0);
+    key->SetSound(&item);
+    key->SetSoundSyncMode(3);
+    s->view.Play(true);
+    ASSERT_TRUE(s->view.SyncChannelRunning());
+    clock.Advance(100);
+    CAuthorSoundMix::theSoundMix()->Time();
+    // The view goes while it plays; the mix renders on.
+    s.reset();
+    clock.Advance(500);
+    EXPECT_EQ(CAuthorSoundMix::theSoundMix()->Time(), 600);
+    EXPECT_EQ(CAuthorSoundMix::theSoundMix()->PlayingCount(), 0u);
+}
+
+TEST(SketchViewOnion, MarkersRelativeAndAnchored)
+{
+    StageDocument d;
+    d.AddLayer({10});
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    // A new view: -2..+2.
+    EXPECT_EQ(view.GetFrameMarkStart(), -2);
+    EXPECT_EQ(view.GetFrameMarkEnd(), 2);
+    view.SetOnionMode(CSketchView::kShowBetween);
+    EXPECT_EQ(view.FirstOnion(), 0);
+    view.ShowFrame(9, false, true);
+    EXPECT_EQ(view.FirstOnion(), 7);
+    EXPECT_EQ(view.LastOnion(), 9);
+    EXPECT_EQ(view.FirstFrameMarker(), 7);
+    EXPECT_EQ(view.LastFrameMarker(), 11);
+    // Anchored 4..8 at frame 2: no onion frames.
+    view.SetMarkersFollowPlayhead(false);
+    view.SetOnionMarkers(4, 8);
+    view.ShowFrame(2, false, true);
+    EXPECT_EQ(view.FirstOnion(), 2);
+    EXPECT_EQ(view.LastOnion(), 2);
+    view.ShowFrame(5, false, true);
+    EXPECT_EQ(view.FirstOnion(), 4);
+    EXPECT_EQ(view.LastOnion(), 8);
+    // Show All on the 10 frames: 0..10, drawn up to 9.
+    view.OnOnionShowAll();
+    EXPECT_EQ(view.LastFrameMarker(), 10);
+    EXPECT_EQ(view.LastOnion(), 9);
+}
+
+TEST(SketchViewOnion, AnchoringConvertsAroundTheEditFrame)
+{
+    StageDocument d;
+    d.AddLayer({30});
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.ShowFrame(10, false, true);
+    struct Step {
+        bool relative;
+        int start, end;   // markers given (anchored frames) or -1 to keep
+        int wantStart, wantEnd;
+    } steps[] = {{false, -1, -1, 8, 12}, {true, -1, -1, -2, 2}, {false, 12, 15, 12, 15}, {true, -1, -1, 0, 5}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.wantStart);
+        view.SetFrameMarkerMode(step.relative);
+        if (step.start >= 0) {
+            d.scene.SetFrameMarkStart(&view, step.start);
+            d.scene.SetFrameMarkEnd(&view, step.end);
+        }
+        EXPECT_EQ(view.GetFrameMarkStart(), step.wantStart);
+        EXPECT_EQ(view.GetFrameMarkEnd(), step.wantEnd);
+    }
+}
+
+TEST(SketchViewOnion, LoopRangePlaybackStartsAroundTheCurrentFrame)
+{
+    struct Case {
+        int frame, first, last;
+    } cases[] = {{3, 0, 10}, {45, 38, 49}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        StageDocument d;
+        d.AddLayer({50});
+        TestSketchView view;
+        view.SetPage(&d.scene);
+        view.SetMarkersFollowPlayhead(false);
+        view.ShowFrame(c.frame, false, true);
+        view.SetLoopPlayback(true);
+        EXPECT_EQ(view.FirstFrameMarker(), c.first);
+        EXPECT_EQ(view.LastFrameMarker(), c.last);
+        // The popup's presets now set the loop range.
+        view.OnOnionShowThree();
+        EXPECT_EQ(view.GetLoopStartFrame(), c.frame - 2);
+        EXPECT_EQ(view.GetLoopEndFrame(), c.frame + 2);
+        EXPECT_EQ(view.GetFrameMarkStart(), -2);
+    }
+}
