@@ -1086,8 +1086,11 @@ bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
         return false;
     parms.enabled = m_view->HasFrames();
     parms.checked = false;
+    // The Play row reads "Stop" while the view plays; the Stop row beside
+    // it always reads "Stop".
+    const bool playRow = parms.commandID == CommandRegistry::Get().CommandIDForName(u"Control.Play");
     CStringZ text;
-    text.LoadString(m_view->Playing() ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
+    text.LoadString(m_view->Playing() || !playRow ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
     parms.itemText = text.GetString();
     return true;
 }
