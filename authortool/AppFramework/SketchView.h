@@ -409,6 +409,19 @@ public:
     static inline std::function<void(CSketchView*, const char* event)> s_scriptEvents;
     // Failed frame actions in a row; three stop playback.
     int GetFailedSteps() const { return m_failedSteps; }
+    // ----- Shape hints (SketchViewHints.cpp): the keyframe at hand is the
+    // current layer's keyframe beginning at the active frame; handle mode 4
+    // shows its hints.
+    CPicFrame* HintKeyframe();
+    bool CanShowShapeHintsOnActiveFrame(bool& inMode);
+    bool CanAddShapeHints();
+    bool CanRemoveShapeHints();
+    void OnToolsShowHints();
+    // Adds a hint as one undoable step; the 27th is refused with a message.
+    void OnToolsAddHint();
+    void OnToolsRemoveHints() { RemoveHints(false); }
+    void OnToolsRemoveSelectedHints() { RemoveHints(true); }
+    void RemoveHints(bool selectedOnly);
     // The play options again from the document.
     void RefreshPlayOptions();
     // The sync channel's callbacks for this view are dropped from now on.

@@ -553,7 +553,6 @@ KESTO_VIEW_LATER_HANDLER(OnEditWithPrimaryEditor)
 KESTO_VIEW_LATER_HANDLER(OnEditWith)
 KESTO_VIEW_LATER_HANDLER(OnViewPasteboard)
 KESTO_VIEW_LATER_HANDLER(OnViewHideEdges)
-KESTO_VIEW_LATER_HANDLER(OnViewShowShapeHints)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
@@ -577,9 +576,6 @@ KESTO_VIEW_LATER_HANDLER(OnShapeOptimize)
 KESTO_VIEW_LATER_HANDLER(OnShapeConvertLinesToFills)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnShapeSoftenFillEdges)
-KESTO_VIEW_LATER_HANDLER(OnShapeAddShapeHints)
-KESTO_VIEW_LATER_HANDLER(OnShapeRemoveSelectedShapeHints)
-KESTO_VIEW_LATER_HANDLER(OnShapeRemoveAllHints)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
@@ -653,7 +649,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateEditWithPrimaryEditor)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditWith)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewPasteboard)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewHideEdges)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowShapeHints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
@@ -677,8 +672,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateShapeOptimize)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeConvertLinesToFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSoftenFillEdges)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAddShapeHints)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeRemoveAllHints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
@@ -1078,7 +1071,6 @@ KESTO_VIEW_CONTROL_HANDLER(OnPlayLoop, OnPlayLoop)
 KESTO_VIEW_CONTROL_HANDLER(OnPlayPlayallpages, OnPlayPlayallpages)
 KESTO_VIEW_CONTROL_HANDLER(OnControlEnableSimpleButtons, OnViewButtonsActive)
 KESTO_VIEW_CONTROL_HANDLER(OnControlMuteSounds, OnPlayMuteSounds)
-#undef KESTO_VIEW_CONTROL_HANDLER
 
 bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
 {
@@ -1165,6 +1157,43 @@ bool ViewCommandHandler::OnUpdateControlMuteSounds(EnablementParms& parms)
     parms.checked = m_view->SoundsMuted();
     return true;
 }
+
+// ----- Shape hints
+
+KESTO_VIEW_CONTROL_HANDLER(OnViewShowShapeHints, OnToolsShowHints)
+KESTO_VIEW_CONTROL_HANDLER(OnShapeAddShapeHints, OnToolsAddHint)
+KESTO_VIEW_CONTROL_HANDLER(OnShapeRemoveSelectedShapeHints, OnToolsRemoveSelectedHints)
+KESTO_VIEW_CONTROL_HANDLER(OnShapeRemoveAllHints, OnToolsRemoveHints)
+
+bool ViewCommandHandler::OnUpdateViewShowShapeHints(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    bool inMode = false;
+    parms.enabled = m_view->CanShowShapeHintsOnActiveFrame(inMode);
+    parms.checked = inMode;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeAddShapeHints(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->CanAddShapeHints();
+    parms.checked = false;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeRemoveAllHints(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->CanRemoveShapeHints();
+    parms.checked = false;
+    return true;
+}
+
+#undef KESTO_VIEW_CONTROL_HANDLER
 
 // ----- View
 

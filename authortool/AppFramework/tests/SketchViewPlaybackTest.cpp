@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppFramework/SketchViewMessages.h"
+#include "AppFramework/standin/StageAlerts.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "SketchViewFixture.h"
@@ -460,4 +461,58 @@ TEST(SketchViewOnion, LoopRangePlaybackStartsAroundTheCurrentFrame)
         EXPECT_EQ(view.GetLoopEndFrame(), c.frame + 2);
         EXPECT_EQ(view.GetFrameMarkStart(), -2);
     }
+}
+
+TEST(SketchViewHints, AddShowAndRemoveShapeHints)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({10, 5});
+    CPicFrame* first = layer->FindFrame(0);
+    CPicFrame* second = layer->FindFrame(10);
+    AddFilledRect(first, SRECT{0, 1000, 0, 1000}, kRed);
+    AddFilledRect(second, SRECT{0, 2000, 0, 1000}, kRed);
+    first->SetKeyMode((CPicFrame::kDefaultKeyMode & ~0xFF) | CPicFrame::kShapeTween);
+    layer->SetCurrent();
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    stagealerts::RecordingAlerts alerts;
+    auto hints = [&] { return first->GetHints() ? first->GetHints()->GetCount() : 0; };
+
+    // Inside the span, not at its keyframe: nothing applies.
+    view.ShowFrame(3, false, true);
+    bool inMode = true;
+    EXPECT_FALSE(view.CanShowShapeHintsOnActiveFrame(inMode));
+    EXPECT_FALSE(inMode);
+    EXPECT_FALSE(view.CanAddShapeHints());
+    view.OnToolsAddHint();
+    EXPECT_EQ(hints(), 0);
+
+    view.ShowFrame(0, false, true);
+    EXPECT_TRUE(view.CanAddShapeHints());
+    for (int i = 0; i < CPicFrame::kMaxShapeHints; ++i)
+        view.OnToolsAddHint();
+    EXPECT_EQ(hints(), 26);
+    EXPECT_TRUE(alerts.calls.empty());
+    EXPECT_EQ(view.GetMode(), 4);
+    view.OnToolsAddHint();
+    EXPECT_EQ(hints(), 26);
+    ASSERT_EQ(alerts.calls.size(), 1u);
+    EXPECT_EQ(alerts.calls[0], "caution Number of Shape Hints has been exceeded.");
+
+    // The end keyframe shows them too but takes none.
+    view.ShowFrame(10, false, true);
+    EXPECT_TRUE(view.CanShowShapeHintsOnActiveFrame(inMode));
+    EXPECT_FALSE(view.CanAddShapeHints());
+    EXPECT_FALSE(view.CanRemoveShapeHints());
+    view.ShowFrame(0, false, true);
+
+    view.OnToolsShowHints();
+    EXPECT_EQ(view.GetMode(), 0);
+    view.OnToolsShowHints();
+    EXPECT_EQ(view.GetMode(), 4);
+
+    view.OnToolsRemoveHints();
+    EXPECT_EQ(hints(), 0);
+    d.scene.Undo();
+    EXPECT_EQ(hints(), 26);
 }
