@@ -422,6 +422,17 @@ public:
     void OnToolsRemoveHints() { RemoveHints(false); }
     void OnToolsRemoveSelectedHints() { RemoveHints(true); }
     void RemoveHints(bool selectedOnly);
+    // ----- Scaling the content with the stage (SketchViewScaleContent.cpp).
+    // The point an anchor (0..8, row by row from the top left) names on `a`
+    // and on `b`; other anchors change nothing.
+    static void GetAnchorBounds(SRECT* a, SRECT* b, SPOINT* pa, SPOINT* pb, int anchor);
+    bool PreScaleContentWithStage(bool includeLockedHidden);
+    // After the document's stage changed from `oldStage`: every scene's
+    // content (locked and hidden layers only with `includeLockedHidden`)
+    // scaled by one factor, each scene one undoable "Scale" step; with an
+    // anchor, the content's anchor point lands on the new stage's. False
+    // when there is nothing to do (tiny or unchanged stages).
+    bool ScaleContentWithStage(SRECT* oldStage, bool includeLockedHidden, int anchor);
     // The play options again from the document.
     void RefreshPlayOptions();
     // The sync channel's callbacks for this view are dropped from now on.

@@ -516,3 +516,76 @@ TEST(SketchViewHints, AddShowAndRemoveShapeHints)
     d.scene.Undo();
     EXPECT_EQ(hints(), 26);
 }
+
+namespace {
+
+SRECT ScaleTestBounds(CPicLayer* layer)
+{
+    CPicBounds b;
+    layer->GetBounds(&b, true, true);
+    return b.m_rect;
+}
+
+} // namespace
+
+TEST(SketchViewScaleContent, ContentScalesWithTheStage)
+{
+    struct Case {
+        const char* name;
+        SRECT content;
+        int anchor;
+        bool locked, includeLocked;
+        SRECT want;
+    } cases[] = {
+        {"doubled, anchored top left", {0, 11000, 0, 8000}, 0, false, false, {0, 22000, 0, 16000}},
+        {"margin 50 gives the factor", {1000, 10900, 1000, 7950}, -1, false, false, {2000, 21800, 2000, 15900}},
+        {"a locked layer stays", {0, 11000, 0, 8000}, 0, true, false, {0, 11000, 0, 8000}},
+        {"unless asked", {0, 11000, 0, 8000}, 0, true, true, {0, 22000, 0, 16000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageDocument d;
+        CPicLayer* layer = d.AddLayer({1});
+        AddFilledRect(layer->FindFrame(0), c.content, kRed);
+        layer->SetCurrent();
+        if (c.locked)
+            layer->SetLocked(true, false);
+        TestSketchView view;
+        view.SetPage(&d.scene);
+        SRECT old{0, 11000, 0, 8000};
+        d.doc.SetPaperBounds(SRECT{0, 22000, 0, 16000});
+        EXPECT_TRUE(view.ScaleContentWithStage(&old, c.includeLocked, c.anchor));
+        const SRECT got = ScaleTestBounds(layer);
+        // Strokes and rounding: within a twip or two.
+        EXPECT_NEAR(got.xmin, c.want.xmin, 2);
+        EXPECT_NEAR(got.xmax, c.want.xmax, 2);
+        EXPECT_NEAR(got.ymin, c.want.ymin, 2);
+        EXPECT_NEAR(got.ymax, c.want.ymax, 2);
+        EXPECT_EQ(view.GetPage(), &d.scene);
+    }
+    // Unchanged and tiny stages leave the content alone.
+    StageDocument d;
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    SRECT same{0, 11000, 0, 8000};
+    EXPECT_FALSE(view.ScaleContentWithStage(&same, false, 0));
+    SRECT tiny{0, 20, 0, 8000};
+    EXPECT_FALSE(view.ScaleContentWithStage(&tiny, false, 0));
+    EXPECT_FALSE(view.ScaleContentWithStage(nullptr, false, 0));
+}
+
+TEST(SketchViewScaleContent, AnchorPointsRowByRow)
+{
+    SRECT a{0, 100, 0, 50}, b{10, 20, 30, 40};
+    SPOINT pa{-1, -1}, pb{-1, -1};
+    CSketchView::GetAnchorBounds(&a, &b, &pa, &pb, -1);
+    EXPECT_EQ(pa.x, -1);
+    CSketchView::GetAnchorBounds(&a, &b, &pa, &pb, 5);   // middle right
+    EXPECT_EQ(pa.x, 100);
+    EXPECT_EQ(pa.y, 25);
+    EXPECT_EQ(pb.x, 20);
+    EXPECT_EQ(pb.y, 35);
+    CSketchView::GetAnchorBounds(&a, &b, &pa, &pb, 7);   // bottom centre
+    EXPECT_EQ(pa.x, 50);
+    EXPECT_EQ(pa.y, 50);
+}
