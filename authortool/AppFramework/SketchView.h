@@ -422,6 +422,17 @@ public:
     void OnToolsRemoveHints() { RemoveHints(false); }
     void OnToolsRemoveSelectedHints() { RemoveHints(true); }
     void RemoveHints(bool selectedOnly);
+    // ----- Live buttons (SketchViewButtons.cpp): while ButtonsActive, the
+    // stage node offers every mouse event here before the tools.
+    // The button instance under a point of the node; none in outline mode.
+    class CPicSymbol* HitButton(const nubraui::ui::PointF& point);
+    // True when a live button took the event.
+    bool HandleMouseEventsOnHitButton(const nubraui::ui::MouseEvent& event);
+    bool HandleHitButtonOnMouseDown(class CPicSymbol* button);
+    bool HandleHitButtonOnMouseOver(class CPicSymbol* button);
+    class CPicSymbol* GetPressedButton() const { return m_pressedButton; }
+    void SetButtonShown(class CPicSymbol* button, int state);
+
     // ----- Scaling the content with the stage (SketchViewScaleContent.cpp).
     // The point an anchor (0..8, row by row from the top left) names on `a`
     // and on `b`; other anchors change nothing.
@@ -1219,6 +1230,7 @@ protected:
     int m_nextSoundFrame = -1;
     uintptr_t m_soundToken = 0;
     bool m_keepPlayingAcrossPage = false;
+    class CPicSymbol* m_pressedButton = nullptr;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 

@@ -409,6 +409,9 @@ bool TarvelSketchView::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
 {
     if (node != static_cast<UI_Node*>(this))
         return false;
+    // Live buttons answer before the tools.
+    if (event.GetAction() != MouseEvent::kWheel && HandleMouseEventsOnHitButton(event))
+        return true;
     if (event.GetAction() == MouseEvent::kPress) {
         if (!UI_HasKeyboardFocus())
             UI_GainKeyboardFocus(2);

@@ -11,6 +11,7 @@
 #include "AppFramework/standin/StageAlerts.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 #include "mivrel/Exceptions.h"
 #include "playerengine/AuthorSound.h"
@@ -588,4 +589,84 @@ TEST(SketchViewScaleContent, AnchorPointsRowByRow)
     CSketchView::GetAnchorBounds(&a, &b, &pa, &pb, 7);   // bottom centre
     EXPECT_EQ(pa.x, 50);
     EXPECT_EQ(pa.y, 50);
+}
+
+namespace {
+
+// A three-state button symbol placed at 0..1000 twips on a one-frame scene.
+struct LiveButtonStage {
+    LiveButtonStage()
+    {
+        symbol.SetSymbolNumber(1);
+        symbol.SetContent(new CPicPage);
+        auto* layer = new CPicLayer;
+        symbol.GetContent()->AddChild(layer, CPicObj::kLast);
+        for (int f = 0; f < 4; ++f) {
+            CPicFrame* key = layer->Create();
+            AddFilledRect(key, SRECT{0, 1000, 0, 1000}, kRed);
+        }
+        CPicLayer* sceneLayer = d.AddLayer({1});
+        button = new CPicSymbol(false);
+        sceneLayer->FindFrame(0)->AddChild(button, CPicObj::kLast);
+        button->Attach(&symbol);
+        button->SetBehavior(1);
+        view.SetPage(&d.scene);
+        view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
+    }
+    ~LiveButtonStage()
+    {
+        CPicObj::sDeleteContext = &d.doc;
+        d.scene.FreeContents();
+        symbol.FreeContents();
+        CPicObj::sDeleteContext = nullptr;
+    }
+    nubraui::ui::MouseEvent Mouse(int action, float x, float y, int clicks = 1, uint8_t modifiers = 0)
+    {
+        return nubraui::ui::MouseEvent(action, action == nubraui::ui::MouseEvent::kMove ? 0 : 1, clicks,
+                                       nubraui::ui::PointF{x, y}, modifiers);
+    }
+    StageDocument d;
+    CDocumentPage symbol{&d.doc};
+    CPicSymbol* button = nullptr;
+    TestSketchView view;
+};
+
+} // namespace
+
+TEST(SketchViewLiveButtons, ButtonsShowOverDownAndUp)
+{
+    using nubraui::ui::MouseEvent;
+    LiveButtonStage s;
+    // Off: buttons ignore the mouse.
+    EXPECT_FALSE(s.view.HandleMouseEventsOnHitButton(s.Mouse(MouseEvent::kPress, 20, 20)));
+    EXPECT_EQ(s.button->GetButtonState(), 0);
+    s.view.OnViewButtonsActive();
+    ASSERT_TRUE(s.view.ButtonsActive());
+    ASSERT_EQ(s.view.HitButton(nubraui::ui::PointF{20, 20}), s.button);
+    EXPECT_EQ(s.view.HitButton(nubraui::ui::PointF{200, 200}), nullptr);
+
+    struct Step {
+        const char* name;
+        int action;
+        float x;
+        bool taken;
+        int state;
+    } steps[] = {
+        {"over", MouseEvent::kMove, 20, true, 1},       {"press", MouseEvent::kPress, 20, true, 2},
+        {"drag off: over", MouseEvent::kMove, 200, true, 1}, {"back: down", MouseEvent::kMove, 20, true, 2},
+        {"release on it: over", MouseEvent::kRelease, 20, true, 1}, {"leave: up", MouseEvent::kMove, 200, false, 0},
+        {"press again", MouseEvent::kPress, 20, true, 2}, {"release outside: up", MouseEvent::kRelease, 200, true, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(s.view.HandleMouseEventsOnHitButton(s.Mouse(step.action, step.x, 20)), step.taken);
+        EXPECT_EQ(s.button->GetButtonState(), step.state);
+        // The instance shows its state's frame.
+        EXPECT_EQ(s.button->CalcFrameNum(0), step.state);
+    }
+    // A double click with Option is left to the tools.
+    EXPECT_FALSE(s.view.HandleMouseEventsOnHitButton(s.Mouse(MouseEvent::kPress, 20, 20, 2, nubraui::ui::kModOption)));
+    // In outline mode no button is hit.
+    s.view.SetDrawMode(0);
+    EXPECT_EQ(s.view.HitButton(nubraui::ui::PointF{20, 20}), nullptr);
 }
