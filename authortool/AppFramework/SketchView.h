@@ -432,6 +432,8 @@ public:
     bool HandleHitButtonOnMouseOver(class CPicSymbol* button);
     class CPicSymbol* GetPressedButton() const { return m_pressedButton; }
     void SetButtonShown(class CPicSymbol* button, int state);
+    // The button lies on the stage at the active frame.
+    bool ButtonOnStage(class CPicSymbol* button);
 
     // ----- Scaling the content with the stage (SketchViewScaleContent.cpp).
     // The point an anchor (0..8, row by row from the top left) names on `a`

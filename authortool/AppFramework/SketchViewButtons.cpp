@@ -90,6 +90,21 @@ bool CSketchView::HandleHitButtonOnMouseOver(CPicSymbol* button)
     return true;
 }
 
+bool CSketchView::ButtonOnStage(CPicSymbol* button)
+{
+    CPicPage* page = PageObj();
+    if (!button || !page)
+        return false;
+    for (CPicObj* row = page->GetFirstChild(); row; row = row->GetNext()) {
+        CPicLayer* layer = row->GetCPicLayerPtr();
+        CPicFrame* key = layer ? layer->FindFrame(m_activeFrame) : nullptr;
+        for (CPicObj* child = key ? key->GetFirstChild() : nullptr; child; child = child->GetNext())
+            if (child == button)
+                return true;
+    }
+    return false;
+}
+
 bool CSketchView::HandleMouseEventsOnHitButton(const nubraui::ui::MouseEvent& event)
 {
     using nubraui::ui::MouseEvent;
@@ -97,6 +112,10 @@ bool CSketchView::HandleMouseEventsOnHitButton(const nubraui::ui::MouseEvent& ev
         m_pressedButton = nullptr;
         return false;
     }
+    // The pressed button is held without a link: one that has left the
+    // stage since the press (playback, an undo) is forgotten.
+    if (m_pressedButton && !ButtonOnStage(m_pressedButton))
+        m_pressedButton = nullptr;
     CPicSymbol* b = HitButton(event.GetPosition());
     if (CPicSymbol* pressed = m_pressedButton) {
         switch (event.GetAction()) {

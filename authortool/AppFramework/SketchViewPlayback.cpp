@@ -16,6 +16,8 @@
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
 #include "mivrel/Exceptions.h"
 #include "playerengine/AuthorSound.h"
 
@@ -29,6 +31,7 @@ constexpr int kSoundPriority = 10;
 constexpr int kPlayOptionsMask = 0xF0;
 constexpr uint8_t kButtonsActiveBit = 2;
 constexpr int kFailedStepsToStop = 3;
+constexpr EDIT_TYPE kModifyDocumentType = 274;
 
 // The sync channels' callbacks come on the output's thread: each counts a
 // sound frame due for its view (by the view's token), which the view takes
@@ -106,7 +109,15 @@ void CSketchView::SetFPS(int32_t rate)
     CSketchDoc* doc = GetDocument();
     if (!doc || doc->GetFrameRate() == rate)
         return;
-    doc->SetFrameRate(rate);
+    CDocumentPage* first = doc->GetFirstPage();
+    if (!first) {
+        doc->SetFrameRate(rate);
+        return;
+    }
+    RunAsUndoStep(first, TransactionDescriptor(kModifyDocumentType), [&] {
+        doc->SaveUndo();
+        doc->SetFrameRate(rate);
+    });
 }
 
 CDocumentPage* CSketchView::NextScene(CDocumentPage* page) const

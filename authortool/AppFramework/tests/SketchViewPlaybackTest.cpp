@@ -670,3 +670,16 @@ TEST(SketchViewLiveButtons, ButtonsShowOverDownAndUp)
     s.view.SetDrawMode(0);
     EXPECT_EQ(s.view.HitButton(nubraui::ui::PointF{20, 20}), nullptr);
 }
+
+TEST(SketchViewPlayback, SetFPSIsOneUndoableStep)
+{
+    StageDocument d;
+    d.AddLayer({1});
+    d.doc.SetFrameRate(12 << 16);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+    view.SetFPS(30 << 16);
+    EXPECT_EQ(d.doc.GetFrameRate(), 30 << 16);
+    d.scene.Undo();
+    EXPECT_EQ(d.doc.GetFrameRate(), 12 << 16);
+}
