@@ -446,6 +446,10 @@ public:
     // anchor, the content's anchor point lands on the new stage's. False
     // when there is nothing to do (tiny or unchanged stages).
     bool ScaleContentWithStage(SRECT* oldStage, bool includeLockedHidden, int anchor);
+    // The timeline's frame selections and the selected stage objects, kept
+    // across playback and the Control menu's moves, and given back.
+    void SaveFrameSelectionForVCR();
+    void RestoreFrameSelectionForVCR();
     // The play options again from the document.
     void RefreshPlayOptions();
     // The sync channel's callbacks for this view are dropped from now on.
@@ -1233,6 +1237,8 @@ protected:
     uintptr_t m_soundToken = 0;
     bool m_keepPlayingAcrossPage = false;
     class CPicSymbol* m_pressedButton = nullptr;
+    std::shared_ptr<CFrameSelectionList> m_savedFrameSelection;
+    std::vector<CPicObj*> m_savedStageObjects;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 

@@ -12,6 +12,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchViewMessages.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -179,6 +180,48 @@ void CSketchView::Stop()
     InvalidateDocRect(nullptr, false, false);
     if (CSketchDoc* doc = GetDocument())
         kmsg::GetUpdateFPSMessageBroadcaster().BroadcastMessage(kmsg::UpdateFPSMessage{this, doc->GetFrameRate()});
+    RestoreFrameSelectionForVCR();
+}
+
+void CSketchView::SaveFrameSelectionForVCR()
+{
+    m_savedFrameSelection.reset();
+    m_savedStageObjects.clear();
+    if (CFrameSelectionList* list = GetFrameSelectionList())
+        m_savedFrameSelection = std::make_shared<CFrameSelectionList>(*list);
+    m_savedStageObjects = GetSelectedStageObjects();
+}
+
+void CSketchView::RestoreFrameSelectionForVCR()
+{
+    const bool hadFrames = m_savedFrameSelection && m_savedFrameSelection->HasSelection();
+    if (m_savedFrameSelection) {
+        if (CFrameSelectionList* list = GetFrameSelectionList()) {
+            *list = *m_savedFrameSelection;
+            list->Invalidate();
+        }
+    }
+    CPicLayer* layer = ActiveLayer();
+    CPicFrame* key = layer ? layer->FindFrame(m_activeFrame) : nullptr;
+    if (!m_savedStageObjects.empty()) {
+        // Only objects still on the keyframe are selected again (the kept
+        // pointers are compared, never followed); on a classic tween only
+        // at the keyframe's own frame.
+        const bool tweenedAway = key && key->GetSpanType() == CPicFrame::kClassicTween && key->FrameNum() != m_activeFrame;
+        if (key && !tweenedAway) {
+            for (CPicObj* child = key->GetFirstChild(); child; child = child->GetNext())
+                if (std::find(m_savedStageObjects.begin(), m_savedStageObjects.end(), child) != m_savedStageObjects.end())
+                    child->Select(true, false);
+        }
+        m_savedStageObjects.clear();
+        kmsg::GetActiveFrameChangedMessageBroadcaster().BroadcastMessage(
+            kmsg::ActiveFrameChangedMessage{this, ActiveFrame(), ActiveLayer()});
+        if (key)
+            key->CalcUpdate(nullptr);
+    }
+    m_savedFrameSelection.reset();
+    if (hadFrames && s_scriptEvents)
+        s_scriptEvents(this, "frameChanged");
 }
 
 void CSketchView::DoPlay()
@@ -363,11 +406,16 @@ void CSketchView::OnVCRPlay()
         if (!page || m_activeFrame >= page->GetNumFrames() - 1)
             OnVCRRewind();
     }
+    SaveFrameSelectionForVCR();
     Play(true);
 }
 
 void CSketchView::OnVCRRewind()
 {
+    struct KeepSelection {
+        CSketchView* view;
+        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
+    };
     RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {
@@ -380,6 +428,8 @@ void CSketchView::OnVCRRewind()
         }
     }
     Stop();
+    SaveFrameSelectionForVCR();
+    KeepSelection keep{this};
     int frame = 0;
     if (m_loopPlayback && m_page) {
         const int start = m_page->GetLoopStartFrame(this), end = m_page->GetLoopEndFrame(this);
@@ -394,7 +444,13 @@ void CSketchView::OnVCRRewind()
 
 void CSketchView::OnVCRStepBack()
 {
+    struct KeepSelection {
+        CSketchView* view;
+        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
+    };
     Stop();
+    SaveFrameSelectionForVCR();
+    KeepSelection keep{this};
     RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes && m_activeFrame == 0) {
@@ -416,7 +472,13 @@ void CSketchView::OnVCRStepBack()
 
 void CSketchView::OnVCRStepForward()
 {
+    struct KeepSelection {
+        CSketchView* view;
+        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
+    };
     Stop();
+    SaveFrameSelectionForVCR();
+    KeepSelection keep{this};
     RefreshPlayOptions();
     const int old = m_activeFrame;
     ShowFrame(m_activeFrame + 1, false, true);
@@ -440,8 +502,14 @@ void CSketchView::OnVCRStepForward()
 
 void CSketchView::OnVCRFastForward()
 {
+    struct KeepSelection {
+        CSketchView* view;
+        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
+    };
     RefreshPlayOptions();
     Stop();
+    SaveFrameSelectionForVCR();
+    KeepSelection keep{this};
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {
         CDocumentPage* last = m_page;

@@ -9,8 +9,10 @@
 
 #include "AppFramework/SketchViewMessages.h"
 #include "AppFramework/standin/StageAlerts.h"
+#include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/MediaSound.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "SketchViewFixture.h"
 #include "mivrel/Exceptions.h"
@@ -682,4 +684,46 @@ TEST(SketchViewPlayback, SetFPSIsOneUndoableStep)
     EXPECT_EQ(d.doc.GetFrameRate(), 30 << 16);
     d.scene.Undo();
     EXPECT_EQ(d.doc.GetFrameRate(), 12 << 16);
+}
+
+namespace {
+
+class SelectionKeepingView : public PlaybackView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    CFrameSelectionList frames;
+};
+
+} // namespace
+
+TEST(SketchViewPlayback, TheSelectionIsKeptAcrossPlayback)
+{
+    PlaybackClock clock;
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({10});
+    layer->SetCurrent();
+    d.doc.SetFrameRate(24 << 16);
+    auto* object = new CPicShape(false);
+    layer->FindFrame(0)->AddChild(object, CPicObj::kLast);
+    AddFilledRect(object, SRECT{0, 1000, 0, 1000}, kRed);
+    SelectionKeepingView view;
+    view.SetPage(&d.scene);
+    object->Select(true, false);
+    const size_t selected = view.GetSelectedStageObjects().size();
+    ASSERT_GE(selected, 1u);
+    view.frames.AddItem(CFrameSelection(layer, 0, 3));
+    view.OnVCRPlay();
+    ASSERT_TRUE(view.Playing());
+    // The timeline and the stage lose their selections meanwhile.
+    view.frames.ResetList();
+    object->Select(false, false);
+    view.Stop();
+    EXPECT_EQ(view.frames.GetCount(), 1);
+    EXPECT_EQ(view.GetSelectedStageObjects().size(), selected);
+    // A step keeps the timeline's selection too.
+    view.frames.ResetList();
+    view.frames.AddItem(CFrameSelection(layer, 2, 1));
+    view.OnVCRStepForward();
+    EXPECT_EQ(view.ActiveFrame(), 1);
+    EXPECT_EQ(view.frames.GetCount(), 1);
 }
