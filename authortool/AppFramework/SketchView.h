@@ -450,6 +450,8 @@ public:
     // across playback and the Control menu's moves, and given back.
     void SaveFrameSelectionForVCR();
     void RestoreFrameSelectionForVCR();
+    // The timeline's frame selection and the selection proxy are cleared.
+    void ClearTimelineSelection();
     // The play options again from the document.
     void RefreshPlayOptions();
     // The sync channel's callbacks for this view are dropped from now on.
@@ -477,6 +479,8 @@ public:
     // `removeIfTweened` a selection of motion tweens only (or of classic
     // tweens only) loses them instead. `silent` asks nothing.
     void CreateNewMotionTween(bool silent, bool removeIfTweened);
+    // Create Motion Tween for the script interface: silent.
+    void CreateMotionObjectForJSKS() { CreateNewMotionTween(true, false); }
     // The motion clipboard: a file in the user's configuration folder.
     static CString GetMotionClipboardFilename();
     static bool MotionClipboardFileExists();

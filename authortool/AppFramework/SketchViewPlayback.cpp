@@ -192,6 +192,15 @@ void CSketchView::SaveFrameSelectionForVCR()
     m_savedStageObjects = GetSelectedStageObjects();
 }
 
+void CSketchView::ClearTimelineSelection()
+{
+    if (CFrameSelectionList* list = GetFrameSelectionList()) {
+        list->Invalidate();
+        list->ResetList();
+    }
+    ClearSelProxy();
+}
+
 void CSketchView::RestoreFrameSelectionForVCR()
 {
     const bool hadFrames = m_savedFrameSelection && m_savedFrameSelection->HasSelection();
@@ -430,6 +439,7 @@ void CSketchView::OnVCRRewind()
     Stop();
     SaveFrameSelectionForVCR();
     KeepSelection keep{this};
+    ClearTimelineSelection();
     int frame = 0;
     if (m_loopPlayback && m_page) {
         const int start = m_page->GetLoopStartFrame(this), end = m_page->GetLoopEndFrame(this);
@@ -451,6 +461,7 @@ void CSketchView::OnVCRStepBack()
     Stop();
     SaveFrameSelectionForVCR();
     KeepSelection keep{this};
+    ClearTimelineSelection();
     RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes && m_activeFrame == 0) {
@@ -479,6 +490,7 @@ void CSketchView::OnVCRStepForward()
     Stop();
     SaveFrameSelectionForVCR();
     KeepSelection keep{this};
+    ClearTimelineSelection();
     RefreshPlayOptions();
     const int old = m_activeFrame;
     ShowFrame(m_activeFrame + 1, false, true);
@@ -510,6 +522,7 @@ void CSketchView::OnVCRFastForward()
     Stop();
     SaveFrameSelectionForVCR();
     KeepSelection keep{this};
+    ClearTimelineSelection();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {
         CDocumentPage* last = m_page;
