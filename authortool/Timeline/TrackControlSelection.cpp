@@ -667,8 +667,11 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
         else if (info.hitPart == TCHitTestInfo::kOutline)
             F4_TrackHeaderColorBtnHit();
         else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0 &&
-                 info.frame != mCurrentFrame)
+                 info.frame != mCurrentFrame) {
             mView->SetActiveFrame(info.frame);
+            // One frame of the stream sounds under the playhead.
+            mView->DoScrubSound();
+        }
         return false;
     }
     if (info.hitKind == TCHitTestInfo::kLayer && info.layer && (shift || option || command ||
