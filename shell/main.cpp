@@ -1,6 +1,7 @@
 // kestopro: starts the application on the Qt front, runs the command line
 // or the event loop, and shuts down in order.
 #include "nubraui/QtFront.h"
+#include "nubraui/audio/QtAudio.h"
 #include "nubraui/controls/QtControls.h"
 #include "nubraui/dialogs/QtFileDialogs.h"
 #include "Dialogs/Alerts.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv)
         [&front]() -> tarvel::sketch_controller::PlatformWindow { return front.GetMainWindow(); });
     // File > Open and Save As show the toolkit's file dialogs.
     nubraui::dialogs::InstallQtFileDialogs();
+    // Playback sounds go to the desktop's audio device when there is one.
+    nubraui::audio::InstallQtAudioOutput();
     // Layout dialogs run modally in the toolkit's windows.
     nubraui::controls::InstallQtDialogPresenter();
     // Timeline views: theme colours, the selection manager, icons.

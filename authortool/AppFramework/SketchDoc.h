@@ -525,6 +525,7 @@ public:
     int32_t GetRulerSetting() const { return m_rulerSetting; }
     void SetRulerSetting(int32_t setting) { m_rulerSetting = setting; }
     uint8_t GetDisplayFlags() const { return m_displayFlags; }
+    void SetDisplayFlags(uint8_t flags) { m_displayFlags = flags; }
     // The play options (upper nibble of the display flags: 1 loop, 2 all
     // scenes, 4 frame actions, 8 sounds); frame actions are never on for an
     // ActionScript 3 document.

@@ -404,6 +404,7 @@ CSketchView::~CSketchView()
     m_listeners.reset();
     GetUnlinkSketchViewBroadcaster().BroadcastMessage(UnlinkSketchViewMessage{this});
     Stop();
+    ForgetSoundToken();
     if (m_stagePlayer) {
         if (CSketchDoc* doc = GetDocument())
             doc->ReleasePlayerForView(this);
@@ -418,16 +419,6 @@ CSketchView::~CSketchView()
     m_liveButtonLink.Unlink();
     m_editedTextLink.Unlink();
     m_editFillShapeLink.Unlink();
-}
-
-int CSketchView::FirstOnion()
-{
-    return (m_onionMode & (kEditMultiple | kShowBetween)) ? std::min(m_onionFirst, m_onionLast) : m_activeFrame;
-}
-
-int CSketchView::LastOnion()
-{
-    return (m_onionMode & (kEditMultiple | kShowBetween)) ? std::max(m_onionFirst, m_onionLast) : m_activeFrame;
 }
 
 bool CSketchView::InATransformMode()

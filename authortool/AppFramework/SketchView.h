@@ -363,7 +363,110 @@ public:
         m_playing = playing;
         m_playbackLock = playing;
     }
-    virtual void Stop() { SetPlaying(false); }
+
+    // ----- Playback of the timeline (SketchViewPlayback.cpp). The clock is
+    // the sound mix's (CAuthorSoundMix::Time); the hosting node runs the
+    // timer that calls DoPlay.
+    // Play options (also the high nibble of the document's display flags).
+    static constexpr int kPlayLoop = 1;
+    static constexpr int kPlayAllScenes = 2;
+    static constexpr int kPlayFrameActions = 4;
+    static constexpr int kPlaySounds = 8;
+    // One frame at a 16.16 rate in milliseconds, rounded half up;
+    // 2^31 - 1 for a rate of 0 or one too slow to count.
+    static int32_t FramePeriod(int32_t rate);
+    // Sets the document's frame rate (16.16) as one undoable step.
+    void SetFPS(int32_t rate);
+    virtual void Play(bool startSounds);
+    virtual void Stop();
+    virtual void DoPlay();
+    int32_t GetFramePeriod() const { return m_framePeriod; }
+    // The hosting node's playback timer (nothing here).
+    virtual void StartPlaybackTimer() {}
+    virtual void StopPlaybackTimer() {}
+    // The Control menu.
+    void OnVCRPlay();
+    void OnVCRStop() { Stop(); }
+    void OnVCRRewind();
+    void OnVCRFastForward();
+    void OnVCRStepForward();
+    void OnVCRStepBack();
+    bool HasFrames();
+    bool StepBackEnabled();
+    bool StepForwardEnabled();
+    void OnPlayLoop();
+    void OnPlayPlayallpages();
+    bool PlayLoopChecked() const { return (m_playOptions & kPlayLoop) != 0; }
+    bool PlayPlayallpagesChecked() const { return (m_playOptions & kPlayAllScenes) != 0; }
+    void OnViewButtonsActive();
+    void OnPlayMuteSounds();
+    bool SoundsMuted() const { return (m_playOptions & kPlaySounds) == 0; }
+    // The next and previous scene of the view's page outside the trash.
+    CDocumentPage* NextScene(CDocumentPage* page) const;
+    CDocumentPage* PrevScene(CDocumentPage* page) const;
+    // Sounds while playing (the stream sounds' sync channel drives the
+    // playhead): the channel starts when the current frame is covered by a
+    // stream sound on a visible layer.
+    bool StartSyncChannel();
+    void StopSyncChannel();
+    bool SyncChannelRunning() const { return m_syncChannel != nullptr; }
+    // Starts the sounds of the next sound frame (the sync channel's
+    // callbacks, handed over to the main thread).
+    void DoSoundFrame();
+    // One frame of every stream sound at the current frame (playhead drags).
+    void DoScrubSound();
+    // The script host's frame events; a hook until a script host exists.
+    // `event` is "frameChanged" or "layerChanged".
+    static inline std::function<void(CSketchView*, const char* event)> s_scriptEvents;
+    // Failed frame actions in a row; three stop playback.
+    int GetFailedSteps() const { return m_failedSteps; }
+    // ----- Shape hints (SketchViewHints.cpp): the keyframe at hand is the
+    // current layer's keyframe beginning at the active frame; handle mode 4
+    // shows its hints.
+    CPicFrame* HintKeyframe();
+    bool CanShowShapeHintsOnActiveFrame(bool& inMode);
+    bool CanAddShapeHints();
+    bool CanRemoveShapeHints();
+    void OnToolsShowHints();
+    // Adds a hint as one undoable step; the 27th is refused with a message.
+    void OnToolsAddHint();
+    void OnToolsRemoveHints() { RemoveHints(false); }
+    void OnToolsRemoveSelectedHints() { RemoveHints(true); }
+    void RemoveHints(bool selectedOnly);
+    // ----- Live buttons (SketchViewButtons.cpp): while ButtonsActive, the
+    // stage node offers every mouse event here before the tools.
+    // The button instance under a point of the node; none in outline mode.
+    class CPicSymbol* HitButton(const nubraui::ui::PointF& point);
+    // True when a live button took the event.
+    bool HandleMouseEventsOnHitButton(const nubraui::ui::MouseEvent& event);
+    bool HandleHitButtonOnMouseDown(class CPicSymbol* button);
+    bool HandleHitButtonOnMouseOver(class CPicSymbol* button);
+    class CPicSymbol* GetPressedButton() const { return m_pressedButton; }
+    void SetButtonShown(class CPicSymbol* button, int state);
+    // The button lies on the stage at the active frame.
+    bool ButtonOnStage(class CPicSymbol* button);
+
+    // ----- Scaling the content with the stage (SketchViewScaleContent.cpp).
+    // The point an anchor (0..8, row by row from the top left) names on `a`
+    // and on `b`; other anchors change nothing.
+    static void GetAnchorBounds(SRECT* a, SRECT* b, SPOINT* pa, SPOINT* pb, int anchor);
+    bool PreScaleContentWithStage(bool includeLockedHidden);
+    // After the document's stage changed from `oldStage`: every scene's
+    // content (locked and hidden layers only with `includeLockedHidden`)
+    // scaled by one factor, each scene one undoable "Scale" step; with an
+    // anchor, the content's anchor point lands on the new stage's. False
+    // when there is nothing to do (tiny or unchanged stages).
+    bool ScaleContentWithStage(SRECT* oldStage, bool includeLockedHidden, int anchor);
+    // The timeline's frame selections and the selected stage objects, kept
+    // across playback and the Control menu's moves, and given back.
+    void SaveFrameSelectionForVCR();
+    void RestoreFrameSelectionForVCR();
+    // The timeline's frame selection and the selection proxy are cleared.
+    void ClearTimelineSelection();
+    // The play options again from the document.
+    void RefreshPlayOptions();
+    // The sync channel's callbacks for this view are dropped from now on.
+    void ForgetSoundToken();
 
     // ----- The timeline's frame selection, motion tweens and the motion
     // clipboard (SketchViewMotion.cpp).
@@ -387,6 +490,8 @@ public:
     // `removeIfTweened` a selection of motion tweens only (or of classic
     // tweens only) loses them instead. `silent` asks nothing.
     void CreateNewMotionTween(bool silent, bool removeIfTweened);
+    // Create Motion Tween for the script interface: silent.
+    void CreateMotionObjectForJSKS() { CreateNewMotionTween(true, false); }
     // The motion clipboard: a file in the user's configuration folder.
     static CString GetMotionClipboardFilename();
     static bool MotionClipboardFileExists();
@@ -400,33 +505,59 @@ public:
     bool OnUpdateDistributeToLayers();
     bool OnUpdateDistributeToKeyFrames();
 
-    // ----- Onion skins and editing state.
+    // ----- Onion skins and frame markers (SketchViewOnion.cpp). The onion
+    // and loop markers of each page live in the page's record for this view;
+    // markers relative (the default) are offsets from the current frame and
+    // move with it, anchored ones are frame numbers.
     int GetOnionMode() const { return m_onionMode; }
-    void SetOnionMode(int mode) { m_onionMode = mode; }
-    void SetOnionMarkers(int first, int last)
-    {
-        m_onionFirst = first;
-        m_onionLast = last;
-    }
-    // What the timeline mirrors until playback has its own home: whether
-    // the onion markers follow the playhead (else they stay anchored on
-    // their frames), whether they are drawn with no onion mode on, loop
-    // playback and its range.
+    // A new mode redraws the whole buffer.
+    void SetOnionMode(int mode);
+    // The onion markers from frame numbers (stored as offsets while they
+    // are relative).
+    void SetOnionMarkers(int first, int last);
+    // The stored markers of the view's page (-2, 2, 0, 0 without a page).
+    int GetFrameMarkStart();
+    int GetFrameMarkEnd();
+    int GetLoopStartFrame();
+    int GetLoopEndFrame();
+    void SetFrameMarkStart(int frame);
+    void SetFrameMarkEnd(int frame);
+    void SetLoopStartFrame(int frame);
+    void SetLoopEndFrame(int frame);
+    // Whether the markers are relative; switching converts the markers of
+    // every page (SetFrameMarkerMode).
     bool GetMarkersFollowPlayhead() const { return m_markersFollow; }
-    void SetMarkersFollowPlayhead(bool follow) { m_markersFollow = follow; }
+    void SetMarkersFollowPlayhead(bool follow) { SetFrameMarkerMode(follow); }
+    void SetFrameMarkerMode(bool relative);
+    void AdjustEditMultipleRangeForAnchorMarkers(CDocumentPage* page, bool relative);
     bool GetAlwaysShowMarkers() const { return m_alwaysShowMarkers; }
     void SetAlwaysShowMarkers(bool show) { m_alwaysShowMarkers = show; }
+    // Loop range playback: playback stays inside the loop markers, and the
+    // marker operations address them. Turning it on with no loop range
+    // gives seven frames each side of the current one.
     bool GetLoopPlayback() const { return m_loopPlayback; }
-    void SetLoopPlayback(bool loop) { m_loopPlayback = loop; }
+    void SetLoopPlayback(bool loop);
+    // The loop range from frame numbers.
     void SetLoopRange(int first, int last)
     {
-        m_loopFirst = first;
-        m_loopLast = last;
+        SetLoopStartFrame(first);
+        SetLoopEndFrame(last);
     }
-    // The frames of the two markers: the loop range while loop playback is
-    // on, else the onion markers.
-    int FirstFrameMarker() const { return m_loopPlayback ? m_loopFirst : std::min(m_onionFirst, m_onionLast); }
-    int LastFrameMarker() const { return m_loopPlayback ? m_loopLast : std::max(m_onionFirst, m_onionLast); }
+    // Where the timeline shows the markers of the current set.
+    int FirstFrameMarker();
+    int LastFrameMarker();
+    // Sets the current set's markers from frame numbers.
+    void SetFrameMarkers(int first, int last, bool redraw);
+    // The onion popup's operations.
+    void OnOnionShowThree();
+    void OnOnionShowFive();
+    void OnOnionShowAll();
+    void OnOnionAnchorMarks();
+    void OnLoopShiftMarkers();
+    // With loop range playback on the loop range is taken from the onion
+    // markers (from frame 0 when `anchoredBeforeLoop`), otherwise the onion
+    // markers from the loop range.
+    void OnLoopOnionExchangeMarkers(bool anchoredBeforeLoop);
     bool EditMultiple() override { return (m_onionMode & kEditMultiple) != 0; }
     bool ShowBetween() override { return (m_onionMode & kShowBetween) != 0; }
     bool BetweenAsOutlines() override { return (m_onionMode & kBetweenAsOutlines) != 0; }
@@ -1220,13 +1351,9 @@ protected:
     bool m_playing = false;
     bool m_playbackLock = false;
     int m_onionMode = 0;
-    int m_onionFirst = 0;
     bool m_markersFollow = true;
     bool m_alwaysShowMarkers = false;
     bool m_loopPlayback = false;
-    int m_loopFirst = 0;
-    int m_loopLast = 0;
-    int m_onionLast = 0;
     bool m_buttonsActive = false;
     int m_handleMode = 0;
     bool m_fit = false;
@@ -1241,6 +1368,22 @@ protected:
     std::unique_ptr<SavedViewState> m_savedSceneState;
     std::unique_ptr<SavedViewState> m_savedSymbolState;
     int m_playOptions = 0;
+    // Playback state.
+    int m_savedOnionMode = 0;
+    int32_t m_framePeriod = 0;
+    int64_t m_nextFrameTime = 0;
+    int32_t m_advanceCount = 0;
+    int64_t m_advanceTimes[8]{};
+    bool m_advancing = false;
+    bool m_soundSynced = false;
+    int m_failedSteps = 0;
+    class CAuthorSoundChannel* m_syncChannel = nullptr;
+    int m_nextSoundFrame = -1;
+    uintptr_t m_soundToken = 0;
+    bool m_keepPlayingAcrossPage = false;
+    class CPicSymbol* m_pressedButton = nullptr;
+    std::shared_ptr<CFrameSelectionList> m_savedFrameSelection;
+    std::vector<CPicObj*> m_savedStageObjects;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 

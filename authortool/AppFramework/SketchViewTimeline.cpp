@@ -98,8 +98,16 @@ void CSketchView::ShowFrame(int frame, bool redrawNow, bool forceStageDraw)
         const bool onion = (m_onionMode & (kEditMultiple | kShowBetween)) != 0;
         int first = old, last = old;
         if (onion) {
-            first = std::max(0, std::min(lo, std::min(m_onionFirst, m_onionLast)));
-            last = std::min(count, std::max(hi, std::max(m_onionFirst, m_onionLast)));
+            const int start = GetFrameMarkStart(), end = GetFrameMarkEnd();
+            if (m_markersFollow) {
+                first = lo + start;
+                last = hi + end;
+            } else {
+                first = std::min(lo, start);
+                last = std::max(hi, end);
+            }
+            first = std::max(0, first);
+            last = std::min(count, last);
         }
         SRECT bounds;
         RectSetEmpty(&bounds);

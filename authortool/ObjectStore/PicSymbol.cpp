@@ -255,6 +255,9 @@ int CPicSymbol::CalcFrameNum(int f)
     if (!symbol)
         return 0;
     const int n = std::max(1, symbol->GetNumFrames(true));
+    // A button shows the frame of its state.
+    if (GetBehavior() == 1)
+        return std::clamp(m_buttonState, 0, std::min(2, n - 1));
     // A negative first frame (damaged input) counts from 0.
     const int64_t s = std::max(0, m_firstFrame);
     const int64_t shown = static_cast<int64_t>(f) + s;

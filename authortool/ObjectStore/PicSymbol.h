@@ -90,6 +90,11 @@ public:
     bool GetTrackAsMenu() const { return m_trackAsMenu; }
     // Recorded for undo; ignored for other kinds than buttons.
     void SetTrackAsMenu(bool on);
+    // The state a button instance shows on the stage while live buttons are
+    // on: 0 up, 1 over, 2 down (the symbol's frames 0-2; frame 3 is its hit
+    // area). Not saved.
+    int GetButtonState() const { return m_buttonState; }
+    void SetButtonState(int state) { m_buttonState = state; }
     void GetPIInstanceName(CString& name) override { name = m_instanceName; }
     void SetPIInstanceName(const CString& name) override { SetInstanceName(name); }
     virtual bool CanEditScale9InPlace() { return !HasMatrix3D(); }
@@ -278,6 +283,7 @@ protected:
     int m_loopMode = kLoop;
     int m_firstFrame = 0;
     int m_firstFrameEmpty = -1;
+    int m_buttonState = 0;
     std::vector<CGraphicSymMode> m_symModes;
     // The view matrix and frame the effect bitmap was made for.
     MATRIX m_effectBitmapView{};

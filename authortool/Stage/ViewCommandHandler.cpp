@@ -16,6 +16,7 @@
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "Timeline/TimelineCommandAttachment.h"
+#include "Utility/CStringZ.h"
 #include "orrin/Menus.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -552,7 +553,6 @@ KESTO_VIEW_LATER_HANDLER(OnEditWithPrimaryEditor)
 KESTO_VIEW_LATER_HANDLER(OnEditWith)
 KESTO_VIEW_LATER_HANDLER(OnViewPasteboard)
 KESTO_VIEW_LATER_HANDLER(OnViewHideEdges)
-KESTO_VIEW_LATER_HANDLER(OnViewShowShapeHints)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
@@ -576,9 +576,6 @@ KESTO_VIEW_LATER_HANDLER(OnShapeOptimize)
 KESTO_VIEW_LATER_HANDLER(OnShapeConvertLinesToFills)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnShapeSoftenFillEdges)
-KESTO_VIEW_LATER_HANDLER(OnShapeAddShapeHints)
-KESTO_VIEW_LATER_HANDLER(OnShapeRemoveSelectedShapeHints)
-KESTO_VIEW_LATER_HANDLER(OnShapeRemoveAllHints)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
@@ -603,14 +600,6 @@ KESTO_VIEW_LATER_HANDLER(OnAlignDistributeHeights)
 KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameWidth)
 KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameHeight)
 KESTO_VIEW_LATER_HANDLER(OnAlignToStage)
-KESTO_VIEW_PASSED_HANDLER(OnVCRPlay)
-KESTO_VIEW_PASSED_HANDLER(OnVCRStop)
-KESTO_VIEW_PASSED_HANDLER(OnVCRRewind)
-KESTO_VIEW_PASSED_HANDLER(OnVCRFastForward)
-KESTO_VIEW_PASSED_HANDLER(OnVCRStepForward)
-KESTO_VIEW_PASSED_HANDLER(OnVCRStepBack)
-KESTO_VIEW_PASSED_HANDLER(OnPlayLoop)
-KESTO_VIEW_LATER_HANDLER(OnPlayPlayallpages)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
@@ -618,8 +607,6 @@ KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnTestScene)
 KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
-KESTO_VIEW_LATER_HANDLER(OnControlEnableSimpleButtons)
-KESTO_VIEW_LATER_HANDLER(OnControlMuteSounds)
 KESTO_VIEW_LATER_HANDLER(OnTextSize)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnTextStyleBold)
@@ -662,7 +649,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateEditWithPrimaryEditor)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditWith)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewPasteboard)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewHideEdges)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowShapeHints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
@@ -686,8 +672,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateShapeOptimize)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeConvertLinesToFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSoftenFillEdges)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAddShapeHints)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeRemoveAllHints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
@@ -712,20 +696,11 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateAlignDistributeHeights)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameWidth)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameHeight)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAlignToStage)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRPlay)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRRewind)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRFastForward)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRStepForward)
-KESTO_VIEW_PASSED_ENABLER(OnUpdateVCRStepBack)
-KESTO_VIEW_PASSED_ENABLER(OnUpdatePlayLoop)
-KESTO_VIEW_LATER_ENABLER(OnUpdatePlayallpages)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateControlEnableSimpleButtons)
-KESTO_VIEW_LATER_ENABLER(OnUpdateControlMuteSounds)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextSize)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleBold)
@@ -1074,6 +1049,151 @@ bool ViewCommandHandler::OnUpdateShowFrameScriptNavigator(EnablementParms& parms
     parms.enabled = m_actionsPanel != nullptr;
     return true;
 }
+
+// ----- Control: playback of the stage view's timeline; without a stage
+// view the playback rows are passed on.
+
+#define KESTO_VIEW_CONTROL_HANDLER(name, operation)                                                             \
+    bool ViewCommandHandler::name(int32_t)                                                                      \
+    {                                                                                                           \
+        if (!m_view)                                                                                            \
+            return false;                                                                                       \
+        m_view->operation();                                                                                    \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_CONTROL_HANDLER(OnVCRPlay, OnVCRPlay)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRStop, OnVCRStop)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRRewind, OnVCRRewind)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRFastForward, OnVCRFastForward)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRStepForward, OnVCRStepForward)
+KESTO_VIEW_CONTROL_HANDLER(OnVCRStepBack, OnVCRStepBack)
+KESTO_VIEW_CONTROL_HANDLER(OnPlayLoop, OnPlayLoop)
+KESTO_VIEW_CONTROL_HANDLER(OnPlayPlayallpages, OnPlayPlayallpages)
+KESTO_VIEW_CONTROL_HANDLER(OnControlEnableSimpleButtons, OnViewButtonsActive)
+KESTO_VIEW_CONTROL_HANDLER(OnControlMuteSounds, OnPlayMuteSounds)
+
+bool ViewCommandHandler::OnUpdateVCRPlay(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->HasFrames();
+    parms.checked = false;
+    // The Play row reads "Stop" while the view plays; the Stop row beside
+    // it always reads "Stop".
+    const bool playRow = parms.commandID == CommandRegistry::Get().CommandIDForName(u"Control.Play");
+    CStringZ text;
+    text.LoadString(m_view->Playing() || !playRow ? "$$$/IDS_STOP_MAC_DESCR=Stop" : "$$$/IDS_PLAY_MAC_DESCR=Play");
+    parms.itemText = text.GetString();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateVCRRewind(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->HasFrames();
+    parms.checked = false;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateVCRFastForward(EnablementParms& parms)
+{
+    return OnUpdateVCRRewind(parms);
+}
+
+bool ViewCommandHandler::OnUpdateVCRStepForward(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->StepForwardEnabled();
+    parms.checked = false;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateVCRStepBack(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->StepBackEnabled();
+    parms.checked = false;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdatePlayLoop(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    m_view->RefreshPlayOptions();
+    parms.enabled = true;
+    parms.checked = m_view->PlayLoopChecked();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdatePlayallpages(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    m_view->RefreshPlayOptions();
+    parms.enabled = true;
+    parms.checked = m_view->PlayPlayallpagesChecked();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateControlEnableSimpleButtons(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = true;
+    parms.checked = m_view->ButtonsActive();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateControlMuteSounds(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    m_view->RefreshPlayOptions();
+    parms.enabled = true;
+    parms.checked = m_view->SoundsMuted();
+    return true;
+}
+
+// ----- Shape hints
+
+KESTO_VIEW_CONTROL_HANDLER(OnViewShowShapeHints, OnToolsShowHints)
+KESTO_VIEW_CONTROL_HANDLER(OnShapeAddShapeHints, OnToolsAddHint)
+KESTO_VIEW_CONTROL_HANDLER(OnShapeRemoveSelectedShapeHints, OnToolsRemoveSelectedHints)
+KESTO_VIEW_CONTROL_HANDLER(OnShapeRemoveAllHints, OnToolsRemoveHints)
+
+bool ViewCommandHandler::OnUpdateViewShowShapeHints(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    bool inMode = false;
+    parms.enabled = m_view->CanShowShapeHintsOnActiveFrame(inMode);
+    parms.checked = inMode;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeAddShapeHints(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->CanAddShapeHints();
+    parms.checked = false;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeRemoveAllHints(EnablementParms& parms)
+{
+    if (!m_view)
+        return false;
+    parms.enabled = m_view->CanRemoveShapeHints();
+    parms.checked = false;
+    return true;
+}
+
+#undef KESTO_VIEW_CONTROL_HANDLER
 
 // ----- View
 

@@ -207,8 +207,10 @@ bool HeaderScrubCapture::DoMouseEvent(const nubraui::ui::MouseEvent& event)
     int frame = mControl->mStartFrame + static_cast<int>((x - h.x - 1) / w);
     frame = std::max(mControl->mStartFrame,
                      std::min(frame, mControl->mStartFrame + std::max(1, mControl->mVisibleFrameCount) - 1));
-    if (frame >= 0 && frame != mView->ActiveFrame())
+    if (frame >= 0 && frame != mView->ActiveFrame()) {
         mView->SetActiveFrame(frame);
+        mView->DoScrubSound();
+    }
     return true;
 }
 

@@ -688,8 +688,11 @@ bool TarvelTrackControl::UI_DoMouseEvent(nubraui::ui::UI_Node*, const nubraui::u
         else if (info.hitPart == TCHitTestInfo::kOutline)
             F4_TrackHeaderColorBtnHit();
         else if (info.hitPart == TCHitTestInfo::kZone && point.x >= mFrameHeaderRect.x && info.frame >= 0) {
-            if (info.frame != mView->ActiveFrame())
+            if (info.frame != mView->ActiveFrame()) {
                 mView->SetActiveFrame(info.frame);
+                // One frame of the stream sounds under the playhead.
+                mView->DoScrubSound();
+            }
             // Dragging on along the numbers scrubs the playhead.
             nubraui::ui::UI_NodeManager::Get(true)->BeginInputCapture(
                 std::make_shared<HeaderScrubCapture>(this, event));

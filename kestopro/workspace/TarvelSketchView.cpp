@@ -230,28 +230,15 @@ void TarvelSketchView::InstallStagePlayerTimer()
         UI_InstallTimer(FrameInterval(doc->GetFrameRate()), mStagePlayerTimerID, true);
 }
 
-void TarvelSketchView::Play()
+void TarvelSketchView::StartPlaybackTimer()
 {
-    if (!Playing() && GetDocument())
+    if (GetDocument())
         UI_InstallTimer(FrameInterval(GetDocument()->GetFrameRate()), mPlaybackTimerID, true);
-    SetPlaying(true);
 }
 
-void TarvelSketchView::Stop()
+void TarvelSketchView::StopPlaybackTimer()
 {
-    const bool wasPlaying = Playing();
-    CSketchView::Stop();
-    if (wasPlaying)
-        UI_RemoveTimer(mPlaybackTimerID, false);
-}
-
-void TarvelSketchView::DoPlay()
-{
-    CPicPage* page = PageObj();
-    if (!page)
-        return;
-    const int frames = std::max(1, page->GetNumFrames());
-    SetActiveFrame((m_activeFrame + 1) % frames, false, true);
+    UI_RemoveTimer(mPlaybackTimerID, false);
 }
 
 void TarvelSketchView::SetActiveFrame(int frame, bool repaint, bool)
@@ -430,6 +417,9 @@ bool TarvelSketchView::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
 {
     if (node != static_cast<UI_Node*>(this))
         return false;
+    // Live buttons answer before the tools.
+    if (event.GetAction() != MouseEvent::kWheel && HandleMouseEventsOnHitButton(event))
+        return true;
     if (event.GetAction() == MouseEvent::kPress) {
         if (!UI_HasKeyboardFocus())
             UI_GainKeyboardFocus(2);

@@ -100,9 +100,12 @@ public:
     // ----- Playback and frames.
     void SetActiveFrame(int frame) override { SetActiveFrame(frame, false, true); }
     void SetActiveFrame(int frame, bool repaint, bool);
-    void Play();
-    void Stop() override;
-    void DoPlay();
+    // Playback runs on the node's playback timer at one frame of the
+    // document's rate; each tick is a playback step (DoPlay).
+    void Play() { CSketchView::Play(true); }
+    void Play(bool startSounds) override { CSketchView::Play(startSounds); }
+    void StartPlaybackTimer() override;
+    void StopPlaybackTimer() override;
 
     // ----- The Edit menu (the shell's document view operations). Every
     // handler answers true; Cut, Copy and Paste have no transfer of objects

@@ -55,23 +55,95 @@ uint64_t CAuthorSound::SizeBytes() const
 
 // ----- Channels and the mix --------------------------------------------------
 
+namespace {
+
+// The played part of a channel in 44 kHz samples: from the in point to the
+// out point, both clamped to the sound's length.
+void PlayedPart(const CAuthorSoundChannel& channel, int64_t& in, int64_t& out)
+{
+    const int64_t length = static_cast<int64_t>(channel.Sound().GetDuration44());
+    out = std::min<int64_t>(length, std::max<int32_t>(channel.outPoint44, 0));
+    in = std::min<int64_t>(out, std::max<int32_t>(channel.inPoint44, 0));
+}
+
+// The envelope's level (0..32768) of one side at a position.
+int EnvelopeLevel(const SoundEnvelope& envelope, int64_t at, int side)
+{
+    const int n = envelope.Count();
+    if (n == 0)
+        return 32768;
+    auto level = [&](int i) { return side == 0 ? envelope.points[i].level0 : envelope.points[i].level1; };
+    if (at <= envelope.points[0].mark44)
+        return level(0);
+    for (int i = 1; i < n; ++i) {
+        const int64_t a = envelope.points[i - 1].mark44, b = envelope.points[i].mark44;
+        if (at <= b) {
+            if (b <= a)
+                return level(i);
+            return static_cast<int>(level(i - 1) + (int64_t{level(i)} - level(i - 1)) * (at - a) / (b - a));
+        }
+    }
+    return level(n - 1);
+}
+
+// One stereo frame of a sound at a sample index of its own rate.
+void ReadFrame(const CAuthorSound& sound, const std::vector<int16_t>* decoded, int64_t index, int& left, int& right)
+{
+    left = right = 0;
+    if (index < 0 || index >= sound.nSamples)
+        return;
+    const int channels = sound.NChannels();
+    if (decoded) {
+        const size_t at = static_cast<size_t>(index) * static_cast<size_t>(channels);
+        if (at + static_cast<size_t>(channels) > decoded->size())
+            return;
+        left = (*decoded)[at];
+        right = channels == 2 ? (*decoded)[at + 1] : left;
+        return;
+    }
+    const uint8_t* data = sound.Data();
+    if (!data || sound.Compressed())
+        return;
+    const size_t block = static_cast<size_t>(sound.BytesPerBlock());
+    const size_t at = static_cast<size_t>(index) * block;
+    if (at + block > sound.samples->Size())
+        return;
+    auto sample = [&](size_t offset) -> int {
+        if (sound.Is16Bit())
+            return static_cast<int16_t>(static_cast<uint16_t>(data[offset] | (data[offset + 1] << 8)));
+        return (static_cast<int>(data[offset]) - 128) << 8;
+    };
+    left = sample(at);
+    right = channels == 2 ? sample(at + (sound.Is16Bit() ? 2 : 1)) : left;
+}
+
+} // namespace
+
 void CAuthorSoundChannel::Release()
 {
     if (--m_refs <= 0)
         delete this;
 }
 
+int64_t CAuthorSoundChannel::SamplesPlayed() const
+{
+    CAuthorSoundMix::theSoundMix()->Time();
+    return m_samplesPlayed;
+}
+
+int64_t CAuthorSoundChannel::ElapsedFrames() const
+{
+    const int64_t played = SamplesPlayed();
+    return m_sound.nSamples ? played / m_sound.nSamples : 0;
+}
+
 bool CAuthorSoundChannel::IsPlaying() const
 {
     if (!m_started || m_stopped)
         return false;
-    const uint64_t length = m_sound.GetDuration44();
-    const uint64_t out = std::min<uint64_t>(length, static_cast<uint64_t>(std::max(outPoint44, 0)));
-    const uint64_t in = std::min<uint64_t>(out, static_cast<uint64_t>(std::max(inPoint44, 0)));
-    const int64_t playedMs = CAuthorSoundMix::s_clockMs() - m_startMs;
-    // The played part's length in milliseconds, rounded up.
-    const uint64_t partMs = ((out - in) * 1000 + 44099) / 44100;
-    return playedMs >= 0 && static_cast<uint64_t>(playedMs) < partMs;
+    // What the output has played so far counts.
+    CAuthorSoundMix::theSoundMix()->Time();
+    return !m_done && !m_stopped;
 }
 
 void CAuthorSoundChannel::Stop()
@@ -91,56 +163,207 @@ int64_t (*CAuthorSoundMix::s_clockMs)() = [] {
                                     .count());
 };
 
+class CAuthorSoundMix::Source : public nubraui::audio::Source
+{
+public:
+    explicit Source(CAuthorSoundMix* mix) : m_mix(mix) {}
+    void Render(int16_t* out, int frames) override { m_mix->Render(out, frames); }
+
+private:
+    CAuthorSoundMix* m_mix;
+};
+
+CAuthorSoundMix::CAuthorSoundMix() : m_source(std::make_unique<Source>(this)) {}
+
+CAuthorSoundMix::~CAuthorSoundMix()
+{
+    if (m_output)
+        m_output->Stop();
+    m_output.reset();
+    for (CAuthorSoundChannel* channel : m_channels)
+        channel->Release();
+}
+
 CAuthorSoundMix* CAuthorSoundMix::theSoundMix()
 {
     static CAuthorSoundMix mix;
     return &mix;
 }
 
+void CAuthorSoundMix::EnsureOutput()
+{
+    if (!m_output)
+        m_output = nubraui::audio::OpenOutput(m_source.get(), [] { return s_clockMs(); });
+}
+
+void CAuthorSoundMix::SetOutput(std::unique_ptr<nubraui::audio::Output> output)
+{
+    if (m_output)
+        m_output->Stop();
+    m_output = std::move(output);
+    if (m_output)
+        m_output->Start(m_source.get());
+}
+
+nubraui::audio::Output* CAuthorSoundMix::GetOutput()
+{
+    EnsureOutput();
+    return m_output.get();
+}
+
+int64_t CAuthorSoundMix::Time()
+{
+    EnsureOutput();
+    return m_output->ElapsedMs();
+}
+
 void CAuthorSoundMix::AddSound(CAuthorSoundChannel* channel, int /*priority*/)
 {
     if (!channel)
         return;
+    // Bring the output up to now first, so that the channel starts with
+    // what is rendered next.
+    Time();
+    std::shared_ptr<std::vector<int16_t>> decoded;
+    const CAuthorSound& sound = channel->Sound();
+    if (sound.Compressed() && sound.Loaded()) {
+        if (std::unique_ptr<CAuthorDecompressor> decoder = CreateAuthorDecompressor(sound.CompressFormat());
+            decoder && decoder->Setup(&sound, true)) {
+            try {
+                decoded = std::make_shared<std::vector<int16_t>>(static_cast<size_t>(sound.nSamples) *
+                                                                 static_cast<size_t>(sound.NChannels()));
+                decoder->Decompress(decoded->data(), static_cast<int>(sound.nSamples));
+            } catch (const std::bad_alloc&) {
+                decoded.reset();
+            }
+        }
+    }
     Sweep();
+    std::lock_guard<std::mutex> hold(m_lock);
     channel->m_started = true;
     channel->m_stopped = false;
-    channel->m_startMs = s_clockMs();
+    channel->m_done = false;
+    channel->m_position44 = 0;
+    channel->m_elapsed44 = 0;
+    channel->m_loopsLeft = std::max(channel->loops, 1);
+    PlayedPart(*channel, channel->m_in44, channel->m_out44);
+    channel->m_decoded = std::move(decoded);
     channel->AddRef();
     m_channels.push_back(channel);
 }
 
+void CAuthorSoundMix::Render(int16_t* out, int frames)
+{
+    std::vector<int32_t> sum(static_cast<size_t>(frames) * 2, 0);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (CAuthorSoundChannel* channel : m_channels) {
+            if (channel->m_stopped || channel->m_done)
+                continue;
+            const CAuthorSound& sound = channel->m_sound;
+            if (channel->m_streamProc) {
+                // Silence of the sound's length, then the procedure, over
+                // and over.
+                const int64_t length = sound.nSamples;
+                const int64_t unit = int64_t{1} << sound.RateShift();
+                for (int i = 0; i < frames && length > 0; ++i) {
+                    if (++channel->m_position44 < unit)
+                        continue;
+                    channel->m_position44 = 0;
+                    const int64_t played = ++channel->m_samplesPlayed;
+                    if (played % length == 0 && !channel->m_streamProc(channel)) {
+                        channel->m_done = true;
+                        break;
+                    }
+                }
+                continue;
+            }
+            const int64_t in = channel->m_in44;
+            const int64_t part = channel->m_out44 - in;
+            const int shift = sound.RateShift();
+            const std::vector<int16_t>* decoded = channel->m_decoded.get();
+            for (int i = 0; i < frames; ++i) {
+                if (channel->m_position44 >= part) {
+                    if (--channel->m_loopsLeft <= 0 || part <= 0) {
+                        channel->m_done = true;
+                        break;
+                    }
+                    channel->m_position44 = 0;
+                }
+                int l = 0, r = 0;
+                ReadFrame(sound, decoded, (in + channel->m_position44) >> shift, l, r);
+                if (channel->envelope.Count() > 0) {
+                    l = static_cast<int>(int64_t{l} * EnvelopeLevel(channel->envelope, channel->m_elapsed44, 0) >> 15);
+                    r = static_cast<int>(int64_t{r} * EnvelopeLevel(channel->envelope, channel->m_elapsed44, 1) >> 15);
+                }
+                sum[2 * static_cast<size_t>(i)] += l;
+                sum[2 * static_cast<size_t>(i) + 1] += r;
+                ++channel->m_position44;
+                ++channel->m_elapsed44;
+                ++channel->m_samplesPlayed;
+            }
+        }
+    }
+    for (size_t i = 0; i < sum.size(); ++i)
+        out[i] = static_cast<int16_t>(std::clamp<int32_t>(sum[i], INT16_MIN, INT16_MAX));
+}
+
 void CAuthorSoundMix::FreeSound(const CAuthorSound* sound)
 {
-    for (CAuthorSoundChannel* channel : m_channels)
-        if (channel->SoundCompare(sound))
-            channel->Stop();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (CAuthorSoundChannel* channel : m_channels)
+            if (channel->SoundCompare(sound))
+                channel->Stop();
+    }
     Sweep();
 }
 
 void CAuthorSoundMix::RemoveAll()
 {
-    for (CAuthorSoundChannel* channel : m_channels)
-        channel->Stop();
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (CAuthorSoundChannel* channel : m_channels)
+            channel->Stop();
+    }
+    Sweep();
+}
+
+void CAuthorSoundMix::RemoveTagged(const void* owner)
+{
+    if (!owner)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (CAuthorSoundChannel* channel : m_channels)
+            if (channel->m_tag == owner)
+                channel->Stop();
+    }
     Sweep();
 }
 
 void CAuthorSoundMix::Sweep()
 {
     std::vector<CAuthorSoundChannel*> done;
-    auto finished = [&](CAuthorSoundChannel* channel) {
-        if (channel->IsPlaying())
-            return false;
-        done.push_back(channel);
-        return true;
-    };
-    m_channels.erase(std::remove_if(m_channels.begin(), m_channels.end(), finished), m_channels.end());
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        auto finished = [&](CAuthorSoundChannel* channel) {
+            if (!channel->m_stopped && !channel->m_done)
+                return false;
+            done.push_back(channel);
+            return true;
+        };
+        m_channels.erase(std::remove_if(m_channels.begin(), m_channels.end(), finished), m_channels.end());
+    }
     for (CAuthorSoundChannel* channel : done)
         channel->Release();
 }
 
 size_t CAuthorSoundMix::PlayingCount()
 {
+    Time();
     Sweep();
+    std::lock_guard<std::mutex> hold(m_lock);
     return m_channels.size();
 }
 

@@ -9,14 +9,19 @@
 // 0x60 Nellymoser). Uncompressed 8-bit samples are unsigned, 16-bit samples
 // signed little-endian; stereo samples are interleaved, left first.
 //
-// There is no audio device: a channel added to the mix plays silently for
-// the length of its sound (or until stopped).
+// The mix plays its channels through the desktop's audio output; without a
+// device a channel plays silently for the length of its sound (or until
+// stopped), on the clock.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+#include "nubraui/audio/Audio.h"
 
 #include "playerengine/Sound.h"
 
@@ -86,6 +91,10 @@ public:
 class CAuthorSoundChannel
 {
 public:
+    // Called once for every whole sound played by a channel that has one;
+    // false ends the channel. The mix calls it on its output's thread.
+    using StreamProc = bool (*)(CAuthorSoundChannel* channel);
+
     CAuthorSoundChannel() = default;
     CAuthorSoundChannel(const CAuthorSoundChannel&) = delete;
     CAuthorSoundChannel& operator=(const CAuthorSoundChannel&) = delete;
@@ -106,6 +115,22 @@ public:
     int32_t loops = 1;
     int syncFlags = 0;
 
+    // Channels tagged with an owner go together (CAuthorSoundMix::RemoveTagged).
+    void Tag(const void* owner) { m_tag = owner; }
+    const void* GetTag() const { return m_tag; }
+    // A channel with a stream procedure plays its sound (usually one without
+    // samples: silence of a frame's length) over and over, calling the
+    // procedure after each time, until the procedure answers false or the
+    // channel is stopped. The reference pointer is the procedure's.
+    void SetStreamProc(StreamProc proc) { m_streamProc = proc; }
+    void SetRefPtr(void* ref) { m_refPtr = ref; }
+    void* GetRefPtr() const { return m_refPtr; }
+    // Samples played at the sound's own rate; a stream channel's elapsed
+    // frames are that count over its sound's length.
+    void SetSamplesPlayed(int64_t samples) { m_samplesPlayed = samples; }
+    int64_t SamplesPlayed() const;
+    int64_t ElapsedFrames() const;
+
     // Playing from the time the mix took it until stopped or done.
     bool IsPlaying() const;
     void Stop();
@@ -118,16 +143,35 @@ private:
     int m_refs = 0;
     CAuthorSound m_sound;
     bool m_started = false;
-    bool m_stopped = false;
-    int64_t m_startMs = 0;
+    std::atomic<bool> m_stopped = false;
+    std::atomic<bool> m_done = false;
+    const void* m_tag = nullptr;
+    StreamProc m_streamProc = nullptr;
+    void* m_refPtr = nullptr;
+    std::atomic<int64_t> m_samplesPlayed = 0;
+    // Where the mix is (the played part as it was when the mix took the
+    // channel): 44 kHz samples into the played part, the loops
+    // still to play and the samples since the start (for the envelope).
+    int64_t m_position44 = 0;
+    int64_t m_in44 = 0;
+    int64_t m_out44 = 0;
+    int32_t m_loopsLeft = 1;
+    int64_t m_elapsed44 = 0;
+    // A compressed sound's samples, decoded when the mix takes the channel.
+    std::shared_ptr<std::vector<int16_t>> m_decoded;
 };
 
-// The mix of playing channels, one for the program.
+// The mix of playing channels, one for the program. It renders them as
+// 44.1 kHz 16-bit stereo into the audio output (nubraui::audio), a null
+// output on the clock when there is no device. Channels are added and
+// removed on the main thread; the output renders on its own.
 class CAuthorSoundMix
 {
 public:
+    CAuthorSoundMix();
+    ~CAuthorSoundMix();
     static CAuthorSoundMix* theSoundMix();
-    // The clock of silent playback in milliseconds (replaceable by tests).
+    // The millisecond clock a null output runs on (replaceable by tests).
     static int64_t (*s_clockMs)();
 
     // Starts playing the channel; the mix holds a reference until the
@@ -137,12 +181,34 @@ public:
     void FreeSound(const CAuthorSound* sound);
     // Stops every channel.
     void RemoveAll();
+    // Stops every channel tagged with the owner.
+    void RemoveTagged(const void* owner);
     // Forgets channels that are done.
     void Sweep();
     size_t PlayingCount();
+    // The milliseconds of sound the output has played: the clock of
+    // playback.
+    int64_t Time();
+    // The format code the mix renders (playback asks 15: 44 kHz 16-bit
+    // stereo, the only one rendered).
+    void SetFormat(int format) { m_format = format; }
+    int MixFormat() const { return m_format; }
+    // Replaces the output (tests install a null output with an observer);
+    // null opens the default one again on next use.
+    void SetOutput(std::unique_ptr<nubraui::audio::Output> output);
+    nubraui::audio::Output* GetOutput();
+    // Renders `frames` stereo frames of the playing channels (the output's
+    // pull).
+    void Render(int16_t* out, int frames);
 
 private:
+    class Source;
+    void EnsureOutput();
+    std::unique_ptr<Source> m_source;
+    std::unique_ptr<nubraui::audio::Output> m_output;
+    std::mutex m_lock;
     std::vector<CAuthorSoundChannel*> m_channels;
+    int m_format = 15;
 };
 
 // Decompresses a compressed sound into 16-bit samples of the sound's rate

@@ -130,6 +130,7 @@ TEST(SketchViewTimeline, OnionSkinsRedrawTheirRange)
     view.SetPage(&p.d.scene);
     view.SetZoomMatrix(MATRIX{3277, 0, 0, 3277, 0, 0});
     view.SetOnionMode(CSketchView::kShowBetween);
+    view.SetMarkersFollowPlayhead(false);   // anchored on frames 0..4
     view.SetOnionMarkers(0, 4);
     view.ValidateBufferRect();
     view.ShowFrame(1, true, false);

@@ -321,8 +321,8 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
     for (const char16_t* name :
          {u"Edit.Copy", u"Edit.Paste", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
-          u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left", u"Control.Play",
-          u"Control.PlayAllScenes", u"TextSize.Size12", u"TextStyle.Bold",
+          u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left",
+          u"TextSize.Size12", u"TextStyle.Bold",
           u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
           u"ViewCommand.SwapVideo"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
@@ -517,3 +517,48 @@ TEST_F(ViewCommandTableTest, GivingUpTheCommandsChangesNothingWhenAnotherHandler
 }
 
 } // namespace
+
+// The Control rows on a stage of three frames: Play reads "Stop" while the
+// view plays, the option rows check what they switch and write it into
+// the document.
+TEST_F(ViewCommandTableTest, ControlRowsPlayAndSwitchThePlaybackOptions)
+{
+    stage.AddLayer({3});
+    handler->ActivateView(&drawing);
+    const Answer idle = Ask(u"Control.Play");
+    EXPECT_TRUE(idle.enabled);
+    EXPECT_EQ(idle.text, u"Play");
+    EXPECT_TRUE(Ask(u"Control.StepForwardOneFrame").enabled);
+    EXPECT_FALSE(Ask(u"Control.StepBackwardOneFrame").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Control.Play")));
+    EXPECT_TRUE(view.Playing());
+    EXPECT_EQ(Ask(u"Control.Play").text, u"Stop");
+    EXPECT_EQ(Ask(u"Control.Stop").text, u"Stop");
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Control.Stop")));
+    EXPECT_FALSE(view.Playing());
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Control.GoToEnd")));
+    EXPECT_EQ(view.ActiveFrame(), 2);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Control.StepBackwardOneFrame")));
+    EXPECT_EQ(view.ActiveFrame(), 1);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Control.Rewind")));
+    EXPECT_EQ(view.ActiveFrame(), 0);
+
+    struct Row {
+        const char16_t* name;
+        bool checkedBefore;
+        uint8_t flagBit;   // of the document's display flags
+    } rows[] = {{u"Control.LoopPlayback", false, 0x10},
+                {u"Control.PlayAllScenes", false, 0x20},
+                {u"Control.MuteSounds", false, 0x80},
+                {u"Control.EnableSimpleButtons", false, 0x02}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name, row.name + std::char_traits<char16_t>::length(row.name)).c_str());
+        EXPECT_EQ(Ask(row.name, false, false).checked, row.checkedBefore);
+        const bool before = (stage.doc.GetDisplayFlags() & row.flagBit) != 0;
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(row.name)));
+        EXPECT_EQ(Ask(row.name, false, false).checked, !row.checkedBefore);
+        EXPECT_NE((stage.doc.GetDisplayFlags() & row.flagBit) != 0, before);
+        EXPECT_TRUE(handler->DoHandleCommand(CommandId(row.name)));
+        EXPECT_EQ(Ask(row.name, false, false).checked, row.checkedBefore);
+    }
+}

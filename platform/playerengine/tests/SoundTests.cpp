@@ -239,3 +239,107 @@ TEST(SoundTests, MP3DecompressesToTheTone)
 }
 
 }  // namespace
+
+namespace {
+
+int64_t gMixTestNowMs = 0;
+int gMixTestStreamCalls = 0;
+
+bool CountMixTestStream(CAuthorSoundChannel*)
+{
+    ++gMixTestStreamCalls;
+    return gMixTestStreamCalls < 5;
+}
+
+// A tenth of a second of a 1 kHz tone, 44.1 kHz 16-bit stereo.
+CAuthorSound MixTestTone(std::vector<int16_t>& pcm)
+{
+    CAuthorSound sound;
+    sound.format = 0x0F;
+    sound.nSamples = 4410;
+    sound.samples = CSampleBuffer::Create(sound.SizeBytes());
+    pcm.resize(2 * sound.nSamples);
+    for (uint32_t i = 0; i < sound.nSamples; ++i) {
+        const auto v = static_cast<int16_t>(std::lround(12000.0 * std::sin(2 * M_PI * 1000.0 * i / 44100.0)));
+        pcm[2 * i] = v;
+        pcm[2 * i + 1] = static_cast<int16_t>(-v);
+    }
+    std::memcpy(sound.samples->Data(), pcm.data(), sound.SizeBytes());
+    return sound;
+}
+
+} // namespace
+
+// The mix renders into a null output watched by the test: a tone's samples
+// arrive unchanged, tagged channels go together, a stream procedure is
+// called once per sound length until it answers false.
+TEST(SoundTests, MixRendersChannelsIntoTheOutput)
+{
+    auto* const clock = CAuthorSoundMix::s_clockMs;
+    CAuthorSoundMix::s_clockMs = [] { return gMixTestNowMs; };
+    gMixTestNowMs = 100;
+    CAuthorSoundMix* mix = CAuthorSoundMix::theSoundMix();
+    auto output = std::make_unique<nubraui::audio::NullOutput>([] { return gMixTestNowMs; });
+    std::vector<int16_t> heard;
+    output->observer = [&](const int16_t* samples, int frames) { heard.insert(heard.end(), samples, samples + 2 * frames); };
+    mix->SetOutput(std::move(output));
+    EXPECT_EQ(mix->Time(), 0);
+
+    std::vector<int16_t> pcm;
+    const CAuthorSound tone = MixTestTone(pcm);
+    auto* channel = new CAuthorSoundChannel;
+    channel->AddRef();
+    channel->SetSound(tone);
+    mix->AddSound(channel, 10);
+    gMixTestNowMs = 300;   // twice the tone's length
+    EXPECT_EQ(mix->Time(), 200);
+    EXPECT_FALSE(channel->IsPlaying());
+    ASSERT_EQ(heard.size(), 2u * 8820);
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), heard.begin()));
+    EXPECT_TRUE(std::all_of(heard.begin() + pcm.size(), heard.end(), [](int16_t v) { return v == 0; }));
+
+    // Two loops, a tag: removing the tag stops the tagged one only.
+    int owner = 0;
+    auto* other = new CAuthorSoundChannel;
+    other->AddRef();
+    other->SetSound(tone);
+    channel->loops = 2;
+    channel->Tag(&owner);
+    mix->AddSound(channel, 10);
+    mix->AddSound(other, 10);
+    gMixTestNowMs = 350;
+    EXPECT_TRUE(channel->IsPlaying());
+    mix->RemoveTagged(&owner);
+    EXPECT_FALSE(channel->IsPlaying());
+    EXPECT_TRUE(other->IsPlaying());
+    gMixTestNowMs = 500;
+    EXPECT_FALSE(other->IsPlaying());
+
+    // A silent frame of 1840 samples with a stream procedure.
+    CAuthorSound frame;
+    frame.format = 0x0F;
+    frame.nSamples = 1840;
+    auto* sync = new CAuthorSoundChannel;
+    sync->AddRef();
+    sync->SetSound(frame);
+    sync->SetStreamProc(CountMixTestStream);
+    sync->SetSamplesPlayed(3 * 1840);
+    gMixTestStreamCalls = 0;
+    mix->AddSound(sync, 10);
+    EXPECT_EQ(sync->ElapsedFrames(), 3);
+    gMixTestNowMs = 500 + 1840 * 2 * 1000 / 44100 + 1;
+    mix->Time();
+    EXPECT_EQ(gMixTestStreamCalls, 2);
+    EXPECT_EQ(sync->ElapsedFrames(), 5);
+    EXPECT_TRUE(sync->IsPlaying());
+    gMixTestNowMs = 2000;
+    EXPECT_FALSE(sync->IsPlaying());
+    EXPECT_EQ(gMixTestStreamCalls, 5);
+    EXPECT_EQ(mix->PlayingCount(), 0u);
+
+    channel->Release();
+    other->Release();
+    sync->Release();
+    mix->SetOutput(nullptr);
+    CAuthorSoundMix::s_clockMs = clock;
+}

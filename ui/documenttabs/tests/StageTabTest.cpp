@@ -7,6 +7,9 @@
 #include "ui/documenttabs/StageEditBar.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QColor>
 #include <QCursor>
 #include <QGuiApplication>
@@ -56,6 +59,9 @@
 #include "XKS/XKSClipboardUtilities.h"
 #include "XKS/XKSDocumentDump.h"
 #include "nubraui/clipboard/Clipboard.h"
+#include "nubraui/audio/Audio.h"
+#include "nubraui/audio/QtAudio.h"
+#include "playerengine/AuthorSound.h"
 #include "Library/LibraryFolder.h"
 #include "Library/LibraryItem.h"
 #include "Stage/StageView.h"
@@ -1279,4 +1285,47 @@ TEST_F(StageTabTest, TheArrowSelectsDragsAndMarqueesOnTheExample)
     kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
     reopened.Read(file);
     EXPECT_EQ(ScenesOf(reopened.GetSketchDoc()), afterMove);
+}
+
+// Control > Play in the main window plays the Tween example on the node's
+// timer; its menu row reads "Stop" meanwhile. Without an audio device the
+// sounds go to the null output and nothing fails.
+TEST_F(StageTabTest, ControlPlayPlaysTheTimelineOnTheTimer)
+{
+    nubraui::audio::InstallQtAudioOutput();
+    CAuthorSoundMix::theSoundMix()->SetOutput(nullptr);
+    const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Tween" / "Tween.xks";
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    ASSERT_EQ(view->PageObj()->GetNumFrames(), 21);
+    const int32_t play = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"Control.Play");
+    orrin::uisupport::EnablementParms parms;
+    parms.commandID = play;
+    ASSERT_TRUE(orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms));
+    EXPECT_TRUE(parms.enabled);
+    EXPECT_EQ(parms.itemText, u"Play");
+    ASSERT_TRUE(Run(u"Control.Play"));
+    EXPECT_TRUE(view->Playing());
+    ASSERT_TRUE(orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms));
+    EXPECT_EQ(parms.itemText, u"Stop");
+    QElapsedTimer timer;
+    timer.start();
+    while (view->ActiveFrame() < 3 && timer.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(view->ActiveFrame(), 3);
+    const bool noDevice = QMediaDevices::audioOutputs().isEmpty();
+    if (noDevice) {
+        EXPECT_TRUE(CAuthorSoundMix::theSoundMix()->GetOutput()->IsNull());
+    }
+    ASSERT_TRUE(Run(u"Control.Stop"));
+    EXPECT_FALSE(view->Playing());
+    const int stoppedAt = view->ActiveFrame();
+    Settle();
+    EXPECT_EQ(view->ActiveFrame(), stoppedAt);
+    nubraui::audio::SetOutputFactory({});
+    CAuthorSoundMix::theSoundMix()->SetOutput(nullptr);
 }
