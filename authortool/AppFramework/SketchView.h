@@ -35,6 +35,9 @@ class CPicShape;
 class CPicSymbol;
 class CInPlaceObj;
 class TVectorOfPicFrame;
+class TransactionDescriptor;
+class TVectorOfPicObj;
+class TLibraryItemID;
 class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
@@ -990,9 +993,11 @@ public:
     // pixels right and down. Never on a motion tween span.
     void HandleEditDuplicate();
     bool CanEditDuplicate();
-    // Makes copies of the selection that become the selection; false when
-    // nothing was copied. The object transfer code gives it its body.
-    virtual bool DuplicateSelection() { return false; }
+    // Copies the selected objects in place, each into its own parent (parts
+    // of drawings become drawing objects first; objects of motion tween
+    // spans are left out); the copies become the selection. False when
+    // nothing was copied (SketchViewTransfer.cpp).
+    virtual bool DuplicateSelection();
     bool CanMoveSelection();
     // Curve handles show and the destination's drawing has a selected
     // curve point.
@@ -1003,6 +1008,73 @@ public:
     void OnSnapToGuides();
     void OnSnapToPixel();
     void OnSnapToObjects();
+
+    // ----- Objects to and from the clipboard (SketchViewTransfer.cpp).
+    // Paste needs a destination and, inside an edited text, plain text;
+    // elsewhere objects, text, vector art or a PNG image. Paste in Place
+    // needs objects or vector art.
+    bool IsPasteDataAvailable();
+    bool IsPasteInPlaceDataAvailable();
+    // Puts the edited text's selected characters, else the selection as
+    // objects, a PNG image of them and (for one text object) its text, on
+    // the clipboard as one content. Records no undo.
+    void HandleEditCopy();
+    // One "Cut" step: Copy, then the selection (or selected text) goes.
+    void HandleEditCut();
+    // One "Paste" step of the first thing the clipboard offers: History
+    // steps (replayed, not pasted), objects, vector art (refused: no
+    // importer), a PNG image, plain text. `center` centres the result in
+    // the view; `libraryOnly` brings only the library items.
+    void HandleEditPaste(bool center, bool libraryOnly);
+    // Paste keeping the objects' positions, with snapping to pixels off.
+    void HandleEditPasteInPlace();
+    // Places the objects of a clipboard document; true when it was read.
+    bool DoPaste(bool center, bool libraryOnly, const std::vector<uint8_t>& data);
+    // The PNG image as a new bitmap item, placed and selected.
+    bool PastePNG(const std::vector<uint8_t>& data);
+    // A new text object holding the text, placed and selected.
+    void PasteText(const std::u16string& text);
+    // Replays History steps from the clipboard: one step under its own
+    // kind, several as one Paste of the clipboard's text; steps this
+    // process did not write run only after the user agrees.
+    void PasteHistorySteps(const std::vector<uint8_t>& payload);
+    // Runs the step's script on the page as one step of its kind; false
+    // when it may not run or no script runner is installed.
+    static bool ExecuteTransactionDescriptor(const TransactionDescriptor& descriptor, CDocumentPage* page);
+    // Moves the selection's centre to the visible area's centre; in a scene
+    // its left and top edges stay on the stage.
+    void CenterSelection();
+
+    // ----- New symbols (SketchViewSymbolCreate.cpp). Symbol types 0
+    // graphic, 1 button, 2 movie clip, 5 IK container; registration points
+    // -1 undefined and 0 to 8 by rows from the top left.
+    // New Symbol: the dialog's symbol, opened for editing.
+    CDocumentPage* OnSymbolCreate();
+    // The dialog's symbol (null when cancelled: the modified flag is put
+    // back); with `convert` the selection moves into it.
+    CDocumentPage* DoSymbolCreate(TLibraryItemID folder, bool convert);
+    // A symbol in the folder: an empty name gives "Symbol n" with the first
+    // free n, a taken name shows the name-taken message and gives null.
+    // `name` receives the final name ("/" and "\" become "-").
+    CDocumentPage* CreateNewSymbolNoDialog(int type, CString& name, int regPoint, const TLibraryItemID& folder);
+    // Moves the selection (with `convert`) or the listed objects into the
+    // symbol as two steps, the stage's (an instance takes their place at
+    // the registration point) and the symbol's; without either, opens the
+    // new symbol for editing. Objects that cannot travel stay where they
+    // are.
+    void FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& folder, bool convert, bool lockedToo,
+                            const std::vector<CPicObj*>* objects);
+    // Without a dialog; null with a null instance selected.
+    CDocumentPage* DoConvertToSymbol(int type, CString& name, int regPoint, const TLibraryItemID& folder,
+                                     bool lockedToo, const std::vector<CPicObj*>* objects);
+    // Convert to Symbol: refuses a selected instance without symbol with a
+    // message.
+    void OnConvertToSymbol();
+    bool CanConvertToSymbol();
+    // A selected symbol instance has no symbol.
+    bool SelectionHasNullInstance();
+    // The objects of a clipboard document read for `page`'s timeline.
+    virtual bool ReadTransferObjects(CDocumentPage* page, const std::vector<uint8_t>& bytes, TVectorOfPicObj& objects);
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
@@ -1100,6 +1172,8 @@ protected:
     std::unique_ptr<SavedViewState> m_savedSceneState;
     std::unique_ptr<SavedViewState> m_savedSymbolState;
     int m_playOptions = 0;
+    bool m_replayingHistory = false;
+    int m_lastAutoSymbolNumber = 0;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 

@@ -102,8 +102,7 @@ public:
     void DoPlay();
 
     // ----- The Edit menu (the shell's document view operations). Every
-    // handler answers true; Cut, Copy and Paste have no transfer of objects
-    // yet and do nothing.
+    // handler answers true; Paste is the centred one.
     bool HandleEditUndo() override;
     bool CanEditUndo() override;
     std::u16string GetUndoMenuString() override;
@@ -112,6 +111,22 @@ public:
     std::u16string GetRedoMenuString() override;
     bool CanEditCut() override { return CanEditCopy(); }
     bool CanEditCopy() override { return CSketchView::CanEditCopy(); }
+    bool HandleEditCut() override
+    {
+        CSketchView::HandleEditCut();
+        return true;
+    }
+    bool HandleEditCopy() override
+    {
+        CSketchView::HandleEditCopy();
+        return true;
+    }
+    bool HandleEditPaste() override
+    {
+        CSketchView::HandleEditPaste(true, false);
+        return true;
+    }
+    bool CanEditPaste() override { return IsPasteDataAvailable(); }
     bool HandleEditClear() override;
     bool CanEditClear() override { return CSketchView::CanEditClear(); }
     bool HandleEditSelectAll() override;

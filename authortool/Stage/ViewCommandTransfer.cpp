@@ -1,0 +1,118 @@
+// The stage's object transfer commands: Cut, Copy, Paste in Center, Paste
+// in Place and Duplicate of the Edit menu, New Symbol and Convert to
+// Symbol. They act on the stage view while no code editor has the command.
+#include "Stage/ViewCommandHandler.h"
+
+#include "AppFramework/SketchView.h"
+#include "orrin/Menus.h"
+
+using orrin::uisupport::EnablementParms;
+
+namespace {
+
+// The stage view the command acts on: none while a code editor or the
+// Actions panel has the keyboard.
+CSketchView* TransferView(CSketchView* view, const void* textView, const void* actionsPanel)
+{
+    return textView || actionsPanel ? nullptr : view;
+}
+
+bool Enable(EnablementParms& parms, bool enabled)
+{
+    parms.checked = false;
+    parms.enabled = enabled;
+    return true;
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnEditCut(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditCut();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditCut(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditCopy());
+}
+
+bool ViewCommandHandler::OnEditCopy(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditCopy();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditCopy(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditCopy());
+}
+
+bool ViewCommandHandler::OnEditPaste(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditPaste(true, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditPaste(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->IsPasteDataAvailable());
+}
+
+bool ViewCommandHandler::OnEditPasteInPlace(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditPasteInPlace();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditPasteInPlace(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->IsPasteInPlaceDataAvailable());
+}
+
+bool ViewCommandHandler::OnEditDuplicate(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditDuplicate();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditDuplicate(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditDuplicate());
+}
+
+bool ViewCommandHandler::OnInsertNewSymbol(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymbolCreate();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateInsertNewSymbol(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->GetDocument());
+}
+
+bool ViewCommandHandler::OnModifyConvertToSymbol(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnConvertToSymbol();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateModifyConvertToSymbol(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanConvertToSymbol());
+}
