@@ -1076,6 +1076,22 @@ public:
     // The objects of a clipboard document read for `page`'s timeline.
     virtual bool ReadTransferObjects(CDocumentPage* page, const std::vector<uint8_t>& bytes, TVectorOfPicObj& objects);
 
+    // ----- Symbol commands (SketchViewSymbolEdit.cpp).
+    // Edit Symbols: one step into the selected instance's symbol, or back
+    // to the scene (an unmodified document stays unmodified).
+    void OnSymbolEdit();
+    bool CanEditSymbols();
+    // Duplicate Symbol: a copy of the single selected instance's symbol,
+    // named through the prompt (empty: cancelled), in the same folder; the
+    // instance then shows the copy, the symbol's other instances stay. One
+    // "Duplicate Library Item" step; the copy or null.
+    CDocumentPage* OnSymDupe();
+    bool CanDuplicateSymbol();
+    // Asks the duplicate's name given the proposed one; until the name
+    // dialog exists the proposal is taken.
+    using SymbolNamePrompt = std::function<CString(const CString& proposed)>;
+    static SymbolNamePrompt SetSymbolNamePrompt(SymbolNamePrompt prompt);
+
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&>& GetRulerTrackingBroadcaster()

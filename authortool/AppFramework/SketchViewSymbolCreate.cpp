@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr int kEditEnterEditMode = 38;
-constexpr int kEditModifyDocument = 272;
-constexpr int kEditConvertToSymbol = 228;
+constexpr int kEditCreateEnterEditMode = 38;
+constexpr int kEditCreateModifyDocument = 272;
+constexpr int kEditCreateConvertToSymbol = 228;
 
 CString SymbolText(const char* key)
 {
@@ -146,13 +146,13 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
 
     if (!objects && !convert) {
         // New Symbol: the empty symbol opens for editing.
-        TransactionDescriptor enter(kEditEnterEditMode);
+        TransactionDescriptor enter(kEditCreateEnterEditMode);
         enter.SetArguments(1, CString());
         RunAsUndoStep(m_page, enter, [&] { symbolediting::EditSymbol(page, false, 0, false, 0, this); });
         return;
     }
 
-    TransactionDescriptor converted(kEditConvertToSymbol);
+    TransactionDescriptor converted(kEditCreateConvertToSymbol);
     TransactionDescriptor::UpdateConvertToSymbolDescriptor(ValuesOf(page), converted);
 
     // The objects, their parent, their bounds and their clipboard document.
@@ -223,7 +223,7 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
     bool stageDone = false;
     {
         TransactionBlock block(m_page);
-        block.BeginTransaction(256, TransactionDescriptor(kEditModifyDocument));
+        block.BeginTransaction(256, TransactionDescriptor(kEditCreateModifyDocument));
         try {
             if (objects)
                 for (CPicObj* object : *objects)
@@ -254,7 +254,7 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
     {
         TransactionBlock block(page);
         const bool open = m_page->GetTransactionDepth() > 0 || page->GetTransactionDepth() > 0;
-        block.BeginTransaction(256, open ? TransactionDescriptor(kEditModifyDocument) : converted);
+        block.BeginTransaction(256, open ? TransactionDescriptor(kEditCreateModifyDocument) : converted);
         MATRIX inverse;
         MatrixInvert(&place, &inverse);
         CPicFrame* inside = page->DefaultLayer();

@@ -40,9 +40,9 @@
 
 namespace {
 
-constexpr int kEditPlain = 1;
-constexpr int kEditCut = 22;
-constexpr int kEditPaste = 24;
+constexpr int kEditTransferPlain = 1;
+constexpr int kEditTransferCut = 22;
+constexpr int kEditTransferPaste = 24;
 
 // No undo is recorded while it lives, the paste context is put aside and
 // the copy flag of the document writer is set.
@@ -261,7 +261,7 @@ void CSketchView::HandleEditCut()
 {
     if (!m_page)
         return;
-    RunAsUndoStep(m_page, TransactionDescriptor(kEditCut), [&] {
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditTransferCut), [&] {
         HandleEditCopy();
         if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
             text->ClearSelection();
@@ -302,7 +302,7 @@ void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
     CSketchDoc* doc = GetDocument();
     if (!doc || !m_page)
         return;
-    TransactionDescriptor paste(kEditPaste);
+    TransactionDescriptor paste(kEditTransferPaste);
     if (!center)
         paste.SetArguments(1, true);
     auto* text = dynamic_cast<CPicText*>(ActiveText());
@@ -368,7 +368,7 @@ void CSketchView::PasteHistorySteps(const std::vector<uint8_t>& payload)
     std::u16string script;
     std::vector<TransactionDescriptor> steps;
     if (nubraui::clipboard::GetText(script) && !script.empty() && stageclipboard::ReadHistorySteps(payload, steps)) {
-        TransactionDescriptor descriptor(kEditPaste);
+        TransactionDescriptor descriptor(kEditTransferPaste);
         descriptor.SetJavascript(CString(script));
         // The clipboard's text may come from anywhere; it runs unasked only
         // when every step was written by this process.
@@ -448,7 +448,7 @@ bool CSketchView::DuplicateSelection()
         return false;
     bool placed = false;
     TransactionBlock block(m_page);
-    block.BeginTransaction(256, TransactionDescriptor(kEditPlain));
+    block.BeginTransaction(256, TransactionDescriptor(kEditTransferPlain));
     try {
         ExtractSelection(true, nullptr, false);
         std::vector<CPicObj*> taken;

@@ -1,6 +1,7 @@
 // The stage's object transfer commands: Cut, Copy, Paste in Center, Paste
 // in Place and Duplicate of the Edit menu, New Symbol and Convert to
-// Symbol. They act on the stage view while no code editor has the command.
+// Symbol, Edit Symbols and Duplicate Symbol. They act on the stage view
+// while no code editor has the command.
 #include "Stage/ViewCommandHandler.h"
 
 #include "AppFramework/SketchView.h"
@@ -115,4 +116,30 @@ bool ViewCommandHandler::OnUpdateModifyConvertToSymbol(EnablementParms& parms)
 {
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanConvertToSymbol());
+}
+
+bool ViewCommandHandler::OnEditSymbols(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymbolEdit();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditSymbols(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditSymbols());
+}
+
+bool ViewCommandHandler::OnSymbolDuplicate(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymDupe();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateSymbolDuplicate(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanDuplicateSymbol());
 }
