@@ -1187,3 +1187,77 @@ TEST_F(StageTabTest, WithoutEditBarAndRulersTheStageFillsTheTab)
     panel->ShowStageEditbar(true);
     EXPECT_EQ(setting(), 1);
 }
+
+namespace {
+
+// The selected objects' bounds in the tab's stage view.
+SRECT SelectionBoundsOfTab(SketchViewPanel* panel)
+{
+    SRECT bounds;
+    panel->GetSketchView()->SelectionBounds(&bounds, false);
+    return bounds;
+}
+
+TEST_F(StageTabTest, ConvertToSymbolIsKeptThroughSaveAndTheCopiedInstancePastesCentredInAnotherTab)
+{
+    const fs::path folder = kestotest::ScratchFolder("transfer-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    const fs::path path = folder / "Welcome" / "Welcome.xks";
+    auto open = [&] {
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        Settle();
+        return static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    };
+    SketchViewPanel* panel = open();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    const SRECT before = SelectionBoundsOfTab(panel);
+    ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
+    Settle();
+    CSketchDoc* doc = panel->GetDocument().GetSketchDoc();
+    ASSERT_TRUE(doc->GetFirstSymbol());
+    EXPECT_EQ("Symbol 1", doc->GetFirstSymbol()->GetName().ToUtf8());
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame && frame->GetFirstChild());
+    CPicSymbol* instance = frame->GetFirstChild()->GetCPicSymbolPtr();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(nullptr, instance->GetNext());
+    const SRECT converted = SelectionBoundsOfTab(panel);
+    EXPECT_EQ(before.xmin, converted.xmin);
+    EXPECT_EQ(before.ymax, converted.ymax);
+
+    ASSERT_TRUE(Run(u"File.Save"));
+    app->CloseAllOpenDocuments(false);
+    Settle();
+    panel = open();
+    ASSERT_TRUE(panel);
+    doc = panel->GetDocument().GetSketchDoc();
+    const std::string reopened = ScenesOf(doc);
+    EXPECT_NE(reopened.find("instance of \"Symbol 1\""), std::string::npos) << reopened;
+
+    // Edit > Copy here, Edit > Paste in a new tab: centred in its view.
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    ASSERT_TRUE(Run(u"Edit.Copy"));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat("image/png"));
+    ASSERT_TRUE(Run(u"File.New"));
+    Settle();
+    auto* fresh = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(fresh);
+    ASSERT_NE(fresh, panel);
+    ASSERT_TRUE(Run(u"Edit.Paste"));
+    Settle();
+    CSketchDoc* target = fresh->GetDocument().GetSketchDoc();
+    const std::string pasted = ScenesOf(target);
+    EXPECT_NE(pasted.find("instance of \"Symbol 1\""), std::string::npos) << pasted;
+    SRECT view;
+    fresh->GetSketchView()->ViewRect(&view, true);
+    const SRECT r = SelectionBoundsOfTab(fresh);
+    ASSERT_FALSE(RectIsEmpty(&r));
+    EXPECT_NEAR((view.xmin + view.xmax) / 2, (r.xmin + r.xmax) / 2, 20);
+    EXPECT_NEAR((view.ymin + view.ymax) / 2, (r.ymin + r.ymax) / 2, 20);
+}
+
+} // namespace
