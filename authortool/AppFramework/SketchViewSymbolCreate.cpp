@@ -278,6 +278,9 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
         }
         block.EndTransaction();
     }
+    // The instance was placed while its symbol was still empty.
+    instance->SymbolChanged();
+    page->UpdateInstancesOnStage(false);
     InvalidateDocRect(nullptr, false, false);
 }
 

@@ -95,6 +95,7 @@ TEST(SketchViewSymbolCreate, TheInstanceStandsAtTheRegistrationPointOfTheBounds)
         CPicSymbol* instance = s.OnlyInstance();
         ASSERT_NE(nullptr, instance);
         EXPECT_EQ(page, instance->GetLibraryPage());
+        EXPECT_FALSE(instance->FirstFrameEmpty()) << "the instance shows the symbol's objects";
         EXPECT_EQ(c.at.x, instance->Get2DMatrix().tx);
         EXPECT_EQ(c.at.y, instance->Get2DMatrix().ty);
         // The symbol's drawing sits where the objects were.
