@@ -1029,7 +1029,12 @@ public:
     // Paste keeping the objects' positions, with snapping to pixels off.
     void HandleEditPasteInPlace();
     // Places the objects of a clipboard document; true when it was read.
+    // On a motion tween span the first object becomes its target (or a
+    // shape its path) and the others are not pasted.
     bool DoPaste(bool center, bool libraryOnly, const std::vector<uint8_t>& data);
+    // True when the active frame is a motion tween span: the object was
+    // taken there (`placed`) or refused with a caution.
+    bool PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace);
     // The PNG image as a new bitmap item, placed and selected.
     bool PastePNG(const std::vector<uint8_t>& data);
     // A new text object holding the text, placed and selected.

@@ -31,6 +31,7 @@
 #include "ObjectStore/standin/MediaImport.h"
 #include "Utility/CStringZ.h"
 #include "AppFramework/standin/StageAlerts.h"
+#include "AppFramework/standin/TweenPaste.h"
 #include "XKS/KestoXKS.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "mivrel/Exceptions.h"
@@ -276,16 +277,31 @@ void CSketchView::HandleEditCut()
 
 bool CSketchView::DoPaste(bool center, bool libraryOnly, const std::vector<uint8_t>& data)
 {
-    (void)center;
     CSketchDoc* doc = GetDocument();
     if (!doc)
         return false;
     SelectAll(false, false, false, nullptr, false);
     TVectorOfPicObj objects;
-    const bool read = XKSClipboardUtilities::ReadObjectsFromClipboard(doc, libraryOnly ? nullptr : m_page,
-                                                                     kNoParentID, data, objects, false);
+    bool result = XKSClipboardUtilities::ReadObjectsFromClipboard(doc, libraryOnly ? nullptr : m_page, kNoParentID,
+                                                                 data, objects, false);
     CPicObj* dest = libraryOnly ? nullptr : DestParent(false, false);
+    bool tweened = false;
     for (CPicObj* object : objects) {
+        if (libraryOnly || tweened) {
+            object->Clear();
+            continue;
+        }
+        bool placed = false;
+        if (PasteIntoMotionTween(object, false, placed, !center)) {
+            // The span takes the first object; the others are not pasted.
+            tweened = true;
+            result = placed;
+            if (placed)
+                object->Select(true, false);
+            else
+                object->Clear();
+            continue;
+        }
         if (!dest) {
             object->Clear();
             continue;
@@ -293,7 +309,49 @@ bool CSketchView::DoPaste(bool center, bool libraryOnly, const std::vector<uint8
         dest->AddChild(object, CPicObj::kLast);
         object->Select(true, false);
     }
-    return read;
+    return result;
+}
+
+bool CSketchView::PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace)
+{
+    CPicLayer* layer = ActiveLayer();
+    CPicFrame* span = layer ? layer->FindFrame(ActiveFrame()) : nullptr;
+    if (!span || !span->IsMotionObject())
+        return false;
+    placed = false;
+    tweenpaste::Spans& spans = tweenpaste::GetSpans();
+    if (!object) {
+        Caution("$$$/IDS_WARNING_INVALID_MOTION_TARGET=That object type cannot be pasted as a tween target.");
+        return true;
+    }
+    if (CPicShape* shape = object->GetCPicShapePtr()) {
+        if (span->GetDuration() < 2) {
+            Caution("$$$/IDS_WARNING_NOT_ENOUGH_FRAMES_TO_PASTE_MOTION_PATH=A path can only be applied to a tween "
+                    "span with 2 or more frames.");
+            return true;
+        }
+        bool cancelled = false;
+        RunAsUndoStep(m_page, TransactionDescriptor(kEditTransferPaste),
+                      [&] { placed = spans.UpdateWithNewPath(span, shape, inPlace, cancelled); });
+        if (!placed && !cancelled)
+            Caution("$$$/IDS_WARNING_UNABLE_TO_PASTE_MOTION_PATH=The object you are trying to paste cannot be "
+                    "interpreted as a path.^nOnly strokes with two endpoints are valid for this operation.");
+        return true;
+    }
+    if (!object->IsTweenable()) {
+        Caution("$$$/IDS_WARNING_INVALID_MOTION_TARGET=That object type cannot be pasted as a tween target.");
+        return true;
+    }
+    if (spans.HasTarget(span)) {
+        const int answer = stagealerts::GetAlerts().ShowWarning(
+            TransferText("$$$/IDS_MOTION_REPLACE_TARGET_TITLE=Replace current tween target"),
+            TransferText("$$$/IDS_MOTION_REPLACE_TARGET=Do you wish to replace the existing tween target object?"));
+        if (answer != 1)
+            return true;
+    }
+    span->SaveUndo();
+    placed = spans.AcceptTarget(span, object);
+    return true;
 }
 
 void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
@@ -430,11 +488,21 @@ bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
 
 void CSketchView::PasteText(const std::u16string& text)
 {
-    CPicObj* dest = DestParent(false, false);
-    if (!dest)
-        return;
     auto* object = new CPicText;
     object->SetText(CString(text));
+    bool placed = false;
+    if (PasteIntoMotionTween(object, false, placed, false)) {
+        if (placed)
+            object->Select(true, false);
+        else
+            delete object;
+        return;
+    }
+    CPicObj* dest = DestParent(false, false);
+    if (!dest) {
+        delete object;
+        return;
+    }
     dest->AddChild(object, CPicObj::kLast);
     object->Select(true, false);
 }
