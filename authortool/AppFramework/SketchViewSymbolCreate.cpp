@@ -239,7 +239,12 @@ void CSketchView::FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& 
             parent->AddChild(instance, CPicObj::kLast);
             stageDone = true;
         } catch (...) {
-            block.AbortTransaction(nullptr);
+            // The abort rolls the step back and raises the cancel again;
+            // the objects stay where they were.
+            try {
+                block.AbortTransaction(nullptr);
+            } catch (...) {
+            }
         }
         if (stageDone)
             block.EndTransaction();

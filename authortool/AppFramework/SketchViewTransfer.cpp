@@ -538,11 +538,15 @@ bool CSketchView::DuplicateSelection()
         std::vector<uint8_t> bytes;
         TVectorOfPicObj copies;
         if (!taken.empty() && WriteTransferDocument(doc, taken, bytes))
-            XKSClipboardUtilities::ReadObjectsFromClipboard(doc, m_page, kNoParentID, bytes, copies, false);
+            ReadTransferObjects(m_page, bytes, copies);
         if (copies.size() != parents.size()) {
             // The copies cannot be paired with their parents: nothing is
-            // placed and the step is rolled back.
-            block.AbortTransaction(nullptr);
+            // placed and the objects stay selected.
+            for (CPicObj* copy : copies)
+                copy->Clear();
+            for (CPicObj* object : taken)
+                object->Select(true, false);
+            block.EndTransaction();
             return false;
         }
         for (size_t i = 0; i < copies.size(); ++i) {
@@ -551,6 +555,7 @@ bool CSketchView::DuplicateSelection()
         }
         placed = !copies.empty();
     } catch (...) {
+        // The abort rolls the step back and raises the cancel again.
         block.AbortTransaction(nullptr);
         throw;
     }

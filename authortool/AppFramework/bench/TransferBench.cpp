@@ -37,7 +37,7 @@ void BM_PasteInPlace(benchmark::State& state)
     for (auto _ : state) {
         stage.view->HandleEditPasteInPlace();
         state.PauseTiming();
-        stage.view->HandleEditUndo();
+        stage.view->DeleteSelection(false);
         stage.doc.FreeTransactions(0);
         state.ResumeTiming();
     }
@@ -52,7 +52,7 @@ void BM_Duplicate(benchmark::State& state)
     for (auto _ : state) {
         stage.view->HandleEditDuplicate();
         state.PauseTiming();
-        stage.view->HandleEditUndo();
+        stage.view->DeleteSelection(false);
         stage.doc.FreeTransactions(0);
         stage.view->SelectAll(true, false, false, nullptr, false);
         state.ResumeTiming();

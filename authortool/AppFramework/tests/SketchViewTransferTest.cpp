@@ -15,6 +15,7 @@
 #include "AppFramework/standin/TweenPaste.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicObjVector.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -23,6 +24,7 @@
 #include "ObjectStore/PicUpdate.h"
 #include "ObjectStore/standin/MediaImport.h"
 #include "SketchViewFixture.h"
+#include "XKS/XKSDocumentDump.h"
 #include "mivrel/File.h"
 #include "nubraui/clipboard/Clipboard.h"
 #include "playerengine/Bitmap.h"
@@ -383,6 +385,54 @@ TEST(SketchViewTransfer, DuplicateLiftsAShapePartAndPlacesItsCopyTenPixelsOff)
     const SRECT moved = s.Bounds(copy);
     EXPECT_EQ(original.xmin + 200, moved.xmin);
     EXPECT_EQ(original.ymin + 200, moved.ymin);
+}
+
+TEST(SketchViewTransfer, AnUndoneDuplicateLeavesTheObjectsAsTheyWereAndCanBeRepeated)
+{
+    TransferScene s;
+    s.AddBox(SRECT{0, 400, 0, 400});
+    s.AddBox(SRECT{1000, 1400, 0, 400});
+    const std::string before = XKSDocumentDump(&s.d.doc);
+    s.view.HandleEditDuplicate();
+    ASSERT_EQ(4, s.Children());
+    s.view.HandleEditUndo();
+    EXPECT_EQ(2, s.Children());
+    EXPECT_EQ(before, XKSDocumentDump(&s.d.doc));
+    s.view.SelectAll(true, false, false, nullptr, false);
+    s.view.HandleEditDuplicate();
+    EXPECT_EQ(4, s.Children());
+}
+
+TEST(SketchViewTransfer, ADuplicateWhoseCopiesCannotBeReadPlacesNothing)
+{
+    struct FailingView : TestSketchView {
+        bool ReadTransferObjects(CDocumentPage*, const std::vector<uint8_t>&, TVectorOfPicObj&) override
+        {
+            return false;
+        }
+    };
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    layer->SetCurrent();
+    FailingView view;
+    view.SetPage(&d.scene);
+    auto* box = new CPicShape(false);
+    layer->FindFrame(0)->AddChild(box, CPicObj::kLast);
+    AddFilledRect(box, SRECT{0, 400, 0, 400}, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    box->Select(true, true);
+    const SRECT before = [&] {
+        CPicBounds b;
+        box->GetBounds(&b, false, true);
+        return b.m_rect;
+    }();
+    EXPECT_NO_THROW(view.HandleEditDuplicate());
+    EXPECT_EQ(box, layer->FindFrame(0)->GetFirstChild());
+    EXPECT_EQ(nullptr, box->GetNext());
+    EXPECT_TRUE(box->IsSelected());
+    CPicBounds after;
+    box->GetBounds(&after, false, true);
+    EXPECT_EQ(before.xmin, after.m_rect.xmin) << "nothing moved";
 }
 
 TEST(SketchViewTransfer, ATemporaryImageFileIsNewPrivateAndNeverAPlantedOne)
