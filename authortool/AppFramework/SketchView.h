@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DrawingTools/ToolMachine.h"
@@ -36,6 +37,9 @@ class CPicSymbol;
 class CInPlaceObj;
 class TVectorOfPicFrame;
 class TransactionDescriptor;
+namespace nubraui::clipboard {
+struct Content;
+}
 class TVectorOfPicObj;
 class TLibraryItemID;
 class CFrameSelection;
@@ -1097,6 +1101,21 @@ public:
     using SymbolNamePrompt = std::function<CString(const CString& proposed)>;
     static SymbolNamePrompt SetSymbolNamePrompt(SymbolNamePrompt prompt);
 
+    // ----- Drops (SketchViewDrop.cpp).
+    // The dragged image's grab offset and size (document twips) while a
+    // drag is over the view.
+    void SetDragFeedback(const SPOINT& grabOffset, const SPOINT& size);
+    // Where a drop at the device point lands: the dragged image's rectangle,
+    // or a square of 32 device pixels around the point when the image is
+    // empty, larger than the visible area or outside it.
+    void GetDropRect(const SPOINT& point, SRECT* rect);
+    // Moves the selection's centre to the centre of the drop rectangle.
+    void AlignSelection(const SPOINT& point);
+    // One "Add Library Item To Document" step placing the first thing the
+    // data offers (a drag container or objects, vector art refused, a PNG
+    // image, text) at the drop point.
+    void HandleDrop(const SPOINT& point, const nubraui::clipboard::Content& data);
+
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&>& GetRulerTrackingBroadcaster()
@@ -1194,6 +1213,8 @@ protected:
     std::unique_ptr<SavedViewState> m_savedSymbolState;
     int m_playOptions = 0;
     bool m_replayingHistory = false;
+    SPOINT m_dragGrabOffset{0, 0};
+    SPOINT m_dragSize{0, 0};
     int m_lastAutoSymbolNumber = 0;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
@@ -1209,6 +1230,19 @@ private:
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&> m_rulerTracking;
     orrin::messaging::Broadcaster<const StageviewSizeOrPosChangedMessage&> m_sizeOrPos;
 };
+
+// Dropped files: document files (by the end of their path, blanks removed,
+// without regard to case: ".ksa", ".xks", ".xml", ".asc", "jsks", ".as")
+// are opened, other files imported into the view (only where it has a
+// destination and its active frame is no motion tween span). The shell
+// installs the handlers; true when anything was opened or imported.
+struct DropFileHandlers {
+    std::function<bool(CSketchView* view, const std::u16string& path)> import;
+    std::function<bool(const std::vector<std::u16string>& paths)> open;
+};
+DropFileHandlers SetDropFileHandlers(DropFileHandlers handlers);
+bool IsDroppedDocumentFile(const std::u16string& path);
+bool OpenOrImportDropFiles(const std::vector<std::u16string>& files, CSketchView* view);
 
 // The selected objects of the view's frames drawn into a 32-bit buffer at
 // one pixel per 20 twips with 20 twips of margin (72 by 72 pixels with
