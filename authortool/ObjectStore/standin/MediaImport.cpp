@@ -152,6 +152,10 @@ bool EncodePNGToMemory(const uint32_t* pixels, int32_t width, int32_t height, in
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGBA;
+#ifdef PNG_IMAGE_FLAG_FAST
+    // Clipboard images are written on every Copy: speed before size.
+    image.flags |= PNG_IMAGE_FLAG_FAST;
+#endif
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), static_cast<png_int_32>(w * 4), nullptr)) {
         png_image_free(&image);
