@@ -1115,6 +1115,11 @@ public:
     // data offers (a drag container or objects, vector art refused, a PNG
     // image, text) at the drop point.
     void HandleDrop(const SPOINT& point, const nubraui::clipboard::Content& data);
+    // Opens or imports dropped files; a name among the new library items
+    // that clashes asks how to resolve it: declined, the new items go and
+    // the import is undone; replace hands the old items' instances to the
+    // new ones and removes the old; the rest get unique names.
+    void HandleDropFiles(const std::vector<std::u16string>& files);
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }

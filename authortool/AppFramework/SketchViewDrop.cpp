@@ -13,9 +13,12 @@
 #include "AppFramework/standin/StageAlerts.h"
 #include "History/TransactionDescriptor.h"
 #include "History/UndoStep.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryItem.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "Utility/CStringZ.h"
+#include "Utility/DialogHandler.h"
 #include "nubraui/clipboard/Clipboard.h"
 
 namespace {
@@ -153,4 +156,89 @@ bool OpenOrImportDropFiles(const std::vector<std::u16string>& files, CSketchView
     if (!open.empty() && handlers.open)
         any = handlers.open(open) || any;
     return any;
+}
+
+void CSketchView::HandleDropFiles(const std::vector<std::u16string>& files)
+{
+    if (files.empty())
+        return;
+    CSketchDoc* doc = GetDocument();
+    std::vector<CLibraryItem*> before;
+    std::vector<TransactionDescriptor> undoBefore, redo;
+    int32_t position = 0;
+    if (doc) {
+        doc->BuildLibraryItemList(before, 47);
+        doc->GetUndoDescriptors(undoBefore, redo, position);
+    }
+    OpenOrImportDropFiles(files, this);
+    if (!doc)
+        return;
+
+    std::vector<CLibraryItem*> all;
+    doc->BuildLibraryItemList(all, 47);
+    std::vector<CLibraryItem*> added;
+    for (CLibraryItem* item : all)
+        if (std::find(before.begin(), before.end(), item) == before.end())
+            added.push_back(item);
+    if (added.empty())
+        return;
+    TVectorOfLibraryItems items;
+    items.assign(all.begin(), all.end());
+
+    std::vector<CLibraryItem*> doomed;
+    bool replace = false;
+    bool declined = false;
+    for (CLibraryItem* item : added) {
+        CString name;
+        item->GetNameForLibrary(name);
+        if (TVectorOfLibraryItems::NewNameIsOK(name, item->GetParentID(), items, false, item))
+            continue;
+        bool keep = true, replacing = false, toFolder = false;
+        kestoprocore::ui::KestoDialogHandler* dialogs = kestoprocore::ui::GetMasterKestoDialogHandler();
+        const int answer =
+            dialogs ? dialogs->DoResolveLibraryConflictAlert(keep, replacing, toFolder, false, 0, 0) : 1;
+        if (answer != 1) {
+            declined = true;
+            doomed = added;
+        } else {
+            replace = replacing;
+        }
+        break;
+    }
+    if (declined) {
+        std::vector<TransactionDescriptor> undoAfter;
+        doc->GetUndoDescriptors(undoAfter, redo, position);
+        if (undoAfter.size() > undoBefore.size())
+            HandleEditUndo();
+    } else if (replace) {
+        for (CLibraryItem* item : added) {
+            CString name;
+            item->GetNameForLibrary(name);
+            for (CLibraryItem* other : before) {
+                CString otherName;
+                other->GetNameForLibrary(otherName);
+                if (other != item && other->GetParentID() == item->GetParentID() &&
+                    TVectorOfLibraryItems::NamesMatch(name, otherName) &&
+                    std::find(doomed.begin(), doomed.end(), other) == doomed.end()) {
+                    other->ReplaceInstances(item);
+                    doomed.push_back(other);
+                }
+            }
+        }
+    }
+    CLibraryController* controller = doc->GetLibraryController();
+    for (CLibraryItem* item : doomed) {
+        added.erase(std::remove(added.begin(), added.end(), item), added.end());
+        if (controller && !CSketchDoc::IsInTrash(item))
+            controller->DeleteItem(item);
+    }
+    std::vector<CLibraryItem*> remaining;
+    doc->BuildLibraryItemList(remaining, 47);
+    TVectorOfLibraryItems left;
+    left.assign(remaining.begin(), remaining.end());
+    for (CLibraryItem* item : added)
+        if (std::find(remaining.begin(), remaining.end(), item) != remaining.end())
+            left.ResolveNameConflict(item);
+    doc->RefreshLibraryWindoid();
+    InvalidateDocRect(nullptr, false, false);
 }

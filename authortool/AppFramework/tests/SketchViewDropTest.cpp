@@ -3,9 +3,15 @@
 // and media to import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/StageClipboard.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "Utility/DialogHandler.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicUpdate.h"
@@ -129,6 +135,64 @@ TEST(SketchViewDrop, DroppedFilesAreOpenedOrImportedByTheirEnding)
         EXPECT_EQ(c.imported, imported);
     }
     EXPECT_FALSE(OpenOrImportDropFiles({}, nullptr));
+}
+
+// Answers the library conflict question as told.
+struct DropConflictAnswer : kestoprocore::ui::KestoDialogHandler {
+    int answer = 1;
+    int asked = 0;
+    int DoResolveLibraryConflictAlert(bool& keep, bool& replace, bool& toFolder, bool, int, int) override
+    {
+        ++asked;
+        keep = true;
+        replace = false;
+        toFolder = false;
+        return answer;
+    }
+};
+
+TEST(SketchViewDrop, ANameClashAmongDroppedItemsIsDeclinedOrResolved)
+{
+    for (int answer : {2, 1}) {
+        SCOPED_TRACE(answer == 2 ? "declined" : "kept");
+        DropScene s;
+        CString taken(u"Ball");
+        ASSERT_NE(nullptr, s.view.CreateNewSymbolNoDialog(0, taken, 0, kNoParentID));
+        CDocumentPage* imported = nullptr;
+        CPicObj* placed = nullptr;
+        DropFileHandlers handlers;
+        handlers.import = [&](CSketchView* view, const std::u16string&) {
+            RunAsUndoStep(view->GetPage(), TransactionDescriptor(30), [&] {
+                imported = new CDocumentPage(&s.d.doc);
+                imported->Create(&s.d.doc, true);
+                imported->SetLabel(u"Ball");
+                s.d.doc.AddSymbol(imported, nullptr, false);
+                placed = new CPicShape(false);
+                s.frame->AddChild(placed, CPicObj::kLast);
+            });
+            return true;
+        };
+        DropFileHandlers previous = SetDropFileHandlers(handlers);
+        DropConflictAnswer dialogs;
+        dialogs.answer = answer;
+        auto* saved = kestoprocore::ui::InstallMasterKestoDialogHandler(&dialogs);
+        s.view.HandleDropFiles({u"/d/ball.png"});
+        kestoprocore::ui::InstallMasterKestoDialogHandler(saved);
+        SetDropFileHandlers(previous);
+        EXPECT_EQ(1, dialogs.asked);
+        ASSERT_NE(nullptr, imported);
+        std::vector<CLibraryItem*> items;
+        s.d.doc.BuildLibraryItemList(items, 47);
+        const bool listed = std::find(items.begin(), items.end(), imported) != items.end();
+        if (answer == 2) {
+            EXPECT_FALSE(listed) << "the new item goes";
+            EXPECT_EQ(nullptr, s.frame->GetFirstChild()) << "the import is undone";
+        } else {
+            ASSERT_TRUE(listed);
+            EXPECT_NE("Ball", imported->GetName().ToUtf8()) << "a unique name";
+            EXPECT_EQ(placed, s.frame->GetFirstChild());
+        }
+    }
 }
 
 } // namespace
