@@ -1041,6 +1041,9 @@ public:
     bool PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace);
     // The PNG image as a new bitmap item, placed and selected.
     bool PastePNG(const std::vector<uint8_t>& data);
+    // A PNG file as a new bitmap item of that name, placed and selected;
+    // false for other files.
+    bool PlaceImageFile(const CString& path, const CString& itemName);
     // A new text object holding the text, placed and selected.
     void PasteText(const std::u16string& text);
     // Replays History steps from the clipboard: one step under its own

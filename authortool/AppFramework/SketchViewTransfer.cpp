@@ -462,21 +462,28 @@ bool CSketchView::ExecuteTransactionDescriptor(const TransactionDescriptor& desc
 
 bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
 {
-    CSketchDoc* doc = GetDocument();
-    CPicObj* dest = DestParent(false, false);
-    if (!doc || !dest)
+    if (!GetDocument() || !DestParent(false, false))
         return false;
     const std::string path = stageclipboard::CreateTempFile("KestoPNG", data);
     if (path.empty())
         return false;
-    SBitmap pixels;
-    const bool decoded = pngcodec::DecodePNG(nullptr, 0, CString::FromUtf8(path), pixels);
+    const bool placed = PlaceImageFile(CString::FromUtf8(path), CString(u"KestoPNG"));
     std::error_code error;
     std::filesystem::remove(path, error);
-    if (!decoded)
+    return placed;
+}
+
+bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
+{
+    CSketchDoc* doc = GetDocument();
+    CPicObj* dest = DestParent(false, false);
+    if (!doc || !dest)
+        return false;
+    SBitmap pixels;
+    if (!pngcodec::DecodePNG(nullptr, 0, path, pixels))
         return false;
     auto* item = new CMediaBits;
-    item->SetLabel(CString(u"KestoPNG"));
+    item->SetLabel(itemName);
     item->CreateBits(doc, &pixels, true);
     CPicObj* instance = item->MakePicObj();
     if (!instance)

@@ -71,6 +71,10 @@ public:
     bool UI_WantsKeyboardFocus() override { return true; }
     bool UI_WantsKeyboardFocusFromAdvance() override { return true; }
     bool UI_DoTimerNotify(int id) override;
+    // Objects, images and text dragged from the clipboard's kinds, and
+    // files (documents opened, PNG images placed).
+    bool UI_AcceptsDrop(const DropData& data) override;
+    bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
     void UI_FocusChanged(bool) override {}
 
     // ----- Window operations of the stage view.
