@@ -1,11 +1,19 @@
 // The stage's object transfer commands: Cut, Copy, Paste in Center, Paste
 // in Place and Duplicate of the Edit menu, New Symbol and Convert to
-// Symbol, Edit Symbols and Duplicate Symbol. They act on the stage view
+// Symbol, Edit Symbols, Duplicate Symbol and Show in Library. They act on the stage view
 // while no code editor has the command.
 #include "Stage/ViewCommandHandler.h"
 
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Library/LibraryController.h"
 #include "orrin/Menus.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
 
 using orrin::uisupport::EnablementParms;
 
@@ -142,4 +150,47 @@ bool ViewCommandHandler::OnUpdateSymbolDuplicate(EnablementParms& parms)
 {
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanDuplicateSymbol());
+}
+
+namespace {
+
+// The library item the single selected object uses, with its document.
+CLibraryItem* SelectedLibraryItem(CSketchView* view, CPicObj** object)
+{
+    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CPicObj* single = controller ? view->GetSingleSelectedObject(true) : nullptr;
+    if (object)
+        *object = single;
+    return single ? controller->FindInLibrary(single) : nullptr;
+}
+
+} // namespace
+
+// The library panel is shown (opened when there is none) with its search
+// filter cleared, and reveals the selected object's item.
+bool ViewCommandHandler::OnFindInLibrary(int32_t)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    CPicObj* object = nullptr;
+    if (!SelectedLibraryItem(view, &object))
+        return true;
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
+        std::vector<pellowhost::PanelRef> panels;
+        pellowhost::PellowWorkspaceUtil::FindAllTabsOfType(workspace, pellowhost::kLibraryPanel, panels);
+        if (panels.empty())
+            pellowhost::PellowWorkspaceUtil::ToggleTabState(workspace, pellowhost::kLibraryPanel);
+        else if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
+            for (const pellowhost::PanelRef& panel : panels)
+                manager->ShowPanel(panel, pellowhost::PanelManager::kShow, false);
+    }
+    CSketchDoc* doc = view->GetDocument();
+    doc->ClearLibraryFilter(true);
+    doc->GetLibraryController()->SelectAndRevealInLibrary(object);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateFindInLibrary(EnablementParms& parms)
+{
+    return Enable(parms, SelectedLibraryItem(TransferView(m_view, m_textView, m_actionsPanel), nullptr) != nullptr);
 }

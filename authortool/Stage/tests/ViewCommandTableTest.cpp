@@ -408,6 +408,16 @@ TEST_F(ViewCommandTableTest, CopyPasteDuplicateAndConvertRunOnTheStage)
     ASSERT_NE(nullptr, stage.doc.GetFirstSymbol());
     EXPECT_EQ("Symbol 1", stage.doc.GetFirstSymbol()->GetName().ToUtf8());
     EXPECT_EQ("Convert to Symbol", last());
+
+    // The new instance is selected: Show in Library clears the filter.
+    struct FilterCleared : orrin::messaging::Listener<const LibraryFilterChangedMessage&> {
+        void ListenToMessage(const LibraryFilterChangedMessage&) override { ++count; }
+        int count = 0;
+    } cleared;
+    stage.doc.GetLibraryFilterBroadcaster().AddListener(cleared);
+    EXPECT_TRUE(Ask(u"ViewCommand.ShowInLibrary").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"ViewCommand.ShowInLibrary")));
+    EXPECT_EQ(1, cleared.count);
 }
 
 TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)
