@@ -1093,6 +1093,10 @@ public:
     // to the scene (an unmodified document stays unmodified).
     void OnSymbolEdit();
     bool CanEditSymbols();
+    // Edit in New Window: one "Enter Edit Mode" step; a new tab shows the
+    // selected instance's symbol (this view when none opens).
+    void OnSymbolEditNewWindow();
+    bool CanEditSymbolNewWindow();
     // Duplicate Symbol: a copy of the single selected instance's symbol,
     // named through the prompt (empty: cancelled), in the same folder; the
     // instance then shows the copy, the symbol's other instances stay. One

@@ -23,6 +23,7 @@ constexpr int kEditSymbolExitEditMode = 39;
 constexpr int kEditSymbolLibDuplicate = 204;
 constexpr int kSymbolContextEnter = 6;
 constexpr int kSymbolContextExit = 7;
+constexpr int kSymbolContextNewWindow = 8;
 
 CSketchView::SymbolNamePrompt& NamePrompt()
 {
@@ -61,6 +62,28 @@ void CSketchView::OnSymbolEdit()
     });
     if (!enter && !wasModified)
         doc->SetModifiedFlag(false, true);
+}
+
+bool CSketchView::CanEditSymbolNewWindow()
+{
+    CPicSymbol* instance = GetDocument() ? GetSingleSelectedSymbol() : nullptr;
+    CDocumentPage* page = instance ? instance->GetLibraryPage() : nullptr;
+    return page && page->GetContent();
+}
+
+void CSketchView::OnSymbolEditNewWindow()
+{
+    CDocumentPage* before = GetPage();
+    if (!before || !CanEditSymbolNewWindow())
+        return;
+    CPicSymbol* instance = GetSingleSelectedSymbol();
+    CDocumentPage* page = instance->GetLibraryPage();
+    TransactionDescriptor descriptor(kEditSymbolEnterEditMode);
+    descriptor.SetArguments(1, CString(u"newWindow"));
+    RunAsUndoStep(before, descriptor, [&] {
+        EditInNewWindow(page, instance);
+        before->SaveUndoContext(page, instance, kSymbolContextNewWindow);
+    });
 }
 
 bool CSketchView::CanDuplicateSymbol()

@@ -1,6 +1,7 @@
 // The stage's object transfer commands: Cut, Copy, Paste in Center, Paste
 // in Place and Duplicate of the Edit menu, New Symbol and Convert to
-// Symbol, Edit Symbols, Duplicate Symbol and Show in Library. They act on the stage view
+// Symbol, Edit Symbols (also in a new window), Duplicate Symbol and Show in
+// Library. They act on the stage view
 // while no code editor has the command.
 #include "Stage/ViewCommandHandler.h"
 
@@ -137,6 +138,19 @@ bool ViewCommandHandler::OnUpdateEditSymbols(EnablementParms& parms)
 {
     CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
     return Enable(parms, view && view->CanEditSymbols());
+}
+
+bool ViewCommandHandler::OnEditSymbolsNewWindow(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymbolEditNewWindow();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditSymbolsNewWindow(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditSymbolNewWindow());
 }
 
 bool ViewCommandHandler::OnSymbolDuplicate(int32_t)

@@ -3,6 +3,8 @@
 // way back, and Duplicate Symbol.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/standin/StageAlerts.h"
 #include "AppFramework/standin/SymbolEditing.h"
@@ -94,6 +96,24 @@ TEST(SketchViewSymbolEdit, EditSymbolsGoesInAndBackKeepingAnUnmodifiedDocumentUn
     EXPECT_EQ(&s.d.scene, s.view.GetPage());
     EXPECT_FALSE(s.view.IsSymbolMode());
     EXPECT_FALSE(s.d.doc.IsModified());
+}
+
+TEST(SketchViewSymbolEdit, EditInNewWindowShowsTheSymbolInANewViewAsOneStep)
+{
+    SymbolEditScene s;
+    ASSERT_NE(nullptr, s.instance);
+    s.instance->Select(true, true);
+    ASSERT_TRUE(s.view.CanEditSymbolNewWindow());
+    TestSketchView other;
+    auto previous = std::exchange(CSketchView::openNewWindow, [&](CSketchDoc*) -> CSketchView* { return &other; });
+    s.view.OnSymbolEditNewWindow();
+    CSketchView::openNewWindow = previous;
+    EXPECT_EQ(s.symbol, other.GetPage());
+    EXPECT_EQ(&s.d.scene, s.view.GetPage());
+    CString undo;
+    ASSERT_TRUE(s.view.CanEditUndo(undo));
+    EXPECT_EQ("Undo Enter Edit Mode", undo.ToUtf8());
+    other.SetPage(&s.d.scene);
 }
 
 TEST(SketchViewSymbolEdit, DuplicateSymbolMakesTheInstanceShowTheCopy)
