@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "DrawingTools/ToolMachine.h"
@@ -35,6 +36,12 @@ class CPicShape;
 class CPicSymbol;
 class CInPlaceObj;
 class TVectorOfPicFrame;
+class TransactionDescriptor;
+namespace nubraui::clipboard {
+struct Content;
+}
+class TVectorOfPicObj;
+class TLibraryItemID;
 class CFrameSelection;
 class CFrameSelectionList;
 class CPicUpdate;
@@ -1260,9 +1267,11 @@ public:
     // pixels right and down. Never on a motion tween span.
     void HandleEditDuplicate();
     bool CanEditDuplicate();
-    // Makes copies of the selection that become the selection; false when
-    // nothing was copied. The object transfer code gives it its body.
-    virtual bool DuplicateSelection() { return false; }
+    // Copies the selected objects in place, each into its own parent (parts
+    // of drawings become drawing objects first; objects of motion tween
+    // spans are left out); the copies become the selection. False when
+    // nothing was copied (SketchViewTransfer.cpp).
+    virtual bool DuplicateSelection();
     bool CanMoveSelection();
     // Curve handles show and the destination's drawing has a selected
     // curve point.
@@ -1273,6 +1282,121 @@ public:
     void OnSnapToGuides();
     void OnSnapToPixel();
     void OnSnapToObjects();
+
+    // ----- Objects to and from the clipboard (SketchViewTransfer.cpp).
+    // Paste needs a destination and, inside an edited text, plain text;
+    // elsewhere objects, text, vector art or a PNG image. Paste in Place
+    // needs objects or vector art.
+    bool IsPasteDataAvailable();
+    bool IsPasteInPlaceDataAvailable();
+    // Puts the edited text's selected characters, else the selection as
+    // objects, a PNG image of them and (for one text object) its text, on
+    // the clipboard as one content. Records no undo.
+    void HandleEditCopy();
+    // One "Cut" step: Copy, then the selection (or selected text) goes.
+    void HandleEditCut();
+    // One "Paste" step of the first thing the clipboard offers: History
+    // steps (replayed, not pasted), objects, vector art (refused: no
+    // importer), a PNG image, plain text. `center` centres the result in
+    // the view; `libraryOnly` brings only the library items.
+    void HandleEditPaste(bool center, bool libraryOnly);
+    // Paste keeping the objects' positions, with snapping to pixels off.
+    void HandleEditPasteInPlace();
+    // Places the objects of a clipboard document; true when it was read.
+    // On a motion tween span the first object becomes its target (or a
+    // shape its path) and the others are not pasted.
+    bool DoPaste(bool center, bool libraryOnly, const std::vector<uint8_t>& data);
+    // True when the active frame is a motion tween span: the object was
+    // taken there (`placed`) or refused with a caution.
+    bool PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace);
+    // The PNG image as a new bitmap item, placed and selected.
+    bool PastePNG(const std::vector<uint8_t>& data);
+    // A PNG file as a new bitmap item of that name, placed and selected;
+    // false for other files.
+    bool PlaceImageFile(const CString& path, const CString& itemName);
+    // A new text object holding the text, placed and selected.
+    void PasteText(const std::u16string& text);
+    // Replays History steps from the clipboard: one step under its own
+    // kind, several as one Paste of the clipboard's text; steps this
+    // process did not write run only after the user agrees.
+    void PasteHistorySteps(const std::vector<uint8_t>& payload);
+    // Runs the step's script on the page as one step of its kind; false
+    // when it may not run or no script runner is installed.
+    static bool ExecuteTransactionDescriptor(const TransactionDescriptor& descriptor, CDocumentPage* page);
+    // Moves the selection's centre to the visible area's centre; in a scene
+    // its left and top edges stay on the stage.
+    void CenterSelection();
+
+    // ----- New symbols (SketchViewSymbolCreate.cpp). Symbol types 0
+    // graphic, 1 button, 2 movie clip, 5 IK container; registration points
+    // -1 undefined and 0 to 8 by rows from the top left.
+    // New Symbol: the dialog's symbol, opened for editing.
+    CDocumentPage* OnSymbolCreate();
+    // The dialog's symbol (null when cancelled: the modified flag is put
+    // back); with `convert` the selection moves into it.
+    CDocumentPage* DoSymbolCreate(TLibraryItemID folder, bool convert);
+    // A symbol in the folder: an empty name gives "Symbol n" with the first
+    // free n, a taken name shows the name-taken message and gives null.
+    // `name` receives the final name ("/" and "\" become "-").
+    CDocumentPage* CreateNewSymbolNoDialog(int type, CString& name, int regPoint, const TLibraryItemID& folder);
+    // Moves the selection (with `convert`) or the listed objects into the
+    // symbol as two steps, the stage's (an instance takes their place at
+    // the registration point) and the symbol's; without either, opens the
+    // new symbol for editing. Objects that cannot travel stay where they
+    // are.
+    void FinishSymbolCreate(CDocumentPage* page, const TLibraryItemID& folder, bool convert, bool lockedToo,
+                            const std::vector<CPicObj*>* objects);
+    // Without a dialog; null with a null instance selected.
+    CDocumentPage* DoConvertToSymbol(int type, CString& name, int regPoint, const TLibraryItemID& folder,
+                                     bool lockedToo, const std::vector<CPicObj*>* objects);
+    // Convert to Symbol: refuses a selected instance without symbol with a
+    // message.
+    void OnConvertToSymbol();
+    bool CanConvertToSymbol();
+    // A selected symbol instance has no symbol.
+    bool SelectionHasNullInstance();
+    // The objects of a clipboard document read for `page`'s timeline.
+    virtual bool ReadTransferObjects(CDocumentPage* page, const std::vector<uint8_t>& bytes, TVectorOfPicObj& objects);
+
+    // ----- Symbol commands (SketchViewSymbolEdit.cpp).
+    // Edit Symbols: one step into the selected instance's symbol, or back
+    // to the scene (an unmodified document stays unmodified).
+    void OnSymbolEdit();
+    bool CanEditSymbols();
+    // Edit in New Window: one "Enter Edit Mode" step; a new tab shows the
+    // selected instance's symbol (this view when none opens).
+    void OnSymbolEditNewWindow();
+    bool CanEditSymbolNewWindow();
+    // Duplicate Symbol: a copy of the single selected instance's symbol,
+    // named through the prompt (empty: cancelled), in the same folder; the
+    // instance then shows the copy, the symbol's other instances stay. One
+    // "Duplicate Library Item" step; the copy or null.
+    CDocumentPage* OnSymDupe();
+    bool CanDuplicateSymbol();
+    // Asks the duplicate's name given the proposed one; until the name
+    // dialog exists the proposal is taken.
+    using SymbolNamePrompt = std::function<CString(const CString& proposed)>;
+    static SymbolNamePrompt SetSymbolNamePrompt(SymbolNamePrompt prompt);
+
+    // ----- Drops (SketchViewDrop.cpp).
+    // The dragged image's grab offset and size (document twips) while a
+    // drag is over the view.
+    void SetDragFeedback(const SPOINT& grabOffset, const SPOINT& size);
+    // Where a drop at the device point lands: the dragged image's rectangle,
+    // or a square of 32 device pixels around the point when the image is
+    // empty, larger than the visible area or outside it.
+    void GetDropRect(const SPOINT& point, SRECT* rect);
+    // Moves the selection's centre to the centre of the drop rectangle.
+    void AlignSelection(const SPOINT& point);
+    // One "Add Library Item To Document" step placing the first thing the
+    // data offers (a drag container or objects, vector art refused, a PNG
+    // image, text) at the drop point.
+    void HandleDrop(const SPOINT& point, const nubraui::clipboard::Content& data);
+    // Opens or imports dropped files; a name among the new library items
+    // that clashes asks how to resolve it: declined, the new items go and
+    // the import is undone; replace hands the old items' instances to the
+    // new ones and removes the old; the rest get unique names.
+    void HandleDropFiles(const std::vector<std::u16string>& files);
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
@@ -1384,6 +1508,10 @@ protected:
     class CPicSymbol* m_pressedButton = nullptr;
     std::shared_ptr<CFrameSelectionList> m_savedFrameSelection;
     std::vector<CPicObj*> m_savedStageObjects;
+    bool m_replayingHistory = false;
+    SPOINT m_dragGrabOffset{0, 0};
+    SPOINT m_dragSize{0, 0};
+    int m_lastAutoSymbolNumber = 0;
     static inline bool s_stageSWFLooked = false;
     static inline bool s_stageSWFExists = false;
 
@@ -1398,6 +1526,19 @@ private:
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&> m_rulerTracking;
     orrin::messaging::Broadcaster<const StageviewSizeOrPosChangedMessage&> m_sizeOrPos;
 };
+
+// Dropped files: document files (by the end of their path, blanks removed,
+// without regard to case: ".ksa", ".xks", ".xml", ".asc", "jsks", ".as")
+// are opened, other files imported into the view (only where it has a
+// destination and its active frame is no motion tween span). The shell
+// installs the handlers; true when anything was opened or imported.
+struct DropFileHandlers {
+    std::function<bool(CSketchView* view, const std::u16string& path)> import;
+    std::function<bool(const std::vector<std::u16string>& paths)> open;
+};
+DropFileHandlers SetDropFileHandlers(DropFileHandlers handlers);
+bool IsDroppedDocumentFile(const std::u16string& path);
+bool OpenOrImportDropFiles(const std::vector<std::u16string>& files, CSketchView* view);
 
 // The selected objects of the view's frames drawn into a 32-bit buffer at
 // one pixel per 20 twips with 20 twips of margin (72 by 72 pixels with

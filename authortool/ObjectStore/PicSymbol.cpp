@@ -341,6 +341,19 @@ int CPicSymbol::SetMatrix(MATRIX* matrix)
     return 1;
 }
 
+void CPicSymbol::Transform(MATRIX* matrix, bool a, bool b, bool c)
+{
+    if (!matrix)
+        return;
+    Invalidate(kInvalidateSelf);
+    SaveUndo();
+    MATRIX placed;
+    MatrixConcat(&m_matrix, matrix, &placed);
+    m_matrix = placed;
+    CPicObj::Transform(matrix, a, b, c);
+    Invalidate(kInvalidateSelf);
+}
+
 void CPicSymbol::SetMatrix3D(const Matrix3D& matrix, bool markCentre)
 {
     SetMatrix3DImpl(matrix, markCentre);

@@ -224,6 +224,9 @@ public:
     // ----- Matrix.
     int GetMatrix(MATRIX* matrix) override;
     int SetMatrix(MATRIX* matrix) override;
+    // Undoable: the placement (and the stored transformation point) follow
+    // `matrix`.
+    void Transform(MATRIX* matrix, bool a = false, bool b = false, bool c = false) override;
 
     // ----- Drawing, bounds and hit testing (PicSymbolDraw.cpp).
     void Draw(CDraw* draw) override;

@@ -17,6 +17,12 @@
 #include "kestopro/workspace/SketchViewHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
+#include "AppFramework/StageClipboard.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "revozodod/FileSupport.h"
+#include "shell/App.h"
 
 using nubraui::ui::KeyboardEvent;
 using nubraui::ui::MouseEvent;
@@ -661,4 +667,79 @@ void TarvelSketchView::ListenToMessage(const DocumentTitleChangedMessage&)
 void TarvelSketchView::ListenToMessage(const ksadocmodel::messaging::FontsChangedMessage&)
 {
     m_fontMenuStale = true;
+}
+
+// ----- Drops
+
+namespace {
+
+// The stage's kinds among the drag's MIME data.
+nubraui::clipboard::Content StageContentOf(const nubraui::ui::UI_SubView::DropData& data)
+{
+    nubraui::clipboard::Content content;
+    for (const char* kind : {stageclipboard::kKestoDragContainerDataType, stageclipboard::kKestoNativeDrawingDataType,
+                             stageclipboard::kCorvaneMereth, stageclipboard::kPNG}) {
+        const auto found = data.data.find(nubraui::clipboard::MimeTypeOf(kind));
+        if (found != data.data.end())
+            content.data[kind] = found->second;
+    }
+    content.hasText = data.hasText && data.files.empty();
+    content.text = content.hasText ? data.text : std::u16string();
+    return content;
+}
+
+// Dropped documents open in the application; dropped PNG files become
+// bitmaps on the stage.
+void InstallStageDropHandlers()
+{
+    static const bool installed = [] {
+        DropFileHandlers handlers;
+        handlers.import = [](CSketchView* view, const std::u16string& path) {
+            const size_t slash = path.find_last_of(u'/');
+            const std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+            constexpr int kEditImport = 273;
+            bool placed = false;
+            if (CDocumentPage* page = view->GetPage())
+                RunAsUndoStep(page, TransactionDescriptor(kEditImport),
+                              [&] { placed = view->PlaceImageFile(CString(path), CString(name)); });
+            return placed;
+        };
+        handlers.open = [](const std::vector<std::u16string>& paths) {
+            kestopro::App* app = kestopro::App::GetApp();
+            bool opened = false;
+            for (const std::u16string& path : paths) {
+                revozodod::filesupport::File file(path);
+                opened = (app && app->OpenDocument(&file)) || opened;
+            }
+            return opened;
+        };
+        SetDropFileHandlers(handlers);
+        return true;
+    }();
+    (void)installed;
+}
+
+} // namespace
+
+bool TarvelSketchView::UI_AcceptsDrop(const DropData& data)
+{
+    const nubraui::clipboard::Content content = StageContentOf(data);
+    return !data.files.empty() || !content.data.empty() || (content.hasText && !content.text.empty());
+}
+
+bool TarvelSketchView::UI_DoDrop(nubraui::ui::PointF point, const DropData& data)
+{
+    if (!UI_AcceptsDrop(data))
+        return false;
+    const SPOINT offset = GetScrolledOffset();
+    const SPOINT device{static_cast<SCOORD>(point.x) - offset.x, static_cast<SCOORD>(point.y) - offset.y};
+    const nubraui::clipboard::Content content = StageContentOf(data);
+    if (!content.data.empty() || (content.hasText && !content.text.empty())) {
+        HandleDrop(device, content);
+    } else {
+        InstallStageDropHandlers();
+        HandleDropFiles(data.files);
+    }
+    InvalidateWindow();
+    return true;
 }

@@ -74,6 +74,10 @@ public:
     bool UI_WantsKeyboardFocus() override { return true; }
     bool UI_WantsKeyboardFocusFromAdvance() override { return true; }
     bool UI_DoTimerNotify(int id) override;
+    // Objects, images and text dragged from the clipboard's kinds, and
+    // files (documents opened, PNG images placed).
+    bool UI_AcceptsDrop(const DropData& data) override;
+    bool UI_DoDrop(nubraui::ui::PointF point, const DropData& data) override;
     void UI_FocusChanged(bool) override {}
 
     // ----- Window operations of the stage view.
@@ -108,8 +112,7 @@ public:
     void StopPlaybackTimer() override;
 
     // ----- The Edit menu (the shell's document view operations). Every
-    // handler answers true; Cut, Copy and Paste have no transfer of objects
-    // yet and do nothing.
+    // handler answers true; Paste is the centred one.
     bool HandleEditUndo() override;
     bool CanEditUndo() override;
     std::u16string GetUndoMenuString() override;
@@ -118,6 +121,22 @@ public:
     std::u16string GetRedoMenuString() override;
     bool CanEditCut() override { return CanEditCopy(); }
     bool CanEditCopy() override { return CSketchView::CanEditCopy(); }
+    bool HandleEditCut() override
+    {
+        CSketchView::HandleEditCut();
+        return true;
+    }
+    bool HandleEditCopy() override
+    {
+        CSketchView::HandleEditCopy();
+        return true;
+    }
+    bool HandleEditPaste() override
+    {
+        CSketchView::HandleEditPaste(true, false);
+        return true;
+    }
+    bool CanEditPaste() override { return IsPasteDataAvailable(); }
     bool HandleEditClear() override;
     bool CanEditClear() override { return CSketchView::CanEditClear(); }
     bool HandleEditSelectAll() override;

@@ -2,8 +2,13 @@
 
 #include <utility>
 
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "Library/LibraryItemSourceInfo.h"
+#include "Library/LinkageProps.h"
 #include "ObjectStore/DocumentPage.h"
+#include "Utility/CStringZ.h"
 
 namespace symbolediting {
 
@@ -23,15 +28,55 @@ void EditSymbol(CDocumentPage* page, bool, int, bool inPlace, int kind, CSketchV
         Hook()(page, inPlace, kind);
     if (!page || !view)
         return;
+    if (!CheckEditImportedAsset(page))
+        return;
     const int frame = page->GetEditFrame(view);
-    if (inPlace)
-        view->SetPageInPlace(page, 1, kind, frame);
-    else
-        view->SetPage(page, 1, kind, frame);
+    if (inPlace) {
+        // A matrix without scale on an axis cannot show the symbol in place.
+        const MATRIX m = view->GetInPlaceMatrix();
+        SPOINT scale{0, 0};
+        SPOINT angles{0, 0};
+        MatrixDecompose(&m, &scale, &angles);
+        if (scale.x != 0 && scale.y != 0) {
+            view->SetPageInPlace(page, 1, kind, frame);
+            return;
+        }
+        view->SetPage(page, 1, 0, frame);
+        return;
+    }
+    view->SetPage(page, 1, kind, frame);
 }
 
-bool CheckEditImportedAsset(CDocumentPage*)
+bool CheckEditImportedAsset(CDocumentPage* page)
 {
+    CLinkageProps* linkage = page ? page->GetLinkageProps() : nullptr;
+    if (!linkage)
+        return false;
+    CLibraryItemSourceInfo* source = linkage->GetSourceInfo();
+    bool changed = false;
+    if (linkage->IsImported()) {
+        CStringZ question;
+        question.LoadString("$$$/IDS_EDIT_IMPORTED_RSL_ASSET=This symbol is imported from a Runtime Shared Library.  "
+                            "If you edit this symbol, it will no longer be imported.  Do you want to continue?");
+        if (!stagealerts::GetAlerts().AskYesNo(question))
+            return false;
+        linkage->SetDocument(page->GetDocument());
+        linkage->SetLinkageType(CLinkageProps::kNoLinkage);
+        linkage->SetURL(CString(), false);
+        linkage->SetIdentifier(CString());
+        linkage->SetClassname(CString());
+        linkage->SetBaseClassname(CString());
+        changed = true;
+    }
+    if (source && source->GetAutoUpdate()) {
+        source->SetAutoUpdate(0);
+        changed = true;
+    }
+    if (changed) {
+        page->SetModified(true);
+        if (CSketchDoc* doc = page->GetDocument())
+            doc->SetModifiedFlag(true, true);
+    }
     return true;
 }
 

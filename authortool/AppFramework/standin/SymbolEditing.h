@@ -1,8 +1,8 @@
-// Stand-in for the stage commands that open a symbol for editing: until the
-// symbols and object transfer commands land, opening a symbol only shows
-// its page in the view (in place, or instead of the page shown), and every
-// symbol may be edited, imported ones too. A test may install a hook that
-// runs first (to follow the calls or to make one fail).
+// The way into a symbol's timeline from the stage: the runtime-sharing
+// question of an imported symbol, then the symbol opened in a view (in
+// place where the view's in-place matrix can be inverted, else in symbol
+// mode). A test may install a hook that runs first (to follow the calls or
+// to make one fail).
 #pragma once
 
 #include <functional>
@@ -12,10 +12,14 @@ class CSketchView;
 
 namespace symbolediting {
 
-// Opens the symbol page in `view` (the view's own page when `view` is
-// null is not changed): in place with `inPlace`, at the page's edit frame.
+// Opens the symbol page in `view` (nothing without a view): in place with
+// `inPlace`, at the page's edit frame; nothing when the user keeps an
+// imported symbol imported.
 void EditSymbol(CDocumentPage* page, bool, int, bool inPlace, int kind, CSketchView* view);
-// Whether the symbol may be edited; always here.
+// Whether the symbol may be edited. A symbol imported for runtime sharing
+// asks first; Yes makes it the document's own (its import settings are
+// cleared), No keeps everything as it was. A source that updates itself
+// stops doing so. A change marks the page and the document modified.
 bool CheckEditImportedAsset(CDocumentPage* page);
 
 using EditSymbolHook = std::function<void(CDocumentPage* page, bool inPlace, int kind)>;

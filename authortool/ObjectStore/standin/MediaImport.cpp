@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -122,6 +123,53 @@ bool EncodePNG(const SBitmapCore& bitmap, const CString& path)
         std::remove(partial.c_str());
         return false;
     }
+    return true;
+}
+
+bool EncodePNGToMemory(const uint32_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                       std::vector<uint8_t>& out)
+{
+    if (!pixels || width < 1 || height < 1 || rowBytes < width * 4)
+        return false;
+    const size_t w = static_cast<size_t>(width);
+    std::vector<uint8_t> rows(w * static_cast<size_t>(height) * 4);
+    const auto* base = reinterpret_cast<const uint8_t*>(pixels);
+    for (int32_t y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(rowBytes));
+        for (int32_t x = 0; x < width; ++x) {
+            const uint32_t v = row[x];
+            const unsigned a = v >> 24;
+            const unsigned colours[3] = {(v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF};
+            uint8_t* p = rows.data() + (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                p[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (colours[c] * 255u + a / 2) / a));
+            p[3] = static_cast<uint8_t>(a);
+        }
+    }
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGBA;
+#ifdef PNG_IMAGE_FLAG_FAST
+    // Clipboard images are written on every Copy: speed before size.
+    image.flags |= PNG_IMAGE_FLAG_FAST;
+#endif
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rows.data(), static_cast<png_int_32>(w * 4), nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    out.resize(size);
+    const bool written =
+        png_image_write_to_memory(&image, out.data(), &size, 0, rows.data(), static_cast<png_int_32>(w * 4), nullptr) != 0;
+    png_image_free(&image);
+    if (!written) {
+        out.clear();
+        return false;
+    }
+    out.resize(size);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "mivrel/String.h"
 
@@ -43,5 +45,9 @@ bool DecodePNG(const void* data, size_t size, const CString& path, SBitmap& out)
 // Writes the pixels as a PNG file; the file at `path` is replaced only by a
 // complete one.
 bool EncodePNG(const SBitmapCore& bitmap, const CString& path);
+// Premultiplied 0xAARRGGBB pixel words (rows `rowBytes` apart) as PNG
+// bytes with straight alpha; false for an empty image.
+bool EncodePNGToMemory(const uint32_t* pixels, int32_t width, int32_t height, int32_t rowBytes,
+                       std::vector<uint8_t>& out);
 
 }  // namespace pngcodec

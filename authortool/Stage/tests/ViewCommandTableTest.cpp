@@ -319,7 +319,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
 {
     handler->ActivateView(&drawing);
     for (const char16_t* name :
-         {u"Edit.Copy", u"Edit.Paste", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
+         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
           u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left",
           u"TextSize.Size12", u"TextStyle.Bold",
@@ -348,7 +348,8 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     handler->ActivateView(&drawing);
     const char16_t* rows[] = {u"Transform.Rotate90CW", u"Transform.Rotate90CCW", u"Transform.FlipVertical",
                               u"Transform.FlipHorizontal", u"Edit.DeselectAll", u"Modify.ConvertToBitmap",
-                              u"Edit.MoveSelectionRightFast"};
+                              u"Edit.MoveSelectionRightFast", u"Edit.Copy", u"Edit.Cut", u"Edit.Duplicate",
+                              u"Modify.ConvertToSymbol"};
     for (const char16_t* name : rows) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         EXPECT_FALSE(Ask(name).enabled);
@@ -367,6 +368,56 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
     EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.DeselectAll")));
     EXPECT_FALSE(box->IsSelected());
     EXPECT_FALSE(Ask(u"Transform.FlipVertical").enabled);
+}
+
+TEST_F(ViewCommandTableTest, CopyPasteDuplicateAndConvertRunOnTheStage)
+{
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    CPicFrame* frame = layer->FindFrame(0);
+    auto* box = new CPicShape(false);
+    frame->AddChild(box);
+    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    box->Select(true, true);
+    handler->ActivateView(&drawing);
+    const auto children = [&] {
+        int n = 0;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            ++n;
+        return n;
+    };
+    const auto last = [&] {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        stage.doc.GetUndoDescriptors(undo, redo, out);
+        return undo.empty() ? std::string() : undo.back().GetUndoString().ToUtf8();
+    };
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.Copy")));
+    EXPECT_TRUE(Ask(u"Edit.Paste").enabled);
+    EXPECT_TRUE(Ask(u"Edit.PasteInPlace").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.PasteInPlace")));
+    EXPECT_EQ(2, children());
+    EXPECT_EQ("Paste", last());
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Edit.Duplicate")));
+    EXPECT_EQ(3, children());
+    EXPECT_EQ("Duplicate", last());
+    EXPECT_TRUE(Ask(u"Insert.NewSymbol").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Modify.ConvertToSymbol")));
+    EXPECT_EQ(3, children()) << "the duplicate became an instance";
+    ASSERT_NE(nullptr, stage.doc.GetFirstSymbol());
+    EXPECT_EQ("Symbol 1", stage.doc.GetFirstSymbol()->GetName().ToUtf8());
+    EXPECT_EQ("Convert to Symbol", last());
+
+    // The new instance is selected: Show in Library clears the filter.
+    struct FilterCleared : orrin::messaging::Listener<const LibraryFilterChangedMessage&> {
+        void ListenToMessage(const LibraryFilterChangedMessage&) override { ++count; }
+        int count = 0;
+    } cleared;
+    stage.doc.GetLibraryFilterBroadcaster().AddListener(cleared);
+    EXPECT_TRUE(Ask(u"ViewCommand.ShowInLibrary").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"ViewCommand.ShowInLibrary")));
+    EXPECT_EQ(1, cleared.count);
 }
 
 TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)

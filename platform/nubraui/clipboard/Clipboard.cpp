@@ -36,6 +36,18 @@ public:
         text = m_text;
         return true;
     }
+    void SetContent(const Content& content) override
+    {
+        m_data = content.data;
+        m_hasText = content.hasText;
+        m_text = content.hasText ? content.text : std::u16string();
+    }
+    bool HasData(const std::string& format) const override
+    {
+        const auto found = m_data.find(format);
+        return found != m_data.end() && found->second.size() <= kMaxDataSize;
+    }
+    bool HasText() const override { return m_hasText; }
 
 private:
     std::map<std::string, std::vector<uint8_t>> m_data;
@@ -83,8 +95,27 @@ bool GetText(std::u16string& text)
     return CurrentBackend().GetText(text);
 }
 
+void PutContent(const Content& content)
+{
+    CurrentBackend().SetContent(content);
+}
+
+bool HasData(const std::string& format)
+{
+    return CurrentBackend().HasData(format);
+}
+
+bool HasText()
+{
+    return CurrentBackend().HasText();
+}
+
 std::string MimeTypeOf(const std::string& format)
 {
+    if (format == "kUTTypePNG")
+        return "image/png";
+    if (format == "kUTTypePDF")
+        return "application/pdf";
     std::string mime = "application/x-kesto-";
     for (char c : format) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.';

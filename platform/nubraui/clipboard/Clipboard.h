@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace nubraui::clipboard {
 
 // The largest data read from the clipboard; larger data counts as none.
 constexpr uint64_t kMaxDataSize = 104857600;
+
+// One clipboard content in several flavours at once: data under private
+// formats and, optionally, plain text.
+struct Content {
+    std::map<std::string, std::vector<uint8_t>> data;
+    bool hasText = false;
+    std::u16string text;
+};
 
 class Backend {
 public:
@@ -26,6 +35,12 @@ public:
     // Replaces the clipboard's content by plain text.
     virtual void SetText(const std::u16string& text) = 0;
     virtual bool GetText(std::u16string& text) const = 0;
+    // Replaces the clipboard's content by every flavour of `content`.
+    virtual void SetContent(const Content& content) = 0;
+    // Whether the clipboard offers the format (within kMaxDataSize), or
+    // plain text.
+    virtual bool HasData(const std::string& format) const = 0;
+    virtual bool HasText() const = 0;
 };
 
 // Installs the backend (null: the clipboard inside the process again).
@@ -36,8 +51,14 @@ void PutData(const std::string& format, const std::vector<uint8_t>& bytes);
 bool GetData(const std::string& format, std::vector<uint8_t>& bytes);
 void PutText(const std::u16string& text);
 bool GetText(std::u16string& text);
+void PutContent(const Content& content);
+bool HasData(const std::string& format);
+bool HasText();
 
-// The MIME type a format travels under on the desktop's clipboard.
+// The MIME type a format travels under on the desktop's clipboard: the
+// stage's PNG and PDF flavours ("kUTTypePNG", "kUTTypePDF") under the
+// desktop's own image and document types, every other one under a private
+// type.
 std::string MimeTypeOf(const std::string& format);
 
 } // namespace nubraui::clipboard

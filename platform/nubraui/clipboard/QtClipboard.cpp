@@ -59,4 +59,32 @@ bool QtBackend::GetText(std::u16string& text) const
     return true;
 }
 
+void QtBackend::SetContent(const Content& content)
+{
+    QClipboard* clipboard = SystemClipboard();
+    if (!clipboard)
+        return;
+    auto* data = new QMimeData;
+    for (const auto& [format, bytes] : content.data)
+        data->setData(QString::fromStdString(MimeTypeOf(format)),
+                      QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())));
+    if (content.hasText)
+        data->setText(QString::fromUtf16(content.text.data(), static_cast<qsizetype>(content.text.size())));
+    clipboard->setMimeData(data);
+}
+
+bool QtBackend::HasData(const std::string& format) const
+{
+    QClipboard* clipboard = SystemClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasFormat(QString::fromStdString(MimeTypeOf(format)));
+}
+
+bool QtBackend::HasText() const
+{
+    QClipboard* clipboard = SystemClipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    return data && data->hasText();
+}
+
 } // namespace nubraui::clipboard

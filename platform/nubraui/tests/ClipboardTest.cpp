@@ -35,6 +35,9 @@ TEST(Clipboard, AnInstalledBackendServesUntilTakenAway)
         bool GetData(const std::string&, std::vector<uint8_t>&) const override { return false; }
         void SetText(const std::u16string&) override { formats.push_back("text"); }
         bool GetText(std::u16string&) const override { return false; }
+        void SetContent(const Content&) override { formats.push_back("content"); }
+        bool HasData(const std::string&) const override { return false; }
+        bool HasText() const override { return false; }
         std::vector<std::string> formats;
     } log;
     SetBackend(&log);
@@ -50,6 +53,38 @@ TEST(Clipboard, FormatsTravelUnderPrivateMimeTypes)
 {
     EXPECT_EQ(MimeTypeOf("Kesto11Picture"), "application/x-kesto-kesto11picture");
     EXPECT_EQ(MimeTypeOf("a b/c"), "application/x-kesto-a-b-c");
+    EXPECT_EQ(MimeTypeOf("kUTTypePNG"), "image/png");
+    EXPECT_EQ(MimeTypeOf("kUTTypePDF"), "application/pdf");
+}
+
+TEST(Clipboard, OneContentCarriesSeveralFlavoursUntilReplaced)
+{
+    Content content;
+    content.data["Kesto11Picture"] = {1, 2};
+    content.data["kUTTypePNG"] = {3};
+    content.hasText = true;
+    content.text = u"words";
+    PutContent(content);
+    EXPECT_TRUE(HasData("Kesto11Picture"));
+    EXPECT_TRUE(HasData("kUTTypePNG"));
+    EXPECT_FALSE(HasData("kUTTypePDF"));
+    EXPECT_TRUE(HasText());
+    std::vector<uint8_t> read;
+    ASSERT_TRUE(GetData("kUTTypePNG", read));
+    EXPECT_EQ(read, std::vector<uint8_t>{3});
+    std::u16string text;
+    ASSERT_TRUE(GetText(text));
+    EXPECT_EQ(text, u"words");
+
+    // A content without text leaves none of the old one's.
+    Content picture;
+    picture.data["Kesto11Picture"] = {9};
+    PutContent(picture);
+    EXPECT_FALSE(HasText());
+    EXPECT_FALSE(HasData("kUTTypePNG"));
+    PutText(u"only text");
+    EXPECT_FALSE(HasData("Kesto11Picture"));
+    EXPECT_TRUE(HasText());
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "nubraui/ui/QtSubView.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -214,6 +218,7 @@ QtScrollView::QtScrollView(UI_SubView* content, QWidget* parent) : QAbstractScro
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setAttribute(Qt::WA_TabletTracking);
+    viewport()->setAcceptDrops(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     SetContent(content);
@@ -342,6 +347,61 @@ void QtScrollView::paintEvent(QPaintEvent* event)
     const QRect r = event->rect();
     m_content->UI_Paint(drawbot, RectF{static_cast<float>(r.x()) + at.x, static_cast<float>(r.y()) + at.y,
                                         static_cast<float>(r.width()), static_cast<float>(r.height())});
+}
+
+namespace {
+
+// What a drag carries, read from its MIME data (each part bounded).
+UI_SubView::DropData DropDataOf(const QMimeData* mime)
+{
+    constexpr qsizetype kMaxPart = 104857600;
+    UI_SubView::DropData data;
+    if (!mime)
+        return data;
+    for (const QString& format : mime->formats()) {
+        if (format == QStringLiteral("text/uri-list") || format.startsWith(QStringLiteral("text/")))
+            continue;
+        const QByteArray bytes = mime->data(format);
+        if (bytes.size() <= kMaxPart)
+            data.data[format.toStdString()].assign(bytes.begin(), bytes.end());
+    }
+    if (mime->hasText()) {
+        const QString text = mime->text();
+        if (text.size() <= kMaxPart / 2) {
+            data.hasText = true;
+            data.text = text.toStdU16String();
+        }
+    }
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            data.files.push_back(url.toLocalFile().toStdU16String());
+    return data;
+}
+
+} // namespace
+
+void QtScrollView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void QtScrollView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_content && m_content->UI_AcceptsDrop(DropDataOf(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void QtScrollView::dropEvent(QDropEvent* event)
+{
+    if (m_content && m_content->UI_DoDrop(ContentPoint(event->position()), DropDataOf(event->mimeData())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void QtScrollView::Mouse(QMouseEvent* event, int action, int clickCount)

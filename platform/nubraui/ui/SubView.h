@@ -109,6 +109,19 @@ public:
     // (empty: none).
     virtual std::u16string UI_GetToolTipAt(PointF) const { return {}; }
 
+    // ----- Drops. What a drag carries: data under MIME types, plain text
+    // and local files.
+    struct DropData {
+        std::map<std::string, std::vector<uint8_t>> data;
+        bool hasText = false;
+        std::u16string text;
+        std::vector<std::u16string> files;
+    };
+    // Whether the sub-view takes the drag (at a point of it); false: no drop.
+    virtual bool UI_AcceptsDrop(const DropData&) { return false; }
+    // The drop at a point of the sub-view; true when it was taken.
+    virtual bool UI_DoDrop(PointF, const DropData&) { return false; }
+
     // ----- Focus.
     bool UI_HasKeyboardFocus() const { return s_focus == this; }
     // `reason` is kept for callers (2 a click, 3 a document asking).

@@ -19,6 +19,9 @@
 #include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
 #include <QMenu>
 #include <QToolButton>
 #include <QMouseEvent>
@@ -55,6 +58,7 @@
 #include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/standin/MediaImport.h"
 #include "XKS/KestoXKSDocument.h"
 #include "XKS/XKSClipboardUtilities.h"
 #include "XKS/XKSDocumentDump.h"
@@ -1329,3 +1333,146 @@ TEST_F(StageTabTest, ControlPlayPlaysTheTimelineOnTheTimer)
     nubraui::audio::SetOutputFactory({});
     CAuthorSoundMix::theSoundMix()->SetOutput(nullptr);
 }
+
+namespace {
+
+// The selected objects' bounds in the tab's stage view.
+SRECT SelectionBoundsOfTab(SketchViewPanel* panel)
+{
+    SRECT bounds;
+    panel->GetSketchView()->SelectionBounds(&bounds, false);
+    return bounds;
+}
+
+TEST_F(StageTabTest, ConvertToSymbolIsKeptThroughSaveAndTheCopiedInstancePastesCentredInAnotherTab)
+{
+    const fs::path folder = kestotest::ScratchFolder("transfer-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    const fs::path path = folder / "Welcome" / "Welcome.xks";
+    auto open = [&] {
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        Settle();
+        return static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    };
+    SketchViewPanel* panel = open();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    const SRECT before = SelectionBoundsOfTab(panel);
+    ASSERT_TRUE(Run(u"Modify.ConvertToSymbol"));
+    Settle();
+    CSketchDoc* doc = panel->GetDocument().GetSketchDoc();
+    ASSERT_TRUE(doc->GetFirstSymbol());
+    EXPECT_EQ("Symbol 1", doc->GetFirstSymbol()->GetName().ToUtf8());
+    CPicFrame* frame = FirstFrame(doc);
+    ASSERT_TRUE(frame && frame->GetFirstChild());
+    CPicSymbol* instance = frame->GetFirstChild()->GetCPicSymbolPtr();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(nullptr, instance->GetNext());
+    const SRECT converted = SelectionBoundsOfTab(panel);
+    EXPECT_EQ(before.xmin, converted.xmin);
+    EXPECT_EQ(before.ymax, converted.ymax);
+
+    ASSERT_TRUE(Run(u"File.Save"));
+    app->CloseAllOpenDocuments(false);
+    Settle();
+    panel = open();
+    ASSERT_TRUE(panel);
+    doc = panel->GetDocument().GetSketchDoc();
+    const std::string reopened = ScenesOf(doc);
+    EXPECT_NE(reopened.find("instance of \"Symbol 1\""), std::string::npos) << reopened;
+
+    // Edit > Copy here, Edit > Paste in a new tab: centred in its view.
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    ASSERT_TRUE(Run(u"Edit.Copy"));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->hasFormat("image/png"));
+    ASSERT_TRUE(Run(u"File.New"));
+    Settle();
+    auto* fresh = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(fresh);
+    ASSERT_NE(fresh, panel);
+    ASSERT_TRUE(Run(u"Edit.Paste"));
+    Settle();
+    CSketchDoc* target = fresh->GetDocument().GetSketchDoc();
+    const std::string pasted = ScenesOf(target);
+    EXPECT_NE(pasted.find("instance of \"Symbol 1\""), std::string::npos) << pasted;
+    SRECT view;
+    fresh->GetSketchView()->ViewRect(&view, true);
+    const SRECT r = SelectionBoundsOfTab(fresh);
+    ASSERT_FALSE(RectIsEmpty(&r));
+    EXPECT_NEAR((view.xmin + view.xmax) / 2, (r.xmin + r.xmax) / 2, 20);
+    EXPECT_NEAR((view.ymin + view.ymax) / 2, (r.ymin + r.ymax) / 2, 20);
+}
+
+} // namespace
+
+namespace {
+
+// A drop of the MIME data at a point of the tab's viewport, through the
+// toolkit's events.
+bool DropOnTab(SketchViewPanel* panel, QMimeData* mime, QPoint at)
+{
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return drop.isAccepted();
+}
+
+TEST_F(StageTabTest, ADroppedImageFileAndDroppedObjectsLandWhereTheyAreDropped)
+{
+    SketchViewPanel* panel = OpenExample();
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CSketchDoc* doc = panel->GetDocument().GetSketchDoc();
+    const fs::path folder = kestotest::ScratchFolder("drop-tab");
+    const fs::path png = folder / "dot.png";
+    {
+        const uint32_t pixels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(pngcodec::EncodePNGToMemory(pixels, 2, 2, 8, bytes));
+        std::ofstream out(png, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const QPoint at(200, 150);
+    auto* files = new QMimeData;
+    files->setUrls({QUrl::fromLocalFile(QString::fromStdString(png.string()))});
+    ASSERT_TRUE(DropOnTab(panel, files, at));
+    delete files;
+    Settle();
+    std::string scenes = ScenesOf(doc);
+    EXPECT_NE(scenes.find("bitmap"), std::string::npos) << scenes;
+    CString undo;
+    ASSERT_TRUE(view->CSketchView::CanEditUndo(undo));
+    EXPECT_EQ("Undo Import", undo.ToUtf8());
+
+    // The dropped objects are centred on the drop point.
+    ASSERT_TRUE(Run(u"Edit.SelectAll"));
+    ASSERT_TRUE(Run(u"Edit.Copy"));
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    auto* objects = new QMimeData;
+    const QString native = QString::fromStdString(nubraui::clipboard::MimeTypeOf("Kesto11Picture"));
+    objects->setData(native, copied->data(native));
+    ASSERT_TRUE(DropOnTab(panel, objects, at));
+    delete objects;
+    Settle();
+    ASSERT_TRUE(view->CSketchView::CanEditUndo(undo));
+    EXPECT_EQ("Undo Add Library Item To Document", undo.ToUtf8());
+    SRECT r;
+    view->SelectionBounds(&r, false);
+    MATRIX toDoc;
+    view->DeviceToDoc(&toDoc, false, false);
+    const SPOINT device{at.x(), at.y()};
+    SPOINT expected;
+    MatrixTransformPoint(&toDoc, &device, &expected);
+    EXPECT_NEAR(expected.x, (r.xmin + r.xmax) / 2, 40);
+    EXPECT_NEAR(expected.y, (r.ymin + r.ymax) / 2, 40);
+}
+
+} // namespace

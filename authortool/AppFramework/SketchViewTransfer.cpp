@@ -1,0 +1,605 @@
+// Objects leaving and entering the stage: Copy, Cut, Paste (centred and in
+// place) with their enablers, Duplicate, and centring the selection in the
+// view. Objects travel as a clipboard document in memory, so that the
+// library items, folders and fonts they use travel with them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/StageClipboard.h"
+#include "DrawingTools/SNAP.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/ClipContext.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/standin/MediaImport.h"
+#include "Utility/CStringZ.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "AppFramework/standin/TweenPaste.h"
+#include "XKS/KestoXKS.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "mivrel/Exceptions.h"
+#include "mivrel/File.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "playerengine/BitBuffer.h"
+
+namespace {
+
+constexpr int kEditTransferPlain = 1;
+constexpr int kEditTransferCut = 22;
+constexpr int kEditTransferPaste = 24;
+
+// No undo is recorded while it lives, the paste context is put aside and
+// the copy flag of the document writer is set.
+class CopyScope
+{
+public:
+    CopyScope()
+        : m_undo(CUndoTransaction::theUndo), m_disabled(CUndoTransaction::m_undoDisabled), m_context(theClipContext),
+          m_copying(CKestoXKSHandler::m_performingCopyToClipboardOperation)
+    {
+        CUndoTransaction::theUndo = nullptr;
+        CUndoTransaction::m_undoDisabled = true;
+        theClipContext = nullptr;
+        CKestoXKSHandler::m_performingCopyToClipboardOperation = true;
+    }
+    ~CopyScope()
+    {
+        CUndoTransaction::theUndo = m_undo;
+        CUndoTransaction::m_undoDisabled = m_disabled;
+        theClipContext = m_context;
+        CKestoXKSHandler::m_performingCopyToClipboardOperation = m_copying;
+    }
+    CopyScope(const CopyScope&) = delete;
+    CopyScope& operator=(const CopyScope&) = delete;
+
+private:
+    CUndoTransaction* m_undo;
+    bool m_disabled;
+    CClipContext* m_context;
+    bool m_copying;
+};
+
+// The objects' clipboard document, or nothing.
+bool WriteTransferDocument(CSketchDoc* doc, const std::vector<CPicObj*>& objects, std::vector<uint8_t>& out)
+{
+    TVectorOfPicObj list;
+    for (CPicObj* object : objects)
+        list.AddFast(object);
+    const char* bytes = nullptr;
+    uint64_t count = 0;
+    if (!XKSClipboardUtilities::CopyObjectsToClipboard(doc, list, bytes, count))
+        return false;
+    std::unique_ptr<const char[]> owned(bytes);
+    out.assign(bytes, bytes + count);
+    return !out.empty();
+}
+
+// Premultiplied pixel words to straight RGBA rows, encoded as PNG.
+bool EncodeBufferAsPNG(CBitBuffer& buffer, std::vector<uint8_t>& out)
+{
+    if (!buffer.BitsValid())
+        return false;
+    return pngcodec::EncodePNGToMemory(buffer.Row(0), buffer.width(), buffer.height(), buffer.rowBytes(), out);
+}
+
+CString TransferText(const char* key)
+{
+    CStringZ text;
+    text.LoadString(key);
+    return text;
+}
+
+void Caution(const char* key)
+{
+    stagealerts::GetAlerts().ShowCaution(TransferText(key));
+}
+
+} // namespace
+
+namespace stageclipboard {
+
+std::string CreateTempFile(const char* baseName, const std::vector<uint8_t>& data)
+{
+    if (data.empty() || !baseName)
+        return {};
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        return {};
+    std::string pattern = (folder / baseName).string() + "-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return {};
+    fchmod(fd, S_IRUSR | S_IWUSR);
+    size_t written = 0;
+    while (written < data.size()) {
+        const ssize_t n = write(fd, data.data() + written, data.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        written += static_cast<size_t>(n);
+    }
+    const bool complete = written == data.size();
+    close(fd);
+    if (!complete) {
+        unlink(pattern.c_str());
+        return {};
+    }
+    return pattern;
+}
+
+bool ReadHistorySteps(const std::vector<uint8_t>& payload, std::vector<TransactionDescriptor>& steps)
+{
+    steps.clear();
+    if (payload.size() < 4)
+        return false;
+    const uint32_t count = static_cast<uint32_t>(payload[0]) | (static_cast<uint32_t>(payload[1]) << 8) |
+                           (static_cast<uint32_t>(payload[2]) << 16) | (static_cast<uint32_t>(payload[3]) << 24);
+    // A record takes 17 bytes at least (three lengths, the seal, the type).
+    constexpr size_t kSmallestRecord = 17;
+    if (count == 0 || count > (payload.size() - 4) / kSmallestRecord)
+        return false;
+    std::vector<uint8_t> copy(payload.begin() + 4, payload.end());
+    CMemFile file(copy.data(), copy.size(), 0);
+    try {
+        for (uint32_t i = 0; i < count; ++i) {
+            TransactionDescriptor step;
+            step.ReadClipFile(file);
+            steps.push_back(step);
+        }
+    } catch (const CException&) {
+        steps.clear();
+    }
+    file.Detach();
+    return !steps.empty();
+}
+
+namespace {
+ScriptRunner& Runner()
+{
+    static ScriptRunner runner;
+    return runner;
+}
+} // namespace
+
+ScriptRunner SetScriptRunner(ScriptRunner runner)
+{
+    ScriptRunner previous = std::move(Runner());
+    Runner() = std::move(runner);
+    return previous;
+}
+
+const ScriptRunner& GetScriptRunner()
+{
+    return Runner();
+}
+
+} // namespace stageclipboard
+
+// ----- Enablers
+
+bool CSketchView::IsPasteDataAvailable()
+{
+    using namespace stageclipboard;
+    if (!DestParent(false, false))
+        return false;
+    if (ActiveText())
+        return nubraui::clipboard::HasText();
+    return nubraui::clipboard::HasData(kKestoNativeDrawingDataType) || nubraui::clipboard::HasText() ||
+           nubraui::clipboard::HasData(kCorvaneMereth) || nubraui::clipboard::HasData(kPNG);
+}
+
+bool CSketchView::IsPasteInPlaceDataAvailable()
+{
+    using namespace stageclipboard;
+    if (!DestParent(false, false))
+        return false;
+    return nubraui::clipboard::HasData(kKestoNativeDrawingDataType) || nubraui::clipboard::HasData(kCorvaneMereth);
+}
+
+// ----- Copy and Cut
+
+void CSketchView::HandleEditCopy()
+{
+    using namespace stageclipboard;
+    CopyScope scope;
+    CSketchDoc* doc = GetDocument();
+    if (!doc || !m_page)
+        return;
+    if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
+        CString selected;
+        text->GetText(selected, true, 0);
+        nubraui::clipboard::PutText(selected.View().data() ? std::u16string(selected.View()) : std::u16string());
+        return;
+    }
+    std::vector<CPicShape*> lifted;
+    ExtractSelection(false, &lifted, false);
+    std::vector<CPicObj*> objects;
+    GetSelectedStageObjectsBU(objects);
+    nubraui::clipboard::Content content;
+    if (!objects.empty() && WriteTransferDocument(doc, objects, content.data[kKestoNativeDrawingDataType])) {
+        CBitBuffer pixels;
+        try {
+            RenderToBits(&pixels, this, doc);
+            std::vector<uint8_t> png;
+            if (EncodeBufferAsPNG(pixels, png))
+                content.data[kPNG] = std::move(png);
+        } catch (const CException&) {
+            // No image: the objects still travel.
+        }
+        if (objects.size() == 1)
+            if (auto* single = dynamic_cast<CPicText*>(objects.front())) {
+                CString whole;
+                single->GetText(whole, false, 0);
+                content.hasText = true;
+                content.text = std::u16string(whole.View());
+            }
+        nubraui::clipboard::PutContent(content);
+    }
+    for (CPicShape* shape : lifted)
+        shape->Clear();
+}
+
+void CSketchView::HandleEditCut()
+{
+    if (!m_page)
+        return;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditTransferCut), [&] {
+        HandleEditCopy();
+        if (auto* text = dynamic_cast<CPicText*>(ActiveText())) {
+            text->ClearSelection();
+            InvalidateDocRect(nullptr, false, false);
+        } else {
+            DeleteSelection(false);
+        }
+    });
+}
+
+// ----- Paste
+
+bool CSketchView::DoPaste(bool center, bool libraryOnly, const std::vector<uint8_t>& data)
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return false;
+    SelectAll(false, false, false, nullptr, false);
+    TVectorOfPicObj objects;
+    bool result = XKSClipboardUtilities::ReadObjectsFromClipboard(doc, libraryOnly ? nullptr : m_page, kNoParentID,
+                                                                 data, objects, false);
+    CPicObj* dest = libraryOnly ? nullptr : DestParent(false, false);
+    bool tweened = false;
+    for (CPicObj* object : objects) {
+        if (libraryOnly || tweened) {
+            object->Clear();
+            continue;
+        }
+        bool placed = false;
+        if (PasteIntoMotionTween(object, false, placed, !center)) {
+            // The span takes the first object; the others are not pasted.
+            tweened = true;
+            result = placed;
+            if (placed)
+                object->Select(true, false);
+            else
+                object->Clear();
+            continue;
+        }
+        if (!dest) {
+            object->Clear();
+            continue;
+        }
+        dest->AddChild(object, CPicObj::kLast);
+        object->Select(true, false);
+    }
+    return result;
+}
+
+bool CSketchView::PasteIntoMotionTween(CPicObj* object, bool, bool& placed, bool inPlace)
+{
+    CPicLayer* layer = ActiveLayer();
+    CPicFrame* span = layer ? layer->FindFrame(ActiveFrame()) : nullptr;
+    if (!span || !span->IsMotionObject())
+        return false;
+    placed = false;
+    tweenpaste::Spans& spans = tweenpaste::GetSpans();
+    if (!object) {
+        Caution("$$$/IDS_WARNING_INVALID_MOTION_TARGET=That object type cannot be pasted as a tween target.");
+        return true;
+    }
+    if (CPicShape* shape = object->GetCPicShapePtr()) {
+        if (span->GetDuration() < 2) {
+            Caution("$$$/IDS_WARNING_NOT_ENOUGH_FRAMES_TO_PASTE_MOTION_PATH=A path can only be applied to a tween "
+                    "span with 2 or more frames.");
+            return true;
+        }
+        bool cancelled = false;
+        RunAsUndoStep(m_page, TransactionDescriptor(kEditTransferPaste),
+                      [&] { placed = spans.UpdateWithNewPath(span, shape, inPlace, cancelled); });
+        if (!placed && !cancelled)
+            Caution("$$$/IDS_WARNING_UNABLE_TO_PASTE_MOTION_PATH=The object you are trying to paste cannot be "
+                    "interpreted as a path.^nOnly strokes with two endpoints are valid for this operation.");
+        return true;
+    }
+    if (!object->IsTweenable()) {
+        Caution("$$$/IDS_WARNING_INVALID_MOTION_TARGET=That object type cannot be pasted as a tween target.");
+        return true;
+    }
+    if (spans.HasTarget(span)) {
+        const int answer = stagealerts::GetAlerts().ShowWarning(
+            TransferText("$$$/IDS_MOTION_REPLACE_TARGET_TITLE=Replace current tween target"),
+            TransferText("$$$/IDS_MOTION_REPLACE_TARGET=Do you wish to replace the existing tween target object?"));
+        if (answer != 1)
+            return true;
+    }
+    span->SaveUndo();
+    placed = spans.AcceptTarget(span, object);
+    return true;
+}
+
+void CSketchView::HandleEditPaste(bool center, bool libraryOnly)
+{
+    using namespace stageclipboard;
+    CSketchDoc* doc = GetDocument();
+    if (!doc || !m_page)
+        return;
+    TransactionDescriptor paste(kEditTransferPaste);
+    if (!center)
+        paste.SetArguments(1, true);
+    auto* text = dynamic_cast<CPicText*>(ActiveText());
+
+    std::vector<uint8_t> history;
+    if (nubraui::clipboard::GetData(kHistoryDataType, history)) {
+        PasteHistorySteps(history);
+        return;
+    }
+
+    SelectAll(false, false, false, nullptr, false);
+    RunAsUndoStep(m_page, paste, [&] {
+        std::vector<uint8_t> native;
+        std::u16string plain;
+        if (nubraui::clipboard::GetData(kKestoNativeDrawingDataType, native) && !text) {
+            DoPaste(center, libraryOnly, native);
+        } else if (text) {
+            if (nubraui::clipboard::GetText(plain)) {
+                text->SaveUndo(0);
+                text->ClearSelection();
+                text->InsertChars(CString(plain));
+                InvalidateDocRect(nullptr, false, false);
+            }
+            return;
+        } else if (nubraui::clipboard::HasData(kCorvaneMereth)) {
+            Caution("$$$/IDS_IMPORTBADFILETYPE=Could not import the file because the file type is unrecognized.");
+            return;
+        } else if (std::vector<uint8_t> png; nubraui::clipboard::GetData(kPNG, png)) {
+            PastePNG(png);
+        } else if (nubraui::clipboard::GetText(plain) && !plain.empty()) {
+            PasteText(plain);
+        } else {
+            Caution("$$$/IDS_OLE_UNSUPPORTED=Embedding OLE objects is unsupported. Use File->Import to import media.");
+            return;
+        }
+        if (center)
+            CenterSelection();
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::HandleEditPasteInPlace()
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc)
+        return;
+    const int32_t snap = doc->GetSnapToPixels();
+    doc->SetSnapToPixels(0);
+    try {
+        HandleEditPaste(false, false);
+    } catch (...) {
+        doc->SetSnapToPixels(snap);
+        throw;
+    }
+    doc->SetSnapToPixels(snap);
+}
+
+void CSketchView::PasteHistorySteps(const std::vector<uint8_t>& payload)
+{
+    if (m_replayingHistory || !m_page)
+        return;
+    m_replayingHistory = true;
+    std::u16string script;
+    std::vector<TransactionDescriptor> steps;
+    if (nubraui::clipboard::GetText(script) && !script.empty() && stageclipboard::ReadHistorySteps(payload, steps)) {
+        TransactionDescriptor descriptor(kEditTransferPaste);
+        descriptor.SetJavascript(CString(script));
+        // The clipboard's text may come from anywhere; it runs unasked only
+        // when every step was written by this process.
+        bool outside = false;
+        for (const TransactionDescriptor& step : steps)
+            outside = outside || step.IsScriptFromOutside();
+        if (steps.size() == 1)
+            descriptor = steps.front();
+        bool run = !outside;
+        if (outside)
+            run = stagealerts::GetAlerts().AskYesNo(
+                TransferText("$$$/IDS_RUN_OUTSIDE_HISTORY=The clipboard holds steps that were not copied in this "
+                             "session. Do you want to run them?"));
+        if (run) {
+            descriptor.AcceptOutsideScript();
+            ExecuteTransactionDescriptor(descriptor, m_page);
+        }
+    }
+    m_replayingHistory = false;
+}
+
+bool CSketchView::ExecuteTransactionDescriptor(const TransactionDescriptor& descriptor, CDocumentPage* page)
+{
+    if (!page || !descriptor.CanExecute(page) || !page->GetDocument())
+        return false;
+    const stageclipboard::ScriptRunner& runner = stageclipboard::GetScriptRunner();
+    if (!runner)
+        return false;
+    bool ran = false;
+    RunAsUndoStep(page, descriptor, [&] { ran = runner(descriptor, page); });
+    return ran;
+}
+
+bool CSketchView::PastePNG(const std::vector<uint8_t>& data)
+{
+    if (!GetDocument() || !DestParent(false, false))
+        return false;
+    const std::string path = stageclipboard::CreateTempFile("KestoPNG", data);
+    if (path.empty())
+        return false;
+    const bool placed = PlaceImageFile(CString::FromUtf8(path), CString(u"KestoPNG"));
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return placed;
+}
+
+bool CSketchView::PlaceImageFile(const CString& path, const CString& itemName)
+{
+    CSketchDoc* doc = GetDocument();
+    CPicObj* dest = DestParent(false, false);
+    if (!doc || !dest)
+        return false;
+    SBitmap pixels;
+    if (!pngcodec::DecodePNG(nullptr, 0, path, pixels))
+        return false;
+    auto* item = new CMediaBits;
+    item->SetLabel(itemName);
+    item->CreateBits(doc, &pixels, true);
+    CPicObj* instance = item->MakePicObj();
+    if (!instance)
+        return false;
+    dest->AddChild(instance, CPicObj::kLast);
+    instance->Select(true, false);
+    return true;
+}
+
+void CSketchView::PasteText(const std::u16string& text)
+{
+    auto* object = new CPicText;
+    object->SetText(CString(text));
+    bool placed = false;
+    if (PasteIntoMotionTween(object, false, placed, false)) {
+        if (placed)
+            object->Select(true, false);
+        else
+            delete object;
+        return;
+    }
+    CPicObj* dest = DestParent(false, false);
+    if (!dest) {
+        delete object;
+        return;
+    }
+    dest->AddChild(object, CPicObj::kLast);
+    object->Select(true, false);
+}
+
+// ----- Duplicate and centring
+
+bool CSketchView::DuplicateSelection()
+{
+    CSketchDoc* doc = GetDocument();
+    if (!doc || !m_page)
+        return false;
+    bool placed = false;
+    TransactionBlock block(m_page);
+    block.BeginTransaction(256, TransactionDescriptor(kEditTransferPlain));
+    try {
+        ExtractSelection(true, nullptr, false);
+        std::vector<CPicObj*> taken;
+        std::vector<CPicObj*> parents;
+        CViewParentIterBU iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame()) {
+            CPicFrame* key = frame->GetCPicFramePtr();
+            if (key && key->IsMotionObject())
+                continue;
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+                if (!child->IsSelected() || child->IsScreenObj())
+                    continue;
+                taken.push_back(child);
+                parents.push_back(frame);
+            }
+        }
+        for (CPicObj* object : taken)
+            object->Select(false, false);
+        std::vector<uint8_t> bytes;
+        TVectorOfPicObj copies;
+        if (!taken.empty() && WriteTransferDocument(doc, taken, bytes))
+            ReadTransferObjects(m_page, bytes, copies);
+        if (copies.size() != parents.size()) {
+            // The copies cannot be paired with their parents: nothing is
+            // placed and the objects stay selected.
+            for (CPicObj* copy : copies)
+                copy->Clear();
+            for (CPicObj* object : taken)
+                object->Select(true, false);
+            block.EndTransaction();
+            return false;
+        }
+        for (size_t i = 0; i < copies.size(); ++i) {
+            parents[i]->AddChild(copies[i], CPicObj::kLast);
+            copies[i]->Select(true, false);
+        }
+        placed = !copies.empty();
+    } catch (...) {
+        // The abort rolls the step back and raises the cancel again.
+        block.AbortTransaction(nullptr);
+        throw;
+    }
+    block.EndTransaction();
+    return placed;
+}
+
+void CSketchView::CenterSelection()
+{
+    SRECT bounds;
+    SelectionBounds(&bounds, false);
+    if (RectIsEmpty(&bounds))
+        return;
+    SRECT view;
+    ViewRect(&view, true);
+    int32_t dx = (view.xmin + view.xmax) / 2 - (bounds.xmin + bounds.xmax) / 2;
+    int32_t dy = (view.ymin + view.ymax) / 2 - (bounds.ymin + bounds.ymax) / 2;
+    CSketchDoc* doc = GetDocument();
+    if (doc && !IsSymbolMode()) {
+        const SRECT& stage = doc->PaperBounds();
+        if (bounds.xmin + dx < stage.xmin)
+            dx = stage.xmin - bounds.xmin;
+        if (bounds.ymin + dy < stage.ymin)
+            dy = stage.ymin - bounds.ymin;
+    }
+    if (DoPixelSnapping(this)) {
+        SPOINT centre{(bounds.xmin + bounds.xmax) / 2 + dx, (bounds.ymin + bounds.ymax) / 2 + dy};
+        SPOINT snapped = centre;
+        SnapToPixel(false, 20, &centre, &snapped);
+        dx += snapped.x - centre.x;
+        dy += snapped.y - centre.y;
+    }
+    if (dx == 0 && dy == 0)
+        return;
+    MATRIX move;
+    MatrixIdentity(&move);
+    move.tx = dx;
+    move.ty = dy;
+    TransformSelection(&move, false, false, false, true, false);
+}

@@ -1,0 +1,42 @@
+#include "AppFramework/standin/CreateSymbolDialog.h"
+
+#include <utility>
+
+#include "AppFramework/SketchView.h"
+
+namespace tarvel::dialogs {
+
+namespace {
+
+CreateSymbolAnswerer& Answerer()
+{
+    static CreateSymbolAnswerer answerer;
+    return answerer;
+}
+
+} // namespace
+
+CreateSymbolAnswerer SetCreateSymbolAnswerer(CreateSymbolAnswerer answerer)
+{
+    return std::exchange(Answerer(), std::move(answerer));
+}
+
+CDocumentPage* DoCreateSymbolDialog(CSketchView* view, bool convert, TLibraryItemID& folder)
+{
+    if (!view)
+        return nullptr;
+    std::optional<CreateSymbolAnswer> answer;
+    if (Answerer()) {
+        answer = Answerer()(convert, folder);
+    } else {
+        answer.emplace();
+        answer->folder = folder;
+    }
+    if (!answer)
+        return nullptr;
+    folder = answer->folder;
+    CString name = answer->name;
+    return view->CreateNewSymbolNoDialog(answer->symbolType, name, answer->regPoint, folder);
+}
+
+} // namespace tarvel::dialogs

@@ -1,0 +1,251 @@
+// Convert to Symbol and New Symbol on the stage: where the instance goes,
+// the names and kinds of the new symbol, the two steps and their undo, the
+// refusals, and the conversions that would lose objects.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/standin/CreateSymbolDialog.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "AppFramework/standin/SymbolEditing.h"
+#include "Library/LibraryController.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicObjVector.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicUpdate.h"
+#include "SketchViewFixture.h"
+#include "XKS/XKSDocumentDump.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// A view whose reading of the objects into the symbol can be made to fail.
+class SymbolView : public TestSketchView
+{
+public:
+    bool ReadTransferObjects(CDocumentPage* page, const std::vector<uint8_t>& bytes, TVectorOfPicObj& objects) override
+    {
+        if (failRead)
+            return false;
+        return TestSketchView::ReadTransferObjects(page, bytes, objects);
+    }
+    bool failRead = false;
+};
+
+struct SymbolScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    SymbolView view;
+    SymbolScene()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+    }
+    ~SymbolScene()
+    {
+        view.SetPage(&d.scene);
+    }
+    CPicShape* AddBox(SRECT r)
+    {
+        auto* box = new CPicShape(false);
+        frame->AddChild(box, CPicObj::kLast);
+        AddFilledRect(box, r, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        box->Select(true, true);
+        return box;
+    }
+    std::string UndoText()
+    {
+        CString text;
+        const bool on = view.CanEditUndo(text);
+        return (on ? "on " : "off ") + text.ToUtf8();
+    }
+    CPicSymbol* OnlyInstance()
+    {
+        CPicObj* first = frame->GetFirstChild();
+        return first && !first->GetNext() ? first->GetCPicSymbolPtr() : nullptr;
+    }
+};
+
+TEST(SketchViewSymbolCreate, TheInstanceStandsAtTheRegistrationPointOfTheBounds)
+{
+    struct Case {
+        const char* name;
+        int regPoint;
+        SPOINT at;
+    };
+    const Case cases[] = {
+        {"center", 4, {200, 65}},
+        {"bottom right", 8, {301, 90}},
+        {"top left", 0, {100, 40}},
+        {"undefined", -1, {200, 65}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolScene s;
+        s.AddBox(SRECT{100, 301, 40, 90});
+        CString name;
+        CDocumentPage* page = s.view.DoConvertToSymbol(0, name, c.regPoint, kNoParentID, false, nullptr);
+        ASSERT_NE(nullptr, page);
+        CPicSymbol* instance = s.OnlyInstance();
+        ASSERT_NE(nullptr, instance);
+        EXPECT_EQ(page, instance->GetLibraryPage());
+        EXPECT_FALSE(instance->FirstFrameEmpty()) << "the instance shows the symbol's objects";
+        EXPECT_EQ(c.at.x, instance->Get2DMatrix().tx);
+        EXPECT_EQ(c.at.y, instance->Get2DMatrix().ty);
+        // The symbol's drawing sits where the objects were.
+        CPicBounds b;
+        instance->GetBounds(&b, true, true);
+        EXPECT_EQ(100, b.m_rect.xmin);
+        EXPECT_EQ(301, b.m_rect.xmax);
+        EXPECT_EQ(40, b.m_rect.ymin);
+        EXPECT_EQ(90, b.m_rect.ymax);
+    }
+}
+
+TEST(SketchViewSymbolCreate, KindsAndNamesOfTheNewSymbol)
+{
+    struct Case {
+        const char* name;
+        int type;
+        const char16_t* given;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"graphic", 0, u"", "Symbol 1"},
+        {"button", 1, u"", "Symbol 1"},
+        {"movie clip", 2, u"", "Symbol 1"},
+        {"a slash", 2, u"a/b", "a-b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SymbolScene s;
+        s.AddBox(SRECT{0, 200, 0, 200});
+        CString name(c.given);
+        CDocumentPage* page = s.view.DoConvertToSymbol(c.type, name, 4, kNoParentID, false, nullptr);
+        ASSERT_NE(nullptr, page);
+        EXPECT_EQ(c.type, page->GetSymbolType());
+        EXPECT_EQ(c.expected, name.ToUtf8());
+        EXPECT_EQ(c.expected, page->GetName().ToUtf8());
+    }
+
+    SymbolScene s;
+    CString first;
+    ASSERT_NE(nullptr, s.view.CreateNewSymbolNoDialog(0, first, 0, kNoParentID));
+    CString second;
+    ASSERT_NE(nullptr, s.view.CreateNewSymbolNoDialog(0, second, 0, kNoParentID));
+    EXPECT_EQ("Symbol 2", second.ToUtf8()) << "the first free number";
+    stagealerts::RecordingAlerts alerts;
+    CString taken(u"Symbol 1");
+    EXPECT_EQ(nullptr, s.view.CreateNewSymbolNoDialog(0, taken, 0, kNoParentID));
+    ASSERT_EQ(1u, alerts.calls.size());
+    EXPECT_EQ("caution The name \"Symbol 1\" is already taken. Please use a different name.", alerts.calls[0]);
+}
+
+TEST(SketchViewSymbolCreate, ConvertingIsTwoStepsThatUndoToTheObjectsInTheirOrder)
+{
+    SymbolScene s;
+    CPicShape* back = s.AddBox(SRECT{0, 200, 0, 200});
+    auto* keep = new CPicShape(false);
+    s.frame->AddChild(keep, CPicObj::kLast);
+    AddFilledRect(keep, SRECT{1000, 1200, 0, 200}, kRed);
+    keep->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* front = s.AddBox(SRECT{100, 300, 100, 300});
+    (void)back;
+    (void)front;
+    const std::string before = XKSDocumentDump(&s.d.doc);
+    CString name;
+    ASSERT_NE(nullptr, s.view.DoConvertToSymbol(0, name, 4, kNoParentID, false, nullptr));
+    EXPECT_EQ("on Undo Convert to Symbol", s.UndoText());
+    int children = 0;
+    for (CPicObj* child = s.frame->GetFirstChild(); child; child = child->GetNext())
+        ++children;
+    EXPECT_EQ(2, children) << "the kept box and the instance";
+    s.view.HandleEditUndo();
+    s.view.HandleEditUndo();
+    const std::string after = XKSDocumentDump(&s.d.doc);
+    // The symbol stays in the library; the stage is as it was.
+    EXPECT_EQ(before, after.substr(0, after.find("symbol \"Symbol 1\"")));
+}
+
+TEST(SketchViewSymbolCreate, ANullInstanceIsRefusedWithItsMessage)
+{
+    SymbolScene s;
+    auto* empty = new CPicSymbol;
+    s.frame->AddChild(empty, CPicObj::kLast);
+    empty->Select(true, true);
+    stagealerts::RecordingAlerts alerts;
+    ASSERT_TRUE(s.view.CanConvertToSymbol());
+    s.view.OnConvertToSymbol();
+    ASSERT_EQ(1u, alerts.calls.size());
+    EXPECT_EQ("caution You cannot create a symbol that contains a null instance.", alerts.calls[0]);
+    EXPECT_EQ(empty, s.frame->GetFirstChild());
+    EXPECT_EQ(nullptr, s.d.doc.GetFirstSymbol());
+    EXPECT_EQ("off Undo ", s.UndoText());
+}
+
+TEST(SketchViewSymbolCreate, NewSymbolSelectsItsItemAndOpensItWithoutTouchingTheStage)
+{
+    SymbolScene s;
+    CPicShape* box = s.AddBox(SRECT{0, 200, 0, 200});
+    std::vector<CDocumentPage*> opened;
+    auto previous = symbolediting::SetEditSymbolHook(
+        [&](CDocumentPage* page, bool, int) { opened.push_back(page); });
+    CDocumentPage* page = s.view.OnSymbolCreate();
+    symbolediting::SetEditSymbolHook(previous);
+    ASSERT_NE(nullptr, page);
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ(page, opened[0]);
+    EXPECT_EQ(box, s.frame->GetFirstChild());
+    EXPECT_EQ(nullptr, box->GetNext());
+    EXPECT_EQ("Symbol 1", page->GetName().ToUtf8());
+    CLibraryController* controller = s.d.doc.GetLibraryController();
+    ASSERT_NE(nullptr, controller);
+    EXPECT_TRUE(page->IsSelected());
+}
+
+TEST(SketchViewSymbolCreate, NoConversionLosesTheObjects)
+{
+    {
+        SCOPED_TRACE("a kind without instances of its own");
+        SymbolScene s;
+        s.AddBox(SRECT{0, 200, 0, 200});
+        CString name;
+        ASSERT_NE(nullptr, s.view.DoConvertToSymbol(3, name, 4, kNoParentID, false, nullptr));
+        CPicSymbol* instance = s.OnlyInstance();
+        ASSERT_NE(nullptr, instance);
+        ASSERT_NE(nullptr, instance->GetLibraryPage());
+        EXPECT_EQ(3, instance->GetLibraryPage()->GetSymbolType());
+    }
+    {
+        SCOPED_TRACE("a document that cannot be read back");
+        SymbolScene s;
+        CPicShape* box = s.AddBox(SRECT{0, 200, 0, 200});
+        s.view.failRead = true;
+        CString name;
+        s.view.DoConvertToSymbol(0, name, 4, kNoParentID, false, nullptr);
+        EXPECT_EQ(box, s.frame->GetFirstChild());
+        EXPECT_EQ(nullptr, box->GetNext());
+        EXPECT_EQ("off Undo ", s.UndoText());
+    }
+}
+
+TEST(SketchViewSymbolCreate, ACancelledDialogLeavesAnUnmodifiedDocumentUnmodified)
+{
+    SymbolScene s;
+    s.AddBox(SRECT{0, 200, 0, 200});
+    s.d.doc.SetModifiedFlag(false, false);
+    auto previous = tarvel::dialogs::SetCreateSymbolAnswerer(
+        [](bool, TLibraryItemID) -> std::optional<tarvel::dialogs::CreateSymbolAnswer> { return std::nullopt; });
+    EXPECT_EQ(nullptr, s.view.DoSymbolCreate(kNoParentID, true));
+    tarvel::dialogs::SetCreateSymbolAnswerer(previous);
+    EXPECT_FALSE(s.d.doc.IsModified());
+    EXPECT_EQ(nullptr, s.d.doc.GetFirstSymbol());
+}
+
+} // namespace

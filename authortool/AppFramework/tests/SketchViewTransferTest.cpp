@@ -1,0 +1,540 @@
+// Copy, Cut, Paste and Duplicate on the stage through the clipboard inside
+// the process: the flavours one content carries, the PNG's size, the steps
+// they make, centring and pasting in place, History steps from the
+// clipboard, and the private temporary file clipboard images go through.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/StageClipboard.h"
+#include "AppFramework/standin/StageAlerts.h"
+#include "AppFramework/standin/TweenPaste.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicObjVector.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/PicUpdate.h"
+#include "ObjectStore/standin/MediaImport.h"
+#include "SketchViewFixture.h"
+#include "XKS/XKSDocumentDump.h"
+#include "mivrel/File.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "playerengine/Bitmap.h"
+
+namespace {
+
+using namespace sketchviewtest;
+namespace clip = nubraui::clipboard;
+
+struct TransferScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+    TransferScene()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+        clip::PutContent({});
+    }
+    // A selected drawing object filling the rectangle.
+    CPicShape* AddBox(SRECT r)
+    {
+        auto* box = new CPicShape(false);
+        frame->AddChild(box, CPicObj::kLast);
+        AddFilledRect(box, r, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        box->Select(true, true);
+        return box;
+    }
+    std::string UndoText()
+    {
+        CString text;
+        const bool on = view.CanEditUndo(text);
+        return (on ? "on " : "off ") + text.ToUtf8();
+    }
+    int Children()
+    {
+        int n = 0;
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            ++n;
+        return n;
+    }
+    SRECT Bounds(CPicObj* object)
+    {
+        CPicBounds b;
+        object->GetBounds(&b, false, true);
+        return b.m_rect;
+    }
+};
+
+uint32_t TransferBigEndian(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
+           uint32_t{bytes[at + 3]};
+}
+
+TEST(SketchViewTransfer, CopyPutsTheFlavoursOfTheSelectionInOneContent)
+{
+    struct Case {
+        const char* name;
+        bool text;
+        int boxes;
+        bool expectText;
+    };
+    const Case cases[] = {
+        {"one text object", true, 0, true},
+        {"two objects", false, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferScene s;
+        if (c.text) {
+            auto* text = new CPicText;
+            s.frame->AddChild(text, CPicObj::kLast);
+            text->SetText(CString(u"Hello"));
+            text->Select(true, true);
+        }
+        for (int i = 0; i < c.boxes; ++i)
+            s.AddBox(SRECT{i * 400, i * 400 + 200, 0, 200});
+        ASSERT_TRUE(s.view.CanEditCopy());
+        s.view.HandleEditCopy();
+        EXPECT_TRUE(clip::HasData(stageclipboard::kKestoNativeDrawingDataType));
+        EXPECT_TRUE(clip::HasData(stageclipboard::kPNG));
+        EXPECT_EQ(c.expectText, clip::HasText());
+        if (c.expectText) {
+            std::u16string text;
+            ASSERT_TRUE(clip::GetText(text));
+            EXPECT_EQ(u"Hello", text);
+        }
+        EXPECT_EQ("off Undo ", s.UndoText()) << "a copy records no step";
+    }
+}
+
+TEST(SketchViewTransfer, TheCopiedImageIsOnePixelPerTwentyTwipsWithItsMargin)
+{
+    TransferScene s;
+    s.AddBox(SRECT{1000, 1100, 1000, 1040});   // 100 by 40 twips
+    s.view.HandleEditCopy();
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(clip::GetData(stageclipboard::kPNG, png));
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(0, std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(7u, TransferBigEndian(png, 16));
+    EXPECT_EQ(4u, TransferBigEndian(png, 20));
+    SBitmap decoded;
+    ASSERT_TRUE(pngcodec::DecodePNG(png.data(), png.size(), CString(), decoded));
+    EXPECT_EQ(7, decoded.width);
+    EXPECT_EQ(4, decoded.height);
+}
+
+TEST(SketchViewTransfer, CutAndPasteAreTwoStepsAndThePasteIsCentred)
+{
+    TransferScene s;
+    s.AddBox(SRECT{0, 400, 0, 200});
+    s.view.HandleEditCut();
+    EXPECT_EQ(0, s.Children());
+    EXPECT_EQ("on Undo Cut", s.UndoText());
+    ASSERT_TRUE(s.view.IsPasteDataAvailable());
+    ASSERT_TRUE(s.view.IsPasteInPlaceDataAvailable());
+    s.view.HandleEditPaste(true, false);
+    EXPECT_EQ("on Undo Paste", s.UndoText());
+    ASSERT_EQ(1, s.Children());
+    CPicObj* pasted = s.frame->GetFirstChild();
+    EXPECT_TRUE(pasted->IsSelected());
+    SRECT view;
+    s.view.ViewRect(&view, true);
+    const SRECT r = s.Bounds(pasted);
+    EXPECT_NEAR((view.xmin + view.xmax) / 2, (r.xmin + r.xmax) / 2, 20);
+    EXPECT_NEAR((view.ymin + view.ymax) / 2, (r.ymin + r.ymax) / 2, 20);
+
+    s.view.HandleEditUndo();
+    EXPECT_EQ(0, s.Children());
+    s.view.HandleEditUndo();
+    EXPECT_EQ(1, s.Children()) << "undoing the cut brings the object back";
+}
+
+TEST(SketchViewTransfer, ACentredPasteWiderThanTheViewKeepsItsLeftAndTopEdgesOnTheStage)
+{
+    TransferScene s;
+    s.view.Zoom(6554 * 4, nullptr);   // the view shows far less than the box
+    s.AddBox(SRECT{0, 11000, 0, 8000});
+    s.view.HandleEditCopy();
+    s.view.HandleEditPaste(true, false);
+    const SRECT r = s.Bounds(s.frame->GetLastChild());
+    EXPECT_GE(r.xmin, 0);
+    EXPECT_GE(r.ymin, 0);
+}
+
+TEST(SketchViewTransfer, PasteInPlaceKeepsPositionsAndTheSnapToPixelSetting)
+{
+    TransferScene s;
+    s.d.doc.SetSnapToPixels(1);
+    CPicShape* box = s.AddBox(SRECT{1013, 1413, 507, 707});
+    const SRECT before = s.Bounds(box);
+    s.view.HandleEditCopy();
+    s.view.HandleEditPasteInPlace();
+    ASSERT_EQ(2, s.Children());
+    const SRECT after = s.Bounds(s.frame->GetLastChild());
+    EXPECT_EQ(before.xmin, after.xmin);
+    EXPECT_EQ(before.ymin, after.ymin);
+    EXPECT_EQ(before.xmax, after.xmax);
+    EXPECT_EQ(1, s.d.doc.GetSnapToPixels());
+    EXPECT_EQ("on Undo Paste", s.UndoText());
+}
+
+TEST(SketchViewTransfer, PasteTellsWhenNothingUsableIsOnTheClipboard)
+{
+    struct Case {
+        const char* name;
+        const char* format;
+        bool editText;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"unknown data", "Other", false,
+         "caution Embedding OLE objects is unsupported. Use File->Import to import media."},
+        {"vector art", stageclipboard::kCorvaneMereth, false,
+         "caution Could not import the file because the file type is unrecognized."},
+        {"only an image while a text is edited", stageclipboard::kPNG, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferScene s;
+        CPicText* text = nullptr;
+        if (c.editText) {
+            text = new CPicText;
+            s.frame->AddChild(text, CPicObj::kLast);
+            text->SetText(CString(u"abc"));
+            s.view.ActivateText(text);
+        }
+        clip::Content content;
+        content.data[c.format] = {1, 2, 3};
+        clip::PutContent(content);
+        stagealerts::RecordingAlerts alerts;
+        const int before = s.Children();
+        s.view.HandleEditPaste(true, false);
+        EXPECT_EQ(before, s.Children());
+        if (*c.expected) {
+            ASSERT_EQ(1u, alerts.calls.size());
+            EXPECT_EQ(c.expected, alerts.calls[0]);
+        } else {
+            EXPECT_TRUE(alerts.calls.empty());
+        }
+        if (text) {
+            CString now;
+            text->GetText(now, false, 0);
+            EXPECT_EQ("abc", now.ToUtf8());
+        }
+    }
+}
+
+TEST(SketchViewTransfer, TextPastesIntoTheEditedFieldAndAsANewTextOnTheStage)
+{
+    TransferScene s;
+    clip::PutText(u"xy");
+    s.view.HandleEditPaste(true, false);
+    ASSERT_EQ(1, s.Children());
+    auto* made = dynamic_cast<CPicText*>(s.frame->GetFirstChild());
+    ASSERT_NE(nullptr, made);
+    CString got;
+    made->GetText(got, false, 0);
+    EXPECT_EQ("xy", got.ToUtf8());
+
+    s.view.ActivateText(made);
+    made->Select(2, 0, false);
+    clip::PutText(u"z");
+    ASSERT_TRUE(s.view.IsPasteDataAvailable());
+    s.view.HandleEditPaste(true, false);
+    made->GetText(got, false, 0);
+    EXPECT_EQ("xyz", got.ToUtf8());
+    EXPECT_EQ(1, s.Children());
+}
+
+// A "KsHd" payload of the steps' clip records.
+std::vector<uint8_t> TransferHistoryPayload(const std::vector<TransactionDescriptor>& steps)
+{
+    CMemFile file;
+    const uint32_t n = static_cast<uint32_t>(steps.size());
+    const uint8_t count[4] = {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                              static_cast<uint8_t>(n >> 24)};
+    file.Write(count, 4);
+    for (const TransactionDescriptor& step : steps)
+        step.WriteClipFile(file);
+    const uint8_t* data = file.GetData();
+    return std::vector<uint8_t>(data, data + file.GetLength());
+}
+
+TEST(SketchViewTransfer, HistoryStepsReplayUnderTheirOwnKindOrAsOnePaste)
+{
+    struct Case {
+        const char* name;
+        int steps;
+        int expectedType;
+        const char* expectedScript;
+    };
+    const Case cases[] = {
+        {"one step", 1, 30, "one();"},
+        {"two steps", 2, 24, "clipboard text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransferScene s;
+        std::vector<TransactionDescriptor> steps;
+        for (int i = 0; i < c.steps; ++i) {
+            TransactionDescriptor step(30);
+            step.SetJavascript(CString(i == 0 ? u"one();" : u"two();"));
+            steps.push_back(step);
+        }
+        clip::Content content;
+        content.data[stageclipboard::kHistoryDataType] = TransferHistoryPayload(steps);
+        content.hasText = true;
+        content.text = u"clipboard text";
+        clip::PutContent(content);
+        std::vector<std::pair<int, std::string>> ran;
+        auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor& d, CDocumentPage*) {
+            ran.emplace_back(d.GetEditType(), d.GetJavascript().ToUtf8());
+            return true;
+        });
+        s.view.HandleEditPaste(true, false);
+        stageclipboard::SetScriptRunner(previous);
+        ASSERT_EQ(1u, ran.size());
+        EXPECT_EQ(c.expectedType, ran[0].first);
+        EXPECT_EQ(c.expectedScript, ran[0].second);
+    }
+}
+
+TEST(SketchViewTransfer, HistoryStepsFromOutsideRunOnlyWhenTheUserAgrees)
+{
+    // A record this process never wrote: its script came from outside.
+    std::vector<uint8_t> payload{1, 0, 0, 0};
+    auto units = [&](const std::u16string& s) {
+        const uint32_t n = static_cast<uint32_t>(s.size());
+        for (int i = 0; i < 4; ++i)
+            payload.push_back(static_cast<uint8_t>(n >> (8 * i)));
+        for (char16_t u : s) {
+            payload.push_back(static_cast<uint8_t>(u));
+            payload.push_back(static_cast<uint8_t>(u >> 8));
+        }
+    };
+    units(u"Step");
+    units(u"");
+    units(u"planted();");
+    payload.push_back(0);
+    for (int i = 0; i < 4; ++i)
+        payload.push_back(i == 0 ? 30 : 0);
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "yes" : "no");
+        TransferScene s;
+        clip::Content content;
+        content.data[stageclipboard::kHistoryDataType] = payload;
+        content.hasText = true;
+        content.text = u"planted();";
+        clip::PutContent(content);
+        stagealerts::RecordingAlerts alerts;
+        alerts.yes = yes;
+        int ran = 0;
+        auto previous = stageclipboard::SetScriptRunner([&](const TransactionDescriptor&, CDocumentPage*) {
+            ++ran;
+            return true;
+        });
+        s.view.HandleEditPaste(true, false);
+        stageclipboard::SetScriptRunner(previous);
+        EXPECT_EQ(1u, alerts.calls.size());
+        EXPECT_EQ(yes ? 1 : 0, ran);
+    }
+}
+
+TEST(SketchViewTransfer, AHistoryPayloadStatingMoreStepsThanItHoldsReadsNothing)
+{
+    std::vector<TransactionDescriptor> steps;
+    const std::vector<std::vector<uint8_t>> payloads = {
+        {},
+        {1, 0},
+        {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3},
+        {2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& payload : payloads)
+        EXPECT_FALSE(stageclipboard::ReadHistorySteps(payload, steps));
+}
+
+TEST(SketchViewTransfer, DuplicateLiftsAShapePartAndPlacesItsCopyTenPixelsOff)
+{
+    TransferScene s;
+    auto* drawing = static_cast<CPicShape*>(s.frame);
+    AddFilledRect(drawing, SRECT{0, 400, 0, 400}, kRed);
+    ShapeSelectAll(&drawing->shape, 1);
+    ASSERT_TRUE(s.view.CanEditDuplicate());
+    s.view.HandleEditDuplicate();
+    EXPECT_EQ("on Undo Duplicate", s.UndoText());
+    // The lifted part and its copy, both drawing objects of their own.
+    ASSERT_EQ(2, s.Children());
+    CPicObj* copy = s.frame->GetLastChild();
+    EXPECT_TRUE(copy->IsSelected());
+    EXPECT_FALSE(s.frame->GetFirstChild()->IsSelected());
+    const SRECT original = s.Bounds(s.frame->GetFirstChild());
+    const SRECT moved = s.Bounds(copy);
+    EXPECT_EQ(original.xmin + 200, moved.xmin);
+    EXPECT_EQ(original.ymin + 200, moved.ymin);
+}
+
+TEST(SketchViewTransfer, AnUndoneDuplicateLeavesTheObjectsAsTheyWereAndCanBeRepeated)
+{
+    TransferScene s;
+    s.AddBox(SRECT{0, 400, 0, 400});
+    s.AddBox(SRECT{1000, 1400, 0, 400});
+    const std::string before = XKSDocumentDump(&s.d.doc);
+    s.view.HandleEditDuplicate();
+    ASSERT_EQ(4, s.Children());
+    s.view.HandleEditUndo();
+    EXPECT_EQ(2, s.Children());
+    EXPECT_EQ(before, XKSDocumentDump(&s.d.doc));
+    s.view.SelectAll(true, false, false, nullptr, false);
+    s.view.HandleEditDuplicate();
+    EXPECT_EQ(4, s.Children());
+}
+
+TEST(SketchViewTransfer, ADuplicateWhoseCopiesCannotBeReadPlacesNothing)
+{
+    struct FailingView : TestSketchView {
+        bool ReadTransferObjects(CDocumentPage*, const std::vector<uint8_t>&, TVectorOfPicObj&) override
+        {
+            return false;
+        }
+    };
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    layer->SetCurrent();
+    FailingView view;
+    view.SetPage(&d.scene);
+    auto* box = new CPicShape(false);
+    layer->FindFrame(0)->AddChild(box, CPicObj::kLast);
+    AddFilledRect(box, SRECT{0, 400, 0, 400}, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    box->Select(true, true);
+    const SRECT before = [&] {
+        CPicBounds b;
+        box->GetBounds(&b, false, true);
+        return b.m_rect;
+    }();
+    EXPECT_NO_THROW(view.HandleEditDuplicate());
+    EXPECT_EQ(box, layer->FindFrame(0)->GetFirstChild());
+    EXPECT_EQ(nullptr, box->GetNext());
+    EXPECT_TRUE(box->IsSelected());
+    CPicBounds after;
+    box->GetBounds(&after, false, true);
+    EXPECT_EQ(before.xmin, after.m_rect.xmin) << "nothing moved";
+}
+
+TEST(SketchViewTransfer, ATemporaryImageFileIsNewPrivateAndNeverAPlantedOne)
+{
+    const std::filesystem::path planted = std::filesystem::temp_directory_path() / "KestoPNG";
+    {
+        std::ofstream out(planted, std::ios::binary | std::ios::trunc);
+        out << "planted";
+    }
+    const std::string path = stageclipboard::CreateTempFile("KestoPNG", {1, 2, 3});
+    ASSERT_FALSE(path.empty());
+    EXPECT_NE(planted.string(), path);
+    struct stat info{};
+    ASSERT_EQ(0, lstat(path.c_str(), &info));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(0600u, info.st_mode & 0777u);
+    EXPECT_EQ(3, info.st_size);
+    std::filesystem::remove(path);
+    std::filesystem::remove(planted);
+    EXPECT_TRUE(stageclipboard::CreateTempFile("KestoPNG", {}).empty());
+}
+
+// A motion tween span's side of a paste, recorded.
+class TransferSpans : public tweenpaste::Spans
+{
+public:
+    TransferSpans() : m_previous(tweenpaste::SetSpans(this)) {}
+    ~TransferSpans() override { tweenpaste::SetSpans(m_previous); }
+    TransferSpans(const TransferSpans&) = delete;
+    TransferSpans& operator=(const TransferSpans&) = delete;
+    bool HasTarget(CPicFrame*) override { return hasTarget; }
+    bool AcceptTarget(CPicFrame* span, CPicObj* object) override
+    {
+        targets.push_back(object);
+        span->AddChild(object, CPicObj::kLast);
+        return true;
+    }
+    bool UpdateWithNewPath(CPicFrame*, CPicShape*, bool, bool& cancelled) override
+    {
+        ++paths;
+        cancelled = false;
+        return false;
+    }
+    bool hasTarget = true;
+    std::vector<CPicObj*> targets;
+    int paths = 0;
+
+private:
+    tweenpaste::Spans* m_previous;
+};
+
+TEST(SketchViewTransfer, OnAMotionTweenSpanTheFirstObjectBecomesTheTargetAndAShapeNeedsTwoFrames)
+{
+    {
+        SCOPED_TRACE("three instances");
+        TransferScene s;
+        CString name;
+        CDocumentPage* symbol = s.view.CreateNewSymbolNoDialog(0, name, 4, kNoParentID);
+        ASSERT_NE(nullptr, symbol);
+        for (int i = 0; i < 3; ++i) {
+            auto* instance = new CPicSymbol;
+            instance->Attach(symbol);
+            s.frame->AddChild(instance, CPicObj::kLast);
+            instance->Select(true, true);
+        }
+        s.view.HandleEditCopy();
+        CPicLayer* tween = s.d.AddLayer({5});
+        CPicFrame* span = tween->FindFrame(0);
+        span->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
+        tween->SetCurrent();
+        TransferSpans spans;
+        stagealerts::RecordingAlerts alerts;
+        s.view.HandleEditPaste(true, false);
+        ASSERT_EQ(1u, spans.targets.size());
+        EXPECT_NE(nullptr, spans.targets[0]->GetCPicSymbolPtr());
+        ASSERT_EQ(1u, alerts.calls.size());
+        EXPECT_EQ("warning Replace current tween target: Do you wish to replace the existing tween target object?",
+                  alerts.calls[0]);
+        int inSpan = 0;
+        for (CPicObj* child = span->GetFirstChild(); child; child = child->GetNext())
+            ++inSpan;
+        EXPECT_EQ(1, inSpan);
+        EXPECT_EQ(3, s.Children()) << "the copied instances stay as they were";
+    }
+    {
+        SCOPED_TRACE("a shape on a one-frame span");
+        TransferScene s;
+        s.AddBox(SRECT{0, 200, 0, 200});
+        s.view.HandleEditCopy();
+        CPicLayer* tween = s.d.AddLayer({1});
+        CPicFrame* span = tween->FindFrame(0);
+        span->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
+        tween->SetCurrent();
+        TransferSpans spans;
+        stagealerts::RecordingAlerts alerts;
+        s.view.HandleEditPaste(true, false);
+        EXPECT_EQ(0, spans.paths);
+        EXPECT_TRUE(spans.targets.empty());
+        ASSERT_EQ(1u, alerts.calls.size());
+        EXPECT_EQ("caution A path can only be applied to a tween span with 2 or more frames.", alerts.calls[0]);
+        EXPECT_EQ(nullptr, span->GetFirstChild());
+    }
+}
+
+} // namespace

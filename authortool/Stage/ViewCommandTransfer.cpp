@@ -1,0 +1,210 @@
+// The stage's object transfer commands: Cut, Copy, Paste in Center, Paste
+// in Place and Duplicate of the Edit menu, New Symbol and Convert to
+// Symbol, Edit Symbols (also in a new window), Duplicate Symbol and Show in
+// Library. They act on the stage view
+// while no code editor has the command.
+#include "Stage/ViewCommandHandler.h"
+
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Library/LibraryController.h"
+#include "orrin/Menus.h"
+#include "ui/pellow/PanelFactory.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PellowWorkspace.h"
+#include "ui/pellow/PellowWorkspaceUtil.h"
+
+using orrin::uisupport::EnablementParms;
+
+namespace {
+
+// The stage view the command acts on: none while a code editor or the
+// Actions panel has the keyboard.
+CSketchView* TransferView(CSketchView* view, const void* textView, const void* actionsPanel)
+{
+    return textView || actionsPanel ? nullptr : view;
+}
+
+bool Enable(EnablementParms& parms, bool enabled)
+{
+    parms.checked = false;
+    parms.enabled = enabled;
+    return true;
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnEditCut(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditCut();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditCut(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditCopy());
+}
+
+bool ViewCommandHandler::OnEditCopy(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditCopy();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditCopy(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditCopy());
+}
+
+bool ViewCommandHandler::OnEditPaste(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditPaste(true, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditPaste(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->IsPasteDataAvailable());
+}
+
+bool ViewCommandHandler::OnEditPasteInPlace(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditPasteInPlace();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditPasteInPlace(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->IsPasteInPlaceDataAvailable());
+}
+
+bool ViewCommandHandler::OnEditDuplicate(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->HandleEditDuplicate();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditDuplicate(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditDuplicate());
+}
+
+bool ViewCommandHandler::OnInsertNewSymbol(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymbolCreate();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateInsertNewSymbol(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->GetDocument());
+}
+
+bool ViewCommandHandler::OnModifyConvertToSymbol(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnConvertToSymbol();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateModifyConvertToSymbol(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanConvertToSymbol());
+}
+
+bool ViewCommandHandler::OnEditSymbols(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymbolEdit();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditSymbols(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditSymbols());
+}
+
+bool ViewCommandHandler::OnEditSymbolsNewWindow(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymbolEditNewWindow();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateEditSymbolsNewWindow(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanEditSymbolNewWindow());
+}
+
+bool ViewCommandHandler::OnSymbolDuplicate(int32_t)
+{
+    if (CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel))
+        view->OnSymDupe();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateSymbolDuplicate(EnablementParms& parms)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    return Enable(parms, view && view->CanDuplicateSymbol());
+}
+
+namespace {
+
+// The library item the single selected object uses, with its document.
+CLibraryItem* SelectedLibraryItem(CSketchView* view, CPicObj** object)
+{
+    CSketchDoc* doc = view ? view->GetDocument() : nullptr;
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    CPicObj* single = controller ? view->GetSingleSelectedObject(true) : nullptr;
+    if (object)
+        *object = single;
+    return single ? controller->FindInLibrary(single) : nullptr;
+}
+
+} // namespace
+
+// The library panel is shown (opened when there is none) with its search
+// filter cleared, and reveals the selected object's item.
+bool ViewCommandHandler::OnFindInLibrary(int32_t)
+{
+    CSketchView* view = TransferView(m_view, m_textView, m_actionsPanel);
+    CPicObj* object = nullptr;
+    if (!SelectedLibraryItem(view, &object))
+        return true;
+    if (pellowhost::PellowWorkspace* workspace = pellowhost::PellowWorkspace::Get()) {
+        std::vector<pellowhost::PanelRef> panels;
+        pellowhost::PellowWorkspaceUtil::FindAllTabsOfType(workspace, pellowhost::kLibraryPanel, panels);
+        if (panels.empty())
+            pellowhost::PellowWorkspaceUtil::ToggleTabState(workspace, pellowhost::kLibraryPanel);
+        else if (pellowhost::PanelManager* manager = pellowhost::PanelManager::PeekInstance())
+            for (const pellowhost::PanelRef& panel : panels)
+                manager->ShowPanel(panel, pellowhost::PanelManager::kShow, false);
+    }
+    CSketchDoc* doc = view->GetDocument();
+    doc->ClearLibraryFilter(true);
+    doc->GetLibraryController()->SelectAndRevealInLibrary(object);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateFindInLibrary(EnablementParms& parms)
+{
+    return Enable(parms, SelectedLibraryItem(TransferView(m_view, m_textView, m_actionsPanel), nullptr) != nullptr);
+}
