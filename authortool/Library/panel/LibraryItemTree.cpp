@@ -4,9 +4,12 @@
 #include "Library/panel/LibraryItemModel.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
+#include "shell/Icons.h"
+#include "ui/UI_TarvelControls_Kesto/PathBar.h"
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 namespace tarvel {
 
@@ -523,14 +526,122 @@ bool LibraryItemTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubra
     return UI_MultiColumnTree_Kesto::UI_DoKeyboardEvent(node, key);
 }
 
+// ---------------------------------------------------------------------------
+// Icons and cell drawing
+
+const char* const LibraryItemTree::libraryItemPngNames[kIconCount] = {
+    "UnknownSymbol", "GraphicSymbol", "Image", "ButtonSymbol", "MovieClipSymbol", "SoundSymbol", "VideoSymbol",
+    "Folder", "FolderOpen", "Folder", "FontSymbol", "lib_SmartClip", "Quicktime", "SWFSymbol", "PlyxComponent",
+    "SpriteSymbol", "Component", "Button", "Close", "RadioButton", "List", "UIScrollbar", "ScrollText", "ScrollPane",
+    "ComboBox", "ComboBoxEditable", "RecordSet", "DataGrid", "ActionScriptComponent", "ServerConnectivity",
+    "HierarchicalMenu", "ButtonPlay", "ButtonPause", "ButtonPlayPause", "ButtonStop", "ButtonBack", "ButtonForward",
+    "Mute", "VolumeBar", "SeekBar", "BufferingBar", "ColorPicker", "Label", "NumericStepper", "SliderHori",
+    "TextArea", "TextInput", "TileList", "UILoader", "Caption", "VUDUvavaror", "FullscreenMode",
+};
+
+namespace {
+kestopro::IconProvider* s_iconProvider = nullptr;
+}
+
+kestopro::IconProvider* LibraryItemTree::SetIconProvider(kestopro::IconProvider* provider)
+{
+    return std::exchange(s_iconProvider, provider);
+}
+
+const char* LibraryItemTree::GetPngNameForLibraryBitmapIndex(int index)
+{
+    return static_cast<unsigned>(index) < static_cast<unsigned>(kIconCount) ? libraryItemPngNames[index] : "";
+}
+
+std::shared_ptr<const kestopro::Icon> LibraryItemTree::GetPngForLibraryBitmapIndex(
+    int index, const nubraui::SupplierInterface* supplier, int scale)
+{
+    const char* name = GetPngNameForLibraryBitmapIndex(index);
+    if (!*name)
+        return nullptr;
+    kestopro::IconOptions options(kestopro::kIconSm, kestopro::kIconNormal);
+    options.SetScaleFactor(static_cast<unsigned>(scale > 0 ? scale : 1));
+    kestopro::IconProvider& provider = s_iconProvider ? *s_iconProvider : kestopro::IconProvider::Get();
+    return provider.GetIcon(name, options, supplier);
+}
+
+int LibraryItemTree::GetIconIndexForLibraryItem(CLibraryItem* item, bool hasChildren, bool isOpen)
+{
+    if (!item)
+        return -1;
+    if (item->CanBeParent())
+        return hasChildren ? 7 + (isOpen ? 1 : 0) : 9;
+    return item->GetBitmapIndexForLibrary();
+}
+
+LibraryItemTree::RowIcon LibraryItemTree::GetIconForLibraryItem(CLibraryItem* item, bool hasChildren,
+                                                                 bool isOpen) const
+{
+    RowIcon out;
+    const int index = GetIconIndexForLibraryItem(item, hasChildren, isOpen);
+    const int scale = GetViewScaleFactor() >= 1.5 ? 2 : 1;
+    out.icon = GetPngForLibraryBitmapIndex(index, nullptr, scale);
+    if (!out.icon)
+        return out;
+    // The provider may fall back to another scale: its file name says.
+    out.scale = out.icon->fileName.find("@2x") != std::string::npos ? 2u : 1u;
+    const nubraui::controls::SizeF size = nubraui_kesto::controls::EncodedImageSize(out.icon->bytes, out.scale);
+    out.width = size.width;
+    out.height = size.height;
+    if (out.width <= 0)
+        out.icon.reset();
+    return out;
+}
+
+LibraryItemTree::RowIcon LibraryItemTree::IconOfRow(Row& row) const
+{
+    CLibraryItem* item = GetLibraryItem(&row);
+    if (!item)
+        return {};
+    const bool folder = item->CanBeParent();
+    return GetIconForLibraryItem(item, folder && row.HasChild(), folder && row.IsOpen());
+}
+
+nubraui::ui::RectF LibraryItemTree::GetCellTextRect(Row* row, uint32_t position)
+{
+    if (!row)
+        return {};
+    nubraui::ui::RectF rect = row->GetCellRect(position);
+    if (position == 0) {
+        const RowIcon icon = IconOfRow(*row);
+        if (icon.icon) {
+            rect.x += icon.width;
+            rect.width -= icon.width;
+        }
+    }
+    rect.x += 3;
+    return rect;
+}
+
 void LibraryItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t column,
                                const nubraui::ui::RectF& rect)
 {
-    if (rect.width <= 0)
+    if (rect.width <= 0 || !GetLibraryItem(&row))
         return;
+    nubraui::ui::RectF text = rect;
+    if (static_cast<int32_t>(column) == GetNameCellIndex()) {
+        if (GetDropTargetRow() == &row)
+            DrawDragHiliteRect(drawbot, rect);
+        const RowIcon icon = IconOfRow(row);
+        if (icon.icon) {
+            const float x = rect.x;
+            const float y = rect.y + rect.height - icon.height;
+            if (m_saveSelectionRow.get() == &row)
+                DrawSaveSelectionDot(drawbot, {x, y});
+            drawbot.DrawEncodedImage(icon.icon->bytes.data(), icon.icon->bytes.size(), icon.scale,
+                                     {x, y, x + icon.width, y + icon.height}, IsEnabled() ? 1.0f : 0.5f);
+            text.x += icon.width;
+            text.width -= icon.width;
+        }
+    }
     if (GetEditRow() == &row && GetEditColumn() == column)
         return;
-    DrawCellString(drawbot, rect, GetCellString(&row, column));
+    DrawCellString(drawbot, text, GetCellString(&row, column));
 }
 
 } // namespace tarvel

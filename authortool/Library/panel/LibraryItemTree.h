@@ -21,6 +21,13 @@
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
 class CSketchDoc;
+namespace kestopro {
+struct Icon;
+class IconProvider;
+}
+namespace nubraui {
+class SupplierInterface;
+}
 
 namespace tarvel {
 
@@ -133,11 +140,36 @@ public:
     virtual void OnRowVisibilityChanged(Row* row);
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
 
+    // ----- Icons: the item kinds' icons by the index items report.
+    static constexpr int kIconCount = 52;
+    static const char* const libraryItemPngNames[kIconCount];
+    // The name of an index (empty outside 0 to 51).
+    static const char* GetPngNameForLibraryBitmapIndex(int index);
+    // The small kind icon of an index at a scale (1 or 2), or null.
+    static std::shared_ptr<const kestopro::Icon> GetPngForLibraryBitmapIndex(
+        int index, const nubraui::SupplierInterface* supplier, int scale);
+    // The provider the icons come from (null: the application's).
+    static kestopro::IconProvider* SetIconProvider(kestopro::IconProvider* provider);
+    // The index of a row's icon: a folder's by whether its row has
+    // children and is open, any other item's own.
+    static int GetIconIndexForLibraryItem(CLibraryItem* item, bool hasChildren, bool isOpen);
+    struct RowIcon {
+        std::shared_ptr<const kestopro::Icon> icon;
+        float width = 0;
+        float height = 0;
+        unsigned scale = 1;
+    };
+    RowIcon GetIconForLibraryItem(CLibraryItem* item, bool hasChildren, bool isOpen) const;
+    // The cell's text: right of the icon in the first column, and 3 more
+    // pixels to the right in every column.
+    nubraui::ui::RectF GetCellTextRect(Row* row, uint32_t position) override;
+
     // Cells show their texts as GetCellString gives them.
     void DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uint32_t column,
                   const nubraui::ui::RectF& rect) override;
 
 private:
+    RowIcon IconOfRow(Row& row) const;
     CLibraryItem* SortItemOf(Row* row, bool second);
     void ResortKeepingSelection();
 

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "Utility/MasterHandlers.h"
+#include "shell/Icons.h"
+#include "shell/ResourceManager.h"
 
 namespace tarvel {
 namespace {
@@ -368,6 +370,64 @@ TEST_F(LibraryItemTreeTest, KeysReachTheController)
     LibraryItemTree bare;
     EXPECT_FALSE(bare.UI_DoKeyboardEvent(&bare, KeyboardEvent(KeyboardEvent::kPress, 0x18, nubraui::ui::kKeyX, false,
                                                                false, nubraui::ui::kModCommand)));
+}
+
+} // namespace
+} // namespace tarvel
+
+namespace tarvel {
+namespace {
+
+class TreeTestKindItem : public TestItem {
+public:
+    TreeTestKindItem(const char* name, int index) : TestItem(CString(name)), m_index(index) {}
+    int GetBitmapIndexForLibrary() override { return m_index; }
+    int m_index;
+};
+
+TEST(LibraryItemTreeIcons, KindIconsByIndexAndFolderState)
+{
+    LibraryDoc lib;
+    CLibraryFolder* folder = lib.AddFolder("Folder");
+    TreeTestKindItem combo("combo", 16 + 8);
+    TreeTestKindItem custom("custom", 16);
+    struct Case {
+        CLibraryItem* item;
+        bool children;
+        bool open;
+        const char* name;
+    };
+    const Case cases[] = {
+        {folder, true, false, "Folder"}, {folder, true, true, "FolderOpen"}, {folder, false, true, "Folder"},
+        {&combo, false, false, "ComboBox"}, {&custom, false, false, "Component"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(
+                         LibraryItemTree::GetIconIndexForLibraryItem(c.item, c.children, c.open)),
+                     c.name);
+    }
+    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(-1), "");
+    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(52), "");
+    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(51), "FullscreenMode");
+}
+
+TEST_F(LibraryItemTreeTest, TextStartsThreePixelsRightOfTheIcon)
+{
+    const kestopro::ResourceManager resources(KESTO_SOURCE_RESOURCES_DIR);
+    kestopro::IconProvider icons(&resources);
+    kestopro::IconProvider* old = LibraryItemTree::SetIconProvider(&icons);
+    TreeTestKindItem* bitmap = new TreeTestKindItem("Bitmap 1", 2);
+    lib.owned.emplace_back(bitmap);
+    bitmap->SetDocument(&lib.doc);
+    Fill({bitmap});
+    tree->LayoutRows();
+    auto* row = tree->GetTreeRow(bitmap);
+    const LibraryItemTree::RowIcon icon = tree->GetIconForLibraryItem(bitmap, false, false);
+    ASSERT_TRUE(icon.icon) << "the Image icon is among the resources";
+    EXPECT_EQ(tree->GetCellTextRect(row, 0).x, row->GetCellRect(0).x + icon.width + 3);
+    EXPECT_EQ(tree->GetCellTextRect(row, 1).x, row->GetCellRect(1).x + 3);
+    LibraryItemTree::SetIconProvider(old);
 }
 
 } // namespace
