@@ -19,6 +19,7 @@
 #include "revozodod/UTF.h"
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
+#include "Library/panel/LibraryTreePanel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -114,6 +115,8 @@ int main(int argc, char** argv)
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.
     tarvel::RegisterTimelinePanel();
+    // Window > Library builds the Library panel.
+    tarvel::RegisterLibraryTreePanel();
 
     try {
         app.Initialize();
