@@ -5,6 +5,7 @@
 #include "History/Undo.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryItem.h"
+#include "Library/LibraryUndo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaElem.h"
 #include "Utility/CStringZ.h"
@@ -167,7 +168,10 @@ int LibraryItemModel::SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CS
         TransactionBlock block(doc->GetUndoContext());
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditRenameLibraryItem));
         try {
+            // The item's own state, and its library state (name, linkage),
+            // which the item's own undo of a symbol page leaves out.
             item->SaveUndo();
+            item->SaveUndo(CLibraryUndoItem::kChanged);
             item->SetLibraryItemName(name);
             item->SetModDateForLibrary(CTime::GetCurrentTime());
         } catch (...) {
@@ -214,6 +218,7 @@ bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text
         block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditLinkageProperties));
         try {
             item->SaveUndo();
+            item->SaveUndo(CLibraryUndoItem::kChanged);
             CLinkageProps* linkage = item->GetLinkageProps();
             linkage->SetLinkageType(type);
             if (type == CLinkageProps::kExported)

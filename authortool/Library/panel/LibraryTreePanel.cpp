@@ -285,6 +285,8 @@ void LibraryTreePanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
 {
     pellowhost::PellowPanel::UI_Draw(drawbot);
     const RectF local = UI_GetLocalRectF();
+    // The icons are chosen for the screen the panel is drawn on.
+    m_tree->UI_SetScaleFactor(drawbot.GetScaleFactor());
     drawbot.SaveState();
     drawbot.ClipToRect({0, kHeaderHeight, local.width, local.height});
     drawbot.Translate(0, kHeaderHeight - m_scroll);
