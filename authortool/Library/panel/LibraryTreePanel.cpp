@@ -3,6 +3,7 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanelModel.h"
 #include "nubraui/ui/Theme.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -20,19 +21,24 @@ using nubraui::ui::MouseEvent;
 using nubraui::ui::PointF;
 using nubraui::ui::RectF;
 
-// Folders open and close on a double click and keep their state.
+// A double click opens or closes a folder and edits a symbol; a folder
+// keeps its open state as a step of its document.
 class PanelTreeController : public LibraryItemTreeController {
 public:
     using LibraryItemTreeController::LibraryItemTreeController;
     void DoubleClickHandler(CLibraryItem* item) override
     {
-        if (item && item->CanBeParent())
+        if (item && item->CanBeParent()) {
             GetTree()->ToggleItemExpand(item);
+            ItemExpandedHandler(item, GetTree()->GetTreeRow(item) && GetTree()->GetTreeRow(item)->IsOpen());
+        } else if (item) {
+            LibraryPanelModel::EditLibraryItem(item);
+        }
     }
     void ItemExpandedHandler(CLibraryItem* item, bool expanded) override
     {
-        if (item && item->CanBeParent())
-            item->SetExpanded(expanded ? 1 : 0);
+        if (item && item->CanBeParent() && (item->IsExpanded() != 0) != expanded)
+            LibraryPanelModel::SetLibraryItemExpand(item->GetDocument(), item, expanded);
     }
 };
 
@@ -151,7 +157,7 @@ void LibraryTreePanel::Sync()
     m_tree->EmptyTree();
     if (m_doc) {
         TVectorOfLibraryItems items;
-        m_doc->BuildLibraryItemList(items, 15);
+        LibraryPanelModel::GetLibraryItemList(m_doc, items);
         m_tree->AddLibraryItems(items);
         m_tree->SortTree();
         // Only items still listed are selected again.

@@ -1,0 +1,196 @@
+// The panel's item operations on the example documents: the count text, the
+// context menu kinds, new folders undone and redone, symbol behaviour steps,
+// editing, and the item list that puts orphans at the top level.
+#include "Library/panel/LibraryPanelModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "ObjectStore/DocumentPage.h"
+
+namespace tarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PanelModelName(const CLibraryItem* item)
+{
+    CString name;
+    item->GetNameForLibrary(name);
+    return name.ToUtf8();
+}
+
+int PanelModelSteps(const CSketchDoc& doc)
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+class LibraryPanelModelTest : public ::testing::Test {
+protected:
+    LibraryPanelModelTest() : media(0), bitmap(0)
+    {
+        EXPECT_TRUE(media.OnOpenDocument(Example("Media").GetString()));
+        EXPECT_TRUE(bitmap.OnOpenDocument(Example("Bitmap").GetString()));
+    }
+    static CString Example(const char* name)
+    {
+        return CString::FromUtf8((fs::path(KESTO_EXAMPLES_DIR) / name / (std::string(name) + ".xks")).string());
+    }
+    static CLibraryItem* Named(CSketchDoc& doc, const char* name)
+    {
+        for (CLibraryItem* item : doc.GetLibraryController()->GetItems())
+            if (PanelModelName(item) == name)
+                return item;
+        return nullptr;
+    }
+    CSketchDoc media;
+    CSketchDoc bitmap;
+};
+
+TEST(LibraryPanelModelText, InfoTexts)
+{
+    struct Case {
+        int count;
+        bool search;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, true, "0 items found"}, {1, true, "1 item found"}, {0, false, "Empty library"},
+        {1, false, "1 item"},       {7, false, "7 items"},     {12, true, "12 items found"},
+    };
+    for (const Case& c : cases) {
+        CString text;
+        LibraryPanelModel::FormatInfoText(c.count, c.search, text);
+        EXPECT_EQ(text.ToUtf8(), c.text) << c.count << " " << c.search;
+    }
+}
+
+TEST_F(LibraryPanelModelTest, ContextMenuKinds)
+{
+    CLibraryItem* sound = Named(media, "Chime");
+    CLibraryItem* sound2 = Named(media, "Click");
+    CLibraryItem* symbol = Named(media, "Car");
+    CLibraryItem* symbol2 = Named(media, "Star");
+    CLibraryItem* image = Named(bitmap, "Bitmap 1");
+    ASSERT_TRUE(sound && sound2 && symbol && symbol2 && image);
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    CLibraryFolder* folder2 = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    ASSERT_TRUE(folder && folder2);
+    struct Case {
+        TVectorOfLibraryItems items;
+        int kind;
+    };
+    auto list = [](std::initializer_list<CLibraryItem*> items) {
+        TVectorOfLibraryItems out;
+        out.insert(out.end(), items.begin(), items.end());
+        return out;
+    };
+    const Case cases[] = {
+        {list({folder}), 1136},        {list({folder, folder2}), 1138}, {list({image}), 1135},
+        {list({image, sound}), 1139},  {list({image, symbol}), 1138},   {list({}), 1186},
+        {list({symbol, symbol2}), 1141}, {list({sound, sound2}), 1140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(LibraryPanelModel::DetermineContextMenuForLibraryItems(c.items), c.kind);
+    }
+}
+
+TEST_F(LibraryPanelModelTest, NewFoldersAreNamedAndPlacedInTheirOwnStep)
+{
+    CLibraryFolder* parent = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(PanelModelName(parent), "untitled folder 1");
+    const int before = PanelModelSteps(media);
+    CLibraryFolder* first = LibraryPanelModel::MakeNewFolder(&media, parent->GetID());
+    CLibraryFolder* second = LibraryPanelModel::MakeNewFolder(&media, parent->GetID());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(PanelModelName(first), "untitled folder 1");
+    EXPECT_EQ(PanelModelName(second), "untitled folder 2");
+    EXPECT_EQ(PanelModelSteps(media), before + 2);
+    EXPECT_TRUE(media.IsModified());
+    media.Undo();
+    media.Undo();
+    EXPECT_FALSE(Named(media, "untitled folder 2"));
+    media.Redo();
+    media.Redo();
+    for (const char* name : {"untitled folder 1", "untitled folder 2"}) {
+        SCOPED_TRACE(name);
+        int found = 0;
+        for (CLibraryItem* item : media.GetLibraryController()->GetItems())
+            if (PanelModelName(item) == name && item->GetParentID() == parent->GetID())
+                ++found;
+        EXPECT_EQ(found, 1);
+    }
+    EXPECT_FALSE(Named(media, "?"));
+}
+
+TEST_F(LibraryPanelModelTest, SymbolBehaviourStepsSkipSymbolsOfTheTypeAndFolders)
+{
+    auto* car = dynamic_cast<CDocumentPage*>(Named(media, "Car"));
+    auto* star = dynamic_cast<CDocumentPage*>(Named(media, "Star"));
+    auto* sign = dynamic_cast<CDocumentPage*>(Named(media, "Sign"));
+    ASSERT_TRUE(car && star && sign);
+    star->SetSymbolType(1);
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    const int before = PanelModelSteps(media);
+    TVectorOfLibraryItems items;
+    for (CLibraryItem* item : {static_cast<CLibraryItem*>(car), static_cast<CLibraryItem*>(star),
+                               static_cast<CLibraryItem*>(sign), static_cast<CLibraryItem*>(folder)})
+        items.push_back(item);
+    LibraryPanelModel::ChangeItemsToSymbolType(&media, items, 1);
+    EXPECT_EQ(PanelModelSteps(media), before + 2);
+    for (CDocumentPage* page : {car, star, sign})
+        EXPECT_EQ(page->GetSymbolType(), 1);
+    ASSERT_TRUE(media.GetCurrentUndo());
+    EXPECT_EQ(media.GetCurrentUndo()->GetDescriptor().GetEditType(), 206);
+    media.Undo();
+    EXPECT_NE(sign->GetSymbolType(), 1);
+}
+
+TEST_F(LibraryPanelModelTest, EditingAndExpanding)
+{
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    EXPECT_TRUE(LibraryPanelModel::EditLibraryItem(folder));
+    EXPECT_FALSE(LibraryPanelModel::EditLibraryItem(Named(media, "Car")));
+    EXPECT_TRUE(LibraryPanelModel::EditLibraryItem(nullptr));
+    const signed char was = folder->IsExpanded();
+    LibraryPanelModel::SetLibraryItemExpand(&media, folder, !was);
+    EXPECT_EQ(folder->IsExpanded() != 0, !was);
+    EXPECT_EQ(media.GetCurrentUndo()->GetDescriptor().GetEditType(), 197);
+    media.Undo();
+    EXPECT_EQ(folder->IsExpanded() != 0, was != 0);
+}
+
+TEST_F(LibraryPanelModelTest, ItemListPutsOrphansAtTheTopAndMarksTheDocument)
+{
+    CLibraryItem* car = Named(media, "Car");
+    ASSERT_TRUE(car);
+    car->SetParentIDDirect(TLibraryItemID(12345, 678));
+    media.SetModifiedFlag(false);
+    TVectorOfLibraryItems list;
+    LibraryPanelModel::GetLibraryItemList(&media, list);
+    EXPECT_TRUE(list.Contains(car));
+    EXPECT_EQ(car->GetParentID(), kNoParentID);
+    EXPECT_TRUE(media.IsModified());
+    for (CLibraryItem* item : list)
+        EXPECT_FALSE(item->IsScenePage()) << PanelModelName(item);
+    // Nothing to repair: the document stays as it was.
+    media.SetModifiedFlag(false);
+    LibraryPanelModel::GetLibraryItemList(&media, list);
+    EXPECT_FALSE(media.IsModified());
+    LibraryPanelModel::GetLibraryItemList(nullptr, list);
+    EXPECT_TRUE(list.empty());
+}
+
+} // namespace
+} // namespace tarvel
