@@ -496,6 +496,18 @@ void LibraryItemTree::OnRowVisibilityChanged(Row* row)
             NotifyOfRowOpenChanged(parent, parent->IsOpen());
 }
 
+std::u16string LibraryItemTree::UI_GetToolTipAt(nubraui::ui::PointF point) const
+{
+    if (!FilterIsActive() || !m_doc)
+        return {};
+    CLibraryItem* item = GetLibraryItem(FindRowAt(point));
+    if (!item)
+        return {};
+    CString path;
+    m_doc->GetItemPath(item, path);
+    return path.Str();
+}
+
 bool LibraryItemTree::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key)
 {
     using nubraui::ui::KeyboardEvent;

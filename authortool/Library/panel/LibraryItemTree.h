@@ -138,6 +138,9 @@ public:
     bool NotifyOfRowContextMenu(Row* row, nubraui::ui::PointF point) override;
     void NotifyOfRowOpenChanged(Row* row, bool open) override;
     virtual void OnRowVisibilityChanged(Row* row);
+    // While the filter is active (items then stand outside their folders)
+    // a row's tip is its item's library path.
+    std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
 
     // ----- Icons: the item kinds' icons by the index items report.

@@ -409,6 +409,13 @@ bool LibraryTreePanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const Keyb
     return handled;
 }
 
+std::u16string LibraryTreePanel::UI_GetToolTipAt(PointF point) const
+{
+    if (point.y < kHeaderHeight)
+        return {};
+    return m_tree->UI_GetToolTipAt({point.x, point.y - kHeaderHeight + m_scroll});
+}
+
 void RegisterLibraryTreePanel()
 {
     pellowhost::PanelFactory::RegisterPanelClass(LibraryTreePanel::kID, &LibraryTreePanel::Make);

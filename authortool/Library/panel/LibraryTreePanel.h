@@ -45,6 +45,7 @@ public:
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
     bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
     bool UI_DoTimerNotify(int id) override;
+    std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
 
     void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
     void ListenToMessage(const UnlinkSketchViewMessage& message) override;

@@ -157,6 +157,16 @@ TEST_F(LibraryItemTreeTest, RowsLeaveOutTrashAndHonourTheFilter)
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(tree->NumItemsInTree(), static_cast<int32_t>(c.shown.size()));
     }
+    // While filtering, a row's tip is its item's path.
+    tree->SetFilter(u"BT");
+    Fill(all);
+    tree->LayoutRows();
+    const auto cell = tree->GetTreeRow(child)->GetCellRect(0);
+    EXPECT_EQ(tree->UI_GetToolTipAt({cell.x + 5, cell.y + 5}), u"Buttons/BTn child");
+    tree->SetFilter(u"");
+    Fill(all);
+    tree->LayoutRows();
+    EXPECT_EQ(tree->UI_GetToolTipAt({cell.x + 5, cell.y + 5}), u"");
     // The filter is kept lower-cased.
     tree->SetFilter(u"BuT");
     EXPECT_EQ(tree->GetFilter(), CString(u"but"));
