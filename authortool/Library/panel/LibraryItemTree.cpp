@@ -1,7 +1,11 @@
 #include "Library/panel/LibraryItemTree.h"
 
 #include "AppFramework/SketchDoc.h"
+#include "Library/LibraryController.h"
 #include "Library/panel/LibraryItemModel.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaBits.h"
+#include "ObjectStore/MediaBitsPreview.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
 #include "shell/Icons.h"
@@ -53,10 +57,15 @@ bool IsCommandLetter(const nubraui::ui::KeyboardEvent& key, char16_t letter)
 
 } // namespace
 
-LibraryItemTree::LibraryItemTree() : UI_MultiColumnTree_Kesto(1, 18.0f) {}
+LibraryItemTree::LibraryItemTree() : UI_MultiColumnTree_Kesto(1, 18.0f)
+{
+    kestopro::messaging::GetUserPropertiesCustomIconModifiedMessageBroadcaster().AddListener(*this);
+}
 
 LibraryItemTree::~LibraryItemTree()
 {
+    kestopro::messaging::GetUserPropertiesCustomIconModifiedMessageBroadcaster().RemoveListener(*this);
+    m_customImages.clear();
     m_itemToRow.clear();
     m_rowToItem.clear();
 }
@@ -586,10 +595,81 @@ int LibraryItemTree::GetIconIndexForLibraryItem(CLibraryItem* item, bool hasChil
     return item->GetBitmapIndexForLibrary();
 }
 
+CMediaBits* GetCustomIconFromFolder(CLibraryItem* item)
+{
+    CSketchDoc* doc = item ? item->GetDocument() : nullptr;
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller || item->GetBitmapIndexForLibrary() != 16)
+        return nullptr;
+    TVectorOfLibraryItems folders;
+    controller->BuildFolderList(folders);
+    const CLibraryItem* iconFolder = nullptr;
+    for (CLibraryItem* folder : folders) {
+        CString name;
+        folder->GetNameForLibrary(name);
+        if (folder->GetParentID() == item->GetParentID() && TVectorOfLibraryItems::NamesMatch(name, u"FCustomIcons"))
+            iconFolder = folder;  // the last such folder wins
+    }
+    if (!iconFolder)
+        return nullptr;
+    CString component;
+    item->GetNameForLibrary(component);
+    std::vector<CLibraryItem*> media;
+    doc->BuildLibraryItemList(media, 4);
+    for (CLibraryItem* candidate : media) {
+        if (candidate->GetParentID() != iconFolder->GetID())
+            continue;
+        CString name;
+        candidate->GetNameForLibrary(name);
+        if (name.CompareNoCase(component.GetString()) != 0)
+            continue;
+        auto* element = dynamic_cast<CMediaElem*>(candidate);
+        if (element && element->IsMediaBits())
+            return static_cast<CMediaBits*>(element);
+    }
+    return nullptr;
+}
+
+CMediaBits* GetCustomIcon(CLibraryItem* item)
+{
+    // The definition keeps no icon bitmap of its own yet.
+    if (auto* page = dynamic_cast<CDocumentPage*>(item); page && page->GetPropertySymbol().HasCustomIcon())
+        return nullptr;
+    return GetCustomIconFromFolder(item);
+}
+
+nubraui::drawbot::BufferImageP LibraryItemTree::GetCustomImage(CLibraryItem* item) const
+{
+    if (!item)
+        return nullptr;
+    if (auto found = m_customImages.find(item); found != m_customImages.end() && found->second)
+        return found->second;
+    CMediaBits* bits = GetCustomIcon(item);
+    if (!bits)
+        return nullptr;
+    SRGB white;
+    white.all = 0xFFFFFFFFu;
+    nubraui::drawbot::BufferImageP image =
+        NewImageFromMediaBits(bits, white, 0, true, kCustomIconSize, kCustomIconSize, false);
+    if (image)
+        m_customImages[item] = image;
+    return image;
+}
+
+void LibraryItemTree::ListenToMessage(const kestopro::messaging::UserPropertiesCustomIconModifiedMessage& message)
+{
+    m_customImages.erase(message.item);
+    UI_Invalidate();
+}
+
 LibraryItemTree::RowIcon LibraryItemTree::GetIconForLibraryItem(CLibraryItem* item, bool hasChildren,
                                                                  bool isOpen) const
 {
     RowIcon out;
+    if ((out.custom = GetCustomImage(item))) {
+        out.width = out.height = static_cast<float>(kCustomIconSize);
+        return out;
+    }
     const int index = GetIconIndexForLibraryItem(item, hasChildren, isOpen);
     const int scale = GetViewScaleFactor() >= 1.5 ? 2 : 1;
     out.icon = GetPngForLibraryBitmapIndex(index, nullptr, scale);
@@ -621,7 +701,7 @@ nubraui::ui::RectF LibraryItemTree::GetCellTextRect(Row* row, uint32_t position)
     nubraui::ui::RectF rect = row->GetCellRect(position);
     if (position == 0) {
         const RowIcon icon = IconOfRow(*row);
-        if (icon.icon) {
+        if (icon.icon || icon.custom) {
             rect.x += icon.width;
             rect.width -= icon.width;
         }
@@ -640,13 +720,17 @@ void LibraryItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uin
         if (GetDropTargetRow() == &row)
             DrawDragHiliteRect(drawbot, rect);
         const RowIcon icon = IconOfRow(row);
-        if (icon.icon) {
+        if (icon.icon || icon.custom) {
             const float x = rect.x;
             const float y = rect.y + rect.height - icon.height;
             if (m_saveSelectionRow.get() == &row)
                 DrawSaveSelectionDot(drawbot, {x, y});
-            drawbot.DrawEncodedImage(icon.icon->bytes.data(), icon.icon->bytes.size(), icon.scale,
-                                     {x, y, x + icon.width, y + icon.height}, IsEnabled() ? 1.0f : 0.5f);
+            const float opacity = UI_View::IsEnabled() ? 1.0f : 0.5f;
+            if (icon.custom)
+                drawbot.DrawImageWithOpacity(*icon.custom, x, y, opacity);
+            else
+                drawbot.DrawEncodedImage(icon.icon->bytes.data(), icon.icon->bytes.size(), icon.scale,
+                                         {x, y, x + icon.width, y + icon.height}, opacity);
             text.x += icon.width;
             text.width -= icon.width;
         }

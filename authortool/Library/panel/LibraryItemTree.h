@@ -18,8 +18,11 @@
 
 #include "Library/LibraryItem.h"
 #include "mivrel/String.h"
+#include "orrin/Messaging.h"
+#include "shell/Messages.h"
 #include "ui/UI_TarvelControls_Kesto/MultiColumnTreeKesto.h"
 
+class CMediaBits;
 class CSketchDoc;
 namespace kestopro {
 struct Icon;
@@ -32,6 +35,12 @@ class SupplierInterface;
 namespace tarvel {
 
 class LibraryItemTree;
+
+// A component's custom icon bitmap: the definition's own, else a bitmap of
+// the component's name (letter case ignored) in a folder "FCustomIcons"
+// beside the component. Null for anything else.
+CMediaBits* GetCustomIcon(CLibraryItem* item);
+CMediaBits* GetCustomIconFromFolder(CLibraryItem* item);
 
 // What the tree's owner does with the user's actions; every operation does
 // nothing (or refuses) until a subclass gives it meaning.
@@ -57,7 +66,9 @@ private:
     LibraryItemTree* m_tree;
 };
 
-class LibraryItemTree : public nubraui::controls::UI_MultiColumnTree_Kesto {
+class LibraryItemTree
+    : public nubraui::controls::UI_MultiColumnTree_Kesto,
+      private orrin::messaging::Listener<const kestopro::messaging::UserPropertiesCustomIconModifiedMessage&> {
 public:
     using Row = nubraui::controls::UI_MultiColumnTreeRow;
     using RowP = nubraui::controls::UI_MultiColumnTreeRowP;
@@ -157,12 +168,19 @@ public:
     // children and is open, any other item's own.
     static int GetIconIndexForLibraryItem(CLibraryItem* item, bool hasChildren, bool isOpen);
     struct RowIcon {
+        // A custom icon's image (18 by 18), else the kind's icon.
+        nubraui::drawbot::BufferImageP custom;
         std::shared_ptr<const kestopro::Icon> icon;
         float width = 0;
         float height = 0;
         unsigned scale = 1;
     };
     RowIcon GetIconForLibraryItem(CLibraryItem* item, bool hasChildren, bool isOpen) const;
+    // The cached image of an item's custom icon bitmap, made on first use.
+    nubraui::drawbot::BufferImageP GetCustomImage(CLibraryItem* item) const;
+    static constexpr int kCustomIconSize = 18;
+    // Drops the item's cached custom image and redraws.
+    void ListenToMessage(const kestopro::messaging::UserPropertiesCustomIconModifiedMessage& message) override;
     // The cell's text: right of the icon in the first column, and 3 more
     // pixels to the right in every column.
     nubraui::ui::RectF GetCellTextRect(Row* row, uint32_t position) override;
@@ -195,6 +213,7 @@ private:
     CLibraryItem* m_sortItemB = nullptr;
     std::map<const Row*, std::pair<RowP, CLibraryItem*>> m_rowToItem;
     std::map<const CLibraryItem*, RowP> m_itemToRow;
+    mutable std::map<const CLibraryItem*, nubraui::drawbot::BufferImageP> m_customImages;
 };
 
 } // namespace tarvel

@@ -194,3 +194,60 @@ TEST_F(LibraryPanelModelTest, ItemListPutsOrphansAtTheTopAndMarksTheDocument)
 
 } // namespace
 } // namespace tarvel
+
+#include "Library/panel/LibraryItemTree.h"
+#include "ObjectStore/MediaBits.h"
+#include "AppFramework/MediaDocument.h"
+
+namespace tarvel {
+namespace {
+
+CMediaBits* PanelModelBitmap(CSketchDoc& doc, const char16_t* name, const TLibraryItemID& parent)
+{
+    auto* item = new CMediaBits;
+    item->SetLabel(name);
+    item->Create(&doc, false);
+    MediaDocument::AddMedia(&doc, item, nullptr);
+    item->SetParentIDDirect(parent);
+    doc.GetLibraryController()->Add(item);
+    return item;
+}
+
+TEST_F(LibraryPanelModelTest, ACustomIconsFolderGivesAComponentItsIcon)
+{
+    auto* car = dynamic_cast<CDocumentPage*>(Named(media, "Car"));
+    ASSERT_TRUE(car);
+    car->SetSymbolType(2);
+    car->GetPropertySymbol().m_visibleAsComponent = 1;
+    ASSERT_EQ(car->GetBitmapIndexForLibrary(), 16);
+    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()), "Component");
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+
+    CLibraryFolder* icons = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    icons->SetLibraryItemName(CString(u"fcustomicons"));
+    // A sound of the name is passed over; a bitmap of the name in any case is the icon.
+    CLibraryItem* chime = Named(media, "Chime");
+    chime->SetParentIDDirect(icons->GetID());
+    chime->SetLibraryItemName(CString(u"Car"));
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+    CMediaBits* bitmapIcon = PanelModelBitmap(media, u"CAR", icons->GetID());
+    EXPECT_EQ(GetCustomIcon(car), bitmapIcon);
+    // Only beside the component, and only for a component with a custom icon.
+    icons->SetParentIDDirect(LibraryPanelModel::MakeNewFolder(&media, kNoParentID)->GetID());
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+    icons->SetParentIDDirect(kNoParentID);
+    car->GetPropertySymbol().m_customIconID = 8;
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()), "ComboBox");
+
+    // The custom icon message redraws every tree.
+    auto tree = std::make_shared<LibraryItemTree>();
+    tree->UI_SetSize(200, 100);
+    tree->UI_UpdateNow();
+    ASSERT_EQ(tree->UI_GetInvalidRect().width, 0);
+    kestopro::messaging::GetUserPropertiesCustomIconModifiedMessageBroadcaster().BroadcastMessage({car});
+    EXPECT_EQ(tree->UI_GetInvalidRect().width, 200);
+}
+
+} // namespace
+} // namespace tarvel
