@@ -6,6 +6,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/MediaBitsPreview.h"
+#include "ObjectStore/standin/MediaImport.h"
+#include "playerengine/Bitmap.h"
 #include "Utility/Localizer.h"
 #include "Utility/StringUtilities.h"
 #include "shell/Icons.h"
@@ -13,6 +15,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 namespace tarvel {
@@ -630,6 +634,36 @@ CMediaBits* GetCustomIconFromFolder(CLibraryItem* item)
     return nullptr;
 }
 
+bool FileImageProvider::IsDecodableImage(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty() || nubraui_kesto::controls::EncodedImageSize(bytes, 1).width <= 0)
+        return false;
+    SBitmap pixels;
+    return pngcodec::DecodePNG(bytes.data(), bytes.size(), CString(), pixels);
+}
+
+std::shared_ptr<const kestopro::Icon> FileImageProvider::GetFileImage(const std::u16string& path)
+{
+    if (auto found = m_cache.find(path); found != m_cache.end() && found->second)
+        return found->second;
+    const std::filesystem::path file(CString(path).ToUtf8());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error))
+        return nullptr;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error || size == 0 || size > kMaxFileBytes)
+        return nullptr;
+    auto icon = std::make_shared<kestopro::Icon>();
+    icon->fileName = file.string();
+    icon->bytes.resize(static_cast<size_t>(size));
+    std::ifstream in(file, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(icon->bytes.data()), static_cast<std::streamsize>(size)) ||
+        !IsDecodableImage(icon->bytes))
+        return nullptr;
+    m_cache[path] = icon;
+    return icon;
+}
+
 CMediaBits* GetCustomIcon(CLibraryItem* item)
 {
     // The definition keeps no icon bitmap of its own yet.
@@ -669,6 +703,20 @@ LibraryItemTree::RowIcon LibraryItemTree::GetIconForLibraryItem(CLibraryItem* it
     if ((out.custom = GetCustomImage(item))) {
         out.width = out.height = static_cast<float>(kCustomIconSize);
         return out;
+    }
+    // A custom icon file the definition names, read for this request.
+    if (auto* page = dynamic_cast<CDocumentPage*>(item)) {
+        const CString& path = page->GetPropertySymbol().m_customIconPath;
+        if (!path.IsEmpty()) {
+            FileImageProvider provider;
+            out.icon = provider.GetFileImage(path.Str());
+            if (out.icon) {
+                const nubraui::controls::SizeF size = nubraui_kesto::controls::EncodedImageSize(out.icon->bytes, 1);
+                out.width = size.width;
+                out.height = size.height;
+                return out;
+            }
+        }
     }
     const int index = GetIconIndexForLibraryItem(item, hasChildren, isOpen);
     const int scale = GetViewScaleFactor() >= 1.5 ? 2 : 1;

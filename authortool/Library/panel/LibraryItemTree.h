@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "Library/LibraryItem.h"
 #include "mivrel/String.h"
@@ -41,6 +42,20 @@ class LibraryItemTree;
 // beside the component. Null for anything else.
 CMediaBits* GetCustomIcon(CLibraryItem* item);
 CMediaBits* GetCustomIconFromFolder(CLibraryItem* item);
+
+// Images read from PNG files, by file name. A component definition names
+// the file, so it is read only when it is a regular file of at most 1 MiB
+// that decodes.
+class FileImageProvider {
+public:
+    static constexpr uint64_t kMaxFileBytes = uint64_t(1) << 20;
+    std::shared_ptr<const kestopro::Icon> GetFileImage(const std::u16string& path);
+    // Whether bytes decode as a PNG image.
+    static bool IsDecodableImage(const std::vector<uint8_t>& bytes);
+
+private:
+    std::map<std::u16string, std::shared_ptr<const kestopro::Icon>> m_cache;
+};
 
 // What the tree's owner does with the user's actions; every operation does
 // nothing (or refuses) until a subclass gives it meaning.

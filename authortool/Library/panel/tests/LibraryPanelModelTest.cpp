@@ -251,3 +251,59 @@ TEST_F(LibraryPanelModelTest, ACustomIconsFolderGivesAComponentItsIcon)
 
 } // namespace
 } // namespace tarvel
+
+#include <cstdlib>
+#include <fstream>
+
+#include "shell/Icons.h"
+
+namespace tarvel {
+namespace {
+
+TEST_F(LibraryPanelModelTest, ACustomIconFileMustBeASmallDecodablePng)
+{
+    auto* car = dynamic_cast<CDocumentPage*>(Named(media, "Car"));
+    ASSERT_TRUE(car);
+    car->SetSymbolType(2);
+    car->GetPropertySymbol().m_visibleAsComponent = 1;
+    auto tree = std::make_shared<LibraryItemTree>();
+    const fs::path root = std::getenv("KESTO_TEST_ROOT");
+    const fs::path png = fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "Image_Sm.png";
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto write = [&](const char* name, const std::vector<uint8_t>& content) {
+        std::ofstream out(root / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        return (root / name).string();
+    };
+    std::vector<uint8_t> big = bytes;
+    big.resize(FileImageProvider::kMaxFileBytes + 1);
+    struct Case {
+        std::string path;
+        bool shown;
+    };
+    const Case cases[] = {
+        {write("icon.png", bytes), true},
+        {write("cut.png", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), false},
+        {write("text.png", {'h', 'i'}), false},
+        {write("big.png", big), false},
+        {root.string(), false},
+        {(root / "missing.png").string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        car->GetPropertySymbol().m_customIconPath = CString::FromUtf8(c.path);
+        const LibraryItemTree::RowIcon icon = tree->GetIconForLibraryItem(car, false, false);
+        if (c.shown) {
+            ASSERT_TRUE(icon.icon);
+            EXPECT_EQ(icon.icon->bytes, bytes);
+        } else {
+            // The kind's icon (when the resources are found) or none.
+            EXPECT_TRUE(!icon.icon || icon.icon->bytes != bytes);
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvel
