@@ -773,7 +773,7 @@ void LibraryItemTree::DrawCell(nubraui::drawbot::Drawbot& drawbot, Row& row, uin
             const float y = rect.y + rect.height - icon.height;
             if (m_saveSelectionRow.get() == &row)
                 DrawSaveSelectionDot(drawbot, {x, y});
-            const float opacity = UI_View::IsEnabled() ? 1.0f : 0.5f;
+            const float opacity = IsEnabled() ? 1.0f : 0.5f;
             if (icon.custom)
                 drawbot.DrawImageWithOpacity(*icon.custom, x, y, opacity);
             else

@@ -90,6 +90,10 @@ public:
     // Parent folders by the key of their identifier (ParentKey).
     using ParentMap = std::unordered_map<uint64_t, CLibraryItem*>;
 
+    // The view's enabled state (not the message listener's).
+    using nubraui::controls::UI_View::IsEnabled;
+    using nubraui::controls::UI_View::SetEnabled;
+
     static constexpr float kFirstColumnWidth = 230;
     static constexpr uint32_t kColumnCount = 6;
 

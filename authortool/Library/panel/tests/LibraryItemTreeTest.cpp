@@ -15,6 +15,7 @@
 
 #include "Utility/MasterHandlers.h"
 #include "shell/Icons.h"
+#include "ui/UI_TarvelControls_Kesto/tests/ControlsTestSupport.h"
 #include "shell/ResourceManager.h"
 
 namespace tarvel {
@@ -437,6 +438,20 @@ TEST_F(LibraryItemTreeTest, TextStartsThreePixelsRightOfTheIcon)
     ASSERT_TRUE(icon.icon) << "the Image icon is among the resources";
     EXPECT_EQ(tree->GetCellTextRect(row, 0).x, row->GetCellRect(0).x + icon.width + 3);
     EXPECT_EQ(tree->GetCellTextRect(row, 1).x, row->GetCellRect(1).x + 3);
+
+    // The icon sits on the bottom of the name cell, half transparent while
+    // the tree is disabled.
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled);
+        tree->SetEnabled(enabled);
+        tarvel::testing::RecordingDrawbot bot;
+        tree->DrawCell(bot, *row, 0, row->GetCellRect(0));
+        const auto images = bot.Of(tarvel::testing::DrawCall::kImage);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].color.alpha, enabled ? 1.0f : 0.5f);
+        EXPECT_EQ(images[0].rect.left, row->GetCellRect(0).x);
+        EXPECT_EQ(images[0].rect.bottom, row->GetCellRect(0).y + row->GetCellRect(0).height);
+    }
     LibraryItemTree::SetIconProvider(old);
 }
 
