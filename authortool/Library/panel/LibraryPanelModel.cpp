@@ -10,9 +10,12 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FontElem.h"
 #include "ObjectStore/MediaElem.h"
+#include "Dialogs/Alerts.h"
+#include "Library/panel/standin/LibraryDialogs.h"
 #include "Utility/CStringZ.h"
 #include "shell/App.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace tarvel {
@@ -203,6 +206,43 @@ int LibraryPanelModel::DetermineContextMenuForLibraryItems(const TVectorOfLibrar
     if (media)
         return kLibraryMenuMedia;
     return kLibraryMenuMixed;
+}
+
+CLibraryItem* LibraryPanelModel::DuplicateItem(CSketchDoc* doc, CLibraryItem* item)
+{
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller)
+        return nullptr;
+    CLibraryItem* made = nullptr;
+    if (auto* page = item && item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr) {
+        CString proposed;
+        controller->GetItems().GenerateNameForDupe(item, proposed, false);
+        made = dialogs::DoDuplicateSymbolDialog(doc, page, proposed);
+    } else if (item) {
+        made = controller->DuplicateItem(item);
+    }
+    if (made) {
+        doc->SetModifiedFlag(true);
+        doc->RefreshLibraryWindoid();
+    }
+    return made;
+}
+
+void LibraryPanelModel::UpdateItems(CSketchDoc* doc, const TVectorOfLibraryItems& items)
+{
+    TVectorOfLibraryItems updatable;
+    for (CLibraryItem* item : items)
+        if (item && item->IsUpdatable())
+            updatable.push_back(item);
+    if (updatable.empty()) {
+        alerts::ShowCaution("$$$/IDS_UPDATENONE=All selected items are up to date.", 0);
+        return;
+    }
+    std::sort(updatable.begin(), updatable.end(), LibItemFilePathCompare);
+    const int count = static_cast<int>(updatable.size());
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_UPDATESTATUS3=@0 of @1  items need to be updated.", count, count);
+    dialogs::DoUpdateMediaIlskDialog(doc, updatable, text);
 }
 
 bool LibraryPanelModel::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)

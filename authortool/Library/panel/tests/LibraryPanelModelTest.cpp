@@ -307,3 +307,75 @@ TEST_F(LibraryPanelModelTest, ACustomIconFileMustBeASmallDecodablePng)
 
 } // namespace
 } // namespace tarvel
+
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "Library/panel/standin/LibraryDialogs.h"
+
+namespace tarvel {
+namespace {
+
+TEST_F(LibraryPanelModelTest, DuplicatesGoThroughTheDialogForSymbolsAndTheControllerOtherwise)
+{
+    CLibraryItem* car = Named(media, "Car");
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    ASSERT_TRUE(car && folder);
+    CString proposed;
+    auto old = dialogs::SetDuplicateSymbolAnswer([&proposed](CSketchDoc*, CDocumentPage*, const CString& name) {
+        proposed = name;
+        return nullptr;
+    });
+    media.SetModifiedFlag(false);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
+    EXPECT_EQ(proposed.ToUtf8(), "Car copy");
+    EXPECT_FALSE(media.IsModified());
+    // An answered dialog gives its page and marks the document.
+    auto* page = dynamic_cast<CDocumentPage*>(car);
+    dialogs::SetDuplicateSymbolAnswer([page](CSketchDoc*, CDocumentPage*, const CString&) { return page; });
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), car);
+    EXPECT_TRUE(media.IsModified());
+    dialogs::SetDuplicateSymbolAnswer(old);
+    // The stand-in answers as a cancel; the controller copies symbols only.
+    media.SetModifiedFlag(false);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, folder), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, Named(media, "Chime")), nullptr);
+    EXPECT_FALSE(media.IsModified());
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, nullptr), nullptr);
+}
+
+TEST_F(LibraryPanelModelTest, UpdateRunsOverUpdatableItemsOrSaysAllAreUpToDate)
+{
+    alerttest::BoxDriver boxes;
+    CLibraryItem* car = Named(media, "Car");
+    CLibraryItem* chime = Named(media, "Chime");
+    CLibraryItem* hum = Named(media, "Hum");
+    ASSERT_TRUE(car && chime && hum);
+    int runs = 0;
+    CString text;
+    size_t listed = 0;
+    auto old = dialogs::SetUpdateMediaAnswer([&](CSketchDoc*, const TVectorOfLibraryItems& items, const CString& t) {
+        ++runs;
+        text = t;
+        listed = items.size();
+        return 2;
+    });
+    TVectorOfLibraryItems symbols;
+    symbols.push_back(car);
+    LibraryPanelModel::UpdateItems(&media, symbols);
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, u"All selected items are up to date.");
+    {
+        TVectorOfLibraryItems mixed;
+        for (CLibraryItem* item : {car, chime, hum})
+            mixed.push_back(item);
+        LibraryPanelModel::UpdateItems(&media, mixed);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(listed, 2u);
+        EXPECT_EQ(text.ToUtf8(), "2 of 2  items need to be updated.");
+    }
+    dialogs::SetUpdateMediaAnswer(old);
+}
+
+} // namespace
+} // namespace tarvel
