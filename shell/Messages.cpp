@@ -8,4 +8,11 @@ orrin::messaging::Broadcaster<UnlinkKsDocumentMessage const&>& GetUnlinkKsDocume
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<UserPropertiesCustomIconModifiedMessage const&>&
+GetUserPropertiesCustomIconModifiedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<UserPropertiesCustomIconModifiedMessage const&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging

@@ -4,6 +4,8 @@
 
 #include "orrin/Messaging.h"
 
+class CLibraryItem;
+
 namespace kestopro {
 class BaseDocument;
 }
@@ -16,5 +18,13 @@ struct UnlinkKsDocumentMessage {
 };
 
 orrin::messaging::Broadcaster<UnlinkKsDocumentMessage const&>& GetUnlinkKsDocumentMessageBroadcaster();
+
+// A component's custom icon changed; views showing the item draw it anew.
+struct UserPropertiesCustomIconModifiedMessage {
+    CLibraryItem* item;
+};
+
+orrin::messaging::Broadcaster<UserPropertiesCustomIconModifiedMessage const&>&
+GetUserPropertiesCustomIconModifiedMessageBroadcaster();
 
 } // namespace kestopro::messaging

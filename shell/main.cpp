@@ -22,6 +22,7 @@
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "TarvelPanels/TarvelPIPanel.h"
+#include "Library/panel/LibraryTreePanel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -121,6 +122,8 @@ int main(int argc, char** argv)
     tarvel::RegisterTimelinePanel();
     // Window > Properties builds the Properties panel.
     tarvel::RegisterPropertiesPanel();
+    // Window > Library builds the Library panel.
+    tarvel::RegisterLibraryTreePanel();
 
     try {
         app.Initialize();

@@ -1,5 +1,7 @@
 #include "Library/LibraryController.h"
 
+#include "Utility/CStringZ.h"
+
 #include <algorithm>
 
 #include "Library/LibraryFolder.h"
@@ -465,6 +467,15 @@ CLibraryFolder* CLibraryController::MakeFolderXKS(const CString& name)
     Add(folder);
     folder->SetSketchDoc(m_doc);
     return folder;
+}
+
+void CLibraryController::GenerateUniqueFolderName(CString& name, const TLibraryItemID& parent,
+                                                  const TVectorOfLibraryItems& items)
+{
+    const char* const key = "$$$/IDS_LIB_NEWFOLDERNAME_S55=untitled folder @0";
+    CStringZ text;
+    text.ReplaceInString(key, items.FindNextAvailID(CString(key), parent));
+    name = text;
 }
 
 void CLibraryController::DeleteAllFolders()

@@ -119,6 +119,10 @@ public:
     // records nothing. Null without a document.
     CLibraryFolder* MakeFolder(const CString& name);
     CLibraryFolder* MakeFolderXKS(const CString& name);
+    // "untitled folder N" with the first N above every such name in use
+    // under the parent among the items.
+    static void GenerateUniqueFolderName(CString& name, const TLibraryItemID& parent,
+                                         const TVectorOfLibraryItems& items);
     // Takes every folder out of the document's list and destroys it (when
     // the document empties itself).
     void DeleteAllFolders();

@@ -48,7 +48,8 @@ bool IsKeyDown(const ui::KeyboardEvent& key)
     return key.GetAction() == ui::KeyboardEvent::kPress || key.GetAction() == ui::KeyboardEvent::kChar;
 }
 
-// The width and height of a PNG from its header; 0, 0 for anything else.
+} // namespace
+
 SizeF EncodedImageSize(const std::vector<uint8_t>& bytes, unsigned scale)
 {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -61,6 +62,8 @@ SizeF EncodedImageSize(const std::vector<uint8_t>& bytes, unsigned scale)
     const float s = static_cast<float>(scale ? scale : 1);
     return {static_cast<float>(be32(16)) / s, static_cast<float>(be32(20)) / s};
 }
+
+namespace {
 
 struct AtomIcon {
     std::shared_ptr<const kestopro::Icon> icon;

@@ -34,6 +34,10 @@ using nubraui::ui::PointF;
 class UI_PathBar;
 class UI_PopupWindow;
 
+// The width and height of a PNG from its header, in points at `scale`
+// pixels a point; 0, 0 for anything else.
+SizeF EncodedImageSize(const std::vector<uint8_t>& bytes, unsigned scale);
+
 using nubraui::controls::UI_ContentScrollView;
 using nubraui::controls::UI_PlacardView;
 

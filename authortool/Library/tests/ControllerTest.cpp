@@ -760,3 +760,18 @@ TEST(LibraryItemTest, EarliestValidModificationDateIsMidnightOfTheSeventhOfMay19
 }
 
 }  // namespace
+
+TEST_F(ControllerTest, UniqueFolderNamesCountPastTheLargestInUseUnderTheParent)
+{
+    CLibraryFolder* parent = t.AddFolder("Parent");
+    CString name;
+    CLibraryController::GenerateUniqueFolderName(name, kNoParentID, t.controller.GetItems());
+    EXPECT_EQ(Utf8(name), "untitled folder 1");
+    t.AddFolder("untitled folder 1");
+    t.AddFolder("untitled folder 7");
+    t.AddFolder("untitled folder 9", parent);
+    CLibraryController::GenerateUniqueFolderName(name, kNoParentID, t.controller.GetItems());
+    EXPECT_EQ(Utf8(name), "untitled folder 8");
+    CLibraryController::GenerateUniqueFolderName(name, parent->GetID(), t.controller.GetItems());
+    EXPECT_EQ(Utf8(name), "untitled folder 10");
+}

@@ -113,6 +113,9 @@ public:
     int32_t m_visibleAsComponent = 0;
     CString m_componentToolTip;
     int32_t m_customIconID = 0;
+    // The PNG file of a custom icon (with the icon ID 0), or empty; not yet
+    // kept in documents.
+    CString m_customIconPath;
     int32_t m_parametersLocked = 0;
     int32_t m_displayOption = 0;
     CString m_actionScriptClass;

@@ -197,6 +197,8 @@ UI_MultiColumnTree::~UI_MultiColumnTree()
 void UI_MultiColumnTree::AddColumn(float width)
 {
     m_columns.push_back(std::max(width, 0.0f));
+    if (m_header)
+        m_header->AddColumnId();
 }
 
 float UI_MultiColumnTree::GetColumnWidth(uint32_t column) const
@@ -536,14 +538,25 @@ bool UI_MultiColumnTree::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mou
             m_pressedRow = nullptr;
             return true;
         }
+        if (mouse.IsContextMenuClick()) {
+            m_pressedRow = nullptr;
+            return NotifyOfRowContextMenu(hit, p);
+        }
         // The disclosure triangle left of column 0's text opens and closes.
         const RectF cell0 = hit->GetCellRect(0);
         if (hit->HasChild() && p.x >= cell0.x - 20 && p.x < cell0.x) {
-            if (hit->IsOpen())
-                CloseRow(hit);
-            else
+            const bool open = !hit->IsOpen();
+            if (open)
                 OpenRow(hit);
+            else
+                CloseRow(hit);
             LayoutRows();
+            NotifyOfRowOpenChanged(hit, open);
+            return true;
+        }
+        if (mouse.GetClickCount() >= 2 && mouse.IsButton(1)) {
+            m_pressedRow = nullptr;
+            NotifyOfRowDoubleClicked(hit, p, mouse.GetModifiers(), mouse.GetClickCount());
             return true;
         }
         SelectRowsLogicallyOnMouseDown(hit, mouse.GetModifiers());
@@ -602,11 +615,15 @@ bool UI_MultiColumnTree::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEven
     case ui::kKeyRight:
     case ui::kKeyLeft:
         if (current && current->HasChild()) {
-            if (key.GetKeyCode() == ui::kKeyRight)
+            const bool open = key.GetKeyCode() == ui::kKeyRight;
+            const bool changed = open != current->IsOpen();
+            if (open)
                 OpenRow(current);
             else
                 CloseRow(current);
             LayoutRows();
+            if (changed)
+                NotifyOfRowOpenChanged(current, open);
         }
         return current != nullptr;
     default:
@@ -617,6 +634,110 @@ bool UI_MultiColumnTree::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEven
 bool UI_MultiColumnTree::HandleDropSupport(int action, DropSupportData* data)
 {
     return m_dropSupport ? m_dropSupport(action, data) : false;
+}
+
+// ---------------------------------------------------------------------------
+// Header row and sorting
+
+UI_MultiColumnTreeHeaderRow* UI_MultiColumnTree::CreateHeaderRow()
+{
+    if (!m_header) {
+        m_header = std::make_unique<UI_MultiColumnTreeHeaderRow>(*this);
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            m_header->AddColumnId();
+    }
+    return m_header.get();
+}
+
+namespace {
+
+void SortRowList(std::vector<UI_MultiColumnTreeRowP>& rows,
+                 const std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>& less)
+{
+    std::stable_sort(rows.begin(), rows.end(), [&less](const UI_MultiColumnTreeRowP& a, const UI_MultiColumnTreeRowP& b) {
+        return less(a.get(), b.get());
+    });
+}
+
+} // namespace
+
+void UI_MultiColumnTree::SortRows(const std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>& less)
+{
+    if (!less)
+        return;
+    std::vector<std::vector<UI_MultiColumnTreeRowP>*> lists{&m_top};
+    while (!lists.empty()) {
+        std::vector<UI_MultiColumnTreeRowP>* list = lists.back();
+        lists.pop_back();
+        SortRowList(*list, less);
+        for (const UI_MultiColumnTreeRowP& row : *list)
+            if (!row->m_children.empty())
+                lists.push_back(&row->m_children);
+    }
+    RowsChanged();
+}
+
+void UI_MultiColumnTreeHeaderRow::AddColumnId()
+{
+    m_columns.push_back({m_nextId++, {}});
+}
+
+uint32_t UI_MultiColumnTreeHeaderRow::GetColumnAt(uint32_t position) const
+{
+    return position < m_columns.size() ? m_columns[position].id : 0;
+}
+
+int32_t UI_MultiColumnTreeHeaderRow::GetIndexOfColumn(uint32_t id) const
+{
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].id == id)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+void UI_MultiColumnTreeHeaderRow::MoveColumn(uint32_t id, uint32_t position)
+{
+    const int32_t from = GetIndexOfColumn(id);
+    if (from < 0 || m_columns.empty())
+        return;
+    const size_t to = std::min<size_t>(position, m_columns.size() - 1);
+    std::vector<float> widths;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        widths.push_back(m_tree.GetColumnWidth(static_cast<uint32_t>(i)));
+    Column moved = m_columns[static_cast<size_t>(from)];
+    const float width = widths[static_cast<size_t>(from)];
+    m_columns.erase(m_columns.begin() + from);
+    widths.erase(widths.begin() + from);
+    m_columns.insert(m_columns.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+    widths.insert(widths.begin() + static_cast<std::ptrdiff_t>(to), width);
+    for (size_t i = 0; i < widths.size(); ++i)
+        m_tree.SetColumnWidth(static_cast<uint32_t>(i), widths[i]);
+}
+
+void UI_MultiColumnTreeHeaderRow::SetColumnTitle(uint32_t id, std::u16string title)
+{
+    const int32_t at = GetIndexOfColumn(id);
+    if (at >= 0)
+        m_columns[static_cast<size_t>(at)].title = std::move(title);
+}
+
+std::u16string UI_MultiColumnTreeHeaderRow::GetColumnTitle(uint32_t id) const
+{
+    const int32_t at = GetIndexOfColumn(id);
+    return at >= 0 ? m_columns[static_cast<size_t>(at)].title : std::u16string();
+}
+
+void UI_MultiColumnTreeHeaderRow::SetColumnWidth(uint32_t id, float width)
+{
+    const int32_t at = GetIndexOfColumn(id);
+    if (at >= 0)
+        m_tree.SetColumnWidth(static_cast<uint32_t>(at), width);
+}
+
+float UI_MultiColumnTreeHeaderRow::GetColumnWidth(uint32_t id) const
+{
+    const int32_t at = GetIndexOfColumn(id);
+    return at >= 0 ? m_tree.GetColumnWidth(static_cast<uint32_t>(at)) : 0.0f;
 }
 
 } // namespace nubraui::controls

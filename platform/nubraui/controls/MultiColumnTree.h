@@ -33,6 +33,7 @@
 namespace nubraui::controls {
 
 class UI_MultiColumnTree;
+class UI_MultiColumnTreeHeaderRow;
 class UI_MultiColumnTreeRow;
 using UI_MultiColumnTreeRowP = std::shared_ptr<UI_MultiColumnTreeRow>;
 
@@ -233,6 +234,21 @@ public:
     bool HandleDropSupport(int action, DropSupportData* data);
     bool HasDropSupport() const { return static_cast<bool>(m_dropSupport); }
 
+    // ----- Header row: column ids, titles, display order and the sort.
+    // Made once; the tree's columns then each get an id (1, 2, ...), and
+    // columns added later get theirs.
+    UI_MultiColumnTreeHeaderRow* CreateHeaderRow();
+    UI_MultiColumnTreeHeaderRow* GetHeaderRow() const { return m_header.get(); }
+    // Orders the child rows of every parent, and the top-level rows, by
+    // `less`, keeping the order of rows it finds equal.
+    void SortRows(const std::function<bool(UI_MultiColumnTreeRow*, UI_MultiColumnTreeRow*)>& less);
+    // User actions on rows, for subclasses: a second (or later) click of
+    // the primary button, a context-menu press (the answer: handled), and
+    // a row opened or closed by its triangle or the arrow keys.
+    virtual void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow*, PointF, uint8_t, int) {}
+    virtual bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow*, PointF) { return false; }
+    virtual void NotifyOfRowOpenChanged(UI_MultiColumnTreeRow*, bool) {}
+
 private:
     void Reindex() const;
     void SelectionChanged();
@@ -254,7 +270,47 @@ private:
     UI_MultiColumnTreeRow* m_pressedRow = nullptr;
     PointF m_pressPoint;
     bool m_dragSent = false;
+    std::unique_ptr<UI_MultiColumnTreeHeaderRow> m_header;
 };
 using UI_MultiColumnTreeP = std::shared_ptr<UI_MultiColumnTree>;
+
+// The header row of a tree: a column id and a title for every column, in
+// display order (the tree's column index is the display position), the
+// widths through the tree, and the sort column and direction.
+class UI_MultiColumnTreeHeaderRow {
+public:
+    explicit UI_MultiColumnTreeHeaderRow(UI_MultiColumnTree& tree) : m_tree(tree) {}
+
+    uint32_t GetNumberOfColumns() const { return static_cast<uint32_t>(m_columns.size()); }
+    // The id at a display position (0 beyond the columns).
+    uint32_t GetColumnAt(uint32_t position) const;
+    // The display position of an id, -1 for an unknown id.
+    int32_t GetIndexOfColumn(uint32_t id) const;
+    bool HasColumn(uint32_t id) const { return GetIndexOfColumn(id) >= 0; }
+    // Moves a column to a display position; its width goes with it.
+    void MoveColumn(uint32_t id, uint32_t position);
+    void SetColumnTitle(uint32_t id, std::u16string title);
+    std::u16string GetColumnTitle(uint32_t id) const;
+    void SetColumnWidth(uint32_t id, float width);
+    float GetColumnWidth(uint32_t id) const;
+
+    uint32_t GetSortColumn() const { return m_sortColumn; }
+    void SetSortColumn(uint32_t id) { m_sortColumn = id; }
+    bool IsSortDirectionAscending() const { return m_ascending; }
+    void SetSortDirectionAscending(bool ascending) { m_ascending = ascending; }
+
+private:
+    friend class UI_MultiColumnTree;
+    void AddColumnId();
+    struct Column {
+        uint32_t id;
+        std::u16string title;
+    };
+    UI_MultiColumnTree& m_tree;
+    std::vector<Column> m_columns;
+    uint32_t m_nextId = 1;
+    uint32_t m_sortColumn = 0;
+    bool m_ascending = true;
+};
 
 } // namespace nubraui::controls

@@ -563,5 +563,98 @@ TEST_F(McTreeFixture, RevealOpensEveryAncestor)
     tree.RevealRow(nullptr);
 }
 
+// Rows that report the user's actions on them.
+class ActionReportingTree : public UI_MultiColumnTree_Kesto {
+public:
+    ActionReportingTree() : UI_MultiColumnTree_Kesto(1, 18) {}
+    void NotifyOfRowDoubleClicked(UI_MultiColumnTreeRow* row, PointF, uint8_t, int clicks) override
+    {
+        heard.push_back("double " + std::to_string(clicks) + " " + Name(row));
+    }
+    bool NotifyOfRowContextMenu(UI_MultiColumnTreeRow* row, PointF) override
+    {
+        heard.push_back("menu " + Name(row));
+        return true;
+    }
+    void NotifyOfRowOpenChanged(UI_MultiColumnTreeRow* row, bool open) override
+    {
+        heard.push_back(std::string(open ? "open " : "close ") + Name(row));
+    }
+    static std::string Name(const UI_MultiColumnTreeRow* row)
+    {
+        const std::u16string& t = row->GetCellText(0);
+        return std::string(t.begin(), t.end());
+    }
+    std::vector<std::string> heard;
+};
+
+UI_MultiColumnTreeRowP ActionReportingRow(const char16_t* name)
+{
+    auto row = std::make_shared<UI_MultiColumnTreeRow>();
+    row->SetCellText(0, name);
+    return row;
+}
+
+TEST(MultiColumnTreeActions, ClicksTriangleAndKeysReachTheHooks)
+{
+    ActionReportingTree tree;
+    tree.AddColumn(200);
+    auto folder = ActionReportingRow(u"folder");
+    folder->AppendChildRow(ActionReportingRow(u"child"));
+    tree.AppendRow(folder);
+    tree.AppendRow(ActionReportingRow(u"loose"));
+    tree.LayoutRows();
+    const RectF cell = folder->GetCellRect(0);
+    using ui::MouseEvent;
+    const PointF onText{cell.x + 10, cell.y + 5};
+    tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kPress, 1, 1, onText, 0));
+    tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kRelease, 1, 1, onText, 0));
+    tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kPress, 1, 2, onText, 0));
+    tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kPress, 2, 1, onText, 0));
+    tree.UI_DoMouseEvent(&tree, MouseEvent(MouseEvent::kPress, 1, 1, {cell.x - 10, cell.y + 5}, 0));
+    tree.SelectRow(folder.get(), true, true);
+    tree.UI_DoKeyboardEvent(&tree, ui::KeyboardEvent(ui::KeyboardEvent::kPress, 0, ui::kKeyLeft, false));
+    tree.UI_DoKeyboardEvent(&tree, ui::KeyboardEvent(ui::KeyboardEvent::kPress, 0, ui::kKeyLeft, false));
+    EXPECT_EQ(tree.heard, (std::vector<std::string>{"double 2 folder", "menu folder", "open folder", "close folder"}));
+}
+
+TEST(MultiColumnTreeHeader, IdsOrderWidthsAndAStableSort)
+{
+    UI_MultiColumnTree_Kesto tree(1, 18);
+    tree.AddColumn(100);
+    tree.AddColumn(50);
+    UI_MultiColumnTreeHeaderRow* header = tree.CreateHeaderRow();
+    ASSERT_EQ(header, tree.CreateHeaderRow());
+    tree.AddColumn(25);
+    ASSERT_EQ(header->GetNumberOfColumns(), 3u);
+    const uint32_t a = header->GetColumnAt(0), b = header->GetColumnAt(1), c = header->GetColumnAt(2);
+    EXPECT_EQ(header->GetColumnAt(3), 0u);
+    EXPECT_EQ(header->GetIndexOfColumn(999), -1);
+    header->MoveColumn(c, 0);
+    EXPECT_EQ(header->GetColumnAt(0), c);
+    EXPECT_EQ(header->GetColumnAt(1), a);
+    EXPECT_EQ(header->GetColumnAt(2), b);
+    EXPECT_EQ(tree.GetColumnWidth(0), 25);
+    EXPECT_EQ(header->GetColumnWidth(a), 100);
+    header->MoveColumn(c, 99);  // beyond the end: the last position
+    EXPECT_EQ(header->GetColumnAt(2), c);
+
+    // Rows equal under the order keep their order; children sort within
+    // their parent.
+    const char16_t* names[] = {u"b1", u"a1", u"b2", u"a2"};
+    for (const char16_t* name : names)
+        tree.AppendRow(ActionReportingRow(name));
+    auto parent = tree.GetTopLevelRows().front();
+    parent->AppendChildRow(ActionReportingRow(u"z"));
+    parent->AppendChildRow(ActionReportingRow(u"y"));
+    tree.SortRows([](UI_MultiColumnTreeRow* x, UI_MultiColumnTreeRow* y) {
+        return x->GetCellText(0)[0] < y->GetCellText(0)[0];
+    });
+    std::vector<std::string> order;
+    for (size_t i = 0; i < tree.CountRows(false); ++i)
+        order.push_back(ActionReportingTree::Name(tree.GetRow(i)));
+    EXPECT_EQ(order, (std::vector<std::string>{"a1", "a2", "b1", "y", "z", "b2"}));
+}
+
 } // namespace
 } // namespace nubraui::controls

@@ -1,0 +1,256 @@
+#include "Library/panel/LibraryItemModel.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryItem.h"
+#include "Library/LibraryUndo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/MediaElem.h"
+#include "Utility/CStringZ.h"
+#include "Utility/Localizer.h"
+#include "Utility/MasterHandlers.h"
+
+#include <utility>
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kEditRenameLibraryItem = 240;
+constexpr int kEditLinkageProperties = 215;
+
+int AskFontRename(CLibraryItem*)
+{
+    const int answer = SketchUtilities::DisplayMessageBox(
+        "$$$/IDS_LIB_RENAMEFONTCONFIRMATION_NO_UNDO=Are you sure you want to rename the selected font? ^nYou cannot "
+        "undo this action and your current undo history will be cleared.",
+        alertstyle::kYesNo | alertstyle::kIconQuestion, false);
+    // Without a box (alerts written as output) the rename asked for goes on.
+    return answer == alertstyle::kAnswerNo ? 1 : 2;
+}
+
+LibraryItemModel::FontRenameQuestion& FontQuestion()
+{
+    static LibraryItemModel::FontRenameQuestion question = AskFontRename;
+    return question;
+}
+
+CString Localized(const char* key)
+{
+    return CString(LoadLocalizedText(key));
+}
+
+// Equal when 'A'-'Z' are folded to 'a'-'z'; no other letters fold.
+bool DiffersOnlyInCase(const CString& a, const CString& b)
+{
+    if (a.GetLength() != b.GetLength())
+        return false;
+    for (int i = 0; i < a.GetLength(); ++i) {
+        char16_t x = a[i];
+        char16_t y = b[i];
+        if (x >= u'A' && x <= u'Z')
+            x = static_cast<char16_t>(x - u'A' + u'a');
+        if (y >= u'A' && y <= u'Z')
+            y = static_cast<char16_t>(y - u'A' + u'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+void ShowNameMessage(const char* key, const CString& name)
+{
+    CStringZ text;
+    text.ReplaceInString(key, name);
+    SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kOk, false);
+}
+
+} // namespace
+
+LibraryItemModel::FontRenameQuestion LibraryItemModel::SetFontRenameQuestion(FontRenameQuestion question)
+{
+    FontRenameQuestion old = std::move(FontQuestion());
+    FontQuestion() = question ? std::move(question) : FontRenameQuestion(AskFontRename);
+    return old;
+}
+
+void LibraryItemModel::GetUseCountForLibraryItem(CLibraryItem* item, CString& out)
+{
+    out.Empty();
+    if (!item || item->CanBeParent())
+        return;
+    CString kind;
+    item->GetKindForLibrary(kind, false);
+    if (kind == Localized("$$$/IDS_SYMCTRL_BITMAP=Bitmap"))
+        if (auto* media = dynamic_cast<CMediaElem*>(item); media && media->IsUsedForFillOrStroke()) {
+            out = Localized("$$$/private/IDS_LIB_NA=-");
+            return;
+        }
+    item->GetUsageStringForLibrary(out);
+}
+
+void LibraryItemModel::GetLinkageForLibraryItem(CLibraryItem* item, CString& out)
+{
+    out.Empty();
+    if (!item)
+        return;
+    CLinkageProps* linkage = item->GetLinkageProps();
+    if (!linkage)
+        return;
+    if (linkage->IsImported())
+        out = Localized("$$$/IDS_LIB_ITEM_IMPORTED_COLON=Import: ");
+    CSketchDoc* doc = linkage->GetDocument();
+    out += (doc && doc->GetASVersion() == 3) ? linkage->GetClassname() : linkage->GetIdentifier();
+}
+
+void LibraryItemModel::GetModDateForLibraryItem(CLibraryItem* item, CString& out)
+{
+    out.Empty();
+    if (!item || item->CanBeParent())
+        return;
+    const CTime time = item->GetModDateForLibrary();
+    if (time <= CLibraryItem::s_EarliestValidModDate) {
+        out = Localized("$$$/private/IDS_LIB_NA=-");
+        return;
+    }
+    // The local short date and the local time without seconds.
+    out = time.Format(u"%x");
+    out += u' ';
+    out += time.Format(u"%H:%M");
+}
+
+bool LibraryItemModel::IsUsableItemName(const CString& name)
+{
+    if (name.IsEmpty() || name == u"." || name == u"..")
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (name[i] < 0x20 || name[i] == 0x7F)
+            return false;
+    return name.ToUtf8().size() <= 255;
+}
+
+int LibraryItemModel::SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CString name)
+{
+    if (!doc || !item || name.IsEmpty())
+        return kNotRenamed;
+    name.Replace(u"/", u"-");
+    item->SanitizeItemName(name);
+    CString current;
+    item->GetNameForLibrary(current);
+    if (name == current)
+        return kNotRenamed;
+    TVectorOfLibraryItems all;
+    if (CLibraryController* controller = doc->GetLibraryController())
+        all = controller->GetItems();
+    const bool unique = TVectorOfLibraryItems::NewNameIsOK(name, item->GetParentID(), all, false, nullptr);
+    if (!unique && !DiffersOnlyInCase(name, current)) {
+        if (!name.IsEmpty())
+            ShowNameMessage("$$$/IDS_LIB_NAMETAKEN=The name ^Q@0^Q is already taken. Please use a different name.",
+                            name);
+        return kNotRenamed;
+    }
+    if (!IsUsableItemName(name)) {
+        ShowNameMessage("$$$/IDS_LIB_NAMEUNUSABLE=The name ^Q@0^Q cannot be used. Please use a different name.",
+                        name);
+        return kNotRenamed;
+    }
+    bool clearHistory = false;
+    if (item->IsLibraryFont()) {
+        const int answer = FontQuestion()(item);
+        if (answer == 1)
+            return kCancelled;
+        clearHistory = answer == 2;
+    }
+    bool aborted = false;
+    {
+        TransactionBlock block(doc->GetUndoContext());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditRenameLibraryItem));
+        try {
+            // The item's own state, and its library state (name, linkage),
+            // which the item's own undo of a symbol page leaves out.
+            item->SaveUndo();
+            item->SaveUndo(CLibraryUndoItem::kChanged);
+            item->SetLibraryItemName(name);
+            item->SetModDateForLibrary(CTime::GetCurrentTime());
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+            aborted = true;
+        }
+        if (!aborted)
+            block.EndTransaction();
+    }
+    if (clearHistory)
+        doc->FreeTransactions(0);
+    // A rolled-back rename left the old name.
+    return aborted ? kNotRenamed : kRenamed;
+}
+
+bool LibraryItemModel::ParseLinkageType(CString& text, const char* importKey)
+{
+    CString prefix = Localized(importKey);
+    prefix += u':';
+    CString upperText = text;
+    upperText.MakeUpper();
+    prefix.MakeUpper();
+    const int at = upperText.Find(prefix.GetString());
+    if (at < 0)
+        return false;
+    text.Delete(0, at + prefix.GetLength());
+    text.Trim(u' ');
+    return true;
+}
+
+bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text)
+{
+    if (!item || !item->GetDocument() || !item->GetLinkageProps())
+        return false;
+    int type = 0;
+    if (ParseLinkageType(text, "$$$/IDS_LIB_ITEM_IMPORTED=Import"))
+        type = CLinkageProps::kImported;
+    else if (!text.IsEmpty())
+        type = CLinkageProps::kExported;
+    CSketchDoc* doc = item->GetDocument();
+    bool aborted = false;
+    {
+        TransactionBlock block(doc->GetUndoContext());
+        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditLinkageProperties));
+        try {
+            item->SaveUndo();
+            item->SaveUndo(CLibraryUndoItem::kChanged);
+            CLinkageProps* linkage = item->GetLinkageProps();
+            linkage->SetLinkageType(type);
+            if (type == CLinkageProps::kExported)
+                linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+            CSketchDoc* linkageDoc = linkage->GetDocument();
+            if (linkageDoc && linkageDoc->GetASVersion() == 3)
+                linkage->SetClassname(text);
+            else
+                linkage->SetIdentifier(text);
+            item->SetModDateForLibrary(CTime::GetCurrentTime());
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+            aborted = true;
+        }
+        if (!aborted)
+            block.EndTransaction();
+    }
+    if (aborted)
+        return false;
+    // The step's descriptor carries the linkage, so it can be repeated and
+    // written as script; it lives in the document's own history.
+    if (const TransactionDescriptor* found = doc->GetNextRepeatDescriptorForType(kEditLinkageProperties)) {
+        const CLinkageProps* linkage = item->GetLinkageProps();
+        LinkageValues values;
+        values.exported = linkage->IsExported();
+        values.imported = linkage->IsImported();
+        values.exportType = linkage->GetExportType();
+        values.className = linkage->GetClassname();
+        values.url = linkage->GetURL();
+        TransactionDescriptor::UpdateLinkagePropertiesDescriptor(values, const_cast<TransactionDescriptor&>(*found));
+    }
+    return true;
+}
+
+} // namespace tarvel

@@ -1,0 +1,253 @@
+#include "Library/panel/LibraryPanelModel.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LibraryTransaction.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/FontElem.h"
+#include "ObjectStore/MediaElem.h"
+#include "Dialogs/Alerts.h"
+#include "Library/panel/standin/LibraryDialogs.h"
+#include "Utility/CStringZ.h"
+#include "shell/App.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace tarvel {
+
+namespace {
+
+constexpr int kEditExpandFolder = 197;
+constexpr int kEditSymbolBehavior = 206;
+
+CSketchView* StageViewOf(CSketchDoc* doc)
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    CSketchView* view = app ? app->GetActiveSketchView() : nullptr;
+    return view && view->GetDocument() == doc ? view : nullptr;
+}
+
+struct IdHash {
+    size_t operator()(const TLibraryItemID& id) const
+    {
+        return std::hash<uint64_t>()((id.GetTimePart() << 32) ^ id.GetCounterPart());
+    }
+};
+
+} // namespace
+
+bool LibraryPanelModel::EditLibraryItem(CLibraryItem* item)
+{
+    if (!item || !item->IsLibraryDocumentPage())
+        return true;
+    auto* page = dynamic_cast<CDocumentPage*>(item);
+    if (!page)
+        return true;
+    page->AddRef();
+    if (CSketchView* view = StageViewOf(page->GetDocument()))
+        view->DoEditDocumentPage(page);
+    page->Release();
+    return false;
+}
+
+void LibraryPanelModel::SetLibraryItemExpand(CSketchDoc* doc, CLibraryItem* item, bool expanded)
+{
+    if (!doc || !item)
+        return;
+    TransactionBlock block(doc->GetUndoContext());
+    TransactionDescriptor descriptor(kEditExpandFolder);
+    descriptor.SetArguments(1, expanded);
+    block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+    try {
+        item->SaveUndo();
+        item->SetExpanded(expanded ? 1 : 0);
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        return;
+    }
+    block.EndTransaction();
+}
+
+CLibraryFolder* LibraryPanelModel::MakeNewFolder(CSketchDoc* doc, const TLibraryItemID& parent)
+{
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller)
+        return nullptr;
+    CString name;
+    CLibraryController::GenerateUniqueFolderName(name, parent, controller->GetItems());
+    CLibraryFolder* folder = nullptr;
+    {
+        // Made, placed and named in the one step, so that redo brings the
+        // folder back as it was made.
+        CLibraryTransaction step(doc, CLibraryController::kEditCreateFolder);
+        folder = doc->MakeLibraryFolder(CString(u"?"));
+        if (folder) {
+            folder->SetParentID(parent);
+            folder->SetLibraryItemName(name);
+        }
+    }
+    doc->ClearLibraryFilter(false);
+    doc->SetModifiedFlag(true);
+    return folder;
+}
+
+void LibraryPanelModel::ChangeItemsToSymbolType(CSketchDoc* doc, const TVectorOfLibraryItems& items, int type)
+{
+    if (!doc)
+        return;
+    const char16_t* scriptName = type == 2 ? u"movie clip" : type == 1 ? u"button" : u"graphic";
+    for (CLibraryItem* item : items) {
+        if (!item || item->CanBeParent() || !item->IsLibraryDocumentPage())
+            continue;
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        if (!page || page->GetSymbolType() == type)
+            continue;
+        TransactionBlock block(doc->GetUndoContext());
+        TransactionDescriptor descriptor(kEditSymbolBehavior);
+        descriptor.SetArguments(1, CString(scriptName));
+        block.BeginTransaction(CDocumentPage::kTransEdit, descriptor);
+        try {
+            page->SaveUndo();
+            page->SetSymbolType(type);
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+            continue;
+        }
+        block.EndTransaction();
+        doc->SetModifiedFlag(true);
+    }
+}
+
+void LibraryPanelModel::GetLibraryItemList(CSketchDoc* doc, TVectorOfLibraryItems& out)
+{
+    out.clear();
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller)
+        return;
+    out = controller->GetItems();
+    // One pass with a set of the identifiers instead of a look-up per item.
+    std::unordered_set<TLibraryItemID, IdHash> ids;
+    ids.reserve(out.size());
+    for (CLibraryItem* item : out)
+        if (item)
+            ids.insert(item->GetID());
+    bool repaired = false;
+    for (CLibraryItem* item : out) {
+        if (!item)
+            continue;
+        const TLibraryItemID& parent = item->GetParentID();
+        if (parent != kNoParentID && parent != kTrashFolderID && !ids.count(parent)) {
+            item->SetParentID(kNoParentID);
+            repaired = true;
+        }
+    }
+    // The repair is part of the document, to be saved with it.
+    if (repaired)
+        doc->SetModifiedFlag(true);
+    std::erase_if(out, [](CLibraryItem* item) {
+        if (!item)
+            return true;
+        if (!item->IsLibraryDocumentPage())
+            return false;
+        auto* page = dynamic_cast<CDocumentPage*>(item);
+        if (!page || item->IsScenePage() || !page->IsSymbol())
+            return true;
+        return page->GetSymbolType() == 4 || page->GetSymbolType() == 5;
+    });
+}
+
+void LibraryPanelModel::FormatInfoText(int count, bool searchResult, CString& out)
+{
+    CStringZ text;
+    if (searchResult)
+        text.ReplaceInString(count == 1 ? "$$$/LIBRARY/IDS_FINISHED_SEARCH_ITEM=@0 item found"
+                                        : "$$$/LIBRARY/IDS_FINISHED_SEARCH_ITEMS=@0 items found",
+                             count);
+    else if (count == 0)
+        text.LoadString("$$$/LIBRARY/IDS_LIB_EMPTY=Empty library");
+    else if (count == 1)
+        text.LoadString("$$$/LIBRARY/IDS_LIB_NUMITEM=1 item");
+    else
+        text.ReplaceInString("$$$/LIBRARY/IDS_LIB_NUMITEMS=@0 items", count);
+    out = text;
+}
+
+int LibraryPanelModel::DetermineContextMenuForLibraryItems(const TVectorOfLibraryItems& items)
+{
+    if (items.empty())
+        return kLibraryMenuNone;
+    if (items.size() == 1 && items.front() && items.front()->CanBeParent())
+        return kLibraryMenuFolder;
+    bool symbols = true, fonts = true, media = true, sounds = true, bitmaps = true, videos = true;
+    for (CLibraryItem* item : items) {
+        auto* mediaItem = item && item->IsLibraryMediaElem() ? dynamic_cast<CMediaElem*>(item) : nullptr;
+        symbols = symbols && item && item->IsLibraryDocumentPage();
+        fonts = fonts && item && item->IsLibraryFont();
+        media = media && mediaItem;
+        sounds = sounds && mediaItem && mediaItem->IsMediaSound();
+        bitmaps = bitmaps && mediaItem && mediaItem->IsMediaBits();
+        videos = videos && mediaItem && mediaItem->IsMediaVideoStream();
+    }
+    if (symbols)
+        return kLibraryMenuSymbols;
+    if (fonts)
+        return kLibraryMenuFonts;
+    if (sounds)
+        return kLibraryMenuSounds;
+    if (bitmaps)
+        return kLibraryMenuBitmaps;
+    if (videos)
+        return kLibraryMenuVideos;
+    if (media)
+        return kLibraryMenuMedia;
+    return kLibraryMenuMixed;
+}
+
+CLibraryItem* LibraryPanelModel::DuplicateItem(CSketchDoc* doc, CLibraryItem* item)
+{
+    CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr;
+    if (!controller)
+        return nullptr;
+    CLibraryItem* made = nullptr;
+    if (auto* page = item && item->IsLibraryDocumentPage() ? dynamic_cast<CDocumentPage*>(item) : nullptr) {
+        CString proposed;
+        controller->GetItems().GenerateNameForDupe(item, proposed, false);
+        made = dialogs::DoDuplicateSymbolDialog(doc, page, proposed);
+    } else if (item) {
+        made = controller->DuplicateItem(item);
+    }
+    if (made) {
+        doc->SetModifiedFlag(true);
+        doc->RefreshLibraryWindoid();
+    }
+    return made;
+}
+
+void LibraryPanelModel::UpdateItems(CSketchDoc* doc, const TVectorOfLibraryItems& items)
+{
+    TVectorOfLibraryItems updatable;
+    for (CLibraryItem* item : items)
+        if (item && item->IsUpdatable())
+            updatable.push_back(item);
+    if (updatable.empty()) {
+        alerts::ShowCaution("$$$/IDS_UPDATENONE=All selected items are up to date.", 0);
+        return;
+    }
+    std::sort(updatable.begin(), updatable.end(), LibItemFilePathCompare);
+    const int count = static_cast<int>(updatable.size());
+    CStringZ text;
+    text.ReplaceInString("$$$/IDS_UPDATESTATUS3=@0 of @1  items need to be updated.", count, count);
+    dialogs::DoUpdateMediaIlskDialog(doc, updatable, text);
+}
+
+bool LibraryPanelModel::LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b)
+{
+    return CLibraryController::LibItemFilePathCompare(a, b);
+}
+
+} // namespace tarvel

@@ -1,0 +1,56 @@
+// The library panel's operations on library items that need no dialog: the
+// list of items the tree shows, the count text under it, the kind of context
+// menu a selection gets, opening an item for editing, keeping a folder's
+// expanded state, new folders and changing the behaviour of symbols. Every
+// change is one undoable step of the document.
+#pragma once
+
+#include "Library/LibraryItem.h"
+#include "mivrel/String.h"
+
+class CLibraryFolder;
+class CSketchDoc;
+
+namespace tarvel {
+
+class LibraryPanelModel {
+public:
+    // Context menu kinds.
+    static constexpr int kLibraryMenuBitmaps = 1135;
+    static constexpr int kLibraryMenuFolder = 1136;
+    static constexpr int kLibraryMenuFonts = 1137;
+    static constexpr int kLibraryMenuMixed = 1138;
+    static constexpr int kLibraryMenuMedia = 1139;
+    static constexpr int kLibraryMenuSounds = 1140;
+    static constexpr int kLibraryMenuSymbols = 1141;
+    static constexpr int kLibraryMenuVideos = 1142;
+    static constexpr int kLibraryMenuNone = 1186;
+
+    // False when the item was a symbol handed to its stage view for
+    // editing; true otherwise (a folder opens nothing).
+    static bool EditLibraryItem(CLibraryItem* item);
+    // One "Expand Library Folder(s)" step.
+    static void SetLibraryItemExpand(CSketchDoc* doc, CLibraryItem* item, bool expanded);
+    // A folder named "untitled folder N" in the parent, as one "Create New
+    // Folder" step that redo brings back named and in place.
+    static CLibraryFolder* MakeNewFolder(CSketchDoc* doc, const TLibraryItemID& parent);
+    // One "Symbol Behavior" step for each symbol not yet of the type (0
+    // graphic, 1 button, 2 movie clip); other items are passed over.
+    static void ChangeItemsToSymbolType(CSketchDoc* doc, const TVectorOfLibraryItems& items, int type);
+    // The library's items in the controller's order, without private,
+    // screen and armature pages. An item whose folder is gone is put at the
+    // top level (the document is then modified).
+    static void GetLibraryItemList(CSketchDoc* doc, TVectorOfLibraryItems& out);
+    static void FormatInfoText(int count, bool searchResult, CString& out);
+    static int DetermineContextMenuForLibraryItems(const TVectorOfLibraryItems& items);
+    static bool LibItemFilePathCompare(CLibraryItem* a, CLibraryItem* b);
+    // A symbol through the duplicate symbol dialog (with a proposed copy
+    // name), anything else through the library controller; the new item
+    // or null. A new item marks the document modified.
+    static CLibraryItem* DuplicateItem(CSketchDoc* doc, CLibraryItem* item);
+    // Runs the update media dialog over the updatable items, sorted by
+    // source file; with none, says that all are up to date.
+    static void UpdateItems(CSketchDoc* doc, const TVectorOfLibraryItems& items);
+};
+
+} // namespace tarvel

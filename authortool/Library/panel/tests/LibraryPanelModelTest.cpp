@@ -1,0 +1,381 @@
+// The panel's item operations on the example documents: the count text, the
+// context menu kinds, new folders undone and redone, symbol behaviour steps,
+// editing, and the item list that puts orphans at the top level.
+#include "Library/panel/LibraryPanelModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "History/Undo.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryFolder.h"
+#include "ObjectStore/DocumentPage.h"
+
+namespace tarvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PanelModelName(const CLibraryItem* item)
+{
+    CString name;
+    item->GetNameForLibrary(name);
+    return name.ToUtf8();
+}
+
+int PanelModelSteps(const CSketchDoc& doc)
+{
+    int count = 0;
+    for (CUndoTransaction* t = doc.GetCurrentUndo(); t; t = t->m_older)
+        ++count;
+    return count;
+}
+
+class LibraryPanelModelTest : public ::testing::Test {
+protected:
+    LibraryPanelModelTest() : media(0), bitmap(0)
+    {
+        EXPECT_TRUE(media.OnOpenDocument(Example("Media").GetString()));
+        EXPECT_TRUE(bitmap.OnOpenDocument(Example("Bitmap").GetString()));
+    }
+    static CString Example(const char* name)
+    {
+        return CString::FromUtf8((fs::path(KESTO_EXAMPLES_DIR) / name / (std::string(name) + ".xks")).string());
+    }
+    static CLibraryItem* Named(CSketchDoc& doc, const char* name)
+    {
+        for (CLibraryItem* item : doc.GetLibraryController()->GetItems())
+            if (PanelModelName(item) == name)
+                return item;
+        return nullptr;
+    }
+    CSketchDoc media;
+    CSketchDoc bitmap;
+};
+
+TEST(LibraryPanelModelText, InfoTexts)
+{
+    struct Case {
+        int count;
+        bool search;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, true, "0 items found"}, {1, true, "1 item found"}, {0, false, "Empty library"},
+        {1, false, "1 item"},       {7, false, "7 items"},     {12, true, "12 items found"},
+    };
+    for (const Case& c : cases) {
+        CString text;
+        LibraryPanelModel::FormatInfoText(c.count, c.search, text);
+        EXPECT_EQ(text.ToUtf8(), c.text) << c.count << " " << c.search;
+    }
+}
+
+TEST_F(LibraryPanelModelTest, ContextMenuKinds)
+{
+    CLibraryItem* sound = Named(media, "Chime");
+    CLibraryItem* sound2 = Named(media, "Click");
+    CLibraryItem* symbol = Named(media, "Car");
+    CLibraryItem* symbol2 = Named(media, "Star");
+    CLibraryItem* image = Named(bitmap, "Bitmap 1");
+    ASSERT_TRUE(sound && sound2 && symbol && symbol2 && image);
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    CLibraryFolder* folder2 = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    ASSERT_TRUE(folder && folder2);
+    struct Case {
+        TVectorOfLibraryItems items;
+        int kind;
+    };
+    auto list = [](std::initializer_list<CLibraryItem*> items) {
+        TVectorOfLibraryItems out;
+        out.insert(out.end(), items.begin(), items.end());
+        return out;
+    };
+    const Case cases[] = {
+        {list({folder}), 1136},        {list({folder, folder2}), 1138}, {list({image}), 1135},
+        {list({image, sound}), 1139},  {list({image, symbol}), 1138},   {list({}), 1186},
+        {list({symbol, symbol2}), 1141}, {list({sound, sound2}), 1140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_EQ(LibraryPanelModel::DetermineContextMenuForLibraryItems(c.items), c.kind);
+    }
+}
+
+TEST_F(LibraryPanelModelTest, NewFoldersAreNamedAndPlacedInTheirOwnStep)
+{
+    CLibraryFolder* parent = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(PanelModelName(parent), "untitled folder 1");
+    const int before = PanelModelSteps(media);
+    CLibraryFolder* first = LibraryPanelModel::MakeNewFolder(&media, parent->GetID());
+    CLibraryFolder* second = LibraryPanelModel::MakeNewFolder(&media, parent->GetID());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(PanelModelName(first), "untitled folder 1");
+    EXPECT_EQ(PanelModelName(second), "untitled folder 2");
+    EXPECT_EQ(PanelModelSteps(media), before + 2);
+    EXPECT_TRUE(media.IsModified());
+    media.Undo();
+    media.Undo();
+    EXPECT_FALSE(Named(media, "untitled folder 2"));
+    media.Redo();
+    media.Redo();
+    for (const char* name : {"untitled folder 1", "untitled folder 2"}) {
+        SCOPED_TRACE(name);
+        int found = 0;
+        for (CLibraryItem* item : media.GetLibraryController()->GetItems())
+            if (PanelModelName(item) == name && item->GetParentID() == parent->GetID())
+                ++found;
+        EXPECT_EQ(found, 1);
+    }
+    EXPECT_FALSE(Named(media, "?"));
+}
+
+TEST_F(LibraryPanelModelTest, SymbolBehaviourStepsSkipSymbolsOfTheTypeAndFolders)
+{
+    auto* car = dynamic_cast<CDocumentPage*>(Named(media, "Car"));
+    auto* star = dynamic_cast<CDocumentPage*>(Named(media, "Star"));
+    auto* sign = dynamic_cast<CDocumentPage*>(Named(media, "Sign"));
+    ASSERT_TRUE(car && star && sign);
+    star->SetSymbolType(1);
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    const int before = PanelModelSteps(media);
+    TVectorOfLibraryItems items;
+    for (CLibraryItem* item : {static_cast<CLibraryItem*>(car), static_cast<CLibraryItem*>(star),
+                               static_cast<CLibraryItem*>(sign), static_cast<CLibraryItem*>(folder)})
+        items.push_back(item);
+    LibraryPanelModel::ChangeItemsToSymbolType(&media, items, 1);
+    EXPECT_EQ(PanelModelSteps(media), before + 2);
+    for (CDocumentPage* page : {car, star, sign})
+        EXPECT_EQ(page->GetSymbolType(), 1);
+    ASSERT_TRUE(media.GetCurrentUndo());
+    EXPECT_EQ(media.GetCurrentUndo()->GetDescriptor().GetEditType(), 206);
+    media.Undo();
+    EXPECT_NE(sign->GetSymbolType(), 1);
+}
+
+TEST_F(LibraryPanelModelTest, EditingAndExpanding)
+{
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    EXPECT_TRUE(LibraryPanelModel::EditLibraryItem(folder));
+    EXPECT_FALSE(LibraryPanelModel::EditLibraryItem(Named(media, "Car")));
+    EXPECT_TRUE(LibraryPanelModel::EditLibraryItem(nullptr));
+    const signed char was = folder->IsExpanded();
+    LibraryPanelModel::SetLibraryItemExpand(&media, folder, !was);
+    EXPECT_EQ(folder->IsExpanded() != 0, !was);
+    EXPECT_EQ(media.GetCurrentUndo()->GetDescriptor().GetEditType(), 197);
+    media.Undo();
+    EXPECT_EQ(folder->IsExpanded() != 0, was != 0);
+}
+
+TEST_F(LibraryPanelModelTest, ItemListPutsOrphansAtTheTopAndMarksTheDocument)
+{
+    CLibraryItem* car = Named(media, "Car");
+    ASSERT_TRUE(car);
+    car->SetParentIDDirect(TLibraryItemID(12345, 678));
+    media.SetModifiedFlag(false);
+    TVectorOfLibraryItems list;
+    LibraryPanelModel::GetLibraryItemList(&media, list);
+    EXPECT_TRUE(list.Contains(car));
+    EXPECT_EQ(car->GetParentID(), kNoParentID);
+    EXPECT_TRUE(media.IsModified());
+    for (CLibraryItem* item : list)
+        EXPECT_FALSE(item->IsScenePage()) << PanelModelName(item);
+    // Nothing to repair: the document stays as it was.
+    media.SetModifiedFlag(false);
+    LibraryPanelModel::GetLibraryItemList(&media, list);
+    EXPECT_FALSE(media.IsModified());
+    LibraryPanelModel::GetLibraryItemList(nullptr, list);
+    EXPECT_TRUE(list.empty());
+}
+
+} // namespace
+} // namespace tarvel
+
+#include "Library/panel/LibraryItemTree.h"
+#include "ObjectStore/MediaBits.h"
+#include "AppFramework/MediaDocument.h"
+
+namespace tarvel {
+namespace {
+
+CMediaBits* PanelModelBitmap(CSketchDoc& doc, const char16_t* name, const TLibraryItemID& parent)
+{
+    auto* item = new CMediaBits;
+    item->SetLabel(name);
+    item->Create(&doc, false);
+    MediaDocument::AddMedia(&doc, item, nullptr);
+    item->SetParentIDDirect(parent);
+    doc.GetLibraryController()->Add(item);
+    return item;
+}
+
+TEST_F(LibraryPanelModelTest, ACustomIconsFolderGivesAComponentItsIcon)
+{
+    auto* car = dynamic_cast<CDocumentPage*>(Named(media, "Car"));
+    ASSERT_TRUE(car);
+    car->SetSymbolType(2);
+    car->GetPropertySymbol().m_visibleAsComponent = 1;
+    ASSERT_EQ(car->GetBitmapIndexForLibrary(), 16);
+    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()), "Component");
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+
+    CLibraryFolder* icons = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    icons->SetLibraryItemName(CString(u"fcustomicons"));
+    // A sound of the name is passed over; a bitmap of the name in any case is the icon.
+    CLibraryItem* chime = Named(media, "Chime");
+    chime->SetParentIDDirect(icons->GetID());
+    chime->SetLibraryItemName(CString(u"Car"));
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+    CMediaBits* bitmapIcon = PanelModelBitmap(media, u"CAR", icons->GetID());
+    EXPECT_EQ(GetCustomIcon(car), bitmapIcon);
+    // Only beside the component, and only for a component with a custom icon.
+    icons->SetParentIDDirect(LibraryPanelModel::MakeNewFolder(&media, kNoParentID)->GetID());
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+    icons->SetParentIDDirect(kNoParentID);
+    car->GetPropertySymbol().m_customIconID = 8;
+    EXPECT_EQ(GetCustomIcon(car), nullptr);
+    EXPECT_STREQ(LibraryItemTree::GetPngNameForLibraryBitmapIndex(car->GetBitmapIndexForLibrary()), "ComboBox");
+
+    // The custom icon message redraws every tree.
+    auto tree = std::make_shared<LibraryItemTree>();
+    tree->UI_SetSize(200, 100);
+    tree->UI_UpdateNow();
+    ASSERT_EQ(tree->UI_GetInvalidRect().width, 0);
+    kestopro::messaging::GetUserPropertiesCustomIconModifiedMessageBroadcaster().BroadcastMessage({car});
+    EXPECT_EQ(tree->UI_GetInvalidRect().width, 200);
+}
+
+} // namespace
+} // namespace tarvel
+
+#include <cstdlib>
+#include <fstream>
+
+#include "shell/Icons.h"
+
+namespace tarvel {
+namespace {
+
+TEST_F(LibraryPanelModelTest, ACustomIconFileMustBeASmallDecodablePng)
+{
+    auto* car = dynamic_cast<CDocumentPage*>(Named(media, "Car"));
+    ASSERT_TRUE(car);
+    car->SetSymbolType(2);
+    car->GetPropertySymbol().m_visibleAsComponent = 1;
+    auto tree = std::make_shared<LibraryItemTree>();
+    const fs::path root = std::getenv("KESTO_TEST_ROOT");
+    const fs::path png = fs::path(KESTO_SOURCE_RESOURCES_DIR) / "png" / "Image_Sm.png";
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto write = [&](const char* name, const std::vector<uint8_t>& content) {
+        std::ofstream out(root / name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        return (root / name).string();
+    };
+    std::vector<uint8_t> big = bytes;
+    big.resize(FileImageProvider::kMaxFileBytes + 1);
+    struct Case {
+        std::string path;
+        bool shown;
+    };
+    const Case cases[] = {
+        {write("icon.png", bytes), true},
+        {write("cut.png", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 40)), false},
+        {write("text.png", {'h', 'i'}), false},
+        {write("big.png", big), false},
+        {root.string(), false},
+        {(root / "missing.png").string(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        car->GetPropertySymbol().m_customIconPath = CString::FromUtf8(c.path);
+        const LibraryItemTree::RowIcon icon = tree->GetIconForLibraryItem(car, false, false);
+        if (c.shown) {
+            ASSERT_TRUE(icon.icon);
+            EXPECT_EQ(icon.icon->bytes, bytes);
+        } else {
+            // The kind's icon (when the resources are found) or none.
+            EXPECT_TRUE(!icon.icon || icon.icon->bytes != bytes);
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvel
+
+#include "Dialogs/tests/AlertTestSupport.h"
+#include "Library/panel/standin/LibraryDialogs.h"
+
+namespace tarvel {
+namespace {
+
+TEST_F(LibraryPanelModelTest, DuplicatesGoThroughTheDialogForSymbolsAndTheControllerOtherwise)
+{
+    CLibraryItem* car = Named(media, "Car");
+    CLibraryFolder* folder = LibraryPanelModel::MakeNewFolder(&media, kNoParentID);
+    ASSERT_TRUE(car && folder);
+    CString proposed;
+    auto old = dialogs::SetDuplicateSymbolAnswer([&proposed](CSketchDoc*, CDocumentPage*, const CString& name) {
+        proposed = name;
+        return nullptr;
+    });
+    media.SetModifiedFlag(false);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
+    EXPECT_EQ(proposed.ToUtf8(), "Car copy");
+    EXPECT_FALSE(media.IsModified());
+    // An answered dialog gives its page and marks the document.
+    auto* page = dynamic_cast<CDocumentPage*>(car);
+    dialogs::SetDuplicateSymbolAnswer([page](CSketchDoc*, CDocumentPage*, const CString&) { return page; });
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), car);
+    EXPECT_TRUE(media.IsModified());
+    dialogs::SetDuplicateSymbolAnswer(old);
+    // The stand-in answers as a cancel; the controller copies symbols only.
+    media.SetModifiedFlag(false);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, car), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, folder), nullptr);
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, Named(media, "Chime")), nullptr);
+    EXPECT_FALSE(media.IsModified());
+    EXPECT_EQ(LibraryPanelModel::DuplicateItem(&media, nullptr), nullptr);
+}
+
+TEST_F(LibraryPanelModelTest, UpdateRunsOverUpdatableItemsOrSaysAllAreUpToDate)
+{
+    alerttest::BoxDriver boxes;
+    CLibraryItem* car = Named(media, "Car");
+    CLibraryItem* chime = Named(media, "Chime");
+    CLibraryItem* hum = Named(media, "Hum");
+    ASSERT_TRUE(car && chime && hum);
+    int runs = 0;
+    CString text;
+    size_t listed = 0;
+    auto old = dialogs::SetUpdateMediaAnswer([&](CSketchDoc*, const TVectorOfLibraryItems& items, const CString& t) {
+        ++runs;
+        text = t;
+        listed = items.size();
+        return 2;
+    });
+    TVectorOfLibraryItems symbols;
+    symbols.push_back(car);
+    LibraryPanelModel::UpdateItems(&media, symbols);
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].text, u"All selected items are up to date.");
+    {
+        TVectorOfLibraryItems mixed;
+        for (CLibraryItem* item : {car, chime, hum})
+            mixed.push_back(item);
+        LibraryPanelModel::UpdateItems(&media, mixed);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(listed, 2u);
+        EXPECT_EQ(text.ToUtf8(), "2 of 2  items need to be updated.");
+    }
+    dialogs::SetUpdateMediaAnswer(old);
+}
+
+} // namespace
+} // namespace tarvel

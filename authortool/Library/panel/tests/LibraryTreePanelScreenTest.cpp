@@ -1,0 +1,240 @@
+// The Library panel in the real main window, offscreen, at scale 1 and 2:
+// Window > Library shows the open document's library under the column
+// titles, each row with its kind's icon; F2, typing and Return rename an item
+// as one step that undoes, redoes and survives saving and opening again.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/Undo.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryTreePanel.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "nubraui/ui/Input.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/Icons.h"
+#include "shell/KsDocument.h"
+#include "ui/documenttabs/DocumentTabs.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nubraui::ui::KeyboardEvent;
+
+QAction* FindLibraryWindowItem(QMainWindow* window)
+{
+    for (QAction* action : window->menuBar()->actions())
+        if (action->menu() && action->menu()->title() == QStringLiteral("Window")) {
+            Q_EMIT action->menu()->aboutToShow();
+            for (QAction* item : action->menu()->actions())
+                if (item->text() == QStringLiteral("Library"))
+                    return item;
+        }
+    return nullptr;
+}
+
+CLibraryItem* LibraryScreenItemNamed(CSketchDoc* doc, const char* name)
+{
+    std::vector<CLibraryItem*> items;
+    doc->BuildLibraryItemList(items, 15);
+    for (CLibraryItem* item : items) {
+        CString text;
+        item->GetNameForLibrary(text);
+        if (text == CString(name))
+            return item;
+    }
+    return nullptr;
+}
+
+// The share of the icon's opaque pixels that the grab shows unchanged at
+// the icon's place.
+double IconPixelsShown(const QImage& grab, const QImage& icon, int x, int y)
+{
+    int opaque = 0, same = 0;
+    for (int j = 0; j < icon.height(); ++j)
+        for (int i = 0; i < icon.width(); ++i) {
+            const QRgb p = icon.pixel(i, j);
+            if (qAlpha(p) != 255)
+                continue;
+            ++opaque;
+            const QRgb g = grab.pixel(x + i, y + j);
+            if (std::abs(qRed(g) - qRed(p)) <= 2 && std::abs(qGreen(g) - qGreen(p)) <= 2 &&
+                std::abs(qBlue(g) - qBlue(p)) <= 2)
+                ++same;
+        }
+    return opaque ? static_cast<double>(same) / opaque : 0.0;
+}
+
+class LibraryPanelScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
+{
+    const int scale = std::atoi(GetParam());
+    qputenv("QT_SCALE_FACTOR", GetParam());
+    static int argc = 1;
+    static char name[] = "kesto_LibraryTreePanel_screen_tests";
+    static char* argv[] = {name, nullptr};
+    auto toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
+    auto front = std::make_unique<nubraui::QtFront>();
+    auto app = std::make_unique<kestopro::App>();
+    app->SetUIFront(front.get());
+    tarvel::RegisterLibraryTreePanel();
+    app->Initialize();
+    auto tabs = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
+    auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
+    front->GetMainWindow()->resize(1400, 900);
+    front->GetMainWindow()->show();
+    auto settle = [&] {
+        app->PostToEventLoop([&] { app->PostToEventLoop([&] { front->ExitEventLoop(); }); });
+        app->RunEventLoop();
+        QApplication::processEvents();
+    };
+    for (const char* example : {"Tween", "Bitmap"}) {
+        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks");
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        settle();
+    }
+    ASSERT_TRUE(app->GetActiveSketchView());
+
+    QAction* item = FindLibraryWindowItem(front->GetMainWindow());
+    ASSERT_TRUE(item);
+    if (!pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryTreePanel::kID))
+        item->trigger();
+    settle();
+    auto* panel = dynamic_cast<tarvel::LibraryTreePanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryTreePanel::kID).get());
+    ASSERT_TRUE(panel);
+    QWidget* view = panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    tarvel::LibraryItemTree* tree = panel->GetTree();
+    // Narrow columns, so that the five titles fit the panel.
+    const uint32_t ids[6] = {tree->GetNameColumnID(), tree->GetLinkageColumnID(), tree->GetUseCountColumnID(),
+                             tree->GetDateColumnID(), tree->GetTypeColumnID(), tree->GetHeaderRow()->GetColumnAt(5)};
+    const float widths[6] = {110, 60, 40, 60, 50, 10};
+    tree->InitTreeState(ids, widths, tree->GetNameColumnID(), true);
+
+    struct Shown {
+        const char* document;
+        const char* item;
+        const char* icon;
+    };
+    for (const Shown& shown : {Shown{"Bitmap", "Bitmap 1", "Image"}, Shown{"Tween", "Ball", "GraphicSymbol"}}) {
+        SCOPED_TRACE(shown.item);
+        // The documents' tabs: the last opened is active; the other is
+        // shown by asking the panel for its document.
+        std::vector<kestopro::BaseDocument*> open;
+        app->GetAllOpenDocuments(open);
+        CSketchDoc* doc = nullptr;
+        for (kestopro::BaseDocument* base : open)
+            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base))
+                if (CSketchDoc* sketch = ks->GetSketchDoc(); sketch && LibraryScreenItemNamed(sketch, shown.item))
+                    doc = sketch;
+        ASSERT_TRUE(doc);
+        panel->ShowDocument(doc);
+        settle();
+        CLibraryItem* libraryItem = LibraryScreenItemNamed(doc, shown.item);
+        auto* row = tree->GetTreeRow(libraryItem);
+        ASSERT_TRUE(row);
+        const QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        grab.save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-" + std::string(shown.document) + "@" + GetParam() + ".png"))
+                .string()));
+        // Every title has ink in its column of the header.
+        float left = 0;
+        for (uint32_t c = 0; c < 5; ++c) {
+            const float width = tree->GetColumnWidth(c);
+            int ink = 0;
+            const QRgb background = grab.pixel(static_cast<int>((left + width - 2) * scale), 2 * scale);
+            for (int y = 4 * scale; y < 16 * scale; ++y)
+                for (int x = static_cast<int>((left + 4) * scale); x < static_cast<int>((left + width - 14) * scale); ++x)
+                    ink += grab.pixel(x, y) != background;
+            EXPECT_GT(ink, 10) << "title of column " << c;
+            left += width;
+        }
+        // The row's icon, as the resources have it, sits at the left of the
+        // name cell, on the bottom of the row.
+        kestopro::IconOptions options(kestopro::kIconSm, kestopro::kIconNormal);
+        options.SetScaleFactor(static_cast<unsigned>(scale));
+        auto icon = kestopro::IconProvider::Get().GetIcon(shown.icon, options);
+        ASSERT_TRUE(icon);
+        const QImage iconImage = QImage::fromData(icon->bytes.data(), static_cast<int>(icon->bytes.size()))
+                                     .convertToFormat(QImage::Format_ARGB32);
+        const auto cell = row->GetCellRect(0);
+        const float iconTop = tarvel::LibraryTreePanel::kHeaderHeight + cell.y + cell.height -
+                              static_cast<float>(iconImage.height()) / scale;
+        EXPECT_GT(IconPixelsShown(grab, iconImage, static_cast<int>(cell.x * scale), static_cast<int>(iconTop * scale)),
+                  0.9);
+    }
+
+    // F2 on the selected "Ball", typing, Return: one rename step.
+    CSketchDoc* doc = panel->GetDocument();
+    CLibraryItem* ball = LibraryScreenItemNamed(doc, "Ball");
+    ASSERT_TRUE(ball);
+    tree->SelectAndRevealItem(ball);
+    CUndoTransaction* before = doc->GetCurrentUndo();
+    panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::controls::UI_MultiColumnTree_Kesto::kKeyF2, false));
+    ASSERT_TRUE(tree->GetEditRow());
+    for (char16_t c : std::u16string(u"Ball2"))
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
+    panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+    EXPECT_FALSE(tree->GetEditRow());
+    settle();
+    ASSERT_TRUE(doc->GetCurrentUndo());
+    EXPECT_EQ(doc->GetCurrentUndo()->m_older, before);
+    EXPECT_EQ(doc->GetCurrentUndo()->GetDescriptor().GetEditType(), 240);
+    EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
+    doc->Undo();
+    EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball"));
+    doc->Redo();
+    settle();
+    ASSERT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
+    EXPECT_TRUE(tree->GetTreeRow(LibraryScreenItemNamed(doc, "Ball2")));
+
+    // Saved as XKS and opened again, the library keeps the new name.
+    const fs::path saved = fs::path(std::getenv("KESTO_TEST_ROOT")) / ("Renamed" + std::string(GetParam())) / "Renamed.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    app->CloseAllOpenDocuments(false);
+    settle();
+    revozodod::filesupport::File again(revozodod::utility::UTF8to16(saved.string()));
+    app->OpenDocument(&again);
+    settle();
+    ASSERT_TRUE(app->GetActiveSketchView());
+    CSketchDoc* reopened = app->GetActiveSketchView()->GetDocument();
+    EXPECT_TRUE(LibraryScreenItemNamed(reopened, "Ball2"));
+    EXPECT_FALSE(LibraryScreenItemNamed(reopened, "Ball"));
+    EXPECT_EQ(panel->GetDocument(), reopened);
+
+    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    app->CloseAllOpenDocuments(false);
+    app->TerminateApplication();
+    panels.reset();
+    tabs.reset();
+    app.reset();
+    front.reset();
+    toolkit.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LibraryPanelScreen, ::testing::Values("1", "2"));
+
+} // namespace
