@@ -693,9 +693,9 @@ public:
     bool HitLinearGradientHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
     bool HitRadialGradientHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
     bool HitBitmapFillHandle(SPOINT* point, int& code, unsigned& cursor, SPOINT& handlePoint);
-    // The keyframe whose shape hints show in mode 4: the active layer's at
-    // the active frame when it begins there and has hints; else null.
-    CPicFrame* HintKeyframe();
+    // The keyframe whose shape hints show in mode 4: the hint keyframe when
+    // it has hints; else null.
+    CPicFrame* ShownHintKeyframe();
 
 private:
     // The common start of the fill hit tests: false when no fill is edited

@@ -150,14 +150,8 @@ bool CSketchView::HitBitmapFillHandle(SPOINT* point, int& code, unsigned& cursor
     return false;
 }
 
-CPicFrame* CSketchView::HintKeyframe()
+CPicFrame* CSketchView::ShownHintKeyframe()
 {
-    CPicLayer* layer = ActiveLayer();
-    if (!layer)
-        return nullptr;
-    int offset = 0;
-    CPicFrame* frame = layer->FindFrame(ActiveFrame(), &offset);
-    if (!frame || offset != 0 || !frame->IsShapeHintAvail())
-        return nullptr;
-    return frame;
+    CPicFrame* frame = HintKeyframe();
+    return frame && frame->IsShapeHintAvail() ? frame : nullptr;
 }

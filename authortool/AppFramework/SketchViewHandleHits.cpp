@@ -187,7 +187,7 @@ bool CSketchView::HitHandles(SPOINT* point, signed char)
     }
     // The shape hints of the keyframe beginning at the active frame.
     if (mode == 4) {
-        CPicFrame* frame = HintKeyframe();
+        CPicFrame* frame = ShownHintKeyframe();
         if (!frame || !frame->HitHintHandles(GetDevicePixelSize(), point))
             return false;
         m_handleHit = 0;

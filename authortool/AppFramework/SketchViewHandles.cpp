@@ -504,7 +504,7 @@ void CSketchView::UpdateHandles()
     if (fillEdit) {
         next = FillHandleRect();
     } else if (m_handleMode == 4) {
-        if (CPicFrame* frame = HintKeyframe())
+        if (CPicFrame* frame = ShownHintKeyframe())
             frame->GetHintsBounds(&next);
     } else if ((m_handleMode == 8 || m_handleMode == 9) && CountSelectedObjects() == 0) {
         SetMode(7);
@@ -797,7 +797,7 @@ void CSketchView::DrawHandles(CDraw* draw)
         return;
     }
     if (mode == 4) {
-        if (CPicFrame* frame = HintKeyframe())
+        if (CPicFrame* frame = ShownHintKeyframe())
             frame->ShowShapeHints(draw);
         return;
     }

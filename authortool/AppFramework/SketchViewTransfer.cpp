@@ -22,6 +22,7 @@
 #include "History/Undo.h"
 #include "History/UndoStep.h"
 #include "ObjectStore/ClipContext.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/MediaBits.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
