@@ -24,6 +24,7 @@ kesto_test(kesto_Geometry_stage_tests
     tests/ShapeHitTestTests.cpp
     tests/ShapeStrokeTests.cpp
     tests/ShapeSoftenTests.cpp
+    tests/LinesToFillsTests.cpp
     tests/ShapeGuidesTests.cpp
     tests/ShapeDrawTests.cpp
     tests/ShapeJoinIndexTests.cpp
