@@ -34,5 +34,6 @@ kesto_test(kesto_Geometry_stage_tests
 kesto_benchmark(kesto_Geometry_stage_bench
   SOURCES
     bench/StageBench.cpp
+    bench/SoftenBench.cpp
   DEPENDS kesto_Geometry
 )
