@@ -4,6 +4,13 @@
 // the edge cap leaves whole.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "AppFramework/SketchDoc.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
+#include "ObjectStore/PicPage.h"
+
 #include "Geometry/QTree.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -198,6 +205,63 @@ TEST(SketchViewShapeCommands, SoftenNoStepsAndTooManyEdges)
     EXPECT_EQ(big.chosen->shape.nEdges, edges);
     EXPECT_EQ(ShapeCmdAlphaAt(&big.chosen->shape, 1000, 7000), 255);
     EXPECT_NE(log.lines.find(u"more than 5000 edges"), std::u16string::npos);
+}
+
+// Every frame's drawing on the first page of a document.
+std::vector<CPicShape*> ShapeCmdFrames(CSketchDoc& doc)
+{
+    std::vector<CPicShape*> frames;
+    for (CPicObj* layer = doc.GetFirstPage()->GetContent()->GetFirstChild(); layer; layer = layer->GetNext())
+        for (CPicObj* frame = layer->GetFirstChild(); frame; frame = frame->GetNext())
+            if (auto* shape = dynamic_cast<CPicShape*>(frame))
+                frames.push_back(shape);
+    return frames;
+}
+
+// The welcome example's black line, converted with everything selected,
+// saved and opened again: no stroke is left and the line's middle is
+// filled black.
+TEST(SketchViewShapeCommands, WelcomeLineIsAFillAfterSaveAndReopen)
+{
+    ObjectStoreClassInit();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "kesto_shapecmd_welcome";
+    fs::remove_all(folder);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder, fs::copy_options::recursive);
+    const std::string file = (folder / "Welcome.xks").string();
+    {
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file).GetString()));
+        int strokes = 0;
+        for (CPicShape* frame : ShapeCmdFrames(doc))
+            strokes += ShapeCmdStrokes(&frame->shape);
+        ASSERT_GT(strokes, 0);
+        {
+            TestSketchView view;
+            view.SetPage(doc.GetFirstPage());
+            view.SelectAll(true, false, true, nullptr, false);
+            view.OnLinestofills();
+        }
+        ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file).GetString()));
+        doc.FreeTransactions(0);
+    }
+    CSketchDoc again(0);
+    ASSERT_TRUE(again.OnOpenDocument(CString::FromUtf8(file).GetString()));
+    int strokes = 0;
+    uint32_t middle = 0;
+    for (CPicShape* frame : ShapeCmdFrames(again)) {
+        strokes += ShapeCmdStrokes(&frame->shape);
+        const SPOINT p{(275 * 20) << shapeUnitShift, (320 * 20) << shapeUnitShift};
+        if (SHAPE_CONTOUR* c = ShapeFindContour(&frame->shape, &p); c && (c->fill & styleIndexMask)) {
+            SHAPE_FILL fill{};
+            ShapeGetFill(&frame->shape, c->fill, &fill);
+            middle = fill.color.all;
+        }
+    }
+    EXPECT_EQ(strokes, 0);
+    EXPECT_EQ(middle, 0xff000000u);
+    again.FreeTransactions(0);
+    fs::remove_all(folder);
 }
 
 } // namespace
