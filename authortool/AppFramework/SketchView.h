@@ -1091,6 +1091,22 @@ public:
     // The view's Undo: the free transform tool stays the chosen tool.
     void HandleEditUndo();
 
+    // ----- Shape commands of Modify > Shape (SketchViewShapeCommands.cpp).
+    // Soften Fill Edges as one step: the selected parts of the drawings are
+    // lifted into floaters, then the fills of every selected floater,
+    // drawing object and group of drawing objects are replaced by their
+    // softened copies (ShapeSoftenFillEdges); rectangle and oval objects
+    // become plain drawing objects first. Returns the number of shapes
+    // softened; shapes above the edge cap are left whole and traced.
+    int SoftenFillEdges(bool expand, int steps, int distance);
+    // The same with the settings of the preference section "Soften Edges"
+    // ("Expand" 0, "Steps" 4, "Distance" 80 when missing).
+    int SoftenFillEdgesFromPreferences();
+    // Convert Lines to Fills as one step: the floaters are merged back, then
+    // each editable frame's selected strokes and every stroke of its
+    // selected drawing objects become fills.
+    void OnLinestofills();
+
     // ----- Transforming the selection (SketchViewTransform.cpp).
     // Applies `m` to the selected objects of the editable frames (every
     // layer with `allLayers`), the selected parts of their drawings lifted

@@ -20,7 +20,7 @@ namespace {
 constexpr int kGradientGlowSchema = 1;
 constexpr int kGradientBevelSchema = 1;
 
-SRGB Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+SRGB GradientStopRgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     SRGB c;
     c.rgb.red = r;
@@ -56,9 +56,9 @@ CGradientGlowEffect::CGradientGlowEffect(GraphicEffectID id, const char* display
 {
     m_stopCount = 2;
     m_stopPosition[0] = 0;
-    m_stopColor[0] = Rgba(255, 255, 255, 0);
+    m_stopColor[0] = GradientStopRgba(255, 255, 255, 0);
     m_stopPosition[1] = 255;
-    m_stopColor[1] = Rgba(0, 0, 0, 255);
+    m_stopColor[1] = GradientStopRgba(0, 0, 0, 255);
 }
 
 void CGradientGlowEffect::Accept(ksadocmodel::IVisitor& visitor)
@@ -368,11 +368,11 @@ CGradientBevelEffect::CGradientBevelEffect()
     m_inner = true;
     m_stopCount = 3;
     m_stopPosition[0] = 0;
-    m_stopColor[0] = Rgba(255, 255, 255, 255);
+    m_stopColor[0] = GradientStopRgba(255, 255, 255, 255);
     m_stopPosition[1] = 128;
-    m_stopColor[1] = Rgba(255, 0, 0, 0);
+    m_stopColor[1] = GradientStopRgba(255, 0, 0, 0);
     m_stopPosition[2] = 255;
-    m_stopColor[2] = Rgba(0, 0, 0, 255);
+    m_stopColor[2] = GradientStopRgba(0, 0, 0, 255);
 }
 
 void CGradientBevelEffect::Accept(ksadocmodel::IVisitor& visitor)

@@ -4,6 +4,7 @@
 target_sources(kesto_Geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShapeHitTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeStroke.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeSoften.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeGuides.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeDraw.cpp
 )
@@ -22,6 +23,8 @@ kesto_test(kesto_Geometry_stage_tests
   SOURCES
     tests/ShapeHitTestTests.cpp
     tests/ShapeStrokeTests.cpp
+    tests/ShapeSoftenTests.cpp
+    tests/LinesToFillsTests.cpp
     tests/ShapeGuidesTests.cpp
     tests/ShapeDrawTests.cpp
     tests/ShapeJoinIndexTests.cpp
@@ -31,5 +34,6 @@ kesto_test(kesto_Geometry_stage_tests
 kesto_benchmark(kesto_Geometry_stage_bench
   SOURCES
     bench/StageBench.cpp
+    bench/SoftenBench.cpp
   DEPENDS kesto_Geometry
 )

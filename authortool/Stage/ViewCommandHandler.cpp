@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "FontManagement/FontManager.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
@@ -563,9 +564,7 @@ KESTO_VIEW_LATER_HANDLER(OnShapeStraighten)
 KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedSmooth)
 KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedStraighten)
 KESTO_VIEW_LATER_HANDLER(OnShapeOptimize)
-KESTO_VIEW_LATER_HANDLER(OnShapeConvertLinesToFills)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
-KESTO_VIEW_LATER_HANDLER(OnShapeSoftenFillEdges)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
@@ -648,9 +647,7 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateShapeStraighten)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAdvancedSmooth)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAdvancedStraighten)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeOptimize)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeConvertLinesToFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSoftenFillEdges)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
@@ -1625,6 +1622,39 @@ bool ViewCommandHandler::OnUpdateModifyConvertToBitmap(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = m_view && m_view->CanConvertSelectionToBitmap();
+    return true;
+}
+
+// ----- Modify > Shape: Convert Lines to Fills and Soften Fill Edges
+
+bool ViewCommandHandler::OnShapeConvertLinesToFills(int32_t)
+{
+    if (m_view && m_view->CanModifyShapeSelection(false, false))
+        m_view->OnLinestofills();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeConvertLinesToFills(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(false, false);
+    return true;
+}
+
+// The dialog keeps its settings in the preferences; the view reads them.
+bool ViewCommandHandler::OnShapeSoftenFillEdges(int32_t)
+{
+    if (!m_view || !m_view->CanModifyShapeSelection(false, false) || !m_view->GetDocument())
+        return true;
+    if (tarvel::dialogs::DoSoftenEdgesIlskDialog(m_view->GetDocument()) == 1)
+        m_view->SoftenFillEdgesFromPreferences();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeSoftenFillEdges(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(false, false);
     return true;
 }
 

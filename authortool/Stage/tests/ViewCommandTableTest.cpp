@@ -420,6 +420,33 @@ TEST_F(ViewCommandTableTest, CopyPasteDuplicateAndConvertRunOnTheStage)
     EXPECT_EQ(1, cleared.count);
 }
 
+// Convert Lines to Fills and Soften Fill Edges follow the shape selection;
+// the first runs as one named step.
+TEST_F(ViewCommandTableTest, ShapeRowsFollowTheShapeSelection)
+{
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    auto* box = new CPicShape(false);
+    layer->FindFrame(0)->AddChild(box);
+    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    handler->ActivateView(&drawing);
+    for (const char16_t* name : {u"Shape.ConvertLinesToFills", u"Shape.SoftenFillEdges"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        EXPECT_FALSE(Ask(name).enabled);
+        box->Select(true, true);
+        EXPECT_TRUE(Ask(name).enabled);
+        box->Select(false, true);
+    }
+    box->Select(true, true);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Shape.ConvertLinesToFills")));
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    stage.doc.GetUndoDescriptors(undo, redo, out);
+    ASSERT_EQ(1u, undo.size());
+    EXPECT_EQ("Convert Lines to Fills", undo.back().GetUndoString().ToUtf8());
+}
+
 TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)
 {
     namespace fs = std::filesystem;

@@ -1,0 +1,104 @@
+#include "Dialogs/standin/SoftenEdgesIlskDialog.h"
+
+#include <charconv>
+#include <string>
+
+#include "Dialogs/standin/ValueHelpers.h"
+#include "Preferences/KSPreferences.h"
+
+namespace tarvel::model {
+
+namespace {
+
+constexpr const char16_t* kSection = u"Soften Edges";
+constexpr int kTwipsPerPixel = 20;
+
+CString NumberText(int value)
+{
+    return CString::FromUtf8(std::to_string(value));
+}
+
+// A whole number in [low, high], or false.
+bool ParseWhole(const CString& text, int low, int high, int& out)
+{
+    std::string s = text.ToUtf8();
+    while (!s.empty() && s.front() == ' ')
+        s.erase(s.begin());
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    int value = 0;
+    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (s.empty() || error != std::errc() || end != s.data() + s.size() || value < low || value > high)
+        return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+SoftenEdgesModel::SoftenEdgesModel(CSketchDoc* document) : DialogModel(document)
+{
+    using kestoprocore::KSPreferences;
+    m_expand = KSPreferences::GetProfileInt(kSection, u"Expand", 0) != 0;
+    m_stepsText = NumberText(KSPreferences::GetProfileInt(kSection, u"Steps", 4));
+    m_distanceText = NumberText(KSPreferences::GetProfileInt(kSection, u"Distance", 80) / kTwipsPerPixel);
+}
+
+bool SoftenEdgesModel::ValidateAndApply()
+{
+    int pixels = 0;
+    int steps = 0;
+    if (!ParseWhole(m_distanceText, 0, 10000, pixels) || !ParseWhole(m_stepsText, 1, 10000, steps))
+        return false;
+    using kestoprocore::KSPreferences;
+    KSPreferences::WriteProfileInt(kSection, u"Expand", m_expand ? 1 : 0);
+    KSPreferences::WriteProfileInt(kSection, u"Steps", steps);
+    KSPreferences::WriteProfileInt(kSection, u"Distance", pixels * kTwipsPerPixel);
+    return true;
+}
+
+} // namespace tarvel::model
+
+namespace tarvel::dialogs {
+
+using namespace nubraui::controls;
+
+void SoftenEdgesIlskDialog::InitControls()
+{
+    m_distance = GetNode<UI_TextEdit>("UI_DISTANCE");
+    m_steps = GetNode<UI_TextEdit>("UI_STEPS");
+    m_direction = GetNode<UI_Popup>("UI_DIRECTION");
+    if (m_distance)
+        utils::SetStringValue(m_distance, m_model->m_distanceText);
+    if (m_steps)
+        utils::SetStringValue(m_steps, m_model->m_stepsText);
+    if (m_direction)
+        m_direction->SetValue(m_model->m_expand ? 1.0 : 0.0);
+}
+
+void SoftenEdgesIlskDialog::ConnectControls()
+{
+    if (m_distance)
+        m_distance->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_distance, m_model->m_distanceText); });
+    if (m_steps)
+        m_steps->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { utils::GetStringValue(m_steps, m_model->m_stepsText); });
+    if (m_direction)
+        m_direction->NotifyWhenChanged(
+            [this](UI_ControlChangedMessage*) { m_model->m_expand = m_direction->GetValue() >= 0.5; });
+}
+
+int DoSoftenEdgesIlskDialog(CSketchDoc* document)
+{
+    auto model = std::make_unique<model::SoftenEdgesModel>(document);
+    auto dialog = std::make_unique<SoftenEdgesIlskDialog>(model.get());
+    dialog->Launch(u"SoftenEdges", u"", nullptr);
+    const int response = dialog->GetResponse();
+    // The model first, then the dialog.
+    model.reset();
+    dialog.reset();
+    return response;
+}
+
+} // namespace tarvel::dialogs
