@@ -485,6 +485,8 @@ void CSketchView::SelectArea(PATH* path, bool contactSensitive, bool allLayers, 
             frame->Invalidate(CPicObj::kInvalidateSelf);
         }
         PathFlushTree(path);
+        // The parts of shapes selected above do not tell the page.
+        m_page->SetSelectionChangedNotificationState();
     });
     m_hideEdges = false;
 }

@@ -44,6 +44,10 @@ void GuardedTransaction(CDocumentPage* page, int kind, const TransactionDescript
     block.BeginTransaction(kind, descriptor);
     try {
         edit();
+        // Edge and fill selections of a shape do not tell the page
+        // themselves; the selection's listeners learn of them here.
+        if (kind == kKindSelection && page)
+            page->SetSelectionChangedNotificationState();
         block.EndTransaction();
     } catch (...) {
         block.AbortTransaction(nullptr);
