@@ -73,8 +73,8 @@ ObjectDragger::ObjectDragger(CSketchView* v, SPOINT point) : view(v), startPoint
 
 SPOINT ObjectDragger::ClampDelta(const SRECT& bounds, SPOINT d)
 {
-    const int64_t limit = kCoordinateLimit;
-    auto clampAxis = [limit](int64_t lo, int64_t hi, int64_t v) {
+    constexpr int64_t limit = kCoordinateLimit;
+    auto clampAxis = [](int64_t lo, int64_t hi, int64_t v) {
         // The moved side stays within the limit on either end.
         if (hi + v > limit)
             v = limit - hi;
