@@ -1,6 +1,16 @@
 #include "DrawingTools/BuiltinTools.h"
 
+#include <algorithm>
+
+#include "AppFramework/SketchView.h"
+#include "ColorManagement/standin/ColorManager.h"
+#include "DrawingTools/Assistant.h"
+#include "DrawingTools/SNAP.h"
+#include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
+
+PENCIL::PENCIL() = default;
+PENCIL::~PENCIL() = default;
 
 void PENCIL::SetMode(int newMode)
 {
@@ -48,6 +58,203 @@ void PENCIL::SetToolProperty(unsigned int property, int value)
         SetMode(value);
     else
         KestoTOOL::SetToolProperty(property, value);
+}
+
+void PENCIL::LoadColours()
+{
+    ColorManager& colours = theColorManager();
+    TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
+    fillIsNone = colours.GetFillColor(colour);
+    fillStyle = SHAPE_FILL{};
+    fillStyle.style = SHAPE_FILL::fillSolid;
+    fillStyle.color = colour.GetRGB();
+    strokeIsNone = colours.GetStrokeColor(colour);
+    strokeStyle = SHAPE_LINE{};
+    strokeStyle.capType = 1;    // round
+    strokeStyle.joinType = 1;   // round
+    strokeStyle.miterLimit = 0x300;
+    strokeStyle.style = SHAPE_LINE::lineSolid;
+    strokeStyle.thickness = colours.GetStrokeWidth();
+    strokeStyle.fill.style = SHAPE_FILL::fillSolid;
+    strokeStyle.fill.color = colour.GetRGB();
+}
+
+bool PENCIL::StrokeUsable() const
+{
+    const bool paint = strokeStyle.fill.color.all != 0 || strokeStyle.fill.style != SHAPE_FILL::fillSolid;
+    return !strokeIsNone && paint && strokeStyle.thickness != 0;
+}
+
+bool PENCIL::FillUsable() const
+{
+    return !fillIsNone && (fillStyle.color.all != 0 || fillStyle.style != SHAPE_FILL::fillSolid);
+}
+
+namespace {
+
+// Grid, guides and objects near the point, while snapping is on.
+bool SnapToView(CSketchView* view, SPOINT& point, const SPOINT* lineStart)
+{
+    if (!view || !SnapOn())
+        return false;
+    const int distance = view->GetPixelSize() * gAssistant.drag;
+    SNAP_CONTEXT c{};
+    SnapInit(&c, &point, distance);
+    if (distance > 0) {
+        SnapTestView(&c, view);
+        if (lineStart && SnapOnObjects()) {
+            SPOINT axis = *lineStart;
+            SnapTestAxis(&c, kSnapRankAlign, &axis);
+        }
+    }
+    if (c.bestRank >= kSnapRankNone)
+        return false;
+    point = c.bestPoint;
+    return true;
+}
+
+void SnapToPixels(CSketchView* view, bool halfPixel, SPOINT& point)
+{
+    if (view && DoPixelSnapping(view)) {
+        SPOINT in = point;
+        SnapToPixel(halfPixel ? 1 : 0, 20, &in, &point);
+    }
+}
+
+int32_t ClampCoordinate(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+} // namespace
+
+void PENCIL::SnapInitialPoint(CSketchView* view, bool halfPixel, SPOINT& point)
+{
+    if (!SnapOn())
+        return;
+    SnapToView(view, point, nullptr);
+    SnapToPixels(view, halfPixel, point);
+}
+
+bool PENCIL::SnapCurrentPoint(CSketchView* view, bool halfPixel, bool lineMode, SPOINT start, SPOINT& point)
+{
+    if (!SnapOn())
+        return false;
+    const bool found = SnapToView(view, point, lineMode ? &start : nullptr);
+    SnapToPixels(view, halfPixel, point);
+    return found;
+}
+
+void RecalcWithPt1AtCenter(SPOINT& p1, SPOINT& p2, SRECT& r)
+{
+    if (p1.x < p2.x) {
+        p1.x = r.xmin;
+        p2.x = r.xmax;
+    } else {
+        p1.x = r.xmax;
+        p2.x = r.xmin;
+    }
+    if (p1.y < p2.y) {
+        p1.y = r.ymin;
+        p2.y = r.ymax;
+    } else {
+        p1.y = r.ymax;
+        p2.y = r.ymin;
+    }
+    p1.x = ClampCoordinate(2 * int64_t{p1.x} - p2.x);
+    p1.y = ClampCoordinate(2 * int64_t{p1.y} - p2.y);
+    RectSetPoint2(&p1, &p2, &r);
+}
+
+void PENCIL::DragStarted(CSketchView* view, SPOINT start, SPOINT last, signed char option, signed char shift,
+                         signed char command)
+{
+    gesture.reset();
+    LoadColours();
+    switch (mode) {
+    case 19:
+        if (StrokeUsable())
+            gesture = std::make_unique<DragGestureLineTool>(this, view, start);
+        break;
+    case 17:
+    case 21:
+        if (!HasNoStrokeOrFill())
+            gesture = std::make_unique<DragGestureRectangleTool>(this, view, start, option != 0);
+        break;
+    case 18:
+    case 20:
+        if (!HasNoStrokeOrFill())
+            gesture = std::make_unique<DragGestureOvalTool>(this, view, start, option != 0);
+        break;
+    default:
+        RecordingToolShell<KestoTOOL>::DragStarted(view, start, last, option, shift, command);
+        break;
+    }
+}
+
+void PENCIL::DragUpdate(CSketchView* view, SPOINT current, SPOINT previous, SPOINT start, signed char option,
+                        signed char shift, signed char command)
+{
+    if (!gesture) {
+        RecordingToolShell<KestoTOOL>::DragUpdate(view, current, previous, start, option, shift, command);
+        return;
+    }
+    gesture->DragUpdate(current, previous, start, option, shift, command);
+    if (gesture && gesture->WasDragAbortedInternally())
+        DragAborted(view, current, start, option, shift, command);
+}
+
+void PENCIL::DragFinished(CSketchView* view, SPOINT last, SPOINT start, signed char option, signed char shift,
+                          signed char command)
+{
+    if (!gesture) {
+        RecordingToolShell<KestoTOOL>::DragFinished(view, last, start, option, shift, command);
+        return;
+    }
+    std::unique_ptr<DragGesture> ending = std::move(gesture);
+    ending->DragFinished(last, start, option, shift, command);
+}
+
+void PENCIL::DragAborted(CSketchView* view, SPOINT last, SPOINT start, signed char option, signed char shift,
+                         signed char command)
+{
+    if (!gesture) {
+        RecordingToolShell<KestoTOOL>::DragAborted(view, last, start, option, shift, command);
+        return;
+    }
+    std::unique_ptr<DragGesture> ending = std::move(gesture);
+    ending->DragAborted(last, start, option, shift, command);
+}
+
+bool PENCIL::DragSetCursor(CSketchView*, SPOINT point, signed char option, signed char shift, signed char command)
+{
+    return gesture ? gesture->DragSetCursor(point, option, shift, command) : false;
+}
+
+bool PENCIL::DragKeyDown(CSketchView*, unsigned short character, short keyCode, SPOINT current, SPOINT start,
+                         signed char option, signed char shift, signed char command)
+{
+    if (!gesture)
+        return false;
+    const bool handled = gesture->DragKeyDown(character, keyCode, current, start, option, shift, command);
+    gesture->DragUpdate(current, current, start, option, shift, command);
+    return handled;
+}
+
+bool PENCIL::DragKeyUp(CSketchView*, unsigned short character, short keyCode, SPOINT current, SPOINT start,
+                       signed char option, signed char shift, signed char command)
+{
+    if (!gesture)
+        return false;
+    const bool handled = gesture->DragKeyUp(character, keyCode, current, start, option, shift, command);
+    gesture->DragUpdate(current, current, start, option, shift, command);
+    return handled;
+}
+
+void PENCIL::Draw(CDraw* draw)
+{
+    if (gesture)
+        gesture->Draw(draw);
 }
 
 void BRUSH::Activate(signed char activate, signed char a, signed char b, int toolIndex)
