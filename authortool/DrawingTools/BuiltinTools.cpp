@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
 #include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/Assistant.h"
@@ -226,9 +227,12 @@ void PENCIL::DragAborted(CSketchView* view, SPOINT last, SPOINT start, signed ch
     ending->DragAborted(last, start, option, shift, command);
 }
 
-bool PENCIL::DragSetCursor(CSketchView*, SPOINT point, signed char option, signed char shift, signed char command)
+bool PENCIL::DragSetCursor(CSketchView* view, SPOINT point, signed char option, signed char shift,
+                           signed char command)
 {
-    return gesture ? gesture->DragSetCursor(point, option, shift, command) : false;
+    if (gesture)
+        return gesture->DragSetCursor(point, option, shift, command);
+    return SetCursor(view, &point);
 }
 
 bool PENCIL::DragKeyDown(CSketchView*, unsigned short character, short keyCode, SPOINT current, SPOINT start,
@@ -249,6 +253,29 @@ bool PENCIL::DragKeyUp(CSketchView*, unsigned short character, short keyCode, SP
     const bool handled = gesture->DragKeyUp(character, keyCode, current, start, option, shift, command);
     gesture->DragUpdate(current, current, start, option, shift, command);
     return handled;
+}
+
+bool PENCIL::SetCursor(CSketchView* view, SPOINT* point)
+{
+    unsigned cursor = kCursorEdit;
+    bool track = false;
+    if (!view || !view->DestShape(false, false) || view->DestBelongsToMotionTweenSpan(false)) {
+        cursor = kCursorNoEdit;
+    } else if (mode >= 17 && mode <= 21) {
+        cursor = kCursorPrecise;
+        track = true;
+    } else if (mode == 3) {
+        cursor = kCursorInkBottle;
+    } else {
+        track = mode >= 0 && mode <= 2;
+    }
+    if (track && point) {
+        SPOINT root = *point;
+        ::TransformPointSymbolToRoot(view, &root);
+        view->Track(&root);
+    }
+    ks::Cursor::SetCursor(cursor);
+    return true;
 }
 
 void PENCIL::Draw(CDraw* draw)

@@ -107,6 +107,19 @@ public:
     void Draw(CDraw* draw) override;
     using KestoTOOL::Draw;
     DragGesture* GetGesture() const { return gesture.get(); }
+    // The idle cursor: no editing where nothing can be drawn, else by mode.
+    bool SetCursor(CSketchView* view, SPOINT* point) override;
+    // The stroke one pixel thinner (never below one pixel) or thicker (at
+    // most GESTURE::kMaxStrokeWidth).
+    void DecreaseStrokeSize() override { GESTURE::StepStrokeWidth(false); }
+    void IncreaseStrokeSize() override { GESTURE::StepStrokeWidth(true); }
+
+    enum : unsigned {
+        kCursorNoEdit = 32641,
+        kCursorPrecise = 1100,
+        kCursorInkBottle = 32636,
+        kCursorEdit = 1206,
+    };
 
     // Takes the colour manager's stroke (colour, width, no-colour state)
     // and fill.

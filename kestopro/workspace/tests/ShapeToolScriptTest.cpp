@@ -284,6 +284,35 @@ TEST_F(ShapeToolScript, OvalAnglesThatAreNotNumbersStillDraw)
     }
 }
 
+TEST_F(ShapeToolScript, CursorsFollowTheModeAndStrokeKeysStopAtTheirLimits)
+{
+    struct CursorCase {
+        const char* tool;
+        uint32_t cursor;
+    } cursors[] = {{"rect", PENCIL::kCursorPrecise},    {"ovalPrimitive", PENCIL::kCursorPrecise},
+                   {"line", PENCIL::kCursorPrecise},    {"pencil", PENCIL::kCursorEdit},
+                   {"inkBottle", PENCIL::kCursorInkBottle}};
+    for (const CursorCase& c : cursors) {
+        SCOPED_TRACE(c.tool);
+        s.Run(std::string("tool ") + c.tool + "; move 300,300; move 310,300");
+        EXPECT_EQ(s.Cursor(), c.cursor);
+    }
+    s.Run("tool rect; down 0,0; move 50,25");
+    EXPECT_EQ(s.Cursor(), ShapeToolDragGesture::kCursorPrecise);
+    s.Run("up 50,25");
+    ColorManager& colours = theColorManager();
+    struct KeyCase {
+        int16_t from;
+        bool increase;
+        int16_t to;
+    } keys[] = {{20, false, 20}, {25, false, 5}, {20, true, 40}, {3990, true, 4000}};
+    for (const KeyCase& k : keys) {
+        colours.SetStrokeWidth(k.from);
+        k.increase ? pencil->IncreaseStrokeSize() : pencil->DecreaseStrokeSize();
+        EXPECT_EQ(colours.GetStrokeWidth(), k.to) << k.from;
+    }
+}
+
 TEST(ShapeToolPencil, HalfPixelSnapFollowsOddPixelStrokes)
 {
     PENCIL pencil;
