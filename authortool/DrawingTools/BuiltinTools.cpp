@@ -9,13 +9,102 @@
 #include "DrawingTools/SNAP.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
+#include "Preferences/KSPreferences.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "revozodod/Console.h"
 
-PENCIL::PENCIL() = default;
-PENCIL::~PENCIL() = default;
+using kestoprocore::KSPreferences;
+
+namespace {
+
+constexpr char16_t kPencilLiveCommand[] = u"tools.pencil.live";
+
+// "tools.pencil.live [enable | disable]": the tool manager's pencil draws
+// live or not; every use reports the state.
+class PencilLiveDraw : public revozodod::console::Command
+{
+public:
+    using Command::Command;
+    void Execute(const revozodod::UTF16String& arguments, revozodod::UTF16OutputStream& out) override
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        PENCIL* pencil = tools ? tools->Pencil() : nullptr;
+        std::u16string folded(arguments);
+        for (char16_t& c : folded)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c - u'A' + u'a');
+        if (pencil && (folded == u"enable" || folded == u"on"))
+            pencil->SetUseLiveDrawing(true);
+        else if (pencil && (folded == u"disable" || folded == u"off"))
+            pencil->SetUseLiveDrawing(false);
+        const bool on = pencil && pencil->UseLiveDrawing();
+        out << (on ? u"pencil tool live drawing is: ON" : u"pencil tool live drawing is: OFF") << u"\n";
+    }
+};
+
+} // namespace
+
+PENCIL::PENCIL()
+{
+    const int saved = KSPreferences::GetProfileInt(u"Stroke", u"Pencil Mode", 0);
+    pencilMode = saved >= 0 && saved <= 2 ? saved : 0;
+    mode = pencilMode;
+    smoothness = std::clamp<int64_t>(KSPreferences::GetProfileInt(u"Stroke", u"Pencil Smoothness", 50), 0, 100);
+    liveDrawing = KSPreferences::GetProfileInt(u"Tools", u"LivePencil", 0) != 0;
+    // One black pixel of stroke, a red fill, until the colour manager's
+    // colours are taken.
+    strokeStyle.capType = 1;
+    strokeStyle.joinType = 1;
+    strokeStyle.miterLimit = 0x300;
+    strokeStyle.thickness = 20;
+    strokeStyle.fill.color.all = 0xff000000u;
+    fillStyle.color.all = 0xffff0000u;
+    consoleRegistered = revozodod::console::CommandRegistry::RegisterCommand(
+        kPencilLiveCommand,
+        u"tools.pencil.live [enable | disable] - enable disable or display status of pencil live drawing",
+        &revozodod::console::CommandRegistrar<PencilLiveDraw>::CreateCommand);
+}
+
+PENCIL::~PENCIL()
+{
+    if (consoleRegistered)
+        revozodod::console::CommandRegistry::UnregisterCommand(kPencilLiveCommand);
+}
+
+void PENCIL::SetUseLiveDrawing(bool on)
+{
+    liveDrawing = on;
+    KSPreferences::WriteProfileInt(u"Tools", u"LivePencil", on ? 1 : 0);
+}
+
+void PENCIL::SetSmoothness(int64_t value)
+{
+    smoothness = std::clamp<int64_t>(value, 0, 100);
+    KSPreferences::WriteProfileInt(u"Stroke", u"Pencil Smoothness", static_cast<int>(smoothness));
+}
+
+void PENCIL::GetColor(SHAPE_FILL* out)
+{
+    if (!out)
+        return;
+    out->style = SHAPE_FILL::fillSolid;
+    out->color = strokeStyle.fill.color;
+}
+
+void PENCIL::Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command)
+{
+    if (!view || !view->DestShape(false, false) || view->DestBelongsToMotionTweenSpan(true)) {
+        if (view)
+            view->WarnNoDest();
+        return;
+    }
+    RecordingToolShell<KestoTOOL>::Tap(view, point, option, shift, command);
+}
 
 void PENCIL::SetMode(int newMode)
 {
     mode = newMode;
+    tapOnPress = mode == 3;
     if (mode == 17)
         plainRectangleLastUsed = true;
     else if (mode == 21)
@@ -24,7 +113,7 @@ void PENCIL::SetMode(int newMode)
         plainOvalLastUsed = true;
     else if (mode == 20)
         plainOvalLastUsed = false;
-    else if (mode >= 0 && mode <= 2)
+    if (mode != 3 && !(mode & kShapeToolModeBit))
         pencilMode = mode;
 }
 
@@ -35,12 +124,12 @@ void PENCIL::Activate(signed char activate, signed char a, signed char b, int to
         case 2: SetMode(19); break;
         case 6: SetMode(18); break;
         case 7: SetMode(17); break;
-        case 8: SetMode(pencilMode); break;
         case 12: SetMode(3); break;
         case 21: SetMode(20); break;
         case 22: SetMode(21); break;
-        default: break;
+        default: SetMode(pencilMode); break;
         }
+        LoadColours();
     }
     RecordingToolShell<KestoTOOL>::Activate(activate, a, b, toolIndex);
 }
@@ -55,10 +144,19 @@ int PENCIL::GetToolProperty(unsigned int property)
 void PENCIL::SetToolProperty(unsigned int property, int value)
 {
     ToolPropertyChangeBroadcaster broadcast(this, property);
-    if (property == kPropMode)
-        SetMode(value);
-    else
+    if (property != kPropMode) {
         KestoTOOL::SetToolProperty(property, value);
+        return;
+    }
+    const int saved = pencilMode;
+    SetMode(value);
+    if (value != 3 && !(value & kShapeToolModeBit) && value != saved) {
+        CSketchView* view = GetActiveSketchView();
+        ksadocmodel::messaging::MovieTargetChangedMessage message;
+        message.doc = view ? view->GetDocument() : nullptr;
+        ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster().BroadcastMessage(message);
+        KSPreferences::WriteProfileInt(u"Stroke", u"Pencil Mode", value);
+    }
 }
 
 void PENCIL::LoadColours()
@@ -171,6 +269,12 @@ void PENCIL::DragStarted(CSketchView* view, SPOINT start, SPOINT last, signed ch
                          signed char command)
 {
     gesture.reset();
+    if (!view || !view->DestShape(false, false) || view->DestBelongsToMotionTweenSpan(true)) {
+        AbortDrag();
+        if (view)
+            view->WarnNoDest();
+        return;
+    }
     LoadColours();
     switch (mode) {
     case 19:
@@ -240,9 +344,9 @@ bool PENCIL::DragKeyDown(CSketchView*, unsigned short character, short keyCode, 
 {
     if (!gesture)
         return false;
-    const bool handled = gesture->DragKeyDown(character, keyCode, current, start, option, shift, command);
-    gesture->DragUpdate(current, current, start, option, shift, command);
-    return handled;
+    if (!gesture->DragKeyDown(character, keyCode, current, start, option, shift, command))
+        gesture->DragUpdate(current, current, start, option, shift, command);
+    return true;
 }
 
 bool PENCIL::DragKeyUp(CSketchView*, unsigned short character, short keyCode, SPOINT current, SPOINT start,
@@ -250,9 +354,9 @@ bool PENCIL::DragKeyUp(CSketchView*, unsigned short character, short keyCode, SP
 {
     if (!gesture)
         return false;
-    const bool handled = gesture->DragKeyUp(character, keyCode, current, start, option, shift, command);
-    gesture->DragUpdate(current, current, start, option, shift, command);
-    return handled;
+    if (!gesture->DragKeyUp(character, keyCode, current, start, option, shift, command))
+        gesture->DragUpdate(current, current, start, option, shift, command);
+    return true;
 }
 
 bool PENCIL::SetCursor(CSketchView* view, SPOINT* point)

@@ -106,6 +106,27 @@ public:
                    signed char option, signed char shift, signed char command) override;
     void Draw(CDraw* draw) override;
     using KestoTOOL::Draw;
+    bool DragInProgressSuppressesPI(CSketchView*) override { return true; }
+    // A click: the no-destination warning where nothing can be drawn; the
+    // ink bottle and the Alt-click presets answer nothing yet.
+    void Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command) override;
+    void DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift,
+                   signed char command) override
+    {
+        Tap(view, point, option, shift, command);
+    }
+    // The colour word of the stroke; the fill's whole paint.
+    void SetColor(SRGB colour, signed char) override { strokeStyle.fill.color = colour; }
+    void GetColor(SHAPE_FILL* out) override;
+    void SetSpecialColor(SHAPE_FILL* fill, signed char) override
+    {
+        if (fill)
+            fillStyle = *fill;
+    }
+    bool IsNoneValidFillColor() override { return true; }
+    // A shape may go without an outline; a stroke, a line and the ink
+    // bottle may not.
+    bool IsNoneValidStrokeColor() override { return mode == 17 || mode == 18 || mode == 20 || mode == 21; }
     DragGesture* GetGesture() const { return gesture.get(); }
     // The idle cursor: no editing where nothing can be drawn, else by mode.
     bool SetCursor(CSketchView* view, SPOINT* point) override;
@@ -120,6 +141,14 @@ public:
         kCursorInkBottle = 32636,
         kCursorEdit = 1206,
     };
+
+    // The pencil's live processing of its stroke ("Tools"/"LivePencil").
+    bool UseLiveDrawing() const { return liveDrawing; }
+    void SetUseLiveDrawing(bool on);
+    // The pencil's smoothing strength, held to 0 to 100 ("Stroke"/"Pencil
+    // Smoothness").
+    int64_t GetSmoothness() const { return smoothness; }
+    void SetSmoothness(int64_t value);
 
     // Takes the colour manager's stroke (colour, width, no-colour state)
     // and fill.
@@ -153,8 +182,11 @@ public:
     // The set of the current mode: the plain one for 17 and 18.
     ShapeToolSettings& ActiveSettings() { return mode == 17 || mode == 18 ? plainSettings : primitiveSettings; }
 
+    // The shape modes have this bit.
+    static constexpr int kShapeToolModeBit = 0x10;
     int mode = 0;
-    int pencilMode = 1;
+    // The last mode set that is neither the ink bottle nor a shape mode.
+    int pencilMode = 0;
     bool plainRectangleLastUsed = true;
     bool plainOvalLastUsed = true;
     SHAPE_LINE strokeStyle{};
@@ -164,6 +196,9 @@ public:
 
 private:
     std::unique_ptr<DragGesture> gesture;
+    bool liveDrawing = false;
+    int64_t smoothness = 50;
+    bool consoleRegistered = false;
 };
 
 // Makes p1 the centre of the drawn rectangle: p1 and p2 become opposite

@@ -21,7 +21,10 @@
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
+#include "Preferences/KSPreferences.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
+#include "ksadocmodel/messaging/src/Messages.h"
+#include "revozodod/Console.h"
 
 namespace {
 
@@ -311,6 +314,80 @@ TEST_F(ShapeToolScript, CursorsFollowTheModeAndStrokeKeysStopAtTheirLimits)
         k.increase ? pencil->IncreaseStrokeSize() : pencil->DecreaseStrokeSize();
         EXPECT_EQ(colours.GetStrokeWidth(), k.to) << k.from;
     }
+}
+
+TEST_F(ShapeToolScript, ThePencilModePropertyIsSavedOnceForEachNewPencilMode)
+{
+    using kestoprocore::KSPreferences;
+    struct TargetCounter : ksadocmodel::messaging::ConstListener<ksadocmodel::messaging::MovieTargetChangedMessage> {
+        void ListenToMessage(const ksadocmodel::messaging::MovieTargetChangedMessage&) override { ++count; }
+        int count = 0;
+    } counter;
+    counter.ListenTo(ksadocmodel::messaging::GetMovieTargetChangedMessageBroadcaster());
+    pencil->SetToolProperty(PENCIL::kPropMode, 0);
+    counter.count = 0;
+    KSPreferences::WriteProfileInt(u"Stroke", u"Pencil Mode", 0);
+    pencil->SetToolProperty(PENCIL::kPropMode, 1);
+    EXPECT_EQ(KSPreferences::GetProfileInt(u"Stroke", u"Pencil Mode", -1), 1);
+    EXPECT_EQ(counter.count, 1);
+    // Again, the ink bottle or a shape mode: nothing written or sent.
+    KSPreferences::WriteProfileInt(u"Stroke", u"Pencil Mode", 7);
+    for (int mode : {1, 3, 17}) {
+        pencil->SetToolProperty(PENCIL::kPropMode, mode);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"Stroke", u"Pencil Mode", -1), 7) << mode;
+    }
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(pencil->pencilMode, 1);
+    EXPECT_TRUE(pencil->tapOnPress == false);
+    pencil->SetMode(3);
+    EXPECT_TRUE(pencil->tapOnPress);
+    // The pencil entry, or any index of no shape entry, brings the saved
+    // pencil mode back, also from the ink bottle.
+    pencil->Activate(true, 0, 0, 99);
+    EXPECT_EQ(pencil->GetMode(), 1);
+    EXPECT_FALSE(pencil->tapOnPress);
+    struct NoneCase {
+        int mode;
+        bool strokeMayBeNone;
+    } none[] = {{17, true}, {18, true}, {20, true}, {21, true}, {19, false}, {1, false}, {3, false}};
+    for (const NoneCase& c : none) {
+        pencil->SetMode(c.mode);
+        EXPECT_EQ(pencil->IsNoneValidStrokeColor(), c.strokeMayBeNone) << c.mode;
+    }
+    SHAPE_FILL chip{};
+    chip.style = SHAPE_FILL::fillLinearGradient;
+    pencil->SetMode(17);
+    pencil->GetColor(&chip);
+    EXPECT_EQ(chip.style, SHAPE_FILL::fillSolid);
+    EXPECT_EQ(chip.color.all, 0xff000000u);
+    KSPreferences::WriteProfileInt(u"Stroke", u"Pencil Mode", 0);
+}
+
+TEST_F(ShapeToolScript, TheLiveDrawingCommandAndTheSmoothnessKeepToTheirValues)
+{
+    struct Case {
+        const char16_t* argument;
+        bool before;
+        const char16_t* answer;
+    } cases[] = {
+        {u"ENABLE", false, u"pencil tool live drawing is: ON\n"},
+        {u"on", false, u"pencil tool live drawing is: ON\n"},
+        {u"enabled", false, u"pencil tool live drawing is: OFF\n"},
+        {u"", true, u"pencil tool live drawing is: ON\n"},
+        {u"Off", true, u"pencil tool live drawing is: OFF\n"},
+    };
+    for (const Case& c : cases) {
+        pencil->SetUseLiveDrawing(c.before);
+        revozodod::oUTF16StringStream out;
+        ASSERT_TRUE(revozodod::console::CommandRegistry::ExecuteCommand(u"tools.pencil.live", c.argument, out));
+        EXPECT_EQ(out.str(), std::u16string(c.answer));
+    }
+    pencil->SetUseLiveDrawing(false);
+    for (int64_t value : {int64_t{-5}, int64_t{40}, int64_t{1} << 40}) {
+        pencil->SetSmoothness(value);
+        EXPECT_EQ(pencil->GetSmoothness(), std::clamp<int64_t>(value, 0, 100));
+    }
+    pencil->SetSmoothness(50);
 }
 
 TEST(ShapeToolPencil, HalfPixelSnapFollowsOddPixelStrokes)
