@@ -1,6 +1,7 @@
 #include "DrawingTools/BuiltinTools.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchView.h"
@@ -98,7 +99,85 @@ void PENCIL::Tap(CSketchView* view, SPOINT point, signed char option, signed cha
             view->WarnNoDest();
         return;
     }
-    RecordingToolShell<KestoTOOL>::Tap(view, point, option, shift, command);
+    const bool rectangle = mode == 17 || mode == 21;
+    const bool oval = mode == 18 || mode == 20;
+    if (mode == 3 || !option || !(rectangle || oval)) {
+        RecordingToolShell<KestoTOOL>::Tap(view, point, option, shift, command);
+        return;
+    }
+    ::TransformPointSymbolToRoot(view, &point);
+    const char16_t* width = rectangle ? u"Rectangle width" : u"Oval width";
+    const char16_t* height = rectangle ? u"Rectangle height" : u"Oval height";
+    const char16_t* centre = rectangle ? u"Rectangle center" : u"Oval center";
+    PresetSize size;
+    size.width = KSPreferences::GetProfileInt(u"Pencil", width, 100);
+    size.height = KSPreferences::GetProfileInt(u"Pencil", height, 100);
+    size.fromCenter = KSPreferences::GetProfileInt(u"Pencil", centre, 1) != 0;
+    if (rectangle)
+        size.cornerRadius = KSPreferences::GetProfileFloat(u"Pencil", u"Rectangle round", 0);
+    if (!presetDialog || !presetDialog(rectangle, size))
+        return;
+    auto asInt = [](double v) {
+        return std::isfinite(v) ? static_cast<int>(std::clamp(v, double(INT32_MIN), double(INT32_MAX))) : 0;
+    };
+    KSPreferences::WriteProfileInt(u"Pencil", width, asInt(size.width));
+    KSPreferences::WriteProfileInt(u"Pencil", height, asInt(size.height));
+    KSPreferences::WriteProfileInt(u"Pencil", centre, size.fromCenter ? 1 : 0);
+    if (rectangle)
+        KSPreferences::WriteProfileFloat(u"Pencil", u"Rectangle round", static_cast<float>(size.cornerRadius));
+    DrawPreset(view, point, size);
+}
+
+bool PENCIL::DrawPreset(CSketchView* view, SPOINT point, const PresetSize& size)
+{
+    const bool rectangle = mode == 17 || mode == 21;
+    if (!view || !(rectangle || mode == 18 || mode == 20))
+        return false;
+    // Pixels to twips; a shape beyond the engine's coordinate range is
+    // refused rather than wrapped.
+    auto twips = [](double pixels, int64_t& out) {
+        const double t = std::trunc(20 * pixels);
+        if (!std::isfinite(t) || std::fabs(t) > 4.0 * coordHuge)
+            return false;
+        out = static_cast<int64_t>(t);
+        return true;
+    };
+    int64_t w = 0, h = 0, r = 0;
+    if (!twips(size.width, w) || !twips(size.height, h) || !twips(rectangle ? size.cornerRadius : 0, r))
+        return false;
+    const int64_t left = size.fromCenter ? point.x - w / 2 : point.x;
+    const int64_t top = size.fromCenter ? point.y - h / 2 : point.y;
+    const int64_t right = left + w, bottom = top + h;
+    for (int64_t v : {left, top, right, bottom})
+        if (v < -coordHuge || v > coordHuge)
+            return false;
+    ShapeToolSettings& settings = ActiveSettings();
+    if (rectangle) {
+        for (int32_t& radius : settings.rectRadii)
+            radius = static_cast<int32_t>(r);
+        settings.rectRadiiLocked = true;
+    } else {
+        settings.ovalClosePath = true;
+        settings.ovalStartAngle = settings.ovalEndAngle = settings.ovalInnerRadius = 0;
+    }
+    LoadColours();
+    if (HasNoStrokeOrFill())
+        return false;
+    const SPOINT c0{static_cast<SCOORD>(left), static_cast<SCOORD>(top)};
+    const SPOINT c2{static_cast<SCOORD>(right), static_cast<SCOORD>(bottom)};
+    std::unique_ptr<ShapeToolDragGesture> made;
+    if (rectangle)
+        made = std::make_unique<DragGestureRectangleTool>(this, view, c0, false);
+    else
+        made = std::make_unique<DragGestureOvalTool>(this, view, c0, false);
+    made->forceCreate = true;
+    ShapeToolDragGesture* shape = made.get();
+    gesture = std::move(made);
+    shape->DragUpdate(c2, c0, c0, 0, 0, 0);
+    shape->DragFinished(c2, c0, 0, 0, 0);
+    const bool drawn = !shape->FirstUpdate();
+    gesture.reset();
+    return drawn;
 }
 
 void PENCIL::SetMode(int newMode)

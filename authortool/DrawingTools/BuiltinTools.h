@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,8 +108,10 @@ public:
     void Draw(CDraw* draw) override;
     using KestoTOOL::Draw;
     bool DragInProgressSuppressesPI(CSketchView*) override { return true; }
-    // A click: the no-destination warning where nothing can be drawn; the
-    // ink bottle and the Alt-click presets answer nothing yet.
+    // A click: the no-destination warning where nothing can be drawn; with
+    // Alt in the rectangle and oval modes, the size dialog and a shape of
+    // that size at the point as one step. The ink bottle answers nothing
+    // yet.
     void Tap(CSketchView* view, SPOINT point, signed char option, signed char shift, signed char command) override;
     void DoubleTap(CSketchView* view, SPOINT point, signed char option, signed char shift,
                    signed char command) override
@@ -141,6 +144,22 @@ public:
         kCursorInkBottle = 32636,
         kCursorEdit = 1206,
     };
+
+    // The values of the Alt-click size dialog, pixels.
+    struct PresetSize {
+        double width = 100;
+        double height = 100;
+        double cornerRadius = 0;   // rectangles only
+        bool fromCenter = true;
+    };
+    // The dialog ("PresetRectangle" with `rectangle`, else "PresetOval"):
+    // true on OK with the values changed. The application installs it.
+    using PresetDialog = std::function<bool(bool rectangle, PresetSize& size)>;
+    static inline PresetDialog presetDialog;
+    // Draws the shape of the preset at a point (root twips) as one step;
+    // false, nothing drawn, when it would leave the coordinate range or the
+    // tool has neither stroke nor fill.
+    bool DrawPreset(CSketchView* view, SPOINT point, const PresetSize& size);
 
     // The pencil's live processing of its stroke ("Tools"/"LivePencil").
     bool UseLiveDrawing() const { return liveDrawing; }

@@ -390,6 +390,53 @@ TEST_F(ShapeToolScript, TheLiveDrawingCommandAndTheSmoothnessKeepToTheirValues)
     pencil->SetSmoothness(50);
 }
 
+TEST_F(ShapeToolScript, AnAltClickDrawsThePresetSizeAsOneStep)
+{
+    int asked = 0;
+    PENCIL::PresetSize answer;
+    answer.width = 100;
+    answer.height = 50;
+    answer.cornerRadius = 10;
+    answer.fromCenter = true;
+    bool confirm = true;
+    PENCIL::presetDialog = [&](bool, PENCIL::PresetSize& size) {
+        ++asked;
+        size = answer;
+        return confirm;
+    };
+    // No Alt, or a mode without presets: no dialog.
+    s.Run("tool rect; click 1000,1000tw; tool line; click 1000,1000tw alt; tool pencil; click 1000,1000tw alt");
+    EXPECT_EQ(asked, 0);
+    s.Run("tool rect; click 1000,1000tw alt");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{153}) << s.History();
+    const SRECT b = ShapeToolBounds(FrameEdges());
+    EXPECT_EQ(b.xmin, 0) << s.Shapes();
+    EXPECT_EQ(b.ymin, 500);
+    EXPECT_EQ(b.xmax, 2000);
+    EXPECT_EQ(b.ymax, 1500);
+    for (int32_t radius : pencil->plainSettings.rectRadii)
+        EXPECT_EQ(radius, 200);
+    EXPECT_TRUE(pencil->plainSettings.rectRadiiLocked);
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Pencil", u"Rectangle height", 0), 50);
+    s.Doc()->Undo();
+    s.Doc()->FreeTransactions(0);
+    // Beyond the coordinate range, not a number, or cancelled: nothing.
+    for (double width : {1e9, 5e5, std::nan("")}) {
+        answer.width = width;
+        s.Run("click 1000,1000tw alt");
+        EXPECT_EQ(s.UndoTypes(), std::vector<int>{}) << width;
+    }
+    answer.width = 100;
+    confirm = false;
+    s.Run("tool oval; click 1000,1000tw alt");
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{});
+    confirm = true;
+    s.Run("click 1000,1000tw alt");
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{152});
+    PENCIL::presetDialog = nullptr;
+}
+
 TEST(ShapeToolPencil, HalfPixelSnapFollowsOddPixelStrokes)
 {
     PENCIL pencil;
