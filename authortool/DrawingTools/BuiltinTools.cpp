@@ -271,7 +271,14 @@ bool PENCIL::FillUsable() const
 namespace {
 
 // Grid, guides and objects near the point, while snapping is on.
-bool SnapToView(CSketchView* view, SPOINT& point, const SPOINT* lineStart)
+int32_t ClampCoordinate(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+// With a start point, also the axes through it (lines) or the diagonal of
+// the square on it (rectangles and ovals).
+bool SnapToView(CSketchView* view, SPOINT& point, const SPOINT* start, bool lineMode)
 {
     if (!view || !SnapOn())
         return false;
@@ -280,9 +287,17 @@ bool SnapToView(CSketchView* view, SPOINT& point, const SPOINT* lineStart)
     SnapInit(&c, &point, distance);
     if (distance > 0) {
         SnapTestView(&c, view);
-        if (lineStart && SnapOnObjects()) {
-            SPOINT axis = *lineStart;
-            SnapTestAxis(&c, kSnapRankAlign, &axis);
+        if (start && SnapOnObjects()) {
+            SPOINT from = *start;
+            if (lineMode) {
+                SnapTestAxis(&c, kSnapRankAlign, &from);
+            } else {
+                const int64_t dx = int64_t{point.x} - from.x, dy = int64_t{point.y} - from.y;
+                const int64_t d = (std::llabs(dx) + std::llabs(dy)) / 2;
+                SPOINT diagonal{ClampCoordinate(from.x + (dx < 0 ? -d : d)),
+                                ClampCoordinate(from.y + (dy < 0 ? -d : d))};
+                SnapTestPoint(&c, kSnapRankVertex, &diagonal);
+            }
         }
     }
     if (c.bestRank >= kSnapRankNone)
@@ -299,18 +314,13 @@ void SnapToPixels(CSketchView* view, bool halfPixel, SPOINT& point)
     }
 }
 
-int32_t ClampCoordinate(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
-}
-
 } // namespace
 
 void PENCIL::SnapInitialPoint(CSketchView* view, bool halfPixel, SPOINT& point)
 {
     if (!SnapOn())
         return;
-    SnapToView(view, point, nullptr);
+    SnapToView(view, point, nullptr, false);
     SnapToPixels(view, halfPixel, point);
 }
 
@@ -318,7 +328,7 @@ bool PENCIL::SnapCurrentPoint(CSketchView* view, bool halfPixel, bool lineMode, 
 {
     if (!SnapOn())
         return false;
-    const bool found = SnapToView(view, point, lineMode ? &start : nullptr);
+    const bool found = SnapToView(view, point, &start, lineMode);
     SnapToPixels(view, halfPixel, point);
     return found;
 }

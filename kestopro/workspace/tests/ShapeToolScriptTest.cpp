@@ -437,6 +437,30 @@ TEST_F(ShapeToolScript, AnAltClickDrawsThePresetSizeAsOneStep)
     PENCIL::presetDialog = nullptr;
 }
 
+TEST_F(ShapeToolScript, WithSnappingTheCornerMeetsAVertexNearby)
+{
+    s.Run("tool rect; down 0,0; move 50,25; up 100,50");
+    s.Run("snap on");
+    s.Doc()->SetSnapToPixels(0);
+    s.Run("down 3000,3000tw; move 2500,2000tw; move 2030,1020tw");
+    auto* drag = dynamic_cast<ShapeToolDragGesture*>(pencil->GetGesture());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(drag->Snapped());
+    EXPECT_EQ(drag->SnapPoint(), (SPOINT{2000, 1000}));
+    s.Run("up 2030,1020tw");
+    EXPECT_EQ(pencil->GetGesture(), nullptr);
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{153, 153}));
+    // Near the diagonal of the square on the press point (the pointer's
+    // whole pixels decide where exactly), the corner makes the square.
+    s.Run("down 6000,6000tw; move 6500,6500tw; move 7013,7031tw");
+    drag = dynamic_cast<ShapeToolDragGesture*>(pencil->GetGesture());
+    ASSERT_NE(drag, nullptr);
+    EXPECT_TRUE(drag->Snapped());
+    EXPECT_EQ(drag->SnapPoint().x, drag->SnapPoint().y);
+    EXPECT_NEAR(drag->SnapPoint().x, 7022, 20);
+    s.Run("cancel; snap off");
+}
+
 TEST(ShapeToolPencil, HalfPixelSnapFollowsOddPixelStrokes)
 {
     PENCIL pencil;
