@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
@@ -175,6 +176,21 @@ void ShapeToolDragGesture::UndoPrevious()
         return;
     }
     DragUpdateUndoPrev();
+    DropRedo();
+}
+
+void ShapeToolDragGesture::DropRedo()
+{
+    // The undone build of a drag is no step the user can redo.
+    CSketchDoc* doc = m_view ? m_view->GetDocument() : nullptr;
+    if (!doc || !doc->GetCurrentRedo())
+        return;
+    CSketchDoc* previous = CPicObj::sDeleteContext;
+    CPicObj::sDeleteContext = doc;
+    CUndoTransaction* redo = doc->GetCurrentRedo();
+    DeleteTransactions(redo, 0);
+    doc->SetCurrentRedo(redo);
+    CPicObj::sDeleteContext = previous;
 }
 
 void ShapeToolDragGesture::SnapPoints(bool lineMode, SPOINT& start, SPOINT& current)
@@ -226,6 +242,7 @@ void ShapeToolDragGesture::DragAborted(SPOINT, SPOINT, signed char, signed char,
 {
     if (!firstUpdate && m_view) {
         DragUpdateUndoPrev();
+        DropRedo();
         firstUpdate = true;
     }
     if (m_view)

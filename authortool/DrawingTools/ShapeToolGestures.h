@@ -38,6 +38,8 @@ protected:
     PENCIL* Pencil() const;
     // Undoes the previous update's result, if it made one.
     void UndoPrevious();
+    // Forgets the redo step an undone build leaves.
+    void DropRedo();
     // Snaps both points; `current` takes the snapped point.
     void SnapPoints(bool lineMode, SPOINT& start, SPOINT& current);
     // The rectangle of the two points, squared with Shift, centred with Alt.

@@ -170,7 +170,8 @@ TEST_F(ShapeToolScript, TheDownArrowGrowsTheRadiiAndACancelChangesNothing)
     s.Doc()->FreeTransactions(0);
     s.Run("down 0,0; move 50,25; move 100,50; cancel");
     EXPECT_TRUE(FrameEdges().empty()) << s.Shapes();
-    EXPECT_EQ(s.UndoTypes(), std::vector<int>{}) << s.History();
+    // Nothing to redo either: the cancelled rectangle is gone for good.
+    EXPECT_EQ(s.History(), "|");
 }
 
 TEST_F(ShapeToolScript, InObjectDrawingModeTheRectangleIsADrawingObjectSelectedAfterTheRelease)
