@@ -52,14 +52,15 @@ PENCIL::PENCIL()
     mode = pencilMode;
     smoothness = std::clamp<int64_t>(KSPreferences::GetProfileInt(u"Stroke", u"Pencil Smoothness", 50), 0, 100);
     liveDrawing = KSPreferences::GetProfileInt(u"Tools", u"LivePencil", 0) != 0;
-    // One black pixel of stroke, a red fill, until the colour manager's
-    // colours are taken.
+    // One black pixel of stroke, a red fill, until the tool is activated or
+    // the colour manager sends a change.
     strokeStyle.capType = 1;
     strokeStyle.joinType = 1;
     strokeStyle.miterLimit = 0x300;
     strokeStyle.thickness = 20;
     strokeStyle.fill.color.all = 0xff000000u;
     fillStyle.color.all = 0xffff0000u;
+    colourFollower = std::make_unique<ColourFollower>(*this);
     consoleRegistered = revozodod::console::CommandRegistry::RegisterCommand(
         kPencilLiveCommand,
         u"tools.pencil.live [enable | disable] - enable disable or display status of pencil live drawing",
@@ -160,7 +161,6 @@ bool PENCIL::DrawPreset(CSketchView* view, SPOINT point, const PresetSize& size)
         settings.ovalClosePath = true;
         settings.ovalStartAngle = settings.ovalEndAngle = settings.ovalInnerRadius = 0;
     }
-    LoadColours();
     if (HasNoStrokeOrFill())
         return false;
     const SPOINT c0{static_cast<SCOORD>(left), static_cast<SCOORD>(top)};
@@ -238,14 +238,39 @@ void PENCIL::SetToolProperty(unsigned int property, int value)
     }
 }
 
+// Follows the colour manager's fill and stroke changes.
+struct PENCIL::ColourFollower : orrin::messaging::Listener<const FillChangedMessage&>,
+                                orrin::messaging::Listener<const StrokeColorChangedMessage&> {
+    explicit ColourFollower(PENCIL& p) : pencil(p)
+    {
+        ColorManager& colours = theColorManager();
+        orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(colours.GetFillBroadcaster());
+        orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(colours.GetStrokeBroadcaster());
+    }
+    void ListenToMessage(const FillChangedMessage&) override { pencil.LoadFill(); }
+    void ListenToMessage(const StrokeColorChangedMessage&) override { pencil.LoadStroke(); }
+    PENCIL& pencil;
+};
+
 void PENCIL::LoadColours()
 {
-    ColorManager& colours = theColorManager();
+    LoadFill();
+    LoadStroke();
+}
+
+void PENCIL::LoadFill()
+{
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
-    fillIsNone = colours.GetFillColor(colour);
+    fillIsNone = theColorManager().GetFillColor(colour);
     fillStyle = SHAPE_FILL{};
     fillStyle.style = SHAPE_FILL::fillSolid;
     fillStyle.color = colour.GetRGB();
+}
+
+void PENCIL::LoadStroke()
+{
+    ColorManager& colours = theColorManager();
+    TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
     strokeIsNone = colours.GetStrokeColor(colour);
     strokeStyle = SHAPE_LINE{};
     strokeStyle.capType = 1;    // round
@@ -364,7 +389,6 @@ void PENCIL::DragStarted(CSketchView* view, SPOINT start, SPOINT last, signed ch
             view->WarnNoDest();
         return;
     }
-    LoadColours();
     switch (mode) {
     case 19:
         if (StrokeUsable())

@@ -170,8 +170,11 @@ public:
     void SetSmoothness(int64_t value);
 
     // Takes the colour manager's stroke (colour, width, no-colour state)
-    // and fill.
+    // and fill; done at activation and whenever the colour manager sends a
+    // change.
     void LoadColours();
+    void LoadFill();
+    void LoadStroke();
     // A paint is usable when it is not in the no-colour state and is not a
     // solid colour word of 0; a stroke also needs a width.
     bool StrokeUsable() const;
@@ -218,6 +221,8 @@ private:
     bool liveDrawing = false;
     int64_t smoothness = 50;
     bool consoleRegistered = false;
+    struct ColourFollower;
+    std::unique_ptr<ColourFollower> colourFollower;
 };
 
 // Makes p1 the centre of the drawn rectangle: p1 and p2 become opposite

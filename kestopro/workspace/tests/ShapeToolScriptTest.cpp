@@ -317,6 +317,40 @@ TEST_F(ShapeToolScript, CursorsFollowTheModeAndStrokeKeysStopAtTheirLimits)
     }
 }
 
+TEST_F(ShapeToolScript, TheToolFollowsColourChangesAndKeepsASpecialFill)
+{
+    s.Run("tool rect");
+    ColorManager& colours = theColorManager();
+    colours.SetStrokeWidth(60);
+    colours.SetNoneFill(true);
+    EXPECT_EQ(pencil->strokeStyle.thickness, 60);
+    EXPECT_TRUE(pencil->fillIsNone);
+    // Stroke only: an outline and no fill.
+    s.Run("down 0,0; move 50,25; up 100,50");
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), 0u);
+    EXPECT_EQ(FrameEdges().size(), 4u);
+    s.Doc()->Undo();
+    s.Doc()->FreeTransactions(0);
+    colours.SetNoneFill(false);
+    // A fill handed over whole (the eyedropper's) is drawn as it is.
+    SHAPE_FILL special{};
+    special.style = SHAPE_FILL::fillSolid;
+    special.color.all = 0xff00ff00u;
+    pencil->SetSpecialColor(&special, 0);
+    s.Run("down 0,0; move 50,25; up 100,50");
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), 0xff00ff00u);
+    // Neither stroke nor fill: no drag gesture, nothing drawn.
+    s.Doc()->Undo();
+    s.Doc()->FreeTransactions(0);
+    colours.SetNoneFill(true);
+    colours.SetNoneStroke(true);
+    s.Run("down 0,0; move 50,25; up 100,50");
+    EXPECT_TRUE(FrameEdges().empty());
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{});
+    colours.SetNoneFill(false);
+    colours.SetNoneStroke(false);
+}
+
 TEST_F(ShapeToolScript, ThePencilModePropertyIsSavedOnceForEachNewPencilMode)
 {
     using kestoprocore::KSPreferences;
