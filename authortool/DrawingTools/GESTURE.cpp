@@ -536,20 +536,19 @@ bool GESTURE::GetToolPropertyEnabled(unsigned int property)
              IsPrimitive(view->GetSingleSelectedObject(false)));
 }
 
-void GESTURE::DecreaseStrokeSize()
+void GESTURE::StepStrokeWidth(bool increase)
 {
     ColorManager& colours = theColorManager();
     const int width = colours.GetStrokeWidth();
-    if (width >= 21)
+    if (increase)
+        colours.SetStrokeWidth(static_cast<int16_t>(std::min(width + 20, kMaxStrokeWidth)));
+    else if (width >= 21)
         colours.SetStrokeWidth(static_cast<int16_t>(width - 20));
 }
 
-void GESTURE::IncreaseStrokeSize()
-{
-    ColorManager& colours = theColorManager();
-    const int width = colours.GetStrokeWidth();
-    colours.SetStrokeWidth(static_cast<int16_t>(std::min(width + 20, kMaxStrokeWidth)));
-}
+void GESTURE::DecreaseStrokeSize() { StepStrokeWidth(false); }
+
+void GESTURE::IncreaseStrokeSize() { StepStrokeWidth(true); }
 
 // ---------------------------------------------------------------------------
 // Drags

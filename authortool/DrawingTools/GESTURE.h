@@ -66,6 +66,8 @@ public:
     // twip) or thicker (never above kMaxStrokeWidth).
     void DecreaseStrokeSize() override;
     void IncreaseStrokeSize() override;
+    // The stroke keys of every drawing tool.
+    static void StepStrokeWidth(bool increase);
     void OnToolDblClk() override;
     int GetToolProperty(unsigned int property) override;
     void SetToolProperty(unsigned int property, int value) override;

@@ -2,6 +2,7 @@
 // the stroke size commands, enabling, and the tool-to-command lookup.
 #include <gtest/gtest.h>
 
+#include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/tests/ToolFixture.h"
 #include "Tools/src/ToolCommands.h"
 
@@ -98,11 +99,16 @@ TEST(ToolCommands, TogglesStrokeSizesAndNoView)
     EXPECT_NE(m->useGlobal3DTransform, global);
     f.Run(u"Tool.Global3D");
 
+    // The commands reach the active tool: the pencil's stroke goes one
+    // pixel thicker and back.
     m->ActivateTool(33512);
-    m->Pencil()->calls.clear();
+    ColorManager& colours = theColorManager();
+    colours.SetStrokeWidth(40);
     EXPECT_TRUE(f.Run(u"Tool.IncreaseStrokeSize"));
+    EXPECT_EQ(colours.GetStrokeWidth(), 60);
     EXPECT_TRUE(f.Run(u"Tool.DecreaseStrokeSize"));
-    EXPECT_EQ(m->Pencil()->calls, (std::vector<std::string>{"increase stroke", "decrease stroke"}));
+    EXPECT_EQ(colours.GetStrokeWidth(), 40);
+    colours.SetStrokeWidth(20);
 
     bool enabled = false, checked = false;
     std::u16string text;

@@ -43,6 +43,7 @@
 #include "../../../shell/tests/ShellTestSupport.h"
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
+#include "ColorManagement/standin/ColorManager.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
@@ -1476,3 +1477,55 @@ TEST_F(StageTabTest, ADroppedImageFileAndDroppedObjectsLandWhereTheyAreDropped)
 }
 
 } // namespace
+
+TEST_F(StageTabTest, TheRectangleToolDrawsWithTheCurrentColoursAndTheRectangleIsSaved)
+{
+    const fs::path folder = kestotest::ScratchFolder("rect-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    ColorManager& colours = theColorManager();
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    colours.SetStrokeWidth(20);
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33325);   // the Tools panel's rectangle button
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->Pencil()));
+    ASSERT_EQ(tools->Pencil()->GetMode(), 17);
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    // An empty part of the example's stage, between its rectangle, oval and
+    // line (twips).
+    const QPoint from = Device(view, 4200, 4200), to = Device(view, 5800, 5200);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i)
+        send(QEvent::MouseMove, from + (to - from) * i / 5, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    const QImage drawn = Grab(panel, "rectangle_drawn");
+    EXPECT_EQ(drawn.pixel(Device(view, 5000, 4700)), 0xFFFF0000u);
+    // The one-pixel black outline on the left side.
+    const QPoint side = Device(view, 4200, 4700);
+    int darkest = 255;
+    for (int dx = -1; dx <= 1; ++dx)
+        darkest = std::min(darkest, qRed(drawn.pixel(side + QPoint(dx, 0))));
+    EXPECT_LT(darkest, 80);
+    EXPECT_EQ(drawn.pixel(Device(view, 4000, 4700)), 0xFFFFFFFFu);
+    const std::string afterDraw = ScenesOf(view->GetDocument());
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
+    reopened.Read(file);
+    EXPECT_EQ(ScenesOf(reopened.GetSketchDoc()), afterDraw);
+    colours.BlackWhiteStrokeFill();
+    tools->ActivateTool(33508);
+}
