@@ -226,6 +226,8 @@ public:
     }
 
 protected:
+    // A drawn node that changed (a new value, text or state) is drawn again.
+    void SyncOwn() override { update(); }
     void paintEvent(QPaintEvent* event) override
     {
         if (!Node())

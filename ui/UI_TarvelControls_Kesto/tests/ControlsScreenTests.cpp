@@ -4,6 +4,7 @@
 // over the fixture fonts, and a picture button asking for the screen's
 // density. KESTO_CONTROLS_SHOT=/path/prefix saves the grabs as PNG.
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPicker.h"
 #include "ui/UI_TarvelControls_Kesto/ColorPickerDialog.h"
 #include "ui/UI_TarvelControls_Kesto/OverlayWindow.h"
@@ -543,6 +544,35 @@ TEST_P(ControlsScreenTest, MouseFilterNodesSeeTheEventsOfEveryControlFirst)
     EXPECT_EQ(filter.presses[0], static_cast<nubraui::ui::UI_Node*>(button.get()));
     EXPECT_FALSE(nubraui::controls::ColorSwatchPopup::Shared().IsShown()) << "consumed by the filter";
     filter.UI_RegisterMouseFilter(false);
+    delete widget;
+}
+
+// The swatch popup's hex field on screen is drawn again for every new
+// colour, also when the saturation (its number) stays the same.
+TEST_P(ControlsScreenTest, TheHexFieldIsDrawnAgainForEveryNewColour)
+{
+    struct HexFieldDrawCounter : UI_HotTextColor_Kesto {
+        void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override
+        {
+            ++draws;
+            UI_HotTextColor_Kesto::UI_Draw(drawbot);
+        }
+        int draws = 0;
+    };
+    auto field = std::make_shared<HexFieldDrawCounter>();
+    field->SetFrame({20, 20, 60, 19});
+    field->SetValue(0x000099);
+    QWidget* widget = nubraui::controls::MakeControlWidget(*field, host);
+    widget->show();
+    Grab(*widget, "hex-field");
+    for (const double colour : {double{0x00FF00}, double{0x0000FF}, double{0x808080}}) {
+        SCOPED_TRACE(colour);
+        field->draws = 0;
+        field->SetValue(colour);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        EXPECT_GT(field->draws, 0);
+    }
     delete widget;
 }
 
