@@ -9,6 +9,7 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -372,8 +373,9 @@ void PropertyInspector::ClearAddedClasses()
 
 void PropertyInspector::RegisterModels()
 {
-    // The catalogue's model classes come with their sections; until they
-    // exist their slots stay empty.
+    // The catalogue's model classes come with their sections; the slots of
+    // those not built yet stay empty.
+    m_models[PIPositionModel::kModelID] = std::make_unique<PIPositionModel>();
     for (const ModelMaker& make : AddedModels()) {
         std::unique_ptr<PIModel> model = make();
         if (!model)
@@ -386,8 +388,9 @@ void PropertyInspector::RegisterModels()
 
 void PropertyInspector::RegisterSections()
 {
-    // The catalogue's section classes come with their own issues; until they
-    // exist their slots stay empty and their sections are not shown.
+    // The catalogue's section classes; the slots of those not built yet stay
+    // empty and their sections are not shown.
+    m_sections[PIPositionSection::kSectionType] = PISection::Make<PIPositionSection>();
     for (const SectionMaker& make : AddedSections()) {
         PISectionP section = make();
         if (!section)
