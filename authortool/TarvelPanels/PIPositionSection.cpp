@@ -435,6 +435,16 @@ void PIPositionController::SyncXYWH(bool useToolRectangle, bool applyLiveMatrix)
     CPicObj* obj = model.GetSelectedObj();
     const int n = model.SelectionCount();
     SRECT r = (useToolRectangle && !RectIsEmpty(&m_toolRect)) ? m_toolRect : model.GetSelectedFrame();
+    // The inspected frame of selected drawing parts carries the selection
+    // handles' room round them; the fields show the parts' own bounds, the
+    // ones the correction after a size edit compares with.
+    if (n > 0 && !applyLiveMatrix && !(useToolRectangle && !RectIsEmpty(&m_toolRect)))
+        if (CSketchView* view = model.GetSketchView()) {
+            SRECT own;
+            view->SelectionBounds(&own, false);
+            if (!RectIsEmpty(&own))
+                r = own;
+        }
     const bool symbol = obj && obj->IsPicSymbol();
     bool single = false;
     if (n == 0) {

@@ -17,6 +17,7 @@
 class CStagePlayer;
 
 namespace nubraui::controls {
+class UI_HotTextNumber;
 class UI_StaticText;
 }
 

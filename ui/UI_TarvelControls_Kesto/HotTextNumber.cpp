@@ -69,13 +69,13 @@ bool UI_HotTextNumber_Kesto::CommitTyping()
 {
     if (!m_inPlace)
         return false;
-    m_inPlace = false;
+    // The field counts as edited in place until its owner has heard the
+    // end of the change, so a refresh on the way keeps the typed value.
     const std::u16string text = m_buffer;
+    const bool read = UI_UserCommittedText(text);
+    m_inPlace = false;
     m_buffer.clear();
     Changed();
-    const bool read = UI_UserCommittedText(text);
-    if (!read)
-        Send(kPhaseEnd); // nothing readable: the change ends without a value
     return read;
 }
 
