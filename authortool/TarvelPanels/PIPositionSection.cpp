@@ -709,8 +709,12 @@ void PIPositionController::AdjustXYWHValue()
     const double f = model.Factor();
     const double bx = b.xmin / f, by = b.ymin / f;
     const double bw = (int64_t{b.xmax} - b.xmin) / f, bh = (int64_t{b.ymax} - b.ymin) / f;
+    // A size typed under one pixel was mapped to one pixel: compare with
+    // that, or the correction would scale by the square of the typed value.
+    const double minimum = static_cast<double>(kMinimumSize) / f;
     const double X = GetNumberValue(m_x.get()), Y = GetNumberValue(m_y.get());
-    const double H = GetNumberValue(m_height.get()), W = GetNumberValue(m_width.get());
+    const double H = std::max(GetNumberValue(m_height.get()), minimum);
+    const double W = std::max(GetNumberValue(m_width.get()), minimum);
     if ((X == bx && Y == by && H == bh && W == bw) || bh == 0 || bw == 0)
         return;
     model.x = 2 * X - bx;
@@ -721,6 +725,12 @@ void PIPositionController::AdjustXYWHValue()
     const int32_t left = TruncTwips(model.x, fi), top = TruncTwips(model.y, fi);
     const SRECT t{left, Clamp32(int64_t{left} + TruncTwips(model.width, fi)), top,
                   Clamp32(int64_t{top} + TruncTwips(model.height, fi))};
+    // A refused edit leaves the typed value in its field: its correction
+    // would pass the limits the edit was refused for.
+    if (!EdgesValid(t) || !InRange(int64_t{t.xmax} - t.xmin) || !InRange(int64_t{t.ymax} - t.ymin)) {
+        SyncXYWH(false, false);
+        return;
+    }
     model.ApplySizeChanges(t, false, false);
 }
 
