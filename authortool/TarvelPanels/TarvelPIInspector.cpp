@@ -375,30 +375,40 @@ void PropertyInspector::RegisterModels()
 {
     // The catalogue's model classes come with their sections; the slots of
     // those not built yet stay empty.
-    m_models[PIPositionModel::kModelID] = std::make_unique<PIPositionModel>();
+    // A class filed later takes the slot of a built-in one (the first filed
+    // for a slot wins).
+    std::array<bool, kModelSlots> filed{};
     for (const ModelMaker& make : AddedModels()) {
         std::unique_ptr<PIModel> model = make();
         if (!model)
             continue;
         const int id = model->GetModelID();
-        if (id >= 0 && id < kModelSlots && !m_models[static_cast<size_t>(id)])
+        if (id >= 0 && id < kModelSlots && !filed[static_cast<size_t>(id)]) {
             m_models[static_cast<size_t>(id)] = std::move(model);
+            filed[static_cast<size_t>(id)] = true;
+        }
     }
+    if (!filed[PIPositionModel::kModelID])
+        m_models[PIPositionModel::kModelID] = std::make_unique<PIPositionModel>();
 }
 
 void PropertyInspector::RegisterSections()
 {
     // The catalogue's section classes; the slots of those not built yet stay
     // empty and their sections are not shown.
-    m_sections[PIPositionSection::kSectionType] = PISection::Make<PIPositionSection>();
+    std::array<bool, kSectionSlots> filed{};
     for (const SectionMaker& make : AddedSections()) {
         PISectionP section = make();
         if (!section)
             continue;
         const int type = section->GetSectionType();
-        if (type >= 0 && type < kSectionSlots && !m_sections[static_cast<size_t>(type)])
+        if (type >= 0 && type < kSectionSlots && !filed[static_cast<size_t>(type)]) {
             m_sections[static_cast<size_t>(type)] = std::move(section);
+            filed[static_cast<size_t>(type)] = true;
+        }
     }
+    if (!filed[PIPositionSection::kSectionType])
+        m_sections[PIPositionSection::kSectionType] = PISection::Make<PIPositionSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
