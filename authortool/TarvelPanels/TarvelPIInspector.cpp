@@ -668,6 +668,10 @@ void PropertyInspector::UpdateInspector()
         m_contentGroup->UpdateInspectorSections();
     UpdateSize(UI_GetLocalRectF());
     Redraw();
+    // The panel draws the inspector: it shows the new state only when it
+    // is drawn again itself.
+    if (m_panel)
+        m_panel->UI_Invalidate();
 }
 
 std::u16string PropertyInspector::GetHelpID() const
@@ -832,6 +836,10 @@ void PropertyInspector::UI_SizeChanged()
 {
     UpdateSize(UI_GetLocalRectF());
     Redraw();
+    // The panel draws the inspector: it shows the new state only when it
+    // is drawn again itself.
+    if (m_panel)
+        m_panel->UI_Invalidate();
 }
 
 void PropertyInspector::UpdateSize(const RectF& rect)

@@ -154,6 +154,7 @@ bool UI_HotTextNumber_Kesto::UI_DoMouseEvent(ui::UI_Node* node, const ui::MouseE
     case ui::MouseEvent::kPress:
         if (mouse.GetButton() != 1)
             return false;
+        UI_GainKeyboardFocus();
         if (m_inPlace)
             return true;
         StartScrubbing();
