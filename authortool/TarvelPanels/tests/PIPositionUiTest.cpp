@@ -128,8 +128,8 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
             return QPoint(out.x, out.y);
         };
         const int* r = kestopro::kWelcomeRect;
-        {
-            const QPoint p = device((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+        auto click = [&](int px, int py) {
+            const QPoint p = device(px, py);
             const double ratio = viewport->devicePixelRatioF();
             const QPointF at(p.x() / ratio, p.y() / ratio);
             QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
@@ -139,7 +139,8 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
                            Qt::NoModifier);
             QApplication::sendEvent(viewport, &up);
             settle();
-        }
+        };
+        click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
 
         tarvel::PropertyInspector* inspector = panel->GetInspector();
         ASSERT_NE(inspector, nullptr);
@@ -265,6 +266,53 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
             EXPECT_EQ(moved.y, 0);
         }
         EXPECT_EQ(model->current.xmin, 2200);
+
+        undo->trigger();
+        settle();
+        inspector->UpdateInspector();
+
+        // A locked scrub 100 -> 150 -> 200 leaves one "Scale" step of (2, 1)
+        // and a height in proportion; undo gives 100 x 50.
+        tarvel::SetUniformScaleLocked(true);
+        const size_t beforeScrub = undoSteps().size();
+        auto scrub = [&](int action, float x) {
+            section->widthField->UI_DoMouseEvent(
+                nullptr, nubraui::ui::MouseEvent(action, 1, 1, nubraui::ui::PointF{x, 5}, 0));
+        };
+        scrub(nubraui::ui::MouseEvent::kPress, 0);
+        scrub(nubraui::ui::MouseEvent::kMove, 50);
+        EXPECT_EQ(undoSteps().size(), beforeScrub) << "a live step records nothing";
+        scrub(nubraui::ui::MouseEvent::kMove, 100);
+        scrub(nubraui::ui::MouseEvent::kRelease, 100);
+        settle();
+        tarvel::SetUniformScaleLocked(false);
+        steps = undoSteps();
+        ASSERT_EQ(steps.size(), beforeScrub + 1);
+        EXPECT_EQ(steps.back().GetEditType(), tarvel::PIPositionModel::kEditScaleWidth);
+        {
+            double sx = 0, sy = 0;
+            steps.back().GetArguments(2, &sx, &sy);
+            EXPECT_DOUBLE_EQ(sx, 2.0);
+            EXPECT_DOUBLE_EQ(sy, 1.0);
+        }
+        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"200.00", u"100.00"}));
+        undo->trigger();
+        settle();
+        inspector->UpdateInspector();
+        // The live steps and their undoing may leave the corner a twip off;
+        // the size is the one before the scrub.
+        EXPECT_EQ(shown()[2], u"100.00");
+        EXPECT_EQ(shown()[3], u"50.00");
+
+        // Nothing selected: the nine controls are hidden.
+        click(520, 30);
+        inspector->UpdateInspector();
+        EXPECT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeDocument);
+        for (const auto& control : std::vector<nubraui::controls::UI_View*>{
+                 section->widthField.get(), section->heightField.get(), section->xField.get(), section->yField.get(),
+                 section->widthLabel.get(), section->heightLabel.get(), section->xLabel.get(), section->yLabel.get(),
+                 section->lockButton.get()})
+            EXPECT_TRUE(!section->IsInserted() || !control->IsVisible());
 
         app.CloseAllOpenDocuments(false);
         app.TerminateApplication();
