@@ -15,4 +15,16 @@ GetUserPropertiesCustomIconModifiedMessageBroadcaster()
     return broadcaster;
 }
 
+orrin::messaging::Broadcaster<UniformScaleChangedMessage const&>& GetUniformScaleChangedMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<UniformScaleChangedMessage const&> broadcaster;
+    return broadcaster;
+}
+
+orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreatingObjectMessageBroadcaster()
+{
+    static orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&> broadcaster;
+    return broadcaster;
+}
+
 } // namespace kestopro::messaging

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "orrin/Messaging.h"
+#include "playerengine/Geometry.h"
 
 class CLibraryItem;
 
@@ -26,5 +27,19 @@ struct UserPropertiesCustomIconModifiedMessage {
 
 orrin::messaging::Broadcaster<UserPropertiesCustomIconModifiedMessage const&>&
 GetUserPropertiesCustomIconModifiedMessageBroadcaster();
+
+// The proportional-scale lock ("Settings"/"scaleTransformUniform") was
+// toggled; every control showing it reads the preference again.
+struct UniformScaleChangedMessage {
+};
+
+orrin::messaging::Broadcaster<UniformScaleChangedMessage const&>& GetUniformScaleChangedMessageBroadcaster();
+
+// A drawing tool is creating an object; `bounds` is its rectangle so far.
+struct ToolCreatingObjectMessage {
+    SRECT bounds;
+};
+
+orrin::messaging::Broadcaster<ToolCreatingObjectMessage const&>& GetToolCreatingObjectMessageBroadcaster();
 
 } // namespace kestopro::messaging

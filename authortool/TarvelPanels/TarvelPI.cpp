@@ -10,6 +10,7 @@
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "ui/UI_TarvelControls_Kesto/FontPreviewPopup.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/LineStylePopup.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
@@ -42,6 +43,7 @@ UI_ViewP PISection::InstantiateCustomControl(const std::u16string& name)
         {u"UI_NumberEdit_Kesto", [] { return UI_ViewP(std::make_shared<UI_NumberEdit_Kesto>()); }},
         {u"UI_LineStylePopup_Kesto", [] { return UI_ViewP(std::make_shared<UI_LineStylePopup_Kesto>()); }},
         {u"UI_LockButton_Kesto", [] { return UI_ViewP(std::make_shared<UI_LockButton_Kesto>()); }},
+        {u"UI_HotTextNumber_Kesto", [] { return UI_ViewP(std::make_shared<UI_HotTextNumber_Kesto>()); }},
         {u"UI_PictureButton_Kesto", [] { return UI_ViewP(std::make_shared<UI_PictureButton_Kesto>()); }},
         {u"UI_PictureButtonEnabler_Kesto",
          [] { return UI_ViewP(std::make_shared<UI_PictureButtonEnabler_Kesto>()); }},
@@ -59,8 +61,8 @@ UI_ViewP PISection::InstantiateCustomControl(const std::u16string& name)
     for (const auto& [known, make] : makers)
         if (known == name)
             return make();
-    // The hot-text number, the player preview and the filter tree come with
-    // their own sections; until then, as every unknown name, a check box.
+    // The player preview and the filter tree come with their own sections;
+    // until then, as every unknown name, a check box.
     return std::make_shared<UI_Checkbox_Kesto>();
 }
 

@@ -9,6 +9,7 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "Utility/TraceHost.h"
 #include "nubraui/drawbot/Drawbot.h"
@@ -372,30 +373,42 @@ void PropertyInspector::ClearAddedClasses()
 
 void PropertyInspector::RegisterModels()
 {
-    // The catalogue's model classes come with their sections; until they
-    // exist their slots stay empty.
+    // The catalogue's model classes come with their sections; the slots of
+    // those not built yet stay empty.
+    // A class filed later takes the slot of a built-in one (the first filed
+    // for a slot wins).
+    std::array<bool, kModelSlots> filed{};
     for (const ModelMaker& make : AddedModels()) {
         std::unique_ptr<PIModel> model = make();
         if (!model)
             continue;
         const int id = model->GetModelID();
-        if (id >= 0 && id < kModelSlots && !m_models[static_cast<size_t>(id)])
+        if (id >= 0 && id < kModelSlots && !filed[static_cast<size_t>(id)]) {
             m_models[static_cast<size_t>(id)] = std::move(model);
+            filed[static_cast<size_t>(id)] = true;
+        }
     }
+    if (!filed[PIPositionModel::kModelID])
+        m_models[PIPositionModel::kModelID] = std::make_unique<PIPositionModel>();
 }
 
 void PropertyInspector::RegisterSections()
 {
-    // The catalogue's section classes come with their own issues; until they
-    // exist their slots stay empty and their sections are not shown.
+    // The catalogue's section classes; the slots of those not built yet stay
+    // empty and their sections are not shown.
+    std::array<bool, kSectionSlots> filed{};
     for (const SectionMaker& make : AddedSections()) {
         PISectionP section = make();
         if (!section)
             continue;
         const int type = section->GetSectionType();
-        if (type >= 0 && type < kSectionSlots && !m_sections[static_cast<size_t>(type)])
+        if (type >= 0 && type < kSectionSlots && !filed[static_cast<size_t>(type)]) {
             m_sections[static_cast<size_t>(type)] = std::move(section);
+            filed[static_cast<size_t>(type)] = true;
+        }
     }
+    if (!filed[PIPositionSection::kSectionType])
+        m_sections[PIPositionSection::kSectionType] = PISection::Make<PIPositionSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const
@@ -655,6 +668,10 @@ void PropertyInspector::UpdateInspector()
         m_contentGroup->UpdateInspectorSections();
     UpdateSize(UI_GetLocalRectF());
     Redraw();
+    // The panel draws the inspector: it shows the new state only when it
+    // is drawn again itself.
+    if (m_panel)
+        m_panel->UI_Invalidate();
 }
 
 std::u16string PropertyInspector::GetHelpID() const
@@ -819,6 +836,10 @@ void PropertyInspector::UI_SizeChanged()
 {
     UpdateSize(UI_GetLocalRectF());
     Redraw();
+    // The panel draws the inspector: it shows the new state only when it
+    // is drawn again itself.
+    if (m_panel)
+        m_panel->UI_Invalidate();
 }
 
 void PropertyInspector::UpdateSize(const RectF& rect)

@@ -3,6 +3,7 @@
 #include "TarvelPanels/TarvelPI.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "revozodod/Locale.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 
 namespace tarvel {
 
@@ -143,6 +144,19 @@ bool PIPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::Mou
     if (!inspector)
         return false;
     const bool handled = inspector->UI_DoMouseEvent(inspector, event);
+    UI_Invalidate();
+    return handled;
+}
+
+bool PIPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event)
+{
+    // The inspector is drawn by the panel rather than hosted in it: keys go
+    // to its number field that was clicked last.
+    auto* field = dynamic_cast<UI_HotTextNumber_Kesto*>(nubraui::ui::UI_SubView::UI_GetKeyboardFocus());
+    PropertyInspector* inspector = GetInspector();
+    if (!field || !inspector || !field->IsVisibleInTree())
+        return PellowPanel::UI_DoKeyboardEvent(node, event);
+    const bool handled = field->UI_DoKeyboardEvent(field, event);
     UI_Invalidate();
     return handled;
 }

@@ -52,6 +52,7 @@ public:
     bool UI_DoTimerNotify(int id) override;
     void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
     bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& event) override;
 
     virtual void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
     virtual void UpdateSize(const nubraui::ui::RectF&) {}

@@ -6,6 +6,7 @@
 #include "ui/UI_TarvelControls_Kesto/Buttons.h"
 #include "ui/UI_TarvelControls_Kesto/ColorFields.h"
 #include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/Popups.h"
 
@@ -132,7 +133,7 @@ TEST(PISectionView, CustomControlsOfLayoutsAndTheCheckBoxForOtherNames)
         {u"UI_PictureButton_Kesto", of(static_cast<UI_PictureButton_Kesto*>(nullptr))},
         {u"UI_TextEdit_Kesto", of(static_cast<UI_TextEdit_Kesto*>(nullptr))},
         {u"KestoColorSwatchButton", of(static_cast<KestoColorSwatchButton*>(nullptr))},
-        {u"UI_HotTextNumber_Kesto", of(static_cast<UI_Checkbox_Kesto*>(nullptr))},
+        {u"UI_HotTextNumber_Kesto", of(static_cast<UI_HotTextNumber_Kesto*>(nullptr))},
         {u"ui_popup_kesto", of(static_cast<UI_Checkbox_Kesto*>(nullptr))},
         {u"Anything", of(static_cast<UI_Checkbox_Kesto*>(nullptr))},
     };

@@ -1,0 +1,323 @@
+// The position and size section in the real main window, offscreen: a
+// click on the example's red rectangle shows its X, Y, W and H in pixels;
+// the size rules of typed widths and heights; a typed width moves the
+// rectangle's right edge on the stage as one "Scale" step that Edit > Undo
+// takes back; a typed X is one "Move" step.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PIPositionSection.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "kestopro/workspace/TarvelSketchView.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/ui/QtSubView.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/ResourceManager.h"
+#include "shell/WelcomeExample.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/ColorFields.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/documenttabs/DocumentTabs.h"
+#include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QAction* PosFindMenuItem(QMainWindow* window, const QString& menu, const QString& prefix)
+{
+    for (QAction* action : window->menuBar()->actions()) {
+        if (!action->menu() || action->menu()->title() != menu)
+            continue;
+        Q_EMIT action->menu()->aboutToShow();
+        for (QAction* item : action->menu()->actions())
+            if (item->text().startsWith(prefix))
+                return item;
+    }
+    return nullptr;
+}
+
+void PosType(tarvel::UI_HotTextNumber_Kesto& field, const std::string& text)
+{
+    using nubraui::ui::KeyboardEvent;
+    for (char c : text)
+        field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, static_cast<char16_t>(c), 0, true));
+    field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+}
+
+} // namespace
+
+TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneStep)
+{
+    ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
+    tarvel::PropertyInspector::ClearAddedClasses();
+    kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiSymbolPosition", 1);
+    tarvel::SetUniformScaleLocked(false);
+    std::vector<std::string> messages;
+    tarvel::PIPositionModel::SetMessageFunction([&](const char* key) { messages.emplace_back(key); });
+
+    static int argc = 1;
+    static char name[] = "kesto_TarvelPanels_position_ui_tests";
+    static char* argv[] = {name, nullptr};
+    nubraui::Toolkit toolkit(argc, argv);
+    nubraui::QtFront front;
+    kestopro::App app;
+    app.SetUIFront(&front);
+    app.Initialize();
+    tarvel::RegisterPropertiesPanel();
+    {
+        QMainWindow* window = front.GetMainWindow();
+        DocumentTabHost tabs(app, window);
+        pellowhost::PanelHostFront panels(app, window);
+        window->resize(1280, 800);
+        window->show();
+        auto settle = [&] {
+            app.PostToEventLoop([&] { app.PostToEventLoop([&] { front.ExitEventLoop(); }); });
+            app.RunEventLoop();
+            QApplication::processEvents();
+        };
+        auto properties = [] {
+            return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
+        };
+        if (!properties() || !properties()->IsPanelVisible()) {
+            QAction* item = PosFindMenuItem(window, QStringLiteral("Window"), QStringLiteral("Properties"));
+            ASSERT_TRUE(item);
+            item->trigger();
+            settle();
+        }
+        std::shared_ptr<tarvel::PIPanel> panel = properties();
+        ASSERT_TRUE(panel);
+
+        const fs::path example = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(example.string()));
+        ASSERT_TRUE(app.OpenDocument(&file));
+        settle();
+        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+        auto* stage = static_cast<SketchViewPanel*>(app.GetActiveSketchViewPanel());
+        ASSERT_TRUE(stage);
+        TarvelSketchView* sketch = stage->GetSketchView();
+        QWidget* viewport = stage->GetScrollView()->viewport();
+        auto device = [&](int px, int py) {
+            MATRIX m;
+            sketch->DocToDevice(&m, false, true);
+            const SPOINT in{px * 20, py * 20};
+            SPOINT out;
+            MatrixTransformPoint(&m, &in, &out);
+            return QPoint(out.x, out.y);
+        };
+        const int* r = kestopro::kWelcomeRect;
+        auto click = [&](int px, int py) {
+            const QPoint p = device(px, py);
+            const double ratio = viewport->devicePixelRatioF();
+            const QPointF at(p.x() / ratio, p.y() / ratio);
+            QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(viewport, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                           Qt::NoModifier);
+            QApplication::sendEvent(viewport, &up);
+            settle();
+        };
+        click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
+
+        tarvel::PropertyInspector* inspector = panel->GetInspector();
+        ASSERT_NE(inspector, nullptr);
+        ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeShape);
+        auto section = std::dynamic_pointer_cast<tarvel::PIPositionSection>(
+            inspector->AcquireInspectorSection(tarvel::PIPositionSection::kSectionType));
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(section->IsInserted());
+        tarvel::PIPositionModel* model = section->GetPositionController()->GetPositionModel();
+        ASSERT_TRUE(model);
+        auto shown = [&] {
+            return std::vector<std::u16string>{section->xField->GetDisplayText(), section->yField->GetDisplayText(),
+                                               section->widthField->GetDisplayText(),
+                                               section->heightField->GetDisplayText()};
+        };
+        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"100.00", u"50.00"}));
+        EXPECT_TRUE(section->widthField->IsVisible());
+        EXPECT_TRUE(section->lockButton->IsVisible());
+
+        // The stage grab of the whole window, saved for a look.
+        auto grabStage = [&] {
+            viewport->repaint();
+            settle();
+            return viewport->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        };
+        auto isRed = [](const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+        EXPECT_FALSE(isRed(grabStage().pixelColor(device(240, 125)))) << "the background before";
+
+        CSketchDoc* doc = sketch->GetDocument();
+        ASSERT_TRUE(doc);
+        auto undoSteps = [&] {
+            std::vector<TransactionDescriptor> undo, redo;
+            int32_t out = 0;
+            doc->GetUndoDescriptors(undo, redo, out);
+            return undo;
+        };
+        const size_t before = undoSteps().size();
+
+        // W 150 and Return: one "Scale" step of (1.5, 1.0); red where the
+        // background was.
+        PosType(*section->widthField, "150");
+        settle();
+        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"150.00", u"50.00"}));
+        const QImage wide = grabStage();
+        wide.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "position_stage.png").string()));
+        EXPECT_TRUE(isRed(wide.pixelColor(device(240, 125)))) << "the widened rectangle";
+        std::vector<TransactionDescriptor> steps = undoSteps();
+        ASSERT_EQ(steps.size(), before + 1);
+        EXPECT_EQ(steps.back().GetEditType(), tarvel::PIPositionModel::kEditScaleWidth);
+        {
+            double sx = 0, sy = 0;
+            steps.back().GetArguments(2, &sx, &sy);
+            EXPECT_DOUBLE_EQ(sx, 1.5);
+            EXPECT_DOUBLE_EQ(sy, 1.0);
+        }
+        // Retyping the shown value records nothing.
+        PosType(*section->widthField, "150");
+        settle();
+        EXPECT_EQ(undoSteps().size(), before + 1);
+
+        // Edit > Undo takes it back.
+        QAction* undo = PosFindMenuItem(window, QStringLiteral("Edit"), QStringLiteral("Undo"));
+        ASSERT_TRUE(undo);
+        undo->trigger();
+        settle();
+        inspector->UpdateInspector();
+        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"100.00", u"50.00"}));
+        EXPECT_FALSE(isRed(grabStage().pixelColor(device(240, 125)))) << "after undo";
+
+        // Width and height rules, typed one after another.
+        struct SizeCase {
+            const char* field;
+            const char* typed;
+            int64_t width, height; // twips after the edit
+            bool refused;
+        };
+        const SizeCase cases[] = {
+            {"W", "0", 20, 1000, false},
+            {"W", "-5", 20, 1000, false},
+            {"W", "0.5", 20, 1000, false},
+            {"H", "0", 2000, 20, false},
+            {"W", "500000", 2000, 1000, true},
+        };
+        for (const SizeCase& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+            messages.clear();
+            // Each case starts from 100 x 50.
+            PosType(*section->widthField, "100");
+            PosType(*section->heightField, "50");
+            settle();
+            PosType(*(c.field[0] == 'W' ? section->widthField : section->heightField), c.typed);
+            settle();
+            const SRECT& cur = model->current;
+            EXPECT_EQ(int64_t{cur.xmax} - cur.xmin, c.width);
+            EXPECT_EQ(int64_t{cur.ymax} - cur.ymin, c.height);
+            EXPECT_EQ(messages.size(), c.refused ? 1u : 0u);
+        }
+        PosType(*section->widthField, "100");
+        PosType(*section->heightField, "50");
+        settle();
+
+        // The lock: 200 wide gives 100 high.
+        tarvel::SetUniformScaleLocked(true);
+        PosType(*section->widthField, "200");
+        settle();
+        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"200.00", u"100.00"}));
+        tarvel::SetUniformScaleLocked(false);
+        undo->trigger();
+        settle();
+        inspector->UpdateInspector();
+
+        // X typed 10 px further: one "Move" of (200, 0) twips.
+        const size_t beforeMove = undoSteps().size();
+        PosType(*section->xField, "110");
+        settle();
+        steps = undoSteps();
+        ASSERT_EQ(steps.size(), beforeMove + 1);
+        EXPECT_EQ(steps.back().GetEditType(), tarvel::PIPositionModel::kEditMoveX);
+        {
+            SPOINT moved{0, 0};
+            steps.back().GetArguments(1, &moved);
+            EXPECT_EQ(moved.x, 200);
+            EXPECT_EQ(moved.y, 0);
+        }
+        EXPECT_EQ(model->current.xmin, 2200);
+
+        undo->trigger();
+        settle();
+        inspector->UpdateInspector();
+
+        // A locked scrub 100 -> 150 -> 200 leaves one "Scale" step of (2, 1)
+        // and a height in proportion; undo gives 100 x 50.
+        tarvel::SetUniformScaleLocked(true);
+        const size_t beforeScrub = undoSteps().size();
+        auto scrub = [&](int action, float x) {
+            section->widthField->UI_DoMouseEvent(
+                nullptr, nubraui::ui::MouseEvent(action, 1, 1, nubraui::ui::PointF{x, 5}, 0));
+        };
+        scrub(nubraui::ui::MouseEvent::kPress, 0);
+        scrub(nubraui::ui::MouseEvent::kMove, 50);
+        EXPECT_EQ(undoSteps().size(), beforeScrub) << "a live step records nothing";
+        scrub(nubraui::ui::MouseEvent::kMove, 100);
+        scrub(nubraui::ui::MouseEvent::kRelease, 100);
+        settle();
+        tarvel::SetUniformScaleLocked(false);
+        steps = undoSteps();
+        ASSERT_EQ(steps.size(), beforeScrub + 1);
+        EXPECT_EQ(steps.back().GetEditType(), tarvel::PIPositionModel::kEditScaleWidth);
+        {
+            double sx = 0, sy = 0;
+            steps.back().GetArguments(2, &sx, &sy);
+            EXPECT_DOUBLE_EQ(sx, 2.0);
+            EXPECT_DOUBLE_EQ(sy, 1.0);
+        }
+        EXPECT_EQ(shown(), (std::vector<std::u16string>{u"100.00", u"100.00", u"200.00", u"100.00"}));
+        undo->trigger();
+        settle();
+        inspector->UpdateInspector();
+        // The live steps and their undoing may leave the corner a twip off;
+        // the size is the one before the scrub.
+        EXPECT_EQ(shown()[2], u"100.00");
+        EXPECT_EQ(shown()[3], u"50.00");
+
+        // Nothing selected: the nine controls are hidden.
+        click(520, 30);
+        inspector->UpdateInspector();
+        EXPECT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeDocument);
+        for (const auto& control : std::vector<nubraui::controls::UI_View*>{
+                 section->widthField.get(), section->heightField.get(), section->xField.get(), section->yField.get(),
+                 section->widthLabel.get(), section->heightLabel.get(), section->xLabel.get(), section->yLabel.get(),
+                 section->lockButton.get()})
+            EXPECT_TRUE(!section->IsInserted() || !control->IsVisible());
+
+        app.CloseAllOpenDocuments(false);
+        app.TerminateApplication();
+    }
+    tarvel::PIPositionModel::SetMessageFunction(nullptr);
+    pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);
+    ::unsetenv("KESTO_RESOURCES_DIR");
+}

@@ -1,0 +1,70 @@
+// The inspector's scrubbing number field: the toolkit's hot-text number
+// with the player-version enabler, the scrub state its owners test and the
+// three phases of an interactive change.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "nubraui/controls/ColorControls.h"
+#include "ui/UI_TarvelControls_Kesto/standin/PlayerVersionUIEnable.h"
+
+namespace tarvel {
+
+class UI_HotTextNumber_Kesto;
+
+// One step of an interactive change of a number field: phase 0 when the
+// change begins (the field still holds the value before it), 1 while it
+// goes on, 2 when it ends.
+struct UI_InteractiveControlChangedMessage {
+    UI_HotTextNumber_Kesto* control = nullptr;
+    int phase = 0;
+    int GetChangeMessage() const { return phase; }
+};
+
+class UI_HotTextNumber_Kesto : public nubraui::controls::UI_HotTextNumber, public CPlayerVersionUIEnable {
+public:
+    enum Phase : int { kPhaseBegin = 0, kPhaseContinue = 1, kPhaseEnd = 2 };
+
+    UI_HotTextNumber_Kesto();
+
+    // Decimal places and a plain number (no range clamp, no unit label).
+    void SetNumericInput(int decimalPlaces);
+
+    using InteractiveHandler = std::function<void(const UI_InteractiveControlChangedMessage&)>;
+    void NotifyWhenChangedInteractively(InteractiveHandler handler) { m_interactive = std::move(handler); }
+
+    // A scrub: phase 0 before the first step, 1 for each step, 2 at the end.
+    void StartScrubbing();
+    void FinishScrubbing();
+    bool IsBeingScrubbed() const { return m_beingScrubbed; }
+    // The last change ended with a scrub (cleared when another begins).
+    bool ScrubFinished() const { return m_scrubFinished; }
+
+    // Typing: a focused field takes digits, a point and a minus sign into
+    // an edit buffer shown in place of the number; Return commits it
+    // (phase 0, then 1 and 2 when the value differs), Escape gives it up.
+    bool IsEditingInPlace() const { return m_inPlace; }
+    const std::u16string& GetEditBuffer() const { return m_buffer; }
+    void StartTyping(const std::u16string& text);
+    bool CommitTyping();
+    void CancelTyping();
+
+    std::u16string GetDisplayText() const override;
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
+
+protected:
+    bool UpdateValueFromEdit(double typed) override;
+
+private:
+    void Send(int phase);
+
+    InteractiveHandler m_interactive;
+    std::u16string m_buffer;
+    bool m_beingScrubbed = false;
+    bool m_scrubFinished = false;
+    bool m_inPlace = false;
+};
+
+} // namespace tarvel

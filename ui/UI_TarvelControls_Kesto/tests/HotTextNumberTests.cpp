@@ -1,0 +1,126 @@
+// The inspector's number field: the phases its owner hears for a typed
+// value, a scrub and the arrow keys, and the value each phase finds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+
+namespace {
+
+using tarvel::UI_HotTextNumber_Kesto;
+using nubraui::ui::KeyboardEvent;
+using nubraui::ui::MouseEvent;
+
+struct HotTextHeard {
+    int phase;
+    double value;
+    bool scrubbing;
+    bool inPlace;
+};
+
+struct HotTextFixture : ::testing::Test {
+    HotTextFixture()
+    {
+        field.SetNumericInput(2);
+        field.SetNumber(100);
+        field.NotifyWhenChangedInteractively([this](const tarvel::UI_InteractiveControlChangedMessage& m) {
+            heard.push_back({m.GetChangeMessage(), m.control->GetNumber(), m.control->IsBeingScrubbed(),
+                             m.control->IsEditingInPlace()});
+        });
+    }
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+            field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, static_cast<char16_t>(c), 0, true));
+    }
+    void Key(int16_t code) { field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, 0, code, false)); }
+    void Mouse(int action, float x)
+    {
+        field.UI_DoMouseEvent(nullptr, MouseEvent(action, 1, 1, nubraui::ui::PointF{x, 5}, 0));
+    }
+
+    UI_HotTextNumber_Kesto field;
+    std::vector<HotTextHeard> heard;
+};
+
+TEST_F(HotTextFixture, ATypedValueBeginsWithTheOldValueAndEndsInPlace)
+{
+    Type("1.5");
+    EXPECT_TRUE(field.IsEditingInPlace());
+    EXPECT_EQ(field.GetDisplayText(), u"1.5|");
+    Key(nubraui::ui::kKeyReturn);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].phase, 0);
+    EXPECT_EQ(heard[0].value, 100);
+    EXPECT_EQ(heard[1].phase, 1);
+    EXPECT_FALSE(heard[1].scrubbing);
+    EXPECT_EQ(heard[2].phase, 2);
+    EXPECT_EQ(heard[2].value, 1.5);
+    EXPECT_TRUE(heard[2].inPlace) << "the end is heard while the typed text still stands";
+    EXPECT_FALSE(field.IsEditingInPlace());
+    EXPECT_EQ(field.GetDisplayText(), u"1.50");
+    EXPECT_FALSE(field.ScrubFinished());
+}
+
+TEST_F(HotTextFixture, TypingTheShownValueOrNothingReadableEndsWithoutAChange)
+{
+    for (const char* text : {"100", "-", ""}) {
+        SCOPED_TRACE(text);
+        heard.clear();
+        Type(text);
+        if (!*text)
+            field.StartTyping(u"");
+        Key(nubraui::ui::kKeyReturn);
+        for (const HotTextHeard& h : heard)
+            EXPECT_NE(h.phase, 2);
+        EXPECT_EQ(field.GetNumber(), 100);
+        EXPECT_FALSE(field.IsEditingInPlace());
+    }
+    Type("5");
+    Key(nubraui::ui::kKeyEscape);
+    EXPECT_FALSE(field.IsEditingInPlace());
+    EXPECT_EQ(field.GetNumber(), 100);
+}
+
+TEST_F(HotTextFixture, AScrubIsBeginStepsAndEndAndSetsTheFinishedFlag)
+{
+    Mouse(MouseEvent::kPress, 10);
+    Mouse(MouseEvent::kMove, 15);
+    Mouse(MouseEvent::kMove, 20);
+    Mouse(MouseEvent::kRelease, 20);
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[0].phase, 0);
+    EXPECT_EQ(heard[0].value, 100);
+    EXPECT_EQ(heard[1].phase, 1);
+    EXPECT_EQ(heard[1].value, 105);
+    EXPECT_TRUE(heard[1].scrubbing);
+    EXPECT_EQ(heard[2].value, 110);
+    EXPECT_EQ(heard[3].phase, 2);
+    EXPECT_TRUE(heard[3].scrubbing);
+    EXPECT_FALSE(field.IsBeingScrubbed());
+    EXPECT_TRUE(field.ScrubFinished());
+
+    heard.clear();
+    Key(nubraui::ui::kKeyUp);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].phase, 0);
+    EXPECT_EQ(heard[2].phase, 2);
+    EXPECT_EQ(heard[2].value, 111);
+    EXPECT_FALSE(field.ScrubFinished());
+}
+
+TEST_F(HotTextFixture, ADisabledFieldTakesNeitherTypingNorScrubs)
+{
+    field.SetEnabled(false);
+    Type("5");
+    Mouse(MouseEvent::kPress, 10);
+    Mouse(MouseEvent::kMove, 30);
+    Mouse(MouseEvent::kRelease, 30);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(field.IsEditingInPlace());
+    EXPECT_EQ(field.GetNumber(), 100);
+}
+
+} // namespace
