@@ -559,8 +559,6 @@ KESTO_VIEW_LATER_HANDLER(OnBitmapSwapBitmap)
 KESTO_VIEW_LATER_HANDLER(OnBitmapTraceBitmap)
 KESTO_VIEW_LATER_HANDLER(OnSymbolSwap)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-KESTO_VIEW_LATER_HANDLER(OnShapeSmooth)
-KESTO_VIEW_LATER_HANDLER(OnShapeStraighten)
 KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedSmooth)
 KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedStraighten)
 KESTO_VIEW_LATER_HANDLER(OnShapeOptimize)
@@ -642,8 +640,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapSwapBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapTraceBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolSwap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSmooth)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeStraighten)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAdvancedSmooth)
 KESTO_VIEW_LATER_ENABLER(OnUpdateAdvancedStraighten)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeOptimize)
@@ -1655,6 +1651,36 @@ bool ViewCommandHandler::OnUpdateShapeSoftenFillEdges(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = m_view && m_view->CanModifyShapeSelection(false, false);
+    return true;
+}
+
+// ----- Modify > Shape: Smooth and Straighten (quick refit)
+
+bool ViewCommandHandler::OnShapeSmooth(int32_t)
+{
+    if (m_view && m_view->CanModifyShapeSelection(true, false))
+        m_view->OnSmooth();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeSmooth(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnShapeStraighten(int32_t)
+{
+    if (m_view && m_view->CanModifyShapeSelection(true, false))
+        m_view->OnStraighten();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeStraighten(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, false);
     return true;
 }
 
