@@ -447,11 +447,12 @@ TEST_F(ViewCommandTableTest, ShapeRowsFollowTheShapeSelection)
     ASSERT_EQ(1u, undo.size());
     EXPECT_EQ("Convert Lines to Fills", undo.back().GetUndoString().ToUtf8());
 
-    // Smooth and Straighten follow the selected parts of the frame's drawing.
+    // Smooth, Straighten and Optimize follow the selected parts of the frame's
+    // drawing.
     box->Select(false, true);
     CPicFrame* frame = layer->FindFrame(0);
     AddFilledRect(frame, SRECT{2000, 3000, 0, 1000}, kRed);
-    for (const char16_t* name : {u"Shape.Smooth", u"Shape.Straighten"}) {
+    for (const char16_t* name : {u"Shape.Smooth", u"Shape.Straighten", u"Shape.Optimize"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         ShapeSelectAll(&frame->shape, 0);
         EXPECT_FALSE(Ask(name).enabled);
