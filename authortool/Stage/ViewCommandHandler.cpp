@@ -5,6 +5,7 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/CurveFormIlskDialogs.h"
 #include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "FontManagement/FontManager.h"
@@ -562,8 +563,6 @@ KESTO_VIEW_LATER_HANDLER(OnBitmapSwapBitmap)
 KESTO_VIEW_LATER_HANDLER(OnBitmapTraceBitmap)
 KESTO_VIEW_LATER_HANDLER(OnSymbolSwap)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedSmooth)
-KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedStraighten)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
@@ -642,8 +641,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapSwapBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapTraceBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolSwap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAdvancedSmooth)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAdvancedStraighten)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
@@ -1705,6 +1702,41 @@ bool ViewCommandHandler::OnShapeOptimize(int32_t)
 }
 
 bool ViewCommandHandler::OnUpdateShapeOptimize(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, true);
+    return true;
+}
+
+// Smooth Curves and Straighten Curves: their forms, then one step each.
+bool ViewCommandHandler::OnShapeAdvancedSmooth(int32_t)
+{
+    if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
+        return true;
+    if (tarvel::dialogs::DoSmoothCurvesIlskDialog(m_view->GetDocument()) == 1) {
+        const tarvel::dialogs::SmoothCurvesSettings s = tarvel::dialogs::SmoothCurvesFromPreferences();
+        m_view->SmoothCurves(s.strength, s.lowAngle, s.highAngle);
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeAdvancedSmooth(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, true);
+    return true;
+}
+
+bool ViewCommandHandler::OnShapeAdvancedStraighten(int32_t)
+{
+    if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
+        return true;
+    if (tarvel::dialogs::DoStraightenCurvesIlskDialog(m_view->GetDocument()) == 1)
+        m_view->StraightenCurves(tarvel::dialogs::StraightenStrengthFromPreferences());
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateAdvancedStraighten(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = m_view && m_view->CanModifyShapeSelection(true, true);
