@@ -1107,6 +1107,31 @@ public:
     // selected drawing objects become fills.
     void OnLinestofills();
 
+    // ----- Smooth, Straighten and Optimize Curves
+    // (SketchViewCurveCommands.cpp). Each is one undo step over the
+    // editable frames: their drawings' selected edges and every selected
+    // drawing object whole.
+    // The quick refit of the menu (OnSmooth, OnStraighten) and the arrow
+    // tool (OldSmooth, OldStraighten): mode 0 smooths, 1 straightens
+    // (RefitShape); pressed again with no other edit in between it grows
+    // stronger up to the third press. `level`, `flag` and `totals` are 0
+    // and false from every caller.
+    void OnSmooth();
+    void OnStraighten();
+    void OldSmooth();
+    void OldStraighten();
+    void Refit(int mode, int level, bool flag, bool totals);
+    // The repeat count the last quick refit used (0 for a first press).
+    int RefitRepeat() const { return m_refitRepeat; }
+    // Smooth Curves (SmoothShape: strength 0-100, junction angles in
+    // degrees: 0 and 360 when a limit is off) and Straighten Curves.
+    void SmoothCurves(int strength, double lowAngle, double highAngle);
+    void StraightenCurves(int strength);
+    // Optimize Curves (OptimizeShape). With undoIfWorse, a result with more
+    // curves than before is undone at once and false returned, the counts
+    // then equal. The counts are written when both pointers are given.
+    bool OptimizeCurves(int strength, int* before, int* after, bool undoIfWorse);
+
     // ----- Transforming the selection (SketchViewTransform.cpp).
     // Applies `m` to the selected objects of the editable frames (every
     // layer with `allLayers`), the selected parts of their drawings lifted
@@ -1541,6 +1566,12 @@ private:
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&> m_statusBar;
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&> m_rulerTracking;
     orrin::messaging::Broadcaster<const StageviewSizeOrPosChangedMessage&> m_sizeOrPos;
+
+    // The quick refit's memory: the page's transaction count (low 16 bits,
+    // -1 before the first) and mode at the last refit, and its repeat count.
+    int m_refitCount = -1;
+    int m_refitMode = -1;
+    int m_refitRepeat = 0;
 };
 
 // Dropped files: document files (by the end of their path, blanks removed,

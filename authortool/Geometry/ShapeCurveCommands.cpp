@@ -529,6 +529,52 @@ void CollectChain(SHAPE* shape, SHAPE_EDGE* edge, bool selectedCurvesOnly, Optim
 
 }
 
+// An attached chain's new path (shape units) stays on the vertices the
+// chain hung from.
+void PinChainEnds(const OptimizeChain& chain, PATH& path)
+{
+    if (path.nPoints < 2) {
+        PathFree(&path);
+        PathAddPoint(&path, &chain.startUnits, 0, 0, 2);
+        PathAddPoint(&path, &chain.endUnits, 0, 0, 2);
+    } else {
+        path.points[0].pt = chain.startUnits;
+        path.points[path.nPoints - 1].pt = chain.endUnits;
+    }
+}
+
+// The curves of the path (shape units) as new edges with the chain's
+// styles, held back in `held`; returns how many were made.
+int HoldChainEdges(const OptimizeChain& chain, PATH& path, std::vector<SHAPE_EDGE*>& held)
+{
+    int made = 0;
+    PATH_STEPPER stepper;
+    PathInitStepper(&path, &stepper);
+    CURVE c;
+    while (PathStep(&stepper, &c)) {
+        SHAPE_EDGE* e = nullptr;
+        if (ShapeEdgeCreate(&c, &e) != 0)
+            break;
+        e->line = chain.line;
+        e->half[0].fill = chain.fill0;
+        e->half[1].fill = chain.fill1;
+        held.push_back(e);
+        ++made;
+    }
+    return made;
+}
+
+// The edges of the shape in the order of its tree.
+std::vector<SHAPE_EDGE*> EdgesInTreeOrder(SHAPE* shape)
+{
+    std::vector<SHAPE_EDGE*> order;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        order.push_back(e);
+    return order;
+}
+
 } // namespace shape_curve_commands
 
 void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool allEdges, int* count)
@@ -549,13 +595,7 @@ void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool al
     // The edges to visit, in the order of the tree. The edges of collected
     // chains stay in the shape until every chain is collected, so that a
     // junction whose other chains were taken already still ends a chain.
-    std::vector<SHAPE_EDGE*> order;
-    {
-        QTREE_ITER iter;
-        QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-            order.push_back(e);
-    }
+    const std::vector<SHAPE_EDGE*> order = EdgesInTreeOrder(shape);
     std::unordered_set<SHAPE_EDGE*> alive(order.begin(), order.end());
     std::vector<SHAPE_EDGE*> held;
     std::vector<SHAPE_EDGE*> taken;
@@ -618,33 +658,13 @@ void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool al
                 }
             }
             PathShift(&replacement, shapeUnitShift);
-            if (!chain.freeStanding) {
-                // Attached chains stay on the vertices they hang from.
-                if (replacement.nPoints < 2) {
-                    PathFree(&replacement);
-                    PathAddPoint(&replacement, &chain.startUnits, 0, 0, 2);
-                    PathAddPoint(&replacement, &chain.endUnits, 0, 0, 2);
-                } else {
-                    replacement.points[0].pt = chain.startUnits;
-                    replacement.points[replacement.nPoints - 1].pt = chain.endUnits;
-                }
-            }
+            if (!chain.freeStanding)
+                PinChainEnds(chain, replacement);
         }
 
-        PATH_STEPPER stepper;
-        PathInitStepper(&replacement, &stepper);
-        CURVE c;
-        while (PathStep(&stepper, &c)) {
-            SHAPE_EDGE* e = nullptr;
-            if (ShapeEdgeCreate(&c, &e) != 0)
-                break;
-            e->line = chain.line;
-            e->half[0].fill = chain.fill0;
-            e->half[1].fill = chain.fill1;
-            held.push_back(e);
-            if (recognised && count)
-                ++*count;
-        }
+        const int made = HoldChainEdges(chain, replacement, held);
+        if (recognised && count)
+            *count += made;
     }
 
     for (SHAPE_EDGE* e : taken)
@@ -656,4 +676,109 @@ void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool al
     // the fitted ones stay where their edges are whole.
     ShapeBezierInvalidate(shape, 0);
     ShapeBezierRevalidate(shape, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Quick refit.
+
+RefitSettings RefitSettingsFor(int mode, int repeat, int pixelSize)
+{
+    struct Row {
+        uint32_t word0, word1, word4, fit, trim;
+    };
+    static constexpr Row smooth[3] = {
+        {0x01004000, 0x0080FF00, 0x2800FF00, 0x01004000, 0},
+        {0x01004000, 0x0300FF00, 0x6400FF00, 0x01004000, 0x0C00FF00},
+        {0x01004000, 0x0600FF00, 0x7800FF00, 0x01004000, 0x1000FF00},
+    };
+    static constexpr Row straighten[3] = {
+        {0x0A004010, 0x0100FF00, 0x5000FF00, 0x0A004010, 0x0A00FF00},
+        {0x0E004015, 0x0200FF00, 0x6400FF00, 0x10004010, 0x0D00FF00},
+        {0x14004020, 0x0300FF00, 0x7800FF00, 0x1E004010, 0x1000FF00},
+    };
+    const bool straightening = mode == kRefitStraighten;
+    const int index = repeat <= 0 ? 0 : repeat >= 2 ? 2 : 1;
+    const Row& row = (straightening ? straighten : smooth)[index];
+    RefitSettings settings{};
+    settings.info.lineError = row.word0;
+    settings.info.curveError = row.word1;
+    settings.info.cornerScale = 0x0100FF00;
+    settings.info.cornerAngle = 0x001E0000;
+    settings.info.curveSpan = row.word4;
+    const int64_t gap = int64_t{pixelSize > 0 ? pixelSize : 0} * (straightening ? 15 : 100);
+    settings.info.maxGap = static_cast<int32_t>(std::min<int64_t>(gap, INT32_MAX));
+    settings.fitError = row.fit;
+    settings.trimError = row.trim;
+    return settings;
+}
+
+bool RefitShape(SHAPE* shape, const RefitSettings& settings, int tolerance, int pixelSize, bool allEdges,
+                int* edgesBefore, int* edgesAfter)
+{
+    using namespace shape_curve_commands;
+    if (!shape)
+        return false;
+    ShapeChange(shape);
+    ShapeTrimLoose(shape, ErrorCalcFunc(settings.trimError, tolerance, 0));
+    ShapeSimplify(shape);
+
+    // As in Optimize, collected edges stay in the shape until every chain is
+    // collected, so that a junction keeps ending the chains that meet there.
+    const std::vector<SHAPE_EDGE*> order = EdgesInTreeOrder(shape);
+    std::unordered_set<SHAPE_EDGE*> alive(order.begin(), order.end());
+    std::vector<SHAPE_EDGE*> held;
+    std::vector<SHAPE_EDGE*> taken;
+    bool changed = false;
+    for (SHAPE_EDGE* edge : order) {
+        if (!alive.count(edge) || (!allEdges && !ShapeEdgeSelected(edge)))
+            continue;
+        OptimizeChain chain;
+        const size_t takenBefore = taken.size();
+        CollectChain(shape, edge, false, chain, alive, taken);
+        if (edgesBefore)
+            *edgesBefore += static_cast<int>(taken.size() - takenBefore);
+
+        POLYGON poly;
+        PathFlatten(&chain.path, 2, settings.info.maxGap / 4, nullptr, &poly);
+        PATH replacement;
+        SRECT figure;
+        ARC_SPEC arc;
+        int kind = templateNone;
+        if (chain.freeStanding && (kind = PolyFitTemplate(&poly, &figure, settings.fitError, tolerance)) != 0) {
+            SRECT bounds;
+            PolyBounds(&poly, &bounds);
+            const int64_t w = int64_t{bounds.xmax} - bounds.xmin;
+            const int64_t h = int64_t{bounds.ymax} - bounds.ymin;
+            const int side = static_cast<int>(std::clamp<int64_t>(std::min(w, h), 0, INT32_MAX));
+            RectSnapAspect(&figure, ErrorCalcFunc(settings.fitError, tolerance, side));
+            PathMakeTemplate(&replacement, kind, &figure);
+        } else if (PolyFitArc(&poly, &arc, settings.fitError, tolerance)) {
+            PathMakeArc(&replacement, &arc);
+        } else {
+            PathSmooth(&replacement, &settings.info, tolerance, pixelSize, &poly);
+        }
+        if (chain.freeStanding && replacement.nPoints < 2) {
+            // A stroke the smoother makes nothing of stays as it was.
+            PathFree(&replacement);
+            PathCopy(&chain.path, &replacement);
+        }
+        PathShift(&replacement, shapeUnitShift);
+        if (!chain.freeStanding)
+            PinChainEnds(chain, replacement);
+        const int made = HoldChainEdges(chain, replacement, held);
+        if (edgesAfter)
+            *edgesAfter += made;
+        changed = true;
+    }
+
+    for (SHAPE_EDGE* e : taken)
+        ShapeEdgeFree(shape, e);
+    for (SHAPE_EDGE* e : held)
+        ShapeMergeEdge(shape, e, 0, 3);
+    ShapeSimplify(shape);
+    if (changed && shape->bezierList) {
+        ShapeBezierInvalidate(shape, 0);
+        ShapeBezierRevalidate(shape, 2);
+    }
+    return changed;
 }

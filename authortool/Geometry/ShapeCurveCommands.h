@@ -10,6 +10,7 @@
 // Nothing here reports a failure: what cannot be handled stays as it was.
 #pragma once
 
+#include "Geometry/PathFit.h"
 #include "playerengine/Geometry.h"
 
 #include <cstdint>
@@ -54,6 +55,29 @@ void StraightenShape(SHAPE* shape, int strength, bool selectedOnly);
 // (may be null) grows by the number of cubics fitted and of edges of
 // recognised figures and arcs.
 void OptimizeShape(SHAPE* shape, int smoothing, bool selectedCurvesOnly, bool allEdges, int* count);
+
+// The settings of one quick refit (Smooth or Straighten of the menu and of
+// the arrow tool), stronger as the same command is repeated.
+enum RefitMode : int { kRefitSmooth = 0, kRefitStraighten = 1 };
+struct RefitSettings {
+    PATH_SMOOTH_INFO info;   // curveSpan / 4 also bounds the chords of the flattening
+    uint32_t fitError;       // figures and arcs
+    uint32_t trimError;      // loose ends; 0 trims nothing
+};
+// The settings of a mode for the repeat count (0 for the first press, 2 and
+// above alike) and the view's pixel size in twips.
+RefitSettings RefitSettingsFor(int mode, int repeat, int pixelSize);
+
+// Refits the chains of selected edges (every chain with allEdges): loose
+// ends within the trim error go, then each chain (runs through vertices of
+// two edges of one line style) is flattened and redrawn as a figure (closed
+// or free-standing chains only), a quarter or half arc, or a smoothed path.
+// Chains hanging from other edges keep their end points exactly. The new
+// edges keep the chain's styles and selection. `tolerance` is the view
+// tolerance, `pixelSize` the pixel size (twips). The counts (may be null)
+// grow by the edges taken and the edges made; true when a chain was redrawn.
+bool RefitShape(SHAPE* shape, const RefitSettings& settings, int tolerance, int pixelSize, bool allEdges,
+                int* edgesBefore, int* edgesAfter);
 
 // Records new points for curve `index`: a curve already recorded (cut at its
 // other end) takes the new points of the end that changed now.

@@ -5,6 +5,8 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/CurveFormIlskDialogs.h"
+#include "Dialogs/standin/OptimizeCurvesIlskDialog.h"
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 #include "FontManagement/FontManager.h"
 #include "ObjectStore/DocumentPage.h"
@@ -16,8 +18,10 @@
 #include "SWFExport/SymbolExport.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
+#include "Preferences/KSPreferences.h"
 #include "Timeline/TimelineCommandAttachment.h"
 #include "Utility/CStringZ.h"
+#include "Utility/MasterHandlers.h"
 #include "orrin/Menus.h"
 #include "shell/App.h"
 #include "shell/Documents.h"
@@ -559,11 +563,6 @@ KESTO_VIEW_LATER_HANDLER(OnBitmapSwapBitmap)
 KESTO_VIEW_LATER_HANDLER(OnBitmapTraceBitmap)
 KESTO_VIEW_LATER_HANDLER(OnSymbolSwap)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
-KESTO_VIEW_LATER_HANDLER(OnShapeSmooth)
-KESTO_VIEW_LATER_HANDLER(OnShapeStraighten)
-KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedSmooth)
-KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedStraighten)
-KESTO_VIEW_LATER_HANDLER(OnShapeOptimize)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
@@ -642,11 +641,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapSwapBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapTraceBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolSwap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeSmooth)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeStraighten)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeAdvancedSmooth)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAdvancedStraighten)
-KESTO_VIEW_LATER_ENABLER(OnUpdateShapeOptimize)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
@@ -1655,6 +1649,97 @@ bool ViewCommandHandler::OnUpdateShapeSoftenFillEdges(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = m_view && m_view->CanModifyShapeSelection(false, false);
+    return true;
+}
+
+// ----- Modify > Shape: Smooth and Straighten (quick refit)
+
+bool ViewCommandHandler::OnShapeSmooth(int32_t)
+{
+    if (m_view && m_view->CanModifyShapeSelection(true, false))
+        m_view->OnSmooth();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeSmooth(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnShapeStraighten(int32_t)
+{
+    if (m_view && m_view->CanModifyShapeSelection(true, false))
+        m_view->OnStraighten();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeStraighten(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, false);
+    return true;
+}
+
+// The dialog keeps its settings in the preferences. It has no preview, so a
+// cancel leaves the document as it was and nothing is undone.
+bool ViewCommandHandler::OnShapeOptimize(int32_t)
+{
+    if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
+        return true;
+    if (tarvel::dialogs::DoOptimizeCurvesIlskDialog(m_view->GetDocument()) != 1)
+        return true;
+    using kestoprocore::KSPreferences;
+    const int strength = KSPreferences::GetProfileInt(u"Optimize Curves", u"Smoothing", 50);
+    int before = 0;
+    int after = 0;
+    m_view->OptimizeCurves(strength, &before, &after, true);
+    if (KSPreferences::GetProfileInt(u"Optimize Curves", u"ShowTotals", 1) != 0)
+        SketchUtilities::DisplayMessageBox(tarvel::dialogs::OptimizeTotalsMessage(before, after).c_str(),
+                                           alertstyle::kOk, false);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeOptimize(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, true);
+    return true;
+}
+
+// Smooth Curves and Straighten Curves: their forms, then one step each.
+bool ViewCommandHandler::OnShapeAdvancedSmooth(int32_t)
+{
+    if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
+        return true;
+    if (tarvel::dialogs::DoSmoothCurvesIlskDialog(m_view->GetDocument()) == 1) {
+        const tarvel::dialogs::SmoothCurvesSettings s = tarvel::dialogs::SmoothCurvesFromPreferences();
+        m_view->SmoothCurves(s.strength, s.lowAngle, s.highAngle);
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateShapeAdvancedSmooth(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, true);
+    return true;
+}
+
+bool ViewCommandHandler::OnShapeAdvancedStraighten(int32_t)
+{
+    if (!m_view || !m_view->CanModifyShapeSelection(true, true) || !m_view->GetDocument())
+        return true;
+    if (tarvel::dialogs::DoStraightenCurvesIlskDialog(m_view->GetDocument()) == 1)
+        m_view->StraightenCurves(tarvel::dialogs::StraightenStrengthFromPreferences());
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateAdvancedStraighten(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanModifyShapeSelection(true, true);
     return true;
 }
 

@@ -102,6 +102,9 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
                                     CGuideLine* guide) -> std::unique_ptr<DragGesture> {
         return std::make_unique<DragGuideGesture>(tool, view, guide);
     };
+    // The arrow's Smooth and Straighten options refit the selection.
+    GESTURE::smoothSelection = [](CSketchView* view) { view->OldSmooth(); };
+    GESTURE::straightenSelection = [](CSketchView* view) { view->OldStraighten(); };
     m_zoom = MATRIX{3277, 0, 0, 3277, 0, 0};
     orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>::ListenTo(
         ksadocmodel::messaging::GetFontsChangedMessageBroadcaster());

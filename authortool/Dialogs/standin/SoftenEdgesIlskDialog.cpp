@@ -1,6 +1,5 @@
 #include "Dialogs/standin/SoftenEdgesIlskDialog.h"
 
-#include <charconv>
 #include <string>
 
 #include "Dialogs/standin/ValueHelpers.h"
@@ -18,22 +17,6 @@ CString NumberText(int value)
     return CString::FromUtf8(std::to_string(value));
 }
 
-// A whole number in [low, high], or false.
-bool ParseWhole(const CString& text, int low, int high, int& out)
-{
-    std::string s = text.ToUtf8();
-    while (!s.empty() && s.front() == ' ')
-        s.erase(s.begin());
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    int value = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || error != std::errc() || end != s.data() + s.size() || value < low || value > high)
-        return false;
-    out = value;
-    return true;
-}
-
 } // namespace
 
 SoftenEdgesModel::SoftenEdgesModel(CSketchDoc* document) : DialogModel(document)
@@ -48,7 +31,7 @@ bool SoftenEdgesModel::ValidateAndApply()
 {
     int pixels = 0;
     int steps = 0;
-    if (!ParseWhole(m_distanceText, 0, 10000, pixels) || !ParseWhole(m_stepsText, 1, 10000, steps))
+    if (!utils::ParseWholeNumber(m_distanceText, 0, 10000, pixels) || !utils::ParseWholeNumber(m_stepsText, 1, 10000, steps))
         return false;
     using kestoprocore::KSPreferences;
     KSPreferences::WriteProfileInt(kSection, u"Expand", m_expand ? 1 : 0);

@@ -15,6 +15,9 @@ void ShowCtrl(const nubraui::controls::UI_ViewP& control, bool show);
 void EnableCtrl(const nubraui::controls::UI_ViewP& control, bool enable);
 // 1 when the triangle is open.
 int GetDisclosureValue(const std::shared_ptr<nubraui::controls::UI_DisclosureTriangleButton>& triangle);
+// A whole number in [low, high] (blanks around it allowed) into `out`, or
+// false with `out` untouched.
+bool ParseWholeNumber(const CString& text, int low, int high, int& out);
 
 } // namespace tarvel::utils
 

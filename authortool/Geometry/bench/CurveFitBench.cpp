@@ -1,7 +1,8 @@
 // The curve fitter on hand-like strokes of 5,000, 10,000 and 20,000 points
 // at levels 0 and 9 and stroke smoothing of 5,000 points (a wandering pen
 // path sampled a few twips apart with a little jitter, turning sharply now
-// and then), and Optimize of a pencil line of 1,000 to 4,000 edges.
+// and then), Optimize of a pencil line of 1,000 to 4,000 edges, and the
+// quick refit (Smooth) of selected pencil lines of 500 to 2,000 edges.
 #include "Geometry/CurveFitShape.h"
 #include "Geometry/PathFit.h"
 #include "Geometry/Shape.h"
@@ -129,5 +130,47 @@ void BM_OptimizeShape(benchmark::State& state)
 }
 
 BENCHMARK(BM_OptimizeShape)->Arg(1000)->Arg(2000)->Arg(4000)->Complexity()->Unit(benchmark::kMillisecond);
+
+void BM_RefitShape(benchmark::State& state)
+{
+    // A pencil line like BM_OptimizeShape's with more jitter, selected,
+    // refitted as Smooth at 100 % (pixel size and view tolerance 20 twips).
+    const int n = static_cast<int>(state.range(0));
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> jitter(-6, 6);   // no straight runs to merge
+    PATH path;
+    for (int i = 0; i <= n; ++i) {
+        const double y = 400 * std::sin(i / 40.0) + ((i / 150) % 2 ? 300 : 0) + jitter(rng);
+        SPOINT p{static_cast<SCOORD>(i * 24), static_cast<SCOORD>(std::lround(y))};
+        PathAddPoint(&path, &p, 0, 0, 0);
+    }
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    line.thickness = 20;
+    line.fill.color.all = 0xff000000u;
+    const RefitSettings settings = RefitSettingsFor(kRefitSmooth, 0, 20);
+    int32_t edges = 0;
+    int32_t edgesOut = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SHAPE shape;
+        ShapeInit(&shape, nullptr);
+        const uint16_t index = ShapeFindLine(&shape, &line);
+        ShapeAddPath(&shape, &path, static_cast<uint16_t>(index | styleSelectBit), 0, 0);
+        ShapeSimplify(&shape);
+        edges = shape.nEdges;
+        state.ResumeTiming();
+        RefitShape(&shape, settings, 20, 20, false, nullptr, nullptr);
+        state.PauseTiming();
+        edgesOut = shape.nEdges;
+        ShapeFree(&shape);
+        state.ResumeTiming();
+    }
+    state.counters["edgesIn"] = static_cast<double>(edges);
+    state.counters["edgesOut"] = static_cast<double>(edgesOut);
+    state.SetComplexityN(state.range(0));
+}
+
+BENCHMARK(BM_RefitShape)->Arg(500)->Arg(1000)->Arg(2000)->Complexity()->Unit(benchmark::kMillisecond);
 
 } // namespace

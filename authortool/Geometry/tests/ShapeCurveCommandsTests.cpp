@@ -594,4 +594,148 @@ TEST(CurveChanges, GridAlignmentJoinsTheHalves)
     EXPECT_EQ(p, (SPOINT{-7, 12}));   // whole twips are on the grid
 }
 
+// ---------------------------------------------------------------------------
+// Quick refit.
+
+TEST(RefitSettings, TableByModeAndRepeat)
+{
+    struct Case {
+        int mode, repeat;
+        uint32_t word0, word1, word4, fit, trim;
+        int32_t maxGap;   // at a pixel size of 20 twips
+    } cases[] = {
+        {kRefitSmooth, 0, 0x01004000, 0x0080FF00, 0x2800FF00, 0x01004000, 0, 2000},
+        {kRefitSmooth, 1, 0x01004000, 0x0300FF00, 0x6400FF00, 0x01004000, 0x0C00FF00, 2000},
+        {kRefitSmooth, 2, 0x01004000, 0x0600FF00, 0x7800FF00, 0x01004000, 0x1000FF00, 2000},
+        {kRefitSmooth, 9, 0x01004000, 0x0600FF00, 0x7800FF00, 0x01004000, 0x1000FF00, 2000},
+        {kRefitStraighten, 0, 0x0A004010, 0x0100FF00, 0x5000FF00, 0x0A004010, 0x0A00FF00, 300},
+        {kRefitStraighten, 1, 0x0E004015, 0x0200FF00, 0x6400FF00, 0x10004010, 0x0D00FF00, 300},
+        {kRefitStraighten, 2, 0x14004020, 0x0300FF00, 0x7800FF00, 0x1E004010, 0x1000FF00, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << "/" << c.repeat);
+        const RefitSettings r = RefitSettingsFor(c.mode, c.repeat, 20);
+        EXPECT_EQ(r.info.lineError, c.word0);
+        EXPECT_EQ(r.info.curveError, c.word1);
+        EXPECT_EQ(static_cast<uint32_t>(r.info.cornerScale), 0x0100FF00u);
+        EXPECT_EQ(r.info.cornerAngle, 0x001E0000);
+        EXPECT_EQ(r.info.curveSpan, c.word4);
+        EXPECT_EQ(r.info.maxGap, c.maxGap);
+        EXPECT_EQ(r.fitError, c.fit);
+        EXPECT_EQ(r.trimError, c.trim);
+    }
+}
+
+// Marks the edges with both anchors inside the rectangle (twips) selected.
+void RefitTestSelectIn(TestShape& shape, SRECT twips)
+{
+    RectShift(&twips, shapeUnitShift);
+    for (SHAPE_EDGE* e : shape.Edges())
+        if (RectPointIn(&twips, &e->curve.anchor1) && RectPointIn(&twips, &e->curve.anchor2))
+            e->line |= styleSelectBit;
+    shape.s.flags &= ~SHAPE::shapeHasSelection;
+}
+
+TEST(RefitShape, ClosedHandDrawnLoopsBecomeTheirFigure)
+{
+    // A wobbly rectangle gives four straight sides.
+    TestShape rect;
+    rect.AddPolyline(HandDrawn({{0, 0}, {2000, 0}, {2000, 1000}, {0, 1000}, {0, 0}}));
+    ShapeSelectAll(&rect.s, 1);
+    int before = 0, after = 0;
+    EXPECT_TRUE(RefitShape(&rect.s, RefitSettingsFor(kRefitSmooth, 0, 20), 20, 20, false, &before, &after));
+    EXPECT_GT(before, 50);
+    ASSERT_EQ(rect.s.nEdges, 4);
+    EXPECT_EQ(after, 4);
+    for (SHAPE_EDGE* e : rect.Edges()) {
+        EXPECT_TRUE(e->curve.isLine);
+        EXPECT_TRUE(ShapeEdgeSelected(e));   // a repeat finds them again
+    }
+
+    // A wobbly ellipse gives curves close to the true one.
+    TestShape oval;
+    std::vector<SPOINT> ring;
+    for (int k = 0; k <= 72; ++k) {
+        const double a = k * 2 * M_PI / 72, r = 1 + ((k % 3) - 1) * 0.004;
+        ring.push_back({static_cast<SCOORD>(std::lround(1000 + 1000 * r * std::cos(a))),
+                        static_cast<SCOORD>(std::lround(600 + 600 * r * std::sin(a)))});
+    }
+    ring.back() = ring.front();
+    oval.AddPolyline(ring);
+    ShapeSelectAll(&oval.s, 1);
+    ASSERT_TRUE(RefitShape(&oval.s, RefitSettingsFor(kRefitSmooth, 0, 20), 20, 20, false, nullptr, nullptr));
+    EXPECT_LT(oval.s.nEdges, 20);
+    for (SHAPE_EDGE* e : oval.Edges()) {
+        EXPECT_FALSE(e->curve.isLine);
+        SPOINT p = e->curve.anchor1;
+        PointShift(&p, -shapeUnitShift);
+        const double dx = (p.x - 1000) / 1000.0, dy = (p.y - 600) / 600.0;
+        EXPECT_NEAR(dx * dx + dy * dy, 1.0, 0.03);
+    }
+}
+
+TEST(RefitShape, AttachedChainsKeepTheirEndsAndStopAtJunctionsAndStyleChanges)
+{
+    TestShape shape;
+    auto wave = [](int x) { return SPOINT{x, static_cast<SCOORD>(std::lround(300 * std::sin(x / 400.0)))}; };
+    std::vector<SPOINT> stroke;
+    for (int x = 0; x <= 3000; x += 40)
+        stroke.push_back(wave(x));
+    shape.AddPolyline(stroke);
+    const SPOINT junction = wave(1520);
+    shape.AddPolyline(HandDrawn({junction, {1500, 1500}, {2500, 2000}}));
+    // A stroke of another line style continues the first one's far end.
+    SHAPE_LINE other;
+    ShapeEmptyLine(&other);
+    other.thickness = 60;
+    other.fill.color.all = 0xff0000ffu;
+    const uint16_t otherLine = ShapeFindLine(&shape.s, &other);
+    const SPOINT joint = wave(3000);
+    {
+        PATH path;
+        for (const SPOINT& p : HandDrawn({joint, {4000, 1000}}))
+            PathAddPoint(&path, &p, 0, 0, 0);
+        ASSERT_EQ(ShapeAddPath(&shape.s, &path, otherLine, 0, 0), 0);
+    }
+    // A separate stroke that stays unselected.
+    shape.AddPolyline(HandDrawn({{0, 3000}, {1000, 3200}, {2000, 3000}}));
+    ShapeSimplify(&shape.s);   // as every merge leaves a shape
+    RefitTestSelectIn(shape, {-10, 3010, -400, 2100});
+    ASSERT_EQ(shape.EndsAt(junction), 3);
+    ASSERT_EQ(shape.EndsAt(joint), 2);
+    std::vector<CURVE> untouched;
+    for (SHAPE_EDGE* e : shape.Edges())
+        if (!ShapeEdgeSelected(e))
+            untouched.push_back(e->curve);
+    const int32_t edgesBefore = shape.s.nEdges;
+
+    for (int mode : {kRefitSmooth, kRefitStraighten}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(RefitShape(&shape.s, RefitSettingsFor(mode, 2, 20), 20, 20, false, nullptr, nullptr));
+        EXPECT_LT(shape.s.nEdges, edgesBefore);
+        EXPECT_EQ(shape.EndsAt(junction), 3);
+        EXPECT_EQ(shape.EndsAt(joint), 2);
+        EXPECT_EQ(shape.EndsAt(wave(0)), 1);
+        EXPECT_EQ(shape.EndsAt({2500, 2000}), 1);
+        std::vector<CURVE> still;
+        for (SHAPE_EDGE* e : shape.Edges())
+            if (!ShapeEdgeSelected(e))
+                still.push_back(e->curve);
+        EXPECT_EQ(still.size(), untouched.size());
+    }
+}
+
+TEST(RefitShape, NothingSelectedChangesNothing)
+{
+    TestShape shape;
+    shape.AddPolyline(HandDrawn({{0, 0}, {2000, 0}, {2000, 1000}}));
+    ShapeSimplify(&shape.s);
+    const std::vector<CURVE> before = shape.Curves();
+    EXPECT_FALSE(RefitShape(&shape.s, RefitSettingsFor(kRefitSmooth, 2, 20), 20, 20, false, nullptr, nullptr));
+    EXPECT_TRUE(SameCurves(shape.Curves(), before));
+    // All edges: the same stroke is refitted without a selection.
+    EXPECT_TRUE(RefitShape(&shape.s, RefitSettingsFor(kRefitSmooth, 0, 20), 20, 20, true, nullptr, nullptr));
+    EXPECT_LT(shape.s.nEdges, static_cast<int32_t>(before.size()));
+}
+
 } // namespace shape_curve_commands_tests

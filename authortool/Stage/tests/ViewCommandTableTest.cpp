@@ -11,6 +11,7 @@
 
 #include "AppFramework/tests/SketchViewFixture.h"
 #include "FontManagement/FontManager.h"
+#include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
@@ -320,7 +321,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
     handler->ActivateView(&drawing);
     for (const char16_t* name :
          {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
-          u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
+          u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol",
           u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left",
           u"TextSize.Size12", u"TextStyle.Bold",
           u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
@@ -445,6 +446,24 @@ TEST_F(ViewCommandTableTest, ShapeRowsFollowTheShapeSelection)
     stage.doc.GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(1u, undo.size());
     EXPECT_EQ("Convert Lines to Fills", undo.back().GetUndoString().ToUtf8());
+
+    // Smooth, Straighten, Optimize and the curve forms follow the selected
+    // parts of the frame's drawing.
+    box->Select(false, true);
+    CPicFrame* frame = layer->FindFrame(0);
+    AddFilledRect(frame, SRECT{2000, 3000, 0, 1000}, kRed);
+    for (const char16_t* name : {u"Shape.Smooth", u"Shape.Straighten", u"Shape.Optimize", u"Shape.AdvancedSmooth",
+                                 u"Shape.AdvancedStraighten"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        ShapeSelectAll(&frame->shape, 0);
+        EXPECT_FALSE(Ask(name).enabled);
+        ShapeSelectAll(&frame->shape, 1);
+        EXPECT_TRUE(Ask(name).enabled);
+    }
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Shape.Straighten")));
+    stage.doc.GetUndoDescriptors(undo, redo, out);
+    ASSERT_EQ(2u, undo.size());
+    EXPECT_EQ("Straighten", undo.back().GetUndoString().ToUtf8());
 }
 
 TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)

@@ -1,0 +1,213 @@
+// Smooth, Straighten and Optimize Curves on the stage's selection.
+#include "AppFramework/SketchView.h"
+
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeCurveCommands.h"
+#include "Geometry/ShapeMerge.h"
+#include "Geometry/ShapeSelect.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicShape.h"
+
+namespace {
+
+// The edit types of the steps.
+constexpr int kEditSmoothCurves = 31;
+constexpr int kEditStraightenCurves = 32;
+constexpr int kEditOptimizeCurves = 33;
+constexpr int kEditQuickSmooth = 166;
+constexpr int kEditQuickStraighten = 167;
+
+// The selected drawing objects among the frame's children.
+std::vector<CPicShape*> SelectedDrawingObjects(CPicShape* frame)
+{
+    std::vector<CPicShape*> found;
+    for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
+        auto* shape = dynamic_cast<CPicShape*>(child);
+        if (shape && shape->IsSelected() && shape->GetMultiPicObj())
+            found.push_back(shape);
+    }
+    return found;
+}
+
+// A scratch shape holding a copy of the selected edges of a shape.
+struct ScratchSelection {
+    SHAPE shape;
+    ScratchSelection() { ShapeInit(&shape, nullptr); }
+    ~ScratchSelection() { ShapeFree(&shape); }
+    ScratchSelection(const ScratchSelection&) = delete;
+    ScratchSelection& operator=(const ScratchSelection&) = delete;
+};
+
+// Runs a curve operation on the selected edges of the shape alone: they
+// move into a scratch shape, are worked on there and merged back.
+template <class Operation>
+void OnSelectedEdges(SHAPE* shape, Operation&& operation)
+{
+    ScratchSelection scratch;
+    ShapeExtractSelected(shape, &scratch.shape);
+    ShapeClearSelected(shape);
+    ShapeSimplify(shape);
+    ShapeSimplify(&scratch.shape);
+    ShapeBezierInvalidate(shape, 0);
+    ShapeBezierRevalidate(shape, 2);
+    operation(&scratch.shape);
+    ShapeMerge(&scratch.shape, shape, 3);
+}
+
+} // namespace
+
+void CSketchView::OnSmooth()
+{
+    Refit(kRefitSmooth, 0, false, false);
+}
+
+void CSketchView::OnStraighten()
+{
+    Refit(kRefitStraighten, 0, false, false);
+}
+
+void CSketchView::OldSmooth()
+{
+    Refit(kRefitSmooth, 0, false, false);
+}
+
+void CSketchView::OldStraighten()
+{
+    Refit(kRefitStraighten, 0, false, false);
+}
+
+void CSketchView::Refit(int mode, int, bool, bool)
+{
+    if (!m_page)
+        return;
+    // Pressed again with no other edit since (the refit's own step adds one
+    // to the page's count), the command grows stronger.
+    const int count = m_page->GetTransactionCount() & 0xFFFF;
+    if (m_refitCount >= 0 && count == ((m_refitCount + 1) & 0xFFFF) && mode == m_refitMode)
+        ++m_refitRepeat;
+    else
+        m_refitRepeat = 0;
+    m_refitCount = count;
+    m_refitMode = mode;
+
+    const RefitSettings settings = RefitSettingsFor(mode, m_refitRepeat, GetDevicePixelSize());
+    const int tolerance = GetPixelSize();
+    const int pixelSize = GetDevicePixelSize();
+    const int type = mode == kRefitStraighten ? kEditQuickStraighten : kEditQuickSmooth;
+    RunAsUndoStep(m_page, TransactionDescriptor(type), [&] {
+        MergeSelection(true, false);
+        CViewParentIter iter(this, CViewParentIter::kReverse);
+        while (CPicShape* frame = iter.NextFrame()) {
+            if (ShapeHasSelection(&frame->shape)) {
+                frame->SaveUndo();
+                RefitShape(&frame->shape, settings, tolerance, pixelSize, false, nullptr, nullptr);
+                frame->Invalidate(CPicObj::kInvalidateSelf);
+            }
+            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
+                drawing->SaveUndo();
+                RefitShape(&drawing->shape, settings, tolerance, pixelSize, true, nullptr, nullptr);
+                drawing->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        }
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::SmoothCurves(int strength, double lowAngle, double highAngle)
+{
+    if (!m_page)
+        return;
+    TransactionDescriptor step(kEditSmoothCurves);
+    step.SetArguments(3, strength, static_cast<int>(lowAngle), static_cast<int>(highAngle));
+    RunAsUndoStep(m_page, step, [&] {
+        MergeSelection(true, false);
+        CViewParentIter iter(this, CViewParentIter::kReverse);
+        while (CPicShape* frame = iter.NextFrame()) {
+            if (ShapeHasSelection(&frame->shape)) {
+                frame->SaveUndo();
+                OnSelectedEdges(&frame->shape, [&](SHAPE* scratch) {
+                    SmoothShape(scratch, strength, highAngle, lowAngle, false);
+                });
+                frame->Invalidate(CPicObj::kInvalidateSelf);
+            }
+            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
+                drawing->SaveUndo();
+                SmoothShape(&drawing->shape, strength, highAngle, lowAngle, false);
+                drawing->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        }
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+void CSketchView::StraightenCurves(int strength)
+{
+    if (!m_page)
+        return;
+    TransactionDescriptor step(kEditStraightenCurves);
+    step.SetArguments(1, strength);
+    RunAsUndoStep(m_page, step, [&] {
+        MergeSelection(true, false);
+        CViewParentIter iter(this, CViewParentIter::kReverse);
+        while (CPicShape* frame = iter.NextFrame()) {
+            if (ShapeHasSelection(&frame->shape)) {
+                frame->SaveUndo();
+                OnSelectedEdges(&frame->shape, [&](SHAPE* scratch) { StraightenShape(scratch, strength, false); });
+                frame->Invalidate(CPicObj::kInvalidateSelf);
+            }
+            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
+                drawing->SaveUndo();
+                StraightenShape(&drawing->shape, strength, false);
+                drawing->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        }
+    });
+    InvalidateDocRect(nullptr, false, false);
+}
+
+bool CSketchView::OptimizeCurves(int strength, int* before, int* after, bool undoIfWorse)
+{
+    if (!m_page)
+        return false;
+    int64_t curvesBefore = 0;
+    int curvesAfter = 0;
+    TransactionDescriptor step(kEditOptimizeCurves);
+    step.SetArguments(2, strength, true);
+    RunAsUndoStep(m_page, step, [&] {
+        MergeSelection(true, false);
+        CViewParentIter iter(this, CViewParentIter::kReverse);
+        while (CPicShape* frame = iter.NextFrame()) {
+            if (ShapeHasSelection(&frame->shape)) {
+                frame->SaveUndo();
+                {
+                    ScratchSelection scratch;
+                    ShapeExtractSelected(&frame->shape, &scratch.shape);
+                    curvesBefore += GetNumBezierCurve(&scratch.shape);
+                }
+                OptimizeShape(&frame->shape, strength, false, false, &curvesAfter);
+                frame->Invalidate(CPicObj::kInvalidateSelf);
+            }
+            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
+                drawing->SaveUndo();
+                curvesBefore += GetNumBezierCurve(&drawing->shape);
+                OptimizeShape(&drawing->shape, strength, false, true, nullptr);
+                curvesAfter += static_cast<int>(GetNumBezierCurve(&drawing->shape));
+                drawing->Invalidate(CPicObj::kInvalidateSelf);
+            }
+        }
+    });
+    bool kept = true;
+    if (curvesAfter > curvesBefore && undoIfWorse) {
+        HandleEditUndo();
+        curvesAfter = static_cast<int>(curvesBefore);
+        kept = false;
+    }
+    if (before && after) {
+        *before = static_cast<int>(curvesBefore);
+        *after = curvesAfter;
+    }
+    InvalidateDocRect(nullptr, false, false);
+    return kept;
+}
