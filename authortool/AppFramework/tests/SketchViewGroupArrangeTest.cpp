@@ -1,0 +1,277 @@
+// Group, Ungroup, Break Apart, the Arrange commands and Align on the
+// stage's selection: what each does to the tree, and that each is one undo
+// step.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/tests/PicShapeFixtures.h"
+#include "SketchViewFixture.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+// A drawing object holding a filled square.
+CPicShape* GroupArrangeSquare(CPicShape* parent, SRECT r, uint8_t kind = CPicShape::kDrawingObject)
+{
+    auto* object = new CPicShape(false);
+    object->SetObjectBits(kind);
+    picshapetest::AddFilledRect(object, r, 0xff0000ffu);
+    ShapeSimplify(&object->shape);
+    SRECT changed;
+    ShapeCalcUpdate(&object->shape, &changed);
+    parent->AddChild(object, CPicObj::kLast);
+    return object;
+}
+
+std::vector<CPicObj*> GroupArrangeChildren(CPicObj* parent)
+{
+    std::vector<CPicObj*> out;
+    for (CPicObj* child = parent->GetFirstChild(); child; child = child->GetNext())
+        out.push_back(child);
+    return out;
+}
+
+std::string GroupArrangeUndoText(CSketchView& view)
+{
+    CString text;
+    return view.CanEditUndo(text) ? text.ToUtf8() : std::string();
+}
+
+// One layer whose keyframe holds four squares back to front: a and b side
+// by side, c over b, d far away.
+struct GroupArrangeScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    CPicShape* a = GroupArrangeSquare(frame, SRECT{0, 1000, 0, 1000});
+    CPicShape* b = GroupArrangeSquare(frame, SRECT{1000, 2000, 0, 1000});
+    CPicShape* c = GroupArrangeSquare(frame, SRECT{1500, 2500, 0, 1000});
+    CPicShape* e = GroupArrangeSquare(frame, SRECT{8000, 9000, 8000, 9000});
+    TestSketchView view;
+    GroupArrangeScene()
+    {
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+    }
+    void Choose(std::initializer_list<CPicObj*> objects)
+    {
+        for (CPicObj* o : objects)
+            o->Select(true, true);
+    }
+};
+
+TEST(SketchViewGroupArrange, GroupPutsTheSelectionInOneGroupWhereTheBackmostStood)
+{
+    GroupArrangeScene s;
+    s.Choose({s.b, s.e});
+    ASSERT_TRUE(s.view.UpdateGroup());
+    s.view.OnGroup();
+
+    std::vector<CPicObj*> top = GroupArrangeChildren(s.frame);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0], s.a);
+    auto* group = dynamic_cast<CPicShape*>(top[1]);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->IsGroup());
+    EXPECT_TRUE(group->IsSelected());
+    EXPECT_EQ(top[2], s.c);
+    EXPECT_EQ(GroupArrangeChildren(group), (std::vector<CPicObj*>{s.b, s.e}));
+    EXPECT_FALSE(s.b->IsSelected());
+
+    EXPECT_EQ(GroupArrangeUndoText(s.view), "Undo Group");
+    s.view.HandleEditUndo();
+    EXPECT_EQ(GroupArrangeChildren(s.frame), (std::vector<CPicObj*>{s.a, s.b, s.c, s.e}));
+    EXPECT_EQ(GroupArrangeUndoText(s.view), "");
+}
+
+TEST(SketchViewGroupArrange, GroupMakesOneGroupPerLayerAndAnEmptyOneWithNothingSelected)
+{
+    GroupArrangeScene s;
+    CPicLayer* upper = s.d.AddLayer({1});
+    CPicShape* other = GroupArrangeSquare(upper->FindFrame(0), SRECT{0, 500, 3000, 3500});
+    s.view.SetPage(&s.d.scene);
+    s.Choose({s.a, other});
+    s.view.OnGroup();
+    for (CPicShape* frame : {static_cast<CPicShape*>(s.frame), static_cast<CPicShape*>(upper->FindFrame(0))}) {
+        int groups = 0;
+        for (CPicObj* child : GroupArrangeChildren(frame))
+            groups += child->IsPicShape() && child->GetCPicShapePtr()->IsGroup() && child->IsSelected();
+        EXPECT_EQ(groups, 1);
+    }
+    EXPECT_EQ(GroupArrangeUndoText(s.view), "Undo Group");
+
+    GroupArrangeScene empty;
+    ASSERT_TRUE(empty.view.UpdateGroup());
+    empty.view.OnGroup();
+    ASSERT_TRUE(empty.view.InGroup());
+    auto* made = dynamic_cast<CPicShape*>(empty.view.GetEditGroup());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetParent(), empty.frame);
+    EXPECT_EQ(made->GetFirstChild(), nullptr);
+}
+
+TEST(SketchViewGroupArrange, UngroupAndBreakApartReleaseTheMembersInPlace)
+{
+    struct Case {
+        const char* name;
+        bool breakApart;
+    };
+    for (const Case& c : {Case{"ungroup", false}, Case{"break apart", true}}) {
+        SCOPED_TRACE(c.name);
+        GroupArrangeScene s;
+        s.Choose({s.b, s.c});
+        s.view.OnGroup();
+        CPicObj* group = GroupArrangeChildren(s.frame)[1];
+        ASSERT_TRUE(s.view.UpdateUngroup());
+        ASSERT_TRUE(s.view.OnUpdateObjectBreakApart());
+        if (c.breakApart)
+            s.view.OnObjectBreakApart();
+        else
+            s.view.OnUngroup();
+        EXPECT_EQ(GroupArrangeUndoText(s.view), c.breakApart ? "Undo Break Apart" : "Undo Ungroup");
+        std::vector<CPicObj*> top = GroupArrangeChildren(s.frame);
+        // What is left of the group is loose shape art, no group.
+        if (std::find(top.begin(), top.end(), group) != top.end()) {
+            EXPECT_TRUE(group->IsFloater());
+        }
+        // The members come back between a and e, in their order, selected.
+        ASSERT_GE(top.size(), 4u);
+        EXPECT_EQ(top.front(), s.a);
+        EXPECT_EQ(top.back(), s.e);
+        auto b = std::find(top.begin(), top.end(), s.b);
+        auto cc = std::find(top.begin(), top.end(), s.c);
+        ASSERT_NE(b, top.end());
+        ASSERT_NE(cc, top.end());
+        EXPECT_LT(b, cc);
+        EXPECT_TRUE(s.b->IsSelected());
+        EXPECT_TRUE(s.c->IsSelected());
+        EXPECT_FALSE(s.a->IsSelected());
+        s.view.HandleEditUndo();
+        EXPECT_EQ(GroupArrangeChildren(s.frame).size(), 3u);
+    }
+}
+
+TEST(SketchViewGroupArrange, UngroupMakesARectangleObjectADrawingObjectAtItsPlace)
+{
+    GroupArrangeScene s;
+    CPicShape* rectangle = GroupArrangeSquare(s.frame, SRECT{3000, 4000, 0, 1000}, CPicShape::kRectangleObject);
+    // Move it between a and b.
+    rectangle->Orphan();
+    s.frame->AddChild(rectangle, CPicObj::kAfterSibling, s.a);
+    s.Choose({rectangle});
+    ASSERT_TRUE(s.view.UpdateUngroup());
+    s.view.OnUngroup();
+    std::vector<CPicObj*> top = GroupArrangeChildren(s.frame);
+    ASSERT_EQ(top.size(), 5u);
+    auto* drawing = dynamic_cast<CPicShape*>(top[1]);
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_NE(drawing, rectangle);
+    EXPECT_EQ(drawing->GetObjectBits(), CPicShape::kDrawingObject);
+    EXPECT_TRUE(drawing->IsSelected());
+    EXPECT_GT(drawing->shape.nEdges, 0);
+}
+
+TEST(SketchViewGroupArrange, ArrangeMovesTheSelectionInTheStackingOrder)
+{
+    struct Case {
+        const char* name;
+        void (CSketchView::*command)();
+        std::vector<char> selected;
+        std::string order;  // back to front
+    };
+    const Case cases[] = {
+        {"bring to front", &CSketchView::OnMovetofront, {'a', 'b'}, "ceab"},
+        {"send to back keeps the order", &CSketchView::OnMovetoback, {'b', 'c', 'e'}, "bcea"},
+        // c overlaps b: b steps over it, a stops at the selected b.
+        {"bring forward", &CSketchView::OnMoveahead, {'a', 'b'}, "acbe"},
+        {"send backward", &CSketchView::OnMovebehind, {'c'}, "acbe"},
+        // Nothing meets the selection in front of e.
+        {"bring forward at the front", &CSketchView::OnMoveahead, {'e'}, "abce"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupArrangeScene s;
+        auto byName = [&](char n) -> CPicObj* { return n == 'a' ? s.a : n == 'b' ? s.b : n == 'c' ? s.c : s.e; };
+        for (char n : c.selected)
+            byName(n)->Select(true, true);
+        ASSERT_TRUE(s.view.CanArrangeSelection());
+        (s.view.*c.command)();
+        std::string order;
+        for (CPicObj* child : GroupArrangeChildren(s.frame))
+            for (char n : std::string("abce"))
+                if (byName(n) == child)
+                    order += n;
+        EXPECT_EQ(order, c.order);
+        // An arrangement that changes nothing leaves no step.
+        EXPECT_EQ(GroupArrangeUndoText(s.view), order == "abce" ? "" : "Undo Arrange");
+        s.view.HandleEditUndo();
+        EXPECT_EQ(GroupArrangeChildren(s.frame), (std::vector<CPicObj*>{s.a, s.b, s.c, s.e}));
+    }
+}
+
+TEST(SketchViewGroupArrange, ArrangeIsOffForShapePartsAndAlignMovesObjects)
+{
+    GroupArrangeScene s;
+    EXPECT_FALSE(s.view.CanArrangeSelection());
+    picshapetest::AddFilledRect(s.frame, SRECT{0, 500, 5000, 5500}, 0xffff0000u);
+    ShapeSelectAll(&s.frame->shape, 1);
+    s.Choose({s.a});
+    EXPECT_FALSE(s.view.CanArrangeSelection());
+    ShapeSelectAll(&s.frame->shape, 0);
+    EXPECT_TRUE(s.view.CanArrangeSelection());
+
+    struct Case {
+        const char* name;
+        int code;
+        SRECT aAfter;
+        SRECT eAfter;
+    };
+    const Case cases[] = {
+        {"left", 1, {0, 1000, 0, 1000}, {0, 1000, 8000, 9000}},
+        {"right", 3, {8000, 9000, 0, 1000}, {8000, 9000, 8000, 9000}},
+        {"bottom", 6, {0, 1000, 8000, 9000}, {8000, 9000, 8000, 9000}},
+        {"horizontal centre", 5, {0, 1000, 4000, 5000}, {8000, 9000, 4000, 5000}},
+        {"same width", 10, {0, 1000, 0, 1000}, {8000, 9000, 8000, 9000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupArrangeScene t;
+        t.Choose({t.a, t.e});
+        EXPECT_EQ(t.view.AlignSelection(c.code, false), c.code != 10);
+        SRECT ra, re;
+        t.a->GetExtents(&ra);
+        t.e->GetExtents(&re);
+        EXPECT_EQ(ra.xmin, c.aAfter.xmin);
+        EXPECT_EQ(ra.ymin, c.aAfter.ymin);
+        EXPECT_EQ(re.xmin, c.eAfter.xmin);
+        EXPECT_EQ(re.ymin, c.eAfter.ymin);
+        if (c.code != 10) {
+            EXPECT_EQ(GroupArrangeUndoText(t.view), "Undo Align");
+            t.view.HandleEditUndo();
+            t.e->GetExtents(&re);
+            EXPECT_EQ(re.xmin, 8000);
+            EXPECT_EQ(re.ymin, 8000);
+        }
+    }
+
+    // Three objects: the middle one's centre goes halfway.
+    GroupArrangeScene u;
+    u.Choose({u.a, u.c, u.e});
+    EXPECT_TRUE(u.view.AlignSelection(7, false));
+    SRECT rc;
+    u.c->GetExtents(&rc);
+    EXPECT_EQ((rc.xmin + rc.xmax) / 2, (500 + 8500) / 2);
+}
+
+} // namespace
