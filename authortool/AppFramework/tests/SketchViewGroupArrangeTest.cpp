@@ -3,6 +3,7 @@
 // step.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
 #include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/ObjectStoreInit.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicPage.h"
@@ -272,6 +274,51 @@ TEST(SketchViewGroupArrange, ArrangeIsOffForShapePartsAndAlignMovesObjects)
     SRECT rc;
     u.c->GetExtents(&rc);
     EXPECT_EQ((rc.xmin + rc.xmax) / 2, (500 + 8500) / 2);
+}
+
+// The welcome example with everything selected and grouped, saved and
+// opened again: each of its three drawn layers holds one group with the
+// drawing inside.
+TEST(SketchViewGroupArrange, WelcomeGroupsSurviveSaveAndReopen)
+{
+    ObjectStoreClassInit();
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / "kesto_grouparrange_welcome";
+    fs::remove_all(folder);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder, fs::copy_options::recursive);
+    const std::string file = (folder / "Welcome.xks").string();
+    auto groupsIn = [](CSketchDoc& doc) {
+        int groups = 0, frames = 0;
+        for (CPicObj* layer = doc.GetFirstPage()->GetContent()->GetFirstChild(); layer; layer = layer->GetNext())
+            for (CPicObj* frame = layer->GetFirstChild(); frame; frame = frame->GetNext()) {
+                ++frames;
+                for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                    if (child->IsPicShape() && child->GetCPicShapePtr()->IsGroup() &&
+                        child->GetCPicShapePtr()->HasShapeEdges())
+                        ++groups;
+            }
+        return groups;
+    };
+    {
+        CSketchDoc doc(0);
+        ASSERT_TRUE(doc.OnOpenDocument(CString::FromUtf8(file).GetString()));
+        ASSERT_EQ(groupsIn(doc), 0);
+        {
+            TestSketchView view;
+            view.SetPage(doc.GetFirstPage());
+            view.SelectAll(true, false, true, nullptr, false);
+            ASSERT_TRUE(view.UpdateGroup());
+            view.OnGroup();
+        }
+        EXPECT_EQ(groupsIn(doc), 3);
+        ASSERT_TRUE(doc.OnSaveDocument(CString::FromUtf8(file).GetString()));
+        doc.FreeTransactions(0);
+    }
+    CSketchDoc again(0);
+    ASSERT_TRUE(again.OnOpenDocument(CString::FromUtf8(file).GetString()));
+    EXPECT_EQ(groupsIn(again), 3);
+    again.FreeTransactions(0);
+    fs::remove_all(folder);
 }
 
 } // namespace
