@@ -3,10 +3,13 @@
 // step.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AppFramework/DocumentPagePreview.h"
 #include "AppFramework/SketchDoc.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -319,6 +322,56 @@ TEST(SketchViewGroupArrange, WelcomeGroupsSurviveSaveAndReopen)
     EXPECT_EQ(groupsIn(again), 3);
     again.FreeTransactions(0);
     fs::remove_all(folder);
+}
+
+class GroupArrangePreviewArea : public tarvel::PreviewHost
+{
+public:
+    nubraui::drawbot::RectT<float> GetLocalRect() const override { return {0.0f, 0.0f, 640.0f, 480.0f}; }
+};
+
+// Bring to Front on the lower of two overlapping squares: where they
+// overlap the drawn pixel turns from the upper square's colour to the
+// lower one's.
+TEST(SketchViewGroupArrange, BringToFrontChangesTheColourDrawnWhereObjectsOverlap)
+{
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    layer->SetCurrent();
+    CPicFrame* frame = layer->FindFrame(0);
+    CPicShape* lower = GroupArrangeSquare(frame, SRECT{0, 2000, 0, 2000});
+    auto* upper = new CPicShape(false);
+    upper->SetObjectBits(CPicShape::kDrawingObject);
+    picshapetest::AddFilledRect(upper, SRECT{1000, 3000, 1000, 3000}, 0xff00ff00u);
+    ShapeSimplify(&upper->shape);
+    SRECT changed;
+    ShapeCalcUpdate(&upper->shape, &changed);
+    frame->AddChild(upper, CPicObj::kLast);
+    TestSketchView view;
+    view.SetPage(&d.scene);
+
+    // The content (0..3000 twips square) is fitted and centred in 640 x 480.
+    tarvel::CDocumentPagePreview preview(std::make_shared<GroupArrangePreviewArea>(), CStageView::kFitContent, false);
+    preview.SetPage(&d.scene);
+    const SRECT client{0, 640, 0, 480};
+    auto grab = [&](int x, int y) {
+        preview.UpdateExtents(&client);
+        preview.InvalidateBufferRect(nullptr);
+        EXPECT_TRUE(preview.UpdateBuffer());
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, reinterpret_cast<const uint8_t*>(preview.Bits().Row(y)) + x * 4, 4);
+        return pixel;
+    };
+    const uint32_t lowerOnly = grab(200, 120);
+    const uint32_t upperOnly = grab(440, 360);
+    ASSERT_NE(lowerOnly, upperOnly);
+    EXPECT_EQ(grab(320, 240), upperOnly);
+
+    lower->Select(true, true);
+    ASSERT_TRUE(view.CanArrangeSelection());
+    view.OnMovetofront();
+    EXPECT_EQ(frame->GetLastChild(), lower);
+    EXPECT_EQ(grab(320, 240), lowerOnly);
 }
 
 } // namespace
