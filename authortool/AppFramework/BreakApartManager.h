@@ -18,6 +18,9 @@ public:
     // Collects, breaks apart, turns the reported objects into movie clips
     // and selects what came out.
     void DoBreakApartSequence();
+    // The text whose editing the command ended, collected with the
+    // selection.
+    void SetEditedText(CPicObj* text) { m_edited = text; }
 
     void AddToSymbolList(const ksadocmodel::BreakApartSymbolInfo& info) override;
     void AddToSelectionList(CPicObj* piece) override;
@@ -29,6 +32,7 @@ private:
     void CreateSymbols();
 
     CSketchView* m_view;
+    CPicObj* m_edited = nullptr;
     std::vector<CPicObj*> m_objects;
     std::set<CPicObj*> m_seen;
     std::vector<ksadocmodel::BreakApartSymbolInfo> m_symbols;

@@ -79,7 +79,7 @@ void BreakApartManager::Insert(CPicObj* object)
 
 void BreakApartManager::CreateObjSet()
 {
-    CPicObj* edited = m_view->ActiveText();
+    CPicObj* edited = m_edited ? m_edited : m_view->ActiveText();
     Reset();
     while (CPicShape* frame = NextFrame()) {
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
@@ -276,9 +276,13 @@ void CSketchView::OnObjectBreakApart()
 {
     if (!m_page)
         return;
+    // The edited text breaks apart too, selected or not; ending the edit
+    // first would lose which one it was.
+    CPicObj* edited = ActiveText();
     ActivateText(nullptr);
     RunAsUndoStep(m_page, TransactionDescriptor(kEditBreakApart), [&] {
         BreakApartManager manager(this);
+        manager.SetEditedText(edited);
         manager.DoBreakApartSequence();
         ClearSelProxy();
         ExtractSelection(false, nullptr, false);
