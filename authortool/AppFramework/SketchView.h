@@ -530,6 +530,11 @@ public:
     void OnMoveahead();
     void OnMovebehind();
     void OnMovetoback();
+    // Locks the selected objects (not loose shape art); Unlock All unlocks
+    // and selects every locked object of the editable frames.
+    void OnSpecialLock();
+    bool CanUnlockall();
+    void OnObjectUnlockall();
     // Aligns, distributes or sizes the selected objects by `code` (1 left,
     // 2 vertical centre, 3 right, 4 top, 5 horizontal centre, 6 bottom,
     // 7 distribute widths, 8 distribute heights, 10 same width, 11 same

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int kEditArrange = 25;
+constexpr int kEditLock = 40;
+constexpr int kEditUnlockAll = 41;
 constexpr int kEditDistribute = 18;
 constexpr int kEditMatchSize = 19;
 constexpr int kEditAlign = 168;
@@ -182,6 +184,49 @@ void CSketchView::OnMovetoback()
 {
     if (m_page)
         Arrange(this, m_page, ArrangeMove::kBack);
+}
+
+void CSketchView::OnSpecialLock()
+{
+    if (!m_page)
+        return;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditLock), [&] {
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* object : SelectedChildren(frame))
+                if (!object->IsFloater())
+                    object->Lock(true, false);
+    });
+    ClearSelProxy();
+    InvalidateDocRect(nullptr, false, false);
+}
+
+bool CSketchView::CanUnlockall()
+{
+    CViewParentIter iter(this, 0);
+    while (CPicShape* frame = iter.NextFrame())
+        for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+            if (child->IsLocked())
+                return true;
+    return false;
+}
+
+void CSketchView::OnObjectUnlockall()
+{
+    if (!m_page)
+        return;
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditUnlockAll), [&] {
+        DeselectAll();
+        CViewParentIter iter(this, 0);
+        while (CPicShape* frame = iter.NextFrame())
+            for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext())
+                if (child->IsLocked()) {
+                    child->Lock(false, false);
+                    child->Select(true, false);
+                }
+    });
+    ClearSelProxy();
+    InvalidateDocRect(nullptr, false, false);
 }
 
 bool CSketchView::AlignSelection(int code, bool toStage)

@@ -570,8 +570,6 @@ KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
 KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
-KESTO_VIEW_LATER_HANDLER(OnSpecialLock)
-KESTO_VIEW_LATER_HANDLER(OnObjectUnlockall)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
@@ -635,8 +633,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
-KESTO_VIEW_LATER_ENABLER(OnUpdateSpecialLock)
-KESTO_VIEW_LATER_ENABLER(OnUpdateObjectUnlockall)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
@@ -1651,7 +1647,22 @@ KESTO_VIEW_ARRANGE_ROW(OnMovetofront, OnUpdateMovetofront, OnMovetofront)
 KESTO_VIEW_ARRANGE_ROW(OnMoveahead, OnUpdateMoveahead, OnMoveahead)
 KESTO_VIEW_ARRANGE_ROW(OnMovebehind, OnUpdateMovebehind, OnMovebehind)
 KESTO_VIEW_ARRANGE_ROW(OnMovetoback, OnUpdateMovetoback, OnMovetoback)
+KESTO_VIEW_ARRANGE_ROW(OnSpecialLock, OnUpdateSpecialLock, OnSpecialLock)
 #undef KESTO_VIEW_ARRANGE_ROW
+
+bool ViewCommandHandler::OnObjectUnlockall(int32_t)
+{
+    if (m_view && m_view->CanUnlockall())
+        m_view->OnObjectUnlockall();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateObjectUnlockall(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanUnlockall();
+    return true;
+}
 
 namespace {
 

@@ -225,6 +225,32 @@ TEST(SketchViewGroupArrange, ArrangeMovesTheSelectionInTheStackingOrder)
     }
 }
 
+TEST(SketchViewGroupArrange, LockThenUnlockAllSelectsWhatWasLocked)
+{
+    GroupArrangeScene s;
+    EXPECT_FALSE(s.view.CanUnlockall());
+    s.Choose({s.a, s.c});
+    s.view.OnSpecialLock();
+    EXPECT_EQ(GroupArrangeUndoText(s.view), "Undo Lock Objects");
+    EXPECT_TRUE(s.a->IsLocked());
+    EXPECT_TRUE(s.c->IsLocked());
+    EXPECT_FALSE(s.b->IsLocked());
+    EXPECT_FALSE(s.a->IsSelected());
+    ASSERT_TRUE(s.view.CanUnlockall());
+
+    s.b->Select(true, true);
+    s.view.OnObjectUnlockall();
+    EXPECT_EQ(GroupArrangeUndoText(s.view), "Undo Unlock All Objects");
+    EXPECT_FALSE(s.a->IsLocked());
+    EXPECT_TRUE(s.a->IsSelected());
+    EXPECT_TRUE(s.c->IsSelected());
+    EXPECT_FALSE(s.b->IsSelected());
+    EXPECT_FALSE(s.view.CanUnlockall());
+    s.view.HandleEditUndo();
+    EXPECT_TRUE(s.a->IsLocked());
+    EXPECT_TRUE(s.b->IsSelected());
+}
+
 TEST(SketchViewGroupArrange, ArrangeIsOffForShapePartsAndAlignMovesObjects)
 {
     GroupArrangeScene s;
