@@ -461,7 +461,8 @@ TEST_F(ViewCommandTableTest, GroupArrangeAndAlignRowsFollowTheSelection)
     EXPECT_TRUE(Ask(u"Align.Left").enabled);
     EXPECT_TRUE(Ask(u"Align.MakeSameHeight").enabled);
     for (const char16_t* name : {u"Modify.Ungroup", u"Modify.BreakApart", u"Arrange.BringToFront",
-                                 u"Arrange.BringForward", u"Arrange.SendBackward", u"Arrange.SendToBack"}) {
+                                 u"Arrange.BringForward", u"Arrange.SendBackward", u"Arrange.SendToBack",
+                                 u"Arrange.Lock"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         EXPECT_FALSE(Ask(name).enabled);
         box->Select(true, true);
@@ -476,6 +477,13 @@ TEST_F(ViewCommandTableTest, GroupArrangeAndAlignRowsFollowTheSelection)
     ASSERT_EQ(1u, undo.size());
     EXPECT_EQ("Group", undo.back().GetUndoString().ToUtf8());
     EXPECT_NE(box->GetParent(), layer->FindFrame(0));
+
+    // Unlock All is on while anything is locked.
+    EXPECT_FALSE(Ask(u"Arrange.UnlockAll").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Arrange.Lock")));
+    EXPECT_TRUE(Ask(u"Arrange.UnlockAll").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Arrange.UnlockAll")));
+    EXPECT_FALSE(Ask(u"Arrange.UnlockAll").enabled);
 
     // Align to Stage switches the stored setting and shows it.
     const bool before = Ask(u"Align.AlignToStage").checked;
