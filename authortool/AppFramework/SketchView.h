@@ -519,6 +519,9 @@ public:
     // Groups (true) or unites into one drawing object (false) inside the
     // caller's transaction.
     void DoGroupUnion(bool group);
+    // Joins the selected drawing objects (and shape parts) of every edited
+    // frame into one drawing object, one "Union" step.
+    void OnUnionShapes();
     bool UpdateUngroup();
     void OnUngroup();
     bool OnUpdateObjectBreakApart();

@@ -16,6 +16,7 @@ namespace {
 constexpr int kEditGroup = 26;
 constexpr int kEditUngroup = 27;
 constexpr int kEditBreakApart = 34;
+constexpr int kEditUnion = 288;
 // The view mode that edits a fill's transform through its handles.
 constexpr int kFillEditMode = 11;
 
@@ -208,6 +209,17 @@ void CSketchView::DoGroupUnion(bool group)
         lastContributor->AddChild(united, CPicObj::kLast);
         united->Select(true, false);
     }
+}
+
+void CSketchView::OnUnionShapes()
+{
+    if (!m_page)
+        return;
+    if (ActiveText())
+        ActivateText(nullptr);
+    RunAsUndoStep(m_page, TransactionDescriptor(kEditUnion), [&] { DoGroupUnion(false); });
+    ResetEditFillFromSelection(nullptr);
+    InvalidateDocRect(nullptr, false, false);
 }
 
 // ----- Ungroup

@@ -564,7 +564,6 @@ KESTO_VIEW_LATER_HANDLER(OnShapeAdvancedStraighten)
 KESTO_VIEW_LATER_HANDLER(OnShapeOptimize)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
@@ -627,7 +626,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateAdvancedStraighten)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeOptimize)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
@@ -1627,6 +1625,23 @@ bool ViewCommandHandler::OnUpdateModifyBreakApart(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = m_view && m_view->OnUpdateObjectBreakApart();
+    return true;
+}
+
+// Union: drawing objects or shape parts selected, no motion path.
+bool ViewCommandHandler::OnCombineObjectsUnion(int32_t)
+{
+    EnablementParms parms;
+    if (OnUpdateCombineObjectsUnion(parms) && parms.enabled)
+        m_view->OnUnionShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsUnion(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->HasSelection(CSketchView::kSelShapeOrDrawing, false) &&
+                    !m_view->HasSelection(CSketchView::kSelMotionPath, false);
     return true;
 }
 

@@ -126,6 +126,39 @@ TEST(SketchViewGroupArrange, GroupMakesOneGroupPerLayerAndAnEmptyOneWithNothingS
     EXPECT_EQ(made->GetFirstChild(), nullptr);
 }
 
+// Union across two layers: one drawing object, in the last layer that gave
+// it a member, holding both squares' edges; an unselected object stays.
+TEST(SketchViewGroupArrange, UnionJoinsDrawingObjectsOfTwoLayersIntoOne)
+{
+    GroupArrangeScene s;
+    CPicLayer* upper = s.d.AddLayer({1});
+    CPicFrame* upperFrame = upper->FindFrame(0);
+    CPicShape* other = GroupArrangeSquare(upperFrame, SRECT{0, 500, 3000, 3500});
+    s.view.SetPage(&s.d.scene);
+    s.Choose({s.a, other});
+    s.view.OnUnionShapes();
+    EXPECT_EQ(GroupArrangeUndoText(s.view), "Undo Union");
+    int made = 0;
+    CPicShape* united = nullptr;
+    for (CPicShape* frame : {static_cast<CPicShape*>(s.frame), static_cast<CPicShape*>(upperFrame)})
+        for (CPicObj* child : GroupArrangeChildren(frame))
+            if (child->IsSelected()) {
+                ++made;
+                united = child->GetCPicShapePtr();
+            }
+    ASSERT_EQ(made, 1);
+    ASSERT_NE(united, nullptr);
+    EXPECT_EQ(united->GetObjectBits(), CPicShape::kDrawingObject);
+    EXPECT_EQ(united->GetFirstChild(), nullptr);
+    EXPECT_GE(united->shape.nEdges, 8);
+    EXPECT_EQ(s.a->GetParent(), nullptr);
+    EXPECT_EQ(other->GetParent(), nullptr);
+    EXPECT_EQ(s.b->GetParent(), s.frame);
+    s.view.HandleEditUndo();
+    EXPECT_EQ(s.a->GetParent(), s.frame);
+    EXPECT_EQ(other->GetParent(), upperFrame);
+}
+
 TEST(SketchViewGroupArrange, UngroupAndBreakApartReleaseTheMembersInPlace)
 {
     struct Case {

@@ -321,7 +321,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
     for (const char16_t* name :
          {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
-          u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront",
+          u"Transform.RemoveTransform", u"Arrange.BringToFront",
           u"TextSize.Size12", u"TextStyle.Bold",
           u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
           u"ViewCommand.SwapVideo"}) {
@@ -462,7 +462,7 @@ TEST_F(ViewCommandTableTest, GroupArrangeAndAlignRowsFollowTheSelection)
     EXPECT_TRUE(Ask(u"Align.MakeSameHeight").enabled);
     for (const char16_t* name : {u"Modify.Ungroup", u"Modify.BreakApart", u"Arrange.BringToFront",
                                  u"Arrange.BringForward", u"Arrange.SendBackward", u"Arrange.SendToBack",
-                                 u"Arrange.Lock"}) {
+                                 u"Arrange.Lock", u"CombineObjects.Union"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
         EXPECT_FALSE(Ask(name).enabled);
         box->Select(true, true);
