@@ -511,6 +511,38 @@ public:
     void OnDistributeToKeyFrames();
     bool OnUpdateDistributeToLayers();
     bool OnUpdateDistributeToKeyFrames();
+    // Group, Union, Ungroup and Break Apart (SketchViewGroup.cpp). Each
+    // command is one undo step; Group with nothing selected adds an empty
+    // group and enters it.
+    bool UpdateGroup();
+    void OnGroup();
+    // Groups (true) or unites into one drawing object (false) inside the
+    // caller's transaction.
+    void DoGroupUnion(bool group);
+    // Joins the selected drawing objects (and shape parts) of every edited
+    // frame into one drawing object, one "Union" step.
+    void OnUnionShapes();
+    bool UpdateUngroup();
+    void OnUngroup();
+    bool OnUpdateObjectBreakApart();
+    void OnObjectBreakApart();
+    // Arrange and Align (SketchViewArrange.cpp), one step each. Objects are
+    // selected and no shape parts are.
+    bool CanArrangeSelection();
+    void OnMovetofront();
+    void OnMoveahead();
+    void OnMovebehind();
+    void OnMovetoback();
+    // Locks the selected objects (not loose shape art); Unlock All unlocks
+    // and selects every locked object of the editable frames.
+    void OnSpecialLock();
+    bool CanUnlockall();
+    void OnObjectUnlockall();
+    // Aligns, distributes or sizes the selected objects by `code` (1 left,
+    // 2 vertical centre, 3 right, 4 top, 5 horizontal centre, 6 bottom,
+    // 7 distribute widths, 8 distribute heights, 10 same width, 11 same
+    // height), against the stage with `toStage`; false when nothing moved.
+    bool AlignSelection(int code, bool toStage);
 
     // ----- Onion skins and frame markers (SketchViewOnion.cpp). The onion
     // and loop markers of each page live in the page's record for this view;

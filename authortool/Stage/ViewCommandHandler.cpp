@@ -16,6 +16,7 @@
 #include "Stage/TextEditorContainer.h"
 #include "SWFExport/SwfTagCache.h"
 #include "SWFExport/SymbolExport.h"
+#include "Preferences/KSPreferences.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "Preferences/KSPreferences.h"
@@ -556,38 +557,17 @@ KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
 KESTO_VIEW_LATER_HANDLER(OnInsertScene)
 KESTO_VIEW_LATER_HANDLER(OnModifyDocument)
-KESTO_VIEW_LATER_HANDLER(OnModifyBreakApart)
-KESTO_VIEW_LATER_HANDLER(OnModifyGroup)
-KESTO_VIEW_LATER_HANDLER(OnModifyUngroup)
 KESTO_VIEW_LATER_HANDLER(OnBitmapSwapBitmap)
 KESTO_VIEW_LATER_HANDLER(OnBitmapTraceBitmap)
 KESTO_VIEW_LATER_HANDLER(OnSymbolSwap)
 KESTO_VIEW_LATER_HANDLER(OnGenerateSpriteSheet)
 KESTO_VIEW_LATER_HANDLER(OnShapeExpandFills)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_HANDLER(OnCombineObjectsUnion)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsIntersect)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsPunch)
 KESTO_VIEW_LATER_HANDLER(OnCombineObjectsCrop)
 KESTO_VIEW_LATER_HANDLER(OnTransformScaleAndRotate)
 KESTO_VIEW_LATER_HANDLER(OnTransformRemoveTransform)
-KESTO_VIEW_LATER_HANDLER(OnMovetofront)
-KESTO_VIEW_LATER_HANDLER(OnMoveahead)
-KESTO_VIEW_LATER_HANDLER(OnMovebehind)
-KESTO_VIEW_LATER_HANDLER(OnMovetoback)
-KESTO_VIEW_LATER_HANDLER(OnSpecialLock)
-KESTO_VIEW_LATER_HANDLER(OnObjectUnlockall)
-KESTO_VIEW_LATER_HANDLER(OnAlignLeft)
-KESTO_VIEW_LATER_HANDLER(OnAlignHorizontalCenter)
-KESTO_VIEW_LATER_HANDLER(OnAlignRight)
-KESTO_VIEW_LATER_HANDLER(OnAlignTop)
-KESTO_VIEW_LATER_HANDLER(OnAlignVerticalCenter)
-KESTO_VIEW_LATER_HANDLER(OnAlignBottom)
-KESTO_VIEW_LATER_HANDLER(OnAlignDistributeWidths)
-KESTO_VIEW_LATER_HANDLER(OnAlignDistributeHeights)
-KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameWidth)
-KESTO_VIEW_LATER_HANDLER(OnAlignMakeSameHeight)
-KESTO_VIEW_LATER_HANDLER(OnAlignToStage)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInKestoPro)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInBrowser)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloDesktop)
@@ -634,38 +614,17 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
 KESTO_VIEW_LATER_ENABLER(OnUpdateInsertScene)
 KESTO_VIEW_LATER_ENABLER(OnUpdateModifyDocument)
-KESTO_VIEW_LATER_ENABLER(OnUpdateModifyBreakApart)
-KESTO_VIEW_LATER_ENABLER(OnUpdateModifyGroup)
-KESTO_VIEW_LATER_ENABLER(OnUpdateModifyUngroup)
 KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapSwapBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateBitmapTraceBitmap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateSymbolSwap)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGenerateSpriteSheet)
 KESTO_VIEW_LATER_ENABLER(OnUpdateShapeExpandFills)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsDeleteEnvelope)
-KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsUnion)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsIntersect)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsPunch)
 KESTO_VIEW_LATER_ENABLER(OnUpdateCombineObjectsCrop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformScaleAndRotate)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTransformRemoveTransform)
-KESTO_VIEW_LATER_ENABLER(OnUpdateMovetofront)
-KESTO_VIEW_LATER_ENABLER(OnUpdateMoveahead)
-KESTO_VIEW_LATER_ENABLER(OnUpdateMovebehind)
-KESTO_VIEW_LATER_ENABLER(OnUpdateMovetoback)
-KESTO_VIEW_LATER_ENABLER(OnUpdateSpecialLock)
-KESTO_VIEW_LATER_ENABLER(OnUpdateObjectUnlockall)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignLeft)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignHorizontalCenter)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignRight)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignTop)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignVerticalCenter)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignBottom)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignDistributeWidths)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignDistributeHeights)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameWidth)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignMakeSameHeight)
-KESTO_VIEW_LATER_ENABLER(OnUpdateAlignToStage)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInKestoPro)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
@@ -1616,6 +1575,156 @@ bool ViewCommandHandler::OnUpdateModifyConvertToBitmap(EnablementParms& parms)
 {
     parms.checked = false;
     parms.enabled = m_view && m_view->CanConvertSelectionToBitmap();
+    return true;
+}
+
+// ----- Modify: Group, Ungroup, Break Apart, Arrange and Align
+
+bool ViewCommandHandler::OnModifyGroup(int32_t)
+{
+    if (m_view && m_view->UpdateGroup())
+        m_view->OnGroup();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateModifyGroup(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->UpdateGroup();
+    return true;
+}
+
+bool ViewCommandHandler::OnModifyUngroup(int32_t)
+{
+    if (m_view && m_view->UpdateUngroup())
+        m_view->OnUngroup();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateModifyUngroup(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->UpdateUngroup();
+    return true;
+}
+
+bool ViewCommandHandler::OnModifyBreakApart(int32_t)
+{
+    if (m_view && m_view->OnUpdateObjectBreakApart())
+        m_view->OnObjectBreakApart();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateModifyBreakApart(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->OnUpdateObjectBreakApart();
+    return true;
+}
+
+// Union: drawing objects or shape parts selected, no motion path.
+bool ViewCommandHandler::OnCombineObjectsUnion(int32_t)
+{
+    EnablementParms parms;
+    if (OnUpdateCombineObjectsUnion(parms) && parms.enabled)
+        m_view->OnUnionShapes();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateCombineObjectsUnion(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->HasSelection(CSketchView::kSelShapeOrDrawing, false) &&
+                    !m_view->HasSelection(CSketchView::kSelMotionPath, false);
+    return true;
+}
+
+#define KESTO_VIEW_ARRANGE_ROW(handler, enabler, call)                                                          \
+    bool ViewCommandHandler::handler(int32_t)                                                                   \
+    {                                                                                                           \
+        if (m_view && m_view->CanArrangeSelection())                                                            \
+            m_view->call();                                                                                     \
+        return true;                                                                                            \
+    }                                                                                                           \
+    bool ViewCommandHandler::enabler(EnablementParms& parms)                                                    \
+    {                                                                                                           \
+        parms.checked = false;                                                                                  \
+        parms.enabled = m_view && m_view->CanArrangeSelection();                                                \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_ARRANGE_ROW(OnMovetofront, OnUpdateMovetofront, OnMovetofront)
+KESTO_VIEW_ARRANGE_ROW(OnMoveahead, OnUpdateMoveahead, OnMoveahead)
+KESTO_VIEW_ARRANGE_ROW(OnMovebehind, OnUpdateMovebehind, OnMovebehind)
+KESTO_VIEW_ARRANGE_ROW(OnMovetoback, OnUpdateMovetoback, OnMovetoback)
+KESTO_VIEW_ARRANGE_ROW(OnSpecialLock, OnUpdateSpecialLock, OnSpecialLock)
+#undef KESTO_VIEW_ARRANGE_ROW
+
+bool ViewCommandHandler::OnObjectUnlockall(int32_t)
+{
+    if (m_view && m_view->CanUnlockall())
+        m_view->OnObjectUnlockall();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateObjectUnlockall(EnablementParms& parms)
+{
+    parms.checked = false;
+    parms.enabled = m_view && m_view->CanUnlockall();
+    return true;
+}
+
+namespace {
+
+// Whether the align commands work against the stage rather than the
+// selection's bounds.
+bool AlignToStagePreference()
+{
+    return kestoprocore::KSPreferences::GetProfileInt(u"Settings", u"AlignToPage", 0) != 0;
+}
+
+} // namespace
+
+// The align rows are enabled whenever there is a stage view; with nothing
+// selected they do nothing.
+#define KESTO_VIEW_ALIGN_ROW(handler, enabler, code)                                                            \
+    bool ViewCommandHandler::handler(int32_t)                                                                   \
+    {                                                                                                           \
+        if (m_view)                                                                                             \
+            m_view->AlignSelection(code, AlignToStagePreference());                                             \
+        return true;                                                                                            \
+    }                                                                                                           \
+    bool ViewCommandHandler::enabler(EnablementParms& parms)                                                    \
+    {                                                                                                           \
+        parms.checked = false;                                                                                  \
+        parms.enabled = m_view != nullptr;                                                                      \
+        return true;                                                                                            \
+    }
+KESTO_VIEW_ALIGN_ROW(OnAlignLeft, OnUpdateAlignLeft, 1)
+KESTO_VIEW_ALIGN_ROW(OnAlignVerticalCenter, OnUpdateAlignVerticalCenter, 2)
+KESTO_VIEW_ALIGN_ROW(OnAlignRight, OnUpdateAlignRight, 3)
+KESTO_VIEW_ALIGN_ROW(OnAlignTop, OnUpdateAlignTop, 4)
+KESTO_VIEW_ALIGN_ROW(OnAlignHorizontalCenter, OnUpdateAlignHorizontalCenter, 5)
+KESTO_VIEW_ALIGN_ROW(OnAlignBottom, OnUpdateAlignBottom, 6)
+KESTO_VIEW_ALIGN_ROW(OnAlignDistributeWidths, OnUpdateAlignDistributeWidths, 7)
+KESTO_VIEW_ALIGN_ROW(OnAlignDistributeHeights, OnUpdateAlignDistributeHeights, 8)
+KESTO_VIEW_ALIGN_ROW(OnAlignMakeSameWidth, OnUpdateAlignMakeSameWidth, 10)
+KESTO_VIEW_ALIGN_ROW(OnAlignMakeSameHeight, OnUpdateAlignMakeSameHeight, 11)
+#undef KESTO_VIEW_ALIGN_ROW
+
+bool ViewCommandHandler::OnAlignToStage(int32_t)
+{
+    if (m_view)
+        kestoprocore::KSPreferences::WriteProfileInt(u"Settings", u"AlignToPage", AlignToStagePreference() ? 0 : 1);
+    return true;
+}
+
+// Without a view the row keeps what it came with.
+bool ViewCommandHandler::OnUpdateAlignToStage(EnablementParms& parms)
+{
+    if (!m_view)
+        return true;
+    parms.enabled = true;
+    parms.checked = AlignToStagePreference();
     return true;
 }
 

@@ -322,7 +322,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
     for (const char16_t* name :
          {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol",
-          u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left",
+          u"Transform.RemoveTransform", u"Arrange.BringToFront",
           u"TextSize.Size12", u"TextStyle.Bold",
           u"TextAlign.Center", u"LetterSpacing.Reset", u"Transform.ScaleAndRotate", u"DebugMovie.Debug",
           u"ViewCommand.SwapVideo"}) {
@@ -464,6 +464,52 @@ TEST_F(ViewCommandTableTest, ShapeRowsFollowTheShapeSelection)
     stage.doc.GetUndoDescriptors(undo, redo, out);
     ASSERT_EQ(2u, undo.size());
     EXPECT_EQ("Straighten", undo.back().GetUndoString().ToUtf8());
+}
+
+TEST_F(ViewCommandTableTest, GroupArrangeAndAlignRowsFollowTheSelection)
+{
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    auto* box = new CPicShape(false);
+    layer->FindFrame(0)->AddChild(box);
+    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    handler->ActivateView(&drawing);
+    // Nothing selected: Group (an empty group) and the align rows are on.
+    EXPECT_TRUE(Ask(u"Modify.Group").enabled);
+    EXPECT_TRUE(Ask(u"Align.Left").enabled);
+    EXPECT_TRUE(Ask(u"Align.MakeSameHeight").enabled);
+    for (const char16_t* name : {u"Modify.Ungroup", u"Modify.BreakApart", u"Arrange.BringToFront",
+                                 u"Arrange.BringForward", u"Arrange.SendBackward", u"Arrange.SendToBack",
+                                 u"Arrange.Lock", u"CombineObjects.Union"}) {
+        SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
+        EXPECT_FALSE(Ask(name).enabled);
+        box->Select(true, true);
+        EXPECT_TRUE(Ask(name).enabled);
+        box->Select(false, true);
+    }
+    box->Select(true, true);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Modify.Group")));
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    stage.doc.GetUndoDescriptors(undo, redo, out);
+    ASSERT_EQ(1u, undo.size());
+    EXPECT_EQ("Group", undo.back().GetUndoString().ToUtf8());
+    EXPECT_NE(box->GetParent(), layer->FindFrame(0));
+
+    // Unlock All is on while anything is locked.
+    EXPECT_FALSE(Ask(u"Arrange.UnlockAll").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Arrange.Lock")));
+    EXPECT_TRUE(Ask(u"Arrange.UnlockAll").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Arrange.UnlockAll")));
+    EXPECT_FALSE(Ask(u"Arrange.UnlockAll").enabled);
+
+    // Align to Stage switches the stored setting and shows it.
+    const bool before = Ask(u"Align.AlignToStage").checked;
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Align.AlignToStage")));
+    EXPECT_NE(Ask(u"Align.AlignToStage").checked, before);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"Align.AlignToStage")));
+    EXPECT_EQ(Ask(u"Align.AlignToStage").checked, before);
 }
 
 TEST_F(ViewCommandTableTest, ASelectedSymbolInstanceExportsItsFramesAsImages)
