@@ -22,7 +22,7 @@
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "TarvelPanels/TarvelPIPanel.h"
-#include "Library/panel/LibraryTreePanel.h"
+#include "Library/panel/LibraryPanel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     // Window > Properties builds the Properties panel.
     tarvel::RegisterPropertiesPanel();
     // Window > Library builds the Library panel.
-    tarvel::RegisterLibraryTreePanel();
+    tarvel::RegisterLibraryPanel();
 
     try {
         app.Initialize();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
 #include "Library/panel/LibraryItemTree.h"
-#include "Library/panel/LibraryTreePanel.h"
+#include "Library/panel/LibraryPanel.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "nubraui/ui/Input.h"
@@ -91,13 +92,13 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     const int scale = std::atoi(GetParam());
     qputenv("QT_SCALE_FACTOR", GetParam());
     static int argc = 1;
-    static char name[] = "kesto_LibraryTreePanel_screen_tests";
+    static char name[] = "kesto_LibraryPanel_screen_tests";
     static char* argv[] = {name, nullptr};
     auto toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
     auto front = std::make_unique<nubraui::QtFront>();
     auto app = std::make_unique<kestopro::App>();
     app->SetUIFront(front.get());
-    tarvel::RegisterLibraryTreePanel();
+    tarvel::RegisterLibraryPanel();
     app->Initialize();
     auto tabs = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
     auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
@@ -118,11 +119,11 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
 
     QAction* item = FindLibraryWindowItem(front->GetMainWindow());
     ASSERT_TRUE(item);
-    if (!pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryTreePanel::kID))
+    if (!pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID))
         item->trigger();
     settle();
-    auto* panel = dynamic_cast<tarvel::LibraryTreePanel*>(
-        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryTreePanel::kID).get());
+    auto* panel = dynamic_cast<tarvel::LibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
     ASSERT_TRUE(panel);
     QWidget* view = panels->GetPresenter().ViewOf(panel->GetHostWidget());
     ASSERT_TRUE(view);
@@ -130,7 +131,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     // Narrow columns, so that the five titles fit the panel.
     const uint32_t ids[6] = {tree->GetNameColumnID(), tree->GetLinkageColumnID(), tree->GetUseCountColumnID(),
                              tree->GetDateColumnID(), tree->GetTypeColumnID(), tree->GetHeaderRow()->GetColumnAt(5)};
-    const float widths[6] = {110, 60, 40, 60, 50, 10};
+    const float widths[6] = {96, 50, 34, 56, 44, 10};
     tree->InitTreeState(ids, widths, tree->GetNameColumnID(), true);
 
     struct Shown {
@@ -164,8 +165,9 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         for (uint32_t c = 0; c < 5; ++c) {
             const float width = tree->GetColumnWidth(c);
             int ink = 0;
-            const QRgb background = grab.pixel(static_cast<int>((left + width - 2) * scale), 2 * scale);
-            for (int y = 4 * scale; y < 16 * scale; ++y)
+            const int top = static_cast<int>(panel->GetTreeTop() - tarvel::LibraryPanel::kHeaderHeight);
+            const QRgb background = grab.pixel(static_cast<int>((left + width - 2) * scale), (top + 2) * scale);
+            for (int y = (top + 4) * scale; y < (top + 16) * scale; ++y)
                 for (int x = static_cast<int>((left + 4) * scale); x < static_cast<int>((left + width - 14) * scale); ++x)
                     ink += grab.pixel(x, y) != background;
             EXPECT_GT(ink, 10) << "title of column " << c;
@@ -180,10 +182,84 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         const QImage iconImage = QImage::fromData(icon->bytes.data(), static_cast<int>(icon->bytes.size()))
                                      .convertToFormat(QImage::Format_ARGB32);
         const auto cell = row->GetCellRect(0);
-        const float iconTop = tarvel::LibraryTreePanel::kHeaderHeight + cell.y + cell.height -
+        const float iconTop = panel->GetTreeTop() + cell.y + cell.height -
                               static_cast<float>(iconImage.height()) / scale;
         EXPECT_GT(IconPixelsShown(grab, iconImage, static_cast<int>(cell.x * scale), static_cast<int>(iconTop * scale)),
                   0.9);
+        // The selector names the document, the info text counts its items.
+        EXPECT_EQ(panel->GetSelectorText(), std::u16string(shown.document, shown.document + std::strlen(shown.document)) + u".xks");
+        EXPECT_EQ(panel->GetInfoText(), u"1 item");
+    }
+    {
+        // Each document keeps its own search: "al" typed into Tween's, an
+        // empty one on Bitmap, and "al" again back on Tween.
+        CSketchDoc* tween = panel->GetDocument();
+        CSketchDoc* bitmap = nullptr;
+        kestopro::BaseDocument* bitmapBase = nullptr;
+        std::vector<kestopro::BaseDocument*> open;
+        app->GetAllOpenDocuments(open);
+        for (kestopro::BaseDocument* base : open)
+            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() != tween) {
+                bitmap = ks->GetSketchDoc();
+                bitmapBase = base;
+            }
+        ASSERT_TRUE(bitmap);
+        const float searchY = tarvel::LibraryPanel::kSelectorHeight + tarvel::LibraryPanel::kInfoHeight + 10;
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {60, searchY}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {60, searchY}, 0));
+        const int rebuilds = panel->GetRebuildCount();
+        for (char16_t c : std::u16string(u"al"))
+            panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
+        EXPECT_EQ(panel->GetSearchText(), u"al");
+        EXPECT_EQ(panel->GetRebuildCount(), rebuilds + 2) << "each keystroke filters again";
+        EXPECT_EQ(panel->GetInfoText(), u"1 item found");
+        panel->ShowDocument(bitmap);
+        EXPECT_EQ(panel->GetSearchText(), u"");
+        EXPECT_EQ(panel->GetInfoText(), u"1 item");
+        panel->ShowDocument(tween);
+        EXPECT_EQ(panel->GetSearchText(), u"al");
+        EXPECT_EQ(tree->NumItemsInTree(), 1);
+        const QImage searched = view->grab().toImage();
+        searched.save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-search@" + std::string(GetParam()) + ".png")).string()));
+        // A search that matches nothing empties the tree.
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, u'q', 0, true));
+        EXPECT_EQ(tree->NumItemsInTree(), 0);
+        EXPECT_EQ(panel->GetInfoText(), u"0 items found");
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyEscape, false));
+        EXPECT_EQ(panel->GetSearchText(), u"");
+        EXPECT_EQ(tree->NumItemsInTree(), 1);
+        // The pin keeps the panel on Tween while Bitmap becomes active.
+        panel->SetPinned(true);
+        kestopro::DocumentViewActivationChangedMessage activated(&bitmapBase->GetView());
+        panel->ListenToMessage(activated);
+        EXPECT_EQ(panel->GetDocument(), tween);
+        panel->SetPinned(false);
+        EXPECT_EQ(panel->GetDocument(), app->GetActiveSketchView()->GetDocument());
+        panel->ShowDocument(tween);
+    }
+    {
+        // Closing only hides the first Library panel; it snaps to 256 by 500.
+        EXPECT_FALSE(panel->ObliterateWhenClosed());
+        EXPECT_FALSE(panel->SaveStateWhenObliterated());
+        std::vector<nubraui::ui::PointF> sizes;
+        panel->DoGetSnapSizes(sizes);
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(sizes[0].x, 256);
+        EXPECT_EQ(sizes[0].y, 500);
+        // With the tree focused, a plain letter stays in the panel.
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                              {300, panel->GetTreeTop() + 200}, 0));
+        EXPECT_TRUE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, u'x', 0, true)));
+        EXPECT_EQ(panel->GetSearchText(), u"");
+        // The options menu: 22 entries and 6 separators; New Folder is on.
+        pellowhost::FlyoutMenu menu;
+        panel->PopulateFlyoutMenu(menu);
+        ASSERT_EQ(menu.items.size(), 28u);
+        EXPECT_EQ(menu.items[1].text, u"New Folder");
+        EXPECT_EQ(menu.items[1].command, tarvel::LibraryPanel::kNewFolderCommand);
+        EXPECT_EQ(menu.items[0].command, 0u) << "New Symbol has no command yet";
+        EXPECT_TRUE(menu.items.back().text.empty());
     }
 
     // F2 on the selected "Ball", typing, Return: one rename step.
@@ -198,11 +274,13 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
     panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
     EXPECT_FALSE(tree->GetEditRow());
+    const int rebuildsBeforeRename = panel->GetRebuildCount();
     settle();
     ASSERT_TRUE(doc->GetCurrentUndo());
     EXPECT_EQ(doc->GetCurrentUndo()->m_older, before);
     EXPECT_EQ(doc->GetCurrentUndo()->GetDescriptor().GetEditType(), 240);
     EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
+    EXPECT_EQ(panel->GetRebuildCount(), rebuildsBeforeRename) << "a rename keeps the rows";
     doc->Undo();
     EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball"));
     doc->Redo();
@@ -224,6 +302,16 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     EXPECT_TRUE(LibraryScreenItemNamed(reopened, "Ball2"));
     EXPECT_FALSE(LibraryScreenItemNamed(reopened, "Ball"));
     EXPECT_EQ(panel->GetDocument(), reopened);
+
+    // With no document, the document's entries of the options menu are off.
+    app->CloseAllOpenDocuments(false);
+    settle();
+    EXPECT_FALSE(panel->GetDocument());
+    EXPECT_EQ(panel->GetInfoText(), u"Empty library");
+    pellowhost::FlyoutMenu empty;
+    panel->PopulateFlyoutMenu(empty);
+    for (const auto& entry : empty.items)
+        EXPECT_EQ(entry.command, 0u);
 
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
     app->CloseAllOpenDocuments(false);
