@@ -797,6 +797,9 @@ void LibraryPanel::DrawSearch(nubraui::drawbot::Drawbot& drawbot)
 
 std::u16string LibraryPanel::UI_GetToolTipAt(PointF point) const
 {
+    if (point.y < kSelectorHeight)
+        return revozodod::config::Localizer::Get().GetLocalizedString(
+            "$$$/LibraryPanel/SelectorTip=Selects library from open documents");
     if (point.y < GetTreeTop())
         return {};
     return m_tree->UI_GetToolTipAt({point.x, point.y - GetTreeTop() + m_scroll});

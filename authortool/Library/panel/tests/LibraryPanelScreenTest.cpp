@@ -287,6 +287,26 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     settle();
     ASSERT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
     EXPECT_TRUE(tree->GetTreeRow(LibraryScreenItemNamed(doc, "Ball2")));
+    {
+        // A new folder and a move into it rebuild the rows; a refresh that
+        // finds the same items under the same folders does not.
+        int rebuilds = panel->GetRebuildCount();
+        panel->DoFlyoutMenuCommand(tarvel::LibraryPanel::kNewFolderCommand);
+        EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
+        EXPECT_EQ(panel->GetInfoText(), u"2 items");
+        std::vector<CLibraryItem*> all;
+        doc->BuildLibraryItemList(all, 1);
+        ASSERT_EQ(all.size(), 1u);
+        CLibraryItem* folder = all.front();
+        CLibraryItem* ball2 = LibraryScreenItemNamed(doc, "Ball2");
+        ball2->SetParentID(folder->GetID());
+        panel->Sync();
+        EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
+        panel->Sync();
+        EXPECT_EQ(panel->GetRebuildCount(), rebuilds);
+        // The selector's tip.
+        EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), u"Selects library from open documents");
+    }
 
     // Saved as XKS and opened again, the library keeps the new name.
     const fs::path saved = fs::path(std::getenv("KESTO_TEST_ROOT")) / ("Renamed" + std::string(GetParam())) / "Renamed.xks";
@@ -301,6 +321,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     CSketchDoc* reopened = app->GetActiveSketchView()->GetDocument();
     EXPECT_TRUE(LibraryScreenItemNamed(reopened, "Ball2"));
     EXPECT_FALSE(LibraryScreenItemNamed(reopened, "Ball"));
+    EXPECT_EQ(panel->GetInfoText(), u"2 items");
     EXPECT_EQ(panel->GetDocument(), reopened);
 
     // With no document, the document's entries of the options menu are off.
