@@ -252,6 +252,12 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
                                                               {300, panel->GetTreeTop() + 200}, 0));
         EXPECT_TRUE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, u'x', 0, true)));
         EXPECT_EQ(panel->GetSearchText(), u"");
+        // Tab and keys held with Control or Command reach the application.
+        EXPECT_FALSE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'\t', nubraui::ui::kKeyTab, false)));
+        for (uint8_t modifier : {uint8_t(nubraui::ui::kModControl), uint8_t(nubraui::ui::kModCommand)}) {
+            SCOPED_TRACE(int(modifier));
+            EXPECT_FALSE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'q', 12, false, false, modifier)));
+        }
         // The options menu: 22 entries and 6 separators; New Folder is on.
         pellowhost::FlyoutMenu menu;
         panel->PopulateFlyoutMenu(menu);
