@@ -195,7 +195,7 @@ void LibraryPanel::Sync()
         m_tree->DeselectAllRows(false);
         m_tree->SelectItems(still, false, true);
     } else {
-        const float scroll = m_scroll;
+        // The scroll position is the panel's: the rebuilt rows keep it.
         m_tree->EmptyTree();
         if (m_doc) {
             m_tree->AddLibraryItems(items);
@@ -205,7 +205,6 @@ void LibraryPanel::Sync()
         ++m_rebuilds;
         m_lastItems.swap(items);
         m_lastParents.swap(parents);
-        m_scroll = scroll; // kept within the new rows by the layout
     }
     CString info;
     LibraryPanelModel::FormatInfoText(m_doc ? m_tree->NumItemsInTree() : 0, m_tree->FilterIsActive(), info);

@@ -24,6 +24,7 @@
 #include "DrawingTools/ToolManager.h"
 #include "History/Undo.h"
 #include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanelModel.h"
 #include "Library/panel/LibraryPanel.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
@@ -328,6 +329,19 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     EXPECT_TRUE(LibraryScreenItemNamed(reopened, "Ball2"));
     EXPECT_FALSE(LibraryScreenItemNamed(reopened, "Ball"));
     EXPECT_EQ(panel->GetInfoText(), u"2 items");
+    {
+        // A rebuild keeps the place the list was scrolled to.
+        for (int i = 0; i < 60; ++i)
+            tarvel::LibraryPanelModel::MakeNewFolder(reopened, kNoParentID);
+        panel->Sync();
+        panel->SetScroll(200);
+        ASSERT_EQ(panel->GetScroll(), 200);
+        const int rebuilds = panel->GetRebuildCount();
+        tarvel::LibraryPanelModel::MakeNewFolder(reopened, kNoParentID);
+        panel->Sync();
+        EXPECT_EQ(panel->GetRebuildCount(), rebuilds + 1);
+        EXPECT_EQ(panel->GetScroll(), 200);
+    }
     EXPECT_EQ(panel->GetDocument(), reopened);
 
     // With no document, the document's entries of the options menu are off.
