@@ -30,7 +30,8 @@ using nubraui::ui::RectF;
 // keeps its open state as a step of its document.
 class PanelTreeController : public LibraryItemTreeController {
 public:
-    using LibraryItemTreeController::LibraryItemTreeController;
+    PanelTreeController(LibraryItemTree* tree, LibraryPanel& panel) : LibraryItemTreeController(tree), m_panel(panel) {}
+    void SetFocusToSearchBox() override { m_panel.FocusSearch(); }
     void DoubleClickHandler(CLibraryItem* item) override
     {
         if (item && item->CanBeParent()) {
@@ -45,6 +46,9 @@ public:
         if (item && item->CanBeParent() && (item->IsExpanded() != 0) != expanded)
             LibraryPanelModel::SetLibraryItemExpand(item->GetDocument(), item, expanded);
     }
+
+private:
+    LibraryPanel& m_panel;
 };
 
 CSketchView* ActiveStageView()
@@ -97,7 +101,7 @@ private:
 LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
     : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>())
 {
-    m_controller = std::make_unique<PanelTreeController>(m_tree.get());
+    m_controller = std::make_unique<PanelTreeController>(m_tree.get(), *this);
     m_tree->InitTree(m_controller.get());
     m_peer = std::make_unique<TreePeer>(*this);
     m_tree->UI_SetPeer(m_peer.get());
@@ -363,7 +367,32 @@ void LibraryPanel::LayoutTree()
 void LibraryPanel::UI_SizeChanged()
 {
     pellowhost::PellowPanel::UI_SizeChanged();
+    // The preview pane and the tree share the panel's height at first; then
+    // the pane keeps its height and the tree takes up every change.
+    const float shared = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
+                         kHeaderHeight;
+    if (m_previewHeight < 0 && shared > 0)
+        m_previewHeight = std::floor(shared * 0.5f);
+    SetPreviewHeight(std::max(0.0f, m_previewHeight));
+}
+
+void LibraryPanel::SetPreviewHeight(float height)
+{
+    const float most = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
+                       kHeaderHeight;
+    m_previewHeight = std::clamp(height, 0.0f, std::max(0.0f, most));
     LayoutTree();
+    UI_Invalidate();
+}
+
+void LibraryPanel::FocusSearch()
+{
+    if (m_tree->GetEditRow())
+        m_tree->EndEditCellOfRow();
+    m_searchFocused = true;
+    if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
+        peer->PeerGainKeyboardFocus();
+    UI_Invalidate();
 }
 
 void LibraryPanel::DrawHeader(nubraui::drawbot::Drawbot& drawbot)
@@ -477,8 +506,22 @@ bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent&
         UI_Invalidate();
         return true;
     }
+    // The divider under the preview pane moves with the mouse.
+    const float dividerTop = kSelectorHeight + m_previewHeight;
+    if (m_dividerGrab >= 0) {
+        if (event.GetAction() == MouseEvent::kMove || event.GetAction() == MouseEvent::kRelease)
+            SetPreviewHeight(p.y - m_dividerGrab - kSelectorHeight);
+        if (event.GetAction() == MouseEvent::kRelease)
+            m_dividerGrab = -1;
+        return true;
+    }
+    if (event.GetAction() == MouseEvent::kPress && event.IsButton(1) && p.y >= dividerTop &&
+        p.y < dividerTop + kDividerHeight) {
+        m_dividerGrab = p.y - dividerTop;
+        return true;
+    }
     if (event.GetAction() == MouseEvent::kPress && p.y < GetTreeTop()) {
-        const float searchTop = kSelectorHeight + kInfoHeight;
+        const float searchTop = GetSearchTop();
         m_searchFocused = p.y >= searchTop && p.y < searchTop + kSearchHeight;
         if (m_searchFocused && p.x > UI_GetLocalRectF().width - 22)
             SetSearchText({}); // the field's clear button
@@ -727,8 +770,16 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     const RectF local = UI_GetLocalRectF();
     const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
     const nubraui::drawbot::ColorRGBA line{0.55f, 0.55f, 0.55f, 1.0f};
-    drawbot.FillRect({0, 0, local.width, kSelectorHeight + kInfoHeight + kSearchHeight},
-                     nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
+    const nubraui::drawbot::ColorRGBA chrome = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+    drawbot.FillRect({0, 0, local.width, kSelectorHeight}, chrome);
+    const float infoTop = GetSearchTop() - kInfoHeight;
+    drawbot.FillRect({0, infoTop - kDividerHeight, local.width, GetSearchTop() + kSearchHeight}, chrome);
+    // The preview pane (empty until an item preview is shown there) and the
+    // divider's grip.
+    drawbot.StrokeLine(0, infoTop - kDividerHeight + 0.5f, local.width, infoTop - kDividerHeight + 0.5f, line, 1);
+    const float grip = infoTop - kDividerHeight * 0.5f;
+    for (int k = -2; k <= 2; ++k)
+        drawbot.FillRect({local.width * 0.5f + k * 4 - 1, grip - 1, local.width * 0.5f + k * 4 + 1, grip + 1}, line);
     // The document's title and the popup's arrow, then the pin.
     const std::u16string title = GetSelectorText();
     const float pinLeft = local.width - kSelectorHeight;
@@ -749,14 +800,13 @@ void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
     }
     drawbot.StrokeLine(0, kSelectorHeight - 0.5f, local.width, kSelectorHeight - 0.5f, line, 1);
     // The item count.
-    drawbot.DrawTextInWidth(m_infoText.c_str(), 8, kSelectorHeight + kInfoHeight * 0.5f + 4, 11, text,
-                            local.width - 16);
+    drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
 }
 
 void LibraryPanel::DrawSearch(nubraui::drawbot::Drawbot& drawbot)
 {
     const RectF local = UI_GetLocalRectF();
-    const float top = kSelectorHeight + kInfoHeight + 2;
+    const float top = GetSearchTop() + 2;
     const RectF field{4, top, local.width - 8, kSearchHeight - 4};
     const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
     drawbot.FillRect({field.x, field.y, field.x + field.width, field.y + field.height},

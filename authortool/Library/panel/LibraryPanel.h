@@ -1,7 +1,9 @@
 // The Library panel: from the top, the document selector (the title of the
 // document whose library is shown; a click lists the open drawings, the pin
 // keeps the panel on its document while others become active), the item
-// count, the search field (each document keeps its own search), and the
+// preview's pane above a divider that can be dragged (the pane keeps its
+// height when the panel is resized), the item count, the search field (each
+// document keeps its own search; Command F goes to it), and the
 // library item tree under a header of its column titles (a click sorts by a
 // column, a second one turns the direction). The tree is kept in step with
 // the library: a refresh that finds the same items under the same folders
@@ -42,6 +44,7 @@ class LibraryPanel : public pellowhost::PellowPanel,
 public:
     static constexpr pellowhost::ITabType kID = 256;
     static constexpr float kSelectorHeight = 24;
+    static constexpr float kDividerHeight = 6;
     static constexpr float kInfoHeight = 18;
     static constexpr float kSearchHeight = 24;
     static constexpr float kHeaderHeight = 20;
@@ -120,8 +123,14 @@ public:
     int GetRebuildCount() const { return m_rebuilds; }
     float GetScroll() const { return m_scroll; }
     void SetScroll(float scroll);
-    // Where the tree's rows start in the panel.
-    float GetTreeTop() const { return kSelectorHeight + kInfoHeight + kSearchHeight + kHeaderHeight; }
+    // The preview pane's height, and where the search field and the tree's
+    // rows start in the panel.
+    float GetPreviewHeight() const { return m_previewHeight; }
+    void SetPreviewHeight(float height);
+    float GetSearchTop() const { return kSelectorHeight + m_previewHeight + kDividerHeight + kInfoHeight; }
+    float GetTreeTop() const { return GetSearchTop() + kSearchHeight + kHeaderHeight; }
+    void FocusSearch();
+    bool IsSearchFocused() const { return m_searchFocused; }
     LibraryItemTree* GetTree() const { return m_tree.get(); }
     CSketchDoc* GetDocument() const { return m_doc; }
 
@@ -147,6 +156,8 @@ private:
     float m_scroll = 0;
     bool m_followsActivations = false;
     bool m_pinned = false;
+    float m_previewHeight = -1; // set by the first size
+    float m_dividerGrab = -1;   // while the divider is dragged: the press's offset in it
     bool m_searchFocused = false;
     bool m_obliterating = false;
     int m_rebuilds = 0;

@@ -205,7 +205,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
                 bitmapBase = base;
             }
         ASSERT_TRUE(bitmap);
-        const float searchY = tarvel::LibraryPanel::kSelectorHeight + tarvel::LibraryPanel::kInfoHeight + 10;
+        const float searchY = panel->GetSearchTop() + 10;
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {60, searchY}, 0));
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {60, searchY}, 0));
         const int rebuilds = panel->GetRebuildCount();
@@ -248,6 +248,30 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         ASSERT_EQ(sizes.size(), 1u);
         EXPECT_EQ(sizes[0].x, 256);
         EXPECT_EQ(sizes[0].y, 500);
+        // 100 pixels taller, the panel keeps the preview pane's height and
+        // gives the tree the 100 pixels.
+        const nubraui::ui::RectF local = panel->UI_GetLocalRectF();
+        const float preview = panel->GetPreviewHeight();
+        ASSERT_GT(preview, 0);
+        const float treeTop = panel->GetTreeTop();
+        panel->UI_SetSize(local.width, local.height + 100);
+        EXPECT_EQ(panel->GetPreviewHeight(), preview);
+        EXPECT_EQ(panel->GetTreeTop(), treeTop);
+        panel->UI_SetSize(local.width, local.height);
+        // Dragging the divider 30 pixels down grows the pane by 30.
+        const float divider = tarvel::LibraryPanel::kSelectorHeight + preview + 2;
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {100, divider}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {100, divider + 30}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {100, divider + 30}, 0));
+        EXPECT_EQ(panel->GetPreviewHeight(), preview + 30);
+        panel->SetPreviewHeight(preview);
+        // Command F goes to the search field.
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                              {300, panel->GetTreeTop() + 100}, 0));
+        ASSERT_FALSE(panel->IsSearchFocused());
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'f', 3, false, false,
+                                                       nubraui::ui::kModCommand));
+        EXPECT_TRUE(panel->IsSearchFocused());
         // With the tree focused, a plain letter stays in the panel.
         panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
                                                               {300, panel->GetTreeTop() + 200}, 0));
