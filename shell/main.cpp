@@ -23,6 +23,7 @@
 #include "Timeline/TrackControl.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "Library/panel/LibraryPanel.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -124,6 +125,7 @@ int main(int argc, char** argv)
     tarvel::RegisterPropertiesPanel();
     // Window > Library builds the Library panel.
     tarvel::RegisterLibraryPanel();
+    nubraui::controls::InstallQtDragFactory();
 
     try {
         app.Initialize();

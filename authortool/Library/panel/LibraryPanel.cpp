@@ -8,6 +8,9 @@
 #include "shell/App.h"
 #include "shell/Documents.h"
 #include "shell/KsDocument.h"
+#include "AppFramework/StageClipboard.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "XKS/XKSClipboardUtilities.h"
 #include "shell/Messages.h"
 #include "revozodod/Locale.h"
 #include "pellow/Pellow.h"
@@ -105,6 +108,7 @@ LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
     m_tree->InitTree(m_controller.get());
     m_peer = std::make_unique<TreePeer>(*this);
     m_tree->UI_SetPeer(m_peer.get());
+    m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
     GetUnlinkSketchViewBroadcaster().AddListener(*this);
     Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
         kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
@@ -679,6 +683,29 @@ bool LibraryPanel::ObliterateWhenClosed()
                 return false;
         }
     return true;
+}
+
+void LibraryPanel::DragSelectedItems(const MouseEvent& event)
+{
+    if (!m_doc || m_tree->GetEditRow())
+        return;
+    TVectorOfLibraryItems items;
+    m_tree->GetSelectedItems(items);
+    if (items.empty())
+        return;
+    const char* bytes = nullptr;
+    uint64_t count = 0;
+    const bool written = XKSClipboardUtilities::CopyLibraryItemsToClipboard(m_doc, items, false, bytes, count);
+    const std::unique_ptr<const char[]> owned(bytes);
+    if (!written || !bytes || count == 0)
+        return;
+    std::vector<uint8_t> container(reinterpret_cast<const uint8_t*>(bytes),
+                                   reinterpret_cast<const uint8_t*>(bytes) + count);
+    std::unique_ptr<nubraui::controls::OutgoingDrag> drag = nubraui::controls::OS_SendData(event);
+    if (!drag)
+        return;
+    drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), container);
+    drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
 }
 
 bool LibraryPanel::EditableLibrary() const

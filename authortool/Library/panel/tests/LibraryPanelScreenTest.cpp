@@ -25,6 +25,7 @@
 #include "History/Undo.h"
 #include "Library/panel/LibraryItemTree.h"
 #include "Library/panel/LibraryPanelModel.h"
+#include "nubraui/controls/MultiColumnTree.h"
 #include "Library/panel/LibraryPanel.h"
 #include "nubraui/QtFront.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
@@ -291,6 +292,65 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         EXPECT_EQ(menu.items[1].command, tarvel::LibraryPanel::kNewFolderCommand);
         EXPECT_EQ(menu.items[0].command, 0u) << "New Symbol has no command yet";
         EXPECT_TRUE(menu.items.back().text.empty());
+    }
+
+    {
+        // Dragging Tween's "Ball" from the tree onto Bitmap's stage (the
+        // active view) places an instance of it there in one step, and the
+        // symbol is copied into Bitmap's library. The drag loop is scripted:
+        // it hands what the drag carries to the stage view's drop.
+        CSketchDoc* tween = panel->GetDocument();
+        CLibraryItem* ballItem = LibraryScreenItemNamed(tween, "Ball");
+        ASSERT_TRUE(ballItem);
+        auto* stage = dynamic_cast<nubraui::ui::UI_SubView*>(app->GetActiveSketchView());
+        ASSERT_TRUE(stage);
+        CSketchDoc* target = app->GetActiveSketchView()->GetDocument();
+        ASSERT_NE(target, tween);
+        ASSERT_FALSE(LibraryScreenItemNamed(target, "Ball"));
+        class ScriptedLibraryDrag : public nubraui::controls::OutgoingDrag {
+        public:
+            explicit ScriptedLibraryDrag(nubraui::ui::UI_SubView* target, int* dropped)
+                : m_target(target), m_dropped(dropped) {}
+            void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
+            void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+            int DoDragAndDrop(int allowed) override
+            {
+                ++*m_dropped;
+                return m_target->UI_DoDrop({300, 200}, m_data) ? allowed : nubraui::controls::kDropOperationNone;
+            }
+
+        private:
+            nubraui::ui::UI_SubView* m_target;
+            int* m_dropped;
+            nubraui::ui::UI_SubView::DropData m_data;
+        };
+        int drops = 0;
+        auto previous = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
+            return std::make_unique<ScriptedLibraryDrag>(stage, &drops);
+        });
+        CUndoTransaction* beforeDrag = target->GetCurrentUndo();
+        CUndoTransaction* tweenBefore = tween->GetCurrentUndo();
+        auto* ballRow = tree->GetTreeRow(ballItem);
+        ASSERT_TRUE(ballRow);
+        const auto rowCell = ballRow->GetCellRect(0);
+        const nubraui::ui::PointF at{rowCell.x + 40, panel->GetTreeTop() + rowCell.y + rowCell.height * 0.5f - panel->GetScroll()};
+        tree->SelectAndRevealItem(ballItem);
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, at, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {at.x + 20, at.y + 10}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {at.x + 20, at.y + 10}, 0));
+        nubraui::controls::SetDragFactory(previous);
+        EXPECT_EQ(drops, 1);
+        ASSERT_TRUE(target->GetCurrentUndo());
+        EXPECT_EQ(target->GetCurrentUndo()->m_older, beforeDrag);
+        EXPECT_EQ(tween->GetCurrentUndo(), tweenBefore);
+        CLibraryItem* copied = LibraryScreenItemNamed(target, "Ball");
+        ASSERT_TRUE(copied);
+        CString uses;
+        copied->GetUsageStringForLibrary(uses);
+        EXPECT_EQ(uses, CString(u"1"));
+        target->Undo();
+        settle();
+        EXPECT_FALSE(LibraryScreenItemNamed(target, "Ball"));
     }
 
     // F2 on the selected "Ball", typing, Return: one rename step.
