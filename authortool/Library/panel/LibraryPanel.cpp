@@ -708,6 +708,15 @@ void LibraryPanel::DragSelectedItems(const MouseEvent& event)
     drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
 }
 
+CLibraryItem* LibraryPanel::SingleSelectedFolder() const
+{
+    if (!m_doc)
+        return nullptr;
+    TVectorOfLibraryItems items;
+    m_tree->GetSelectedItems(items);
+    return items.size() == 1 && items.front() && items.front()->CanBeParent() ? items.front() : nullptr;
+}
+
 bool LibraryPanel::EditableLibrary() const
 {
     kestopro::App* app = kestopro::App::GetApp();
@@ -753,6 +762,9 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
     };
     const bool editable = EditableLibrary();
     const bool hasFolders = m_doc && m_tree->NumItemsInTree() > 0;
+    // Expand or Collapse Folder: one selected folder, closed or open.
+    CLibraryItem* folder = SingleSelectedFolder();
+    const auto* folderRow = folder ? m_tree->GetTreeRow(folder) : nullptr;
     for (const Entry& entry : kEntries) {
         if (!entry.key) {
             menu.AddSeparator();
@@ -763,6 +775,8 @@ void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
         case kNewFolderCommand: enabled = editable; break;
         case kExpandAllCommand:
         case kCollapseAllCommand: enabled = hasFolders; break;
+        case kExpandFolderCommand: enabled = folderRow && !folderRow->IsOpen(); break;
+        case kCollapseFolderCommand: enabled = folderRow && folderRow->IsOpen(); break;
         default: break;
         }
         // A disabled entry keeps its text and has no command.
@@ -777,6 +791,19 @@ bool LibraryPanel::DoFlyoutMenuCommand(unsigned id)
         if (EditableLibrary()) {
             LibraryPanelModel::MakeNewFolder(m_doc, kNoParentID);
             Sync();
+        }
+        break;
+    case kExpandFolderCommand:
+    case kCollapseFolderCommand:
+        if (CLibraryItem* folder = SingleSelectedFolder()) {
+            const auto* row = m_tree->GetTreeRow(folder);
+            const bool expand = id == kExpandFolderCommand;
+            if (row && row->IsOpen() != expand) {
+                m_tree->ToggleItemExpand(folder);
+                m_controller->ItemExpandedHandler(folder, expand);
+                LayoutTree();
+                UI_Invalidate();
+            }
         }
         break;
     case kExpandAllCommand:

@@ -147,6 +147,7 @@ private:
     void ChooseDocument();
     bool SearchKey(const nubraui::ui::KeyboardEvent& key);
     bool EditableLibrary() const;
+    CLibraryItem* SingleSelectedFolder() const;
     // Drags the selected items as instances of them, with everything they
     // use, to wherever they are dropped (the stage places them).
     void DragSelectedItems(const nubraui::ui::MouseEvent& event);

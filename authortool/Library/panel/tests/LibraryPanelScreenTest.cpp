@@ -395,6 +395,21 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
         panel->Sync();
         EXPECT_EQ(panel->GetRebuildCount(), rebuilds);
+        // Expand Folder and Collapse Folder follow the selected folder's row.
+        tree->DeselectAllRows(false);
+        tree->SelectItems(TVectorOfLibraryItems(folder), false, true);
+        for (bool open : {false, true, false}) {
+            SCOPED_TRACE(open);
+            if (tree->GetTreeRow(folder)->IsOpen() != open)
+                panel->DoFlyoutMenuCommand(open ? tarvel::LibraryPanel::kExpandFolderCommand
+                                                : tarvel::LibraryPanel::kCollapseFolderCommand);
+            EXPECT_EQ(tree->GetTreeRow(folder)->IsOpen(), open);
+            EXPECT_EQ(folder->IsExpanded() != 0, open);
+            pellowhost::FlyoutMenu folderMenu;
+            panel->PopulateFlyoutMenu(folderMenu);
+            EXPECT_EQ(folderMenu.items[23].command, open ? 0u : tarvel::LibraryPanel::kExpandFolderCommand);
+            EXPECT_EQ(folderMenu.items[24].command, open ? tarvel::LibraryPanel::kCollapseFolderCommand : 0u);
+        }
         // The selector's tip.
         EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), u"Selects library from open documents");
     }
