@@ -22,7 +22,8 @@
 #include "Timeline/TimelinePanel.h"
 #include "Timeline/TrackControl.h"
 #include "TarvelPanels/TarvelPIPanel.h"
-#include "Library/panel/LibraryTreePanel.h"
+#include "Library/panel/LibraryPanel.h"
+#include "nubraui/controls/QtMultiColumnTree.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -123,7 +124,8 @@ int main(int argc, char** argv)
     // Window > Properties builds the Properties panel.
     tarvel::RegisterPropertiesPanel();
     // Window > Library builds the Library panel.
-    tarvel::RegisterLibraryTreePanel();
+    tarvel::RegisterLibraryPanel();
+    nubraui::controls::InstallQtDragFactory();
 
     try {
         app.Initialize();

@@ -402,6 +402,8 @@ public:
     bool IsLibraryRefreshEnabled() const { return m_libraryRefreshEnabled; }
     bool IsLibraryRefreshPending() const { return m_libraryRefreshPending; }
     const CString& GetLibraryFilter() const { return m_libraryFilter; }
+    // The search a Library panel leaves with the document.
+    void SetLibraryFilter(const CString& filter) { m_libraryFilter = filter; }
     void ClearLibraryFilter(bool flag);
     // Appends: 1 folders, 2 symbols (never armature containers; screens only
     // with 0x10; trashed ones only with 0x40), 4 media, 8 fonts.

@@ -187,9 +187,14 @@ void QtTreeScrollView::dropEvent(QDropEvent* event)
     event->accept();
 }
 
-void InstallQtTreeSupport()
+void InstallQtDragFactory()
 {
     SetDragFactory([](const ui::MouseEvent&) { return std::make_unique<QtOutgoingDrag>(); });
+}
+
+void InstallQtTreeSupport()
+{
+    InstallQtDragFactory();
     UI_MultiColumnTree::SetChildPresenter(PresentTreeChild);
 }
 

@@ -34,5 +34,8 @@ private:
 
 // Installs the QDrag factory and the editors' widgets; once per application.
 void InstallQtTreeSupport();
+// Installs only the QDrag factory (views that draw their trees themselves
+// start drags through it).
+void InstallQtDragFactory();
 
 } // namespace nubraui::controls

@@ -1,0 +1,916 @@
+#include "Library/panel/LibraryPanel.h"
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "nubraui/ui/Theme.h"
+#include "shell/App.h"
+#include "shell/Documents.h"
+#include "shell/KsDocument.h"
+#include "AppFramework/StageClipboard.h"
+#include "nubraui/clipboard/Clipboard.h"
+#include "XKS/XKSClipboardUtilities.h"
+#include "shell/Messages.h"
+#include "revozodod/Locale.h"
+#include "pellow/Pellow.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/PanelFactory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvel {
+
+namespace {
+
+using nubraui::ui::KeyboardEvent;
+using nubraui::ui::MouseEvent;
+using nubraui::ui::PointF;
+using nubraui::ui::RectF;
+
+// A double click opens or closes a folder and edits a symbol; a folder
+// keeps its open state as a step of its document.
+class PanelTreeController : public LibraryItemTreeController {
+public:
+    PanelTreeController(LibraryItemTree* tree, LibraryPanel& panel) : LibraryItemTreeController(tree), m_panel(panel) {}
+    void SetFocusToSearchBox() override { m_panel.FocusSearch(); }
+    void DoubleClickHandler(CLibraryItem* item) override
+    {
+        if (item && item->CanBeParent()) {
+            GetTree()->ToggleItemExpand(item);
+            ItemExpandedHandler(item, GetTree()->GetTreeRow(item) && GetTree()->GetTreeRow(item)->IsOpen());
+        } else if (item) {
+            LibraryPanelModel::EditLibraryItem(item);
+        }
+    }
+    void ItemExpandedHandler(CLibraryItem* item, bool expanded) override
+    {
+        if (item && item->CanBeParent() && (item->IsExpanded() != 0) != expanded)
+            LibraryPanelModel::SetLibraryItemExpand(item->GetDocument(), item, expanded);
+    }
+
+private:
+    LibraryPanel& m_panel;
+};
+
+CSketchView* ActiveStageView()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    return app ? app->GetActiveSketchView() : nullptr;
+}
+
+} // namespace
+
+// The tree's screen side is the panel's: its invalidations redraw the
+// panel, its focus is the panel's.
+class LibraryPanel::TreePeer : public nubraui::ui::SubViewPeer {
+public:
+    explicit TreePeer(LibraryPanel& panel) : m_panel(panel) {}
+    void PeerInvalidate(const RectF*) override { m_panel.UI_Invalidate(); }
+    void PeerUpdateNow() override
+    {
+        if (nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer())
+            peer->PeerUpdateNow();
+    }
+    void PeerInstallTimer(int, double, bool) override {}
+    void PeerRemoveTimer(int) override {}
+    void PeerGainKeyboardFocus() override
+    {
+        if (nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer())
+            peer->PeerGainKeyboardFocus();
+    }
+    bool PeerIsShown() const override
+    {
+        nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer();
+        return peer && peer->PeerIsShown();
+    }
+    PointF PeerGlobalToLocal(PointF global) const override
+    {
+        nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer();
+        const PointF local = peer ? peer->PeerGlobalToLocal(global) : global;
+        return {local.x, local.y - m_panel.GetTreeTop() + m_panel.m_scroll};
+    }
+    PointF PeerGlobalMousePosition() const override
+    {
+        nubraui::ui::SubViewPeer* peer = m_panel.UI_GetPeer();
+        return peer ? peer->PeerGlobalMousePosition() : PointF{};
+    }
+
+private:
+    LibraryPanel& m_panel;
+};
+
+LibraryPanel::LibraryPanel(pellowhost::ITabType tabType, std::u16string title)
+    : pellowhost::PellowPanel(tabType, std::move(title), true), m_tree(std::make_shared<LibraryItemTree>())
+{
+    m_controller = std::make_unique<PanelTreeController>(m_tree.get(), *this);
+    m_tree->InitTree(m_controller.get());
+    m_peer = std::make_unique<TreePeer>(*this);
+    m_tree->UI_SetPeer(m_peer.get());
+    m_tree->SetRowsDraggedCallback([this](const MouseEvent& event) { DragSelectedItems(event); });
+    GetUnlinkSketchViewBroadcaster().AddListener(*this);
+    Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::ListenTo(
+        kestopro::messaging::GetUnlinkKsDocumentMessageBroadcaster());
+}
+
+LibraryPanel::~LibraryPanel()
+{
+    UI_RemoveTimer(kSyncTimer);
+    Listener<const InvalidateItemListMessage&>::StopListening();
+    Listener<const LibraryItemChangedMessage&>::StopListening();
+    GetUnlinkSketchViewBroadcaster().RemoveListener(*this);
+    Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>::StopListening();
+    if (m_followsActivations)
+        if (kestopro::App* app = kestopro::App::GetApp())
+            if (app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+                app->UnregisterForDocumentViewActivationChangedMessage(*this);
+    m_tree->EmptyTree();
+    m_tree->UI_SetPeer(nullptr);
+}
+
+pellowhost::PanelRef LibraryPanel::Make(pellowhost::ITabType tabType, std::u16string title)
+{
+    return std::make_shared<LibraryPanel>(tabType, std::move(title));
+}
+
+void LibraryPanel::FinishCreate()
+{
+    pellowhost::PellowPanel::FinishCreate();
+    if (kestopro::App* app = kestopro::App::GetApp()) {
+        if (!app->IsRegisteredForDocumentViewActivationChangedMessage(*this))
+            app->RegisterForDocumentViewActivationChangedMessage(*this);
+        m_followsActivations = true;
+    }
+    m_view = ActiveStageView();
+    ShowDocument(m_view ? m_view->GetDocument() : nullptr);
+}
+
+void LibraryPanel::ShowDocument(CSketchDoc* doc)
+{
+    if (doc != m_doc) {
+        if (m_tree->GetEditRow())
+            m_tree->EndEditCellOfRow();
+        // The search stays with the document the panel leaves.
+        if (m_doc)
+            m_doc->SetLibraryFilter(m_tree->GetFilter());
+        Listener<const InvalidateItemListMessage&>::StopListening();
+        Listener<const LibraryItemChangedMessage&>::StopListening();
+        m_tree->EmptyTree();
+        m_lastItems.clear();
+        m_lastParents.clear();
+        m_doc = doc;
+        m_scroll = 0;
+        m_tree->SetFilter(doc ? doc->GetLibraryFilter().GetString() : u"");
+        if (CLibraryController* controller = doc ? doc->GetLibraryController() : nullptr) {
+            Listener<const InvalidateItemListMessage&>::ListenTo(controller->m_itemListBroadcaster);
+            Listener<const LibraryItemChangedMessage&>::ListenTo(controller->m_itemChangedBroadcaster);
+        }
+    }
+    if (!doc)
+        m_pinned = false;
+    m_tree->SetSketchDoc(doc);
+    Sync();
+}
+
+void LibraryPanel::Sync()
+{
+    UI_RemoveTimer(kSyncTimer);
+    if (m_tree->GetEditRow())
+        m_tree->EndEditCellOfRow();
+    TVectorOfLibraryItems items;
+    std::vector<TLibraryItemID> parents;
+    if (m_doc) {
+        LibraryPanelModel::GetLibraryItemList(m_doc, items);
+        parents.reserve(items.size());
+        for (CLibraryItem* item : items)
+            parents.push_back(item->GetParentID());
+    }
+    TVectorOfLibraryItems selected;
+    m_tree->GetSelectedItems(selected);
+    // Only items still listed are selected again.
+    TVectorOfLibraryItems still;
+    for (CLibraryItem* item : selected)
+        if (items.Contains(item))
+            still.push_back(item);
+    // The same items under the same folders, every one of them a row (no
+    // search hides any): the rows stand, only their texts may have changed.
+    const bool same = m_doc && m_tree->NumItemsInTree() == static_cast<int32_t>(items.size()) &&
+                      static_cast<const std::vector<CLibraryItem*>&>(items) ==
+                          static_cast<const std::vector<CLibraryItem*>&>(m_lastItems) &&
+                      parents == m_lastParents;
+    if (same) {
+        m_tree->DeselectAllRows(false);
+        m_tree->SelectItems(still, false, true);
+    } else {
+        // The scroll position is the panel's: the rebuilt rows keep it.
+        m_tree->EmptyTree();
+        if (m_doc) {
+            m_tree->AddLibraryItems(items);
+            m_tree->SortTree();
+            m_tree->SelectItems(still, false, true);
+        }
+        ++m_rebuilds;
+        m_lastItems.swap(items);
+        m_lastParents.swap(parents);
+    }
+    CString info;
+    LibraryPanelModel::FormatInfoText(m_doc ? m_tree->NumItemsInTree() : 0, m_tree->FilterIsActive(), info);
+    m_infoText = info.Str();
+    SetDisabled(m_doc == nullptr);
+    LayoutTree();
+    UI_Invalidate();
+}
+
+void LibraryPanel::SetScroll(float scroll)
+{
+    m_scroll = scroll;
+    LayoutTree();
+    UI_Invalidate();
+}
+
+void LibraryPanel::SetSearchText(const std::u16string& text)
+{
+    if (m_tree->GetEditRow())
+        m_tree->EndEditCellOfRow();
+    m_tree->SetFilter(text.c_str());
+    // A search always builds the rows again.
+    m_tree->EmptyTree();
+    Sync();
+}
+
+std::u16string LibraryPanel::GetSearchText() const
+{
+    return m_tree->GetFilter().Str();
+}
+
+void LibraryPanel::SetPinned(bool pinned)
+{
+    m_pinned = pinned && m_doc;
+    if (!m_pinned) {
+        // Unpinned, the panel shows the active document again.
+        m_view = ActiveStageView();
+        if (m_view && m_view->GetDocument() != m_doc)
+            ShowDocument(m_view->GetDocument());
+    }
+    UI_Invalidate();
+}
+
+std::u16string LibraryPanel::GetSelectorText() const
+{
+    if (!m_doc)
+        return {};
+    if (kestopro::App* app = kestopro::App::GetApp()) {
+        std::vector<kestopro::BaseDocument*> docs;
+        app->GetAllOpenDocuments(docs);
+        for (kestopro::BaseDocument* base : docs)
+            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() == m_doc)
+                return ks->GetTitle();
+    }
+    return {};
+}
+
+void LibraryPanel::ChooseDocument()
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    if (!app)
+        return;
+    std::vector<kestopro::BaseDocument*> docs;
+    app->GetAllOpenDocuments(docs);
+    std::vector<CSketchDoc*> shown;
+    pellowhost::FlyoutMenu menu;
+    for (kestopro::BaseDocument* base : docs) {
+        auto* ks = dynamic_cast<kestopro::KsDocument*>(base);
+        CSketchDoc* doc = ks ? ks->GetSketchDoc() : nullptr;
+        // A document is listed once, one opened only as a library never.
+        if (!doc || doc->IsOpenedAsLibrary() || std::find(shown.begin(), shown.end(), doc) != shown.end())
+            continue;
+        shown.push_back(doc);
+        menu.Add(ks->GetTitle(), static_cast<unsigned>(shown.size()));
+    }
+    if (shown.empty())
+        return;
+    const unsigned chosen = RunPanelMenu(menu, {0, 0, UI_GetLocalRectF().width, kSelectorHeight});
+    if (chosen >= 1 && chosen <= shown.size())
+        ShowDocument(shown[chosen - 1]);
+}
+
+void LibraryPanel::ScheduleSync()
+{
+    // Library messages come in the middle of edits (an in-place rename
+    // among them): the rows are rebuilt once the edit is over.
+    UI_InstallTimer(0.1, kSyncTimer, false);
+}
+
+bool LibraryPanel::UI_DoTimerNotify(int id)
+{
+    if (id != kSyncTimer)
+        return pellowhost::PellowPanel::UI_DoTimerNotify(id);
+    UI_RemoveTimer(kSyncTimer);
+    if (!m_tree->GetEditRow())
+        Sync();
+    return true;
+}
+
+void LibraryPanel::ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message)
+{
+    CSketchView* view = message.GetSketchView();
+    if (!view)
+        return;
+    m_view = view;
+    if (!m_pinned)
+        ShowDocument(view->GetDocument());
+}
+
+void LibraryPanel::ListenToMessage(const UnlinkSketchViewMessage& message)
+{
+    // The panel holds plain document pointers: a closing view of the shown
+    // document lets go of it (a second message is harmless).
+    CSketchDoc* closing = message.view ? message.view->GetDocument() : nullptr;
+    if (message.view == m_view)
+        m_view = nullptr;
+    if (closing && closing == m_doc) {
+        m_pinned = false;
+        ShowDocument(nullptr);
+    }
+}
+
+void LibraryPanel::ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message)
+{
+    auto* ks = dynamic_cast<kestopro::KsDocument*>(message.document);
+    if (ks && ks->GetSketchDoc() && ks->GetSketchDoc() == m_doc) {
+        m_pinned = false;
+        ShowDocument(nullptr);
+    }
+}
+
+void LibraryPanel::ListenToMessage(const InvalidateItemListMessage&)
+{
+    ScheduleSync();
+}
+
+void LibraryPanel::ListenToMessage(const LibraryItemChangedMessage&)
+{
+    ScheduleSync();
+}
+
+void LibraryPanel::LayoutTree()
+{
+    const RectF local = UI_GetLocalRectF();
+    m_tree->LayoutRows();
+    const float visible = std::max(0.0f, local.height - GetTreeTop());
+    const float content = m_tree->GetContentHeight();
+    m_scroll = std::clamp(m_scroll, 0.0f, std::max(0.0f, content - visible));
+    // The tree is as tall as its rows: the panel shows the part scrolled to.
+    float width = 0;
+    for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i)
+        width += m_tree->GetColumnWidth(i);
+    m_tree->UI_SetSize(std::max(width, local.width), std::max(content, visible));
+}
+
+void LibraryPanel::UI_SizeChanged()
+{
+    pellowhost::PellowPanel::UI_SizeChanged();
+    // The preview pane and the tree share the panel's height at first; then
+    // the pane keeps its height and the tree takes up every change.
+    const float shared = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
+                         kHeaderHeight;
+    if (m_previewHeight < 0 && shared > 0)
+        m_previewHeight = std::floor(shared * 0.5f);
+    SetPreviewHeight(std::max(0.0f, m_previewHeight));
+}
+
+void LibraryPanel::SetPreviewHeight(float height)
+{
+    const float most = UI_GetLocalRectF().height - kSelectorHeight - kDividerHeight - kInfoHeight - kSearchHeight -
+                       kHeaderHeight;
+    m_previewHeight = std::clamp(height, 0.0f, std::max(0.0f, most));
+    LayoutTree();
+    UI_Invalidate();
+}
+
+void LibraryPanel::FocusSearch()
+{
+    if (m_tree->GetEditRow())
+        m_tree->EndEditCellOfRow();
+    m_searchFocused = true;
+    if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
+        peer->PeerGainKeyboardFocus();
+    UI_Invalidate();
+}
+
+void LibraryPanel::DrawHeader(nubraui::drawbot::Drawbot& drawbot)
+{
+    const RectF local = UI_GetLocalRectF();
+    drawbot.SaveState();
+    drawbot.Translate(0, GetTreeTop() - kHeaderHeight);
+    drawbot.FillRect({0, 0, local.width, kHeaderHeight}, nubraui::ui::GetColor(nubraui::ui::kRulerBackground));
+    const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
+    const nubraui::drawbot::ColorRGBA line{0.55f, 0.55f, 0.55f, 1.0f};
+    auto* header = m_tree->GetHeaderRow();
+    if (!header) {
+        drawbot.RestoreState();
+        return;
+    }
+    float x = 0;
+    for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
+        const float width = m_tree->GetColumnWidth(i);
+        const uint32_t id = header->GetColumnAt(i);
+        const std::u16string title = header->GetColumnTitle(id);
+        if (!title.empty())
+            drawbot.DrawTextInWidth(title.c_str(), x + 6, kHeaderHeight * 0.5f + 4, 11, text, width - 18);
+        if (id == header->GetSortColumn() && width > 16) {
+            // The sort direction: a small triangle at the column's right.
+            const float cx = x + width - 10;
+            const float top = header->IsSortDirectionAscending() ? 12.0f : 8.0f;
+            const float step = header->IsSortDirectionAscending() ? -1.0f : 1.0f;
+            for (int k = 0; k < 4; ++k)
+                drawbot.StrokeLine(cx - 3.5f + k, top + step * k, cx + 3.5f - k, top + step * k, text, 1);
+        }
+        x += width;
+        drawbot.StrokeLine(x - 0.5f, 3, x - 0.5f, kHeaderHeight - 3, line, 1);
+    }
+    drawbot.StrokeLine(0, kHeaderHeight - 0.5f, local.width, kHeaderHeight - 0.5f, line, 1);
+    drawbot.RestoreState();
+}
+
+void LibraryPanel::DrawEditor(nubraui::drawbot::Drawbot& drawbot)
+{
+    auto* edit = dynamic_cast<nubraui::controls::UI_TextEdit*>(m_tree->GetCellEditor());
+    if (!edit || !edit->IsVisible() || !m_tree->GetEditRow())
+        return;
+    const RectF frame = edit->GetFrame();
+    drawbot.FillRect({frame.x, frame.y, frame.x + frame.width, frame.y + frame.height}, {1, 1, 1, 1});
+    const nubraui::drawbot::ColorRGBA ring = nubraui::ui::GetColor(nubraui::ui::kFocusRingColor);
+    drawbot.StrokeLine(frame.x, frame.y + 0.5f, frame.x + frame.width, frame.y + 0.5f, ring, 1);
+    drawbot.StrokeLine(frame.x, frame.y + frame.height - 0.5f, frame.x + frame.width, frame.y + frame.height - 0.5f,
+                       ring, 1);
+    drawbot.StrokeLine(frame.x + 0.5f, frame.y, frame.x + 0.5f, frame.y + frame.height, ring, 1);
+    drawbot.StrokeLine(frame.x + frame.width - 0.5f, frame.y, frame.x + frame.width - 0.5f, frame.y + frame.height,
+                       ring, 1);
+    const std::u16string text = edit->GetText();
+    const float baseline = frame.y + frame.height * 0.5f + 4;
+    drawbot.DrawTextInWidth(text.c_str(), frame.x + 3, baseline, 11, {0, 0, 0, 1}, frame.width - 6);
+    const float caret = frame.x + 3 + m_tree->MeasureCellString(&drawbot, text);
+    drawbot.StrokeLine(caret + 0.5f, frame.y + 3, caret + 0.5f, frame.y + frame.height - 3, {0, 0, 0, 1}, 1);
+}
+
+void LibraryPanel::UI_Draw(nubraui::drawbot::Drawbot& drawbot)
+{
+    pellowhost::PellowPanel::UI_Draw(drawbot);
+    const RectF local = UI_GetLocalRectF();
+    // The icons are chosen for the screen the panel is drawn on.
+    m_tree->UI_SetScaleFactor(drawbot.GetScaleFactor());
+    drawbot.SaveState();
+    drawbot.ClipToRect({0, GetTreeTop(), local.width, local.height});
+    drawbot.Translate(0, GetTreeTop() - m_scroll);
+    m_tree->UI_Draw(drawbot);
+    DrawEditor(drawbot);
+    drawbot.RestoreState();
+    DrawHeader(drawbot);
+    DrawSelector(drawbot);
+    DrawSearch(drawbot);
+}
+
+void LibraryPanel::HeaderClicked(float x)
+{
+    auto* header = m_tree->GetHeaderRow();
+    if (!header)
+        return;
+    float left = 0;
+    for (uint32_t i = 0; i < m_tree->GetNumberOfColumns(); ++i) {
+        const float width = m_tree->GetColumnWidth(i);
+        if (x >= left && x < left + width) {
+            const uint32_t id = header->GetColumnAt(i);
+            if (header->GetColumnTitle(id).empty())
+                return;
+            if (header->GetSortColumn() == id)
+                header->SetSortDirectionAscending(!header->IsSortDirectionAscending());
+            else {
+                header->SetSortColumn(id);
+                header->SetSortDirectionAscending(true);
+            }
+            m_tree->SortTree();
+            UI_Invalidate();
+            return;
+        }
+        left += width;
+    }
+}
+
+bool LibraryPanel::UI_DoMouseEvent(nubraui::ui::UI_Node* node, const MouseEvent& event)
+{
+    const bool handled = pellowhost::PellowPanel::UI_DoMouseEvent(node, event);
+    if (IsDisabled())
+        return handled;
+    const PointF p = event.GetPosition();
+    if (event.GetAction() == MouseEvent::kWheel) {
+        m_scroll -= static_cast<float>(event.GetWheelDelta()) / 120.0f * 3 * (m_tree->GetRowHeight() + 1);
+        LayoutTree();
+        UI_Invalidate();
+        return true;
+    }
+    // The divider under the preview pane moves with the mouse.
+    const float dividerTop = kSelectorHeight + m_previewHeight;
+    if (m_dividerGrab >= 0) {
+        if (event.GetAction() == MouseEvent::kMove || event.GetAction() == MouseEvent::kRelease)
+            SetPreviewHeight(p.y - m_dividerGrab - kSelectorHeight);
+        if (event.GetAction() == MouseEvent::kRelease)
+            m_dividerGrab = -1;
+        return true;
+    }
+    if (event.GetAction() == MouseEvent::kPress && event.IsButton(1) && p.y >= dividerTop &&
+        p.y < dividerTop + kDividerHeight) {
+        m_dividerGrab = p.y - dividerTop;
+        return true;
+    }
+    if (event.GetAction() == MouseEvent::kPress && p.y < GetTreeTop()) {
+        const float searchTop = GetSearchTop();
+        m_searchFocused = p.y >= searchTop && p.y < searchTop + kSearchHeight;
+        if (m_searchFocused && p.x > UI_GetLocalRectF().width - 22)
+            SetSearchText({}); // the field's clear button
+        if (event.IsButton(1)) {
+            if (p.y >= GetTreeTop() - kHeaderHeight)
+                HeaderClicked(p.x);
+            else if (p.y < kSelectorHeight && p.x > UI_GetLocalRectF().width - kSelectorHeight)
+                SetPinned(!m_pinned);
+            else if (p.y < kSelectorHeight)
+                ChooseDocument();
+        }
+        if (m_searchFocused)
+            if (nubraui::ui::SubViewPeer* peer = UI_GetPeer())
+                peer->PeerGainKeyboardFocus();
+        UI_Invalidate();
+        return true;
+    }
+    if (event.GetAction() == MouseEvent::kPress)
+        m_searchFocused = false;
+    // A press outside the field being typed in ends the edit with the text.
+    if (event.GetAction() == MouseEvent::kPress && m_tree->GetEditRow())
+        if (auto* edit = dynamic_cast<nubraui::controls::UI_TextEdit*>(m_tree->GetCellEditor()))
+            edit->UI_UserCommitted();
+    MouseEvent moved(event.GetAction(), event.GetButton(), event.GetClickCount(),
+                     {p.x, p.y - GetTreeTop() + m_scroll}, event.GetModifiers(), event.GetPlatformEvent());
+    m_tree->UI_DoMouseEvent(m_tree.get(), moved);
+    UI_Invalidate();
+    return true;
+}
+
+bool LibraryPanel::EditorKey(const KeyboardEvent& key)
+{
+    auto* edit = dynamic_cast<nubraui::controls::UI_TextEdit*>(m_tree->GetCellEditor());
+    if (!edit || !m_tree->GetEditRow())
+        return false;
+    if (key.GetAction() == KeyboardEvent::kPress) {
+        switch (key.GetKeyCode()) {
+        case nubraui::ui::kKeyReturn:
+        case nubraui::ui::kKeyPadEnter:
+            edit->UI_UserCommitted();
+            break;
+        case nubraui::ui::kKeyEscape:
+            edit->BeginInteractiveChange();
+            edit->CancelInteractiveChange();
+            break;
+        case nubraui::ui::kKeyBackspace: {
+            std::u16string text = edit->GetText();
+            // A selection (the whole name when the edit starts) goes at once.
+            if (edit->GetSelectionEnd() > edit->GetSelectionStart())
+                text.clear();
+            else if (!text.empty())
+                text.pop_back();
+            edit->UI_UserEditedText(text);
+            edit->SetSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (key.GetAction() == KeyboardEvent::kChar && key.IsPrintable() && key.GetCharacter() >= 0x20 &&
+               (key.GetModifiers() & nubraui::ui::kModCommand) == 0) {
+        std::u16string text = edit->GetText();
+        if (edit->GetSelectionEnd() > edit->GetSelectionStart())
+            text.clear();
+        text.push_back(key.GetCharacter());
+        edit->UI_UserEditedText(text);
+        edit->SetSelection(static_cast<int>(text.size()), static_cast<int>(text.size()));
+    }
+    UI_Invalidate();
+    return true;
+}
+
+bool LibraryPanel::SearchKey(const KeyboardEvent& key)
+{
+    if (!m_searchFocused)
+        return false;
+    const bool command = (key.GetModifiers() & nubraui::ui::kModCommand) != 0;
+    if (key.GetAction() == KeyboardEvent::kPress) {
+        switch (key.GetKeyCode()) {
+        case nubraui::ui::kKeyBackspace: {
+            std::u16string text = GetSearchText();
+            if (!text.empty()) {
+                text.pop_back();
+                SetSearchText(text);
+            }
+            return true;
+        }
+        case nubraui::ui::kKeyEscape:
+            SetSearchText({});
+            return true;
+        case nubraui::ui::kKeyReturn:
+        case nubraui::ui::kKeyPadEnter:
+        case nubraui::ui::kKeyTab:
+            m_searchFocused = false;
+            UI_Invalidate();
+            return true;
+        default:
+            // Shortcuts reach the application.
+            return !command;
+        }
+    }
+    if (key.GetAction() == KeyboardEvent::kChar && key.IsPrintable() && key.GetCharacter() >= 0x20 && !command) {
+        SetSearchText(GetSearchText() + key.GetCharacter());
+        return true;
+    }
+    return !command;
+}
+
+bool LibraryPanel::UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const KeyboardEvent& key)
+{
+    if (IsDisabled())
+        return false;
+    if (SearchKey(key))
+        return true;
+    if (EditorKey(key))
+        return true;
+    if (m_tree->UI_DoKeyboardEvent(m_tree.get(), key)) {
+        UI_Invalidate();
+        return true;
+    }
+    UI_Invalidate();
+    // With the tree focused, plain keys stay in the panel; Tab and keys
+    // held with Control or Command reach the application.
+    const bool shortcut = (key.GetModifiers() & (nubraui::ui::kModCommand | nubraui::ui::kModControl)) != 0;
+    if (!shortcut && key.GetKeyCode() != nubraui::ui::kKeyTab &&
+        (key.GetAction() == KeyboardEvent::kChar || key.GetAction() == KeyboardEvent::kPress))
+        return true;
+    return pellowhost::PellowPanel::UI_DoKeyboardEvent(node, key);
+}
+
+void LibraryPanel::DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const
+{
+    sizes.push_back({256, 500});
+}
+
+bool LibraryPanel::ObliterateWhenClosed()
+{
+    if (GetTabType() == kID)
+        return false;
+    if (m_obliterating) {
+        m_obliterating = false;
+        return false;
+    }
+    // A tab beside another panel of its group is only hidden.
+    PELLOWWidgetRef group = nullptr;
+    if (GetHostWidget())
+        PELLOWWidgetGetParent(GetHostWidget(), &group);
+    if (group)
+        for (const pellowhost::PanelRef& other : pellowhost::PanelManager::Instance().GetPanels()) {
+            if (!other || other.get() == this || !other->GetHostWidget() || other->IsPanelClosed())
+                continue;
+            PELLOWWidgetRef otherGroup = nullptr;
+            PELLOWWidgetGetParent(other->GetHostWidget(), &otherGroup);
+            if (otherGroup == group)
+                return false;
+        }
+    return true;
+}
+
+void LibraryPanel::DragSelectedItems(const MouseEvent& event)
+{
+    if (!m_doc || m_tree->GetEditRow())
+        return;
+    TVectorOfLibraryItems items;
+    m_tree->GetSelectedItems(items);
+    if (items.empty())
+        return;
+    const char* bytes = nullptr;
+    uint64_t count = 0;
+    const bool written = XKSClipboardUtilities::CopyLibraryItemsToClipboard(m_doc, items, false, bytes, count);
+    const std::unique_ptr<const char[]> owned(bytes);
+    if (!written || !bytes || count == 0)
+        return;
+    std::vector<uint8_t> container(reinterpret_cast<const uint8_t*>(bytes),
+                                   reinterpret_cast<const uint8_t*>(bytes) + count);
+    std::unique_ptr<nubraui::controls::OutgoingDrag> drag = nubraui::controls::OS_SendData(event);
+    if (!drag)
+        return;
+    drag->PutAsBytes(nubraui::clipboard::MimeTypeOf(stageclipboard::kKestoDragContainerDataType), container);
+    drag->DoDragAndDrop(nubraui::controls::kDropOperationCopy);
+}
+
+CLibraryItem* LibraryPanel::SingleSelectedFolder() const
+{
+    if (!m_doc)
+        return nullptr;
+    TVectorOfLibraryItems items;
+    m_tree->GetSelectedItems(items);
+    return items.size() == 1 && items.front() && items.front()->CanBeParent() ? items.front() : nullptr;
+}
+
+bool LibraryPanel::EditableLibrary() const
+{
+    kestopro::App* app = kestopro::App::GetApp();
+    return m_doc && !m_doc->IsOpenedAsLibrary() && app && app->GetSketchViewPanelForSketchDoc(m_doc);
+}
+
+void LibraryPanel::PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu)
+{
+    struct Entry {
+        unsigned command;
+        const char* key;
+    };
+    // Entries whose commands are not built yet stay disabled (command 0).
+    static constexpr Entry kEntries[] = {
+        {kNewSymbolCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_NEWSYMBOL=New Symbol..."},
+        {kNewFolderCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_NEWFOLDER=New Folder"},
+        {kNewFontCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_NEWFONT=New Font..."},
+        {kNewVideoCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_NEWVIDEO=New Video..."},
+        {0, nullptr},
+        {kRenameCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_RENAME=Rename..."},
+        {kDeleteCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_DELETE=Delete"},
+        {kDuplicateCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_DUPLICATE=Duplicate..."},
+        {kMoveToFolderCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_MOVETOFOLDER=Move to..."},
+        {0, nullptr},
+        {kPrimaryEditorCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_EDIT=Edit"},
+        {kEditWithCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_EDIT_WITH=Edit with..."},
+        {kEditWithKallowayCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_EDIT_WITH_KALLOWAY=Edit with Kalloway"},
+        {kEditClassCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_EDIT_CLASS=Edit Class"},
+        {kPlayCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_PLAY=Play"},
+        {kUpdateCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_UPDATE=Update..."},
+        {0, nullptr},
+        {kPropertiesCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_PROPERTIES=Properties..."},
+        {kUserPropertiesCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_USER_PROPERTIES=Component Definition..."},
+        {kLibraryPropsCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_LIBRARY_PROPS=Runtime Shared Library URL..."},
+        {0, nullptr},
+        {kSelectUnusedCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_SELECTUNUSEDITEMS=Select Unused Items"},
+        {0, nullptr},
+        {kExpandFolderCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_EXPANDFOLDER=Expand Folder"},
+        {kCollapseFolderCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_COLLAPSEFOLDER=Collapse Folder"},
+        {kExpandAllCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_EXPANDALLFOLDERS=Expand All Folders"},
+        {kCollapseAllCommand, "$$$/IDR_LIBRARYOPTIONS/ID_LIBRARYOPTIONS_COLLAPSEALLFOLDERS=Collapse All Folders"},
+        {0, nullptr},
+    };
+    const bool editable = EditableLibrary();
+    const bool hasFolders = m_doc && m_tree->NumItemsInTree() > 0;
+    // Expand or Collapse Folder: one selected folder, closed or open.
+    CLibraryItem* folder = SingleSelectedFolder();
+    const auto* folderRow = folder ? m_tree->GetTreeRow(folder) : nullptr;
+    for (const Entry& entry : kEntries) {
+        if (!entry.key) {
+            menu.AddSeparator();
+            continue;
+        }
+        bool enabled = false;
+        switch (entry.command) {
+        case kNewFolderCommand: enabled = editable; break;
+        case kExpandAllCommand:
+        case kCollapseAllCommand: enabled = hasFolders; break;
+        case kExpandFolderCommand: enabled = folderRow && !folderRow->IsOpen(); break;
+        case kCollapseFolderCommand: enabled = folderRow && folderRow->IsOpen(); break;
+        default: break;
+        }
+        // A disabled entry keeps its text and has no command.
+        menu.Add(revozodod::config::Localizer::Get().GetLocalizedString(entry.key), enabled ? entry.command : 0);
+    }
+}
+
+bool LibraryPanel::DoFlyoutMenuCommand(unsigned id)
+{
+    switch (id) {
+    case kNewFolderCommand:
+        if (EditableLibrary()) {
+            LibraryPanelModel::MakeNewFolder(m_doc, kNoParentID);
+            Sync();
+        }
+        break;
+    case kExpandFolderCommand:
+    case kCollapseFolderCommand:
+        if (CLibraryItem* folder = SingleSelectedFolder()) {
+            const auto* row = m_tree->GetTreeRow(folder);
+            const bool expand = id == kExpandFolderCommand;
+            if (row && row->IsOpen() != expand) {
+                m_tree->ToggleItemExpand(folder);
+                m_controller->ItemExpandedHandler(folder, expand);
+                LayoutTree();
+                UI_Invalidate();
+            }
+        }
+        break;
+    case kExpandAllCommand:
+    case kCollapseAllCommand:
+        if (m_doc) {
+            m_tree->ExpandCollapseAllFolders(id == kExpandAllCommand);
+            LayoutTree();
+            UI_Invalidate();
+        }
+        break;
+    default: break;
+    }
+    return false;
+}
+
+void LibraryPanel::DrawSelector(nubraui::drawbot::Drawbot& drawbot)
+{
+    const RectF local = UI_GetLocalRectF();
+    const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
+    const nubraui::drawbot::ColorRGBA line{0.55f, 0.55f, 0.55f, 1.0f};
+    const nubraui::drawbot::ColorRGBA chrome = nubraui::ui::GetColor(nubraui::ui::kRulerBackground);
+    drawbot.FillRect({0, 0, local.width, kSelectorHeight}, chrome);
+    const float infoTop = GetSearchTop() - kInfoHeight;
+    drawbot.FillRect({0, infoTop - kDividerHeight, local.width, GetSearchTop() + kSearchHeight}, chrome);
+    // The preview pane (empty until an item preview is shown there) and the
+    // divider's grip.
+    drawbot.StrokeLine(0, infoTop - kDividerHeight + 0.5f, local.width, infoTop - kDividerHeight + 0.5f, line, 1);
+    const float grip = infoTop - kDividerHeight * 0.5f;
+    for (int k = -2; k <= 2; ++k)
+        drawbot.FillRect({local.width * 0.5f + k * 4 - 1, grip - 1, local.width * 0.5f + k * 4 + 1, grip + 1}, line);
+    // The document's title and the popup's arrow, then the pin.
+    const std::u16string title = GetSelectorText();
+    const float pinLeft = local.width - kSelectorHeight;
+    drawbot.DrawTextInWidth(title.c_str(), 8, kSelectorHeight * 0.5f + 4, 11, text, pinLeft - 28);
+    const float ax = pinLeft - 14;
+    for (int k = 0; k < 4; ++k)
+        drawbot.StrokeLine(ax - 3.5f + k, 10.5f + k, ax + 3.5f - k, 10.5f + k, text, 1);
+    // The pin: upright while pinned, leaning while not.
+    const float cx = pinLeft + kSelectorHeight * 0.5f;
+    if (m_pinned) {
+        drawbot.FillRect({cx - 3, 5, cx + 3, 12}, text);
+        drawbot.StrokeLine(cx - 5, 12.5f, cx + 5, 12.5f, text, 1);
+        drawbot.StrokeLine(cx, 12, cx, 19, text, 1);
+    } else {
+        drawbot.StrokeLine(cx - 5, 17, cx + 2, 10, text, 1);
+        drawbot.StrokeLine(cx - 1, 6, cx + 6, 13, text, 1);
+        drawbot.StrokeLine(cx + 2, 6, cx + 6, 10, text, 2);
+    }
+    drawbot.StrokeLine(0, kSelectorHeight - 0.5f, local.width, kSelectorHeight - 0.5f, line, 1);
+    // The item count.
+    drawbot.DrawTextInWidth(m_infoText.c_str(), 8, infoTop + kInfoHeight * 0.5f + 4, 11, text, local.width - 16);
+}
+
+void LibraryPanel::DrawSearch(nubraui::drawbot::Drawbot& drawbot)
+{
+    const RectF local = UI_GetLocalRectF();
+    const float top = GetSearchTop() + 2;
+    const RectF field{4, top, local.width - 8, kSearchHeight - 4};
+    const nubraui::drawbot::ColorRGBA text = nubraui::ui::GetColor(nubraui::ui::kListText);
+    drawbot.FillRect({field.x, field.y, field.x + field.width, field.y + field.height},
+                     nubraui::ui::GetColor(nubraui::ui::kListBackground));
+    const nubraui::drawbot::ColorRGBA ring = m_searchFocused ? nubraui::ui::GetColor(nubraui::ui::kFocusRingColor)
+                                                              : nubraui::drawbot::ColorRGBA{0.6f, 0.6f, 0.6f, 1};
+    const float r = field.x + field.width, b = field.y + field.height;
+    drawbot.StrokeLine(field.x, field.y + 0.5f, r, field.y + 0.5f, ring, 1);
+    drawbot.StrokeLine(field.x, b - 0.5f, r, b - 0.5f, ring, 1);
+    drawbot.StrokeLine(field.x + 0.5f, field.y, field.x + 0.5f, b, ring, 1);
+    drawbot.StrokeLine(r - 0.5f, field.y, r - 0.5f, b, ring, 1);
+    // A magnifier, the text (or its hint), the caret and the clear button.
+    const nubraui::drawbot::ColorRGBA grey{0.6f, 0.6f, 0.6f, 1};
+    const float my = field.y + field.height * 0.5f;
+    drawbot.StrokeLine(field.x + 6, my - 4, field.x + 12, my - 4, grey, 1);
+    drawbot.StrokeLine(field.x + 6, my + 2, field.x + 12, my + 2, grey, 1);
+    drawbot.StrokeLine(field.x + 6, my - 4, field.x + 6, my + 2, grey, 1);
+    drawbot.StrokeLine(field.x + 12, my - 4, field.x + 12, my + 2, grey, 1);
+    drawbot.StrokeLine(field.x + 12, my + 2, field.x + 16, my + 6, grey, 2);
+    const std::u16string search = GetSearchText();
+    const float textLeft = field.x + 22;
+    const float baseline = my + 4;
+    if (search.empty() && !m_searchFocused)
+        drawbot.DrawTextInWidth(u"Search", textLeft, baseline, 11, grey, field.width - 44);
+    else
+        drawbot.DrawTextInWidth(search.c_str(), textLeft, baseline, 11, text, field.width - 44);
+    if (m_searchFocused) {
+        const float caret = textLeft + m_tree->MeasureCellString(&drawbot, search);
+        drawbot.StrokeLine(caret + 0.5f, field.y + 4, caret + 0.5f, b - 4, text, 1);
+    }
+    if (!search.empty()) {
+        const float cx = r - 11;
+        drawbot.StrokeLine(cx - 3, my - 3, cx + 3, my + 3, grey, 1.5f);
+        drawbot.StrokeLine(cx - 3, my + 3, cx + 3, my - 3, grey, 1.5f);
+    }
+}
+
+std::u16string LibraryPanel::UI_GetToolTipAt(PointF point) const
+{
+    if (point.y < kSelectorHeight)
+        return revozodod::config::Localizer::Get().GetLocalizedString(
+            "$$$/LibraryPanel/SelectorTip=Selects library from open documents");
+    if (point.y < GetTreeTop())
+        return {};
+    return m_tree->UI_GetToolTipAt({point.x, point.y - GetTreeTop() + m_scroll});
+}
+
+void RegisterLibraryPanel()
+{
+    pellowhost::PanelFactory::RegisterPanelClass(LibraryPanel::kID, &LibraryPanel::Make);
+}
+
+} // namespace tarvel

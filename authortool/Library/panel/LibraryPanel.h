@@ -1,0 +1,176 @@
+// The Library panel: from the top, the document selector (the title of the
+// document whose library is shown; a click lists the open drawings, the pin
+// keeps the panel on its document while others become active), the item
+// preview's pane above a divider that can be dragged (the pane keeps its
+// height when the panel is resized), the item count, the search field (each
+// document keeps its own search; Command F goes to it), and the
+// library item tree under a header of its column titles (a click sorts by a
+// column, a second one turns the direction). The tree is kept in step with
+// the library: a refresh that finds the same items under the same folders
+// only re-selects, anything else rebuilds the rows and keeps the scroll
+// position. The panel draws its parts itself and passes the tree the mouse
+// and the keys; an in-place edit of a cell is drawn and typed here.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Library/LibraryController.h"
+#include "orrin/Messaging.h"
+#include "ui/pellow/PellowPanel.h"
+
+class CSketchDoc;
+class CSketchView;
+struct UnlinkSketchViewMessage;
+namespace kestopro {
+class DocumentViewActivationChangedMessage;
+namespace messaging {
+struct UnlinkKsDocumentMessage;
+}
+}
+
+namespace tarvel {
+
+class LibraryItemTree;
+class LibraryItemTreeController;
+
+class LibraryPanel : public pellowhost::PellowPanel,
+                         public orrin::messaging::Listener<const kestopro::DocumentViewActivationChangedMessage&>,
+                         public orrin::messaging::Listener<const UnlinkSketchViewMessage&>,
+                         public orrin::messaging::Listener<const kestopro::messaging::UnlinkKsDocumentMessage&>,
+                         public orrin::messaging::Listener<const InvalidateItemListMessage&>,
+                         public orrin::messaging::Listener<const LibraryItemChangedMessage&> {
+public:
+    static constexpr pellowhost::ITabType kID = 256;
+    static constexpr float kSelectorHeight = 24;
+    static constexpr float kDividerHeight = 6;
+    static constexpr float kInfoHeight = 18;
+    static constexpr float kSearchHeight = 24;
+    static constexpr float kHeaderHeight = 20;
+    static constexpr int kSyncTimer = 1;
+    // Options menu commands.
+    static constexpr unsigned kNewSymbolCommand = 33290;
+    static constexpr unsigned kNewFolderCommand = 33288;
+    static constexpr unsigned kNewFontCommand = 33289;
+    static constexpr unsigned kNewVideoCommand = 33291;
+    static constexpr unsigned kRenameCommand = 33294;
+    static constexpr unsigned kDeleteCommand = 33271;
+    static constexpr unsigned kDuplicateCommand = 33272;
+    static constexpr unsigned kMoveToFolderCommand = 33286;
+    static constexpr unsigned kPrimaryEditorCommand = 33275;
+    static constexpr unsigned kEditWithCommand = 33274;
+    static constexpr unsigned kEditWithKallowayCommand = 33770;
+    static constexpr unsigned kEditClassCommand = 65051;
+    static constexpr unsigned kPlayCommand = 33292;
+    static constexpr unsigned kUpdateCommand = 33298;
+    static constexpr unsigned kPropertiesCommand = 33293;
+    static constexpr unsigned kUserPropertiesCommand = 33300;
+    static constexpr unsigned kLibraryPropsCommand = 33399;
+    static constexpr unsigned kSelectUnusedCommand = 33295;
+    static constexpr unsigned kExpandFolderCommand = 33277;
+    static constexpr unsigned kCollapseFolderCommand = 33270;
+    static constexpr unsigned kExpandAllCommand = 33276;
+    static constexpr unsigned kCollapseAllCommand = 33269;
+
+    LibraryPanel(pellowhost::ITabType tabType, std::u16string title);
+    ~LibraryPanel() override;
+    static pellowhost::PanelRef Make(pellowhost::ITabType tabType, std::u16string title);
+
+    pellowhost::ITabType GetID() const override { return GetTabType(); }
+    void FinishCreate() override;
+    std::u16string GetHelpID() override { return u"HELPID_PANEL_LIBRARY"; }
+    // The panel snaps to 256 by 500.
+    void DoGetSnapSizes(std::vector<nubraui::ui::PointF>& sizes) const;
+    bool SaveStateWhenObliterated() override { return false; }
+    void NotifyObliterating() override { m_obliterating = true; }
+    // The first Library panel only hides; another one is destroyed unless
+    // it shares its palette with another panel that stays.
+    bool ObliterateWhenClosed() override;
+    void PopulateFlyoutMenu(pellowhost::FlyoutMenu& menu) override;
+    bool DoFlyoutMenuCommand(unsigned id) override;
+    void UI_SizeChanged() override;
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& event) override;
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    bool UI_DoTimerNotify(int id) override;
+    std::u16string UI_GetToolTipAt(nubraui::ui::PointF point) const override;
+
+    void ListenToMessage(const kestopro::DocumentViewActivationChangedMessage& message) override;
+    void ListenToMessage(const UnlinkSketchViewMessage& message) override;
+    void ListenToMessage(const kestopro::messaging::UnlinkKsDocumentMessage& message) override;
+    void ListenToMessage(const InvalidateItemListMessage& message) override;
+    void ListenToMessage(const LibraryItemChangedMessage& message) override;
+
+    // Shows the library of a document (null: none): the search the panel
+    // leaves is kept by its document, the shown document's own search
+    // comes back.
+    void ShowDocument(CSketchDoc* doc);
+    // Brings the rows in step with the document's library, keeping the
+    // selection; rebuilds them only when the items, their folders or the
+    // rows shown differ from the last time.
+    void Sync();
+    // The search text; each change filters the rows again.
+    void SetSearchText(const std::u16string& text);
+    std::u16string GetSearchText() const;
+    // The selector's pin: a pinned panel stays on its document.
+    void SetPinned(bool pinned);
+    bool IsPinned() const { return m_pinned; }
+    // The texts the panel shows: the selector's title and the item count.
+    std::u16string GetSelectorText() const;
+    const std::u16string& GetInfoText() const { return m_infoText; }
+    // How many times the rows were rebuilt from the library.
+    int GetRebuildCount() const { return m_rebuilds; }
+    float GetScroll() const { return m_scroll; }
+    void SetScroll(float scroll);
+    // The preview pane's height, and where the search field and the tree's
+    // rows start in the panel.
+    float GetPreviewHeight() const { return m_previewHeight; }
+    void SetPreviewHeight(float height);
+    float GetSearchTop() const { return kSelectorHeight + m_previewHeight + kDividerHeight + kInfoHeight; }
+    float GetTreeTop() const { return GetSearchTop() + kSearchHeight + kHeaderHeight; }
+    void FocusSearch();
+    bool IsSearchFocused() const { return m_searchFocused; }
+    LibraryItemTree* GetTree() const { return m_tree.get(); }
+    CSketchDoc* GetDocument() const { return m_doc; }
+
+private:
+    class TreePeer;
+    void LayoutTree();
+    void DrawHeader(nubraui::drawbot::Drawbot& drawbot);
+    void DrawEditor(nubraui::drawbot::Drawbot& drawbot);
+    bool EditorKey(const nubraui::ui::KeyboardEvent& key);
+    void HeaderClicked(float x);
+    void ScheduleSync();
+    void DrawSelector(nubraui::drawbot::Drawbot& drawbot);
+    void DrawSearch(nubraui::drawbot::Drawbot& drawbot);
+    void ChooseDocument();
+    bool SearchKey(const nubraui::ui::KeyboardEvent& key);
+    bool EditableLibrary() const;
+    CLibraryItem* SingleSelectedFolder() const;
+    // Drags the selected items as instances of them, with everything they
+    // use, to wherever they are dropped (the stage places them).
+    void DragSelectedItems(const nubraui::ui::MouseEvent& event);
+
+    std::shared_ptr<LibraryItemTree> m_tree;
+    std::unique_ptr<LibraryItemTreeController> m_controller;
+    std::unique_ptr<TreePeer> m_peer;
+    CSketchDoc* m_doc = nullptr;
+    CSketchView* m_view = nullptr;
+    float m_scroll = 0;
+    bool m_followsActivations = false;
+    bool m_pinned = false;
+    float m_previewHeight = -1; // set by the first size
+    float m_dividerGrab = -1;   // while the divider is dragged: the press's offset in it
+    bool m_searchFocused = false;
+    bool m_obliterating = false;
+    int m_rebuilds = 0;
+    std::u16string m_infoText;
+    TVectorOfLibraryItems m_lastItems;
+    std::vector<TLibraryItemID> m_lastParents;
+};
+
+// Lets the panel factory build the Library panel for its id.
+void RegisterLibraryPanel();
+
+} // namespace tarvel

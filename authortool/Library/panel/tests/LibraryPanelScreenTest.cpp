@@ -1,0 +1,468 @@
+// The Library panel in the real main window, offscreen, at scale 1 and 2:
+// Window > Library shows the open document's library under the column
+// titles, each row with its kind's icon; F2, typing and Return rename an item
+// as one step that undoes, redoes and survives saving and opening again.
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/Tool.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/Undo.h"
+#include "Library/panel/LibraryItemTree.h"
+#include "Library/panel/LibraryPanelModel.h"
+#include "nubraui/controls/MultiColumnTree.h"
+#include "Library/panel/LibraryPanel.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "nubraui/ui/Input.h"
+#include "revozodod/UTF.h"
+#include "shell/App.h"
+#include "shell/Icons.h"
+#include "shell/KsDocument.h"
+#include "ui/documenttabs/DocumentTabs.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nubraui::ui::KeyboardEvent;
+
+QAction* FindLibraryWindowItem(QMainWindow* window)
+{
+    for (QAction* action : window->menuBar()->actions())
+        if (action->menu() && action->menu()->title() == QStringLiteral("Window")) {
+            Q_EMIT action->menu()->aboutToShow();
+            for (QAction* item : action->menu()->actions())
+                if (item->text() == QStringLiteral("Library"))
+                    return item;
+        }
+    return nullptr;
+}
+
+CLibraryItem* LibraryScreenItemNamed(CSketchDoc* doc, const char* name)
+{
+    std::vector<CLibraryItem*> items;
+    doc->BuildLibraryItemList(items, 15);
+    for (CLibraryItem* item : items) {
+        CString text;
+        item->GetNameForLibrary(text);
+        if (text == CString(name))
+            return item;
+    }
+    return nullptr;
+}
+
+// The share of the icon's opaque pixels that the grab shows unchanged at
+// the icon's place.
+double IconPixelsShown(const QImage& grab, const QImage& icon, int x, int y)
+{
+    int opaque = 0, same = 0;
+    for (int j = 0; j < icon.height(); ++j)
+        for (int i = 0; i < icon.width(); ++i) {
+            const QRgb p = icon.pixel(i, j);
+            if (qAlpha(p) != 255)
+                continue;
+            ++opaque;
+            const QRgb g = grab.pixel(x + i, y + j);
+            if (std::abs(qRed(g) - qRed(p)) <= 2 && std::abs(qGreen(g) - qGreen(p)) <= 2 &&
+                std::abs(qBlue(g) - qBlue(p)) <= 2)
+                ++same;
+        }
+    return opaque ? static_cast<double>(same) / opaque : 0.0;
+}
+
+class LibraryPanelScreen : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
+{
+    const int scale = std::atoi(GetParam());
+    qputenv("QT_SCALE_FACTOR", GetParam());
+    static int argc = 1;
+    static char name[] = "kesto_LibraryPanel_screen_tests";
+    static char* argv[] = {name, nullptr};
+    auto toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
+    auto front = std::make_unique<nubraui::QtFront>();
+    auto app = std::make_unique<kestopro::App>();
+    app->SetUIFront(front.get());
+    tarvel::RegisterLibraryPanel();
+    app->Initialize();
+    auto tabs = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
+    auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
+    front->GetMainWindow()->resize(1400, 900);
+    front->GetMainWindow()->show();
+    auto settle = [&] {
+        app->PostToEventLoop([&] { app->PostToEventLoop([&] { front->ExitEventLoop(); }); });
+        app->RunEventLoop();
+        QApplication::processEvents();
+    };
+    for (const char* example : {"Tween", "Bitmap"}) {
+        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks");
+        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+        app->OpenDocument(&file);
+        settle();
+    }
+    ASSERT_TRUE(app->GetActiveSketchView());
+
+    QAction* item = FindLibraryWindowItem(front->GetMainWindow());
+    ASSERT_TRUE(item);
+    if (!pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID))
+        item->trigger();
+    settle();
+    auto* panel = dynamic_cast<tarvel::LibraryPanel*>(
+        pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
+    ASSERT_TRUE(panel);
+    QWidget* view = panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    ASSERT_TRUE(view);
+    tarvel::LibraryItemTree* tree = panel->GetTree();
+    // Narrow columns, so that the five titles fit the panel.
+    const uint32_t ids[6] = {tree->GetNameColumnID(), tree->GetLinkageColumnID(), tree->GetUseCountColumnID(),
+                             tree->GetDateColumnID(), tree->GetTypeColumnID(), tree->GetHeaderRow()->GetColumnAt(5)};
+    const float widths[6] = {96, 50, 34, 56, 44, 10};
+    tree->InitTreeState(ids, widths, tree->GetNameColumnID(), true);
+
+    struct Shown {
+        const char* document;
+        const char* item;
+        const char* icon;
+    };
+    for (const Shown& shown : {Shown{"Bitmap", "Bitmap 1", "Image"}, Shown{"Tween", "Ball", "GraphicSymbol"}}) {
+        SCOPED_TRACE(shown.item);
+        // The documents' tabs: the last opened is active; the other is
+        // shown by asking the panel for its document.
+        std::vector<kestopro::BaseDocument*> open;
+        app->GetAllOpenDocuments(open);
+        CSketchDoc* doc = nullptr;
+        for (kestopro::BaseDocument* base : open)
+            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base))
+                if (CSketchDoc* sketch = ks->GetSketchDoc(); sketch && LibraryScreenItemNamed(sketch, shown.item))
+                    doc = sketch;
+        ASSERT_TRUE(doc);
+        panel->ShowDocument(doc);
+        settle();
+        CLibraryItem* libraryItem = LibraryScreenItemNamed(doc, shown.item);
+        auto* row = tree->GetTreeRow(libraryItem);
+        ASSERT_TRUE(row);
+        const QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        grab.save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-" + std::string(shown.document) + "@" + GetParam() + ".png"))
+                .string()));
+        // Every title has ink in its column of the header.
+        float left = 0;
+        for (uint32_t c = 0; c < 5; ++c) {
+            const float width = tree->GetColumnWidth(c);
+            int ink = 0;
+            const int top = static_cast<int>(panel->GetTreeTop() - tarvel::LibraryPanel::kHeaderHeight);
+            const QRgb background = grab.pixel(static_cast<int>((left + width - 2) * scale), (top + 2) * scale);
+            for (int y = (top + 4) * scale; y < (top + 16) * scale; ++y)
+                for (int x = static_cast<int>((left + 4) * scale); x < static_cast<int>((left + width - 14) * scale); ++x)
+                    ink += grab.pixel(x, y) != background;
+            EXPECT_GT(ink, 10) << "title of column " << c;
+            left += width;
+        }
+        // The row's icon, as the resources have it, sits at the left of the
+        // name cell, on the bottom of the row.
+        kestopro::IconOptions options(kestopro::kIconSm, kestopro::kIconNormal);
+        options.SetScaleFactor(static_cast<unsigned>(scale));
+        auto icon = kestopro::IconProvider::Get().GetIcon(shown.icon, options);
+        ASSERT_TRUE(icon);
+        const QImage iconImage = QImage::fromData(icon->bytes.data(), static_cast<int>(icon->bytes.size()))
+                                     .convertToFormat(QImage::Format_ARGB32);
+        const auto cell = row->GetCellRect(0);
+        const float iconTop = panel->GetTreeTop() + cell.y + cell.height -
+                              static_cast<float>(iconImage.height()) / scale;
+        EXPECT_GT(IconPixelsShown(grab, iconImage, static_cast<int>(cell.x * scale), static_cast<int>(iconTop * scale)),
+                  0.9);
+        // The selector names the document, the info text counts its items.
+        EXPECT_EQ(panel->GetSelectorText(), std::u16string(shown.document, shown.document + std::strlen(shown.document)) + u".xks");
+        EXPECT_EQ(panel->GetInfoText(), u"1 item");
+    }
+    {
+        // Each document keeps its own search: "al" typed into Tween's, an
+        // empty one on Bitmap, and "al" again back on Tween.
+        CSketchDoc* tween = panel->GetDocument();
+        CSketchDoc* bitmap = nullptr;
+        kestopro::BaseDocument* bitmapBase = nullptr;
+        std::vector<kestopro::BaseDocument*> open;
+        app->GetAllOpenDocuments(open);
+        for (kestopro::BaseDocument* base : open)
+            if (auto* ks = dynamic_cast<kestopro::KsDocument*>(base); ks && ks->GetSketchDoc() != tween) {
+                bitmap = ks->GetSketchDoc();
+                bitmapBase = base;
+            }
+        ASSERT_TRUE(bitmap);
+        const float searchY = panel->GetSearchTop() + 10;
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {60, searchY}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {60, searchY}, 0));
+        const int rebuilds = panel->GetRebuildCount();
+        for (char16_t c : std::u16string(u"al"))
+            panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
+        EXPECT_EQ(panel->GetSearchText(), u"al");
+        EXPECT_EQ(panel->GetRebuildCount(), rebuilds + 2) << "each keystroke filters again";
+        EXPECT_EQ(panel->GetInfoText(), u"1 item found");
+        panel->ShowDocument(bitmap);
+        EXPECT_EQ(panel->GetSearchText(), u"");
+        EXPECT_EQ(panel->GetInfoText(), u"1 item");
+        panel->ShowDocument(tween);
+        EXPECT_EQ(panel->GetSearchText(), u"al");
+        EXPECT_EQ(tree->NumItemsInTree(), 1);
+        const QImage searched = view->grab().toImage();
+        searched.save(QString::fromStdString(
+            (fs::path(KESTO_TEST_OUTPUT_DIR) / ("library-search@" + std::string(GetParam()) + ".png")).string()));
+        // A search that matches nothing empties the tree.
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, u'q', 0, true));
+        EXPECT_EQ(tree->NumItemsInTree(), 0);
+        EXPECT_EQ(panel->GetInfoText(), u"0 items found");
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyEscape, false));
+        EXPECT_EQ(panel->GetSearchText(), u"");
+        EXPECT_EQ(tree->NumItemsInTree(), 1);
+        // The pin keeps the panel on Tween while Bitmap becomes active.
+        panel->SetPinned(true);
+        kestopro::DocumentViewActivationChangedMessage activated(&bitmapBase->GetView());
+        panel->ListenToMessage(activated);
+        EXPECT_EQ(panel->GetDocument(), tween);
+        panel->SetPinned(false);
+        EXPECT_EQ(panel->GetDocument(), app->GetActiveSketchView()->GetDocument());
+        panel->ShowDocument(tween);
+    }
+    {
+        // Closing only hides the first Library panel; it snaps to 256 by 500.
+        EXPECT_FALSE(panel->ObliterateWhenClosed());
+        EXPECT_FALSE(panel->SaveStateWhenObliterated());
+        std::vector<nubraui::ui::PointF> sizes;
+        panel->DoGetSnapSizes(sizes);
+        ASSERT_EQ(sizes.size(), 1u);
+        EXPECT_EQ(sizes[0].x, 256);
+        EXPECT_EQ(sizes[0].y, 500);
+        // 100 pixels taller, the panel keeps the preview pane's height and
+        // gives the tree the 100 pixels.
+        const nubraui::ui::RectF local = panel->UI_GetLocalRectF();
+        const float preview = panel->GetPreviewHeight();
+        ASSERT_GT(preview, 0);
+        const float treeTop = panel->GetTreeTop();
+        panel->UI_SetSize(local.width, local.height + 100);
+        EXPECT_EQ(panel->GetPreviewHeight(), preview);
+        EXPECT_EQ(panel->GetTreeTop(), treeTop);
+        panel->UI_SetSize(local.width, local.height);
+        // Dragging the divider 30 pixels down grows the pane by 30.
+        const float divider = tarvel::LibraryPanel::kSelectorHeight + preview + 2;
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {100, divider}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {100, divider + 30}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {100, divider + 30}, 0));
+        EXPECT_EQ(panel->GetPreviewHeight(), preview + 30);
+        panel->SetPreviewHeight(preview);
+        // Command F goes to the search field.
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                              {300, panel->GetTreeTop() + 100}, 0));
+        ASSERT_FALSE(panel->IsSearchFocused());
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'f', 3, false, false,
+                                                       nubraui::ui::kModCommand));
+        EXPECT_TRUE(panel->IsSearchFocused());
+        // With the tree focused, a plain letter stays in the panel.
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1,
+                                                              {300, panel->GetTreeTop() + 200}, 0));
+        EXPECT_TRUE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, u'x', 0, true)));
+        EXPECT_EQ(panel->GetSearchText(), u"");
+        // Tab and keys held with Control or Command reach the application.
+        EXPECT_FALSE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'\t', nubraui::ui::kKeyTab, false)));
+        for (uint8_t modifier : {uint8_t(nubraui::ui::kModControl), uint8_t(nubraui::ui::kModCommand)}) {
+            SCOPED_TRACE(int(modifier));
+            EXPECT_FALSE(panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'q', 12, false, false, modifier)));
+        }
+        // The options menu: 22 entries and 6 separators; New Folder is on.
+        pellowhost::FlyoutMenu menu;
+        panel->PopulateFlyoutMenu(menu);
+        ASSERT_EQ(menu.items.size(), 28u);
+        EXPECT_EQ(menu.items[1].text, u"New Folder");
+        EXPECT_EQ(menu.items[1].command, tarvel::LibraryPanel::kNewFolderCommand);
+        EXPECT_EQ(menu.items[0].command, 0u) << "New Symbol has no command yet";
+        EXPECT_TRUE(menu.items.back().text.empty());
+    }
+
+    {
+        // Dragging Tween's "Ball" from the tree onto Bitmap's stage (the
+        // active view) places an instance of it there in one step, and the
+        // symbol is copied into Bitmap's library. The drag loop is scripted:
+        // it hands what the drag carries to the stage view's drop.
+        CSketchDoc* tween = panel->GetDocument();
+        CLibraryItem* ballItem = LibraryScreenItemNamed(tween, "Ball");
+        ASSERT_TRUE(ballItem);
+        auto* stage = dynamic_cast<nubraui::ui::UI_SubView*>(app->GetActiveSketchView());
+        ASSERT_TRUE(stage);
+        CSketchDoc* target = app->GetActiveSketchView()->GetDocument();
+        ASSERT_NE(target, tween);
+        ASSERT_FALSE(LibraryScreenItemNamed(target, "Ball"));
+        class ScriptedLibraryDrag : public nubraui::controls::OutgoingDrag {
+        public:
+            explicit ScriptedLibraryDrag(nubraui::ui::UI_SubView* target, int* dropped)
+                : m_target(target), m_dropped(dropped) {}
+            void PutAsBytes(const std::string& type, const std::vector<uint8_t>& bytes) override { m_data.data[type] = bytes; }
+            void SetDragImage(const nubraui::drawbot::BufferImageP&, nubraui::ui::PointF) override {}
+            int DoDragAndDrop(int allowed) override
+            {
+                ++*m_dropped;
+                return m_target->UI_DoDrop({300, 200}, m_data) ? allowed : nubraui::controls::kDropOperationNone;
+            }
+
+        private:
+            nubraui::ui::UI_SubView* m_target;
+            int* m_dropped;
+            nubraui::ui::UI_SubView::DropData m_data;
+        };
+        int drops = 0;
+        auto previous = nubraui::controls::SetDragFactory([&](const nubraui::ui::MouseEvent&) {
+            return std::make_unique<ScriptedLibraryDrag>(stage, &drops);
+        });
+        CUndoTransaction* beforeDrag = target->GetCurrentUndo();
+        CUndoTransaction* tweenBefore = tween->GetCurrentUndo();
+        auto* ballRow = tree->GetTreeRow(ballItem);
+        ASSERT_TRUE(ballRow);
+        const auto rowCell = ballRow->GetCellRect(0);
+        const nubraui::ui::PointF at{rowCell.x + 40, panel->GetTreeTop() + rowCell.y + rowCell.height * 0.5f - panel->GetScroll()};
+        tree->SelectAndRevealItem(ballItem);
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, at, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kMove, 1, 0, {at.x + 20, at.y + 10}, 0));
+        panel->UI_DoMouseEvent(panel, nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kRelease, 1, 1, {at.x + 20, at.y + 10}, 0));
+        nubraui::controls::SetDragFactory(previous);
+        EXPECT_EQ(drops, 1);
+        ASSERT_TRUE(target->GetCurrentUndo());
+        EXPECT_EQ(target->GetCurrentUndo()->m_older, beforeDrag);
+        EXPECT_EQ(tween->GetCurrentUndo(), tweenBefore);
+        CLibraryItem* copied = LibraryScreenItemNamed(target, "Ball");
+        ASSERT_TRUE(copied);
+        CString uses;
+        copied->GetUsageStringForLibrary(uses);
+        EXPECT_EQ(uses, CString(u"1"));
+        target->Undo();
+        settle();
+        EXPECT_FALSE(LibraryScreenItemNamed(target, "Ball"));
+    }
+
+    // F2 on the selected "Ball", typing, Return: one rename step.
+    CSketchDoc* doc = panel->GetDocument();
+    CLibraryItem* ball = LibraryScreenItemNamed(doc, "Ball");
+    ASSERT_TRUE(ball);
+    tree->SelectAndRevealItem(ball);
+    CUndoTransaction* before = doc->GetCurrentUndo();
+    panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::controls::UI_MultiColumnTree_Kesto::kKeyF2, false));
+    ASSERT_TRUE(tree->GetEditRow());
+    for (char16_t c : std::u16string(u"Ball2"))
+        panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kChar, c, 0, true));
+    panel->UI_DoKeyboardEvent(panel, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+    EXPECT_FALSE(tree->GetEditRow());
+    const int rebuildsBeforeRename = panel->GetRebuildCount();
+    settle();
+    ASSERT_TRUE(doc->GetCurrentUndo());
+    EXPECT_EQ(doc->GetCurrentUndo()->m_older, before);
+    EXPECT_EQ(doc->GetCurrentUndo()->GetDescriptor().GetEditType(), 240);
+    EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
+    EXPECT_EQ(panel->GetRebuildCount(), rebuildsBeforeRename) << "a rename keeps the rows";
+    doc->Undo();
+    EXPECT_TRUE(LibraryScreenItemNamed(doc, "Ball"));
+    doc->Redo();
+    settle();
+    ASSERT_TRUE(LibraryScreenItemNamed(doc, "Ball2"));
+    EXPECT_TRUE(tree->GetTreeRow(LibraryScreenItemNamed(doc, "Ball2")));
+    {
+        // A new folder and a move into it rebuild the rows; a refresh that
+        // finds the same items under the same folders does not.
+        int rebuilds = panel->GetRebuildCount();
+        panel->DoFlyoutMenuCommand(tarvel::LibraryPanel::kNewFolderCommand);
+        EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
+        EXPECT_EQ(panel->GetInfoText(), u"2 items");
+        std::vector<CLibraryItem*> all;
+        doc->BuildLibraryItemList(all, 1);
+        ASSERT_EQ(all.size(), 1u);
+        CLibraryItem* folder = all.front();
+        CLibraryItem* ball2 = LibraryScreenItemNamed(doc, "Ball2");
+        ball2->SetParentID(folder->GetID());
+        panel->Sync();
+        EXPECT_EQ(panel->GetRebuildCount(), ++rebuilds);
+        panel->Sync();
+        EXPECT_EQ(panel->GetRebuildCount(), rebuilds);
+        // Expand Folder and Collapse Folder follow the selected folder's row.
+        tree->DeselectAllRows(false);
+        tree->SelectItems(TVectorOfLibraryItems(folder), false, true);
+        for (bool open : {false, true, false}) {
+            SCOPED_TRACE(open);
+            if (tree->GetTreeRow(folder)->IsOpen() != open)
+                panel->DoFlyoutMenuCommand(open ? tarvel::LibraryPanel::kExpandFolderCommand
+                                                : tarvel::LibraryPanel::kCollapseFolderCommand);
+            EXPECT_EQ(tree->GetTreeRow(folder)->IsOpen(), open);
+            EXPECT_EQ(folder->IsExpanded() != 0, open);
+            pellowhost::FlyoutMenu folderMenu;
+            panel->PopulateFlyoutMenu(folderMenu);
+            EXPECT_EQ(folderMenu.items[23].command, open ? 0u : tarvel::LibraryPanel::kExpandFolderCommand);
+            EXPECT_EQ(folderMenu.items[24].command, open ? tarvel::LibraryPanel::kCollapseFolderCommand : 0u);
+        }
+        // The selector's tip.
+        EXPECT_EQ(panel->UI_GetToolTipAt({20, 10}), u"Selects library from open documents");
+    }
+
+    // Saved as XKS and opened again, the library keeps the new name.
+    const fs::path saved = fs::path(std::getenv("KESTO_TEST_ROOT")) / ("Renamed" + std::string(GetParam())) / "Renamed.xks";
+    fs::create_directories(saved.parent_path());
+    ASSERT_TRUE(doc->OnSaveDocument(CString::FromUtf8(saved.string()).GetString()));
+    app->CloseAllOpenDocuments(false);
+    settle();
+    revozodod::filesupport::File again(revozodod::utility::UTF8to16(saved.string()));
+    app->OpenDocument(&again);
+    settle();
+    ASSERT_TRUE(app->GetActiveSketchView());
+    CSketchDoc* reopened = app->GetActiveSketchView()->GetDocument();
+    EXPECT_TRUE(LibraryScreenItemNamed(reopened, "Ball2"));
+    EXPECT_FALSE(LibraryScreenItemNamed(reopened, "Ball"));
+    EXPECT_EQ(panel->GetInfoText(), u"2 items");
+    {
+        // A rebuild keeps the place the list was scrolled to.
+        for (int i = 0; i < 60; ++i)
+            tarvel::LibraryPanelModel::MakeNewFolder(reopened, kNoParentID);
+        panel->Sync();
+        panel->SetScroll(200);
+        ASSERT_EQ(panel->GetScroll(), 200);
+        const int rebuilds = panel->GetRebuildCount();
+        tarvel::LibraryPanelModel::MakeNewFolder(reopened, kNoParentID);
+        panel->Sync();
+        EXPECT_EQ(panel->GetRebuildCount(), rebuilds + 1);
+        EXPECT_EQ(panel->GetScroll(), 200);
+    }
+    EXPECT_EQ(panel->GetDocument(), reopened);
+
+    // With no document, the document's entries of the options menu are off.
+    app->CloseAllOpenDocuments(false);
+    settle();
+    EXPECT_FALSE(panel->GetDocument());
+    EXPECT_EQ(panel->GetInfoText(), u"Empty library");
+    pellowhost::FlyoutMenu empty;
+    panel->PopulateFlyoutMenu(empty);
+    for (const auto& entry : empty.items)
+        EXPECT_EQ(entry.command, 0u);
+
+    CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
+    app->CloseAllOpenDocuments(false);
+    app->TerminateApplication();
+    panels.reset();
+    tabs.reset();
+    app.reset();
+    front.reset();
+    toolkit.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LibraryPanelScreen, ::testing::Values("1", "2"));
+
+} // namespace
