@@ -1414,6 +1414,19 @@ public:
     // new ones and removes the old; the rest get unique names.
     void HandleDropFiles(const std::vector<std::u16string>& files);
 
+    // ----- The stage's context menu and view options
+    // (SketchViewContextMenu.cpp, SketchViewViewOptions.cpp).
+    // Makes the selection follow a right click at a point of the node (a
+    // click on nothing is one "Select None" step; on an object the selection
+    // tool taps it) and answers the name of the menu resource that fits what
+    // is then selected; empty: no menu.
+    std::u16string DoContextMenuPrep(const nubraui::ui::PointF& point);
+    // Pasteboard on (the whole stage and its margin shown) or off (100 %);
+    // the document's display flags keep the choice.
+    void OnViewPasteboard();
+    // Flips hiding the selection's edges; a selection is drawn anew.
+    void OnHideEdges();
+
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&>& GetRulerTrackingBroadcaster()

@@ -545,8 +545,6 @@ KESTO_VIEW_LATER_HANDLER(OnEditSelected)
 KESTO_VIEW_LATER_HANDLER(OnEditInPlace)
 KESTO_VIEW_LATER_HANDLER(OnEditWithPrimaryEditor)
 KESTO_VIEW_LATER_HANDLER(OnEditWith)
-KESTO_VIEW_LATER_HANDLER(OnViewPasteboard)
-KESTO_VIEW_LATER_HANDLER(OnViewHideEdges)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
@@ -628,8 +626,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateEditSelected)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditInPlace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditWithPrimaryEditor)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditWith)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewPasteboard)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewHideEdges)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
@@ -2233,6 +2229,35 @@ bool ViewCommandHandler::OnUpdateViewSnapToPixels(EnablementParms& parms)
 bool ViewCommandHandler::OnUpdateViewSnapToObjects(EnablementParms& parms)
 {
     return UpdateSnap(4, parms);
+}
+
+// ----- The pasteboard and hide-edges view options.
+bool ViewCommandHandler::OnViewPasteboard(int32_t)
+{
+    if (m_view)
+        m_view->OnViewPasteboard();
+    return true;
+}
+
+bool ViewCommandHandler::OnViewHideEdges(int32_t)
+{
+    if (m_view)
+        m_view->OnHideEdges();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewPasteboard(EnablementParms& parms)
+{
+    parms.enabled = m_view != nullptr;
+    parms.checked = m_view && m_view->GetPasteboardMode() == CStageView::kWithPasteboard;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewHideEdges(EnablementParms& parms)
+{
+    parms.enabled = m_view != nullptr;
+    parms.checked = m_view && m_view->HideEdges();
+    return true;
 }
 namespace kestoauth {
 
