@@ -1426,6 +1426,13 @@ public:
     void OnViewPasteboard();
     // Flips hiding the selection's edges; a selection is drawn anew.
     void OnHideEdges();
+    // Text > Scrollable: the edited text field, else the selected dynamic
+    // and input fields, all scrolling or (when all did) none, as one "Text
+    // Property" step. Static text is left as it is.
+    void OnScrollingMode();
+    // Whether the switch applies (an edited text, or selected dynamic or
+    // input fields), and its check mark.
+    bool ScrollingModeState(bool* checked);
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }

@@ -609,7 +609,6 @@ KESTO_VIEW_LATER_HANDLER(OnTextAlignJustify)
 KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingIncrease)
 KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingDecrease)
 KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingReset)
-KESTO_VIEW_LATER_HANDLER(OnTextScrollable)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
@@ -686,7 +685,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignCenter)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignRight)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignJustify)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextLetterSpacing)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextScrollable)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
@@ -2257,6 +2255,21 @@ bool ViewCommandHandler::OnUpdateViewHideEdges(EnablementParms& parms)
 {
     parms.enabled = m_view != nullptr;
     parms.checked = m_view && m_view->HideEdges();
+    return true;
+}
+
+bool ViewCommandHandler::OnTextScrollable(int32_t)
+{
+    if (m_view)
+        m_view->OnScrollingMode();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextScrollable(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->ScrollingModeState(&checked);
+    parms.checked = checked;
     return true;
 }
 namespace kestoauth {

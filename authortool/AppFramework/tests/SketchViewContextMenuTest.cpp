@@ -240,4 +240,46 @@ TEST(SketchViewContextMenu, HideEdgesRedrawsOnlyASelection)
     EXPECT_FALSE(InvalidEmpty(s.view));
 }
 
+// Text > Scrollable: three selected dynamic fields of which one does not
+// scroll all scroll, then none do, one step each; an edited static field
+// opens its step and changes nothing.
+TEST(SketchViewContextMenu, ScrollableMakesAllSelectedFieldsScrollThenNone)
+{
+    MenuPrepScene s;
+    std::vector<CPicText*> texts;
+    for (int i = 0; i < 3; ++i) {
+        texts.push_back(s.AddText(true));
+        texts.back()->scrollable = i == 1 ? 0 : 1;
+        texts.back()->Select(true, true);
+    }
+    CPicText* fixed = s.AddText(false);
+    fixed->Select(true, true);
+    bool checked = true;
+    EXPECT_TRUE(s.view.ScrollingModeState(&checked));
+    EXPECT_FALSE(checked);
+    for (bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        const int before = s.Steps();
+        s.view.OnScrollingMode();
+        EXPECT_EQ(s.Steps(), before + 1);
+        for (CPicText* text : texts)
+            EXPECT_EQ(text->ScrollingMode(), expected);
+        EXPECT_EQ(fixed->scrollable, 0);
+        s.view.ScrollingModeState(&checked);
+        EXPECT_EQ(checked, expected);
+    }
+    s.d.doc.Undo();
+    for (CPicText* text : texts)
+        EXPECT_TRUE(text->ScrollingMode());
+
+    for (CPicText* text : texts)
+        text->Select(false, true);
+    fixed->Select(false, true);
+    s.view.SetEditedText(fixed);
+    const int before = s.Steps();
+    s.view.OnScrollingMode();
+    EXPECT_EQ(fixed->scrollable, 0);
+    EXPECT_LE(s.Steps(), before + 1);
+}
+
 } // namespace
