@@ -1433,6 +1433,21 @@ public:
     // Whether the switch applies (an edited text, or selected dynamic or
     // input fields), and its check mark.
     bool ScrollingModeState(bool* checked);
+    // The style of the edited text, else of the selected text objects (the
+    // answer holds the attribute bits they agree on), else the default text
+    // style (SketchViewTextFormat.cpp).
+    uint32_t CurrentTextStyle(class CTextStyle& style);
+    // Applies the attributes of the mask to the edited text's selection, or
+    // to every selected classic text object, as one step named after the
+    // attribute; nothing is recorded without text. True when text took it.
+    bool ApplyStyle(class CTextStyle& style, int mask);
+    void ApplyTextSize(int points);
+    // Superscript (1) or subscript (2); back to normal when all have it.
+    void ToggleCharacterPosition(int position);
+    // 0 left, 1 right, 2 center, 3 justify.
+    void ApplyAlignment(int alignment);
+    // A text is edited or a text object is selected.
+    bool HasTextToFormat();
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }

@@ -19,6 +19,7 @@
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
 #include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "Preferences/KSPreferences.h"
 #include "SketchViewFixture.h"
 
@@ -280,6 +281,60 @@ TEST(SketchViewContextMenu, ScrollableMakesAllSelectedFieldsScrollThenNone)
     s.view.OnScrollingMode();
     EXPECT_EQ(fixed->scrollable, 0);
     EXPECT_LE(s.Steps(), before + 1);
+}
+
+// Text formats on the selected text objects: a size over texts of 12 and
+// 18 points is one "Font Size" step after which both agree on it;
+// subscript twice returns to normal; without text nothing is recorded.
+TEST(SketchViewTextFormat, SizeAndCharacterPositionApplyToAllSelectedTextsAsOneStep)
+{
+    MenuPrepScene s;
+    std::vector<CPicText*> texts;
+    for (int points : {12, 18}) {
+        CPicText* text = s.AddText(false);
+        const std::u16string words = u"Kesto";
+        text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+        CTextStyle style;
+        style.size = static_cast<uint16_t>(points * 20);
+        text->ApplyStyle(&style, CTextStyle::kSize, false);
+        text->Select(true, true);
+        texts.push_back(text);
+    }
+    CTextStyle current;
+    EXPECT_FALSE(s.view.CurrentTextStyle(current) & CTextStyle::kSize);
+
+    const int before = s.Steps();
+    s.view.ApplyTextSize(14);
+    ASSERT_EQ(s.Steps(), before + 1);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.d.doc.GetUndoDescriptors(undo, redo, out);
+    CString name;
+    undo.back().GetUserString(name);
+    EXPECT_EQ(name.ToUtf8().rfind("Font Size", 0), 0u) << name.ToUtf8();
+    EXPECT_TRUE(s.view.CurrentTextStyle(current) & CTextStyle::kSize);
+    EXPECT_EQ(current.size, 14 * 20);
+
+    for (int expected : {2, 0}) {
+        SCOPED_TRACE(expected);
+        s.view.ToggleCharacterPosition(2);
+        const uint32_t same = s.view.CurrentTextStyle(current);
+        EXPECT_TRUE(same & CTextStyle::kCharacterPosition);
+        EXPECT_EQ(current.characterPosition, expected);
+    }
+    s.view.ApplyAlignment(2);
+    s.view.CurrentTextStyle(current);
+    EXPECT_EQ(current.alignment, 2);
+
+    for (CPicText* text : texts)
+        text->Select(false, true);
+    EXPECT_FALSE(s.view.HasTextToFormat());
+    const int none = s.Steps();
+    CTextStyle style;
+    s.view.CurrentTextStyle(style);
+    style.size = 40 * 20;
+    EXPECT_FALSE(s.view.ApplyStyle(style, CTextStyle::kSize));
+    EXPECT_EQ(s.Steps(), none);
 }
 
 } // namespace

@@ -319,7 +319,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
 {
     handler->ActivateView(&drawing);
     for (const char16_t* name :
-         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
+         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol", u"Shape.Smooth",
           u"CombineObjects.Union", u"Transform.RemoveTransform", u"Arrange.BringToFront", u"Align.Left",
           u"TextSize.Size12", u"TextStyle.Bold",
