@@ -1448,6 +1448,15 @@ public:
     void ApplyAlignment(int alignment);
     // A text is edited or a text object is selected.
     bool HasTextToFormat();
+    // Faux bold (kBold) or faux italic (kItalic): turned over when the text
+    // agrees on it, else on.
+    void ToggleFauxStyle(uint32_t bit);
+    // Letter spacing up (1) or down (-1) by half a screen pixel, or 0.
+    void ApplyKern(int direction);
+    // An edited text, or exactly one selected text object.
+    bool EnableKernMenuItem();
+    // The edited text, or a selected object, is rich text.
+    bool SelectionHasVeldspar();
 
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }

@@ -1,5 +1,7 @@
-// The Text menu's size, character position and alignment on the edited
-// text or on every selected text object, as one step.
+// The Text menu's size, character position, alignment, faux styles and
+// letter spacing on the edited text or on every selected text object, as
+// one step.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -131,6 +133,48 @@ bool CSketchView::HasTextToFormat()
         return true;
     for (CPicObj* object : GetSelectedStageObjects())
         if (TextOf(object))
+            return true;
+    return false;
+}
+
+void CSketchView::ToggleFauxStyle(uint32_t bit)
+{
+    CTextStyle style;
+    const uint32_t same = CurrentTextStyle(style);
+    uint8_t& flag = bit == CTextStyle::kBold ? style.bold : style.italic;
+    flag = (same & bit) ? static_cast<uint8_t>(flag ? 0 : 1) : 1;
+    ApplyStyle(style, static_cast<int>(bit));
+}
+
+void CSketchView::ApplyKern(int direction)
+{
+    // One step is half a screen pixel; Reset sets the spacing to 0.
+    CTextStyle style;
+    CurrentTextStyle(style);
+    int mask = CTextStyle::kLetterSpacing;
+    if (direction == 0) {
+        style.letterSpacing = 0;
+    } else {
+        style.letterSpacing = static_cast<int16_t>((direction > 0 ? 1 : -1) * std::max(1, GetDevicePixelSize() / 2));
+        mask |= CTextStyle::kRelative;
+    }
+    ApplyStyle(style, mask);
+}
+
+bool CSketchView::EnableKernMenuItem()
+{
+    if (TextOf(ActiveText()))
+        return true;
+    const std::vector<CPicObj*> selected = GetSelectedStageObjects();
+    return selected.size() == 1 && TextOf(selected.front());
+}
+
+bool CSketchView::SelectionHasVeldspar()
+{
+    if (CPicObj* edited = ActiveText())
+        return edited->IsPicVeldsparText();
+    for (CPicObj* object : GetSelectedStageObjects())
+        if (object->IsPicVeldsparText())
             return true;
     return false;
 }

@@ -598,11 +598,6 @@ KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnTextStyleBold)
 KESTO_VIEW_LATER_HANDLER(OnTextStyleItalic)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleFauxBold)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleFauxItalic)
-KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingIncrease)
-KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingDecrease)
-KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingReset)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
@@ -669,9 +664,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleBold)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleItalic)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleFauxBold)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleFauxItalic)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextLetterSpacing)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
@@ -2356,6 +2348,70 @@ KESTO_VIEW_ALIGN_ROWS(Right, 1)
 KESTO_VIEW_ALIGN_ROWS(Center, 2)
 KESTO_VIEW_ALIGN_ROWS(Justify, 3)
 #undef KESTO_VIEW_ALIGN_ROWS
+
+bool ViewCommandHandler::UpdateFauxStyle(uint32_t bit, EnablementParms& parms)
+{
+    parms.enabled = m_view && m_view->HasTextToFormat() && !m_view->SelectionHasVeldspar();
+    parms.checked = false;
+    if (parms.enabled) {
+        CTextStyle style;
+        const uint32_t same = m_view->CurrentTextStyle(style);
+        parms.checked = (same & bit) && (bit == CTextStyle::kBold ? style.bold : style.italic);
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleFauxBold(int32_t)
+{
+    if (m_view && m_view->HasTextToFormat())
+        m_view->ToggleFauxStyle(CTextStyle::kBold);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleFauxItalic(int32_t)
+{
+    if (m_view && m_view->HasTextToFormat())
+        m_view->ToggleFauxStyle(CTextStyle::kItalic);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleFauxBold(EnablementParms& parms)
+{
+    return UpdateFauxStyle(CTextStyle::kBold, parms);
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleFauxItalic(EnablementParms& parms)
+{
+    return UpdateFauxStyle(CTextStyle::kItalic, parms);
+}
+
+bool ViewCommandHandler::OnTextLetterSpacingIncrease(int32_t)
+{
+    if (m_view && m_view->EnableKernMenuItem())
+        m_view->ApplyKern(1);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextLetterSpacingDecrease(int32_t)
+{
+    if (m_view && m_view->EnableKernMenuItem())
+        m_view->ApplyKern(-1);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextLetterSpacingReset(int32_t)
+{
+    if (m_view && m_view->EnableKernMenuItem())
+        m_view->ApplyKern(0);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextLetterSpacing(EnablementParms& parms)
+{
+    parms.enabled = m_view && m_view->EnableKernMenuItem();
+    parms.checked = false;
+    return true;
+}
 namespace kestoauth {
 
 namespace {

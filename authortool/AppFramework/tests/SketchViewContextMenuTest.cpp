@@ -2,6 +2,7 @@
 // guide snapping and view options beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -335,6 +336,49 @@ TEST(SketchViewTextFormat, SizeAndCharacterPositionApplyToAllSelectedTextsAsOneS
     style.size = 40 * 20;
     EXPECT_FALSE(s.view.ApplyStyle(style, CTextStyle::kSize));
     EXPECT_EQ(s.Steps(), none);
+}
+
+// Faux bold over a bold and a plain text makes both bold, again removes it;
+// letter spacing moves by half a screen pixel for one selected text only.
+TEST(SketchViewTextFormat, FauxBoldAgreesFirstAndLetterSpacingStepsHalfAPixel)
+{
+    MenuPrepScene s;
+    std::vector<CPicText*> texts;
+    for (bool bold : {true, false}) {
+        CPicText* text = s.AddText(false);
+        const std::u16string words = u"Kesto";
+        text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+        CTextStyle style;
+        style.bold = bold ? 1 : 0;
+        text->ApplyStyle(&style, CTextStyle::kBold, false);
+        text->Select(true, true);
+        texts.push_back(text);
+    }
+    for (uint8_t expected : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(expected);
+        s.view.ToggleFauxStyle(CTextStyle::kBold);
+        for (CPicText* text : texts) {
+            CTextStyle style;
+            text->GetStyle(&style, false);
+            EXPECT_EQ(style.bold, expected);
+        }
+    }
+
+    EXPECT_FALSE(s.view.EnableKernMenuItem());
+    texts[1]->Select(false, true);
+    ASSERT_TRUE(s.view.EnableKernMenuItem());
+    const int half = std::max(1, s.view.GetDevicePixelSize() / 2);
+    const struct {
+        int direction;
+        int spacing;
+    } steps[] = {{1, half}, {1, 2 * half}, {-1, half}, {0, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.direction);
+        s.view.ApplyKern(step.direction);
+        CTextStyle style;
+        texts[0]->GetStyle(&style, false);
+        EXPECT_EQ(style.letterSpacing, step.spacing);
+    }
 }
 
 } // namespace
