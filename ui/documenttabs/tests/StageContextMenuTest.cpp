@@ -44,9 +44,22 @@ public:
         if (choose.empty())
             return 0;
         const std::int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(choose);
-        const int index = menu.FindItemByCommand(id);
-        chosenEnabled = index >= 0 && menu.GetItem(index).enabled;
-        return index >= 0 ? id : 0;
+        const orrin::uisupport::MenuItem* item = Find(menu, id);
+        chosenEnabled = item && item->enabled;
+        return item ? id : 0;
+    }
+    // The item of the command in the menu or its submenus.
+    static const orrin::uisupport::MenuItem* Find(const orrin::uisupport::Menu& menu, std::int32_t id)
+    {
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            const orrin::uisupport::MenuItem& item = menu.GetItem(i);
+            if (item.kind == orrin::uisupport::MenuItem::Kind::kCommand && item.commandID == id)
+                return &item;
+            if (item.submenu)
+                if (const orrin::uisupport::MenuItem* inner = Find(*item.submenu, id))
+                    return inner;
+        }
+        return nullptr;
     }
     std::vector<std::u16string> shown;
     std::u16string choose;
@@ -262,6 +275,29 @@ TEST_F(StageContextMenuTest, SnappingAndViewOptionsShowTheirStateAndSnapChoicesC
     // Put the switches back for the tests that follow.
     ASSERT_TRUE(run(u"Snapping.SnapToGrid"));
     ASSERT_TRUE(run(u"Snapping.SnapToGuides"));
+}
+
+// A right click on a text of the text example opens the text menu; its Size
+// item resizes the text in one "Font Size" step and is checked afterwards.
+TEST_F(StageContextMenuTest, TheTextMenuOfARightClickedTextSetsItsSize)
+{
+    const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Text" / "Text.xks";
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    answerer.choose = u"TextSize.Size36";
+    PressAt(panel, 2400, 800, Qt::RightButton);
+    ASSERT_EQ(answerer.shown, std::vector<std::u16string>{u"cmSketchviewText"});
+    EXPECT_TRUE(answerer.chosenEnabled);
+    EXPECT_EQ(UndoText().rfind(u"Undo Font Size", 0), 0u);
+    orrin::uisupport::EnablementParms parms;
+    parms.commandID = orrin::uisupport::CommandRegistry::Get().CommandIDForName(u"TextSize.Size36");
+    parms.enabled = true;
+    orrin::uisupport::CommandRouter::Get().UpdateEnablement(parms);
+    EXPECT_TRUE(parms.enabled);
+    EXPECT_TRUE(parms.checked);
 }
 
 } // namespace
