@@ -10,6 +10,7 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicLayer.h"
 #include "Stage/TextEditorContainer.h"
@@ -2322,14 +2323,37 @@ bool ViewCommandHandler::OnTextStyleSuperscript(int32_t)
     return true;
 }
 
+// Static text only: an edited static or rich text, or selected texts none
+// of which is a dynamic or input classic text.
+bool ViewCommandHandler::UpdateCharacterPosition(int position, EnablementParms& parms)
+{
+    UpdateTextAttribute(CTextStyle::kCharacterPosition, position, parms);
+    if (!parms.enabled)
+        return true;
+    auto editableClassic = [](CPicObj* object) {
+        auto* text = object && object->IsPicText() ? dynamic_cast<CPicText*>(object) : nullptr;
+        return text && text->IsEditable();
+    };
+    if (CPicObj* edited = m_view->ActiveText()) {
+        parms.enabled = !editableClassic(edited);
+    } else {
+        for (CPicObj* object : m_view->GetSelectedStageObjects())
+            if (editableClassic(object))
+                parms.enabled = false;
+    }
+    if (!parms.enabled)
+        parms.checked = false;
+    return true;
+}
+
 bool ViewCommandHandler::OnUpdateTextStyleSubscript(EnablementParms& parms)
 {
-    return UpdateTextAttribute(CTextStyle::kCharacterPosition, 2, parms);
+    return UpdateCharacterPosition(2, parms);
 }
 
 bool ViewCommandHandler::OnUpdateTextStyleSuperscript(EnablementParms& parms)
 {
-    return UpdateTextAttribute(CTextStyle::kCharacterPosition, 1, parms);
+    return UpdateCharacterPosition(1, parms);
 }
 
 #define KESTO_VIEW_ALIGN_ROWS(name, value)                                                                      \
