@@ -1471,6 +1471,50 @@ public:
     // new ones and removes the old; the rest get unique names.
     void HandleDropFiles(const std::vector<std::u16string>& files);
 
+    // ----- The stage's context menu and view options
+    // (SketchViewContextMenu.cpp, SketchViewViewOptions.cpp).
+    // Makes the selection follow a right click at a point of the node (a
+    // click on nothing is one "Select None" step; on an object the selection
+    // tool taps it) and answers the name of the menu resource that fits what
+    // is then selected; empty: no menu.
+    std::u16string DoContextMenuPrep(const nubraui::ui::PointF& point);
+    // Pasteboard on (the whole stage and its margin shown) or off (100 %);
+    // the document's display flags keep the choice.
+    void OnViewPasteboard();
+    // Flips hiding the selection's edges; a selection is drawn anew.
+    void OnHideEdges();
+    // Text > Scrollable: the edited text field, else the selected dynamic
+    // and input fields, all scrolling or (when all did) none, as one "Text
+    // Property" step. Static text is left as it is.
+    void OnScrollingMode();
+    // Whether the switch applies (an edited text, or selected dynamic or
+    // input fields), and its check mark.
+    bool ScrollingModeState(bool* checked);
+    // The style of the edited text, else of the selected text objects (the
+    // answer holds the attribute bits they agree on), else the default text
+    // style (SketchViewTextFormat.cpp).
+    uint32_t CurrentTextStyle(class CTextStyle& style);
+    // Applies the attributes of the mask to the edited text's selection, or
+    // to every selected classic text object, as one step named after the
+    // attribute; nothing is recorded without text. True when text took it.
+    bool ApplyStyle(class CTextStyle& style, int mask);
+    void ApplyTextSize(int points);
+    // Superscript (1) or subscript (2); back to normal when all have it.
+    void ToggleCharacterPosition(int position);
+    // 0 left, 1 right, 2 center, 3 justify.
+    void ApplyAlignment(int alignment);
+    // A text is edited or a text object is selected.
+    bool HasTextToFormat();
+    // Faux bold (kBold) or faux italic (kItalic): turned over when the text
+    // agrees on it, else on.
+    void ToggleFauxStyle(uint32_t bit);
+    // Letter spacing up (1) or down (-1) by half a screen pixel, or 0.
+    void ApplyKern(int direction);
+    // An edited text, or exactly one selected text object.
+    bool EnableKernMenuItem();
+    // The edited text, or a selected object, is rich text.
+    bool SelectionHasVeldspar();
+
     // ----- Broadcasters.
     orrin::messaging::Broadcaster<const UpdateDocStatusBarMessage&>& GetStatusBarBroadcaster() { return m_statusBar; }
     orrin::messaging::Broadcaster<const UpdateRulerTrackingMessage&>& GetRulerTrackingBroadcaster()

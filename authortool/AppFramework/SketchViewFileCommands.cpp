@@ -6,10 +6,13 @@
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
 #include "DrawingTools/SnapToObjectsMessage.h"
+#include "Preferences/KSPreferences.h"
 #include "SWFExport/PublishBeside.h"
 #include "Utility/TraceHost.h"
 #include "mivrel/Exceptions.h"
 #include "mivrel/String.h"
+
+using kestoprocore::KSPreferences;
 
 bool CSketchView::CanFileOperation(FileOperation operation)
 {
@@ -52,28 +55,40 @@ bool CSketchView::OnFilePublishMovie()
     return false;
 }
 
+// Each switch also becomes the preference later documents start from; grid
+// and guide snapping are stored under the keys the document reads.
 void CSketchView::OnSnapAlign()
 {
-    if (CSketchDoc* doc = GetDocument())
+    if (CSketchDoc* doc = GetDocument()) {
         doc->SetSnapAlign(!doc->GetSnapAlign());
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Align", doc->GetSnapAlign() ? 1 : 0);
+    }
 }
 
 void CSketchView::OnSnapToGrid()
 {
-    if (CSketchDoc* doc = GetDocument())
+    if (CSketchDoc* doc = GetDocument()) {
         doc->SnapToGrid(!doc->GetSnapToGrid());
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Grid Snap", doc->GetSnapToGrid() ? 1 : 0);
+    }
 }
 
 void CSketchView::OnSnapToGuides()
 {
-    if (CSketchDoc* doc = GetDocument())
+    if (CSketchDoc* doc = GetDocument()) {
         doc->SnapToGuides(!doc->GetSnapToGuides());
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Guides Snap", doc->GetSnapToGuides() ? 1 : 0);
+    }
 }
 
 void CSketchView::OnSnapToPixel()
 {
-    if (CSketchDoc* doc = GetDocument())
+    if (CSketchDoc* doc = GetDocument()) {
         doc->SetSnapToPixels(doc->GetSnapToPixels() ? 0 : 1);
+        KSPreferences::WriteProfileInt(u"GridGuide", u"Snap Pixel", doc->GetSnapToPixels() ? 1 : 0);
+        // The pixel grid shows while pixels snap.
+        InvalidateDocRect(nullptr, false, false);
+    }
 }
 
 void CSketchView::OnSnapToObjects()

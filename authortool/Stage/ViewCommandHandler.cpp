@@ -12,6 +12,8 @@
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/FrameSelection.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
 #include "ObjectStore/PicLayer.h"
 #include "Stage/TextEditorContainer.h"
 #include "SWFExport/SwfTagCache.h"
@@ -550,8 +552,6 @@ KESTO_VIEW_LATER_HANDLER(OnEditSelected)
 KESTO_VIEW_LATER_HANDLER(OnEditInPlace)
 KESTO_VIEW_LATER_HANDLER(OnEditWithPrimaryEditor)
 KESTO_VIEW_LATER_HANDLER(OnEditWith)
-KESTO_VIEW_LATER_HANDLER(OnViewPasteboard)
-KESTO_VIEW_LATER_HANDLER(OnViewHideEdges)
 KESTO_VIEW_LATER_HANDLER(OnViewShowTabOrder)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoNextTab)
 KESTO_VIEW_LATER_NOARG_HANDLER(OnGotoPrevTab)
@@ -575,22 +575,9 @@ KESTO_VIEW_LATER_HANDLER(OnTestMovieInVayloMobile)
 KESTO_VIEW_LATER_HANDLER(OnTestMovieOniOSSimulator)
 KESTO_VIEW_LATER_HANDLER(OnTestScene)
 KESTO_VIEW_LATER_HANDLER(OnControlClearPublishCacheAndTestMovie)
-KESTO_VIEW_LATER_HANDLER(OnTextSize)
 KESTO_VIEW_LATER_HANDLER(OnFontEmbedding)
 KESTO_VIEW_LATER_HANDLER(OnTextStyleBold)
 KESTO_VIEW_LATER_HANDLER(OnTextStyleItalic)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleFauxBold)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleFauxItalic)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleSubscript)
-KESTO_VIEW_LATER_HANDLER(OnTextStyleSuperscript)
-KESTO_VIEW_LATER_HANDLER(OnTextAlignLeft)
-KESTO_VIEW_LATER_HANDLER(OnTextAlignCenter)
-KESTO_VIEW_LATER_HANDLER(OnTextAlignRight)
-KESTO_VIEW_LATER_HANDLER(OnTextAlignJustify)
-KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingIncrease)
-KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingDecrease)
-KESTO_VIEW_LATER_HANDLER(OnTextLetterSpacingReset)
-KESTO_VIEW_LATER_HANDLER(OnTextScrollable)
 KESTO_VIEW_LATER_HANDLER(OnDebugMovie)
 KESTO_VIEW_LATER_HANDLER(OnRemoteDebugAS3)
 KESTO_VIEW_LATER_HANDLER(OnRemoveAllBreakpoints)
@@ -607,8 +594,6 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateEditSelected)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditInPlace)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditWithPrimaryEditor)
 KESTO_VIEW_LATER_ENABLER(OnUpdateEditWith)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewPasteboard)
-KESTO_VIEW_LATER_ENABLER(OnUpdateViewHideEdges)
 KESTO_VIEW_LATER_ENABLER(OnUpdateViewShowTabOrder)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoNextTab)
 KESTO_VIEW_LATER_ENABLER(OnUpdateGotoPrevTab)
@@ -630,20 +615,9 @@ KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInBrowser)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloDesktop)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieInVayloMobile)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTestMovieOniOSSimulator)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextSize)
 KESTO_VIEW_LATER_ENABLER(OnUpdateFontEmbedding)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleBold)
 KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleItalic)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleFauxBold)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleFauxItalic)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleSubscript)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextStyleSuperscript)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignLeft)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignCenter)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignRight)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextAlignJustify)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextLetterSpacing)
-KESTO_VIEW_LATER_ENABLER(OnUpdateTextScrollable)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoteDebugAS3)
 KESTO_VIEW_LATER_ENABLER(OnUpdateRemoveAllBreakpoints)
 KESTO_VIEW_LATER_ENABLER(OnUpdateDebugMovieInKestoPro)
@@ -2427,6 +2401,234 @@ bool ViewCommandHandler::OnUpdateViewSnapToPixels(EnablementParms& parms)
 bool ViewCommandHandler::OnUpdateViewSnapToObjects(EnablementParms& parms)
 {
     return UpdateSnap(4, parms);
+}
+
+// ----- The pasteboard and hide-edges view options.
+bool ViewCommandHandler::OnViewPasteboard(int32_t)
+{
+    if (m_view)
+        m_view->OnViewPasteboard();
+    return true;
+}
+
+bool ViewCommandHandler::OnViewHideEdges(int32_t)
+{
+    if (m_view)
+        m_view->OnHideEdges();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewPasteboard(EnablementParms& parms)
+{
+    parms.enabled = m_view != nullptr;
+    parms.checked = m_view && m_view->GetPasteboardMode() == CStageView::kWithPasteboard;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateViewHideEdges(EnablementParms& parms)
+{
+    parms.enabled = m_view != nullptr;
+    parms.checked = m_view && m_view->HideEdges();
+    return true;
+}
+
+bool ViewCommandHandler::OnTextScrollable(int32_t)
+{
+    if (m_view)
+        m_view->OnScrollingMode();
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextScrollable(EnablementParms& parms)
+{
+    bool checked = false;
+    parms.enabled = m_view && m_view->ScrollingModeState(&checked);
+    parms.checked = checked;
+    return true;
+}
+
+// ----- Text size, character position and alignment on the stage's text.
+namespace {
+
+// The points of the Text > Size items, in menu order.
+constexpr struct {
+    const char16_t* command;
+    int points;
+} kTextSizes[] = {
+    {u"TextSize.Size8", 8},   {u"TextSize.Size9", 9},   {u"TextSize.Size10", 10}, {u"TextSize.Size11", 11},
+    {u"TextSize.Size12", 12}, {u"TextSize.Size14", 14}, {u"TextSize.Size18", 18}, {u"TextSize.Size24", 24},
+    {u"TextSize.Size36", 36}, {u"TextSize.Size48", 48}, {u"TextSize.Size72", 72}, {u"TextSize.Size96", 96},
+    {u"TextSize.Size120", 120},
+};
+
+int TextSizePoints(int32_t id)
+{
+    for (const auto& row : kTextSizes)
+        if (orrin::uisupport::CommandRegistry::Get().CommandIDForName(row.command) == id)
+            return row.points;
+    return 0;
+}
+
+} // namespace
+
+bool ViewCommandHandler::OnTextSize(int32_t id)
+{
+    if (const int points = TextSizePoints(id); m_view && points > 0)
+        m_view->ApplyTextSize(points);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextSize(EnablementParms& parms)
+{
+    parms.enabled = m_view && m_view->HasTextToFormat();
+    parms.checked = false;
+    if (parms.enabled) {
+        CTextStyle style;
+        const uint32_t same = m_view->CurrentTextStyle(style);
+        parms.checked = (same & CTextStyle::kSize) && TextSizePoints(parms.commandID) == style.size / 20;
+    }
+    return true;
+}
+
+bool ViewCommandHandler::UpdateTextAttribute(uint32_t bit, int value, EnablementParms& parms)
+{
+    parms.enabled = m_view && m_view->HasTextToFormat();
+    parms.checked = false;
+    if (parms.enabled) {
+        CTextStyle style;
+        const uint32_t same = m_view->CurrentTextStyle(style);
+        const int current = bit == CTextStyle::kAlignment ? style.alignment : style.characterPosition;
+        parms.checked = (same & bit) && current == value;
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleSubscript(int32_t)
+{
+    if (m_view && m_view->HasTextToFormat())
+        m_view->ToggleCharacterPosition(2);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleSuperscript(int32_t)
+{
+    if (m_view && m_view->HasTextToFormat())
+        m_view->ToggleCharacterPosition(1);
+    return true;
+}
+
+// Static text only: an edited static or rich text, or selected texts none
+// of which is a dynamic or input classic text.
+bool ViewCommandHandler::UpdateCharacterPosition(int position, EnablementParms& parms)
+{
+    UpdateTextAttribute(CTextStyle::kCharacterPosition, position, parms);
+    if (!parms.enabled)
+        return true;
+    auto editableClassic = [](CPicObj* object) {
+        auto* text = object && object->IsPicText() ? dynamic_cast<CPicText*>(object) : nullptr;
+        return text && text->IsEditable();
+    };
+    if (CPicObj* edited = m_view->ActiveText()) {
+        parms.enabled = !editableClassic(edited);
+    } else {
+        for (CPicObj* object : m_view->GetSelectedStageObjects())
+            if (editableClassic(object))
+                parms.enabled = false;
+    }
+    if (!parms.enabled)
+        parms.checked = false;
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleSubscript(EnablementParms& parms)
+{
+    return UpdateCharacterPosition(2, parms);
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleSuperscript(EnablementParms& parms)
+{
+    return UpdateCharacterPosition(1, parms);
+}
+
+#define KESTO_VIEW_ALIGN_ROWS(name, value)                                                                      \
+    bool ViewCommandHandler::OnTextAlign##name(int32_t)                                                         \
+    {                                                                                                           \
+        if (m_view && m_view->HasTextToFormat())                                                                \
+            m_view->ApplyAlignment(value);                                                                      \
+        return true;                                                                                            \
+    }                                                                                                           \
+    bool ViewCommandHandler::OnUpdateTextAlign##name(EnablementParms& parms)                                    \
+    {                                                                                                           \
+        return UpdateTextAttribute(CTextStyle::kAlignment, value, parms);                                       \
+    }
+KESTO_VIEW_ALIGN_ROWS(Left, 0)
+KESTO_VIEW_ALIGN_ROWS(Right, 1)
+KESTO_VIEW_ALIGN_ROWS(Center, 2)
+KESTO_VIEW_ALIGN_ROWS(Justify, 3)
+#undef KESTO_VIEW_ALIGN_ROWS
+
+bool ViewCommandHandler::UpdateFauxStyle(uint32_t bit, EnablementParms& parms)
+{
+    parms.enabled = m_view && m_view->HasTextToFormat() && !m_view->SelectionHasVeldspar();
+    parms.checked = false;
+    if (parms.enabled) {
+        CTextStyle style;
+        const uint32_t same = m_view->CurrentTextStyle(style);
+        parms.checked = (same & bit) && (bit == CTextStyle::kBold ? style.bold : style.italic);
+    }
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleFauxBold(int32_t)
+{
+    if (m_view && m_view->HasTextToFormat())
+        m_view->ToggleFauxStyle(CTextStyle::kBold);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextStyleFauxItalic(int32_t)
+{
+    if (m_view && m_view->HasTextToFormat())
+        m_view->ToggleFauxStyle(CTextStyle::kItalic);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleFauxBold(EnablementParms& parms)
+{
+    return UpdateFauxStyle(CTextStyle::kBold, parms);
+}
+
+bool ViewCommandHandler::OnUpdateTextStyleFauxItalic(EnablementParms& parms)
+{
+    return UpdateFauxStyle(CTextStyle::kItalic, parms);
+}
+
+bool ViewCommandHandler::OnTextLetterSpacingIncrease(int32_t)
+{
+    if (m_view && m_view->EnableKernMenuItem())
+        m_view->ApplyKern(1);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextLetterSpacingDecrease(int32_t)
+{
+    if (m_view && m_view->EnableKernMenuItem())
+        m_view->ApplyKern(-1);
+    return true;
+}
+
+bool ViewCommandHandler::OnTextLetterSpacingReset(int32_t)
+{
+    if (m_view && m_view->EnableKernMenuItem())
+        m_view->ApplyKern(0);
+    return true;
+}
+
+bool ViewCommandHandler::OnUpdateTextLetterSpacing(EnablementParms& parms)
+{
+    parms.enabled = m_view && m_view->EnableKernMenuItem();
+    parms.checked = false;
+    return true;
 }
 namespace kestoauth {
 

@@ -554,6 +554,10 @@ private:
     bool UpdateSettingsDialog(orrin::uisupport::EnablementParms& parms);
     // `which` 0 align, 1 grid, 2 guides, 3 pixels, 4 objects.
     bool UpdateSnap(int which, orrin::uisupport::EnablementParms& parms);
+    // A text attribute's check mark: the selection agrees on it and has the value.
+    bool UpdateTextAttribute(uint32_t bit, int value, orrin::uisupport::EnablementParms& parms);
+    bool UpdateFauxStyle(uint32_t bit, orrin::uisupport::EnablementParms& parms);
+    bool UpdateCharacterPosition(int position, orrin::uisupport::EnablementParms& parms);
     // The scenes outside the trash: their number, the shown one's index.
     int SceneCount() const;
     int ShownSceneIndex() const;

@@ -14,6 +14,7 @@
 #include "Stage/DragGuideGesture.h"
 #include "Stage/RulerAddGuideCapture.h"
 #include "Timeline/TrackControl.h"
+#include "kestopro/workspace/ContextMenu.h"
 #include "kestopro/workspace/SketchViewHost.h"
 #include "nubraui/drawbot/Drawbot.h"
 #include "shell/KsDocument.h"
@@ -435,8 +436,7 @@ bool TarvelSketchView::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
         SetTimelineHasFocus(false, true);
     }
     if (event.IsContextMenuClick()) {
-        if (onContextMenu)
-            onContextMenu(event.GetPosition());
+        DoContextMenu(event.GetPosition());
     } else if (CKestoToolManager* tools = CKestoToolManager::GetInstance()) {
         TOOL* tool = tools->UpdateEraserTipActive(event) ? static_cast<TOOL*>(tools->EraserTip()) : tools->GetActiveTool();
         if (tool && tool->UI_DoMouseEvent(this, event) && event.GetAction() == MouseEvent::kWheel)
@@ -449,6 +449,15 @@ bool TarvelSketchView::UI_DoMouseEvent(UI_Node* node, const MouseEvent& event)
         return true;
     }
     return event.IsButton(2);
+}
+
+void TarvelSketchView::DoContextMenu(nubraui::ui::PointF point)
+{
+    const std::u16string name = DoContextMenuPrep(point);
+    if (name.empty())
+        return;
+    kestopro::ContextMenu menu(this, point, name);
+    menu.DoContextMenu();
 }
 
 void TarvelSketchView::WheelZoom(const MouseEvent& event)

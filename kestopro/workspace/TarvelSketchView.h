@@ -157,9 +157,10 @@ public:
     static double FrameInterval(int32_t rate);
     // How many times the node has repainted itself at once (SPV_UpdateWindow).
     int GetUpdateNowCount() const { return m_updateNowCount; }
-    // A hook for what a later part of the node does: the context menu
-    // (tests watch it).
-    std::function<void(nubraui::ui::PointF)> onContextMenu;
+    // A right click at a point of the node: the selection follows it, then
+    // the menu that fits opens there and its chosen command runs before
+    // the call returns.
+    void DoContextMenu(nubraui::ui::PointF point);
 
 private:
     void ListenToMessage(const InvalidateViewMessage&) override;

@@ -1,6 +1,7 @@
 #include "nubraui/QtFront.h"
 
 #include "nubraui/clipboard/QtClipboard.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
 
 #include "orrin/Commands.h"
 #include "orrin/Menus.h"
@@ -10,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -182,8 +184,49 @@ void ApplicationCallHold::RunOrDefer(std::function<void()> call)
         call();
 }
 
+// Pop-up menus at the mouse: the items show the states they were given;
+// the chosen item's command id comes back once the menu has closed.
+class QtContextMenuPresenter : public ui::ContextMenuPresenter {
+public:
+    std::int32_t Present(const Menu& menu, ui::UI_Node*, ui::PointF) override
+    {
+        QMenu qmenu;
+        Add(qmenu, menu);
+        QAction* chosen = qmenu.exec(QCursor::pos());
+        return chosen ? chosen->data().toInt() : 0;
+    }
+
+private:
+    static void Add(QMenu& qmenu, const Menu& menu)
+    {
+        for (int i = 0; i < menu.GetItemCount(); ++i) {
+            const MenuItem& item = menu.GetItem(i);
+            switch (item.kind) {
+            case MenuItem::Kind::kSeparator:
+                qmenu.addSeparator();
+                break;
+            case MenuItem::Kind::kSubmenu:
+                if (item.submenu)
+                    Add(*qmenu.addMenu(MenuText(item.text)), *item.submenu);
+                break;
+            case MenuItem::Kind::kCommand: {
+                QAction* action = qmenu.addAction(MenuText(item.text));
+                action->setData(item.commandID);
+                action->setEnabled(item.enabled && item.commandID != 0);
+                action->setCheckable(item.checked);
+                action->setChecked(item.checked);
+                if (!item.shortcut.empty())
+                    action->setShortcut(QKeySequence(ToQString(item.shortcut)));
+                break;
+            }
+            }
+        }
+    }
+};
+
 struct QtFront::Impl {
     QtTimerBackend timers;
+    QtContextMenuPresenter contextMenus;
     nubraui::clipboard::QtBackend clipboard;
     std::unique_ptr<MainWindow> window;
     std::vector<std::shared_ptr<Menu>> menuBar;
@@ -287,6 +330,7 @@ QtFront::QtFront() : m_impl(std::make_unique<Impl>())
 {
     orrin::uisupport::InstallTimerBackend(&m_impl->timers);
     nubraui::clipboard::SetBackend(&m_impl->clipboard);
+    ui::SetContextMenuPresenter(&m_impl->contextMenus);
     // The application coming to the front (0) or going to the back (1).
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::applicationStateChanged, &m_impl->context,
@@ -306,6 +350,8 @@ QtFront::~QtFront()
         orrin::uisupport::InstallTimerBackend(nullptr);
     if (&nubraui::clipboard::CurrentBackend() == &m_impl->clipboard)
         nubraui::clipboard::SetBackend(nullptr);
+    if (ui::GetContextMenuPresenter() == &m_impl->contextMenus)
+        ui::SetContextMenuPresenter(nullptr);
 }
 
 void QtFront::ShowMainWindow(const std::u16string& title, const std::vector<std::shared_ptr<Menu>>& menuBar)

@@ -17,6 +17,7 @@
 #include "ObjectStore/PicLayer.h"
 #include "ObjectStore/PicShape.h"
 #include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
 #include "ObjectStore/standin/ComponentDefinition.h"
 #include "nubraui/dialogs/FileDialogs.h"
 #include "Stage/TextEditorContainer.h"
@@ -320,7 +321,7 @@ TEST_F(ViewCommandTableTest, CommandsOfLaterOperationsShowDisabledOnAStage)
 {
     handler->ActivateView(&drawing);
     for (const char16_t* name :
-         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"View.Pasteboard", u"Goto.NextTab", u"Insert.Scene",
+         {u"Edit.EditSelected", u"Edit.EditInPlace", u"Edit.EditSymbols", u"Goto.NextTab", u"Insert.Scene",
           u"Modify.BreakApart", u"Bitmap.TraceBitmap", u"Symbol.SwapSymbol",
           u"Transform.RemoveTransform", u"Arrange.BringToFront",
           u"TextSize.Size12", u"TextStyle.Bold",
@@ -704,4 +705,27 @@ TEST_F(ViewCommandTableTest, ControlRowsPlayAndSwitchThePlaybackOptions)
         EXPECT_TRUE(handler->DoHandleCommand(CommandId(row.name)));
         EXPECT_EQ(Ask(row.name, false, false).checked, row.checkedBefore);
     }
+}
+
+// Subscript and superscript apply to static text only: a selected input
+// field disables them; the size items follow the selected text's size.
+TEST_F(ViewCommandTableTest, TextRowsFollowTheSelectedTexts)
+{
+    CPicLayer* layer = stage.AddLayer({1});
+    layer->SetCurrent();
+    auto* text = new CPicText(false);
+    const std::u16string words = u"Kesto";
+    text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+    layer->FindFrame(0)->AddChild(text);
+    handler->ActivateView(&drawing);
+    EXPECT_FALSE(Ask(u"TextStyle.Subscript").enabled);
+    text->Select(true, true);
+    EXPECT_TRUE(Ask(u"TextStyle.Subscript").enabled);
+    EXPECT_TRUE(handler->DoHandleCommand(CommandId(u"TextSize.Size48")));
+    EXPECT_TRUE(Ask(u"TextSize.Size48").checked);
+    EXPECT_FALSE(Ask(u"TextSize.Size12").checked);
+    text->editFlags |= CPicText::kEditable;
+    EXPECT_FALSE(Ask(u"TextStyle.Subscript").enabled);
+    EXPECT_FALSE(Ask(u"TextStyle.Superscript").enabled);
+    EXPECT_TRUE(Ask(u"TextAlign.Left").enabled);
 }

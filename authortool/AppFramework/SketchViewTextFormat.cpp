@@ -1,0 +1,180 @@
+// The Text menu's size, character position, alignment, faux styles and
+// letter spacing on the edited text or on every selected text object, as
+// one step.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "AppFramework/SketchView.h"
+#include "History/TransactionDescriptor.h"
+#include "History/UndoStep.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/TextBehavior.h"
+#include "ObjectStore/TextStyle.h"
+
+namespace {
+
+constexpr uint32_t kAllSame = 0x1fff7fff;
+constexpr int kKindNewStep = 256;
+constexpr int kKindNothingRecorded = 3;
+
+ITextBehavior* TextOf(CPicObj* object)
+{
+    if (!object || !(object->IsPicText() || object->IsPicVeldsparText()))
+        return nullptr;
+    return dynamic_cast<ITextBehavior*>(object);
+}
+
+TextStyleValues ValuesOf(const CTextStyle& style)
+{
+    TextStyleValues v;
+    v.size = style.size;
+    v.fontName = style.GetFontName();
+    v.letterSpacing = style.letterSpacing;
+    v.autoKern = style.autoKern != 0;
+    v.characterPosition = style.characterPosition;
+    v.alignment = style.alignment;
+    return v;
+}
+
+} // namespace
+
+uint32_t CSketchView::CurrentTextStyle(CTextStyle& style)
+{
+    if (ITextBehavior* edited = TextOf(ActiveText())) {
+        edited->GetStyle(&style, true);
+        return kAllSame;
+    }
+    uint32_t same = kAllSame;
+    bool found = false;
+    for (CPicObj* object : GetSelectedStageObjects()) {
+        ITextBehavior* text = TextOf(object);
+        if (!text) {
+            found = false;
+            break;
+        }
+        CTextStyle s;
+        const uint32_t own = text->GetStyle(&s, true);
+        if (!found)
+            style = s;
+        same &= own & style.Compare(&s);
+        found = true;
+    }
+    if (found)
+        return same;
+    style = CTextStyle();
+    style.SetDefault(true);
+    return kAllSame;
+}
+
+bool CSketchView::ApplyStyle(CTextStyle& style, int mask)
+{
+    CDocumentPage* page = GetPage();
+    if (!page)
+        return false;
+    ITextBehavior* edited = TextOf(ActiveText());
+    std::vector<CPicText*> texts;
+    if (!edited) {
+        for (CPicObj* object : GetSelectedStageObjects()) {
+            // Rich text takes its styles from the live stage, not from here.
+            if (object->IsPicText())
+                if (auto* text = dynamic_cast<CPicText*>(object))
+                    texts.push_back(text);
+        }
+    }
+    const bool any = edited || !texts.empty();
+    std::unique_ptr<TransactionDescriptor> descriptor(
+        TransactionDescriptor::GetApplyStyleDescriptor(ValuesOf(style), mask));
+    RunAsUndoStep(
+        page, *descriptor,
+        [&] {
+            if (edited) {
+                edited->ApplyStyle(&style, mask, true);
+                return;
+            }
+            for (CPicText* text : texts)
+                text->ApplyStyle(&style, mask, false);
+        },
+        any ? kKindNewStep : kKindNothingRecorded);
+    if (any)
+        InvalidateDocRect(nullptr, false, false);
+    return any;
+}
+
+void CSketchView::ApplyTextSize(int points)
+{
+    CTextStyle style;
+    CurrentTextStyle(style);
+    style.size = static_cast<uint16_t>(points * 20);
+    ApplyStyle(style, CTextStyle::kSize);
+}
+
+void CSketchView::ToggleCharacterPosition(int position)
+{
+    CTextStyle style;
+    const uint32_t same = CurrentTextStyle(style);
+    const bool already = style.characterPosition == position && (same & CTextStyle::kCharacterPosition);
+    style.characterPosition = static_cast<uint8_t>(already ? 0 : position);
+    ApplyStyle(style, CTextStyle::kCharacterPosition);
+}
+
+void CSketchView::ApplyAlignment(int alignment)
+{
+    CTextStyle style;
+    CurrentTextStyle(style);
+    style.alignment = static_cast<uint8_t>(alignment);
+    ApplyStyle(style, CTextStyle::kAlignment);
+}
+
+bool CSketchView::HasTextToFormat()
+{
+    if (TextOf(ActiveText()))
+        return true;
+    for (CPicObj* object : GetSelectedStageObjects())
+        if (TextOf(object))
+            return true;
+    return false;
+}
+
+void CSketchView::ToggleFauxStyle(uint32_t bit)
+{
+    CTextStyle style;
+    const uint32_t same = CurrentTextStyle(style);
+    uint8_t& flag = bit == CTextStyle::kBold ? style.bold : style.italic;
+    flag = (same & bit) ? static_cast<uint8_t>(flag ? 0 : 1) : 1;
+    ApplyStyle(style, static_cast<int>(bit));
+}
+
+void CSketchView::ApplyKern(int direction)
+{
+    // One step is half a screen pixel; Reset sets the spacing to 0.
+    CTextStyle style;
+    CurrentTextStyle(style);
+    int mask = CTextStyle::kLetterSpacing;
+    if (direction == 0) {
+        style.letterSpacing = 0;
+    } else {
+        style.letterSpacing = static_cast<int16_t>((direction > 0 ? 1 : -1) * std::max(1, GetDevicePixelSize() / 2));
+        mask |= CTextStyle::kRelative;
+    }
+    ApplyStyle(style, mask);
+}
+
+bool CSketchView::EnableKernMenuItem()
+{
+    if (TextOf(ActiveText()))
+        return true;
+    const std::vector<CPicObj*> selected = GetSelectedStageObjects();
+    return selected.size() == 1 && TextOf(selected.front());
+}
+
+bool CSketchView::SelectionHasVeldspar()
+{
+    if (CPicObj* edited = ActiveText())
+        return edited->IsPicVeldsparText();
+    for (CPicObj* object : GetSelectedStageObjects())
+        if (object->IsPicVeldsparText())
+            return true;
+    return false;
+}

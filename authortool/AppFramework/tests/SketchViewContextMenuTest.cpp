@@ -1,0 +1,384 @@
+// What a right click on the stage selects and which menu it names, and the
+// guide snapping and view options beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "DrawingTools/BuiltinTools.h"
+#include "DrawingTools/GESTURE.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/GuideLine.h"
+#include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
+#include "ObjectStore/PicShape.h"
+#include "ObjectStore/PicSymbol.h"
+#include "ObjectStore/PicText.h"
+#include "ObjectStore/TextStyle.h"
+#include "Preferences/KSPreferences.h"
+#include "SketchViewFixture.h"
+
+namespace {
+
+using namespace sketchviewtest;
+
+struct MenuPrepScene {
+    StageDocument d;
+    CPicLayer* layer = d.AddLayer({1});
+    CPicFrame* frame = layer->FindFrame(0);
+    TestSketchView view;
+    // A drawing object that the clicks hit, never selected beforehand.
+    CPicShape* target = AddDrawing(SRECT{1000, 3000, 1000, 3000});
+    MenuPrepScene()
+    {
+        gAssistant.Update();
+        layer->SetCurrent();
+        view.SetPage(&d.scene);
+        view.Zoom(3277, nullptr);
+    }
+    ~MenuPrepScene()
+    {
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Gesture(), 0, 0, 0);
+        view.SetEditedText(nullptr);
+    }
+    CPicShape* AddDrawing(SRECT r)
+    {
+        auto* box = new CPicShape(false);
+        frame->AddChild(box, CPicObj::kLast);
+        AddFilledRect(box, r, kRed);
+        box->SetObjectBits(CPicShape::kDrawingObject);
+        return box;
+    }
+    CPicSymbol* AddInstance()
+    {
+        auto* instance = new CPicSymbol(false);
+        frame->AddChild(instance, CPicObj::kLast);
+        return instance;
+    }
+    CPicText* AddText(bool editable)
+    {
+        auto* text = new CPicText(false);
+        if (editable)
+            text->editFlags |= CPicText::kEditable;
+        frame->AddChild(text, CPicObj::kLast);
+        return text;
+    }
+    CPicShape* AddGroup()
+    {
+        auto* group = new CPicShape(false);
+        frame->AddChild(group, CPicObj::kLast);
+        auto* inner = new CPicShape(false);
+        group->AddChild(inner, CPicObj::kLast);
+        AddFilledRect(inner, SRECT{5000, 6000, 5000, 6000}, kRed);
+        inner->SetObjectBits(CPicShape::kDrawingObject);
+        return group;
+    }
+    nubraui::ui::PointF DeviceOf(SPOINT twips)
+    {
+        const SPOINT p = view.OnScreen(twips);
+        return nubraui::ui::PointF{static_cast<float>(p.x), static_cast<float>(p.y)};
+    }
+    int Steps()
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        d.doc.GetUndoDescriptors(undo, redo, out);
+        return static_cast<int>(undo.size());
+    }
+};
+
+// With the pen tool nothing taps, so the menu follows the selection made
+// beforehand; the click lands on the unselected drawing object.
+TEST(SketchViewContextMenu, TheSelectedKindsNameTheMenu)
+{
+    const struct {
+        const char* what;
+        std::function<void(MenuPrepScene&)> select;
+        const char16_t* menu;
+    } cases[] = {
+        {"a drawing object", [](MenuPrepScene& s) { s.AddDrawing(SRECT{4000, 4400, 0, 400})->Select(true, true); },
+         u"cmSketchviewShape"},
+        {"a group", [](MenuPrepScene& s) { s.AddGroup()->Select(true, true); }, u"cmSketchviewGroup"},
+        {"one instance", [](MenuPrepScene& s) { s.AddInstance()->Select(true, true); }, u"cmSketchviewButton"},
+        {"two instances",
+         [](MenuPrepScene& s) {
+             s.AddInstance()->Select(true, true);
+             s.AddInstance()->Select(true, true);
+         },
+         u"cmSketchviewSymbol"},
+        {"a drawing object and an instance",
+         [](MenuPrepScene& s) {
+             s.AddDrawing(SRECT{4000, 4400, 0, 400})->Select(true, true);
+             s.AddInstance()->Select(true, true);
+         },
+         u"cmSketchviewSymbol"},
+        {"a static text", [](MenuPrepScene& s) { s.AddText(false)->Select(true, true); }, u"cmSketchviewText"},
+        {"an input text", [](MenuPrepScene& s) { s.AddText(true)->Select(true, true); }, u"cmSketchviewText"},
+        {"a text being edited, beside a selected instance",
+         [](MenuPrepScene& s) {
+             s.AddInstance()->Select(true, true);
+             s.view.SetEditedText(s.AddText(false));
+         },
+         u"cmSketchviewTextActive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuPrepScene s;
+        CKestoToolManager* tools = CKestoToolManager::GetInstance();
+        tools->SetTool(tools->Pen(), 0, 0, 0);
+        c.select(s);
+        EXPECT_EQ(s.view.DoContextMenuPrep(s.DeviceOf(SPOINT{2000, 2000})), c.menu);
+        EXPECT_FALSE(s.target->IsSelected());
+    }
+}
+
+// The selection tool and the free transform tool select what the click
+// hits; a click on nothing deselects in one "Select None" step.
+TEST(SketchViewContextMenu, TheClickSelectsWhatItHitsOrDeselectsAsOneStep)
+{
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    for (TOOL* tool : {static_cast<TOOL*>(tools->Gesture()), static_cast<TOOL*>(tools->FreeXform())}) {
+        MenuPrepScene s;
+        tools->SetTool(tool, 0, 0, 0);
+        CPicSymbol* other = s.AddInstance();
+        other->Select(true, true);
+        EXPECT_EQ(s.view.DoContextMenuPrep(s.DeviceOf(SPOINT{2000, 2000})), u"cmSketchviewShape");
+        EXPECT_TRUE(s.target->IsSelected());
+        EXPECT_FALSE(other->IsSelected());
+
+        const int before = s.Steps();
+        EXPECT_EQ(s.view.DoContextMenuPrep(s.DeviceOf(SPOINT{9000, 7000})), u"cmSketchviewDefault");
+        EXPECT_FALSE(s.target->IsSelected());
+        ASSERT_EQ(s.Steps(), before + 1);
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        s.d.doc.GetUndoDescriptors(undo, redo, out);
+        CString name;
+        undo.back().GetUserString(name);
+        EXPECT_EQ(name, CString(u"Select None"));
+    }
+}
+
+// Only guides strictly closer than the distance snap; each axis on its own.
+TEST(SketchViewContextMenu, GuidesSnapOnlyStrictlyWithinTheDistance)
+{
+    MenuPrepScene s;
+    CGuideLine vertical(true, 1000), horizontal(false, 2000);
+    s.d.content->AddGuide(vertical);
+    s.d.content->AddGuide(horizontal);
+    const struct {
+        SPOINT in;
+        int distance;
+        bool moved;
+        SPOINT out;
+    } cases[] = {
+        {{1010, 5000}, 10, false, {1010, 5000}},
+        {{1010, 5000}, 11, true, {1000, 5000}},
+        {{990, 1991}, 10, true, {990, 2000}},
+        {{991, 1990}, 10, true, {1000, 1990}},
+        {{3000, 3000}, 10, false, {3000, 3000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << " within " << c.distance);
+        SPOINT p = c.in;
+        EXPECT_EQ(s.view.SnapToGuide(&p, c.distance), c.moved);
+        EXPECT_EQ(p.x, c.out.x);
+        EXPECT_EQ(p.y, c.out.y);
+    }
+}
+
+// Each switch twice gives the document and the stored default back; the
+// stored key is the one a new document reads.
+TEST(SketchViewContextMenu, SnapSwitchesTwiceRestoreTheDocumentAndThePreference)
+{
+    using kestoprocore::KSPreferences;
+    MenuPrepScene s;
+    const struct {
+        const char16_t* key;
+        std::function<void(CSketchView&)> toggle;
+        std::function<bool(CSketchDoc&)> state;
+    } cases[] = {
+        {u"Grid Snap", [](CSketchView& v) { v.OnSnapToGrid(); }, [](CSketchDoc& d) { return d.GetSnapToGrid(); }},
+        {u"Guides Snap", [](CSketchView& v) { v.OnSnapToGuides(); }, [](CSketchDoc& d) { return d.GetSnapToGuides(); }},
+        {u"Snap Pixel", [](CSketchView& v) { v.OnSnapToPixel(); }, [](CSketchDoc& d) { return d.GetSnapToPixels() != 0; }},
+        {u"Snap Align", [](CSketchView& v) { v.OnSnapAlign(); }, [](CSketchDoc& d) { return d.GetSnapAlign(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CString(c.key).ToUtf8());
+        const bool first = c.state(s.d.doc);
+        c.toggle(s.view);
+        EXPECT_NE(c.state(s.d.doc), first);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", c.key, -1), first ? 0 : 1);
+        CSketchDoc fresh;
+        fresh.LoadDefaults();
+        EXPECT_EQ(c.state(fresh), !first);
+        c.toggle(s.view);
+        EXPECT_EQ(c.state(s.d.doc), first);
+        EXPECT_EQ(KSPreferences::GetProfileInt(u"GridGuide", c.key, -1), first ? 1 : 0);
+    }
+}
+
+// Hide edges flips without a redraw when nothing is selected, and redraws
+// the selection otherwise.
+TEST(SketchViewContextMenu, HideEdgesRedrawsOnlyASelection)
+{
+    MenuPrepScene s;
+    s.view.ValidateBufferRect();
+    ASSERT_TRUE(InvalidEmpty(s.view));
+    s.view.OnHideEdges();
+    EXPECT_TRUE(s.view.HideEdges());
+    EXPECT_TRUE(InvalidEmpty(s.view));
+    s.target->Select(true, true);
+    s.view.ValidateBufferRect();
+    s.view.OnHideEdges();
+    EXPECT_FALSE(s.view.HideEdges());
+    EXPECT_FALSE(InvalidEmpty(s.view));
+}
+
+// Text > Scrollable: three selected dynamic fields of which one does not
+// scroll all scroll, then none do, one step each; an edited static field
+// opens its step and changes nothing.
+TEST(SketchViewContextMenu, ScrollableMakesAllSelectedFieldsScrollThenNone)
+{
+    MenuPrepScene s;
+    std::vector<CPicText*> texts;
+    for (int i = 0; i < 3; ++i) {
+        texts.push_back(s.AddText(true));
+        texts.back()->scrollable = i == 1 ? 0 : 1;
+        texts.back()->Select(true, true);
+    }
+    CPicText* fixed = s.AddText(false);
+    fixed->Select(true, true);
+    bool checked = true;
+    EXPECT_TRUE(s.view.ScrollingModeState(&checked));
+    EXPECT_FALSE(checked);
+    for (bool expected : {true, false}) {
+        SCOPED_TRACE(expected);
+        const int before = s.Steps();
+        s.view.OnScrollingMode();
+        EXPECT_EQ(s.Steps(), before + 1);
+        for (CPicText* text : texts)
+            EXPECT_EQ(text->ScrollingMode(), expected);
+        EXPECT_EQ(fixed->scrollable, 0);
+        s.view.ScrollingModeState(&checked);
+        EXPECT_EQ(checked, expected);
+    }
+    s.d.doc.Undo();
+    for (CPicText* text : texts)
+        EXPECT_TRUE(text->ScrollingMode());
+
+    for (CPicText* text : texts)
+        text->Select(false, true);
+    fixed->Select(false, true);
+    s.view.SetEditedText(fixed);
+    const int before = s.Steps();
+    s.view.OnScrollingMode();
+    EXPECT_EQ(fixed->scrollable, 0);
+    EXPECT_LE(s.Steps(), before + 1);
+}
+
+// Text formats on the selected text objects: a size over texts of 12 and
+// 18 points is one "Font Size" step after which both agree on it;
+// subscript twice returns to normal; without text nothing is recorded.
+TEST(SketchViewTextFormat, SizeAndCharacterPositionApplyToAllSelectedTextsAsOneStep)
+{
+    MenuPrepScene s;
+    std::vector<CPicText*> texts;
+    for (int points : {12, 18}) {
+        CPicText* text = s.AddText(false);
+        const std::u16string words = u"Kesto";
+        text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+        CTextStyle style;
+        style.size = static_cast<uint16_t>(points * 20);
+        text->ApplyStyle(&style, CTextStyle::kSize, false);
+        text->Select(true, true);
+        texts.push_back(text);
+    }
+    CTextStyle current;
+    EXPECT_FALSE(s.view.CurrentTextStyle(current) & CTextStyle::kSize);
+
+    const int before = s.Steps();
+    s.view.ApplyTextSize(14);
+    ASSERT_EQ(s.Steps(), before + 1);
+    std::vector<TransactionDescriptor> undo, redo;
+    int32_t out = 0;
+    s.d.doc.GetUndoDescriptors(undo, redo, out);
+    CString name;
+    undo.back().GetUserString(name);
+    EXPECT_EQ(name.ToUtf8().rfind("Font Size", 0), 0u) << name.ToUtf8();
+    EXPECT_TRUE(s.view.CurrentTextStyle(current) & CTextStyle::kSize);
+    EXPECT_EQ(current.size, 14 * 20);
+
+    for (int expected : {2, 0}) {
+        SCOPED_TRACE(expected);
+        s.view.ToggleCharacterPosition(2);
+        const uint32_t same = s.view.CurrentTextStyle(current);
+        EXPECT_TRUE(same & CTextStyle::kCharacterPosition);
+        EXPECT_EQ(current.characterPosition, expected);
+    }
+    s.view.ApplyAlignment(2);
+    s.view.CurrentTextStyle(current);
+    EXPECT_EQ(current.alignment, 2);
+
+    for (CPicText* text : texts)
+        text->Select(false, true);
+    EXPECT_FALSE(s.view.HasTextToFormat());
+    const int none = s.Steps();
+    CTextStyle style;
+    s.view.CurrentTextStyle(style);
+    style.size = 40 * 20;
+    EXPECT_FALSE(s.view.ApplyStyle(style, CTextStyle::kSize));
+    EXPECT_EQ(s.Steps(), none);
+}
+
+// Faux bold over a bold and a plain text makes both bold, again removes it;
+// letter spacing moves by half a screen pixel for one selected text only.
+TEST(SketchViewTextFormat, FauxBoldAgreesFirstAndLetterSpacingStepsHalfAPixel)
+{
+    MenuPrepScene s;
+    std::vector<CPicText*> texts;
+    for (bool bold : {true, false}) {
+        CPicText* text = s.AddText(false);
+        const std::u16string words = u"Kesto";
+        text->InsertValidWideChars(words.c_str(), static_cast<int>(words.size()), text->glyphs[0].styleIndex);
+        CTextStyle style;
+        style.bold = bold ? 1 : 0;
+        text->ApplyStyle(&style, CTextStyle::kBold, false);
+        text->Select(true, true);
+        texts.push_back(text);
+    }
+    for (uint8_t expected : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(expected);
+        s.view.ToggleFauxStyle(CTextStyle::kBold);
+        for (CPicText* text : texts) {
+            CTextStyle style;
+            text->GetStyle(&style, false);
+            EXPECT_EQ(style.bold, expected);
+        }
+    }
+
+    EXPECT_FALSE(s.view.EnableKernMenuItem());
+    texts[1]->Select(false, true);
+    ASSERT_TRUE(s.view.EnableKernMenuItem());
+    const int half = std::max(1, s.view.GetDevicePixelSize() / 2);
+    const struct {
+        int direction;
+        int spacing;
+    } steps[] = {{1, half}, {1, 2 * half}, {-1, half}, {0, 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.direction);
+        s.view.ApplyKern(step.direction);
+        CTextStyle style;
+        texts[0]->GetStyle(&style, false);
+        EXPECT_EQ(style.letterSpacing, step.spacing);
+    }
+}
+
+} // namespace
