@@ -84,7 +84,12 @@ void CFreeXformTool::DoTap(CSketchView* view, SPOINT point, bool shift, bool shi
 {
     if (!view)
         return;
+    const int before = view->GetMode();
     GESTURE::DoTap(view, point, shift, shiftSelect);
+    // The arrow's click may leave for its own modes (fill editing, none);
+    // the transform handles stay.
+    if (view->GetMode() == 0 || view->GetMode() == 11)
+        view->SetMode(before);
     const int mode = view->GetMode();
     if ((mode == 9 && !view->CanEnvelopeSelection(nullptr)) || (mode == 8 && !view->CanDistortSelection(nullptr)) ||
         ((mode == 1 || mode == 2) && !view->HasSelection(CSketchView::kSelShapeOrDrawing, false)))

@@ -279,3 +279,26 @@ TEST_F(FreeXformScript, OptionButtonsToggleTheModesAndTheHitTestFollowsThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FreeXformRawShape, AClickOnDrawnPartsShowsHandlesAndACornerScalesThem)
+{
+    tooltest::ToolScriptStage s;
+    s.Run("snap off");
+    picshapetest::AddFilledRect(s.Frame(), SRECT{0, 2000, 0, 1000}, 0xffff0000u);
+    s.Frame()->Invalidate(CPicObj::kInvalidateSelf);
+    s.Doc()->FreeTransactions(0);
+    s.Run("tool freeXform; click 50,25");
+    const SRECT handles = s.View()->GetHandleRect();
+    EXPECT_EQ(s.View()->GetMode(), 7);
+    EXPECT_FALSE(RectIsEmpty(&handles)) << FxRect(handles);
+    s.Run("down 100,50; move 120,60; move 150,75; up 150,75");
+    EXPECT_EQ(s.UndoTypes().back(), kEditScale) << s.History();
+    // The parts were lifted into a floater, which took the scale.
+    CPicObj* floater = s.Frame()->GetFirstChild();
+    ASSERT_NE(floater, nullptr) << s.Objects();
+    EXPECT_TRUE(FxNear(FxBoundsOf(floater), SRECT{-1000, 3000, -500, 1500})) << FxRect(FxBoundsOf(floater));
+}
+
+} // namespace
