@@ -24,13 +24,6 @@ constexpr int64_t kMaxRenderSide = 3999;
 
 } // namespace
 
-void CFreeXformTool::ToggleTransformMode(CSketchView* view, int mode)
-{
-    if (!view)
-        return;
-    view->SetMode(view->GetMode() == mode ? 7 : mode);
-}
-
 void CSketchView::OnRotate()
 {
     CFreeXformTool::ToggleTransformMode(this, 1);

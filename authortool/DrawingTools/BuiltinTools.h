@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingTools/FreeXformTool.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
@@ -290,22 +291,6 @@ public:
 
 class CTextLinkContainersTool : public CTextTool
 {
-};
-
-class CFreeXformTool : public RecordingToolShell<KestoTOOL>
-{
-public:
-    int GetViewMode() override { return 7; }
-    // A sub-mode of free transform on the view: on, or back to free
-    // transform (7) when it was on.
-    static void ToggleTransformMode(CSketchView* view, int mode);
-    // The cursor of the box handle the pointer is over in free transform
-    // mode (the view's handle hit test hands it over; 0 for none yet).
-    void SetHandleCursor(unsigned id) { m_handleCursor = id; }
-    unsigned GetHandleCursor() const { return m_handleCursor; }
-
-private:
-    unsigned m_handleCursor = 0;
 };
 
 class CFillTransformTool : public RecordingToolShell<KestoTOOL>

@@ -1529,3 +1529,73 @@ TEST_F(StageTabTest, TheRectangleToolDrawsWithTheCurrentColoursAndTheRectangleIs
     colours.BlackWhiteStrokeFill();
     tools->ActivateTool(33508);
 }
+
+// The free transform tool in the real window on a copy of the example: a
+// click on the rectangle shows its handles, a drag of the bottom right
+// corner outward enlarges it as one Scale step, Edit > Undo takes it back,
+// and the saved document holds the last state.
+TEST_F(StageTabTest, FreeTransformShowsHandlesAndACornerDragEnlargesTheRectangle)
+{
+    const fs::path folder = kestotest::ScratchFolder("freexform-tab");
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33507);   // the Tools panel's free transform button
+    ASSERT_EQ(tools->GetActiveTool(), static_cast<TOOL*>(tools->FreeXform()));
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const QPointF p(at);
+        QMouseEvent e(type, p, viewport->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    const int* r = kestopro::kWelcomeRect;
+    const QPoint centre = Device(view, (r[0] + r[2]) * 10, (r[1] + r[3]) * 10);
+    send(QEvent::MouseButtonPress, centre, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, centre, Qt::NoButton);
+    Settle();
+    EXPECT_EQ(view->GetMode(), 7);
+    const SRECT handles = view->GetHandleRect();
+    ASSERT_FALSE(RectIsEmpty(&handles));
+    Grab(panel, "freexform_handles");
+    const std::string before = ScenesOf(view->GetDocument());
+    SRECT start;
+    view->SelectionBounds(&start, false);
+
+    const double scale = view->GetScreenScalefactor();
+    const QPoint corner = Device(view, r[2] * 20, r[3] * 20);
+    const QPoint to = corner + QPoint(static_cast<int>(50 * scale), static_cast<int>(25 * scale));
+    send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    for (int i = 1; i <= 5; ++i)
+        send(QEvent::MouseMove, corner + (to - corner) * i / 5, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+    Settle();
+    Grab(panel, "freexform_scaled");
+    SRECT scaled;
+    view->SelectionBounds(&scaled, false);
+    EXPECT_GT(scaled.xmax - scaled.xmin, start.xmax - start.xmin + 1000);
+    EXPECT_GT(scaled.ymax - scaled.ymin, start.ymax - start.ymin + 500);
+    TransactionDescriptor step;
+    ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+    EXPECT_EQ(step.GetEditType(), 184);
+    ASSERT_TRUE(Run(u"File.Save"));
+    Settle();
+    const std::string afterScale = ScenesOf(view->GetDocument());
+
+    EXPECT_TRUE(Run(u"Edit.Undo"));
+    Settle();
+    SRECT undone;
+    view->SelectionBounds(&undone, false);
+    EXPECT_NEAR(undone.xmax - undone.xmin, start.xmax - start.xmin, 2);
+    EXPECT_NEAR(undone.ymax - undone.ymin, start.ymax - start.ymin, 2);
+
+    kestopro::KsDocument reopened(CSketchDoc::kActionScript3);
+    reopened.Read(file);
+    EXPECT_EQ(ScenesOf(reopened.GetSketchDoc()), afterScale);
+    EXPECT_NE(afterScale, before);
+}

@@ -1,0 +1,665 @@
+#include "DrawingTools/ObjectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "AppFramework/KsCursor.h"
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "DrawingTools/SNAP.h"
+#include "DrawingTools/ToolManager.h"
+#include "History/TransactionDescriptor.h"
+#include "History/Undo.h"
+#include "ObjectStore/DocumentPage.h"
+#include "ObjectStore/PicObj.h"
+#include "Renderer/Draw.h"
+
+namespace {
+
+constexpr int kXfKindEdit = 256;
+constexpr int kXfEditUndefined = 1;
+// Updates whose grab offset lies beyond this (8192 pixels) are ignored.
+constexpr int32_t kMaxGrabOffset = 163840;
+constexpr SFIXED kSkewLimit = 0x20000;
+constexpr double kDegreesPerRadian = 57.29577791868205;
+
+SPOINT XfAdd(SPOINT a, SPOINT b) { return SPOINT{a.x + b.x, a.y + b.y}; }
+
+SPOINT XfMapped(const MATRIX& m, SPOINT p)
+{
+    SPOINT out;
+    MatrixTransformPoint(&m, &p, &out);
+    return out;
+}
+
+// translate(-pivot), then `m`, then translate(+pivot).
+MATRIX AboutPivot(const MATRIX& m, SPOINT pivot)
+{
+    MATRIX out;
+    MatrixIdentity(&out);
+    out.tx = -pivot.x;
+    out.ty = -pivot.y;
+    MatrixConcat(&out, &m, &out);
+    MatrixTranslate(&out, pivot.x, pivot.y);
+    return out;
+}
+
+// The live step of the previous update goes, without the tool switch of
+// the Edit menu's Undo: the drag is still running under this tool.
+void UndoLiveStep(CSketchView* view)
+{
+    view->ClearSelProxy();
+    if (CSketchDoc* doc = view->GetDocument())
+        doc->Undo();
+    else if (CDocumentPage* page = view->GetPage())
+        page->Undo();
+}
+
+bool Within1(SPOINT a, SPOINT b)
+{
+    return std::llabs(int64_t{a.x} - b.x) <= 1 && std::llabs(int64_t{a.y} - b.y) <= 1;
+}
+
+// The angle of a skew term in degrees: -atan of it.
+double SkewAngle(SFIXED term)
+{
+    const double t = term / 65536.0;
+    const double angle = std::acos(1.0 / std::sqrt(t * t + 1.0)) * kDegreesPerRadian;
+    return t > 0 ? -angle : angle;
+}
+
+bool IsFreeTransformMode(int mode) { return mode == 7 || mode == 10 || mode == 12; }
+
+} // namespace
+
+const char* TransformHandleName(int handle)
+{
+    static const char* const kNames[8] = {"top left",   "top right",    "bottom right",  "bottom left",
+                                          "top center", "right center", "bottom center", "left center"};
+    return handle >= 0 && handle < 8 ? kNames[handle] : "";
+}
+
+bool TransformHandleFrame(CSketchView* view, SRECT& r, MATRIX& m, SPOINT& centre, CPicObj*& single)
+{
+    single = nullptr;
+    RectSetEmpty(&r);
+    MatrixIdentity(&m);
+    centre = SPOINT{0, 0};
+    if (!view)
+        return false;
+    CPicObj* object = view->GetTheSingleSelectedObject(false);
+    if (object && !object->Has3DInside(true, false) && !object->IsPicFrame()) {
+        single = object;
+        CPicBounds bounds;
+        object->GetRawBounds(&bounds);
+        r = bounds.m_rect;
+        object->GetMatrix(&m);
+        object->GetXformCenter(&centre);
+    } else {
+        if (!view->ValidateSelProxy())
+            view->RebuildSelProxy();
+        view->GetSelProxyBounds(&r);
+        view->GetSelProxyMat(&m);
+        view->GetProxyCenter(&centre);
+    }
+    return !RectIsEmpty(&r);
+}
+
+// ---------------------------------------------------------------------------
+// ObjectXFormer
+
+void ObjectXFormer::DragAborted(bool) {}
+
+void ObjectXFormer::SetSnapPoint(const SPOINT* point, bool hot)
+{
+    if (point)
+        snapPoint = *point;
+    hasSnapPoint = point != nullptr;
+    snapPointHot = hot;
+}
+
+void ObjectXFormer::Draw(CDraw* draw)
+{
+    if (draw && hasSnapPoint)
+        draw->DrawHandle(&snapPoint, snapPointHot ? 0x602 : 0x202, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// SelectionXFormer
+
+SelectionXFormer::SelectionXFormer(CSketchView* v, SPOINT transform, SPOINT opposite, SPOINT press, SPOINT handleAt,
+                                   int t, int h)
+    : view(v), transformPoint(transform), oppositePoint(opposite), pressPoint(press), handlePoint(handleAt), type(t),
+      handle(h), lastPoint(handleAt), grabOffset{handleAt.x - press.x, handleAt.y - press.y}
+{
+    MatrixIdentity(&startMatrix);
+    MatrixIdentity(&inverseStart);
+    MatrixIdentity(&stageMatrix);
+    RectSetEmpty(&selectionBounds);
+    if (!view)
+        return;
+    view->SelectionBounds(&selectionBounds, false);
+    singleObject = view->GetTheSingleSelectedObject(false);
+    if (singleObject && singleObject->Has3DInside(true, false))
+        singleObject = nullptr;
+    if (singleObject && !singleObject->IsPicFrame())
+        singleObject->GetMatrix(&startMatrix);
+    else if (!singleObject)
+        view->GetSelProxyMat(&startMatrix);
+    MatrixInvert(&startMatrix, &inverseStart);
+}
+
+void SelectionXFormer::DragAborted(bool)
+{
+    if (liveStep && view) {
+        UndoLiveStep(view);
+        liveStep = false;
+    }
+}
+
+void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
+{
+    if (!liveApply || !view)
+        return;
+    DragAborted(false);
+    CDocumentPage* page = view->GetPage();
+    if (!page)
+        return;
+    TransactionDescriptor descriptor(editType);
+    FillDescriptor(descriptor);
+    TransactionBlock block(page);
+    block.BeginTransaction(kXfKindEdit, descriptor);
+    try {
+        DragFinished(alt, shift, ctrl);
+        block.EndTransaction();
+        liveStep = true;
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+    }
+}
+
+void SelectionXFormer::CommitStageMatrix()
+{
+    uncommitted = false;
+    CDocumentPage* page = view ? view->GetPage() : nullptr;
+    if (!page)
+        return;
+    MATRIX oldProxy;
+    const bool proxy = view->SelProxyCount() > 0;
+    if (proxy)
+        view->GetSelProxyMat(&oldProxy);
+    TransactionBlock block(page);
+    block.BeginTransaction(kXfKindEdit, TransactionDescriptor(kXfEditUndefined));
+    try {
+        MATRIX m = stageMatrix;
+        view->TransformSelection(&m, false, false, false, false, false, false);
+        block.EndTransaction();
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+    }
+    if (proxy) {
+        MatrixConcat(&oldProxy, &stageMatrix, &oldProxy);
+        view->SetSelProxyMat(&oldProxy);
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+}
+
+// ---------------------------------------------------------------------------
+// ObjectTransformer: rotation and the transformation point
+
+void ObjectTransformer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
+{
+    if (!view)
+        return;
+    if (std::abs(grabOffset.x) > kMaxGrabOffset || std::abs(grabOffset.y) > kMaxGrabOffset)
+        return;
+    SetSnapPoint(nullptr, false);
+    const SPOINT pivot = alt ? oppositePoint : transformPoint;
+    const SPOINT current = XfAdd(point, grabOffset);
+    if (Within1(current, lastPoint))
+        return;
+    started = true;
+    altAtLastUpdate = alt;
+    currentPoint = current;
+    view->InvalidateDocRect(nullptr, false, false);
+
+    if (type == kXformCenter) {
+        MatrixIdentity(&stageMatrix);
+        lastPoint = current;
+        ApplyLive(kEditSetTransformPoint, alt, shift, ctrl);
+        return;
+    }
+
+    const SFIXED startAngle = PointAngle(&handlePoint, &pivot);
+    angle = PointAngle(&current, &pivot) - startAngle;
+    const SCOORD radius = PointDistance(&current, &pivot);
+    if (shift) {
+        angle = FixedNearestMultiple(angle, 45 * fixed1);
+        SPOINT marker;
+        PointPolar(radius, startAngle + angle, &pivot, &marker);
+        SetSnapPoint(&marker, false);
+    } else if (SnapOnObjects()) {
+        const SFIXED candidate = FixedNearestMultiple(angle, 15 * fixed1);
+        const double arc = double(radius) * (std::abs(double(angle) - candidate) / 65536.0) * (1144.0 / 65536.0);
+        const bool hot = arc < 10.0 * view->GetPixelSize();
+        if (hot)
+            angle = candidate;
+        SPOINT marker;
+        PointPolar(radius, startAngle + angle, &pivot, &marker);
+        SetSnapPoint(&marker, hot);
+    }
+    MATRIX rotation;
+    MatrixIdentity(&rotation);
+    MatrixRotate(&rotation, angle);
+    // Exactly orthonormal: b = -c and |b| = sqrt(1 - a^2).
+    const double a = rotation.a / 65536.0;
+    const SFIXED s = static_cast<SFIXED>(std::sqrt(std::max(0.0, 1.0 - a * a)) * 65536.0);
+    if (rotation.b > 0) {
+        rotation.b = s;
+        rotation.c = -s;
+    } else {
+        rotation.b = -s;
+        rotation.c = s;
+    }
+    stageMatrix = AboutPivot(rotation, pivot);
+    lastPoint = current;
+    if (!RectIsEmpty(&selectionBounds)) {
+        SRECT tracked;
+        MatrixTransformRect(&stageMatrix, &selectionBounds, &tracked);
+        view->Track(&tracked);
+    }
+    ApplyLive(kEditRotate, alt, shift, ctrl);
+}
+
+void ObjectTransformer::DragFinished(bool, bool, bool)
+{
+    if (!view)
+        return;
+    if (type != kXformCenter) {
+        CommitStageMatrix();
+        return;
+    }
+    uncommitted = false;
+    if (!started)
+        return;
+    if (singleObject) {
+        singleObject->SaveUndo(0);
+        MATRIX m;
+        singleObject->GetMatrix(&m);
+        MATRIX inverse;
+        MatrixInvert(&m, &inverse);
+        const SPOINT local = XfMapped(inverse, currentPoint);
+        singleObject->SetXformCenter(&local);
+    } else {
+        MATRIX proxy;
+        view->GetSelProxyMat(&proxy);
+        MATRIX inverse;
+        MatrixInvert(&proxy, &inverse);
+        const SPOINT local = XfMapped(inverse, currentPoint);
+        view->SetProxyCenter(&local);
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+}
+
+void ObjectTransformer::FillDescriptor(TransactionDescriptor& descriptor) const
+{
+    if (type == kXformCenter) {
+        descriptor.SetArguments(1, currentPoint);
+        return;
+    }
+    const double degrees = angle / 65536.0;
+    const char* corner = TransformHandleName(RectOppositePoint(handle));
+    if (altAtLastUpdate && *corner)
+        descriptor.SetArguments(2, degrees, corner);
+    else
+        descriptor.SetArguments(1, degrees);
+}
+
+// ---------------------------------------------------------------------------
+// ObjectScaler
+
+ObjectScaler::ObjectScaler(CSketchView* v, SPOINT transform, SPOINT opposite, SPOINT press, SPOINT handleAt, int t,
+                           int h)
+    : SelectionXFormer(v, transform, opposite, press, handleAt, t, h)
+{
+    if (!view)
+        return;
+    minimumSize = 4 * view->GetPixelSize();
+    // The minimum in the selection's own units.
+    MATRIX linear = inverseStart;
+    linear.tx = linear.ty = 0;
+    for (SPOINT v2 : {SPOINT{minimumSize, 0}, SPOINT{0, minimumSize}}) {
+        const SPOINT mapped = XfMapped(linear, v2);
+        minimumSize = std::min(minimumSize, PointLength(&mapped));
+    }
+    if (minimumSize <= 3)
+        minimumSize = 4;
+}
+
+SFIXED ObjectScaler::AxisFactor(int32_t handleAt, int32_t pivot, int32_t pointer, int32_t minimum)
+{
+    const int64_t side = int64_t{handleAt} - pivot;
+    const int64_t extent = std::llabs(side);
+    if (extent < 4)
+        return fixed1;
+    const int64_t d = int64_t{pointer} - pivot;
+    const int64_t distance = std::max<int64_t>(std::llabs(d), std::min<int64_t>(extent, minimum));
+    const int64_t q = (distance << 17) / extent + 1;
+    const bool negative = (d < 0) != (side < 0) && d != 0;
+    if (q >= (int64_t{1} << 32))
+        return negative ? INT32_MIN : INT32_MAX;
+    const int64_t factor = q / 2;
+    return static_cast<SFIXED>(negative ? -factor : factor);
+}
+
+void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
+{
+    if (!view)
+        return;
+    SetSnapPoint(nullptr, false);
+    altAtLastUpdate = alt;
+    const SPOINT pivot = alt ? oppositePoint : transformPoint;
+    const SPOINT localPivot = XfMapped(inverseStart, pivot);
+    const SPOINT localHandle = XfMapped(inverseStart, handlePoint);
+    const SPOINT current = XfAdd(point, grabOffset);
+    if (Within1(current, lastPoint))
+        return;
+    started = true;
+    const SPOINT m = XfMapped(inverseStart, current);
+    xFactor = AxisFactor(localHandle.x, localPivot.x, m.x, minimumSize);
+    yFactor = AxisFactor(localHandle.y, localPivot.y, m.y, minimumSize);
+    if (type == kXformScaleY) {
+        xFactor = fixed1;
+    } else if (type == kXformScaleX) {
+        yFactor = fixed1;
+    } else if (type == kXformScale) {
+        const int mode = view->GetMode();
+        const bool proportional = (mode == 7 || mode == 12) ? shift : !shift;
+        if (proportional) {
+            const int64_t ax = std::llabs(int64_t{xFactor}), ay = std::llabs(int64_t{yFactor});
+            if (ax >= ay)
+                xFactor = static_cast<SFIXED>(xFactor < 0 ? -ay : ay);
+            else
+                yFactor = static_cast<SFIXED>(yFactor < 0 ? -ax : ax);
+        }
+    }
+    MATRIX scale;
+    MatrixIdentity(&scale);
+    MatrixScale(&scale, xFactor, yFactor);
+    const MATRIX drag = AboutPivot(scale, localPivot);
+    // Stage matrix: out of the selection's space, the scale, back in.
+    MatrixConcat(&inverseStart, &drag, &stageMatrix);
+    MatrixConcat(&stageMatrix, &startMatrix, &stageMatrix);
+    lastPoint = current;
+    if (!RectIsEmpty(&selectionBounds)) {
+        SRECT tracked;
+        MatrixTransformRect(&stageMatrix, &selectionBounds, &tracked);
+        view->Track(&tracked);
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+    ApplyLive(kEditScale, alt, shift, ctrl);
+}
+
+void ObjectScaler::DragFinished(bool, bool, bool) { CommitStageMatrix(); }
+
+void ObjectScaler::FillDescriptor(TransactionDescriptor& descriptor) const
+{
+    const bool proxyGroup = !singleObject && view && view->HasProxyGroup();
+    const bool cornerForm = proxyGroup ? altAtLastUpdate : !altAtLastUpdate;
+    const double x = xFactor / 65536.0, y = yFactor / 65536.0;
+    if (cornerForm)
+        descriptor.SetArguments(3, x, y, TransformHandleName(RectOppositePoint(handle)));
+    else
+        descriptor.SetArguments(2, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// ObjectSkewer
+
+SFIXED ObjectSkewer::Term(int32_t offset, int32_t distance)
+{
+    return std::clamp(FixedDiv(offset, distance), -kSkewLimit, kSkewLimit);
+}
+
+void ObjectSkewer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
+{
+    if (!view)
+        return;
+    SetSnapPoint(nullptr, false);
+    altAtLastUpdate = alt;
+    const SPOINT pivot = alt ? oppositePoint : transformPoint;
+    const SPOINT localPivot = XfMapped(inverseStart, pivot);
+    const SPOINT localHandle = XfMapped(inverseStart, handlePoint);
+    const SPOINT current = XfAdd(point, grabOffset);
+    started = true;
+    const SPOINT m = XfMapped(inverseStart, current);
+    if (type == kXformSkewY) {
+        b = Term(m.y - localHandle.y, localHandle.x - localPivot.x);
+        c = 0;
+    } else {
+        c = Term(m.x - localHandle.x, localHandle.y - localPivot.y);
+        b = 0;
+    }
+    MATRIX skew;
+    MatrixIdentity(&skew);
+    skew.b = b;
+    skew.c = c;
+    const MATRIX drag = AboutPivot(skew, localPivot);
+    MatrixConcat(&inverseStart, &drag, &stageMatrix);
+    MatrixConcat(&stageMatrix, &startMatrix, &stageMatrix);
+    lastPoint = current;
+    if (!RectIsEmpty(&selectionBounds)) {
+        SRECT tracked;
+        MatrixTransformRect(&stageMatrix, &selectionBounds, &tracked);
+        view->Track(&tracked);
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+    ApplyLive(kEditSkew, alt, shift, ctrl);
+}
+
+void ObjectSkewer::DragFinished(bool, bool, bool) { CommitStageMatrix(); }
+
+void ObjectSkewer::FillDescriptor(TransactionDescriptor& descriptor) const
+{
+    const bool proxyGroup = !singleObject && view && view->HasProxyGroup();
+    const bool cornerForm = proxyGroup ? altAtLastUpdate : !altAtLastUpdate;
+    const double angleX = SkewAngle(c), angleY = SkewAngle(b);
+    if (cornerForm)
+        descriptor.SetArguments(3, angleX, angleY, TransformHandleName(RectOppositePoint(handle)));
+    else
+        descriptor.SetArguments(2, angleX, angleY);
+}
+
+// ---------------------------------------------------------------------------
+// TransformObjectsDragGesture
+
+int TransformObjectsDragGesture::CalcTransformType(int mode, int& h)
+{
+    const bool corner = h >= 0 && h <= 3;
+    const bool ySide = h == 4 || h == 6;
+    const bool xSide = h == 5 || h == 7;
+    if (mode == 2) {
+        if (corner)
+            return kXformScale;
+        if (ySide)
+            return kXformScaleY;
+        if (xSide)
+            return kXformScaleX;
+        return kXformCenter;
+    }
+    if (IsFreeTransformMode(mode)) {
+        if (corner)
+            return kXformScale;
+        if (ySide)
+            return kXformScaleY;
+        if (xSide)
+            return kXformScaleX;
+        if (h >= 9 && h <= 17) {
+            h -= 9;
+            return kXformRotate;
+        }
+        if (h == 18 || h == 20) {
+            h = h == 18 ? 4 : 6;
+            return kXformSkewX;
+        }
+        if (h == 19 || h == 21) {
+            h = h == 19 ? 5 : 7;
+            return kXformSkewY;
+        }
+        return kXformCenter;
+    }
+    if (h == kHandleCenter)
+        return kXformCenter;
+    if (ySide)
+        return kXformSkewX;
+    if (xSide)
+        return kXformSkewY;
+    return kXformRotate;
+}
+
+unsigned TransformObjectsDragGesture::CalcCursorID(CSketchView* view, int type, int mode, int h, const SRECT& rect,
+                                                   const MATRIX& matrix, bool shift, bool ctrl)
+{
+    static constexpr unsigned kArrow[4] = {16079, 16081, 16080, 16078};
+    static constexpr unsigned kFreeCorner[4] = {16073, 16075, 16074, 16072};
+    static constexpr unsigned kSkew[4] = {16085, 16083, 16082, 16084};
+    if (type == kXformRotate)
+        return 16077;
+    if (type == kXformCenter)
+        return 15285;
+    if (!view)
+        return 0;
+    const int d = view->BestDirection(&rect, &matrix, h);
+    if (d < 0 || d > 3)
+        return 0;
+    if (type == kXformSkewX || type == kXformSkewY)
+        return kSkew[d];
+    if (type == kXformScale || type == kXformScaleX || type == kXformScaleY) {
+        if (ctrl && (mode == 7 || mode == 10) && view->CanDistortSelection(nullptr))
+            return shift && h < 4 ? 15812 : 14671;
+        const bool corner = type == kXformScale;
+        const bool proportional = mode == 2 ? !shift : (IsFreeTransformMode(mode) ? shift : true);
+        return corner && !proportional ? kFreeCorner[d] : kArrow[d];
+    }
+    return 0;
+}
+
+TransformObjectsDragGesture::TransformObjectsDragGesture(TOOL* tool, CSketchView* view, int viewMode, int h,
+                                                         CPicObj* object, const SRECT& rect, const MATRIX& matrix,
+                                                         SPOINT pointer, bool, bool shift, bool ctrl)
+    : DragGesture(view, tool), handle(h), mode(viewMode)
+{
+    type = CalcTransformType(mode, handle);
+    oppositeHandle = RectOppositePoint(handle);
+    cursor = CalcCursorID(view, type, mode, handle, rect, matrix, shift, ctrl);
+    if (!view)
+        return;
+    if (mode != 12)
+        view->ExtractSelection(true, nullptr, false);
+    // The reference points, in the view's coordinates.
+    SRECT r;
+    MATRIX m;
+    SPOINT centre;
+    TransformHandleFrame(view, r, m, centre, object);
+    const SPOINT transformPoint = XfMapped(m, centre);
+    const SPOINT opposite = XfMapped(m, CSketchView::HandlePoint(r, oppositeHandle));
+    const SPOINT handleAt =
+        handle == kHandleCenter ? transformPoint : XfMapped(m, CSketchView::HandlePoint(r, handle));
+    // A corner of a selection thinner than a hit unit scales the other axis.
+    if (type == kXformScale) {
+        SRECT bounds;
+        view->SelectionBounds(&bounds, false);
+        const int32_t unit = view->GetPixelSize();
+        if (int64_t{bounds.xmax} - bounds.xmin < unit)
+            type = kXformScaleY;
+        else if (int64_t{bounds.ymax} - bounds.ymin < unit)
+            type = kXformScaleX;
+    }
+    switch (type & 0x0F) {
+    case 1:
+        transformer = std::make_unique<ObjectScaler>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        break;
+    case 3:
+        transformer = std::make_unique<ObjectSkewer>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        break;
+    default:
+        transformer =
+            std::make_unique<ObjectTransformer>(view, transformPoint, opposite, pointer, handleAt, type, handle);
+        break;
+    }
+}
+
+TransformObjectsDragGesture::~TransformObjectsDragGesture() = default;
+
+void TransformObjectsDragGesture::DragUpdate(SPOINT current, SPOINT, SPOINT, signed char alt, signed char shift,
+                                             signed char ctrl)
+{
+    if (transformer)
+        transformer->DragUpdate(current, alt != 0, shift != 0, ctrl != 0);
+}
+
+void TransformObjectsDragGesture::DragFinished(SPOINT, SPOINT, signed char alt, signed char shift, signed char ctrl)
+{
+    if (!m_view || !transformer)
+        return;
+    m_view->ClearSnapAlignGuide();
+    transformer->DragAborted(false);
+    const auto* selectionTransformer = static_cast<const SelectionXFormer*>(transformer.get());
+    if (!selectionTransformer->Started())
+        return;
+    if (type == kXformCenter) {
+        TransactionDescriptor descriptor(kEditSetTransformPoint);
+        transformer->FillDescriptor(descriptor);
+        TransactionBlock block(m_view->GetPage());
+        block.BeginTransaction(kXfKindEdit, descriptor);
+        try {
+            transformer->DragFinished(alt != 0, shift != 0, ctrl != 0);
+            block.EndTransaction();
+        } catch (...) {
+            block.AbortTransaction(nullptr);
+        }
+        if (mode == 7)
+            m_view->UpdateHandles();
+        return;
+    }
+    // Nothing moved: no step.
+    if (MatrixIsIdentity(&selectionTransformer->StageMatrix()))
+        return;
+    int editType = kEditScale;
+    if (type == kXformRotate)
+        editType = kEditRotate;
+    else if (type == kXformSkewX || type == kXformSkewY)
+        editType = kEditSkew;
+    TransactionDescriptor descriptor(editType);
+    transformer->FillDescriptor(descriptor);
+    TransactionBlock block(m_view->GetPage());
+    block.BeginTransaction(kXfKindEdit, descriptor);
+    try {
+        transformer->DragFinished(alt != 0, shift != 0, ctrl != 0);
+        block.EndTransaction();
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+    }
+}
+
+void TransformObjectsDragGesture::DragAborted(SPOINT, SPOINT, signed char, signed char, signed char)
+{
+    if (m_view)
+        m_view->ClearSnapAlignGuide();
+    if (transformer)
+        transformer->DragAborted(true);
+}
+
+void TransformObjectsDragGesture::Draw(CDraw* draw)
+{
+    if (transformer)
+        transformer->Draw(draw);
+}
+
+bool TransformObjectsDragGesture::DragSetCursor(SPOINT, signed char, signed char, signed char)
+{
+    if (cursor)
+        ks::Cursor::SetCursor(cursor);
+    return true;
+}

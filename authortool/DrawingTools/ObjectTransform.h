@@ -1,0 +1,226 @@
+// The drags on the transform handles of the stage selection: a transformer
+// turns pointer positions into a matrix and commits it, and the transform
+// drag gesture picks the transformer for the handle and wraps its final
+// commit in one step.
+//
+// Handle indices follow the view's handle box (CSketchView::HandlePoint):
+// 0 to 3 the corners from the top left clockwise, 4 to 7 the middles of the
+// top, right, bottom and left sides, 8 the transformation point, 9 to 12 the
+// rotation zones beyond corners 0 to 3, 18 to 21 the skew zones along the
+// edges 0-1, 1-2, 2-3 and 3-0.
+//
+// Each accepted update shows itself in the document as a live step that the
+// next update undoes again, so the document always holds the start state
+// under the whole drag's matrix; the release leaves one step of the
+// transform's kind (Rotate, Scale, Skew, Set Transformation Point), a
+// cancel none.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "DrawingTools/DragGesture.h"
+#include "playerengine/Geometry.h"
+
+class CPicObj;
+class TransactionDescriptor;
+
+// Transform types: the low four bits are the family (0 transformation
+// point, 1 scale, 2 rotate, 3 skew).
+enum : int {
+    kXformRotate = 2,
+    kXformCenter = 16,
+    kXformScale = 17,
+    kXformScaleX = 33,
+    kXformScaleY = 49,
+    kXformSkewY = 19,
+    kXformSkewX = 35,
+};
+
+enum : int {
+    kHandleCenter = 8,
+};
+
+// Edit types of the transform steps.
+enum : int {
+    kEditRotate = 180,
+    kEditSkew = 181,
+    kEditScale = 184,
+    kEditDistort = 187,
+    kEditSetTransformPoint = 190,
+};
+
+// The name of a handle (0 to 7) in edit records: "top left", ...
+const char* TransformHandleName(int handle);
+
+// The box the handles of the selection stand on: with one selected object
+// (no 3D content) its raw bounds, matrix and transformation point (its own
+// coordinates), else the selection proxy's. False when the box is empty.
+bool TransformHandleFrame(CSketchView* view, SRECT& rect, MATRIX& matrix, SPOINT& centre, CPicObj*& single);
+
+class ObjectXFormer
+{
+public:
+    ObjectXFormer() = default;
+    ObjectXFormer(const ObjectXFormer&) = delete;
+    ObjectXFormer& operator=(const ObjectXFormer&) = delete;
+    virtual ~ObjectXFormer() = default;
+
+    virtual void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) = 0;
+    // Commits the whole drag (inside the caller's transaction).
+    virtual void DragFinished(bool alt, bool shift, bool ctrl) = 0;
+    // Takes back the live step of the last update, when there is one.
+    virtual void DragAborted(bool undoLiveStep);
+    virtual void SetSnapPoint(const SPOINT* point, bool hot);
+    virtual void Draw(CDraw* draw);
+    // The arguments of the step the release records.
+    virtual void FillDescriptor(TransactionDescriptor& descriptor) const = 0;
+
+    bool HasSnapPoint() const { return hasSnapPoint; }
+    bool SnapPointHot() const { return snapPointHot; }
+    SPOINT GetSnapPoint() const { return snapPoint; }
+
+protected:
+    SPOINT snapPoint{0, 0};
+    bool hasSnapPoint = false;
+    bool snapPointHot = false;
+    bool uncommitted = true;
+    bool liveApply = true;
+    // A live step is in the document.
+    bool liveStep = false;
+};
+
+// What every transformer reads from the view when it starts.
+class SelectionXFormer : public ObjectXFormer
+{
+public:
+    SelectionXFormer(CSketchView* view, SPOINT transformPoint, SPOINT oppositePoint, SPOINT pressPoint,
+                     SPOINT handlePoint, int type, int handle);
+    void DragAborted(bool undoLiveStep) override;
+
+    // The stage matrix of the drag so far.
+    const MATRIX& StageMatrix() const { return stageMatrix; }
+    // An update has been accepted.
+    bool Started() const { return started; }
+
+protected:
+    // Undoes the previous live step and commits the current matrix as a
+    // new one of `editType`.
+    void ApplyLive(int editType, bool alt, bool shift, bool ctrl);
+    // Applies the stage matrix to the selection (no transaction of its own).
+    void CommitStageMatrix();
+
+    CSketchView* view;
+    SPOINT transformPoint;
+    SPOINT oppositePoint;
+    SPOINT pressPoint;
+    SPOINT handlePoint;
+    int type;
+    int handle;
+    SPOINT lastPoint;
+    SPOINT grabOffset;
+    SRECT selectionBounds;
+    CPicObj* singleObject = nullptr;
+    MATRIX startMatrix;
+    MATRIX inverseStart;
+    MATRIX stageMatrix;
+    bool started = false;
+    bool altAtLastUpdate = false;
+};
+
+// Rotation about the transformation point (with alt the opposite corner),
+// and the move of the transformation point itself.
+class ObjectTransformer : public SelectionXFormer
+{
+public:
+    using SelectionXFormer::SelectionXFormer;
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragFinished(bool alt, bool shift, bool ctrl) override;
+    void FillDescriptor(TransactionDescriptor& descriptor) const override;
+    // The rotation, 16.16 degrees.
+    SFIXED GetAngle() const { return angle; }
+
+private:
+    SFIXED angle = 0;
+    SPOINT currentPoint{0, 0};
+};
+
+// Scaling from a corner (both axes) or a side (one axis) about the
+// transformation point or, with alt, the opposite handle.
+class ObjectScaler : public SelectionXFormer
+{
+public:
+    ObjectScaler(CSketchView* view, SPOINT transformPoint, SPOINT oppositePoint, SPOINT pressPoint, SPOINT handlePoint,
+                 int type, int handle);
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragFinished(bool alt, bool shift, bool ctrl) override;
+    void FillDescriptor(TransactionDescriptor& descriptor) const override;
+    SFIXED GetXFactor() const { return xFactor; }
+    SFIXED GetYFactor() const { return yFactor; }
+    // The factor of one axis: the pointer's distance from the pivot over
+    // the handle's, rounded; 1.0 when the handle lies within 4 twips of the
+    // pivot; never below `minimum` in magnitude (nor the extent, when that
+    // is smaller); negative past the pivot.
+    static SFIXED AxisFactor(int32_t handle, int32_t pivot, int32_t pointer, int32_t minimum);
+
+private:
+    SFIXED xFactor = fixed1;
+    SFIXED yFactor = fixed1;
+    int32_t minimumSize = 4;
+};
+
+// Slanting along a side: vertical (term b) from the left or right side,
+// horizontal (term c) from the top or bottom, limited to +-2.0.
+class ObjectSkewer : public SelectionXFormer
+{
+public:
+    using SelectionXFormer::SelectionXFormer;
+    void DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl) override;
+    void DragFinished(bool alt, bool shift, bool ctrl) override;
+    void FillDescriptor(TransactionDescriptor& descriptor) const override;
+    SFIXED GetB() const { return b; }
+    SFIXED GetC() const { return c; }
+    // The skew term for a pointer offset over the handle's distance from the
+    // pivot, limited to +-2.0 (a zero distance saturates, then is cut).
+    static SFIXED Term(int32_t offset, int32_t distance);
+
+private:
+    SFIXED b = 0;
+    SFIXED c = 0;
+};
+
+class TransformObjectsDragGesture : public DragGesture
+{
+public:
+    TransformObjectsDragGesture(TOOL* tool, CSketchView* view, int mode, int handle, CPicObj* object,
+                                const SRECT& rect, const MATRIX& matrix, SPOINT pointer, bool alt, bool shift,
+                                bool ctrl);
+    ~TransformObjectsDragGesture() override;
+
+    // The transform type of a handle in a view mode; side zones map onto
+    // their side handle and rotation zones onto their corner.
+    static int CalcTransformType(int mode, int& handle);
+    static unsigned CalcCursorID(CSketchView* view, int type, int mode, int handle, const SRECT& rect,
+                                 const MATRIX& matrix, bool shift, bool ctrl);
+
+    void DragUpdate(SPOINT current, SPOINT previous, SPOINT start, signed char alt, signed char shift,
+                    signed char ctrl) override;
+    void DragFinished(SPOINT last, SPOINT start, signed char alt, signed char shift, signed char ctrl) override;
+    void DragAborted(SPOINT last, SPOINT start, signed char alt, signed char shift, signed char ctrl) override;
+    void Draw(CDraw* draw) override;
+    using DragGesture::Draw;
+    bool DragSetCursor(SPOINT point, signed char alt, signed char shift, signed char ctrl) override;
+
+    int GetType() const { return type; }
+    int GetHandle() const { return handle; }
+    unsigned GetCursor() const { return cursor; }
+    ObjectXFormer* GetTransformer() const { return transformer.get(); }
+
+private:
+    int type;
+    int handle;
+    int oppositeHandle;
+    unsigned cursor;
+    int mode;
+    std::unique_ptr<ObjectXFormer> transformer;
+};

@@ -1,0 +1,61 @@
+// Speed of the free transform tool: a corner scale drag of 200 updates,
+// each update a live step undone by the next, then the one Scale step, on
+// 1, 100 or 1,000 selected shape objects.
+#include <benchmark/benchmark.h>
+
+#include "AppFramework/SketchDoc.h"
+#include "AppFramework/SketchView.h"
+#include "AppFramework/bench/BenchStage.h"
+#include "DrawingTools/ObjectTransform.h"
+#include "DrawingTools/Tool.h"
+#include "ObjectStore/PicShape.h"
+
+namespace {
+
+struct XformPage : benchstage::BenchStage {
+    XformPage()
+    {
+        ShowAt(3277);
+        SetActiveSketchView(view.get());
+    }
+    ~XformPage() { SetActiveSketchView(nullptr); }
+};
+
+// A corner drag of 200 updates on the selection, then its undo.
+void ScaleDrag(XformPage& page)
+{
+    CSketchView* view = page.view.get();
+    view->SetMode(7);
+    view->UpdateHandles();
+    SRECT r;
+    MATRIX m;
+    SPOINT centre;
+    CPicObj* single = nullptr;
+    if (!TransformHandleFrame(view, r, m, centre, single))
+        return;
+    SPOINT corner = CSketchView::HandlePoint(r, 2), start;
+    MatrixTransformPoint(&m, &corner, &start);
+    TransformObjectsDragGesture drag(nullptr, view, 7, 2, single, r, m, start, false, false, false);
+    SPOINT last = start;
+    for (int u = 1; u <= 200; ++u) {
+        last = SPOINT{start.x + u * 7, start.y + u * 3};
+        drag.DragUpdate(last, last, start, 0, 0, 0);
+    }
+    drag.DragFinished(last, start, 0, 0, 0);
+    page.doc.Undo();
+    page.doc.FreeTransactions(0);
+}
+
+void BM_ScaleObjects(benchmark::State& state)
+{
+    XformPage page;
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i)
+        page.AddSquare(i, 0xffff0000u)->Select(true, false);
+    for (auto _ : state)
+        ScaleDrag(page);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_ScaleObjects)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+
+} // namespace
