@@ -56,6 +56,27 @@ void OnSelectedEdges(SHAPE* shape, Operation&& operation)
     ShapeMerge(&scratch.shape, shape, 3);
 }
 
+// Merges the stage's selection, then works on each frame's selected edges and
+// on each selected drawing object, saving their undo state first.
+template <class FrameEdit, class DrawingEdit>
+void EditSelectedShapes(CSketchView* view, FrameEdit&& onFrame, DrawingEdit&& onDrawing)
+{
+    view->MergeSelection(true, false);
+    CViewParentIter iter(view, CViewParentIter::kReverse);
+    while (CPicShape* frame = iter.NextFrame()) {
+        if (ShapeHasSelection(&frame->shape)) {
+            frame->SaveUndo();
+            onFrame(&frame->shape);
+            frame->Invalidate(CPicObj::kInvalidateSelf);
+        }
+        for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
+            drawing->SaveUndo();
+            onDrawing(&drawing->shape);
+            drawing->Invalidate(CPicObj::kInvalidateSelf);
+        }
+    }
+}
+
 } // namespace
 
 void CSketchView::OnSmooth()
@@ -97,20 +118,14 @@ void CSketchView::Refit(int mode, int, bool, bool)
     const int pixelSize = GetDevicePixelSize();
     const int type = mode == kRefitStraighten ? kEditQuickStraighten : kEditQuickSmooth;
     RunAsUndoStep(m_page, TransactionDescriptor(type), [&] {
-        MergeSelection(true, false);
-        CViewParentIter iter(this, CViewParentIter::kReverse);
-        while (CPicShape* frame = iter.NextFrame()) {
-            if (ShapeHasSelection(&frame->shape)) {
-                frame->SaveUndo();
-                RefitShape(&frame->shape, settings, tolerance, pixelSize, false, nullptr, nullptr);
-                frame->Invalidate(CPicObj::kInvalidateSelf);
-            }
-            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
-                drawing->SaveUndo();
-                RefitShape(&drawing->shape, settings, tolerance, pixelSize, true, nullptr, nullptr);
-                drawing->Invalidate(CPicObj::kInvalidateSelf);
-            }
-        }
+        EditSelectedShapes(
+            this,
+            [&](SHAPE* shape) {
+                RefitShape(shape, settings, tolerance, pixelSize, false, nullptr, nullptr);
+            },
+            [&](SHAPE* shape) {
+                RefitShape(shape, settings, tolerance, pixelSize, true, nullptr, nullptr);
+            });
     });
     InvalidateDocRect(nullptr, false, false);
 }
@@ -122,22 +137,16 @@ void CSketchView::SmoothCurves(int strength, double lowAngle, double highAngle)
     TransactionDescriptor step(kEditSmoothCurves);
     step.SetArguments(3, strength, static_cast<int>(lowAngle), static_cast<int>(highAngle));
     RunAsUndoStep(m_page, step, [&] {
-        MergeSelection(true, false);
-        CViewParentIter iter(this, CViewParentIter::kReverse);
-        while (CPicShape* frame = iter.NextFrame()) {
-            if (ShapeHasSelection(&frame->shape)) {
-                frame->SaveUndo();
-                OnSelectedEdges(&frame->shape, [&](SHAPE* scratch) {
+        EditSelectedShapes(
+            this,
+            [&](SHAPE* shape) {
+                OnSelectedEdges(shape, [&](SHAPE* scratch) {
                     SmoothShape(scratch, strength, highAngle, lowAngle, false);
                 });
-                frame->Invalidate(CPicObj::kInvalidateSelf);
-            }
-            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
-                drawing->SaveUndo();
-                SmoothShape(&drawing->shape, strength, highAngle, lowAngle, false);
-                drawing->Invalidate(CPicObj::kInvalidateSelf);
-            }
-        }
+            },
+            [&](SHAPE* shape) {
+                SmoothShape(shape, strength, highAngle, lowAngle, false);
+            });
     });
     InvalidateDocRect(nullptr, false, false);
 }
@@ -149,20 +158,14 @@ void CSketchView::StraightenCurves(int strength)
     TransactionDescriptor step(kEditStraightenCurves);
     step.SetArguments(1, strength);
     RunAsUndoStep(m_page, step, [&] {
-        MergeSelection(true, false);
-        CViewParentIter iter(this, CViewParentIter::kReverse);
-        while (CPicShape* frame = iter.NextFrame()) {
-            if (ShapeHasSelection(&frame->shape)) {
-                frame->SaveUndo();
-                OnSelectedEdges(&frame->shape, [&](SHAPE* scratch) { StraightenShape(scratch, strength, false); });
-                frame->Invalidate(CPicObj::kInvalidateSelf);
-            }
-            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
-                drawing->SaveUndo();
-                StraightenShape(&drawing->shape, strength, false);
-                drawing->Invalidate(CPicObj::kInvalidateSelf);
-            }
-        }
+        EditSelectedShapes(
+            this,
+            [&](SHAPE* shape) {
+                OnSelectedEdges(shape, [&](SHAPE* scratch) { StraightenShape(scratch, strength, false); });
+            },
+            [&](SHAPE* shape) {
+                StraightenShape(shape, strength, false);
+            });
     });
     InvalidateDocRect(nullptr, false, false);
 }
@@ -176,27 +179,21 @@ bool CSketchView::OptimizeCurves(int strength, int* before, int* after, bool und
     TransactionDescriptor step(kEditOptimizeCurves);
     step.SetArguments(2, strength, true);
     RunAsUndoStep(m_page, step, [&] {
-        MergeSelection(true, false);
-        CViewParentIter iter(this, CViewParentIter::kReverse);
-        while (CPicShape* frame = iter.NextFrame()) {
-            if (ShapeHasSelection(&frame->shape)) {
-                frame->SaveUndo();
+        EditSelectedShapes(
+            this,
+            [&](SHAPE* shape) {
                 {
                     ScratchSelection scratch;
-                    ShapeExtractSelected(&frame->shape, &scratch.shape);
+                    ShapeExtractSelected(shape, &scratch.shape);
                     curvesBefore += GetNumBezierCurve(&scratch.shape);
                 }
-                OptimizeShape(&frame->shape, strength, false, false, &curvesAfter);
-                frame->Invalidate(CPicObj::kInvalidateSelf);
-            }
-            for (CPicShape* drawing : SelectedDrawingObjects(frame)) {
-                drawing->SaveUndo();
-                curvesBefore += GetNumBezierCurve(&drawing->shape);
-                OptimizeShape(&drawing->shape, strength, false, true, nullptr);
-                curvesAfter += static_cast<int>(GetNumBezierCurve(&drawing->shape));
-                drawing->Invalidate(CPicObj::kInvalidateSelf);
-            }
-        }
+                OptimizeShape(shape, strength, false, false, &curvesAfter);
+            },
+            [&](SHAPE* shape) {
+                curvesBefore += GetNumBezierCurve(shape);
+                OptimizeShape(shape, strength, false, true, nullptr);
+                curvesAfter += static_cast<int>(GetNumBezierCurve(shape));
+            });
     });
     bool kept = true;
     if (curvesAfter > curvesBefore && undoIfWorse) {

@@ -2,6 +2,7 @@
 // shape tween: which one a point hits, with its code and cursor.
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 #include "AppFramework/SketchView.h"
 #include "Geometry/Shape.h"
@@ -44,6 +45,23 @@ struct FillHandle {
     int code;
     unsigned cursor;
 };
+
+// The first of the handles within the hit distance of the point, once mapped
+// to the page: its code, cursor and page point.
+bool HitFillHandles(std::span<const FillHandle> handles, const MATRIX& toPage, SPOINT* point, int32_t e, int& code,
+                    unsigned& cursor, SPOINT& handlePoint)
+{
+    for (const FillHandle& h : handles) {
+        const SPOINT p = FillHitMapped(toPage, h.local);
+        if (PointDistance(&p, point) < e) {
+            code = h.code;
+            cursor = h.cursor;
+            handlePoint = p;
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -100,15 +118,8 @@ bool CSketchView::HitRadialGradientHandle(SPOINT* point, int& code, unsigned& cu
         {FillHitPolar(kFillGradientRadius, 15 << 16), 2, kCurEditRadius},
         {FillHitPolar(kFillGradientRadius, 30 << 16), 3, kCurRotateFill},
     };
-    for (const FillHandle& h : ring) {
-        const SPOINT p = FillHitMapped(f, h.local);
-        if (PointDistance(&p, point) < e) {
-            code = h.code;
-            cursor = h.cursor;
-            handlePoint = p;
-            return true;
-        }
-    }
+    if (HitFillHandles(ring, f, point, e, code, cursor, handlePoint))
+        return true;
     const int focal = fill.focalPoint;
     const double ratio = std::min(std::abs(focal) / 255.0, 1.0);
     const SPOINT focalPoint = FillHitMapped(
@@ -138,16 +149,7 @@ bool CSketchView::HitBitmapFillHandle(SPOINT* point, int& code, unsigned& cursor
         {HandlePoint(box, 4), 20, kCurArrowVerticalFill}, {HandlePoint(box, 2), 3, kCurRotateFill},
         {HandlePoint(box, 6), 37, kCurArrowHorizontalFill}, {HandlePoint(box, 5), 21, kCurArrowVerticalFill},
     };
-    for (const FillHandle& h : handles) {
-        const SPOINT p = FillHitMapped(f, h.local);
-        if (PointDistance(&p, point) < e) {
-            code = h.code;
-            cursor = h.cursor;
-            handlePoint = p;
-            return true;
-        }
-    }
-    return false;
+    return HitFillHandles(handles, f, point, e, code, cursor, handlePoint);
 }
 
 CPicFrame* CSketchView::ShownHintKeyframe()

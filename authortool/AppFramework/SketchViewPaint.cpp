@@ -247,43 +247,51 @@ CUndoTransaction* PreviewStep(CSketchDoc* doc)
     return head && head->m_descriptor.GetEditType() == kEditPreviewColor ? head : nullptr;
 }
 
+// The current fill and stroke colours, as a colour change reads them.
+struct ColourChange {
+    TarvelColorDef fill{{0, 0, 0, 1}, true};
+    TarvelColorDef stroke{{0, 0, 0, 1}, true};
+    bool fillNone = false;
+    bool strokeNone = false;
+};
+
+// Reads both colours; false when the change must not reach the selection
+// (a swap involving "no colour", or applying to the selection is off).
+bool ReadColourChange(ColourChange& change, bool skipApply)
+{
+    ColorManager& colours = theColorManager();
+    change.fillNone = colours.GetFillColor(change.fill);
+    change.strokeNone = colours.GetStrokeColor(change.stroke);
+    if (colours.IsSwapping() && (change.fillNone || change.strokeNone))
+        return false;
+    return !skipApply && colours.ApplyToSelection();
+}
+
 } // namespace
 
 void CSketchView::HandleFillChanged(bool skipApply)
 {
-    ColorManager& colours = theColorManager();
-    TarvelColorDef colour({0, 0, 0, 1}, true);
-    const bool fillNone = colours.GetFillColor(colour);
-    TarvelColorDef stroke({0, 0, 0, 1}, true);
-    const bool strokeNone = colours.GetStrokeColor(stroke);
-    if (colours.IsSwapping() && (fillNone || strokeNone))
+    ColourChange change;
+    if (!ReadColourChange(change, skipApply))
         return;
-    if (skipApply || !colours.ApplyToSelection())
-        return;
-    SHAPE_FILL fill = *colour.GetShapeFill();
-    if (colours.FocalMarker())
+    SHAPE_FILL fill = *change.fill.GetShapeFill();
+    if (theColorManager().FocalMarker())
         fill.focalPoint = -1000;
-    ApplyNewFillColor(fill, fillNone);
+    ApplyNewFillColor(fill, change.fillNone);
 }
 
 void CSketchView::HandleStrokeChanged(bool skipApply)
 {
-    ColorManager& colours = theColorManager();
-    TarvelColorDef fill({0, 0, 0, 1}, true);
-    const bool fillNone = colours.GetFillColor(fill);
-    TarvelColorDef colour({0, 0, 0, 1}, true);
-    const bool strokeNone = colours.GetStrokeColor(colour);
-    if (colours.IsSwapping() && (fillNone || strokeNone))
+    ColourChange change;
+    if (!ReadColourChange(change, skipApply))
         return;
-    if (skipApply || !colours.ApplyToSelection())
-        return;
-    CColorDef def(*colour.GetShapeFill());
-    if (colours.FocalMarker()) {
-        SHAPE_FILL marked = *colour.GetShapeFill();
+    CColorDef def(*change.stroke.GetShapeFill());
+    if (theColorManager().FocalMarker()) {
+        SHAPE_FILL marked = *change.stroke.GetShapeFill();
         marked.focalPoint = -1000;
         def.SetShapeFill(marked);
     }
-    ApplyNewStrokeColor(def, strokeNone);
+    ApplyNewStrokeColor(def, change.strokeNone);
 }
 
 void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)

@@ -402,6 +402,16 @@ bool CSketchView::StepForwardEnabled()
     return page && m_activeFrame < page->GetNumFrames() - 1 && !ActiveText();
 }
 
+namespace {
+
+// Brings back the frame selection a VCR step saved, however the step ends.
+struct RestoreVCRSelection {
+    CSketchView* view;
+    ~RestoreVCRSelection() { view->RestoreFrameSelectionForVCR(); }
+};
+
+} // namespace
+
 void CSketchView::OnVCRPlay()
 {
     if (m_playing) {
@@ -421,10 +431,6 @@ void CSketchView::OnVCRPlay()
 
 void CSketchView::OnVCRRewind()
 {
-    struct KeepSelection {
-        CSketchView* view;
-        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
-    };
     RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {
@@ -438,7 +444,7 @@ void CSketchView::OnVCRRewind()
     }
     Stop();
     SaveFrameSelectionForVCR();
-    KeepSelection keep{this};
+    RestoreVCRSelection keep{this};
     ClearTimelineSelection();
     int frame = 0;
     if (m_loopPlayback && m_page) {
@@ -454,13 +460,9 @@ void CSketchView::OnVCRRewind()
 
 void CSketchView::OnVCRStepBack()
 {
-    struct KeepSelection {
-        CSketchView* view;
-        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
-    };
     Stop();
     SaveFrameSelectionForVCR();
-    KeepSelection keep{this};
+    RestoreVCRSelection keep{this};
     ClearTimelineSelection();
     RefreshPlayOptions();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
@@ -483,13 +485,9 @@ void CSketchView::OnVCRStepBack()
 
 void CSketchView::OnVCRStepForward()
 {
-    struct KeepSelection {
-        CSketchView* view;
-        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
-    };
     Stop();
     SaveFrameSelectionForVCR();
-    KeepSelection keep{this};
+    RestoreVCRSelection keep{this};
     ClearTimelineSelection();
     RefreshPlayOptions();
     const int old = m_activeFrame;
@@ -514,14 +512,10 @@ void CSketchView::OnVCRStepForward()
 
 void CSketchView::OnVCRFastForward()
 {
-    struct KeepSelection {
-        CSketchView* view;
-        ~KeepSelection() { view->RestoreFrameSelectionForVCR(); }
-    };
     RefreshPlayOptions();
     Stop();
     SaveFrameSelectionForVCR();
-    KeepSelection keep{this};
+    RestoreVCRSelection keep{this};
     ClearTimelineSelection();
     const bool allScenes = (m_playOptions & kPlayAllScenes) && !m_symbolMode;
     if (allScenes) {

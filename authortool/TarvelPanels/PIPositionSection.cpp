@@ -74,6 +74,26 @@ int32_t FixedDivide(int64_t a, int64_t b)
 
 bool SameValue(double a, double b) { return !std::isnan(a) && !std::isnan(b) && a == b; }
 
+// A position and size in display units as whole twips at the display
+// precision: the rectangle, with the truncated width and height.
+struct TwipsRect {
+    SRECT rect;
+    int64_t width;
+    int64_t height;
+};
+
+TwipsRect ToTwipsRect(double x, double y, double width, double height, int factor)
+{
+    TwipsRect out{};
+    out.rect.xmin = TruncTwips(x, factor);
+    out.rect.ymin = TruncTwips(y, factor);
+    out.width = TruncTwips(width, factor);
+    out.height = TruncTwips(height, factor);
+    out.rect.xmax = Clamp32(int64_t{out.rect.xmin} + out.width);
+    out.rect.ymax = Clamp32(int64_t{out.rect.ymin} + out.height);
+    return out;
+}
+
 } // namespace
 
 bool UniformScaleLocked() { return kestoprocore::KSPreferences::GetProfileBool(kLockSection, kLockKey, false); }
@@ -217,13 +237,10 @@ void PIPositionModel::OnSize(double value, bool fromInitial, bool isWidth)
             other = editedStart != 0 ? edited / editedStart * otherStart : otherStart;
         }
     }
-    SRECT t;
-    t.xmin = TruncTwips(x, f);
-    t.ymin = TruncTwips(y, f);
-    const int64_t W = TruncTwips(width, f);
-    const int64_t H = TruncTwips(height, f);
-    t.xmax = Clamp32(int64_t{t.xmin} + W);
-    t.ymax = Clamp32(int64_t{t.ymin} + H);
+    const TwipsRect twips = ToTwipsRect(x, y, width, height, f);
+    SRECT t = twips.rect;
+    const int64_t W = twips.width;
+    const int64_t H = twips.height;
     if (isWidth && W < kMinimumSize)
         t.xmax = Clamp32(int64_t{t.xmin} + kMinimumSize);
     if (!isWidth && H < kMinimumSize)
@@ -254,14 +271,9 @@ void PIPositionModel::OnPos(double value, bool isX)
     double& edited = isX ? x : y;
     const double before = edited;
     edited = value;
-    SRECT t;
-    t.xmin = TruncTwips(x, f);
-    t.ymin = TruncTwips(y, f);
-    const int64_t W = TruncTwips(width, f);
-    const int64_t H = TruncTwips(height, f);
-    t.xmax = Clamp32(int64_t{t.xmin} + W);
-    t.ymax = Clamp32(int64_t{t.ymin} + H);
-    if (!EdgesValid(t) || !InRange(W) || !InRange(H)) {
+    const TwipsRect twips = ToTwipsRect(x, y, width, height, f);
+    const SRECT& t = twips.rect;
+    if (!EdgesValid(t) || !InRange(twips.width) || !InRange(twips.height)) {
         ShowInvalid();
         edited = before;
         return;
@@ -722,9 +734,7 @@ void PIPositionController::AdjustXYWHValue()
     model.width = W * W / bw;
     model.height = H * H / bh;
     const int fi = model.Factor();
-    const int32_t left = TruncTwips(model.x, fi), top = TruncTwips(model.y, fi);
-    const SRECT t{left, Clamp32(int64_t{left} + TruncTwips(model.width, fi)), top,
-                  Clamp32(int64_t{top} + TruncTwips(model.height, fi))};
+    const SRECT t = ToTwipsRect(model.x, model.y, model.width, model.height, fi).rect;
     // A refused edit leaves the typed value in its field: its correction
     // would pass the limits the edit was refused for.
     if (!EdgesValid(t) || !InRange(int64_t{t.xmax} - t.xmin) || !InRange(int64_t{t.ymax} - t.ymin)) {

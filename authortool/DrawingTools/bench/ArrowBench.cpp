@@ -8,11 +8,11 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/GESTURE.h"
 #include "DrawingTools/SelectionGestures.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/bench/ToolBenchStage.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -21,14 +21,7 @@
 
 namespace {
 
-struct ArrowPage : benchstage::BenchStage {
-    ArrowPage()
-    {
-        ShowAt(3277);
-        SetActiveSketchView(view.get());
-    }
-    ~ArrowPage() { SetActiveSketchView(nullptr); }
-};
+using ArrowPage = benchstage::ActiveToolStage;
 
 void BM_MoveSelection(benchmark::State& state)
 {

@@ -6,11 +6,11 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
-#include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
+#include "DrawingTools/bench/ToolBenchStage.h"
 #include "Geometry/Path.h"
 #include "Geometry/Shape.h"
 #include "Geometry/ShapeMerge.h"
@@ -18,14 +18,7 @@
 
 namespace {
 
-struct ShapeToolPage : benchstage::BenchStage {
-    ShapeToolPage()
-    {
-        ShowAt(3277);
-        SetActiveSketchView(view.get());
-    }
-    ~ShapeToolPage() { SetActiveSketchView(nullptr); }
-};
+using ShapeToolPage = benchstage::ActiveToolStage;
 
 void BM_RectangleDrag(benchmark::State& state)
 {

@@ -67,6 +67,23 @@ void ShowNameMessage(const char* key, const CString& name)
     SketchUtilities::DisplayMessageBox(text.GetString(), alertstyle::kOk, false);
 }
 
+// Runs a library edit as one step of the document's history; false when the
+// edit threw and the step was rolled back.
+template <class Edit>
+bool RunLibraryStep(CSketchDoc* doc, int editType, Edit&& edit)
+{
+    TransactionBlock block(doc->GetUndoContext());
+    block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(editType));
+    try {
+        edit();
+    } catch (...) {
+        block.AbortTransaction(nullptr);
+        return false;
+    }
+    block.EndTransaction();
+    return true;
+}
+
 } // namespace
 
 LibraryItemModel::FontRenameQuestion LibraryItemModel::SetFontRenameQuestion(FontRenameQuestion question)
@@ -163,28 +180,18 @@ int LibraryItemModel::SetLibraryItemName(CSketchDoc* doc, CLibraryItem* item, CS
             return kCancelled;
         clearHistory = answer == 2;
     }
-    bool aborted = false;
-    {
-        TransactionBlock block(doc->GetUndoContext());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditRenameLibraryItem));
-        try {
-            // The item's own state, and its library state (name, linkage),
-            // which the item's own undo of a symbol page leaves out.
-            item->SaveUndo();
-            item->SaveUndo(CLibraryUndoItem::kChanged);
-            item->SetLibraryItemName(name);
-            item->SetModDateForLibrary(CTime::GetCurrentTime());
-        } catch (...) {
-            block.AbortTransaction(nullptr);
-            aborted = true;
-        }
-        if (!aborted)
-            block.EndTransaction();
-    }
+    const bool done = RunLibraryStep(doc, kEditRenameLibraryItem, [&] {
+        // The item's own state, and its library state (name, linkage),
+        // which the item's own undo of a symbol page leaves out.
+        item->SaveUndo();
+        item->SaveUndo(CLibraryUndoItem::kChanged);
+        item->SetLibraryItemName(name);
+        item->SetModDateForLibrary(CTime::GetCurrentTime());
+    });
     if (clearHistory)
         doc->FreeTransactions(0);
     // A rolled-back rename left the old name.
-    return aborted ? kNotRenamed : kRenamed;
+    return done ? kRenamed : kNotRenamed;
 }
 
 bool LibraryItemModel::ParseLinkageType(CString& text, const char* importKey)
@@ -212,31 +219,21 @@ bool LibraryItemModel::SetLinkageForLibraryItem(CLibraryItem* item, CString text
     else if (!text.IsEmpty())
         type = CLinkageProps::kExported;
     CSketchDoc* doc = item->GetDocument();
-    bool aborted = false;
-    {
-        TransactionBlock block(doc->GetUndoContext());
-        block.BeginTransaction(CDocumentPage::kTransEdit, TransactionDescriptor(kEditLinkageProperties));
-        try {
-            item->SaveUndo();
-            item->SaveUndo(CLibraryUndoItem::kChanged);
-            CLinkageProps* linkage = item->GetLinkageProps();
-            linkage->SetLinkageType(type);
-            if (type == CLinkageProps::kExported)
-                linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
-            CSketchDoc* linkageDoc = linkage->GetDocument();
-            if (linkageDoc && linkageDoc->GetASVersion() == 3)
-                linkage->SetClassname(text);
-            else
-                linkage->SetIdentifier(text);
-            item->SetModDateForLibrary(CTime::GetCurrentTime());
-        } catch (...) {
-            block.AbortTransaction(nullptr);
-            aborted = true;
-        }
-        if (!aborted)
-            block.EndTransaction();
-    }
-    if (aborted)
+    const bool done = RunLibraryStep(doc, kEditLinkageProperties, [&] {
+        item->SaveUndo();
+        item->SaveUndo(CLibraryUndoItem::kChanged);
+        CLinkageProps* linkage = item->GetLinkageProps();
+        linkage->SetLinkageType(type);
+        if (type == CLinkageProps::kExported)
+            linkage->SetExportType(CLinkageProps::kExportForAS | CLinkageProps::kExportInFirstFrame);
+        CSketchDoc* linkageDoc = linkage->GetDocument();
+        if (linkageDoc && linkageDoc->GetASVersion() == 3)
+            linkage->SetClassname(text);
+        else
+            linkage->SetIdentifier(text);
+        item->SetModDateForLibrary(CTime::GetCurrentTime());
+    });
+    if (!done)
         return false;
     // The step's descriptor carries the linkage, so it can be repeated and
     // written as script; it lives in the document's own history.

@@ -43,6 +43,15 @@ void PngPremultiply(uint8_t* pixels, size_t count, bool& transparent)
     }
 }
 
+// One premultiplied pixel as four straight bytes: its colour channels in
+// the order given, then the alpha.
+void PngUnpremultiply(uint8_t* p, const unsigned (&colours)[3], unsigned a)
+{
+    for (int c = 0; c < 3; ++c)
+        p[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (colours[c] * 255u + a / 2) / a));
+    p[3] = static_cast<uint8_t>(a);
+}
+
 }  // namespace
 
 namespace pngcodec {
@@ -100,11 +109,7 @@ bool EncodePNG(const SBitmapCore& bitmap, const CString& path)
             SRGB pixel;
             pixel.all = bitmap.GetRGBPixel(x, y);
             uint8_t* p = rows.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
-            const unsigned a = pixel.rgb.alpha;
-            const uint8_t colours[3] = {pixel.rgb.blue, pixel.rgb.green, pixel.rgb.red};
-            for (int c = 0; c < 3; ++c)
-                p[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (colours[c] * 255u + a / 2) / a));
-            p[3] = static_cast<uint8_t>(a);
+            PngUnpremultiply(p, {pixel.rgb.blue, pixel.rgb.green, pixel.rgb.red}, pixel.rgb.alpha);
         }
     }
     png_image image;
@@ -138,12 +143,8 @@ bool EncodePNGToMemory(const uint32_t* pixels, int32_t width, int32_t height, in
         const auto* row = reinterpret_cast<const uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(rowBytes));
         for (int32_t x = 0; x < width; ++x) {
             const uint32_t v = row[x];
-            const unsigned a = v >> 24;
-            const unsigned colours[3] = {(v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF};
             uint8_t* p = rows.data() + (static_cast<size_t>(y) * w + static_cast<size_t>(x)) * 4;
-            for (int c = 0; c < 3; ++c)
-                p[c] = a == 0 ? 0 : static_cast<uint8_t>(std::min(255u, (colours[c] * 255u + a / 2) / a));
-            p[3] = static_cast<uint8_t>(a);
+            PngUnpremultiply(p, {(v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF}, v >> 24);
         }
     }
     png_image image;
