@@ -1,6 +1,7 @@
 // Speed of the free transform tool: a corner scale drag of 200 updates,
 // each update a live step undone by the next, then the one Scale step, on
-// 1, 100 or 1,000 selected shape objects.
+// 1, 100 or 1,000 selected shape objects, and on one selected drawing
+// object of a growing number of stroked edges.
 #include <benchmark/benchmark.h>
 
 #include "AppFramework/SketchDoc.h"
@@ -8,6 +9,10 @@
 #include "AppFramework/bench/BenchStage.h"
 #include "DrawingTools/ObjectTransform.h"
 #include "DrawingTools/Tool.h"
+#include "Geometry/Path.h"
+#include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
+#include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicShape.h"
 
 namespace {
@@ -57,5 +62,39 @@ void BM_ScaleObjects(benchmark::State& state)
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_ScaleObjects)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// One selected drawing object of unfilled, stroked squares (4 edges each),
+// apart: a live step of a drawing object moves its matrix, but the undo of
+// the previous step and the new step each measure and tidy all its edges.
+void BM_ScaleDrawing(benchmark::State& state)
+{
+    XformPage page;
+    const int edges = static_cast<int>(state.range(0));
+    auto* object = new CPicShape(false);
+    SHAPE_LINE stroke;
+    ShapeEmptyLine(&stroke);
+    stroke.thickness = 20;
+    stroke.fill.style = SHAPE_FILL::fillSolid;
+    stroke.fill.color.all = 0xff000000u;
+    const uint16_t line = ShapeFindLine(&object->shape, &stroke);
+    for (int i = 0; i < edges / 4; ++i) {
+        const SCOORD x = (i % 100) * 250, y = (i / 100) * 250 % 16000 + (i / 6400) * 60;
+        SRECT r{x, x + 100, y, y + 100};
+        PATH path;
+        PathMakeRect(&path, &r);
+        ShapeAddPath(&object->shape, &path, line, 0, 0);
+        PathFree(&path);
+    }
+    SRECT ignored;
+    ShapeCalcUpdate(&object->shape, &ignored);
+    object->SetObjectBits(CPicShape::kDrawingObject);
+    page.frames[0]->AddChild(object, CPicObj::kFirst);
+    object->Select(true, false);
+    page.doc.FreeTransactions(0);
+    for (auto _ : state)
+        ScaleDrag(page);
+    state.SetComplexityN(edges);
+}
+BENCHMARK(BM_ScaleDrawing)->Arg(1250)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
