@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QSize>
 #include <QWidget>
 
 #include <filesystem>
@@ -31,26 +32,35 @@ namespace kestotest {
 
 class MainWindowHarness {
 public:
-    // `name` is the program name the toolkit is given.
-    explicit MainWindowHarness(const char* name)
+    // `name` is the program name the toolkit is given; `beforeInitialize`
+    // runs once the application has its front, before it is initialised
+    // (where a test registers its panels).
+    explicit MainWindowHarness(const char* name, const std::function<void()>& beforeInitialize = {})
         : m_name(name)
         , m_argv{m_name.data(), nullptr}
         , toolkit(m_argc, m_argv)
     {
         app.SetUIFront(&front);
+        if (beforeInitialize)
+            beforeInitialize();
         app.Initialize();
     }
 
     QMainWindow* Window() { return front.GetMainWindow(); }
 
-    // The document tabs and the panel host on the shown window.
-    void Show()
+    // The document tabs and the panel host on the window, not yet shown.
+    void Host()
     {
-        QMainWindow* window = Window();
-        tabs = std::make_unique<DocumentTabHost>(app, window);
-        panels = std::make_unique<pellowhost::PanelHostFront>(app, window);
-        window->resize(1280, 800);
-        window->show();
+        tabs = std::make_unique<DocumentTabHost>(app, Window());
+        panels = std::make_unique<pellowhost::PanelHostFront>(app, Window());
+    }
+
+    // The document tabs and the panel host on the window, shown at `size`.
+    void Show(const QSize& size = QSize(1280, 800))
+    {
+        Host();
+        Window()->resize(size);
+        Window()->show();
     }
 
     // Closes every document unsaved, ends the application, then takes the
@@ -90,8 +100,7 @@ public:
     {
         revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
         kestopro::BaseDocument* document = app.OpenDocument(&file);
-        if (document)
-            Settle();
+        Settle();
         return document;
     }
 
