@@ -129,6 +129,14 @@ protected:
         const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
         return id != 0 && orrin::uisupport::CommandRouter::Get().HandleCommand(id);
     }
+    // A copy of the Welcome example folder in the scratch folder `name`:
+    // the copied document's path.
+    static fs::path CopyOfExample(const char* name)
+    {
+        const fs::path folder = kestotest::ScratchFolder(name);
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+        return folder / "Welcome" / "Welcome.xks";
+    }
     static QImage Grab(SketchViewPanel* panel, const std::string& name)
     {
         QWidget* viewport = panel->GetScrollView()->viewport();
@@ -1158,9 +1166,7 @@ TEST_F(StageTabTest, WithoutEditBarAndRulersTheStageFillsTheTab)
 // saved is what opens again.
 TEST_F(StageTabTest, TheArrowSelectsDragsAndMarqueesOnTheExample)
 {
-    const fs::path folder = kestotest::ScratchFolder("arrow-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("arrow-tab").string()));
     app->OpenDocument(&file);
     Settle();
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
@@ -1299,9 +1305,7 @@ SRECT SelectionBoundsOfTab(SketchViewPanel* panel)
 
 TEST_F(StageTabTest, ConvertToSymbolIsKeptThroughSaveAndTheCopiedInstancePastesCentredInAnotherTab)
 {
-    const fs::path folder = kestotest::ScratchFolder("transfer-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    const fs::path path = folder / "Welcome" / "Welcome.xks";
+    const fs::path path = CopyOfExample("transfer-tab");
     auto open = [&] {
         revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
         app->OpenDocument(&file);
@@ -1432,9 +1436,7 @@ TEST_F(StageTabTest, ADroppedImageFileAndDroppedObjectsLandWhereTheyAreDropped)
 
 TEST_F(StageTabTest, TheRectangleToolDrawsWithTheCurrentColoursAndTheRectangleIsSaved)
 {
-    const fs::path folder = kestotest::ScratchFolder("rect-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("rect-tab").string()));
     app->OpenDocument(&file);
     Settle();
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
@@ -1488,9 +1490,7 @@ TEST_F(StageTabTest, TheRectangleToolDrawsWithTheCurrentColoursAndTheRectangleIs
 // and the saved document holds the last state.
 TEST_F(StageTabTest, FreeTransformShowsHandlesAndACornerDragEnlargesTheRectangle)
 {
-    const fs::path folder = kestotest::ScratchFolder("freexform-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("freexform-tab").string()));
     app->OpenDocument(&file);
     Settle();
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
