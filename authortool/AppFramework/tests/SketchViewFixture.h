@@ -79,6 +79,16 @@ private:
     FakeScroll* m_scroll;
 };
 
+// A red drawing object filling `r`, last on `frame`, not selected.
+inline CPicShape* AddDrawingBox(CPicFrame* frame, const SRECT& r)
+{
+    auto* box = new CPicShape(false);
+    frame->AddChild(box, CPicObj::kLast);
+    AddFilledRect(box, r, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    return box;
+}
+
 // Nothing of the buffer waits to be redrawn.
 inline bool InvalidEmpty(TestSketchView& view)
 {

@@ -52,10 +52,7 @@ struct SymbolScene {
     }
     CPicShape* AddBox(SRECT r)
     {
-        auto* box = new CPicShape(false);
-        frame->AddChild(box, CPicObj::kLast);
-        AddFilledRect(box, r, kRed);
-        box->SetObjectBits(CPicShape::kDrawingObject);
+        CPicShape* box = AddDrawingBox(frame, r);
         box->Select(true, true);
         return box;
     }

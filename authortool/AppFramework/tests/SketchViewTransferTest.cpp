@@ -49,10 +49,7 @@ struct TransferScene {
     // A selected drawing object filling the rectangle.
     CPicShape* AddBox(SRECT r)
     {
-        auto* box = new CPicShape(false);
-        frame->AddChild(box, CPicObj::kLast);
-        AddFilledRect(box, r, kRed);
-        box->SetObjectBits(CPicShape::kDrawingObject);
+        CPicShape* box = AddDrawingBox(frame, r);
         box->Select(true, true);
         return box;
     }
