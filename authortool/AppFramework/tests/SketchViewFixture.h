@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 
 #include "AppFramework/SketchView.h"
 #include "Stage/tests/StageFixture.h"
@@ -87,6 +88,14 @@ inline CPicShape* AddDrawingBox(CPicFrame* frame, const SRECT& r)
     AddFilledRect(box, r, kRed);
     box->SetObjectBits(CPicShape::kDrawingObject);
     return box;
+}
+
+// Edit > Undo as the view offers it: "on " or "off " and the item's text.
+inline std::string UndoText(CSketchView& view)
+{
+    CString text;
+    const bool on = view.CanEditUndo(text);
+    return (on ? "on " : "off ") + text.ToUtf8();
 }
 
 // Nothing of the buffer waits to be redrawn.

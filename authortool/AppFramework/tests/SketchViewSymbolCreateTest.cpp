@@ -56,12 +56,7 @@ struct SymbolScene {
         box->Select(true, true);
         return box;
     }
-    std::string UndoText()
-    {
-        CString text;
-        const bool on = view.CanEditUndo(text);
-        return (on ? "on " : "off ") + text.ToUtf8();
-    }
+    std::string UndoText() { return sketchviewtest::UndoText(view); }
     CPicSymbol* OnlyInstance()
     {
         CPicObj* first = frame->GetFirstChild();

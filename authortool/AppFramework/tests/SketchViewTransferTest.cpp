@@ -53,12 +53,7 @@ struct TransferScene {
         box->Select(true, true);
         return box;
     }
-    std::string UndoText()
-    {
-        CString text;
-        const bool on = view.CanEditUndo(text);
-        return (on ? "on " : "off ") + text.ToUtf8();
-    }
+    std::string UndoText() { return sketchviewtest::UndoText(view); }
     int Children()
     {
         int n = 0;
