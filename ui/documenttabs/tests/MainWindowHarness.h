@@ -1,7 +1,7 @@
 // The real main window for a test, offscreen: the toolkit, the Qt front and
 // an initialised application, then (on Show) the document tabs and the panel
-// host on a shown 1280 x 800 window. Members go in the reverse order, panels
-// first; closing the documents and ending the application stay the test's.
+// host on a shown 1280 x 800 window. A test ends with Close(); after a failed
+// assertion the members simply go in the reverse order, panels first.
 #pragma once
 
 #include <QAction>
