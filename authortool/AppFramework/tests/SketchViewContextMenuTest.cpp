@@ -92,6 +92,17 @@ struct MenuPrepScene {
         d.doc.GetUndoDescriptors(undo, redo, out);
         return static_cast<int>(undo.size());
     }
+    // The name of the last step of the history (there is one).
+    CString LastStepName()
+    {
+        std::vector<TransactionDescriptor> undo, redo;
+        int32_t out = 0;
+        d.doc.GetUndoDescriptors(undo, redo, out);
+        CString name;
+        if (!undo.empty())
+            undo.back().GetUserString(name);
+        return name;
+    }
 };
 
 // With the pen tool nothing taps, so the menu follows the selection made
@@ -157,11 +168,7 @@ TEST(SketchViewContextMenu, TheClickSelectsWhatItHitsOrDeselectsAsOneStep)
         EXPECT_EQ(s.view.DoContextMenuPrep(s.DeviceOf(SPOINT{9000, 7000})), u"cmSketchviewDefault");
         EXPECT_FALSE(s.target->IsSelected());
         ASSERT_EQ(s.Steps(), before + 1);
-        std::vector<TransactionDescriptor> undo, redo;
-        int32_t out = 0;
-        s.d.doc.GetUndoDescriptors(undo, redo, out);
-        CString name;
-        undo.back().GetUserString(name);
+        const CString name = s.LastStepName();
         EXPECT_EQ(name, CString(u"Select None"));
     }
 }
@@ -307,11 +314,7 @@ TEST(SketchViewTextFormat, SizeAndCharacterPositionApplyToAllSelectedTextsAsOneS
     const int before = s.Steps();
     s.view.ApplyTextSize(14);
     ASSERT_EQ(s.Steps(), before + 1);
-    std::vector<TransactionDescriptor> undo, redo;
-    int32_t out = 0;
-    s.d.doc.GetUndoDescriptors(undo, redo, out);
-    CString name;
-    undo.back().GetUserString(name);
+    const CString name = s.LastStepName();
     EXPECT_EQ(name.ToUtf8().rfind("Font Size", 0), 0u) << name.ToUtf8();
     EXPECT_TRUE(s.view.CurrentTextStyle(current) & CTextStyle::kSize);
     EXPECT_EQ(current.size, 14 * 20);

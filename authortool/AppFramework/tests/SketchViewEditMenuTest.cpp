@@ -55,12 +55,7 @@ struct EditMenuScene {
         view.SetPage(&d.scene);
         view.Zoom(3277, nullptr);
     }
-    std::string UndoText()
-    {
-        CString text;
-        const bool on = view.CanEditUndo(text);
-        return (on ? "on " : "off ") + text.ToUtf8();
-    }
+    std::string UndoText() { return sketchviewtest::UndoText(view); }
     std::string RedoText()
     {
         CString text;

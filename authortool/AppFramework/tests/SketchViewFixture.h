@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 
 #include "AppFramework/SketchView.h"
 #include "Stage/tests/StageFixture.h"
@@ -78,6 +79,24 @@ public:
 private:
     FakeScroll* m_scroll;
 };
+
+// A red drawing object filling `r`, last on `frame`, not selected.
+inline CPicShape* AddDrawingBox(CPicFrame* frame, const SRECT& r)
+{
+    auto* box = new CPicShape(false);
+    frame->AddChild(box, CPicObj::kLast);
+    AddFilledRect(box, r, kRed);
+    box->SetObjectBits(CPicShape::kDrawingObject);
+    return box;
+}
+
+// Edit > Undo as the view offers it: "on " or "off " and the item's text.
+inline std::string UndoText(CSketchView& view)
+{
+    CString text;
+    const bool on = view.CanEditUndo(text);
+    return (on ? "on " : "off ") + text.ToUtf8();
+}
 
 // Nothing of the buffer waits to be redrawn.
 inline bool InvalidEmpty(TestSketchView& view)

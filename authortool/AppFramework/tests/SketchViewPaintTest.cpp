@@ -58,12 +58,7 @@ struct PaintScene {
         theColorManager().SetLiveColorChange(false);
     }
     ~PaintScene() { theColorManager().SetLiveColorChange(false); }
-    std::string UndoText()
-    {
-        CString text;
-        const bool on = view.CanEditUndo(text);
-        return (on ? "on " : "off ") + text.ToUtf8();
-    }
+    std::string UndoText() { return sketchviewtest::UndoText(view); }
     int Steps()
     {
         int n = 0;

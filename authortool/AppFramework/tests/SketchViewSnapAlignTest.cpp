@@ -31,14 +31,7 @@ struct SnapAlignScene {
     }
     ~SnapAlignScene() { nubraui::ui::ScriptedKeyState::Get().Reset(); }
     // Added in front of the others.
-    CPicShape* AddBox(SRECT r)
-    {
-        auto* box = new CPicShape(false);
-        frame->AddChild(box);
-        AddFilledRect(box, r, kRed);
-        box->SetObjectBits(CPicShape::kDrawingObject);
-        return box;
-    }
+    CPicShape* AddBox(SRECT r) { return AddDrawingBox(frame, r); }
 };
 
 TEST(SketchViewSnapAlign, EdgeAndSpacingTable)

@@ -52,19 +52,11 @@ struct SymbolScene {
     }
     CPicShape* AddBox(SRECT r)
     {
-        auto* box = new CPicShape(false);
-        frame->AddChild(box, CPicObj::kLast);
-        AddFilledRect(box, r, kRed);
-        box->SetObjectBits(CPicShape::kDrawingObject);
+        CPicShape* box = AddDrawingBox(frame, r);
         box->Select(true, true);
         return box;
     }
-    std::string UndoText()
-    {
-        CString text;
-        const bool on = view.CanEditUndo(text);
-        return (on ? "on " : "off ") + text.ToUtf8();
-    }
+    std::string UndoText() { return sketchviewtest::UndoText(view); }
     CPicSymbol* OnlyInstance()
     {
         CPicObj* first = frame->GetFirstChild();

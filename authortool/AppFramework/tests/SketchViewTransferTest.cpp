@@ -49,18 +49,19 @@ struct TransferScene {
     // A selected drawing object filling the rectangle.
     CPicShape* AddBox(SRECT r)
     {
-        auto* box = new CPicShape(false);
-        frame->AddChild(box, CPicObj::kLast);
-        AddFilledRect(box, r, kRed);
-        box->SetObjectBits(CPicShape::kDrawingObject);
+        CPicShape* box = AddDrawingBox(frame, r);
         box->Select(true, true);
         return box;
     }
-    std::string UndoText()
+    std::string UndoText() { return sketchviewtest::UndoText(view); }
+    // A new current layer whose first span, `frames` long, is a motion span.
+    CPicFrame* AddMotionSpanLayer(int frames)
     {
-        CString text;
-        const bool on = view.CanEditUndo(text);
-        return (on ? "on " : "off ") + text.ToUtf8();
+        CPicLayer* tween = d.AddLayer({frames});
+        CPicFrame* span = tween->FindFrame(0);
+        span->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
+        tween->SetCurrent();
+        return span;
     }
     int Children()
     {
@@ -499,10 +500,7 @@ TEST(SketchViewTransfer, OnAMotionTweenSpanTheFirstObjectBecomesTheTargetAndASha
             instance->Select(true, true);
         }
         s.view.HandleEditCopy();
-        CPicLayer* tween = s.d.AddLayer({5});
-        CPicFrame* span = tween->FindFrame(0);
-        span->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
-        tween->SetCurrent();
+        CPicFrame* span = s.AddMotionSpanLayer(5);
         TransferSpans spans;
         stagealerts::RecordingAlerts alerts;
         s.view.HandleEditPaste(true, false);
@@ -522,10 +520,7 @@ TEST(SketchViewTransfer, OnAMotionTweenSpanTheFirstObjectBecomesTheTargetAndASha
         TransferScene s;
         s.AddBox(SRECT{0, 200, 0, 200});
         s.view.HandleEditCopy();
-        CPicLayer* tween = s.d.AddLayer({1});
-        CPicFrame* span = tween->FindFrame(0);
-        span->SetKeyMode(CPicFrame::NormalizeKeyMode(CPicFrame::kMotionSpan | CPicFrame::kDefaultKeyMode));
-        tween->SetCurrent();
+        CPicFrame* span = s.AddMotionSpanLayer(1);
         TransferSpans spans;
         stagealerts::RecordingAlerts alerts;
         s.view.HandleEditPaste(true, false);

@@ -204,10 +204,7 @@ TEST(ArrowMove, OptionAtTheReleaseDuplicatesAndMovesTheCopies)
 {
     ToolFixture f;
     CPicFrame* frame = f.layer->FindFrame(0);
-    auto* drawing = new CPicShape(false);
-    frame->AddChild(drawing);
-    AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, kRed);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
     drawing->Select(true, false);
     int duplicates = 0;
     f.view->duplicate = [&] {
@@ -280,10 +277,7 @@ TEST(ArrowMove, OnTheLiveStageTheDocumentChangesOnlyAtTheRelease)
     CStagePlayer player;
     f.view->SetStagePlayer(&player);
     CPicFrame* frame = f.layer->FindFrame(0);
-    auto* drawing = new CPicShape(false);
-    frame->AddChild(drawing);
-    AddFilledRect(drawing, SRECT{0, 2000, 0, 1000}, kRed);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 2000, 0, 1000});
     drawing->Select(true, false);
     f.doc.doc.FreeTransactions(0);
     GESTURE* arrow = f.Manager()->Gesture();
@@ -329,10 +323,7 @@ TEST(ArrowDoubleClick, OnTheTransformationPointItGoesBack)
 {
     ToolFixture f;
     CPicFrame* frame = f.layer->FindFrame(0);
-    auto* drawing = new CPicShape(false);
-    frame->AddChild(drawing);
-    AddFilledRect(drawing, SRECT{0, 4000, 0, 2000}, kRed);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* drawing = AddDrawingBox(frame, SRECT{0, 4000, 0, 2000});
     drawing->Select(true, false);
     const SPOINT moved{3000, 1500};
     drawing->SetCenter(&moved);

@@ -17,10 +17,7 @@ TEST(GestureTap, SelectsWhatLiesUnderItAndDeselectsOnNothing)
     ToolFixture f;
     CPicFrame* frame = f.layer->FindFrame(0);
     AddFilledRect(frame, SRECT{0, 1000, 0, 1000}, kRed);
-    auto* drawing = new CPicShape(false);
-    frame->AddChild(drawing);
-    AddFilledRect(drawing, SRECT{2000, 3000, 0, 1000}, kRed);
-    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* drawing = AddDrawingBox(frame, SRECT{2000, 3000, 0, 1000});
     GESTURE* arrow = f.Manager()->Gesture();
     f.view->SetMode(7);
 

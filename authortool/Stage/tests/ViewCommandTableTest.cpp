@@ -343,10 +343,7 @@ TEST_F(ViewCommandTableTest, EditAndTransformRowsFollowTheSelection)
 {
     CPicLayer* layer = stage.AddLayer({1});
     layer->SetCurrent();
-    auto* box = new CPicShape(false);
-    layer->FindFrame(0)->AddChild(box);
-    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
-    box->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* box = AddDrawingBox(layer->FindFrame(0), SRECT{0, 1000, 0, 1000});
     handler->ActivateView(&drawing);
     const char16_t* rows[] = {u"Transform.Rotate90CW", u"Transform.Rotate90CCW", u"Transform.FlipVertical",
                               u"Transform.FlipHorizontal", u"Edit.DeselectAll", u"Modify.ConvertToBitmap",
@@ -377,10 +374,7 @@ TEST_F(ViewCommandTableTest, CopyPasteDuplicateAndConvertRunOnTheStage)
     CPicLayer* layer = stage.AddLayer({1});
     layer->SetCurrent();
     CPicFrame* frame = layer->FindFrame(0);
-    auto* box = new CPicShape(false);
-    frame->AddChild(box);
-    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
-    box->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* box = AddDrawingBox(frame, SRECT{0, 1000, 0, 1000});
     box->Select(true, true);
     handler->ActivateView(&drawing);
     const auto children = [&] {
@@ -428,10 +422,7 @@ TEST_F(ViewCommandTableTest, ShapeRowsFollowTheShapeSelection)
 {
     CPicLayer* layer = stage.AddLayer({1});
     layer->SetCurrent();
-    auto* box = new CPicShape(false);
-    layer->FindFrame(0)->AddChild(box);
-    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
-    box->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* box = AddDrawingBox(layer->FindFrame(0), SRECT{0, 1000, 0, 1000});
     handler->ActivateView(&drawing);
     for (const char16_t* name : {u"Shape.ConvertLinesToFills", u"Shape.SoftenFillEdges"}) {
         SCOPED_TRACE(std::string(name, name + std::char_traits<char16_t>::length(name)).c_str());
@@ -471,10 +462,7 @@ TEST_F(ViewCommandTableTest, GroupArrangeAndAlignRowsFollowTheSelection)
 {
     CPicLayer* layer = stage.AddLayer({1});
     layer->SetCurrent();
-    auto* box = new CPicShape(false);
-    layer->FindFrame(0)->AddChild(box);
-    AddFilledRect(box, SRECT{0, 1000, 0, 1000}, kRed);
-    box->SetObjectBits(CPicShape::kDrawingObject);
+    CPicShape* box = AddDrawingBox(layer->FindFrame(0), SRECT{0, 1000, 0, 1000});
     handler->ActivateView(&drawing);
     // Nothing selected: Group (an empty group) and the align rows are on.
     EXPECT_TRUE(Ask(u"Modify.Group").enabled);

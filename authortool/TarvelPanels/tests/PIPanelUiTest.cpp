@@ -33,25 +33,13 @@
 #include "shell/WelcomeExample.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QAction* PiFindWindowItem(QMainWindow* window, const QString& text)
-{
-    for (QAction* action : window->menuBar()->actions()) {
-        if (!action->menu() || action->menu()->title() != QStringLiteral("Window"))
-            continue;
-        Q_EMIT action->menu()->aboutToShow();
-        for (QAction* item : action->menu()->actions())
-            if (item->text() == text)
-                return item;
-    }
-    return nullptr;
-}
 
 // The application's resources with one more layout: links to every
 // resource of the real folder, and the test layout beside them.
@@ -85,31 +73,17 @@ TEST(PIPanelUi, WindowPropertiesShowsThePanelAndAShapeSectionForTheRectangle)
     });
     kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiTestShapeUi", 1);
 
-    static int argc = 1;
-    static char name[] = "kesto_TarvelPanels_ui_tests";
-    static char* argv[] = {name, nullptr};
-    nubraui::Toolkit toolkit(argc, argv);
-    nubraui::QtFront front;
-    kestopro::App app;
-    app.SetUIFront(&front);
-    app.Initialize();
+    kestotest::MainWindowHarness h("kesto_TarvelPanels_ui_tests");
     tarvel::RegisterPropertiesPanel();
     {
-        QMainWindow* window = front.GetMainWindow();
-        DocumentTabHost tabs(app, window);
-        pellowhost::PanelHostFront panels(app, window);
-        window->resize(1280, 800);
-        window->show();
-        auto settle = [&] {
-            app.PostToEventLoop([&] { app.PostToEventLoop([&] { front.ExitEventLoop(); }); });
-            app.RunEventLoop();
-            QApplication::processEvents();
-        };
+        h.Show();
+        auto settle = [&] { h.Settle(); };
         auto properties = [] {
             return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
         };
         if (!properties() || !properties()->IsPanelVisible()) {
-            QAction* item = PiFindWindowItem(window, QStringLiteral("Properties"));
+            QAction* item = h.FindMenuItem(QStringLiteral("Window"),
+                                           [](QAction* a) { return a->text() == QStringLiteral("Properties"); });
             ASSERT_TRUE(item);
             item->trigger();
             settle();
@@ -117,41 +91,23 @@ TEST(PIPanelUi, WindowPropertiesShowsThePanelAndAShapeSectionForTheRectangle)
         std::shared_ptr<tarvel::PIPanel> panel = properties();
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->GetName(), u"Properties");
-        QDockWidget* dock = panels.GetPresenter().DockWidgetOf(panel->GetPellowTabPane());
+        QDockWidget* dock = h.panels->GetPresenter().DockWidgetOf(panel->GetPellowTabPane());
         ASSERT_TRUE(dock);
         EXPECT_TRUE(dock->isVisible());
-        QWidget* view = panels.GetPresenter().ViewOf(panel->GetHostWidget());
+        QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
         ASSERT_TRUE(view);
         ASSERT_NE(panel->GetInspector(), nullptr);
 
         // Open the example and click its red rectangle with the Selection tool.
-        const fs::path example = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
-        revozodod::filesupport::File file(revozodod::utility::UTF8to16(example.string()));
-        kestopro::BaseDocument* document = app.OpenDocument(&file);
+        kestopro::BaseDocument* document = h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks");
         ASSERT_TRUE(document);
-        settle();
         // The selection follows the new document's stage view.
-        EXPECT_EQ(tarvel::SelectionManager::GetInstance()->GetSelection().view, app.GetActiveSketchView());
+        EXPECT_EQ(tarvel::SelectionManager::GetInstance()->GetSelection().view, h.app.GetActiveSketchView());
         CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        auto* stage = static_cast<SketchViewPanel*>(app.GetActiveSketchViewPanel());
+        SketchViewPanel* stage = h.ActiveStage();
         ASSERT_TRUE(stage);
-        TarvelSketchView* sketch = stage->GetSketchView();
-        MATRIX m;
-        sketch->DocToDevice(&m, false, true);
         const int* r = kestopro::kWelcomeRect;
-        const SPOINT in{(r[0] + r[2]) * 10, (r[1] + r[3]) * 10};
-        SPOINT out;
-        MatrixTransformPoint(&m, &in, &out);
-        QWidget* viewport = stage->GetScrollView()->viewport();
-        const double ratio = viewport->devicePixelRatioF();
-        const QPointF at(out.x / ratio, out.y / ratio);
-        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(viewport, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(viewport, &up);
-        settle();
+        h.ClickStage(*stage, SPOINT{(r[0] + r[2]) * 10, (r[1] + r[3]) * 10});
 
         tarvel::PropertyInspector* inspector = panel->GetInspector();
         ASSERT_NE(inspector, nullptr);
@@ -197,8 +153,7 @@ TEST(PIPanelUi, WindowPropertiesShowsThePanelAndAShapeSectionForTheRectangle)
         EXPECT_FALSE(section->GetOpened());
         EXPECT_EQ(section->GetFrame().height, 22);
 
-        app.CloseAllOpenDocuments(false);
-        app.TerminateApplication();
+        h.Close();
     }
     pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);
     tarvel::PropertyInspector::ClearAddedClasses();

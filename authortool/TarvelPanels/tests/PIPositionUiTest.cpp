@@ -39,25 +39,13 @@
 #include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QAction* PosFindMenuItem(QMainWindow* window, const QString& menu, const QString& prefix)
-{
-    for (QAction* action : window->menuBar()->actions()) {
-        if (!action->menu() || action->menu()->title() != menu)
-            continue;
-        Q_EMIT action->menu()->aboutToShow();
-        for (QAction* item : action->menu()->actions())
-            if (item->text().startsWith(prefix))
-                return item;
-    }
-    return nullptr;
-}
 
 void PosType(tarvel::UI_HotTextNumber_Kesto& field, const std::string& text)
 {
@@ -78,31 +66,20 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
     std::vector<std::string> messages;
     tarvel::PIPositionModel::SetMessageFunction([&](const char* key) { messages.emplace_back(key); });
 
-    static int argc = 1;
-    static char name[] = "kesto_TarvelPanels_position_ui_tests";
-    static char* argv[] = {name, nullptr};
-    nubraui::Toolkit toolkit(argc, argv);
-    nubraui::QtFront front;
-    kestopro::App app;
-    app.SetUIFront(&front);
-    app.Initialize();
+    kestotest::MainWindowHarness h("kesto_TarvelPanels_position_ui_tests");
     tarvel::RegisterPropertiesPanel();
     {
-        QMainWindow* window = front.GetMainWindow();
-        DocumentTabHost tabs(app, window);
-        pellowhost::PanelHostFront panels(app, window);
-        window->resize(1280, 800);
-        window->show();
-        auto settle = [&] {
-            app.PostToEventLoop([&] { app.PostToEventLoop([&] { front.ExitEventLoop(); }); });
-            app.RunEventLoop();
-            QApplication::processEvents();
+        h.Show();
+        auto settle = [&] { h.Settle(); };
+        // The first item of `menu` whose text starts with `prefix`.
+        auto menuItem = [&](const QString& menu, const QString& prefix) {
+            return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
         };
         auto properties = [] {
             return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
         };
         if (!properties() || !properties()->IsPanelVisible()) {
-            QAction* item = PosFindMenuItem(window, QStringLiteral("Window"), QStringLiteral("Properties"));
+            QAction* item = menuItem(QStringLiteral("Window"), QStringLiteral("Properties"));
             ASSERT_TRUE(item);
             item->trigger();
             settle();
@@ -110,12 +87,9 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
         std::shared_ptr<tarvel::PIPanel> panel = properties();
         ASSERT_TRUE(panel);
 
-        const fs::path example = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
-        revozodod::filesupport::File file(revozodod::utility::UTF8to16(example.string()));
-        ASSERT_TRUE(app.OpenDocument(&file));
-        settle();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
         CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        auto* stage = static_cast<SketchViewPanel*>(app.GetActiveSketchViewPanel());
+        SketchViewPanel* stage = h.ActiveStage();
         ASSERT_TRUE(stage);
         TarvelSketchView* sketch = stage->GetSketchView();
         QWidget* viewport = stage->GetScrollView()->viewport();
@@ -128,18 +102,7 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
             return QPoint(out.x, out.y);
         };
         const int* r = kestopro::kWelcomeRect;
-        auto click = [&](int px, int py) {
-            const QPoint p = device(px, py);
-            const double ratio = viewport->devicePixelRatioF();
-            const QPointF at(p.x() / ratio, p.y() / ratio);
-            QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(viewport, &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                           Qt::NoModifier);
-            QApplication::sendEvent(viewport, &up);
-            settle();
-        };
+        auto click = [&](int px, int py) { h.ClickStage(*stage, SPOINT{px * 20, py * 20}); };
         click((r[0] + r[2]) / 2, (r[1] + r[3]) / 2);
 
         tarvel::PropertyInspector* inspector = panel->GetInspector();
@@ -202,7 +165,7 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
         EXPECT_EQ(undoSteps().size(), before + 1);
 
         // Edit > Undo takes it back.
-        QAction* undo = PosFindMenuItem(window, QStringLiteral("Edit"), QStringLiteral("Undo"));
+        QAction* undo = menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"));
         ASSERT_TRUE(undo);
         undo->trigger();
         settle();
@@ -314,8 +277,7 @@ TEST(PIPositionUi, TheRectangleShowsItsBoundsAndTypedValuesMoveAndSizeItAsOneSte
                  section->lockButton.get()})
             EXPECT_TRUE(!section->IsInserted() || !control->IsVisible());
 
-        app.CloseAllOpenDocuments(false);
-        app.TerminateApplication();
+        h.Close();
     }
     tarvel::PIPositionModel::SetMessageFunction(nullptr);
     pellowhost::PanelFactory::RegisterPanelClass(tarvel::PIPanel::kID, nullptr);

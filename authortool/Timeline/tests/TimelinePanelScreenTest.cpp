@@ -37,6 +37,7 @@
 #include "revozodod/UTF.h"
 #include "shell/App.h"
 #include "ui/documenttabs/DocumentTabs.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
 
@@ -44,47 +45,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QAction* FindTimelinePanelItem(QMainWindow* window)
+QAction* FindTimelinePanelItem(kestotest::MainWindowHarness& h)
 {
-    for (QAction* action : window->menuBar()->actions())
-        if (action->menu() && action->menu()->title() == QStringLiteral("Window")) {
-            Q_EMIT action->menu()->aboutToShow();
-            for (QAction* item : action->menu()->actions())
-                if (item->text() == QStringLiteral("Timeline"))
-                    return item;
-        }
-    return nullptr;
+    return h.FindMenuItem(QStringLiteral("Window"),
+                          [](QAction* item) { return item->text() == QStringLiteral("Timeline"); });
 }
 
 TEST(TimelinePanelScreen, WindowTimelineShowsTheOpenDocumentsRowsAndPlayhead)
 {
-    static int argc = 1;
-    static char name[] = "kesto_TimelinePanel_screen_tests";
-    static char* argv[] = {name, nullptr};
-    auto toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
-    auto front = std::make_unique<nubraui::QtFront>();
-    auto app = std::make_unique<kestopro::App>();
-    app->SetUIFront(front.get());
-    tarvel::InstallTrackControlServices();
-    tarvel::RegisterTimelinePanel();
-    app->Initialize();
-    auto tabs = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
-    auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
+    kestotest::MainWindowHarness h("kesto_TimelinePanel_screen_tests", [] {
+        tarvel::InstallTrackControlServices();
+        tarvel::RegisterTimelinePanel();
+    });
+    kestopro::App* app = &h.app;
+    h.Host();
     // The colours below are those of the light theme.
     nubraui::ui::SetThemeBrightness(0.86);
-    front->GetMainWindow()->show();
-    auto settle = [&] {
-        app->PostToEventLoop([&] { app->PostToEventLoop([&] { front->ExitEventLoop(); }); });
-        app->RunEventLoop();
-        QApplication::processEvents();
-    };
+    h.Window()->show();
+    auto settle = [&] { h.Settle(); };
     const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
     revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
     app->OpenDocument(&file);
     settle();
     ASSERT_TRUE(app->GetActiveSketchView());
 
-    QAction* item = FindTimelinePanelItem(front->GetMainWindow());
+    QAction* item = FindTimelinePanelItem(h);
     ASSERT_TRUE(item);
     item->trigger();
     settle();
@@ -98,7 +83,7 @@ TEST(TimelinePanelScreen, WindowTimelineShowsTheOpenDocumentsRowsAndPlayhead)
     EXPECT_EQ(panel->GetCurrentView(), app->GetActiveSketchView());
     EXPECT_EQ(control->mVisibleLayerCount, 4);
 
-    QWidget* view = panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
     ASSERT_TRUE(view);
     const QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "timeline-panel.png").string()));
@@ -119,13 +104,7 @@ TEST(TimelinePanelScreen, WindowTimelineShowsTheOpenDocumentsRowsAndPlayhead)
     EXPECT_EQ(control->NumSelections(), 1);
 
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-    app->CloseAllOpenDocuments(false);
-    app->TerminateApplication();
-    panels.reset();
-    tabs.reset();
-    app.reset();
-    front.reset();
-    toolkit.reset();
+    h.Close();
 }
 
 // A document of two layers, "Top" and "Bottom", each with a drawn keyframe
@@ -180,25 +159,13 @@ std::string TimelineFixtureSpans(CPicLayer* layer)
 
 TEST(TimelinePanelScreen, EditsInThePanelUndoAsOneStepEachAndSurviveSavingAndReopening)
 {
-    static int argc = 1;
-    static char name[] = "kesto_TimelinePanel_screen_tests";
-    static char* argv[] = {name, nullptr};
-    auto toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
-    auto front = std::make_unique<nubraui::QtFront>();
-    auto app = std::make_unique<kestopro::App>();
-    app->SetUIFront(front.get());
-    tarvel::InstallTrackControlServices();
-    tarvel::RegisterTimelinePanel();
-    app->Initialize();
-    auto tabs = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
-    auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
-    front->GetMainWindow()->resize(1200, 800);
-    front->GetMainWindow()->show();
-    auto settle = [&] {
-        app->PostToEventLoop([&] { app->PostToEventLoop([&] { front->ExitEventLoop(); }); });
-        app->RunEventLoop();
-        QApplication::processEvents();
-    };
+    kestotest::MainWindowHarness h("kesto_TimelinePanel_screen_tests", [] {
+        tarvel::InstallTrackControlServices();
+        tarvel::RegisterTimelinePanel();
+    });
+    kestopro::App* app = &h.app;
+    h.Show(QSize(1200, 800));
+    auto settle = [&] { h.Settle(); };
     const fs::path folder = fs::path(KESTO_TEST_OUTPUT_DIR) / "timeline-fixture";
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -212,7 +179,7 @@ TEST(TimelinePanelScreen, EditsInThePanelUndoAsOneStepEachAndSurviveSavingAndReo
     CSketchView* stage = app->GetActiveSketchView();
     ASSERT_TRUE(stage);
     if (!pellowhost::PanelManager::Instance().GetPanel(tarvel::TarvelTimelinePanel::kID)) {
-        QAction* item = FindTimelinePanelItem(front->GetMainWindow());
+        QAction* item = FindTimelinePanelItem(h);
         ASSERT_TRUE(item);
         item->trigger();
         settle();
@@ -295,7 +262,7 @@ TEST(TimelinePanelScreen, EditsInThePanelUndoAsOneStepEachAndSurviveSavingAndReo
                                                                 nubraui::ui::kKeyReturn, false));
     EXPECT_EQ(bottom->GetName().ToUtf8(), "Ground");
     EXPECT_EQ(undos(), steps + 1);
-    if (QWidget* shown = panels->GetPresenter().ViewOf(panel->GetHostWidget()))
+    if (QWidget* shown = h.panels->GetPresenter().ViewOf(panel->GetHostWidget()))
         shown->grab().toImage().save(
             QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "timeline-panel-edited.png").string()));
 
@@ -328,13 +295,7 @@ TEST(TimelinePanelScreen, EditsInThePanelUndoAsOneStepEachAndSurviveSavingAndReo
     EXPECT_NE(reopenedBottom->OutlineViewMode(), 0);
 
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-    app->CloseAllOpenDocuments(false);
-    app->TerminateApplication();
-    panels.reset();
-    tabs.reset();
-    app.reset();
-    front.reset();
-    toolkit.reset();
+    h.Close();
 }
 
 } // namespace

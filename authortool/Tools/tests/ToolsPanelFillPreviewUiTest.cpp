@@ -35,25 +35,13 @@
 #include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-QAction* FillPreviewWindowItem(QMainWindow* window, const QString& text)
-{
-    for (QAction* action : window->menuBar()->actions()) {
-        if (!action->menu() || action->menu()->title() != QStringLiteral("Window"))
-            continue;
-        Q_EMIT action->menu()->aboutToShow();
-        for (QAction* item : action->menu()->actions())
-            if (item->text() == text && !item->menu())
-                return item;
-    }
-    return nullptr;
-}
 
 // The edit types of the document's undo list, oldest first.
 std::vector<int> FillPreviewUndoTypes(const CSketchDoc& doc)
@@ -79,33 +67,20 @@ std::string FillPreviewScenes(CSketchDoc* doc)
 
 TEST(ToolsPanelFillPreviewUi, HoveredFillsPreviewEscapeTakesThemBackAndAClickKeepsOneFillColorStep)
 {
-    static int argc = 1;
-    static char name[] = "kesto_ToolsPanel_fill_preview_ui_tests";
-    static char* argv[] = {name, nullptr};
-    nubraui::Toolkit toolkit(argc, argv);
-    nubraui::QtFront front;
-    kestopro::App app;
-    app.SetUIFront(&front);
-    app.Initialize();
+    kestotest::MainWindowHarness h("kesto_ToolsPanel_fill_preview_ui_tests");
     pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel,
                                                  [](pellowhost::ITabType, std::u16string) { return kestoauth::ToolsPanel::Make(); });
     nubraui::controls::InstallQtDialogPresenter();
     {
-        QMainWindow* window = front.GetMainWindow();
-        DocumentTabHost tabs(app, window);
-        pellowhost::PanelHostFront panels(app, window);
-        window->resize(1280, 800);
-        window->show();
-        auto settle = [&] {
-            app.PostToEventLoop([&] { app.PostToEventLoop([&] { front.ExitEventLoop(); }); });
-            app.RunEventLoop();
-            QApplication::processEvents();
-        };
+        h.Show();
+        auto settle = [&] { h.Settle(); };
         auto tools = [] {
             return std::dynamic_pointer_cast<kestoauth::ToolsPanel>(pellowhost::PanelManager::Instance().GetPanel(273));
         };
         if (!tools() || !tools()->IsPanelVisible()) {
-            QAction* item = FillPreviewWindowItem(window, QStringLiteral("Tools"));
+            QAction* item = h.FindMenuItem(QStringLiteral("Window"), [](QAction* a) {
+                return a->text() == QStringLiteral("Tools") && !a->menu();
+            });
             ASSERT_TRUE(item);
             item->trigger();
             settle();
@@ -114,32 +89,16 @@ TEST(ToolsPanelFillPreviewUi, HoveredFillsPreviewEscapeTakesThemBackAndAClickKee
         ASSERT_TRUE(panel);
 
         // The example, its rectangle selected with the Selection tool.
-        const fs::path example = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
-        revozodod::filesupport::File file(revozodod::utility::UTF8to16(example.string()));
-        ASSERT_TRUE(app.OpenDocument(&file));
-        settle();
+        ASSERT_TRUE(h.Open(fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks"));
         CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        auto* stage = static_cast<SketchViewPanel*>(app.GetActiveSketchViewPanel());
+        SketchViewPanel* stage = h.ActiveStage();
         ASSERT_TRUE(stage);
         TarvelSketchView* sketch = stage->GetSketchView();
         CSketchDoc* doc = sketch->GetDocument();
         ASSERT_TRUE(doc);
         QWidget* viewport = stage->GetScrollView()->viewport();
-        MATRIX m;
-        sketch->DocToDevice(&m, false, true);
         const int* r = kestopro::kWelcomeRect;
-        const SPOINT centre{(r[0] + r[2]) * 10, (r[1] + r[3]) * 10};
-        SPOINT device;
-        MatrixTransformPoint(&m, &centre, &device);
-        const double ratio = viewport->devicePixelRatioF();
-        const QPointF at(device.x / ratio, device.y / ratio);
-        QMouseEvent down(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(viewport, &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, at, viewport->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                       Qt::NoModifier);
-        QApplication::sendEvent(viewport, &up);
-        settle();
+        h.ClickStage(*stage, SPOINT{(r[0] + r[2]) * 10, (r[1] + r[3]) * 10});
         ASSERT_TRUE(sketch->HasSelection(CSketchView::kSelShapeOrFloater, false));
 
         // The user's own earlier step: the rectangle nudged right.
@@ -265,8 +224,7 @@ TEST(ToolsPanelFillPreviewUi, HoveredFillsPreviewEscapeTakesThemBackAndAClickKee
         EXPECT_EQ(FillPreviewScenes(doc), chosen);
         EXPECT_EQ(FillPreviewUndoTypes(*doc), picked);
 
-        app.CloseAllOpenDocuments(false);
-        app.TerminateApplication();
+        h.Close();
     }
     pellowhost::PanelFactory::RegisterPanelClass(pellowhost::kToolsPanel, nullptr);
 }

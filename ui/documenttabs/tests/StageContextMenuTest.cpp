@@ -3,6 +3,7 @@
 // the user) and runs the chosen command through the command chain.
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/StageWindowFixture.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -72,51 +73,19 @@ const char16_t* const kStageContextMenus[] = {
     u"cmSketchviewText",      u"cmSketchviewTextActive",
 };
 
-class StageContextMenuTest : public ::testing::Test {
+class StageContextMenuTest : public StageWindowTest {
 protected:
     void SetUp() override
     {
-        static int argc = 1;
-        static char name[] = "kesto_documenttabs_tests";
-        static char* argv[] = {name, nullptr};
-        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
-        front = std::make_unique<nubraui::QtFront>();
-        app = std::make_unique<kestopro::App>();
-        app->SetUIFront(front.get());
-        app->Initialize();
-        window = front->GetMainWindow();
-        ASSERT_TRUE(window);
-        host = std::make_unique<DocumentTabHost>(*app, window);
-        window->resize(1280, 800);
-        window->show();
-        Settle();
+        StageWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         nubraui::ui::SetContextMenuPresenter(&answerer);
     }
     void TearDown() override
     {
         nubraui::ui::SetContextMenuPresenter(nullptr);
-        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        if (app)
-            app->CloseAllOpenDocuments(false);
-        host.reset();
-        if (app)
-            app->TerminateApplication();
-        app.reset();
-        front.reset();
-        toolkit.reset();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    SketchViewPanel* OpenWelcome()
-    {
-        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
-        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
-        app->OpenDocument(&file);
-        Settle();
-        return static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+        StageWindowTest::TearDown();
     }
     // A press of a mouse button at a point of the page (twips).
     void PressAt(SketchViewPanel* panel, int32_t x, int32_t y, Qt::MouseButton button)
@@ -146,11 +115,6 @@ protected:
     }
 
     ContextMenuAnswerer answerer;
-    std::unique_ptr<nubraui::Toolkit> toolkit;
-    std::unique_ptr<nubraui::QtFront> front;
-    std::unique_ptr<kestopro::App> app;
-    QMainWindow* window = nullptr;
-    std::unique_ptr<DocumentTabHost> host;
 };
 
 // Every menu resource is there, readable, and names only commands the
@@ -193,7 +157,7 @@ TEST_F(StageContextMenuTest, EveryStageMenuResourceNamesKnownCommands)
 // nothing.
 TEST_F(StageContextMenuTest, ARightClickSelectsOpensTheMenuThatFitsAndRunsOnlyAChosenCommand)
 {
-    SketchViewPanel* panel = OpenWelcome();
+    SketchViewPanel* panel = OpenExample();
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
     const int* r = kestopro::kWelcomeRect;
@@ -229,7 +193,7 @@ TEST_F(StageContextMenuTest, ARightClickSelectsOpensTheMenuThatFitsAndRunsOnlyAC
 // and a new document starts from the last snapping choices.
 TEST_F(StageContextMenuTest, SnappingAndViewOptionsShowTheirStateAndSnapChoicesCarryToNewDocuments)
 {
-    SketchViewPanel* panel = OpenWelcome();
+    SketchViewPanel* panel = OpenExample();
     ASSERT_TRUE(panel);
     TarvelSketchView* view = panel->GetSketchView();
     auto checked = [](const char16_t* command) {

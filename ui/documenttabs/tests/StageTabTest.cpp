@@ -4,6 +4,7 @@
 // routing with two tabs, cursors.
 #include "ui/documenttabs/DocumentTabs.h"
 #include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/StageWindowFixture.h"
 #include "ui/documenttabs/StageEditBar.h"
 
 #include <QApplication>
@@ -121,55 +122,20 @@ std::string ScenesOf(CSketchDoc* doc)
     return scene == std::string::npos ? std::string() : dump.substr(scene);
 }
 
-class StageTabTest : public ::testing::Test {
+class StageTabTest : public StageWindowTest {
 protected:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "kesto_documenttabs_tests";
-        static char* argv[] = {name, nullptr};
-        toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
-        front = std::make_unique<nubraui::QtFront>();
-        app = std::make_unique<kestopro::App>();
-        app->SetUIFront(front.get());
-        app->Initialize();
-        window = front->GetMainWindow();
-        ASSERT_TRUE(window);
-        host = std::make_unique<DocumentTabHost>(*app, window);
-        window->resize(1280, 800);
-        window->show();
-        Settle();
-    }
-    void TearDown() override
-    {
-        // Back to the tool a new window starts with (a test's own tool goes).
-        CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-        if (app)
-            app->CloseAllOpenDocuments(false);
-        host.reset();
-        if (app)
-            app->TerminateApplication();
-        app.reset();
-        front.reset();
-        toolkit.reset();
-    }
-    void Settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-    }
-    SketchViewPanel* OpenExample()
-    {
-        const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / "Welcome" / "Welcome.xks";
-        revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
-        app->OpenDocument(&file);
-        Settle();
-        return static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
-    }
     bool Run(const char16_t* name)
     {
         const int32_t id = orrin::uisupport::CommandRegistry::Get().CommandIDForName(name);
         return id != 0 && orrin::uisupport::CommandRouter::Get().HandleCommand(id);
+    }
+    // A copy of the Welcome example folder in the scratch folder `name`:
+    // the copied document's path.
+    static fs::path CopyOfExample(const char* name)
+    {
+        const fs::path folder = kestotest::ScratchFolder(name);
+        fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
+        return folder / "Welcome" / "Welcome.xks";
     }
     static QImage Grab(SketchViewPanel* panel, const std::string& name)
     {
@@ -232,12 +198,6 @@ protected:
         }
         return checked;
     }
-
-    std::unique_ptr<nubraui::Toolkit> toolkit;
-    std::unique_ptr<nubraui::QtFront> front;
-    std::unique_ptr<kestopro::App> app;
-    QMainWindow* window = nullptr;
-    std::unique_ptr<DocumentTabHost> host;
 };
 
 TEST_F(StageTabTest, TheExampleShowsItsStagePasteboardAndRectangleAt100And200Percent)
@@ -1206,9 +1166,7 @@ TEST_F(StageTabTest, WithoutEditBarAndRulersTheStageFillsTheTab)
 // saved is what opens again.
 TEST_F(StageTabTest, TheArrowSelectsDragsAndMarqueesOnTheExample)
 {
-    const fs::path folder = kestotest::ScratchFolder("arrow-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("arrow-tab").string()));
     app->OpenDocument(&file);
     Settle();
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
@@ -1347,9 +1305,7 @@ SRECT SelectionBoundsOfTab(SketchViewPanel* panel)
 
 TEST_F(StageTabTest, ConvertToSymbolIsKeptThroughSaveAndTheCopiedInstancePastesCentredInAnotherTab)
 {
-    const fs::path folder = kestotest::ScratchFolder("transfer-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    const fs::path path = folder / "Welcome" / "Welcome.xks";
+    const fs::path path = CopyOfExample("transfer-tab");
     auto open = [&] {
         revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
         app->OpenDocument(&file);
@@ -1480,9 +1436,7 @@ TEST_F(StageTabTest, ADroppedImageFileAndDroppedObjectsLandWhereTheyAreDropped)
 
 TEST_F(StageTabTest, TheRectangleToolDrawsWithTheCurrentColoursAndTheRectangleIsSaved)
 {
-    const fs::path folder = kestotest::ScratchFolder("rect-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("rect-tab").string()));
     app->OpenDocument(&file);
     Settle();
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
@@ -1536,9 +1490,7 @@ TEST_F(StageTabTest, TheRectangleToolDrawsWithTheCurrentColoursAndTheRectangleIs
 // and the saved document holds the last state.
 TEST_F(StageTabTest, FreeTransformShowsHandlesAndACornerDragEnlargesTheRectangle)
 {
-    const fs::path folder = kestotest::ScratchFolder("freexform-tab");
-    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", folder / "Welcome", fs::copy_options::recursive);
-    revozodod::filesupport::File file(revozodod::utility::UTF8to16((folder / "Welcome" / "Welcome.xks").string()));
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("freexform-tab").string()));
     app->OpenDocument(&file);
     Settle();
     auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());

@@ -35,6 +35,7 @@
 #include "shell/Icons.h"
 #include "shell/KsDocument.h"
 #include "ui/documenttabs/DocumentTabs.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
 #include "ui/pellow/PanelManager.h"
 #include "ui/pellow/front/PanelHostFront.h"
 
@@ -42,18 +43,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nubraui::ui::KeyboardEvent;
-
-QAction* FindLibraryWindowItem(QMainWindow* window)
-{
-    for (QAction* action : window->menuBar()->actions())
-        if (action->menu() && action->menu()->title() == QStringLiteral("Window")) {
-            Q_EMIT action->menu()->aboutToShow();
-            for (QAction* item : action->menu()->actions())
-                if (item->text() == QStringLiteral("Library"))
-                    return item;
-        }
-    return nullptr;
-}
 
 CLibraryItem* LibraryScreenItemNamed(CSketchDoc* doc, const char* name)
 {
@@ -93,24 +82,10 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
 {
     const int scale = std::atoi(GetParam());
     qputenv("QT_SCALE_FACTOR", GetParam());
-    static int argc = 1;
-    static char name[] = "kesto_LibraryPanel_screen_tests";
-    static char* argv[] = {name, nullptr};
-    auto toolkit = std::make_unique<nubraui::Toolkit>(argc, argv);
-    auto front = std::make_unique<nubraui::QtFront>();
-    auto app = std::make_unique<kestopro::App>();
-    app->SetUIFront(front.get());
-    tarvel::RegisterLibraryPanel();
-    app->Initialize();
-    auto tabs = std::make_unique<DocumentTabHost>(*app, front->GetMainWindow());
-    auto panels = std::make_unique<pellowhost::PanelHostFront>(*app, front->GetMainWindow());
-    front->GetMainWindow()->resize(1400, 900);
-    front->GetMainWindow()->show();
-    auto settle = [&] {
-        app->PostToEventLoop([&] { app->PostToEventLoop([&] { front->ExitEventLoop(); }); });
-        app->RunEventLoop();
-        QApplication::processEvents();
-    };
+    kestotest::MainWindowHarness h("kesto_LibraryPanel_screen_tests", [] { tarvel::RegisterLibraryPanel(); });
+    kestopro::App* app = &h.app;
+    h.Show(QSize(1400, 900));
+    auto settle = [&] { h.Settle(); };
     for (const char* example : {"Tween", "Bitmap"}) {
         const fs::path path = fs::path(KESTO_EXAMPLES_DIR) / example / (std::string(example) + ".xks");
         revozodod::filesupport::File file(revozodod::utility::UTF8to16(path.string()));
@@ -119,7 +94,8 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     }
     ASSERT_TRUE(app->GetActiveSketchView());
 
-    QAction* item = FindLibraryWindowItem(front->GetMainWindow());
+    QAction* item = h.FindMenuItem(QStringLiteral("Window"),
+                                   [](QAction* a) { return a->text() == QStringLiteral("Library"); });
     ASSERT_TRUE(item);
     if (!pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID))
         item->trigger();
@@ -127,7 +103,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
     auto* panel = dynamic_cast<tarvel::LibraryPanel*>(
         pellowhost::PanelManager::Instance().GetPanel(tarvel::LibraryPanel::kID).get());
     ASSERT_TRUE(panel);
-    QWidget* view = panels->GetPresenter().ViewOf(panel->GetHostWidget());
+    QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
     ASSERT_TRUE(view);
     tarvel::LibraryItemTree* tree = panel->GetTree();
     // Narrow columns, so that the five titles fit the panel.
@@ -454,13 +430,7 @@ TEST_P(LibraryPanelScreen, ShowsTitlesIconsAndRenamesInPlace)
         EXPECT_EQ(entry.command, 0u);
 
     CKestoToolManager::GetInstance()->DoSetTool(CKestoToolManager::GetInstance()->Gesture());
-    app->CloseAllOpenDocuments(false);
-    app->TerminateApplication();
-    panels.reset();
-    tabs.reset();
-    app.reset();
-    front.reset();
-    toolkit.reset();
+    h.Close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LibraryPanelScreen, ::testing::Values("1", "2"));
