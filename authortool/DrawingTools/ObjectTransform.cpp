@@ -158,6 +158,22 @@ void SelectionXFormer::DragAborted(bool)
     }
 }
 
+void SelectionXFormer::ApplyLocalDrag(const MATRIX& drag, SPOINT current, int editType, bool alt, bool shift,
+                                      bool ctrl)
+{
+    // Stage matrix: out of the selection's space, the drag, back in.
+    MatrixConcat(&inverseStart, &drag, &stageMatrix);
+    MatrixConcat(&stageMatrix, &startMatrix, &stageMatrix);
+    lastPoint = current;
+    if (!RectIsEmpty(&selectionBounds)) {
+        SRECT tracked;
+        MatrixTransformRect(&stageMatrix, &selectionBounds, &tracked);
+        view->Track(&tracked);
+    }
+    view->InvalidateDocRect(nullptr, false, false);
+    ApplyLive(editType, alt, shift, ctrl);
+}
+
 void SelectionXFormer::ApplyLive(int editType, bool alt, bool shift, bool ctrl)
 {
     if (!liveApply || !view)
@@ -387,18 +403,7 @@ void ObjectScaler::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     MATRIX scale;
     MatrixIdentity(&scale);
     MatrixScale(&scale, xFactor, yFactor);
-    const MATRIX drag = AboutPivot(scale, localPivot);
-    // Stage matrix: out of the selection's space, the scale, back in.
-    MatrixConcat(&inverseStart, &drag, &stageMatrix);
-    MatrixConcat(&stageMatrix, &startMatrix, &stageMatrix);
-    lastPoint = current;
-    if (!RectIsEmpty(&selectionBounds)) {
-        SRECT tracked;
-        MatrixTransformRect(&stageMatrix, &selectionBounds, &tracked);
-        view->Track(&tracked);
-    }
-    view->InvalidateDocRect(nullptr, false, false);
-    ApplyLive(kEditScale, alt, shift, ctrl);
+    ApplyLocalDrag(AboutPivot(scale, localPivot), current, kEditScale, alt, shift, ctrl);
 }
 
 void ObjectScaler::DragFinished(bool, bool, bool) { CommitStageMatrix(); }
@@ -445,17 +450,7 @@ void ObjectSkewer::DragUpdate(SPOINT point, bool alt, bool shift, bool ctrl)
     MatrixIdentity(&skew);
     skew.b = b;
     skew.c = c;
-    const MATRIX drag = AboutPivot(skew, localPivot);
-    MatrixConcat(&inverseStart, &drag, &stageMatrix);
-    MatrixConcat(&stageMatrix, &startMatrix, &stageMatrix);
-    lastPoint = current;
-    if (!RectIsEmpty(&selectionBounds)) {
-        SRECT tracked;
-        MatrixTransformRect(&stageMatrix, &selectionBounds, &tracked);
-        view->Track(&tracked);
-    }
-    view->InvalidateDocRect(nullptr, false, false);
-    ApplyLive(kEditSkew, alt, shift, ctrl);
+    ApplyLocalDrag(AboutPivot(skew, localPivot), current, kEditSkew, alt, shift, ctrl);
 }
 
 void ObjectSkewer::DragFinished(bool, bool, bool) { CommitStageMatrix(); }

@@ -107,6 +107,9 @@ protected:
     // Undoes the previous live step and commits the current matrix as a
     // new one of `editType`.
     void ApplyLive(int editType, bool alt, bool shift, bool ctrl);
+    // Takes `drag`, made in the selection's own space, as the drag so far:
+    // sets the stage matrix, tracks the bounds, redraws and applies it live.
+    void ApplyLocalDrag(const MATRIX& drag, SPOINT current, int editType, bool alt, bool shift, bool ctrl);
     // Applies the stage matrix to the selection (no transaction of its own).
     void CommitStageMatrix();
 
