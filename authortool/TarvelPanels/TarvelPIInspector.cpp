@@ -9,6 +9,7 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
 #include "Utility/TraceHost.h"
@@ -390,6 +391,11 @@ void PropertyInspector::RegisterModels()
     }
     if (!filed[PIPositionModel::kModelID])
         m_models[PIPositionModel::kModelID] = std::make_unique<PIPositionModel>();
+    // The document's model and the empty one.
+    if (!filed[PINoneModel::kModelID])
+        m_models[PINoneModel::kModelID] = std::make_unique<PINoneModel>();
+    if (!filed[PIDocumentModel::kModelID])
+        m_models[PIDocumentModel::kModelID] = std::make_unique<PIDocumentModel>();
 }
 
 void PropertyInspector::RegisterSections()
@@ -409,6 +415,13 @@ void PropertyInspector::RegisterSections()
     }
     if (!filed[PIPositionSection::kSectionType])
         m_sections[PIPositionSection::kSectionType] = PISection::Make<PIPositionSection>();
+    // The document's sections and the empty header.
+    if (!filed[PINoneHeaderSection::kSectionType])
+        m_sections[PINoneHeaderSection::kSectionType] = PISection::Make<PINoneHeaderSection>();
+    if (!filed[PIDocumentPropertiesSection::kSectionType])
+        m_sections[PIDocumentPropertiesSection::kSectionType] = PISection::Make<PIDocumentPropertiesSection>();
+    if (!filed[PIDocumentHeaderSection::kSectionType])
+        m_sections[PIDocumentHeaderSection::kSectionType] = PISection::Make<PIDocumentHeaderSection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const

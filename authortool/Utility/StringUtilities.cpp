@@ -1,6 +1,8 @@
 #include "Utility/StringUtilities.h"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -130,6 +132,21 @@ bool IsPlainASCII(const char16_t* text)
         if (*text >= 128)
             return false;
     return true;
+}
+
+CString ToComposedChars(const CString& text)
+{
+    const std::u16string& in = text.Str();
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || !nfc)
+        return text;
+    const icu::UnicodeString source(reinterpret_cast<const UChar*>(in.data()), static_cast<int32_t>(in.size()));
+    const icu::UnicodeString composed = nfc->normalize(source, status);
+    if (U_FAILURE(status))
+        return text;
+    return CString(std::u16string(reinterpret_cast<const char16_t*>(composed.getBuffer()),
+                                  static_cast<size_t>(composed.length())));
 }
 
 CString ConvertToIdentifier(const CString& source)

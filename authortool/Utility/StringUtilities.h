@@ -55,6 +55,10 @@ CString EscapeString(const CString& text, bool escapeDoubleQuote);
 // Every unit below 128 (null and "" give true).
 bool IsPlainASCII(const char16_t* text);
 
+// The text with decomposed characters composed (Unicode NFC); the text as
+// it is when it cannot be normalised.
+CString ToComposedChars(const CString& text);
+
 // A script identifier made from `text`: leading blanks dropped (all blank
 // gives ""); the first character kept when it may start an identifier, given
 // a "_" before it when it may only continue one, else replaced by "_"; later

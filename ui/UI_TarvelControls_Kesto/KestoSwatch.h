@@ -102,6 +102,10 @@ public:
     using SwatchListSource = std::function<SwatchLists()>;
     static void SetSwatchListSource(SwatchListSource source);
 
+    // The popup options (the constructor's) of a button built from a layout.
+    void SetSwatchOptions(unsigned options) { mFlags = options; }
+    unsigned GetSwatchOptions() const { return mFlags; }
+
 private:
     void TakeColor(const TarvelColorDef& color);
 

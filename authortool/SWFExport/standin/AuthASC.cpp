@@ -142,4 +142,10 @@ bool AuthASC::ExportSwc(const CString& moviePath) {
   return written;
 }
 
-bool AuthASC::IsValidIdentifier(const CString& text) { return CActionScriptScan::IsValidIdentifier(text.GetString()); }
+bool AuthASC::IsValidIdentifier(const CString& text) {
+  // The scanner reads up to the first NUL: a text holding one would pass
+  // on its first part.
+  if (text.Str().find(u'\0') != std::u16string::npos)
+    return false;
+  return CActionScriptScan::IsValidIdentifier(text.GetString());
+}

@@ -23,8 +23,22 @@ class AuthASC {
   // a document. Each instance given out is released once.
   static AuthASC* GetInstance(CSketchDoc* doc, bool unused, bool create, bool compilerCreation);
   static void ReleaseInstance(AuthASC* instance);
-  // The text is one ActionScript identifier.
+  // The text is one ActionScript identifier (a text holding NUL is not).
   static bool IsValidIdentifier(const CString& text);
+  // Whether the class path defines the class; no class path is searched
+  // here, so none is found.
+  bool ClassDefinitionExists(const CString& className, bool, bool, bool) { return false; }
+  // The file defining the class and whether it is a compiled library (and
+  // a compiled clip of the document); nothing is found.
+  bool GetClassDefinitionLocation(const CString& className, CString& location, bool& inCompiledLibrary, bool, bool,
+                                  bool* inCompiledClip)
+  {
+    location = CString();
+    inCompiledLibrary = false;
+    if (inCompiledClip)
+      *inCompiledClip = false;
+    return false;
+  }
 
   AuthASC(const AuthASC&) = delete;
   AuthASC& operator=(const AuthASC&) = delete;

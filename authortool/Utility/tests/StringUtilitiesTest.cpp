@@ -70,6 +70,21 @@ TEST(StringUtilities, IsPlainASCII)
     EXPECT_FALSE(SketchUtilities::IsPlainASCII(u"caf\u00e9"));
 }
 
+TEST(StringUtilities, ToComposedCharsJoinsDecomposedLetters)
+{
+    const std::vector<std::pair<std::u16string, std::u16string>> cases = {
+        {u"Cafe\u0301", u"Caf\u00e9"},
+        {u"A\u030a\u0301x", u"\u01fax"},
+        {u"Caf\u00e9", u"Caf\u00e9"},
+        {u"plain", u"plain"},
+        {u"", u""},
+    };
+    for (const auto& [in, out] : cases) {
+        SCOPED_TRACE(CString(in).ToUtf8());
+        EXPECT_EQ(SketchUtilities::ToComposedChars(CString(in)).Str(), out);
+    }
+}
+
 TEST(StringUtilities, IdentifierTables)
 {
     for (char16_t c : std::u16string(u"$_aZ\u00e9\u0436\u65e5"))
