@@ -1,0 +1,202 @@
+// The document's sections in the real main window, offscreen: with nothing
+// selected on a copy of the Welcome example the Properties panel shows its
+// title, 550 x 400 px, 24 fps and a white stage swatch; a typed rate is one
+// undo step that Edit > Undo and Redo take back and bring again; the rate
+// is saved, read back on reopening, and published into the movie.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QImage>
+#include <QMainWindow>
+#include <QMenu>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppFramework/SketchDoc.h"
+#include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PIDocumentSections.h"
+#include "TarvelPanels/TarvelPIPanel.h"
+#include "History/TransactionDescriptor.h"
+#include "nubraui/QtFront.h"
+#include "nubraui/pellow/QtPellowPresenter.h"
+#include "revozodod/UTF.h"
+#include "selftest/swfdumplib/SwfDump.h"
+#include "shell/App.h"
+#include "shell/KsDocument.h"
+#include "shell/PublishCommand.h"
+#include "shell/ResourceManager.h"
+#include "shell/tests/ShellTestSupport.h"
+#include "ui/UI_TarvelControls_Kesto/HotTextNumber.h"
+#include "ui/UI_TarvelControls_Kesto/KestoSwatch.h"
+#include "ui/documenttabs/DocumentTabs.h"
+#include "ui/documenttabs/SketchViewPanel.h"
+#include "ui/documenttabs/tests/MainWindowHarness.h"
+#include "ui/pellow/PanelManager.h"
+#include "ui/pellow/front/PanelHostFront.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void DocUiType(tarvel::UI_HotTextNumber_Kesto& field, const std::string& text)
+{
+    using nubraui::ui::KeyboardEvent;
+    for (char c : text)
+        field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, static_cast<char16_t>(c), 0, true));
+    field.UI_DoKeyboardEvent(nullptr, KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+}
+
+std::string DocUiReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+} // namespace
+
+TEST(PIDocumentUi, NothingSelectedShowsTheDocumentAndATypedRateIsOneStepThatIsSavedAndPublished)
+{
+    ::setenv("KESTO_RESOURCES_DIR", kestopro::ResourceManager::FindResourceFolder().c_str(), 1);
+    tarvel::PropertyInspector::ClearAddedClasses();
+    kestoprocore::KSPreferences::WriteProfileInt(u"PropertyInspector", u"InspectorSectionpiDocumentProperties", 1);
+    const fs::path scratch = fs::path(KESTO_TEST_OUTPUT_DIR) / "document_ui_scratch";
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+    fs::copy(fs::path(KESTO_EXAMPLES_DIR) / "Welcome", scratch / "Welcome", fs::copy_options::recursive);
+    const fs::path copy = scratch / "Welcome" / "Welcome.xks";
+
+    kestotest::MainWindowHarness h("kesto_TarvelPanels_document_ui_tests");
+    tarvel::RegisterPropertiesPanel();
+    {
+        h.Show(QSize(1400, 1100));
+        auto settle = [&] { h.Settle(); };
+        auto menuItem = [&](const QString& menu, const QString& prefix) {
+            return h.FindMenuItem(menu, [&](QAction* a) { return a->text().startsWith(prefix); });
+        };
+        auto properties = [] {
+            return std::dynamic_pointer_cast<tarvel::PIPanel>(pellowhost::PanelManager::Instance().GetPanel(268));
+        };
+        if (!properties() || !properties()->IsPanelVisible()) {
+            QAction* item = menuItem(QStringLiteral("Window"), QStringLiteral("Properties"));
+            ASSERT_TRUE(item);
+            item->trigger();
+            settle();
+        }
+        std::shared_ptr<tarvel::PIPanel> panel = properties();
+        ASSERT_TRUE(panel);
+
+        kestopro::BaseDocument* document = h.Open(copy);
+        ASSERT_TRUE(document);
+        settle();
+        tarvel::PropertyInspector* inspector = panel->GetInspector();
+        ASSERT_NE(inspector, nullptr);
+        auto acquire = [&] {
+            return std::make_pair(std::dynamic_pointer_cast<tarvel::PIDocumentPropertiesSection>(
+                                      inspector->AcquireInspectorSection(tarvel::PIDocumentPropertiesSection::kSectionType)),
+                                  std::dynamic_pointer_cast<tarvel::PIDocumentHeaderSection>(
+                                      inspector->AcquireInspectorSection(tarvel::PIDocumentHeaderSection::kSectionType)));
+        };
+        ASSERT_EQ(inspector->GetSelectionType(), tarvel::kSelectionTypeDocument);
+        auto [section, header] = acquire();
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(header);
+        EXPECT_TRUE(section->IsInserted());
+        EXPECT_TRUE(header->IsInserted());
+        EXPECT_EQ(header->titleText->GetText(), u"Welcome.xks");
+        EXPECT_EQ(section->widthField->GetDisplayText(), u"550");
+        EXPECT_EQ(section->heightField->GetDisplayText(), u"400");
+        EXPECT_EQ(section->sizeText->GetText(), u"px");
+        EXPECT_EQ(section->frameRateField->GetNumber(), 24);
+        EXPECT_TRUE(section->frameRateField->IsEnabled());
+        EXPECT_EQ(section->colorSwatch->GetColorDef().GetRGB().all & 0xFFFFFF, 0xFFFFFFu);
+
+        // The grab shows the white swatch.
+        QWidget* view = h.panels->GetPresenter().ViewOf(panel->GetHostWidget());
+        ASSERT_TRUE(view);
+        // The panel's floating dock is small, and shares its area with the
+        // Library when docked: give it room.
+        QDockWidget* dock = nullptr;
+        for (QWidget* up = view->parentWidget(); up && !dock; up = up->parentWidget())
+            dock = qobject_cast<QDockWidget*>(up);
+        ASSERT_TRUE(dock);
+        if (dock->isFloating())
+            dock->resize(dock->width(), 600);
+        for (QDockWidget* other : h.Window()->findChildren<QDockWidget*>())
+            if (other != dock && h.Window()->dockWidgetArea(other) == h.Window()->dockWidgetArea(dock))
+                other->hide();
+        settle();
+        view->repaint();
+        settle();
+        const QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        std::cerr << "floating " << dock->isFloating() << " dock " << dock->width() << "x" << dock->height() << " win " << h.Window()->height() << " view " << view->width() << "x" << view->height() << " parent "
+                  << (view->parentWidget() ? view->parentWidget()->metaObject()->className() : "-") << "\n";
+        grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "document_properties.png").string()));
+        const nubraui::ui::RectF swatch = section->colorSwatch->GetRootFrame();
+        const double pr = grab.devicePixelRatio();
+        const QColor inSwatch = grab.pixelColor(QPoint(static_cast<int>((swatch.x + swatch.width / 2) * pr),
+                                                       static_cast<int>((swatch.y + swatch.height / 2) * pr)));
+        EXPECT_EQ(inSwatch, QColor(Qt::white)) << inSwatch.name().toStdString();
+
+        CSketchDoc* doc = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
+        ASSERT_TRUE(doc);
+        auto undoSteps = [&] {
+            std::vector<TransactionDescriptor> undo, redo;
+            int32_t out = 0;
+            doc->GetUndoDescriptors(undo, redo, out);
+            return undo.size();
+        };
+        const size_t before = undoSteps();
+
+        DocUiType(*section->frameRateField, "30");
+        settle();
+        EXPECT_EQ(doc->GetFrameRate(), 30 << 16);
+        EXPECT_EQ(undoSteps(), before + 1);
+        EXPECT_EQ(section->frameRateField->GetNumber(), 30);
+
+        QAction* undo = menuItem(QStringLiteral("Edit"), QStringLiteral("Undo"));
+        ASSERT_TRUE(undo);
+        ASSERT_TRUE(undo->isEnabled());
+        undo->trigger();
+        settle();
+        EXPECT_EQ(doc->GetFrameRate(), 24 << 16);
+        EXPECT_EQ(section->frameRateField->GetNumber(), 24) << "the field follows the undone rate";
+        QAction* redo = menuItem(QStringLiteral("Edit"), QStringLiteral("Redo"));
+        ASSERT_TRUE(redo);
+        redo->trigger();
+        settle();
+        EXPECT_EQ(doc->GetFrameRate(), 30 << 16);
+        EXPECT_EQ(section->frameRateField->GetNumber(), 30);
+
+        ASSERT_TRUE(document->Save());
+        ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
+        settle();
+
+        kestopro::BaseDocument* reopened = h.Open(copy);
+        ASSERT_TRUE(reopened);
+        settle();
+        EXPECT_EQ(static_cast<kestopro::KsDocument*>(reopened)->GetSketchDoc()->GetFrameRate(), 30 << 16);
+        auto [again, againHeader] = acquire();
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->frameRateField->GetNumber(), 30);
+    }
+    h.Close();
+
+    // Published, the movie's header carries the rate.
+    const fs::path movie = scratch / "Welcome.swf";
+    std::ostringstream err;
+    ASSERT_EQ(kestopro::RunPublishCommand({copy.string(), movie.string()}, err), 0) << err.str();
+    const std::string xml = movie.string() + ".xml";
+    const char* argv[] = {"swfdump", movie.c_str(), xml.c_str()};
+    ASSERT_EQ(swfdumplib::SwfDump(3, argv), 0);
+    EXPECT_NE(DocUiReadFile(xml).find("fps=\"30\""), std::string::npos);
+}
