@@ -129,17 +129,18 @@ TEST(PIDocumentUi, NothingSelectedShowsTheDocumentAndATypedRateIsOneStepThatIsSa
         for (QWidget* up = view->parentWidget(); up && !dock; up = up->parentWidget())
             dock = qobject_cast<QDockWidget*>(up);
         ASSERT_TRUE(dock);
-        if (dock->isFloating())
+        if (dock->isFloating()) {
             dock->resize(dock->width(), 600);
-        for (QDockWidget* other : h.Window()->findChildren<QDockWidget*>())
-            if (other != dock && h.Window()->dockWidgetArea(other) == h.Window()->dockWidgetArea(dock))
-                other->hide();
+        } else {
+            for (QDockWidget* other : h.Window()->findChildren<QDockWidget*>())
+                if (other != dock && !other->isFloating() &&
+                    h.Window()->dockWidgetArea(other) == h.Window()->dockWidgetArea(dock))
+                    other->hide();
+        }
         settle();
         view->repaint();
         settle();
         const QImage grab = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-        std::cerr << "floating " << dock->isFloating() << " dock " << dock->width() << "x" << dock->height() << " win " << h.Window()->height() << " view " << view->width() << "x" << view->height() << " parent "
-                  << (view->parentWidget() ? view->parentWidget()->metaObject()->className() : "-") << "\n";
         grab.save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "document_properties.png").string()));
         const nubraui::ui::RectF swatch = section->colorSwatch->GetRootFrame();
         const double pr = grab.devicePixelRatio();
