@@ -310,8 +310,9 @@ void PIDocumentHeaderController::RegisterUnregisterDocumentTitleChanged(CSketchD
     if (doc == m_trackedDocument)
         return;
     using TitleListener = orrin::messaging::Listener<const ::DocumentTitleChangedMessage&>;
-    if (m_trackedDocument)
-        TitleListener::StopListeningTo(m_trackedDocument->GetTitleChangedBroadcaster());
+    // Every title broadcaster is left without touching the old document,
+    // which may be gone.
+    TitleListener::StopListening();
     if (doc)
         TitleListener::ListenTo(doc->GetTitleChangedBroadcaster());
     m_trackedDocument = doc;

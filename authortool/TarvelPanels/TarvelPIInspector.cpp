@@ -9,6 +9,8 @@
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
+#include "TarvelPanels/PIDocumentPlayerSection.h"
+#include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
 #include "TarvelPanels/PIPositionSection.h"
 #include "TarvelPanels/TarvelPI.h"
@@ -422,6 +424,10 @@ void PropertyInspector::RegisterSections()
         m_sections[PIDocumentPropertiesSection::kSectionType] = PISection::Make<PIDocumentPropertiesSection>();
     if (!filed[PIDocumentHeaderSection::kSectionType])
         m_sections[PIDocumentHeaderSection::kSectionType] = PISection::Make<PIDocumentHeaderSection>();
+    if (!filed[PIDocumentPlayerSection::kSectionType])
+        m_sections[PIDocumentPlayerSection::kSectionType] = PISection::Make<PIDocumentPlayerSection>();
+    if (!filed[PIDocumentSWFHistorySection::kSectionType])
+        m_sections[PIDocumentSWFHistorySection::kSectionType] = PISection::Make<PIDocumentSWFHistorySection>();
 }
 
 PISection* PropertyInspector::GetRegisteredSection(int sectionType) const

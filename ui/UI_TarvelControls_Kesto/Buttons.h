@@ -53,6 +53,10 @@ public:
     using UI_TextButton::UI_TextButton;
     // Command held: never pressed by the keyboard (Control alone presses).
     bool HandleControlActivateViaKeyboard(const nubraui::ui::KeyboardEvent& key) override;
+    // Drawn by a panel that draws its controls (no widget of its own): a
+    // framed face with the text; a press reports a value change.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
 };
 
 class UI_RadioButton_Kesto : public nubraui::controls::UI_RadioButton, public CPlayerVersionUIEnable {

@@ -29,8 +29,19 @@ public:
     void SetKnownValue(const std::u16string& text);
     void SetupUIEnabler(const char* featureKey, int minPlayerVersion, int minScriptVersion);
 
+    // Drawn by a panel that draws its controls (no widget of its own): a
+    // framed text; a press takes the keyboard, typed characters edit the
+    // text (Backspace removes the last), Return commits, Escape gives the
+    // edit up.
+    void UI_Draw(nubraui::drawbot::Drawbot& drawbot) override;
+    bool UI_DoMouseEvent(nubraui::ui::UI_Node* node, const nubraui::ui::MouseEvent& mouse) override;
+    bool UI_DoKeyboardEvent(nubraui::ui::UI_Node* node, const nubraui::ui::KeyboardEvent& key) override;
+    bool IsTyping() const { return m_typing; }
+
 private:
     bool m_covered = false;
+    bool m_typing = false;
+    std::u16string m_textBefore;
 };
 
 class UI_MultiLineScrollTextEdit_Kesto : public nubraui::controls::UI_TextEdit {

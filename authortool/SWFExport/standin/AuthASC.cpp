@@ -2,6 +2,7 @@
 // packages written through the zip package library.
 #include "SWFExport/standin/AuthASC.h"
 
+#include "ActionsPanel/standin/AsKeywords.h"
 #include "ActionsPanel/standin/AsMessages.h"
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "Utility/CStringZ.h"
+#include "Utility/StringUtilities.h"
 #include "Utility/TraceHost.h"
 #include "XmlCodeView/UCFKestoClient.h"
 
@@ -143,9 +145,15 @@ bool AuthASC::ExportSwc(const CString& moviePath) {
 }
 
 bool AuthASC::IsValidIdentifier(const CString& text) {
-  // The scanner reads up to the first NUL: a text holding one would pass
-  // on its first part.
-  if (text.Str().find(u'\0') != std::u16string::npos)
+  // The language's identifier letters (any script's letters, not only
+  // ASCII); no keyword. Every unit is looked at, so a NUL, a blank, a path
+  // character, a quote or a control anywhere refuses the text.
+  const std::u16string& s = text.Str();
+  if (s.empty() || !IsIdentifierStart(s.front()))
     return false;
-  return CActionScriptScan::IsValidIdentifier(text.GetString());
+  for (char16_t c : s)
+    if (!IsIdentifierPart(c))
+      return false;
+  int keyword = 0;
+  return !AsKeywords::GetInstance().LookupKeyword(text, keyword);
 }

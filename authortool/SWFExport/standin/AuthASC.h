@@ -23,7 +23,7 @@ class AuthASC {
   // a document. Each instance given out is released once.
   static AuthASC* GetInstance(CSketchDoc* doc, bool unused, bool create, bool compilerCreation);
   static void ReleaseInstance(AuthASC* instance);
-  // The text is one ActionScript identifier (a text holding NUL is not).
+  // The text is one ActionScript identifier and no keyword.
   static bool IsValidIdentifier(const CString& text);
   // Whether the class path defines the class; no class path is searched
   // here, so none is found.

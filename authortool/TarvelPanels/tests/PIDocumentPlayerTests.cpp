@@ -1,0 +1,238 @@
+// The document's publish section without a window: what the popups and
+// the class field show with and without a document, the class name checks
+// before a name reaches the publish profile, and the target and script
+// version choices.
+#include <gtest/gtest.h>
+
+#include "AppFramework/SketchView.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "Dialogs/standin/DocumentDialogs.h"
+#include "Utility/DialogHandler.h"
+#include "Publish/PlayerManager.h"
+#include "SWFExport/standin/AuthASC.h"
+#include "TarvelPanels/PIDocumentPlayerSection.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+
+namespace {
+
+using namespace tarvel;
+
+class PlayerPiTestView : public CSketchView {
+public:
+    CFrameSelectionList* GetFrameSelectionList() override { return &frames; }
+    SRECT GetScreenRect() override { return SRECT{0, 800, 0, 600}; }
+    CFrameSelectionList frames;
+};
+
+struct PlayerPiFixture : ::testing::Test {
+    PlayerPiFixture()
+    {
+        t.doc.SetCurrentPage(&t.scene);
+        t.doc.AddProfile(CString(u"Default"));
+        t.doc.SetCurrentProfileName(CString(u"Default"));
+        t.doc.SetASVersion(3);
+        model.SetManager(&manager);
+        manager.GetSelection().document = &t.doc;
+        manager.GetSelection().view = &view;
+        section = PISection::Make<PIDocumentPlayerSection>();
+        section->editClassButton = std::make_shared<UI_PictureButtonEnabler_Kesto>();
+        section->vayloSettingsButton = std::make_shared<UI_PictureButtonEnabler_Kesto>();
+        section->asSettingsButton = std::make_shared<UI_PictureButtonEnabler_Kesto>();
+        section->asVersionLabel = std::make_shared<nubraui::controls::UI_StaticText>(u"Script:");
+        section->profileNameText = std::make_shared<nubraui::controls::UI_StaticText>();
+        section->classField = std::make_shared<UI_TextEdit_Kesto>();
+        section->settingsButton = std::make_shared<UI_TextButton_Kesto>();
+        section->targetPopup = std::make_shared<nubraui::controls::UI_Popup>();
+        section->asVersionPopup = std::make_shared<nubraui::controls::UI_Popup>();
+        section->ConfigureControls();
+        section->CreateController();
+        section->ConnectControls();
+        controller()->SetModel(&model);
+    }
+    ~PlayerPiFixture() override { dialogs::GetDocumentDialogRunners() = {}; }
+
+    PIDocumentPlayerController* controller() const { return section->GetPlayerController(); }
+    void Refresh()
+    {
+        model.UpdateModel();
+        controller()->UpdateInspector();
+    }
+    CString StoredClass() const { return t.doc.GetPublishProfileString(u"Vector", u"DocumentClass", u""); }
+    // Types a class name and commits it.
+    void TypeClass(const std::u16string& text)
+    {
+        section->classField->UI_UserEditedText(text);
+        section->classField->UI_UserCommitted();
+    }
+
+    TimelineDocument t;
+    PlayerPiTestView view;
+    PIManager manager{nullptr};
+    PIDocumentModel model;
+    std::shared_ptr<PIDocumentPlayerSection> section;
+    RecordingAlerts alerts;
+};
+
+TEST_F(PlayerPiFixture, WithoutADocumentThePopupsHoldTheNullItemAndOnlyTheLabelIsOn)
+{
+    manager.GetSelection().document = nullptr;
+    manager.GetSelection().view = nullptr;
+    for (int i = 0; i < 3; ++i)
+        Refresh();
+    EXPECT_EQ(section->asVersionPopup->GetItems(), std::vector<std::u16string>{u"-"});
+    EXPECT_EQ(section->asVersionPopup->GetValue(), 0);
+    EXPECT_TRUE(section->targetPopup->GetItems().empty());
+    EXPECT_EQ(section->classField->GetText(), u"");
+    EXPECT_EQ(section->profileNameText->GetText(), u"");
+    for (nubraui::controls::UI_View* control : std::vector<nubraui::controls::UI_View*>{
+             section->classField.get(), section->profileNameText.get(),
+          section->targetPopup.get(), section->asVersionPopup.get(), section->editClassButton.get(),
+          section->settingsButton.get(), section->vayloSettingsButton.get(), section->asSettingsButton.get()})
+        EXPECT_FALSE(control->IsEnabled());
+    EXPECT_TRUE(section->asVersionLabel->IsEnabled());
+    EXPECT_EQ(section->classField->m_minPlayerVersion, 9);
+    EXPECT_EQ(section->classField->m_minScriptVersion, 3);
+    EXPECT_EQ(section->asSettingsButton->m_minScriptVersion, 2);
+    EXPECT_EQ(section->vayloSettingsButton->m_minPlayerVersion, 11);
+}
+
+TEST_F(PlayerPiFixture, EveryScriptVersionShowsAsTheOneItemAndChoosingItKeepsVersionThree)
+{
+    for (int version : {1, 2, 3}) {
+        SCOPED_TRACE(version);
+        t.doc.SetASVersion(version);
+        Refresh();
+        EXPECT_EQ(section->asVersionPopup->GetItems(), std::vector<std::u16string>{u"ActionScript 3.0"});
+        EXPECT_EQ(section->asVersionPopup->GetValue(), 0);
+    }
+    EXPECT_EQ(section->profileNameText->GetText(), u"Default");
+    // The only item stands for version 3: choosing it never lowers the
+    // version (and so never asks to remove 3D motion).
+    t.doc.SetASVersion(2);
+    Refresh();
+    section->asVersionPopup->UI_UserChose(0);
+    EXPECT_EQ(t.doc.GetASVersion(), 3);
+    EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"ActionScriptVersion", 0), 3);
+    EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
+{
+    PlayerLibrary library(7, CString(u"Tablet Player"));
+    library.identifier = CString(u"tablet-1");
+    library.version = 11;
+    PlayerLibrary unnamed(8, CString(u"No Identifier"));
+    PlayerManager::Instance().RegisterPlayerLibrary(&library);
+    PlayerManager::Instance().RegisterPlayerLibrary(&unnamed);
+    Refresh();
+    EXPECT_EQ(section->targetPopup->GetItems(), std::vector<std::u16string>{u"Tablet Player"});
+    EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
+    EXPECT_TRUE(section->targetPopup->IsEnabled());
+
+    section->targetPopup->UI_UserChose(0);
+    EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
+    EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
+    EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
+    PlayerManager::Instance().UnregisterPlayerLibrary(&unnamed);
+    PlayerManager::Instance().UnregisterPlayerLibrary(&library);
+}
+
+TEST_F(PlayerPiFixture, AClassNameIsCheckedThenStoredComposedAndAnEmptyOneRemovesTheClass)
+{
+    struct Case {
+        std::u16string typed;
+        bool stored;
+    };
+    const Case cases[] = {
+        {u"9Lives", false},       {u"a/b", false},       {u"..\\Main", false}, {u"Ma\"in", false},
+        {std::u16string(u"Main\0/x", 7), false},        {u"Ma\tin", false},     {u"Main", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.typed).ToUtf8());
+        alerts.texts.clear();
+        TypeClass(c.typed);
+        if (c.stored) {
+            EXPECT_EQ(StoredClass().Str(), c.typed);
+            EXPECT_TRUE(alerts.texts.empty());
+        } else {
+            EXPECT_TRUE(StoredClass().IsEmpty());
+            ASSERT_EQ(alerts.texts.size(), 1u);
+            EXPECT_NE(alerts.texts[0].find(u"valid identifiers"), std::u16string::npos);
+            EXPECT_EQ(section->classField->GetText(), u"") << "the field shows the class before";
+        }
+        EXPECT_FALSE(controller()->IsEditGuardSet());
+    }
+}
+
+TEST_F(PlayerPiFixture, TheSameClassChangesNothingAndTheMissingClassWarnsOnce)
+{
+    int warnings = 0;
+    struct Warnings : kestoprocore::ui::KestoDialogHandler {
+        explicit Warnings(int& count) : count(count), previous(kestoprocore::ui::InstallMasterKestoDialogHandler(this)) {}
+        ~Warnings() override { kestoprocore::ui::InstallMasterKestoDialogHandler(previous); }
+        int DoTarvelWarningDialog(const CString&, const CString&, const CString&, const CString&, unsigned, bool, bool,
+                                  bool, const CString&, bool) override
+        {
+            ++count;
+            return 1;
+        }
+        int& count;
+        kestoprocore::ui::KestoDialogHandler* previous;
+    } handler(warnings);
+
+    TypeClass(u"Main");
+    EXPECT_EQ(StoredClass().Str(), u"Main");
+    EXPECT_EQ(warnings, 1) << "no definition of the class is found";
+    TypeClass(u"Main");
+    EXPECT_EQ(warnings, 1) << "the same class: nothing";
+
+    // Decomposed letters are checked and stored composed.
+    TypeClass(u"Cafe\u0301");
+    EXPECT_EQ(StoredClass().Str(), u"Caf\u00e9");
+    EXPECT_EQ(warnings, 2);
+
+    TypeClass(u"");
+    EXPECT_TRUE(StoredClass().IsEmpty());
+    EXPECT_EQ(warnings, 2);
+    Refresh();
+    EXPECT_EQ(section->classField->GetText(), u"");
+    EXPECT_TRUE(alerts.texts.empty());
+}
+
+TEST_F(PlayerPiFixture, TheEditButtonNamesANewClassOrOpensTheOneSet)
+{
+    std::vector<std::pair<bool, std::u16string>> opened;
+    dialogs::GetDocumentDialogRunners().createClass = [&](CSketchDoc*, bool editExisting, const CString& name,
+                                                          const CString& base, CString* newName) {
+        opened.emplace_back(editExisting, name.Str());
+        EXPECT_EQ(base.Str(), u"kesto.display.MovieClip");
+        if (newName)
+            *newName = CString(u"Stage");
+        return 1;
+    };
+    Refresh();
+    section->editClassButton->UI_UserChangedValue(1);
+    EXPECT_EQ(StoredClass().Str(), u"Stage");
+    EXPECT_EQ(section->classField->GetText(), u"Stage");
+    section->editClassButton->UI_UserChangedValue(1);
+    EXPECT_EQ(opened, (std::vector<std::pair<bool, std::u16string>>{{false, u""}, {true, u"Stage"}}));
+    EXPECT_EQ(StoredClass().Str(), u"Stage") << "editing the class stores nothing";
+}
+
+TEST(PlayerPiIdentifier, TheClassCheckRefusesPathCharactersQuotesNulAndControls)
+{
+    const std::vector<std::pair<std::u16string, bool>> cases = {
+        {u"Main", true},     {u"_Main2", true},   {u"$main", true},  {u"9Lives", false},
+        {u"a/b", false},     {u"a\\b", false},  {u"a:b", false},   {u"it's", false},
+        {u"\"q\"", false}, {u"Ma\tin", false}, {u"", false},      {u"Caf\u00e9", true},
+        {u"\u00c9t\u00e9", true}, {u"a b", false},   {u"class", false}, {u"a.b", false},
+        {std::u16string(u"Main\0../x", 9), false},
+    };
+    for (const auto& [text, ok] : cases) {
+        SCOPED_TRACE(CString(text).ToUtf8());
+        EXPECT_EQ(AuthASC::IsValidIdentifier(CString(text)), ok);
+    }
+}
+
+} // namespace

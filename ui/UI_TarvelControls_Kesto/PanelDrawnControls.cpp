@@ -1,0 +1,171 @@
+// The faces and input of the text button, the text field and the popup
+// where a panel draws its control tree itself (the Properties panel): the
+// dialogs give these controls widgets and never call these.
+#include <memory>
+
+#include "nubraui/controls/Controls.h"
+#include "nubraui/drawbot/Drawbot.h"
+#include "nubraui/ui/ContextMenuPresenter.h"
+#include "nubraui/ui/Theme.h"
+#include "orrin/Menus.h"
+#include "ui/UI_TarvelControls_Kesto/Buttons.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
+#include "ui/UI_TarvelControls_Kesto/Popups.h"
+
+namespace tarvel {
+
+using namespace nubraui;
+
+namespace {
+
+drawbot::ColorRGBA PanelInk(bool enabled) { return {0, 0, 0, enabled ? 1.0f : 0.5f}; }
+
+void DrawFace(const controls::UI_View& control, drawbot::Drawbot& drawbot, bool field)
+{
+    const controls::RectF frame = control.GetFrame();
+    const drawbot::RectT<float> r{0.5f, 0.5f, frame.width - 0.5f, frame.height - 0.5f};
+    const float alpha = control.IsEnabled() ? 1.0f : 0.5f;
+    drawbot.FillRoundRect(r, 2, field ? drawbot::ColorRGBA{0.17f, 0.17f, 0.17f, alpha}
+                                      : drawbot::ColorRGBA{0.42f, 0.42f, 0.42f, alpha});
+    const bool focused = (control.GetStateFlags() & controls::kStateFocused) != 0;
+    drawbot.StrokeRoundRect(r, 2,
+                            focused ? ui::GetColor(ui::kFocusRingColor) : drawbot::ColorRGBA{0.1f, 0.1f, 0.1f, alpha},
+                            1);
+}
+
+void DrawLabel(const controls::UI_ControlView& control, drawbot::Drawbot& drawbot, const std::u16string& text,
+               float x)
+{
+    if (text.empty())
+        return;
+    const float size = control.GetFontSize();
+    drawbot.SaveState();
+    const controls::RectF frame = control.GetFrame();
+    drawbot.ClipToRect({2, 0, frame.width - 2, frame.height});
+    drawbot.DrawText(text.c_str(), x, frame.height / 2 + size * 0.35f, controls::TextPointsOfPixels(size),
+                     PanelInk(control.IsEnabled()));
+    drawbot.RestoreState();
+}
+
+bool IsPrimaryPress(const ui::MouseEvent& mouse)
+{
+    return mouse.GetAction() == ui::MouseEvent::kPress && mouse.GetButton() == 1;
+}
+
+} // namespace
+
+// ----- text button
+
+void UI_TextButton_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    DrawFace(*this, drawbot, false);
+    const float width = drawbot.TextWidth(GetText().c_str(), controls::TextPointsOfPixels(GetFontSize()));
+    DrawLabel(*this, drawbot, GetText(), std::max(4.0f, (GetFrame().width - width) / 2));
+}
+
+bool UI_TextButton_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    if (!IsEnabled() || !IsPrimaryPress(mouse))
+        return false;
+    SendValueChanged();
+    return true;
+}
+
+// ----- text field
+
+void UI_TextEdit_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    DrawFace(*this, drawbot, true);
+    std::u16string text = IsUnknown() ? GetUnknownStateText() : GetText();
+    if (m_typing)
+        text += u"|";
+    DrawLabel(*this, drawbot, text, 4);
+}
+
+bool UI_TextEdit_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    if (!IsEnabled() || !IsPrimaryPress(mouse))
+        return false;
+    UI_GainKeyboardFocus();
+    if (!m_typing) {
+        m_typing = true;
+        m_textBefore = GetText();
+        Changed();
+    }
+    return true;
+}
+
+bool UI_TextEdit_Kesto::UI_DoKeyboardEvent(ui::UI_Node*, const ui::KeyboardEvent& key)
+{
+    if (!IsEnabled() || key.GetAction() != ui::KeyboardEvent::kPress)
+        return m_typing && key.GetAction() == ui::KeyboardEvent::kChar;
+    if (!m_typing) {
+        m_typing = true;
+        m_textBefore = GetText();
+    }
+    switch (key.GetKeyCode()) {
+    case ui::kKeyReturn:
+        m_typing = false;
+        Changed();
+        UI_UserCommitted();
+        return true;
+    case ui::kKeyEscape:
+        m_typing = false;
+        SetText(m_textBefore);
+        return true;
+    case ui::kKeyBackspace: {
+        std::u16string text = GetText();
+        if (!text.empty())
+            text.pop_back();
+        UI_UserEditedText(text);
+        return true;
+    }
+    default:
+        break;
+    }
+    const char16_t c = key.GetCharacter();
+    if (c < 0x20 || c == 0x7F)
+        return true;
+    UI_UserEditedText(GetText() + c);
+    return true;
+}
+
+// ----- popup
+
+void UI_Popup_Kesto::UI_Draw(drawbot::Drawbot& drawbot)
+{
+    DrawFace(*this, drawbot, false);
+    const auto& items = GetItems();
+    const double value = GetValue();
+    std::u16string text;
+    if (!IsValueUnknown() && value >= 0 && value < static_cast<double>(items.size()))
+        text = items[static_cast<size_t>(value)];
+    DrawLabel(*this, drawbot, text, 6);
+    const controls::RectF frame = GetFrame();
+    const float x = frame.width - 10, y = frame.height / 2 - 2;
+    drawbot::Path arrow;
+    arrow.MoveTo(x - 4, y);
+    arrow.LineTo(x + 4, y);
+    arrow.LineTo(x, y + 4);
+    arrow.LineTo(x - 4, y);
+    drawbot.FillPath(arrow, PanelInk(IsEnabled()));
+}
+
+bool UI_Popup_Kesto::UI_DoMouseEvent(ui::UI_Node*, const ui::MouseEvent& mouse)
+{
+    if (!IsEnabled() || !IsPrimaryPress(mouse) || GetItems().empty())
+        return false;
+    orrin::uisupport::Menu menu(u"popup", GetText());
+    const auto& items = GetItems();
+    for (size_t i = 0; i < items.size(); ++i) {
+        menu.AppendItem(items[i], static_cast<int32_t>(i + 1));
+        menu.EnableItem(static_cast<int>(i), !IsItemDisabled(i));
+        menu.CheckItem(static_cast<int>(i), static_cast<double>(i) == GetValue());
+    }
+    const int32_t chosen = ui::UI_DoContextMenu(menu, this, {0, GetFrame().height});
+    if (chosen > 0 && static_cast<size_t>(chosen) <= items.size())
+        UI_UserChose(static_cast<size_t>(chosen - 1));
+    return true;
+}
+
+} // namespace tarvel
