@@ -359,6 +359,7 @@ bool PIDocumentPlayerController::OnClassNameEditDone(CString name, UI_TextEdit_K
         bool inCompiledLibrary = false;
         if (m_model)
             m_model->FindClassDefinition(candidate, location, inCompiledLibrary);
+        CPubSwfProperties::EnsureProfile(document);
         document->WritePublishProfileString(u"Vector", u"DocumentClass", candidate);
     }
     return true;

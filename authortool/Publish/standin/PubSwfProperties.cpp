@@ -21,10 +21,19 @@ bool CPubSwfProperties::Load()
     return true;
 }
 
+void CPubSwfProperties::EnsureProfile(CSketchDoc* doc)
+{
+    if (!doc || doc->GetTotalProfiles() > 0)
+        return;
+    doc->AddProfile(CPublishProfilesDocument::DefaultProfileName());
+    doc->SetCurrentProfileName(CPublishProfilesDocument::DefaultProfileName());
+}
+
 bool CPubSwfProperties::Save()
 {
     if (!m_doc)
         return false;
+    EnsureProfile(m_doc);
     m_doc->WritePublishProfileString(kVector, u"DocumentClass", m_documentClass);
     if (m_asVersion != m_doc->GetASVersion())
         m_doc->SetASVersion(m_asVersion);

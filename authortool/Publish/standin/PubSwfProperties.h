@@ -34,6 +34,10 @@ public:
     void SetPlayerChangePending(bool pending) { m_playerChangePending = pending; }
     void BroadcastDeferred();
 
+    // A document without a publish profile stores no setting: it gets its
+    // default profile first.
+    static void EnsureProfile(CSketchDoc* doc);
+
 private:
     CSketchDoc* m_doc = nullptr;
     CString m_documentClass;

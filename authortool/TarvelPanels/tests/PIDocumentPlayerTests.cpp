@@ -200,6 +200,15 @@ TEST_F(PlayerPiFixture, TheSameClassChangesNothingAndTheMissingClassWarnsOnce)
     EXPECT_TRUE(alerts.texts.empty());
 }
 
+TEST_F(PlayerPiFixture, ADocumentWithoutAProfileGetsItsDefaultProfileForTheClass)
+{
+    t.doc.DeleteAllProfiles();
+    ASSERT_EQ(t.doc.GetTotalProfiles(), 0);
+    TypeClass(u"Main");
+    EXPECT_EQ(t.doc.GetTotalProfiles(), 1);
+    EXPECT_EQ(StoredClass().Str(), u"Main") << "stored, not dropped by a document without a profile";
+}
+
 TEST_F(PlayerPiFixture, TheEditButtonNamesANewClassOrOpensTheOneSet)
 {
     std::vector<std::pair<bool, std::u16string>> opened;

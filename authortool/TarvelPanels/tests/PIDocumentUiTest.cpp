@@ -22,7 +22,13 @@
 
 #include "AppFramework/SketchDoc.h"
 #include "Preferences/KSPreferences.h"
+#include "Library/LibraryFolder.h"
+#include "Library/LinkageProps.h"
+#include "ObjectStore/tests/TimelineFixture.h"
+#include "TarvelPanels/PIDocumentPlayerSection.h"
+#include "TarvelPanels/PIDocumentSWFHistorySection.h"
 #include "TarvelPanels/PIDocumentSections.h"
+#include "ui/UI_TarvelControls_Kesto/Fields.h"
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "History/TransactionDescriptor.h"
 #include "nubraui/QtFront.h"
@@ -178,6 +184,82 @@ TEST(PIDocumentUi, NothingSelectedShowsTheDocumentAndATypedRateIsOneStepThatIsSa
         EXPECT_EQ(doc->GetFrameRate(), 30 << 16);
         EXPECT_EQ(section->frameRateField->GetNumber(), 30);
 
+        // The publish section: the class field is typed through the panel;
+        // a class name must not be a library item's class, ASCII letter
+        // case aside.
+        auto player = std::dynamic_pointer_cast<tarvel::PIDocumentPlayerSection>(
+            inspector->AcquireInspectorSection(tarvel::PIDocumentPlayerSection::kSectionType));
+        ASSERT_TRUE(player);
+        EXPECT_TRUE(player->IsInserted());
+        EXPECT_EQ(player->asVersionPopup->GetItems(), std::vector<std::u16string>{u"ActionScript 3.0"});
+        EXPECT_EQ(player->profileNameText->GetText(), u"Default");
+        auto linkage = [&](const char16_t* folder, const char16_t* className) {
+            CLibraryFolder* item = doc->MakeLibraryFolder(CString(folder));
+            ASSERT_TRUE(item);
+            item->GetLinkageProps()->SetClassname(CString(className));
+        };
+        linkage(u"Hero folder", u"Foo");
+        linkage(u"Accent folder", u"\u00c9t\u00e9");
+        linkage(u"Digit folder", u"9Lives");
+        RecordingAlerts alerts;
+        auto typeClass = [&](const std::u16string& text) {
+            using nubraui::ui::KeyboardEvent;
+            nubraui::ui::MouseEvent press(nubraui::ui::MouseEvent::kPress, 1, 1, {4, 4}, 0);
+            player->classField->UI_DoMouseEvent(player->classField.get(), press);
+            for (int i = 0; i < 32; ++i)
+                panel->UI_DoKeyboardEvent(panel.get(),
+                                          KeyboardEvent(KeyboardEvent::kPress, 0, nubraui::ui::kKeyBackspace, false));
+            for (char16_t c : text)
+                panel->UI_DoKeyboardEvent(panel.get(), KeyboardEvent(KeyboardEvent::kPress, c, 0, true));
+            panel->UI_DoKeyboardEvent(panel.get(), KeyboardEvent(KeyboardEvent::kPress, u'\r', nubraui::ui::kKeyReturn, false));
+            settle();
+        };
+        auto storedClass = [&] { return doc->GetPublishProfileString(u"Vector", u"DocumentClass", u"").Str(); };
+        const std::u16string unique = u"You must specify a unique class name";
+        const std::u16string identifier = u"Class names must be valid identifiers";
+        typeClass(u"foo");
+        ASSERT_EQ(alerts.texts.size(), 1u);
+        EXPECT_EQ(alerts.texts[0].rfind(unique, 0), 0u);
+        EXPECT_EQ(storedClass(), u"");
+        EXPECT_EQ(player->classField->GetText(), u"") << "the field shows the class before";
+        alerts.texts.clear();
+        typeClass(u"\u00e9t\u00e9");
+        EXPECT_TRUE(alerts.texts.empty()) << "a non-ASCII letter's case counts";
+        EXPECT_EQ(storedClass(), u"\u00e9t\u00e9");
+        typeClass(u"9Lives");
+        ASSERT_EQ(alerts.texts.size(), 2u) << "both messages, uniqueness first";
+        EXPECT_EQ(alerts.texts[0].rfind(unique, 0), 0u);
+        EXPECT_EQ(alerts.texts[1].rfind(identifier, 0), 0u);
+        EXPECT_EQ(storedClass(), u"\u00e9t\u00e9");
+        EXPECT_EQ(player->classField->GetText(), u"\u00e9t\u00e9");
+        alerts.texts.clear();
+        typeClass(u"Main");
+        EXPECT_EQ(storedClass(), u"Main");
+        EXPECT_TRUE(alerts.texts.empty());
+
+        // The history section follows the document's publishes.
+        auto history = std::dynamic_pointer_cast<tarvel::PIDocumentSWFHistorySection>(
+            inspector->AcquireInspectorSection(tarvel::PIDocumentSWFHistorySection::kSectionType));
+        ASSERT_TRUE(history);
+        EXPECT_TRUE(history->IsInserted());
+        EXPECT_EQ(history->sizes[0]->GetText(), u"");
+        EXPECT_FALSE(history->clearButton->IsEnabled());
+        doc->AddSWFHistoryEntry(10000, 1797699900, false, false, false);
+        doc->AddSWFHistoryEntry(15000, 1797699960, true, false, false);
+        EXPECT_EQ(history->sizes[0]->GetText(), u"14.6 KB");
+        EXPECT_EQ(history->sizes[1]->GetText(), u"9.8 KB");
+        EXPECT_TRUE(history->warnings[0]->IsVisible());
+        EXPECT_TRUE(history->debugLabels[0]->IsVisible());
+        EXPECT_TRUE(history->clearButton->IsEnabled());
+        view->repaint();
+        settle();
+        view->grab().toImage().save(
+            QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "document_sections.png").string()));
+        history->clearButton->UI_DoMouseEvent(history->clearButton.get(),
+                                              nubraui::ui::MouseEvent(nubraui::ui::MouseEvent::kPress, 1, 1, {4, 4}, 0));
+        EXPECT_TRUE(doc->GetSWFHistory().empty());
+        EXPECT_EQ(history->sizes[0]->GetText(), u"");
+
         ASSERT_TRUE(document->Save());
         ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
         settle();
@@ -189,6 +271,11 @@ TEST(PIDocumentUi, NothingSelectedShowsTheDocumentAndATypedRateIsOneStepThatIsSa
         auto [again, againHeader] = acquire();
         ASSERT_TRUE(again);
         EXPECT_EQ(again->frameRateField->GetNumber(), 30);
+        EXPECT_EQ(static_cast<kestopro::KsDocument*>(reopened)
+                      ->GetSketchDoc()
+                      ->GetPublishProfileString(u"Vector", u"DocumentClass", u"")
+                      .Str(),
+                  u"Main");
     }
     h.Close();
 
