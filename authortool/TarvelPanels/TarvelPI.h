@@ -327,6 +327,9 @@ public:
 
     // The preference key of a section's open state.
     static std::u16string OpenStateKey(const PISection& section);
+    // The panel that draws the inspector places it on the screen (popups
+    // of its controls open there).
+    bool UI_GetHostOriginOnScreen(nubraui::ui::PointF& origin) const override;
 
 private:
     SectionGroup* FindGroup(int id) const;

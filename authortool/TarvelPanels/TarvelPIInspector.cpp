@@ -873,3 +873,16 @@ void PropertyInspector::UpdateSize(const RectF& rect)
 }
 
 } // namespace tarvel
+
+namespace tarvel {
+
+bool PropertyInspector::UI_GetHostOriginOnScreen(nubraui::ui::PointF& origin) const
+{
+    if (!m_panel)
+        return false;
+    const nubraui::ui::PointF local = m_panel->UI_GlobalToLocal({0, 0});
+    origin = {-local.x, -local.y};
+    return true;
+}
+
+} // namespace tarvel

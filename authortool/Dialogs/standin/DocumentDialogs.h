@@ -6,14 +6,44 @@
 
 #include <functional>
 
+#include "Dialogs/TarvelIlskDialog.h"
 #include "mivrel/String.h"
 
 class CSketchDoc;
 class CSketchView;
 
+namespace tarvel::model {
+
+// The Document Settings form: the stage width and height in the ruler
+// unit, the frame rate and the background colour as "#RRGGBB". OK applies
+// all of them as one undoable step; a text that is no number, a size the
+// stage cannot take, a rate outside 0.01 to 120 or a colour that is not six
+// hexadecimal digits keeps the dialog open and changes nothing.
+class DocumentSetupModel : public DialogModel {
+public:
+    DocumentSetupModel(CSketchDoc* document, CSketchView* view);
+    bool ValidateAndApply() override;
+
+    CString m_widthText, m_heightText, m_rateText, m_colorText;
+    CString m_unitText;
+};
+
+} // namespace tarvel::model
+
 namespace tarvel::dialogs {
 
-// 1 when closed with OK.
+class DocumentSetupIlskDialog : public TarvelIlskDialog {
+public:
+    explicit DocumentSetupIlskDialog(model::DocumentSetupModel* model) : TarvelIlskDialog(model), m_model(model) {}
+    void InitControls() override;
+    void ConnectControls() override;
+
+private:
+    model::DocumentSetupModel* m_model;
+    nubraui::controls::UI_TextEditP m_width, m_height, m_rate, m_color;
+};
+
+// 1 when closed with OK (the document then has the new settings).
 int DoDocumentSetupIlskDialog(CSketchView* view);
 int DoPublishSettingsDialog(CSketchView* view);
 // With a class (`editExisting`) edits it; without one offers to create a

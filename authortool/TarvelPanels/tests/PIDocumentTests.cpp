@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "AppFramework/SketchView.h"
+#include "Dialogs/standin/DocumentDialogs.h"
 #include "ObjectStore/tests/TimelineFixture.h"
 #include "TarvelPanels/PIDocumentModel.h"
 #include "TarvelPanels/PIDocumentSections.h"
@@ -403,6 +404,64 @@ TEST_F(DocPiFixture, TheHeaderShowsTheTitleOfAShownDocumentAndFollowsIt)
     PINoneHeaderSection none;
     for (int type = 0; type < 64; ++type)
         EXPECT_FALSE(none.SectionSupportsSelectionType(type)) << type;
+}
+
+} // namespace
+
+namespace {
+
+// The Document Settings form's model: every value checked first, then all
+// applied as one step.
+TEST_F(DocPiFixture, TheDocumentSettingsFormAppliesEverythingAsOneStepOrNothing)
+{
+    DocPiTestView view;
+    t.doc.SetUnitType(5);
+    tarvel::model::DocumentSetupModel form(&t.doc, &view);
+    EXPECT_EQ(form.m_widthText.Str(), u"550");
+    EXPECT_EQ(form.m_heightText.Str(), u"400");
+    EXPECT_EQ(form.m_rateText.Str(), u"24");
+    EXPECT_EQ(form.m_colorText.Str(), u"#FFFFFF");
+    EXPECT_EQ(form.m_unitText.Str(), u"px");
+
+    struct Case {
+        const char16_t *width, *height, *rate, *colour;
+    };
+    const Case refused[] = {
+        {u"abc", u"400", u"24", u"#FFFFFF"},   {u"550", u"", u"24", u"#FFFFFF"},
+        {u"9000", u"400", u"24", u"#FFFFFF"},  {u"550", u"-1", u"24", u"#FFFFFF"},
+        {u"nan", u"400", u"24", u"#FFFFFF"},   {u"550", u"400", u"0", u"#FFFFFF"},
+        {u"550", u"400", u"121", u"#FFFFFF"},  {u"550", u"400", u"24", u"#FFFFF"},
+        {u"550", u"400", u"24", u"#GG0000"},   {u"1e400", u"400", u"24", u"#FFFFFF"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(testing::Message() << CString(c.width).ToUtf8() << " " << CString(c.height).ToUtf8() << " "
+                                        << CString(c.rate).ToUtf8() << " " << CString(c.colour).ToUtf8());
+        form.m_widthText = CString(c.width);
+        form.m_heightText = CString(c.height);
+        form.m_rateText = CString(c.rate);
+        form.m_colorText = CString(c.colour);
+        EXPECT_FALSE(form.ValidateAndApply());
+        EXPECT_TRUE(UndoTypes().empty());
+    }
+
+    form.m_widthText = CString(u" 640 ");
+    form.m_heightText = CString(u"480");
+    form.m_rateText = CString(u"29.97");
+    form.m_colorText = CString(u"#336699");
+    EXPECT_TRUE(form.ValidateAndApply());
+    EXPECT_EQ(UndoTypes(), std::vector<int>{274});
+    SRECT bounds;
+    t.doc.GetPaperBounds(&bounds);
+    EXPECT_EQ(bounds.xmax - bounds.xmin, 12800);
+    EXPECT_EQ(bounds.ymax - bounds.ymin, 9600);
+    EXPECT_EQ(t.doc.GetFrameRate(), 1964113);
+    EXPECT_EQ(t.doc.GetBackgroundColor().all & 0xFFFFFF, 0x336699u);
+
+    t.doc.Undo();
+    t.doc.GetPaperBounds(&bounds);
+    EXPECT_EQ(bounds.xmax, 11000);
+    EXPECT_EQ(t.doc.GetFrameRate(), 24 << 16);
+    EXPECT_EQ(t.doc.GetBackgroundColor().all & 0xFFFFFF, 0xFFFFFFu);
 }
 
 } // namespace

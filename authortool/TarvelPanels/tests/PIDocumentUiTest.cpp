@@ -32,6 +32,7 @@
 #include "TarvelPanels/TarvelPIPanel.h"
 #include "History/TransactionDescriptor.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/ColorSwatch.h"
 #include "nubraui/pellow/QtPellowPresenter.h"
 #include "revozodod/UTF.h"
 #include "selftest/swfdumplib/SwfDump.h"
@@ -153,6 +154,14 @@ TEST(PIDocumentUi, NothingSelectedShowsTheDocumentAndATypedRateIsOneStepThatIsSa
         const QColor inSwatch = grab.pixelColor(QPoint(static_cast<int>((swatch.x + swatch.width / 2) * pr),
                                                        static_cast<int>((swatch.y + swatch.height / 2) * pr)));
         EXPECT_EQ(inSwatch, QColor(Qt::white)) << inSwatch.name().toStdString();
+
+        // The swatch's popup opens under the swatch, on the panel.
+        const nubraui::ui::RectF onScreen = nubraui::controls::GetGlobalRect(*section->colorSwatch);
+        const QPoint viewOrigin = view->mapToGlobal(QPoint(0, 0));
+        EXPECT_GE(onScreen.x, viewOrigin.x());
+        EXPECT_LE(onScreen.x + onScreen.width, viewOrigin.x() + view->width());
+        EXPECT_GE(onScreen.y, viewOrigin.y());
+        EXPECT_LE(onScreen.y + onScreen.height, viewOrigin.y() + view->height());
 
         CSketchDoc* doc = static_cast<kestopro::KsDocument*>(document)->GetSketchDoc();
         ASSERT_TRUE(doc);
