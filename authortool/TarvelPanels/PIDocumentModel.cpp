@@ -35,6 +35,13 @@ CString Fill(const char* key, const CString& a, const CString& b)
     return CString(ReplacePlaceholders(pattern, values));
 }
 
+// The document's current page, or the page that takes its undo items when
+// none is current.
+CDocumentPage* EditPage(CSketchDoc* document)
+{
+    return document->GetCurrentPage() ? document->GetCurrentPage() : document->GetUndoContext();
+}
+
 // Runs one document edit in a transaction block: an exception of the class
 // library's family rolls the edit back and is consumed; any other passes on
 // after the block has been closed.
@@ -104,7 +111,7 @@ void PIDocumentModel::OnBackgroundColorChange(SRGB color, bool isLive)
     } else {
         descriptor.SetType(kEditModifyDocument);
     }
-    RunDocumentEdit(document->GetCurrentPage(), flags, descriptor, [&] {
+    RunDocumentEdit(EditPage(document), flags, descriptor, [&] {
         document->SaveUndo();
         document->SetBackgroundColor(wanted);
     });
@@ -158,7 +165,7 @@ bool PIDocumentModel::OnFrameRateChanged(double framesPerSecond)
     if (value == document->GetFrameRate())
         return true;
     TransactionDescriptor descriptor(kEditModifyDocument);
-    RunDocumentEdit(document->GetCurrentPage(), CDocumentPage::kTransEdit, descriptor, [&] {
+    RunDocumentEdit(EditPage(document), CDocumentPage::kTransEdit, descriptor, [&] {
         document->SaveUndo();
         document->SetFrameRate(value);
     });

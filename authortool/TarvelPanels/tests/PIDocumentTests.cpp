@@ -126,6 +126,15 @@ TEST_F(DocPiFixture, ARateChangeIsOneStepAndTheSameOrAnUnplayableRateNone)
     EXPECT_EQ(t.doc.GetFrameRate(), 24 << 16);
     t.doc.Redo();
     EXPECT_EQ(t.doc.GetFrameRate(), 30 << 16);
+
+    // Without a current page the step goes to the document's first scene.
+    t.doc.SetCurrentPage(nullptr);
+    EXPECT_TRUE(model.OnFrameRateChanged(12));
+    model.OnBackgroundColorChange(Rgb(0x123456), false);
+    EXPECT_EQ(UndoTypes(), (std::vector<int>{274, 274, 274}));
+    t.doc.Undo();
+    t.doc.Undo();
+    EXPECT_EQ(t.doc.GetFrameRate(), 30 << 16);
 }
 
 TEST(PIDocumentStageSide, UnitsRoundPointsAndPixelsAndRefuseWhatTheStageCannotTake)
