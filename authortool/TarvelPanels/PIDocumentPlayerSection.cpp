@@ -97,7 +97,19 @@ void RunCommand(const char16_t* name)
         handler->CallCommandChain(id);
 }
 
+void NotifyClassPathChanged(CSketchDoc* document)
+{
+    if (GetDocumentPublishHooks().notifyClassPathChanged)
+        GetDocumentPublishHooks().notifyClassPathChanged(document);
+}
+
 } // namespace
+
+DocumentPublishHooks& GetDocumentPublishHooks()
+{
+    static DocumentPublishHooks hooks;
+    return hooks;
+}
 
 PIDocumentPlayerController::PIDocumentPlayerController(PIDocumentPlayerSection* section)
     : PISectionController(section, 0), m_editClass(section->editClassButton), m_asVersionLabel(section->asVersionLabel),
@@ -264,6 +276,7 @@ void PIDocumentPlayerController::ASVersionPopupChanged()
         settings.Save();
         settings.SetPlayerChangePending(true);
         settings.BroadcastDeferred();
+        NotifyClassPathChanged(document);
     }
     RefreshTexts();
 }
@@ -283,8 +296,11 @@ void PIDocumentPlayerController::TargetPopupChanged()
         settings.Save();
         settings.SetPlayerChangePending(true);
         settings.BroadcastDeferred();
+        NotifyClassPathChanged(document);
     }
     RefreshTexts();
+    if (GetDocumentPublishHooks().updateDeviceListMenu)
+        GetDocumentPublishHooks().updateDeviceListMenu();
 }
 
 void PIDocumentPlayerController::TargetButtonChanged()

@@ -4,6 +4,7 @@
 // settings. Changes go to the document's current publish profile.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,15 @@ class UI_StaticText;
 }
 
 namespace tarvel {
+
+// What a change of target or script version tells the rest of the
+// application; hooks until the code model and the device list exist (none
+// by default).
+struct DocumentPublishHooks {
+    std::function<void(CSketchDoc*)> notifyClassPathChanged;
+    std::function<void()> updateDeviceListMenu;
+};
+DocumentPublishHooks& GetDocumentPublishHooks();
 
 class UI_PictureButtonEnabler_Kesto;
 class UI_TextButton_Kesto;

@@ -130,7 +130,13 @@ TEST_F(PlayerPiFixture, ATargetLibraryIsListedAndChoosingItWritesTheProfile)
     EXPECT_EQ(section->targetPopup->GetValue(), -1) << "the document targets no library yet";
     EXPECT_TRUE(section->targetPopup->IsEnabled());
 
+    int classPaths = 0, deviceMenus = 0;
+    GetDocumentPublishHooks().notifyClassPathChanged = [&](CSketchDoc* doc) { classPaths += doc == &t.doc; };
+    GetDocumentPublishHooks().updateDeviceListMenu = [&] { ++deviceMenus; };
     section->targetPopup->UI_UserChose(0);
+    EXPECT_EQ(classPaths, 1);
+    EXPECT_EQ(deviceMenus, 1);
+    GetDocumentPublishHooks() = {};
     EXPECT_EQ(t.doc.GetPublishProfileString(u"Vector", u"External Player", u"").Str(), u"tablet-1");
     EXPECT_EQ(t.doc.GetPublishProfileInt(u"Vector", u"Version", 0), 11);
     EXPECT_EQ(section->targetPopup->GetValue(), 0) << "the refresh selects the new target";
