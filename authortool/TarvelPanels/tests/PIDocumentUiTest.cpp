@@ -269,9 +269,12 @@ TEST(PIDocumentUi, NothingSelectedShowsTheDocumentAndATypedRateIsOneStepThatIsSa
         EXPECT_TRUE(doc->GetSWFHistory().empty());
         EXPECT_EQ(history->sizes[0]->GetText(), u"");
 
+        auto* headerController = static_cast<tarvel::PIDocumentHeaderController*>(header->GetController());
+        EXPECT_EQ(headerController->GetTrackedDocument(), doc) << "the header follows the shown document's title";
         ASSERT_TRUE(document->Save());
         ASSERT_TRUE(h.app.CloseSpecificDocument(document, true));
         settle();
+        EXPECT_EQ(headerController->GetTrackedDocument(), nullptr) << "the closed document is let go";
 
         kestopro::BaseDocument* reopened = h.Open(copy);
         ASSERT_TRUE(reopened);
