@@ -261,7 +261,8 @@ TEST(SketchViewPaint, StrokeStepsAndTheirNames)
     };
     const Case cases[] = {
         {"size", 60, "Stroke Size", "setStrokeSize(3", 60},
-        {"pattern at one twip", 1, "Stroke Style", "hairline", 20},
+        // The hairline pattern (width 1) brings its width along.
+        {"pattern at one twip", 1, "Stroke Style", "hairline", 1},
         {"pattern", 40, "Stroke Style", "solid", 20},
         {"remove", 0, "Edit Stroke", "", 0},
     };

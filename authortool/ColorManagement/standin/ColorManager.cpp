@@ -1,41 +1,46 @@
 #include "ColorManagement/standin/ColorManager.h"
 
+#include "Geometry/ShapeMerge.h"
+
 namespace {
 
 constexpr nubraui::drawbot::ColorRGBA kBlack{0, 0, 0, 1};
 constexpr nubraui::drawbot::ColorRGBA kWhite{1, 1, 1, 1};
 
-bool SameColour(const nubraui::drawbot::ColorRGBA& a, const nubraui::drawbot::ColorRGBA& b)
+// The same paint: kind, colours and placement.
+bool SamePaint(const CColorDef& a, const CColorDef& b)
 {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+    return ShapeFillEqual(a.GetShapeFill(), b.GetShapeFill());
 }
 
 } // namespace
 
 ColorManager::ColorManager()
 {
-    m_fill.colour = kWhite;
-    m_stroke.colour = kBlack;
+    m_fill.colour = TarvelColorDef(kWhite, true);
+    m_stroke.colour = TarvelColorDef(kBlack, true);
+    ShapeEmptyLine(&m_strokeLine);
+    m_strokeLine.thickness = 20;
 }
 
 bool ColorManager::GetFillColor(TarvelColorDef& colour) const
 {
-    colour = TarvelColorDef(m_fill.colour, true);
+    static_cast<CColorDef&>(colour) = m_fill.colour;
     return m_fill.none;
 }
 
 bool ColorManager::GetStrokeColor(TarvelColorDef& colour) const
 {
-    colour = TarvelColorDef(m_stroke.colour, true);
+    static_cast<CColorDef&>(colour) = m_stroke.colour;
     return m_stroke.none;
 }
 
-void ColorManager::Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGBA& colour, bool fill, bool quiet)
+void ColorManager::Set(Paint& paint, bool none, const CColorDef& colour, bool fill, bool quiet)
 {
     // The colour a live change left is still announced once when it is
     // chosen for good, so that listeners can close the live change.
     const bool settles = !m_live && paint.liveSeen;
-    if (paint.none == none && SameColour(paint.colour, colour) && !settles)
+    if (paint.none == none && SamePaint(paint.colour, colour) && !settles)
         return;
     paint.liveSeen = m_live && !quiet;
     paint.none = none;
@@ -50,28 +55,30 @@ void ColorManager::Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGB
 
 void ColorManager::SetFillColor(bool none, const TarvelColorDef& colour, bool quiet)
 {
-    Set(m_fill, none, colour.ToColorRGBA(), true, quiet);
+    Set(m_fill, none, colour, true, quiet);
 }
 
 void ColorManager::SetStrokeColor(bool none, const TarvelColorDef& colour, bool quiet)
 {
-    Set(m_stroke, none, colour.ToColorRGBA(), false, quiet);
+    Set(m_stroke, none, colour, false, quiet);
 }
 
 void ColorManager::SetNoneFill(bool none)
 {
-    Set(m_fill, none, m_fill.colour, true, false);
+    const CColorDef kept = m_fill.colour;
+    Set(m_fill, none, kept, true, false);
 }
 
 void ColorManager::SetNoneStroke(bool none)
 {
-    Set(m_stroke, none, m_stroke.colour, false, false);
+    const CColorDef kept = m_stroke.colour;
+    Set(m_stroke, none, kept, false, false);
 }
 
 void ColorManager::BlackWhiteStrokeFill()
 {
-    Set(m_stroke, false, kBlack, false, false);
-    Set(m_fill, false, kWhite, true, false);
+    Set(m_stroke, false, TarvelColorDef(kBlack, true), false, false);
+    Set(m_fill, false, TarvelColorDef(kWhite, true), true, false);
 }
 
 void ColorManager::SwapStrokeAndFill()
@@ -95,8 +102,70 @@ ColorManager& theColorManager()
 
 void ColorManager::SetStrokeWidth(int16_t width)
 {
-    if (width == m_strokeWidth)
+    if (width == m_strokeLine.thickness)
         return;
-    m_strokeWidth = width;
+    m_strokeLine.thickness = width;
     m_strokeBroadcaster.BroadcastMessage(StrokeColorChangedMessage{m_stroke.none});
+}
+
+SHAPE_LINE ColorManager::GetStrokeStyle() const
+{
+    SHAPE_LINE line = m_strokeLine;
+    line.fill = *m_stroke.colour.GetShapeFill();
+    return line;
+}
+
+void ColorManager::SetStrokeWidth(const SHAPE_LINE& line, signed char, bool, bool announce)
+{
+    m_stroke.none = false;
+    m_strokeLine.thickness = line.thickness;
+    if (announce)
+        m_strokeSizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{line.thickness});
+}
+
+void ColorManager::SetStrokeStyle(const SHAPE_LINE* line, signed char, signed char announce)
+{
+    if (!line)
+        return;
+    m_strokeLine = *line;
+    m_strokeLine.fill = SHAPE_FILL{};
+    if (announce)
+        m_strokeStyleBroadcaster.BroadcastMessage(StrokeStyleChangedMessage{});
+}
+
+void ColorManager::SetStrokePattern(const SHAPE_LINE& line, bool announce)
+{
+    m_strokeLine.style = line.style;
+    m_strokeLine.lineFlags = line.lineFlags;
+    m_strokeLine.param1 = line.param1;
+    m_strokeLine.param2 = line.param2;
+    m_strokeLine.param3 = line.param3;
+    m_strokeLine.param4 = line.param4;
+    m_strokeLine.param5 = line.param5;
+    m_strokeLine.param6 = line.param6;
+    if (announce)
+        m_strokePatternBroadcaster.BroadcastMessage(StrokePatternChangedMessage{});
+}
+
+void ColorManager::SetStrokeParameter(const SHAPE_LINE& line, int parameter, bool announce)
+{
+    switch (parameter) {
+    case 0: m_strokeLine.strokeHinting = line.strokeHinting; break;
+    case 1: m_strokeLine.scaleType = line.scaleType; break;
+    case 2: m_strokeLine.capType = line.capType; break;
+    case 3: m_strokeLine.joinType = line.joinType; break;
+    default: m_strokeLine.miterLimit = line.miterLimit; break;
+    }
+    if (announce)
+        m_strokeParameterBroadcaster.BroadcastMessage(StrokeParameterChangedMessage{parameter});
+}
+
+bool ColorManager::GetShapeSelectedStroke(SHAPE* shape, SHAPE_LINE* line, bool wholeShape) const
+{
+    return shape && line && ::GetShapeSelectedStroke(shape, line, wholeShape);
+}
+
+bool ColorManager::GetShapeSelectedFill(SHAPE* shape, SHAPE_FILL* fill, bool wholeShape) const
+{
+    return shape && fill && ::GetShapeSelectedFill(shape, fill, wholeShape);
 }

@@ -1,29 +1,47 @@
 // The application's current fill and stroke colours until the colour swatch
-// files take them over: each colour with its no-colour state, the colour
+// files take them over: each colour (a whole colour definition: solid,
+// gradient with its matrix, or bitmap) with its no-colour state, the colour
 // that colour choices go to (the target), the default black stroke and white
 // fill, swapping, the flag raised while a colour changes live in an open
-// swatch popup, and the two messages sent when the fill or stroke changes.
+// swatch popup, the current stroke record, and the messages sent when the
+// fill, the stroke colour or a stroke setting changes.
 #pragma once
 
 #include <cstdint>
 
 #include "ColorManagement/TarvelColorDef.h"
+#include "Geometry/ShapeStyle.h"
 #include "nubraui/drawbot/ColorRGBA.h"
 #include "orrin/Messaging.h"
 
 struct FillChangedMessage {
     bool none = false;
 };
+struct SHAPE;
+
 struct StrokeColorChangedMessage {
     bool none = false;
+};
+// A stroke setting of the current stroke changed: its width, its whole
+// style, its pattern, or one parameter (0 hinting, 1 scale mode, 2 cap,
+// 3 join, 4 miter limit).
+struct StrokeSizeChangedMessage {
+    int16_t width = 0;
+};
+struct StrokeStyleChangedMessage {
+};
+struct StrokePatternChangedMessage {
+};
+struct StrokeParameterChangedMessage {
+    int parameter = 0;
 };
 
 class ColorManager {
 public:
     ColorManager();
 
-    // The colour; true when it is in the no-colour state (the colour is
-    // still the one kept).
+    // The whole colour definition (a gradient with its matrix); true when
+    // it is in the no-colour state (the colour is still the one kept).
     bool GetFillColor(TarvelColorDef& colour) const;
     bool GetStrokeColor(TarvelColorDef& colour) const;
     // Sets the colour and its no-colour state; sends the message when
@@ -44,7 +62,7 @@ public:
 
     // The stroke's width in twips (one pixel at first); a change is sent
     // as a stroke change.
-    int16_t GetStrokeWidth() const { return m_strokeWidth; }
+    int16_t GetStrokeWidth() const { return m_strokeLine.thickness; }
     void SetStrokeWidth(int16_t width);
 
     bool IsLiveColorChange() const { return m_live; }
@@ -65,26 +83,66 @@ public:
         return m_strokeBroadcaster;
     }
 
+    // The current stroke as the tools draw it and as an unstroked edge
+    // takes it: style, width, pattern and parameters, its paint the stroke
+    // colour.
+    SHAPE_LINE GetStrokeStyle() const;
+    // Take the line's width (the stroke leaves its no-colour state), its
+    // whole style but the paint,
+    // its pattern (kind and parameters), or one parameter, and announce it
+    // unless `announce` is false. `apply` is carried for the callers that
+    // hand the change to the selection themselves.
+    void SetStrokeWidth(const SHAPE_LINE& line, signed char flag, bool apply, bool announce);
+    void SetStrokeStyle(const SHAPE_LINE* line, signed char apply, signed char announce);
+    void SetStrokePattern(const SHAPE_LINE& line, bool announce = true);
+    void SetStrokeParameter(const SHAPE_LINE& line, int parameter, bool announce = true);
+    // The stroke and fill of a shape's selected parts, or of the whole
+    // shape: true with the first one found.
+    bool GetShapeSelectedStroke(SHAPE* shape, SHAPE_LINE* line, bool wholeShape) const;
+    bool GetShapeSelectedFill(SHAPE* shape, SHAPE_FILL* fill, bool wholeShape) const;
+
+    orrin::messaging::Broadcaster<const StrokeSizeChangedMessage&>& GetStrokeSizeBroadcaster()
+    {
+        return m_strokeSizeBroadcaster;
+    }
+    orrin::messaging::Broadcaster<const StrokeStyleChangedMessage&>& GetStrokeStyleBroadcaster()
+    {
+        return m_strokeStyleBroadcaster;
+    }
+    orrin::messaging::Broadcaster<const StrokePatternChangedMessage&>& GetStrokePatternBroadcaster()
+    {
+        return m_strokePatternBroadcaster;
+    }
+    orrin::messaging::Broadcaster<const StrokeParameterChangedMessage&>& GetStrokeParameterBroadcaster()
+    {
+        return m_strokeParameterBroadcaster;
+    }
+
 private:
     enum class Target { Fill, Stroke };
     struct Paint {
-        nubraui::drawbot::ColorRGBA colour;
+        CColorDef colour;
         bool none = false;
         // The last change was announced as live.
         bool liveSeen = false;
     };
-    void Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGBA& colour, bool fill, bool quiet);
+    void Set(Paint& paint, bool none, const CColorDef& colour, bool fill, bool quiet);
 
     Paint m_fill;
     Paint m_stroke;
     Target m_target = Target::Fill;
     bool m_live = false;
-    int16_t m_strokeWidth = 20;
+    // The current stroke but its paint (one pixel, round caps and joins).
+    SHAPE_LINE m_strokeLine{};
     bool m_swapping = false;
     bool m_applyToSelection = true;
     bool m_focalMarker = false;
     orrin::messaging::Broadcaster<const FillChangedMessage&> m_fillBroadcaster;
     orrin::messaging::Broadcaster<const StrokeColorChangedMessage&> m_strokeBroadcaster;
+    orrin::messaging::Broadcaster<const StrokeSizeChangedMessage&> m_strokeSizeBroadcaster;
+    orrin::messaging::Broadcaster<const StrokeStyleChangedMessage&> m_strokeStyleBroadcaster;
+    orrin::messaging::Broadcaster<const StrokePatternChangedMessage&> m_strokePatternBroadcaster;
+    orrin::messaging::Broadcaster<const StrokeParameterChangedMessage&> m_strokeParameterBroadcaster;
 };
 
 // The application's colour manager.
