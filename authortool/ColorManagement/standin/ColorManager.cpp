@@ -7,12 +7,6 @@ namespace {
 constexpr nubraui::drawbot::ColorRGBA kBlack{0, 0, 0, 1};
 constexpr nubraui::drawbot::ColorRGBA kWhite{1, 1, 1, 1};
 
-// The same paint: kind, colours and placement.
-bool SamePaint(const CColorDef& a, const CColorDef& b)
-{
-    return ShapeFillEqual(a.GetShapeFill(), b.GetShapeFill());
-}
-
 } // namespace
 
 ColorManager::ColorManager()
@@ -23,28 +17,42 @@ ColorManager::ColorManager()
     m_strokeLine.thickness = 20;
 }
 
+SHAPE_FILL ColorManager::WholeFill(const Paint& paint)
+{
+    SHAPE_FILL fill = *paint.colour.GetShapeFill();
+    fill.matrix = paint.matrix;
+    return fill;
+}
+
 bool ColorManager::GetFillColor(TarvelColorDef& colour) const
 {
     static_cast<CColorDef&>(colour) = m_fill.colour;
+    colour.SetMatrix(m_fill.matrix);
     return m_fill.none;
 }
 
 bool ColorManager::GetStrokeColor(TarvelColorDef& colour) const
 {
     static_cast<CColorDef&>(colour) = m_stroke.colour;
+    colour.SetMatrix(m_stroke.matrix);
     return m_stroke.none;
 }
 
-void ColorManager::Set(Paint& paint, bool none, const CColorDef& colour, bool fill, bool quiet)
+void ColorManager::Set(Paint& paint, bool none, const CColorDef& colour, const MATRIX& matrix, bool fill,
+                       bool quiet)
 {
     // The colour a live change left is still announced once when it is
     // chosen for good, so that listeners can close the live change.
     const bool settles = !m_live && paint.liveSeen;
-    if (paint.none == none && SamePaint(paint.colour, colour) && !settles)
+    SHAPE_FILL given = *colour.GetShapeFill();
+    given.matrix = matrix;
+    const SHAPE_FILL kept = WholeFill(paint);
+    if (paint.none == none && ShapeFillEqual(&kept, &given) && !settles)
         return;
     paint.liveSeen = m_live && !quiet;
     paint.none = none;
     paint.colour = colour;
+    paint.matrix = matrix;
     if (quiet)
         return;
     if (fill)
@@ -55,30 +63,31 @@ void ColorManager::Set(Paint& paint, bool none, const CColorDef& colour, bool fi
 
 void ColorManager::SetFillColor(bool none, const TarvelColorDef& colour, bool quiet)
 {
-    Set(m_fill, none, colour, true, quiet);
+    Set(m_fill, none, colour, colour.GetMatrix(), true, quiet);
 }
 
 void ColorManager::SetStrokeColor(bool none, const TarvelColorDef& colour, bool quiet)
 {
-    Set(m_stroke, none, colour, false, quiet);
+    Set(m_stroke, none, colour, colour.GetMatrix(), false, quiet);
 }
 
 void ColorManager::SetNoneFill(bool none)
 {
-    const CColorDef kept = m_fill.colour;
-    Set(m_fill, none, kept, true, false);
+    const Paint kept = m_fill;
+    Set(m_fill, none, kept.colour, m_fill.matrix, true, false);
 }
 
 void ColorManager::SetNoneStroke(bool none)
 {
-    const CColorDef kept = m_stroke.colour;
-    Set(m_stroke, none, kept, false, false);
+    const Paint kept = m_stroke;
+    Set(m_stroke, none, kept.colour, m_stroke.matrix, false, false);
 }
 
 void ColorManager::BlackWhiteStrokeFill()
 {
-    Set(m_stroke, false, TarvelColorDef(kBlack, true), false, false);
-    Set(m_fill, false, TarvelColorDef(kWhite, true), true, false);
+    const TarvelColorDef black(kBlack, true), white(kWhite, true);
+    Set(m_stroke, false, black, black.GetMatrix(), false, false);
+    Set(m_fill, false, white, white.GetMatrix(), true, false);
 }
 
 void ColorManager::SwapStrokeAndFill()
@@ -90,8 +99,8 @@ void ColorManager::SwapStrokeAndFill()
         bool& flag;
         ~Restore() { flag = false; }
     } restore{m_swapping};
-    Set(m_fill, stroke.none, stroke.colour, true, false);
-    Set(m_stroke, fill.none, fill.colour, false, false);
+    Set(m_fill, stroke.none, stroke.colour, stroke.matrix, true, false);
+    Set(m_stroke, fill.none, fill.colour, fill.matrix, false, false);
 }
 
 ColorManager& theColorManager()
@@ -111,7 +120,7 @@ void ColorManager::SetStrokeWidth(int16_t width)
 SHAPE_LINE ColorManager::GetStrokeStyle() const
 {
     SHAPE_LINE line = m_strokeLine;
-    line.fill = *m_stroke.colour.GetShapeFill();
+    line.fill = WholeFill(m_stroke);
     return line;
 }
 

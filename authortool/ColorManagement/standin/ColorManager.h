@@ -121,12 +121,16 @@ public:
 private:
     enum class Target { Fill, Stroke };
     struct Paint {
+        // A colour definition drops its matrix when copied: the manager
+        // keeps it beside.
         CColorDef colour;
+        MATRIX matrix{0x10000, 0, 0, 0x10000, 0, 0};
         bool none = false;
         // The last change was announced as live.
         bool liveSeen = false;
     };
-    void Set(Paint& paint, bool none, const CColorDef& colour, bool fill, bool quiet);
+    void Set(Paint& paint, bool none, const CColorDef& colour, const MATRIX& matrix, bool fill, bool quiet);
+    static SHAPE_FILL WholeFill(const Paint& paint);
 
     Paint m_fill;
     Paint m_stroke;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ColorManagement/standin/ColorManager.h"
 
 namespace {
@@ -92,4 +94,106 @@ TEST(ColorManagerStandIn, ChoosingTheLiveColourForGoodIsAnnouncedOnce)
     EXPECT_EQ(2, counter.fills);
     manager.SetFillColor(false, green);   // nothing new
     EXPECT_EQ(2, counter.fills);
+}
+
+namespace {
+
+struct StrokeSettingCounter : orrin::messaging::Listener<const StrokeSizeChangedMessage&>,
+                              orrin::messaging::Listener<const StrokeStyleChangedMessage&>,
+                              orrin::messaging::Listener<const StrokePatternChangedMessage&>,
+                              orrin::messaging::Listener<const StrokeParameterChangedMessage&> {
+    explicit StrokeSettingCounter(ColorManager& m)
+    {
+        orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(m.GetStrokeSizeBroadcaster());
+        orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(m.GetStrokeStyleBroadcaster());
+        orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(m.GetStrokePatternBroadcaster());
+        orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
+            m.GetStrokeParameterBroadcaster());
+    }
+    std::string heard;
+    void ListenToMessage(const StrokeSizeChangedMessage& m) override { heard += "size " + std::to_string(m.width) + ";"; }
+    void ListenToMessage(const StrokeStyleChangedMessage&) override { heard += "style;"; }
+    void ListenToMessage(const StrokePatternChangedMessage&) override { heard += "pattern;"; }
+    void ListenToMessage(const StrokeParameterChangedMessage& m) override
+    {
+        heard += "parameter " + std::to_string(m.parameter) + ";";
+    }
+};
+
+} // namespace
+
+TEST(ColorManagerStandIn, AGradientIsKeptWholeWithItsMatrix)
+{
+    ColorManager manager;
+    ColourMessageCounter counter;
+    counter.orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(manager.GetFillBroadcaster());
+    TarvelColorDef gradient({1, 0, 0, 1}, true);
+    SHAPE_FILL fill = *gradient.GetShapeFill();
+    fill.style = SHAPE_FILL::fillRadialGradient;
+    fill.gradCount = 2;
+    fill.colorArray[0].all = 0xFFFF0000u;
+    fill.colorArray[1].all = 0xFF0000FFu;
+    fill.posArray[1] = 255;
+    fill.focalPoint = 40;
+    gradient.SetShapeFill(fill);
+    MATRIX placed = gradient.GetMatrix();
+    placed.a = placed.d = 3 * 65536;
+    gradient.SetMatrix(placed);
+    manager.SetFillColor(false, gradient);
+    EXPECT_EQ(counter.fills, 1);
+    TarvelColorDef back({0, 0, 0, 1}, true);
+    manager.GetFillColor(back);
+    EXPECT_EQ(back.GetShapeFill()->style, SHAPE_FILL::fillRadialGradient);
+    EXPECT_EQ(back.GetShapeFill()->colorArray[1].all, 0xFF0000FFu);
+    EXPECT_EQ(back.GetShapeFill()->matrix.a, 3 * 65536);
+    EXPECT_EQ(back.GetShapeFill()->focalPoint, 40);
+    // Another placement of the same ramp is a change.
+    placed.a = 65536;
+    gradient.SetMatrix(placed);
+    manager.SetFillColor(false, gradient);
+    EXPECT_EQ(counter.fills, 2);
+    // Swapped, the stroke holds the gradient.
+    manager.SwapStrokeAndFill();
+    manager.GetStrokeColor(back);
+    EXPECT_EQ(back.GetShapeFill()->style, SHAPE_FILL::fillRadialGradient);
+    EXPECT_EQ(manager.GetStrokeStyle().fill.style, SHAPE_FILL::fillRadialGradient);
+}
+
+TEST(ColorManagerStandIn, StrokeSettingsChangeTheirFieldAndAnnounceIt)
+{
+    ColorManager manager;
+    StrokeSettingCounter counter(manager);
+    const SHAPE_LINE start = manager.GetStrokeStyle();
+    EXPECT_EQ(start.thickness, 20);
+    EXPECT_EQ(start.capType, 1);
+    EXPECT_EQ(start.joinType, 1);
+    EXPECT_EQ(start.miterLimit, 0x300);
+
+    SHAPE_LINE given;
+    ShapeEmptyLine(&given);
+    given.thickness = 100;
+    given.style = SHAPE_LINE::lineDotted;
+    given.capType = 2;
+    given.fill.color.all = 0xFF00FF00u;
+    manager.SetNoneStroke(true);
+    manager.SetStrokeWidth(given, 0, true, true);
+    SHAPE_LINE now = manager.GetStrokeStyle();
+    EXPECT_EQ(now.thickness, 100);
+    EXPECT_EQ(now.style, SHAPE_LINE::lineSolid) << "a width change takes only the width";
+    TarvelColorDef colour({0, 0, 0, 1}, true);
+    EXPECT_FALSE(manager.GetStrokeColor(colour)) << "a width leaves the no-colour state";
+
+    manager.SetStrokePattern(given);
+    now = manager.GetStrokeStyle();
+    EXPECT_EQ(now.style, SHAPE_LINE::lineDotted);
+    EXPECT_EQ(now.capType, 1);
+    manager.SetStrokeParameter(given, 2);
+    EXPECT_EQ(manager.GetStrokeStyle().capType, 2);
+    given.thickness = 60;
+    manager.SetStrokeStyle(&given, 0, 1);
+    now = manager.GetStrokeStyle();
+    EXPECT_EQ(now.thickness, 60);
+    EXPECT_EQ(now.fill.color.all, 0xFF000000u) << "the style leaves the stroke colour";
+    manager.SetStrokeStyle(&given, 0, 0);
+    EXPECT_EQ(counter.heard, "size 100;pattern;parameter 2;style;");
 }
