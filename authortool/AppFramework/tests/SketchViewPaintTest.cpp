@@ -312,6 +312,63 @@ TEST(SketchViewPaint, StrokeColourRecoloursTheStrokesOnly)
     EXPECT_EQ(kRed, PaintFillAt(box, {500, 500}));
 }
 
+TEST(SketchViewPaint, AGradientSpansEachObjectAndABareDrawingTakesTheCurrentStroke)
+{
+    PaintScene s;
+    // A stroked floater and an unstroked drawing object, both selected.
+    auto* floater = new CPicShape;
+    s.frame->AddChild(floater);
+    AddFilledRect(floater, SRECT{0, 1000, 0, 1000}, kRed);
+    PaintAddStroke(floater, SRECT{0, 1000, 0, 1000}, 40);
+    floater->SetFloater(true);
+    floater->Select(true, true);
+    auto* drawing = new CPicShape;
+    s.frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{2000, 6000, 0, 2000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, true);
+    s.Settle();
+
+    SHAPE_FILL gradient = PaintSolid(kPaintBlue);
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.colorArray[0].all = kPaintBlue;
+    gradient.colorArray[1].all = kPaintGreen;
+    gradient.posArray[1] = 255;
+    MatrixIdentity(&gradient.matrix);
+    s.view.ApplyNewFillColor(gradient, false);
+    EXPECT_EQ("on Undo Fill Gradient", s.UndoText());
+    struct Case {
+        const char* name;
+        CPicShape* object;
+        SPOINT inside;
+        MATRIX placed;
+    } cases[] = {
+        {"floater", floater, {500, 500}, {2000, 0, 0, 2000, 500, 500}},
+        {"drawing object", drawing, {4000, 1000}, {8000, 0, 0, 4000, 4000, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPOINT p{c.inside.x << shapeUnitShift, c.inside.y << shapeUnitShift};
+        SHAPE_CONTOUR* face = ShapeFindContour(&c.object->shape, &p);
+        ASSERT_TRUE(face && (face->fill & styleIndexMask));
+        SHAPE_FILL fill;
+        ShapeGetFill(&c.object->shape, face->fill & styleIndexMask, &fill);
+        EXPECT_EQ(fill.style, SHAPE_FILL::fillLinearGradient);
+        EXPECT_TRUE(MatrixEqual(&fill.matrix, &c.placed)) << fill.matrix.a << " " << fill.matrix.tx;
+    }
+
+    theColorManager().SetStrokeWidth(60);
+    s.view.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintGreen)), false);
+    SHAPE_LINE line;
+    ASSERT_TRUE(GetShapeSelectedStroke(&drawing->shape, &line, true)) << "the bare drawing got a stroke";
+    EXPECT_EQ(line.thickness, 60);
+    EXPECT_EQ(line.fill.color.all, kPaintGreen);
+    ASSERT_TRUE(GetShapeSelectedStroke(&floater->shape, &line, true));
+    EXPECT_EQ(line.thickness, 40) << "a stroked object keeps its width";
+    theColorManager().SetStrokeWidth(20);
+}
+
 TEST(SketchViewPaint, ChangesReachOnlyTheActiveViewAndNotDuringANoneSwap)
 {
     PaintScene s;
