@@ -222,6 +222,27 @@ TEST(SketchViewPaint, APrimitiveKeepsItsOwnPaintInStep)
     EXPECT_EQ(kPaintBlue, PaintFillAt(rect, {500, 500}));
 }
 
+TEST(SketchViewPaint, AnUnstrokedPrimitiveRecolouredTakesTheCurrentStroke)
+{
+    PaintScene s;
+    auto* rect = new CPicRect;
+    rect->keyline = SRECT{0, 1000, 0, 1000};
+    SHAPE_FILL red = PaintSolid(kRed);
+    rect->SetPrimitiveFill(red);
+    rect->UpdatePrimitiveShape();
+    s.frame->AddChild(rect);
+    rect->Select(true, true);
+    theColorManager().SetStrokeWidth(80);
+    s.view.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintGreen)), false);
+    theColorManager().SetStrokeWidth(20);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    rect->GetPrimitiveLine(&line);
+    EXPECT_EQ(line.thickness, 80);
+    EXPECT_EQ(line.fill.color.all, kPaintGreen);
+    EXPECT_EQ(kRed, PaintFillAt(rect, {500, 500}));
+}
+
 TEST(SketchViewPaint, NoFillDeletesAFloaterLeftEmpty)
 {
     PaintScene s;
