@@ -158,6 +158,38 @@ TEST(ShapePaintFill, ANewGradientSpansItsFaceAndASecondKeepsThePlacement)
     EXPECT_TRUE(MatrixIsIdentity(&given.matrix));
 }
 
+TEST(ShapePaintFill, EachSelectedFaceIsFittedOnItsOwn)
+{
+    SpShape s;
+    const SHAPE_FILL red = SpSolid(0xFFFF0000u);
+    s.AddRect(SpRect(0, 0, 1000, 1000), &red, nullptr, true);
+    s.AddRect(SpRect(3000, 0, 7000, 2000), &red, nullptr, true);
+    SetFillColor(&s.shape, SpGradient(SHAPE_FILL::fillRadialGradient, 0xFF000000u, 0xFFFFFFFFu), false, false, false);
+    // Half-diagonals: 707 and 2236 twips.
+    SpExpectMatrix(s.FillAt({500, 500}).matrix, 2828, 0, 0, 2828, 500, 500);
+    SpExpectMatrix(s.FillAt({5000, 1000}).matrix, 8944, 0, 0, 8944, 5000, 1000);
+    // Edges bordering one contour only; selected fills; everything.
+    SHAPE_CONTOUR* left = s.Contour({500, 500});
+    int bordering = 0, selected = 0, every = 0;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &s.shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        bordering += GradChooseEdge(e, left, 0);
+        selected += GradChooseEdge(e, nullptr, 1);
+        every += GradChooseEdge(e, nullptr, 0);
+        EXPECT_EQ(EdgeFillSelected(&s.shape, e), GradChooseEdge(e, nullptr, 1));
+    }
+    EXPECT_EQ(bordering, 4);
+    EXPECT_EQ(selected, 8);
+    EXPECT_EQ(every, 8);
+    ShapeContourSelect(left, 0);
+    int stillSelected = 0;
+    QTreeIterInit(&iter, &s.shape.qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
+        stillSelected += GradChooseEdge(e, nullptr, 1);
+    EXPECT_EQ(stillSelected, 4);
+}
+
 TEST(ShapePaintFill, FocalPointsNotGivenComeFromAGradientOfTheSameKind)
 {
     struct Case {
@@ -250,6 +282,18 @@ TEST(ShapePaintFill, ABitmapIsPlacedAtNaturalSizeOrFittedToCover)
         const SHAPE_FILL applied = s.FillAt(kSpInside);
         EXPECT_EQ(applied.style, SHAPE_FILL::fillBitmap);
         SpExpectMatrix(applied.matrix, c.scale, 0, 0, c.scale, c.tx, c.ty);
+        // The same bitmap again keeps the placement; another bitmap is placed anew.
+        const uint16_t index = s.Contour(kSpInside)->fill & styleIndexMask;
+        s.shape.fills[index - 1].matrix.tx += 300;
+        fill.color.all = 0xFF707070u;
+        SetFillColor(&s.shape, fill, false, false, false);
+        EXPECT_EQ(s.FillAt(kSpInside).matrix.tx, c.tx + 300);
+        SBitmap other;
+        other.width = c.width;
+        other.height = c.height;
+        fill.bits = &other;
+        SetFillColor(&s.shape, fill, false, false, false);
+        EXPECT_EQ(s.FillAt(kSpInside).matrix.tx, c.tx);
     }
     SpShape s;
     SHAPE_FILL noBitmap = SpSolid(0);
