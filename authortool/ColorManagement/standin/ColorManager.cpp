@@ -15,6 +15,7 @@ ColorManager::ColorManager()
     m_stroke.colour = TarvelColorDef(kBlack, true);
     ShapeEmptyLine(&m_strokeLine);
     m_strokeLine.thickness = 20;
+    m_strokeLine.fill = WholeFill(m_stroke);
 }
 
 SHAPE_FILL ColorManager::WholeFill(const Paint& paint)
@@ -53,6 +54,8 @@ void ColorManager::Set(Paint& paint, bool none, const CColorDef& colour, const M
     paint.none = none;
     paint.colour = colour;
     paint.matrix = matrix;
+    if (&paint == &m_stroke && !none)
+        m_strokeLine.fill = WholeFill(m_stroke);
     if (quiet)
         return;
     if (fill)
@@ -117,56 +120,51 @@ void ColorManager::SetStrokeWidth(int16_t width)
     m_strokeBroadcaster.BroadcastMessage(StrokeColorChangedMessage{m_stroke.none});
 }
 
-SHAPE_LINE ColorManager::GetStrokeStyle() const
+void ColorManager::SetStrokeStyle(const SHAPE_LINE& line, signed char fromSelection, bool force)
 {
-    SHAPE_LINE line = m_strokeLine;
-    line.fill = WholeFill(m_stroke);
-    return line;
+    if (!force && !m_stroke.none && ShapeLineEqual(&line, &m_strokeLine))
+        return;
+    m_stroke.none = false;
+    m_strokeLine = line;
+    m_strokeStyleBroadcaster.BroadcastMessage(StrokeStyleChangedMessage{fromSelection != 0});
 }
 
-void ColorManager::SetStrokeWidth(const SHAPE_LINE& line, signed char, bool, bool announce)
+void ColorManager::SetStrokeWidth(const SHAPE_LINE& line, signed char fromSelection, bool commit, bool noRefresh)
 {
     m_stroke.none = false;
     m_strokeLine.thickness = line.thickness;
-    if (announce)
-        m_strokeSizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{line.thickness});
+    m_strokeSizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{fromSelection != 0, commit, noRefresh});
 }
 
-void ColorManager::SetStrokeStyle(const SHAPE_LINE* line, signed char, signed char announce)
+void ColorManager::SetStrokePattern(const SHAPE_LINE& line, signed char fromSelection)
 {
-    if (!line)
-        return;
-    m_strokeLine = *line;
-    m_strokeLine.fill = SHAPE_FILL{};
-    if (announce)
-        m_strokeStyleBroadcaster.BroadcastMessage(StrokeStyleChangedMessage{});
-}
-
-void ColorManager::SetStrokePattern(const SHAPE_LINE& line, bool announce)
-{
+    m_stroke.none = false;
     m_strokeLine.style = line.style;
-    m_strokeLine.lineFlags = line.lineFlags;
     m_strokeLine.param1 = line.param1;
     m_strokeLine.param2 = line.param2;
     m_strokeLine.param3 = line.param3;
     m_strokeLine.param4 = line.param4;
     m_strokeLine.param5 = line.param5;
     m_strokeLine.param6 = line.param6;
-    if (announce)
-        m_strokePatternBroadcaster.BroadcastMessage(StrokePatternChangedMessage{});
+    if (line.thickness == 1 || m_strokeLine.thickness == 1) {
+        m_strokeLine.thickness = line.thickness;
+        m_strokeSizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{fromSelection != 0, true, false});
+    }
+    m_strokePatternBroadcaster.BroadcastMessage(StrokePatternChangedMessage{fromSelection != 0});
 }
 
-void ColorManager::SetStrokeParameter(const SHAPE_LINE& line, int parameter, bool announce)
+void ColorManager::SetStrokeParameters(const SHAPE_LINE& line, int parameter, signed char fromSelection)
 {
+    m_stroke.none = false;
     switch (parameter) {
     case 0: m_strokeLine.strokeHinting = line.strokeHinting; break;
     case 1: m_strokeLine.scaleType = line.scaleType; break;
     case 2: m_strokeLine.capType = line.capType; break;
     case 3: m_strokeLine.joinType = line.joinType; break;
-    default: m_strokeLine.miterLimit = line.miterLimit; break;
+    case 4: m_strokeLine.miterLimit = line.miterLimit; break;
+    default: break;
     }
-    if (announce)
-        m_strokeParameterBroadcaster.BroadcastMessage(StrokeParameterChangedMessage{parameter});
+    m_strokeParameterBroadcaster.BroadcastMessage(StrokeParameterChangedMessage{fromSelection != 0, parameter});
 }
 
 bool ColorManager::GetShapeSelectedStroke(SHAPE* shape, SHAPE_LINE* line, bool wholeShape) const

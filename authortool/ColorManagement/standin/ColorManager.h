@@ -22,17 +22,24 @@ struct SHAPE;
 struct StrokeColorChangedMessage {
     bool none = false;
 };
-// A stroke setting of the current stroke changed: its width, its whole
-// style, its pattern, or one parameter (0 hinting, 1 scale mode, 2 cap,
-// 3 join, 4 miter limit).
+// A setting of the current stroke changed: its width, its whole record,
+// its pattern, or one parameter (0 hinting, 1 scale mode, 2 cap, 3 join,
+// 4 miter limit). `fromSelection` set: the change came from the selection
+// and is not handed back to it. A width change that is not `commit` is a
+// live preview, redrawn unless `noRefresh`.
 struct StrokeSizeChangedMessage {
-    int16_t width = 0;
+    bool fromSelection = false;
+    bool commit = true;
+    bool noRefresh = false;
 };
 struct StrokeStyleChangedMessage {
+    bool fromSelection = false;
 };
 struct StrokePatternChangedMessage {
+    bool fromSelection = false;
 };
 struct StrokeParameterChangedMessage {
+    bool fromSelection = false;
     int parameter = 0;
 };
 
@@ -84,18 +91,21 @@ public:
     }
 
     // The current stroke as the tools draw it and as an unstroked edge
-    // takes it: style, width, pattern and parameters, its paint the stroke
-    // colour.
-    SHAPE_LINE GetStrokeStyle() const;
-    // Take the line's width (the stroke leaves its no-colour state), its
-    // whole style but the paint,
-    // its pattern (kind and parameters), or one parameter, and announce it
-    // unless `announce` is false. `apply` is carried for the callers that
-    // hand the change to the selection themselves.
-    void SetStrokeWidth(const SHAPE_LINE& line, signed char flag, bool apply, bool announce);
-    void SetStrokeStyle(const SHAPE_LINE* line, signed char apply, signed char announce);
-    void SetStrokePattern(const SHAPE_LINE& line, bool announce = true);
-    void SetStrokeParameter(const SHAPE_LINE& line, int parameter, bool announce = true);
+    // takes it: style, width, pattern, parameters and paint (the stroke
+    // colour, unless a whole record was set since).
+    SHAPE_LINE GetStrokeStyle() const { return m_strokeLine; }
+    // Each takes its part of the record, leaves the stroke's no-colour
+    // state and announces the change. SetStrokeStyle takes the whole record
+    // (its paint too; the stroke colour stays) and is quiet when nothing
+    // differs unless forced. SetStrokeWidth takes the width and always
+    // announces. SetStrokePattern takes the kind and its parameters, and the
+    // width too when either width is the hairline's 1 twip (announced as a
+    // committed width change). SetStrokeParameters takes one field (0
+    // hinting, 1 scale mode, 2 cap, 3 join, 4 miter limit; others none).
+    void SetStrokeStyle(const SHAPE_LINE& line, signed char fromSelection, bool force);
+    void SetStrokeWidth(const SHAPE_LINE& line, signed char fromSelection, bool commit, bool noRefresh);
+    void SetStrokePattern(const SHAPE_LINE& line, signed char fromSelection);
+    void SetStrokeParameters(const SHAPE_LINE& line, int parameter, signed char fromSelection);
     // The stroke and fill of a shape's selected parts, or of the whole
     // shape: true with the first one found.
     bool GetShapeSelectedStroke(SHAPE* shape, SHAPE_LINE* line, bool wholeShape) const;
@@ -136,7 +146,7 @@ private:
     Paint m_stroke;
     Target m_target = Target::Fill;
     bool m_live = false;
-    // The current stroke but its paint (one pixel, round caps and joins).
+    // The current stroke (one black pixel, round caps and joins at first).
     SHAPE_LINE m_strokeLine{};
     bool m_swapping = false;
     bool m_applyToSelection = true;

@@ -111,12 +111,19 @@ struct StrokeSettingCounter : orrin::messaging::Listener<const StrokeSizeChanged
             m.GetStrokeParameterBroadcaster());
     }
     std::string heard;
-    void ListenToMessage(const StrokeSizeChangedMessage& m) override { heard += "size " + std::to_string(m.width) + ";"; }
-    void ListenToMessage(const StrokeStyleChangedMessage&) override { heard += "style;"; }
-    void ListenToMessage(const StrokePatternChangedMessage&) override { heard += "pattern;"; }
+    static std::string From(bool fromSelection) { return fromSelection ? "*" : ""; }
+    void ListenToMessage(const StrokeSizeChangedMessage& m) override
+    {
+        heard += "size" + From(m.fromSelection) + (m.commit ? " commit" : "") + (m.noRefresh ? " quiet" : "") + ";";
+    }
+    void ListenToMessage(const StrokeStyleChangedMessage& m) override { heard += "style" + From(m.fromSelection) + ";"; }
+    void ListenToMessage(const StrokePatternChangedMessage& m) override
+    {
+        heard += "pattern" + From(m.fromSelection) + ";";
+    }
     void ListenToMessage(const StrokeParameterChangedMessage& m) override
     {
-        heard += "parameter " + std::to_string(m.parameter) + ";";
+        heard += "parameter " + std::to_string(m.parameter) + From(m.fromSelection) + ";";
     }
 };
 
@@ -168,32 +175,50 @@ TEST(ColorManagerStandIn, StrokeSettingsChangeTheirFieldAndAnnounceIt)
     EXPECT_EQ(start.capType, 1);
     EXPECT_EQ(start.joinType, 1);
     EXPECT_EQ(start.miterLimit, 0x300);
+    EXPECT_EQ(start.fill.color.all, 0xFF000000u) << "the stroke colour";
 
     SHAPE_LINE given;
     ShapeEmptyLine(&given);
     given.thickness = 100;
     given.style = SHAPE_LINE::lineDotted;
+    given.param1 = 7;
     given.capType = 2;
     given.fill.color.all = 0xFF00FF00u;
     manager.SetNoneStroke(true);
-    manager.SetStrokeWidth(given, 0, true, true);
+    manager.SetStrokeWidth(given, 0, false, true);
     SHAPE_LINE now = manager.GetStrokeStyle();
     EXPECT_EQ(now.thickness, 100);
     EXPECT_EQ(now.style, SHAPE_LINE::lineSolid) << "a width change takes only the width";
     TarvelColorDef colour({0, 0, 0, 1}, true);
-    EXPECT_FALSE(manager.GetStrokeColor(colour)) << "a width leaves the no-colour state";
+    EXPECT_FALSE(manager.GetStrokeColor(colour)) << "a stroke setting leaves the no-colour state";
+    manager.SetStrokeWidth(given, 1, true, false);   // the same width is announced again
 
-    manager.SetStrokePattern(given);
+    manager.SetStrokePattern(given, 0);
     now = manager.GetStrokeStyle();
     EXPECT_EQ(now.style, SHAPE_LINE::lineDotted);
+    EXPECT_EQ(now.param1, 7);
     EXPECT_EQ(now.capType, 1);
-    manager.SetStrokeParameter(given, 2);
+    // A hairline pattern brings its width.
+    SHAPE_LINE hairline = given;
+    hairline.thickness = 1;
+    manager.SetStrokePattern(hairline, 0);
+    EXPECT_EQ(manager.GetStrokeStyle().thickness, 1);
+    manager.SetStrokeParameters(given, 2, 1);
     EXPECT_EQ(manager.GetStrokeStyle().capType, 2);
+    manager.SetStrokeParameters(given, 9, 0);
+    // The whole record, its paint too; the stroke colour stays.
     given.thickness = 60;
-    manager.SetStrokeStyle(&given, 0, 1);
+    manager.SetStrokeStyle(given, 0, false);
     now = manager.GetStrokeStyle();
     EXPECT_EQ(now.thickness, 60);
-    EXPECT_EQ(now.fill.color.all, 0xFF000000u) << "the style leaves the stroke colour";
-    manager.SetStrokeStyle(&given, 0, 0);
-    EXPECT_EQ(counter.heard, "size 100;pattern;parameter 2;style;");
+    EXPECT_EQ(now.fill.color.all, 0xFF00FF00u);
+    manager.GetStrokeColor(colour);
+    EXPECT_EQ(colour.GetShapeFill()->color.all, 0xFF000000u);
+    manager.SetStrokeStyle(given, 0, false);   // nothing new: quiet
+    manager.SetStrokeStyle(given, 0, true);    // forced
+    EXPECT_EQ(counter.heard, "size quiet;size* commit;pattern;size commit;pattern;parameter 2*;parameter 9;style;"
+                             "style;");
+    // A new stroke colour reaches the record.
+    manager.SetStrokeColor(false, TarvelColorDef({0, 0, 1, 1}, true));
+    EXPECT_EQ(manager.GetStrokeStyle().fill.color.all, 0xFF0000FFu);
 }

@@ -382,15 +382,15 @@ TEST(ShapePaintFill, APathTakesItsGradient)
 struct SpStrokeSettings {
     SpStrokeSettings()
     {
-        SHAPE_LINE dashed = SpLine(60, 0);
+        SHAPE_LINE dashed = SpLine(60, 0xFF000000u);
         dashed.style = SHAPE_LINE::lineDashed;
         dashed.capType = 2;
-        theColorManager().SetStrokeStyle(&dashed, 0, 0);
+        theColorManager().SetStrokeStyle(dashed, 1, true);
     }
     ~SpStrokeSettings()
     {
-        SHAPE_LINE plain = SpLine(20, 0);
-        theColorManager().SetStrokeStyle(&plain, 0, 0);
+        SHAPE_LINE plain = SpLine(20, 0xFF000000u);
+        theColorManager().SetStrokeStyle(plain, 1, true);
     }
 };
 

@@ -429,13 +429,13 @@ TEST_F(ShapeToolScript, StrokeSettingsReachTheToolAndKeepItsColour)
         int16_t width;
         uint8_t style, cap;
     } steps[] = {
-        {"size", [&] { colours.SetStrokeWidth(dashed, 0, false, true); }, 80, SHAPE_LINE::lineSolid, 1},
-        {"pattern", [&] { colours.SetStrokePattern(dashed); }, 80, SHAPE_LINE::lineDashed, 1},
-        {"parameter", [&] { colours.SetStrokeParameter(dashed, 2); }, 80, SHAPE_LINE::lineDashed, 2},
+        {"size", [&] { colours.SetStrokeWidth(dashed, 1, true, false); }, 80, SHAPE_LINE::lineSolid, 1},
+        {"pattern", [&] { colours.SetStrokePattern(dashed, 1); }, 80, SHAPE_LINE::lineDashed, 1},
+        {"parameter", [&] { colours.SetStrokeParameters(dashed, 2, 1); }, 80, SHAPE_LINE::lineDashed, 2},
         {"style", [&] {
              SHAPE_LINE thin = dashed;
              thin.thickness = 40;
-             colours.SetStrokeStyle(&thin, 0, 1);
+             colours.SetStrokeStyle(thin, 1, true);
          }, 40, SHAPE_LINE::lineDashed, 2},
     };
     for (const Step& step : steps) {
@@ -451,8 +451,56 @@ TEST_F(ShapeToolScript, StrokeSettingsReachTheToolAndKeepItsColour)
     SHAPE_LINE plain;
     ShapeEmptyLine(&plain);
     plain.thickness = 20;
-    colours.SetStrokeStyle(&plain, 0, 0);
+    plain.fill.color.all = 0xff000000u;
+    colours.SetStrokeStyle(plain, 1, true);
     colours.SetNoneStroke(false);
+}
+
+TEST_F(ShapeToolScript, StrokeSettingsOfTheColourManagerReachTheSelectedStrokes)
+{
+    s.Run("tool rect; down 0,0; move 50,25; up 100,50");
+    ColorManager& colours = theColorManager();
+    auto strokes = [&] {
+        std::set<std::tuple<int, int, int>> out;   // width, kind, cap
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &FrameShape()->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            SHAPE_LINE line;
+            ShapeGetLine(FrameShape(), e->line & styleIndexMask, &line);
+            out.insert({line.thickness, line.style, line.capType});
+        }
+        return out;
+    };
+    using Set = std::set<std::tuple<int, int, int>>;
+    SHAPE_LINE given = colours.GetStrokeStyle();
+    given.thickness = 100;
+    // Nothing selected: nothing changes.
+    colours.SetStrokeWidth(given, 0, true, false);
+    EXPECT_EQ(strokes(), (Set{{20, SHAPE_LINE::lineSolid, 1}}));
+    s.View()->SelectAll(true, false, true, nullptr, false);
+    // A change that came from the selection is not handed back to it.
+    colours.SetStrokeWidth(given, 1, true, false);
+    EXPECT_EQ(strokes(), (Set{{20, SHAPE_LINE::lineSolid, 1}}));
+    colours.SetStrokeWidth(given, 0, true, false);
+    EXPECT_EQ(strokes(), (Set{{100, SHAPE_LINE::lineSolid, 1}}));
+    EXPECT_EQ(s.UndoTypes().back(), 96) << s.History();
+    given.style = SHAPE_LINE::lineDashed;
+    colours.SetStrokePattern(given, 0);
+    EXPECT_EQ(strokes(), (Set{{100, SHAPE_LINE::lineDashed, 1}}));
+    given.capType = 0;
+    colours.SetStrokeParameters(given, 2, 0);
+    EXPECT_EQ(strokes(), (Set{{100, SHAPE_LINE::lineDashed, 0}}));
+    EXPECT_EQ(s.UndoTypes().back(), 327) << s.History();
+    given.thickness = 40;
+    given.style = SHAPE_LINE::lineSolid;
+    colours.SetStrokeStyle(given, 0, false);
+    EXPECT_EQ(strokes(), (Set{{40, SHAPE_LINE::lineSolid, 0}}));
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kShapeToolRed) << "the fill stays";
+    SHAPE_LINE plain;
+    ShapeEmptyLine(&plain);
+    plain.thickness = 20;
+    plain.fill.color.all = 0xff000000u;
+    colours.SetStrokeStyle(plain, 1, true);
 }
 
 TEST_F(ShapeToolScript, ThePencilModePropertyIsSavedOnceForEachNewPencilMode)
