@@ -496,6 +496,11 @@ TEST_F(ShapeToolScript, StrokeSettingsOfTheColourManagerReachTheSelectedStrokes)
     colours.SetStrokeStyle(given, 0, false);
     EXPECT_EQ(strokes(), (Set{{40, SHAPE_LINE::lineSolid, 0}}));
     EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kShapeToolRed) << "the fill stays";
+    // The stroke keys publish the width the same way.
+    pencil->IncreaseStrokeSize();
+    EXPECT_EQ(strokes(), (Set{{60, SHAPE_LINE::lineSolid, 0}}));
+    EXPECT_EQ(pencil->strokeStyle.thickness, 60);
+    EXPECT_EQ(s.UndoTypes().back(), 96) << s.History();
     SHAPE_LINE plain;
     ShapeEmptyLine(&plain);
     plain.thickness = 20;
