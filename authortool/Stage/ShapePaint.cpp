@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ColorManagement/ColorDef.h"
@@ -79,16 +80,23 @@ SCOORD ClampToCoord(int64_t v)
     return static_cast<SCOORD>(std::clamp<int64_t>(v, -int64_t{0x7fffffff}, 0x7fffffff));
 }
 
-// The edges a fitting reads, with `every` overriding the choice.
+// The edges a fitting reads, with `every` overriding the choice; or, when
+// `list` is given, exactly those (already chosen) edges.
 struct ChosenEdges {
     SHAPE* shape;
     SHAPE_CONTOUR* contour;
     bool selected;
     bool every;
+    const std::vector<SHAPE_EDGE*>* list = nullptr;
 
     template <class Visit>
     void ForEach(Visit visit) const
     {
+        if (list) {
+            for (SHAPE_EDGE* e : *list)
+                visit(e);
+            return;
+        }
         QTREE_ITER iter;
         QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
         while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
@@ -239,6 +247,59 @@ void RestyleEdges(SHAPE* shape, bool all, Change change)
     }
 }
 
+// CalcGradient on the given edges.
+bool FitGradient(SHAPE_FILL* fill, const ChosenEdges& edges, const SPOINT* centre, bool wholeShape, bool keepRotation)
+{
+    if (fill->style == SHAPE_FILL::fillLinearGradient) {
+        const SFIXED angle = keepRotation ? MatrixAngle(fill->matrix) : 0;
+        const SCOORD widen = wholeShape ? edges.WidestStroke() / 2 : 0;
+        FitLinear(edges, RotationBy(-angle), RotationBy(angle), nullptr, widen, *fill);
+        return true;
+    }
+    if (fill->style == SHAPE_FILL::fillRadialGradient) {
+        SPOINT middle;
+        SCOORD widen = 0;
+        if (centre) {
+            middle = *centre;
+        } else {
+            const SRECT b = edges.Bounds(nullptr);
+            if (RectIsEmpty(&b))
+                PointSet(0, 0, &middle);
+            else
+                RectGetPoint(&b, 8, &middle);
+            widen = wholeShape ? edges.WidestStroke() / 2 : 0;
+        }
+        FitRadial(edges, middle, widen, *fill);
+        return true;
+    }
+    if (IsRotationOnlyKind(fill->style)) {
+        fill->matrix = RotationBy(MatrixAngle(fill->matrix));
+        return true;
+    }
+    return false;
+}
+
+// CalcDefaultBitmapFillMatrix on the given edges.
+bool FitBitmap(SHAPE_FILL* fill, const ChosenEdges& edges, bool fit);
+
+// The edges bordering each contour, gathered in one walk.
+using EdgesByContour = std::unordered_map<SHAPE_CONTOUR*, std::vector<SHAPE_EDGE*>>;
+EdgesByContour GatherEdgesByContour(SHAPE* shape)
+{
+    EdgesByContour out;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        SHAPE_CONTOUR* a = e->half[0].contour;
+        SHAPE_CONTOUR* b = e->half[1].contour;
+        if (a)
+            out[a].push_back(e);
+        if (b && b != a)
+            out[b].push_back(e);
+    }
+    return out;
+}
+
 CString Localized(const char* literal)
 {
     return CString(revozodod::config::Localizer::Get().GetLocalizedString(literal).c_str());
@@ -272,34 +333,7 @@ bool CalcGradient(SHAPE_FILL* fill, SHAPE* shape, SHAPE_CONTOUR* contour, bool s
         *outFlag = false;
     if (!fill || !shape)
         return false;
-    const ChosenEdges edges{shape, contour, selectedOnly, wholeShape};
-    if (fill->style == SHAPE_FILL::fillLinearGradient) {
-        const SFIXED angle = keepRotation ? MatrixAngle(fill->matrix) : 0;
-        const SCOORD widen = wholeShape ? edges.WidestStroke() / 2 : 0;
-        FitLinear(edges, RotationBy(-angle), RotationBy(angle), nullptr, widen, *fill);
-        return true;
-    }
-    if (fill->style == SHAPE_FILL::fillRadialGradient) {
-        SPOINT middle;
-        SCOORD widen = 0;
-        if (centre) {
-            middle = *centre;
-        } else {
-            const SRECT b = edges.Bounds(nullptr);
-            if (RectIsEmpty(&b))
-                PointSet(0, 0, &middle);
-            else
-                RectGetPoint(&b, 8, &middle);
-            widen = wholeShape ? edges.WidestStroke() / 2 : 0;
-        }
-        FitRadial(edges, middle, widen, *fill);
-        return true;
-    }
-    if (IsRotationOnlyKind(fill->style)) {
-        fill->matrix = RotationBy(MatrixAngle(fill->matrix));
-        return true;
-    }
-    return false;
+    return FitGradient(fill, ChosenEdges{shape, contour, selectedOnly, wholeShape}, centre, wholeShape, keepRotation);
 }
 
 bool CalcPathGradient(SHAPE* shape, PATH* path, SHAPE_FILL* fill, const SRECT* bounds, MATRIX* matrix)
@@ -358,15 +392,17 @@ bool CalcPathGradient(SHAPE* shape, PATH* path, SHAPE_FILL* fill, const SRECT* b
     return false;
 }
 
-bool CalcDefaultBitmapFillMatrix(SHAPE_FILL* fill, SHAPE* shape, SHAPE_CONTOUR* contour, bool fit, bool selectedOnly)
+namespace {
+
+bool FitBitmap(SHAPE_FILL* fill, const ChosenEdges& edges, bool fit)
 {
-    if (!fill || !fill->bits || !shape)
+    if (!fill->bits)
         return false;
     const int64_t sw = int64_t{fill->bits->width} * 20;
     const int64_t sh = int64_t{fill->bits->height} * 20;
     SRECT source;
     RectSet(0, 0, ClampToCoord(sw), ClampToCoord(sh), &source);
-    SRECT target = ChosenEdges{shape, contour, selectedOnly, false}.Bounds(nullptr);
+    SRECT target = edges.Bounds(nullptr);
     if (RectIsEmpty(&target))
         return false;
     const int64_t tw = int64_t{target.xmax} - target.xmin;
@@ -403,6 +439,15 @@ bool CalcDefaultBitmapFillMatrix(SHAPE_FILL* fill, SHAPE* shape, SHAPE_CONTOUR* 
     return true;
 }
 
+} // namespace
+
+bool CalcDefaultBitmapFillMatrix(SHAPE_FILL* fill, SHAPE* shape, SHAPE_CONTOUR* contour, bool fit, bool selectedOnly)
+{
+    if (!fill || !shape)
+        return false;
+    return FitBitmap(fill, ChosenEdges{shape, contour, selectedOnly, false}, fit);
+}
+
 void SetFillColor(SHAPE* shape, const SHAPE_FILL& fill, bool all, bool fillBare, bool useGivenMatrix)
 {
     if (!shape)
@@ -418,6 +463,18 @@ void SetFillColor(SHAPE* shape, const SHAPE_FILL& fill, bool all, bool fillBare,
         if ((filled && (c->fill & styleSelectBit)) || (all && filled) || (all && bare))
             faces.push_back(c);
     }
+    // The edges of each face, gathered once for the faces that are fitted.
+    EdgesByContour byContour;
+    bool gathered = false;
+    auto edgesOf = [&](SHAPE_CONTOUR* c) {
+        if (!gathered) {
+            byContour = GatherEdgesByContour(shape);
+            gathered = true;
+        }
+        static const std::vector<SHAPE_EDGE*> kNone;
+        const auto found = byContour.find(c);
+        return ChosenEdges{shape, c, true, false, found == byContour.end() ? &kNone : &found->second};
+    };
     for (SHAPE_CONTOUR* c : faces) {
         SHAPE_FILL next = fill;
         SHAPE_FILL old;
@@ -431,14 +488,14 @@ void SetFillColor(SHAPE* shape, const SHAPE_FILL& fill, bool all, bool fillBare,
             } else {
                 if (next.focalPoint == kFocalPointUnset)
                     next.focalPoint = 0;
-                CalcGradient(&next, shape, c, true, nullptr, nullptr, false, true);
+                FitGradient(&next, edgesOf(c), nullptr, false, true);
             }
         } else if (next.style & SHAPE_FILL::fillBitmapBit) {
             if (next.style == old.style && next.bits == old.bits) {
                 if (!useGivenMatrix)
                     next.matrix = old.matrix;
             } else if (!theColorManager().IsSwapping()) {
-                CalcDefaultBitmapFillMatrix(&next, shape, c, false, true);
+                FitBitmap(&next, edgesOf(c), false);
             }
         }
         uint16_t index = ShapeFindFill(shape, &next);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ColorManagement/ColorDef.h"
 #include "ColorManagement/standin/ColorManager.h"
@@ -188,6 +189,39 @@ TEST(ShapePaintFill, EachSelectedFaceIsFittedOnItsOwn)
     while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
         stillSelected += GradChooseEdge(e, nullptr, 1);
     EXPECT_EQ(stillSelected, 4);
+}
+
+TEST(ShapePaintFill, FittingManyFacesAtOnceAgreesWithFittingEachContour)
+{
+    for (uint8_t kind : {SHAPE_FILL::fillLinearGradient, SHAPE_FILL::fillRadialGradient}) {
+        SCOPED_TRACE(int{kind});
+        SpShape s;
+        const SHAPE_FILL red = SpSolid(0xFFFF0000u);
+        std::vector<SPOINT> insides;
+        for (int i = 0; i < 12; ++i) {
+            const SCOORD x = i * 2000, w = 300 + 97 * i, h = 1700 - 113 * i;
+            s.AddRect(SpRect(x, 0, x + w, h), &red, nullptr, i % 3 != 2);
+            insides.push_back({x + w / 2, h / 2});
+        }
+        // A face with a hole, and an unfilled square inside the hole.
+        s.AddRect(SpRect(0, 3000, 3000, 6000), &red, nullptr, true);
+        s.AddRect(SpRect(1000, 4000, 2000, 5000), nullptr, nullptr);
+        insides.push_back({500, 3500});
+        const SHAPE_FILL gradient = SpGradient(kind, 0xFF000000u, 0xFFFFFFFFu);
+        std::vector<MATRIX> expected;
+        for (const SPOINT& p : insides) {
+            SHAPE_FILL one = gradient;
+            CalcGradient(&one, &s.shape, s.Contour(p), true, nullptr, nullptr, false, true);
+            expected.push_back(one.matrix);
+        }
+        SetFillColor(&s.shape, gradient, true, false, false);
+        for (size_t i = 0; i < insides.size(); ++i) {
+            SCOPED_TRACE(i);
+            const SHAPE_FILL f = s.FillAt(insides[i]);
+            EXPECT_EQ(f.style, kind);
+            EXPECT_TRUE(MatrixEqual(&f.matrix, &expected[i])) << f.matrix.a << " " << f.matrix.tx;
+        }
+    }
 }
 
 TEST(ShapePaintFill, FocalPointsNotGivenComeFromAGradientOfTheSameKind)
