@@ -6,6 +6,7 @@
 #include "nubraui/dialogs/QtFileDialogs.h"
 #include "Dialogs/Alerts.h"
 #include "Dialogs/TarvelProgressDialog.h"
+#include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "shell/AlertHandlers.h"
 #include "shell/App.h"
 #include "shell/CommandLine.h"
@@ -117,6 +118,8 @@ int main(int argc, char** argv)
     nubraui::audio::InstallQtAudioOutput();
     // Layout dialogs run modally in the toolkit's windows.
     nubraui::controls::InstallQtDialogPresenter();
+    // Alt-clicks with the rectangle and oval tools ask the shape's size first.
+    tarvel::dialogs::InstallPresetShapeDialogs();
     // Timeline views: theme colours, the selection manager, icons.
     tarvel::InstallTrackControlServices();
     // Window > Timeline builds the Timeline panel.

@@ -20,6 +20,7 @@
 #include "History/TransactionDescriptor.h"
 #include "History/Undo.h"
 #include "History/UndoStep.h"
+#include "Stage/ShapePaint.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicOval.h"
 #include "ObjectStore/PicRect.h"
@@ -51,118 +52,14 @@ unsigned PaintRgbWord(SRGB c)
     return unsigned{c.rgb.red} | unsigned{c.rgb.green} << 8 | unsigned{c.rgb.blue} << 16;
 }
 
-std::vector<SHAPE_EDGE*> PaintEdges(SHAPE* shape)
-{
-    std::vector<SHAPE_EDGE*> out;
-    QTREE_ITER iter;
-    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
-    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter))
-        out.push_back(e);
-    return out;
-}
-
-// Every stroked edge (the selected ones unless `whole`) takes its line as
-// `change` makes it; an edge whose new line has width 0 loses its stroke.
-void RestyleStrokes(SHAPE* shape, bool whole, const std::function<void(SHAPE_LINE&)>& change)
-{
-    bool removed = false;
-    for (SHAPE_EDGE* e : PaintEdges(shape)) {
-        const uint16_t index = e->line & styleIndexMask;
-        if (index == 0 || (!whole && !(e->line & styleSelectBit)))
-            continue;
-        SHAPE_LINE line;
-        ShapeGetLine(shape, index, &line);
-        change(line);
-        const uint16_t next = line.thickness == 0 ? uint16_t{0} : ShapeFindLine(shape, &line);
-        if (next == index)
-            continue;
-        ShapeEdgeChange(shape, e);
-        e->line = static_cast<uint16_t>((e->line & styleSelectBit) | next);
-        removed = removed || next == 0;
-    }
-    if (removed)
-        ShapeSimplify(shape);
-}
-
-// The shape-level setters of the paint: `whole` false changes the selected
-// contours or strokes only.
-void SetFillColor(SHAPE* shape, const SHAPE_FILL& fill, bool whole)
-{
-    SHAPE_FILL copy = fill;
-    ShapeFillStyle(shape, whole ? 3 : 1, &copy);
-    if (ShapeFillIsNone(&fill))
-        ShapeSimplify(shape);
-}
-
-void SetStrokeColor(SHAPE* shape, const SHAPE_FILL& paint, bool whole)
-{
-    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
-        const int16_t focal = line.fill.focalPoint;
-        line.fill = paint;
-        // -1000 keeps each stroke's own focal point.
-        if (paint.focalPoint == -1000)
-            line.fill.focalPoint = focal;
-    });
-}
-
-void SetStrokeStyle(SHAPE* shape, const SHAPE_LINE& style, bool whole, bool removing)
-{
-    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
-        line = style;
-        if (removing)
-            line.thickness = 0;
-    });
-}
-
-void SetStrokeSize(SHAPE* shape, int16_t width, bool whole)
-{
-    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) { line.thickness = width; });
-}
-
-void SetStrokePattern(SHAPE* shape, const SHAPE_LINE& style, bool whole)
-{
-    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
-        line.style = style.style;
-        line.lineFlags = style.lineFlags;
-        line.param1 = style.param1;
-        line.param2 = style.param2;
-        line.param3 = style.param3;
-        line.param4 = style.param4;
-        line.param5 = style.param5;
-        line.param6 = style.param6;
-    });
-}
-
-void SetStrokeParameter(SHAPE* shape, const SHAPE_LINE& style, int parameter, bool whole)
-{
-    RestyleStrokes(shape, whole, [&](SHAPE_LINE& line) {
-        switch (parameter) {
-        case 0: line.strokeHinting = style.strokeHinting; break;
-        case 1: line.scaleType = style.scaleType; break;
-        case 2: line.capType = style.capType; break;
-        case 3: line.joinType = style.joinType; break;
-        case 4:
-            line.miterLimit = static_cast<uint16_t>((line.miterLimit & ~SHAPE_LINE::miterLimitMask) |
-                                                    (style.miterLimit & SHAPE_LINE::miterLimitMask));
-            break;
-        default: break;
-        }
-    });
-}
-
-// What one paint change does to a shape, whole or its selected parts.
-using ShapePaint = std::function<void(SHAPE*, bool whole)>;
+// What one paint change does to a shape: its selected parts, or `whole`;
+// `bare` also paints a shape that has none of that paint yet (drawing
+// objects and primitives).
+using ShapePaint = std::function<void(SHAPE*, bool whole, bool bare)>;
 
 bool IsPrimitive(CPicObj* object)
 {
     return dynamic_cast<CPicRect*>(object) || dynamic_cast<CPicOval*>(object);
-}
-
-// A shape object without edges or children goes.
-void DeleteEmptyShapeObject(CPicShape* object)
-{
-    if (object->shape.nEdges == 0 && !object->GetFirstChild())
-        object->Clear();
 }
 
 // The primitive paint follows the shape's own.
@@ -181,12 +78,13 @@ void SyncPrimitivePaint(CPicShape* object)
 void PaintWholeObject(CPicShape* object, const ShapePaint& paint, bool deleteEmpty)
 {
     object->SaveUndo();
-    paint(&object->shape, true);
-    if (IsPrimitive(object) || object->GetObjectBits() != 0)
+    const bool bare = IsPrimitive(object) || object->GetObjectBits() != 0;
+    paint(&object->shape, true, bare);
+    if (bare)
         SyncPrimitivePaint(object);
     object->Invalidate(CPicObj::kInvalidateSelf);
     if (deleteEmpty)
-        DeleteEmptyShapeObject(object);
+        DeleteEmptyShapeObject(object, false);
 }
 
 // Every shape inside a group, groups within it included.
@@ -204,7 +102,7 @@ void PaintGroup(CPicObj* group, const ShapePaint& paint)
     }
     if (CPicShape* own = group->GetCPicShapePtr(); own && own->shape.nEdges > 0) {
         own->SaveUndo();
-        paint(&own->shape, true);
+        paint(&own->shape, true, false);
         own->Invalidate(CPicObj::kInvalidateSelf);
     }
 }
@@ -221,7 +119,7 @@ void PaintSelection(CSketchView* view, const ShapePaint& paint, bool deleteEmpty
     while (CPicShape* frame = iter.NextFrame()) {
         if (ShapeHasSelection(&frame->shape)) {
             frame->SaveUndo();
-            paint(&frame->shape, false);
+            paint(&frame->shape, false, false);
             frame->Invalidate(CPicObj::kInvalidateSelf);
         }
         std::vector<CPicObj*> selected;
@@ -329,7 +227,13 @@ void CSketchView::ApplyNewFillColor(const SHAPE_FILL& fill, bool noFill)
         m_page, descriptor,
         [&] {
             PaintSelection(
-                this, [&](SHAPE* shape, bool whole) { SetFillColor(shape, paint, whole); }, none);
+                this,
+                [&](SHAPE* shape, bool whole, bool bare) {
+                    ::SetFillColor(shape, paint, whole, bare, false);
+                    if (none)
+                        ShapeSimplify(shape);
+                },
+                none);
             ResetEditFillFromSelection(nullptr);
             if (!none && (paint.style & 0xF0) == SHAPE_FILL::fillSolid) {
                 CTextStyle style;
@@ -387,7 +291,9 @@ void CSketchView::ApplyNewStrokeColor(const CColorDef& colour, bool noStroke)
         m_page, descriptor,
         [&] {
             PaintSelection(
-                this, [&](SHAPE* shape, bool whole) { SetStrokeColor(shape, paint, whole); }, false);
+                this,
+                [&](SHAPE* shape, bool whole, bool bare) { ::SetStrokeColor(shape, colour, whole, bare, false); },
+                false);
             ResetEditFillFromSelection(nullptr);
         },
         kind);
@@ -399,9 +305,20 @@ void CSketchView::ApplyNewStrokeStyle(const SHAPE_LINE& line, bool removing)
     if (!m_page || !IsActiveView())
         return;
     const bool remove = removing || line.thickness == 0;
+    // A removal takes the strokes away whatever their colour; otherwise a
+    // line without a colour word leaves each stroke its own colour.
+    SHAPE_LINE style = line;
+    if (remove)
+        style.thickness = 0;
     RunAsUndoStep(m_page, TransactionDescriptor(kEditStrokeEdit), [&] {
         PaintSelection(
-            this, [&](SHAPE* shape, bool whole) { SetStrokeStyle(shape, line, whole, remove); }, remove);
+            this,
+            [&](SHAPE* shape, bool whole, bool) {
+                ::SetStrokeStyle(shape, style, whole, remove);
+                if (remove)
+                    ShapeSimplify(shape);
+            },
+            remove);
         ResetEditFillFromSelection(nullptr);
     });
     InvalidateDocRect(nullptr, false, false);
@@ -427,7 +344,7 @@ void CSketchView::ApplyTempNewStrokeSize(const SHAPE_LINE& line, bool, bool, boo
     if (!m_page)
         return;
     PaintSelection(
-        this, [&](SHAPE* shape, bool whole) { SetStrokeSize(shape, line.thickness, whole); }, false);
+        this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokeSize(shape, line, whole); }, false);
     ResetEditFillFromSelection(nullptr);
 }
 
@@ -440,7 +357,7 @@ void CSketchView::ApplyNewStrokePattern(const SHAPE_LINE& line, bool)
         1, TransactionDescriptor::ConvertStrokeTypeToString(line.thickness == 1 ? -1 : int{line.style}));
     RunAsUndoStep(m_page, descriptor, [&] {
         PaintSelection(
-            this, [&](SHAPE* shape, bool whole) { SetStrokePattern(shape, line, whole); }, false);
+            this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokePattern(shape, line, whole); }, false);
         ResetEditFillFromSelection(nullptr);
     });
     InvalidateDocRect(nullptr, false, false);
@@ -450,24 +367,12 @@ void CSketchView::ApplyNewStrokeParameters(const SHAPE_LINE& line, int parameter
 {
     if (!m_page || !IsActiveView() || parameter < 0 || parameter > 4)
         return;
-    // Hinting, scale mode, cap, join, miter limit.
-    static constexpr int kTypes[] = {331, 329, 327, 328, 330};
-    static constexpr const char* kScales[] = {"normal", "horizontal", "vertical", "none"};
-    static constexpr const char* kCaps[] = {"none", "round", "square"};
-    static constexpr const char* kJoins[] = {"miter", "round", "bevel"};
-    TransactionDescriptor descriptor(kTypes[parameter]);
-    switch (parameter) {
-    case 0: descriptor.SetArguments(1, line.strokeHinting != 0); break;
-    case 1: descriptor.SetArguments(1, kScales[line.scaleType & 3]); break;
-    case 2: descriptor.SetArguments(1, kCaps[line.capType % 3]); break;
-    case 3: descriptor.SetArguments(1, kJoins[line.joinType % 3]); break;
-    default:
-        descriptor.SetArguments(1, (line.miterLimit & SHAPE_LINE::miterLimitMask) / 256.0);
-        break;
-    }
+    TransactionDescriptor descriptor(kEditStrokeEdit);
+    SetDescriptorForStroke(line, parameter, descriptor);
     RunAsUndoStep(m_page, descriptor, [&] {
         PaintSelection(
-            this, [&](SHAPE* shape, bool whole) { SetStrokeParameter(shape, line, parameter, whole); }, false);
+            this, [&](SHAPE* shape, bool whole, bool) { ::SetStrokeParameters(shape, line, parameter, whole); },
+            false);
         ResetEditFillFromSelection(nullptr);
     });
     InvalidateDocRect(nullptr, false, false);

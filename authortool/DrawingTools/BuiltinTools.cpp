@@ -11,6 +11,7 @@
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "Preferences/KSPreferences.h"
+#include "Stage/ShapePaint.h"
 #include "ksadocmodel/messaging/src/Messages.h"
 #include "revozodod/Console.h"
 
@@ -240,15 +241,29 @@ void PENCIL::SetToolProperty(unsigned int property, int value)
 
 // Follows the colour manager's fill and stroke changes.
 struct PENCIL::ColourFollower : orrin::messaging::Listener<const FillChangedMessage&>,
-                                orrin::messaging::Listener<const StrokeColorChangedMessage&> {
+                                orrin::messaging::Listener<const StrokeColorChangedMessage&>,
+                                orrin::messaging::Listener<const StrokeSizeChangedMessage&>,
+                                orrin::messaging::Listener<const StrokeStyleChangedMessage&>,
+                                orrin::messaging::Listener<const StrokePatternChangedMessage&>,
+                                orrin::messaging::Listener<const StrokeParameterChangedMessage&> {
     explicit ColourFollower(PENCIL& p) : pencil(p)
     {
         ColorManager& colours = theColorManager();
         orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(colours.GetFillBroadcaster());
         orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(colours.GetStrokeBroadcaster());
+        orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(colours.GetStrokeSizeBroadcaster());
+        orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(colours.GetStrokeStyleBroadcaster());
+        orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(
+            colours.GetStrokePatternBroadcaster());
+        orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
+            colours.GetStrokeParameterBroadcaster());
     }
     void ListenToMessage(const FillChangedMessage&) override { pencil.LoadFill(); }
     void ListenToMessage(const StrokeColorChangedMessage&) override { pencil.LoadStroke(); }
+    void ListenToMessage(const StrokeSizeChangedMessage&) override { pencil.LoadStrokeSettings(); }
+    void ListenToMessage(const StrokeStyleChangedMessage&) override { pencil.LoadStrokeSettings(); }
+    void ListenToMessage(const StrokePatternChangedMessage&) override { pencil.LoadStrokeSettings(); }
+    void ListenToMessage(const StrokeParameterChangedMessage&) override { pencil.LoadStrokeSettings(); }
     PENCIL& pencil;
 };
 
@@ -262,9 +277,7 @@ void PENCIL::LoadFill()
 {
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
     fillIsNone = theColorManager().GetFillColor(colour);
-    fillStyle = SHAPE_FILL{};
-    fillStyle.style = SHAPE_FILL::fillSolid;
-    fillStyle.color = colour.GetRGB();
+    fillStyle = *colour.GetShapeFill();
 }
 
 void PENCIL::LoadStroke()
@@ -272,14 +285,24 @@ void PENCIL::LoadStroke()
     ColorManager& colours = theColorManager();
     TarvelColorDef colour(nubraui::drawbot::ColorRGBA{}, true);
     strokeIsNone = colours.GetStrokeColor(colour);
-    strokeStyle = SHAPE_LINE{};
-    strokeStyle.capType = 1;    // round
-    strokeStyle.joinType = 1;   // round
-    strokeStyle.miterLimit = 0x300;
-    strokeStyle.style = SHAPE_LINE::lineSolid;
-    strokeStyle.thickness = colours.GetStrokeWidth();
-    strokeStyle.fill.style = SHAPE_FILL::fillSolid;
-    strokeStyle.fill.color = colour.GetRGB();
+    strokeStyle = colours.GetStrokeStyle();
+    strokeStyle.fill = *colour.GetShapeFill();
+}
+
+void PENCIL::LoadStrokeSettings()
+{
+    const SRGB colour = strokeStyle.fill.color;
+    strokeStyle = theColorManager().GetStrokeStyle();
+    strokeStyle.fill.color = colour;
+    strokeIsNone = false;
+}
+
+bool PENCIL::CalcGradient(SHAPE* shape, PATH* path, SRECT* bounds, CSketchView* view)
+{
+    if (!view)
+        return false;
+    MATRIX inPlace = view->GetInPlaceMatrix();
+    return CalcPathGradient(shape, path, &fillStyle, bounds, &inPlace);
 }
 
 bool PENCIL::StrokeUsable() const

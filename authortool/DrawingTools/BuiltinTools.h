@@ -16,6 +16,9 @@
 #include "DrawingTools/Tool.h"
 #include "Geometry/ShapeStyle.h"
 
+struct PATH;
+struct SHAPE;
+
 // Records the calls of the operations a built-in tool overrides.
 class ToolCallLog
 {
@@ -170,17 +173,24 @@ public:
     int64_t GetSmoothness() const { return smoothness; }
     void SetSmoothness(int64_t value);
 
-    // Takes the colour manager's stroke (colour, width, no-colour state)
-    // and fill; done at activation and whenever the colour manager sends a
-    // change.
+    // Takes the colour manager's stroke (its whole record and paint, and
+    // the no-colour state) and fill (the whole paint: a gradient keeps its
+    // matrix); done at activation and whenever the colour manager sends a
+    // change. A change of a stroke setting takes the record but keeps the
+    // tool's stroke colour word.
     void LoadColours();
     void LoadFill();
     void LoadStroke();
+    void LoadStrokeSettings();
     // A paint is usable when it is not in the no-colour state and is not a
     // solid colour word of 0; a stroke also needs a width.
     bool StrokeUsable() const;
     bool FillUsable() const;
     bool HasNoStrokeOrFill() const { return !StrokeUsable() && !FillUsable(); }
+    // Fits the placement of a gradient or bitmap fill of the tool to a path
+    // (edited symbol's twips) and its rectangle (root twips) through the
+    // view's in-place matrix; false without a view or for other fills.
+    bool CalcGradient(SHAPE* shape, PATH* path, SRECT* bounds, CSketchView* view);
     // Strokes of an odd number of whole pixels snap to pixel centres.
     bool SnapToHalfPixel() const { return !strokeIsNone && (strokeStyle.thickness / 20) % 2 != 0; }
     // Snapping of a drag's press and current points (edited symbol's

@@ -538,12 +538,18 @@ bool GESTURE::GetToolPropertyEnabled(unsigned int property)
 
 void GESTURE::StepStrokeWidth(bool increase)
 {
+    // Published as a committed width change: the tools follow it and the
+    // stage view gives it to the selected strokes.
     ColorManager& colours = theColorManager();
-    const int width = colours.GetStrokeWidth();
+    SHAPE_LINE stroke = colours.GetStrokeStyle();
+    const int width = stroke.thickness;
     if (increase)
-        colours.SetStrokeWidth(static_cast<int16_t>(std::min(width + 20, kMaxStrokeWidth)));
+        stroke.thickness = static_cast<int16_t>(std::min(width + 20, kMaxStrokeWidth));
     else if (width >= 21)
-        colours.SetStrokeWidth(static_cast<int16_t>(width - 20));
+        stroke.thickness = static_cast<int16_t>(width - 20);
+    else
+        return;
+    colours.SetStrokeWidth(stroke, 0, true, true);
 }
 
 void GESTURE::DecreaseStrokeSize() { StepStrokeWidth(false); }

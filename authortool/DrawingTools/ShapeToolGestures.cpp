@@ -6,6 +6,7 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "AppFramework/SketchView.h"
+#include "ColorManagement/ColorDef.h"
 #include "DrawingTools/Assistant.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/SNAP.h"
@@ -20,6 +21,7 @@
 #include "ObjectStore/PicRect.h"
 #include "ObjectStore/PicShape.h"
 #include "Renderer/Draw.h"
+#include "Stage/ShapePaint.h"
 
 namespace {
 
@@ -67,12 +69,24 @@ uint16_t ShapeLineIndex(SHAPE* t, const PENCIL& tool, const SHAPE_LINE& stroke)
     return ShapeFindLine(t, &stroke);
 }
 
-void FillShapePath(SHAPE* t, const PENCIL& tool)
+// The tool's fill as it stands; its gradient or bitmap placement is then
+// fitted anew to this path (the finishing update, repeated at the same
+// point, carries the placement of its own rectangle).
+void FillShapePath(SHAPE* t, PENCIL& tool, PATH* path, SRECT* r, CSketchView* view)
 {
     if (!tool.FillUsable())
         return;
     SHAPE_FILL fill = tool.fillStyle;
+    tool.CalcGradient(t, path, r, view);
     ShapePathFill(t, ShapeFindFill(t, &fill), 1);
+}
+
+// A gradient or bitmap stroke is fitted to the whole new shape.
+void PaintShapeStroke(SHAPE* t, const PENCIL& tool)
+{
+    if (tool.strokeIsNone || tool.strokeStyle.fill.style == SHAPE_FILL::fillSolid)
+        return;
+    SetStrokeColor(t, CColorDef(tool.strokeStyle.fill), true, true, false);
 }
 
 // A plain shape into the destination drawing, or as a new drawing object in
@@ -304,6 +318,7 @@ void DragGestureLineTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, signe
         ShapeInit(&t, &r);
         const SHAPE_LINE stroke = ShapeStroke(*tool, nullptr);
         ShapeAddPath(&t, &path, ShapeFindLine(&t, &stroke), 0, 0);
+        PaintShapeStroke(&t, *tool);
         PathFree(&path);
         PlacePlainShape(m_view, *tool, &t, inProgress);
         ShapeFree(&t);
@@ -357,7 +372,9 @@ void DragGestureRectangleTool::DragUpdate(SPOINT current, SPOINT, SPOINT start, 
         ShapeInit(&t, &r);
         const SHAPE_LINE stroke = ShapeStroke(*tool, &r);
         ShapeAddPath(&t, &path, ShapeLineIndex(&t, *tool, stroke), 0, 0);
-        FillShapePath(&t, *tool);
+        SRECT placed = r;
+        FillShapePath(&t, *tool, &path, &placed, m_view);
+        PaintShapeStroke(&t, *tool);
         CPicObj* parent = primitive ? m_view->DestParent(false, false) : nullptr;
         if (parent && !tool->HasNoStrokeOrFill()) {
             auto* rectangle = new CPicRect;
@@ -476,7 +493,8 @@ void DragGestureOvalTool::CreateOval(CSketchView* view, PENCIL* tool, SRECT& r, 
         PathFree(&innerPath);
     }
     ShapeAddPath(&t, &outer, line, 0, 0);
-    FillShapePath(&t, *tool);
+    FillShapePath(&t, *tool, &outer, &r, view);
+    PaintShapeStroke(&t, *tool);
     CPicObj* parent = primitive ? view->DestParent(false, false) : nullptr;
     if (parent && !tool->HasNoStrokeOrFill()) {
         auto* oval = new CPicOval;

@@ -113,6 +113,12 @@ TarvelSketchView::TarvelSketchView(kestopro::KsDocument& document) : kestopro::D
         ksadocmodel::messaging::GetFramePerSecondChangedMessageBroadcaster());
     orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(theColorManager().GetFillBroadcaster());
     orrin::messaging::Listener<const StrokeColorChangedMessage&>::ListenTo(theColorManager().GetStrokeBroadcaster());
+    orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(theColorManager().GetStrokeStyleBroadcaster());
+    orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(theColorManager().GetStrokeSizeBroadcaster());
+    orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(
+        theColorManager().GetStrokePatternBroadcaster());
+    orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
+        theColorManager().GetStrokeParameterBroadcaster());
     nubraui::ui::UI_NodeManager* nodes = nubraui::ui::UI_NodeManager::Get(true);
     mPlaybackTimerID = nodes->GetUniqueTimerID();
     mCaretTimerID = nodes->GetUniqueTimerID();
@@ -754,4 +760,31 @@ bool TarvelSketchView::UI_DoDrop(nubraui::ui::PointF point, const DropData& data
     }
     InvalidateWindow();
     return true;
+}
+
+void TarvelSketchView::ListenToMessage(const StrokeStyleChangedMessage& message)
+{
+    if (!message.fromSelection)
+        ApplyNewStrokeStyle(theColorManager().GetStrokeStyle(), false);
+}
+
+void TarvelSketchView::ListenToMessage(const StrokeSizeChangedMessage& message)
+{
+    if (!message.fromSelection)
+        ApplyNewStrokeSize(theColorManager().GetStrokeStyle(), false, message.commit, message.noRefresh);
+}
+
+void TarvelSketchView::ListenToMessage(const StrokePatternChangedMessage& message)
+{
+    if (!message.fromSelection)
+        ApplyNewStrokePattern(theColorManager().GetStrokeStyle(), false);
+}
+
+void TarvelSketchView::ListenToMessage(const StrokeParameterChangedMessage& message)
+{
+    if (message.fromSelection)
+        return;
+    ApplyNewStrokeParameters(theColorManager().GetStrokeStyle(), message.parameter, false);
+    if (message.parameter == 1)
+        InvalidateDocRect(nullptr, false, false);
 }

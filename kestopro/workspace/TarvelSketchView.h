@@ -38,7 +38,11 @@ class TarvelSketchView : public nubraui::ui::UI_SubView,
                          private orrin::messaging::Listener<const ksadocmodel::messaging::FontsChangedMessage&>,
                          private orrin::messaging::Listener<const ksadocmodel::messaging::FramePerSecondChangedMessage&>,
                          private orrin::messaging::Listener<const FillChangedMessage&>,
-                         private orrin::messaging::Listener<const StrokeColorChangedMessage&>
+                         private orrin::messaging::Listener<const StrokeColorChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokeStyleChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokeSizeChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokePatternChangedMessage&>,
+                         private orrin::messaging::Listener<const StrokeParameterChangedMessage&>
 {
 public:
     // The node of a tab for the document; AttachDoc follows.
@@ -173,6 +177,12 @@ private:
     // answers only while it is the active one).
     void ListenToMessage(const FillChangedMessage&) override { HandleFillChanged(false); }
     void ListenToMessage(const StrokeColorChangedMessage&) override { HandleStrokeChanged(false); }
+    // The current stroke's settings go to the selected strokes, unless the
+    // change came from the selection.
+    void ListenToMessage(const StrokeStyleChangedMessage& message) override;
+    void ListenToMessage(const StrokeSizeChangedMessage& message) override;
+    void ListenToMessage(const StrokePatternChangedMessage& message) override;
+    void ListenToMessage(const StrokeParameterChangedMessage& message) override;
     void InstallStagePlayerTimer();
     void WheelZoom(const nubraui::ui::MouseEvent& event);
     bool CommonKeys(int16_t code, uint8_t modifiers);

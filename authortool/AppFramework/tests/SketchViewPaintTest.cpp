@@ -222,6 +222,27 @@ TEST(SketchViewPaint, APrimitiveKeepsItsOwnPaintInStep)
     EXPECT_EQ(kPaintBlue, PaintFillAt(rect, {500, 500}));
 }
 
+TEST(SketchViewPaint, AnUnstrokedPrimitiveRecolouredTakesTheCurrentStroke)
+{
+    PaintScene s;
+    auto* rect = new CPicRect;
+    rect->keyline = SRECT{0, 1000, 0, 1000};
+    SHAPE_FILL red = PaintSolid(kRed);
+    rect->SetPrimitiveFill(red);
+    rect->UpdatePrimitiveShape();
+    s.frame->AddChild(rect);
+    rect->Select(true, true);
+    theColorManager().SetStrokeWidth(80);
+    s.view.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintGreen)), false);
+    theColorManager().SetStrokeWidth(20);
+    SHAPE_LINE line;
+    ShapeEmptyLine(&line);
+    rect->GetPrimitiveLine(&line);
+    EXPECT_EQ(line.thickness, 80);
+    EXPECT_EQ(line.fill.color.all, kPaintGreen);
+    EXPECT_EQ(kRed, PaintFillAt(rect, {500, 500}));
+}
+
 TEST(SketchViewPaint, NoFillDeletesAFloaterLeftEmpty)
 {
     PaintScene s;
@@ -261,7 +282,8 @@ TEST(SketchViewPaint, StrokeStepsAndTheirNames)
     };
     const Case cases[] = {
         {"size", 60, "Stroke Size", "setStrokeSize(3", 60},
-        {"pattern at one twip", 1, "Stroke Style", "hairline", 20},
+        // The hairline pattern (width 1) brings its width along.
+        {"pattern at one twip", 1, "Stroke Style", "hairline", 1},
         {"pattern", 40, "Stroke Style", "solid", 20},
         {"remove", 0, "Edit Stroke", "", 0},
     };
@@ -309,6 +331,63 @@ TEST(SketchViewPaint, StrokeColourRecoloursTheStrokesOnly)
     EXPECT_EQ(kPaintGreen, line.fill.color.all);
     EXPECT_EQ(40, line.thickness);
     EXPECT_EQ(kRed, PaintFillAt(box, {500, 500}));
+}
+
+TEST(SketchViewPaint, AGradientSpansEachObjectAndABareDrawingTakesTheCurrentStroke)
+{
+    PaintScene s;
+    // A stroked floater and an unstroked drawing object, both selected.
+    auto* floater = new CPicShape;
+    s.frame->AddChild(floater);
+    AddFilledRect(floater, SRECT{0, 1000, 0, 1000}, kRed);
+    PaintAddStroke(floater, SRECT{0, 1000, 0, 1000}, 40);
+    floater->SetFloater(true);
+    floater->Select(true, true);
+    auto* drawing = new CPicShape;
+    s.frame->AddChild(drawing);
+    AddFilledRect(drawing, SRECT{2000, 6000, 0, 2000}, kRed);
+    drawing->SetObjectBits(CPicShape::kDrawingObject);
+    drawing->Select(true, true);
+    s.Settle();
+
+    SHAPE_FILL gradient = PaintSolid(kPaintBlue);
+    gradient.style = SHAPE_FILL::fillLinearGradient;
+    gradient.gradCount = 2;
+    gradient.colorArray[0].all = kPaintBlue;
+    gradient.colorArray[1].all = kPaintGreen;
+    gradient.posArray[1] = 255;
+    MatrixIdentity(&gradient.matrix);
+    s.view.ApplyNewFillColor(gradient, false);
+    EXPECT_EQ("on Undo Fill Gradient", s.UndoText());
+    struct Case {
+        const char* name;
+        CPicShape* object;
+        SPOINT inside;
+        MATRIX placed;
+    } cases[] = {
+        {"floater", floater, {500, 500}, {2000, 0, 0, 2000, 500, 500}},
+        {"drawing object", drawing, {4000, 1000}, {8000, 0, 0, 4000, 4000, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SPOINT p{c.inside.x << shapeUnitShift, c.inside.y << shapeUnitShift};
+        SHAPE_CONTOUR* face = ShapeFindContour(&c.object->shape, &p);
+        ASSERT_TRUE(face && (face->fill & styleIndexMask));
+        SHAPE_FILL fill;
+        ShapeGetFill(&c.object->shape, face->fill & styleIndexMask, &fill);
+        EXPECT_EQ(fill.style, SHAPE_FILL::fillLinearGradient);
+        EXPECT_TRUE(MatrixEqual(&fill.matrix, &c.placed)) << fill.matrix.a << " " << fill.matrix.tx;
+    }
+
+    theColorManager().SetStrokeWidth(60);
+    s.view.ApplyNewStrokeColor(CColorDef(PaintSolid(kPaintGreen)), false);
+    SHAPE_LINE line;
+    ASSERT_TRUE(GetShapeSelectedStroke(&drawing->shape, &line, true)) << "the bare drawing got a stroke";
+    EXPECT_EQ(line.thickness, 60);
+    EXPECT_EQ(line.fill.color.all, kPaintGreen);
+    ASSERT_TRUE(GetShapeSelectedStroke(&floater->shape, &line, true));
+    EXPECT_EQ(line.thickness, 40) << "a stroked object keeps its width";
+    theColorManager().SetStrokeWidth(20);
 }
 
 TEST(SketchViewPaint, ChangesReachOnlyTheActiveViewAndNotDuringANoneSwap)

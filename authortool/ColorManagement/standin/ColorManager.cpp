@@ -1,45 +1,61 @@
 #include "ColorManagement/standin/ColorManager.h"
 
+#include "Geometry/ShapeMerge.h"
+
 namespace {
 
 constexpr nubraui::drawbot::ColorRGBA kBlack{0, 0, 0, 1};
 constexpr nubraui::drawbot::ColorRGBA kWhite{1, 1, 1, 1};
 
-bool SameColour(const nubraui::drawbot::ColorRGBA& a, const nubraui::drawbot::ColorRGBA& b)
-{
-    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
 } // namespace
 
 ColorManager::ColorManager()
 {
-    m_fill.colour = kWhite;
-    m_stroke.colour = kBlack;
+    m_fill.colour = TarvelColorDef(kWhite, true);
+    m_stroke.colour = TarvelColorDef(kBlack, true);
+    ShapeEmptyLine(&m_strokeLine);
+    m_strokeLine.thickness = 20;
+    m_strokeLine.fill = WholeFill(m_stroke);
+}
+
+SHAPE_FILL ColorManager::WholeFill(const Paint& paint)
+{
+    SHAPE_FILL fill = *paint.colour.GetShapeFill();
+    fill.matrix = paint.matrix;
+    return fill;
 }
 
 bool ColorManager::GetFillColor(TarvelColorDef& colour) const
 {
-    colour = TarvelColorDef(m_fill.colour, true);
+    static_cast<CColorDef&>(colour) = m_fill.colour;
+    colour.SetMatrix(m_fill.matrix);
     return m_fill.none;
 }
 
 bool ColorManager::GetStrokeColor(TarvelColorDef& colour) const
 {
-    colour = TarvelColorDef(m_stroke.colour, true);
+    static_cast<CColorDef&>(colour) = m_stroke.colour;
+    colour.SetMatrix(m_stroke.matrix);
     return m_stroke.none;
 }
 
-void ColorManager::Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGBA& colour, bool fill, bool quiet)
+void ColorManager::Set(Paint& paint, bool none, const CColorDef& colour, const MATRIX& matrix, bool fill,
+                       bool quiet)
 {
     // The colour a live change left is still announced once when it is
     // chosen for good, so that listeners can close the live change.
     const bool settles = !m_live && paint.liveSeen;
-    if (paint.none == none && SameColour(paint.colour, colour) && !settles)
+    SHAPE_FILL given = *colour.GetShapeFill();
+    given.matrix = matrix;
+    const SHAPE_FILL kept = WholeFill(paint);
+    if (paint.none == none && ShapeFillEqual(&kept, &given) && !settles)
         return;
     paint.liveSeen = m_live && !quiet;
     paint.none = none;
     paint.colour = colour;
+    paint.matrix = matrix;
+    if (&paint == &m_stroke && !none)
+        m_strokeLine.fill = WholeFill(m_stroke);
     if (quiet)
         return;
     if (fill)
@@ -50,28 +66,31 @@ void ColorManager::Set(Paint& paint, bool none, const nubraui::drawbot::ColorRGB
 
 void ColorManager::SetFillColor(bool none, const TarvelColorDef& colour, bool quiet)
 {
-    Set(m_fill, none, colour.ToColorRGBA(), true, quiet);
+    Set(m_fill, none, colour, colour.GetMatrix(), true, quiet);
 }
 
 void ColorManager::SetStrokeColor(bool none, const TarvelColorDef& colour, bool quiet)
 {
-    Set(m_stroke, none, colour.ToColorRGBA(), false, quiet);
+    Set(m_stroke, none, colour, colour.GetMatrix(), false, quiet);
 }
 
 void ColorManager::SetNoneFill(bool none)
 {
-    Set(m_fill, none, m_fill.colour, true, false);
+    const Paint kept = m_fill;
+    Set(m_fill, none, kept.colour, m_fill.matrix, true, false);
 }
 
 void ColorManager::SetNoneStroke(bool none)
 {
-    Set(m_stroke, none, m_stroke.colour, false, false);
+    const Paint kept = m_stroke;
+    Set(m_stroke, none, kept.colour, m_stroke.matrix, false, false);
 }
 
 void ColorManager::BlackWhiteStrokeFill()
 {
-    Set(m_stroke, false, kBlack, false, false);
-    Set(m_fill, false, kWhite, true, false);
+    const TarvelColorDef black(kBlack, true), white(kWhite, true);
+    Set(m_stroke, false, black, black.GetMatrix(), false, false);
+    Set(m_fill, false, white, white.GetMatrix(), true, false);
 }
 
 void ColorManager::SwapStrokeAndFill()
@@ -83,8 +102,8 @@ void ColorManager::SwapStrokeAndFill()
         bool& flag;
         ~Restore() { flag = false; }
     } restore{m_swapping};
-    Set(m_fill, stroke.none, stroke.colour, true, false);
-    Set(m_stroke, fill.none, fill.colour, false, false);
+    Set(m_fill, stroke.none, stroke.colour, stroke.matrix, true, false);
+    Set(m_stroke, fill.none, fill.colour, fill.matrix, false, false);
 }
 
 ColorManager& theColorManager()
@@ -95,8 +114,65 @@ ColorManager& theColorManager()
 
 void ColorManager::SetStrokeWidth(int16_t width)
 {
-    if (width == m_strokeWidth)
+    if (width == m_strokeLine.thickness)
         return;
-    m_strokeWidth = width;
+    m_strokeLine.thickness = width;
     m_strokeBroadcaster.BroadcastMessage(StrokeColorChangedMessage{m_stroke.none});
+}
+
+void ColorManager::SetStrokeStyle(const SHAPE_LINE& line, signed char fromSelection, bool force)
+{
+    if (!force && !m_stroke.none && ShapeLineEqual(&line, &m_strokeLine))
+        return;
+    m_stroke.none = false;
+    m_strokeLine = line;
+    m_strokeStyleBroadcaster.BroadcastMessage(StrokeStyleChangedMessage{fromSelection != 0});
+}
+
+void ColorManager::SetStrokeWidth(const SHAPE_LINE& line, signed char fromSelection, bool commit, bool noRefresh)
+{
+    m_stroke.none = false;
+    m_strokeLine.thickness = line.thickness;
+    m_strokeSizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{fromSelection != 0, commit, noRefresh});
+}
+
+void ColorManager::SetStrokePattern(const SHAPE_LINE& line, signed char fromSelection)
+{
+    m_stroke.none = false;
+    m_strokeLine.style = line.style;
+    m_strokeLine.param1 = line.param1;
+    m_strokeLine.param2 = line.param2;
+    m_strokeLine.param3 = line.param3;
+    m_strokeLine.param4 = line.param4;
+    m_strokeLine.param5 = line.param5;
+    m_strokeLine.param6 = line.param6;
+    if (line.thickness == 1 || m_strokeLine.thickness == 1) {
+        m_strokeLine.thickness = line.thickness;
+        m_strokeSizeBroadcaster.BroadcastMessage(StrokeSizeChangedMessage{fromSelection != 0, true, false});
+    }
+    m_strokePatternBroadcaster.BroadcastMessage(StrokePatternChangedMessage{fromSelection != 0});
+}
+
+void ColorManager::SetStrokeParameters(const SHAPE_LINE& line, int parameter, signed char fromSelection)
+{
+    m_stroke.none = false;
+    switch (parameter) {
+    case 0: m_strokeLine.strokeHinting = line.strokeHinting; break;
+    case 1: m_strokeLine.scaleType = line.scaleType; break;
+    case 2: m_strokeLine.capType = line.capType; break;
+    case 3: m_strokeLine.joinType = line.joinType; break;
+    case 4: m_strokeLine.miterLimit = line.miterLimit; break;
+    default: break;
+    }
+    m_strokeParameterBroadcaster.BroadcastMessage(StrokeParameterChangedMessage{fromSelection != 0, parameter});
+}
+
+bool ColorManager::GetShapeSelectedStroke(SHAPE* shape, SHAPE_LINE* line, bool wholeShape) const
+{
+    return shape && line && ::GetShapeSelectedStroke(shape, line, wholeShape);
+}
+
+bool ColorManager::GetShapeSelectedFill(SHAPE* shape, SHAPE_FILL* fill, bool wholeShape) const
+{
+    return shape && fill && ::GetShapeSelectedFill(shape, fill, wholeShape);
 }

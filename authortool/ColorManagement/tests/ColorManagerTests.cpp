@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ColorManagement/standin/ColorManager.h"
 
 namespace {
@@ -92,4 +94,131 @@ TEST(ColorManagerStandIn, ChoosingTheLiveColourForGoodIsAnnouncedOnce)
     EXPECT_EQ(2, counter.fills);
     manager.SetFillColor(false, green);   // nothing new
     EXPECT_EQ(2, counter.fills);
+}
+
+namespace {
+
+struct StrokeSettingCounter : orrin::messaging::Listener<const StrokeSizeChangedMessage&>,
+                              orrin::messaging::Listener<const StrokeStyleChangedMessage&>,
+                              orrin::messaging::Listener<const StrokePatternChangedMessage&>,
+                              orrin::messaging::Listener<const StrokeParameterChangedMessage&> {
+    explicit StrokeSettingCounter(ColorManager& m)
+    {
+        orrin::messaging::Listener<const StrokeSizeChangedMessage&>::ListenTo(m.GetStrokeSizeBroadcaster());
+        orrin::messaging::Listener<const StrokeStyleChangedMessage&>::ListenTo(m.GetStrokeStyleBroadcaster());
+        orrin::messaging::Listener<const StrokePatternChangedMessage&>::ListenTo(m.GetStrokePatternBroadcaster());
+        orrin::messaging::Listener<const StrokeParameterChangedMessage&>::ListenTo(
+            m.GetStrokeParameterBroadcaster());
+    }
+    std::string heard;
+    static std::string From(bool fromSelection) { return fromSelection ? "*" : ""; }
+    void ListenToMessage(const StrokeSizeChangedMessage& m) override
+    {
+        heard += "size" + From(m.fromSelection) + (m.commit ? " commit" : "") + (m.noRefresh ? " quiet" : "") + ";";
+    }
+    void ListenToMessage(const StrokeStyleChangedMessage& m) override { heard += "style" + From(m.fromSelection) + ";"; }
+    void ListenToMessage(const StrokePatternChangedMessage& m) override
+    {
+        heard += "pattern" + From(m.fromSelection) + ";";
+    }
+    void ListenToMessage(const StrokeParameterChangedMessage& m) override
+    {
+        heard += "parameter " + std::to_string(m.parameter) + From(m.fromSelection) + ";";
+    }
+};
+
+} // namespace
+
+TEST(ColorManagerStandIn, AGradientIsKeptWholeWithItsMatrix)
+{
+    ColorManager manager;
+    ColourMessageCounter counter;
+    counter.orrin::messaging::Listener<const FillChangedMessage&>::ListenTo(manager.GetFillBroadcaster());
+    TarvelColorDef gradient({1, 0, 0, 1}, true);
+    SHAPE_FILL fill = *gradient.GetShapeFill();
+    fill.style = SHAPE_FILL::fillRadialGradient;
+    fill.gradCount = 2;
+    fill.colorArray[0].all = 0xFFFF0000u;
+    fill.colorArray[1].all = 0xFF0000FFu;
+    fill.posArray[1] = 255;
+    fill.focalPoint = 40;
+    gradient.SetShapeFill(fill);
+    MATRIX placed = gradient.GetMatrix();
+    placed.a = placed.d = 3 * 65536;
+    gradient.SetMatrix(placed);
+    manager.SetFillColor(false, gradient);
+    EXPECT_EQ(counter.fills, 1);
+    TarvelColorDef back({0, 0, 0, 1}, true);
+    manager.GetFillColor(back);
+    EXPECT_EQ(back.GetShapeFill()->style, SHAPE_FILL::fillRadialGradient);
+    EXPECT_EQ(back.GetShapeFill()->colorArray[1].all, 0xFF0000FFu);
+    EXPECT_EQ(back.GetShapeFill()->matrix.a, 3 * 65536);
+    EXPECT_EQ(back.GetShapeFill()->focalPoint, 40);
+    // Another placement of the same ramp is a change.
+    placed.a = 65536;
+    gradient.SetMatrix(placed);
+    manager.SetFillColor(false, gradient);
+    EXPECT_EQ(counter.fills, 2);
+    // Swapped, the stroke holds the gradient.
+    manager.SwapStrokeAndFill();
+    manager.GetStrokeColor(back);
+    EXPECT_EQ(back.GetShapeFill()->style, SHAPE_FILL::fillRadialGradient);
+    EXPECT_EQ(manager.GetStrokeStyle().fill.style, SHAPE_FILL::fillRadialGradient);
+}
+
+TEST(ColorManagerStandIn, StrokeSettingsChangeTheirFieldAndAnnounceIt)
+{
+    ColorManager manager;
+    StrokeSettingCounter counter(manager);
+    const SHAPE_LINE start = manager.GetStrokeStyle();
+    EXPECT_EQ(start.thickness, 20);
+    EXPECT_EQ(start.capType, 1);
+    EXPECT_EQ(start.joinType, 1);
+    EXPECT_EQ(start.miterLimit, 0x300);
+    EXPECT_EQ(start.fill.color.all, 0xFF000000u) << "the stroke colour";
+
+    SHAPE_LINE given;
+    ShapeEmptyLine(&given);
+    given.thickness = 100;
+    given.style = SHAPE_LINE::lineDotted;
+    given.param1 = 7;
+    given.capType = 2;
+    given.fill.color.all = 0xFF00FF00u;
+    manager.SetNoneStroke(true);
+    manager.SetStrokeWidth(given, 0, false, true);
+    SHAPE_LINE now = manager.GetStrokeStyle();
+    EXPECT_EQ(now.thickness, 100);
+    EXPECT_EQ(now.style, SHAPE_LINE::lineSolid) << "a width change takes only the width";
+    TarvelColorDef colour({0, 0, 0, 1}, true);
+    EXPECT_FALSE(manager.GetStrokeColor(colour)) << "a stroke setting leaves the no-colour state";
+    manager.SetStrokeWidth(given, 1, true, false);   // the same width is announced again
+
+    manager.SetStrokePattern(given, 0);
+    now = manager.GetStrokeStyle();
+    EXPECT_EQ(now.style, SHAPE_LINE::lineDotted);
+    EXPECT_EQ(now.param1, 7);
+    EXPECT_EQ(now.capType, 1);
+    // A hairline pattern brings its width.
+    SHAPE_LINE hairline = given;
+    hairline.thickness = 1;
+    manager.SetStrokePattern(hairline, 0);
+    EXPECT_EQ(manager.GetStrokeStyle().thickness, 1);
+    manager.SetStrokeParameters(given, 2, 1);
+    EXPECT_EQ(manager.GetStrokeStyle().capType, 2);
+    manager.SetStrokeParameters(given, 9, 0);
+    // The whole record, its paint too; the stroke colour stays.
+    given.thickness = 60;
+    manager.SetStrokeStyle(given, 0, false);
+    now = manager.GetStrokeStyle();
+    EXPECT_EQ(now.thickness, 60);
+    EXPECT_EQ(now.fill.color.all, 0xFF00FF00u);
+    manager.GetStrokeColor(colour);
+    EXPECT_EQ(colour.GetShapeFill()->color.all, 0xFF000000u);
+    manager.SetStrokeStyle(given, 0, false);   // nothing new: quiet
+    manager.SetStrokeStyle(given, 0, true);    // forced
+    EXPECT_EQ(counter.heard, "size quiet;size* commit;pattern;size commit;pattern;parameter 2*;parameter 9;style;"
+                             "style;");
+    // A new stroke colour reaches the record.
+    manager.SetStrokeColor(false, TarvelColorDef({0, 0, 1, 1}, true));
+    EXPECT_EQ(manager.GetStrokeStyle().fill.color.all, 0xFF0000FFu);
 }

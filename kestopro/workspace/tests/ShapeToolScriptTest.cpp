@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "DrawingTools/ShapeToolGestures.h"
 #include "DrawingTools/ToolManager.h"
 #include "Geometry/Shape.h"
+#include "Geometry/ShapeMerge.h"
 #include "History/TransactionDescriptor.h"
 #include "ObjectStore/PicFrame.h"
 #include "ObjectStore/PicOval.h"
@@ -349,6 +351,161 @@ TEST_F(ShapeToolScript, TheToolFollowsColourChangesAndKeepsASpecialFill)
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{});
     colours.SetNoneFill(false);
     colours.SetNoneStroke(false);
+}
+
+// A two-colour gradient of the kind, as the colour manager hands it out.
+TarvelColorDef ShapeToolGradient(uint8_t kind)
+{
+    TarvelColorDef def(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true);
+    SHAPE_FILL fill = *def.GetShapeFill();
+    fill.style = kind;
+    fill.gradCount = 2;
+    fill.colorArray[0].all = 0xffff0000u;
+    fill.colorArray[1].all = 0xff0000ffu;
+    fill.posArray[1] = 255;
+    def.SetShapeFill(fill);
+    return def;
+}
+
+TEST_F(ShapeToolScript, AGradientFillAndStrokeAreFittedToTheDrawnShape)
+{
+    ColorManager& colours = theColorManager();
+    colours.SetFillColor(false, ShapeToolGradient(SHAPE_FILL::fillLinearGradient));
+    colours.SetStrokeColor(false, ShapeToolGradient(SHAPE_FILL::fillRadialGradient));
+    struct Case {
+        const char* tool;
+        MATRIX fill;     // over (0, 0)-(2000, 1000)
+        MATRIX stroke;   // around its middle, to the corners and half the stroke beyond
+    } cases[] = {
+        {"rect", {4000, 0, 0, 2000, 1000, 500}, {4512, 0, 0, 4512, 1000, 500}},
+        // The oval's farthest points are the ends of its long axis.
+        {"oval", {4000, 0, 0, 2000, 1000, 500}, {4040, 0, 0, 4040, 1000, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        s.Run(std::string("tool ") + c.tool + "; down 0,0; move 50,25; up 100,50");
+        SPOINT middle{1000 << shapeUnitShift, 500 << shapeUnitShift};
+        SHAPE_CONTOUR* face = ShapeFindContour(FrameShape(), &middle);
+        ASSERT_TRUE(face && (face->fill & styleIndexMask)) << s.Shapes();
+        SHAPE_FILL fill;
+        ShapeGetFill(FrameShape(), face->fill & styleIndexMask, &fill);
+        EXPECT_EQ(fill.style, SHAPE_FILL::fillLinearGradient);
+        EXPECT_TRUE(MatrixEqual(&fill.matrix, &c.fill))
+            << fill.matrix.a << " " << fill.matrix.d << " " << fill.matrix.tx << " " << fill.matrix.ty;
+        int strokes = 0;
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &FrameShape()->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            SHAPE_LINE line;
+            ShapeGetLine(FrameShape(), e->line & styleIndexMask, &line);
+            ++strokes;
+            EXPECT_EQ(line.thickness, 20);
+            EXPECT_EQ(line.fill.style, SHAPE_FILL::fillRadialGradient);
+            EXPECT_TRUE(MatrixEqual(&line.fill.matrix, &c.stroke))
+                << line.fill.matrix.a << " " << line.fill.matrix.tx << " " << line.fill.matrix.ty;
+        }
+        EXPECT_GT(strokes, 0);
+        s.Doc()->Undo();
+        s.Doc()->FreeTransactions(0);
+    }
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+}
+
+TEST_F(ShapeToolScript, StrokeSettingsReachTheToolAndKeepItsColour)
+{
+    s.Run("tool rect");
+    ColorManager& colours = theColorManager();
+    colours.SetNoneStroke(true);
+    pencil->SetColor(SRGB{{0x40, 0x30, 0x20, 0xff}}, 0);
+    SHAPE_LINE dashed;
+    ShapeEmptyLine(&dashed);
+    dashed.thickness = 80;
+    dashed.style = SHAPE_LINE::lineDashed;
+    dashed.capType = 2;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int16_t width;
+        uint8_t style, cap;
+    } steps[] = {
+        {"size", [&] { colours.SetStrokeWidth(dashed, 1, true, false); }, 80, SHAPE_LINE::lineSolid, 1},
+        {"pattern", [&] { colours.SetStrokePattern(dashed, 1); }, 80, SHAPE_LINE::lineDashed, 1},
+        {"parameter", [&] { colours.SetStrokeParameters(dashed, 2, 1); }, 80, SHAPE_LINE::lineDashed, 2},
+        {"style", [&] {
+             SHAPE_LINE thin = dashed;
+             thin.thickness = 40;
+             colours.SetStrokeStyle(thin, 1, true);
+         }, 40, SHAPE_LINE::lineDashed, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        pencil->strokeIsNone = true;
+        step.change();
+        EXPECT_FALSE(pencil->strokeIsNone);
+        EXPECT_EQ(pencil->strokeStyle.thickness, step.width);
+        EXPECT_EQ(pencil->strokeStyle.style, step.style);
+        EXPECT_EQ(pencil->strokeStyle.capType, step.cap);
+        EXPECT_EQ(pencil->strokeStyle.fill.color.all, 0xff203040u) << "the tool's own colour word stays";
+    }
+    SHAPE_LINE plain;
+    ShapeEmptyLine(&plain);
+    plain.thickness = 20;
+    plain.fill.color.all = 0xff000000u;
+    colours.SetStrokeStyle(plain, 1, true);
+    colours.SetNoneStroke(false);
+}
+
+TEST_F(ShapeToolScript, StrokeSettingsOfTheColourManagerReachTheSelectedStrokes)
+{
+    s.Run("tool rect; down 0,0; move 50,25; up 100,50");
+    ColorManager& colours = theColorManager();
+    auto strokes = [&] {
+        std::set<std::tuple<int, int, int>> out;   // width, kind, cap
+        QTREE_ITER iter;
+        QTreeIterInit(&iter, &FrameShape()->qtree, 0, nullptr);
+        while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+            SHAPE_LINE line;
+            ShapeGetLine(FrameShape(), e->line & styleIndexMask, &line);
+            out.insert({line.thickness, line.style, line.capType});
+        }
+        return out;
+    };
+    using Set = std::set<std::tuple<int, int, int>>;
+    SHAPE_LINE given = colours.GetStrokeStyle();
+    given.thickness = 100;
+    // Nothing selected: nothing changes.
+    colours.SetStrokeWidth(given, 0, true, false);
+    EXPECT_EQ(strokes(), (Set{{20, SHAPE_LINE::lineSolid, 1}}));
+    s.View()->SelectAll(true, false, true, nullptr, false);
+    // A change that came from the selection is not handed back to it.
+    colours.SetStrokeWidth(given, 1, true, false);
+    EXPECT_EQ(strokes(), (Set{{20, SHAPE_LINE::lineSolid, 1}}));
+    colours.SetStrokeWidth(given, 0, true, false);
+    EXPECT_EQ(strokes(), (Set{{100, SHAPE_LINE::lineSolid, 1}}));
+    EXPECT_EQ(s.UndoTypes().back(), 96) << s.History();
+    given.style = SHAPE_LINE::lineDashed;
+    colours.SetStrokePattern(given, 0);
+    EXPECT_EQ(strokes(), (Set{{100, SHAPE_LINE::lineDashed, 1}}));
+    given.capType = 0;
+    colours.SetStrokeParameters(given, 2, 0);
+    EXPECT_EQ(strokes(), (Set{{100, SHAPE_LINE::lineDashed, 0}}));
+    EXPECT_EQ(s.UndoTypes().back(), 327) << s.History();
+    given.thickness = 40;
+    given.style = SHAPE_LINE::lineSolid;
+    colours.SetStrokeStyle(given, 0, false);
+    EXPECT_EQ(strokes(), (Set{{40, SHAPE_LINE::lineSolid, 0}}));
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kShapeToolRed) << "the fill stays";
+    // The stroke keys publish the width the same way.
+    pencil->IncreaseStrokeSize();
+    EXPECT_EQ(strokes(), (Set{{60, SHAPE_LINE::lineSolid, 0}}));
+    EXPECT_EQ(pencil->strokeStyle.thickness, 60);
+    EXPECT_EQ(s.UndoTypes().back(), 96) << s.History();
+    SHAPE_LINE plain;
+    ShapeEmptyLine(&plain);
+    plain.thickness = 20;
+    plain.fill.color.all = 0xff000000u;
+    colours.SetStrokeStyle(plain, 1, true);
 }
 
 TEST_F(ShapeToolScript, ThePencilModePropertyIsSavedOnceForEachNewPencilMode)

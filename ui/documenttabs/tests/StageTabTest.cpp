@@ -20,6 +20,11 @@
 #include <QMimeData>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QUrl>
@@ -35,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -45,6 +51,7 @@
 #include "AppFramework/KsCursor.h"
 #include "AppFramework/SketchDoc.h"
 #include "ColorManagement/standin/ColorManager.h"
+#include "Dialogs/standin/PresetShapeIlskDialogs.h"
 #include "DrawingTools/BuiltinTools.h"
 #include "DrawingTools/Tool.h"
 #include "DrawingTools/ToolManager.h"
@@ -76,6 +83,7 @@
 #include "nubraui/ui/Theme.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "nubraui/QtFront.h"
+#include "nubraui/controls/QtControls.h"
 #include "nubraui/controls/ColorSwatch.h"
 #include "ui/UI_TarvelControls_Kesto/PathBar.h"
 #include "nubraui/ui/QtSubView.h"
@@ -1550,4 +1558,105 @@ TEST_F(StageTabTest, FreeTransformShowsHandlesAndACornerDragEnlargesTheRectangle
     reopened.Read(file);
     EXPECT_EQ(ScenesOf(reopened.GetSketchDoc()), afterScale);
     EXPECT_NE(afterScale, before);
+}
+
+namespace {
+
+// Runs `user` on the modal dialog once it is on screen.
+void StageTabWhenModal(std::function<void(QDialog&)> user)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, user] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        user(*dialog);
+    });
+    poll->start();
+}
+
+} // namespace
+
+// An Alt-click with the rectangle tool in the real window asks the size in
+// the rectangle dialog (shown by the toolkit's dialog presenter): the
+// typed 60 by 30 pixels, centred on the click, are drawn as one Rectangle
+// step; Cancel draws nothing.
+TEST_F(StageTabTest, AnAltClickWithTheRectangleToolAsksTheSizeAndDrawsIt)
+{
+    revozodod::filesupport::File file(revozodod::utility::UTF8to16(CopyOfExample("preset-tab").string()));
+    app->OpenDocument(&file);
+    Settle();
+    auto* panel = static_cast<SketchViewPanel*>(app->GetActiveSketchViewPanel());
+    ASSERT_TRUE(panel);
+    TarvelSketchView* view = panel->GetSketchView();
+    ColorManager& colours = theColorManager();
+    colours.SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{1, 0, 0, 1}, true));
+    colours.SetStrokeColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 0, 0, 1}, true));
+    kestoprocore::KSPreferences::WriteProfileInt(u"Pencil", u"Rectangle width", 100);
+    kestoprocore::KSPreferences::WriteProfileInt(u"Pencil", u"Rectangle center", 1);
+    tarvel::dialogs::InstallPresetShapeDialogs();
+    nubraui::controls::InstallQtDialogPresenter();
+    CKestoToolManager* tools = CKestoToolManager::GetInstance();
+    tools->ActivateTool(33325);
+    ASSERT_EQ(tools->Pencil()->GetMode(), 17);
+    QWidget* viewport = panel->GetScrollView()->viewport();
+    auto altClick = [&](QPoint at) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const QPointF p(at);
+            QMouseEvent e(type, p, viewport->mapToGlobal(p), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::AltModifier);
+            QApplication::sendEvent(viewport, &e);
+        }
+    };
+    const std::string before = ScenesOf(view->GetDocument());
+    struct Answer {
+        bool ok;
+    };
+    for (const Answer answer : {Answer{false}, Answer{true}}) {
+        SCOPED_TRACE(answer.ok ? "OK" : "Cancel");
+        bool shown = false;
+        StageTabWhenModal([&](QDialog& dialog) {
+            shown = true;
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Rectangle Settings"));
+            const QList<QLineEdit*> fields = dialog.findChildren<QLineEdit*>();
+            ASSERT_EQ(fields.size(), 3);
+            EXPECT_EQ(fields[0]->text(), QStringLiteral("100"));
+            for (auto [field, text] : {std::pair{fields[0], "60"}, std::pair{fields[1], "30"}, std::pair{fields[2], "0"}}) {
+                field->selectAll();
+                QTest::keyClicks(field, QString::fromUtf8(text));
+            }
+            auto* centre = dialog.findChild<QCheckBox*>();
+            ASSERT_TRUE(centre);
+            EXPECT_TRUE(centre->isChecked());
+            dialog.grab().save(QString::fromStdString((fs::path(KESTO_TEST_OUTPUT_DIR) / "preset_rectangle.png").string()));
+            if (answer.ok)
+                QTest::keyClick(fields[1], Qt::Key_Return);
+            else
+                QTest::keyClick(fields[1], Qt::Key_Escape);
+        });
+        altClick(Device(view, 5000, 4700));
+        Settle();
+        EXPECT_TRUE(shown);
+        if (!answer.ok) {
+            EXPECT_EQ(ScenesOf(view->GetDocument()), before) << "Cancel draws nothing";
+            continue;
+        }
+        TransactionDescriptor step;
+        ASSERT_TRUE(view->GetDocument()->GetNextUndoDescriptor(step));
+        EXPECT_EQ(step.GetEditType(), 153);
+        const QImage drawn = Grab(panel, "preset_rectangle_drawn");
+        // 1200 by 600 twips around the click.
+        EXPECT_EQ(drawn.pixel(Device(view, 5000, 4700)), 0xFFFF0000u);
+        EXPECT_EQ(drawn.pixel(Device(view, 5550, 4950)), 0xFFFF0000u);
+        EXPECT_EQ(drawn.pixel(Device(view, 5700, 4700)), 0xFFFFFFFFu);
+        EXPECT_EQ(drawn.pixel(Device(view, 5000, 5100)), 0xFFFFFFFFu);
+    }
+    EXPECT_EQ(kestoprocore::KSPreferences::GetProfileInt(u"Pencil", u"Rectangle width", 0), 60);
+    nubraui::controls::UI_Dialog::SetPresenter(nullptr);
+    PENCIL::presetDialog = nullptr;
+    colours.BlackWhiteStrokeFill();
+    tools->ActivateTool(33508);
 }
