@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -183,6 +184,13 @@ QCursor CursorForShown(const ResourceManager& manager)
     const ResourceManager::CursorEntry* entry = manager.FindCursor(shown.id);
     if (!entry)
         return QCursor(Qt::ArrowCursor);
+    if (!entry->pixels.empty()) {
+        QImage image(entry->width, entry->height, QImage::Format_ARGB32);
+        for (int y = 0; y < entry->height; ++y)
+            for (int x = 0; x < entry->width; ++x)
+                image.setPixel(x, y, entry->pixels[static_cast<size_t>(y) * entry->width + x]);
+        return QCursor(QPixmap::fromImage(image), entry->hotX, entry->hotY);
+    }
     static std::map<std::tuple<uint32_t, int, int>, QPixmap> images;
     const auto key = std::make_tuple(shown.id, int{entry->hotX}, int{entry->hotY});
     auto it = images.find(key);
