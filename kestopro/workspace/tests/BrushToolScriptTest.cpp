@@ -490,4 +490,33 @@ TEST_F(BrushToolScript, ObjectDrawingMakesOneObjectPerStrokeAndNoEmptyObject)
     EXPECT_EQ(objects, 2u);
 }
 
+TEST_F(BrushToolScript, AStrokeStaysWithinTheSweptBand)
+{
+    // Thin nibs along a slanted path, the smoothing ways: no part of the
+    // painted area reaches beyond the nib's reach of the path.
+    for (int sizeIndex : {1, 3}) {
+        for (int64_t smoothness : {0, 20, 50, 100}) {
+            SCOPED_TRACE(std::to_string(sizeIndex) + " " + std::to_string(smoothness));
+            brush->SetToolProperty(BRUSH::kPropSize, sizeIndex);
+            brush->SetSmoothness(smoothness);
+            std::string script = "tool brush; down 81,100";
+            for (int k = 0; k <= 18; ++k)
+                script += "; move " + std::to_string(91 + 10 * k) + "," + std::to_string(100 + 10 * k / 6);
+            script += "; up 271,130";
+            s.Run(script);
+            SRECT all{rectEmptyValue, rectEmptyValue, rectEmptyValue, rectEmptyValue};
+            for (const BrushArea& a : BrushAreasOf(FrameShape()))
+                RectUnion(&all, &a.bounds, &all);
+            ASSERT_FALSE(RectIsEmpty(&all)) << s.Shapes();
+            const int reach = 20 * 8;
+            EXPECT_GE(all.xmin, 1600 - reach);
+            EXPECT_LE(all.xmax, 5400 + reach);
+            EXPECT_GE(all.ymin, 2000 - reach);
+            EXPECT_LE(all.ymax, 2620 + reach);
+            s.Doc()->Undo();
+            s.Doc()->FreeTransactions(0);
+        }
+    }
+}
+
 } // namespace

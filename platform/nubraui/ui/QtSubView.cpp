@@ -325,6 +325,11 @@ bool QtScrollView::viewportEvent(QEvent* event)
         if (s_hovered == this)
             s_hovered = nullptr;
         break;
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        tabletEvent(static_cast<QTabletEvent*>(event));
+        return event->isAccepted();
     case QEvent::ToolTip:
         if (m_content) {
             auto* help = static_cast<QHelpEvent*>(event);
@@ -414,8 +419,6 @@ void QtScrollView::dropEvent(QDropEvent* event)
 
 void QtScrollView::Mouse(QMouseEvent* event, int action, int clickCount)
 {
-    if (!m_content)
-        return;
     int button = 0;
     switch (event->button()) {
     case Qt::LeftButton: button = 1; break;
@@ -423,21 +426,29 @@ void QtScrollView::Mouse(QMouseEvent* event, int action, int clickCount)
     case Qt::MiddleButton: button = 3; break;
     default: break;
     }
+    Pointer(action, button, clickCount, event->buttons(), event->position(), event->modifiers(), PlatformEvent{});
+    event->accept();
+}
+
+void QtScrollView::Pointer(int action, int button, int clickCount, Qt::MouseButtons buttons, const QPointF& position,
+                           Qt::KeyboardModifiers modifiers, const PlatformEvent& platform)
+{
+    if (!m_content)
+        return;
     int held = 0;
-    if (event->buttons() & Qt::LeftButton)
+    if (buttons & Qt::LeftButton)
         held |= 1;
-    if (event->buttons() & Qt::RightButton)
+    if (buttons & Qt::RightButton)
         held |= 2;
-    if (event->buttons() & Qt::MiddleButton)
+    if (buttons & Qt::MiddleButton)
         held |= 4;
     ScriptedKeyState::Get().SetMouseButtons(held);
-    ScriptedKeyState::Get().SetModifiers(ModifiersFromQt(event->modifiers()));
-    const MouseEvent me(action, button, clickCount, ContentPoint(event->position()), ModifiersFromQt(event->modifiers()));
+    ScriptedKeyState::Get().SetModifiers(ModifiersFromQt(modifiers));
+    const MouseEvent me(action, button, clickCount, ContentPoint(position), ModifiersFromQt(modifiers), platform);
     UI_SubView::UI_OfferToMouseFilters(m_content, me);
     m_content->UI_DispatchMouseEvent(me);
     if (action == MouseEvent::kMove || action == MouseEvent::kRelease)
-        UpdateCursor(event->position(), event->modifiers());
-    event->accept();
+        UpdateCursor(position, modifiers);
 }
 
 void QtScrollView::mousePressEvent(QMouseEvent* event)
@@ -511,8 +522,23 @@ void QtScrollView::tabletEvent(QTabletEvent* event)
         UI_SubView::UI_OfferToMouseFilters(m_content, me);
         if (!UI_NodeManager::Get(true)->GetInputCapture())
             m_content->UI_DoMouseEvent(m_content, me);
+        // The pen's press, moves and release reach the content as mouse
+        // events that carry the pen's pressure and tilt; Qt then makes no
+        // mouse events of its own for them.
+        int action = 0, button = 0;
+        switch (event->type()) {
+        case QEvent::TabletPress: action = MouseEvent::kPress; button = 1; break;
+        case QEvent::TabletMove: action = MouseEvent::kMove; break;
+        case QEvent::TabletRelease: action = MouseEvent::kRelease; button = 1; break;
+        default: break;
+        }
+        if (action && event->button() != Qt::RightButton && !(event->buttons() & Qt::RightButton)) {
+            Pointer(action, button, action == MouseEvent::kMove ? 0 : 1, event->buttons(), event->position(),
+                    event->modifiers(), platform);
+            event->accept();
+            return;
+        }
     }
-    // Qt follows with the mouse events of the pen.
     event->ignore();
 }
 

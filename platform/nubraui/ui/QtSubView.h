@@ -81,6 +81,9 @@ private:
     PointF PeerGlobalMousePosition() const override;
 
     void Mouse(QMouseEvent* event, int action, int clickCount);
+    // One pointer event of the mouse or the pen for the content.
+    void Pointer(int action, int button, int clickCount, Qt::MouseButtons buttons, const QPointF& position,
+                 Qt::KeyboardModifiers modifiers, const PlatformEvent& platform);
     void UpdateCursor(const QPointF& viewportPoint, Qt::KeyboardModifiers modifiers);
     void SyncScrollBars();
 
