@@ -470,7 +470,7 @@ void BRUSH::SetToolProperty(unsigned int property, int value)
         if (manager)
             manager->brushTilt = value != 0;
         break;
-    case kPropGapSize: gapSize = std::clamp(value, 0, 3); break;
+    case kPropGapSize: gapSize = value; break;
     case kPropSize: nibDef.size = SizeOfIndex(value); break;
     case kPropPaintMode: SetPaintStyle(PaintModeOfIndex(value)); break;
     case kPropShape: {
@@ -526,17 +526,6 @@ Eraser::Eraser(bool usePressure)
     nibDef.usePressure = usePressure;
     gapSize = 0;
     nibDef.size = 0x10000;
-}
-
-void Eraser::Activate(signed char activate, signed char a, signed char b, int toolIndex)
-{
-    // The eraser keeps its own mode (6 the faucet) across activations.
-    CToolManager* manager = CToolManager::Get();
-    if (manager) {
-        manager->brushPressure = activate && nibDef.usePressure;
-        manager->brushTilt = activate && nibDef.useTilt;
-    }
-    KestoTOOL::Activate(activate, a, b, toolIndex);
 }
 
 int Eraser::ShapeIndex() const

@@ -179,7 +179,6 @@ public:
 
     explicit Eraser(bool usePressure);
     bool GetErase() const override { return true; }
-    void Activate(signed char activate, signed char a, signed char b, int toolIndex) override;
     void DecreaseStrokeSize() override;
     void IncreaseStrokeSize() override;
     bool SetCursor(CSketchView* view, SPOINT* point) override;

@@ -131,7 +131,12 @@ int DragGesturePaintBucket::PlugDistance(int gapLevel, int pixelSize, int hitUni
     double distance = gapLevel >= 0 && gapLevel <= 3 ? kLevels[gapLevel] : gapLevel;
     if (distance > 0 && pixelSize > 0)
         distance *= 20.0 / pixelSize;
-    return static_cast<int>(std::trunc(static_cast<double>(hitUnit) * 256.0 * distance));
+    // Levels set from outside the table are taken as distances, held to
+    // what a shape coordinate can span.
+    const double units = std::trunc(static_cast<double>(hitUnit) * 256.0 * distance);
+    if (!(units > 0))
+        return 0;
+    return units >= 0x3fffffff ? 0x3fffffff : static_cast<int>(units);
 }
 
 void DragGesturePaintBucket::DragUpdate(SPOINT current, SPOINT, SPOINT start, signed char, signed char,

@@ -19,7 +19,10 @@
 #include "Geometry/ShapeMerge.h"
 #include "Geometry/ShapeSelect.h"
 #include "History/TransactionDescriptor.h"
+#include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicFrame.h"
+#include "ObjectStore/PicLayer.h"
+#include "ObjectStore/PicPage.h"
 #include "ObjectStore/PicShape.h"
 #include "kestopro/workspace/TarvelSketchView.h"
 #include "kestopro/workspace/tests/ToolScriptStage.h"
@@ -186,6 +189,8 @@ TEST_F(BrushToolScript, TheBucketClosesGapsFromLevelTwoWithAnUnstrokedPlugAsOneF
     EXPECT_EQ(DragGesturePaintBucket::PlugDistance(3, 20, 20), 51200);
     EXPECT_EQ(DragGesturePaintBucket::PlugDistance(3, 400, 400), 51200);
     EXPECT_EQ(DragGesturePaintBucket::PlugDistance(0, 20, 20), 0);
+    EXPECT_EQ(DragGesturePaintBucket::PlugDistance(-4, 20, 20), 0);
+    EXPECT_EQ(DragGesturePaintBucket::PlugDistance(1 << 30, 20, 20), 0x3fffffff);
     theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
     struct Case {
         int gap;
@@ -265,14 +270,16 @@ TEST_F(BrushToolScript, TheInkBottleOutlinesAFillAndItsHolesOrRestylesTheSelecte
     ShapeSimplify(shape);
     ASSERT_EQ(BrushAreasOf(shape).size(), 1u) << s.Shapes();
     theColorManager().SetStrokeWidth(60);
-    s.Run("tool inkBottle; click 25,25");
+    s.Run("tool inkBottle");
+    CKestoToolManager::GetInstance()->Pencil()->strokeStyle.style = SHAPE_LINE::lineDashed;
+    s.Run("click 25,25");
     BrushEdgeCount n = BrushEdgesOf(shape);
     EXPECT_EQ(n.stroked, n.edges) << s.Shapes();
     EXPECT_EQ(n.edges, 8);
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{159});
     TransactionDescriptor d;
     ASSERT_TRUE(s.Doc()->GetNextUndoDescriptor(d));
-    EXPECT_NE(d.GetJavascript().ToUtf8().find("'solid'"), std::string::npos) << d.GetJavascript().ToUtf8();
+    EXPECT_NE(d.GetJavascript().ToUtf8().find("'dashed'"), std::string::npos) << d.GetJavascript().ToUtf8();
     EXPECT_NE(d.GetJavascript().ToUtf8().find("3"), std::string::npos) << d.GetJavascript().ToUtf8();
     s.Doc()->Undo();
     EXPECT_EQ(BrushEdgesOf(shape).stroked, 0);
@@ -313,10 +320,21 @@ TEST_F(BrushToolScript, TheEraserCutsTheRectangleInTwoAndEraseLinesKeepsTheFill)
 
 TEST_F(BrushToolScript, ADoubleClickOnTheEraserButtonErasesTheEditableLayersAsOneStep)
 {
+    CPicPage* page = s.Doc()->GetCurrentPage()->GetContent();
+    CPicLayer* first = page->GetLayerFromIndex(0);
+    CPicLayer* locked = page->AddLayer(false, true);
+    ASSERT_NE(locked, nullptr);
     DrawRectangle();
+    first->SetCurrent();
+    DrawRectangle();
+    locked->SetLocked(true, false);
     eraser->OnToolDblClk();
     EXPECT_TRUE(BrushAreasOf(FrameShape()).empty()) << s.Shapes();
+    EXPECT_EQ(BrushAreasOf(&locked->FindFrame(0)->shape).size(), 1u) << "the locked layer keeps its drawing";
     EXPECT_EQ(s.UndoTypes(), std::vector<int>{158});
+    TransactionDescriptor d;
+    ASSERT_TRUE(s.Doc()->GetNextUndoDescriptor(d));
+    EXPECT_NE(d.GetUndoString().ToUtf8().find("Eraser"), std::string::npos) << d.GetUndoString().ToUtf8();
     s.Doc()->Undo();
     EXPECT_EQ(BrushAreasOf(FrameShape()).size(), 1u);
 }
@@ -371,6 +389,13 @@ TEST_F(BrushToolScript, TheToolPropertiesMapThroughTheirTables)
 
 TEST_F(BrushToolScript, TheCursorFollowsDestinationModeAndPressure)
 {
+    CPicLayer* layer = s.Doc()->GetCurrentPage()->GetContent()->GetLayerFromIndex(0);
+    layer->SetLocked(true, false);
+    s.Run("tool brush; move 29,30");
+    EXPECT_EQ(s.Cursor(), BRUSH::kCursorNoDest);
+    s.Run("down 30,30; move 40,30; up 50,30");
+    EXPECT_TRUE(s.UndoTypes().empty()) << "nothing is painted without a destination";
+    layer->SetLocked(false, false);
     s.Run("tool bucket; move 30,30");
     EXPECT_EQ(s.Cursor(), BRUSH::kCursorBucket);
     brush->SetToolProperty(BRUSH::kPropLockFill, 1);
@@ -517,6 +542,225 @@ TEST_F(BrushToolScript, AStrokeStaysWithinTheSweptBand)
             s.Doc()->FreeTransactions(0);
         }
     }
+}
+
+// The stroke widths of a shape's stroked edges.
+std::vector<int> BrushStrokeWidthsOf(SHAPE* shape)
+{
+    std::vector<int> widths;
+    QTREE_ITER iter;
+    QTreeIterInit(&iter, &shape->qtree, 0, nullptr);
+    while (SHAPE_EDGE* e = ShapeEdgeIterNext(&iter)) {
+        if (!(e->line & styleIndexMask))
+            continue;
+        SHAPE_LINE line{};
+        ShapeGetLine(shape, e->line, &line);
+        widths.push_back(line.thickness);
+    }
+    std::sort(widths.begin(), widths.end());
+    return widths;
+}
+
+TEST_F(BrushToolScript, TheInkBottleRestylesTheClickedRunOrEverySelectedStroke)
+{
+    DrawRectangle();
+    // A second rectangle apart from the first, its outline not touching.
+    s.Run("tool rect; down 0,100; move 50,125; up 100,150");
+    s.Doc()->FreeTransactions(0);
+    theColorManager().SetStrokeWidth(60);
+    s.Run("tool inkBottle; click 50,0");
+    EXPECT_EQ(BrushStrokeWidthsOf(FrameShape()), (std::vector<int>{20, 20, 20, 20, 60, 60, 60, 60}));
+    EXPECT_EQ(s.UndoTypes(), std::vector<int>{159});
+    s.Doc()->Undo();
+    // Both fills selected: a click on one restyles the strokes of both.
+    theColorManager().SetStrokeWidth(80);
+    s.Run("tool arrow; dbl 50,25; dbl 50,125 shift");
+    EXPECT_EQ(BrushStrokeWidthsOf(FrameShape()), std::vector<int>(8, 20));
+    s.Run("tool inkBottle; click 50,25");
+    EXPECT_EQ(BrushStrokeWidthsOf(FrameShape()), std::vector<int>(8, 80)) << s.Shapes();
+}
+
+TEST_F(BrushToolScript, TheFaucetRemovesTheClickedStrokeRunOrTheClickedFill)
+{
+    DrawRectangle();
+    eraser->SetToolProperty(Eraser::kPropFaucet, 1);
+    s.Run("tool eraser; click 50,0");
+    EXPECT_EQ(BrushEdgesOf(FrameShape()).stroked, 0) << s.Shapes();
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kBrushRed);
+    s.Run("click 50,25");
+    EXPECT_TRUE(BrushAreasOf(FrameShape()).empty()) << s.Shapes();
+    EXPECT_EQ(s.UndoTypes(), (std::vector<int>{170, 170}));
+    s.Doc()->Undo();
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kBrushRed);
+    s.Doc()->Undo();
+    EXPECT_EQ(BrushEdgesOf(FrameShape()).stroked, 4);
+}
+
+TEST_F(BrushToolScript, TheBucketOnASelectedAreaFillsEverySelectedAreaAndKeepsItSelected)
+{
+    DrawRectangle();
+    s.Run("tool rect; down 0,100; move 50,125; up 100,150");
+    s.Doc()->FreeTransactions(0);
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    s.Run("tool arrow; click 50,25; click 50,125 shift");
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 2500}), kBrushRed);
+    s.Run("tool bucket; click 50,25");
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kBrushGreen);
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 2500}), kBrushGreen);
+    CSketchViewTarget target;
+    target.point = SPOINT{1000, 2500};
+    s.View()->FindTarget(&target);
+    ASSERT_NE(target.contour, nullptr);
+    EXPECT_TRUE(ShapeContourSelected(target.contour));
+}
+
+TEST_F(BrushToolScript, PaintSelectionKeepsToTheSelectedFill)
+{
+    DrawRectangle();
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    s.Run("tool arrow; click 50,25");
+    brush->SetToolProperty(BRUSH::kPropPaintMode, 3);
+    EXPECT_FALSE(brush->AllowFillChangeOnSelection());
+    s.Run("tool brush; down 50,10; move 50,30; move 50,55; up 50,70");
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kBrushGreen) << s.Shapes();
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 1300}), 0u);
+    EXPECT_EQ(s.FillAt(SPOINT{300, 500}), kBrushRed);
+}
+
+TEST_F(BrushToolScript, EraserModesTakeFillsOnlySelectedFillsOrTheStartArea)
+{
+    struct Case {
+        const char* name;
+        int modeIndex;
+        bool selectFirst;
+        const char* script;
+        uint32_t crossed;    // fill where the stroke crossed the rectangle
+        bool linesCut;
+    } cases[] = {
+        {"fills", 1, false, "down 50,-10; move 50,25; up 50,60", 0, false},
+        {"selected fills, none selected", 3, false, "down 50,-10; move 50,25; up 50,60", kBrushRed, false},
+        {"selected fills", 3, true, "down 50,-10; move 50,25; up 50,60", 0, false},
+        {"inside", 4, false, "down 50,20; move 50,25; up 50,60", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawRectangle();
+        const int strokedBefore = BrushEdgesOf(FrameShape()).stroked;
+        if (c.selectFirst)
+            s.Run("tool arrow; click 50,25");
+        eraser->SetToolProperty(Eraser::kPropEraserMode, c.modeIndex);
+        s.Run(std::string("tool eraser; ") + c.script);
+        EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), c.crossed) << s.Shapes();
+        EXPECT_EQ(s.FillAt(SPOINT{300, 500}), kBrushRed);
+        EXPECT_EQ(BrushEdgesOf(FrameShape()).marker, 0);
+        if (!c.linesCut) {
+            EXPECT_GE(BrushEdgesOf(FrameShape()).stroked, strokedBefore);
+        }
+        s.Run("tool arrow");
+        s.View()->SelectAll(true, false, true, nullptr, false);
+        s.View()->DeleteSelection(false);
+        s.Doc()->FreeTransactions(0);
+    }
+}
+
+TEST_F(BrushToolScript, TheBucketKeepsAGradientsPlacementOnlyForOtherColoursOfTheSameKind)
+{
+    DrawRectangle();
+    auto gradient = [](uint32_t a, uint32_t b, SCOORD tx) {
+        SHAPE_FILL f{};
+        f.style = SHAPE_FILL::fillLinearGradient;
+        f.gradCount = 2;
+        f.posArray[0] = 0;
+        f.posArray[1] = 255;
+        f.colorArray[0].all = a;
+        f.colorArray[1].all = b;
+        f.matrix = MATRIX{fixed1, 0, 0, fixed1, tx, 0};
+        return f;
+    };
+    auto areaFill = [&] {
+        CSketchViewTarget target;
+        target.point = SPOINT{1000, 500};
+        s.View()->FindTarget(&target);
+        SHAPE_FILL f{};
+        if (target.contour)
+            ShapeGetFill(target.shape, target.contour->fill, &f);
+        return f;
+    };
+    s.Run("tool bucket");
+    SHAPE_FILL first = gradient(0xffff0000u, 0xff0000ffu, 100);
+    brush->SetSpecialColor(&first, 0);
+    s.Run("click 50,25");
+    EXPECT_EQ(areaFill().style, SHAPE_FILL::fillLinearGradient);
+    EXPECT_EQ(s.UndoTypes().back(), 171);
+    EXPECT_EQ(areaFill().matrix.tx, 100);
+    struct Case {
+        const char* name;
+        uint32_t a, b;
+        bool lock;
+        SCOORD expected;
+    } cases[] = {
+        {"other colours keep the placement", 0xff00ff00u, 0xff0000ffu, false, 100},
+        {"same colours take the new placement", 0xff00ff00u, 0xff0000ffu, false, 300},
+        {"lock fill takes the tool's placement", 0xffffffffu, 0xff000000u, true, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SHAPE_FILL next = gradient(c.a, c.b, 300);
+        brush->SetSpecialColor(&next, 0);
+        brush->lockFill = c.lock;
+        s.Run("click 50,25");
+        EXPECT_EQ(areaFill().matrix.tx, c.expected);
+        EXPECT_EQ(areaFill().colorArray[0].all, c.a);
+    }
+    brush->lockFill = false;
+}
+
+TEST_F(BrushToolScript, TheNibCursorShowsTheNibWhiteOverBlack)
+{
+    CNibDef def;
+    def.size = 0x10000;   // index 7: 16 pixels
+    const std::unique_ptr<NibCursorImage> image = BRUSH::MakeCursor(def, 0x10000);
+    int covered = 0, black = 0;
+    int left = 32, right = -1;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t p = image->At(x, y);
+            if (p >> 24) {
+                ++covered;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+            if (p == 0xff000000u)
+                ++black;
+        }
+    EXPECT_NEAR(right - left + 1, 16, 1);
+    EXPECT_NEAR(covered, 201, 30);   // about pi * 8 * 8
+    EXPECT_GT(black, covered / 2);
+    EXPECT_EQ(image->At(16, 16), 0xff000000u);
+    EXPECT_EQ(image->At(0, 0), 0u);
+    // A brush-shape index reads back through the shape table.
+    for (int index = 0; index <= 8; ++index) {
+        SCOPED_TRACE(index);
+        brush->SetToolProperty(BRUSH::kPropShape, index);
+        EXPECT_EQ(brush->GetToolProperty(BRUSH::kPropShape), index);
+        NIB nib;
+        EXPECT_EQ(CreateNib(&nib, brush->nibDef, 0x40000), 0);
+        EXPECT_LE(nib.first, nib.last);
+    }
+    brush->SetToolProperty(BRUSH::kPropShape, 12);
+    EXPECT_EQ(brush->GetToolProperty(BRUSH::kPropShape), 0);
+}
+
+TEST_F(BrushToolScript, AStrokeFarBelowAndAboveTheStageIsKeptWhole)
+{
+    // From above the stage to far below it: the region grows with the
+    // stroke, so no part of it is cut off.
+    s.Run("tool brush; down 50,-300; move 50,0; move 50,400; move 50,1200; up 50,2000");
+    const std::vector<BrushArea> areas = BrushAreasOf(FrameShape());
+    ASSERT_EQ(areas.size(), 1u) << s.Shapes();
+    EXPECT_NEAR(areas[0].bounds.ymin, -6000 - 80, 40);
+    EXPECT_NEAR(areas[0].bounds.ymax, 40000 + 80, 40);
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 30000}), kBrushRed);
 }
 
 } // namespace
