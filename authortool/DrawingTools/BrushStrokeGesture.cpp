@@ -15,6 +15,7 @@
 #include "History/Undo.h"
 #include "ObjectStore/DocumentPage.h"
 #include "ObjectStore/PicShape.h"
+#include "ObjectStore/standin/StagePlayer.h"
 #include "Renderer/Draw.h"
 
 namespace {
@@ -472,6 +473,9 @@ void DragGestureBrushStroke::EraseShapesOnActiveLayers(SHAPE* stroke, SPOINT sta
     CViewParentIter iter(m_view, 0);
     while (CPicShape* frame = iter.NextFrame()) {
         PaintOneShape(stroke, &frame->shape, startPoint, fillIndex, true, nullptr);
+        CStagePlayer* player = m_view->GetStagePlayer(false);
+        if (player)
+            player->CacheChangedObjects(frame);
         for (CPicObj* child = frame->GetFirstChild(); child; child = child->GetNext()) {
             if (!child->IsPicShape() || !(child->GetObjectBits() & CPicShape::kDrawingObject))
                 continue;
@@ -488,6 +492,8 @@ void DragGestureBrushStroke::EraseShapesOnActiveLayers(SHAPE* stroke, SPOINT sta
                 MatrixTransformPoint(&inverse, &startPoint, &point);
             }
             PaintOneShape(stroke, s, point, fillIndex, true, &m);
+            if (player)
+                player->CacheChangedObjects(child);
         }
     }
 }
