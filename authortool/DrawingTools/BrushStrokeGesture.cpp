@@ -86,7 +86,8 @@ DragGestureBrushStroke::DragGestureBrushStroke(BRUSH* tool, CSketchView* view, S
     // The rows follow the stroke (GrowRegionFor), so that no part of a
     // stroke is lost below a fixed range.
     regionReady = RegionInit(&region, lastPoint.y - kRowMargin, lastPoint.y + kRowMargin) == 0;
-    constrainer.ConstrainPoint(startPoint, false);
+    // With Shift from the press on, the direction is taken from the start.
+    constrainer.ConstrainPoint(startPoint, true);
     tracedOutlines.reserve(1000);
     fittedCurves.reserve(1000);
 }

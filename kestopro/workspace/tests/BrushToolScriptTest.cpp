@@ -763,4 +763,18 @@ TEST_F(BrushToolScript, AStrokeFarBelowAndAboveTheStageIsKeptWhole)
     EXPECT_EQ(s.FillAt(SPOINT{1000, 30000}), kBrushRed);
 }
 
+TEST_F(BrushToolScript, ShiftKeepsTheStrokeInTheDirectionFromItsStart)
+{
+    s.Run("tool brush; down 20,20 shift; move 40,22 shift; move 60,26 shift; move 80,31 shift; up 100,35 shift");
+    const std::vector<BrushArea> areas = BrushAreasOf(FrameShape());
+    ASSERT_EQ(areas.size(), 1u) << s.Shapes();
+    // A horizontal band of the nib's height (8 pixels) at the start's row;
+    // only the move that shows the direction is taken as it is.
+    EXPECT_NEAR(areas[0].bounds.ymin, 400 - 80, 20);
+    EXPECT_LE(areas[0].bounds.ymax, 440 + 80 + 20);
+    EXPECT_NEAR(areas[0].bounds.xmax, 2000 + 80, 20);
+    EXPECT_EQ(s.FillAt(SPOINT{1800, 400}), kBrushRed);
+    EXPECT_EQ(s.FillAt(SPOINT{1800, 660}), 0u);
+}
+
 } // namespace
