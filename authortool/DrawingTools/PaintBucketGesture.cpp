@@ -190,8 +190,8 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
     CSketchView* view = m_view;
     const bool erase = tool->GetErase();
     const bool lock = tool->lockFill;
+    // A drag places the fill by its direction and extent.
     const bool dragged = press != current;
-    (void)dragged;
 
     CSketchViewTarget target;
     target.point = press;
@@ -257,7 +257,7 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
                     (c->fill & styleIndexMask))
                     selected.push_back(c);
             for (SHAPE_CONTOUR* c : selected)
-                SetAreaFill(s, c, ReplacementIndex(s, c, tool->fill, lock, true, erase));
+                SetAreaFill(s, c, ReplacementIndex(s, c, tool->fill, lock, dragged, erase));
             if (erase) {
                 SHAPE_LINE noLine{};
                 ShapeLineStyle(s, 1, &noLine);
@@ -283,7 +283,7 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
         }
     }
     if (area && (area->flags & SHAPE_CONTOUR::contourEnclosesFill)) {
-        SetAreaFill(shape, area, ReplacementIndex(shape, area, tool->fill, lock, false, erase));
+        SetAreaFill(shape, area, ReplacementIndex(shape, area, tool->fill, lock, dragged, erase));
         if (inObject) {
             SetPrimitivePaint(object, tool->fill, erase);
             return;
@@ -302,7 +302,7 @@ void DragGesturePaintBucket::FloodFill(SPOINT press, SPOINT current)
             SHAPE_CONTOUR* c = ShapeFindContour(s, &local);
             if (!c || !(c->flags & SHAPE_CONTOUR::contourEnclosesFill))
                 continue;
-            SetAreaFill(s, c, ReplacementIndex(s, c, tool->fill, lock, false, erase));
+            SetAreaFill(s, c, ReplacementIndex(s, c, tool->fill, lock, dragged, erase));
             SetPrimitivePaint(child, tool->fill, erase);
         }
     }
