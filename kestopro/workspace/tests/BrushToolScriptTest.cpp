@@ -513,6 +513,24 @@ TEST_F(BrushToolScript, ObjectDrawingMakesOneObjectPerStrokeAndNoEmptyObject)
     for (CPicObj* o = s.Frame()->GetFirstChild(); o; o = o->GetNext())
         ++objects;
     EXPECT_EQ(objects, 2u);
+    // Any other paint mode paints into the frame's own drawing.
+    brush->SetToolProperty(BRUSH::kPropSize, 3);
+    brush->SetToolProperty(BRUSH::kPropPaintMode, 1);
+    s.Run("down 20,200; move 40,200; up 60,200");
+    EXPECT_EQ(BrushAreasOf(FrameShape()).size(), 1u);
+    const std::string objects2 = s.Objects();
+    EXPECT_EQ(std::count(objects2.begin(), objects2.end(), '\n'), 2) << objects2;
+}
+
+TEST_F(BrushToolScript, PaintInsideFromOutsideTheShapesKeepsToTheEmptyOutside)
+{
+    DrawRectangle();
+    theColorManager().SetFillColor(false, TarvelColorDef(nubraui::drawbot::ColorRGBA{0, 1, 0, 1}, true));
+    brush->SetToolProperty(BRUSH::kPropPaintMode, 4);
+    s.Run("tool brush; down 50,70; move 50,30; move 50,10; up 50,-10");
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 500}), kBrushRed) << s.Shapes();
+    EXPECT_EQ(s.FillAt(SPOINT{1000, 1300}), kBrushGreen);
+    EXPECT_EQ(s.FillAt(SPOINT{1000, -100}), kBrushGreen);
 }
 
 TEST_F(BrushToolScript, AStrokeStaysWithinTheSweptBand)
