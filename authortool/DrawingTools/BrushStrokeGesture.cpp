@@ -150,7 +150,7 @@ void DragGestureBrushStroke::DragUpdate(SPOINT current, SPOINT previous, SPOINT 
         RegionStrokeNib(&region, &nib, &lastPoint, &p);
     lastPoint = p;
 
-    if (!(tool->UseLiveDrawing() || finishing)) {
+    if (!((tool->UseLiveDrawing() && limiter.BeginFrame()) || finishing)) {
         InvalidateDragArea(previous, current, 4 + (nib.last - nib.first) / 4);
         return;
     }
@@ -172,6 +172,7 @@ void DragGestureBrushStroke::DragUpdate(SPOINT current, SPOINT previous, SPOINT 
         block.AbortTransaction(nullptr);
     }
     firstStep = doc->GetCurrentUndo() == before;
+    limiter.EndFrame();
 }
 
 void DragGestureBrushStroke::DragFinished(SPOINT current, SPOINT pressPoint, signed char option, signed char shift,

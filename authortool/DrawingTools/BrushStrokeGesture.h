@@ -14,6 +14,7 @@
 #include "Geometry/Path.h"
 #include "Geometry/PathFit.h"
 #include "Geometry/Region.h"
+#include "Tools/src/ToolCapture.h"
 
 struct SHAPE;
 
@@ -73,6 +74,7 @@ private:
     float pressure = 1.0f;
     CNibDef nibDef;
     BDirectionalConstrainer constrainer;
+    FPSLimiter limiter{30};
     MATRIX docToRegion{};
     MATRIX regionToDoc{};
     MATRIX deviceToDoc{};
